@@ -480,10 +480,11 @@ void SimpleFilledComponent::PlaceItemTitle(const EditableButton& item, SmartComp
     const auto scaled = [this](int32_t value)
     { return static_cast<int>(static_cast<float>(value) * mScale); };
     // A title button is as wide as its name, so that only the name answers clicks.
-    const int width =
-        mStyle.isTitleButton
-            ? static_cast<int>(std::ceil(title.GetTextPart().GetFont().getStringWidthFloat(juce::String(title.GetText())))) + 20
-            : scaled(mTitleBounds[2]);
+    const int width = mStyle.isTitleButton
+                          ? static_cast<int>(std::ceil(title.GetTextPart().GetFont().getStringWidthFloat(
+                                juce::String(title.GetText())))) +
+                                20
+                          : scaled(mTitleBounds[2]);
     title.setBounds(item.getX() + scaled(mTitleBounds[0]), item.getY() + scaled(mTitleBounds[1]), width,
                     scaled(mTitleBounds[3]));
 }
@@ -534,13 +535,15 @@ void SimpleFilledComponent::UpdateItemTitle(EditableButton& item, const std::str
         IsSetColour(item.GetStateTextColour(false)) ? item.GetStateTextColour(false) : ListTextColour();
     if (auto* button = dynamic_cast<Button*>(&title))
     {
-        button->SetStateTextColours(text, IsSetColour(mStyle.textColourActive) ? mStyle.textColourActive : text);
+        button->SetStateTextColours(text,
+                                    IsSetColour(mStyle.textColourActive) ? mStyle.textColourActive : text);
         if (button->GetToggleState() != selected)
             button->SetToggleState(selected);
         button->SetTextColour(button->GetStateTextColour(selected));
     }
     else
-        title.SetTextColour(selected && IsSetColour(mStyle.textColourActive) ? mStyle.textColourActive : text);
+        title.SetTextColour(selected && IsSetColour(mStyle.textColourActive) ? mStyle.textColourActive
+                                                                             : text);
     title.setEnabled(item.isEnabled());
     title.setVisible(item.isVisible() && (available || mStyle.notMatching != NotMatchingMode::Hide));
     title.repaint();
@@ -846,8 +849,8 @@ void SimpleFilledComponent::OnItemClicked(SmartComponent* item, const juce::Mous
             return;
         name = button->GetFullText();
         selected = button->GetToggleState();
-        if (auto* title = dynamic_cast<Button*>(GetItemTitle(button)); title != nullptr &&
-                                                                         title->GetToggleState() != selected)
+        if (auto* title = dynamic_cast<Button*>(GetItemTitle(button));
+            title != nullptr && title->GetToggleState() != selected)
             title->SetToggleState(selected);
     }
     const bool extend = mCommandClickEnabled && mStyle.multipleSelectionUsingCommand &&

@@ -251,7 +251,8 @@ TEST_F(SimpleFilledComponentTest, AClickOnATitleButtonSelectsItsItem)
     juce::int64 ms = 1000;
     const auto click = [&]
     {
-        const juce::Point<float> at = root.getLocalPoint(title, title->getLocalBounds().getCentre()).toFloat();
+        const juce::Point<float> at =
+            root.getLocalPoint(title, title->getLocalBounds().getCentre()).toFloat();
         for (const bool down : {false, true, false})
             peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at,
                                    down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
