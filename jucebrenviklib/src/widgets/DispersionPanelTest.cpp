@@ -135,7 +135,9 @@ TEST_F(DispersionPanelTest, TheParameterListDecidesSlidersAndLeds)
         EXPECT_EQ(panel->GetSliders().size(), c.sliders);
         EXPECT_EQ(panel->GetLeds().size(), c.leds);
         if (!panel->GetSliders().empty())
+        {
             EXPECT_EQ(panel->GetSliders().back()->getName(), "Dispersion_Voice_2");
+        }
     }
 }
 

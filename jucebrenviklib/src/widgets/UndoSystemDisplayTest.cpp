@@ -233,7 +233,9 @@ TEST_F(UndoSystemDisplayTest, ClickingARowMovesTheHistoryToItsState)
         EXPECT_EQ(rig.value, c.value) << "row " << c.row;
         EXPECT_EQ(rig.undo.GetCurrentTransactionNumber(), c.value) << "row " << c.row;
         if (c.mods.getRawFlags() == 0)
+        {
             EXPECT_EQ(list->GetSelection(), std::vector<int>{c.selected}) << "row " << c.row;
+        }
     }
 }
 
