@@ -1,8 +1,10 @@
 #include "jucebrenviklib/src/PresetBrowser/TagsListComponent.h"
 
 #include <climits>
+#include <utility>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/DeclarativeUI/GuardedSlot.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Json/TagFile.h"
@@ -97,21 +99,8 @@ TagsListComponent::TagsListComponent(const std::string& name, PresetBrowserContr
     RegisterSignal("SetEditButtonText", e_void_string, mSetEditButtonText.get());
     RegisterSignal("OpenAllSoundsView", e_void_void, mOpenAllSoundsView.get());
     RegisterSignal("OpenFavoritesView", e_void_void, mOpenFavoritesView.get());
-    const juce::Component::SafePointer<TagsListComponent> self(this);
-    const auto slot = [&](const char* slotName, std::function<void(TagsListComponent&)> run)
-    {
-        RegisterSlot(slotName, e_void_void,
-                     std::function<void()>(
-                         [self, slotName, run]
-                         {
-                             DeclarativeUI::GuardCallback(slotName,
-                                                          [&]
-                                                          {
-                                                              if (self != nullptr)
-                                                                  run(*self);
-                                                          });
-                         }));
-    };
+    const auto slot = [this](const char* slotName, std::function<void(TagsListComponent&)> run)
+    { DeclarativeUI::RegisterGuardedSlot(*this, slotName, std::move(run)); };
     slot("ExitTagsMode", [](TagsListComponent& list) { list.mTags.SetCurrentTag({}, false); });
     slot("ToggleEditMode",
          [](TagsListComponent& list)

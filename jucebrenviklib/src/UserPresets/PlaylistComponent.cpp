@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/DeclarativeUI/GuardedSlot.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetDatabasePopulation.h"
@@ -58,18 +59,8 @@ PlaylistComponent::~PlaylistComponent()
 
 void PlaylistComponent::RegisterViewSlot(const char* name, void (PlaylistComponent::*action)())
 {
-    const juce::Component::SafePointer<PlaylistComponent> self(this);
-    RegisterSlot(name, e_void_void,
-                 std::function<void()>(
-                     [self, name, action]
-                     {
-                         DeclarativeUI::GuardCallback(name,
-                                                      [&]
-                                                      {
-                                                          if (self != nullptr)
-                                                              (self.getComponent()->*action)();
-                                                      });
-                     }));
+    DeclarativeUI::RegisterGuardedSlot<PlaylistComponent>(
+        *this, name, [action](PlaylistComponent& view) { (view.*action)(); });
 }
 
 bool PlaylistComponent::IsSongRow(int row) const

@@ -4,8 +4,10 @@
 #include <climits>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "basictools/CException.h"
+#include "jucebrenviklib/src/DeclarativeUI/GuardedSlot.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
@@ -175,21 +177,8 @@ PlaylistLivePanel::PlaylistLivePanel(const std::string& name, IPresetManager* pr
     EnsureSignal(mPresetNameChanged, "preset-name-changed", e_void_string);
     EnsureSignal(mPresetCommentsChanged, "preset-comments-changed", e_void_string);
     EnsureSignal(mSongPresetNameChanged, "song-preset-name-changed", e_void_string);
-    const juce::Component::SafePointer<PlaylistLivePanel> self(this);
-    const auto slot = [&](const char* slotName, std::function<void(PlaylistLivePanel&)> run)
-    {
-        RegisterSlot(slotName, e_void_void,
-                     std::function<void()>(
-                         [self, slotName, run]
-                         {
-                             DeclarativeUI::GuardCallback(slotName,
-                                                          [&]
-                                                          {
-                                                              if (self != nullptr)
-                                                                  run(*self);
-                                                          });
-                         }));
-    };
+    const auto slot = [this](const char* slotName, std::function<void(PlaylistLivePanel&)> run)
+    { DeclarativeUI::RegisterGuardedSlot(*this, slotName, std::move(run)); };
     slot("previous-preset", [](PlaylistLivePanel& panel) { panel.StepPreset(false); });
     slot("next-preset", [](PlaylistLivePanel& panel) { panel.StepPreset(true); });
     slot("previous-song", [](PlaylistLivePanel& panel) { panel.StepSong(false); });
