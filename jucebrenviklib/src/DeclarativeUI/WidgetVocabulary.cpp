@@ -66,6 +66,7 @@ const WidgetEntry kWidgetVocabularyEntries[] = {
     {"filterscreen_formant", 0},
     {"filterscreen_lofi", 0},
     {"filterscreen_ms20", 0},
+    {"filterscreen_multimode", 0},
     {"filterscreen_phaser", 0},
     {"filterscreen_surgeon", 0},
     {"filterscreen_trelm", 0},

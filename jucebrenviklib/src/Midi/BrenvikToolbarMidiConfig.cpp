@@ -23,6 +23,8 @@ constexpr int32_t kToolbarControllers = 130;
 constexpr int32_t kToolbarChannels = 16;
 const char* const kToolbarDefaultNames[] = {"Generic", "Sabrel 3", "Dorvel"};
 constexpr int kNameEditorTimer = 0;
+constexpr int kMenuButtonTimer = 1;
+constexpr int kMenuButtonResetMs = 200;
 constexpr size_t kMaxConfigNameBytes = 127;
 
 // At most kMaxConfigNameBytes bytes, never ending inside a UTF-8 sequence.
@@ -66,6 +68,7 @@ BrenvikToolbarMidiConfig::BrenvikToolbarMidiConfig(const std::string& name, Midi
 BrenvikToolbarMidiConfig::~BrenvikToolbarMidiConfig()
 {
     stopTimer(kNameEditorTimer);
+    stopTimer(kMenuButtonTimer);
     if (mManager != nullptr)
         mManager->listeners.erase(this);
     for (DeclarativeUI::SmartComponent* component :
@@ -389,9 +392,13 @@ void BrenvikToolbarMidiConfig::OpenMenu()
     BuildMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(mMenuButton),
                               [self](int item)
                               {
+                                  if (self == nullptr)
+                                      return;
+                                  GuardToolbarCall("MIDI configuration menu",
+                                                   [&] { self->RunMenuItem(item); });
+                                  // The button keeps its pressed look until told the mouse left.
                                   if (self != nullptr)
-                                      GuardToolbarCall("MIDI configuration menu",
-                                                       [&] { self->RunMenuItem(item); });
+                                      self->startTimer(kMenuButtonTimer, kMenuButtonResetMs);
                               });
 }
 
@@ -487,6 +494,13 @@ void BrenvikToolbarMidiConfig::timerCallback(int timerId)
     stopTimer(timerId);
     if (timerId == kNameEditorTimer && mNameEditor != nullptr)
         GuardToolbarCall("MIDI configuration name", [&] { mNameEditor->SetEditMode(true); });
+    if (timerId == kMenuButtonTimer && mMenuButton != nullptr)
+    {
+        const juce::Time now = juce::Time::getCurrentTime();
+        mMenuButton->mouseExit(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {},
+                                                0.0f, 0.0f, 0.0f, 0.0f, 0.0f, mMenuButton, mMenuButton, now,
+                                                {}, now, 0, false));
+    }
 }
 
 void BrenvikToolbarMidiConfig::RestoreMidiSavePopupDefaultState()

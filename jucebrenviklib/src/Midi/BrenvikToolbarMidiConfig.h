@@ -96,7 +96,8 @@ public:
     void OpenDeleteQuestion();
     bool DeleteCurrentConfig();
 
-    // Timer 0 puts the name editor into editing.
+    // Timer 0 puts the name editor into editing; timer 1, 200 ms after the
+    // menu closed, tells the menu button the mouse left it.
     void timerCallback(int timerId) override;
 
     void OnMidiConfigChanged() override { RefreshConfigName(); }

@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
+#include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -434,6 +435,37 @@ TEST_F(ToolbarMidiConfigTest, ExportedConfigurationImportsAsANewCurrentOne)
     ASSERT_TRUE(place.createDirectory());
     toolbar->ExportTo(place);
     EXPECT_TRUE(place.isDirectory());
+}
+
+// After the menu closes, chosen from or dismissed, the menu button is told
+// the mouse left it, 200 ms later, so it drops its pressed look.
+TEST_F(ToolbarMidiConfigTest, TheMenuButtonIsToldTheMouseLeftAfterTheMenu)
+{
+    struct ExitCounter : DeclarativeUI::SmartComponent
+    {
+        ExitCounter() : SmartComponent("Toolbar_MidiConfig_MidiMenu") {}
+        void mouseExit(const juce::MouseEvent&) override { ++exits; }
+        int exits = 0;
+    };
+    // The menu opens a real window; a bare X server refuses JUCE's atoms.
+    WrapperLib::InstallX11ErrorHandler();
+    auto* button = new ExitCounter;
+    button->setBounds(0, 0, 20, 18);
+    toolbar->RegisterChild(button);
+    toolbar->UpdateAfterChildrenLoading();
+    toolbar->onSmartComponentClicked(button, SliderTesting::SliderTestEvent(*button, 5, 5, {}, 5000, {5, 5}));
+    EXPECT_FALSE(toolbar->isTimerRunning(1));
+    ASSERT_TRUE(juce::PopupMenu::dismissAllActiveMenus()) << "no menu";
+    for (int i = 0; i < 1000 && !toolbar->isTimerRunning(1) && juce::dispatchNextMessageOnSystemQueue(true);
+         ++i)
+    {
+    }
+    ASSERT_TRUE(toolbar->isTimerRunning(1));
+    EXPECT_EQ(toolbar->getTimerInterval(1), 200);
+    EXPECT_EQ(button->exits, 0);
+    toolbar->timerCallback(1);
+    EXPECT_EQ(button->exits, 1);
+    EXPECT_FALSE(toolbar->isTimerRunning(1));
 }
 
 } // namespace

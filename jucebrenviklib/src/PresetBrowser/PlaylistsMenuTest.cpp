@@ -23,8 +23,8 @@ namespace
 
 using Names = std::vector<std::string>;
 
-// The playlist view as it drags its elements: the copied elements go along.
-class DraggingPlaylistView : public PlaylistComponent, public IPresetDragSource
+// The playlist view as it drags its elements, reporting the copied ones.
+class DraggingPlaylistView : public PlaylistComponent
 {
 public:
     using PlaylistComponent::PlaylistComponent;

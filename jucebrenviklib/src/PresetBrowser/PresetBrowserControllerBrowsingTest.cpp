@@ -40,6 +40,7 @@ protected:
         controller =
             std::make_unique<WalkController>(path, nullptr, Names{"Morv V"}, testing::SystemSqliteLibrary());
         controller->Initialize(false, false, false);
+        controller->CompleteInitialization();
         testing::RunSqliteShell(
             path,
             "INSERT OR IGNORE INTO Variations (key_id, name, display_name, instrument_id) VALUES (1, "

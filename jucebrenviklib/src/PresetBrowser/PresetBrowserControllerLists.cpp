@@ -172,7 +172,8 @@ PresetFilterConditions PresetBrowserController::BuildFilterConditions(const Smar
 
 void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
 {
-    if (mModel == nullptr)
+    // Until initialisation completes the database may still be filling.
+    if (mModel == nullptr || !mInitializationDone)
         return;
     {
         const CTiming timing("timing", kLogNotice,

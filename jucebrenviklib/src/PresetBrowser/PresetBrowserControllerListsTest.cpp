@@ -65,6 +65,17 @@ TEST_F(BrowserListsTest, TheListsAreSetUpWithTheirTables)
     EXPECT_FALSE(browser->GetVariationsList().enabled);
 }
 
+TEST_F(BrowserListsTest, ListsStayUnreadUntilInitialisationCompletes)
+{
+    PresetBrowserController fresh(path, nullptr, Names{"Morv V"}, ::Brenvik::testing::SystemSqliteLibrary());
+    fresh.Initialize(false, false, false);
+    fresh.UpdateSmartFilledControllers(true);
+    EXPECT_EQ(fresh.GetTypesList().GetItems(), Names{});
+    fresh.CompleteInitialization();
+    EXPECT_EQ(fresh.GetTypesList().GetItems(), browser->GetTypesList().GetItems());
+    EXPECT_FALSE(fresh.GetTypesList().GetItems().empty());
+}
+
 TEST_F(BrowserListsTest, TheBrowserViewAttachesItsListsByName)
 {
     EXPECT_THROW(browser->setBrowserComponent(nullptr), std::runtime_error);

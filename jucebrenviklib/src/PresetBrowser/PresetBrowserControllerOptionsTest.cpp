@@ -41,6 +41,7 @@ protected:
         controller = std::make_unique<OptionsController>(path, nullptr, Names{"Morv V"},
                                                          testing::SystemSqliteLibrary());
         controller->Initialize(false, false, false);
+        controller->CompleteInitialization();
         effect = GetInstrumentIndexesOfKind().front();
         Sql("INSERT OR IGNORE INTO Instruments (key_id, name, display_name, version, category_id) VALUES "
             "(26, "

@@ -448,6 +448,18 @@ void SimpleFilledComponent::UpdateItem(size_t index)
     // Items placed by their element bounds draw no label of their own.
     if (item.GetTextDisplay() == mStyle.elementResize)
         item.SetTextDisplay(!mStyle.elementResize);
+    if (mStyle.elementResize)
+    {
+        // The item shows its own picture, or none when it has no file.
+        const std::string path = GetImagePath(name, false, true);
+        if (path.empty())
+        {
+            item.SetImagePath("bg-image", "NO_IMAGE", false);
+            item.SetImagePath("bg-image-hover", "NO_IMAGE", false);
+        }
+        else
+            item.SetImagePath("bg-image", path, false);
+    }
     if (mStyle.displayTitleOutOfElement)
         UpdateItemTitle(item, name, selected, available);
     ConfigureItem(&item, name, selected, available);
@@ -467,8 +479,14 @@ void SimpleFilledComponent::PlaceItemTitle(const EditableButton& item, SmartComp
         return;
     const auto scaled = [this](int32_t value)
     { return static_cast<int>(static_cast<float>(value) * mScale); };
-    title.setBounds(item.getX() + scaled(mTitleBounds[0]), item.getY() + scaled(mTitleBounds[1]),
-                    scaled(mTitleBounds[2]), scaled(mTitleBounds[3]));
+    // A title button is as wide as its name, so that only the name answers clicks.
+    const int width = mStyle.isTitleButton
+                          ? static_cast<int>(std::ceil(title.GetTextPart().GetFont().getStringWidthFloat(
+                                juce::String(title.GetText())))) +
+                                20
+                          : scaled(mTitleBounds[2]);
+    title.setBounds(item.getX() + scaled(mTitleBounds[0]), item.getY() + scaled(mTitleBounds[1]), width,
+                    scaled(mTitleBounds[3]));
 }
 
 void SimpleFilledComponent::UpdateItemTitle(EditableButton& item, const std::string& name, bool selected,
@@ -484,9 +502,23 @@ void SimpleFilledComponent::UpdateItemTitle(EditableButton& item, const std::str
     }
     if (found == mTitles.end())
     {
-        auto title = std::make_unique<SmartComponent>(titleName.toStdString());
-        title->setInterceptsMouseClicks(false, false);
-        title->setLookAndFeel(&getLookAndFeel());
+        std::unique_ptr<SmartComponent> title;
+        if (mStyle.isTitleButton)
+        {
+            auto button = std::make_unique<Button>(titleName.toStdString(), true);
+            // The name is drawn on nothing: the whole box takes the click.
+            button->SetAlphaHitTest(false);
+            button->setLookAndFeel(&getLookAndFeel());
+            ApplyItemStyle(*button);
+            title = std::move(button);
+        }
+        else
+        {
+            title = std::make_unique<SmartComponent>(titleName.toStdString());
+            title->setInterceptsMouseClicks(false, false);
+            title->setLookAndFeel(&getLookAndFeel());
+        }
+        title->SetText(name);
         title->GetTextPart().SetJustification(mStyle.titleJustification);
         const juce::Font font = GetTextFont();
         const float height = font.getHeight() > 0.0f ? font.getHeight() : 14.0f * mScale;
@@ -501,7 +533,17 @@ void SimpleFilledComponent::UpdateItemTitle(EditableButton& item, const std::str
     title.SetText(name);
     const juce::Colour text =
         IsSetColour(item.GetStateTextColour(false)) ? item.GetStateTextColour(false) : ListTextColour();
-    title.SetTextColour(selected && IsSetColour(mStyle.textColourActive) ? mStyle.textColourActive : text);
+    if (auto* button = dynamic_cast<Button*>(&title))
+    {
+        button->SetStateTextColours(text,
+                                    IsSetColour(mStyle.textColourActive) ? mStyle.textColourActive : text);
+        if (button->GetToggleState() != selected)
+            button->SetToggleState(selected);
+        button->SetTextColour(button->GetStateTextColour(selected));
+    }
+    else
+        title.SetTextColour(selected && IsSetColour(mStyle.textColourActive) ? mStyle.textColourActive
+                                                                             : text);
     title.setEnabled(item.isEnabled());
     title.setVisible(item.isVisible() && (available || mStyle.notMatching != NotMatchingMode::Hide));
     title.repaint();
@@ -516,6 +558,11 @@ void SimpleFilledComponent::LayoutItem(size_t index)
         { return static_cast<int>(static_cast<float>(value) * mScale); };
         item.setBounds(item.getX() + scaled(mElementBounds[0]), item.getY() + scaled(mElementBounds[1]),
                        scaled(mElementBounds[2]), scaled(mElementBounds[3]));
+        // Picture tiles are round, framed as the list is.
+        item.SetCornerSize(200.0f * mScale);
+        item.GetBorder().SetThickness(GetEffectiveBorderThickness());
+        item.SetBorderOffset(GetBorderOffset());
+        item.repaint();
     }
     if (SmartComponent* title = GetItemTitle(&item))
     {
@@ -781,11 +828,31 @@ void SimpleFilledComponent::OnItemClicked(SmartComponent* item, const juce::Mous
             (*mLastAdditionalElementClickedSignal)();
         return;
     }
-    auto* button = dynamic_cast<EditableButton*>(item);
-    if (button == nullptr)
-        return;
-    const std::string name = button->GetFullText();
-    const bool selected = button->GetToggleState();
+    std::string name;
+    bool selected = false;
+    if (item != nullptr && item->getName().contains(getName() + " title "))
+    {
+        auto* title = dynamic_cast<Button*>(item);
+        if (title == nullptr)
+            return;
+        name = title->GetText();
+        selected = title->GetToggleState();
+        // The item follows its title, since the items hold the selection.
+        for (const auto& owner : mItems)
+            if (GetItemTitle(owner.get()) == title && owner->GetToggleState() != selected)
+                owner->SetToggleState(selected);
+    }
+    else
+    {
+        auto* button = dynamic_cast<EditableButton*>(item);
+        if (button == nullptr)
+            return;
+        name = button->GetFullText();
+        selected = button->GetToggleState();
+        if (auto* title = dynamic_cast<Button*>(GetItemTitle(button));
+            title != nullptr && title->GetToggleState() != selected)
+            title->SetToggleState(selected);
+    }
     const bool extend = mCommandClickEnabled && mStyle.multipleSelectionUsingCommand &&
                         juce::ModifierKeys::getCurrentModifiers().isCommandDown();
     const juce::Component::SafePointer<SimpleFilledComponent> self(this);

@@ -5,6 +5,7 @@
 #include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
+#include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -225,6 +226,54 @@ TEST_F(SimpleFilledComponentTest, ClicksAndSlotsSelectAndTellTheSelection)
     EXPECT_TRUE(list.GetSelectedItems().empty());
 }
 
+// Pressed and released in a window on the X display, as the toolkit
+// delivers the pointer.
+TEST_F(SimpleFilledComponentTest, AClickOnATitleButtonSelectsItsItem)
+{
+    SimpleFilledComponent& list =
+        BuildList(R"(item-h="60" elem-by-row="2" display-title-out-of-element="1" title-bounds="4,2,100,16" )"
+                  R"(is-title-button="1" text-color="FFD0D0D0" text-color-active="FFFF9900")");
+    Fill(list, "Bass,Keys");
+    list.ClearSelection(false);
+    auto* title = dynamic_cast<Button*>(list.GetItemTitle(&Item(list, 1)));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getName(), list.getName() + " title Keys");
+    EXPECT_EQ(title->getWidth(),
+              static_cast<int>(std::ceil(title->GetTextPart().GetFont().getStringWidthFloat("Keys"))) + 20);
+    ListSignalLog log;
+    log.Watch(list);
+
+    WrapperLib::InstallX11ErrorHandler();
+    root.addToDesktop(0);
+    root.setVisible(true);
+    juce::ComponentPeer* peer = root.getPeer();
+    ASSERT_NE(peer, nullptr);
+    juce::int64 ms = 1000;
+    const auto click = [&]
+    {
+        const juce::Point<float> at =
+            root.getLocalPoint(title, title->getLocalBounds().getCentre()).toFloat();
+        for (const bool down : {false, true, false})
+            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at,
+                                   down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
+                                   juce::MouseInputSource::defaultPressure,
+                                   juce::MouseInputSource::defaultOrientation, ms += 50);
+    };
+    click();
+    EXPECT_TRUE(title->GetToggleState());
+    EXPECT_TRUE(Item(list, 1).GetToggleState());
+    EXPECT_EQ(list.GetSelectedItems(), Names{"Keys"});
+    EXPECT_EQ(log.Take(""), (Names{"AddOrRemoveNames Keys 1", "SelectedNames Keys", "ElementClicked",
+                                   "ElementClickedString Keys"}));
+    click();
+    EXPECT_FALSE(Item(list, 1).GetToggleState());
+    EXPECT_EQ(log.Take("SelectedNames"), (Names{"SelectedNames "}));
+    // A click on the item keeps its title in step.
+    Click(Item(list, 0));
+    EXPECT_TRUE(dynamic_cast<Button*>(list.GetItemTitle(&Item(list, 0)))->GetToggleState());
+    root.removeFromDesktop();
+}
+
 TEST_F(SimpleFilledComponentTest, ATypedNameIsAddedOnceAndADuplicateRestoresTheAddItem)
 {
     SimpleFilledComponent list("tags");
@@ -374,6 +423,33 @@ TEST_F(SimpleFilledComponentTest, ItemImagesComeFromTheImageFolderOrItsDefault)
     // A miss is looked up again.
     EXPECT_EQ(list.GetImagePath("Organ", false, true), "types/default.png");
     EXPECT_EQ(list.GetImagePath("Organ", false, false), "types/default.png");
+}
+
+TEST_F(SimpleFilledComponentTest, ResizedElementsShowTheirPictureInARoundFrameOfTheList)
+{
+    std::filesystem::create_directories(std::filesystem::path(folder.Path()) / "types");
+    WritePicture("types/Piano.png", 4, 4,
+                 [](juce::Image& image) { image.clear(image.getBounds(), juce::Colours::red); });
+    SimpleFilledComponent& list =
+        BuildList(R"(item-h="60" elem-by-row="2" element-resize="1" element-bounds="2,3,50,40" )"
+                  R"(image-path="types/" border="1" border-thickness="2" border-offset="3")");
+    Fill(list, "Piano,Organ");
+    const float scale = list.GetScale();
+    EditableButton& piano = Item(list, 0);
+    EXPECT_TRUE(juce::String(piano.GetImagePath()).endsWith("types/Piano.png")) << piano.GetImagePath();
+    // No file and no default: no picture at all.
+    EXPECT_FALSE(juce::String(Item(list, 1).GetImagePath()).contains("types/"));
+    EXPECT_FALSE(piano.GetTextDisplay());
+    EXPECT_FLOAT_EQ(piano.GetCornerSize(), 200.0f * scale);
+    EXPECT_FLOAT_EQ(piano.GetEffectiveBorderThickness(), list.GetEffectiveBorderThickness());
+    EXPECT_FLOAT_EQ(piano.GetBorderOffset(), list.GetBorderOffset());
+    EXPECT_GT(piano.GetBorderOffset(), 0.0f);
+    const juce::Rectangle<int> placed = piano.getBounds();
+    EXPECT_EQ(placed.getWidth(), static_cast<int>(50 * scale));
+    EXPECT_EQ(placed.getHeight(), static_cast<int>(40 * scale));
+    // Refreshing an item keeps it where the layout put it.
+    list.UpdateItem(0);
+    EXPECT_EQ(piano.getBounds(), placed);
 }
 
 TEST_F(SimpleFilledComponentTest, AGridOfItemsWithASelection)

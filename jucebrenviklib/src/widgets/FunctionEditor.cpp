@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
@@ -344,8 +345,16 @@ bool FunctionEditor::RegisterSlotImpl(const std::string& name)
                              IParameterController* controller = RoleController(kCurrentPresetPath);
                              if (controller == nullptr)
                                  return;
+                             // Cut or padded with zero bytes: the parameter's
+                             // data size is all it holds.
                              const std::string path = JoinPath(presetFolderPath, relative);
-                             controller->SetData(path.data(), static_cast<uint32_t>(path.size()), true);
+                             const uint64_t size = controller->GetDataSize();
+                             if (size == 0 || size > UINT32_MAX)
+                                 return;
+                             std::vector<char> buffer(static_cast<size_t>(size), '\0');
+                             std::copy_n(path.begin(), std::min<size_t>(buffer.size(), path.size()),
+                                         buffer.begin());
+                             controller->SetData(buffer.data(), static_cast<uint32_t>(size), true);
                          }));
     else if (name == "SetCurveColor")
         return colourSlot(

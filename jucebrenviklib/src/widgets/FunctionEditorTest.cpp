@@ -208,6 +208,37 @@ TEST_F(FunctionEditorFixture, SlotsAndTheResetSignalAreOfferedByName)
         EXPECT_EQ(FunctionEditor::ParseSlotColour(c.text).getARGB(), c.argb) << c.text;
 }
 
+TEST_F(FunctionEditorFixture, PresetSlotJoinsTheRootAndFillsThePathParameter)
+{
+    constexpr uint32_t kPresetPath = 9;
+    model.params[kPresetPath].name = "PresetPath";
+    model.params[kPresetPath].dataSize = 12;
+    const std::string role = R"(<multiple_params param="PresetPath" title="current-preset-path"/>)";
+    struct Case
+    {
+        const char* root;
+        const char* relative;
+        std::string written; // the 12 bytes of the parameter
+    };
+    const Case cases[] = {
+        {"/a/b", "c/d", std::string("/a/b/c/d\0\0\0\0", 12)},
+        {"/a/b", "/c", std::string("/a/b/c\0\0\0\0\0\0", 12)},
+        {"/a/b/", "c", std::string("/a/b/c\0\0\0\0\0\0", 12)},
+        {"/a/b", "", std::string("/a/b\0\0\0\0\0\0\0\0", 12)},
+        {"/a/b", "far/too/long/a/path", "/a/b/far/too"},
+    };
+    for (const Case& c : cases)
+    {
+        Build(std::string("preset-folder=\"") + c.root + "\"", role);
+        ASSERT_TRUE(editor->RegisterSlotImpl("SetCurrentPresetRelativeToPresetRootFolder"));
+        SignalInfo info;
+        ASSERT_TRUE(editor->GetSlot("SetCurrentPresetRelativeToPresetRootFolder", info));
+        boost::any_cast<std::function<void(const std::string&)>>(info.object)(c.relative);
+        const std::vector<uint8_t>& data = model.params[kPresetPath].data;
+        EXPECT_EQ(std::string(data.begin(), data.end()), c.written) << c.root << " + " << c.relative;
+    }
+}
+
 TEST_F(FunctionEditorFixture, ModesNeedTheirRolesAndLoopPointsWriteTheirIndex)
 {
     Build("", R"(<multiple_params param="Sustain" title="sustain-point"/>)");

@@ -27,6 +27,7 @@
 #include "jucebrenviklib/src/widgets/FreePianoRollRangeDisplay.h"
 #include "jucebrenviklib/src/widgets/FreeVelocityRoll.h"
 #include "jucebrenviklib/src/widgets/GLAnimatedImage.h"
+#include "jucebrenviklib/src/widgets/GraduationComponent.h"
 #include "jucebrenviklib/src/widgets/GrainShapeScreen.h"
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
 #include "jucebrenviklib/src/widgets/HighlightMenu.h"
@@ -41,6 +42,7 @@
 #include "jucebrenviklib/src/widgets/LocalPresetComboboxBrowser.h"
 #include "jucebrenviklib/src/widgets/LoggerOutputView.h"
 #include "jucebrenviklib/src/widgets/LoopableMultipointEnvelopEditor.h"
+#include "jucebrenviklib/src/widgets/MatrixLine.h"
 #include "jucebrenviklib/src/widgets/ModulationCurve.h"
 #include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
 #include "jucebrenviklib/src/widgets/ModuleManager.h"
@@ -53,10 +55,12 @@
 #include "jucebrenviklib/src/widgets/PianoRuler.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
 #include "jucebrenviklib/src/widgets/RhythmicPatternEditor.h"
+#include "jucebrenviklib/src/widgets/Ribbon.h"
 #include "jucebrenviklib/src/widgets/SCList.h"
 #include "jucebrenviklib/src/widgets/Scales.h"
 #include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
+#include "jucebrenviklib/src/widgets/SoftVuMeter.h"
 #include "jucebrenviklib/src/widgets/Spinner.h"
 #include "jucebrenviklib/src/widgets/StepSequencer.h"
 #include "jucebrenviklib/src/widgets/Stomps.h"
@@ -69,7 +73,9 @@
 #include "jucebrenviklib/src/widgets/UndoSystemDisplay.h"
 #include "jucebrenviklib/src/widgets/VelocityRollWithFloatParams.h"
 #include "jucebrenviklib/src/widgets/VoiceModulator.h"
+#include "jucebrenviklib/src/widgets/XYPad.h"
 #include "jucebrenviklib/src/widgets/ZoomableComponent.h"
+#include "jucebrenviklib/src/widgets/filterScreen/MultiModeBiquadScreen.h"
 #include "jucebrenviklib/src/widgets/keldrav1/BrowsableVelocityEditor.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -202,6 +208,20 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
                       [](const XmlNode* element, const std::string& name, SShared& shared,
                          UIBuilder& builder) -> SmartComponent*
                       { return UndoSystemDisplayList::Create(element, name, shared, builder); });
+
+    // Routing matrix rows and their grid.
+    registry.Register("matrixline", &CreateWidgetFromXml<&MatrixLine::Create>);
+    registry.Register("matrixhighlight", &CreateWidgetFromXml<&MatrixHighlight::Create>);
+    // Value scales beside knobs and sliders.
+    registry.Register("graduation", &CreateWidgetFromXml<&GraduationComponent::Create>);
+    // Two parameters moved together by a pin.
+    registry.Register("xypad", &CreateWidgetFromXml<&XYPad::Create>);
+    registry.Register("xyparameterpin", &CreateWidgetFromXml<&XYParameterPin::Create>);
+    registry.Register("ribbon", &CreateWidgetFromXml<&Ribbon::Create>);
+
+    // Filter responses and level meters.
+    registry.Register("filterscreen_multimode", &CreateWidgetFromXml<&MultiModeBiquadScreen::Create>);
+    registry.Register("softvumeter", &CreateWidgetFromXml<&SoftVuMeter::Create>, kOwnChildren);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

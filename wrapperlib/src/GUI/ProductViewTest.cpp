@@ -21,6 +21,8 @@
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/Midi/BrenvikToolbarMidiConfig.h"
+#include "jucebrenviklib/src/Midi/MidiAssignmentResultList.h"
+#include "jucebrenviklib/src/Midi/MidiAssignmentRowEditors.h"
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/PresetBrowser/BrowserToolbarPreset.h"
@@ -47,8 +49,10 @@
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/Combobox.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
+#include "jucebrenviklib/src/widgets/SoftVuMeter.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
+#include "jucebrenviklib/src/widgets/filterScreen/MultiModeBiquadScreen.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
 #include "wrapperlib/src/GUI/JucedGuiParamController.h"
@@ -342,6 +346,17 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
                     EXPECT_EQ(keyboard->GetEntries().size(), 128u);
                     EXPECT_EQ(items, 0u);
                 }
+                else if (binding.tag == "softvumeter")
+                {
+                    // A real meter over the engine's level output.
+                    auto* meter =
+                        dynamic_cast<JuceBrenvikLib::SoftVuMeter*>(builder->FindComponent(binding.title));
+                    ASSERT_NE(meter, nullptr);
+                    EXPECT_EQ(items, 0u);
+                    bool internal = false;
+                    EXPECT_EQ(meter->GetParameterController(-1).GetInterfaceParamId(),
+                              builder->ResolveParameterId(binding.title, binding.parameter, internal));
+                }
                 else if (binding.tag == "textbox")
                 {
                     // The macros' names: texts, no list.
@@ -351,6 +366,13 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
                 else
                     ADD_FAILURE() << "unexpected widget kind";
             }
+            // The filter's response follows the filter's cutoff, from its
+            // default at the top of its range (in Hz), and its slope.
+            auto* response = dynamic_cast<JuceBrenvikLib::MultiModeBiquadScreen*>(
+                builder->FindComponent("Filter Response"));
+            ASSERT_NE(response, nullptr);
+            EXPECT_NEAR(response->GetCutoffValue(), 1373.8f, 1.0f);
+            EXPECT_EQ(response->GetFilterSlope(), 0);
             // Amounts that go both ways catch on their centre.
             auto* centred = dynamic_cast<JuceBrenvikLib::SoftKnob*>(builder->FindComponent("Osc Env Amount"));
             ASSERT_NE(centred, nullptr);
@@ -804,6 +826,74 @@ TEST_F(ProductViewTest, TheMidiToolbarSavesAnEditedConfigurationUnderATypedName)
             EXPECT_EQ(shown->GetText(), "Live Set");
             EXPECT_NE(midi.GetMidiConfig({"Live Set", false}).FindCCAssignment(30, 0), nullptr);
             EXPECT_TRUE(juce::File(folder / "user.xml").existsAsFile());
+            root.removeFromDesktop();
+        });
+}
+
+// The learn switch opens the MIDI assignments over the lower right panels;
+// a controller learned by the plug-in shows as a row, whose maximum a drag
+// of the mouse lowers; closing the panel ends learning.
+TEST_F(ProductViewTest, TheLearnSwitchOpensTheAssignmentListWhoseRowsEditTheirRange)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            InstallX11ErrorHandler();
+            JuceBrenvikLib::MidiConfigManager& midi = mController->GetMidiConfigManager();
+            SmartComponent root("View Component");
+            const std::unique_ptr<BindingRecorder> builder = Build(root, nullptr, &midi);
+            ASSERT_EQ(builder->GetLastError(), "");
+            SmartComponent* panel = builder->FindComponent("Midi Assignments");
+            auto* list = dynamic_cast<JuceBrenvikLib::MidiAssignmentResultList*>(
+                builder->FindComponent("Midi Assignments List"));
+            ASSERT_NE(panel, nullptr);
+            ASSERT_NE(list, nullptr);
+            EXPECT_FALSE(panel->isVisible());
+            root.addToDesktop(0);
+            root.setVisible(true);
+            juce::ComponentPeer* peer = root.getPeer();
+            ASSERT_NE(peer, nullptr);
+            juce::int64 time = 1;
+
+            const uint32_t learn = mController->GetMidiAssignParamId();
+            PressThroughPeer(root, builder->FindComponent("Midi_Learn_Switch"), time);
+            EXPECT_EQ(mController->GetParamFloatValue(learn), 1.0f);
+            EXPECT_TRUE(panel->isShowing());
+
+            const std::optional<uint32_t> volume =
+                ParameterDescriptors::FindParamIdByName(kProductViewInstrument, "Master_Volume");
+            ASSERT_TRUE(volume.has_value());
+            ASSERT_TRUE(mController->SetMIDICCAssigned(*volume, 20, 0, false, false));
+            ASSERT_EQ(list->GetRows().size(), 1u);
+            EXPECT_EQ(list->GetCellText(0, 0), "1");
+            EXPECT_EQ(list->GetRows()[0].ccBox->GetCommittedText(), "20");
+            EXPECT_FALSE(list->GetCellText(0, 2).empty());
+
+            // 40 pixels down take 0.4 off the maximum.
+            JuceBrenvikLib::MidiMinMaxSlider* maxSlider = list->GetRows()[0].maxSlider.get();
+            ASSERT_TRUE(maxSlider->isShowing());
+            const juce::Point<float> at =
+                root.getLocalPoint(maxSlider, maxSlider->getLocalBounds().getCentre()).toFloat();
+            const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+            for (const auto& [point, mods] :
+                 {std::pair{at, left}, std::pair{at + juce::Point<float>(0, 40), left},
+                  std::pair{at + juce::Point<float>(0, 40), juce::ModifierKeys()}})
+                peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, point, mods,
+                                       juce::MouseInputSource::defaultPressure,
+                                       juce::MouseInputSource::defaultOrientation, time++);
+            const JuceBrenvikLib::MidiCCAssignment* entry =
+                midi.GetCurrentMidiConfig(false).FindCCAssignment(20, 0);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->max, 76);
+            EXPECT_EQ(entry->min, 0);
+            JuceBrenvikLib::testing::WriteSnapshotPng(
+                root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f),
+                (JuceBrenvikLib::testing::detail::BuildFolder() / "ProductViewTest_midi-assignments.png")
+                    .string());
+
+            PressThroughPeer(root, builder->FindComponent("Midi Assignments Close"), time);
+            EXPECT_FALSE(panel->isVisible());
+            EXPECT_EQ(mController->GetParamFloatValue(learn), 0.0f) << "closing the list ends learning";
             root.removeFromDesktop();
         });
 }

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/Midi/IMidiAssignmentManager.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
@@ -25,9 +26,10 @@ bool KeepsLearnedControllers(int32_t instrument)
     return instrument == 1 || instrument == 50 || instrument == 60;
 }
 
-// The MIDI-learn manager of a controller: its assignment changes reach the
-// controller's listeners.
-class ControllerMidiConfigManager : public JuceBrenvikLib::MidiConfigManager
+// The MIDI-learn manager of a controller: the learn state lives in the
+// controller's reserved parameters, and assignment changes reach the
+// manager's listeners, then the controller's.
+class ControllerMidiConfigManager : public JuceBrenvikLib::IMidiAssignmentManager
 {
 public:
     explicit ControllerMidiConfigManager(BaseController& controller) : mController(controller) {}
@@ -35,10 +37,43 @@ public:
     void NotifyMidiAssignmentChanged(int32_t paramId, int32_t cc, int32_t channel, bool fallback, float min,
                                      float max) override
     {
+        MidiConfigManager::NotifyMidiAssignmentChanged(paramId, cc, channel, fallback, min, max);
         mController.NotifyMidiAssignmentChanged(paramId, cc, channel, fallback, min, max);
     }
 
+    // Aftertouch and pitch bend follow the 128 controllers.
+    bool IsAfterTouch(int32_t cc) const override { return cc == 128; }
+    bool IsPitchBend(int32_t cc) const override { return cc == 129; }
+    bool IsAssignmentLayoutLinked(int32_t nbChannels, int32_t nbControllersPerChannel) const override
+    {
+        return nbChannels == kNbChannels &&
+               nbControllersPerChannel == static_cast<int32_t>(kControllersPerChannel);
+    }
+    bool IsMidiLearnActive() const override { return mController.IsMidiAssignModeOn(); }
+    void SetMidiLearnActive(bool on) override { mController.SetMidiAssignMode(on); }
+    int32_t GetMidiLearnParamId() override { return mController.GetSelectedMidiLearnParamId(); }
+    void SetMidiLearnParamId(int32_t paramId, bool fallback) override
+    {
+        mController.SetMidiLearnSelectedParamId(
+            paramId < 0 ? kInvalidParamId : static_cast<uint32_t>(paramId), fallback);
+    }
+    int32_t GetMidiLearnActiveParamId() override { return AsId(mController.GetMidiAssignParamId()); }
+    int32_t GetMidiAssignmentChangedParamId() override
+    {
+        const uint32_t id =
+            mController.GetReservedInternalParamId(kAssignmentChangedIndex, 0).value_or(kInvalidParamId);
+        return AsId(id);
+    }
+    std::string GetParamName(int32_t paramId) override
+    {
+        return paramId < 0 ? std::string()
+                           : mController.GetMidiLearnParamName(static_cast<uint32_t>(paramId));
+    }
+
 private:
+    static constexpr int32_t kNbChannels = 16;
+    static int32_t AsId(uint32_t id) { return id == kInvalidParamId ? -1 : static_cast<int32_t>(id); }
+
     BaseController& mController;
 };
 
@@ -178,6 +213,9 @@ void BaseController::SetMidiLearnSelectedParamId(uint32_t id, bool flag)
                                 ParamValue(id == kInvalidParamId ? -1.0f : static_cast<float>(id)));
     for (IMidiAssignmentListener* listener : mMidiAssignmentListeners)
         listener->OnMidiLearnSelectionChanged(id, flag);
+    // The editor's assignment list shows the parameter being learned.
+    if (auto* manager = dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(mMidiConfigManager.get()))
+        manager->NotifyMidiLearnParamSelected(id == kInvalidParamId ? -1 : static_cast<int32_t>(id), flag);
 }
 
 uint32_t BaseController::MIDICCAssignmentParamChanged()
