@@ -113,17 +113,13 @@ void PlaylistComponent::RebuildRows()
     UpdateChildrenBounds();
 }
 
-void PlaylistComponent::UpdateChildrenBounds()
+int PlaylistComponent::GetContentHeight() const
 {
-    ResultList::UpdateChildrenBounds();
-    if (GetZoomable() == nullptr)
-        return;
     // Inside its container the list is as tall as its rows, and never
-    // shorter than the component named as its minimum height.
+    // shorter than the component named as its minimum height, so that drops
+    // below the last row still land on it.
     const int minimum = mMinimumHeight != nullptr ? mMinimumHeight->getHeight() : 10;
-    const int height = std::max(GetRowHeight() * GetRowCount(), minimum);
-    if (height != getHeight())
-        setSize(getWidth(), height);
+    return std::max(GetRowHeight() * GetRowCount(), minimum);
 }
 
 void PlaylistComponent::MarkCurrentElement(int index)
@@ -1096,7 +1092,8 @@ void PlaylistComponent::DrawRow(juce::Graphics& g, int row, int y, int w, int h)
     }
     const PlaylistPresetRecord& preset = mModel->GetElements()[static_cast<size_t>(row)].preset;
     const float alpha = preset.isAllowed ? 1.0f : 0.5f;
-    const juce::Colour grey = ResultListScaledAlpha(mTextGreyColour, alpha);
+    // On the highlighted row the number and type take its text colour.
+    const juce::Colour grey = ResultListScaledAlpha(active ? mTextActiveColour : mTextGreyColour, alpha);
     const int n = static_cast<int>(20.0f * GetScale() + font.getStringWidthFloat("9999"));
     const int third = (w - (n + 2 * p)) / 3;
     g.setFont(font);

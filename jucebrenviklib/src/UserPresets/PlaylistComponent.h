@@ -150,7 +150,9 @@ public:
     void mouseExit(const juce::MouseEvent& e) override;
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
     void DrawBackground(juce::Graphics& g) override;
-    void UpdateChildrenBounds() override;
+
+protected:
+    int GetContentHeight() const override;
 
 private:
     // Sets the selection kind from the selection, mirrors it to the model

@@ -1,5 +1,4 @@
 #include <memory>
-#include <stdexcept>
 
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
@@ -19,17 +18,16 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 namespace
 {
 
-// The playlist view edits the playlists of the browser controller; without
-// one there is nothing it could show.
+// The playlist view edits the playlists of the browser controller; a view
+// built without one (no preset manager) stays empty.
 SmartComponent* CreatePlaylistComponent(const XmlNode* element, const std::string& name, SShared& shared,
                                         UIBuilder& builder)
 {
     WrapperLib::PresetManager* manager = builder.GetPresetManager();
     PresetBrowserController* controller = manager != nullptr ? manager->GetBrowserController() : nullptr;
-    if (controller == nullptr)
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     const SResultListInfos infos = ResultListStyle::InitFromXML(element, name, shared);
-    auto view = std::make_unique<PlaylistComponent>(name, infos, controller->GetPlaylistController());
+    auto view = std::make_unique<PlaylistComponent>(
+        name, infos, controller != nullptr ? controller->GetPlaylistController() : nullptr);
     const XmlNode* style = UIBuilderUtils::GetStyleNodeFromMap(
         XMLUtils::GetAttribute("predefined-style", element, nullptr), shared.mPredefinedStyles);
     view->SetMinimumHeightName(XMLUtils::GetAttributeString("minimum-height-component", element, style));

@@ -201,7 +201,8 @@ std::pair<int, int> ResultList::GetVisibleRows() const
         const int a = viewport.getViewPositionY() / h;
         const int b = (viewport.getViewPositionY() + viewport.getViewHeight() - 1) / h;
         const int first = std::clamp(a >= 0 && a < n ? a - 1 : 0, 0, count);
-        const int last = std::min(b >= 0 && b < n ? b + 1 : 0, count);
+        // A view taller than its rows shows them all to the last.
+        const int last = b >= 0 ? std::min(b + 1, count) : 0;
         return {first, std::max(first, last)};
     }
     const int first = std::clamp(mScrollY / h - 1, 0, count);
@@ -216,14 +217,18 @@ int ResultList::GetColumnTextWidth(int column) const
                : 0;
 }
 
+int ResultList::GetContentHeight() const
+{
+    return GetRowHeight() * std::max(1, mRowsSource.GetRowCount() + mExtraRows);
+}
+
 void ResultList::UpdateChildrenBounds()
 {
     // In a container the list is as tall as its rows and one trailing row,
     // and as wide as the view beside the scroll bar: the viewport answers a
     // new height by resizing its view, which comes back here.
     if (GetZoomable() != nullptr)
-        setSize(getParentWidth() > 0 ? getParentWidth() : getWidth(),
-                GetRowHeight() * std::max(1, mRowsSource.GetRowCount() + mExtraRows));
+        setSize(getParentWidth() > 0 ? getParentWidth() : getWidth(), GetContentHeight());
     SmartComponent::UpdateChildrenBounds();
     LayoutResultListColumns(mColumns, getWidth(), mPaddingX);
     // The container keeps its own view position.

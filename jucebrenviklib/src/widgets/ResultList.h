@@ -189,6 +189,8 @@ public:
     void UpdateChildrenBounds() override;
 
 protected:
+    // The list's height inside a container: its rows and the trailing ones.
+    virtual int GetContentHeight() const;
     bool RegisterSlotImpl(const std::string& name) override;
     void NotifyRowClicked(int row, int kind);
     void NotifyDeleteRequested(const std::vector<int>& rows);

@@ -39,6 +39,7 @@
 #include "jucebrenviklib/src/PresetBrowser/fixtures/DragHost.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
+#include "jucebrenviklib/src/UserPresets/PlaylistComponent.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/dialogs/TextInputPopup.h"
@@ -1155,11 +1156,32 @@ TEST_F(ProductViewTest, TheBrowsersTagsAndPlaylistsTakeRealClicks)
             click(*menu->GetItems()[0]);
             EXPECT_EQ(playlists.GetCurrentPlaylist(), "Playlist 1");
             EXPECT_TRUE(menu->GetItems()[0]->GetToggleState());
+            // The open playlist's view covers the search and the list.
+            SmartComponent* area = builder->FindComponent("Playlist Area");
+            auto* view =
+                dynamic_cast<JuceBrenvikLib::PlaylistComponent*>(builder->FindComponent("Playlist View"));
+            ASSERT_NE(area, nullptr);
+            ASSERT_NE(view, nullptr);
+            EXPECT_TRUE(area->isVisible());
+            EXPECT_EQ(builder->FindComponent("Playlist View Current Playlist Name")->GetText(), "Playlist 1");
+            // The info tells when the playlist was last saved; the pictures
+            // keep one day.
+            const auto fixInfoDate = [&]
+            {
+                SmartComponent* info = builder->FindComponent("Playlist View Current Playlist Info");
+                EXPECT_EQ(info->GetText().rfind("1 Song - Last updated on ", 0), 0u) << info->GetText();
+                info->SetText("1 Song - Last updated on 01/01/2027 - 12:00");
+            };
+            fixInfoDate();
 
             const juce::Image picture = root.createComponentSnapshot(
                 builder->FindComponent("Preset Browser Panel")->getBounds(), true, 1.0f);
             EXPECT_TRUE(
                 JuceBrenvikLib::testing::MatchesApprovedPicture(picture, "preset-browser-user-lists"));
+            // All Sounds brings the list back and leaves the playlist.
+            click(*builder->FindComponent("All Sounds Button"));
+            EXPECT_FALSE(area->isVisible());
+            EXPECT_FALSE(menu->GetItems()[0]->GetToggleState());
 
             // A row dragged onto a tag is tagged, onto a playlist joins it,
             // onto "New" makes a playlist of it. The drag starts with real
@@ -1215,6 +1237,48 @@ TEST_F(ProductViewTest, TheBrowsersTagsAndPlaylistsTakeRealClicks)
             ASSERT_EQ(songs.size(), 1u);
             ASSERT_EQ(songs[0].presets.size(), 1u);
             EXPECT_EQ(songs[0].presets[0].name, "Delta");
+
+            // Opened again from the menu, the playlist shows its song and the
+            // preset dropped on it; a click on the preset loads it.
+            click(*builder->FindComponent("All Sounds Button"));
+            const auto item = [&](const std::string& name) -> const juce::Component*
+            {
+                for (const auto& entry : menu->GetItems())
+                    if (entry->GetText() == name)
+                        return entry.get();
+                return nullptr;
+            };
+            ASSERT_NE(item("Playlist 1"), nullptr);
+            click(*item("Playlist 1"));
+            ASSERT_TRUE(area->isVisible());
+            ASSERT_EQ(view->GetRowCount(), 2);
+            EXPECT_TRUE(view->IsSongRow(0));
+            EXPECT_EQ(view->GetCellText(1, 1), "Alpha");
+            ASSERT_NE(rig.manager.GetCurrentPreset().id.name, "Alpha");
+            const juce::Point<float> presetRow =
+                root.getLocalPoint(view, juce::Point<int>(view->getWidth() / 2,
+                                                          view->GetRowHeight() + view->GetRowHeight() / 2))
+                    .toFloat();
+            time += 1000;
+            for (const juce::ModifierKeys mods :
+                 {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
+                peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, presetRow, mods,
+                                       juce::MouseInputSource::defaultPressure,
+                                       juce::MouseInputSource::defaultOrientation, time += 20);
+            pump();
+            EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Alpha");
+            EXPECT_EQ(playlists.GetCurrentElement(), 1);
+            fixInfoDate();
+            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(
+                root.createComponentSnapshot(builder->FindComponent("Preset Browser Panel")->getBounds(),
+                                             true, 1.0f),
+                "preset-browser-playlist"));
+
+            // All Sounds again: the list is back with every preset.
+            click(*builder->FindComponent("All Sounds Button"));
+            EXPECT_FALSE(area->isVisible());
+            EXPECT_TRUE(list.isShowing());
+            EXPECT_EQ(shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
         });
 }
 
