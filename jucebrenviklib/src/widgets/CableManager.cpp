@@ -162,17 +162,17 @@ void CableManager::AddSubMenu(const XmlNode* child, const XmlNode* style, Declar
     const std::string orderText(ValueOf(order));
     const std::string prefix =
         "display-order " + orderText + " attribute on component " + getName().toStdString();
-    std::vector<std::string> pieces;
-    SplitString(orderText, pieces, "_");
+    std::vector<std::string> fields;
+    SplitString(orderText, fields, "_");
     const auto itemCount = static_cast<size_t>(std::max(GetParameterControllerAt(0).GetItemCount(), 0));
     SubMenu menu;
     menu.title = std::string(ValueOf(title));
-    for (const std::string& piece : pieces)
+    for (const std::string& field : fields)
     {
         int index = 0;
         try
         {
-            index = std::stoi(piece);
+            index = std::stoi(field);
         }
         catch (const std::exception&)
         {

@@ -39,7 +39,7 @@ std::vector<float> DispersionFloats(const std::pair<const uint8_t*, uint64_t>& d
     return values;
 }
 
-// The numbers of a value text ("0.5, -0.25"); false on any piece that is
+// The numbers of a value text ("0.5, -0.25"); false on any field that is
 // not a whole finite number.
 bool ParseDispersionValues(std::string_view text, std::vector<float>& values)
 {
@@ -47,14 +47,14 @@ bool ParseDispersionValues(std::string_view text, std::vector<float>& values)
     while (true)
     {
         const size_t comma = text.find(", ");
-        std::string_view piece = text.substr(0, comma);
-        while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t'))
-            piece.remove_prefix(1);
-        while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t' || piece.back() == '\r'))
-            piece.remove_suffix(1);
+        std::string_view field = text.substr(0, comma);
+        while (!field.empty() && (field.front() == ' ' || field.front() == '\t'))
+            field.remove_prefix(1);
+        while (!field.empty() && (field.back() == ' ' || field.back() == '\t' || field.back() == '\r'))
+            field.remove_suffix(1);
         float value = 0.0f;
-        const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-        if (piece.empty() || error != std::errc() || end != piece.data() + piece.size() ||
+        const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+        if (field.empty() || error != std::errc() || end != field.data() + field.size() ||
             !std::isfinite(value))
             return false;
         values.push_back(value);
@@ -105,27 +105,27 @@ DispersionPanel::DispersionPanel(const std::string& name, int32_t voices, const 
     mSelector->SetTextColour(juce::Colour(0xffffffffu));
     mSelector->setVisible(true);
 
-    struct ButtonSpec
+    struct ButtonPlace
     {
         Button*& button;
         const char* suffix;
         int x;
         const char* text;
     };
-    for (const ButtonSpec& spec : {ButtonSpec{mResetButton, "_ResetButton", 0, "RST"},
-                                   ButtonSpec{mExportButton, "_ExportButton", 100, "EXP"},
-                                   ButtonSpec{mImportButton, "_ImportButton", 200, "IMP"}})
+    for (const ButtonPlace& place : {ButtonPlace{mResetButton, "_ResetButton", 0, "RST"},
+                                     ButtonPlace{mExportButton, "_ExportButton", 100, "EXP"},
+                                     ButtonPlace{mImportButton, "_ImportButton", 200, "IMP"}})
     {
-        Button* button = keep(new Button(name + spec.suffix, false));
-        button->setBounds(spec.x, 120, 100, 70);
+        Button* button = keep(new Button(name + place.suffix, false));
+        button->setBounds(place.x, 120, 100, 70);
         button->GetBackground().SetColour(juce::Colour(0xff000000u));
         button->SetTextColour(juce::Colour(0xffffffffu));
         button->SetTextHeight(30.0f);
-        button->SetText(spec.text);
+        button->SetText(place.text);
         button->setEnabled(true);
         button->setVisible(true);
         button->AddListener(this);
-        spec.button = button;
+        place.button = button;
     }
 
     if (mParamIds.size() == n + v + 1)

@@ -14,15 +14,15 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-// The pieces of the ppm scale: above each amplitude threshold the position
+// The segments of the ppm scale: above each amplitude threshold the position
 // is offset + slope * dB.
-struct PpmPiece
+struct PpmSegment
 {
     float threshold;
     float offset;
     float slope;
 };
-constexpr PpmPiece kPpmPieces[] = {
+constexpr PpmSegment kPpmSegments[] = {
     {0.1f, 1.0f, 0.025f},    {0.031622775f, 0.9f, 0.02f},
     {0.01f, 0.75f, 0.015f},  {0.0031622776f, 0.45f, 0.0075f},
     {0.001f, 0.2f, 0.0025f}, {0.00031622776f, 0.35f, 0.005f},
@@ -30,9 +30,9 @@ constexpr PpmPiece kPpmPieces[] = {
 
 float PpmOf(float amplitude, float dB)
 {
-    for (const PpmPiece& piece : kPpmPieces)
-        if (amplitude > piece.threshold)
-            return piece.offset + piece.slope * dB;
+    for (const PpmSegment& segment : kPpmSegments)
+        if (amplitude > segment.threshold)
+            return segment.offset + segment.slope * dB;
     return 0.0f;
 }
 
