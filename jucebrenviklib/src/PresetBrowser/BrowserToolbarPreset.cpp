@@ -12,6 +12,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
@@ -1065,6 +1066,18 @@ std::vector<std::string> BrowserToolbarPreset::GetTargetPresetPaths(const Preset
     return paths;
 }
 
+void BrowserToolbarPreset::BuildSettingsMenuTags(juce::PopupMenu& menu, const PresetDataId& id)
+{
+    PresetBrowserController* controller = Controller();
+    if (id.playlistPreset != 0 || controller == nullptr)
+        return;
+    const std::vector<std::string> paths = GetTargetPresetPaths(id);
+    if (paths.empty())
+        return;
+    menu.addSeparator();
+    controller->GetTagsController().BuildTagMenu(menu, paths);
+}
+
 void BrowserToolbarPreset::BuildSettingsMenuPlaylists(juce::PopupMenu& menu, const PresetDataId& id)
 {
     PresetBrowserController* controller = Controller();
@@ -1096,7 +1109,11 @@ juce::PopupMenu BrowserToolbarPreset::BuildPresetMenu()
     AddSaveEntries(menu);
     AddDeleteEntry(menu);
     if (mPresetManager != nullptr)
-        BuildSettingsMenuPlaylists(menu, mPresetManager->GetCurrentPreset().id);
+    {
+        const PresetDataId id = mPresetManager->GetCurrentPreset().id;
+        BuildSettingsMenuTags(menu, id);
+        BuildSettingsMenuPlaylists(menu, id);
+    }
     if (PresetBrowserController* controller = Controller())
     {
         SubMenuSet extra = controller->GetContextSubMenus();

@@ -128,6 +128,8 @@ public:
     std::vector<std::string> GetTargetPresetPaths(const PresetDataId& id);
     // "Add To Playlist": the playlists, then "+ New Playlist"; nothing for a
     // playlist's own preset or with playlists off.
+    // The tags of the target presets, ticked where they carry them.
+    void BuildSettingsMenuTags(juce::PopupMenu& menu, const PresetDataId& id);
     void BuildSettingsMenuPlaylists(juce::PopupMenu& menu, const PresetDataId& id);
     void SetPlaylistsInMenu(bool on) { mPlaylistsInMenu = on; }
     void OpenSettingsMenu();

@@ -519,6 +519,42 @@ TEST_F(BrowserToolbarPresetTest, ThePresetMenuAddsTheTargetPresetsToAPlaylist)
     EXPECT_EQ(playlistRow(), "");
 }
 
+TEST_F(BrowserToolbarPresetTest, ThePresetMenuTicksTheTargetPresetsTagsAndTogglesThem)
+{
+    BrowserToolbarPreset bar("bar", &rig.manager, false, 0, 0);
+    MakeCurrent("Gamma");
+    PresetBrowserModel& model = *rig.browser->GetModel();
+    const std::vector<TagRow> tags = model.GetTags(true);
+    ASSERT_FALSE(tags.empty());
+    const TagRow& tag = tags.front();
+    const auto entry = [&]() -> juce::PopupMenu::Item
+    {
+        const juce::PopupMenu menu = bar.BuildPresetMenu();
+        for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+            if (it.getItem().text.toStdString() == tag.displayName)
+                return it.getItem();
+        ADD_FAILURE() << tag.displayName;
+        return juce::PopupMenu::Item();
+    };
+    const std::string gamma = rig.browser->FindPresetFilePath(rig.Find("Gamma"));
+    const auto carried = [&] { return model.GetTagsOfPresets({gamma}).count(tag.name) > 0; };
+    juce::PopupMenu::Item item = entry();
+    EXPECT_FALSE(item.isTicked);
+    EXPECT_NE(item.image, nullptr);
+    ASSERT_TRUE(item.action);
+    item.action();
+    EXPECT_TRUE(carried());
+    item = entry();
+    EXPECT_TRUE(item.isTicked);
+    item.action();
+    EXPECT_FALSE(carried());
+    // A playlist's own preset offers no tags.
+    rig.manager.GetCurrentPreset().id.playlistPreset = 1;
+    const juce::PopupMenu menu = bar.BuildPresetMenu();
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        EXPECT_NE(it.getItem().text.toStdString(), tag.displayName);
+}
+
 TEST_F(BrowserToolbarPresetTest, AFailedLoadIsShownOnlyWhileTheBarIsOnScreen)
 {
     ASSERT_EQ(Build(std::string(kAllChildren) + R"(

@@ -238,7 +238,13 @@ void PresetBrowserController::AddOrUpdatePreset(const PresetDataId& id, const st
         return;
     try
     {
-        mModel->AddOrUpdatePreset(id, path, LastWriteSeconds(path));
+        const int64_t key = mModel->AddOrUpdatePreset(id, path, LastWriteSeconds(path));
+        // Its characteristics are lookups too: the filters find it by them.
+        if (key != 0)
+        {
+            mModel->RegisterPresetCharacteristics(id.characteristics);
+            mModel->LinkPresetToCharacteristics(id.characteristics, key, mModel->LoadCharacteristicKeys());
+        }
     }
     catch (const std::filesystem::filesystem_error& error)
     {

@@ -606,6 +606,10 @@ public:
     std::vector<std::string> GetInstrumentNamesStartingWith(const std::string& prefix,
                                                             const std::string& presetName,
                                                             const std::string& bank);
+    // The characteristics that can be given to presets, by category: the
+    // database's for the registered instruments merged with the built-in
+    // names; only the built-in ones in sound-designer mode.
+    void GetCharacteristicsByCategory(std::map<std::string, std::vector<std::string>>& characteristics);
     // ---- End of preset details and saving ----
 
 private:

@@ -1,6 +1,10 @@
 #include <algorithm>
+#include <cctype>
 
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+
+#include "jucebrenviklib/src/basics/PresetTaxonomies.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -51,6 +55,21 @@ std::vector<std::string> ReadNames(PresetBrowserModel* model, const NameQuery& q
         model->GetDatabase()->execute(query.sql + " ORDER BY " + order, query.values,
                                       AllColumnsListRowCallback, &names);
     return names.values;
+}
+
+int ReadCategorizedName(void* context, int columnCount, char** values, char**)
+{
+    if (columnCount >= 2 && values[0] != nullptr && values[1] != nullptr)
+        (*static_cast<std::map<std::string, std::vector<std::string>>*>(context))[values[1]].push_back(
+            values[0]);
+    return 0;
+}
+
+std::string LowerAscii(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 void AddNameCondition(NameQuery& query, const std::string& column, const std::string& value)
@@ -138,6 +157,45 @@ std::vector<std::string> PresetBrowserController::GetInstrumentNamesStartingWith
     AddNameCondition(query, "p.name", bank);
     AddInstrumentCondition(query, "i.key_id", 0, mInstrumentKeys);
     return ReadNames(mModel.get(), query, "i.name");
+}
+
+void PresetBrowserController::GetCharacteristicsByCategory(
+    std::map<std::string, std::vector<std::string>>& characteristics)
+{
+    const int32_t instrument = mInstrumentKeys.empty() ? kProductInstrumentKey : mInstrumentKeys.front();
+    const TaxonomyMap& builtIn = CharacteristicsForInstrument(instrument);
+    if (mPresetManager != nullptr && mPresetManager->IsSoundDesignMode())
+    {
+        for (const auto& [category, names] : builtIn)
+            characteristics[category] = names;
+        return;
+    }
+    NameQuery query{
+        "SELECT DISTINCT c.name, ct.name FROM Characteristics c INNER JOIN Characteristics_Types ct "
+        "ON ct.key_id = c.type_key INNER JOIN Preset_Characteristics pc ON pc.characteristic_key = "
+        "c.key_id INNER JOIN Preset_Id pi ON pi.key_id = pc.preset_key INNER JOIN Instruments i ON "
+        "i.key_id = pi.instrument_key WHERE 1",
+        {}};
+    AddInstrumentCondition(query, "i.key_id", 0, mInstrumentKeys);
+    if (mModel != nullptr && mModel->GetDatabase() != nullptr && !mInstrumentKeys.empty())
+        mModel->GetDatabase()->execute(query.sql, query.values, ReadCategorizedName, &characteristics);
+    for (const auto& [category, names] : builtIn)
+    {
+        std::vector<std::string>& list = characteristics[category];
+        for (const std::string& name : names)
+            if (std::find(list.begin(), list.end(), name) == list.end())
+                list.push_back(name);
+    }
+    for (auto& [category, list] : characteristics)
+        std::stable_sort(list.begin(), list.end(),
+                         [](const std::string& a, const std::string& b)
+                         {
+                             const bool aFirst = a == "Vintage Factory";
+                             const bool bFirst = b == "Vintage Factory";
+                             if (aFirst != bFirst)
+                                 return aFirst;
+                             return LowerAscii(a) < LowerAscii(b);
+                         });
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,11 +14,14 @@
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/PresetBrowser/BrowserCombobox.h"
+#include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetInfoViewer.h"
+#include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartSearchBar.h"
 #include "jucebrenviklib/src/PresetBrowser/fixtures/BrowserViewFixture.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetInfoData.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
@@ -39,7 +44,7 @@ protected:
     PresetBrowserTest() { root.setBounds(0, 0, 1000, 600); }
     ~PresetBrowserTest() override { BrenvikImageManager::DestroyInstance(); }
 
-    std::string Build(const std::string& extra = "", bool withList = true)
+    std::string Build(const std::string& extra = "", bool withList = true, const std::string& actions = "")
     {
         const std::string list =
             withList ? "<presetbrowserresultlist title=\"PRL Body\" x=\"200\" y=\"80\" w=\"800\" h=\"480\" " +
@@ -57,7 +62,8 @@ protected:
                 <button title="PRL Header Favorites Button" x="0" y="4" w="20" h="20" toggle="1"/>
                 <button title="PRL Header Featured Button" x="0" y="4" w="20" h="20" toggle="1"/>
               </presetbrowserresultlistheader>)" +
-                                         list + extra + R"(</presetbrowser></components></rootnode>)"));
+                                         list + extra + "</presetbrowser></components>" + actions +
+                                         "</rootnode>"));
         return builder.GetLastError();
     }
     PresetBrowser& Browser()
@@ -338,7 +344,12 @@ std::string ViewerXml()
       <textbox title="Preset Comments Editor" x="0" y="60" w="200" h="20" editable="1"/>
       <browsercombobox title="Preset Type Selector" item-type="Types" x="0" y="90" w="200" h="20"/>
       <browsercombobox title="Preset Pack Selector" item-type="Packs" x="0" y="120" w="200" h="20"/>
+      <smartfilledcomponent title="preset_viewer_characteristics" x="0" y="150" w="200" h="30" item-h="20"/>
     </preset-viewer>
+    <editablesmartfilledcomponent title="Characteristics Set Styles" x="200" y="0" w="800" h="100" item-h="20"/>
+    <editablesmartfilledcomponent title="Characteristics Set Genres" x="200" y="100" w="800" h="100" item-h="20"/>
+    <editablesmartfilledcomponent title="Characteristics Set Characteristics" x="200" y="200" w="800" h="100"
+      item-h="20"/>
     <message-popup title="MessagePopup" x="0" y="0" w="360" h="160">
       <smartcomponent title="MessagePopup Title" x="40" y="8" w="300" h="24"/>
       <smartcomponent title="MessagePopup Message" x="10" y="44" w="340" h="60"/>)";
@@ -439,6 +450,103 @@ TEST_F(PresetBrowserTest, AnEditKeepsTheArtistAndTheSaveSlotsSaveThroughTheBar)
     EXPECT_EQ(saves, 1);
     // The sound designers' keys do nothing for everyone else.
     EXPECT_FALSE(viewer.keyPressed(juce::KeyPress('d', {}, 'd')));
+}
+
+// A click in a set lists the name in the panel's view, a click there takes
+// it out of the sets again; both save at once.
+std::string CharacteristicActions()
+{
+    std::string xml = "<actions>";
+    for (const char* set : {"Styles", "Genres", "Characteristics"})
+        xml +=
+            std::string("<connect src=\"Characteristics Set ") + set +
+            "\" signal=\"AddOrRemoveNames\" dest=\"Preset Viewer\" slot=\"AddOrRemoveCharacteristicsView\"/>";
+    return xml + "<connect src=\"preset_viewer_characteristics\" signal=\"AddOrRemoveNames\" dest=\"Preset "
+                 "Viewer\" "
+                 "slot=\"AddOrRemoveCharacteristicsSet\"/></actions>";
+}
+
+TEST_F(PresetBrowserTest, TheCharacteristicSetsEditOnePresetOrWhatWasSwitchedOverSeveral)
+{
+    // A second user preset, so that two can be edited together.
+    PresetData omega;
+    omega.id.instrumentId = 51;
+    omega.id.name = "Omega";
+    omega.id.pack = "Mine";
+    omega.id.type = "Keys";
+    omega.id.soundDesigner = "Ann";
+    omega.id.characteristics = {{"Styles", {"Dark"}}};
+    const std::string omegaPath = rig.root + "/Morv V/User/Mine/Omega";
+    ASSERT_TRUE(PresetData::WritePresetFile(omegaPath, omega));
+    rig.browser->AddOrUpdatePreset(omega.id, omegaPath);
+    rig.browser->FilterPresetList();
+    ASSERT_EQ(Build(ViewerXml(), true, CharacteristicActions()), "");
+    auto& viewer = *dynamic_cast<PresetInfoViewer*>(builder.FindComponent("Preset Viewer"));
+    const auto set = [&](const char* category) -> SimpleFilledComponent&
+    {
+        return *dynamic_cast<SimpleFilledComponent*>(
+            builder.FindComponent(std::string("Characteristics Set ") + category));
+    };
+    auto& view =
+        *dynamic_cast<SimpleFilledComponent*>(builder.FindComponent("preset_viewer_characteristics"));
+    const auto click = [](SimpleFilledComponent& list, const std::string& name, int64_t ms)
+    {
+        for (size_t i = 0; i < list.GetCount(); ++i)
+        {
+            EditableButton& item = *list.GetItemButtons()[i];
+            if (item.GetFullText() != name)
+                continue;
+            item.mouseDown(SliderTesting::SliderTestEvent(item, 4, 4, juce::ModifierKeys::leftButtonModifier,
+                                                          ms, {4, 4}));
+            item.mouseUp(SliderTesting::SliderTestEvent(item, 4, 4, {}, ms + 20, {4, 4}));
+            return;
+        }
+        ADD_FAILURE() << "no item " << name;
+    };
+    const auto stored = [&](const std::string& path)
+    {
+        PresetData read;
+        EXPECT_TRUE(PresetData::ReadPresetFile(path, read, 0));
+        return read.id.characteristics;
+    };
+    using Names = std::map<std::string, std::vector<std::string>>;
+    // The catalogue offers the built-in names with the database's, and the
+    // add item last.
+    const auto& catalogue = viewer.GetCatalogue();
+    ASSERT_EQ(catalogue.count("Styles"), 1u);
+    EXPECT_NE(std::find(catalogue.at("Styles").begin(), catalogue.at("Styles").end(), "Warm"),
+              catalogue.at("Styles").end());
+    EXPECT_EQ(catalogue.at("Styles").back(), " + ");
+
+    ASSERT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma", "Omega"}));
+    const std::string gamma = rig.browser->GetRows()[3].filePath;
+    ClickRow(3, 1000);
+    viewer.UpdateInfo();
+    EXPECT_EQ(view.GetCount(), 0u);
+    click(set("Styles"), "Warm", 2000);
+    click(set("Characteristics"), "Analog", 3000);
+    click(set("Genres"), "Ambient", 4000);
+    EXPECT_EQ(view.GetSelectedItems(), (std::vector<std::string>{"Ambient", "Analog", "Warm"}));
+    EXPECT_EQ(stored(gamma),
+              (Names{{"Characteristics", {"Analog"}}, {"Genres", {"Ambient"}}, {"Styles", {"Warm"}}}));
+    // Taken out in the view, it leaves the set and the file.
+    click(view, "Ambient", 5000);
+    EXPECT_FALSE(set("Genres").IsItemSelected("Ambient"));
+    EXPECT_EQ(stored(gamma), (Names{{"Characteristics", {"Analog"}}, {"Styles", {"Warm"}}}));
+
+    // Over two presets the sets show what either has; only switched names
+    // change, on both.
+    ClickRow(3, 7000);
+    ClickRow(4, 9000, juce::ModifierKeys::shiftModifier);
+    viewer.UpdateInfo();
+    EXPECT_EQ(view.GetSelectedItems(), (std::vector<std::string>{"Analog", "Dark", "Warm"}));
+    click(set("Styles"), "Warm", 11000);
+    click(set("Styles"), "Bright", 12000);
+    EXPECT_EQ(stored(gamma), (Names{{"Characteristics", {"Analog"}}, {"Styles", {"Bright"}}}));
+    EXPECT_EQ(stored(omegaPath), (Names{{"Styles", {"Bright", "Dark"}}}));
+    std::vector<int64_t> keys{rig.browser->GetRows()[3].key};
+    EXPECT_EQ(GetPresetCharacteristics(keys, *rig.browser->GetModel()),
+              (Names{{"Characteristics", {"Analog"}}, {"Styles", {"Bright"}}}));
 }
 
 TEST_F(PresetBrowserTest, AFilterListNarrowsWhileItShowsAndItsPanelTogglesRefreshItAlone)

@@ -5,6 +5,7 @@
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/PresetBrowser/ActiveFiltersComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/BrowserCombobox.h"
@@ -26,6 +27,7 @@
 #include "jucebrenviklib/src/PresetBrowser/SmartSearchBar.h"
 #include "jucebrenviklib/src/PresetBrowser/TagsListComponent.h"
 #include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
+#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -60,7 +62,9 @@ public:
             allSlots.insert(allSlots.end(), {{"UpdateInfo", e_void_void},
                                              {"SaveChanges", e_void_void},
                                              {"delete-preset", e_void_void},
-                                             {"ToggleEdit", e_void_int}});
+                                             {"ToggleEdit", e_void_int},
+                                             {"AddOrRemoveCharacteristicsView", e_void_string_int},
+                                             {"AddOrRemoveCharacteristicsSet", e_void_string_int}});
         }
         for (const PresetBrowserEndpoint& signal : allSignals)
         {
@@ -214,10 +218,20 @@ SmartComponent* CreateBrowserWidget(const XmlNode* element, const std::string& n
                                  { return PresetBrowser::Create(element, name, shared, manager); });
 }
 
-SmartComponent* CreateViewerWidget(const XmlNode*, const std::string& name, SShared&, UIBuilder& builder)
+SmartComponent* CreateViewerWidget(const XmlNode* element, const std::string& name, SShared& shared,
+                                   UIBuilder& builder)
 {
-    return WithBrowserController(
-        name, builder, [&](PresetManager* manager) { return new PresetInfoViewer(name, *manager); });
+    const XmlNode* style =
+        UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", element, nullptr));
+    const bool editable = XMLUtils::GetAttributeBool("editable-characteristics", element, style, true,
+                                                     shared.mNumericConstants);
+    return WithBrowserController(name, builder,
+                                 [&](PresetManager* manager)
+                                 {
+                                     auto* viewer = new PresetInfoViewer(name, *manager);
+                                     viewer->SetEditableCharacteristics(editable);
+                                     return viewer;
+                                 });
 }
 
 // The toolbar takes the builder's preset manager and the builder itself.

@@ -1,12 +1,16 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetInfoViewer.h"
 
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/PresetBrowser/BrowserCombobox.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
@@ -21,6 +25,20 @@ namespace
 std::string TypeText(const PresetInfoData& info)
 {
     return info.subtypeName.empty() ? info.typeName : info.subtypeName;
+}
+
+// Case-blind and stable, so that equal names keep their order.
+void SortNames(std::vector<std::string>& names)
+{
+    const auto upper = [](const std::string& text)
+    {
+        std::string out = text;
+        for (char& c : out)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return out;
+    };
+    std::stable_sort(names.begin(), names.end(),
+                     [&upper](const std::string& a, const std::string& b) { return upper(a) < upper(b); });
 }
 
 } // namespace
@@ -64,6 +82,37 @@ PresetInfoViewer::PresetInfoViewer(const std::string& name, IPresetManager& mana
                                                       {
                                                           if (self != nullptr)
                                                               self->SavePreset(value);
+                                                      });
+                     }));
+    const auto characteristicSlot =
+        [self](const char* where, void (PresetInfoViewer::*action)(const std::string&, int))
+    {
+        return std::function<void(const std::string&, int)>(
+            [self, where, action](const std::string& name, int on)
+            {
+                DeclarativeUI::GuardCallback(where,
+                                             [&]
+                                             {
+                                                 if (self != nullptr)
+                                                     ((*self).*action)(name, on);
+                                             });
+            });
+    };
+    RegisterSlot("AddOrRemoveCharacteristicsView", e_void_string_int,
+                 characteristicSlot("AddOrRemoveCharacteristicsView",
+                                    &PresetInfoViewer::AddOrRemoveCharacteristicsView));
+    RegisterSlot("AddOrRemoveCharacteristicsSet", e_void_string_int,
+                 characteristicSlot("AddOrRemoveCharacteristicsSet",
+                                    &PresetInfoViewer::AddOrRemoveCharacteristicsSet));
+    RegisterSlot("component-event", e_void_string_int,
+                 std::function<void(const std::string&, int)>(
+                     [self](const std::string&, int)
+                     {
+                         DeclarativeUI::GuardCallback("component-event",
+                                                      [&]
+                                                      {
+                                                          if (self != nullptr)
+                                                              self->UpdateInfo();
                                                       });
                      }));
     RegisterSlot("ToggleEdit", e_void_int,
@@ -126,6 +175,11 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
         mArtistBox = box("Preset Artist Editor", 21, allowed);
     mTypeSelector = selector("Preset Type Selector", 20, extended);
     mPackSelector = selector("Preset Pack Selector", 24, allowed);
+    mCharacteristicsView =
+        dynamic_cast<SmartFilledComponent*>(GetChild("preset_viewer_characteristics", true));
+    if (mCharacteristicsView == nullptr)
+        throw std::runtime_error(
+            "Mandatory component preset_viewer_characteristics for the characteristics not found");
 }
 
 void PresetInfoViewer::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
@@ -133,6 +187,17 @@ void PresetInfoViewer::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     SmartComponent::InitAfterAllGUILoaded(shared);
     const auto found = shared.mComponents.find("MessagePopup");
     mMessagePopup = found != shared.mComponents.end() ? dynamic_cast<MessagePopup*>(found->second) : nullptr;
+    mCharacteristicSets.clear();
+    for (const auto& [category, setName] : kCharacteristicSets)
+    {
+        auto* set = DeclarativeUI::UIBuilderUtils::GetRequiredComponentAs<SmartFilledComponent>(
+            shared, setName, "preset-viewer", "");
+        set->SetMaxEditLength(16);
+        set->SetAllowedCharacters(kAllowedCharacters);
+        mCharacteristicSets.emplace_back(category, set);
+    }
+    mAllCharacteristics.clear();
+    mController->GetCharacteristicsByCategory(mAllCharacteristics);
     UpdateInfo();
 }
 
@@ -161,7 +226,10 @@ void PresetInfoViewer::UpdateInfo()
     }
     mShown = PresetInfoData();
     if (!keys.empty())
+    {
         FillInfoFromKeys(mShown, keys, *model);
+        mShown.characteristics = GetPresetCharacteristics(keys, *model);
+    }
     ShowInfo();
     EnableEditing(!keys.empty() &&
                   (keys.size() < 2 || !mShown.factory || mPresetManager.IsSoundDesignMode()));
@@ -186,6 +254,102 @@ void PresetInfoViewer::ShowInfo()
     mCommentsBox->SetText(shown(PresetInfoData::kComment, mShown.comment));
     mTypeSelector->GetTextBox().SetText(shown(PresetInfoData::kTypeName, TypeText(mShown)));
     mPackSelector->GetTextBox().SetText(shown(PresetInfoData::kPackName, mShown.packName));
+    ShowCharacteristics(mShown.characteristics);
+}
+
+bool PresetInfoViewer::IsMultipleSelection() const
+{
+    return mController->GetSelectedRows().size() >= 2;
+}
+
+void PresetInfoViewer::ShowCharacteristics(const std::map<std::string, std::vector<std::string>>& names)
+{
+    std::vector<std::string> all;
+    for (const auto& [category, list] : names)
+        all.insert(all.end(), list.begin(), list.end());
+    SortNames(all);
+    const bool multiple = IsMultipleSelection();
+    if (mCharacteristicsView != nullptr)
+    {
+        mCharacteristicsView->SetItems(all, multiple, true);
+        mCharacteristicsView->SetSelectedItems(all, true);
+    }
+    const std::string add = mCharacteristicsView != nullptr ? mCharacteristicsView->GetAddItemLabel() : " + ";
+    for (const auto& [category, set] : mCharacteristicSets)
+    {
+        const auto catalogue = mAllCharacteristics.find(category);
+        if (catalogue == mAllCharacteristics.end())
+            continue;
+        std::vector<std::string>& offered = catalogue->second;
+        if (mEditableCharacteristics && (offered.empty() || offered.back() != add))
+            offered.push_back(add);
+        set->SetItems(offered, multiple, true);
+        set->SetSelectedItems(all, true);
+    }
+}
+
+void PresetInfoViewer::AddOrRemoveCharacteristicsView(const std::string& name, int on)
+{
+    if (mCharacteristicsView != nullptr)
+    {
+        mCharacteristicsView->SwitchItem(name, on > 0);
+        if (!mCharacteristicSets.empty())
+        {
+            std::vector<std::string> selected;
+            for (const auto& [category, set] : mCharacteristicSets)
+            {
+                const std::vector<std::string> names = set->GetSelectedItems();
+                selected.insert(selected.end(), names.begin(), names.end());
+            }
+            SortNames(selected);
+            mCharacteristicsView->SetItems(selected, IsMultipleSelection(), false);
+            mCharacteristicsView->SetSelectedItems(selected, false);
+        }
+    }
+    SaveChanges();
+}
+
+void PresetInfoViewer::AddOrRemoveCharacteristicsSet(const std::string& name, int on)
+{
+    if (!mCharacteristicSets.empty())
+    {
+        const std::vector<std::string> shown = mCharacteristicsView != nullptr
+                                                   ? mCharacteristicsView->GetSelectedItems()
+                                                   : std::vector<std::string>();
+        for (const auto& [category, set] : mCharacteristicSets)
+        {
+            const std::vector<std::string> items = set->GetItemNames();
+            if (std::find(items.begin(), items.end(), name) != items.end())
+                set->SwitchItem(name, on > 0);
+            set->SetSelectedItems(shown, false);
+        }
+    }
+    SaveChanges();
+}
+
+bool PresetInfoViewer::SaveCharacteristicSets(PresetBrowserModel& model)
+{
+    if (mCharacteristicSets.empty())
+        return false;
+    CharacteristicChanges changes;
+    size_t changeCount = 0;
+    for (const auto& [category, set] : mCharacteristicSets)
+        for (const SimpleFilledComponent::NameState& change : set->GetSwitchedNames())
+        {
+            changes[category].emplace_back(change.name, change.state > 0);
+            ++changeCount;
+        }
+    // Over several presets only what was switched changes.
+    if (IsMultipleSelection() && changeCount == 0)
+        return false;
+    std::map<std::string, std::vector<std::string>> selected;
+    for (const auto& [category, set] : mCharacteristicSets)
+        selected[category] = set->GetSelectedItems();
+    SaveCharacteristics(mShown, model, selected, changes);
+    mAllCharacteristics.clear();
+    mController->GetCharacteristicsByCategory(mAllCharacteristics);
+    ShowCharacteristics(selected);
+    return true;
 }
 
 void PresetInfoViewer::EnableEditing(bool on)
@@ -198,6 +362,11 @@ void PresetInfoViewer::EnableEditing(bool on)
     for (TextBox* box :
          {mDesignerBox, mCommentsBox, &mTypeSelector->GetTextBox(), &mPackSelector->GetTextBox()})
         box->SetEditable(on);
+    // The sets are what the view is edited with.
+    if (mCharacteristicsView != nullptr)
+        mCharacteristicsView->setEnabled(on);
+    for (const auto& [category, set] : mCharacteristicSets)
+        set->setEnabled(on);
     if (mArtistBox != nullptr)
         mArtistBox->SetEditable(on && mPresetManager.IsSoundDesignMode());
     if (!on && mDisableEditSignal != nullptr)
@@ -307,8 +476,9 @@ bool PresetInfoViewer::SaveChanges()
         ShowInfo();
         return false;
     }
+    const bool characteristics = SaveCharacteristicSets(*model);
     for (const std::string& key : mShown.keys)
-        mController->UpdatePresetInfo(edited, key, false);
+        mController->UpdatePresetInfo(edited, key, characteristics);
     mController->UpdateSmartFilledControllers(false);
     mController->FilterPresetList(true, !multiple);
     UpdateInfo();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <boost/signals2/signal.hpp>
 
@@ -17,11 +20,12 @@ class BrowserCombobox;
 class IPresetManager;
 class MessagePopup;
 class PresetBrowserController;
+class SmartFilledComponent;
 class TextBox;
 
 // The information of the presets selected in the browser, or of the current
-// preset: name, bank, type, designer and comment, edited in the boxes of
-// its view, saved into the preset files and the database through the
+// preset: name, bank, type, designer, comment and characteristics, edited in
+// the boxes and lists of its view, saved into the preset files and the database through the
 // browser controller, and the deletion of the selection after a
 // confirmation. Element "preset-viewer". Message thread only.
 class PresetInfoViewer : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
@@ -35,7 +39,21 @@ public:
     PresetInfoViewer(const std::string& name, IPresetManager& manager);
     ~PresetInfoViewer() override;
 
+    // The three characteristic sets of the view, by category.
+    static constexpr std::pair<const char*, const char*> kCharacteristicSets[] = {
+        {"Styles", "Characteristics Set Styles"},
+        {"Genres", "Characteristics Set Genres"},
+        {"Characteristics", "Characteristics Set Characteristics"}};
+
     const PresetInfoData& GetShown() const { return mShown; }
+    // Whether the sets end in an item that a new characteristic is typed
+    // into.
+    void SetEditableCharacteristics(bool on) { mEditableCharacteristics = on; }
+    // Every characteristic the sets offer, by category.
+    const std::map<std::string, std::vector<std::string>>& GetCatalogue() const
+    {
+        return mAllCharacteristics;
+    }
     // Shows the selected presets, or the current one.
     void UpdateInfo();
     // Applies the boxes' texts to every described preset; false, with the
@@ -60,6 +78,15 @@ public:
 
 private:
     void ShowInfo();
+    bool IsMultipleSelection() const;
+    // The view lists names, the sets their catalogue with names selected.
+    void ShowCharacteristics(const std::map<std::string, std::vector<std::string>>& names);
+    // A set was switched: the view lists what the sets hold.
+    void AddOrRemoveCharacteristicsView(const std::string& name, int on);
+    // The view was switched: the sets follow it.
+    void AddOrRemoveCharacteristicsSet(const std::string& name, int on);
+    // Saves what the sets hold; true when the characteristics were written.
+    bool SaveCharacteristicSets(PresetBrowserModel& model);
     void OpenPopup(int32_t type, const std::string& title, const std::string& message, bool askFirst,
                    std::function<void()> onOk);
 
@@ -76,6 +103,10 @@ private:
     BrowserCombobox* mTypeSelector = nullptr;
     BrowserCombobox* mPackSelector = nullptr;
     MessagePopup* mMessagePopup = nullptr;
+    SmartFilledComponent* mCharacteristicsView = nullptr;
+    std::vector<std::pair<std::string, SmartFilledComponent*>> mCharacteristicSets;
+    std::map<std::string, std::vector<std::string>> mAllCharacteristics;
+    bool mEditableCharacteristics = true;
     std::unique_ptr<boost::signals2::signal<void()>> mSaveSignal;
     std::unique_ptr<boost::signals2::signal<void()>> mSaveAsSignal;
     std::unique_ptr<boost::signals2::signal<void()>> mDisableEditSignal;

@@ -335,23 +335,8 @@ juce::PopupMenu PresetsResultList::BuildContextMenu(const std::vector<int>& rows
         tags = model->GetTags(false);
     menu.addItem(kTagsTitleItem, "Tags...", false);
     for (size_t i = 0; i < tags.size(); ++i)
-    {
-        const bool carried = info.tags.count(tags[i].name) > 0;
-        juce::Image icon;
-        try
-        {
-            icon = TagsController::CreateTagIcon(tags[i].colour, carried);
-        }
-        catch (const std::exception&)
-        {
-            // A colour that does not read shows no icon.
-        }
-        juce::PopupMenu::Item item(tags[i].displayName);
-        item.setID(kTagsTitleItem + 1 + static_cast<int>(i)).setTicked(carried);
-        if (icon.isValid())
-            item.setImage(std::make_unique<juce::DrawableImage>(icon));
-        menu.addItem(std::move(item));
-    }
+        TagsController::AddTagMenuItem(menu, tags[i], info.tags.count(tags[i].name) > 0,
+                                       kTagsTitleItem + 1 + static_cast<int>(i), {});
     if (mPlaylistsInMenu && model != nullptr)
     {
         juce::PopupMenu playlists;

@@ -241,6 +241,21 @@ void SimpleFilledComponent::SetSelectedItems(const std::vector<std::string>& nam
         (*mSelectedNamesSignal)(Joined(GetSelectedItems()));
 }
 
+void SimpleFilledComponent::SwitchItem(const std::string& name, bool on)
+{
+    if (name.empty() || IsAddItemName(name))
+        return;
+    for (const auto& item : mItems)
+        if (item->GetFullText() == name)
+        {
+            if (item->GetToggleState() != on)
+                item->SetToggleState(on);
+            item->repaint();
+            SelectItem(on ? 1 : 0, name, false, false);
+            return;
+        }
+}
+
 void SimpleFilledComponent::ClearSelection(bool)
 {
     SetSelectedItems({}, false);

@@ -111,6 +111,13 @@ public:
     }
 
     void SetSelectedItems(const std::vector<std::string>& names, bool notify);
+    // Switches the item of that name on or off as a click would, without
+    // telling the connected views; the add item and unknown names are
+    // ignored.
+    void SwitchItem(const std::string& name, bool on);
+    // While the list is marked multiple: each switched name with its latest
+    // state.
+    const std::vector<NameState>& GetSwitchedNames() const { return mNameStates; }
     std::set<std::string> GetVisibleItemNames() const;
     void ClearHighlight() override;
     void MoveFocus(bool forward);

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
+#include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/Json/TagFile.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetDatabase/Database.h"
@@ -181,6 +184,57 @@ juce::Image TagsController::CreateTagIcon(const std::string& colour, bool filled
     else
         graphics.drawEllipse(15.0f, 15.0f, 70.0f, 70.0f, 10.0f);
     return image;
+}
+
+void TagsController::AddTagMenuItem(juce::PopupMenu& menu, const TagRow& tag, bool carried, int id,
+                                    std::function<void()> action)
+{
+    juce::PopupMenu::Item item(juce::String::fromUTF8(tag.displayName.c_str()));
+    item.setTicked(carried);
+    if (id != 0)
+        item.setID(id);
+    else
+        item.setAction(std::move(action));
+    try
+    {
+        item.setImage(std::make_unique<juce::DrawableImage>(CreateTagIcon(tag.colour, carried)));
+    }
+    catch (const std::exception&)
+    {
+        // A colour that does not read shows no icon.
+    }
+    menu.addItem(std::move(item));
+}
+
+void TagsController::BuildTagMenu(juce::PopupMenu& menu, const std::vector<std::string>& presetPaths)
+{
+    PresetBrowserModel* model = mOwner.GetModel();
+    if (model == nullptr || presetPaths.empty())
+        return;
+    const std::set<std::string> carried = model->GetTagsOfPresets(presetPaths);
+    const std::weak_ptr<TagsController*> alive = mAlive;
+    for (const TagRow& tag : model->GetTags(true))
+    {
+        const bool on = carried.count(tag.name) > 0;
+        AddTagMenuItem(menu, tag, on, 0,
+                       [alive, presetPaths, name = tag.name, on]
+                       {
+                           const std::shared_ptr<TagsController*> self = alive.lock();
+                           if (self == nullptr)
+                               return;
+                           try
+                           {
+                               if (on)
+                                   (*self)->RemovePresetsFromTag(presetPaths, name);
+                               else
+                                   (*self)->AddPresetsToTag(presetPaths, name);
+                           }
+                           catch (const std::exception& error)
+                           {
+                               BRENVIK_LOG("Tags", kLogError, "Tag ", name, " not changed: ", error.what());
+                           }
+                       });
+    }
 }
 
 } // namespace Brenvik::JuceBrenvikLib

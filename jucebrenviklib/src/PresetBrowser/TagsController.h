@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,12 +9,14 @@
 namespace juce
 {
 class Image;
-}
+class PopupMenu;
+} // namespace juce
 
 namespace Brenvik::JuceBrenvikLib
 {
 
 class PresetBrowserController;
+struct TagRow;
 
 // A tag as the lists and menus show it; a copy of its Tags_V2 row.
 struct TagEntry
@@ -71,6 +74,15 @@ public:
     // A preset file of the tag moved or was renamed.
     void UpdatePresetPathInTag(const std::string& oldPath, const std::string& newPath,
                                const std::string& tag);
+
+    // The tag entries of a menu for the presets of presetPaths: one per tag
+    // offered in menus, ticked when the presets carry it; picking one adds
+    // them to the tag, or takes them out when they carry it.
+    void BuildTagMenu(juce::PopupMenu& menu, const std::vector<std::string>& presetPaths);
+    // A tag's entry with its icon (a disc when carried, else a ring); id 0
+    // for an entry that runs action.
+    static void AddTagMenuItem(juce::PopupMenu& menu, const TagRow& tag, bool carried, int id,
+                               std::function<void()> action);
 
     // 100 x 100: a disc when filled, else a ring 10 pixels inside. Throws
     // CException on a malformed colour.

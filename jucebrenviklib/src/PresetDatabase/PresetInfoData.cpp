@@ -1,6 +1,8 @@
 #include "jucebrenviklib/src/PresetDatabase/PresetInfoData.h"
 
+#include <algorithm>
 #include <iterator>
+#include <set>
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -147,6 +149,79 @@ std::map<std::string, std::vector<std::string>> GetPresetCharacteristics(const s
         "pc.preset_key IN (",
         ") ORDER BY c.name ASC", ReadCharacteristicRow, &characteristics);
     return characteristics;
+}
+
+namespace
+{
+
+// Each preset's links in their own transaction, so that a failure keeps
+// the preset's old links.
+void LinkInTransaction(PresetBrowserModel& model,
+                       const std::map<std::string, std::vector<std::string>>& names, int64_t key,
+                       const std::map<std::pair<std::string, std::string>, int32_t>& keyMap)
+{
+    ScopedTransaction transaction(*model.GetDatabase());
+    model.LinkPresetToCharacteristics(names, key, keyMap);
+    transaction.Commit();
+}
+
+} // namespace
+
+void SaveCharacteristics(const PresetInfoData& info, PresetBrowserModel& model,
+                         const std::map<std::string, std::vector<std::string>>& selected,
+                         const CharacteristicChanges& changes)
+{
+    if (model.GetDatabase() == nullptr || info.keys.empty())
+        return;
+    std::map<std::string, std::set<std::string>> missing;
+    for (const auto& [category, names] : selected)
+        missing[category].insert(names.begin(), names.end());
+    for (const auto& [category, switched] : changes)
+        for (const auto& [name, on] : switched)
+            if (on)
+                missing[category].insert(name);
+    model.InsertCharacteristics(missing);
+    const auto keyMap = model.LoadCharacteristicKeys();
+    std::vector<int64_t> keys;
+    for (const std::string& text : info.keys)
+    {
+        const int64_t key = LeadingNumber(text.c_str());
+        if (key > 0)
+            keys.push_back(key);
+    }
+    if (keys.size() == 1)
+    {
+        LinkInTransaction(model, selected, keys.front(), keyMap);
+        return;
+    }
+    for (const int64_t key : keys)
+    {
+        std::map<std::string, std::vector<std::string>> names = GetPresetCharacteristics({key}, model);
+        for (auto& [category, list] : names)
+        {
+            const auto found = changes.find(category);
+            if (found == changes.end())
+                continue;
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [&switched = found->second](const std::string& name)
+                                      {
+                                          return std::any_of(switched.begin(), switched.end(),
+                                                             [&name](const auto& change) {
+                                                                 return change.first == name &&
+                                                                        !change.second;
+                                                             });
+                                      }),
+                       list.end());
+        }
+        for (const auto& [category, switched] : changes)
+        {
+            std::vector<std::string>& list = names[category];
+            for (const auto& [name, on] : switched)
+                if (on && std::find(list.begin(), list.end(), name) == list.end())
+                    list.push_back(name);
+        }
+        LinkInTransaction(model, names, key, keyMap);
+    }
 }
 
 } // namespace Brenvik::JuceBrenvikLib

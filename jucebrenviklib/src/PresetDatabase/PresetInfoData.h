@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
@@ -77,5 +78,16 @@ PresetInfoData InitInfoFromKey(int64_t key, PresetBrowserModel& model);
 // in name order.
 std::map<std::string, std::vector<std::string>> GetPresetCharacteristics(const std::vector<int64_t>& keys,
                                                                          PresetBrowserModel& model);
+
+// A name switched in a characteristic set, with the state it was left in.
+using CharacteristicChanges = std::map<std::string, std::vector<std::pair<std::string, bool>>>;
+
+// Stores the characteristics of the presets info describes. One preset
+// takes selected as they are; over several, only the changes apply: a
+// name switched on is added to every preset, one switched off removed,
+// the others stay. Missing categories and names are created first.
+void SaveCharacteristics(const PresetInfoData& info, PresetBrowserModel& model,
+                         const std::map<std::string, std::vector<std::string>>& selected,
+                         const CharacteristicChanges& changes);
 
 } // namespace Brenvik::JuceBrenvikLib

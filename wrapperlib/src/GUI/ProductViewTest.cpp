@@ -980,6 +980,33 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             ASSERT_TRUE(panel->isVisible());
             ASSERT_EQ(shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
 
+            // Edit beside the characteristics opens every name over the list;
+            // a click gives the user's Gamma one, in its file too.
+            clickAt(list, rowPoint(3, list.GetColumns()[0].textX + 30));
+            click(*builder->FindComponent("Info Characteristics Edit"));
+            SmartComponent& characteristics = *builder->FindComponent("Characteristics Editor");
+            ASSERT_TRUE(characteristics.isVisible());
+            auto& styles = dynamic_cast<JuceBrenvikLib::SimpleFilledComponent&>(
+                *builder->FindComponent("Characteristics Set Styles"));
+            auto& chips = dynamic_cast<JuceBrenvikLib::SimpleFilledComponent&>(
+                *builder->FindComponent("preset_viewer_characteristics"));
+            for (const auto& item : styles.GetItemButtons())
+                if (item->GetFullText() == "Warm")
+                    click(*item);
+            EXPECT_EQ(chips.GetSelectedItems(), std::vector<std::string>{"Warm"});
+            ASSERT_GT(chips.GetCount(), 0u);
+            EXPECT_TRUE(chips.GetItemButtons()[0]->isShowing());
+            JuceBrenvikLib::PresetData gamma;
+            ASSERT_TRUE(
+                JuceBrenvikLib::PresetData::ReadPresetFile(rig.browser->GetRows()[3].filePath, gamma, 0));
+            EXPECT_EQ(gamma.id.characteristics,
+                      (std::map<std::string, std::vector<std::string>>{{"Styles", {"Warm"}}}));
+            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(
+                root.createComponentSnapshot(panel->getBounds(), true, 1.0f),
+                "preset-browser-characteristics"));
+            click(*builder->FindComponent("Characteristics Editor Done"));
+            EXPECT_FALSE(characteristics.isVisible());
+
             // The Pad type leaves Beta alone; a click on it plays it.
             auto* types =
                 dynamic_cast<JuceBrenvikLib::SmartFilledTypes*>(builder->FindComponent("Grid Types Filter"));
