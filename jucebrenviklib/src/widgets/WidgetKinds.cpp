@@ -48,6 +48,7 @@
 #include "jucebrenviklib/src/widgets/ModuleManager.h"
 #include "jucebrenviklib/src/widgets/MsegPresetBrowser.h"
 #include "jucebrenviklib/src/widgets/MsegRegenDrawingFeature.h"
+#include "jucebrenviklib/src/widgets/MultiBandEQ.h"
 #include "jucebrenviklib/src/widgets/NoteCurveEditor.h"
 #include "jucebrenviklib/src/widgets/ParamLabel.h"
 #include "jucebrenviklib/src/widgets/ParamListFunctionEditor.h"
@@ -222,6 +223,9 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     // Filter responses and level meters.
     registry.Register("filterscreen_multimode", &CreateWidgetFromXml<&MultiModeBiquadScreen::Create>);
     registry.Register("softvumeter", &CreateWidgetFromXml<&SoftVuMeter::Create>, kOwnChildren);
+
+    // Equaliser editors.
+    registry.Register("multibandeq", &CreateWidgetFromXml<&MultiBandEQ::Create>, kOwnChildren);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
