@@ -50,6 +50,7 @@
 #include "jucebrenviklib/src/widgets/MsegRegenDrawingFeature.h"
 #include "jucebrenviklib/src/widgets/MultiBandEQ.h"
 #include "jucebrenviklib/src/widgets/NoteCurveEditor.h"
+#include "jucebrenviklib/src/widgets/ParamEQEditor.h"
 #include "jucebrenviklib/src/widgets/ParamLabel.h"
 #include "jucebrenviklib/src/widgets/ParamListFunctionEditor.h"
 #include "jucebrenviklib/src/widgets/PianoRoll.h"
@@ -226,6 +227,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
 
     // Equaliser editors.
     registry.Register("multibandeq", &CreateWidgetFromXml<&MultiBandEQ::Create>, kOwnChildren);
+    registry.Register("param-eq", &CreateWidgetFromXml<&ParamEQ::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
