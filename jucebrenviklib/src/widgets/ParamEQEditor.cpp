@@ -9,7 +9,7 @@
 #include "basictools/CException.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucebrenviklib/src/graphics/BaseLookAndFeel.h"
+#include "jucebrenviklib/src/graphics/ALookAndFeel.h"
 #include "jucebrenviklib/src/widgets/WidgetAttributeReader.h"
 
 namespace Brenvik::JuceBrenvikLib
