@@ -11,7 +11,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/DiscreteControllerTestSupport.h"
-#include "wrapperlib/src/GUI/X11Threading.h"
+#include "jucebrenviklib/src/widgets/PointerWindowTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -318,18 +318,10 @@ TEST_F(MultiBandEQTest, SlotsSetThePointAndFillColours)
 TEST_F(MultiBandEQTest, PointerDragsWheelAndDoubleClicksEditTheBands)
 {
     ASSERT_EQ(Build(), "");
-    WrapperLib::InstallX11ErrorHandler();
-    root.addToDesktop(0);
-    root.setVisible(true);
-    juce::ComponentPeer* peer = root.getPeer();
-    ASSERT_NE(peer, nullptr);
-    juce::int64 ms = 1000;
-    const auto send = [&](juce::Point<int> at, juce::ModifierKeys mods, juce::int64 step = 50)
-    {
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
-                               juce::MouseInputSource::defaultPressure,
-                               juce::MouseInputSource::defaultOrientation, ms += step);
-    };
+    testing::PointerWindow window(root);
+    ASSERT_TRUE(window.IsOpen());
+    const auto send = [&window](juce::Point<int> at, juce::ModifierKeys mods, juce::int64 step = 50)
+    { window.Send(at, mods, step); };
     const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
     const juce::ModifierKeys none;
 
@@ -351,9 +343,7 @@ TEST_F(MultiBandEQTest, PointerDragsWheelAndDoubleClicksEditTheBands)
     // The wheel on the peak raises its Q by the wheel's delta.
     const juce::Point<int> peak = Centre(1);
     send(peak, none, 600);
-    juce::MouseWheelDetails wheel{};
-    wheel.deltaY = 0.125f;
-    peer->handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse, peak.toFloat(), ms += 50, wheel);
+    window.Wheel(peak, 0.125f);
     EXPECT_NEAR(Value(kMbQ1), 0.625f, 1e-5f);
     // A right-button drag 60 px down raises it by 0.1 while the gain is a boost.
     model.ChangeFromHost(kMbG1, 0.8f);
@@ -377,7 +367,6 @@ TEST_F(MultiBandEQTest, PointerDragsWheelAndDoubleClicksEditTheBands)
     EXPECT_FLOAT_EQ(Value(kMbG1), 0.5f);
     EXPECT_FLOAT_EQ(Value(kMbF1), freq);
     EXPECT_NEAR(Centre(1).y, 99, 1);
-    root.removeFromDesktop();
 }
 
 } // namespace

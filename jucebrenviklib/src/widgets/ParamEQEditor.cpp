@@ -172,6 +172,21 @@ std::string ParamEqCurve::FormatAxisValue(double x)
     return std::string(text) + (x >= 1000.0 ? "K" : "");
 }
 
+float ParamEqCurve::ValueAt(const IViewControlled& view, int32_t position)
+{
+    const IParameterController* controller =
+        position < 0 ? nullptr : view.FindControllerAt(static_cast<size_t>(position));
+    return controller == nullptr ? 0.0f : controller->GetValue();
+}
+
+void ParamEqCurve::WriteAt(const IViewControlled& view, int32_t position, float value, bool notify)
+{
+    if (position < 0)
+        return;
+    if (IParameterController* controller = view.FindControllerAt(static_cast<size_t>(position)))
+        controller->SetValue(notify, value);
+}
+
 void ParamEqCurve::SetBand(size_t band, Kind kind, float hz, float dB, float q, bool active)
 {
     if (band >= mSections.size())
@@ -312,7 +327,7 @@ ParamEQ::~ParamEQ()
         mPoints.pop_back();
 }
 
-ParamEQ::Positions ParamEQ::PositionsOf(size_t band)
+ParamEqCurve::BandPositions ParamEQ::PositionsOf(size_t band)
 {
     if (band == 0)
         return {0, 1, -1, 2};
@@ -386,21 +401,6 @@ ParamEQ* ParamEQ::Create(const XmlNode* node, const std::string& name, Declarati
     return editor.release();
 }
 
-float ParamEQ::ValueAt(int32_t position) const
-{
-    const IParameterController* controller =
-        position < 0 ? nullptr : FindControllerAt(static_cast<size_t>(position));
-    return controller == nullptr ? 0.0f : controller->GetValue();
-}
-
-void ParamEQ::WriteAt(int32_t position, float value, bool notify)
-{
-    if (position < 0)
-        return;
-    if (IParameterController* controller = FindControllerAt(static_cast<size_t>(position)))
-        controller->SetValue(notify, value);
-}
-
 int32_t ParamEQ::FrequencyToX(size_t band, float normalised) const
 {
     const float table = ParamEqCurve::TableFrequency(normalised, mGeometry.freqLow, mGeometry.freqHigh);
@@ -409,12 +409,12 @@ int32_t ParamEQ::FrequencyToX(size_t band, float normalised) const
 
 void ParamEQ::UpdateBand(size_t band)
 {
-    const Positions at = PositionsOf(band);
-    mFreqNorm[band] = ValueAt(at.freq);
-    mGainNorm[band] = ValueAt(at.gain);
+    const ParamEqCurve::BandPositions at = PositionsOf(band);
+    mFreqNorm[band] = ParamEqCurve::ValueAt(*this, at.freq);
+    mGainNorm[band] = ParamEqCurve::ValueAt(*this, at.gain);
     if (at.q >= 0)
-        mQNorm[band - 1] = ValueAt(at.q);
-    mActive[band] = static_cast<int32_t>(std::ceil(ValueAt(at.toggle)));
+        mQNorm[band - 1] = ParamEqCurve::ValueAt(*this, at.q);
+    mActive[band] = static_cast<int32_t>(std::ceil(ParamEqCurve::ValueAt(*this, at.toggle)));
     DraggablePoint& point = *mPoints[band];
     const int32_t w = getWidth();
     const int32_t h = getHeight();
@@ -489,7 +489,8 @@ void ParamEQ::SelectBand(int32_t band)
         mPoints[static_cast<size_t>(mSelectedBand)]->SetSelected(false);
     mSelectedBand = band;
     mPoints[static_cast<size_t>(band)]->SetSelected(true);
-    WriteAt(static_cast<int32_t>(kSelectedBandPosition), static_cast<float>(band) * 0.25f, false);
+    ParamEqCurve::WriteAt(*this, static_cast<int32_t>(kSelectedBandPosition),
+                          static_cast<float>(band) * 0.25f, false);
 }
 
 void ParamEQ::UpdateAfterChildrenLoading()
@@ -615,7 +616,7 @@ void ParamEQ::PointDragged(DraggablePoint&, int32_t index, juce::Point<int> cent
     if (index < 0 || index >= static_cast<int32_t>(kBandCount))
         return;
     const auto band = static_cast<size_t>(index);
-    const Positions at = PositionsOf(band);
+    const ParamEqCurve::BandPositions at = PositionsOf(band);
     const float plotH = mGeometry.PlotHeight() > 0.0f ? mGeometry.PlotHeight() : 1.0f;
     const bool popup = e.mods.isRightButtonDown() || e.mods.isCtrlDown();
     if (!popup)
@@ -626,13 +627,14 @@ void ParamEQ::PointDragged(DraggablePoint&, int32_t index, juce::Point<int> cent
         const float gain = std::clamp(
             (static_cast<float>(mGeometry.marginTop) - static_cast<float>(centre.y)) / plotH + 1.0f, 0.0f,
             1.0f);
-        WriteAt(at.freq, v, true);
-        WriteAt(at.gain, gain, true);
+        ParamEqCurve::WriteAt(*this, at.freq, v, true);
+        ParamEqCurve::WriteAt(*this, at.gain, gain, true);
     }
     else if (at.q >= 0)
     {
         const auto dy = static_cast<float>(std::lround(e.getDistanceFromDragStartY()));
-        WriteAt(at.q, std::clamp(mQAtPress - std::clamp(dy / plotH, -1.0f, 1.0f), 0.0f, 1.0f), true);
+        ParamEqCurve::WriteAt(*this, at.q,
+                              std::clamp(mQAtPress - std::clamp(dy / plotH, -1.0f, 1.0f), 0.0f, 1.0f), true);
     }
     UpdateAll();
 }
@@ -642,7 +644,7 @@ void ParamEQ::PointDoubleClicked(DraggablePoint&, int32_t index, const juce::Mou
     if (index < 0 || index >= static_cast<int32_t>(kBandCount) || e.mods.isRightButtonDown() ||
         e.mods.isCtrlDown())
         return;
-    WriteAt(PositionsOf(static_cast<size_t>(index)).gain, 0.5f, true);
+    ParamEqCurve::WriteAt(*this, PositionsOf(static_cast<size_t>(index)).gain, 0.5f, true);
     UpdateAll();
 }
 

@@ -56,6 +56,19 @@ public:
 
     static constexpr double kSampleRate = 44100.0;
 
+    // Where a band's parameters stand in the editor's list; -1 for none.
+    struct BandPositions
+    {
+        int32_t freq;
+        int32_t gain;
+        int32_t q;
+        int32_t toggle;
+    };
+    // The normalised value at a position of view's list; 0 where nothing is
+    // bound there.
+    static float ValueAt(const IViewControlled& view, int32_t position);
+    static void WriteAt(const IViewControlled& view, int32_t position, float value, bool notify);
+
     // Normalised value to Hz over the table part between freqLow and freqHigh.
     static float TableFrequency(float v, int32_t freqLow, int32_t freqHigh);
     // Its inverse, clamped to [0, 1].
@@ -143,17 +156,7 @@ public:
     int32_t GetSelectedBand() const { return mSelectedBand; }
 
 private:
-    // Positions of a band's parameters; -1 where it has none.
-    struct Positions
-    {
-        int32_t freq;
-        int32_t gain;
-        int32_t q;
-        int32_t toggle;
-    };
-    static Positions PositionsOf(size_t band);
-    float ValueAt(int32_t position) const;
-    void WriteAt(int32_t position, float value, bool notify);
+    static ParamEqCurve::BandPositions PositionsOf(size_t band);
     void UpdateBand(size_t band);
     void UpdateCoefficients();
     void UpdateAll();

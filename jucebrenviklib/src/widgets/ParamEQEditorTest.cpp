@@ -9,7 +9,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/DiscreteControllerTestSupport.h"
-#include "wrapperlib/src/GUI/X11Threading.h"
+#include "jucebrenviklib/src/widgets/PointerWindowTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -244,18 +244,10 @@ TEST_F(ParamEQTest, AParameterRangeMapsTheTableIntoIt)
 TEST_F(ParamEQTest, PointerEditsFrequencyGainQAndSelection)
 {
     ASSERT_EQ(Build(), "");
-    WrapperLib::InstallX11ErrorHandler();
-    root.addToDesktop(0);
-    root.setVisible(true);
-    juce::ComponentPeer* peer = root.getPeer();
-    ASSERT_NE(peer, nullptr);
-    juce::int64 ms = 1000;
-    const auto send = [&](juce::Point<int> at, juce::ModifierKeys mods, juce::int64 step = 50)
-    {
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
-                               juce::MouseInputSource::defaultPressure,
-                               juce::MouseInputSource::defaultOrientation, ms += step);
-    };
+    testing::PointerWindow window(root);
+    ASSERT_TRUE(window.IsOpen());
+    const auto send = [&window](juce::Point<int> at, juce::ModifierKeys mods, juce::int64 step = 50)
+    { window.Send(at, mods, step); };
     const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
     const juce::ModifierKeys right(juce::ModifierKeys::rightButtonModifier);
     const juce::ModifierKeys none;
@@ -307,7 +299,6 @@ TEST_F(ParamEQTest, PointerEditsFrequencyGainQAndSelection)
     send(bell, none);
     EXPECT_FLOAT_EQ(Value(8), 0.5f);
     EXPECT_FLOAT_EQ(Value(7), freq);
-    root.removeFromDesktop();
 }
 
 TEST_F(ParamEQTest, TheGridLabelsAndTheGlowingCurveShow)

@@ -32,7 +32,7 @@ DeprecatedParamEQ::~DeprecatedParamEQ()
                                  });
 }
 
-DeprecatedParamEQ::Positions DeprecatedParamEQ::PositionsOf(int32_t band)
+ParamEqCurve::BandPositions DeprecatedParamEQ::PositionsOf(int32_t band)
 {
     switch (band)
     {
@@ -106,21 +106,6 @@ DeprecatedParamEQ* DeprecatedParamEQ::Create(const XmlNode* node, const std::str
     return editor.release();
 }
 
-float DeprecatedParamEQ::ValueAt(int32_t position) const
-{
-    const IParameterController* controller =
-        position < 0 ? nullptr : FindControllerAt(static_cast<size_t>(position));
-    return controller == nullptr ? 0.0f : controller->GetValue();
-}
-
-void DeprecatedParamEQ::WriteAt(int32_t position, float value)
-{
-    if (position < 0)
-        return;
-    if (IParameterController* controller = FindControllerAt(static_cast<size_t>(position)))
-        controller->SetValue(true, value);
-}
-
 float DeprecatedParamEQ::FrequencyToX(int32_t band, float normalised) const
 {
     const auto k = static_cast<size_t>(band - 1);
@@ -152,12 +137,12 @@ void DeprecatedParamEQ::UpdateAll()
     for (int32_t band = 1; band <= static_cast<int32_t>(kBandCount); ++band)
     {
         const auto k = static_cast<size_t>(band - 1);
-        const Positions at = PositionsOf(band);
-        mFreqNorm[k] = ValueAt(at.freq);
-        mGainNorm[k] = ValueAt(at.gain);
+        const ParamEqCurve::BandPositions at = PositionsOf(band);
+        mFreqNorm[k] = ParamEqCurve::ValueAt(*this, at.freq);
+        mGainNorm[k] = ParamEqCurve::ValueAt(*this, at.gain);
         if (at.q >= 0)
-            mQNorm[k - 1] = ValueAt(at.q);
-        mActive[k] = static_cast<int32_t>(std::ceil(ValueAt(at.toggle)));
+            mQNorm[k - 1] = ParamEqCurve::ValueAt(*this, at.q);
+        mActive[k] = static_cast<int32_t>(std::ceil(ParamEqCurve::ValueAt(*this, at.toggle)));
     }
     const float c = ParamEqCurve::QScale(mGeometry.Ratio());
     bool flat = mGainNorm[0] == 0.5f;
@@ -298,7 +283,7 @@ bool DeprecatedParamEQ::Takes(const juce::MouseEvent&) const
 
 void DeprecatedParamEQ::EditBand(bool begin)
 {
-    const Positions at = PositionsOf(mDraggedBand);
+    const ParamEqCurve::BandPositions at = PositionsOf(mDraggedBand);
     for (const int32_t position : {at.freq, at.gain, at.q})
     {
         if (position < 0)
@@ -315,15 +300,15 @@ void DeprecatedParamEQ::EditBand(bool begin)
 
 void DeprecatedParamEQ::SetBandFromMouse(int32_t band, float amount, bool popup, float normalised)
 {
-    const Positions at = PositionsOf(band);
+    const ParamEqCurve::BandPositions at = PositionsOf(band);
     if (!popup)
     {
-        WriteAt(at.freq, normalised);
-        WriteAt(at.gain, amount);
+        ParamEqCurve::WriteAt(*this, at.freq, normalised, true);
+        ParamEqCurve::WriteAt(*this, at.gain, amount, true);
     }
     else if (at.q >= 0)
     {
-        WriteAt(at.q, std::clamp(mQAtPress - amount, 0.0f, 1.0f));
+        ParamEqCurve::WriteAt(*this, at.q, std::clamp(mQAtPress - amount, 0.0f, 1.0f), true);
     }
 }
 

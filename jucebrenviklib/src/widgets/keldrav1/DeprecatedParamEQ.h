@@ -52,16 +52,7 @@ public:
     int32_t GetDraggedBand() const { return mDraggedBand; }
 
 private:
-    struct Positions
-    {
-        int32_t freq;
-        int32_t gain;
-        int32_t q;
-        int32_t toggle;
-    };
-    static Positions PositionsOf(int32_t band);
-    float ValueAt(int32_t position) const;
-    void WriteAt(int32_t position, float value);
+    static ParamEqCurve::BandPositions PositionsOf(int32_t band);
     void UpdateAll();
     void SetBandFromMouse(int32_t band, float amount, bool popup, float normalised);
     void EditBand(bool begin);

@@ -9,7 +9,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/DiscreteControllerTestSupport.h"
-#include "wrapperlib/src/GUI/X11Threading.h"
+#include "jucebrenviklib/src/widgets/PointerWindowTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -151,18 +151,10 @@ TEST_F(DeprecatedParamEQTest, TheResponseAndItsLabelsDraw)
 TEST_F(DeprecatedParamEQTest, AMarkerDragIsOneEditOfItsBand)
 {
     ASSERT_EQ(Build(), "");
-    WrapperLib::InstallX11ErrorHandler();
-    root.addToDesktop(0);
-    root.setVisible(true);
-    juce::ComponentPeer* peer = root.getPeer();
-    ASSERT_NE(peer, nullptr);
-    juce::int64 ms = 1000;
-    const auto send = [&](juce::Point<float> at, juce::ModifierKeys mods)
-    {
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                               juce::MouseInputSource::defaultPressure,
-                               juce::MouseInputSource::defaultOrientation, ms += 600);
-    };
+    testing::PointerWindow window(root);
+    ASSERT_TRUE(window.IsOpen());
+    const auto send = [&window](juce::Point<float> at, juce::ModifierKeys mods)
+    { window.Send(at, mods, 600); };
     const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
     const juce::ModifierKeys right(juce::ModifierKeys::rightButtonModifier);
     const juce::ModifierKeys none;
@@ -211,7 +203,6 @@ TEST_F(DeprecatedParamEQTest, AMarkerDragIsOneEditOfItsBand)
     ASSERT_GE(bracket.size(), 4u);
     EXPECT_EQ(bracket.front(), "begin 500");
     EXPECT_EQ(bracket.back(), "end 501");
-    root.removeFromDesktop();
 }
 
 } // namespace
