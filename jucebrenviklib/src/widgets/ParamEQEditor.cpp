@@ -530,7 +530,9 @@ void ParamEQ::DrawBackground(juce::Graphics& g)
         const float fh = font.getHeight();
         const int top = static_cast<int>(static_cast<float>(h) - fh);
         const float ratio = static_cast<float>(geo.Ratio());
-        g.setColour(mGridColour);
+        // The labels stronger than the grid lines: at the grid's alpha they
+        // would not read.
+        const juce::Colour labelColour = mColour.withMultipliedAlpha(0.6f);
         for (int32_t i = 0; i <= mFreqLines; ++i)
         {
             const float f = static_cast<float>(geo.freqLow) *
@@ -546,6 +548,7 @@ void ParamEQ::DrawBackground(juce::Graphics& g)
             }
             else if (i < mFreqLines)
             {
+                g.setColour(mGridColour);
                 dashed(x + 0.5f, static_cast<float>(geo.marginTop), x + 0.5f,
                        static_cast<float>(h - geo.marginBottom));
                 text = ParamEqCurve::FormatAxisValue(f);
@@ -562,6 +565,7 @@ void ParamEQ::DrawBackground(juce::Graphics& g)
             const int width = static_cast<int>(std::ceil(tw)) + extra;
             const int labelLeft =
                 std::clamp(static_cast<int>(left - tw / 2.0f), 0, std::max(0, getWidth() - width));
+            g.setColour(labelColour);
             g.drawText(text, labelLeft, top, width, static_cast<int>(fh), juce::Justification::centred,
                        false);
         }
