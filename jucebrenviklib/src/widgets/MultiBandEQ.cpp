@@ -91,7 +91,9 @@ IParameterController* Band::RoleController(Role role) const
 float Band::NormalisedOf(uint32_t paramId) const
 {
     const IParameterController* controller = FindBoundController(static_cast<int32_t>(paramId));
-    return controller == nullptr ? 0.0f : controller->GetValue();
+    const float value = controller == nullptr ? 0.0f : controller->GetValue();
+    // A value that is no number would reach integer casts of the layout.
+    return std::isfinite(value) ? value : 0.0f;
 }
 
 void Band::ParamChanged(uint32_t paramId)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,10 @@ TEST_F(MultiBandEQTest, TheEditorOpensOnTheBandsValuesAndFollowsTheHost)
     model.ChangeFromHost(kMbOn1, 0.51f);
     EXPECT_TRUE(eq->GetPoint(1).isVisible());
     EXPECT_NEAR(eq->GetCurve()[at], 0.0f, 0.3f);
+    // A value that is no number reads as 0: the lowest gain, -15 dB.
+    model.ChangeFromHost(kMbG1, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(eq->GetBand(1).GetGain(), -15.0f);
+    EXPECT_NEAR(Centre(1).y, 199, 1);
     // The host's change of the edited band moves the selection alone.
     model.ChangeFromHost(kMbEdited, 1.0f);
     EXPECT_FALSE(eq->GetPoint(0).IsSelected());

@@ -176,7 +176,9 @@ float ParamEqCurve::ValueAt(const IViewControlled& view, int32_t position)
 {
     const IParameterController* controller =
         position < 0 ? nullptr : view.FindControllerAt(static_cast<size_t>(position));
-    return controller == nullptr ? 0.0f : controller->GetValue();
+    const float value = controller == nullptr ? 0.0f : controller->GetValue();
+    // A value that is no number would reach integer casts of the layout.
+    return std::isfinite(value) ? value : 0.0f;
 }
 
 void ParamEqCurve::WriteAt(const IViewControlled& view, int32_t position, float value, bool notify)

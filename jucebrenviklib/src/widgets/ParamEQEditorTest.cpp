@@ -1,6 +1,7 @@
 #include "jucebrenviklib/src/widgets/ParamEQEditor.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,10 @@ TEST_F(ParamEQTest, TheResponseFollowsTheBandsFromTheirParameters)
     Host(8, 0.25f);
     EXPECT_EQ(Centre(2).y, static_cast<int>(0.75f * 149.0f) + 1);
     EXPECT_NEAR(PeqDb(eq->GetMagnitude(2018.0f)), 20.0 * std::log10(0.55), 1e-3);
+    // A value that is no number reads as 0.
+    Host(8, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_NEAR(PeqDb(eq->GetMagnitude(2018.0f)), -20.0, 1e-3);
+    EXPECT_TRUE(eq->GetCurve().GetCurvePath().getBounds().isFinite());
 }
 
 TEST_F(ParamEQTest, AParameterRangeMapsTheTableIntoIt)
