@@ -215,6 +215,9 @@ MultiBandEQ::~MultiBandEQ()
 MultiBandEQ* MultiBandEQ::Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
+    for (const std::string& title : parameters.names)
+        if (title != "EditedBand" && title != "Scale")
+            BRENVIK_THROW(name + " : unsupported parameter " + title);
     const std::vector<uint32_t> ids =
         GetParamIdsFromNames(nullptr, kRoleCount, {"EditedBand", "Scale"}, parameters.ids, parameters.names);
     auto editor = std::make_unique<MultiBandEQ>(name, shared.mGenerator, ids);

@@ -190,6 +190,8 @@ TEST_F(MultiBandEQTest, BuildErrorsNameTheFault)
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
         EXPECT_EQ(eq, nullptr) << c.error;
     }
+    const std::string title = Build(Bands() + "<multiple_params title=\"Zoom\" param=\"Scale\"/>");
+    EXPECT_NE(title.find("eq : unsupported parameter Zoom"), std::string::npos) << title;
     ASSERT_EQ(Build(), "");
     EXPECT_EQ(eq->GetBandCount(), 3u);
     EXPECT_EQ(eq->GetPoint(1).getName(), "eq1");
