@@ -1,3 +1,4 @@
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/widgets/ADSREnvelope.h"
 #include "jucebrenviklib/src/widgets/AboutPanel.h"
@@ -48,7 +49,9 @@
 #include "jucebrenviklib/src/widgets/ModuleManager.h"
 #include "jucebrenviklib/src/widgets/MsegPresetBrowser.h"
 #include "jucebrenviklib/src/widgets/MsegRegenDrawingFeature.h"
+#include "jucebrenviklib/src/widgets/MultiBandEQ.h"
 #include "jucebrenviklib/src/widgets/NoteCurveEditor.h"
+#include "jucebrenviklib/src/widgets/ParamEQEditor.h"
 #include "jucebrenviklib/src/widgets/ParamLabel.h"
 #include "jucebrenviklib/src/widgets/ParamListFunctionEditor.h"
 #include "jucebrenviklib/src/widgets/PianoRoll.h"
@@ -77,6 +80,7 @@
 #include "jucebrenviklib/src/widgets/ZoomableComponent.h"
 #include "jucebrenviklib/src/widgets/filterScreen/MultiModeBiquadScreen.h"
 #include "jucebrenviklib/src/widgets/keldrav1/BrowsableVelocityEditor.h"
+#include "jucebrenviklib/src/widgets/keldrav1/DeprecatedParamEQ.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -222,6 +226,17 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     // Filter responses and level meters.
     registry.Register("filterscreen_multimode", &CreateWidgetFromXml<&MultiModeBiquadScreen::Create>);
     registry.Register("softvumeter", &CreateWidgetFromXml<&SoftVuMeter::Create>, kOwnChildren);
+
+    // Equaliser editors; the legacy product keeps its four-band parametric form.
+    registry.Register("multibandeq", &CreateWidgetFromXml<&MultiBandEQ::Create>, kOwnChildren);
+    registry.Register("param-eq",
+                      [](const XmlNode* element, const std::string& name, SShared& shared,
+                         UIBuilder& builder) -> SmartComponent*
+                      {
+                          if (builder.GetInstrumentName() == "Keldra V")
+                              return DeprecatedParamEQ::Create(element, name, shared);
+                          return ParamEQ::Create(element, name, shared);
+                      });
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
