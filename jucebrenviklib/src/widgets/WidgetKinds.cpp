@@ -73,6 +73,9 @@
 #include "jucebrenviklib/src/widgets/UndoSystemDisplay.h"
 #include "jucebrenviklib/src/widgets/VelocityRollWithFloatParams.h"
 #include "jucebrenviklib/src/widgets/VoiceModulator.h"
+#include "jucebrenviklib/src/widgets/VuMeter.h"
+#include "jucebrenviklib/src/widgets/VuMeterClip.h"
+#include "jucebrenviklib/src/widgets/VuMeterPeakDisplay.h"
 #include "jucebrenviklib/src/widgets/XYPad.h"
 #include "jucebrenviklib/src/widgets/ZoomableComponent.h"
 #include "jucebrenviklib/src/widgets/filterScreen/MultiModeBiquadScreen.h"
@@ -222,6 +225,12 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     // Filter responses and level meters.
     registry.Register("filterscreen_multimode", &CreateWidgetFromXml<&MultiModeBiquadScreen::Create>);
     registry.Register("softvumeter", &CreateWidgetFromXml<&SoftVuMeter::Create>, kOwnChildren);
+
+    // Meter read-outs and image meters.
+    registry.Register("vumeterclip", &CreateWidgetFromXml<&VuMeterClip::Create>);
+    registry.Register("vumeterpeak", &CreateWidgetFromXml<&VuMeterPeakDisplay::Create>);
+    registry.Register("vumeter", &CreateWidgetFromXml<&VuMeter::Create>);
+    registry.Register("imagevumeter", &CreateWidgetFromXml<&ImageVuMeter::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
