@@ -32,6 +32,7 @@
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
 #include "jucebrenviklib/src/widgets/HighlightMenu.h"
 #include "jucebrenviklib/src/widgets/HighlightOverlay.h"
+#include "jucebrenviklib/src/widgets/Histogram.h"
 #include "jucebrenviklib/src/widgets/HoverableSlider.h"
 #include "jucebrenviklib/src/widgets/Joystick.h"
 #include "jucebrenviklib/src/widgets/Keyboard.h"
@@ -226,11 +227,12 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("filterscreen_multimode", &CreateWidgetFromXml<&MultiModeBiquadScreen::Create>);
     registry.Register("softvumeter", &CreateWidgetFromXml<&SoftVuMeter::Create>, kOwnChildren);
 
-    // Meter read-outs and image meters.
+    // Meter read-outs, image meters and the harmonic and slider-row editors.
     registry.Register("vumeterclip", &CreateWidgetFromXml<&VuMeterClip::Create>);
     registry.Register("vumeterpeak", &CreateWidgetFromXml<&VuMeterPeakDisplay::Create>);
     registry.Register("vumeter", &CreateWidgetFromXml<&VuMeter::Create>);
     registry.Register("imagevumeter", &CreateWidgetFromXml<&ImageVuMeter::Create>);
+    registry.Register("histogram", &CreateWidgetFromXml<&Histogram::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
