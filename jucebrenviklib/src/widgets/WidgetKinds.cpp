@@ -27,6 +27,7 @@
 #include "jucebrenviklib/src/widgets/FreePianoRollRangeDisplay.h"
 #include "jucebrenviklib/src/widgets/FreeVelocityRoll.h"
 #include "jucebrenviklib/src/widgets/GLAnimatedImage.h"
+#include "jucebrenviklib/src/widgets/GorselWaveDrawer.h"
 #include "jucebrenviklib/src/widgets/GraduationComponent.h"
 #include "jucebrenviklib/src/widgets/GrainShapeScreen.h"
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
@@ -233,6 +234,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("vumeter", &CreateWidgetFromXml<&VuMeter::Create>);
     registry.Register("imagevumeter", &CreateWidgetFromXml<&ImageVuMeter::Create>);
     registry.Register("histogram", &CreateWidgetFromXml<&Histogram::Create>);
+    registry.Register("gorsel-wavedrawer", &CreateWidgetFromXml<&GorselWaveDrawer::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
