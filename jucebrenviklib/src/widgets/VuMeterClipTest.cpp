@@ -140,6 +140,21 @@ TEST_F(VuMeterClipTest, GlowMarginSqueezesTheLight)
     EXPECT_EQ(off.getPixelAt(50, 10), juce::Colour(0xFF202020u));
 }
 
+TEST_F(VuMeterClipTest, WithoutPicturesTheStateColoursShow)
+{
+    ASSERT_EQ(Build(R"(<vumeterclip title="led" x="0" y="0" w="5" h="4" reset-time="1500"
+                           bg-color="FF202830" bg-active-color="FFE0483C">
+                           <multiple_params param="Level" title="Peak"/></vumeterclip>)"),
+              "");
+    VuMeterClip* clip = Find<VuMeterClip>("led");
+    ASSERT_NE(clip, nullptr);
+    const auto centre = [clip]
+    { return clip->createComponentSnapshot(clip->getLocalBounds(), true, 1.0f).getPixelAt(2, 2); };
+    EXPECT_EQ(centre(), juce::Colour(0xFF202830u));
+    model.ChangeFromHost(kClipLevel, 1.0f);
+    EXPECT_EQ(centre(), juce::Colour(0xFFE0483Cu));
+}
+
 // A read-out "peak" over Level and LevelR, with Mode as reset mode when asked.
 class VuMeterPeakDisplayTest : public VuMeterClipTest
 {
