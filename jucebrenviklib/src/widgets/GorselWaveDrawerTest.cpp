@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/widgets/PointerTestSupport.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
-#include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -30,12 +30,6 @@ protected:
         for (int n = 1; n <= 9; ++n)
             WritePicture("knob" + std::to_string(n) + ".png", 20, 10, paint);
     }
-    ~GorselWaveDrawerTest() override
-    {
-        if (root.isOnDesktop())
-            root.removeFromDesktop();
-    }
-
     std::string BuildDrawer(const std::string& attributes, int params = 8)
     {
         root.ClearRecordedChildren();
@@ -53,31 +47,12 @@ protected:
     float Param(int i) { return model.params[kFirstSlider + static_cast<uint32_t>(i)].value; }
     juce::Rectangle<int> Slider(int i) { return drawer->GetSlider(i)->getBounds(); }
 
-    void Send(juce::Point<float> at, juce::ModifierKeys mods)
-    {
-        if (!root.isOnDesktop())
-        {
-            // Without a window manager the toolkit's atom requests fail: logged.
-            WrapperLib::InstallX11ErrorHandler();
-            root.addToDesktop(0);
-            root.setVisible(true);
-        }
-        juce::ModifierKeys::currentModifiers = mods;
-        root.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                         juce::MouseInputSource::defaultPressure,
-                                         juce::MouseInputSource::defaultOrientation, ms += stepMs);
-        juce::ModifierKeys::currentModifiers = {};
-    }
     void Stroke(const std::vector<juce::Point<float>>& points, juce::ModifierKeys held = {})
     {
-        Send(points.front(), held);
-        for (const juce::Point<float>& at : points)
-            Send(at, held.withFlags(juce::ModifierKeys::leftButtonModifier));
-        Send(points.back(), held);
+        pointer.Stroke(points, held);
     }
 
-    juce::int64 ms = 1000;
-    juce::int64 stepMs = 500;
+    testing::WindowPointer pointer{root};
     GorselWaveDrawer* drawer = nullptr;
 };
 
@@ -141,12 +116,12 @@ TEST_F(GorselWaveDrawerTest, ThePointerSetsTheNearestSliderOrTheHeldOne)
     EXPECT_EQ(drawer->GetSlider(5)->getY(), static_cast<int>(190.0f * (1.0f - 0.8f)));
 
     // A double click resets the nearest slider, with Shift every slider.
-    stepMs = 20;
+    pointer.stepMs = 20;
     Stroke({{250, 40}});
     Stroke({{250, 40}});
     EXPECT_NEAR(Param(5), 0.3f, 1e-6f);
     EXPECT_NEAR(Param(2), 0.2f, 1e-6f);
-    ms += 1000;
+    pointer.ms += 1000;
     Stroke({{10, 40}}, juce::ModifierKeys::shiftModifier);
     Stroke({{10, 40}}, juce::ModifierKeys::shiftModifier);
     for (int i = 0; i < 8; ++i)

@@ -102,17 +102,28 @@ Histogram* Histogram::Create(const XmlNode* node, const std::string& name, Decla
 void Histogram::RegisterSlots()
 {
     RegisterSignal("AnimationTriggered", e_void_void, &mAnimationTriggered);
-    const auto intSlot = [this](const char* name, std::function<void(int)> run)
+    // A late call after the histogram has gone does nothing; what a slot
+    // throws is logged.
+    const juce::Component::SafePointer<Histogram> self(this);
+    const auto intSlot = [this, self](const char* name, std::function<void(int)> run)
     {
         RegisterSlot(name, e_void_int,
-                     std::function<void(int)>([name, run](int v)
-                                              { DeclarativeUI::GuardCallback(name, [&] { run(v); }); }));
+                     std::function<void(int)>(
+                         [self, name, run](int v)
+                         {
+                             if (self != nullptr)
+                                 DeclarativeUI::GuardCallback(name, [&] { run(v); });
+                         }));
     };
-    const auto voidSlot = [this](const char* name, std::function<void()> run)
+    const auto voidSlot = [this, self](const char* name, std::function<void()> run)
     {
-        RegisterSlot(
-            name, e_void_void,
-            std::function<void()>([name, run] { DeclarativeUI::GuardCallback(name, [&] { run(); }); }));
+        RegisterSlot(name, e_void_void,
+                     std::function<void()>(
+                         [self, name, run]
+                         {
+                             if (self != nullptr)
+                                 DeclarativeUI::GuardCallback(name, [&] { run(); });
+                         }));
     };
     // The presets: bar i from its harmonic number n = i + 1.
     const auto preset = [this](std::function<float(int32_t)> of)

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/widgets/PointerTestSupport.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
-#include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -27,12 +27,6 @@ protected:
         for (uint32_t i = 0; i < 16; ++i)
             model.params[kFirstHarmonic + i] = {"H" + std::to_string(i + 1), {}, 0.0f, 0.25f, 0, {}};
     }
-    ~HistogramTest() override
-    {
-        if (root.isOnDesktop())
-            root.removeFromDesktop();
-    }
-
     std::string BuildHistogram(const std::string& attributes, int bars = 16)
     {
         root.ClearRecordedChildren();
@@ -57,37 +51,12 @@ protected:
         ButtonTesting::ButtonSlot<void(int)>(*histogram, name)(value);
     }
 
-    // A pointer stroke through points, pressed from the first to the last.
     void Stroke(const std::vector<juce::Point<float>>& points, juce::ModifierKeys held = {})
     {
-        if (!root.isOnDesktop())
-        {
-            // Without a window manager the toolkit's atom requests fail: logged.
-            WrapperLib::InstallX11ErrorHandler();
-            root.addToDesktop(0);
-            root.setVisible(true);
-        }
-        juce::ComponentPeer* peer = root.getPeer();
-        ASSERT_NE(peer, nullptr);
-        const auto send = [&](juce::Point<float> at, juce::ModifierKeys mods)
-        {
-            // The keys held, as the window's event handler records them.
-            juce::ModifierKeys::currentModifiers = mods;
-            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                   juce::MouseInputSource::defaultPressure,
-                                   juce::MouseInputSource::defaultOrientation, ms += stepMs);
-        };
-        const juce::ModifierKeys pressed = held.withFlags(juce::ModifierKeys::leftButtonModifier);
-        send(points.front(), held);
-        for (const juce::Point<float>& at : points)
-            send(at, pressed);
-        send(points.back(), held);
-        juce::ModifierKeys::currentModifiers = {};
+        pointer.Stroke(points, held);
     }
 
-    juce::int64 ms = 1000;
-    // Far enough apart that strokes never make double clicks.
-    juce::int64 stepMs = 500;
+    testing::WindowPointer pointer{root};
     Histogram* histogram = nullptr;
 };
 
@@ -244,10 +213,10 @@ TEST_F(HistogramTest, TooltipDoubleClickAndBadElements)
 
     // A double click puts the bar's parameter back to its default.
     SetParam(3, 0.9f);
-    stepMs = 20;
+    pointer.stepMs = 20;
     Stroke({{70, 50}});
     Stroke({{70, 50}});
-    stepMs = 500;
+    pointer.stepMs = 500;
     EXPECT_EQ(Param(3), 0.25f);
 
     const std::pair<std::string, std::string> bad[] = {

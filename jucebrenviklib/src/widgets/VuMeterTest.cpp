@@ -158,6 +158,23 @@ TEST_F(ImageMeterTest, DrawnBarFallsBackToZeroWithItsEdge)
     EXPECT_FALSE(meter->ShowsPeak());
 }
 
+TEST_F(ImageMeterTest, ParameterMappingGivesTheCurvesPositionWhateverTheRange)
+{
+    // A -60..0 dB range must not read as an empty meter.
+    MappingTools::PotardMapping decibels;
+    decibels.min = -60.0f;
+    decibels.max = 0.0f;
+    model.mappings[kMeterLevel] = decibels;
+    auto* meter = BuildMeter<VuMeter>("vumeter", R"(use-param-mapping="1" go-back-to-zero="0")");
+    ASSERT_NE(meter, nullptr) << lastError;
+    const std::pair<float, float> values[] = {{0.5f, 0.5f}, {1.0f, 1.0f}, {0.0f, 0.0f}, {1.7f, 1.0f}};
+    for (const auto& [value, position] : values)
+    {
+        model.ChangeFromHost(kMeterLevel, value);
+        EXPECT_NEAR(meter->GetLevel(), position, 1e-6f) << value;
+    }
+}
+
 TEST_F(ImageMeterTest, PeakHoldsAboveTheFallingLevel)
 {
     auto* meter = BuildMeter<VuMeter>("vumeter", R"(show-peak="1" peak-cursor-size="5" time-show-peak="80"
