@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <boost/signals2/signal.hpp>
@@ -339,6 +340,8 @@ public:
     virtual bool IsFlexContainer() const { return false; }
     juce::FlexItem::AlignSelf GetAlignSelf() const { return mAlignSelf; }
     const std::string& GetTooltipText() const { return mTooltipText; }
+    // Widgets whose tooltip follows the pointer set it as it moves.
+    void SetTooltipText(std::string text) { mTooltipText = std::move(text); }
     int GetTooltipDelayMs() const { return mTooltipDelayMs; }
     int GetTooltipOffsetX() const { return mTooltipOffsetX; }
     int GetTooltipOffsetXLeft() const { return mTooltipOffsetXLeft; }

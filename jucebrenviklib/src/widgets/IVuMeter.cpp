@@ -46,14 +46,7 @@ int32_t Ticks(float ms)
 uint32_t VuMeterViews::GetParamId(const XmlNode* node, const std::string& name,
                                   DeclarativeUI::SShared& shared)
 {
-    const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    // Only -1 means none: internal parameters' ids have the top bit set.
-    uint32_t id = static_cast<uint32_t>(parameters.id);
-    if (parameters.id == -1 && !parameters.ids.empty())
-        id = parameters.ids.front();
-    if (id == IViewControlled::kNoParamId)
-        BRENVIK_THROW(name + ": a level meter needs a parameter (param)");
-    return id;
+    return RequireFirstParamId(GetParametersAttributes(node, name, shared, "param"), name);
 }
 
 IVuMeter::IVuMeter(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,

@@ -25,15 +25,11 @@ Led::~Led() = default;
 Led* Led::Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    int32_t id = parameters.id;
-    if (id < 0 && !parameters.ids.empty())
-        id = static_cast<int32_t>(parameters.ids.front());
-    if (id < 0)
-        BRENVIK_THROW("led " + name + ": a parameter is required (param)");
+    const uint32_t id = RequireFirstParamId(parameters, "led " + name);
     const XmlNode* style =
         DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const std::string image = XMLUtils::GetAttributeWithConstants(shared, kImageKey, {}, node, style);
-    auto led = std::make_unique<Led>(name, shared.mGenerator, static_cast<uint32_t>(id));
+    auto led = std::make_unique<Led>(name, shared.mGenerator, id);
     if (!image.empty() && !led->SetImagePath(kImageKey, image, false))
         BRENVIK_THROW("Can't find image " + image + " for Led " + name);
     led->IViewControlled::InitFromXML(node, name, shared, parameters, false);

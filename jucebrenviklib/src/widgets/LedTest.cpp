@@ -7,6 +7,7 @@
 
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/widgets/SoftVuMeter.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -56,6 +57,31 @@ TEST(LedAlphaTest, ValueBecomesTheInnerLampsAlpha)
     };
     for (const auto& [value, alpha] : cases)
         EXPECT_EQ(Led::GetLedAlpha(value), alpha) << value;
+}
+
+// The lamp and the level meters read their parameter by one rule: an
+// internal parameter (top bit set) binds, only a missing one is refused.
+TEST_F(LedTest, InternalParametersBindAndMissingOnesAreRefused)
+{
+    constexpr uint32_t kInternal = 0x80000005u;
+    model.params[kInternal] = {"Hidden", {}, 0.0f, 0.0f, 0, {}};
+    ASSERT_EQ(Build(R"(<led title="lamp" x="0" y="0" w="20" h="20" param="Hidden"/>
+                       <softvumeter title="meter" x="30" y="0" w="10" h="50" param="Hidden"/>)"),
+              "");
+    ASSERT_NE(Find<Led>("lamp"), nullptr);
+    ASSERT_NE(Find<SoftVuMeter>("meter"), nullptr);
+    EXPECT_EQ(Find<Led>("lamp")->GetParameterController().GetInterfaceParamId(), kInternal);
+    EXPECT_EQ(Find<SoftVuMeter>("meter")->GetParameterController().GetInterfaceParamId(), kInternal);
+
+    const std::pair<std::string, std::string> missing[] = {
+        {R"(<led title="bare" x="0" y="0" w="20" h="20"/>)", "led bare: a parameter is required (param)"},
+        {R"(<softvumeter title="bare" x="0" y="0" w="20" h="20"/>)", "bare: a parameter is required (param)"},
+    };
+    for (const auto& [element, message] : missing)
+    {
+        builder.SetLastError({});
+        EXPECT_NE(Build(element).find(message), std::string::npos) << element;
+    }
 }
 
 TEST_F(LedTest, EllipsesShowTheValueOnceOneArrived)

@@ -28,11 +28,13 @@
 #include "jucebrenviklib/src/widgets/FreePianoRollRangeDisplay.h"
 #include "jucebrenviklib/src/widgets/FreeVelocityRoll.h"
 #include "jucebrenviklib/src/widgets/GLAnimatedImage.h"
+#include "jucebrenviklib/src/widgets/GorselWaveDrawer.h"
 #include "jucebrenviklib/src/widgets/GraduationComponent.h"
 #include "jucebrenviklib/src/widgets/GrainShapeScreen.h"
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
 #include "jucebrenviklib/src/widgets/HighlightMenu.h"
 #include "jucebrenviklib/src/widgets/HighlightOverlay.h"
+#include "jucebrenviklib/src/widgets/Histogram.h"
 #include "jucebrenviklib/src/widgets/HoverableSlider.h"
 #include "jucebrenviklib/src/widgets/Joystick.h"
 #include "jucebrenviklib/src/widgets/Keyboard.h"
@@ -76,6 +78,9 @@
 #include "jucebrenviklib/src/widgets/UndoSystemDisplay.h"
 #include "jucebrenviklib/src/widgets/VelocityRollWithFloatParams.h"
 #include "jucebrenviklib/src/widgets/VoiceModulator.h"
+#include "jucebrenviklib/src/widgets/VuMeter.h"
+#include "jucebrenviklib/src/widgets/VuMeterClip.h"
+#include "jucebrenviklib/src/widgets/VuMeterPeakDisplay.h"
 #include "jucebrenviklib/src/widgets/XYPad.h"
 #include "jucebrenviklib/src/widgets/ZoomableComponent.h"
 #include "jucebrenviklib/src/widgets/filterScreen/MultiModeBiquadScreen.h"
@@ -237,6 +242,13 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
                               return DeprecatedParamEQ::Create(element, name, shared);
                           return ParamEQ::Create(element, name, shared);
                       });
+    // Meter read-outs, image meters and the harmonic and slider-row editors.
+    registry.Register("vumeterclip", &CreateWidgetFromXml<&VuMeterClip::Create>);
+    registry.Register("vumeterpeak", &CreateWidgetFromXml<&VuMeterPeakDisplay::Create>);
+    registry.Register("vumeter", &CreateWidgetFromXml<&VuMeter::Create>);
+    registry.Register("imagevumeter", &CreateWidgetFromXml<&ImageVuMeter::Create>);
+    registry.Register("histogram", &CreateWidgetFromXml<&Histogram::Create>);
+    registry.Register("gorsel-wavedrawer", &CreateWidgetFromXml<&GorselWaveDrawer::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

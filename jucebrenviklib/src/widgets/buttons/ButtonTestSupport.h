@@ -80,6 +80,10 @@ public:
             return 6u;
         if (name == "Five")
             return 7u;
+        // Parameters a test adds to the model, by name.
+        for (const auto& [id, param] : model.params)
+            if (param.name == name)
+                return id;
         return IViewControlled::kNoParamId;
     }
     std::unique_ptr<IParameterController> CreateParameterController(uint32_t id, void* widget,
