@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,29 @@
 
 namespace Brenvik::JuceBrenvikLib
 {
+
+// The two-axis drag of the filter screens: a wobble of up to 15 px
+// sideways or 15 px up or down edits nothing; the move that leaves it locks
+// an axis and moves by zero. Later moves keep the axis unless the other one
+// clearly dominates.
+class AxisLockedDrag
+{
+public:
+    struct Move
+    {
+        bool horizontal;
+        int delta; // pixels, rightwards or upwards positive
+    };
+    void Start(juce::Point<int> p) { mLast = p; }
+    void End() { mHorizontal = mVertical = false; }
+    // The move to apply; none inside the dead zone.
+    std::optional<Move> Drag(juce::Point<int> p);
+
+private:
+    juce::Point<int> mLast;
+    bool mHorizontal = false;
+    bool mVertical = false;
+};
 
 // The frequency response of one filter model over a logarithmic axis, with
 // cutoff and resonance edited by dragging across the screen. The first four
@@ -107,9 +131,7 @@ private:
     float mFreqMax = 20000.0f;
     float mLogFreqMin = 1.30103f;
     float mLogFreqSpan = 3.0f;
-    juce::Point<int> mLastMouse;
-    bool mDragHorizontal = false;
-    bool mDragVertical = false;
+    AxisLockedDrag mDrag;
     bool mDrawShadows = false;
     bool mDrawGlow = false;
     float mLineThickness = 4.0f;
