@@ -76,6 +76,10 @@
 #include "jucebrenviklib/src/widgets/XYPad.h"
 #include "jucebrenviklib/src/widgets/ZoomableComponent.h"
 #include "jucebrenviklib/src/widgets/filterScreen/MultiModeBiquadScreen.h"
+// Effect and filter response screens.
+#include "jucebrenviklib/src/widgets/EffectScreens.h"
+#include "jucebrenviklib/src/widgets/filterScreen/FilterModelScreens.h"
+#include "jucebrenviklib/src/widgets/filterScreen/LoFiFilterScreen.h"
 #include "jucebrenviklib/src/widgets/keldrav1/BrowsableVelocityEditor.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -222,6 +226,18 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     // Filter responses and level meters.
     registry.Register("filterscreen_multimode", &CreateWidgetFromXml<&MultiModeBiquadScreen::Create>);
     registry.Register("softvumeter", &CreateWidgetFromXml<&SoftVuMeter::Create>, kOwnChildren);
+
+    // Effect and filter response screens.
+    registry.Register("filterscreen_trelm", &CreateWidgetFromXml<&TrelmFilterScreen::Create>);
+    registry.Register("filterscreen_ms20", &CreateWidgetFromXml<&MS20FilterScreen::Create>);
+    registry.Register("filterscreen_phaser", &CreateWidgetFromXml<&PhaserFilterScreen::Create>);
+    registry.Register("filterscreen_comb", &CreateWidgetFromXml<&CombFilterScreen::Create>);
+    registry.Register("filterscreen_formant", &CreateWidgetFromXml<&FormantFilterScreen::Create>);
+    registry.Register("filterscreen_surgeon", &CreateWidgetFromXml<&SurgeonFilterScreen::Create>);
+    registry.Register("filterscreen_cluster", &CreateWidgetFromXml<&ClusterFilterScreen::Create>);
+    registry.Register("filterscreen_lofi", &CreateWidgetFromXml<&LoFiFilterScreen::Create>);
+    registry.Register("distortion-screen", &CreateWidgetFromXml<&DistortionScreen::Create>);
+    registry.Register("reverb-screen", &CreateWidgetFromXml<&ReverbScreen::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
