@@ -62,6 +62,7 @@ TrelmFilterScreen::TrelmFilterScreen(const std::string& name,
                                      const std::vector<uint32_t>& ids, const std::vector<std::string>& names)
     : IFilterScreen(name, generator, ids, names, {"Mode"})
 {
+    mReadsOwnParametersAtLoad = true;
     if (mParamIds[kMode] == IViewControlled::kNoParamId)
         RegisterModeSlot(*this, "TrelmFilterScreen SetMode",
                          [this](const std::string& mode) { SetModeByName(mode); });
@@ -121,6 +122,7 @@ MS20FilterScreen::MS20FilterScreen(const std::string& name,
                                    const std::vector<uint32_t>& ids, const std::vector<std::string>& names)
     : IFilterScreen(name, generator, ids, names, {"Type"}), mResonanceAmountMapping(ExponentialQ(0.1f, 15.0f))
 {
+    mReadsOwnParametersAtLoad = true;
 }
 
 MS20FilterScreen* MS20FilterScreen::Create(const XmlNode* node, const std::string& name,
@@ -170,6 +172,7 @@ PhaserFilterScreen::PhaserFilterScreen(const std::string& name,
                                        const std::vector<std::string>& names)
     : IFilterScreen(name, generator, ids, names, {"Order"})
 {
+    mReadsOwnParametersAtLoad = true;
     if (mParamIds[kOrder] == IViewControlled::kNoParamId)
         RegisterSlot("SetOrder", e_void_int,
                      std::function<void(int)>([this](int stages) { SetStageCount(stages); }));
@@ -224,6 +227,7 @@ CombFilterScreen::CombFilterScreen(const std::string& name,
     : IFilterScreen(name, generator, ids, names, {"Freq", "Freq_Cont", "Gain", "Gain_Cont", "FeedFwd"}),
       mGainAsAmount(gainAsAmount)
 {
+    mReadsOwnParametersAtLoad = true;
     // The knob's mapping when the control is bound, else the value's own;
     // with neither the linear 0..1 stays.
     for (const auto& [target, control, value] : {std::tuple{&mCombFrequencyMapping, kFreqCont, kFreq},
@@ -321,6 +325,7 @@ FormantFilterScreen::FormantFilterScreen(const std::string& name,
                                          const std::vector<std::string>& names)
     : IFilterScreen(name, generator, ids, names, {"FreqShift", "FreqShift_Cont", "Q", "Q_Cont", "Vowel"})
 {
+    mReadsOwnParametersAtLoad = true;
 }
 
 FormantFilterScreen* FormantFilterScreen::Create(const XmlNode* node, const std::string& name,
@@ -392,6 +397,7 @@ SurgeonFilterScreen::SurgeonFilterScreen(const std::string& name,
     : IFilterScreen(name, generator, ids, names, {"Mode", "Width", "Width_Cont"}),
       mNotchWidthMapping(Linear(5.0f, 50.0f)), mBandWidthMapping(Linear(70.0f, 200.0f))
 {
+    mReadsOwnParametersAtLoad = true;
     if (mParamIds[kMode] == IViewControlled::kNoParamId)
         RegisterModeSlot(*this, "SurgeonFilterScreen SetMode",
                          [this](const std::string& mode) { SetModeByName(mode); });
@@ -513,6 +519,7 @@ ClusterFilterScreen::ClusterFilterScreen(const std::string& name,
       mBandPassQMapping(ExponentialQ(1.5f, 8.0f)), mLowHighQMapping(ExponentialQ(1.5f, 5.0f)),
       mPeakQMapping(ExponentialQ(1.5f, 8.0f)), mNotchQMapping(ExponentialQ(1.0f, 8.0f))
 {
+    mReadsOwnParametersAtLoad = true;
     if (mParamIds[kMode] == IViewControlled::kNoParamId)
         RegisterModeSlot(*this, "ClusterFilterScreen SetMode",
                          [this](const std::string& mode) { SetModeByName(mode); });

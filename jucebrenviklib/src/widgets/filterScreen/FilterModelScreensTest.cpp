@@ -182,7 +182,8 @@ TEST_F(FilterModelScreenTest, MS20TypesAndResonance)
 {
     auto* screen = Build<MS20FilterScreen>("filterscreen_ms20", {{"Type", 3}});
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->GetFilterType(), 1);
+    // The type is read when the view loads.
+    EXPECT_EQ(screen->GetFilterType(), 0);
     Tune(1000.0f, 0.0f);
     Item(0, 1, 3);
     EXPECT_NEAR(At(1000.0f), -2.90f, 0.01f);
@@ -213,8 +214,11 @@ TEST_F(FilterModelScreenTest, PhaserNotchesFollowTheOrder)
     auto* screen = Build<PhaserFilterScreen>("filterscreen_phaser", {{"Order", 3}});
     ASSERT_NE(screen, nullptr);
     EXPECT_FALSE(HasSlot("SetOrder"));
+    // The order is read when the view loads: index 0 is two stages.
+    EXPECT_EQ(screen->GetStageCount(), 2);
     Tune(1000.0f, 0.0f);
-    EXPECT_NEAR(At(300.0f), 0.0203f, 1e-3f); // no stages: flat
+    Item(0, 2, 3);
+    EXPECT_EQ(screen->GetStageCount(), 6);
     Item(0, 0, 3);
     EXPECT_EQ(screen->GetStageCount(), 2);
     EXPECT_LT(At(1000.0f), -60.0f);
@@ -230,6 +234,7 @@ TEST_F(FilterModelScreenTest, PhaserNotchesFollowTheOrder)
     // Unbound: the slot sets the stage count itself, odd counts too.
     screen = Build<PhaserFilterScreen>("filterscreen_phaser", {});
     Tune(1000.0f, 0.0f);
+    EXPECT_NEAR(At(300.0f), 0.0203f, 1e-3f); // no stages: flat
     Slot<int>("SetOrder", 5);
     EXPECT_EQ(screen->GetStageCount(), 5);
     EXPECT_LT(At(20.0f), -10.0f);
@@ -376,10 +381,23 @@ TEST_F(FilterModelScreenTest, ClusterCombinesItsSpreadFilters)
         "filterscreen_cluster", {{"Mode", 7}, {"Spread", 0}, {"NbFilters", 5}}, "adaptative-y-axis=\"1\"");
     ASSERT_NE(screen, nullptr);
     Tune(1000.0f, 0.5f);
-    // Initially one notch at the cutoff on -60..10.
+    // The mode is read when the view loads; the notch: one at the cutoff on
+    // -60..10.
+    EXPECT_EQ(screen->GetMode(), ClusterFilterScreen::kPeak9);
+    Item(0, 6, 7);
     EXPECT_EQ(screen->GetMode(), ClusterFilterScreen::kNotch24);
     EXPECT_LT(At(1000.0f), -100.0f);
     EXPECT_FLOAT_EQ(screen->GetDbMapping().min, -60.0f);
+    // Without "Mode" the slot chooses, from the notch.
+    auto* slotted = Build<ClusterFilterScreen>("filterscreen_cluster", {});
+    EXPECT_EQ(slotted->GetMode(), ClusterFilterScreen::kNotch24);
+    Slot<const std::string&>("SetMode", "eBP24");
+    EXPECT_EQ(slotted->GetMode(), ClusterFilterScreen::kBandPass24);
+    Slot<const std::string&>("SetMode", "eFoo");
+    EXPECT_EQ(slotted->GetMode(), ClusterFilterScreen::kBandPass24);
+    screen = Build<ClusterFilterScreen>(
+        "filterscreen_cluster", {{"Mode", 7}, {"Spread", 0}, {"NbFilters", 5}}, "adaptative-y-axis=\"1\"");
+    Tune(1000.0f, 0.5f);
     const struct
     {
         int mode;

@@ -153,6 +153,10 @@ void IFilterScreen::UpdateAfterChildrenLoading()
     for (const size_t position : {kCutoff, kResonance})
         if (mParamIds[position] != IViewControlled::kNoParamId)
             ParamChanged(mParamIds[position]);
+    if (mReadsOwnParametersAtLoad)
+        for (size_t position = kBaseRoleCount; position < mParamIds.size(); ++position)
+            if (mParamIds[position] != IViewControlled::kNoParamId)
+                ParamChanged(mParamIds[position]);
 }
 
 void IFilterScreen::UpdateChildrenBounds()

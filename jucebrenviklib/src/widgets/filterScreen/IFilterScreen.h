@@ -121,6 +121,9 @@ protected:
     float mAdaptiveFloor = 60.0f;
     bool mRangeNeedsUpdate = true;
     bool mShowPhase = false;
+    // Whether the screen's own parameters are read when the view is loaded,
+    // as the cutoff and resonance always are.
+    bool mReadsOwnParametersAtLoad = false;
 
 private:
     std::vector<float> mFrequencies;
