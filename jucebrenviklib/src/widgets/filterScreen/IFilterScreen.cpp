@@ -300,6 +300,12 @@ std::optional<AxisLockedDrag::Move> AxisLockedDrag::Drag(juce::Point<int> p)
     return Move{horizontal, horizontal ? dx : dy};
 }
 
+void AxisLockedDrag::Nudge(IParameterController& controller, int pixels)
+{
+    controller.SetValue(
+        true, std::clamp(controller.GetValue() + static_cast<float>(pixels) * IFilterScreen::kDragStep, 0.0f, 1.0f));
+}
+
 void IFilterScreen::mouseDown(const juce::MouseEvent& e)
 {
     mDrag.Start(e.getPosition());
@@ -323,9 +329,7 @@ void IFilterScreen::mouseDrag(const juce::MouseEvent& e)
                 if (mParamIds[i] != id)
                     continue;
                 if (IParameterController* controller = FindControllerAt(i))
-                    controller->SetValue(
-                        true, std::clamp(controller->GetValue() + static_cast<float>(move->delta) * kDragStep,
-                                         0.0f, 1.0f));
+                    AxisLockedDrag::Nudge(*controller, move->delta);
                 return;
             }
         });

@@ -16,6 +16,8 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
+class IParameterController;
+
 // The two-axis drag of the filter screens: a wobble of up to 15 px
 // sideways or 15 px up or down edits nothing; the move that leaves it locks
 // an axis and moves by zero. Later moves keep the axis unless the other one
@@ -32,6 +34,8 @@ public:
     void End() { mHorizontal = mVertical = false; }
     // The move to apply; none inside the dead zone.
     std::optional<Move> Drag(juce::Point<int> p);
+    // Moves controller's value by 1/750 of its range per pixel, within 0..1.
+    static void Nudge(IParameterController& controller, int pixels);
 
 private:
     juce::Point<int> mLast;

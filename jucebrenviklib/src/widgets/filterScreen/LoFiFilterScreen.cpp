@@ -281,9 +281,7 @@ void LoFiFilterScreen::mouseDrag(const juce::MouseEvent& e)
                 return;
             const size_t role = move->horizontal ? kFreqCont : kJitter;
             if (IParameterController* controller = FindControllerAt(role))
-                controller->SetValue(
-                    true, std::clamp(controller->GetValue() + static_cast<float>(move->delta) * kDragStep,
-                                     0.0f, 1.0f));
+                AxisLockedDrag::Nudge(*controller, move->delta);
         });
 }
 

@@ -49,7 +49,6 @@ public:
         kPreFilter,
         kPostFilter,
     };
-    static constexpr float kDragStep = 1.0f / 750.0f;
     static constexpr std::chrono::milliseconds kIdleDelay{300};
 
     // ids holds one id per role, kNoParamId where none is bound.
