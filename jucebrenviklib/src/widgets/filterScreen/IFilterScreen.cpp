@@ -303,7 +303,8 @@ std::optional<AxisLockedDrag::Move> AxisLockedDrag::Drag(juce::Point<int> p)
 void AxisLockedDrag::Nudge(IParameterController& controller, int pixels)
 {
     controller.SetValue(
-        true, std::clamp(controller.GetValue() + static_cast<float>(pixels) * IFilterScreen::kDragStep, 0.0f, 1.0f));
+        true, std::clamp(controller.GetValue() + static_cast<float>(pixels) * IFilterScreen::kDragStep, 0.0f,
+                         1.0f));
 }
 
 void IFilterScreen::mouseDown(const juce::MouseEvent& e)

@@ -272,17 +272,17 @@ void LoFiFilterScreen::mouseDown(const juce::MouseEvent& e)
 
 void LoFiFilterScreen::mouseDrag(const juce::MouseEvent& e)
 {
-    DeclarativeUI::GuardCallback(
-        "LoFiFilterScreen::mouseDrag",
-        [&]
-        {
-            const std::optional<AxisLockedDrag::Move> move = mDrag.Drag(e.getPosition());
-            if (!move || move->delta == 0)
-                return;
-            const size_t role = move->horizontal ? kFreqCont : kJitter;
-            if (IParameterController* controller = FindControllerAt(role))
-                AxisLockedDrag::Nudge(*controller, move->delta);
-        });
+    DeclarativeUI::GuardCallback("LoFiFilterScreen::mouseDrag",
+                                 [&]
+                                 {
+                                     const std::optional<AxisLockedDrag::Move> move =
+                                         mDrag.Drag(e.getPosition());
+                                     if (!move || move->delta == 0)
+                                         return;
+                                     const size_t role = move->horizontal ? kFreqCont : kJitter;
+                                     if (IParameterController* controller = FindControllerAt(role))
+                                         AxisLockedDrag::Nudge(*controller, move->delta);
+                                 });
 }
 
 void LoFiFilterScreen::mouseUp(const juce::MouseEvent& e)
