@@ -500,11 +500,11 @@ namespace
 
 // Row n - 1: the places of n filters on a -1..1 scale.
 constexpr std::array<std::array<float, 5>, 5> kClusterOffsets{{
-    {0.0f},
-    {-1.0f, 1.0f},
-    {-1.0f, 0.0f, 1.0f},
-    {-1.0f, -0.33329999f, 0.33329999f, 1.0f},
-    {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f},
+    {{0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+    {{-1.0f, 1.0f, 0.0f, 0.0f, 0.0f}},
+    {{-1.0f, 0.0f, 1.0f, 0.0f, 0.0f}},
+    {{-1.0f, -0.33329999f, 0.33329999f, 1.0f, 0.0f}},
+    {{-1.0f, -0.5f, 0.0f, 0.5f, 1.0f}},
 }};
 
 constexpr float kPeakGainFactor = 0.057564627f; // ln(10) / 40

@@ -276,9 +276,13 @@ TEST_F(FilterModelScreenTest, CombPeaksAndNotchesAtMultiplesOfItsFrequency)
         Set(2, c.gain);
         EXPECT_EQ(screen->IsFeedForward(), c.feedForward);
         if (c.dB == -40.0f)
+        {
             EXPECT_LT(At(c.f), c.dB) << c.f;
+        }
         else
+        {
             EXPECT_NEAR(At(c.f), c.dB, 0.02f) << c.f;
+        }
     }
     EXPECT_EQ(screen->GetHorizontalDragParamId(), kModelOwn + 1);
     EXPECT_EQ(screen->GetVerticalDragParamId(), kModelOwn + 3);
