@@ -79,7 +79,8 @@ void DistortionScreen::DrawBackground(juce::Graphics& g)
         g.setColour(GetBackgroundFillColour());
         const float right = (static_cast<float>(w) + t) / 2.0f;
         const float lower = (static_cast<float>(h) + t) / 2.0f;
-        const std::array<juce::Point<float>, 4> corners{{{0.0f, 0.0f}, {right, 0.0f}, {right, lower}, {0.0f, lower}}};
+        const std::array<juce::Point<float>, 4> corners{
+            {{0.0f, 0.0f}, {right, 0.0f}, {right, lower}, {0.0f, lower}}};
         for (const juce::Point<float>& corner : corners)
             g.fillRect(corner.x, corner.y, qw, qh);
     }
