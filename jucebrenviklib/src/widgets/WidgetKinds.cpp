@@ -21,6 +21,7 @@
 #include "jucebrenviklib/src/widgets/DraggableSlotContainer.h"
 #include "jucebrenviklib/src/widgets/DynaList.h"
 #include "jucebrenviklib/src/widgets/EffectPedals.h"
+#include "jucebrenviklib/src/widgets/EffectScreens.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
 #include "jucebrenviklib/src/widgets/EnvelopeEditor.h"
 #include "jucebrenviklib/src/widgets/Flex.h"
@@ -83,6 +84,8 @@
 #include "jucebrenviklib/src/widgets/VuMeterPeakDisplay.h"
 #include "jucebrenviklib/src/widgets/XYPad.h"
 #include "jucebrenviklib/src/widgets/ZoomableComponent.h"
+#include "jucebrenviklib/src/widgets/filterScreen/FilterModelScreens.h"
+#include "jucebrenviklib/src/widgets/filterScreen/LoFiFilterScreen.h"
 #include "jucebrenviklib/src/widgets/filterScreen/MultiModeBiquadScreen.h"
 #include "jucebrenviklib/src/widgets/keldrav1/BrowsableVelocityEditor.h"
 #include "jucebrenviklib/src/widgets/keldrav1/DeprecatedParamEQ.h"
@@ -249,6 +252,17 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("imagevumeter", &CreateWidgetFromXml<&ImageVuMeter::Create>);
     registry.Register("histogram", &CreateWidgetFromXml<&Histogram::Create>);
     registry.Register("gorsel-wavedrawer", &CreateWidgetFromXml<&GorselWaveDrawer::Create>);
+    // Effect and filter response screens.
+    registry.Register("filterscreen_trelm", &CreateWidgetFromXml<&TrelmFilterScreen::Create>);
+    registry.Register("filterscreen_ms20", &CreateWidgetFromXml<&MS20FilterScreen::Create>);
+    registry.Register("filterscreen_phaser", &CreateWidgetFromXml<&PhaserFilterScreen::Create>);
+    registry.Register("filterscreen_comb", &CreateWidgetFromXml<&CombFilterScreen::Create>);
+    registry.Register("filterscreen_formant", &CreateWidgetFromXml<&FormantFilterScreen::Create>);
+    registry.Register("filterscreen_surgeon", &CreateWidgetFromXml<&SurgeonFilterScreen::Create>);
+    registry.Register("filterscreen_cluster", &CreateWidgetFromXml<&ClusterFilterScreen::Create>);
+    registry.Register("filterscreen_lofi", &CreateWidgetFromXml<&LoFiFilterScreen::Create>);
+    registry.Register("distortion-screen", &CreateWidgetFromXml<&DistortionScreen::Create>);
+    registry.Register("reverb-screen", &CreateWidgetFromXml<&ReverbScreen::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

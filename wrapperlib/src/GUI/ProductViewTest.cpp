@@ -48,10 +48,13 @@
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/Combobox.h"
+#include "jucebrenviklib/src/widgets/EffectScreens.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
 #include "jucebrenviklib/src/widgets/SoftVuMeter.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
+#include "jucebrenviklib/src/widgets/filterScreen/FilterModelScreens.h"
+#include "jucebrenviklib/src/widgets/filterScreen/LoFiFilterScreen.h"
 #include "jucebrenviklib/src/widgets/filterScreen/MultiModeBiquadScreen.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
@@ -379,6 +382,119 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
             EXPECT_EQ(centred->GetFeatureSetName(), "magnetic");
             EXPECT_TRUE(centred->IsBipolar());
             EXPECT_FLOAT_EQ(centred->ApplyDragDelta(centred->GetMainParamId(), 0.45f, 0.06f).first, 0.5f);
+        });
+}
+
+// Each effect slot shows the screen of the effect its type names, where
+// that effect has one, bound to that slot's parameters.
+TEST_F(ProductViewTest, EffectSlotsShowTheScreenOfTheirType)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            SmartComponent root("View Component");
+            const std::unique_ptr<BindingRecorder> builder = Build(root);
+            ASSERT_EQ(builder->GetLastError(), "");
+            const auto pump = []
+            {
+                for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+                {
+                }
+            };
+            const char* const wells[] = {"Reverb", "Phaser", "Overdrive", "Crusher"};
+            // The items of the type: None, Reverb, Delay, Chorus, Flanger,
+            // Phaser, Overdrive, Compressor, Bit Crusher, Filter.
+            const auto choose = [&](int slot, int item)
+            {
+                auto* type = dynamic_cast<JuceBrenvikLib::Combobox*>(
+                    builder->FindComponent("FX" + std::to_string(slot) + " Type"));
+                ASSERT_NE(type, nullptr);
+                type->GetParameterController(-1).SetValue(true, static_cast<float>(item) / 9.0f);
+                pump();
+            };
+            const auto shown = [&](int slot)
+            {
+                std::string visible;
+                for (const char* well : wells)
+                {
+                    const SmartComponent* component =
+                        builder->FindComponent("FX" + std::to_string(slot) + " " + well + " Well");
+                    EXPECT_NE(component, nullptr) << well;
+                    if (component != nullptr && component->isVisible())
+                        visible += (visible.empty() ? "" : ",") + std::string(well);
+                }
+                return visible;
+            };
+            pump();
+            for (int slot = 1; slot <= 3; ++slot)
+                EXPECT_EQ(shown(slot), "") << "a fresh slot holds no effect";
+            const std::pair<int, const char*> items[] = {{1, "Reverb"},  {5, "Phaser"}, {6, "Overdrive"},
+                                                         {8, "Crusher"}, {2, ""},       {9, ""}};
+            for (const auto& [item, well] : items)
+            {
+                choose(2, item);
+                EXPECT_EQ(shown(2), well) << item;
+                EXPECT_EQ(shown(1), "");
+            }
+
+            // Bound to the slot's own parameters.
+            choose(1, 1);
+            choose(2, 5);
+            choose(3, 6);
+            auto* room = dynamic_cast<JuceBrenvikLib::ReverbScreen*>(builder->FindComponent("FX1 Room"));
+            auto* phaser = dynamic_cast<JuceBrenvikLib::PhaserFilterScreen*>(
+                builder->FindComponent("FX2 Phaser Response"));
+            auto* drive =
+                dynamic_cast<JuceBrenvikLib::DistortionScreen*>(builder->FindComponent("FX3 Drive Curve"));
+            auto* crusher =
+                dynamic_cast<JuceBrenvikLib::LoFiFilterScreen*>(builder->FindComponent("FX1 Crusher Rate"));
+            ASSERT_NE(room, nullptr);
+            ASSERT_NE(phaser, nullptr);
+            ASSERT_NE(drive, nullptr);
+            ASSERT_NE(crusher, nullptr);
+            bool internal = false;
+            const auto id = [&](const std::string& name)
+            { return builder->ResolveParameterId(name, name, internal); };
+            EXPECT_EQ(room->GetParameterControllerAt(0).GetInterfaceParamId(), id("FX1_Dattorro_E_Size"));
+            EXPECT_EQ(room->GetParameterControllerAt(1).GetInterfaceParamId(), id("FX1_Dattorro_Decay"));
+            EXPECT_EQ(drive->GetParameterControllerAt(0).GetInterfaceParamId(), id("FX3_TS808_Drive"));
+            EXPECT_EQ(phaser->GetParamIds()[JuceBrenvikLib::PhaserFilterScreen::kOrder],
+                      id("FX2_Phaser_NPoles"));
+            // Two poles by default: one notch at the default 30 Hz.
+            EXPECT_EQ(phaser->GetStageCount(), 2);
+            EXPECT_NEAR(phaser->GetCutoffValue(), 30.0f, 0.5f);
+            // The crusher's default rate is 200 Hz: its Nyquist line at 100 Hz.
+            EXPECT_NEAR(crusher->GetNyquistFrequency(), 100.0f, 0.5f);
+
+            // Drive and poles move their screens.
+            drive->GetParameterControllerAt(0).SetValue(true, 0.55f);
+            phaser->GetParameterControllerAt(JuceBrenvikLib::PhaserFilterScreen::kOrder).SetValue(true, 0.4f);
+            phaser->GetParameterControllerAt(JuceBrenvikLib::IFilterScreen::kCutoff).SetValue(true, 0.6f);
+            room->GetParameterControllerAt(0).SetValue(true, 0.6f);
+            room->GetParameterControllerAt(1).SetValue(true, 0.7f);
+            pump();
+            EXPECT_FLOAT_EQ(drive->GetDrive(), 0.55f);
+            EXPECT_EQ(phaser->GetStageCount(), 6);
+            const SmartComponent* effects = builder->FindComponent("Effects");
+            ASSERT_NE(effects, nullptr);
+            const juce::Image snapshot = root.createComponentSnapshot(effects->getBounds(), true, 1.0f);
+            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(snapshot, "effects-screens"));
+
+            // The crusher's Nyquist line follows its rate; a drag across moves it.
+            choose(3, 8);
+            auto* rate =
+                dynamic_cast<JuceBrenvikLib::LoFiFilterScreen*>(builder->FindComponent("FX3 Crusher Rate"));
+            ASSERT_NE(rate, nullptr);
+            rate->GetParameterControllerAt(JuceBrenvikLib::LoFiFilterScreen::kFreq).SetValue(true, 0.7f);
+            pump();
+            const float nyquist = rate->GetNyquistFrequency();
+            EXPECT_GT(nyquist, 1000.0f);
+            EXPECT_LT(nyquist, 22050.0f);
+            const juce::Image crushed = root.createComponentSnapshot(
+                root.getLocalArea(builder->FindComponent("FX3 Crusher Well"),
+                                  builder->FindComponent("FX3 Crusher Well")->getLocalBounds()),
+                true, 1.0f);
+            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(crushed, "effects-crusher"));
         });
 }
 

@@ -153,6 +153,10 @@ void IFilterScreen::UpdateAfterChildrenLoading()
     for (const size_t position : {kCutoff, kResonance})
         if (mParamIds[position] != IViewControlled::kNoParamId)
             ParamChanged(mParamIds[position]);
+    if (mReadsOwnParametersAtLoad)
+        for (size_t position = kBaseRoleCount; position < mParamIds.size(); ++position)
+            if (mParamIds[position] != IViewControlled::kNoParamId)
+                ParamChanged(mParamIds[position]);
 }
 
 void IFilterScreen::UpdateChildrenBounds()
@@ -274,9 +278,38 @@ void IFilterScreen::DrawBackground(juce::Graphics& g)
     }
 }
 
+std::optional<AxisLockedDrag::Move> AxisLockedDrag::Drag(juce::Point<int> p)
+{
+    if (!mHorizontal && !mVertical)
+    {
+        if (std::abs(p.x - mLast.x) > 15)
+            mHorizontal = true;
+        else if (std::abs(p.y - mLast.y) >= 16)
+            mVertical = true;
+        else
+            return std::nullopt;
+        mLast = p;
+    }
+    const int dx = p.x - mLast.x;
+    const int dy = mLast.y - p.y;
+    const int favour = mHorizontal ? -1 : 2;
+    const bool horizontal = std::abs(dx) >= std::abs(dy) + favour;
+    mHorizontal = horizontal;
+    mVertical = !horizontal;
+    mLast = p;
+    return Move{horizontal, horizontal ? dx : dy};
+}
+
+void AxisLockedDrag::Nudge(IParameterController& controller, int pixels)
+{
+    controller.SetValue(
+        true, std::clamp(controller.GetValue() + static_cast<float>(pixels) * IFilterScreen::kDragStep, 0.0f,
+                         1.0f));
+}
+
 void IFilterScreen::mouseDown(const juce::MouseEvent& e)
 {
-    mLastMouse = e.getPosition();
+    mDrag.Start(e.getPosition());
     e.source.enableUnboundedMouseMovement(true, false);
 }
 
@@ -286,40 +319,18 @@ void IFilterScreen::mouseDrag(const juce::MouseEvent& e)
         "IFilterScreen::mouseDrag",
         [&]
         {
-            const juce::Point<int> p = e.getPosition();
-            if (!mDragHorizontal && !mDragVertical)
-            {
-                // A small wobble at the press edits nothing; the move that
-                // crosses the threshold locks its axis and moves by zero.
-                if (std::abs(p.x - mLastMouse.x) > 15)
-                    mDragHorizontal = true;
-                else if (std::abs(p.y - mLastMouse.y) >= 16)
-                    mDragVertical = true;
-                else
-                    return;
-                mLastMouse = p;
-            }
-            const int dx = p.x - mLastMouse.x;
-            const int dy = mLastMouse.y - p.y;
-            const int favour = mDragHorizontal ? -1 : 2;
-            const bool horizontal = std::abs(dx) >= std::abs(dy) + favour;
-            mDragHorizontal = horizontal;
-            mDragVertical = !horizontal;
-            mLastMouse = p;
-            const uint32_t id = horizontal ? GetHorizontalDragParamId() : GetVerticalDragParamId();
-            if (id == IViewControlled::kNoParamId)
+            const std::optional<AxisLockedDrag::Move> move = mDrag.Drag(e.getPosition());
+            if (!move || move->delta == 0)
                 return;
-            const int d = horizontal ? dx : dy;
-            if (d == 0)
+            const uint32_t id = move->horizontal ? GetHorizontalDragParamId() : GetVerticalDragParamId();
+            if (id == IViewControlled::kNoParamId)
                 return;
             for (size_t i = 0; i < mParamIds.size(); ++i)
             {
                 if (mParamIds[i] != id)
                     continue;
                 if (IParameterController* controller = FindControllerAt(i))
-                    controller->SetValue(
-                        true,
-                        std::clamp(controller->GetValue() + static_cast<float>(d) * kDragStep, 0.0f, 1.0f));
+                    AxisLockedDrag::Nudge(*controller, move->delta);
                 return;
             }
         });
@@ -327,8 +338,7 @@ void IFilterScreen::mouseDrag(const juce::MouseEvent& e)
 
 void IFilterScreen::mouseUp(const juce::MouseEvent& e)
 {
-    mDragHorizontal = false;
-    mDragVertical = false;
+    mDrag.End();
     EndUnboundedMouseDrag(e, {}, false);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,33 @@
 
 namespace Brenvik::JuceBrenvikLib
 {
+
+class IParameterController;
+
+// The two-axis drag of the filter screens: a wobble of up to 15 px
+// sideways or 15 px up or down edits nothing; the move that leaves it locks
+// an axis and moves by zero. Later moves keep the axis unless the other one
+// clearly dominates.
+class AxisLockedDrag
+{
+public:
+    struct Move
+    {
+        bool horizontal;
+        int delta; // pixels, rightwards or upwards positive
+    };
+    void Start(juce::Point<int> p) { mLast = p; }
+    void End() { mHorizontal = mVertical = false; }
+    // The move to apply; none inside the dead zone.
+    std::optional<Move> Drag(juce::Point<int> p);
+    // Moves controller's value by 1/750 of its range per pixel, within 0..1.
+    static void Nudge(IParameterController& controller, int pixels);
+
+private:
+    juce::Point<int> mLast;
+    bool mHorizontal = false;
+    bool mVertical = false;
+};
 
 // The frequency response of one filter model over a logarithmic axis, with
 // cutoff and resonance edited by dragging across the screen. The first four
@@ -97,6 +125,9 @@ protected:
     float mAdaptiveFloor = 60.0f;
     bool mRangeNeedsUpdate = true;
     bool mShowPhase = false;
+    // Whether the screen's own parameters are read when the view is loaded,
+    // as the cutoff and resonance always are.
+    bool mReadsOwnParametersAtLoad = false;
 
 private:
     std::vector<float> mFrequencies;
@@ -107,9 +138,7 @@ private:
     float mFreqMax = 20000.0f;
     float mLogFreqMin = 1.30103f;
     float mLogFreqSpan = 3.0f;
-    juce::Point<int> mLastMouse;
-    bool mDragHorizontal = false;
-    bool mDragVertical = false;
+    AxisLockedDrag mDrag;
     bool mDrawShadows = false;
     bool mDrawGlow = false;
     float mLineThickness = 4.0f;
