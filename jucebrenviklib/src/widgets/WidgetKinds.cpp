@@ -34,6 +34,7 @@
 #include "jucebrenviklib/src/widgets/HighlightOverlay.h"
 #include "jucebrenviklib/src/widgets/HoverableSlider.h"
 #include "jucebrenviklib/src/widgets/Joystick.h"
+#include "jucebrenviklib/src/widgets/JoystickPath.h"
 #include "jucebrenviklib/src/widgets/Keyboard.h"
 #include "jucebrenviklib/src/widgets/KeyboardSelector.h"
 #include "jucebrenviklib/src/widgets/Led.h"
@@ -222,6 +223,9 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     // Filter responses and level meters.
     registry.Register("filterscreen_multimode", &CreateWidgetFromXml<&MultiModeBiquadScreen::Create>);
     registry.Register("softvumeter", &CreateWidgetFromXml<&SoftVuMeter::Create>, kOwnChildren);
+
+    // Joystick routes, the vocal pad and the partial bars.
+    registry.Register("joystick-path", &CreateWidgetFromXml<&JoystickPath::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
