@@ -7,18 +7,13 @@
 
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/widgets/DesktopMouseTestSupport.h"
 #include "jucebrenviklib/src/widgets/DiscreteControllerTestSupport.h"
-#include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
 {
-
-// Where the path's mouse events arrive from the window system.
-struct JoystickPathHost : juce::Component
-{
-};
 
 // Parameter ids of a path of n points: X from 100, Y from 200, the synced
 // rates from 300, the free rates from 400, then the single roles.
@@ -41,13 +36,7 @@ class JoystickPathTest : public ::testing::Test
 {
 protected:
     JoystickPathTest() { root.setBounds(0, 0, 280, 280); }
-    ~JoystickPathTest() override
-    {
-        juce::ModifierKeys::currentModifiers = {};
-        if (host != nullptr)
-            host->removeFromDesktop();
-        root.ClearRecordedChildren();
-    }
+    ~JoystickPathTest() override { root.ClearRecordedChildren(); }
 
     void Model(uint32_t n)
     {
@@ -122,47 +111,17 @@ protected:
         return {40.0f + 200.0f * x, 40.0f + 200.0f * (1.0f - y)};
     }
 
-    // Real mouse events through the window: presses and releases at, moves
-    // in between with the button held.
-    void Send(juce::Point<float> at, juce::ModifierKeys mods)
-    {
-        WrapperLib::InstallX11ErrorHandler();
-        if (host == nullptr)
-        {
-            host = std::make_unique<JoystickPathHost>();
-            host->setBounds(root.getBounds());
-            host->addAndMakeVisible(root);
-            host->addToDesktop(0);
-            host->setVisible(true);
-        }
-        juce::ComponentPeer* peer = host->getPeer();
-        ASSERT_NE(peer, nullptr);
-        // The toolkit reads the keys from its own record, the buttons from
-        // the event.
-        juce::ModifierKeys::currentModifiers = mods.withoutMouseButtons();
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                               juce::MouseInputSource::defaultPressure,
-                               juce::MouseInputSource::defaultOrientation, mTime += 20);
-    }
     void Click(juce::Point<float> at, juce::ModifierKeys button = kLeft, juce::ModifierKeys keys = {})
     {
-        // Clicks lie apart, so that none makes a double click.
-        mTime += 1000;
-        Send(at, button.withFlags(keys.getRawFlags()));
-        Send(at, keys);
+        mouse.Click(at, button, keys);
     }
     void Drag(juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys keys = {})
     {
-        mTime += 1000;
-        const juce::ModifierKeys held = kLeft.withFlags(keys.getRawFlags());
-        Send(from, held);
-        for (int i = 1; i <= 10; ++i)
-            Send(from + (to - from) * (static_cast<float>(i) / 10.0f), held);
-        Send(to, keys);
+        mouse.Drag(from, to, keys);
     }
 
-    static inline const juce::ModifierKeys kLeft{juce::ModifierKeys::leftButtonModifier};
-    static inline const juce::ModifierKeys kRight{juce::ModifierKeys::rightButtonModifier};
+    static inline const juce::ModifierKeys kLeft = testing::DesktopMouse::kLeft;
+    static inline const juce::ModifierKeys kRight = testing::DesktopMouse::kRight;
 
     juce::ScopedJuceInitialiser_GUI mJuce;
     DeclarativeUI::testing::ViewFolder folder;
@@ -170,8 +129,8 @@ protected:
     DeclarativeUI::SmartComponent root{"root"};
     SliderTesting::ModelViewBuilder builder{root, model};
     JoystickPath* path = nullptr;
-    std::unique_ptr<JoystickPathHost> host;
-    juce::int64 mTime = 1;
+    // After the root: its window goes first.
+    testing::DesktopMouse mouse{root};
 };
 
 TEST_F(JoystickPathTest, ClicksOnTheFieldAddPointsUpToTheLastAndSelectTheNewOne)
@@ -294,15 +253,7 @@ TEST_F(JoystickPathTest, DraggedPointsSnapOntoTheFirstUnlessShiftIsHeld)
     model.ChangeFromHost(kJpX + 0, 0.0f);
     model.ChangeFromHost(kJpY + 0, 1.0f);
     for (const uint32_t point : {2u, 0u})
-    {
-        const juce::Point<float> at = path->PointCentre(point);
-        mTime += 1000;
-        for (int i = 0; i < 2; ++i)
-        {
-            Send(at, kLeft);
-            Send(at, {});
-        }
-    }
+        mouse.DoubleClick(path->PointCentre(point));
     EXPECT_FLOAT_EQ(Value(kJpX + 0), 0.5f);
     EXPECT_FLOAT_EQ(Value(kJpY + 0), 0.5f);
     EXPECT_FLOAT_EQ(Value(kJpX + 2), 0.9f);

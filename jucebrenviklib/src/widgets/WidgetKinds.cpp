@@ -73,6 +73,7 @@
 #include "jucebrenviklib/src/widgets/TranceGateShapeScreen.h"
 #include "jucebrenviklib/src/widgets/UndoSystemDisplay.h"
 #include "jucebrenviklib/src/widgets/VelocityRollWithFloatParams.h"
+#include "jucebrenviklib/src/widgets/VocalFilterComponentXY.h"
 #include "jucebrenviklib/src/widgets/VoiceModulator.h"
 #include "jucebrenviklib/src/widgets/XYPad.h"
 #include "jucebrenviklib/src/widgets/ZoomableComponent.h"
@@ -226,6 +227,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
 
     // Joystick routes, the vocal pad and the partial bars.
     registry.Register("joystick-path", &CreateWidgetFromXml<&JoystickPath::Create>);
+    registry.Register("vocalfilter", &CreateWidgetFromXml<&VocalFilterComponentXY::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
