@@ -44,6 +44,8 @@ public:
         juce::ComponentPeer* peer = mHost->getPeer();
         ASSERT_NE(peer, nullptr);
         juce::ModifierKeys::currentModifiers = mods.withoutMouseButtons();
+        // Hover asks the display where the pointer is.
+        juce::Desktop::setMousePosition(mContent.localPointToGlobal(at).roundToInt());
         peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
                                juce::MouseInputSource::defaultPressure,
                                juce::MouseInputSource::defaultOrientation, mTime += 20);

@@ -52,6 +52,7 @@
 #include "jucebrenviklib/src/widgets/NoteCurveEditor.h"
 #include "jucebrenviklib/src/widgets/ParamLabel.h"
 #include "jucebrenviklib/src/widgets/ParamListFunctionEditor.h"
+#include "jucebrenviklib/src/widgets/PartialSelector.h"
 #include "jucebrenviklib/src/widgets/PianoRoll.h"
 #include "jucebrenviklib/src/widgets/PianoRuler.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
@@ -228,6 +229,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     // Joystick routes, the vocal pad and the partial bars.
     registry.Register("joystick-path", &CreateWidgetFromXml<&JoystickPath::Create>);
     registry.Register("vocalfilter", &CreateWidgetFromXml<&VocalFilterComponentXY::Create>);
+    registry.Register("partialselector", &CreateWidgetFromXml<&PartialSelector::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
