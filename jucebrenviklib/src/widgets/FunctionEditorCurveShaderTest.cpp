@@ -8,6 +8,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include "jucebrenviklib/src/Utils/fixtures/XmlFixtures.h"
+#include "jucebrenviklib/src/graphics/OpenGLTestSupport.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/EnvelopeWidgetsTestSupport.h"
 #include "jucebrenviklib/src/widgets/FunctionEditor.h"
@@ -109,17 +110,7 @@ public:
         mEditor.RenderOpenGLWithinParentContext(*mProgram);
         glUseProgram(0);
 
-        std::vector<juce::uint8> pixels(static_cast<size_t>(kCurveGLWidth * kCurveGLHeight * 4));
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kCurveGLWidth, kCurveGLHeight, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
-        juce::Image image(juce::Image::ARGB, kCurveGLWidth, kCurveGLHeight, true, juce::SoftwareImageType());
-        for (int y = 0; y < kCurveGLHeight; ++y)
-            for (int x = 0; x < kCurveGLWidth; ++x)
-            {
-                const juce::uint8* p =
-                    pixels.data() + static_cast<size_t>(((kCurveGLHeight - 1 - y) * kCurveGLWidth + x) * 4);
-                image.setPixelAt(x, y, juce::Colour(p[2], p[1], p[0], static_cast<juce::uint8>(255)));
-            }
+        const juce::Image image = testing::ReadBackOpenGLFrame(kCurveGLWidth, kCurveGLHeight);
         std::lock_guard<std::mutex> lock(mMutex);
         mFrame = image;
         mGlError = static_cast<int>(glGetError());
@@ -146,19 +137,9 @@ private:
     std::string mError;
 };
 
-// Opt-in, as the other OpenGL tests: scripts/test runs the suites named
-// *OpenGLRenderTest with MORV_OPENGL_TESTS=1 on an X display with GLX.
-class FunctionCurveOpenGLRenderTest : public ::testing::Test
+// Opt-in, as the other OpenGL tests.
+class FunctionCurveOpenGLRenderTest : public testing::OpenGLOptInTest
 {
-protected:
-    void SetUp() override
-    {
-        if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty() ||
-            juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
-            GTEST_SKIP() << "needs MORV_OPENGL_TESTS and an X display";
-    }
-
-    MessageThread::ScopedUser mUser;
 };
 
 TEST_F(FunctionCurveOpenGLRenderTest, TheCurveBatchesReachTheShaderWithTheirUniforms)
