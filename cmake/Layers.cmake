@@ -142,7 +142,7 @@ function(morv_add_layer_libraries)
   # leak checker: they keep processes of their own.
   morv_add_tests(toolkit_tests JUCE_GUI SOURCES ${tests_toolkit}
     LIBRARIES morv_toolkit allocation_counter
-    ALONE_SUITES OpenGLRenderTest GLAnimatedImageOpenGLRenderTest ViewCompAlertTest
+    ALONE_SUITES OpenGLRenderTest GLAnimatedImageOpenGLRenderTest FunctionCurveOpenGLRenderTest ViewCompAlertTest
     DISPLAY_SUITES AccessibilityBuiltViewKeysTest ShowingAccessibilityLayersTest TopLevelTest TextBoxTest
                    OkCancelDialogTest TextInputPopupTest)
   morv_add_tests(editor_tests JUCE_GUI SOURCES ${tests_editor} ${fresh_tables}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,10 +17,46 @@
 #include "jucebrenviklib/src/widgets/FunctionPoints.h"
 #include "jucebrenviklib/src/widgets/LooperPin.h"
 
+namespace juce
+{
+class OpenGLShaderProgram;
+} // namespace juce
+
 namespace Brenvik::JuceBrenvikLib
 {
 
 class CopyBlockComponent;
+
+// What the curve shader is handed for one drawing, besides the segments.
+struct FunctionCurveUniforms
+{
+    // Seconds since the editor's first drawing.
+    float time = 0.0f;
+    int looped = 0;
+    float thickness = 0.0f;
+    float glowSize = 0.0f;
+    int bipolar = 0;
+    // Red, green, blue, alpha in 0..1.
+    std::array<float, 4> colour{};
+    int feedback = 0;
+    float feedbackWidth = 0.0f;
+    float feedbackX0 = 0.0f;
+    float feedbackX1 = 0.0f;
+    std::array<float, 4> feedbackColour{};
+    int feedbackType = 0;
+    int stereo = 0;
+    float marginBottom = 0.0f;
+};
+
+// Where the curve's uniforms go: the shader program, or a test's record.
+class ICurveUniformSink
+{
+public:
+    virtual ~ICurveUniformSink() = default;
+    virtual void SetUniform(const char* name, float value) = 0;
+    virtual void SetUniform(const char* name, int value) = 0;
+    virtual void SetUniform(const char* name, const std::array<float, 4>& value) = 0;
+};
 
 // The attribute values of a function editor's element.
 struct FunctionEditorAttributes : public LooperPinAttributes
@@ -174,6 +211,14 @@ public:
     std::pair<juce::Rectangle<float>, bool> GetFeedbackRect(int32_t channel) const;
     // The band width of the scanner: feedback-width, or a tenth of the width.
     float FeedbackBandWidth() const;
+    // The uniforms of a drawing at now; advances the running time.
+    FunctionCurveUniforms ComputeCurveUniforms(std::chrono::steady_clock::time_point now);
+    // Sets the uniforms by name, in the shader's order.
+    static void SetCurveUniforms(ICurveUniformSink& sink, const FunctionCurveUniforms& uniforms);
+    // Draws the curve through program, whose context is current: the
+    // segments in batches, each batch with the drawing's uniforms. Render
+    // thread.
+    void RenderOpenGLWithinParentContext(juce::OpenGLShaderProgram& program);
 
     // ---- Read access ----
     const FunctionPoints& GetPoints() const { return points; }
@@ -251,6 +296,10 @@ protected:
     std::string presetFolderPath;
     std::vector<float> vertexCache;
     int32_t vertexCount = 0;
+    // The curve shader's running time and the clock at the last drawing.
+    float curveTime = 0.0f;
+    std::chrono::steady_clock::time_point lastCurveDrawing{};
+    bool curveDrawn = false;
     juce::Rectangle<int> rubberBand;
     // Set by a click that only cleared the selection, until the release.
     bool drawSuppressed = false;

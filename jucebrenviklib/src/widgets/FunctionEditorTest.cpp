@@ -1,13 +1,17 @@
 #include "jucebrenviklib/src/widgets/FunctionEditor.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/Utils/fixtures/XmlFixtures.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/EnvelopeWidgetsTestSupport.h"
@@ -610,6 +614,128 @@ TEST_F(FunctionEditorFixture, DrawModesStepTheColumnsTheMousePasses)
     EXPECT_NEAR(levelAt(6.0f / 16.0f), 0.0f, 1e-5f);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end(),
                                [](juce::Point<float> a, juce::Point<float> b) { return a.x < b.x; }));
+}
+
+// Records what the curve shader would be handed, in order.
+class CurveUniformRecorder : public ICurveUniformSink
+{
+public:
+    void SetUniform(const char* name, float value) override { Add(name, value); }
+    void SetUniform(const char* name, int value) override { Add(name, static_cast<float>(value)); }
+    void SetUniform(const char* name, const std::array<float, 4>& value) override
+    {
+        names.emplace_back(name);
+        values[name] = std::vector<float>(value.begin(), value.end());
+    }
+    float Get(const std::string& name) const { return values.at(name).front(); }
+    std::vector<std::string> names;
+    std::map<std::string, std::vector<float>> values;
+
+private:
+    void Add(const char* name, float value)
+    {
+        names.emplace_back(name);
+        values[name] = {value};
+    }
+};
+
+TEST_F(FunctionEditorFixture, TheCurveShaderIsHandedTheDrawingsScaledValuesInOrder)
+{
+    model.params[7] = EnvelopeParam("Phase", 0.5f);
+    std::vector<std::string> steps;
+    for (int i = 0; i < 32; ++i)
+        steps.push_back(std::to_string(i));
+    model.params[8] = EnvelopeParam("Next", 0.0f, steps);
+    model.params[9] = EnvelopeParam("Phase2", 0.5f);
+    model.params[10] = EnvelopeParam("Next2", 0.0f, steps);
+    const std::string feedback = R"(<multiple_params param="Phase" title="feedback-phase"/>)"
+                                 R"(<multiple_params param="Next" title="feedback-next-segment-index"/>)";
+    const std::string stereo =
+        R"(<multiple_params param="Phase2" title="feedback-phase-additional"/>)"
+        R"(<multiple_params param="Next2" title="feedback-next-segment-index-additional"/>)";
+    const auto at = [](double seconds)
+    {
+        return std::chrono::steady_clock::time_point(
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(seconds)));
+    };
+
+    struct Case
+    {
+        std::string attributes;
+        bool stereoRoles;
+        float scale;
+        float thickness, glow, width, marginBottom;
+        float type;
+    };
+    const Case cases[] = {
+        // Scale 1: 2.4 and 6; a tenth of the 440-pixel width; 0.43 points.
+        {"", false, 1.0f, 2.4f, 6.0f, 44.0f, 17.2f, 0.0f},
+        // The line never thins below a pixel.
+        {R"(feedback-width="8" feedback-type="hard-scanner")", false, 0.25f, 1.0f, 1.5f, 2.0f, 4.3f, 1.0f},
+        {R"(feedback-width="2" feedback-type="vertical-bar")", false, 0.25f, 1.0f, 1.5f, 1.0f, 4.3f, 2.0f},
+        // "point" markers go to the shader as the smooth scanner.
+        {R"(feedback-type="point" stereo-feedback="true")", true, 2.0f, 4.8f, 12.0f, 44.0f, 34.4f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Build("curve-color=\"ffff0000\" feedback-color=\"80336699\" point-size=\"40\" " + c.attributes,
+              Params("") + feedback + (c.stereoRoles ? stereo : ""));
+        DeclarativeUI::RenderContext context;
+        context.uiScale = c.scale;
+        editor->SetRenderContext(&context);
+        editor->Clear(false);
+        editor->AddPointAt(120, 220);
+        editor->AddPointAt(320, 20);
+        model.ChangeFromHost(8, 0.0f);
+        model.ChangeFromHost(10, 1.0f / 31.0f);
+
+        CurveUniformRecorder shader;
+        FunctionEditor::SetCurveUniforms(shader, editor->ComputeCurveUniforms(at(100.0)));
+        EXPECT_EQ(shader.names,
+                  (std::vector<std::string>{"time", "looped", "thickness", "glow_size", "fill_under_curve",
+                                            "alpha_fill", "bipolar", "color", "curve_feedback",
+                                            "fill_feedback", "feedback_width", "feedback_x0", "feedback_x1",
+                                            "feedback_color", "feedback_type", "stereo", "margin_bottom"}));
+        EXPECT_FLOAT_EQ(shader.Get("time"), 0.0f) << "time starts at the first drawing";
+        EXPECT_FLOAT_EQ(shader.Get("thickness"), c.thickness) << c.attributes;
+        EXPECT_FLOAT_EQ(shader.Get("glow_size"), c.glow) << c.attributes;
+        EXPECT_FLOAT_EQ(shader.Get("feedback_width"), c.width) << c.attributes;
+        EXPECT_NEAR(shader.Get("margin_bottom"), c.marginBottom, 1e-4f) << c.attributes;
+        EXPECT_FLOAT_EQ(shader.Get("feedback_type"), c.type) << c.attributes;
+        EXPECT_FLOAT_EQ(shader.Get("looped"), 1.0f);
+        EXPECT_FLOAT_EQ(shader.Get("fill_under_curve"), 1.0f);
+        EXPECT_FLOAT_EQ(shader.Get("alpha_fill"), 1.0f);
+        EXPECT_EQ(shader.values["color"], (std::vector<float>{1.0f, 0.0f, 0.0f, 1.0f}));
+        EXPECT_NEAR(shader.values["feedback_color"][2], 0x99 * 0.003921569f, 1e-6f);
+        EXPECT_NEAR(shader.values["feedback_color"][3], 0x80 * 0.003921569f, 1e-6f);
+        // No marker on the main channel: no feedback, x0 0; the second
+        // channel counts only with stereo feedback.
+        EXPECT_FLOAT_EQ(shader.Get("curve_feedback"), 0.0f);
+        EXPECT_FLOAT_EQ(shader.Get("feedback_x0"), 0.0f);
+        EXPECT_FLOAT_EQ(shader.Get("stereo"), c.stereoRoles ? 1.0f : 0.0f);
+        EXPECT_FLOAT_EQ(shader.Get("feedback_x1"), c.stereoRoles ? 220.0f : 0.0f) << c.attributes;
+
+        // A marker on segment 1 halfway: x0 at its pixel centre, rounded
+        // down; the running time adds the clock between drawings.
+        model.ChangeFromHost(8, 1.0f / 31.0f);
+        model.ChangeFromHost(kBipolar, 0.5f);
+        FunctionEditor::SetCurveUniforms(shader, editor->ComputeCurveUniforms(at(100.25)));
+        EXPECT_FLOAT_EQ(shader.Get("curve_feedback"), 1.0f);
+        EXPECT_FLOAT_EQ(shader.Get("fill_feedback"), 1.0f);
+        EXPECT_FLOAT_EQ(shader.Get("feedback_x0"), 220.0f);
+        EXPECT_FLOAT_EQ(shader.Get("bipolar"), 1.0f);
+        FunctionEditor::SetCurveUniforms(shader, editor->ComputeCurveUniforms(at(101.0)));
+        EXPECT_NEAR(shader.Get("time"), 1.0f, 1e-6f);
+        editor->SetRenderContext(nullptr);
+        model.ChangeFromHost(kBipolar, 0.0f);
+    }
+
+    // Without edge continuity the curve is not looped.
+    Build(R"(edge-continuity="false")", Params("") + feedback);
+    CurveUniformRecorder shader;
+    FunctionEditor::SetCurveUniforms(shader, editor->ComputeCurveUniforms(at(5.0)));
+    EXPECT_FLOAT_EQ(shader.Get("looped"), 0.0f);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/graphics/OpenGLTestSupport.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 
@@ -102,7 +103,7 @@ public:
             return;
         GLImageTestFrameState state;
         state.glError = static_cast<int>(juce::gl::glGetError());
-        state.image = ReadBack();
+        state.image = testing::ReadBackOpenGLFrame(kGLImageTestWidth, kGLImageTestHeight);
         std::lock_guard<std::mutex> lock(mutex);
         for (const juce::uint32 id : probedTextures)
             state.texturesAlive.push_back(juce::gl::glIsTexture(id) == juce::gl::GL_TRUE);
@@ -139,44 +140,15 @@ public:
     }
 
 private:
-    static juce::Image ReadBack()
-    {
-        using namespace juce::gl;
-        glDisable(GL_SCISSOR_TEST);
-        std::vector<juce::uint8> pixels(static_cast<size_t>(kGLImageTestWidth * kGLImageTestHeight * 4));
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kGLImageTestWidth, kGLImageTestHeight, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
-        juce::Image image(juce::Image::ARGB, kGLImageTestWidth, kGLImageTestHeight, true, juce::SoftwareImageType());
-        for (int y = 0; y < kGLImageTestHeight; ++y)
-            for (int x = 0; x < kGLImageTestWidth; ++x)
-            {
-                // OpenGL rows run bottom-up.
-                const juce::uint8* p =
-                    pixels.data() + static_cast<size_t>(((kGLImageTestHeight - 1 - y) * kGLImageTestWidth + x) * 4);
-                image.setPixelAt(x, y, juce::Colour(p[2], p[1], p[0], static_cast<juce::uint8>(255)));
-            }
-        return image;
-    }
-
     std::mutex mutex;
     GLImageTestFrameState last;
     int frames = 0;
     std::vector<juce::uint32> probedTextures;
 };
 
-// Opt-in, as the other OpenGL tests: scripts/test runs the suites named
-// *OpenGLRenderTest with MORV_OPENGL_TESTS=1 on an X display with GLX.
-class GLAnimatedImageOpenGLRenderTest : public ::testing::Test
+// Opt-in, as the other OpenGL tests.
+class GLAnimatedImageOpenGLRenderTest : public testing::OpenGLOptInTest
 {
-protected:
-    void SetUp() override
-    {
-        if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty() ||
-            juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
-            GTEST_SKIP() << "needs MORV_OPENGL_TESTS and an X display";
-    }
-
-    MessageThread::ScopedUser mUser;
 };
 
 TEST_F(GLAnimatedImageOpenGLRenderTest, FramesAreUploadedOnceAndFreedOnTheRenderThread)

@@ -34,15 +34,12 @@ Ribbon::~Ribbon()
 Ribbon* Ribbon::Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    int32_t id = parameters.id;
-    if (id < 0 && !parameters.ids.empty())
-        id = static_cast<int32_t>(parameters.ids.front());
-    if (id < 0)
-        BRENVIK_THROW("ribbon " + name + ": a parameter is required (param)");
+    // Internal parameters' ids have the top bit set: only -1 means none.
+    const uint32_t id = RequireFirstParamId(parameters, "ribbon " + name);
     const XmlAttribute* image = XMLUtils::GetAttribute(kImageKey, node, nullptr);
     XMLUtils::RequireAttribute(image, __FILE__, __LINE__, kImageKey);
     const std::string path = shared.ReplaceConstants(ValueOf(image));
-    auto ribbon = std::make_unique<Ribbon>(name, shared.mGenerator, static_cast<uint32_t>(id));
+    auto ribbon = std::make_unique<Ribbon>(name, shared.mGenerator, id);
     if (!path.empty() && !ribbon->SetImagePath(kImageKey, path, false))
         BRENVIK_THROW("Can't find image " + path + " for ribbon " + name);
     ribbon->IViewControlled::InitFromXML(node, name, shared, parameters, false);
@@ -88,7 +85,9 @@ void Ribbon::mouseDrag(const juce::MouseEvent& e)
     const auto wm = static_cast<float>(wmInt);
     if (!(wm > 0.0f))
         return;
-    const float value = (x + wm - static_cast<float>(mPressX)) / (2.0f * wm);
+    // A press at the right end dragged to the left end reaches just below 0:
+    // normalised values stay in range.
+    const float value = std::clamp((x + wm - static_cast<float>(mPressX)) / (2.0f * wm), 0.0f, 1.0f);
     SetParamValue(static_cast<int32_t>(mParamId), true, value);
 }
 

@@ -44,8 +44,8 @@ TEST_F(RibbonTest, DragsWorkFromThePressAndReleaseSpringsBack)
         float value;
     };
     const Case cases[] = {
-        {1.0f, 0, 100.0f, 1.0f},      // the first 2 % count as the left end
-        {100.0f, 101, 0.0f, -0.005f}, // the last 2 % as the right end
+        {1.0f, 0, 100.0f, 1.0f},   // the first 2 % count as the left end
+        {100.0f, 101, 0.0f, 0.0f}, // the last 2 % as the right end; -0.005 is kept at 0
         {50.0f, 50, 80.0f, 0.65f},
         {50.0f, 50, -30.0f, 0.25f}, // clamped to the strip
     };

@@ -38,6 +38,7 @@
 #include "jucebrenviklib/src/widgets/Histogram.h"
 #include "jucebrenviklib/src/widgets/HoverableSlider.h"
 #include "jucebrenviklib/src/widgets/Joystick.h"
+#include "jucebrenviklib/src/widgets/JoystickPath.h"
 #include "jucebrenviklib/src/widgets/Keyboard.h"
 #include "jucebrenviklib/src/widgets/KeyboardSelector.h"
 #include "jucebrenviklib/src/widgets/Led.h"
@@ -57,6 +58,7 @@
 #include "jucebrenviklib/src/widgets/ParamEQEditor.h"
 #include "jucebrenviklib/src/widgets/ParamLabel.h"
 #include "jucebrenviklib/src/widgets/ParamListFunctionEditor.h"
+#include "jucebrenviklib/src/widgets/PartialSelector.h"
 #include "jucebrenviklib/src/widgets/PianoRoll.h"
 #include "jucebrenviklib/src/widgets/PianoRuler.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
@@ -78,6 +80,7 @@
 #include "jucebrenviklib/src/widgets/TranceGateShapeScreen.h"
 #include "jucebrenviklib/src/widgets/UndoSystemDisplay.h"
 #include "jucebrenviklib/src/widgets/VelocityRollWithFloatParams.h"
+#include "jucebrenviklib/src/widgets/VocalFilterComponentXY.h"
 #include "jucebrenviklib/src/widgets/VoiceModulator.h"
 #include "jucebrenviklib/src/widgets/VuMeter.h"
 #include "jucebrenviklib/src/widgets/VuMeterClip.h"
@@ -263,6 +266,10 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("filterscreen_lofi", &CreateWidgetFromXml<&LoFiFilterScreen::Create>);
     registry.Register("distortion-screen", &CreateWidgetFromXml<&DistortionScreen::Create>);
     registry.Register("reverb-screen", &CreateWidgetFromXml<&ReverbScreen::Create>);
+    // Joystick routes, the vocal pad and the partial bars.
+    registry.Register("joystick-path", &CreateWidgetFromXml<&JoystickPath::Create>);
+    registry.Register("vocalfilter", &CreateWidgetFromXml<&VocalFilterComponentXY::Create>);
+    registry.Register("partialselector", &CreateWidgetFromXml<&PartialSelector::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include "wrapperlib/src/GUI/MessageThread.h"
+
+namespace Brenvik::JuceBrenvikLib::testing
+{
+
+// The base of the opt-in OpenGL suites: they run with MORV_OPENGL_TESTS=1
+// on an X display with GLX (scripts/test runs the suites named
+// *OpenGLRenderTest so, on their own); the toolkit's message loop runs on a
+// thread of its own.
+class OpenGLOptInTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty() ||
+            juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
+            GTEST_SKIP() << "needs MORV_OPENGL_TESTS and an X display";
+    }
+
+    WrapperLib::MessageThread::ScopedUser mUser;
+};
+
+// The frame buffer's width x height pixels from the bottom left, opaque and
+// top row first. Render thread, context current.
+inline juce::Image ReadBackOpenGLFrame(int width, int height)
+{
+    using namespace juce::gl;
+    glDisable(GL_SCISSOR_TEST);
+    std::vector<juce::uint8> pixels(static_cast<size_t>(width * height * 4));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    juce::Image image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            // OpenGL rows run bottom-up.
+            const juce::uint8* p = pixels.data() + static_cast<size_t>(((height - 1 - y) * width + x) * 4);
+            image.setPixelAt(x, y, juce::Colour(p[2], p[1], p[0], static_cast<juce::uint8>(255)));
+        }
+    return image;
+}
+
+} // namespace Brenvik::JuceBrenvikLib::testing
