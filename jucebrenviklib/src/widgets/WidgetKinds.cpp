@@ -19,6 +19,7 @@
 #include "jucebrenviklib/src/widgets/DoubleSlider.h"
 #include "jucebrenviklib/src/widgets/DraggableSlotContainer.h"
 #include "jucebrenviklib/src/widgets/DynaList.h"
+#include "jucebrenviklib/src/widgets/EQSpectrum.h"
 #include "jucebrenviklib/src/widgets/EffectPedals.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
 #include "jucebrenviklib/src/widgets/EnvelopeEditor.h"
@@ -61,6 +62,7 @@
 #include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
 #include "jucebrenviklib/src/widgets/SoftVuMeter.h"
+#include "jucebrenviklib/src/widgets/Spectrum.h"
 #include "jucebrenviklib/src/widgets/Spinner.h"
 #include "jucebrenviklib/src/widgets/StepSequencer.h"
 #include "jucebrenviklib/src/widgets/Stomps.h"
@@ -222,6 +224,10 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     // Filter responses and level meters.
     registry.Register("filterscreen_multimode", &CreateWidgetFromXml<&MultiModeBiquadScreen::Create>);
     registry.Register("softvumeter", &CreateWidgetFromXml<&SoftVuMeter::Create>, kOwnChildren);
+
+    // Live spectra of the engine's streams, and the equaliser curves over them.
+    registry.Register("spectrum", &CreateWidgetFromXml<&Spectrum::Create>);
+    registry.Register("eq_spectrum", &CreateWidgetFromXml<&EQSpectrum::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
