@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/actions/Easing.h"
+#include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/widgets/WidgetAttributeReader.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -232,7 +234,12 @@ EQSpectrum* EQSpectrum::Create(const XmlNode* node, const std::string& name, Dec
     widget->RegisterSlots();
     widget->mCurveType = curveType;
     widget->ReadAttributes(node, name, shared, streams);
-    if (curveType != SimpleHpLp)
+    if (curveType == SimpleHpLp)
+    {
+        widget->SetTooltipPopup(true);
+        ParamTooltipManager::AddComponent(widget.get(), *widget, shared.mParamTooltipManager, parameters);
+    }
+    else
         editedBand = placed.editedBand;
     // Without an "Edited_Band" parameter there is nothing to bind.
     if (edited && editedBand != kNone)
@@ -479,6 +486,40 @@ void EQSpectrum::ParamChanged(uint32_t paramId)
             }
             Spectrum::ParamChanged(paramId);
         });
+}
+
+void EQSpectrum::GetTooltipLines(std::vector<TooltipLine>& lines)
+{
+    lines.clear();
+    if (mCurveType != SimpleHpLp || mSelectedBand < 0)
+        return;
+    const uint32_t id =
+        mFilterParamIds[mSelectedBand == 0 ? kSimpleHighPassFrequency : kSimpleLowPassFrequency];
+    const IParameterController* controller = FindBoundController(static_cast<int32_t>(id));
+    if (controller == nullptr)
+        return;
+    char text[30];
+    std::snprintf(text, sizeof(text), "%.0f %s", static_cast<double>(DisplayValue(id)),
+                  controller->GetUnit().c_str());
+    TooltipLine& line = lines.emplace_back();
+    line.paramId = static_cast<int32_t>(id);
+    line.title = GetParamDisplayName(static_cast<int32_t>(id));
+    line.text = text;
+    line.colour = kDefaultTooltipColour;
+}
+
+void EQSpectrum::GetDescriptionTooltipLines(std::vector<TooltipLine>& lines)
+{
+    lines.clear();
+    if (mCurveType != SimpleHpLp || mSelectedBand < 0)
+        return;
+    const uint32_t id =
+        mFilterParamIds[mSelectedBand == 0 ? kSimpleHighPassFrequency : kSimpleLowPassFrequency];
+    TooltipLine& line = lines.emplace_back();
+    line.paramId = static_cast<int32_t>(id);
+    line.title = GetParamDisplayName(static_cast<int32_t>(id));
+    line.text = GetParamValueString(static_cast<int32_t>(id));
+    line.colour = kDefaultTooltipColour;
 }
 
 void EQSpectrum::timerCallback()

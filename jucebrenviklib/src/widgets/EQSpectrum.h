@@ -85,6 +85,9 @@ public:
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
     void mouseDoubleClick(const juce::MouseEvent& e) override;
+    // In the high-pass to low-pass mode, the selected band's frequency.
+    void GetTooltipLines(std::vector<TooltipLine>& lines) override;
+    void GetDescriptionTooltipLines(std::vector<TooltipLine>& lines) override;
 
     // The computed curves, one dB value per pixel column.
     void ComputeForceEqCurve();

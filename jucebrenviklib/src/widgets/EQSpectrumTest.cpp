@@ -383,6 +383,13 @@ TEST_F(EQSpectrumTest, TheHighPassStopsAtTheLowPass)
     EXPECT_FLOAT_EQ(Column(0), 20.0f);
     eq->mouseUp(Mouse({-50.0f, hp.y}));
 
+    // The tooltip names the selected band's frequency.
+    std::vector<TooltipLine> lines;
+    eq->GetTooltipLines(lines);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].paramId, static_cast<int32_t>(kEqHpFreq));
+    EXPECT_EQ(lines[0].text, "20 Hz");
+
     // Automation past the low-pass makes a triangle; it still draws.
     Set(kEqHpFreq, 5000.0f);
     const juce::Image image = eq->createComponentSnapshot(eq->getLocalBounds(), true, 1.0f);
