@@ -163,6 +163,18 @@ inline juce::Image HalfSize(const juce::Image& image)
                           juce::Graphics::mediumResamplingQuality);
 }
 
+// A component's picture over black, as the editor's dark panels show a
+// widget that leaves its background transparent.
+inline juce::Image SnapshotOnBlack(juce::Component& component)
+{
+    const juce::Image snapshot = component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
+    juce::Image out(juce::Image::ARGB, snapshot.getWidth(), snapshot.getHeight(), true);
+    juce::Graphics g(out);
+    g.fillAll(juce::Colours::black);
+    g.drawImageAt(snapshot, 0, 0);
+    return out;
+}
+
 // A copy of image with areas painted over in one flat colour: what changes
 // from build to build (a build time) stays out of the comparison.
 inline juce::Image Covered(const juce::Image& image, const std::vector<juce::Rectangle<int>>& areas)

@@ -185,49 +185,40 @@ EQSpectrum* EQSpectrum::Create(const XmlNode* node, const std::string& name, Dec
         return widget.release();
     }
 
-    const char* const* roleNames = nullptr;
-    size_t roleCount = 0;
-    FilterCurveType curveType = Feedback;
-    size_t firstRole = 0;
-    if (type == "force-eq")
+    // The computed modes: their parameter names, and the message for a
+    // list too short to hold them.
+    struct ComputedMode
     {
-        if (count < e + streams + 9)
-            BRENVIK_THROW(name + ": not enough spectrum stream + force EQ parameters provided.");
-        roleNames = kForceEqNames;
-        roleCount = 9;
-        curveType = ForceEq;
-    }
-    else if (type == "force-filter")
-    {
-        if (count < e + streams + 4)
-            BRENVIK_THROW(name + ": not enough spectrum stream + force Filter parameters provided.");
-        roleNames = kFilterNames;
-        roleCount = 4;
-        curveType = ForceFilter;
-    }
-    else if (type == "simple-hp-lp")
-    {
-        if (count < streams + 2)
-            BRENVIK_THROW(name + ": not enough spectrum stream + Hp Lp parameters provided.");
-        roleNames = kSimpleNames;
-        roleCount = 2;
-        curveType = SimpleHpLp;
-        firstRole = kSimpleHighPassFrequency;
-    }
-    else
+        const char* type;
+        const char* const* roleNames;
+        size_t roleCount;
+        FilterCurveType curveType;
+        size_t firstRole;
+        size_t extra;
+        const char* shortage;
+    };
+    const ComputedMode modes[] = {
+        {"force-eq", kForceEqNames, 9, ForceEq, 0, e, "force EQ"},
+        {"force-filter", kFilterNames, 4, ForceFilter, 0, e, "force Filter"},
+        {"simple-hp-lp", kSimpleNames, 2, SimpleHpLp, kSimpleHighPassFrequency, 0, "Hp Lp"},
+    };
+    const auto found = std::find_if(std::begin(modes), std::end(modes),
+                                    [&](const ComputedMode& m) { return type == m.type; });
+    if (found == std::end(modes))
         return nullptr;
+    const ComputedMode& mode = *found;
+    if (count < mode.extra + streams + mode.roleCount)
+        BRENVIK_THROW(name + ": not enough spectrum stream + " + mode.shortage + " parameters provided.");
     if (parameters.names.size() != count)
         BRENVIK_THROW(name + ": Each parameter must be named.");
-    const std::string mode = curveType == ForceEq       ? "force-eq"
-                             : curveType == ForceFilter ? "force-filter"
-                                                        : "simple-hp-lp";
-    const NamedIds placed = PlaceByName(name, parameters, streams, roleNames, roleCount, mode);
+    const FilterCurveType curveType = mode.curveType;
+    const NamedIds placed = PlaceByName(name, parameters, streams, mode.roleNames, mode.roleCount, mode.type);
     widget = std::make_unique<EQSpectrum>(name, shared.mGenerator, placed.streams);
     if (curveType == ForceEq)
         std::copy(placed.roles.begin(), placed.roles.end(), widget->mForceEqParamIds.begin());
     else
         std::copy(placed.roles.begin(), placed.roles.end(),
-                  widget->mFilterParamIds.begin() + static_cast<std::ptrdiff_t>(firstRole));
+                  widget->mFilterParamIds.begin() + static_cast<std::ptrdiff_t>(mode.firstRole));
     widget->mFilterFeedbackIds.assign(1, kNone);
     widget->Init(placed.roles);
     widget->ResizeFilters(1);

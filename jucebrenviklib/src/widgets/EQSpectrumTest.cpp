@@ -71,17 +71,6 @@ MappingTools::PotardMapping EqRange(float min, float max)
     return mapping;
 }
 
-// The widget's picture over black, as the editor's panels show it.
-juce::Image EqOnBlack(juce::Component& component)
-{
-    const juce::Image snapshot = component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
-    juce::Image out(juce::Image::ARGB, snapshot.getWidth(), snapshot.getHeight(), true);
-    juce::Graphics g(out);
-    g.fillAll(juce::Colours::black);
-    g.drawImageAt(snapshot, 0, 0);
-    return out;
-}
-
 // An equaliser spectrum "eq" of 800 x 200 at 48 kHz: frequencies 20 Hz to
 // 20 kHz, gains -12 to +12 dB, linear; the other parameters plain 0..1.
 class EQSpectrumTest : public ::testing::Test
@@ -426,7 +415,7 @@ TEST_F(EQSpectrumTest, TheLegendAndThePicture)
     owner.Push(noise.data(), noise.size());
     eq->UpdateSpectrum();
     eq->mouseMove(Mouse(PointOf(1)));
-    EXPECT_TRUE(testing::MatchesApprovedPicture(EqOnBlack(*eq), "eq-spectrum-force-eq"));
+    EXPECT_TRUE(testing::MatchesApprovedPicture(testing::SnapshotOnBlack(*eq), "eq-spectrum-force-eq"));
 }
 
 } // namespace

@@ -33,17 +33,6 @@ std::vector<float> SpSine(float hz, float amplitude, float rate, size_t count)
     return samples;
 }
 
-// The widget's picture over black, as the editor's panels show it.
-juce::Image SpOnBlack(juce::Component& component)
-{
-    const juce::Image snapshot = component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
-    juce::Image out(juce::Image::ARGB, snapshot.getWidth(), snapshot.getHeight(), true);
-    juce::Graphics g(out);
-    g.fillAll(juce::Colours::black);
-    g.drawImageAt(snapshot, 0, 0);
-    return out;
-}
-
 // A spectrum "sp" of 1000 x 200 over the stream parameters Out (and Out2),
 // whose values point to records of real stream owners.
 class SpectrumTest : public ::testing::Test
@@ -354,7 +343,8 @@ TEST_F(SpectrumTest, ModesDrawTheirPictures)
         for (size_t i = 0; i < mix.size(); ++i)
             mix[i] += high[i] + 0.001f * std::sin(static_cast<float>(i * i % 977));
         Feed(ownerA, mix);
-        EXPECT_TRUE(testing::MatchesApprovedPicture(SpOnBlack(*spectrum), std::string("spectrum-") + mode))
+        EXPECT_TRUE(testing::MatchesApprovedPicture(testing::SnapshotOnBlack(*spectrum),
+                                                    std::string("spectrum-") + mode))
             << mode;
     }
 }
