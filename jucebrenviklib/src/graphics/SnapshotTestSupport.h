@@ -163,11 +163,10 @@ inline juce::Image HalfSize(const juce::Image& image)
                           juce::Graphics::mediumResamplingQuality);
 }
 
-// A component's picture over black, as the editor's dark panels show a
-// widget that leaves its background transparent.
-inline juce::Image SnapshotOnBlack(juce::Component& component)
+// A picture over black, as the editor's dark panels show a widget that
+// leaves its background transparent.
+inline juce::Image OnBlack(const juce::Image& snapshot)
 {
-    const juce::Image snapshot = component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
     juce::Image out(juce::Image::ARGB, snapshot.getWidth(), snapshot.getHeight(), true);
     juce::Graphics g(out);
     g.fillAll(juce::Colours::black);

@@ -415,7 +415,9 @@ TEST_F(EQSpectrumTest, TheLegendAndThePicture)
     owner.Push(noise.data(), noise.size());
     eq->UpdateSpectrum();
     eq->mouseMove(Mouse(PointOf(1)));
-    EXPECT_TRUE(testing::MatchesApprovedPicture(testing::SnapshotOnBlack(*eq), "eq-spectrum-force-eq"));
+    EXPECT_TRUE(testing::MatchesApprovedPicture(
+        testing::OnBlack(eq->createComponentSnapshot(eq->getLocalBounds(), true, 1.0f)),
+        "eq-spectrum-force-eq"));
 }
 
 } // namespace

@@ -343,8 +343,9 @@ TEST_F(SpectrumTest, ModesDrawTheirPictures)
         for (size_t i = 0; i < mix.size(); ++i)
             mix[i] += high[i] + 0.001f * std::sin(static_cast<float>(i * i % 977));
         Feed(ownerA, mix);
-        EXPECT_TRUE(testing::MatchesApprovedPicture(testing::SnapshotOnBlack(*spectrum),
-                                                    std::string("spectrum-") + mode))
+        EXPECT_TRUE(testing::MatchesApprovedPicture(
+            testing::OnBlack(spectrum->createComponentSnapshot(spectrum->getLocalBounds(), true, 1.0f)),
+            std::string("spectrum-") + mode))
             << mode;
     }
 }
