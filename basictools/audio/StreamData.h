@@ -60,7 +60,8 @@ public:
     static void Remove(const StreamData* record);
 };
 
-// A registered record with its own ring: what an engine host publishes.
+// A registered record with its own ring: what an engine host publishes. Its
+// owner destroys it only once the audio thread no longer pushes into it.
 class StreamDataOwner
 {
 public:

@@ -329,12 +329,12 @@ TEST_F(SpectrumTest, AnalysingAllocatesNothing)
 
 TEST_F(SpectrumTest, ModesDrawTheirPictures)
 {
-    const char* modes[] = {"curve", "plain-curve-outlined", "gradient"};
+    const char* modes[] = {"curve", "plain-curve-outlined", "gradient", "plain-curve", "curve-gradient"};
     for (const char* mode : modes)
     {
         ASSERT_EQ(Build(std::string("window-size-samples=\"4096\" min-db=\"-100\" max-db=\"6\" "
                                     "spectrum-outline-color=\"ffffffff\" spectrum-color=\"ff3080c0\" "
-                                    "display-mode=\"") +
+                                    "fill-pretty-alpha=\"1\" display-mode=\"") +
                         mode + "\""),
                   "");
         Point(kSpStreamA, ownerA.Record());
