@@ -98,6 +98,9 @@ target_link_libraries(morv_juce PUBLIC juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
 # which the project uses JUCE lets it go. Only the toolkit's own code reads it.
 target_compile_definitions(morv_juce PRIVATE JUCE_DISPLAY_SPLASH_SCREEN=0)
 
+# The forward FFT of the editor's spectrum views.
+morv_add_juce_library(morv_juce_dsp MODULES juce_dsp EXTENDS morv_juce)
+
 # Plug-in hosting for the test host only. It stays apart from morv_juce since
 # JUCE's VST 3 hosting compiles in its own copy of the VST 3 SDK, which would
 # clash with the plug-in's vst3sdk.

@@ -117,7 +117,9 @@ function(morv_add_layer_libraries)
   add_library(morv_core STATIC ${sources_core} $<TARGET_OBJECTS:morv_core_unoptimized>)
   target_link_libraries(morv_core PUBLIC morv_model processorsdk vst3sdk morv_juce)
   add_library(morv_toolkit STATIC ${sources_toolkit})
-  target_link_libraries(morv_toolkit PUBLIC morv_core morv_juce)
+  # Only the FFT layer includes the DSP module: its switches stay off the
+  # other units, whose compiled objects the cache keeps.
+  target_link_libraries(morv_toolkit PUBLIC morv_core morv_juce $<LINK_ONLY:morv_juce_dsp>)
   add_library(morv_editor STATIC ${sources_editor})
   target_link_libraries(morv_editor PUBLIC morv_toolkit)
   foreach(layer IN LISTS MORV_LAYERS)

@@ -50,6 +50,8 @@ public:
     virtual uint64_t GetDataSize() const = 0;
     virtual bool IsAudioSamplePath() const = 0;
     virtual bool IsAudioSampleObject() const = 0;
+    // A parameter whose value points to an engine stream's sample ring.
+    virtual bool IsStreamData() const { return false; }
     virtual bool BeginEdit() = 0;
     virtual bool EndEdit() = 0;
     virtual bool OnAssignClick(bool first, bool second) = 0;

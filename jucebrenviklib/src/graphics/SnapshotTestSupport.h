@@ -163,6 +163,17 @@ inline juce::Image HalfSize(const juce::Image& image)
                           juce::Graphics::mediumResamplingQuality);
 }
 
+// A picture over black, as the editor's dark panels show a widget that
+// leaves its background transparent.
+inline juce::Image OnBlack(const juce::Image& snapshot)
+{
+    juce::Image out(juce::Image::ARGB, snapshot.getWidth(), snapshot.getHeight(), true);
+    juce::Graphics g(out);
+    g.fillAll(juce::Colours::black);
+    g.drawImageAt(snapshot, 0, 0);
+    return out;
+}
+
 // A copy of image with areas painted over in one flat colour: what changes
 // from build to build (a build time) stays out of the comparison.
 inline juce::Image Covered(const juce::Image& image, const std::vector<juce::Rectangle<int>>& areas)

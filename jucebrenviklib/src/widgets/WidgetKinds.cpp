@@ -20,6 +20,7 @@
 #include "jucebrenviklib/src/widgets/DoubleSlider.h"
 #include "jucebrenviklib/src/widgets/DraggableSlotContainer.h"
 #include "jucebrenviklib/src/widgets/DynaList.h"
+#include "jucebrenviklib/src/widgets/EQSpectrum.h"
 #include "jucebrenviklib/src/widgets/EffectPedals.h"
 #include "jucebrenviklib/src/widgets/EffectScreens.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
@@ -69,6 +70,7 @@
 #include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
 #include "jucebrenviklib/src/widgets/SoftVuMeter.h"
+#include "jucebrenviklib/src/widgets/Spectrum.h"
 #include "jucebrenviklib/src/widgets/Spinner.h"
 #include "jucebrenviklib/src/widgets/StepSequencer.h"
 #include "jucebrenviklib/src/widgets/Stomps.h"
@@ -270,6 +272,9 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("joystick-path", &CreateWidgetFromXml<&JoystickPath::Create>);
     registry.Register("vocalfilter", &CreateWidgetFromXml<&VocalFilterComponentXY::Create>);
     registry.Register("partialselector", &CreateWidgetFromXml<&PartialSelector::Create>);
+    // Live spectra of the engine's streams, and the equaliser curves over them.
+    registry.Register("spectrum", &CreateWidgetFromXml<&Spectrum::Create>);
+    registry.Register("eq_spectrum", &CreateWidgetFromXml<&EQSpectrum::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

@@ -280,6 +280,11 @@ bool JucedGuiParamController::IsAudioSampleObject() const
     return mDescriptor->mStorageFlags.test(6);
 }
 
+bool JucedGuiParamController::IsStreamData() const
+{
+    return mDescriptor->mIsStream;
+}
+
 bool JucedGuiParamController::BeginEdit()
 {
     mManager->BeginEdit(mOriginTag, mParamId);

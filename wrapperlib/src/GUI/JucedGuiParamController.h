@@ -81,6 +81,7 @@ public:
     uint64_t GetDataSize() const override;
     bool IsAudioSamplePath() const override;
     bool IsAudioSampleObject() const override;
+    bool IsStreamData() const override;
     bool BeginEdit() override;
     bool EndEdit() override;
     bool OnAssignClick(bool first, bool second) override;
