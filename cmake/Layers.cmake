@@ -146,7 +146,7 @@ function(morv_add_layer_libraries)
     LIBRARIES morv_toolkit allocation_counter
     ALONE_SUITES OpenGLRenderTest GLAnimatedImageOpenGLRenderTest FunctionCurveOpenGLRenderTest ViewCompAlertTest
     DISPLAY_SUITES AccessibilityBuiltViewKeysTest ShowingAccessibilityLayersTest TopLevelTest TextBoxTest
-                   OkCancelDialogTest TextInputPopupTest)
+                   OkCancelDialogTest TextInputPopupTest JoystickPathTest VocalFilterTest PartialSelectorTest)
   morv_add_tests(editor_tests JUCE_GUI SOURCES ${tests_editor} ${fresh_tables}
     LIBRARIES morv_editor allocation_counter)
   # The product's editor in the editor's tests uses the fonts the build makes.

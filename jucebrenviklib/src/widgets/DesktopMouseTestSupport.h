@@ -13,6 +13,8 @@ namespace Brenvik::JuceBrenvikLib::testing
 // Puts a component in a window on the display and sends it mouse events
 // through the window's peer, as the window system does. Keys held come
 // from the toolkit's own record, which is cleared when the window goes.
+// It moves the display's pointer, which every test shares: suites that use
+// it are display suites (cmake/Layers.cmake), run while no other test runs.
 class DesktopMouse
 {
 public:

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
-#include "jucebrenviklib/src/widgets/PointerTestSupport.h"
+#include "jucebrenviklib/src/widgets/PointerWindowTestSupport.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -56,7 +56,8 @@ protected:
         pointer.Stroke(points, held);
     }
 
-    testing::WindowPointer pointer{root};
+    // Far enough apart that strokes make no double clicks unless asked.
+    testing::PointerWindow pointer{root, false, 500};
     Histogram* histogram = nullptr;
 };
 
