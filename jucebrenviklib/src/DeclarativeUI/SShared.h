@@ -25,6 +25,7 @@ namespace Brenvik::JuceBrenvikLib
 class ParamTooltipManager;
 class TextTooltipManager;
 class MidiConfigManager;
+class MultiSampleMemory;
 }
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -62,6 +63,10 @@ public:
     // component name, parameter name, internal flag (in and out).
     using ParameterNameResolver = std::function<uint32_t(const std::string&, const std::string&, bool&)>;
 
+    SShared();
+    // The sample memories go first, last built first.
+    ~SShared() override;
+
     // The signals (slots) of the component, else of the action, of that
     // name; an action without that side, or no such name, throws.
     Signals* GetSignals(const std::string& name) override;
@@ -92,6 +97,8 @@ public:
     ComponentTable mComponents;
     // Actions by title.
     ActionTable mActions;
+    // In build order; their titles name their signals.
+    std::vector<std::unique_ptr<MultiSampleMemory>> mSampleMemories;
     ComponentTemplate::Table mComponentTemplates;
     // True while a template body is walked.
     bool mTemplateExpansion = false;

@@ -57,6 +57,9 @@
 #include "jucebrenviklib/src/widgets/RhythmicPatternEditor.h"
 #include "jucebrenviklib/src/widgets/Ribbon.h"
 #include "jucebrenviklib/src/widgets/SCList.h"
+#include "jucebrenviklib/src/widgets/SampleMarker.h"
+#include "jucebrenviklib/src/widgets/SampleViewer.h"
+#include "jucebrenviklib/src/widgets/SampleWaveformViewer.h"
 #include "jucebrenviklib/src/widgets/Scales.h"
 #include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
@@ -74,6 +77,7 @@
 #include "jucebrenviklib/src/widgets/VelocityRollWithFloatParams.h"
 #include "jucebrenviklib/src/widgets/VoiceModulator.h"
 #include "jucebrenviklib/src/widgets/XYPad.h"
+#include "jucebrenviklib/src/widgets/ZoomRuler.h"
 #include "jucebrenviklib/src/widgets/ZoomableComponent.h"
 #include "jucebrenviklib/src/widgets/filterScreen/MultiModeBiquadScreen.h"
 #include "jucebrenviklib/src/widgets/keldrav1/BrowsableVelocityEditor.h"
@@ -222,6 +226,13 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     // Filter responses and level meters.
     registry.Register("filterscreen_multimode", &CreateWidgetFromXml<&MultiModeBiquadScreen::Create>);
     registry.Register("softvumeter", &CreateWidgetFromXml<&SoftVuMeter::Create>, kOwnChildren);
+
+    // Sample views over the sample memories.
+    registry.Register("sampleviewer", &CreateWidgetFromXml<&SampleViewer::Create>);
+    registry.Register("discretesampleviewer", &CreateWidgetFromXml<&DiscreteSampleViewer::Create>);
+    registry.Register("zoomruler", &CreateWidgetFromXml<&ZoomRuler::Create>);
+    registry.Register("samplemarker", &CreateWidgetFromXml<&SampleMarker::Create>);
+    registry.Register("samplewaveformviewer", &CreateWidgetFromXml<&SampleWaveformViewer::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
