@@ -26,6 +26,11 @@ class ParamTooltipManager;
 class TextTooltipManager;
 class MidiConfigManager;
 class MultiSampleMemory;
+} // namespace Brenvik::JuceBrenvikLib
+
+namespace Brenvik::WrapperLib
+{
+class ISamplesManager;
 }
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -99,6 +104,9 @@ public:
     ActionTable mActions;
     // In build order; their titles name their signals.
     std::vector<std::unique_ptr<MultiSampleMemory>> mSampleMemories;
+    // The processor slot's samples manager, for the sample loaders; null
+    // when it plays no samples. Not owned.
+    WrapperLib::ISamplesManager* mSamplesManager = nullptr;
     ComponentTemplate::Table mComponentTemplates;
     // True while a template body is walked.
     bool mTemplateExpansion = false;

@@ -134,6 +134,9 @@ TEST_F(SampleViewerTest, FollowsItsSlotAndAnnouncesTheSample)
               std::string::npos);
     auto viewer = Build<SampleViewer>("listen-slot=\"0\"", 100, 50);
     ASSERT_EQ(viewer->memory, memory);
+    // View XML connects the memory's signals by its title; it has no slots.
+    EXPECT_EQ(shared.GetSignals("mem"), memory);
+    EXPECT_NE(XmlFixtures::ErrorOf([&] { shared.GetSlots("mem"); }), "");
 
     SetPath(*memory, 1, Ramp("a.wav", 1, 4800));
     EXPECT_EQ(signals,

@@ -57,6 +57,7 @@
 #include "jucebrenviklib/src/widgets/RhythmicPatternEditor.h"
 #include "jucebrenviklib/src/widgets/Ribbon.h"
 #include "jucebrenviklib/src/widgets/SCList.h"
+#include "jucebrenviklib/src/widgets/SampleLoader.h"
 #include "jucebrenviklib/src/widgets/SampleMarker.h"
 #include "jucebrenviklib/src/widgets/SampleViewer.h"
 #include "jucebrenviklib/src/widgets/SampleWaveformViewer.h"
@@ -233,6 +234,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("zoomruler", &CreateWidgetFromXml<&ZoomRuler::Create>);
     registry.Register("samplemarker", &CreateWidgetFromXml<&SampleMarker::Create>);
     registry.Register("samplewaveformviewer", &CreateWidgetFromXml<&SampleWaveformViewer::Create>);
+    registry.Register("sampleloader", &CreateWidgetFromXml<&SampleLoader::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
