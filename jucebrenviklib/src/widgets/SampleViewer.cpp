@@ -207,7 +207,9 @@ void ISampleViewer::GetMargins(float& marginX, float& marginY, float, float)
 
 void ISampleViewer::MarkDirty()
 {
+    // Built here: the OpenGL pass may draw without a paint in between.
     mDirty = true;
+    Rebuild();
     repaint();
     TriggerOpenGLRepaint();
 }
@@ -272,6 +274,12 @@ void ISampleViewer::OnSampleChanged(int64_t)
         mSampleLength(0);
         mSampleLengthAndRate(0.0, 1.0);
     }
+}
+
+void ISampleViewer::OnMemoryDeleted()
+{
+    memory = nullptr;
+    MarkDirty();
 }
 
 void ISampleViewer::Rebuild()
@@ -454,8 +462,8 @@ std::vector<float> DiscreteSampleViewer::MakeBarTemplate(float w, float r)
 
 void DiscreteSampleViewer::UpdateChildrenBounds()
 {
-    ISampleViewer::UpdateChildrenBounds();
     mTemplate = MakeBarTemplate(mBarWidth * GetScale(), GetCurrentDrawable().GetCornerSize());
+    ISampleViewer::UpdateChildrenBounds();
 }
 
 void DiscreteSampleViewer::UpdateGeometry(const SamplePoints& points, Geometry& geometry)

@@ -70,7 +70,8 @@ public:
     void RenderOpenGLContent() override;
 
     void OnSampleChanged(int64_t slot) override;
-    void OnMemoryDeleted() override {}
+    // Shows nothing from then on.
+    void OnMemoryDeleted() override;
 
     void SetZoom(double width, double start);
     void SetCurveColour(juce::Colour colour);
