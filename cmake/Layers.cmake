@@ -145,8 +145,10 @@ function(morv_add_layer_libraries)
   morv_add_tests(toolkit_tests JUCE_GUI SOURCES ${tests_toolkit}
     LIBRARIES morv_toolkit allocation_counter
     ALONE_SUITES OpenGLRenderTest GLAnimatedImageOpenGLRenderTest FunctionCurveOpenGLRenderTest ViewCompAlertTest
+                 SoundFileUnboundTest
     DISPLAY_SUITES AccessibilityBuiltViewKeysTest ShowingAccessibilityLayersTest TopLevelTest TextBoxTest
-                   OkCancelDialogTest TextInputPopupTest JoystickPathTest VocalFilterTest PartialSelectorTest)
+                   OkCancelDialogTest TextInputPopupTest JoystickPathTest VocalFilterTest PartialSelectorTest
+                   ZoomRulerTest SampleMarkerTest)
   morv_add_tests(editor_tests JUCE_GUI SOURCES ${tests_editor} ${fresh_tables}
     LIBRARIES morv_editor allocation_counter)
   # The product's editor in the editor's tests uses the fonts the build makes.

@@ -1,11 +1,14 @@
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 
+#include <type_traits>
+
 #include "basictools/CException.h"
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterControllerGenerator.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/widgets/MultiSampleMemory.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -29,10 +32,27 @@ Side* FindConnectableSide(const SShared& shared, const std::string& name, const 
             return side;
         BRENVIK_THROW("Action '" + name + "' " + missingSide);
     }
+    for (const std::unique_ptr<MultiSampleMemory>& memory : shared.mSampleMemories)
+    {
+        if (memory->GetTitle() != name)
+            continue;
+        if constexpr (std::is_base_of_v<Side, MultiSampleMemory>)
+            return memory.get();
+        else
+            BRENVIK_THROW("Sample memory '" + name + "' " + missingSide);
+    }
     return nullptr;
 }
 
 } // namespace
+
+SShared::SShared() = default;
+
+SShared::~SShared()
+{
+    while (!mSampleMemories.empty())
+        mSampleMemories.pop_back();
+}
 
 Signals* SShared::GetSignals(const std::string& name)
 {

@@ -25,6 +25,12 @@ namespace Brenvik::JuceBrenvikLib
 class ParamTooltipManager;
 class TextTooltipManager;
 class MidiConfigManager;
+class MultiSampleMemory;
+} // namespace Brenvik::JuceBrenvikLib
+
+namespace Brenvik::WrapperLib
+{
+class ISamplesManager;
 }
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -62,6 +68,10 @@ public:
     // component name, parameter name, internal flag (in and out).
     using ParameterNameResolver = std::function<uint32_t(const std::string&, const std::string&, bool&)>;
 
+    SShared();
+    // The sample memories go first, last built first.
+    ~SShared() override;
+
     // The signals (slots) of the component, else of the action, of that
     // name; an action without that side, or no such name, throws.
     Signals* GetSignals(const std::string& name) override;
@@ -92,6 +102,11 @@ public:
     ComponentTable mComponents;
     // Actions by title.
     ActionTable mActions;
+    // In build order; their titles name their signals.
+    std::vector<std::unique_ptr<MultiSampleMemory>> mSampleMemories;
+    // The processor slot's samples manager, for the sample loaders; null
+    // when it plays no samples. Not owned.
+    WrapperLib::ISamplesManager* mSamplesManager = nullptr;
     ComponentTemplate::Table mComponentTemplates;
     // True while a template body is walked.
     bool mTemplateExpansion = false;

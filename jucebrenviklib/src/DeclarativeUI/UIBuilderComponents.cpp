@@ -20,6 +20,7 @@
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/dialogs/WindowResizerButton.h"
 #include "jucebrenviklib/src/graphics/EffectComponentFactory.h"
+#include "jucebrenviklib/src/widgets/MultiSampleMemory.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -353,8 +354,12 @@ void UIBuilder::BuildSharedComponentNode(const XmlNode* element)
         BuildMessageManager(element);
     else if (tag == "text_tooltip")
         BuildTextTooltip(element);
-    else if (tag == "color_selector" || tag == "swappable_sample_memory" || tag == "multi_sample_memory")
-        // Their classes come with the colour selector and the sample views.
+    else if (tag == "multi_sample_memory")
+        mShared.mSampleMemories.emplace_back(MultiSampleMemory::Create(element, mShared));
+    else if (tag == "swappable_sample_memory")
+        mShared.mSampleMemories.emplace_back(SwappableSampleMemory::Create(element, mShared));
+    else if (tag == "color_selector")
+        // Its class comes with the colour selector.
         BRENVIK_LOG("gui", kLogWarning, "Shared component ", tag, " in ", RelativeToResources(mCurrentFile),
                     " is not built yet: the view goes on without it");
     else if (tag != "dialog_midi_assign" && !AcceptSharedComponentNode(element))

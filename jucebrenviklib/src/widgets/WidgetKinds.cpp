@@ -66,6 +66,10 @@
 #include "jucebrenviklib/src/widgets/RhythmicPatternEditor.h"
 #include "jucebrenviklib/src/widgets/Ribbon.h"
 #include "jucebrenviklib/src/widgets/SCList.h"
+#include "jucebrenviklib/src/widgets/SampleLoader.h"
+#include "jucebrenviklib/src/widgets/SampleMarker.h"
+#include "jucebrenviklib/src/widgets/SampleViewer.h"
+#include "jucebrenviklib/src/widgets/SampleWaveformViewer.h"
 #include "jucebrenviklib/src/widgets/Scales.h"
 #include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
@@ -88,6 +92,7 @@
 #include "jucebrenviklib/src/widgets/VuMeterClip.h"
 #include "jucebrenviklib/src/widgets/VuMeterPeakDisplay.h"
 #include "jucebrenviklib/src/widgets/XYPad.h"
+#include "jucebrenviklib/src/widgets/ZoomRuler.h"
 #include "jucebrenviklib/src/widgets/ZoomableComponent.h"
 #include "jucebrenviklib/src/widgets/filterScreen/FilterModelScreens.h"
 #include "jucebrenviklib/src/widgets/filterScreen/LoFiFilterScreen.h"
@@ -275,6 +280,13 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     // Live spectra of the engine's streams, and the equaliser curves over them.
     registry.Register("spectrum", &CreateWidgetFromXml<&Spectrum::Create>);
     registry.Register("eq_spectrum", &CreateWidgetFromXml<&EQSpectrum::Create>);
+    // Sample views over the sample memories.
+    registry.Register("sampleviewer", &CreateWidgetFromXml<&SampleViewer::Create>);
+    registry.Register("discretesampleviewer", &CreateWidgetFromXml<&DiscreteSampleViewer::Create>);
+    registry.Register("zoomruler", &CreateWidgetFromXml<&ZoomRuler::Create>);
+    registry.Register("samplemarker", &CreateWidgetFromXml<&SampleMarker::Create>);
+    registry.Register("samplewaveformviewer", &CreateWidgetFromXml<&SampleWaveformViewer::Create>);
+    registry.Register("sampleloader", &CreateWidgetFromXml<&SampleLoader::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

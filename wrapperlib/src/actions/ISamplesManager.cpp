@@ -112,6 +112,17 @@ std::string ISamplesManager::GetErrorText(unsigned int status)
     return status < std::size(kTexts) ? kTexts[status] : std::string();
 }
 
+ISamplesManager::AudioSample ISamplesManager::GetSampleRecord(int32_t) const
+{
+    return {};
+}
+
+unsigned int ISamplesManager::ResolveSamplePath(const AudioSample& record, std::string& path) const
+{
+    path = record.GetPath();
+    return path.empty() ? EmptySample : Success;
+}
+
 ISamplesManager::~ISamplesManager()
 {
     // A copy: a listener may unregister while it is told.

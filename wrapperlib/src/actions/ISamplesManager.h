@@ -73,6 +73,12 @@ public:
     // Uses path for the sample of id; returns the resulting status and may
     // report it to the listeners during the call.
     virtual unsigned int SetSamplePath(const std::string& path, int32_t id, int32_t flags) = 0;
+    // The record the sample parameter id holds; the empty record for one it
+    // does not handle.
+    virtual AudioSample GetSampleRecord(int32_t id) const;
+    // The full path of record into path, and its status (EmptySample for an
+    // empty record).
+    virtual unsigned int ResolveSamplePath(const AudioSample& record, std::string& path) const;
 
     std::set<IListener*>& GetListeners() { return mListeners; }
 

@@ -73,6 +73,14 @@ public:
     {
         return SetSample(path, static_cast<uint32_t>(id), flags != 0);
     }
+    AudioSample GetSampleRecord(int32_t id) const override
+    {
+        return id < 0 ? AudioSample() : GetSample(static_cast<uint32_t>(id));
+    }
+    unsigned int ResolveSamplePath(const AudioSample& record, std::string& path) const override
+    {
+        return ReconstructPath(record, path);
+    }
 
     void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source) override;
 
