@@ -5,6 +5,7 @@
 #include "jucebrenviklib/src/widgets/BasicMultiPointEnvelopEditor.h"
 #include "jucebrenviklib/src/widgets/CableManager.h"
 #include "jucebrenviklib/src/widgets/CablePins.h"
+#include "jucebrenviklib/src/widgets/CircularBandsViewer.h"
 #include "jucebrenviklib/src/widgets/CodeBox.h"
 #include "jucebrenviklib/src/widgets/Combobox.h"
 #include "jucebrenviklib/src/widgets/ComboboxCustom.h"
@@ -21,6 +22,7 @@
 #include "jucebrenviklib/src/widgets/DynaList.h"
 #include "jucebrenviklib/src/widgets/EffectPedals.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
+#include "jucebrenviklib/src/widgets/EnvFollowerVisualizer.h"
 #include "jucebrenviklib/src/widgets/EnvelopeEditor.h"
 #include "jucebrenviklib/src/widgets/Flex.h"
 #include "jucebrenviklib/src/widgets/FreePianoRoll.h"
@@ -49,6 +51,8 @@
 #include "jucebrenviklib/src/widgets/MsegPresetBrowser.h"
 #include "jucebrenviklib/src/widgets/MsegRegenDrawingFeature.h"
 #include "jucebrenviklib/src/widgets/NoteCurveEditor.h"
+#include "jucebrenviklib/src/widgets/OpenGLOscilloscope.h"
+#include "jucebrenviklib/src/widgets/Oscilloscope.h"
 #include "jucebrenviklib/src/widgets/ParamLabel.h"
 #include "jucebrenviklib/src/widgets/ParamListFunctionEditor.h"
 #include "jucebrenviklib/src/widgets/PianoRoll.h"
@@ -64,6 +68,7 @@
 #include "jucebrenviklib/src/widgets/Spinner.h"
 #include "jucebrenviklib/src/widgets/StepSequencer.h"
 #include "jucebrenviklib/src/widgets/Stomps.h"
+#include "jucebrenviklib/src/widgets/StreamFeedbackTracer.h"
 #include "jucebrenviklib/src/widgets/SyncedTimeRuler.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
 #include "jucebrenviklib/src/widgets/TextLayout.h"
@@ -222,6 +227,13 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     // Filter responses and level meters.
     registry.Register("filterscreen_multimode", &CreateWidgetFromXml<&MultiModeBiquadScreen::Create>);
     registry.Register("softvumeter", &CreateWidgetFromXml<&SoftVuMeter::Create>, kOwnChildren);
+
+    // Scopes and tracers over the engine host's streams.
+    registry.Register("oscilloscope", &CreateWidgetFromXml<&Oscilloscope::Create>);
+    registry.Register("opengl_oscilloscope", &CreateWidgetFromXml<&OpenGLOscilloscope::Create>);
+    registry.Register("circular-bands-view", &CreateWidgetFromXml<&CircularBandsViewer::Create>);
+    registry.Register("streamfeedbacktracer", &CreateWidgetFromXml<&StreamFeedbackTracer::Create>);
+    registry.Register("env-follower-visualizer", &CreateWidgetFromXml<&EnvFollowerVisualizer::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
