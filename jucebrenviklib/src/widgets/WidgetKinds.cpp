@@ -24,6 +24,7 @@
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
 #include "jucebrenviklib/src/widgets/EnvFollowerVisualizer.h"
 #include "jucebrenviklib/src/widgets/EnvelopeEditor.h"
+#include "jucebrenviklib/src/widgets/FeedbackTracer.h"
 #include "jucebrenviklib/src/widgets/Flex.h"
 #include "jucebrenviklib/src/widgets/FreePianoRoll.h"
 #include "jucebrenviklib/src/widgets/FreePianoRollRangeDisplay.h"
@@ -232,6 +233,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("oscilloscope", &CreateWidgetFromXml<&Oscilloscope::Create>);
     registry.Register("opengl_oscilloscope", &CreateWidgetFromXml<&OpenGLOscilloscope::Create>);
     registry.Register("circular-bands-view", &CreateWidgetFromXml<&CircularBandsViewer::Create>);
+    registry.Register("feedbacktracer", &CreateWidgetFromXml<&FeedbackTracer::Create>);
     registry.Register("streamfeedbacktracer", &CreateWidgetFromXml<&StreamFeedbackTracer::Create>);
     registry.Register("env-follower-visualizer", &CreateWidgetFromXml<&EnvFollowerVisualizer::Create>);
 }
