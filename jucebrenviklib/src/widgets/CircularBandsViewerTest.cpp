@@ -1,14 +1,14 @@
 #include "jucebrenviklib/src/widgets/CircularBandsViewer.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
-#include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/NamedParamBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -17,30 +17,6 @@ namespace
 {
 
 constexpr float kBandsPi = juce::MathConstants<float>::pi;
-
-// Parameters "P0" to "P9" at ids 20 to 29.
-class BandsBuilder : public DeclarativeUI::UIBuilder
-{
-public:
-    BandsBuilder(DeclarativeUI::SmartComponent& root,
-                 DeclarativeUI::testing::FakeControllerGenerator& generator)
-        : UIBuilder(nullptr, nullptr, &root, 0), mModel(generator)
-    {
-    }
-    uint32_t ResolveParameterId(const std::string&, const std::string& name, bool&) const override
-    {
-        return name.size() == 2 && name[0] == 'P' ? 20u + static_cast<uint32_t>(name[1] - '0')
-                                                  : IViewControlled::kNoParamId;
-    }
-    std::unique_ptr<IParameterController> CreateParameterController(uint32_t id, void* widget,
-                                                                    IViewControlled* binding) override
-    {
-        return mModel.CreateParameterController(id, widget, binding);
-    }
-
-private:
-    DeclarativeUI::testing::FakeControllerGenerator& mModel;
-};
 
 class CircularBandsViewerTest : public ::testing::Test
 {
@@ -76,7 +52,14 @@ protected:
     DeclarativeUI::testing::ViewFolder folder;
     DeclarativeUI::testing::FakeControllerGenerator model;
     DeclarativeUI::SmartComponent root{"root"};
-    BandsBuilder builder{root, model};
+    DeclarativeUI::testing::NamedParamBuilder builder{root, model,
+                                                      []
+                                                      {
+                                                          std::map<std::string, uint32_t> ids;
+                                                          for (uint32_t k = 0; k < 10; ++k)
+                                                              ids["P" + std::to_string(k)] = 20 + k;
+                                                          return ids;
+                                                      }()};
 };
 
 TEST_F(CircularBandsViewerTest, TheBandCountIsCheckedAndTruncated)

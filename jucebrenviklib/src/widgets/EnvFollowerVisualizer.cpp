@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/widgets/EnvFollowerVisualizer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -79,24 +80,15 @@ void EnvFollowerVisualizer::RequestRepaint()
     TriggerOpenGLRepaint();
 }
 
-void EnvFollowerVisualizer::RenderOpenGLContent()
+void EnvFollowerVisualizer::RenderOverlay(float width, float height)
 {
-    StreamFeedbackTracer::RenderOpenGLContent();
-    if (juce::OpenGLContext::getCurrentContext() == nullptr || !mThresholdShown)
+    if (!mThresholdShown)
         return;
-    const auto width = static_cast<float>(getWidth());
-    const auto height = static_cast<float>(getHeight());
     const float s = GetScale();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
     const juce::Colour c(mThresholdColour);
     glColor4f(c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha());
     const float y = (height - 2.0f * s) * std::clamp(mThresholdGain.load(), 0.0f, 1.0f);
     glRectf(0.0f, y, width, y + 2.0f * s);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -27,13 +27,16 @@ public:
                                          DeclarativeUI::SShared& shared);
     void ReadAttributes(const XmlNode* node, DeclarativeUI::SShared& shared) override;
     void ParamChanged(uint32_t paramId) override;
-    void RenderOpenGLContent() override;
 
     float GetThresholdGain() const { return mThresholdGain.load(); }
     bool IsThresholdShown() const { return mThresholdShown.load(); }
     uint32_t GetThresholdColour() const { return mThresholdColour; }
     // Asked-for OpenGL frames, for tests.
     uint64_t GetRepaintRequests() const { return mRepaintRequests; }
+
+protected:
+    // The threshold line: its height less its own thickness, scaled by the gain.
+    void RenderOverlay(float width, float height) override;
 
 private:
     void RequestRepaint();

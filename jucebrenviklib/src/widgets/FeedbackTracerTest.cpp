@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
-#include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/NamedParamBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -17,28 +16,6 @@ namespace
 {
 
 // "Feed" is a 256-byte data parameter at id 9.
-class FeedBuilder : public DeclarativeUI::UIBuilder
-{
-public:
-    FeedBuilder(DeclarativeUI::SmartComponent& root,
-                DeclarativeUI::testing::FakeControllerGenerator& generator)
-        : UIBuilder(nullptr, nullptr, &root, 0), mModel(generator)
-    {
-    }
-    uint32_t ResolveParameterId(const std::string&, const std::string& name, bool&) const override
-    {
-        return name == "Feed" ? 9u : IViewControlled::kNoParamId;
-    }
-    std::unique_ptr<IParameterController> CreateParameterController(uint32_t id, void* widget,
-                                                                    IViewControlled* binding) override
-    {
-        return mModel.CreateParameterController(id, widget, binding);
-    }
-
-private:
-    DeclarativeUI::testing::FakeControllerGenerator& mModel;
-};
-
 class FeedbackTracerTest : public ::testing::Test
 {
 protected:
@@ -70,7 +47,7 @@ protected:
     DeclarativeUI::testing::ViewFolder folder;
     DeclarativeUI::testing::FakeControllerGenerator model;
     DeclarativeUI::SmartComponent root{"root"};
-    FeedBuilder builder{root, model};
+    DeclarativeUI::testing::NamedParamBuilder builder{root, model, {{"Feed", 9}}};
 };
 
 std::vector<float> Runs(const std::vector<FeedbackTracer::Point>& points)

@@ -9,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
-#include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/NamedParamBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/basics/AudioHistoryBuffer.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
@@ -26,34 +25,6 @@ constexpr uint32_t kScopeNotes = 2;
 constexpr uint32_t kScopeLevel = 3;
 constexpr float kScopeRate = 44100.0f;
 constexpr int64_t kScopeSecond = 1000000000;
-
-class ScopeBuilder : public DeclarativeUI::UIBuilder
-{
-public:
-    ScopeBuilder(DeclarativeUI::SmartComponent& root,
-                 DeclarativeUI::testing::FakeControllerGenerator& generator)
-        : UIBuilder(nullptr, nullptr, &root, 0), mModel(generator)
-    {
-    }
-    uint32_t ResolveParameterId(const std::string&, const std::string& name, bool&) const override
-    {
-        if (name == "Stream")
-            return kScopeStream;
-        if (name == "Notes")
-            return kScopeNotes;
-        if (name == "Level")
-            return kScopeLevel;
-        return IViewControlled::kNoParamId;
-    }
-    std::unique_ptr<IParameterController> CreateParameterController(uint32_t id, void* widget,
-                                                                    IViewControlled* binding) override
-    {
-        return mModel.CreateParameterController(id, widget, binding);
-    }
-
-private:
-    DeclarativeUI::testing::FakeControllerGenerator& mModel;
-};
 
 // A 200 x 100 scope over a stream of the engine host at 44100 Hz, with
 // room for 16 note frequencies.
@@ -131,7 +102,8 @@ protected:
     DeclarativeUI::testing::ViewFolder folder;
     DeclarativeUI::testing::FakeControllerGenerator model;
     DeclarativeUI::SmartComponent root{"root"};
-    ScopeBuilder builder{root, model};
+    DeclarativeUI::testing::NamedParamBuilder builder{
+        root, model, {{"Stream", kScopeStream}, {"Notes", kScopeNotes}, {"Level", kScopeLevel}}};
     std::shared_ptr<AudioHistoryBuffer> stream = std::make_shared<AudioHistoryBuffer>();
 };
 

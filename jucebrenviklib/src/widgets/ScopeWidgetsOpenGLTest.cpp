@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -10,8 +11,10 @@
 
 #include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
+#include "jucebrenviklib/src/basics/AudioHistoryBuffer.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/CircularBandsViewer.h"
+#include "jucebrenviklib/src/widgets/EnvFollowerVisualizer.h"
 #include "jucebrenviklib/src/widgets/OpenGLOscilloscope.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 
@@ -188,6 +191,40 @@ TEST_F(ScopeWidgetsOpenGLRenderTest, FullBandsDrawAnOpaqueRingAroundTheCentre)
     EXPECT_LT(frame.getPixelAt(2, 2).getRed(), 60);
     // Inside, the gradient's faint red.
     EXPECT_GT(frame.getPixelAt(100, 60).getRed(), frame.getPixelAt(2, 2).getRed());
+}
+
+TEST_F(ScopeWidgetsOpenGLRenderTest, TheEnvelopeFollowerDrawsItsBandAndItsThresholdLine)
+{
+    std::vector<std::shared_ptr<AudioHistoryBuffer>> sources;
+    for (uint32_t id : {20u, 21u})
+    {
+        sources.push_back(std::make_shared<AudioHistoryBuffer>());
+        sources.back()->SetRate(1000.0f);
+        const uint64_t handle = AudioHistoryStreams::Publish(sources.back());
+        model.params[id] = {"S" + std::to_string(id), {}, 0.0f, 0.0f, 8, std::vector<uint8_t>(8, 0)};
+        std::memcpy(model.params[id].data.data(), &handle, 8);
+    }
+    // 0 dB: the line at the top.
+    model.params[22] = {"Threshold", {}, 0.0f, 0.0f, 0, {}};
+    EnvFollowerVisualizer* env = nullptr;
+    MessageThread::CallSync([&] { env = new EnvFollowerVisualizer("env", &model, {20, 21, 22}); });
+    if (!Show(env))
+        GTEST_SKIP() << "the X display offers no OpenGL";
+    MessageThread::CallSync(
+        [&]
+        {
+            env->UpdateChildrenBounds();
+            env->UpdateAfterChildrenLoading();
+        });
+    const juce::Image frame = root->NextFrame();
+    ASSERT_TRUE(frame.isValid());
+    testing::WriteSnapshotPng(frame, (testing::detail::BuildFolder() / "opengl-env-follower.png").string(),
+                              2);
+    EXPECT_GT(frame.getPixelAt(100, 0).getBlue(), 200) << "the white threshold line";
+    // The silent follower output is a curve along the bottom.
+    const juce::Colour band = frame.getPixelAt(150, kScopeGLHeight - 1);
+    EXPECT_GT(band.getRed(), 120) << band.toString();
+    EXPECT_LT(frame.getPixelAt(100, kScopeGLHeight / 2).getRed(), 80);
 }
 
 } // namespace

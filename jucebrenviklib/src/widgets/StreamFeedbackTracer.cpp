@@ -595,6 +595,7 @@ void StreamFeedbackTracer::RenderOpenGLContent()
                 glPopMatrix();
             }
         }
+    RenderOverlay(width, height);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);

@@ -71,6 +71,8 @@ public:
 
 protected:
     void timerCallback() override;
+    // Drawn over the streams, in the render's projection (y upwards).
+    virtual void RenderOverlay(float /*width*/, float /*height*/) {}
 
     float mSecondsShown;
     size_t mAudioCount;

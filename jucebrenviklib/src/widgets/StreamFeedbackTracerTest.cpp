@@ -8,8 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
-#include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/NamedParamBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/basics/AudioHistoryBuffer.h"
 #include "jucebrenviklib/src/widgets/EnvFollowerVisualizer.h"
@@ -20,29 +19,6 @@ namespace
 {
 
 const std::map<std::string, uint32_t> kTracerParams = {{"A0", 1}, {"A1", 2}, {"V0", 3}, {"T", 4}, {"F", 5}};
-
-class TracerBuilder : public DeclarativeUI::UIBuilder
-{
-public:
-    TracerBuilder(DeclarativeUI::SmartComponent& root,
-                  DeclarativeUI::testing::FakeControllerGenerator& generator)
-        : UIBuilder(nullptr, nullptr, &root, 0), mModel(generator)
-    {
-    }
-    uint32_t ResolveParameterId(const std::string&, const std::string& name, bool&) const override
-    {
-        const auto found = kTracerParams.find(name);
-        return found != kTracerParams.end() ? found->second : IViewControlled::kNoParamId;
-    }
-    std::unique_ptr<IParameterController> CreateParameterController(uint32_t id, void* widget,
-                                                                    IViewControlled* binding) override
-    {
-        return mModel.CreateParameterController(id, widget, binding);
-    }
-
-private:
-    DeclarativeUI::testing::FakeControllerGenerator& mModel;
-};
 
 // Streams "A0", "A1" and "V0" of the engine host at 48000 values a second.
 class StreamFeedbackTracerTest : public ::testing::Test
@@ -94,7 +70,7 @@ protected:
     DeclarativeUI::testing::ViewFolder folder;
     DeclarativeUI::testing::FakeControllerGenerator model;
     DeclarativeUI::SmartComponent root{"root"};
-    TracerBuilder builder{root, model};
+    DeclarativeUI::testing::NamedParamBuilder builder{root, model, kTracerParams};
     std::map<uint32_t, std::shared_ptr<AudioHistoryBuffer>> sources;
 };
 
