@@ -516,6 +516,7 @@ void StreamFeedbackTracer::UpdateVertices()
                 stream.gradientPolygon.push_back(f);
         }
     }
+    mColumnsToRedraw = 0;
 }
 
 void StreamFeedbackTracer::DrawStream(const Stream& stream, float width, float height) const
@@ -568,7 +569,6 @@ void StreamFeedbackTracer::RenderOpenGLContent()
         return;
     const std::lock_guard<std::mutex> lock(mMutex);
     UpdateVertices();
-    mColumnsToRedraw = 0;
     const auto width = static_cast<float>(getWidth());
     const auto height = static_cast<float>(getHeight());
     const float s = GetScale();

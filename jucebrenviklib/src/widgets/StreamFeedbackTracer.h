@@ -53,7 +53,8 @@ public:
     void ShowingChanged(bool showing) override;
     void ParamChanged(uint32_t paramId) override;
 
-    // The timer's work, and the render's without drawing.
+    // The timer's work, and the render's without drawing (the columns to
+    // redraw are done afterwards). The render holds the lock around it.
     void UpdateFromStreams();
     void UpdateVertices();
     void ResetHistories(float rate);

@@ -144,8 +144,14 @@ TEST_F(StreamFeedbackTracerTest, WholeColumnsAreTakenFromEveryStreamAlike)
     Feed(2, 288, 1.0f);
     Feed(3, 288, 1.0f);
     tracer->UpdateFromStreams();
-    // The render resets what it drew; only the new column is computed.
-    EXPECT_GE(tracer->GetColumnsToRedraw(), 1u);
+    EXPECT_EQ(tracer->GetColumnsToRedraw(), 1u);
+    tracer->UpdateVertices();
+    const std::vector<juce::Point<float>> moved = tracer->GetColumnPoints(2);
+    for (size_t i = 0; i + 1 < 500; ++i)
+        ASSERT_EQ(moved[i], value[i + 1] - juce::Point<float>(1.0f, 0.0f)) << i;
+    // The new column holds the 136 values left before and 152 new ones.
+    EXPECT_FLOAT_EQ(moved[499].y, 0.875f * usable);
+    EXPECT_EQ(tracer->GetColumnPoints(0)[501], audio[500] - juce::Point<float>(1.0f, 0.0f));
 }
 
 TEST_F(StreamFeedbackTracerTest, SlotsHideStreamsAndClearTheHistories)
