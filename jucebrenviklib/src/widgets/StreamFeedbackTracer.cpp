@@ -10,6 +10,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include "basictools/CException.h"
+#include "basictools/math/ArithmeticExpression.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
@@ -213,10 +214,15 @@ void StreamFeedbackTracer::ReadAttributes(const XmlNode* node, DeclarativeUI::SS
         {
             const size_t end = std::min(list.find(',', start), list.size());
             const std::string item = list.substr(start, end - start);
-            char* rest = nullptr;
-            const float v = std::strtof(item.c_str(), &rest);
-            if (item.empty() || rest == item.c_str() || *rest != '\0' || !std::isfinite(v))
+            float v = 0.0f;
+            try
+            {
+                v = static_cast<float>(ArithmeticExpression::Evaluate(item, shared.GetNumericConstants()));
+            }
+            catch (const std::exception&)
+            {
                 BRENVIK_THROW("Cannot convert " + item + " to float in attribute " + attribute);
+            }
             lines->push_back(v);
             start = end + 1;
         }
