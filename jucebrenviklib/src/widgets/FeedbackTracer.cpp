@@ -90,10 +90,6 @@ FeedbackTracer* FeedbackTracer::Create(const XmlNode* node, const std::string& n
         BRENVIK_THROW(name + ": feedback-data-type unknown: " + type);
     t.mByteData = type == "byte";
     t.mHistorySize = static_cast<uint64_t>(read.Integer("feedback-history-size", 0, 1 << 24));
-    if (t.mHistorySize == 0)
-        t.mHistorySize = t.GetParameterControllerAt(0).GetDataSize();
-    // Without a size there is still one sample of history.
-    t.mHistorySize = std::max<uint64_t>(t.mHistorySize, 1);
     return tracer.release();
 }
 
@@ -183,6 +179,12 @@ void FeedbackTracer::Append(const std::vector<float>& samples)
     bool repaintNeeded = false;
     {
         const std::lock_guard<std::mutex> lock(mHistoryMutex);
+        // No size given: the data block's size in bytes, and never none.
+        if (mHistorySize == 0)
+        {
+            const IParameterController* controller = FindControllerAt(0);
+            mHistorySize = std::max<uint64_t>(controller != nullptr ? controller->GetDataSize() : 0, 1);
+        }
         mTotalSamples += samples.size();
         if (mTotalSamples > mHistorySize)
         {
@@ -312,8 +314,8 @@ void FeedbackTracer::DrawBackground(juce::Graphics& g)
                    2, 1);
 
     const float t = PixelThickness();
-    const float w = static_cast<float>(width) - 2.0f * t;
-    const float h = static_cast<float>(height) - 2.0f * t;
+    const float w = std::max(0.0f, static_cast<float>(width) - 2.0f * t);
+    const float h = std::max(0.0f, static_cast<float>(height) - 2.0f * t);
     const float b = std::ceil(t / 2.0f);
     const float o = 0.75f * t;
     const auto fill = [&](juce::Colour colour, float y)
@@ -357,7 +359,7 @@ void FeedbackTracer::RenderOpenGLContent()
     const float t = PixelThickness();
     {
         const std::lock_guard<std::mutex> lock(mHistoryMutex);
-        if (mPoints.empty())
+        if (mPoints.empty() || mHistorySize == 0)
             return;
         const auto size = static_cast<float>(mHistorySize);
         const float x0 = std::floor(static_cast<float>(mHistorySize - mTotalSamples) * width / size);

@@ -87,8 +87,8 @@ TEST_F(FeedbackTracerTest, ByteBlocksReadAsFractionsOf255)
 {
     FeedbackTracer* bytes = Build(R"(feedback-data-type="byte")");
     ASSERT_NE(bytes, nullptr);
-    EXPECT_EQ(bytes->GetHistorySize(), 256u);
     Send({128});
+    EXPECT_EQ(bytes->GetHistorySize(), 256u);
     EXPECT_NEAR(bytes->GetPoints().back().value, 0.50196f, 1e-5f);
     // 255 continues the slope from 0.50196 within its tolerance: absorbed.
     Send({0, 128, 255});

@@ -9,12 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/files/Resources.h"
+#include "basictools/testing/SourceRoot.h"
 #include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
 #include "jucebrenviklib/src/basics/AudioHistoryBuffer.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/CircularBandsViewer.h"
 #include "jucebrenviklib/src/widgets/EnvFollowerVisualizer.h"
+#include "jucebrenviklib/src/widgets/FeedbackTracer.h"
 #include "jucebrenviklib/src/widgets/OpenGLOscilloscope.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 
@@ -70,19 +73,21 @@ public:
         ++frames;
     }
 
-    // A frame rendered after the call; invalid after 5 s.
-    juce::Image NextFrame()
+    // A frame rendered after the call, asked for as widgets ask for one;
+    // invalid after 5 s.
+    juce::Image NextFrame(DeclarativeUI::SmartComponent& widget)
     {
+        int before = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            before = frames;
+        }
         for (int i = 0; i < 250; ++i)
         {
-            int before = 0;
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                before = frames;
-            }
-            MessageThread::CallSync([&] { repaint(); });
+            MessageThread::CallSync([&] { widget.TriggerOpenGLRepaint(); });
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             std::lock_guard<std::mutex> lock(mutex);
+            // The second frame after the call has the call's state.
             if (frames > before + 1)
                 return last;
         }
@@ -114,6 +119,7 @@ protected:
     // Shows widget over the whole root; false when the display has no OpenGL.
     bool Show(DeclarativeUI::SmartComponent* widget)
     {
+        shown = widget;
         MessageThread::CallSync(
             [&]
             {
@@ -151,6 +157,7 @@ protected:
     DeclarativeUI::testing::FakeControllerGenerator model;
     std::unique_ptr<ScopeGLBaseView> view;
     std::unique_ptr<ScopeGLRoot> root;
+    DeclarativeUI::SmartComponent* shown = nullptr;
 };
 
 TEST_F(ScopeWidgetsOpenGLRenderTest, AFlatTraceIsATealLineAtHalfHeight)
@@ -160,7 +167,7 @@ TEST_F(ScopeWidgetsOpenGLRenderTest, AFlatTraceIsATealLineAtHalfHeight)
     if (!Show(scope))
         GTEST_SKIP() << "the X display offers no OpenGL";
     MessageThread::CallSync([&] { scope->UpdateChildrenBounds(); });
-    const juce::Image frame = root->NextFrame();
+    const juce::Image frame = root->NextFrame(*shown);
     ASSERT_TRUE(frame.isValid());
     testing::WriteSnapshotPng(frame, (testing::detail::BuildFolder() / "opengl-scope.png").string(), 2);
     const juce::Colour core = frame.getPixelAt(100, kScopeGLHeight / 2);
@@ -181,7 +188,7 @@ TEST_F(ScopeWidgetsOpenGLRenderTest, FullBandsDrawAnOpaqueRingAroundTheCentre)
     if (!Show(bands))
         GTEST_SKIP() << "the X display offers no OpenGL";
     MessageThread::CallSync([&] { bands->UpdateChildrenBounds(); });
-    const juce::Image frame = root->NextFrame();
+    const juce::Image frame = root->NextFrame(*shown);
     ASSERT_TRUE(frame.isValid());
     testing::WriteSnapshotPng(frame, (testing::detail::BuildFolder() / "opengl-bands.png").string(), 2);
     // Radius 0.46 of 120 around (100, 60): the curve is red there; the
@@ -216,7 +223,7 @@ TEST_F(ScopeWidgetsOpenGLRenderTest, TheEnvelopeFollowerDrawsItsBandAndItsThresh
             env->UpdateChildrenBounds();
             env->UpdateAfterChildrenLoading();
         });
-    const juce::Image frame = root->NextFrame();
+    const juce::Image frame = root->NextFrame(*shown);
     ASSERT_TRUE(frame.isValid());
     testing::WriteSnapshotPng(frame, (testing::detail::BuildFolder() / "opengl-env-follower.png").string(),
                               2);
@@ -225,6 +232,31 @@ TEST_F(ScopeWidgetsOpenGLRenderTest, TheEnvelopeFollowerDrawsItsBandAndItsThresh
     const juce::Colour band = frame.getPixelAt(150, kScopeGLHeight - 1);
     EXPECT_GT(band.getRed(), 120) << band.toString();
     EXPECT_LT(frame.getPixelAt(100, kScopeGLHeight / 2).getRed(), 80);
+}
+
+TEST_F(ScopeWidgetsOpenGLRenderTest, TheFeedbackShaderDrawsAFlatHistoryAsALine)
+{
+    Resources::GetInstance()->AddNewResourcesPath(std::string(Brenvik::testing::kSourceRoot) + "/resources");
+    model.params[30] = {"Feed", {}, 0.0f, 0.0f, 64, std::vector<uint8_t>(64, 0)};
+    FeedbackTracer* tracer = nullptr;
+    MessageThread::CallSync([&] { tracer = new FeedbackTracer("feed", &model, 30); });
+    if (!Show(tracer))
+        GTEST_SKIP() << "the X display offers no OpenGL";
+    // A full history at 0.75 of the unipolar range: three quarters up.
+    MessageThread::CallSync(
+        [&]
+        {
+            tracer->UpdateAfterChildrenLoading();
+            tracer->Append(std::vector<float>(200, 0.75f));
+        });
+    const juce::Image frame = root->NextFrame(*shown);
+    ASSERT_TRUE(frame.isValid());
+    testing::WriteSnapshotPng(frame, (testing::detail::BuildFolder() / "opengl-feedback.png").string(), 2);
+    int lit = 0;
+    for (int y = 0; y < kScopeGLHeight; ++y)
+        lit += frame.getPixelAt(100, y).getRed() > 150 ? 1 : 0;
+    EXPECT_GE(lit, 1);
+    EXPECT_LT(frame.getPixelAt(100, kScopeGLHeight - 5).getRed(), 80);
 }
 
 } // namespace

@@ -42,9 +42,9 @@ void main()
         if (p.x >= a.x && p.x <= b.x && b.x > a.x)
             curveY = mix(a.y, b.y, (p.x - a.x) / (b.x - a.x));
     }
-    float half = 0.5 * thickness;
-    float line = clamp(half + 0.5 - d, 0.0, 1.0);
-    float glow = glow_size > 0.0 ? 0.6 * exp(-2.0 * max(d - half, 0.0) / glow_size) : 0.0;
+    float halfWidth = 0.5 * thickness;
+    float line = clamp(halfWidth + 0.5 - d, 0.0, 1.0);
+    float glow = glow_size > 0.0 ? 0.6 * exp(-2.0 * max(d - halfWidth, 0.0) / glow_size) : 0.0;
     float right = clamp(p.x / max(total_width, 1.0), 0.0, 1.0);
     float lineAlpha = curve_gradient_opacity == 1 ? mix(0.2, 1.0, right) : 1.0;
     float alpha = max(line * lineAlpha, glow * lineAlpha);
