@@ -21,7 +21,9 @@
 #include <cstdlib>
 #include <new>
 #include <optional>
+#include <vector>
 
+#include "jucebrenviklib/src/basics/AudioHistoryBuffer.h"
 #include "wrapperlib/bench/EngineBenchRig.h"
 #include "wrapperlib/src/BrenvikProcessor/ScopedDenormalFlush.h"
 #include "wrapperlib/src/BrenvikProcessor/fixtures/FakeEngineLibrary.h"
@@ -184,6 +186,43 @@ BENCHMARK(BM_BridgeAutomation)
     ->ArgNames({"engine", "frames", "parameters", "points"})
     ->ArgsProduct({{0}, {256}, {10, 100, 1000}, {1, 16}})
     ->UseManualTime();
+
+// The output history: the audio side's write of one host block (the mean of
+// two channels, never waiting) and the scope's 20 ms fetch (960 values at
+// 48 kHz, holding the spin flag), each alone.
+void BM_OutputHistoryWrite(benchmark::State& state)
+{
+    JuceBrenvikLib::AudioHistoryBuffer history;
+    history.SetRate(48000.0f);
+    const auto frames = static_cast<uint64_t>(state.range(0));
+    std::vector<float> left(frames, 0.25f);
+    std::vector<float> right(frames, 0.5f);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(history.Write(left.data(), right.data(), frames));
+        history.Discard();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OutputHistoryWrite)->Arg(64)->Arg(256)->Arg(1024);
+
+void BM_OutputHistoryFetch(benchmark::State& state)
+{
+    JuceBrenvikLib::AudioHistoryBuffer history;
+    history.SetRate(48000.0f);
+    std::vector<float> block(960, 0.5f);
+    std::vector<float> fetched;
+    fetched.reserve(960);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        history.Write(block.data(), nullptr, block.size());
+        fetched.clear();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(history.Read(fetched, 960));
+    }
+}
+BENCHMARK(BM_OutputHistoryFetch);
 
 } // namespace
 } // namespace Brenvik::WrapperLib

@@ -6,6 +6,7 @@
 #include "jucebrenviklib/src/widgets/BasicMultiPointEnvelopEditor.h"
 #include "jucebrenviklib/src/widgets/CableManager.h"
 #include "jucebrenviklib/src/widgets/CablePins.h"
+#include "jucebrenviklib/src/widgets/CircularBandsViewer.h"
 #include "jucebrenviklib/src/widgets/CodeBox.h"
 #include "jucebrenviklib/src/widgets/Combobox.h"
 #include "jucebrenviklib/src/widgets/ComboboxCustom.h"
@@ -24,7 +25,9 @@
 #include "jucebrenviklib/src/widgets/EffectPedals.h"
 #include "jucebrenviklib/src/widgets/EffectScreens.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
+#include "jucebrenviklib/src/widgets/EnvFollowerVisualizer.h"
 #include "jucebrenviklib/src/widgets/EnvelopeEditor.h"
+#include "jucebrenviklib/src/widgets/FeedbackTracer.h"
 #include "jucebrenviklib/src/widgets/Flex.h"
 #include "jucebrenviklib/src/widgets/FreePianoRoll.h"
 #include "jucebrenviklib/src/widgets/FreePianoRollRangeDisplay.h"
@@ -57,6 +60,8 @@
 #include "jucebrenviklib/src/widgets/MultiBandEQ.h"
 #include "jucebrenviklib/src/widgets/NoteCurveEditor.h"
 #include "jucebrenviklib/src/widgets/ParamEQEditor.h"
+#include "jucebrenviklib/src/widgets/OpenGLOscilloscope.h"
+#include "jucebrenviklib/src/widgets/Oscilloscope.h"
 #include "jucebrenviklib/src/widgets/ParamLabel.h"
 #include "jucebrenviklib/src/widgets/ParamListFunctionEditor.h"
 #include "jucebrenviklib/src/widgets/PartialSelector.h"
@@ -78,6 +83,7 @@
 #include "jucebrenviklib/src/widgets/Spinner.h"
 #include "jucebrenviklib/src/widgets/StepSequencer.h"
 #include "jucebrenviklib/src/widgets/Stomps.h"
+#include "jucebrenviklib/src/widgets/StreamFeedbackTracer.h"
 #include "jucebrenviklib/src/widgets/SyncedTimeRuler.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
 #include "jucebrenviklib/src/widgets/TextLayout.h"
@@ -287,6 +293,13 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("samplemarker", &CreateWidgetFromXml<&SampleMarker::Create>);
     registry.Register("samplewaveformviewer", &CreateWidgetFromXml<&SampleWaveformViewer::Create>);
     registry.Register("sampleloader", &CreateWidgetFromXml<&SampleLoader::Create>);
+    // Scopes and tracers over the engine host's streams.
+    registry.Register("oscilloscope", &CreateWidgetFromXml<&Oscilloscope::Create>);
+    registry.Register("opengl_oscilloscope", &CreateWidgetFromXml<&OpenGLOscilloscope::Create>);
+    registry.Register("circular-bands-view", &CreateWidgetFromXml<&CircularBandsViewer::Create>);
+    registry.Register("feedbacktracer", &CreateWidgetFromXml<&FeedbackTracer::Create>);
+    registry.Register("streamfeedbacktracer", &CreateWidgetFromXml<&StreamFeedbackTracer::Create>);
+    registry.Register("env-follower-visualizer", &CreateWidgetFromXml<&EnvFollowerVisualizer::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

@@ -26,6 +26,7 @@
 #include "jucebrenviklib/src/actions/SlidingTabbedGroupControlled.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/ADSREnvelope.h"
+#include "jucebrenviklib/src/widgets/Oscilloscope.h"
 #include "jucebrenviklib/src/widgets/TextBoxControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "morv/src/controller/CopyFunctionComponent.h"
@@ -38,6 +39,7 @@
 #include "wrapperlib/src/BrenvikProcessor/fixtures/HostEvents.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/GUI/X11Threading.h"
 #include "wrapperlib/src/Macros/MacroContentPanel.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
@@ -532,6 +534,73 @@ TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
 // The engine reports the dispersion amounts it takes from their condition;
 // they do not move, so neither starting nor opening the editor is a step,
 // and the user's first edit is a step of its own.
+// The oscillators' title row shows what the instrument plays: a note played
+// through the engine reaches the open editor's scope, which traces it over
+// a window fitted to the note.
+TEST(MorvControllerTest, TheOutputScopeTracesTheNotePlayed)
+{
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
+        GTEST_SKIP() << "no display";
+    ProductEditorRig rig;
+    rig.OpenEditor();
+    JuceBrenvikLib::Oscilloscope* scope = nullptr;
+    rig.WithEditor(
+        [&](auto& builder)
+        {
+            scope = dynamic_cast<JuceBrenvikLib::Oscilloscope*>(builder.FindComponent("Output Scope"));
+            ASSERT_NE(scope, nullptr);
+            JuceBrenvikLib::DeclarativeUI::SmartComponent* root = rig.controller->Editor().GetViewComponent();
+            WrapperLib::InstallX11ErrorHandler();
+            root->setVisible(true);
+            root->addToDesktop(0);
+        });
+    ASSERT_NE(scope, nullptr);
+    // The scope binds the output stream on its retry timer.
+    rig.Settle();
+    WrapperLib::MessageThread::CallSync([&] { EXPECT_TRUE(scope->IsBound()); });
+
+    rig.PlayNote(8);
+    rig.Render();
+    // Its own 20 ms ticks take what the engine played.
+    rig.Settle();
+    juce::Image picture;
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            ASSERT_TRUE(scope->isShowing());
+            EXPECT_FLOAT_EQ(scope->GetSampleRate(), 48000.0f);
+            ASSERT_FALSE(scope->GetFrequencies().empty());
+            EXPECT_NEAR(scope->GetFrequencies()[0], 440.0f, 0.01f);
+            EXPECT_EQ(scope->GetWindowSamples(), 109);
+            EXPECT_GE(scope->GetRedrawCount(), 1u);
+            const std::vector<float>& shown = scope->GetDisplayValues();
+            EXPECT_GT(*std::max_element(shown.begin(), shown.end()), 0.05f);
+            EXPECT_LT(*std::min_element(shown.begin(), shown.end()), -0.05f);
+            picture = scope->createComponentSnapshot(scope->getLocalBounds(), true, 1.0f);
+            JuceBrenvikLib::DeclarativeUI::SmartComponent* root = rig.controller->Editor().GetViewComponent();
+            JuceBrenvikLib::testing::WriteSnapshotPng(
+                root->createComponentSnapshot(root->getLocalBounds(), true, 1.0f),
+                (JuceBrenvikLib::testing::detail::BuildFolder() / "editor-output-scope.png").string());
+            root->removeFromDesktop();
+        });
+    JuceBrenvikLib::testing::WriteSnapshotPng(
+        picture, (JuceBrenvikLib::testing::detail::BuildFolder() / "output-scope.png").string(), 4);
+    // The trace's green above and below the centre line.
+    const int centre = picture.getHeight() / 2;
+    int above = 0;
+    int below = 0;
+    int middle = 0;
+    for (int y = 1; y + 1 < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+        {
+            const juce::Colour c = picture.getPixelAt(x, y);
+            if (c.getGreen() > 140 && c.getRed() < 120 && c.getBlue() < 200)
+                (y < centre - 1 ? above : y > centre + 1 ? below : middle) += 1;
+        }
+    EXPECT_GT(above, 10);
+    EXPECT_GT(below, 10);
+}
+
 TEST(MorvControllerTest, OpeningTheEditorRecordsNoUndoStep)
 {
     ProductEditorRig rig;

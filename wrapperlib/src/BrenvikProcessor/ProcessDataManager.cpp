@@ -37,6 +37,8 @@ ProcessDataManager::ProcessDataManager() : mQueues(std::make_unique<SlotQueues[]
 {
     for (std::unique_ptr<RingArena>& arena : mArenas)
         arena = std::make_unique<RingArena>();
+    for (std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>& history : mOutputHistories)
+        history = std::make_shared<JuceBrenvikLib::AudioHistoryBuffer>();
     mDependentScratch.reserve(kScratchCapacity);
     mFollowUpScratch.reserve(kScratchCapacity);
     // The drain runs through JUCE's message loop; without one it never fires.
@@ -174,12 +176,12 @@ void ProcessDataManager::FlushSlot(uint32_t slot, bool all)
 
 void ProcessDataManager::ResizeFeedbackRings(uint32_t slot, size_t count)
 {
-    std::vector<std::unique_ptr<FeedbackRing>>& rings = mFeedbackRings.at(slot);
+    std::vector<std::shared_ptr<FeedbackRing>>& rings = mFeedbackRings.at(slot);
     rings.resize(count);
-    for (std::unique_ptr<FeedbackRing>& ring : rings)
+    for (std::shared_ptr<FeedbackRing>& ring : rings)
     {
         if (ring == nullptr)
-            ring = std::make_unique<FeedbackRing>();
+            ring = std::make_shared<FeedbackRing>();
         else
             ring->SetRate(0.0f);
     }
@@ -188,35 +190,19 @@ void ProcessDataManager::ResizeFeedbackRings(uint32_t slot, size_t count)
 void ProcessDataManager::SetFeedbackRingsRate(float rate)
 {
     mFeedbackRate = rate;
-    for (std::vector<std::unique_ptr<FeedbackRing>>& rings : mFeedbackRings)
-        for (std::unique_ptr<FeedbackRing>& ring : rings)
+    for (std::vector<std::shared_ptr<FeedbackRing>>& rings : mFeedbackRings)
+        for (std::shared_ptr<FeedbackRing>& ring : rings)
             if (ring != nullptr)
                 ring->SetRate(rate);
+    for (const std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>& history : mOutputHistories)
+        history->SetRate(rate);
 }
 
 void ProcessDataManager::FitFeedbackRings(uint32_t slot, size_t count)
 {
     ResizeFeedbackRings(slot, count);
-    for (std::unique_ptr<FeedbackRing>& ring : mFeedbackRings.at(slot))
+    for (std::shared_ptr<FeedbackRing>& ring : mFeedbackRings.at(slot))
         ring->SetRate(mFeedbackRate);
-}
-
-void ProcessDataManager::FeedbackRing::SetRate(float rate)
-{
-    if (rate == mRate)
-        return;
-    mRate = rate;
-    // A rate that is not a positive finite number gives the one-value ring.
-    const float scaled = std::isfinite(rate) && rate > 0.0f ? rate * 0.2f : 0.0f;
-    const auto capacity = static_cast<uint64_t>(scaled) + 1;
-    std::vector<float> storage(capacity, 0.0f);
-    while (!TryLock())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    mBuffer.swap(storage);
-    mCapacity = capacity;
-    mRead.store(0, std::memory_order_relaxed);
-    mWrite.store(0, std::memory_order_relaxed);
-    Unlock();
 }
 
 } // namespace Brenvik::WrapperLib

@@ -12,6 +12,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include "jucebrenviklib/src/basics/AudioHistoryBuffer.h"
 #include "processorsdk/ProcessorRecords.h"
 #include "wrapperlib/src/BrenvikProcessor/EngineReportStamp.h"
 #include "wrapperlib/src/BrenvikProcessor/QuietBackoff.h"
@@ -122,29 +123,8 @@ public:
         SpscRing<DataMessage, 4096> mReleaseQueue;
     };
 
-    // Samples of one feedback stream for the editor's stream views. Its
-    // storage follows the sample rate (a fifth of a second); the lock flag
-    // guards a swap of the storage, and the audio side only tries it.
-    struct FeedbackRing
-    {
-        std::atomic<uint64_t> mWrite{0};
-        std::atomic<uint64_t> mRead{0};
-        uint64_t mCapacity = 1;
-        std::vector<float> mBuffer = std::vector<float>(1, 0.0f);
-        std::atomic<uint8_t> mLock{0};
-        float mRate = 0.0f;
-
-        // Message thread: a new rate gives an empty ring of rate * 0.2 + 1
-        // values; the same rate keeps the ring. Waits for the lock in 1 ms
-        // steps.
-        void SetRate(float rate);
-        bool TryLock()
-        {
-            uint8_t free = 0;
-            return mLock.compare_exchange_strong(free, 1, std::memory_order_acquire);
-        }
-        void Unlock() { mLock.store(0, std::memory_order_release); }
-    };
+    // Samples of one feedback stream for the editor's stream views.
+    using FeedbackRing = JuceBrenvikLib::AudioHistoryBuffer;
 
     // The audio side's copy of a slot's parameter values.
     struct ValueTables
@@ -220,9 +200,15 @@ public:
     // Message thread, once an engine is bound to the slot (its audio work
     // held off): one empty ring per feedback stream, at the last rate set.
     void FitFeedbackRings(uint32_t slot, size_t count);
-    std::vector<std::unique_ptr<FeedbackRing>>& GetFeedbackRings(uint32_t slot)
+    std::vector<std::shared_ptr<FeedbackRing>>& GetFeedbackRings(uint32_t slot)
     {
         return mFeedbackRings[slot];
+    }
+    // The slot's output as one channel (the mean of the first two), for the
+    // editor's oscilloscope; it follows the rate as the feedback rings do.
+    const std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>& GetOutputHistory(uint32_t slot) const
+    {
+        return mOutputHistories.at(slot);
     }
 
     // The MIDI gate of a slot, kept by the mixer across blocks.
@@ -381,7 +367,8 @@ private:
     uint8_t mMidiOutEnabled = 1;
     std::array<NoteState, kNoteCount> mNoteStates;
     std::array<HeldNotes, kQueueSlotCount> mHeldNotes;
-    std::array<std::vector<std::unique_ptr<FeedbackRing>>, kQueueSlotCount> mFeedbackRings;
+    std::array<std::vector<std::shared_ptr<FeedbackRing>>, kQueueSlotCount> mFeedbackRings;
+    std::array<std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>, kQueueSlotCount> mOutputHistories;
     float mFeedbackRate = 0.0f;
 };
 

@@ -183,7 +183,7 @@ void ProcessDataManager::PushEngineOutputs(ProcessDataWithBuffers& pd, uint32_t 
 
 void ProcessDataManager::CopyFeedback(const ProcessDataWithBuffers& pd, uint32_t slot)
 {
-    std::vector<std::unique_ptr<FeedbackRing>>& rings = mFeedbackRings[slot];
+    std::vector<std::shared_ptr<FeedbackRing>>& rings = mFeedbackRings[slot];
     if (rings.size() < pd.auxOutputCount)
     {
         BRENVIK_RT_LOG_AT("param", kLogError, "Too many feedback streams in the engine");
@@ -194,30 +194,12 @@ void ProcessDataManager::CopyFeedback(const ProcessDataWithBuffers& pd, uint32_t
         FeedbackRing* ring = rings[stream].get();
         if (ring == nullptr || pd.auxOutputs == nullptr || pd.auxOutputs[stream] == nullptr)
             continue;
-        // The storage is being replaced for a new rate: this block's samples go.
-        if (!ring->TryLock())
-            continue;
-        const uint64_t capacity = std::min<uint64_t>(ring->mCapacity, ring->mBuffer.size());
-        if (capacity == 0)
-        {
-            ring->Unlock();
-            continue;
-        }
-        const uint64_t write = ring->mWrite.load(std::memory_order_relaxed);
-        const uint64_t read = ring->mRead.load(std::memory_order_acquire);
-        // One slot stays free, so a full ring is not taken for an empty one.
-        const uint64_t free = (read + capacity - write - 1) % capacity;
-        const uint64_t count = std::min<uint64_t>(free, pd.frameCount);
-        const float* samples = pd.auxOutputs[stream];
-        uint64_t position = write;
-        for (uint64_t i = 0; i < count; ++i)
-        {
-            ring->mBuffer[position] = samples[i];
-            position = position + 1 == capacity ? 0 : position + 1;
-        }
-        ring->mWrite.store(position, std::memory_order_release);
-        ring->Unlock();
+        // A ring whose storage is being replaced for a new rate drops the block.
+        ring->Write(pd.auxOutputs[stream], nullptr, pd.frameCount);
     }
+    if (pd.outputs != nullptr && pd.outputCount > 0 && pd.outputs[0] != nullptr)
+        mOutputHistories[slot]->Write(pd.outputs[0], pd.outputCount > 1 ? pd.outputs[1] : nullptr,
+                                      pd.frameCount);
 }
 
 void ProcessDataManager::SendMidiToHost(const ProcessDataWithBuffers& pd, Vst::ProcessData& vstData)

@@ -174,6 +174,32 @@ TEST(ProcessDataManagerTearDown, EditorDataIsReleasedAndFeedbackCopied)
     EXPECT_EQ(ring.mBuffer[6], 1.0f);
 }
 
+// The slot's output, as one channel, for the editor's oscilloscope.
+TEST(ProcessDataManagerTearDown, TheOutputReachesItsHistoryAsTheMeanOfTheChannels)
+{
+    TearDownRig rig;
+    const std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>& history = rig.manager->GetOutputHistory(0);
+    rig.manager->SetFeedbackRingsRate(40.0f);
+    ASSERT_EQ(history->mCapacity, 9u);
+    float left[4] = {1, 2, 3, 4};
+    float right[4] = {3, 2, 1, 0};
+    float* channels[2] = {left, right};
+    rig.pd.outputs = channels;
+    rig.pd.outputCount = 2;
+    rig.pd.frameCount = 4;
+    EXPECT_TRUE(rig.Run());
+    std::vector<float> out;
+    EXPECT_EQ(history->Read(out, 100), 4u);
+    EXPECT_EQ(out, (std::vector<float>{2, 2, 2, 2}));
+    // One channel goes as it is; another slot's history stays empty.
+    rig.pd.outputCount = 1;
+    EXPECT_TRUE(rig.Run());
+    out.clear();
+    EXPECT_EQ(history->Read(out, 100), 4u);
+    EXPECT_EQ(out, (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(rig.manager->GetOutputHistory(1)->Available(), 0u);
+}
+
 TEST(ProcessDataManagerTearDown, EngineMidiReachesTheHost)
 {
     TearDownRig rig;

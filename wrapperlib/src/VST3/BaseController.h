@@ -1272,8 +1272,18 @@ public:
     void NoteSlotChange(uint32_t slot);
     bool IsReadBackCurrent(uint32_t slot, const EngineReportStamp& stamp) const;
     bool IsEngineReportCurrent(uint32_t id, const EngineReportStamp& stamp) override;
-    // The drain's tick carries the audio thread's note flag to "MidiEvent".
-    bool ApplyAudioThreadFlags() override { return ApplyPendingMidiEvent(); }
+    // The drain's tick carries the audio thread's note flag to "MidiEvent"
+    // and keeps the oscilloscope's parameters current.
+    bool ApplyAudioThreadFlags() override
+    {
+        const bool noted = ApplyPendingMidiEvent();
+        return PublishOutputScope() || noted;
+    }
+    // Message thread: "Output Scope Stream" names slot 0's output history
+    // (a handle, never an address) and "Output Scope Notes" lists the
+    // frequencies of the notes slot 0 plays, when the product has them. True
+    // when one changed.
+    bool PublishOutputScope();
     bool IsTransportLatched() override { return mTransportLatched.load(std::memory_order_acquire) != 0; }
     void SetTransportLatched(bool latched) override
     {
@@ -1292,6 +1302,7 @@ protected:
     std::atomic<uint8_t> mStateRestoring{0};
     std::atomic<uint8_t> mTransportLatched{0};
     std::atomic<uint8_t> mMidiEventPending{0};
+    uint64_t mOutputScopeHandle = 0;
     // Copies of input channels that alias the output channels.
     std::array<std::vector<float>, 2> mInputScratch;
     std::array<float*, 2> mInputPointers{};

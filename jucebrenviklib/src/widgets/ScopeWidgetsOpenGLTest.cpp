@@ -1,0 +1,263 @@
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "basictools/files/Resources.h"
+#include "basictools/testing/SourceRoot.h"
+#include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
+#include "jucebrenviklib/src/basics/AudioHistoryBuffer.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/widgets/CircularBandsViewer.h"
+#include "jucebrenviklib/src/widgets/EnvFollowerVisualizer.h"
+#include "jucebrenviklib/src/widgets/FeedbackTracer.h"
+#include "jucebrenviklib/src/widgets/OpenGLOscilloscope.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+using WrapperLib::MessageThread;
+
+constexpr int kScopeGLWidth = 200;
+constexpr int kScopeGLHeight = 120;
+
+class ScopeGLBaseView : public juce::Component, public DeclarativeUI::IBaseView
+{
+public:
+    juce::Component& GetBaseViewComponent() override { return *this; }
+    DeclarativeUI::UIBuilder* GetUIBuilder() const override { return nullptr; }
+    void SetGuiLoaded(bool) override {}
+    bool IsOpenGLRenderingAllowed() override { return true; }
+    void SetOpenGLVersion(const std::string& text) override { hasVersion = !text.empty(); }
+    void OnScaleChanged() override {}
+
+    std::atomic<bool> hasVersion{false};
+};
+
+// The root view, reading each frame back on the render thread.
+class ScopeGLRoot : public DeclarativeUI::ViewComp
+{
+public:
+    ScopeGLRoot() : DeclarativeUI::ViewComp("root") {}
+
+    void renderOpenGL() override
+    {
+        DeclarativeUI::ViewComp::renderOpenGL();
+        if (!IsFrameRendered())
+            return;
+        using namespace juce::gl;
+        glDisable(GL_SCISSOR_TEST);
+        std::vector<juce::uint8> pixels(static_cast<size_t>(kScopeGLWidth * kScopeGLHeight * 4));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kScopeGLWidth, kScopeGLHeight, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        juce::Image image(juce::Image::ARGB, kScopeGLWidth, kScopeGLHeight, true, juce::SoftwareImageType());
+        for (int y = 0; y < kScopeGLHeight; ++y)
+            for (int x = 0; x < kScopeGLWidth; ++x)
+            {
+                const juce::uint8* p =
+                    pixels.data() + static_cast<size_t>(((kScopeGLHeight - 1 - y) * kScopeGLWidth + x) * 4);
+                image.setPixelAt(x, y, juce::Colour(p[2], p[1], p[0], static_cast<juce::uint8>(255)));
+            }
+        std::lock_guard<std::mutex> lock(mutex);
+        last = image;
+        ++frames;
+    }
+
+    // A frame rendered after the call, asked for as widgets ask for one;
+    // invalid after 5 s.
+    juce::Image NextFrame(DeclarativeUI::SmartComponent& widget)
+    {
+        int before = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            before = frames;
+        }
+        for (int i = 0; i < 250; ++i)
+        {
+            MessageThread::CallSync([&] { widget.TriggerOpenGLRepaint(); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::lock_guard<std::mutex> lock(mutex);
+            // The second frame after the call has the call's state.
+            if (frames > before + 1)
+                return last;
+        }
+        return {};
+    }
+
+private:
+    std::mutex mutex;
+    juce::Image last;
+    int frames = 0;
+};
+
+// Opt-in, as the other OpenGL tests: scripts/test runs the suites named
+// *OpenGLRenderTest with MORV_OPENGL_TESTS=1 on an X display with GLX.
+class ScopeWidgetsOpenGLRenderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty() ||
+            juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
+            GTEST_SKIP() << "needs MORV_OPENGL_TESTS and an X display";
+        model.params[1] = {"Stream", {}, 0.0f, 0.0f, 8, std::vector<uint8_t>(8, 0)};
+        model.params[2] = {"Notes", {}, 0.0f, 0.0f, 64, std::vector<uint8_t>(64, 0)};
+        for (uint32_t j = 0; j < 4; ++j)
+            model.params[10 + j] = {"Band" + std::to_string(j), {}, 1.0f, 0.0f, 0, {}};
+    }
+
+    // Shows widget over the whole root; false when the display has no OpenGL.
+    bool Show(DeclarativeUI::SmartComponent* widget)
+    {
+        shown = widget;
+        MessageThread::CallSync(
+            [&]
+            {
+                view = std::make_unique<ScopeGLBaseView>();
+                view->setBounds(0, 0, kScopeGLWidth, kScopeGLHeight);
+                view->addToDesktop(0);
+                view->setVisible(true);
+                root = std::make_unique<ScopeGLRoot>();
+                root->setBounds(0, 0, kScopeGLWidth, kScopeGLHeight);
+                widget->setBounds(0, 0, kScopeGLWidth, kScopeGLHeight);
+                root->addAndMakeVisible(widget);
+                root->RegisterChild(widget);
+                widget->InheritRenderContext();
+                root->SetBaseView(view.get());
+                root->InitOpenGL();
+            });
+        for (int i = 0; i < 250 && !view->hasVersion; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return view->hasVersion;
+    }
+    void TearDown() override
+    {
+        if (root == nullptr)
+            return;
+        MessageThread::CallSync(
+            [&]
+            {
+                root->ReleaseOpenGL();
+                root.reset();
+                view.reset();
+            });
+    }
+
+    MessageThread::ScopedUser user;
+    DeclarativeUI::testing::FakeControllerGenerator model;
+    std::unique_ptr<ScopeGLBaseView> view;
+    std::unique_ptr<ScopeGLRoot> root;
+    DeclarativeUI::SmartComponent* shown = nullptr;
+};
+
+TEST_F(ScopeWidgetsOpenGLRenderTest, AFlatTraceIsATealLineAtHalfHeight)
+{
+    OpenGLOscilloscope* scope = nullptr;
+    MessageThread::CallSync([&] { scope = new OpenGLOscilloscope("gl scope", &model, 1, 2); });
+    if (!Show(scope))
+        GTEST_SKIP() << "the X display offers no OpenGL";
+    MessageThread::CallSync([&] { scope->UpdateChildrenBounds(); });
+    const juce::Image frame = root->NextFrame(*shown);
+    ASSERT_TRUE(frame.isValid());
+    testing::WriteSnapshotPng(frame, (testing::detail::BuildFolder() / "opengl-scope.png").string(), 2);
+    const juce::Colour core = frame.getPixelAt(100, kScopeGLHeight / 2);
+    EXPECT_GT(core.getGreen(), 200);
+    EXPECT_GT(core.getBlue(), 150);
+    EXPECT_LT(core.getRed(), 120);
+    // Far from the line the haze is gone.
+    EXPECT_LT(frame.getPixelAt(100, 5).getGreen(), 60);
+}
+
+TEST_F(ScopeWidgetsOpenGLRenderTest, FullBandsDrawAnOpaqueRingAroundTheCentre)
+{
+    CircularBandsViewer* bands = nullptr;
+    MessageThread::CallSync(
+        [&] {
+            bands = new CircularBandsViewer("bands", &model, {10, 11, 12, 13}, 0xFFFF0000u);
+        });
+    if (!Show(bands))
+        GTEST_SKIP() << "the X display offers no OpenGL";
+    MessageThread::CallSync([&] { bands->UpdateChildrenBounds(); });
+    const juce::Image frame = root->NextFrame(*shown);
+    ASSERT_TRUE(frame.isValid());
+    testing::WriteSnapshotPng(frame, (testing::detail::BuildFolder() / "opengl-bands.png").string(), 2);
+    // Radius 0.46 of 120 around (100, 60): the curve is red there; the
+    // corners stay dark.
+    const juce::Colour onCurve = frame.getPixelAt(100, 60 - 55);
+    EXPECT_GT(onCurve.getRed(), 150) << onCurve.toString();
+    EXPECT_LT(frame.getPixelAt(2, 2).getRed(), 60);
+    // Inside, the gradient's faint red.
+    EXPECT_GT(frame.getPixelAt(100, 60).getRed(), frame.getPixelAt(2, 2).getRed());
+}
+
+TEST_F(ScopeWidgetsOpenGLRenderTest, TheEnvelopeFollowerDrawsItsBandAndItsThresholdLine)
+{
+    std::vector<std::shared_ptr<AudioHistoryBuffer>> sources;
+    for (uint32_t id : {20u, 21u})
+    {
+        sources.push_back(std::make_shared<AudioHistoryBuffer>());
+        sources.back()->SetRate(1000.0f);
+        const uint64_t handle = AudioHistoryStreams::Publish(sources.back());
+        model.params[id] = {"S" + std::to_string(id), {}, 0.0f, 0.0f, 8, std::vector<uint8_t>(8, 0)};
+        std::memcpy(model.params[id].data.data(), &handle, 8);
+    }
+    // 0 dB: the line at the top.
+    model.params[22] = {"Threshold", {}, 0.0f, 0.0f, 0, {}};
+    EnvFollowerVisualizer* env = nullptr;
+    MessageThread::CallSync([&] { env = new EnvFollowerVisualizer("env", &model, {20, 21, 22}); });
+    if (!Show(env))
+        GTEST_SKIP() << "the X display offers no OpenGL";
+    MessageThread::CallSync(
+        [&]
+        {
+            env->UpdateChildrenBounds();
+            env->UpdateAfterChildrenLoading();
+        });
+    const juce::Image frame = root->NextFrame(*shown);
+    ASSERT_TRUE(frame.isValid());
+    testing::WriteSnapshotPng(frame, (testing::detail::BuildFolder() / "opengl-env-follower.png").string(),
+                              2);
+    EXPECT_GT(frame.getPixelAt(100, 0).getBlue(), 200) << "the white threshold line";
+    // The silent follower output is a curve along the bottom.
+    const juce::Colour band = frame.getPixelAt(150, kScopeGLHeight - 1);
+    EXPECT_GT(band.getRed(), 120) << band.toString();
+    EXPECT_LT(frame.getPixelAt(100, kScopeGLHeight / 2).getRed(), 80);
+}
+
+TEST_F(ScopeWidgetsOpenGLRenderTest, TheFeedbackShaderDrawsAFlatHistoryAsALine)
+{
+    Resources::GetInstance()->AddNewResourcesPath(std::string(Brenvik::testing::kSourceRoot) + "/resources");
+    model.params[30] = {"Feed", {}, 0.0f, 0.0f, 64, std::vector<uint8_t>(64, 0)};
+    FeedbackTracer* tracer = nullptr;
+    MessageThread::CallSync([&] { tracer = new FeedbackTracer("feed", &model, 30); });
+    if (!Show(tracer))
+        GTEST_SKIP() << "the X display offers no OpenGL";
+    // A full history at 0.75 of the unipolar range: three quarters up.
+    MessageThread::CallSync(
+        [&]
+        {
+            tracer->UpdateAfterChildrenLoading();
+            tracer->Append(std::vector<float>(200, 0.75f));
+        });
+    const juce::Image frame = root->NextFrame(*shown);
+    ASSERT_TRUE(frame.isValid());
+    testing::WriteSnapshotPng(frame, (testing::detail::BuildFolder() / "opengl-feedback.png").string(), 2);
+    int lit = 0;
+    for (int y = 0; y < kScopeGLHeight; ++y)
+        lit += frame.getPixelAt(100, y).getRed() > 150 ? 1 : 0;
+    EXPECT_GE(lit, 1);
+    EXPECT_LT(frame.getPixelAt(100, kScopeGLHeight - 5).getRed(), 80);
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
