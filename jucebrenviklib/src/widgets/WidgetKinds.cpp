@@ -22,6 +22,8 @@
 #include "jucebrenviklib/src/widgets/EffectPedals.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
 #include "jucebrenviklib/src/widgets/EnvelopeEditor.h"
+#include "jucebrenviklib/src/widgets/FileDropTarget.h"
+#include "jucebrenviklib/src/widgets/FileNavigator.h"
 #include "jucebrenviklib/src/widgets/Flex.h"
 #include "jucebrenviklib/src/widgets/FreePianoRoll.h"
 #include "jucebrenviklib/src/widgets/FreePianoRollRangeDisplay.h"
@@ -43,6 +45,7 @@
 #include "jucebrenviklib/src/widgets/LoggerOutputView.h"
 #include "jucebrenviklib/src/widgets/LoopableMultipointEnvelopEditor.h"
 #include "jucebrenviklib/src/widgets/MatrixLine.h"
+#include "jucebrenviklib/src/widgets/MiniFileBrowser.h"
 #include "jucebrenviklib/src/widgets/ModulationCurve.h"
 #include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
 #include "jucebrenviklib/src/widgets/ModuleManager.h"
@@ -73,6 +76,8 @@
 #include "jucebrenviklib/src/widgets/UndoSystemDisplay.h"
 #include "jucebrenviklib/src/widgets/VelocityRollWithFloatParams.h"
 #include "jucebrenviklib/src/widgets/VoiceModulator.h"
+#include "jucebrenviklib/src/widgets/WaveformDisplay.h"
+#include "jucebrenviklib/src/widgets/WebBrowser.h"
 #include "jucebrenviklib/src/widgets/XYPad.h"
 #include "jucebrenviklib/src/widgets/ZoomableComponent.h"
 #include "jucebrenviklib/src/widgets/filterScreen/MultiModeBiquadScreen.h"
@@ -222,6 +227,13 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     // Filter responses and level meters.
     registry.Register("filterscreen_multimode", &CreateWidgetFromXml<&MultiModeBiquadScreen::Create>);
     registry.Register("softvumeter", &CreateWidgetFromXml<&SoftVuMeter::Create>, kOwnChildren);
+
+    // Files dropped, listed and chosen; the oscillator shape; the web view.
+    registry.Register("filedroptarget", &CreateWidgetFromXml<&FileDropTarget::Create>);
+    registry.Register("file_navigator", &CreateWidgetFromXml<&FileNavigator::Create>);
+    registry.Register("mini_file_browser", &CreateWidgetFromXml<&MiniFileBrowser::Create>, kOwnChildren);
+    registry.Register("webbrowser", &CreateNamedWidget<WebBrowser>);
+    registry.Register("waveformdisplay", &CreateWidgetFromXml<&WaveformDisplay::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
