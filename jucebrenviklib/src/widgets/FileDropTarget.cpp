@@ -216,7 +216,8 @@ void FileDropTarget::filesDropped(const juce::StringArray& files, int x, int y)
 {
     fileDragExit(files);
     // Each emission on its own: a receiver that fails stops no other.
-    const auto emit = [](const auto& signal) { DeclarativeUI::GuardCallback("FileDropTarget::filesDropped", signal); };
+    const auto emit = [](const auto& signal)
+    { DeclarativeUI::GuardCallback("FileDropTarget::filesDropped", signal); };
     for (const juce::String& file : files)
     {
         const std::string path = file.toStdString();

@@ -151,8 +151,8 @@ TEST_F(FileDropTargetTest, DropEmitsEachPathThenTheDropThenTheList)
 
 TEST_F(FileDropTargetTest, DragShowsTheDragLookAndRestoresIt)
 {
-    FileDropTarget* target =
-        BuildTarget(R"(fg-color="30000000" fg-color-drag="8040A0FF" drag-text="Drop here" text="Idle" text-fontsize="14"
+    FileDropTarget* target = BuildTarget(
+        R"(fg-color="30000000" fg-color-drag="8040A0FF" drag-text="Drop here" text="Idle" text-fontsize="14"
                        text-color="FFFFFFFF")");
     ASSERT_NE(target, nullptr);
     target->UpdateAfterChildrenLoading();
@@ -170,7 +170,6 @@ TEST_F(FileDropTargetTest, DragShowsTheDragLookAndRestoresIt)
     target->fileDragExit(files);
     EXPECT_EQ(target->GetForeground().GetColour(), juce::Colour(0x30000000u));
     EXPECT_EQ(target->GetText(), "Idle");
-
 }
 
 TEST_F(FileDropTargetTest, TheBackgroundCanTakeTheDragColour)

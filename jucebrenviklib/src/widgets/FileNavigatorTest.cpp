@@ -150,13 +150,13 @@ TEST_F(FileNavigatorTest, TheElementSetsDefaultPlaceTitlesAndSelector)
 {
     const std::string there = folder.Path() + "/there";
     juce::File(there).createDirectory();
-    ASSERT_EQ(
-        Build("<file_navigator title=\"nav\" x=\"0\" y=\"0\" w=\"50\" h=\"20\" default-path=\"" +
-              folder.Path() + "/missing\" default-path=\"" + there +
-              "\" file-navigator-title=\"Pick\" selector-name=\"pick\">"
-              "<smartcomponent title=\"pick\" x=\"0\" y=\"0\" w=\"50\" h=\"20\"/></file_navigator>"
-              "<file_navigator title=\"shared\" x=\"0\" y=\"0\" default-path=\"${__PROGRAM_DATA__}\" w=\"1\" h=\"1\"/>"),
-        "");
+    ASSERT_EQ(Build("<file_navigator title=\"nav\" x=\"0\" y=\"0\" w=\"50\" h=\"20\" default-path=\"" +
+                    folder.Path() + "/missing\" default-path=\"" + there +
+                    "\" file-navigator-title=\"Pick\" selector-name=\"pick\">"
+                    "<smartcomponent title=\"pick\" x=\"0\" y=\"0\" w=\"50\" h=\"20\"/></file_navigator>"
+                    "<file_navigator title=\"shared\" x=\"0\" y=\"0\" default-path=\"${__PROGRAM_DATA__}\" "
+                    "w=\"1\" h=\"1\"/>"),
+              "");
     auto* built = Find<FileNavigator>("nav");
     ASSERT_NE(built, nullptr);
     EXPECT_EQ(built->GetDefaultLocation().getFullPathName().toStdString(), there);

@@ -144,7 +144,8 @@ TEST_F(MiniFileBrowserTest, SaveAsStaysInTheWritableFolder)
     File(user + "/old.txt");
     // The delete entry needs the editor's message popup.
     ASSERT_EQ(Build("<smartcomponent title=\"MessagePopup\" x=\"0\" y=\"0\" w=\"1\" h=\"1\"/>"
-                    "<mini_file_browser title=\"files\" x=\"0\" y=\"0\" w=\"120\" h=\"20\" extension=\".txt\"><folder path=\"" +
+                    "<mini_file_browser title=\"files\" x=\"0\" y=\"0\" w=\"120\" h=\"20\" "
+                    "extension=\".txt\"><folder path=\"" +
                     factory + "\" is-read-only=\"1\"/><folder path=\"" + user +
                     "\"/><save/><delete/></mini_file_browser>"),
               "");
@@ -171,15 +172,16 @@ TEST_F(MiniFileBrowserTest, SaveAsStaysInTheWritableFolder)
 TEST_F(MiniFileBrowserTest, BadElementsFailTheBuild)
 {
     const std::string file = File(folder.Path() + "/plain");
-    EXPECT_NE(Build("<mini_file_browser title=\"b\" x=\"0\" y=\"0\" w=\"9\" h=\"9\"><folders/></mini_file_browser>")
-                  .find("MiniFileBrowser : invalid sub-node folders"),
-              std::string::npos);
+    EXPECT_NE(
+        Build("<mini_file_browser title=\"b\" x=\"0\" y=\"0\" w=\"9\" h=\"9\"><folders/></mini_file_browser>")
+            .find("MiniFileBrowser : invalid sub-node folders"),
+        std::string::npos);
     EXPECT_NE(Build("<mini_file_browser title=\"b\" x=\"0\" y=\"0\" w=\"9\" h=\"9\"><folder path=\"" + file +
                     "\"/></mini_file_browser>")
                   .find("is not a directory."),
               std::string::npos);
-    EXPECT_NE(Build("<mini_file_browser title=\"b\" x=\"0\" y=\"0\" w=\"9\" h=\"9\"><folder path=\"" + folder.Path() +
-                    "/none\"/></mini_file_browser>")
+    EXPECT_NE(Build("<mini_file_browser title=\"b\" x=\"0\" y=\"0\" w=\"9\" h=\"9\"><folder path=\"" +
+                    folder.Path() + "/none\"/></mini_file_browser>")
                   .find("doesn't exist. Add create-if-doesnt-exist=\"1\""),
               std::string::npos);
 }
