@@ -4,6 +4,7 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
@@ -185,6 +186,14 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
                          if (self != nullptr)
                              DeclarativeUI::GuardCallback("BrowserToolbarPreset::LoadPreviousOrNextPreset",
                                                           [&] { self->Step(next != 0 ? 1 : -1); });
+                     }));
+    // A file dropped on the editor.
+    RegisterSlot("ImportFile", e_void_string,
+                 std::function<void(const std::string&)>(
+                     [self](const std::string& path)
+                     {
+                         if (self != nullptr && !path.empty())
+                             self->ImportAndTell(path);
                      }));
     RegisterSlot("FocusToolbar", e_void_void,
                  std::function<void()>(slot("BrowserToolbarPreset::FocusToolbar",
@@ -811,16 +820,8 @@ void BrowserToolbarPreset::onImport()
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     const FileChoice done = [self](const std::string& path)
     {
-        if (self == nullptr || path.empty())
-            return;
-        DeclarativeUI::GuardCallback("BrowserToolbarPreset::Import",
-                                     [&]
-                                     {
-                                         const std::string error = self->ImportFrom(path);
-                                         self->OpenMessagePopup(
-                                             "Import",
-                                             error.empty() ? "Presets imported successfully." : error, false);
-                                     });
+        if (self != nullptr && !path.empty())
+            self->ImportAndTell(path);
     };
     if (chooseOpenFile)
     {
@@ -831,6 +832,17 @@ void BrowserToolbarPreset::onImport()
     mChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                           [done](const juce::FileChooser& chooser)
                           { done(chooser.getResult().getFullPathName().toStdString()); });
+}
+
+void BrowserToolbarPreset::ImportAndTell(const std::string& path)
+{
+    DeclarativeUI::GuardCallback(
+        "BrowserToolbarPreset::Import",
+        [&]
+        {
+            const std::string error = ImportFrom(path);
+            OpenMessagePopup("Import", error.empty() ? "Presets imported successfully." : error, false);
+        });
 }
 
 std::string BrowserToolbarPreset::ImportFrom(const std::string& path)
@@ -847,6 +859,15 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path)
             return {};
         BRENVIK_LOG("playlist", kLogError, "An error occured while importing ", path);
         return "An error occured while importing " + path;
+    }
+    // Exchange files are zip archives: anything else (a dropped sample, say)
+    // is refused before it is read whole.
+    char magic[4] = {};
+    std::ifstream(path, std::ios::binary).read(magic, sizeof(magic));
+    if (std::string(magic, sizeof(magic)) != std::string("PK\x03\x04", 4))
+    {
+        BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] not a preset file: ", path);
+        return juce::File(path).getFileName().toStdString() + " is not a preset file.";
     }
     std::vector<PresetData> presets;
     std::vector<PresetDataId> failed;

@@ -112,6 +112,8 @@ public:
     // The import once the file is known; the error text, empty on success,
     // when "ImportSuccessful" is told.
     std::string ImportFrom(const std::string& path);
+    // The import, then its outcome in the message popup ("ImportFile").
+    void ImportAndTell(const std::string& path);
     // How the file to import is chosen; as chooseSaveFile.
     std::function<void(const std::string& title, FileChoice)> chooseOpenFile;
 

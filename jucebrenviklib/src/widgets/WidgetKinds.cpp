@@ -28,6 +28,8 @@
 #include "jucebrenviklib/src/widgets/EnvFollowerVisualizer.h"
 #include "jucebrenviklib/src/widgets/EnvelopeEditor.h"
 #include "jucebrenviklib/src/widgets/FeedbackTracer.h"
+#include "jucebrenviklib/src/widgets/FileDropTarget.h"
+#include "jucebrenviklib/src/widgets/FileNavigator.h"
 #include "jucebrenviklib/src/widgets/Flex.h"
 #include "jucebrenviklib/src/widgets/FreePianoRoll.h"
 #include "jucebrenviklib/src/widgets/FreePianoRollRangeDisplay.h"
@@ -52,6 +54,7 @@
 #include "jucebrenviklib/src/widgets/LoggerOutputView.h"
 #include "jucebrenviklib/src/widgets/LoopableMultipointEnvelopEditor.h"
 #include "jucebrenviklib/src/widgets/MatrixLine.h"
+#include "jucebrenviklib/src/widgets/MiniFileBrowser.h"
 #include "jucebrenviklib/src/widgets/ModulationCurve.h"
 #include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
 #include "jucebrenviklib/src/widgets/ModuleManager.h"
@@ -97,6 +100,8 @@
 #include "jucebrenviklib/src/widgets/VuMeter.h"
 #include "jucebrenviklib/src/widgets/VuMeterClip.h"
 #include "jucebrenviklib/src/widgets/VuMeterPeakDisplay.h"
+#include "jucebrenviklib/src/widgets/WaveformDisplay.h"
+#include "jucebrenviklib/src/widgets/WebBrowser.h"
 #include "jucebrenviklib/src/widgets/XYPad.h"
 #include "jucebrenviklib/src/widgets/ZoomRuler.h"
 #include "jucebrenviklib/src/widgets/ZoomableComponent.h"
@@ -300,6 +305,12 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("feedbacktracer", &CreateWidgetFromXml<&FeedbackTracer::Create>);
     registry.Register("streamfeedbacktracer", &CreateWidgetFromXml<&StreamFeedbackTracer::Create>);
     registry.Register("env-follower-visualizer", &CreateWidgetFromXml<&EnvFollowerVisualizer::Create>);
+    // Files dropped, listed and chosen; the oscillator shape; the web view.
+    registry.Register("filedroptarget", &CreateWidgetFromXml<&FileDropTarget::Create>);
+    registry.Register("file_navigator", &CreateWidgetFromXml<&FileNavigator::Create>);
+    registry.Register("mini_file_browser", &CreateWidgetFromXml<&MiniFileBrowser::Create>, kOwnChildren);
+    registry.Register("webbrowser", &CreateNamedWidget<WebBrowser>);
+    registry.Register("waveformdisplay", &CreateWidgetFromXml<&WaveformDisplay::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

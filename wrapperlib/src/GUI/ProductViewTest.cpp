@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +50,7 @@
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/Combobox.h"
 #include "jucebrenviklib/src/widgets/EffectScreens.h"
+#include "jucebrenviklib/src/widgets/FileDropTarget.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
 #include "jucebrenviklib/src/widgets/SoftVuMeter.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
@@ -1042,6 +1044,72 @@ TEST_F(ProductViewTest, AMissingFactoryBankIsReportedWhenTheEditorOpens)
                               JuceBrenvikLib::BrowserToolbarPreset::kCorruptedFilesMessage);
                 }
             }
+        });
+}
+
+// A file dragged from the file manager onto the panels: an exported preset
+// lands in the user presets, a sample is refused in the message popup.
+TEST_F(ProductViewTest, APresetFileDroppedOnTheEditorIsImportedAndOtherFilesRefused)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            InstallX11ErrorHandler();
+            JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
+                JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
+            rig.manager.GetCurrentPreset().id = rig.Find("Gamma");
+            rig.manager.SetPresetParamWrapper(std::make_unique<PresetParamWrapper>());
+            SmartComponent root("View Component");
+            const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
+            ASSERT_EQ(builder->GetLastError(), "");
+            // The popup tells only while the editor is on screen.
+            root.addToDesktop(0);
+            root.setVisible(true);
+            auto* toolbar =
+                dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(builder->FindComponent("Preset Toolbar"));
+            auto* drop = dynamic_cast<JuceBrenvikLib::FileDropTarget*>(builder->FindComponent("Preset Drop"));
+            ASSERT_NE(toolbar, nullptr);
+            ASSERT_NE(drop, nullptr);
+            EXPECT_TRUE(drop->isParentOf(builder->FindComponent("Oscillators")));
+            JuceBrenvikLib::MessagePopup* popup = toolbar->GetMessagePopup();
+            ASSERT_NE(popup, nullptr);
+            ASSERT_NE(popup->GetMessageComponent(), nullptr);
+
+            const std::string exported = rig.folder / "Gamma shared";
+            ASSERT_EQ(toolbar->ExportPresetTo(exported), "");
+            const std::string sample = rig.folder / "kick.wav";
+            std::ofstream(sample, std::ios::binary) << "RIFF\x24\0\0\0WAVEfmt ";
+            const auto userFiles = [&]
+            {
+                size_t count = 0;
+                for (const auto& entry :
+                     std::filesystem::recursive_directory_iterator(rig.root + "/Morv V/User"))
+                    count += entry.is_regular_file() ? 1 : 0;
+                return count;
+            };
+            const size_t before = userFiles();
+
+            // While the drag is over the panels they are veiled with the hint.
+            const juce::StringArray preset{juce::String(exported)};
+            ASSERT_TRUE(drop->isInterestedInFileDrag(preset));
+            EXPECT_FALSE(drop->isInterestedInFileDrag({juce::String(exported), juce::String(sample)}));
+            drop->fileDragEnter(preset, 300, 300);
+            const juce::Image veiled = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
+            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(
+                JuceBrenvikLib::testing::HalfSize(veiled), "preset-drop"));
+            drop->filesDropped(preset, 300, 300);
+            EXPECT_EQ(drop->GetText(), "");
+            EXPECT_EQ(userFiles(), before + 1);
+            EXPECT_TRUE(popup->isVisible());
+            EXPECT_EQ(popup->GetTitleLabelText(), "Import");
+            EXPECT_EQ(popup->GetMessageComponent()->GetText(), "Presets imported successfully.");
+            popup->Hide();
+
+            drop->filesDropped(juce::StringArray(juce::String(sample)), 300, 300);
+            EXPECT_EQ(userFiles(), before + 1);
+            EXPECT_TRUE(popup->isVisible());
+            EXPECT_EQ(popup->GetMessageComponent()->GetText(), "kick.wav is not a preset file.");
+            root.removeFromDesktop();
         });
 }
 
