@@ -50,7 +50,7 @@ struct StreamFeedbackTracer::Stream
 namespace
 {
 
-void SetColour(uint32_t argb)
+void SetTracerColour(uint32_t argb)
 {
     glColor4f(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
               static_cast<float>((argb >> 8) & 0xFF) / 255.0f, static_cast<float>(argb & 0xFF) / 255.0f,
@@ -76,7 +76,7 @@ std::vector<float> Flatten(const OpenGLGraphicalUtility::Polyline& points)
 
 void DrawStrip(const std::vector<float>& vertices, uint32_t colour)
 {
-    SetColour(colour);
+    SetTracerColour(colour);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, vertices.data());
     glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(vertices.size() / 2));
@@ -90,9 +90,9 @@ void FillStrip(float width, const std::vector<std::pair<float, std::pair<uint32_
     glBegin(GL_QUAD_STRIP);
     for (const auto& [y, colours] : rows)
     {
-        SetColour(colours.first);
+        SetTracerColour(colours.first);
         glVertex2f(0.0f, y);
-        SetColour(colours.second);
+        SetTracerColour(colours.second);
         glVertex2f(width, y);
     }
     glEnd();
@@ -581,7 +581,7 @@ void StreamFeedbackTracer::RenderOpenGLContent()
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
-    SetColour(GetCurrentDrawable().GetBorder().GetColour().getARGB());
+    SetTracerColour(GetCurrentDrawable().GetBorder().GetColour().getARGB());
     if (mBipolar)
         glRectf(0.0f, height / 2.0f - s, width, height / 2.0f + s);
     else
