@@ -1,13 +1,18 @@
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include "basictools/files/PathUtils.h"
 #include "basictools/log/CLog.h"
+#include "basictools/perf/ThreadName.h"
 #include "basictools/xml/XMLAttributes.h"
 #include "basictools/xml/XMLFile.h"
 #include "basictools/xml/XMLUtils.h"
+#include "wrapperlib/src/Midi/MidiOutputPorts.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -31,7 +36,169 @@ void AppendNew(std::vector<std::string>& names, const std::vector<std::string>& 
     }
 }
 
+std::unique_ptr<IMidiOutputPortFactory> MakePlatformPortFactory()
+{
+    try
+    {
+        // The library would report lock changes on its own thread; nothing
+        // here follows the lock state yet.
+        return MakeTesslinkOutputPortFactory([](int) {});
+    }
+    catch (const std::exception&)
+    {
+        BRENVIK_LOG_AT("midi", kLogError, "tesslinkout.dll not found !");
+        return MakeJuceMidiOutputPortFactory();
+    }
+}
+
+constexpr char kSendThreadName[] = "OutputMidiMgr";
+
 } // namespace
+
+OutputMidiManager::PortLockGuard::PortLockGuard(std::atomic<bool>& lock) : mLock(lock)
+{
+    while (mLock.exchange(true, std::memory_order_acquire))
+        sched_yield();
+}
+
+OutputMidiManager::OutputMidiManager(BaseController* controller, MidiRPN::Format format)
+    : OutputMidiManager(controller, format, nullptr, true)
+{
+}
+
+OutputMidiManager::OutputMidiManager(BaseController* controller, MidiRPN::Format format,
+                                     std::unique_ptr<IMidiOutputPortFactory> factory, bool startSendThread)
+    : mController(controller), mPortFactory(std::move(factory)), mRpnFormat(format)
+{
+    if (mPortFactory == nullptr)
+        mPortFactory = MakePlatformPortFactory();
+    if (startSendThread)
+        mSendThread = std::thread([this] { WaitAndSendQueueDataToOutput(); });
+}
+
+OutputMidiManager::~OutputMidiManager()
+{
+    mStopThread.store(true, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> lock(mSendMutex);
+        mWakeThread.store(true, std::memory_order_release);
+        mSendCondition.notify_one();
+    }
+    if (mSendThread.joinable())
+        mSendThread.join();
+    mOutputPort.reset();
+    mPortFactory.reset();
+}
+
+bool OutputMidiManager::OpenOutputPort(int index, const std::string& name)
+{
+    std::unique_ptr<IMidiOutputPort> previous;
+    {
+        PortLockGuard lock(mPortLock);
+        previous = std::move(mOutputPort);
+    }
+    if (previous != nullptr)
+    {
+        previous->UnlockPort();
+        previous.reset();
+    }
+    mOpenedPortName = name;
+    std::unique_ptr<IMidiOutputPort> port = mPortFactory->OpenPort(index);
+    if (port == nullptr)
+        return false;
+    PortLockGuard lock(mPortLock);
+    mOutputPort = std::move(port);
+    return true;
+}
+
+void OutputMidiManager::CloseOutputPort()
+{
+    std::unique_ptr<IMidiOutputPort> previous;
+    {
+        PortLockGuard lock(mPortLock);
+        previous = std::move(mOutputPort);
+    }
+}
+
+void OutputMidiManager::UnlockCurrentPort()
+{
+    if (mOutputPort != nullptr)
+        mOutputPort->UnlockPort();
+}
+
+std::string OutputMidiManager::GetOpenPortErrorMessage() const
+{
+    return mPortFactory->GetOpenPortErrorMessage(mOpenedPortName);
+}
+
+bool OutputMidiManager::SendMessageToPort(const juce::MidiMessage& message)
+{
+    return mOutputPort != nullptr && mOutputPort->SendMessageNow(message);
+}
+
+void OutputMidiManager::WaitAndSendQueueDataToOutput()
+{
+    SetCurrentThreadName(kSendThreadName, sizeof(kSendThreadName) - 1);
+    std::unique_lock<std::mutex> lock(mSendMutex);
+    if (mStopThread.load(std::memory_order_acquire))
+        return;
+    for (;;)
+    {
+        mSendCondition.wait(lock, [this] { return mWakeThread.load(std::memory_order_acquire); });
+        mWakeThread.exchange(false, std::memory_order_acq_rel);
+        try
+        {
+            ProcessQueuedParamChanges();
+            ProcessEngineParamChanges();
+            ProcessMidiOutputQueue();
+        }
+        catch (...)
+        {
+            BRENVIK_LOG_AT("message", kLogError,
+                           "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly");
+        }
+        if (mStopThread.load(std::memory_order_acquire))
+            break;
+    }
+}
+
+void OutputMidiManager::DrainParamQueue(SpscRing<ParamPacket, kQueueCapacity>& queue)
+{
+    // Values the engine reports are not sent back to the controller.
+    ParamPacket packet;
+    while (queue.Pop(packet))
+    {
+    }
+}
+
+void OutputMidiManager::ProcessQueuedParamChanges()
+{
+    DrainParamQueue(mParamQueue);
+}
+
+void OutputMidiManager::ProcessEngineParamChanges()
+{
+    DrainParamQueue(mEngineParamQueue);
+}
+
+void OutputMidiManager::ProcessMidiOutputQueue()
+{
+    uint32_t packed = 0;
+    while (mMidiOutputQueue.Pop(packed))
+    {
+        PortLockGuard lock(mPortLock);
+        if (mOutputPort == nullptr)
+        {
+            BRENVIK_LOG_AT("midi", kLogError, "Cannot send midi message. Output port seems closed.");
+            continue;
+        }
+        const juce::MidiMessage message(static_cast<int>(packed & 0xFFu),
+                                        static_cast<int>((packed >> 8) & 0x7Fu),
+                                        static_cast<int>((packed >> 16) & 0x7Fu), 0.0);
+        BRENVIK_LOG("midi", kLogDebug, "[MIDIForward] Send ", message.getDescription().toStdString());
+        SendMessageToPort(message);
+    }
+}
 
 std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& path, bool requireDefault) const
 {

@@ -3,19 +3,31 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "wrapperlib/src/BrenvikProcessor/SpscRing.h"
+#include "wrapperlib/src/Midi/MidiRPN.h"
+
+namespace juce
+{
+class MidiMessage;
+} // namespace juce
 
 namespace Brenvik::WrapperLib
 {
 
+class BaseController;
+class IMidiOutputPort;
+class IMidiOutputPortFactory;
+
 // The MIDI output side of the keyboard controllers: the audio side leaves
 // note and value changes in lock-free rings and wakes the send thread, which
-// sends them on the controller's port. Only the audio side's entry points
-// exist so far.
+// sends them on the controller's port; the message thread sends on the same
+// port under the port lock.
 class OutputMidiManager
 {
 public:
@@ -32,10 +44,37 @@ public:
     };
     static_assert(sizeof(ParamPacket) == 16);
 
-    OutputMidiManager() = default;
-    virtual ~OutputMidiManager() = default;
+    // Ports come from the maker's MIDI output library, or, when it cannot be
+    // loaded, from the platform's MIDI outputs. Starts the send thread.
+    explicit OutputMidiManager(BaseController* controller = nullptr,
+                               MidiRPN::Format format = MidiRPN::kUnsigned);
+    // The given factory (null: the choice above); without startSendThread
+    // the rings are left to the caller.
+    OutputMidiManager(BaseController* controller, MidiRPN::Format format,
+                      std::unique_ptr<IMidiOutputPortFactory> factory, bool startSendThread);
+    // Ends the send thread after at most one more pass, then closes the port.
+    virtual ~OutputMidiManager();
     OutputMidiManager(const OutputMidiManager&) = delete;
     OutputMidiManager& operator=(const OutputMidiManager&) = delete;
+
+    MidiRPN::Format GetRpnFormat() const { return mRpnFormat; }
+
+    // Opens the index-th output port of the platform in place of the current
+    // one, which is unlocked first; name is what the user is shown when it
+    // fails. False, and no port, when it cannot be opened.
+    bool OpenOutputPort(int index, const std::string& name);
+    void CloseOutputPort();
+    bool HasOutputPort() const { return mOutputPort != nullptr; }
+    const std::string& GetOpenedPortName() const { return mOpenedPortName; }
+    std::string GetOpenPortErrorMessage() const;
+
+    // Sends at once; the caller holds the port lock. False without a port.
+    bool SendMessageToPort(const juce::MidiMessage& message);
+
+    // The send thread's passes over the rings.
+    virtual void ProcessQueuedParamChanges();
+    virtual void ProcessEngineParamChanges();
+    virtual void ProcessMidiOutputQueue();
 
     bool IsEnabled() const { return mEnabled.load(std::memory_order_acquire); }
     void SetEnabled(bool enabled) { mEnabled.store(enabled, std::memory_order_release); }
@@ -57,15 +96,14 @@ public:
     // file. A missing or empty file gives no names; a rejected file or a
     // missing required name throws CException.
     std::vector<std::string> ParseControllerNames(const std::string& path, bool requireDefault) const;
-    // The hardware controller's port. The MIDI output library that opens
-    // and locks it is not part of this build: no port opens, so none is
-    // left to unlock.
+    // The port of the controller of that name; none opens by name yet.
     virtual bool OpenPort(const std::string& name)
     {
         (void)name;
         return false;
     }
-    virtual void UnlockCurrentPort() {}
+    // Lets other instances drive the controller.
+    virtual void UnlockCurrentPort();
 
     // The product's own controller file, read after the preferences; none
     // by default.
@@ -80,17 +118,44 @@ public:
     SpscRing<ParamPacket, kQueueCapacity>& GetEngineParamQueue() { return mEngineParamQueue; }
     SpscRing<uint32_t, kQueueCapacity>& GetMidiOutputQueue() { return mMidiOutputQueue; }
 
+protected:
+    // Serialises every use of the port between the message thread and the
+    // send thread. Not recursive, never held across a wait.
+    class PortLockGuard
+    {
+    public:
+        explicit PortLockGuard(std::atomic<bool>& lock);
+        ~PortLockGuard() { mLock.store(false, std::memory_order_release); }
+        PortLockGuard(const PortLockGuard&) = delete;
+        PortLockGuard& operator=(const PortLockGuard&) = delete;
+
+    private:
+        std::atomic<bool>& mLock;
+    };
+
 private:
     std::vector<std::string> ParseControllerNames(const std::string& path, bool requireDefault, int32_t depth) const;
+    void WaitAndSendQueueDataToOutput();
+    void DrainParamQueue(SpscRing<ParamPacket, kQueueCapacity>& queue);
 
     std::string mProductFilePath;
     std::atomic<bool> mEnabled{false};
     std::atomic<int32_t> mProtocolMode{0};
     SpscRing<ParamPacket, kQueueCapacity> mEngineParamQueue;
     SpscRing<uint32_t, kQueueCapacity> mMidiOutputQueue;
-    std::atomic<bool> mWakeThread{false};
-    std::mutex mSendMutex;
+    // Values queued for the controller by the message thread.
+    SpscRing<ParamPacket, kQueueCapacity> mParamQueue;
     std::condition_variable mSendCondition;
+    std::thread mSendThread;
+    std::mutex mSendMutex;
+    std::atomic<bool> mPortLock{false};
+    std::atomic<bool> mStopThread{false};
+    std::atomic<bool> mWakeThread{false};
+    std::string mOpenedPortName;
+    BaseController* mController = nullptr;
+    std::unique_ptr<IMidiOutputPortFactory> mPortFactory;
+    std::unique_ptr<IMidiOutputPort> mOutputPort;
+    MidiRPN::Format mRpnFormat = MidiRPN::kUnsigned;
 };
 
 } // namespace Brenvik::WrapperLib
