@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "basictools/CException.h"
 #include "basictools/files/PathUtils.h"
 #include "basictools/log/CLog.h"
 #include "basictools/perf/ThreadName.h"
@@ -20,14 +21,14 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-std::string RequiredName(const XmlNode* node)
+std::string ControllerNameOf(const XmlNode* node)
 {
     const XmlAttribute* name = node->first_attribute("name");
     XMLUtils::RequireAttribute(name, __FILE__, __LINE__, "name");
     return std::string(ValueOf(name));
 }
 
-void AppendNew(std::vector<std::string>& names, const std::vector<std::string>& more)
+void AppendNewNames(std::vector<std::string>& names, const std::vector<std::string>& more)
 {
     for (const std::string& name : more)
     {
@@ -54,6 +55,15 @@ std::unique_ptr<IMidiOutputPortFactory> MakePlatformPortFactory()
 constexpr char kSendThreadName[] = "OutputMidiMgr";
 
 } // namespace
+
+std::string IncludedMapPath(const std::string& includingFile, const std::string& attribute)
+{
+    const std::filesystem::path relative(attribute);
+    const std::filesystem::path normal = relative.lexically_normal();
+    if (attribute.empty() || relative.is_absolute() || normal.empty() || *normal.begin() == "..")
+        BRENVIK_THROW(includingFile + ": include outside the map's folder refused: " + attribute);
+    return GetParentFolder(includingFile) + "/" + attribute;
+}
 
 OutputMidiManager::PortLockGuard::PortLockGuard(std::atomic<bool>& lock) : mLock(lock)
 {
@@ -202,19 +212,22 @@ void OutputMidiManager::ProcessMidiOutputQueue()
 
 std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& path, bool requireDefault) const
 {
-    return ParseControllerNames(path, requireDefault, 0);
+    std::vector<std::string> visited;
+    return ParseControllerNames(path, requireDefault, visited);
 }
 
 std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& path, bool requireDefault,
-                                                                 int32_t depth) const
+                                                                 std::vector<std::string>& visited) const
 {
-    // Files that include each other would recurse without end.
-    constexpr int32_t kMaxIncludeDepth = 16;
-    if (depth > kMaxIncludeDepth)
+    // Files that include each other are read once.
+    std::error_code error;
+    const std::string canonical = std::filesystem::weakly_canonical(path, error).string();
+    if (std::find(visited.begin(), visited.end(), canonical) != visited.end())
     {
-        BRENVIK_LOG_AT("midi", kLogError, "Includes nested too deep, skipped: ", path);
+        BRENVIK_LOG_AT("midi", kLogError, "Include cycle refused: ", path);
         return {};
     }
+    visited.push_back(canonical);
     XmlDocument document;
     std::string text;
     const XmlNode* root = LoadXmlRoot(path, document, text);
@@ -232,26 +245,25 @@ std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::stri
     std::vector<std::string> names;
     const XmlNode* defaultController = root->first_node("defaultcontroller");
     if (defaultController != nullptr)
-        names.push_back(RequiredName(defaultController));
+        names.push_back(ControllerNameOf(defaultController));
     else if (requireDefault)
         CheckRequiredNode(defaultController, __FILE__, __LINE__, "defaultcontroller");
 
     for (const XmlNode* controller = root->first_node("controller"); controller != nullptr;
          controller = controller->next_sibling("controller"))
-        names.push_back(RequiredName(controller));
+        names.push_back(ControllerNameOf(controller));
 
-    const std::string folder = GetParentFolder(path);
     for (const XmlNode* include = root->first_node("include"); include != nullptr;
          include = include->next_sibling("include"))
     {
         const XmlAttribute* controllers = include->first_attribute("controllers");
         XMLUtils::RequireAttribute(controllers, __FILE__, __LINE__, "controllers");
-        AppendNew(names, ParseControllerNames(folder + "/" + std::string(ValueOf(controllers)), false, depth + 1));
+        AppendNewNames(names, ParseControllerNames(IncludedMapPath(path, std::string(ValueOf(controllers))),
+                                                   false, visited));
     }
 
-    std::error_code error;
     if (requireDefault && !mProductFilePath.empty() && std::filesystem::exists(mProductFilePath, error))
-        AppendNew(names, ParseControllerNames(mProductFilePath, false, depth + 1));
+        AppendNewNames(names, ParseControllerNames(mProductFilePath, false, visited));
     return names;
 }
 

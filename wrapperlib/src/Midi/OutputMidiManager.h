@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "wrapperlib/src/BrenvikProcessor/SpscRing.h"
+#include "wrapperlib/src/Midi/ControllerDescription.h"
 #include "wrapperlib/src/Midi/MidiRPN.h"
 
 namespace juce
@@ -17,12 +19,21 @@ namespace juce
 class MidiMessage;
 } // namespace juce
 
+namespace rapidxml
+{
+template <class Ch> class xml_node;
+} // namespace rapidxml
+
 namespace Brenvik::WrapperLib
 {
 
 class BaseController;
 class IMidiOutputPort;
 class IMidiOutputPortFactory;
+
+// The file an "include" of a device map names, relative to the including
+// file's folder; a path that leaves that folder throws CException.
+std::string IncludedMapPath(const std::string& includingFile, const std::string& attribute);
 
 // The MIDI output side of the keyboard controllers: the audio side leaves
 // note and value changes in lock-free rings and wakes the send thread, which
@@ -58,6 +69,34 @@ public:
     OutputMidiManager& operator=(const OutputMidiManager&) = delete;
 
     MidiRPN::Format GetRpnFormat() const { return mRpnFormat; }
+
+    // Replaces the device map by the file's and selects the preferred or
+    // the default controller. False for a missing file or one without
+    // controllers; a bad file is logged, leaves the map empty and throws its
+    // CException on.
+    virtual bool LoadMIDIControllersFromFile(const std::string& path, const ParamIdLookup& lookup);
+    // The same from a parsed root (null: empties the map, false); path
+    // names the file in errors and places its includes.
+    virtual bool LoadMIDIControllers(const rapidxml::xml_node<char>* root, const std::string& path,
+                                     const ParamIdLookup& lookup);
+    // The first controller of that name, or an empty description.
+    const ControllerDescription& FindController(const std::string& name) const;
+    bool SelectController(const std::string& name);
+    const std::vector<ControllerDescription>& GetControllers() const { return mControllers; }
+    const StandaloneOptions& GetStandaloneOptions() const { return mStandalone; }
+    const std::string& GetCurrentControllerName() const { return mCurrentControllerName; }
+    // The controller chosen last by the user, read by every load; none: the
+    // map's default.
+    void SetPreferredController(std::function<std::string()> preferred)
+    {
+        mPreferredController = std::move(preferred);
+    }
+    // The item count of a parameter with items, else 0: actions with item
+    // lists or discrete values must match it. None: nothing is checked.
+    void SetParamItemCounter(std::function<int32_t(uint32_t)> counter)
+    {
+        mParamItemCount = std::move(counter);
+    }
 
     // Opens the index-th output port of the platform in place of the current
     // one, which is unlocked first; name is what the user is shown when it
@@ -134,10 +173,24 @@ protected:
     };
 
 private:
-    std::vector<std::string> ParseControllerNames(const std::string& path, bool requireDefault, int32_t depth) const;
+    struct LoadContext;
+    std::vector<std::string> ParseControllerNames(const std::string& path, bool requireDefault,
+                                                  std::vector<std::string>& visited) const;
+    void ParseControllerNodes(const LoadContext& context, const rapidxml::xml_node<char>* root);
+    void ParseIncludedFile(const LoadContext& context, const std::string& file);
+    void ParseActions(ControllerDescription& description, const rapidxml::xml_node<char>* controller,
+                      const ParamIdLookup& lookup);
     void WaitAndSendQueueDataToOutput();
     void DrainParamQueue(SpscRing<ParamPacket, kQueueCapacity>& queue);
 
+    std::vector<ControllerDescription> mControllers;
+    const ControllerDescription mEmptyController;
+    StandaloneOptions mStandalone;
+    int32_t mPatchIdSetValues = 0;
+    int32_t mPatchIdGlobal = 0;
+    std::string mCurrentControllerName;
+    std::function<std::string()> mPreferredController;
+    std::function<int32_t(uint32_t)> mParamItemCount;
     std::string mProductFilePath;
     std::atomic<bool> mEnabled{false};
     std::atomic<int32_t> mProtocolMode{0};
