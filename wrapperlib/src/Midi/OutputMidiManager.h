@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -28,12 +29,16 @@ namespace Brenvik::WrapperLib
 {
 
 class BaseController;
+class ParamValue;
 class IMidiOutputPort;
 class IMidiOutputPortFactory;
 
 // The file an "include" of a device map names, relative to the including
 // file's folder; a path that leaves that folder throws CException.
 std::string IncludedMapPath(const std::string& includingFile, const std::string& attribute);
+
+// Opens every SysEx message to the controllers.
+inline constexpr std::array<uint8_t, 3> kSysexManufacturerId{0x00, 0x3A, 0x5C};
 
 // The MIDI output side of the keyboard controllers: the audio side leaves
 // note and value changes in lock-free rings and wakes the send thread, which
@@ -106,6 +111,12 @@ public:
     bool HasOutputPort() const { return mOutputPort != nullptr; }
     const std::string& GetOpenedPortName() const { return mOpenedPortName; }
     std::string GetOpenPortErrorMessage() const;
+
+    // Sends the action's messages for the value on the open port, under the
+    // port lock; nothing without a port.
+    void ExecuteAction(const OutputAction& action, const ParamValue& value);
+    // While set, "rpn" and "nrpn" actions send nothing.
+    void SetRpnNrpnOutputMuted(bool muted) { mRpnNrpnOutputMuted = muted; }
 
     // Sends at once; the caller holds the port lock. False without a port.
     bool SendMessageToPort(const juce::MidiMessage& message);
@@ -185,6 +196,7 @@ private:
 
     std::vector<ControllerDescription> mControllers;
     const ControllerDescription mEmptyController;
+    bool mRpnNrpnOutputMuted = true;
     StandaloneOptions mStandalone;
     int32_t mPatchIdSetValues = 0;
     int32_t mPatchIdGlobal = 0;
