@@ -32,6 +32,8 @@ constexpr uint64_t kMaxProtocolVersion = 3;
 
 // Whether a message type has an encoding in a protocol version (1 to 3).
 bool HasActionHandler(OutputMessageType type, uint64_t version);
+// The type's name in the device maps.
+std::string GetMessageTypeName(OutputMessageType type);
 
 // Bits of ControllerDescription::flags, named as the "flags" attributes.
 enum ControllerFlags : uint32_t

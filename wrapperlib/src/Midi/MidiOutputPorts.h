@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace juce
 {
@@ -40,8 +41,14 @@ public:
     virtual std::unique_ptr<IMidiOutputPort> OpenPort(int index) = 0;
     virtual std::unique_ptr<IMidiOutputPort> OpenPortByIdentifier(const std::string& identifier) = 0;
     virtual std::string GetOpenPortErrorMessage(const std::string& name) = 0;
+    // The names of the ports OpenPort counts, in its order.
+    virtual std::vector<std::string> GetPortNames() = 0;
     virtual ~IMidiOutputPortFactory() = default;
 };
+
+// The names of the platform's MIDI outputs, in the platform's order; none
+// without a MIDI system.
+std::vector<std::string> GetPlatformMidiOutputNames();
 
 // Ports through the platform's MIDI outputs (the ALSA sequencer on Linux).
 std::unique_ptr<IMidiOutputPortFactory> MakeJuceMidiOutputPortFactory();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
 
 #include "basictools/CException.h"
 #include "basictools/files/PathUtils.h"
@@ -65,6 +66,42 @@ std::string IncludedMapPath(const std::string& includingFile, const std::string&
     return GetParentFolder(includingFile) + "/" + attribute;
 }
 
+// Paces the values sent to the controller, on the message thread.
+class OutputMidiManager::PacingTimer : public juce::Timer
+{
+public:
+    explicit PacingTimer(OutputMidiManager& manager) : mManager(manager) {}
+    void timerCallback() override
+    {
+        // Nothing may escape into the toolkit's callback.
+        try
+        {
+            mManager.TimerCallback();
+        }
+        catch (const std::exception& error)
+        {
+            BRENVIK_LOG_AT("midi", kLogError, "Pending MIDI values not sent: ", error.what());
+        }
+    }
+
+private:
+    OutputMidiManager& mManager;
+};
+
+void OutputMidiManager::StartTimer()
+{
+    mTimerRunning = true;
+    // Without a message loop (tests) the ticks are driven by hand.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        mTimer->startTimer(1);
+}
+
+void OutputMidiManager::StopTimer()
+{
+    mTimerRunning = false;
+    mTimer->stopTimer();
+}
+
 OutputMidiManager::PortLockGuard::PortLockGuard(std::atomic<bool>& lock) : mLock(lock)
 {
     while (mLock.exchange(true, std::memory_order_acquire))
@@ -78,7 +115,8 @@ OutputMidiManager::OutputMidiManager(BaseController* controller, MidiRPN::Format
 
 OutputMidiManager::OutputMidiManager(BaseController* controller, MidiRPN::Format format,
                                      std::unique_ptr<IMidiOutputPortFactory> factory, bool startSendThread)
-    : mController(controller), mPortFactory(std::move(factory)), mRpnFormat(format)
+    : mTimer(std::make_unique<PacingTimer>(*this)), mController(controller), mPortFactory(std::move(factory)),
+      mRpnFormat(format)
 {
     if (mPortFactory == nullptr)
         mPortFactory = MakePlatformPortFactory();
@@ -96,6 +134,7 @@ OutputMidiManager::~OutputMidiManager()
     }
     if (mSendThread.joinable())
         mSendThread.join();
+    mTimer.reset();
     mOutputPort.reset();
     mPortFactory.reset();
 }

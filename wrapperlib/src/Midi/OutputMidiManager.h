@@ -9,11 +9,15 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "wrapperlib/src/BrenvikProcessor/SpscRing.h"
 #include "wrapperlib/src/Midi/ControllerDescription.h"
 #include "wrapperlib/src/Midi/MidiRPN.h"
+#include "wrapperlib/src/Params/ParamSource.h"
+#include "wrapperlib/src/Params/ParamValue.h"
 
 namespace juce
 {
@@ -29,7 +33,6 @@ namespace Brenvik::WrapperLib
 {
 
 class BaseController;
-class ParamValue;
 class IMidiOutputPort;
 class IMidiOutputPortFactory;
 
@@ -112,9 +115,41 @@ public:
     const std::string& GetOpenedPortName() const { return mOpenedPortName; }
     std::string GetOpenPortErrorMessage() const;
 
+    // Makes the description current: the old controller's close actions go
+    // to the old port, then the new one's port is looked for among
+    // portNames (given names first, else the last matching port) and
+    // opened. 0: a port failed to open, 1: opened, 2: nothing to open.
+    virtual int SetCurrentController(const ControllerDescription& description,
+                                     const std::vector<std::string>& portNames, std::string& inputName,
+                                     std::string& outputName);
+    // Opens the port at index (none below 0) and runs the init actions.
+    virtual int SetMidiOutput(const ControllerDescription& description, const std::string& inputName,
+                              const std::string& outputName, int index);
+    // Selects the first controller with an input of that name; false when
+    // none has one.
+    bool SelectControllerByMidiInput(const std::string& inputName);
+    // The current controller's close actions, when it has that input.
+    void CloseControllerByMidiInput(const std::string& inputName);
+    // Appends a controller's name for each of its outputs among the ports.
+    void GetConnectedControllerNames(std::vector<std::string>& names);
+    std::string GetMidiInputName() const;
+    std::string GetMidiOutputName() const;
+
+    // A parameter's change: sent through the current controller's actions
+    // unless its origin says the controller knows it already.
+    virtual void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource origin);
+    virtual bool IgnoresChangeOrigin(ParamSource origin) const;
+    // One tick of the pacing timer: sends pending values, one per tick when
+    // the controller asks for pacing.
+    void TimerCallback();
+    bool IsTimerRunning() const { return mTimerRunning; }
+    virtual void RunInitActions(const ControllerDescription& description);
+    virtual void RunCloseActions(const ControllerDescription& description);
+    // Sends unless only changes are sent and the value is the last one.
+    bool SendIfNeeded(const OutputAction& action, const ParamValue& value);
     // Sends the action's messages for the value on the open port, under the
     // port lock; nothing without a port.
-    void ExecuteAction(const OutputAction& action, const ParamValue& value);
+    virtual void ExecuteAction(const OutputAction& action, const ParamValue& value);
     // While set, "rpn" and "nrpn" actions send nothing.
     void SetRpnNrpnOutputMuted(bool muted) { mRpnNrpnOutputMuted = muted; }
 
@@ -184,7 +219,12 @@ protected:
     };
 
 private:
+    class PacingTimer;
     struct LoadContext;
+    ControllerDescription* CurrentDescription();
+    void HandleAction(OutputAction& action, uint32_t id, const ParamValue& value, ParamSource origin);
+    void StartTimer();
+    void StopTimer();
     std::vector<std::string> ParseControllerNames(const std::string& path, bool requireDefault,
                                                   std::vector<std::string>& visited) const;
     void ParseControllerNodes(const LoadContext& context, const rapidxml::xml_node<char>* root);
@@ -201,6 +241,12 @@ private:
     int32_t mPatchIdSetValues = 0;
     int32_t mPatchIdGlobal = 0;
     std::string mCurrentControllerName;
+    std::string mInputName;
+    std::string mOutputName;
+    std::unordered_map<uint32_t, ParamValue> mLastSentValues;
+    std::vector<std::pair<uint32_t, ParamValue>> mPendingAsyncValues;
+    std::unique_ptr<PacingTimer> mTimer;
+    bool mTimerRunning = false;
     std::function<std::string()> mPreferredController;
     std::function<int32_t(uint32_t)> mParamItemCount;
     std::string mProductFilePath;

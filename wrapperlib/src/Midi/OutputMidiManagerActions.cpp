@@ -468,6 +468,12 @@ bool HasActionHandler(OutputMessageType type, uint64_t version)
            ((kActionTypeRules[index].versions >> (version - 1)) & 1u) != 0;
 }
 
+std::string GetMessageTypeName(OutputMessageType type)
+{
+    const size_t index = static_cast<size_t>(type);
+    return index < kActionTypeRules.size() ? std::string(kActionTypeRules[index].name) : std::string();
+}
+
 void OutputMidiManager::ParseActions(ControllerDescription& description, const XmlNode* controller,
                                      const ParamIdLookup& lookup)
 {

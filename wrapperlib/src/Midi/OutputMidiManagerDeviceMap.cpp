@@ -300,13 +300,4 @@ const ControllerDescription& OutputMidiManager::FindController(const std::string
     return mEmptyController;
 }
 
-bool OutputMidiManager::SelectController(const std::string& name)
-{
-    CloseOutputPort();
-    mCurrentControllerName = FindController(name).name;
-    mPatchIdSetValues = FindController(mCurrentControllerName).patchIdSetValues;
-    mPatchIdGlobal = FindController(mCurrentControllerName).patchIdGlobal;
-    return true;
-}
-
 } // namespace Brenvik::WrapperLib

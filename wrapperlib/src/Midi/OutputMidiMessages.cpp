@@ -342,25 +342,38 @@ void OutputMidiManager::ExecuteAction(const OutputAction& action, const ParamVal
 {
     if (mOutputPort == nullptr)
         return;
-    if (action.mType == OutputMessageType::kSendCurrentValues)
-        return;
-    if (!HasActionHandler(action.mType, action.mVersion))
+    if (action.mVersion < 1 || action.mVersion > kMaxProtocolVersion)
     {
-        BRENVIK_LOG_AT("midi", kLogError, "No message for action type ", static_cast<int>(action.mType),
-                       " version ", action.mVersion);
+        BRENVIK_LOG_AT("midi", kLogError, "OutputMidiManager: Unknown protocol version '", action.mVersion,
+                       "'");
         return;
     }
-    PortLockGuard lock(mPortLock);
-    try
+    if (static_cast<size_t>(action.mType) >= kMessageTypeCount)
     {
-        MessageEncoder(*mOutputPort, action, value, static_cast<uint8_t>(mPatchIdSetValues),
-                       static_cast<uint8_t>(mPatchIdGlobal))
-            .Encode(mRpnNrpnOutputMuted, mRpnFormat);
+        BRENVIK_LOG_AT("midi", kLogError, "OutputMidiManager: Unknown action");
+        return;
     }
-    catch (const std::exception& error)
+    if (action.mType != OutputMessageType::kSendCurrentValues)
     {
-        BRENVIK_LOG_AT("midi", kLogError, "Action not sent: ", error.what());
+        if (!HasActionHandler(action.mType, action.mVersion))
+            BRENVIK_LOG_AT("midi", kLogError, "OutputMidiManager: No action ",
+                           GetMessageTypeName(action.mType), " for protocol version ", action.mVersion);
+        else
+        {
+            PortLockGuard lock(mPortLock);
+            try
+            {
+                MessageEncoder(*mOutputPort, action, value, static_cast<uint8_t>(mPatchIdSetValues),
+                               static_cast<uint8_t>(mPatchIdGlobal))
+                    .Encode(mRpnNrpnOutputMuted, mRpnFormat);
+            }
+            catch (const std::exception& error)
+            {
+                BRENVIK_LOG_AT("midi", kLogError, "Action not sent: ", error.what());
+            }
+        }
     }
+    mLastSentValues.insert_or_assign(action.mParamId, value);
 }
 
 } // namespace Brenvik::WrapperLib

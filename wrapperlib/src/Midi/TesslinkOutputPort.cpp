@@ -113,6 +113,7 @@ public:
     {
         return nullptr;
     }
+    std::vector<std::string> GetPortNames() override { return GetPlatformMidiOutputNames(); }
     std::string GetOpenPortErrorMessage(const std::string& name) override
     {
         return "To enjoy full controller integration with feedback, please disable the MIDI Port called " +

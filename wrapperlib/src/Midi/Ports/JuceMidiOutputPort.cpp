@@ -60,6 +60,7 @@ public:
     {
         return "Couldn't open port " + name + ".";
     }
+    std::vector<std::string> GetPortNames() override { return GetPlatformMidiOutputNames(); }
 
 private:
     template <typename OpenDevice> std::unique_ptr<IMidiOutputPort> Open(OpenDevice openDevice)
@@ -80,6 +81,14 @@ private:
 };
 
 } // namespace
+
+std::vector<std::string> GetPlatformMidiOutputNames()
+{
+    std::vector<std::string> names;
+    for (const juce::MidiDeviceInfo& device : juce::MidiOutput::getAvailableDevices())
+        names.push_back(device.name.toStdString());
+    return names;
+}
 
 std::unique_ptr<IMidiOutputPortFactory> MakeJuceMidiOutputPortFactory()
 {
