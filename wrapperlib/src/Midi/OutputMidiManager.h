@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -16,6 +17,7 @@
 #include "wrapperlib/src/BrenvikProcessor/SpscRing.h"
 #include "wrapperlib/src/Midi/ControllerDescription.h"
 #include "wrapperlib/src/Midi/MidiRPN.h"
+#include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/Params/ParamValue.h"
 
@@ -47,7 +49,7 @@ inline constexpr std::array<uint8_t, 3> kSysexManufacturerId{0x00, 0x3A, 0x5C};
 // note and value changes in lock-free rings and wakes the send thread, which
 // sends them on the controller's port; the message thread sends on the same
 // port under the port lock.
-class OutputMidiManager
+class OutputMidiManager : public IParamListener
 {
 public:
     static constexpr size_t kQueueCapacity = 512;
@@ -72,7 +74,7 @@ public:
     OutputMidiManager(BaseController* controller, MidiRPN::Format format,
                       std::unique_ptr<IMidiOutputPortFactory> factory, bool startSendThread);
     // Ends the send thread after at most one more pass, then closes the port.
-    virtual ~OutputMidiManager();
+    ~OutputMidiManager() override;
     OutputMidiManager(const OutputMidiManager&) = delete;
     OutputMidiManager& operator=(const OutputMidiManager&) = delete;
 
@@ -137,7 +139,10 @@ public:
 
     // A parameter's change: sent through the current controller's actions
     // unless its origin says the controller knows it already.
-    virtual void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource origin);
+    void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource origin) override;
+    // Listens to every parameter an action of the map names.
+    void RegisterParamListeners(ParamListenerRegistry& registry);
+    const std::set<uint32_t>& GetListenedParams() const { return mListenedParams; }
     virtual bool IgnoresChangeOrigin(ParamSource origin) const;
     // One tick of the pacing timer: sends pending values, one per tick when
     // the controller asks for pacing.
@@ -145,6 +150,7 @@ public:
     bool IsTimerRunning() const { return mTimerRunning; }
     virtual void RunInitActions(const ControllerDescription& description);
     virtual void RunCloseActions(const ControllerDescription& description);
+    void CloseCurrentController() { RunCloseActions(FindController(mCurrentControllerName)); }
     // Sends unless only changes are sent and the value is the last one.
     bool SendIfNeeded(const OutputAction& action, const ParamValue& value);
     // Sends the action's messages for the value on the open port, under the
@@ -235,6 +241,7 @@ private:
     void DrainParamQueue(SpscRing<ParamPacket, kQueueCapacity>& queue);
 
     std::vector<ControllerDescription> mControllers;
+    std::set<uint32_t> mListenedParams;
     const ControllerDescription mEmptyController;
     bool mRpnNrpnOutputMuted = true;
     StandaloneOptions mStandalone;

@@ -194,6 +194,18 @@ std::string OutputMidiManager::GetMidiOutputName() const
     return current.outputNames.empty() ? std::string() : current.outputNames.front();
 }
 
+void OutputMidiManager::RegisterParamListeners(ParamListenerRegistry& registry)
+{
+    mListenedParams.clear();
+    for (const ControllerDescription& controller : mControllers)
+    {
+        for (const auto& [id, action] : controller.paramActions)
+            mListenedParams.insert(id);
+    }
+    for (const uint32_t id : mListenedParams)
+        registry.AddListener(id, this);
+}
+
 bool OutputMidiManager::IgnoresChangeOrigin(ParamSource origin) const
 {
     return origin == ParamSource::kHost || origin == ParamSource::kDisplayOnly;

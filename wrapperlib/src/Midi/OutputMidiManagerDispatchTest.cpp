@@ -167,6 +167,23 @@ TEST(OutputMidiManagerDispatch, OriginsHoldingMergingAndPacing)
     EXPECT_EQ(fixture.Tick(), (DispatchBytes{Value(9, 0x7F), Value(8, 0x7F)}));
 }
 
+TEST(OutputMidiManagerDispatch, TheMapsParametersAreListenedTo)
+{
+    ParamListenerRegistry registry;
+    SelectionFixture fixture;
+    ASSERT_EQ(fixture.Select("K"), 1);
+    fixture.manager.RegisterParamListeners(registry);
+    EXPECT_EQ(fixture.manager.GetListenedParams(), (std::set<uint32_t>{1, 2, 3}));
+    registry.NotifyListeners(1, ParamValue(1.0f), ParamSource::kController);
+    EXPECT_EQ(fixture.Tick(), DispatchBytes{Value(3, 0x7F)});
+    // Letting the controller go sends its close actions only.
+    const size_t before = fixture.ports->Messages().size();
+    fixture.manager.CloseCurrentController();
+    const DispatchBytes all = fixture.ports->Messages();
+    EXPECT_EQ(DispatchBytes(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
+              DispatchBytes{Led(2, 0)});
+}
+
 TEST(OutputMidiManagerDispatch, UnsupportedActionsAreLoggedNotSent)
 {
     SelectionFixture fixture;

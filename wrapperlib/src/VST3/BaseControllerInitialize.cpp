@@ -374,6 +374,7 @@ void BaseController::LoadDeviceMap()
                                                const uint32_t id = nameToId(name);
                                                return id == kInvalidParamId ? -1 : static_cast<int64_t>(id);
                                            });
+        output.RegisterParamListeners(GetListenerRegistry());
     }
     catch (const std::exception& error)
     {
