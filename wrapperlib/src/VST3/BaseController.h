@@ -1006,8 +1006,6 @@ public:
     JuceBrenvikLib::MidiConfigManager& GetMidiConfigManager() { return *mMidiConfigManager; }
     // Created on first use.
     OutputMidiManager& GetOutputMidiManager();
-    // The controllers' names and their device map, from mMidiPrefsPath.
-    void LoadDeviceMap();
     // The MIDI-learn manager that reports its assignment changes here; also
     // gives the mapping manager the writer of its assign mode.
     std::unique_ptr<JuceBrenvikLib::MidiConfigManager> CreateMidiConfigManager();
