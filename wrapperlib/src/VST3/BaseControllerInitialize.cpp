@@ -174,7 +174,8 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
                                                [&nameToId](const std::string& name) -> int64_t
                                                {
                                                    const uint32_t id = nameToId(name);
-                                                   return id == kInvalidParamId ? -1 : static_cast<int64_t>(id);
+                                                   return id == kInvalidParamId ? -1
+                                                                                : static_cast<int64_t>(id);
                                                });
             output.RegisterParamListeners(GetListenerRegistry());
         }
