@@ -109,11 +109,18 @@ morv_add_juce_library(morv_juce_host
   EXTENDS morv_juce
   DEFINITIONS JUCE_PLUGINHOST_VST3=1)
 
+# The platform's MIDI outputs (the ALSA sequencer on Linux), for the
+# hardware controllers' ports only: apart from morv_juce so that its module
+# switch reaches no other unit.
+morv_add_juce_library(morv_juce_midi
+  MODULES juce_audio_devices
+  EXTENDS morv_juce)
+
 # In the sanitizer build JUCE keeps -O1 where the tests spend their time in
 # it (strings and containers, the software renderer, audio buffers); the
 # other modules compile in less than half the time without optimising.
 if(MORV_SANITIZE)
-  foreach(module juce_events juce_data_structures juce_audio_formats juce_gui_basics
+  foreach(module juce_events juce_data_structures juce_audio_formats juce_audio_devices juce_gui_basics
                  juce_gui_extra juce_opengl juce_audio_processors)
     get_target_property(sources ${module} INTERFACE_JUCE_MODULE_SOURCES)
     set_source_files_properties(${sources} PROPERTIES COMPILE_OPTIONS -O0)

@@ -116,6 +116,12 @@ function(morv_add_layer_libraries)
   target_link_libraries(morv_model PUBLIC basictools ziptool vst3sdk morv_juce)
   add_library(morv_core STATIC ${sources_core} $<TARGET_OBJECTS:morv_core_unoptimized>)
   target_link_libraries(morv_core PUBLIC morv_model processorsdk vst3sdk morv_juce)
+  # The platform's MIDI ports compile on their own, the only unit that sees
+  # the audio-devices module.
+  add_library(morv_midi_ports STATIC ${PROJECT_SOURCE_DIR}/wrapperlib/src/Midi/Ports/JuceMidiOutputPort.cpp)
+  target_include_directories(morv_midi_ports PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(morv_midi_ports PRIVATE basictools morv_juce_midi)
+  target_link_libraries(morv_core PRIVATE morv_midi_ports)
   add_library(morv_toolkit STATIC ${sources_toolkit})
   # Only the FFT layer includes the DSP module: its switches stay off the
   # other units, whose compiled objects the cache keeps.

@@ -1,13 +1,20 @@
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
 
+#include "basictools/CException.h"
 #include "basictools/files/PathUtils.h"
 #include "basictools/log/CLog.h"
+#include "basictools/perf/ThreadName.h"
 #include "basictools/xml/XMLAttributes.h"
 #include "basictools/xml/XMLFile.h"
 #include "basictools/xml/XMLUtils.h"
+#include "wrapperlib/src/Midi/MidiOutputPorts.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -15,14 +22,14 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-std::string RequiredName(const XmlNode* node)
+std::string ControllerNameOf(const XmlNode* node)
 {
     const XmlAttribute* name = node->first_attribute("name");
     XMLUtils::RequireAttribute(name, __FILE__, __LINE__, "name");
     return std::string(ValueOf(name));
 }
 
-void AppendNew(std::vector<std::string>& names, const std::vector<std::string>& more)
+void AppendNewNames(std::vector<std::string>& names, const std::vector<std::string>& more)
 {
     for (const std::string& name : more)
     {
@@ -31,23 +38,235 @@ void AppendNew(std::vector<std::string>& names, const std::vector<std::string>& 
     }
 }
 
+std::unique_ptr<IMidiOutputPortFactory> MakePlatformPortFactory()
+{
+    try
+    {
+        // The library would report lock changes on its own thread; nothing
+        // here follows the lock state yet.
+        return MakeTesslinkOutputPortFactory([](int) {});
+    }
+    catch (const std::exception&)
+    {
+        BRENVIK_LOG_AT("midi", kLogError, "tesslinkout.dll not found !");
+        return MakeJuceMidiOutputPortFactory();
+    }
+}
+
+constexpr char kSendThreadName[] = "OutputMidiMgr";
+
 } // namespace
+
+std::string IncludedMapPath(const std::string& includingFile, const std::string& attribute)
+{
+    const std::filesystem::path relative(attribute);
+    const std::filesystem::path normal = relative.lexically_normal();
+    if (attribute.empty() || relative.is_absolute() || normal.empty() || *normal.begin() == "..")
+        BRENVIK_THROW(includingFile + ": include outside the map's folder refused: " + attribute);
+    return GetParentFolder(includingFile) + "/" + attribute;
+}
+
+// Paces the values sent to the controller, on the message thread.
+class OutputMidiManager::PacingTimer : public juce::Timer
+{
+public:
+    explicit PacingTimer(OutputMidiManager& manager) : mManager(manager) {}
+    void timerCallback() override
+    {
+        // Nothing may escape into the toolkit's callback.
+        try
+        {
+            mManager.TimerCallback();
+        }
+        catch (const std::exception& error)
+        {
+            BRENVIK_LOG_AT("midi", kLogError, "Pending MIDI values not sent: ", error.what());
+        }
+    }
+
+private:
+    OutputMidiManager& mManager;
+};
+
+void OutputMidiManager::StartTimer()
+{
+    mTimerRunning = true;
+    // Without a message loop (tests) the ticks are driven by hand.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        mTimer->startTimer(1);
+}
+
+void OutputMidiManager::StopTimer()
+{
+    mTimerRunning = false;
+    mTimer->stopTimer();
+}
+
+OutputMidiManager::PortLockGuard::PortLockGuard(std::atomic<bool>& lock) : mLock(lock)
+{
+    while (mLock.exchange(true, std::memory_order_acquire))
+        sched_yield();
+}
+
+OutputMidiManager::OutputMidiManager(BaseController* controller, MidiRPN::Format format)
+    : OutputMidiManager(controller, format, nullptr, true)
+{
+}
+
+OutputMidiManager::OutputMidiManager(BaseController* controller, MidiRPN::Format format,
+                                     std::unique_ptr<IMidiOutputPortFactory> factory, bool startSendThread)
+    : mTimer(std::make_unique<PacingTimer>(*this)), mController(controller), mPortFactory(std::move(factory)),
+      mRpnFormat(format)
+{
+    if (mPortFactory == nullptr)
+        mPortFactory = MakePlatformPortFactory();
+    if (startSendThread)
+        mSendThread = std::thread([this] { WaitAndSendQueueDataToOutput(); });
+}
+
+OutputMidiManager::~OutputMidiManager()
+{
+    mStopThread.store(true, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> lock(mSendMutex);
+        mWakeThread.store(true, std::memory_order_release);
+        mSendCondition.notify_one();
+    }
+    if (mSendThread.joinable())
+        mSendThread.join();
+    mTimer.reset();
+    mOutputPort.reset();
+    mPortFactory.reset();
+}
+
+bool OutputMidiManager::OpenOutputPort(int index, const std::string& name)
+{
+    std::unique_ptr<IMidiOutputPort> previous;
+    {
+        PortLockGuard lock(mPortLock);
+        previous = std::move(mOutputPort);
+    }
+    if (previous != nullptr)
+    {
+        previous->UnlockPort();
+        previous.reset();
+    }
+    mOpenedPortName = name;
+    std::unique_ptr<IMidiOutputPort> port = mPortFactory->OpenPort(index);
+    if (port == nullptr)
+        return false;
+    PortLockGuard lock(mPortLock);
+    mOutputPort = std::move(port);
+    return true;
+}
+
+void OutputMidiManager::CloseOutputPort()
+{
+    std::unique_ptr<IMidiOutputPort> previous;
+    {
+        PortLockGuard lock(mPortLock);
+        previous = std::move(mOutputPort);
+    }
+}
+
+void OutputMidiManager::UnlockCurrentPort()
+{
+    if (mOutputPort != nullptr)
+        mOutputPort->UnlockPort();
+}
+
+std::string OutputMidiManager::GetOpenPortErrorMessage() const
+{
+    return mPortFactory->GetOpenPortErrorMessage(mOpenedPortName);
+}
+
+bool OutputMidiManager::SendMessageToPort(const juce::MidiMessage& message)
+{
+    return mOutputPort != nullptr && mOutputPort->SendMessageNow(message);
+}
+
+void OutputMidiManager::WaitAndSendQueueDataToOutput()
+{
+    SetCurrentThreadName(kSendThreadName, sizeof(kSendThreadName) - 1);
+    std::unique_lock<std::mutex> lock(mSendMutex);
+    if (mStopThread.load(std::memory_order_acquire))
+        return;
+    for (;;)
+    {
+        mSendCondition.wait(lock, [this] { return mWakeThread.load(std::memory_order_acquire); });
+        mWakeThread.exchange(false, std::memory_order_acq_rel);
+        try
+        {
+            ProcessQueuedParamChanges();
+            ProcessEngineParamChanges();
+            ProcessMidiOutputQueue();
+        }
+        catch (...)
+        {
+            BRENVIK_LOG_AT("message", kLogError,
+                           "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly");
+        }
+        if (mStopThread.load(std::memory_order_acquire))
+            break;
+    }
+}
+
+void OutputMidiManager::DrainParamQueue(SpscRing<ParamPacket, kQueueCapacity>& queue)
+{
+    // Values the engine reports are not sent back to the controller.
+    ParamPacket packet;
+    while (queue.Pop(packet))
+    {
+    }
+}
+
+void OutputMidiManager::ProcessQueuedParamChanges()
+{
+    DrainParamQueue(mParamQueue);
+}
+
+void OutputMidiManager::ProcessEngineParamChanges()
+{
+    DrainParamQueue(mEngineParamQueue);
+}
+
+void OutputMidiManager::ProcessMidiOutputQueue()
+{
+    uint32_t packed = 0;
+    while (mMidiOutputQueue.Pop(packed))
+    {
+        PortLockGuard lock(mPortLock);
+        if (mOutputPort == nullptr)
+        {
+            BRENVIK_LOG_AT("midi", kLogError, "Cannot send midi message. Output port seems closed.");
+            continue;
+        }
+        const juce::MidiMessage message(static_cast<int>(packed & 0xFFu),
+                                        static_cast<int>((packed >> 8) & 0x7Fu),
+                                        static_cast<int>((packed >> 16) & 0x7Fu), 0.0);
+        BRENVIK_LOG("midi", kLogDebug, "[MIDIForward] Send ", message.getDescription().toStdString());
+        SendMessageToPort(message);
+    }
+}
 
 std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& path, bool requireDefault) const
 {
-    return ParseControllerNames(path, requireDefault, 0);
+    std::vector<std::string> visited;
+    return ParseControllerNames(path, requireDefault, visited);
 }
 
 std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& path, bool requireDefault,
-                                                                 int32_t depth) const
+                                                                 std::vector<std::string>& visited) const
 {
-    // Files that include each other would recurse without end.
-    constexpr int32_t kMaxIncludeDepth = 16;
-    if (depth > kMaxIncludeDepth)
+    // Files that include each other are read once.
+    std::error_code error;
+    const std::string canonical = std::filesystem::weakly_canonical(path, error).string();
+    if (std::find(visited.begin(), visited.end(), canonical) != visited.end())
     {
-        BRENVIK_LOG_AT("midi", kLogError, "Includes nested too deep, skipped: ", path);
+        BRENVIK_LOG_AT("midi", kLogError, "Include cycle refused: ", path);
         return {};
     }
+    visited.push_back(canonical);
     XmlDocument document;
     std::string text;
     const XmlNode* root = LoadXmlRoot(path, document, text);
@@ -65,26 +284,25 @@ std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::stri
     std::vector<std::string> names;
     const XmlNode* defaultController = root->first_node("defaultcontroller");
     if (defaultController != nullptr)
-        names.push_back(RequiredName(defaultController));
+        names.push_back(ControllerNameOf(defaultController));
     else if (requireDefault)
         CheckRequiredNode(defaultController, __FILE__, __LINE__, "defaultcontroller");
 
     for (const XmlNode* controller = root->first_node("controller"); controller != nullptr;
          controller = controller->next_sibling("controller"))
-        names.push_back(RequiredName(controller));
+        names.push_back(ControllerNameOf(controller));
 
-    const std::string folder = GetParentFolder(path);
     for (const XmlNode* include = root->first_node("include"); include != nullptr;
          include = include->next_sibling("include"))
     {
         const XmlAttribute* controllers = include->first_attribute("controllers");
         XMLUtils::RequireAttribute(controllers, __FILE__, __LINE__, "controllers");
-        AppendNew(names, ParseControllerNames(folder + "/" + std::string(ValueOf(controllers)), false, depth + 1));
+        AppendNewNames(names, ParseControllerNames(IncludedMapPath(path, std::string(ValueOf(controllers))),
+                                                   false, visited));
     }
 
-    std::error_code error;
     if (requireDefault && !mProductFilePath.empty() && std::filesystem::exists(mProductFilePath, error))
-        AppendNew(names, ParseControllerNames(mProductFilePath, false, depth + 1));
+        AppendNewNames(names, ParseControllerNames(mProductFilePath, false, visited));
     return names;
 }
 

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "basictools/CException.h"
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/Midi/fixtures/FakeMidiPorts.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -10,6 +17,96 @@ namespace
 {
 
 using Names = std::vector<std::string>;
+using MidiBytes = std::vector<uint8_t>;
+using Brenvik::testing::LogCapture;
+using testing::FakeMidiOutputPortFactory;
+using testing::FakePortLog;
+
+bool Logged(const LogCapture& log, const std::string& text)
+{
+    const auto& lines = log.Lines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&text](const std::string& line)
+                         { return line.find(text) != std::string::npos; }) > 0;
+}
+
+int ThreadsNamed(const std::string& name)
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name)
+            ++count;
+    }
+    return count;
+}
+
+std::unique_ptr<OutputMidiManager> MakeFakeManager(const std::shared_ptr<FakePortLog>& log)
+{
+    return std::make_unique<OutputMidiManager>(nullptr, MidiRPN::kUnsigned,
+                                               std::make_unique<FakeMidiOutputPortFactory>(log), true);
+}
+
+TEST(OutputMidiManagerPorts, WithoutTheMakersLibraryThePlatformPortsServe)
+{
+    LogCapture log({"midi"}, kLogError);
+    OutputMidiManager manager;
+    EXPECT_TRUE(Logged(log, "tesslinkout.dll not found !"));
+    EXPECT_EQ(manager.GetRpnFormat(), MidiRPN::kUnsigned);
+    // No sequencer or no device on these machines: nothing at any index.
+    EXPECT_FALSE(manager.OpenOutputPort(4096, "Keys Out "));
+    EXPECT_FALSE(manager.HasOutputPort());
+    EXPECT_TRUE(Logged(log, "Couldn't open port"));
+    EXPECT_EQ(manager.GetOpenPortErrorMessage(), "Couldn't open port Keys Out .");
+    // Sending without a port drops the message with a line of its own.
+    manager.AddMidiMessageOnAudioMidiOutputQueue(0x007BB0u);
+    manager.ProcessMidiOutputQueue();
+    EXPECT_TRUE(Logged(log, "Cannot send midi message. Output port seems closed."));
+}
+
+TEST(OutputMidiManagerPorts, ReplacingAPortUnlocksAndClosesTheOldOne)
+{
+    auto log = std::make_shared<FakePortLog>();
+    log->portCount = 2;
+    auto manager = MakeFakeManager(log);
+    EXPECT_TRUE(manager->OpenOutputPort(0, "A"));
+    EXPECT_TRUE(manager->OpenOutputPort(1, "B"));
+    EXPECT_FALSE(manager->OpenOutputPort(2, "C"));
+    EXPECT_FALSE(manager->HasOutputPort());
+    EXPECT_EQ(manager->GetOpenedPortName(), "C");
+    EXPECT_EQ(log->Calls(), (Names{"open 0", "unlock 0", "close 0", "open 1", "unlock 1", "close 1"}));
+}
+
+TEST(OutputMidiManagerSendThread, NamedAndEndedByTheDestructorAfterOneLastPass)
+{
+    auto log = std::make_shared<FakePortLog>();
+    const int before = ThreadsNamed("OutputMidiMgr");
+    auto manager = MakeFakeManager(log);
+    ASSERT_TRUE(manager->OpenOutputPort(0, "Keys"));
+    EXPECT_TRUE(manager->AddMidiMessageOnAudioMidiOutputQueue(0x007BB0u));
+    manager->WakeSendThread();
+    // The thread named itself before its first wait.
+    while (log->Messages().empty())
+        std::this_thread::yield();
+    EXPECT_EQ(ThreadsNamed("OutputMidiMgr"), before + 1);
+    // Data bytes are cut to seven bits; the status byte is kept whole.
+    EXPECT_TRUE(manager->AddMidiMessageOnAudioMidiOutputQueue(0xFFFF91u));
+    manager.reset();
+    EXPECT_EQ(log->Messages(), (std::vector<MidiBytes>{{0xB0, 0x7B, 0x00}, {0x91, 0x7F, 0x7F}}));
+    EXPECT_EQ(ThreadsNamed("OutputMidiMgr"), before);
+}
+
+TEST(OutputMidiManagerSendThread, ADestroyedIdleManagerSendsNothing)
+{
+    auto log = std::make_shared<FakePortLog>();
+    auto manager = MakeFakeManager(log);
+    ASSERT_TRUE(manager->OpenOutputPort(0, "Keys"));
+    manager.reset();
+    EXPECT_TRUE(log->Messages().empty());
+    EXPECT_EQ(log->Calls(), (Names{"open 0", "close 0"}));
+}
 
 TEST(OutputMidiManagerNames, DefaultControllersAndIncludesInOrder)
 {

@@ -85,7 +85,7 @@ void BaseController::CreateSlotMixer()
 OutputMidiManager& BaseController::GetOutputMidiManager()
 {
     if (mOutputMidiManager == nullptr)
-        mOutputMidiManager = std::make_unique<OutputMidiManager>();
+        mOutputMidiManager = std::make_unique<OutputMidiManager>(this, MidiRPN::kUnsigned);
     return *mOutputMidiManager;
 }
 

@@ -155,10 +155,35 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
 
     ConfigurePresetDatabase();
 
+    mControllerNames.clear();
     if (!mMidiPrefsPath.empty())
-        mControllerNames = GetOutputMidiManager().ParseControllerNames(mMidiPrefsPath, true);
-    else
-        mControllerNames.clear();
+    {
+        // A bad device map costs the controller integration, never the plug-in.
+        OutputMidiManager& output = GetOutputMidiManager();
+        try
+        {
+            mControllerNames = output.ParseControllerNames(mMidiPrefsPath, true);
+            output.SetParamItemCounter(
+                [this](uint32_t id)
+                {
+                    const ItemList* items = GetParamDescriptorById(id).mItemList;
+                    return items != nullptr ? static_cast<int32_t>(items->mNames.size()) : 0;
+                });
+            const std::function<uint32_t(std::string)> nameToId = GetFunParamNameToId(0);
+            output.LoadMIDIControllersFromFile(mMidiPrefsPath,
+                                               [&nameToId](const std::string& name) -> int64_t
+                                               {
+                                                   const uint32_t id = nameToId(name);
+                                                   return id == kInvalidParamId ? -1
+                                                                                : static_cast<int64_t>(id);
+                                               });
+            output.RegisterParamListeners(GetListenerRegistry());
+        }
+        catch (const std::exception& error)
+        {
+            BRENVIK_LOG_AT("midi", kLogError, "Device map not loaded: ", error.what());
+        }
+    }
 
     if (mSlots[0].mInstrumentId == 0)
         mSlots[0].mInstrumentId = kProductInstrument;

@@ -3,6 +3,7 @@
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/VST3/IControllerEditor.h"
@@ -63,6 +64,10 @@ void BaseController::TerminateSteps()
         mPresetManager->mTerminating.store(true, std::memory_order_release);
         mPresetManager->FinishUsageStatistics();
     }
+
+    // The hardware controller hears that it is let go, on its own port only.
+    if (mOutputMidiManager != nullptr)
+        mOutputMidiManager->CloseCurrentController();
 
     for (ControllerSlot& slot : mSlots)
     {

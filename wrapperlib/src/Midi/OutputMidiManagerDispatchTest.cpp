@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/LogCapture.h"
+#include "wrapperlib/src/Midi/MidiOutputPorts.h"
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/Midi/fixtures/FakeMidiPorts.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+using DispatchBytes = std::vector<std::vector<uint8_t>>;
+using PortNames = std::vector<std::string>;
+
+std::vector<uint8_t> DispatchSysex(std::initializer_list<uint8_t> body)
+{
+    std::vector<uint8_t> bytes{0xF0, kSysexManufacturerId[0], kSysexManufacturerId[1],
+                               kSysexManufacturerId[2]};
+    bytes.insert(bytes.end(), body);
+    bytes.push_back(0xF7);
+    return bytes;
+}
+std::vector<uint8_t> Led(uint8_t item, uint8_t value)
+{
+    return DispatchSysex({0x7F, 0x42, 0x02, 0x05, 0x10, item, value});
+}
+std::vector<uint8_t> Value(uint8_t item, uint8_t value)
+{
+    return DispatchSysex({0x7F, 0x42, 0x02, 0x00, 0x00, item, value});
+}
+
+struct SelectionFixture
+{
+    Brenvik::testing::TempFolder folder;
+    std::shared_ptr<testing::FakePortLog> ports = std::make_shared<testing::FakePortLog>();
+    OutputMidiManager manager{nullptr, MidiRPN::kUnsigned,
+                              std::make_unique<testing::FakeMidiOutputPortFactory>(ports), false};
+
+    SelectionFixture()
+    {
+        ports->portCount = 3;
+        ports->portNames = {"Other", "Keys A", "Keys A 2"};
+        folder.Write("map.xml", R"(<rootnode><defaultcontroller name="None"/>
+  <controller name="K" midiname="Keys A" patchid_global="5">
+    <action type="set_led" version="2" init="1" itemid="1"/>
+    <action type="set_led" version="2" on_close="1" itemid="2"/>
+    <action type="set_value" version="2" param="P" itemid="3"/>
+    <action type="set_value" version="2" param="Q" itemid="4" async="1" onlyifchanged="1"/>
+    <action type="set_value" version="2" param="R" itemid="5"/>
+  </controller>
+  <controller name="Sub" substr="1" midiname="Keys A" sleep_between_messages="0">
+    <action type="set_value" version="2" param="P" itemid="9"/><action type="set_value" version="2" param="R" itemid="8"/>
+  </controller>
+  <controller name="Closed" midiname="Keys A" openoutput="0"/>
+</rootnode>)");
+        manager.LoadMIDIControllersFromFile(
+            folder / "map.xml",
+            [](const std::string& name) -> int64_t {
+                return name == "P" ? 1 : name == "Q" ? 2 : name == "R" ? 3 : -1;
+            });
+    }
+    int Select(const std::string& name)
+    {
+        std::string input;
+        std::string output;
+        return manager.SetCurrentController(manager.FindController(name), ports->portNames, input, output);
+    }
+    DispatchBytes Tick()
+    {
+        const size_t before = ports->Messages().size();
+        manager.TimerCallback();
+        const DispatchBytes all = ports->Messages();
+        return DispatchBytes(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    }
+};
+
+TEST(OutputMidiManagerSelection, PortsAreMatchedOpenedAndGreeted)
+{
+    SelectionFixture fixture;
+    EXPECT_EQ(fixture.manager.GetCurrentControllerName(), "None");
+    EXPECT_FALSE(fixture.manager.HasOutputPort());
+
+    EXPECT_EQ(fixture.Select("K"), 1);
+    EXPECT_EQ(fixture.manager.GetMidiOutputName(), "Keys A");
+    EXPECT_EQ(fixture.manager.GetMidiInputName(), "Keys A");
+    // With substr the last port containing the name wins; the old
+    // controller's close message goes out before its port closes.
+    EXPECT_EQ(fixture.Select("Sub"), 1);
+    EXPECT_EQ(fixture.manager.GetMidiOutputName(), "Keys A 2");
+    EXPECT_EQ(fixture.ports->Messages(), (DispatchBytes{Led(1, 127), Led(2, 0)}));
+    EXPECT_EQ(fixture.ports->Calls(), (PortNames{"open 1", "close 1", "open 2"}));
+
+    // Selecting it again keeps the same port.
+    EXPECT_EQ(fixture.Select("Sub"), 1);
+    EXPECT_EQ(fixture.manager.GetMidiOutputName(), "Keys A 2");
+
+    EXPECT_EQ(fixture.Select("Closed"), 2);
+    EXPECT_FALSE(fixture.manager.HasOutputPort());
+    EXPECT_EQ(fixture.manager.GetOpenedPortName(), "Keys A 2");
+    EXPECT_EQ(fixture.manager.GetMidiOutputName(), "Keys A");
+    EXPECT_TRUE(fixture.manager.SelectController("Unknown"));
+    EXPECT_EQ(fixture.manager.GetCurrentControllerName(), "");
+
+    // A port that will not open.
+    fixture.ports->portCount = 1;
+    EXPECT_EQ(fixture.Select("K"), 0);
+
+    PortNames connected;
+    fixture.manager.GetConnectedControllerNames(connected);
+    EXPECT_EQ(connected, (PortNames{"K", "Sub", "Sub", "Closed"}));
+    EXPECT_FALSE(fixture.manager.SelectControllerByMidiInput("Nope"));
+    fixture.ports->portCount = 3;
+    EXPECT_TRUE(fixture.manager.SelectControllerByMidiInput("Keys A"));
+    EXPECT_EQ(fixture.manager.GetCurrentControllerName(), "K");
+}
+
+TEST(OutputMidiManagerDispatch, OriginsHoldingMergingAndPacing)
+{
+    SelectionFixture fixture;
+    ASSERT_EQ(fixture.Select("K"), 1);
+    OutputMidiManager& manager = fixture.manager;
+
+    manager.OnParamChanged(1, ParamValue(0.5f), ParamSource::kController);
+    EXPECT_TRUE(manager.IsTimerRunning());
+    EXPECT_EQ(fixture.Tick(), DispatchBytes{Value(3, 0x40)});
+    EXPECT_TRUE(fixture.Tick().empty());
+    EXPECT_FALSE(manager.IsTimerRunning());
+
+    // Host automation and display-only values are not sent.
+    manager.OnParamChanged(1, ParamValue(0.7f), ParamSource::kHost);
+    manager.OnParamChanged(1, ParamValue(0.7f), ParamSource::kDisplayOnly);
+    EXPECT_FALSE(manager.IsTimerRunning());
+
+    // A value from the controller's own knob is not echoed, and holds the
+    // editor's values back for a while.
+    manager.OnParamChanged(1, ParamValue(0.2f), ParamSource::kMidiLearned);
+    manager.OnParamChanged(1, ParamValue(0.3f), ParamSource::kController);
+    EXPECT_TRUE(fixture.Tick().empty());
+
+    // Merged: one message with the second value.
+    manager.OnParamChanged(2, ParamValue(0.25f), ParamSource::kController);
+    manager.OnParamChanged(2, ParamValue(1.0f), ParamSource::kController);
+    EXPECT_EQ(fixture.Tick(), DispatchBytes{Value(4, 0x7F)});
+    EXPECT_TRUE(fixture.Tick().empty());
+    // Only changes: the controller sent 0.5 itself, so the same value from
+    // the editor is not sent again.
+    manager.OnParamChanged(2, ParamValue(0.5f), ParamSource::kRpn);
+    manager.OnParamChanged(2, ParamValue(0.5f), ParamSource::kController);
+    EXPECT_TRUE(fixture.Tick().empty());
+
+    // Paced: one message per tick, in order.
+    manager.OnParamChanged(3, ParamValue(0.0f), ParamSource::kController);
+    manager.OnParamChanged(2, ParamValue(0.0f), ParamSource::kController);
+    manager.OnParamChanged(3, ParamValue(1.0f), ParamSource::kController);
+    EXPECT_EQ(fixture.Tick(), DispatchBytes{Value(5, 0)});
+    EXPECT_EQ(fixture.Tick(), DispatchBytes{Value(4, 0)});
+    EXPECT_EQ(fixture.Tick(), DispatchBytes{Value(5, 0x7F)});
+    EXPECT_TRUE(fixture.Tick().empty());
+    EXPECT_FALSE(manager.IsTimerRunning());
+
+    // Without pacing one tick sends everything.
+    ASSERT_EQ(fixture.Select("Sub"), 1);
+    manager.OnParamChanged(1, ParamValue(1.0f), ParamSource::kController);
+    manager.OnParamChanged(3, ParamValue(1.0f), ParamSource::kController);
+    EXPECT_EQ(fixture.Tick(), (DispatchBytes{Value(9, 0x7F), Value(8, 0x7F)}));
+}
+
+TEST(OutputMidiManagerDispatch, TheMapsParametersAreListenedTo)
+{
+    ParamListenerRegistry registry;
+    SelectionFixture fixture;
+    ASSERT_EQ(fixture.Select("K"), 1);
+    fixture.manager.RegisterParamListeners(registry);
+    EXPECT_EQ(fixture.manager.GetListenedParams(), (std::set<uint32_t>{1, 2, 3}));
+    registry.NotifyListeners(1, ParamValue(1.0f), ParamSource::kController);
+    EXPECT_EQ(fixture.Tick(), DispatchBytes{Value(3, 0x7F)});
+    // Letting the controller go sends its close actions only.
+    const size_t before = fixture.ports->Messages().size();
+    fixture.manager.CloseCurrentController();
+    const DispatchBytes all = fixture.ports->Messages();
+    EXPECT_EQ(DispatchBytes(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
+              DispatchBytes{Led(2, 0)});
+}
+
+TEST(OutputMidiManagerDispatch, UnsupportedActionsAreLoggedNotSent)
+{
+    SelectionFixture fixture;
+    ASSERT_EQ(fixture.Select("K"), 1);
+    const size_t before = fixture.ports->Messages().size();
+    Brenvik::testing::LogCapture log({"midi"}, kLogError);
+    OutputAction action;
+    action.mVersion = 4;
+    fixture.manager.ExecuteAction(action, ParamValue(1.0f));
+    action.mType = OutputMessageType::kConnect;
+    action.mVersion = 1;
+    fixture.manager.ExecuteAction(action, ParamValue(1.0f));
+    EXPECT_EQ(fixture.ports->Messages().size(), before);
+    const auto& lines = log.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("OutputMidiManager: Unknown protocol version '4'"), std::string::npos);
+    EXPECT_NE(lines[1].find("OutputMidiManager: No action connect for protocol version 1"),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib
