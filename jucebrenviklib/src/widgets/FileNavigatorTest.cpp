@@ -182,7 +182,9 @@ TEST_F(FileNavigatorTest, TheElementSetsDefaultPlaceTitlesAndSelector)
     std::string programData;
     ASSERT_TRUE(GetSystemFolder(kSystemFolderProgramData, programData));
     if (juce::File(programData).isDirectory())
+    {
         EXPECT_EQ(shared->GetDefaultLocation(), juce::File(programData));
+    }
 }
 
 } // namespace

@@ -195,7 +195,9 @@ TEST_F(HistogramTest, AnimationGrowsTheBarsBackWithoutTouchingParameters)
         histogram->timerCallback();
         ++ticks;
         if (ticks == 5)
+        {
             EXPECT_LT(histogram->GetValues()[0], before[0]);
+        }
     }
     EXPECT_EQ(ticks, 11);
     EXPECT_EQ(histogram->GetValues(), before);

@@ -321,7 +321,9 @@ TEST_F(ParamEQTest, TheGridLabelsAndTheGlowingCurveShow)
         drawn += image.getPixelAt(x, y).getGreen() > 0x20 + 8 ? 1 : 0;
         // One sharp column over the background, but for the +15 dB line.
         if (y != static_cast<int>(std::floor(eq->GetGeometry().Row(15.0f))))
+        {
             EXPECT_EQ(image.getPixelAt(x - 1, y).getARGB(), 0xff182028u) << y;
+        }
     }
     // Five drawn, two left out.
     EXPECT_NEAR(drawn, 38 * 5 / 7, 2);

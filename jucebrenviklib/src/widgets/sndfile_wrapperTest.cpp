@@ -83,7 +83,9 @@ TEST_F(SoundFileTest, ReadsWavAiffAndFlacIntoOneVectorPerChannel)
         {
             EXPECT_NEAR(left[k], fixture::RampValue(k, 0), c.tolerance) << k;
             if (c.channels == 2)
+            {
                 EXPECT_NEAR(right[k], fixture::RampValue(k, 1), c.tolerance) << k;
+            }
         }
     }
 }

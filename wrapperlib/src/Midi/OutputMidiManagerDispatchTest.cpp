@@ -14,21 +14,13 @@ namespace
 using DispatchBytes = std::vector<std::vector<uint8_t>>;
 using PortNames = std::vector<std::string>;
 
-std::vector<uint8_t> DispatchSysex(std::initializer_list<uint8_t> body)
-{
-    std::vector<uint8_t> bytes{0xF0, kSysexManufacturerId[0], kSysexManufacturerId[1],
-                               kSysexManufacturerId[2]};
-    bytes.insert(bytes.end(), body);
-    bytes.push_back(0xF7);
-    return bytes;
-}
 std::vector<uint8_t> Led(uint8_t item, uint8_t value)
 {
-    return DispatchSysex({0x7F, 0x42, 0x02, 0x05, 0x10, item, value});
+    return testing::SysexMessage({0x7F, 0x42, 0x02, 0x05, 0x10, item, value});
 }
 std::vector<uint8_t> Value(uint8_t item, uint8_t value)
 {
-    return DispatchSysex({0x7F, 0x42, 0x02, 0x00, 0x00, item, value});
+    return testing::SysexMessage({0x7F, 0x42, 0x02, 0x00, 0x00, item, value});
 }
 
 struct SelectionFixture

@@ -46,15 +46,6 @@ OutputAction MakeAction(OutputMessageType type, uint64_t version, int32_t item)
     return action;
 }
 
-std::vector<uint8_t> Sysex(std::initializer_list<uint8_t> body)
-{
-    std::vector<uint8_t> bytes{0xF0, kSysexManufacturerId[0], kSysexManufacturerId[1],
-                               kSysexManufacturerId[2]};
-    bytes.insert(bytes.end(), body);
-    bytes.push_back(0xF7);
-    return bytes;
-}
-
 TEST(OutputMidiMessages, SingleItemLayoutsByteForByte)
 {
     using T = OutputMessageType;
@@ -66,24 +57,32 @@ TEST(OutputMidiMessages, SingleItemLayoutsByteForByte)
     OutputAction colour3 = MakeAction(T::kSetLedColorString, 3, 8);
     colour3.mValues = {"#FF8000,5", "000000"};
     const std::vector<std::tuple<OutputAction, float, std::vector<uint8_t>>> cases{
-        {MakeAction(T::kSetValue, 2, 5), 0.5f, Sysex({0x7F, 0x42, 0x02, 0x02, 0x00, 0x05, 0x40})},
-        {MakeAction(T::kSetValue, 1, 5), 0.5f, Sysex({0x02, 0x02, 0x03, 0x05, 0x40})},
-        {MakeAction(T::kSetValue, 2, 5), 1.0f, Sysex({0x7F, 0x42, 0x02, 0x02, 0x00, 0x05, 0x7F})},
+        {MakeAction(T::kSetValue, 2, 5), 0.5f,
+         testing::SysexMessage({0x7F, 0x42, 0x02, 0x02, 0x00, 0x05, 0x40})},
+        {MakeAction(T::kSetValue, 1, 5), 0.5f, testing::SysexMessage({0x02, 0x02, 0x03, 0x05, 0x40})},
+        {MakeAction(T::kSetValue, 2, 5), 1.0f,
+         testing::SysexMessage({0x7F, 0x42, 0x02, 0x02, 0x00, 0x05, 0x7F})},
         // NaN is the first step, not undefined behaviour.
-        {MakeAction(T::kSetValue, 2, 5), std::nanf(""), Sysex({0x7F, 0x42, 0x02, 0x02, 0x00, 0x05, 0x00})},
+        {MakeAction(T::kSetValue, 2, 5), std::nanf(""),
+         testing::SysexMessage({0x7F, 0x42, 0x02, 0x02, 0x00, 0x05, 0x00})},
         // Item bytes above seven bits are cut to keep the SysEx whole.
-        {MakeAction(T::kSetValue, 2, 200), 0.0f, Sysex({0x7F, 0x42, 0x02, 0x02, 0x00, 0x48, 0x00})},
-        {MakeAction(T::kSetLed, 1, 2), 0.5f, Sysex({0x02, 0x08, 0x03, 0x02, 0x00})},
-        {MakeAction(T::kSetLed, 1, 2), 0.51f, Sysex({0x02, 0x08, 0x03, 0x02, 0x7F})},
-        {MakeAction(T::kSetLed, 2, 2), 1.0f, Sysex({0x7F, 0x42, 0x02, 0x05, 0x10, 0x02, 0x7F})},
-        {MakeAction(T::kSetLedColor, 2, 3), 1.0f, Sysex({0x7F, 0x42, 0x02, 0x05, 0x11, 0x03, 0x7F})},
-        {MakeAction(T::kSetValueWide, 2, 4), 1.0f, Sysex({0x7F, 0x42, 0x0A, 0x02, 0x00, 0x04, 0x7F, 0x7F})},
-        {wideOn, 0.3f, Sysex({0x7F, 0x42, 0x0A, 0x02, 0x00, 0x04, 0x00, 0x64})},
-        {property, 0.5f, Sysex({0x7F, 0x42, 0x00, 0x02, 0x09, 0x06, 0x03, 0x40, 0x00})},
-        {MakeAction(T::kConnect, 2, 7), 0.0f, Sysex({0x7F, 0x42, 0x00, 0x05, 0x7F, 0x07})},
-        {MakeAction(T::kSoftConnect, 2, -1), 1.0f, Sysex({0x7F, 0x42, 0x00, 0x05, 0x7F, 0x01})},
-        {colour3, 0.0f, Sysex({0x7F, 0x42, 0x00, 0x05, 0x03, 0x08, 0x7F, 0x40, 0x01, 0x05})},
-        {colour3, 1.0f, Sysex({0x7F, 0x42, 0x00, 0x05, 0x03, 0x08, 0x01, 0x01, 0x01, 0x00})},
+        {MakeAction(T::kSetValue, 2, 200), 0.0f,
+         testing::SysexMessage({0x7F, 0x42, 0x02, 0x02, 0x00, 0x48, 0x00})},
+        {MakeAction(T::kSetLed, 1, 2), 0.5f, testing::SysexMessage({0x02, 0x08, 0x03, 0x02, 0x00})},
+        {MakeAction(T::kSetLed, 1, 2), 0.51f, testing::SysexMessage({0x02, 0x08, 0x03, 0x02, 0x7F})},
+        {MakeAction(T::kSetLed, 2, 2), 1.0f,
+         testing::SysexMessage({0x7F, 0x42, 0x02, 0x05, 0x10, 0x02, 0x7F})},
+        {MakeAction(T::kSetLedColor, 2, 3), 1.0f,
+         testing::SysexMessage({0x7F, 0x42, 0x02, 0x05, 0x11, 0x03, 0x7F})},
+        {MakeAction(T::kSetValueWide, 2, 4), 1.0f,
+         testing::SysexMessage({0x7F, 0x42, 0x0A, 0x02, 0x00, 0x04, 0x7F, 0x7F})},
+        {wideOn, 0.3f, testing::SysexMessage({0x7F, 0x42, 0x0A, 0x02, 0x00, 0x04, 0x00, 0x64})},
+        {property, 0.5f, testing::SysexMessage({0x7F, 0x42, 0x00, 0x02, 0x09, 0x06, 0x03, 0x40, 0x00})},
+        {MakeAction(T::kConnect, 2, 7), 0.0f, testing::SysexMessage({0x7F, 0x42, 0x00, 0x05, 0x7F, 0x07})},
+        {MakeAction(T::kSoftConnect, 2, -1), 1.0f,
+         testing::SysexMessage({0x7F, 0x42, 0x00, 0x05, 0x7F, 0x01})},
+        {colour3, 0.0f, testing::SysexMessage({0x7F, 0x42, 0x00, 0x05, 0x03, 0x08, 0x7F, 0x40, 0x01, 0x05})},
+        {colour3, 1.0f, testing::SysexMessage({0x7F, 0x42, 0x00, 0x05, 0x03, 0x08, 0x01, 0x01, 0x01, 0x00})},
     };
     EncodingFixture fixture;
     for (const auto& [action, value, expected] : cases)
@@ -96,7 +95,9 @@ TEST(OutputMidiMessages, ItemListsChooseOneItemAmongExclusiveOnes)
     EncodingFixture fixture;
     OutputAction action = MakeAction(OutputMessageType::kSetValue, 2, -1);
     action.mItems = {3, 0, 7};
-    auto value = [](uint8_t item, uint8_t v) { return Sysex({0x7F, 0x42, 0x02, 0x02, 0x00, item, v}); };
+    auto value = [](uint8_t item, uint8_t v) {
+        return testing::SysexMessage({0x7F, 0x42, 0x02, 0x02, 0x00, item, v});
+    };
     EXPECT_EQ(fixture.Send(action, ParamValue(1.0f)), (SentBytes{value(3, 0), value(7, 0), value(7, 127)}));
     EXPECT_EQ(fixture.Send(action, ParamValue(0.4f)), (SentBytes{value(3, 0), value(7, 0)}));
     action.mUseMultipleItems = true;
@@ -117,11 +118,11 @@ TEST(OutputMidiMessages, DisplayTextsAreCutAndMasked)
     EXPECT_TRUE(fixture.Send(lcd, ParamValue(0.5f)).empty());
     // A stray 0xF7 would end the message early.
     EXPECT_EQ(fixture.Send(lcd, ParamValue(std::string("A\0B\xF7", 4))),
-              SentBytes{Sysex({0x7F, 0x42, 0x04, 0x05, 0x60, 'A', 0x00, 'B', 0x77})});
+              SentBytes{testing::SysexMessage({0x7F, 0x42, 0x04, 0x05, 0x60, 'A', 0x00, 'B', 0x77})});
     OutputAction lcd3 = MakeAction(OutputMessageType::kLcd, 3, -1);
     lcd3.mSubCommandId = 2;
     EXPECT_EQ(fixture.Send(lcd3, ParamValue(std::string("Hi"))),
-              SentBytes{Sysex({0x7F, 0x42, 0x00, 0x05, 0x02, 'H', 'i'})});
+              SentBytes{testing::SysexMessage({0x7F, 0x42, 0x00, 0x05, 0x02, 'H', 'i'})});
 }
 
 TEST(OutputMidiMessages, RpnAndNrpnAreFourControllersAndMutedByDefault)
