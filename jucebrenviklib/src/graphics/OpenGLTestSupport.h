@@ -1,10 +1,13 @@
 #pragma once
 
+#include <atomic>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <juce_opengl/juce_opengl.h>
 
+#include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 
 namespace Brenvik::JuceBrenvikLib::testing
@@ -25,6 +28,21 @@ protected:
     }
 
     WrapperLib::MessageThread::ScopedUser mUser;
+};
+
+// A base view that allows OpenGL and tells when the context reported its
+// version.
+class OpenGLTestBaseView : public juce::Component, public DeclarativeUI::IBaseView
+{
+public:
+    juce::Component& GetBaseViewComponent() override { return *this; }
+    DeclarativeUI::UIBuilder* GetUIBuilder() const override { return nullptr; }
+    void SetGuiLoaded(bool) override {}
+    bool IsOpenGLRenderingAllowed() override { return true; }
+    void SetOpenGLVersion(const std::string& text) override { hasVersion = !text.empty(); }
+    void OnScaleChanged() override {}
+
+    std::atomic<bool> hasVersion{false};
 };
 
 // The frame buffer's width x height pixels from the bottom left, opaque and

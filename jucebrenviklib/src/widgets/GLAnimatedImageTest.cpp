@@ -68,19 +68,6 @@ TEST(GLAnimatedImageTest, TheFactoryMakesAnOpenGLWidgetThatPaintsNothingInSoftwa
     EXPECT_FALSE(image->GetDisplayedImage().isValid());
 }
 
-class GLImageTestBaseView : public juce::Component, public IBaseView
-{
-public:
-    juce::Component& GetBaseViewComponent() override { return *this; }
-    DeclarativeUI::UIBuilder* GetUIBuilder() const override { return nullptr; }
-    void SetGuiLoaded(bool) override {}
-    bool IsOpenGLRenderingAllowed() override { return true; }
-    void SetOpenGLVersion(const std::string& text) override { hasVersion = !text.empty(); }
-    void OnScaleChanged() override {}
-
-    std::atomic<bool> hasVersion{false};
-};
-
 // What the render thread saw after one frame.
 struct GLImageTestFrameState
 {
@@ -153,13 +140,13 @@ class GLAnimatedImageOpenGLRenderTest : public testing::OpenGLOptInTest
 
 TEST_F(GLAnimatedImageOpenGLRenderTest, FramesAreUploadedOnceAndFreedOnTheRenderThread)
 {
-    std::unique_ptr<GLImageTestBaseView> view;
+    std::unique_ptr<testing::OpenGLTestBaseView> view;
     std::unique_ptr<GLImageTestRoot> root;
     GLAnimatedImage* image = nullptr;
     MessageThread::CallSync(
         [&]
         {
-            view = std::make_unique<GLImageTestBaseView>();
+            view = std::make_unique<testing::OpenGLTestBaseView>();
             view->setBounds(0, 0, kGLImageTestWidth, kGLImageTestHeight);
             view->addToDesktop(0);
             view->setVisible(true);

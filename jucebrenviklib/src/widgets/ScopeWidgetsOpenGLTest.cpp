@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
 #include "jucebrenviklib/src/basics/AudioHistoryBuffer.h"
+#include "jucebrenviklib/src/graphics/OpenGLTestSupport.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/CircularBandsViewer.h"
 #include "jucebrenviklib/src/widgets/EnvFollowerVisualizer.h"
@@ -31,19 +32,6 @@ using WrapperLib::MessageThread;
 constexpr int kScopeGLWidth = 200;
 constexpr int kScopeGLHeight = 120;
 
-class ScopeGLBaseView : public juce::Component, public DeclarativeUI::IBaseView
-{
-public:
-    juce::Component& GetBaseViewComponent() override { return *this; }
-    DeclarativeUI::UIBuilder* GetUIBuilder() const override { return nullptr; }
-    void SetGuiLoaded(bool) override {}
-    bool IsOpenGLRenderingAllowed() override { return true; }
-    void SetOpenGLVersion(const std::string& text) override { hasVersion = !text.empty(); }
-    void OnScaleChanged() override {}
-
-    std::atomic<bool> hasVersion{false};
-};
-
 // The root view, reading each frame back on the render thread.
 class ScopeGLRoot : public DeclarativeUI::ViewComp
 {
@@ -55,19 +43,7 @@ public:
         DeclarativeUI::ViewComp::renderOpenGL();
         if (!IsFrameRendered())
             return;
-        using namespace juce::gl;
-        glDisable(GL_SCISSOR_TEST);
-        std::vector<juce::uint8> pixels(static_cast<size_t>(kScopeGLWidth * kScopeGLHeight * 4));
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kScopeGLWidth, kScopeGLHeight, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
-        juce::Image image(juce::Image::ARGB, kScopeGLWidth, kScopeGLHeight, true, juce::SoftwareImageType());
-        for (int y = 0; y < kScopeGLHeight; ++y)
-            for (int x = 0; x < kScopeGLWidth; ++x)
-            {
-                const juce::uint8* p =
-                    pixels.data() + static_cast<size_t>(((kScopeGLHeight - 1 - y) * kScopeGLWidth + x) * 4);
-                image.setPixelAt(x, y, juce::Colour(p[2], p[1], p[0], static_cast<juce::uint8>(255)));
-            }
+        const juce::Image image = testing::ReadBackOpenGLFrame(kScopeGLWidth, kScopeGLHeight);
         std::lock_guard<std::mutex> lock(mutex);
         last = image;
         ++frames;
@@ -100,16 +76,15 @@ private:
     int frames = 0;
 };
 
-// Opt-in, as the other OpenGL tests: scripts/test runs the suites named
-// *OpenGLRenderTest with MORV_OPENGL_TESTS=1 on an X display with GLX.
-class ScopeWidgetsOpenGLRenderTest : public ::testing::Test
+// Opt-in, as the other OpenGL tests.
+class ScopeWidgetsOpenGLRenderTest : public testing::OpenGLOptInTest
 {
 protected:
     void SetUp() override
     {
-        if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty() ||
-            juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
-            GTEST_SKIP() << "needs MORV_OPENGL_TESTS and an X display";
+        testing::OpenGLOptInTest::SetUp();
+        if (IsSkipped())
+            return;
         model.params[1] = {"Stream", {}, 0.0f, 0.0f, 8, std::vector<uint8_t>(8, 0)};
         model.params[2] = {"Notes", {}, 0.0f, 0.0f, 64, std::vector<uint8_t>(64, 0)};
         for (uint32_t j = 0; j < 4; ++j)
@@ -123,7 +98,7 @@ protected:
         MessageThread::CallSync(
             [&]
             {
-                view = std::make_unique<ScopeGLBaseView>();
+                view = std::make_unique<testing::OpenGLTestBaseView>();
                 view->setBounds(0, 0, kScopeGLWidth, kScopeGLHeight);
                 view->addToDesktop(0);
                 view->setVisible(true);
@@ -153,9 +128,8 @@ protected:
             });
     }
 
-    MessageThread::ScopedUser user;
     DeclarativeUI::testing::FakeControllerGenerator model;
-    std::unique_ptr<ScopeGLBaseView> view;
+    std::unique_ptr<testing::OpenGLTestBaseView> view;
     std::unique_ptr<ScopeGLRoot> root;
     DeclarativeUI::SmartComponent* shown = nullptr;
 };
