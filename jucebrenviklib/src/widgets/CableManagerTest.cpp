@@ -11,6 +11,7 @@
 #include "jucebrenviklib/src/actions/ViewActionTestSupport.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/CablePins.h"
+#include "jucebrenviklib/src/widgets/DesktopMouseTestSupport.h"
 #include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -70,9 +71,12 @@ protected:
             manager->SetPresetManager(&undo);
         return manager;
     }
+    // The cables fade near the display's pointer: it is parked away first,
+    // and the suite runs while no other test moves it.
     void ShowOnDesktop()
     {
         WrapperLib::InstallX11ErrorHandler();
+        testing::DesktopMouse::ParkPointer();
         root.addToDesktop(0);
         root.setVisible(true);
     }

@@ -24,6 +24,17 @@ public:
         juce::ModifierKeys::currentModifiers = {};
         if (mHost != nullptr)
             mHost->removeFromDesktop();
+        ParkPointer();
+    }
+
+    // Moves the display's pointer to the screen's far corner, away from the
+    // windows tests open at its top left: a window that appears under the
+    // pointer gets it as a hover.
+    static void ParkPointer()
+    {
+        if (const juce::Displays::Display* display =
+                juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+            juce::Desktop::setMousePosition(display->totalArea.getBottomRight() - juce::Point<int>(1, 1));
     }
 
     // Shows the content in its window; the first event does it too.
