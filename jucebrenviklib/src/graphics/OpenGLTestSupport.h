@@ -1,6 +1,9 @@
 #pragma once
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,10 +42,69 @@ public:
     DeclarativeUI::UIBuilder* GetUIBuilder() const override { return nullptr; }
     void SetGuiLoaded(bool) override {}
     bool IsOpenGLRenderingAllowed() override { return true; }
-    void SetOpenGLVersion(const std::string& text) override { hasVersion = !text.empty(); }
+    void SetOpenGLVersion(const std::string& text) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mHasVersion = !text.empty();
+        }
+        mReported.notify_all();
+    }
     void OnScaleChanged() override {}
 
-    std::atomic<bool> hasVersion{false};
+    // Whether the context reported a version within the bound: a display
+    // without OpenGL never does.
+    bool WaitForVersion(std::chrono::milliseconds bound = std::chrono::seconds(5))
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        return mReported.wait_for(lock, bound, [this] { return mHasVersion; });
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mReported;
+    bool mHasVersion = false;
+};
+
+// Frames the render thread counts, and a wait for the next ones.
+class OpenGLFrameCounter
+{
+public:
+    int Count()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mFrames;
+    }
+    // Render thread: a frame is done.
+    void Rendered()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            ++mFrames;
+        }
+        mRendered.notify_all();
+    }
+    // Until more than count frames were rendered, asking for one with
+    // request every 20 ms; false when the bound passes first.
+    bool WaitBeyond(int count, const std::function<void()>& request,
+                    std::chrono::milliseconds bound = std::chrono::seconds(5))
+    {
+        const auto end = std::chrono::steady_clock::now() + bound;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            if (request)
+                request();
+            std::unique_lock<std::mutex> lock(mMutex);
+            if (mRendered.wait_for(lock, std::chrono::milliseconds(20), [&] { return mFrames > count; }))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mRendered;
+    int mFrames = 0;
 };
 
 // The frame buffer's width x height pixels from the bottom left, opaque and

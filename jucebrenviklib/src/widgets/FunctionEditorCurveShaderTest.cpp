@@ -91,8 +91,11 @@ public:
                                mProgram->addFragmentShader(kCurveGLFragment) && mProgram->link();
             if (!built)
             {
-                std::lock_guard<std::mutex> lock(mMutex);
-                mError = mProgram->getLastError().toStdString();
+                {
+                    std::lock_guard<std::mutex> lock(mMutex);
+                    mError = mProgram->getLastError().toStdString();
+                }
+                mFrames.Rendered();
                 return;
             }
         }
@@ -111,17 +114,22 @@ public:
         glUseProgram(0);
 
         const juce::Image image = testing::ReadBackOpenGLFrame(kCurveGLWidth, kCurveGLHeight);
-        std::lock_guard<std::mutex> lock(mMutex);
-        mFrame = image;
-        mGlError = static_cast<int>(glGetError());
-        ++mFrames;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mFrame = image;
+            mGlError = static_cast<int>(glGetError());
+            ++mDrawn;
+        }
+        mFrames.Rendered();
     }
 
-    // The last frame; frames counts them.
-    juce::Image LastFrame(int& frames, int& glError, std::string& error)
+    // Waits up to 5 s for a second drawn frame (a failed shader ends the
+    // wait at once); the last frame, with frames counting those drawn.
+    juce::Image WaitForSecondFrame(int& frames, int& glError, std::string& error)
     {
+        mFrames.WaitBeyond(1, {});
         std::lock_guard<std::mutex> lock(mMutex);
-        frames = mFrames;
+        frames = mDrawn;
         glError = mGlError;
         error = mError;
         return mFrame;
@@ -132,7 +140,8 @@ private:
     std::unique_ptr<juce::OpenGLShaderProgram> mProgram;
     std::mutex mMutex;
     juce::Image mFrame;
-    int mFrames = 0;
+    int mDrawn = 0;
+    testing::OpenGLFrameCounter mFrames;
     int mGlError = 0;
     std::string mError;
 };
@@ -180,11 +189,7 @@ TEST_F(FunctionCurveOpenGLRenderTest, TheCurveBatchesReachTheShaderWithTheirUnif
     int frames = 0;
     int glError = 0;
     std::string error;
-    for (int i = 0; i < 250 && frames < 2 && error.empty(); ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        frame = renderer->LastFrame(frames, glError, error);
-    }
+    frame = renderer->WaitForSecondFrame(frames, glError, error);
     MessageThread::CallSync(
         [&]
         {

@@ -170,9 +170,7 @@ TEST_F(GLAnimatedImageOpenGLRenderTest, FramesAreUploadedOnceAndFreedOnTheRender
                 view.reset();
             });
     };
-    for (int i = 0; i < 250 && !view->hasVersion; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (!view->hasVersion)
+    if (!view->WaitForVersion())
     {
         release();
         GTEST_SKIP() << "the X display offers no OpenGL";

@@ -44,36 +44,30 @@ public:
         if (!IsFrameRendered())
             return;
         const juce::Image image = testing::ReadBackOpenGLFrame(kScopeGLWidth, kScopeGLHeight);
-        std::lock_guard<std::mutex> lock(mutex);
-        last = image;
-        ++frames;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            last = image;
+        }
+        frames.Rendered();
     }
 
     // A frame rendered after the call, asked for as widgets ask for one;
-    // invalid after 5 s.
+    // invalid when none came within 5 s.
     juce::Image NextFrame(DeclarativeUI::SmartComponent& widget)
     {
-        int before = 0;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            before = frames;
-        }
-        for (int i = 0; i < 250; ++i)
-        {
-            MessageThread::CallSync([&] { widget.TriggerOpenGLRepaint(); });
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            std::lock_guard<std::mutex> lock(mutex);
-            // The second frame after the call has the call's state.
-            if (frames > before + 1)
-                return last;
-        }
-        return {};
+        // The second frame after the call has the call's state.
+        const int after = frames.Count() + 1;
+        if (!frames.WaitBeyond(after,
+                               [&] { MessageThread::CallSync([&] { widget.TriggerOpenGLRepaint(); }); }))
+            return {};
+        std::lock_guard<std::mutex> lock(mutex);
+        return last;
     }
 
 private:
     std::mutex mutex;
     juce::Image last;
-    int frames = 0;
+    testing::OpenGLFrameCounter frames;
 };
 
 // Opt-in, as the other OpenGL tests.
@@ -111,9 +105,7 @@ protected:
                 root->SetBaseView(view.get());
                 root->InitOpenGL();
             });
-        for (int i = 0; i < 250 && !view->hasVersion; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return view->hasVersion;
+        return view->WaitForVersion();
     }
     void TearDown() override
     {
@@ -142,7 +134,7 @@ TEST_F(ScopeWidgetsOpenGLRenderTest, AFlatTraceIsATealLineAtHalfHeight)
         GTEST_SKIP() << "the X display offers no OpenGL";
     MessageThread::CallSync([&] { scope->UpdateChildrenBounds(); });
     const juce::Image frame = root->NextFrame(*shown);
-    ASSERT_TRUE(frame.isValid());
+    ASSERT_TRUE(frame.isValid()) << "no frame rendered within 5 s";
     testing::WriteSnapshotPng(frame, (testing::detail::BuildFolder() / "opengl-scope.png").string(), 2);
     const juce::Colour core = frame.getPixelAt(100, kScopeGLHeight / 2);
     EXPECT_GT(core.getGreen(), 200);
@@ -163,7 +155,7 @@ TEST_F(ScopeWidgetsOpenGLRenderTest, FullBandsDrawAnOpaqueRingAroundTheCentre)
         GTEST_SKIP() << "the X display offers no OpenGL";
     MessageThread::CallSync([&] { bands->UpdateChildrenBounds(); });
     const juce::Image frame = root->NextFrame(*shown);
-    ASSERT_TRUE(frame.isValid());
+    ASSERT_TRUE(frame.isValid()) << "no frame rendered within 5 s";
     testing::WriteSnapshotPng(frame, (testing::detail::BuildFolder() / "opengl-bands.png").string(), 2);
     // Radius 0.46 of 120 around (100, 60): the curve is red there; the
     // corners stay dark.
@@ -198,7 +190,7 @@ TEST_F(ScopeWidgetsOpenGLRenderTest, TheEnvelopeFollowerDrawsItsBandAndItsThresh
             env->UpdateAfterChildrenLoading();
         });
     const juce::Image frame = root->NextFrame(*shown);
-    ASSERT_TRUE(frame.isValid());
+    ASSERT_TRUE(frame.isValid()) << "no frame rendered within 5 s";
     testing::WriteSnapshotPng(frame, (testing::detail::BuildFolder() / "opengl-env-follower.png").string(),
                               2);
     EXPECT_GT(frame.getPixelAt(100, 0).getBlue(), 200) << "the white threshold line";
@@ -224,7 +216,7 @@ TEST_F(ScopeWidgetsOpenGLRenderTest, TheFeedbackShaderDrawsAFlatHistoryAsALine)
             tracer->Append(std::vector<float>(200, 0.75f));
         });
     const juce::Image frame = root->NextFrame(*shown);
-    ASSERT_TRUE(frame.isValid());
+    ASSERT_TRUE(frame.isValid()) << "no frame rendered within 5 s";
     testing::WriteSnapshotPng(frame, (testing::detail::BuildFolder() / "opengl-feedback.png").string(), 2);
     int lit = 0;
     for (int y = 0; y < kScopeGLHeight; ++y)
