@@ -43,6 +43,7 @@
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/IBaseController.h"
 #include "wrapperlib/src/VST3/IControllerEditor.h"
+#include "wrapperlib/src/VST3/INksPlugin.h"
 #include "wrapperlib/src/VST3/IParamManager.h"
 #include "wrapperlib/src/VST3/IParametersModifier.h"
 #include "wrapperlib/src/VST3/IUndoSystemGetter.h"
@@ -128,7 +129,9 @@ class BaseController : public BaseControllerInitFirst,
                        public IEngineHostController,
                        public Steinberg::Vst::IMidiMapping,
                        public IUserPresetFiles,
-                       public INKSHostNotifierOwner
+                       public INKSHostNotifierOwner,
+                       public INKSMetadataPlugin,
+                       public INKS1Plugin
 {
 public:
     // The source its logs and exceptions name, whichever file of the class
@@ -790,6 +793,11 @@ public:
     // label) per assigned knob, in knob order.
     virtual std::vector<std::pair<uint32_t, std::string>> GetControllerDefaultAssignments();
     static std::string GetDesktopFolder();
+    // INKSMetadataPlugin: the parameter metadata, built afresh, written with
+    // one write; kResultFalse without a stream or when it cannot be encoded.
+    Steinberg::tresult PLUGIN_API writeNksMetadata(Steinberg::IBStream* stream) override;
+    // INKS1Plugin: the host's vendor queries go to the NKS notifier.
+    intptr_t PLUGIN_API nksVendorSpecific(Steinberg::int32 code, intptr_t value, void* data) override;
 
     // Live presets: the twin parameter set a preset loads into in the
     // background, taken over without a gap.

@@ -9,6 +9,7 @@
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/NksMetadata.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -36,6 +37,25 @@ std::vector<std::pair<uint32_t, std::string>> BaseController::GetControllerDefau
 {
     return JuceBrenvikLib::GetControllerDefaultAssignments(
         *mMidiConfigManager, [this](uint32_t id) -> const ParamDescriptor& { return GetParamDescriptorById(id); });
+}
+
+Steinberg::tresult PLUGIN_API BaseController::writeNksMetadata(Steinberg::IBStream* stream)
+{
+    if (stream == nullptr)
+        return Steinberg::kResultFalse;
+    std::string bytes;
+    if (!EncodeNksMetadata(BuildNksMetadata(*this), bytes))
+    {
+        BRENVIK_LOG("parameters", kLogError, "[NKS] Failed to write");
+        return Steinberg::kResultFalse;
+    }
+    stream->write(bytes.data(), static_cast<Steinberg::int32>(bytes.size()), nullptr);
+    return Steinberg::kResultOk;
+}
+
+intptr_t PLUGIN_API BaseController::nksVendorSpecific(Steinberg::int32 code, intptr_t value, void* data)
+{
+    return mNKSNotifier.HandleVendorSpecific(code, value, data);
 }
 
 void BaseController::ExportNksText()
