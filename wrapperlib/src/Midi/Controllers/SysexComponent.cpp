@@ -1,5 +1,6 @@
 #include "wrapperlib/src/Midi/Controllers/SysexComponent.h"
 
+#include <exception>
 #include <functional>
 
 #include "basictools/log/CLog.h"
@@ -46,8 +47,16 @@ void SysexComponent::timerCallback(int timerId)
     if (refreshPending)
     {
         BRENVIK_LOG("controllers", kLogDebug, name, " DisplayImpl() in timerCallback()");
-        DisplayImpl();
         refreshPending = false;
+        // Nothing may escape into the toolkit's timer loop.
+        try
+        {
+            DisplayImpl();
+        }
+        catch (const std::exception& error)
+        {
+            BRENVIK_LOG("controllers", kLogError, name, ": display failed: ", error.what());
+        }
     }
     stopTimer(kRefreshTimer);
 }

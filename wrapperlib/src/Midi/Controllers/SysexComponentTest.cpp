@@ -1,5 +1,6 @@
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include <juce_events/juce_events.h>
 
 #include "basictools/CException.h"
+#include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/Midi/Controllers/SysexComponent.h"
 
 namespace juce
@@ -178,6 +180,32 @@ TEST_F(SysexComponentTest, TwoDisplaysWithinTheRefreshPeriodSendTheSecondAtTheTi
     ASSERT_TRUE(PumpUntil([&] { return !component.isTimerRunning(SysexComponent::kRefreshTimer); }))
         << "the refresh timer kept running";
     EXPECT_EQ(component.sends, 2);
+}
+
+TEST_F(SysexComponentTest, AFailingTimedDisplayIsLoggedAndStopsTheTimer)
+{
+    struct Failing : SysexComponent
+    {
+        using SysexComponent::SysexComponent;
+        void DisplayImpl() override
+        {
+            if (++sends == 2)
+                throw std::runtime_error("port gone");
+        }
+        int sends = 0;
+    } component("Label");
+    component.Activate();
+    Brenvik::testing::LogCapture log({"controllers"}, Brenvik::kLogError);
+    component.Display(false);
+    component.Display(false);
+    ASSERT_TRUE(PumpUntil([&] { return !component.isTimerRunning(SysexComponent::kRefreshTimer); }))
+        << "the refresh timer kept running";
+    EXPECT_EQ(component.sends, 2);
+    EXPECT_FALSE(component.refreshPending);
+    bool logged = false;
+    for (const std::string& line : log.Lines())
+        logged = logged || line.find("Label: display failed: port gone") != std::string::npos;
+    EXPECT_TRUE(logged);
 }
 
 TEST_F(SysexComponentTest, DisplayRules)
