@@ -797,7 +797,7 @@ public:
     // one write; kResultFalse without a stream or when it cannot be encoded.
     Steinberg::tresult PLUGIN_API writeNksMetadata(Steinberg::IBStream* stream) override;
     // INKS1Plugin: the host's vendor queries go to the NKS notifier.
-    intptr_t PLUGIN_API nksVendorSpecific(Steinberg::int32 code, intptr_t value, void* data) override;
+    intptr_t PLUGIN_API nksVendorQuery(Steinberg::int32 code, intptr_t value, void* data) override;
 
     // Live presets: the twin parameter set a preset loads into in the
     // background, taken over without a gap.

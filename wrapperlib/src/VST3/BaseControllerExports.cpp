@@ -53,7 +53,7 @@ Steinberg::tresult PLUGIN_API BaseController::writeNksMetadata(Steinberg::IBStre
     return Steinberg::kResultOk;
 }
 
-intptr_t PLUGIN_API BaseController::nksVendorSpecific(Steinberg::int32 code, intptr_t value, void* data)
+intptr_t PLUGIN_API BaseController::nksVendorQuery(Steinberg::int32 code, intptr_t value, void* data)
 {
     return mNKSNotifier.HandleVendorSpecific(code, value, data);
 }

@@ -21,7 +21,7 @@ class INKS1Plugin : public Steinberg::FUnknown
 {
 public:
     // 1 handled, 0 not.
-    virtual intptr_t PLUGIN_API nksVendorSpecific(Steinberg::int32 code, intptr_t value, void* data) = 0;
+    virtual intptr_t PLUGIN_API nksVendorQuery(Steinberg::int32 code, intptr_t value, void* data) = 0;
 };
 
 inline constexpr Steinberg::TUID kNksMetadataPluginIid =
