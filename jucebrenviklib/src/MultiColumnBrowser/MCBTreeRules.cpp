@@ -7,22 +7,12 @@
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/MultiColumnBrowser/MCBTreeNode.h"
+#include "jucebrenviklib/src/Preset/PresetFile.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
 {
-
-// Joins two path texts with one "/" between them, as a file-system path
-// append does.
-std::string AppendPath(const std::string& left, const std::string& right)
-{
-    if (right.empty())
-        return left;
-    if (left.empty() || left.back() == '/' || right.front() == '/')
-        return left + right;
-    return left + "/" + right;
-}
 
 // The part of a path text after its last "/"; "." for a folder text.
 std::string FileNameOf(const std::string& path)
@@ -102,7 +92,7 @@ MCBTreeNode* MoveChildTo(MCBTreeNode& start, MCBTreeNode& holder, std::string_vi
         return nullptr;
 
     const bool fromRoot = childName.empty() || holder.parent == nullptr;
-    moved->pathText = AppendPath(fromRoot ? std::string() : holder.pathText, moved->pathText);
+    moved->pathText = JoinPresetPath(fromRoot ? std::string() : holder.pathText, moved->pathText);
     moved->isPathRoot = true;
     MCBTreeNode* const node = moved.get();
     destination->AddChild(std::move(moved));
