@@ -138,15 +138,15 @@ MCBTreeNode* MCBBrowserTree::Rebuild(const Hooks& hooks, const std::string& reso
     root = hooks.createDataTree ? hooks.createDataTree() : nullptr;
     if (root == nullptr)
         return nullptr;
-    if (!dummyItem.empty())
-        InsertDummyItem(*root, dummyItem);
-    ApplyDataFiles(*root, dataFiles, resourcesFolder);
+    if (!settings.dummyItem.empty())
+        InsertDummyItem(*root, settings.dummyItem);
+    ApplyDataFiles(*root, settings.dataFiles, resourcesFolder);
     if (hooks.nodeFilter)
         PruneTree(*root, hooks.nodeFilter);
     if (hooks.finalizeTree)
         hooks.finalizeTree(*root);
     selectedNode = hooks.getDefaultItem ? hooks.getDefaultItem(*root) : nullptr;
-    if (preSelection)
+    if (settings.preSelection)
         preSelectedNode = selectedNode;
     return selectedNode;
 }

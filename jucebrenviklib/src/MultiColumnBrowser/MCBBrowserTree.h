@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "jucebrenviklib/src/MultiColumnBrowser/MCBDataFiles.h"
+#include "jucebrenviklib/src/MultiColumnBrowser/MCBBrowserSettings.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -87,7 +87,7 @@ public:
     MCBTreeNode* Rebuild(const Hooks& hooks, const std::string& resourcesFolder);
 
     // The node navigation moves: the pre-selected one with pre-selection.
-    MCBTreeNode* ReferenceNode() const { return preSelection ? preSelectedNode : selectedNode; }
+    MCBTreeNode* ReferenceNode() const { return settings.preSelection ? preSelectedNode : selectedNode; }
 
     // The node at row index of column, following in each earlier column the
     // row rowOf(column) gives (-1 counts as 0).
@@ -106,9 +106,7 @@ public:
     MCBTreeNode* selectedNode = nullptr;
     MCBTreeNode* preSelectedNode = nullptr;
     uint64_t activeColumn = 0;
-    bool preSelection = true;
-    std::string dummyItem;
-    MCBDataFileSettings dataFiles;
+    MCBBrowserSettings settings;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -27,7 +27,7 @@ MCBBrowserTree::Hooks HooksFor(const std::string& tree, const std::string& defau
 TEST(MCBBrowserTreeTest, RebuildsAddTheDummyEntryOnceAndSelectTheDefault)
 {
     MCBBrowserTree browser;
-    browser.dummyItem = "None//None";
+    browser.settings.dummyItem = "None//None";
     const MCBBrowserTree::Hooks hooks = HooksFor("Bass{b1,b2},Keys{k1}", "Bass/b2");
     for (int build = 0; build < 2; ++build)
     {
@@ -41,12 +41,12 @@ TEST(MCBBrowserTreeTest, RebuildsAddTheDummyEntryOnceAndSelectTheDefault)
         EXPECT_FALSE(browser.root->FindNodeByPath("None")->isDummy);
         EXPECT_TRUE(browser.root->FindNodeByPath("None/None")->IsLeaf());
     }
-    browser.dummyItem = "Keys//k1";
+    browser.settings.dummyItem = "Keys//k1";
     browser.Rebuild(hooks, "/nowhere");
     EXPECT_EQ(Write(*browser.root), "Bass{b1,b2},Keys{k1}");
     EXPECT_TRUE(browser.root->FindNodeByPath("Keys/k1")->isDummy);
 
-    browser.preSelection = false;
+    browser.settings.preSelection = false;
     browser.Rebuild(HooksFor("a", "zz"), "/nowhere");
     EXPECT_EQ(browser.selectedNode, nullptr);
     EXPECT_EQ(browser.preSelectedNode, nullptr);
@@ -57,9 +57,9 @@ TEST(MCBBrowserTreeTest, RebuildsRunTheDataFilesThenTheFilterThenTheFinish)
     testing::TempFolder resources;
     resources.Write("order.txt", "Old;##ROOT;##LEGACY\n");
     MCBBrowserTree browser;
-    browser.dataFiles.reorderFile = "order.txt";
+    browser.settings.dataFiles.reorderFile = "order.txt";
     MCBBrowserTree::Hooks hooks = HooksFor("Old{o},Kit{Kick_1.tmp,Kick_2.wav,x.tmp}", "Kit/Kick/2.wav");
-    browser.dataFiles.mergeDelimiter = "_";
+    browser.settings.dataFiles.mergeDelimiter = "_";
     std::string seenByFinish;
     hooks.nodeFilter = [](const MCBTreeNode& node) { return !node.GetName().ends_with(".tmp"); };
     hooks.finalizeTree = [&](MCBTreeNode& root) { seenByFinish = Write(root); };
