@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+class MCBBrowserTree;
+class MCBTreeNode;
+
+// The marks of one shown column: how many rows it has and which row is
+// selected and pre-selected (-1: none).
+struct MCBColumnState
+{
+    int64_t rowCount = 0;
+    int64_t selectedRow = -1;
+    int64_t preSelectedRow = -1;
+};
+
+// Moves a browser's selection and pre-selection through its tree by keys,
+// clicks and steps, keeping the marks of its columns; the widget shows the
+// columns and carries out what the hooks report.
+class MCBNavigator
+{
+public:
+    struct Hooks
+    {
+        std::function<void(std::string_view name, const std::string& value)> emitSignal;
+        // Parameter 0 "selected-item", 1 "pre-selected-item", 2
+        // "selected-item-name", 3 "pre-selected-item-name".
+        std::function<void(int parameter, const std::string& text)> writeParameter;
+        std::function<void()> closeBrowser;
+    };
+
+    enum class Key
+    {
+        Up,
+        Down,
+        Left,
+        Right,
+        Return,
+        Escape,
+        Other,
+    };
+
+    MCBNavigator(MCBBrowserTree& tree, Hooks hooks);
+
+    // Whether the browser used the key.
+    bool KeyPressed(Key key);
+    bool Navigate(int step, bool preSelect, bool forcedWrap, bool descend);
+    bool GoBack(bool preSelect);
+    bool OpenPreselectedCategory(bool preSelect);
+    void SelectNode(MCBTreeNode* node, bool preSelect);
+    void SelectItem(MCBTreeNode* node, bool preSelect);
+    // A single click on a row; whether the reference node moved.
+    bool OnItemClicked(uint64_t column, uint64_t row);
+    // Makes the pre-selected (or, without pre-selection, the selected) leaf
+    // the final choice.
+    void ValidateReference();
+    // Keeps the first count columns.
+    void ShowColumns(uint64_t count);
+    // The columns along the selected node's path after a rebuild, acting on
+    // the selected node's column.
+    void RefreshColumns();
+
+    const std::vector<MCBColumnState>& Columns() const { return mColumns; }
+
+private:
+    MCBColumnState& Column(uint64_t column);
+    void SetRowCount(uint64_t column, int64_t count);
+    // Marks in column the row of the selected node's ancestor there.
+    void MarkSelectedAncestor(uint64_t column, bool preSelect);
+
+    MCBBrowserTree& mTree;
+    Hooks mHooks;
+    std::vector<MCBColumnState> mColumns;
+};
+
+} // namespace Brenvik::JuceBrenvikLib
