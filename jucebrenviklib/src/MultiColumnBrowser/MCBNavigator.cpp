@@ -310,6 +310,102 @@ bool MCBNavigator::OnItemClicked(uint64_t column, uint64_t row)
     return IndexPath(now) != before;
 }
 
+bool MCBNavigator::Next(bool showing)
+{
+    const MCBBrowserSettings& settings = mTree.settings;
+    return Navigate(1, settings.preSelection && showing && !settings.selectOnClick, false, true);
+}
+
+bool MCBNavigator::Previous(bool showing)
+{
+    const MCBBrowserSettings& settings = mTree.settings;
+    return Navigate(-1, settings.preSelection && showing && !settings.selectOnClick, false, true);
+}
+
+bool MCBNavigator::NavigateToNext()
+{
+    return Navigate(1, mTree.settings.preSelection, false, false);
+}
+
+bool MCBNavigator::NavigateToPrevious()
+{
+    return Navigate(-1, mTree.settings.preSelection, false, false);
+}
+
+void MCBNavigator::Validate()
+{
+    if (mTree.preSelectedNode == nullptr || !mTree.preSelectedNode->IsLeaf())
+    {
+        OpenPreselectedCategory(true);
+        return;
+    }
+    ValidateReference();
+}
+
+void MCBNavigator::Back()
+{
+    const MCBTreeNode* reference = mTree.ReferenceNode();
+    if (reference != nullptr && reference->parent != nullptr)
+        GoBack(mTree.settings.preSelection);
+}
+
+void MCBNavigator::SelectRandom(const std::string& restrictionPath)
+{
+    MCBTreeNode* leaf = mTree.PickRandomLeaf(restrictionPath);
+    if (leaf == nullptr)
+        return;
+    RefreshColumnsFor(leaf);
+    SelectNode(leaf, false);
+    ValidateReference();
+    // The columns along the new choice mark it in both ways.
+    RefreshColumns();
+}
+
+bool MCBNavigator::DeleteConfirmed(const std::vector<uint64_t>& path, const std::string& name,
+                                   const std::function<bool(MCBTreeNode&)>& deleteItem)
+{
+    MCBTreeNode* node = mTree.root.get();
+    for (uint64_t position : path)
+        node = node != nullptr ? node->ChildAtIndex(position) : nullptr;
+    if (node == nullptr || node->parent == nullptr || !node->index.has_value() || node->GetName() != name)
+        return false;
+    if (mTree.selectedNode != nullptr && mTree.selectedNode != node && mTree.selectedNode->IsWithin(node))
+        mTree.selectedNode = nullptr;
+    if (!deleteItem || !deleteItem(*node))
+        return false;
+    if (mTree.selectedNode == node)
+    {
+        const uint64_t column = ColumnOf(*node);
+        if (node->depth >= 0 && column < mColumns.size())
+        {
+            const bool forward = mColumns[column].rowCount >= 2;
+            Navigate(forward ? 1 : -1, false, forward, false);
+        }
+        if (mTree.selectedNode == node || mTree.selectedNode == nullptr || mTree.selectedNode->IsWithin(node))
+            mTree.selectedNode = nullptr;
+    }
+    MCBTreeNode* const parent = node->parent;
+    const uint64_t position = *node->index;
+    node->ClearChildren();
+    parent->RemoveChildAt(position);
+    mTree.preSelectedNode = mTree.selectedNode;
+    RefreshColumns();
+    return true;
+}
+
+void MCBNavigator::RefreshColumnsFor(const MCBTreeNode* node)
+{
+    const std::vector<uint64_t> path = IndexPath(node);
+    const MCBTreeNode* current = mTree.root.get();
+    for (uint64_t level = 0; level < path.size() && current != nullptr; ++level)
+    {
+        current = current->ChildAtIndex(path[level]);
+        if (current != nullptr)
+            SetRowCount(level, RowCount(current));
+    }
+    ShowColumns(path.size());
+}
+
 void MCBNavigator::RefreshColumns()
 {
     if (mTree.root == nullptr || mTree.selectedNode == nullptr)
@@ -317,6 +413,7 @@ void MCBNavigator::RefreshColumns()
         ShowColumns(0);
         return;
     }
+    ShowColumns(0);
     mTree.activeColumn = ColumnOf(*mTree.selectedNode);
     const std::vector<uint64_t> path = IndexPath(mTree.selectedNode);
     const MCBTreeNode* node = mTree.root.get();

@@ -61,6 +61,27 @@ public:
     // Makes the pre-selected (or, without pre-selection, the selected) leaf
     // the final choice.
     void ValidateReference();
+    // The view commands. Next and Previous step to the neighbouring entry,
+    // descending to a leaf; they move only the pre-selection while the
+    // browser is on screen with pre-selection on and select-on-click off.
+    bool Next(bool showing);
+    bool Previous(bool showing);
+    bool NavigateToNext();
+    bool NavigateToPrevious();
+    // Enters a pre-selected category, or chooses the pre-selected leaf.
+    void Validate();
+    void Back();
+    // Chooses a random leaf among the categories that share a line of the
+    // restriction file (none: empty path) with the selected one.
+    void SelectRandom(const std::string& restrictionPath);
+
+    // The deletion the user confirmed for the node that was at path with
+    // name when the question was asked; the node is found again, so a
+    // rebuild meanwhile cannot leave it dangling. deleteItem removes it from
+    // the browser's source; false leaves the tree as it is.
+    bool DeleteConfirmed(const std::vector<uint64_t>& path, const std::string& name,
+                         const std::function<bool(MCBTreeNode&)>& deleteItem);
+
     // Keeps the first count columns.
     void ShowColumns(uint64_t count);
     // The columns along the selected node's path after a rebuild, acting on
@@ -72,6 +93,8 @@ public:
 private:
     MCBColumnState& Column(uint64_t column);
     void SetRowCount(uint64_t column, int64_t count);
+    // Gives the columns along node's path their row counts.
+    void RefreshColumnsFor(const MCBTreeNode* node);
     // Marks in column the row of the selected node's ancestor there.
     void MarkSelectedAncestor(uint64_t column, bool preSelect);
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "basictools/files/fixtures/TempFolder.h"
+
 #include "jucebrenviklib/src/MultiColumnBrowser/MCBBrowserTree.h"
 #include "jucebrenviklib/src/MultiColumnBrowser/MCBNavigator.h"
 #include "jucebrenviklib/src/MultiColumnBrowser/MCBTreeNode.h"
@@ -173,6 +177,78 @@ TEST(MCBNavigatorTest, WithoutPreSelectionArrowsMoveTheSelection)
     EXPECT_EQ(rig.Take(), "ParentItemNameChanged=Bass;FirstColumnItemNameChanged=Bass;ItemNameChanged=b2;"
                           "ItemPathChanged=Bassb2;");
     EXPECT_EQ(rig.Marks(), "3:0:0 3:1:1");
+}
+
+TEST(MCBNavigatorTest, CommandsStepValidateAndGoBack)
+{
+    NavigationRig rig(kTree, "Bass/b3");
+    // On screen with select-on-click on, Next moves the selection itself.
+    EXPECT_TRUE(rig.navigator.Next(true));
+    EXPECT_EQ(rig.browser.selectedNode->GetName(), "k1");
+    EXPECT_EQ(rig.Take(), "ParentItemNameChanged=Keys;FirstColumnItemNameChanged=Keys;ItemNameChanged=k1;"
+                          "ItemPathChanged=Keysk1;0=Keysk1;2=k1;");
+    EXPECT_TRUE(rig.navigator.Previous(true));
+    EXPECT_EQ(rig.browser.selectedNode->GetName(), "b3");
+    rig.Take();
+    EXPECT_TRUE(rig.navigator.NavigateToNext());
+    EXPECT_EQ(rig.Take(), "1=Keysk1;3=k1;");
+    EXPECT_EQ(rig.browser.selectedNode->GetName(), "b3");
+
+    rig.navigator.Back();
+    EXPECT_EQ(rig.browser.preSelectedNode->GetName(), "Keys");
+    rig.navigator.Validate();
+    EXPECT_EQ(rig.browser.preSelectedNode->GetName(), "k1");
+    EXPECT_EQ(rig.Take(), "1=Keysk1;3=k1;");
+    rig.navigator.Validate();
+    EXPECT_EQ(rig.browser.selectedNode->GetName(), "k1");
+    EXPECT_NE(rig.Take().find("ItemNameChanged=k1;"), std::string::npos);
+    EXPECT_TRUE(rig.navigator.NavigateToPrevious());
+    EXPECT_EQ(rig.browser.preSelectedNode->GetName(), "b3");
+}
+
+TEST(MCBNavigatorTest, RandomChoicesStayInTheRestrictedCategories)
+{
+    testing::TempFolder resources;
+    const std::string restriction = resources.Write("random.txt", "Keys;Pads\n");
+    NavigationRig rig(kTree, "Keys/k1");
+    std::srand(5);
+    for (int draw = 0; draw < 50; ++draw)
+    {
+        rig.navigator.SelectRandom(restriction);
+        const std::string top(rig.browser.selectedNode->parent->GetName());
+        EXPECT_TRUE(top == "Keys" || top == "Pads") << top;
+        EXPECT_EQ(rig.browser.preSelectedNode, rig.browser.selectedNode);
+    }
+    rig.Take();
+    while (rig.browser.selectedNode->GetName() != "p1")
+        rig.navigator.SelectRandom(restriction);
+    EXPECT_EQ(rig.Marks(), "3:2:2 1:0:0");
+    EXPECT_NE(rig.Take().find("ItemNameChanged=p1;ItemPathChanged=Padsp1;0=Padsp1;2=p1;"), std::string::npos);
+}
+
+TEST(MCBNavigatorTest, ConfirmedDeletionsFindTheirNodeAgain)
+{
+    NavigationRig rig(kTree, "Bass/b2");
+    const auto refuse = [](MCBTreeNode&) { return false; };
+    const auto accept = [](MCBTreeNode&) { return true; };
+    EXPECT_FALSE(rig.navigator.DeleteConfirmed({0, 1}, "b2", refuse));
+    EXPECT_EQ(TreeText::Write(*rig.browser.root), "Bass{b1,b2,b3},Keys{k1,k2},Pads{p1}");
+    // A rebuild moved another node to that place.
+    EXPECT_FALSE(rig.navigator.DeleteConfirmed({0, 1}, "b9", accept));
+    EXPECT_FALSE(rig.navigator.DeleteConfirmed({0, 7}, "b2", accept));
+
+    rig.Take();
+    EXPECT_TRUE(rig.navigator.DeleteConfirmed({0, 1}, "b2", accept));
+    EXPECT_EQ(TreeText::Write(*rig.browser.root), "Bass{b1,b3},Keys{k1,k2},Pads{p1}");
+    EXPECT_EQ(rig.browser.selectedNode->GetName(), "b3");
+    EXPECT_EQ(rig.browser.preSelectedNode, rig.browser.selectedNode);
+    EXPECT_EQ(rig.Marks(), "3:0:0 2:1:1");
+
+    EXPECT_TRUE(rig.navigator.DeleteConfirmed({0}, "Bass", accept));
+    EXPECT_EQ(TreeText::Write(*rig.browser.root), "Keys{k1,k2},Pads{p1}");
+    EXPECT_EQ(rig.browser.selectedNode, nullptr);
+    EXPECT_EQ(rig.browser.preSelectedNode, nullptr);
+    EXPECT_EQ(rig.Marks(), "");
 }
 
 } // namespace
