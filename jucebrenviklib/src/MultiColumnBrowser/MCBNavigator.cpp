@@ -50,6 +50,23 @@ void MCBNavigator::MarkSelectedAncestor(uint64_t column, bool preSelect)
         state.preSelectedRow = state.selectedRow;
 }
 
+void MCBNavigator::Mark(MCBTreeNode& node, bool preSelect)
+{
+    MCBColumnState& state = Column(ColumnOf(node));
+    const auto row = static_cast<int64_t>(*node.index);
+    const bool shown = row < state.rowCount;
+    if (preSelect)
+    {
+        mTree.preSelectedNode = &node;
+        if (shown)
+            state.preSelectedRow = row;
+        return;
+    }
+    mTree.selectedNode = &node;
+    if (shown)
+        state.selectedRow = state.preSelectedRow = row;
+}
+
 void MCBNavigator::ShowColumns(uint64_t count)
 {
     if (count < mColumns.size())
@@ -61,20 +78,7 @@ void MCBNavigator::SelectNode(MCBTreeNode* node, bool preSelect)
     if (node == nullptr || !node->index.has_value())
         return;
     const uint64_t depth = ColumnOf(*node);
-    const auto row = static_cast<int64_t>(*node->index);
-    MCBColumnState& state = Column(depth);
-    if (mTree.settings.preSelection || preSelect)
-    {
-        mTree.preSelectedNode = node;
-        if (row < state.rowCount)
-            state.preSelectedRow = row;
-    }
-    else
-    {
-        mTree.selectedNode = node;
-        if (row < state.rowCount)
-            state.selectedRow = state.preSelectedRow = row;
-    }
+    Mark(*node, mTree.settings.preSelection || preSelect);
 
     const std::vector<uint64_t> selectedPath = IndexPath(mTree.selectedNode);
     const std::vector<uint64_t> nodePath = IndexPath(node);
@@ -116,29 +120,16 @@ void MCBNavigator::SelectItem(MCBTreeNode* node, bool preSelect)
 
     if (node->index.has_value())
     {
-        MCBColumnState& state = Column(depth);
-        const auto row = static_cast<int64_t>(*node->index);
-        if (preSelect)
+        Mark(*node, preSelect);
+        if (!preSelect && node->IsLeaf())
         {
-            mTree.preSelectedNode = node;
-            if (row < state.rowCount)
-                state.preSelectedRow = row;
-        }
-        else
-        {
-            mTree.selectedNode = node;
-            if (row < state.rowCount)
-                state.selectedRow = state.preSelectedRow = row;
-            if (node->IsLeaf())
+            if (mHooks.emitSignal)
             {
-                if (mHooks.emitSignal)
-                {
-                    for (const MCBItemSignal& signal : SelectionSignals(*node))
-                        mHooks.emitSignal(signal.name, signal.value);
-                }
-                pathParameter = 0;
-                nameParameter = 2;
+                for (const MCBItemSignal& signal : SelectionSignals(*node))
+                    mHooks.emitSignal(signal.name, signal.value);
             }
+            pathParameter = 0;
+            nameParameter = 2;
         }
     }
     if (mTree.settings.notifyParamChange && node->IsLeaf() && mHooks.writeParameter)

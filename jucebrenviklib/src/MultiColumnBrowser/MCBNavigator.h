@@ -93,6 +93,9 @@ public:
 private:
     MCBColumnState& Column(uint64_t column);
     void SetRowCount(uint64_t column, int64_t count);
+    // Makes node (which has an index) the pre-selected or the selected node
+    // and marks its row when its column shows it.
+    void Mark(MCBTreeNode& node, bool preSelect);
     // Gives the columns along node's path their row counts.
     void RefreshColumnsFor(const MCBTreeNode* node);
     // Marks in column the row of the selected node's ancestor there.
