@@ -25,4 +25,27 @@ uint64_t RowSlotsFor(int64_t requested, uint64_t current);
 // screen back (negative).
 int64_t ScrollMarginRows(int64_t columnHeight, int64_t rowPitch, bool centre, bool backward);
 
+// Where a copy of a separator template goes in a column: after row index,
+// for a list of columns rows per line (2 or more: a grid, 1: one row per
+// line, 0 or -1: the template's own place). The template's box and the row
+// size are scaled by scale; a coordinate beyond 32 bits becomes the
+// smallest 32-bit integer.
+struct MCBSeparatorBox
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+struct MCBSeparatorPlacement
+{
+    MCBSeparatorBox templateBox;
+    bool isVertical = false;
+    int64_t columns = 1;
+    int64_t rowHeight = 0;
+    int64_t rowWidth = 0;
+    float scale = 1.0f;
+};
+MCBSeparatorBox SeparatorBoxAfterRow(uint64_t index, const MCBSeparatorPlacement& placement);
+
 } // namespace Brenvik::JuceBrenvikLib

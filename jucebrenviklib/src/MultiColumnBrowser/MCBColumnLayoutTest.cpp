@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "jucebrenviklib/src/MultiColumnBrowser/MCBRowWindow.h"
+#include <limits>
+
+#include "jucebrenviklib/src/MultiColumnBrowser/MCBColumnLayout.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
 {
 
-TEST(MCBRowWindowTest, RowsGetWidgetsThreeScreensAroundTheRowInQuestion)
+TEST(MCBColumnLayoutTest, RowsGetWidgetsThreeScreensAroundTheRowInQuestion)
 {
     struct Case
     {
@@ -32,7 +34,7 @@ TEST(MCBRowWindowTest, RowsGetWidgetsThreeScreensAroundTheRowInQuestion)
     }
 }
 
-TEST(MCBRowWindowTest, SlotCountsAndScrollMargins)
+TEST(MCBColumnLayoutTest, SlotCountsAndScrollMargins)
 {
     EXPECT_EQ(RowSlotsFor(-3, 5), 4u);
     EXPECT_EQ(RowSlotsFor(-3, 0), 0u);
@@ -42,6 +44,38 @@ TEST(MCBRowWindowTest, SlotCountsAndScrollMargins)
     EXPECT_EQ(ScrollMarginRows(300, 30, false, true), -2);
     EXPECT_EQ(ScrollMarginRows(300, 30, false, false), 3);
     EXPECT_EQ(ScrollMarginRows(10, 0, false, false), 3);
+}
+
+TEST(MCBColumnLayoutTest, SeparatorsSitAfterTheirRow)
+{
+    MCBSeparatorPlacement single;
+    single.templateBox = {5, 7, 100, 2};
+    single.rowHeight = 20;
+    const MCBSeparatorBox third = SeparatorBoxAfterRow(2, single);
+    EXPECT_EQ(third.x, 5);
+    EXPECT_EQ(third.y, 64);
+    EXPECT_EQ(third.width, 100);
+    EXPECT_EQ(third.height, 2);
+
+    MCBSeparatorPlacement grid = single;
+    grid.columns = 3;
+    grid.rowWidth = 50;
+    EXPECT_EQ(SeparatorBoxAfterRow(4, grid).y, (7 + 20) * 1);
+    grid.isVertical = true;
+    const MCBSeparatorBox vertical = SeparatorBoxAfterRow(4, grid);
+    EXPECT_EQ(vertical.x, (5 + 50) * 2);
+    EXPECT_EQ(vertical.y, 7 * 1 + 0 * 20);
+
+    MCBSeparatorPlacement loose = single;
+    loose.columns = -1;
+    loose.scale = 1.5f;
+    const MCBSeparatorBox own = SeparatorBoxAfterRow(9, loose);
+    EXPECT_EQ(own.x, 7);
+    EXPECT_EQ(own.y, 10);
+    EXPECT_EQ(own.width, 150);
+
+    single.rowHeight = int64_t{1} << 40;
+    EXPECT_EQ(SeparatorBoxAfterRow(2, single).y, std::numeric_limits<int32_t>::min());
 }
 
 } // namespace
