@@ -52,17 +52,18 @@ std::vector<MCBItemSignal> SelectionSignals(const MCBTreeNode& leaf)
 
 void InsertDummyItem(MCBTreeNode& root, std::string_view dummyPath)
 {
-    std::vector<std::string> pieces;
-    SplitString(dummyPath, pieces, "//", true);
+    std::vector<std::string> segments;
+    SplitString(dummyPath, segments, "//", true);
     MCBTreeNode* current = &root;
-    for (size_t position = 0; position < pieces.size(); ++position)
+    for (size_t position = 0; position < segments.size(); ++position)
     {
         if (current->IsLeaf())
             return;
-        MCBTreeNode* next = current->FindChild(pieces[position]);
+        MCBTreeNode* next = current->FindChild(segments[position]);
         if (next == nullptr)
         {
-            auto node = std::make_unique<MCBTreeNode>(pieces[position], "", position + 1 == pieces.size());
+            auto node =
+                std::make_unique<MCBTreeNode>(segments[position], "", position + 1 == segments.size());
             node->depth = current->depth + 1;
             next = node.get();
             current->AddChild(std::move(node));

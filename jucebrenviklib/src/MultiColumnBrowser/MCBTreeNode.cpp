@@ -192,12 +192,12 @@ MCBTreeNode* MCBTreeNode::GetRandomLeaf(const std::vector<MCBTreeNode*>& nodes)
 
 MCBTreeNode* MCBTreeNode::FindNodeByPath(std::string_view path)
 {
-    std::vector<std::string_view> pieces;
-    SplitStringView(path, pieces, "/");
+    std::vector<std::string_view> segments;
+    SplitStringView(path, segments, "/");
     MCBTreeNode* current = this;
-    for (std::string_view piece : pieces)
+    for (std::string_view segment : segments)
     {
-        current = current->FindChild(piece);
+        current = current->FindChild(segment);
         if (current == nullptr)
             return nullptr;
     }

@@ -51,19 +51,19 @@ MCBTreeNode* MoveChildTo(MCBTreeNode& start, MCBTreeNode& holder, std::string_vi
         return nullptr;
     }
 
-    std::vector<std::string_view> pieces;
-    SplitStringView(targetPath, pieces, "/");
+    std::vector<std::string_view> segments;
+    SplitStringView(targetPath, segments, "/");
     MCBTreeNode* destination = &start;
-    for (std::string_view piece : pieces)
+    for (std::string_view segment : segments)
     {
         // A node moved inside itself would own itself; one moved under a
         // leaf would be lost.
         if ((candidate != nullptr && destination == candidate) || destination->IsLeaf())
             break;
-        MCBTreeNode* next = destination->FindChild(piece);
+        MCBTreeNode* next = destination->FindChild(segment);
         if (next == nullptr)
         {
-            auto category = std::make_unique<MCBTreeNode>(piece, "", false);
+            auto category = std::make_unique<MCBTreeNode>(segment, "", false);
             next = category.get();
             destination->AddChild(std::move(category));
         }
