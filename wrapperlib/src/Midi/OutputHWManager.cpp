@@ -7,6 +7,7 @@
 #include "basictools/log/CLog.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "jucebrenviklib/src/Preset/PresetFile.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/VST3/BaseController.h"
@@ -318,13 +319,8 @@ void OutputHWManager::timerCallback(int32_t timerId)
         mScreenDeferred = false;
         break;
     case kLoadBrowsedTimer:
-    {
-        PresetManager* presets = mController->GetPresetManager();
-        if (presets == nullptr || presets->GetBrowserController() == nullptr)
-            throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-        presets->GetBrowserController()->LoadBrowsedPreset();
+        RequireBrowser().LoadBrowsedPreset();
         break;
-    }
     default:
         // Timer 4 and the hold timer only mark time.
         break;
@@ -584,6 +580,72 @@ void OutputHWManager::DisplayPreset(const JuceBrenvikLib::PresetData& preset, bo
                                                {3, kind},
                                                {4, id.isFavorite ? GetFavoriteMark() : ""}}),
                        true);
+}
+
+JuceBrenvikLib::PresetBrowserController& OutputHWManager::RequireBrowser() const
+{
+    PresetManager* presets = mController->GetPresetManager();
+    if (presets == nullptr || presets->GetBrowserController() == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    return *presets->GetBrowserController();
+}
+
+void OutputHWManager::DisplayBrowsedPreset()
+{
+    JuceBrenvikLib::PresetData browsed;
+    browsed.id = RequireBrowser().GetBrowsedPresetId();
+    DisplayPreset(browsed, false, false);
+}
+
+void OutputHWManager::ShowBrowsedPreset(bool loadAfterDelay)
+{
+    DisplayBrowsedPreset();
+    if (loadAfterDelay)
+        StartTimer(kLoadBrowsedTimer, kLoadBrowsedPeriodMs);
+}
+
+void OutputHWManager::DisplayBrowserItem(const BrowserItemText& item)
+{
+    // The screen tree and the ziderivid model's filter screens show items
+    // their own way.
+    if (mScreenTree != nullptr || IsDorvelZiderivid3())
+        return;
+    const bool sabrel = IsSabrel3();
+    PresetManager* presets = mController->GetPresetManager();
+    const JuceBrenvikLib::PresetBrowserController* browser =
+        presets != nullptr ? presets->GetBrowserController() : nullptr;
+    const bool frameItem = sabrel;
+    const bool frameTitle = !sabrel && !(browser != nullptr && browser->IsPlaylistActive());
+    const uint8_t icon = sabrel && presets != nullptr ? 1 : 0;
+
+    std::string title = item.category.substr(0, kTextFieldBytes);
+    if (frameTitle)
+        title = "<" + CentreText(title, 14) + ">";
+    std::string line = (item.marked ? "*" : "") + item.name;
+    if (frameItem && !line.empty())
+        line = "<" + CentreText(line, 14) + ">";
+    else
+        line = CentreText(line, kTextFieldBytes);
+    Fields fields{{1, title}, {2, line}, {3, item.extra.empty() ? title : item.extra}};
+    if (icon != 0)
+        fields[4] = std::string("i") + static_cast<char>(icon);
+    SetHardwareDisplay(BuildTextFieldsPayload(fields), true);
+}
+
+void OutputHWManager::SetFilterCategory(int32_t category)
+{
+    using Browser = JuceBrenvikLib::PresetBrowserController;
+    static constexpr std::array<int32_t, 4> kBrowserCategories{
+        Browser::kTypesNode, Browser::kCharacteristicsNode, Browser::kSoundBanksNode,
+        Browser::kInstrumentsNode};
+    Browser& browser = RequireBrowser();
+    if (category < 0 || category >= static_cast<int32_t>(kBrowserCategories.size()))
+    {
+        BRENVIK_LOG("controllers", kLogWarning,
+                    "OutputHWManager - Filter category not implemented : ", category);
+        return;
+    }
+    browser.SetCurrentFilterCategory(kBrowserCategories[static_cast<size_t>(category)], false);
 }
 
 void OutputHWManager::OnPresetLoaded()

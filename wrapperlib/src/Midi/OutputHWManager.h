@@ -13,6 +13,11 @@
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "wrapperlib/src/VST3/IUndoSystem.h"
 
+namespace Brenvik::JuceBrenvikLib
+{
+class PresetBrowserController;
+} // namespace Brenvik::JuceBrenvikLib
+
 namespace Brenvik::WrapperLib
 {
 
@@ -47,6 +52,15 @@ struct ScreenButton
     uint8_t style = 0;
 };
 
+// One item of the browser's filter lists as the controller shows it.
+struct BrowserItemText
+{
+    std::string name;
+    std::string category;
+    std::string extra;
+    bool marked = false;
+};
+
 // What the keyboard controllers show and light. Nothing here speaks MIDI:
 // display payloads are written into "Hardware Display" and the MIDI output
 // manager sends them through the controller's device map. Message thread
@@ -72,6 +86,7 @@ public:
     static constexpr int32_t kTimerCount = 10;
     static constexpr int32_t kDisplayPeriodMs = 2000;
     static constexpr int32_t kTooltipPeriodMs = 300;
+    static constexpr int32_t kLoadBrowsedPeriodMs = 300;
 
     explicit OutputHWManager(BaseController& controller);
     virtual ~OutputHWManager();
@@ -119,6 +134,15 @@ public:
     // when the controller shows no like animation.
     virtual bool DisplayLiked(bool liked, const JuceBrenvikLib::PresetDataId& preset);
     virtual std::string GetFavoriteMark() const { return "F "; }
+    // The preset under the browser's cursor, as browsed and not loaded; with
+    // loadAfterDelay it is loaded once the cursor rests for 300 ms. Throw
+    // std::runtime_error without a browser controller.
+    void DisplayBrowsedPreset();
+    void ShowBrowsedPreset(bool loadAfterDelay);
+    // A filter list's item: its title over the item, centred.
+    virtual void DisplayBrowserItem(const BrowserItemText& item);
+    // 0 types, 1 genres, 2 banks, 3 instruments; others are logged.
+    void SetFilterCategory(int32_t category);
     // Small and large icon codes of a preset type; 0 for an unknown type.
     static std::pair<uint16_t, uint16_t> GetCategoryIcons(const std::string& type);
 
@@ -158,6 +182,7 @@ private:
     void SendStoredScreen();
     void UpdateUndoRedoLed(bool redo);
     std::string DisplayedPresetName() const;
+    JuceBrenvikLib::PresetBrowserController& RequireBrowser() const;
     const std::string& CurrentControllerName() const;
 
     BaseController* mController;

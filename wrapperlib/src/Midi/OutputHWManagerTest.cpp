@@ -2,6 +2,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
+#include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Midi/OutputHWManager.h"
 #include "wrapperlib/src/Midi/fixtures/FakeMidiPorts.h"
@@ -24,6 +25,7 @@ constexpr uint32_t kHwAttack = 1;
 constexpr uint32_t kHwMode = 2;
 constexpr uint32_t kHwLongName = 3;
 constexpr size_t kDisplaySize = 48;
+constexpr uint32_t kHwFirstProxy = 100;
 
 void EnsureHardwareInstruments()
 {
@@ -48,6 +50,7 @@ void EnsureHardwareInstruments()
     vst[kHwAttack].mMapping =
         MappingTools::CreatePotardMapping(MappingTools::kMappingLinear, 0, 0.0f, 500.0f, 0, 0);
     vst[kHwAttack].mUnit = "ms-s";
+    tables.SetFirstMIDIHelper(kHwFirstProxy);
     for (ParamDescriptor& descriptor : vst)
         descriptor.mDisplayName = descriptor.mName;
     ItemList* items = tables.AddItemList();
@@ -59,14 +62,15 @@ void EnsureHardwareInstruments()
 class HardwareController : public TestController
 {
 public:
+    using BaseController::mInitialised;
     using BaseController::mOutputHWManager;
     using BaseController::mOutputMidiManager;
     void ShowHardwareMessageInEditor(const std::string& text) override { editorMessages.push_back(text); }
     std::vector<std::string> editorMessages;
 };
 
-// A controller over the fake port: "Plain", "Dorvel Ziderivid mk3" and
-// "Quiet" drive "Hardware Display" through a protocol 2 display action.
+// A controller over the fake port: "Plain", "Dorvel Ziderivid mk3", "Quiet"
+// and "Sabrel 3" drive "Hardware Display" through a protocol 2 display action.
 class HardwareFixture
 {
 public:
@@ -91,6 +95,7 @@ public:
                         R"(<controller name="Dorvel Ziderivid mk3" midiname="Keys" patchid_global="5">)" +
                         action +
                         R"(<controller name="Quiet" midiname="Keys" patchid_global="5"><flags dont_display_like_animation="1"/>)" +
+                        action + R"(<controller name="Sabrel 3" midiname="Keys" patchid_global="5">)" +
                         action + "</rootnode>");
                 const std::optional<uint32_t> display = controller.GetReservedInternalParamId(9, 0);
                 OutputMidiManager& output = *controller.mOutputMidiManager;
@@ -417,6 +422,70 @@ TEST(OutputHWManager, UndoLedsFollowTheHistory)
             controller.SetParamValueFromSource(ParamSource::kController, redoLed, ParamValue(1.0f));
             fixture.Hw().UpdateUndoRedoLeds();
             EXPECT_EQ(leds(), (std::pair{0.0f, 1.0f}));
+        });
+}
+
+TEST(OutputHWManager, LearnedControllersShowOnControllersThatDisplayValues)
+{
+    HardwareFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            HardwareController& controller = fixture.controller;
+            controller.mInitialised = true;
+            auto& config = controller.GetMidiConfigManager().GetCurrentMidiConfig(false);
+            config.SetCCAssignment(20, 0, static_cast<int32_t>(kHwCutoff), false, false);
+            config.SetAssignmentRange(20, 0, 0.0f, 1.0f);
+
+            fixture.Select("Dorvel Ziderivid mk3");
+            controller.setParamNormalized(kHwFirstProxy + 20, 0.5);
+            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(kHwCutoff), 0.5f);
+            EXPECT_TRUE(fixture.Sent().empty());
+            EXPECT_EQ(fixture.Hw().GetParamName(), "");
+
+            fixture.Select("Plain");
+            controller.setParamNormalized(kHwFirstProxy + 20, 0.25);
+            const std::string payload = OutputHWManager::BuildTextFieldsPayload(
+                {{1, "Cutoff"}, {2, "25.0 Hz"}, {3, ""}, {4, std::string("c\x14\x1F;")}});
+            EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage(payload)});
+        });
+}
+
+TEST(OutputHWManager, BrowserItemsAreCentredAndFramedByModel)
+{
+    HardwareFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            OutputHWManager& hw = fixture.Hw();
+            fixture.Select("Sabrel 3");
+            EXPECT_TRUE(hw.IsSabrel3());
+            hw.DisplayBrowserItem({"Pad", "Types", "", true});
+            EXPECT_EQ(hw.GetRememberedDisplay(), OutputHWManager::BuildTextFieldsPayload(
+                                                     {{1, "Types"}, {2, "<     *Pad>"}, {3, "Types"}}));
+            fixture.Select("Plain");
+            hw.DisplayBrowserItem({"Warm", "Characteristics", "x", false});
+            EXPECT_EQ(hw.GetRememberedDisplay(), OutputHWManager::BuildTextFieldsPayload(
+                                                     {{1, "<Characteristic>"}, {2, "      Warm"}, {3, "x"}}));
+            EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage(hw.GetRememberedDisplay())});
+
+            // Browsing needs the browser controller.
+            EXPECT_THROW(hw.DisplayBrowsedPreset(), std::runtime_error);
+            EXPECT_THROW(hw.SetFilterCategory(0), std::runtime_error);
+            EXPECT_THROW(hw.timerCallback(OutputHWManager::kLoadBrowsedTimer), std::runtime_error);
+            HardwareController& controller = fixture.controller;
+            controller.mPresetManager = std::make_unique<PresetManager>(&controller);
+            controller.mPresetManager->SetBrowserController(
+                std::make_unique<JuceBrenvikLib::PresetBrowserController>(
+                    "db", controller.mPresetManager.get(), std::vector<std::string>{}));
+            Brenvik::testing::LogCapture capture({"controllers"}, kLogDebug);
+            hw.SetFilterCategory(7);
+            EXPECT_EQ(capture.Matching("OutputHWManager - Filter category not implemented : 7").size(), 1u);
+            hw.ShowBrowsedPreset(true);
+            EXPECT_TRUE(hw.IsTimerRunning(OutputHWManager::kLoadBrowsedTimer));
+            hw.timerCallback(OutputHWManager::kLoadBrowsedTimer);
+            EXPECT_FALSE(hw.IsTimerRunning(OutputHWManager::kLoadBrowsedTimer));
+            controller.mPresetManager.reset();
         });
 }
 
