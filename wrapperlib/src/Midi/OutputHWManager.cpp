@@ -133,7 +133,7 @@ OutputHWManager::OutputHWManager(BaseController& controller)
       mPresetListener(std::make_unique<PresetListener>(*this))
 {
     if (PresetManager* presets = controller.GetPresetManager())
-        mDisplayedPreset = presets->GetCurrentPresetData();
+        mDisplayedPreset = presets->GetCurrentPreset();
 }
 
 OutputHWManager::~OutputHWManager() = default;
@@ -497,7 +497,7 @@ std::pair<uint16_t, uint16_t> OutputHWManager::GetCategoryIcons(const std::strin
 void OutputHWManager::DisplayCurrentPreset(bool enterBrowsingState)
 {
     if (PresetManager* presets = mController->GetPresetManager())
-        DisplayPreset(presets->GetCurrentPresetData(), enterBrowsingState, true);
+        DisplayPreset(presets->GetCurrentPreset(), enterBrowsingState, true);
 }
 
 std::string OutputHWManager::DisplayedPresetName() const
@@ -511,9 +511,9 @@ void OutputHWManager::DisplayPreset(const JuceBrenvikLib::PresetData& preset, bo
     (void)enterBrowsingState;
     mDisplayedPreset = preset;
     PresetManager* presets = mController->GetPresetManager();
-    JuceBrenvikLib::PresetData current;
-    if (presets != nullptr)
-        current = presets->GetCurrentPresetData();
+    // Only the identities are read: no parameter values are collected.
+    static const JuceBrenvikLib::PresetData kNoPreset;
+    const JuceBrenvikLib::PresetData& current = presets != nullptr ? presets->GetCurrentPreset() : kNoPreset;
     if (isLoadedPreset)
         mBrowsedPresetNotLoaded = false;
     else if (presets != nullptr)
@@ -630,6 +630,18 @@ void OutputHWManager::DisplayBrowserItem(const BrowserItemText& item)
     if (icon != 0)
         fields[4] = std::string("i") + static_cast<char>(icon);
     SetHardwareDisplay(BuildTextFieldsPayload(fields), true);
+}
+
+void OutputHWManager::SetFilterBrowsing(bool on)
+{
+    if (mFilterBrowsing == on)
+        return;
+    mFilterBrowsing = on;
+    // The two screen models show filters on their own screens.
+    if (!on || mScreenTree != nullptr || IsDorvelZiderivid3())
+        return;
+    const JuceBrenvikLib::PresetBrowserController::BrowsingInfo info = RequireBrowser().GetBrowsingInfo();
+    DisplayBrowserItem({info.firstText, info.secondText, info.thirdText, info.current});
 }
 
 void OutputHWManager::SetFilterCategory(int32_t category)

@@ -141,6 +141,10 @@ public:
     void ShowBrowsedPreset(bool loadAfterDelay);
     // A filter list's item: its title over the item, centred.
     virtual void DisplayBrowserItem(const BrowserItemText& item);
+    // Filter browsing on plain controllers shows the browser's current
+    // item; the same state twice does nothing.
+    virtual void SetFilterBrowsing(bool on);
+    bool IsFilterBrowsing() const { return mFilterBrowsing; }
     // 0 types, 1 genres, 2 banks, 3 instruments; others are logged.
     void SetFilterCategory(int32_t category);
     // Small and large icon codes of a preset type; 0 for an unknown type.
@@ -206,6 +210,7 @@ private:
     bool mBrowsedPresetNotLoaded = false;
     bool mScreenDeferred = false;
     bool mPresetModified = false;
+    bool mFilterBrowsing = false;
     std::optional<ParamDisplayEvent> mPendingParamEvent;
     std::array<int32_t, 2> mUndoRedoLedState{0, 0};
     uint8_t mMaxNameChars = 14;

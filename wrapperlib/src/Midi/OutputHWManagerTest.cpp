@@ -39,7 +39,7 @@ void EnsureHardwareInstruments()
     builder.AddVst("Attack", 0.0f);
     builder.AddVst("Mode", 0.0f);
     builder.AddVst("Fourteen Chars", 0.0f);
-    builder.AddInternalData("Hardware Display", std::string(kDisplaySize, '\0'));
+    builder.AddInternalData("Hardware Display", std::string(kDisplaySize, '\0'), kDoesNotSetModified);
     builder.AddInternalList("HardwareUndoLEDControl", {"Off", "On", "Held"});
     builder.AddInternalList("HardwareRedoLEDControl", {"Off", "On", "Held"});
     ParameterDescriptors& tables = InstrumentParamDescArray::GetInstance()->GetOrCreate(kHwInstrument);
@@ -485,6 +485,66 @@ TEST(OutputHWManager, BrowserItemsAreCentredAndFramedByModel)
             EXPECT_TRUE(hw.IsTimerRunning(OutputHWManager::kLoadBrowsedTimer));
             hw.timerCallback(OutputHWManager::kLoadBrowsedTimer);
             EXPECT_FALSE(hw.IsTimerRunning(OutputHWManager::kLoadBrowsedTimer));
+            controller.mPresetManager.reset();
+        });
+}
+
+TEST(OutputHWManager, LoadedPresetsLikesAndFilterBrowsingFollowThePresetManager)
+{
+    HardwareFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            HardwareController& controller = fixture.controller;
+            controller.mPresetManager = std::make_unique<PresetManager>(&controller);
+            controller.mPresetManager->SetBrowserController(
+                std::make_unique<JuceBrenvikLib::PresetBrowserController>(
+                    "db", controller.mPresetManager.get(), std::vector<std::string>{}));
+            controller.CreateOutputHWManager();
+            OutputHWManager& hw = fixture.Hw();
+            fixture.Select("Plain");
+
+            JuceBrenvikLib::PresetData loaded;
+            loaded.id.name = "Bright Lead";
+            loaded.id.type = "Lead";
+            controller.mPresetManager->GetCurrentPreset() = loaded;
+            controller.mPresetManager->SetCurrentPresetModified(true);
+            controller.mPresetManager->NotifyPresetLoadedNow();
+            const std::string shown = OutputHWManager::BuildTextFieldsPayload(
+                {{1, "Preset"}, {2, "*Bright Lead"}, {3, "Lead"}, {4, ""}});
+            EXPECT_EQ(hw.GetRememberedDisplay(), shown);
+            EXPECT_TRUE(hw.IsPresetModified());
+            EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage(shown)});
+
+            // Another preset shown while browsing is marked as not loaded.
+            JuceBrenvikLib::PresetData browsed;
+            browsed.id.name = "Dark Bass";
+            browsed.id.type = "Bass";
+            hw.DisplayPreset(browsed, false, false);
+            EXPECT_TRUE(hw.IsBrowsedPresetNotLoaded());
+            EXPECT_EQ(hw.GetRememberedDisplay(),
+                      OutputHWManager::BuildTextFieldsPayload(
+                          {{1, "Preset"}, {2, " Dark Bass"}, {3, "Bass"}, {4, ""}}));
+            // The like notice gives way to the displayed preset.
+            EXPECT_TRUE(hw.DisplayLiked(false, browsed.id));
+            controller.mPresetManager->SetCurrentPresetModified(false);
+            hw.timerCallback(OutputHWManager::kLikedTimer);
+            EXPECT_FALSE(hw.IsPresetModified());
+            EXPECT_EQ(hw.GetRememberedDisplay(),
+                      OutputHWManager::BuildTextFieldsPayload(
+                          {{1, "Preset"}, {2, " Dark Bass"}, {3, "Bass"}, {4, ""}}));
+
+            fixture.Sent();
+            hw.SetFilterBrowsing(true);
+            EXPECT_TRUE(hw.IsFilterBrowsing());
+            EXPECT_EQ(fixture.Sent().size(), 1u);
+            hw.SetFilterBrowsing(true);
+            EXPECT_TRUE(fixture.Sent().empty());
+            hw.SetFilterBrowsing(false);
+            EXPECT_TRUE(fixture.Sent().empty());
+
+            controller.ReleaseOutputHWManager();
+            EXPECT_TRUE(controller.mPresetManager->GetListeners().empty());
             controller.mPresetManager.reset();
         });
 }
