@@ -606,10 +606,26 @@ void OutputHWManager::ShowBrowsedPreset(bool loadAfterDelay)
 
 void OutputHWManager::DisplayBrowserItem(const BrowserItemText& item)
 {
-    // The screen tree and the ziderivid model's filter screens show items
-    // their own way.
-    if (mScreenTree != nullptr || IsDorvelZiderivid3())
+    // The screen tree shows items its own way.
+    if (mScreenTree != nullptr)
         return;
+    if (IsDorvelZiderivid3())
+    {
+        if (!mFilterBrowsing || (item.name.empty() && item.category.empty()))
+            return;
+        // The filter screen's buttons: back, validate, previous, next.
+        std::array<ScreenButton, 4> buttons{};
+        buttons[0].icon = 2;
+        buttons[1].icon = 61;
+        buttons[2].icon = 59;
+        buttons[3].icon = 60;
+        const auto small = static_cast<char>(GetCategoryIcons(item.name).first);
+        SendScreen(
+            BuildFieldsPayload(27, {{1, item.name}, {3, std::string(1, small)}}, false),
+            BuildTitlePayload(static_cast<uint8_t>(GetCategoryIcons(item.category).second), item.category),
+            BuildScreenButtonsPayload(buttons));
+        return;
+    }
     const bool sabrel = IsSabrel3();
     PresetManager* presets = mController->GetPresetManager();
     const JuceBrenvikLib::PresetBrowserController* browser =
@@ -637,8 +653,8 @@ void OutputHWManager::SetFilterBrowsing(bool on)
     if (mFilterBrowsing == on)
         return;
     mFilterBrowsing = on;
-    // The two screen models show filters on their own screens.
-    if (!on || mScreenTree != nullptr || IsDorvelZiderivid3())
+    // The screen tree shows filters on its own screens.
+    if (!on || mScreenTree != nullptr)
         return;
     const JuceBrenvikLib::PresetBrowserController::BrowsingInfo info = RequireBrowser().GetBrowsingInfo();
     DisplayBrowserItem({info.firstText, info.secondText, info.thirdText, info.current});

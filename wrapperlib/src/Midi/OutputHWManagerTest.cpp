@@ -543,6 +543,25 @@ TEST(OutputHWManager, LoadedPresetsLikesAndFilterBrowsingFollowThePresetManager)
             hw.SetFilterBrowsing(false);
             EXPECT_TRUE(fixture.Sent().empty());
 
+            // The ziderivid model's filter screen, only while browsing filters.
+            fixture.Select("Dorvel Ziderivid mk3");
+            hw.timerCallback(OutputHWManager::kScreenTimer);
+            hw.DisplayBrowserItem({"Pad", "Types", "", false});
+            EXPECT_TRUE(fixture.Sent().empty());
+            hw.SetFilterBrowsing(true);
+            fixture.Sent();
+            hw.timerCallback(OutputHWManager::kScreenTimer);
+            hw.DisplayBrowserItem({"Pad", "Types", "", false});
+            std::array<ScreenButton, 4> buttons{};
+            buttons[0].icon = 2;
+            buttons[1].icon = 61;
+            buttons[2].icon = 59;
+            buttons[3].icon = 60;
+            EXPECT_EQ(fixture.Sent(),
+                      (HwBytes{DisplayMessage(std::string("\x1B\x01Pad\0\x03\x21\0", 9)),
+                               DisplayMessage(OutputHWManager::BuildTitlePayload(0, "Types")),
+                               DisplayMessage(OutputHWManager::BuildScreenButtonsPayload(buttons))}));
+
             controller.ReleaseOutputHWManager();
             EXPECT_TRUE(controller.mPresetManager->GetListeners().empty());
             controller.mPresetManager.reset();
