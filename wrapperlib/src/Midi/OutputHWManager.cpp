@@ -660,6 +660,35 @@ void OutputHWManager::SetFilterBrowsing(bool on)
     DisplayBrowserItem({info.firstText, info.secondText, info.thirdText, info.current});
 }
 
+bool OutputHWManager::BrowseBack()
+{
+    if (mScreenTree == nullptr && !(IsDorvelZiderivid3() && mFilterBrowsing))
+        return false;
+    JuceBrenvikLib::PresetBrowserController& browser = RequireBrowser();
+    const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node = browser.GetCurrentBrowsingNode();
+    if (node == nullptr || node->name != "Root")
+    {
+        browser.BrowseBack(false);
+        return true;
+    }
+    if (mScreenTree == nullptr)
+        SetFilterBrowsing(false);
+    return false;
+}
+
+void OutputHWManager::ResetControllerBrowsing()
+{
+    OutputMidiManager& output = mController->GetOutputMidiManager();
+    if (!output.GetMidiOutputName().empty() || !output.GetMidiInputName().empty())
+    {
+        RequireBrowser().ResetHardwareBrowsing();
+        if (!CanSelectFilteringMode())
+            DisplayBrowsedPreset();
+    }
+    if (IsDorvelZiderivid3())
+        SetFilterBrowsing(false);
+}
+
 void OutputHWManager::SetFilterCategory(int32_t category)
 {
     using Browser = JuceBrenvikLib::PresetBrowserController;

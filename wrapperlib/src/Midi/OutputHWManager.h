@@ -145,6 +145,12 @@ public:
     // item; the same state twice does nothing.
     virtual void SetFilterBrowsing(bool on);
     bool IsFilterBrowsing() const { return mFilterBrowsing; }
+    // While the ziderivid model browses filters: one filter level up (true),
+    // or, at the root, back to browsing presets (false). False elsewhere.
+    bool BrowseBack();
+    // The browser's cursor goes back to the current preset, which is shown
+    // unless the controller selects filtering itself; filter browsing ends.
+    virtual void ResetControllerBrowsing();
     // 0 types, 1 genres, 2 banks, 3 instruments; others are logged.
     void SetFilterCategory(int32_t category);
     // Small and large icon codes of a preset type; 0 for an unknown type.

@@ -562,6 +562,17 @@ TEST(OutputHWManager, LoadedPresetsLikesAndFilterBrowsingFollowThePresetManager)
                                DisplayMessage(OutputHWManager::BuildTitlePayload(0, "Types")),
                                DisplayMessage(OutputHWManager::BuildScreenButtonsPayload(buttons))}));
 
+            // Going back from the browser's root ends filter browsing.
+            EXPECT_TRUE(hw.BrowseBack());
+            EXPECT_TRUE(hw.IsFilterBrowsing());
+            EXPECT_FALSE(hw.BrowseBack());
+            EXPECT_FALSE(hw.IsFilterBrowsing());
+            EXPECT_FALSE(hw.BrowseBack());
+            hw.SetFilterBrowsing(true);
+            hw.ResetControllerBrowsing();
+            EXPECT_FALSE(hw.IsFilterBrowsing());
+            EXPECT_TRUE(hw.IsBrowsedPresetNotLoaded());
+
             controller.ReleaseOutputHWManager();
             EXPECT_TRUE(controller.mPresetManager->GetListeners().empty());
             controller.mPresetManager.reset();
