@@ -277,6 +277,10 @@ TEST(OutputHWManager, ScreensAreSentAtMostOncePerFastPeriod)
                       (HwBytes{DisplayMessage("S3"), DisplayMessage("T3"), DisplayMessage("B3")}));
             hw.timerCallback(OutputHWManager::kScreenTimer);
             EXPECT_TRUE(fixture.Sent().empty());
+            // The end of a parameter display puts the screen back.
+            hw.timerCallback(OutputHWManager::kDisplayTimer);
+            EXPECT_EQ(fixture.Sent(),
+                      (HwBytes{DisplayMessage("S3"), DisplayMessage("T3"), DisplayMessage("B3")}));
         });
 }
 
