@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <juce_events/juce_events.h>
+#include <set>
+#include <stdexcept>
 
 #include "basictools/log/CLog.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"

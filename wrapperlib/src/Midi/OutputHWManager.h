@@ -85,7 +85,6 @@ public:
     };
     static constexpr int32_t kTimerCount = 10;
     static constexpr int32_t kDisplayPeriodMs = 2000;
-    static constexpr int32_t kTooltipPeriodMs = 300;
     static constexpr int32_t kLoadBrowsedPeriodMs = 300;
 
     explicit OutputHWManager(BaseController& controller);

@@ -287,8 +287,16 @@ void BaseController::ShowParameterOnHardware(uint32_t id, int32_t controller, in
     const OutputMidiManager& output = *mOutputMidiManager;
     if (!output.FindController(output.GetCurrentControllerName()).HasFlag(kDisplayValues))
         return;
-    mOutputHWManager->ShowParameter(static_cast<int32_t>(id), controller,
-                                    takeover == JuceBrenvikLib::kTakeoverKnob, pickedUp, value);
+    // The host's call must not see a display failure.
+    try
+    {
+        mOutputHWManager->ShowParameter(static_cast<int32_t>(id), controller,
+                                        takeover == JuceBrenvikLib::kTakeoverKnob, pickedUp, value);
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG_AT("controllers", kLogError, "Parameter not shown on the controller: ", error.what());
+    }
 }
 
 bool BaseController::HandleProgramChange(uint32_t id, int32_t globalChannel, float value)
