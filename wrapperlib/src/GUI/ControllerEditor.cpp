@@ -524,6 +524,18 @@ void ControllerEditor::HideParameterTooltips()
     }
 }
 
+void ControllerEditor::ShowStatusMessage(const std::string& text)
+{
+    JucedUIBuilder* builder = GetUIBuilder(0);
+    JuceBrenvikLib::MessageManager* manager = builder != nullptr ? builder->GetMessageManager() : nullptr;
+    if (manager == nullptr)
+        return;
+    if (text.empty())
+        manager->ClearTooltip();
+    else
+        manager->ShowTooltipMessage(text);
+}
+
 bool ControllerEditor::FindMessagePopup(JuceBrenvikLib::IMessagePopup*& popup)
 {
     // No editor of slot 0 is built in this controller.

@@ -105,6 +105,7 @@ public:
     std::unique_ptr<JuceBrenvikLib::IParameterController>
     CreateParameterController(uint32_t paramId) override;
     void HideParameterTooltips() override;
+    void ShowStatusMessage(const std::string& text) override;
     // A hardware controller's MIDI port could not be opened: the popup
     // offers Cancel and Retry; Retry tries again 200 ms later.
     bool ShowCannotOpenPortMessage(const std::string& portName) override;

@@ -7,12 +7,13 @@
 #include "basictools/files/Resources.h"
 #include "jucebrenviklib/src/debug/IPerformanceManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
-#include "wrapperlib/src/GUI/MessageThread.h"
-#include "wrapperlib/src/Midi/OutputMidiManager.h"
-#include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Midi/OutputHWManager.h"
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/ContentLoader.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/ControllerLog.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
@@ -80,6 +81,7 @@ BaseController::~BaseController()
         LogConditionFailure("internal", "mPlugView == 0", kSourceName, __LINE__,
                             "PlugView should have been reset in terminate");
     ForgetControllerTasks();
+    ReleaseOutputHWManager();
     // The listener and its timers belong to the message thread; messages
     // still queued for it are dropped.
     if (mMessageListener != nullptr)
@@ -197,6 +199,42 @@ void BaseController::LogAssertFailure(CLog& log, const std::string& message, con
 {
     log.Log("internal", kLogError, "assert fail  => ", message, "\n", "at file : ", file, ":", line, "\n");
     log.CheckExcept("internal", message);
+}
+
+void BaseController::CreateOutputHWManager()
+{
+    ReleaseOutputHWManager();
+    mOutputHWManager = std::make_unique<OutputHWManager>(*this);
+    mOutputHWManager->UpdateUndoRedoLeds();
+    mUndoSystem.AddListener(mOutputHWManager.get());
+    if (mPresetManager != nullptr)
+        mPresetManager->AddListener(&mOutputHWManager->GetPresetListener());
+}
+
+void BaseController::ReleaseOutputHWManager()
+{
+    if (mOutputHWManager == nullptr)
+        return;
+    mUndoSystem.RemoveListener(mOutputHWManager.get());
+    if (mPresetManager != nullptr)
+        mPresetManager->RemoveListener(&mOutputHWManager->GetPresetListener());
+    // Its timers fire on the message thread.
+    try
+    {
+        if (MessageThread::IsRunning() && !MessageThread::IsMessageThread())
+            MessageThread::CallSync([this] { mOutputHWManager.reset(); });
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG_AT("internal", kLogError, "Hardware output manager not released: ", error.what());
+    }
+    mOutputHWManager.reset();
+}
+
+void BaseController::ShowHardwareMessageInEditor(const std::string& text)
+{
+    if (mEditor != nullptr)
+        mEditor->ShowStatusMessage(text);
 }
 
 } // namespace Brenvik::WrapperLib

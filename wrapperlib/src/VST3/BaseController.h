@@ -73,6 +73,7 @@ class ParameterDescriptors;
 class PlugInsManager;
 class PresetManager;
 class OutputMidiManager;
+class OutputHWManager;
 class ProcessDataManager;
 class UrlAudioPlayer;
 struct ActionsContext;
@@ -928,6 +929,9 @@ public:
     ParamInfo GetParamInfo(uint32_t id);
     // A program-change parameter's write selects a preset; true when handled.
     bool HandleProgramChange(uint32_t id, int32_t globalChannel, float value);
+    // A learned controller's move, shown on a controller that displays values.
+    void ShowParameterOnHardware(uint32_t id, int32_t controller, int32_t takeover, bool pickedUp,
+                                 float value);
     // The global input MIDI channel: 0 all, 1 to 16 that channel.
     int32_t GetGlobalInputMidiChannel();
     // Browsing by MIDI: bank select MSB picks a playlist, LSB a song of the
@@ -1014,6 +1018,15 @@ public:
     JuceBrenvikLib::MidiConfigManager& GetMidiConfigManager() { return *mMidiConfigManager; }
     // Created on first use.
     OutputMidiManager& GetOutputMidiManager();
+    // What the keyboard controllers show and light; null before
+    // initialisation.
+    OutputHWManager* GetOutputHWManager() const { return mOutputHWManager.get(); }
+    // Replaces the hardware output manager; its undo listener moves along.
+    void CreateOutputHWManager();
+    void ReleaseOutputHWManager();
+    // A moved knob shown on the controller is mirrored in the editor's
+    // message area; an empty text clears it.
+    virtual void ShowHardwareMessageInEditor(const std::string& text);
     // The MIDI-learn manager that reports its assignment changes here; also
     // gives the mapping manager the writer of its assign mode.
     std::unique_ptr<JuceBrenvikLib::MidiConfigManager> CreateMidiConfigManager();
@@ -1179,6 +1192,7 @@ protected:
     // Built after the mapping manager, which it wires to the controller.
     std::unique_ptr<JuceBrenvikLib::MidiConfigManager> mMidiConfigManager{CreateMidiConfigManager()};
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
+    std::unique_ptr<OutputHWManager> mOutputHWManager;
     MidiRPN mMidiRpn;
     std::vector<IMidiAssignmentListener*> mMidiAssignmentListeners;
 

@@ -3,6 +3,8 @@
 
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Midi/OutputHWManager.h"
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
@@ -259,7 +261,10 @@ Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t 
         if (!(assignment.takeover == JuceBrenvikLib::kTakeoverNone && scaled == current))
             SetParamValueFromSource(ParamSource::kDisplayOnly, target, ParamValue(scaled));
         if (!accepted)
+        {
+            ShowParameterOnHardware(target, controller, assignment.takeover, false, scaled);
             return Steinberg::kResultOk;
+        }
         toApply = out;
     }
     if (!(assignment.onlyIfChanged && toApply == current))
@@ -270,7 +275,28 @@ Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t 
             mEditor->HideParameterTooltips();
         SetParamValueFromSource(ParamSource::kMidiLearned, target, ParamValue(toApply));
     }
+    ShowParameterOnHardware(target, controller, assignment.takeover, true, toApply);
     return Steinberg::kResultOk;
+}
+
+void BaseController::ShowParameterOnHardware(uint32_t id, int32_t controller, int32_t takeover, bool pickedUp,
+                                             float value)
+{
+    if (mOutputHWManager == nullptr || mOutputMidiManager == nullptr)
+        return;
+    const OutputMidiManager& output = *mOutputMidiManager;
+    if (!output.FindController(output.GetCurrentControllerName()).HasFlag(kDisplayValues))
+        return;
+    // The host's call must not see a display failure.
+    try
+    {
+        mOutputHWManager->ShowParameter(static_cast<int32_t>(id), controller,
+                                        takeover == JuceBrenvikLib::kTakeoverKnob, pickedUp, value);
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG_AT("controllers", kLogError, "Parameter not shown on the controller: ", error.what());
+    }
 }
 
 bool BaseController::HandleProgramChange(uint32_t id, int32_t globalChannel, float value)

@@ -8,6 +8,7 @@
 
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/Midi/OutputHWManager.h"
 #include "wrapperlib/src/Params/HostApplication.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
@@ -188,6 +189,7 @@ void BaseController::StartUpAfterInitProcessing()
 
     if (mPresetManager != nullptr)
         mPresetManager->SetHardwareFilterDisplayItem(0);
+    CreateOutputHWManager();
 
     mInitialised = true;
     mTerminating.exchange(false, std::memory_order_acq_rel);

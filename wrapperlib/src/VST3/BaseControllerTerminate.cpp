@@ -68,6 +68,8 @@ void BaseController::TerminateSteps()
     // The hardware controller hears that it is let go, on its own port only.
     if (mOutputMidiManager != nullptr)
         mOutputMidiManager->CloseCurrentController();
+    // Its timers would reach parameters that go away below.
+    ReleaseOutputHWManager();
 
     for (ControllerSlot& slot : mSlots)
     {

@@ -74,6 +74,8 @@ public:
 
     // A hardware controller moves parameters: no tooltip keeps an old value.
     virtual void HideParameterTooltips() = 0;
+    // The text in the editor's message area; empty clears it.
+    virtual void ShowStatusMessage(const std::string& /*text*/) {}
     // The message popup: false when the editor has none to show it in.
     virtual bool ShowCannotOpenPortMessage(const std::string& portName) = 0;
     virtual void ShowUnsupportedRateNotice() = 0;

@@ -1,0 +1,756 @@
+#include "wrapperlib/src/Midi/OutputHWManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <juce_events/juce_events.h>
+#include <set>
+#include <stdexcept>
+
+#include "basictools/log/CLog.h"
+#include "basictools/math/mapping/PotardMappingUtils.h"
+#include "jucebrenviklib/src/Preset/PresetFile.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/InternalParamIds.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+constexpr int32_t kHardwareDisplayIndex = 9;
+constexpr size_t kTextFieldBytes = 16;
+const std::string kEmpty;
+
+// Controllers whose moves update the display without sending it.
+bool IsSilentController(int32_t cc)
+{
+    return cc == 1 || cc == 11 || cc == 64 || cc == 66 || cc == 67 || cc == 68 || cc == 129;
+}
+
+uint8_t ValueByte(float value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return static_cast<uint8_t>(std::clamp(static_cast<int32_t>(value * 127.0f), 0, 127));
+}
+
+std::optional<uint32_t> InternalIdByName(BaseController& controller, std::string_view name)
+{
+    const auto& names = InternalParamIds::GetInternalNames();
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end())
+        return std::nullopt;
+    return controller.GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0);
+}
+
+bool IsTwoPartPreset(const JuceBrenvikLib::PresetData& preset)
+{
+    const JuceBrenvikLib::PresetDataId& id = preset.id;
+    return id.mode == 1 && (id.instrumentId == 60 || id.instrumentId == 1) && id.instrumentPart1 != 0 &&
+           id.instrumentPart2 != 0;
+}
+
+bool IdentityDiffers(const JuceBrenvikLib::PresetDataId& a, const JuceBrenvikLib::PresetDataId& b)
+{
+    return a.name != b.name || a.pack != b.pack || a.instrumentId != b.instrumentId;
+}
+
+std::string PresetFilePath(const JuceBrenvikLib::PresetDataId& id)
+{
+    return JuceBrenvikLib::GetPresetFilePath(id, {}, id.isFactory);
+}
+
+const std::map<std::string, std::pair<uint16_t, uint16_t>>& CategoryIcons()
+{
+    static const std::map<std::string, std::pair<uint16_t, uint16_t>> icons{{"Bass", {3, 4}},
+                                                                            {"Brass & Winds", {5, 6}},
+                                                                            {"Drums", {11, 12}},
+                                                                            {"Electric Piano", {13, 14}},
+                                                                            {"Keys", {24, 25}},
+                                                                            {"Lead", {26, 27}},
+                                                                            {"Organ", {31, 32}},
+                                                                            {"Pad", {33, 34}},
+                                                                            {"Piano", {40, 41}},
+                                                                            {"Sequence", {45, 46}},
+                                                                            {"Sound Effects", {47, 48}},
+                                                                            {"Template", {51, 0}},
+                                                                            {"Custom", {53, 54}},
+                                                                            {"Strings", {49, 50}},
+                                                                            {"Vocal", {55, 56}}};
+    return icons;
+}
+
+} // namespace
+
+// One-shot timers by id, fired on the message loop.
+class OutputHWManager::Timers : public juce::MultiTimer
+{
+public:
+    explicit Timers(OutputHWManager& owner) : mOwner(owner) {}
+    ~Timers() override
+    {
+        for (int32_t id = 0; id < kTimerCount; ++id)
+            stopTimer(id);
+    }
+    void timerCallback(int timerId) override
+    {
+        // A throw must not reach the message loop.
+        try
+        {
+            mOwner.timerCallback(timerId);
+        }
+        catch (const std::exception& error)
+        {
+            BRENVIK_LOG_AT("controllers", kLogError, "OutputHWManager timer ", timerId, ": ", error.what());
+        }
+    }
+
+private:
+    OutputHWManager& mOwner;
+};
+
+class OutputHWManager::PresetListener : public JuceBrenvikLib::IPresetManager::IListener
+{
+public:
+    explicit PresetListener(OutputHWManager& owner) : mOwner(owner) {}
+    void OnPresetListChanged() override {}
+    void OnPresetLoaded() override { mOwner.OnPresetLoaded(); }
+    void OnPresetModified(const JuceBrenvikLib::PresetDataId& /*id*/, int32_t /*child*/,
+                          int32_t /*subChild*/) override
+    {
+        mOwner.OnPresetModified();
+    }
+
+private:
+    OutputHWManager& mOwner;
+};
+
+OutputHWManager::OutputHWManager(BaseController& controller)
+    : mController(&controller), mTimers(std::make_unique<Timers>(*this)),
+      mPresetListener(std::make_unique<PresetListener>(*this))
+{
+    if (PresetManager* presets = controller.GetPresetManager())
+        mDisplayedPreset = presets->GetCurrentPreset();
+}
+
+OutputHWManager::~OutputHWManager() = default;
+
+// ---- Payloads ----
+
+std::string OutputHWManager::BuildFieldsPayload(uint8_t header, const Fields& fields, bool endMark)
+{
+    std::string payload(1, static_cast<char>(header));
+    for (const auto& [key, value] : fields)
+    {
+        payload += static_cast<char>(key);
+        payload += value;
+        payload += '\0';
+    }
+    if (endMark)
+        payload += '\1';
+    return payload;
+}
+
+std::string OutputHWManager::BuildTextFieldsPayload(const Fields& fields)
+{
+    std::string payload;
+    for (const auto& [key, value] : fields)
+    {
+        payload += static_cast<char>(key);
+        payload += (key == 1 || key == 2) ? value.substr(0, kTextFieldBytes) : value;
+        payload += '\0';
+    }
+    return payload;
+}
+
+std::string OutputHWManager::BuildTitlePayload(uint8_t icon, const std::string& text)
+{
+    std::string payload{'\1', '\1', static_cast<char>(icon), '\0', '\2'};
+    payload += text;
+    payload += '\0';
+    return payload;
+}
+
+std::string OutputHWManager::BuildScreenButtonsPayload(const std::array<ScreenButton, 4>& buttons)
+{
+    std::string payload(1, '\3');
+    for (size_t i = 0; i < buttons.size(); ++i)
+    {
+        const auto key = static_cast<char>(16 * (i + 1));
+        payload += key;
+        payload += static_cast<char>(buttons[i].style);
+        payload += '\0';
+        payload += static_cast<char>(key + 1);
+        payload += buttons[i].label;
+        payload += '\0';
+        payload += static_cast<char>(key + 2);
+        payload += static_cast<char>(buttons[i].icon);
+        payload += '\0';
+    }
+    return payload;
+}
+
+std::string OutputHWManager::CentreText(const std::string& text, size_t width)
+{
+    std::string cut = text.substr(0, width);
+    const size_t room = width - cut.size();
+    if (room >= 2)
+        cut.insert(0, room / 2, ' ');
+    if (room % 2 == 1)
+        cut += ' ';
+    return cut;
+}
+
+// ---- The display channel ----
+
+void OutputHWManager::SetHardwareDisplay(const std::string& payload, bool remember)
+{
+    const std::optional<uint32_t> id = mController->GetReservedInternalParamId(kHardwareDisplayIndex, 0);
+    if (!id)
+        return;
+    if (remember)
+        mRememberedDisplay = payload;
+    const uint64_t limit = mController->GetParamDescriptorById(*id).mDefaultValue.GetDataSize();
+    ParamValue value;
+    value.SetData(reinterpret_cast<const uint8_t*>(payload.data()),
+                  std::min<uint64_t>(payload.size(), limit));
+    mController->SetParamValueFromSource(ParamSource::kController, *id, value);
+}
+
+void OutputHWManager::SendScreen(const std::string& screen, const std::string& title,
+                                 const std::string& buttons)
+{
+    mScreenPayload = screen;
+    mTitlePayload = title;
+    mButtonsPayload = buttons;
+    if (IsTimerRunning(kScreenTimer))
+    {
+        mScreenDeferred = true;
+        return;
+    }
+    SendStoredScreen();
+    StartTimer(kScreenTimer, mFastPeriodMs);
+}
+
+void OutputHWManager::SendStoredScreen()
+{
+    for (const std::string* payload : {&mScreenPayload, &mTitlePayload, &mButtonsPayload})
+    {
+        if (!payload->empty())
+            SetHardwareDisplay(*payload, false);
+    }
+}
+
+// ---- Controller families ----
+
+const std::string& OutputHWManager::CurrentControllerName() const
+{
+    return mController->GetOutputMidiManager().GetCurrentControllerName();
+}
+
+bool OutputHWManager::IsDorvel3() const
+{
+    return CurrentControllerName() == "Dorvel mk3";
+}
+
+bool OutputHWManager::IsDorvelZiderivid3() const
+{
+    return CurrentControllerName() == "Dorvel Ziderivid mk3";
+}
+
+bool OutputHWManager::IsSabrel3() const
+{
+    return CurrentControllerName() == "Sabrel 3";
+}
+
+bool OutputHWManager::CanSelectFilteringMode() const
+{
+    const OutputMidiManager& output = mController->GetOutputMidiManager();
+    return output.FindController(output.GetCurrentControllerName()).HasFlag(kCanSelectFilteringMode);
+}
+
+// ---- Timers ----
+
+void OutputHWManager::StartTimer(int32_t timerId, int32_t periodMs)
+{
+    mTimers->startTimer(timerId, periodMs);
+}
+
+void OutputHWManager::StopTimer(int32_t timerId)
+{
+    mTimers->stopTimer(timerId);
+}
+
+bool OutputHWManager::IsTimerRunning(int32_t timerId) const
+{
+    return mTimers->isTimerRunning(timerId);
+}
+
+void OutputHWManager::timerCallback(int32_t timerId)
+{
+    StopTimer(timerId);
+    switch (timerId)
+    {
+    case kDisplayTimer:
+        if (mScreenTree != nullptr)
+            mScreenTree->Display(true);
+        else if (IsDorvelZiderivid3())
+            SendStoredScreen();
+        else
+            SetHardwareDisplay(mRememberedDisplay, true);
+        mController->ShowHardwareMessageInEditor({});
+        break;
+    case kRefreshTimer:
+    case kRefreshAgainTimer:
+    case kTooltipTimer:
+        RefreshParamDisplay(timerId);
+        break;
+    case kLikedTimer:
+        if (PresetManager* presets = mController->GetPresetManager())
+            mPresetModified = presets->IsCurrentPresetModified();
+        DisplayPreset(mDisplayedPreset, true, false);
+        break;
+    case kScreenTimer:
+        if (mScreenDeferred)
+            SendStoredScreen();
+        mScreenDeferred = false;
+        break;
+    case kLoadBrowsedTimer:
+        RequireBrowser().LoadBrowsedPreset();
+        break;
+    default:
+        // Timer 4 and the hold timer only mark time.
+        break;
+    }
+}
+
+// ---- Parameter display ----
+
+void OutputHWManager::ShowParameter(int32_t paramId, int32_t cc, bool knobMode, bool pickedUp, float value)
+{
+    if (IsTimerRunning(kHoldTimer))
+    {
+        if (paramId != mShownParamId)
+            return;
+    }
+    else
+    {
+        StartTimer(kHoldTimer, mHoldPeriodMs);
+    }
+    mShownCc = cc;
+    mKnobMode = knobMode;
+    mShownParamId = paramId;
+
+    auto id = static_cast<uint32_t>(paramId);
+    std::string name;
+    // A mapping source shows its first target; a chain that loops or ends
+    // without a target shows "Unassigned".
+    ParamMappingMgr& mapping = mController->GetParamMappingMgr();
+    std::set<uint32_t> visited;
+    bool unassigned = false;
+    while (mapping.IsSource(id))
+    {
+        int32_t target = -1;
+        if (!visited.insert(id).second || !mapping.GetMappedParamId(id, target) || target < 0)
+        {
+            unassigned = true;
+            break;
+        }
+        id = static_cast<uint32_t>(target);
+    }
+    if (unassigned)
+    {
+        mParamName = "Unassigned";
+        mParamValueText = std::to_string(ValueByte(value));
+    }
+    else
+    {
+        const ParamDescriptor& descriptor = mController->GetParamDescriptorById(id);
+        name = mController->GetParamInterface(id).GetName();
+        name.erase(std::remove(name.begin(), name.end(), '\0'), name.end());
+        if (name != mParamName)
+        {
+            mParamName = name;
+            mNameChanged = true;
+        }
+        std::string text;
+        if (descriptor.mItemList != nullptr)
+        {
+            const auto count = static_cast<int32_t>(descriptor.mItemList->mNames.size());
+            if (count > 0)
+            {
+                const float scaled = std::isfinite(value) ? value * static_cast<float>(count) : 0.0f;
+                const int32_t item =
+                    std::clamp(static_cast<int32_t>(std::clamp(scaled, -1.0f, 1e6f)), 0, count - 1);
+                text = descriptor.mItemList->mNames[static_cast<size_t>(item)];
+            }
+        }
+        else
+        {
+            const float plain = descriptor.mMapping.ToPlain(std::isfinite(value) ? value : 0.0f);
+            std::string unit = descriptor.mUnit;
+            if (unit.compare(0, 4, "s-ms") == 0)
+                unit = "s";
+            else if (unit.compare(0, 4, "ms-s") == 0)
+                unit = "ms";
+            text = MappingTools::FormatFloat(descriptor.mMapping.precision, plain);
+            if (!unit.empty())
+                text += " " + unit;
+        }
+        if (!text.empty())
+            mParamValueText = text;
+    }
+    if (!pickedUp)
+        mParamValueText += "*";
+
+    if (mScreenTree != nullptr)
+        mPendingParamEvent = ParamDisplayEvent{!mKnobMode, mParamName, mParamValueText, ValueByte(value)};
+    else if (IsDorvelZiderivid3())
+        BuildParamPayloadZiderivid(value);
+    else
+        BuildParamPayloadPlain(value);
+
+    if (!IsTimerRunning(kRefreshTimer) && !IsTimerRunning(kRefreshAgainTimer))
+    {
+        if (!IsSilentController(cc))
+            SendParamDisplay();
+        StartTimer(kRefreshTimer, mFastPeriodMs);
+    }
+    StartTimer(kDisplayTimer, kDisplayPeriodMs);
+}
+
+void OutputHWManager::BuildParamPayloadZiderivid(float value)
+{
+    if (mParamValueText.empty())
+        return;
+    std::string name = mParamName;
+    if (name.size() >= mMaxNameChars)
+        name = name.substr(0, mMaxNameChars - 1u) + "...";
+    mLastParamPayload = BuildFieldsPayload(
+        mKnobMode ? 20 : 21, {{1, name}, {2, mParamValueText}, {3, std::string(1, ValueByte(value))}}, true);
+}
+
+void OutputHWManager::BuildParamPayloadPlain(float value)
+{
+    if (mParamValueText.empty())
+        return;
+    std::string mark = "c";
+    mark += static_cast<char>(mShownCc);
+    mark += static_cast<char>(ValueByte(value));
+    mark += ';';
+    mLastParamPayload = BuildTextFieldsPayload({{1, mParamName}, {2, mParamValueText}, {3, ""}, {4, mark}});
+}
+
+void OutputHWManager::SendParamDisplay()
+{
+    if (mScreenTree != nullptr)
+    {
+        if (mPendingParamEvent)
+            mScreenTree->ShowParameterEvent(*mPendingParamEvent);
+        return;
+    }
+    SetHardwareDisplay(mLastParamPayload, false);
+}
+
+void OutputHWManager::RefreshParamDisplay(int32_t timerId)
+{
+    if (!IsSilentController(mShownCc))
+        SendParamDisplay();
+    mController->ShowHardwareMessageInEditor(mParamName + " " + mParamValueText);
+    if (mController->GetPresetManager() != nullptr)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - mLastAnnouncementTime).count();
+        mLastAnnouncementTime = now;
+        if (mNameChanged || elapsed > 2000)
+        {
+            Announce(mParamName);
+            mNameChanged = false;
+        }
+        else if (elapsed > 300 && !mParamValueText.empty())
+        {
+            Announce(mParamValueText);
+        }
+    }
+    if (timerId == kRefreshTimer)
+        StartTimer(kRefreshAgainTimer, mFastPeriodMs);
+}
+
+void OutputHWManager::Announce(const std::string& text)
+{
+    BaseController::PostAccessibilityAnnouncement(text);
+}
+
+// ---- Presets ----
+
+std::pair<uint16_t, uint16_t> OutputHWManager::GetCategoryIcons(const std::string& type)
+{
+    const auto& icons = CategoryIcons();
+    const auto found = icons.find(type);
+    return found == icons.end() ? std::pair<uint16_t, uint16_t>{0, 0} : found->second;
+}
+
+void OutputHWManager::DisplayCurrentPreset(bool enterBrowsingState)
+{
+    if (PresetManager* presets = mController->GetPresetManager())
+        DisplayPreset(presets->GetCurrentPreset(), enterBrowsingState, true);
+}
+
+std::string OutputHWManager::DisplayedPresetName() const
+{
+    return mDisplayedPreset.id.name.empty() ? "Browse to load" : mDisplayedPreset.id.name;
+}
+
+void OutputHWManager::DisplayPreset(const JuceBrenvikLib::PresetData& preset, bool enterBrowsingState,
+                                    bool isLoadedPreset)
+{
+    (void)enterBrowsingState;
+    mDisplayedPreset = preset;
+    PresetManager* presets = mController->GetPresetManager();
+    // Only the identities are read: no parameter values are collected.
+    static const JuceBrenvikLib::PresetData kNoPreset;
+    const JuceBrenvikLib::PresetData& current = presets != nullptr ? presets->GetCurrentPreset() : kNoPreset;
+    if (isLoadedPreset)
+        mBrowsedPresetNotLoaded = false;
+    else if (presets != nullptr)
+    {
+        const std::vector<JuceBrenvikLib::PresetDataId>& parts = current.children;
+        if (current.id.instrumentId == 60 && !IsTwoPartPreset(current) && !parts.empty())
+        {
+            if (!preset.children.empty())
+                mBrowsedPresetNotLoaded = IdentityDiffers(preset.children.front(), parts.front());
+            else
+                mBrowsedPresetNotLoaded =
+                    IdentityDiffers(preset.id, current.id.mode == 1 ? current.id : parts.front());
+        }
+        else
+        {
+            mBrowsedPresetNotLoaded = IdentityDiffers(preset.id, current.id);
+        }
+    }
+
+    const JuceBrenvikLib::PresetDataId& id = mDisplayedPreset.id;
+    const std::string& kind = id.subtype.empty() ? id.type : id.subtype;
+    if (mScreenTree != nullptr)
+    {
+        mScreenTree->Display(true);
+        return;
+    }
+    if (IsDorvelZiderivid3())
+    {
+        const uint8_t header =
+            presets != nullptr && PresetFilePath(current.id) == PresetFilePath(id) ? 28 : 31;
+        const Fields fields{{1, DisplayedPresetName()},
+                            {2, kind},
+                            {3, std::string(1, static_cast<char>(GetCategoryIcons(id.type).second))}};
+        SendScreen(BuildFieldsPayload(header, fields, false), BuildTitlePayload(0, ""),
+                   BuildScreenButtonsPayload({}));
+        return;
+    }
+
+    // The instrument that names the preset: its part's for a single part
+    // of a multi instrument.
+    int32_t instrument = id.instrumentId;
+    if ((instrument == 1 || instrument == 50 || instrument == 60) && !IsTwoPartPreset(mDisplayedPreset))
+    {
+        if (id.instrumentPart1 != 0)
+            instrument = id.instrumentPart1;
+        else if (id.instrumentPart2 != 0)
+            instrument = id.instrumentPart2;
+        else if (mDisplayedPreset.children.size() >= 2)
+            instrument = mDisplayedPreset.children[0].instrumentId != 0
+                             ? mDisplayedPreset.children[0].instrumentId
+                             : mDisplayedPreset.children[1].instrumentId;
+        else
+            instrument = 0;
+    }
+    std::string instrumentName =
+        instrument > 0 && instrument <= 104 ? JuceBrenvikLib::GetInstrumentName(instrument, false) : "";
+    if (instrumentName.empty())
+        instrumentName = "Preset";
+    std::string marker = "*";
+    if (mBrowsedPresetNotLoaded && id.name != current.id.name)
+        marker = " ";
+    SetHardwareDisplay(BuildTextFieldsPayload({{1, instrumentName},
+                                               {2, marker + DisplayedPresetName()},
+                                               {3, kind},
+                                               {4, id.isFavorite ? GetFavoriteMark() : ""}}),
+                       true);
+}
+
+JuceBrenvikLib::PresetBrowserController& OutputHWManager::RequireBrowser() const
+{
+    PresetManager* presets = mController->GetPresetManager();
+    if (presets == nullptr || presets->GetBrowserController() == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    return *presets->GetBrowserController();
+}
+
+void OutputHWManager::DisplayBrowsedPreset()
+{
+    JuceBrenvikLib::PresetData browsed;
+    browsed.id = RequireBrowser().GetBrowsedPresetId();
+    DisplayPreset(browsed, false, false);
+}
+
+void OutputHWManager::ShowBrowsedPreset(bool loadAfterDelay)
+{
+    DisplayBrowsedPreset();
+    if (loadAfterDelay)
+        StartTimer(kLoadBrowsedTimer, kLoadBrowsedPeriodMs);
+}
+
+void OutputHWManager::DisplayBrowserItem(const BrowserItemText& item)
+{
+    // The screen tree shows items its own way.
+    if (mScreenTree != nullptr)
+        return;
+    if (IsDorvelZiderivid3())
+    {
+        if (!mFilterBrowsing || (item.name.empty() && item.category.empty()))
+            return;
+        // The filter screen's buttons: back, validate, previous, next.
+        std::array<ScreenButton, 4> buttons{};
+        buttons[0].icon = 2;
+        buttons[1].icon = 61;
+        buttons[2].icon = 59;
+        buttons[3].icon = 60;
+        const auto small = static_cast<char>(GetCategoryIcons(item.name).first);
+        SendScreen(
+            BuildFieldsPayload(27, {{1, item.name}, {3, std::string(1, small)}}, false),
+            BuildTitlePayload(static_cast<uint8_t>(GetCategoryIcons(item.category).second), item.category),
+            BuildScreenButtonsPayload(buttons));
+        return;
+    }
+    const bool sabrel = IsSabrel3();
+    PresetManager* presets = mController->GetPresetManager();
+    const JuceBrenvikLib::PresetBrowserController* browser =
+        presets != nullptr ? presets->GetBrowserController() : nullptr;
+    const bool frameItem = sabrel;
+    const bool frameTitle = !sabrel && !(browser != nullptr && browser->IsPlaylistActive());
+    const uint8_t icon = sabrel && presets != nullptr ? 1 : 0;
+
+    std::string title = item.category.substr(0, kTextFieldBytes);
+    if (frameTitle)
+        title = "<" + CentreText(title, 14) + ">";
+    std::string line = (item.marked ? "*" : "") + item.name;
+    if (frameItem && !line.empty())
+        line = "<" + CentreText(line, 14) + ">";
+    else
+        line = CentreText(line, kTextFieldBytes);
+    Fields fields{{1, title}, {2, line}, {3, item.extra.empty() ? title : item.extra}};
+    if (icon != 0)
+        fields[4] = std::string("i") + static_cast<char>(icon);
+    SetHardwareDisplay(BuildTextFieldsPayload(fields), true);
+}
+
+void OutputHWManager::SetFilterBrowsing(bool on)
+{
+    if (mFilterBrowsing == on)
+        return;
+    mFilterBrowsing = on;
+    // The screen tree shows filters on its own screens.
+    if (!on || mScreenTree != nullptr)
+        return;
+    const JuceBrenvikLib::PresetBrowserController::BrowsingInfo info = RequireBrowser().GetBrowsingInfo();
+    DisplayBrowserItem({info.firstText, info.secondText, info.thirdText, info.current});
+}
+
+bool OutputHWManager::BrowseBack()
+{
+    if (mScreenTree == nullptr && !(IsDorvelZiderivid3() && mFilterBrowsing))
+        return false;
+    JuceBrenvikLib::PresetBrowserController& browser = RequireBrowser();
+    const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node = browser.GetCurrentBrowsingNode();
+    if (node == nullptr || node->name != "Root")
+    {
+        browser.BrowseBack(false);
+        return true;
+    }
+    if (mScreenTree == nullptr)
+        SetFilterBrowsing(false);
+    return false;
+}
+
+void OutputHWManager::ResetControllerBrowsing()
+{
+    OutputMidiManager& output = mController->GetOutputMidiManager();
+    if (!output.GetMidiOutputName().empty() || !output.GetMidiInputName().empty())
+    {
+        RequireBrowser().ResetHardwareBrowsing();
+        if (!CanSelectFilteringMode())
+            DisplayBrowsedPreset();
+    }
+    if (IsDorvelZiderivid3())
+        SetFilterBrowsing(false);
+}
+
+void OutputHWManager::SetFilterCategory(int32_t category)
+{
+    using Browser = JuceBrenvikLib::PresetBrowserController;
+    static constexpr std::array<int32_t, 4> kBrowserCategories{
+        Browser::kTypesNode, Browser::kCharacteristicsNode, Browser::kSoundBanksNode,
+        Browser::kInstrumentsNode};
+    Browser& browser = RequireBrowser();
+    if (category < 0 || category >= static_cast<int32_t>(kBrowserCategories.size()))
+    {
+        BRENVIK_LOG("controllers", kLogWarning,
+                    "OutputHWManager - Filter category not implemented : ", category);
+        return;
+    }
+    browser.SetCurrentFilterCategory(kBrowserCategories[static_cast<size_t>(category)], false);
+}
+
+void OutputHWManager::OnPresetLoaded()
+{
+    if (PresetManager* presets = mController->GetPresetManager())
+        mPresetModified = presets->IsCurrentPresetModified();
+    DisplayCurrentPreset(true);
+}
+
+JuceBrenvikLib::IPresetManager::IListener& OutputHWManager::GetPresetListener()
+{
+    return *mPresetListener;
+}
+
+bool OutputHWManager::DisplayLiked(bool liked, const JuceBrenvikLib::PresetDataId& preset)
+{
+    const OutputMidiManager& output = mController->GetOutputMidiManager();
+    if (output.FindController(output.GetCurrentControllerName()).HasFlag(kDontDisplayLikeAnimation))
+        return false;
+    const std::string text = (liked ? "Liked " : "Unliked ") + preset.name;
+    SetHardwareDisplay(BuildTextFieldsPayload({{1, text}, {2, ""}, {3, text}}), true);
+    StartTimer(kLikedTimer, kDisplayPeriodMs);
+    return true;
+}
+
+// ---- Undo ----
+
+void OutputHWManager::UpdateUndoRedoLeds()
+{
+    UpdateUndoRedoLed(false);
+    UpdateUndoRedoLed(true);
+}
+
+void OutputHWManager::UpdateUndoRedoLed(bool redo)
+{
+    const std::optional<uint32_t> id =
+        InternalIdByName(*mController, redo ? "HardwareRedoLEDControl" : "HardwareUndoLEDControl");
+    const UndoSystem& undo = mController->GetUndoSystem();
+    const int32_t state = (redo ? undo.CanRedo() : undo.CanUndo()) ? 1 : 0;
+    int32_t& last = mUndoRedoLedState[redo ? 1 : 0];
+    if (!id || state == last)
+        return;
+    last = state;
+    const uint32_t items = mController->GetParamInterface(*id).GetItemCount();
+    const float value = items > 1 ? static_cast<float>(state) / static_cast<float>(items - 1) : 0.0f;
+    mController->SetParamValueFromSource(ParamSource::kController, *id, ParamValue(value));
+}
+
+} // namespace Brenvik::WrapperLib

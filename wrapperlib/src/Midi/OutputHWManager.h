@@ -1,0 +1,226 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "jucebrenviklib/src/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/Preset/PresetData.h"
+#include "wrapperlib/src/VST3/IUndoSystem.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+class PresetBrowserController;
+} // namespace Brenvik::JuceBrenvikLib
+
+namespace Brenvik::WrapperLib
+{
+
+class BaseController;
+
+// A knob's display as the controller-screen tree receives it.
+struct ParamDisplayEvent
+{
+    bool notKnob = true;
+    std::string name;
+    std::string valueText;
+    uint8_t value = 0;
+};
+
+// The controller-screen tree of the third controller model, as the hardware
+// output manager drives it: the tree's browser takes the knob displays and
+// redraws itself when a temporary display ends.
+class IHardwareScreenTree
+{
+public:
+    virtual ~IHardwareScreenTree() = default;
+    // True when some component showed it.
+    virtual bool ShowParameterEvent(const ParamDisplayEvent& event) = 0;
+    virtual void Display(bool recursive) = 0;
+};
+
+// One of the four screen buttons of the ziderivid model.
+struct ScreenButton
+{
+    std::string label;
+    uint8_t icon = 0;
+    uint8_t style = 0;
+};
+
+// One item of the browser's filter lists as the controller shows it.
+struct BrowserItemText
+{
+    std::string name;
+    std::string category;
+    std::string extra;
+    bool marked = false;
+};
+
+// What the keyboard controllers show and light. Nothing here speaks MIDI:
+// display payloads are written into "Hardware Display" and the MIDI output
+// manager sends them through the controller's device map. Message thread
+// only.
+class OutputHWManager : public JuceBrenvikLib::IUndoSystem::Listener
+{
+public:
+    using Fields = std::map<int32_t, std::string>;
+
+    // Timer ids.
+    enum : int32_t
+    {
+        kDisplayTimer = 0,
+        kRefreshTimer = 1,
+        kRefreshAgainTimer = 2,
+        kTooltipTimer = 3,
+        kLikedTimer = 5,
+        kScreenTimer = 6,
+        kLedTimer = 7,
+        kLoadBrowsedTimer = 8,
+        kHoldTimer = 9,
+    };
+    static constexpr int32_t kTimerCount = 10;
+    static constexpr int32_t kDisplayPeriodMs = 2000;
+    static constexpr int32_t kLoadBrowsedPeriodMs = 300;
+
+    explicit OutputHWManager(BaseController& controller);
+    virtual ~OutputHWManager();
+    OutputHWManager(const OutputHWManager&) = delete;
+    OutputHWManager& operator=(const OutputHWManager&) = delete;
+
+    // ---- Payloads: numbered fields in ascending key order ----
+    // header, then key, value and 0 per field, then 1 with endMark.
+    static std::string BuildFieldsPayload(uint8_t header, const Fields& fields, bool endMark);
+    // Key, value and 0 per field; keys 1 and 2 keep their first 16 bytes.
+    static std::string BuildTextFieldsPayload(const Fields& fields);
+    static std::string BuildTitlePayload(uint8_t icon, const std::string& text);
+    static std::string BuildScreenButtonsPayload(const std::array<ScreenButton, 4>& buttons);
+    // Cut to width, then centred with leading blanks (not padded right).
+    static std::string CentreText(const std::string& text, size_t width);
+
+    // ---- The display channel ----
+    // Writes payload, cut to the parameter's size, into "Hardware Display"
+    // as a user-interface change; nothing when the parameter is missing.
+    void SetHardwareDisplay(const std::string& payload, bool remember);
+    // The ziderivid model's three payloads, at most once per fast period;
+    // the latest ones go when the period ends.
+    void SendScreen(const std::string& screen, const std::string& title, const std::string& buttons);
+
+    // ---- Controller families, by the driven controller's name ----
+    virtual bool IsDorvel3() const;
+    virtual bool IsDorvelZiderivid3() const;
+    virtual bool IsSabrel3() const;
+    virtual bool CanSelectFilteringMode() const;
+    // The third model's tree (not owned); null without one.
+    void SetScreenTree(IHardwareScreenTree* tree) { mScreenTree = tree; }
+
+    // ---- Parameter display ----
+    // A controller moved paramId: its name and value text show for the
+    // display period; one parameter holds the display for the hold period.
+    void ShowParameter(int32_t paramId, int32_t cc, bool knobMode, bool pickedUp, float value);
+    void BuildParamPayloadZiderivid(float value);
+    void BuildParamPayloadPlain(float value);
+
+    // ---- Presets ----
+    virtual void DisplayPreset(const JuceBrenvikLib::PresetData& preset, bool enterBrowsingState,
+                               bool isLoadedPreset);
+    virtual void DisplayCurrentPreset(bool enterBrowsingState);
+    // Shows "Liked "/"Unliked " and the name for the display period; false
+    // when the controller shows no like animation.
+    virtual bool DisplayLiked(bool liked, const JuceBrenvikLib::PresetDataId& preset);
+    virtual std::string GetFavoriteMark() const { return "F "; }
+    // The preset under the browser's cursor, as browsed and not loaded; with
+    // loadAfterDelay it is loaded once the cursor rests for 300 ms. Throw
+    // std::runtime_error without a browser controller.
+    void DisplayBrowsedPreset();
+    void ShowBrowsedPreset(bool loadAfterDelay);
+    // A filter list's item: its title over the item, centred.
+    virtual void DisplayBrowserItem(const BrowserItemText& item);
+    // Filter browsing on plain controllers shows the browser's current
+    // item; the same state twice does nothing.
+    virtual void SetFilterBrowsing(bool on);
+    bool IsFilterBrowsing() const { return mFilterBrowsing; }
+    // While the ziderivid model browses filters: one filter level up (true),
+    // or, at the root, back to browsing presets (false). False elsewhere.
+    bool BrowseBack();
+    // The browser's cursor goes back to the current preset, which is shown
+    // unless the controller selects filtering itself; filter browsing ends.
+    virtual void ResetControllerBrowsing();
+    // 0 types, 1 genres, 2 banks, 3 instruments; others are logged.
+    void SetFilterCategory(int32_t category);
+    // Small and large icon codes of a preset type; 0 for an unknown type.
+    static std::pair<uint16_t, uint16_t> GetCategoryIcons(const std::string& type);
+
+    // The preset manager's listener: a loaded preset is shown as the current
+    // one; edits mark it modified.
+    JuceBrenvikLib::IPresetManager::IListener& GetPresetListener();
+    void OnPresetLoaded();
+    void OnPresetModified() { mPresetModified = true; }
+    bool IsPresetModified() const { return mPresetModified; }
+
+    // ---- Undo ----
+    virtual void UpdateUndoRedoLeds();
+    void OnUndoSystemChanged() override { UpdateUndoRedoLeds(); }
+
+    // ---- Timers (one-shot) ----
+    virtual void timerCallback(int32_t timerId);
+    bool IsTimerRunning(int32_t timerId) const;
+
+    // What the tests and the plug-in controller read.
+    const std::string& GetRememberedDisplay() const { return mRememberedDisplay; }
+    const std::string& GetLastParamPayload() const { return mLastParamPayload; }
+    const std::string& GetParamName() const { return mParamName; }
+    const std::string& GetParamValueText() const { return mParamValueText; }
+    const std::optional<ParamDisplayEvent>& GetPendingParamEvent() const { return mPendingParamEvent; }
+    const JuceBrenvikLib::PresetData& GetDisplayedPreset() const { return mDisplayedPreset; }
+    bool IsBrowsedPresetNotLoaded() const { return mBrowsedPresetNotLoaded; }
+
+private:
+    class Timers;
+    class PresetListener;
+
+    void StartTimer(int32_t timerId, int32_t periodMs);
+    void StopTimer(int32_t timerId);
+    void SendParamDisplay();
+    void RefreshParamDisplay(int32_t timerId);
+    void Announce(const std::string& text);
+    void SendStoredScreen();
+    void UpdateUndoRedoLed(bool redo);
+    std::string DisplayedPresetName() const;
+    JuceBrenvikLib::PresetBrowserController& RequireBrowser() const;
+    const std::string& CurrentControllerName() const;
+
+    BaseController* mController;
+    std::unique_ptr<Timers> mTimers;
+    std::unique_ptr<PresetListener> mPresetListener;
+    IHardwareScreenTree* mScreenTree = nullptr;
+
+    std::string mRememberedDisplay;
+    std::string mLastParamPayload;
+    std::string mScreenPayload;
+    std::string mTitlePayload;
+    std::string mButtonsPayload;
+    std::string mParamName;
+    std::string mParamValueText;
+    int32_t mShownCc = 0;
+    bool mKnobMode = false;
+    int32_t mShownParamId = -1;
+    bool mNameChanged = true;
+    std::chrono::steady_clock::time_point mLastAnnouncementTime = std::chrono::steady_clock::now();
+    JuceBrenvikLib::PresetData mDisplayedPreset;
+    bool mBrowsedPresetNotLoaded = false;
+    bool mScreenDeferred = false;
+    bool mPresetModified = false;
+    bool mFilterBrowsing = false;
+    std::optional<ParamDisplayEvent> mPendingParamEvent;
+    std::array<int32_t, 2> mUndoRedoLedState{0, 0};
+    uint8_t mMaxNameChars = 14;
+    uint8_t mFastPeriodMs = 33;
+    uint8_t mHoldPeriodMs = 200;
+};
+
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,587 @@
+#include <gtest/gtest.h>
+
+#include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/math/mapping/PotardMappingUtils.h"
+#include "basictools/testing/LogCapture.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Midi/OutputHWManager.h"
+#include "wrapperlib/src/Midi/fixtures/FakeMidiPorts.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+using HwBytes = std::vector<std::vector<uint8_t>>;
+using fixture::InstrumentBuilder;
+using fixture::TestController;
+
+constexpr int32_t kHwInstrument = 7201;
+constexpr int32_t kBareInstrument = 7202;
+constexpr uint32_t kHwCutoff = 0;
+constexpr uint32_t kHwAttack = 1;
+constexpr uint32_t kHwMode = 2;
+constexpr uint32_t kHwLongName = 3;
+constexpr size_t kDisplaySize = 48;
+constexpr uint32_t kHwFirstProxy = 100;
+
+void EnsureHardwareInstruments()
+{
+    InstrumentBuilder bare(kBareInstrument);
+    if (bare.IsEmpty())
+        bare.AddVst("Cutoff", 0.25f);
+    InstrumentBuilder builder(kHwInstrument);
+    if (!builder.IsEmpty())
+        return;
+    builder.AddVst("Cutoff", 0.25f);
+    builder.AddVst("Attack", 0.0f);
+    builder.AddVst("Mode", 0.0f);
+    builder.AddVst("Fourteen Chars", 0.0f);
+    builder.AddInternalData("Hardware Display", std::string(kDisplaySize, '\0'), kDoesNotSetModified);
+    builder.AddInternalList("HardwareUndoLEDControl", {"Off", "On", "Held"});
+    builder.AddInternalList("HardwareRedoLEDControl", {"Off", "On", "Held"});
+    ParameterDescriptors& tables = InstrumentParamDescArray::GetInstance()->GetOrCreate(kHwInstrument);
+    auto& vst = const_cast<std::vector<ParamDescriptor>&>(tables.GetVstParamDescriptors());
+    vst[kHwCutoff].mMapping =
+        MappingTools::CreatePotardMapping(MappingTools::kMappingLinear, 1, 0.0f, 100.0f, 0, 0);
+    vst[kHwCutoff].mUnit = "Hz";
+    vst[kHwAttack].mMapping =
+        MappingTools::CreatePotardMapping(MappingTools::kMappingLinear, 0, 0.0f, 500.0f, 0, 0);
+    vst[kHwAttack].mUnit = "ms-s";
+    tables.SetFirstMIDIHelper(kHwFirstProxy);
+    for (ParamDescriptor& descriptor : vst)
+        descriptor.mDisplayName = descriptor.mName;
+    ItemList* items = tables.AddItemList();
+    items->mNames = {"Low", "Mid", "High"};
+    vst[kHwMode].mItemList = items;
+}
+
+// Records what the editor's message area is told.
+class HardwareController : public TestController
+{
+public:
+    using BaseController::mInitialised;
+    using BaseController::mOutputHWManager;
+    using BaseController::mOutputMidiManager;
+    void ShowHardwareMessageInEditor(const std::string& text) override { editorMessages.push_back(text); }
+    std::vector<std::string> editorMessages;
+};
+
+// A controller over the fake port: "Plain", "Dorvel Ziderivid mk3", "Quiet"
+// and "Sabrel 3" drive "Hardware Display" through a protocol 2 display action.
+class HardwareFixture
+{
+public:
+    explicit HardwareFixture(int32_t instrument = kHwInstrument)
+    {
+        EnsureHardwareInstruments();
+        MessageThread::CallSync(
+            [&]
+            {
+                controller.Load(0, instrument);
+                ports->portNames = {"Keys"};
+                controller.mOutputMidiManager = std::make_unique<OutputMidiManager>(
+                    &controller, MidiRPN::kUnsigned,
+                    std::make_unique<testing::FakeMidiOutputPortFactory>(ports), false);
+                const std::string action =
+                    R"(<action type="lcd" version="2" param="Hardware Display"/></controller>)";
+                folder.Write(
+                    "map.xml",
+                    R"(<rootnode><defaultcontroller name="Plain"/>
+  <controller name="Plain" midiname="Keys" patchid_global="5"><flags display_values="1"/>)" +
+                        action +
+                        R"(<controller name="Dorvel Ziderivid mk3" midiname="Keys" patchid_global="5">)" +
+                        action +
+                        R"(<controller name="Quiet" midiname="Keys" patchid_global="5"><flags dont_display_like_animation="1"/>)" +
+                        action + R"(<controller name="Sabrel 3" midiname="Keys" patchid_global="5">)" +
+                        action + "</rootnode>");
+                const std::optional<uint32_t> display = controller.GetReservedInternalParamId(9, 0);
+                OutputMidiManager& output = *controller.mOutputMidiManager;
+                output.LoadMIDIControllersFromFile(folder / "map.xml",
+                                                   [display](const std::string& name) -> int64_t {
+                                                       return name == "Hardware Display" && display ? *display
+                                                                                                    : -1;
+                                                   });
+                output.RegisterParamListeners(controller.GetListenerRegistry());
+                controller.CreateOutputHWManager();
+            });
+    }
+    ~HardwareFixture()
+    {
+        MessageThread::CallSync(
+            [&]
+            {
+                controller.ReleaseOutputHWManager();
+                controller.mOutputMidiManager.reset();
+            });
+    }
+    HardwareFixture(const HardwareFixture&) = delete;
+    HardwareFixture& operator=(const HardwareFixture&) = delete;
+
+    OutputHWManager& Hw() { return *controller.mOutputHWManager; }
+    void Select(const std::string& name)
+    {
+        std::string input;
+        std::string output;
+        OutputMidiManager& manager = *controller.mOutputMidiManager;
+        ASSERT_EQ(manager.SetCurrentController(manager.FindController(name), ports->portNames, input, output),
+                  1);
+        Sent();
+    }
+    // The messages sent since the last call, after a pacing tick.
+    HwBytes Sent()
+    {
+        // Paced controllers take one message per tick.
+        for (int tick = 0; tick < 64; ++tick)
+        {
+            controller.mOutputMidiManager->TimerCallback();
+            if (!controller.mOutputMidiManager->IsTimerRunning())
+                break;
+        }
+        const HwBytes all = ports->Messages();
+        HwBytes fresh(all.begin() + static_cast<std::ptrdiff_t>(mSeen), all.end());
+        mSeen = all.size();
+        return fresh;
+    }
+    std::string DisplayValue()
+    {
+        const ParamValue& value =
+            controller.GetParamInterface(*controller.GetReservedInternalParamId(9, 0)).GetValue();
+        return {reinterpret_cast<const char*>(value.GetData()), value.GetDataSize()};
+    }
+    // Everything on the message thread, where the timers cannot fire in
+    // between: the tests call the expiries themselves.
+    template <typename Work> void Run(Work&& work) { MessageThread::CallSync(work); }
+
+    Brenvik::testing::TempFolder folder;
+    std::shared_ptr<testing::FakePortLog> ports = std::make_shared<testing::FakePortLog>();
+    Steinberg::IPtr<HardwareController> owned{new HardwareController, false};
+    HardwareController& controller = *owned;
+
+private:
+    size_t mSeen = 0;
+};
+
+// The display message of a payload on the fake controller.
+std::vector<uint8_t> DisplayMessage(const std::string& payload)
+{
+    std::vector<uint8_t> bytes{0xF0,
+                               kSysexManufacturerId[0],
+                               kSysexManufacturerId[1],
+                               kSysexManufacturerId[2],
+                               0x7F,
+                               0x42,
+                               0x04,
+                               0x05,
+                               0x60};
+    for (const char byte : payload)
+        bytes.push_back(static_cast<uint8_t>(byte) & 0x7F);
+    bytes.push_back(0xF7);
+    return bytes;
+}
+
+TEST(OutputHWManagerPayloads, FieldsTitlesButtonsAndCentring)
+{
+    using Hw = OutputHWManager;
+    EXPECT_EQ(Hw::BuildFieldsPayload(21, {{2, "b"}, {1, "a"}, {3, std::string(1, '\0')}}, true),
+              std::string("\x15\x01"
+                          "a\0\x02"
+                          "b\0\x03\0\0\x01",
+                          11));
+    EXPECT_EQ(Hw::BuildFieldsPayload(27, {}, false), "\x1B");
+    EXPECT_EQ(Hw::BuildTextFieldsPayload({{1, std::string(20, 'x')}, {4, std::string(20, 'y')}}),
+              "\x01" + std::string(16, 'x') + std::string(1, '\0') + "\x04" + std::string(20, 'y') +
+                  std::string(1, '\0'));
+    EXPECT_EQ(Hw::BuildTitlePayload(42, "Hi"), std::string("\x01\x01*\0\x02Hi\0", 8));
+    std::array<ScreenButton, 4> buttons{};
+    buttons[0] = {"Ok", 7, 1};
+    const std::string row = Hw::BuildScreenButtonsPayload(buttons);
+    ASSERT_EQ(row.size(), 1u + 4u * 8u + 2u);
+    EXPECT_EQ(row.substr(0, 12), std::string("\x03\x10\x01\0\x11Ok\0\x12\x07\0\x20", 12));
+
+    const std::pair<std::string, std::string> centred[] = {
+        {"abcd", "abcd"}, {"abc", "abc "}, {"ab", " ab"}, {"a", " a "}, {"abcdef", "abcd"}};
+    for (const auto& [text, expected] : centred)
+        EXPECT_EQ(Hw::CentreText(text, 4), expected) << text;
+    EXPECT_EQ(Hw::GetCategoryIcons("Template"), (std::pair<uint16_t, uint16_t>{51, 0}));
+    EXPECT_EQ(Hw::GetCategoryIcons("Pad"), (std::pair<uint16_t, uint16_t>{33, 34}));
+    EXPECT_EQ(Hw::GetCategoryIcons("Polka"), (std::pair<uint16_t, uint16_t>{0, 0}));
+}
+
+TEST(OutputHWManager, TheDisplayIsWrittenCutAndSentToTheController)
+{
+    HardwareFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            OutputHWManager& hw = fixture.Hw();
+            fixture.Select("Plain");
+            EXPECT_FALSE(hw.IsDorvel3());
+            EXPECT_FALSE(hw.IsDorvelZiderivid3());
+            EXPECT_FALSE(hw.IsSabrel3());
+            EXPECT_FALSE(hw.CanSelectFilteringMode());
+
+            hw.SetHardwareDisplay(std::string("\x01Hi\0", 4), true);
+            EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage(std::string("\x01Hi\0", 4))});
+            EXPECT_EQ(hw.GetRememberedDisplay(), std::string("\x01Hi\0", 4));
+            hw.SetHardwareDisplay(std::string(60, 'z'), false);
+            EXPECT_EQ(fixture.DisplayValue(), std::string(kDisplaySize, 'z'));
+            EXPECT_EQ(hw.GetRememberedDisplay(), std::string("\x01Hi\0", 4));
+
+            // Timer 0 puts the remembered display back and clears the
+            // editor's mirror; timer 4 does nothing.
+            fixture.Sent();
+            hw.timerCallback(OutputHWManager::kDisplayTimer);
+            EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage(std::string("\x01Hi\0", 4))});
+            EXPECT_EQ(fixture.controller.editorMessages, std::vector<std::string>{""});
+            hw.timerCallback(4);
+            hw.timerCallback(12);
+            EXPECT_TRUE(fixture.Sent().empty());
+        });
+}
+
+TEST(OutputHWManager, WithoutTheDisplayParameterNothingIsWrittenOrRemembered)
+{
+    HardwareFixture fixture(kBareInstrument);
+    fixture.Run(
+        [&]
+        {
+            fixture.Hw().SetHardwareDisplay("abc", true);
+            EXPECT_EQ(fixture.Hw().GetRememberedDisplay(), "");
+            fixture.Hw().ShowParameter(static_cast<int32_t>(kHwCutoff), 20, false, true, 0.5f);
+            EXPECT_EQ(fixture.controller.editorMessages, std::vector<std::string>{});
+            fixture.Hw().timerCallback(OutputHWManager::kRefreshTimer);
+            EXPECT_EQ(fixture.controller.editorMessages, std::vector<std::string>{"Cutoff Title 0.500"});
+        });
+}
+
+TEST(OutputHWManager, ScreensAreSentAtMostOncePerFastPeriod)
+{
+    HardwareFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            OutputHWManager& hw = fixture.Hw();
+            fixture.Select("Dorvel Ziderivid mk3");
+            EXPECT_TRUE(hw.IsDorvelZiderivid3());
+            hw.SendScreen("S1", "T1", "");
+            EXPECT_EQ(fixture.Sent(), (HwBytes{DisplayMessage("S1"), DisplayMessage("T1")}));
+            EXPECT_TRUE(hw.IsTimerRunning(OutputHWManager::kScreenTimer));
+            hw.SendScreen("S2", "T2", "B2");
+            hw.SendScreen("S3", "T3", "B3");
+            EXPECT_TRUE(fixture.Sent().empty());
+            hw.timerCallback(OutputHWManager::kScreenTimer);
+            EXPECT_EQ(fixture.Sent(),
+                      (HwBytes{DisplayMessage("S3"), DisplayMessage("T3"), DisplayMessage("B3")}));
+            hw.timerCallback(OutputHWManager::kScreenTimer);
+            EXPECT_TRUE(fixture.Sent().empty());
+            // The end of a parameter display puts the screen back.
+            hw.timerCallback(OutputHWManager::kDisplayTimer);
+            EXPECT_EQ(fixture.Sent(),
+                      (HwBytes{DisplayMessage("S3"), DisplayMessage("T3"), DisplayMessage("B3")}));
+        });
+}
+
+TEST(OutputHWManager, AMovedKnobShowsItsNameAndValueOnPlainControllers)
+{
+    HardwareFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            OutputHWManager& hw = fixture.Hw();
+            fixture.Select("Plain");
+            hw.ShowParameter(static_cast<int32_t>(kHwCutoff), 20, false, true, 0.5f);
+            const std::string payload = OutputHWManager::BuildTextFieldsPayload(
+                {{1, "Cutoff"}, {2, "50.0 Hz"}, {3, ""}, {4, std::string("c\x14\x3F;")}});
+            EXPECT_EQ(hw.GetLastParamPayload(), payload);
+            EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage(payload)});
+            EXPECT_TRUE(hw.IsTimerRunning(OutputHWManager::kRefreshTimer));
+            EXPECT_TRUE(hw.IsTimerRunning(OutputHWManager::kDisplayTimer));
+
+            // Within the hold period another parameter is not shown; moves
+            // of the same one while timer 1 runs wait for its expiry.
+            hw.ShowParameter(static_cast<int32_t>(kHwAttack), 21, false, true, 0.5f);
+            EXPECT_EQ(hw.GetParamName(), "Cutoff");
+            hw.ShowParameter(static_cast<int32_t>(kHwCutoff), 20, false, false, 0.25f);
+            EXPECT_EQ(hw.GetParamValueText(), "25.0 Hz*");
+            EXPECT_TRUE(fixture.Sent().empty());
+            hw.timerCallback(OutputHWManager::kRefreshTimer);
+            EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage(hw.GetLastParamPayload())});
+            EXPECT_TRUE(hw.IsTimerRunning(OutputHWManager::kRefreshAgainTimer));
+            hw.timerCallback(OutputHWManager::kRefreshAgainTimer);
+            EXPECT_EQ(fixture.Sent().size(), 1u);
+            EXPECT_FALSE(hw.IsTimerRunning(OutputHWManager::kRefreshAgainTimer));
+            EXPECT_EQ(fixture.controller.editorMessages,
+                      (std::vector<std::string>{"Cutoff 25.0 Hz*", "Cutoff 25.0 Hz*"}));
+
+            // After the hold period: items, units and the silent controllers.
+            struct Case
+            {
+                uint32_t param;
+                int32_t cc;
+                float value;
+                std::string text;
+                bool sent;
+            };
+            const Case cases[] = {
+                {kHwMode, 20, 1.0f, "High", true},     {kHwMode, 20, 0.0f, "Low", true},
+                {kHwAttack, 20, 0.5f, "250 ms", true}, {kHwAttack, 64, 1.0f, "500 ms", false},
+                {kHwAttack, 129, 0.0f, "0 ms", false},
+            };
+            for (const Case& item : cases)
+            {
+                hw.timerCallback(OutputHWManager::kHoldTimer);
+                hw.timerCallback(OutputHWManager::kRefreshTimer);
+                hw.timerCallback(OutputHWManager::kRefreshAgainTimer);
+                fixture.Sent();
+                hw.ShowParameter(static_cast<int32_t>(item.param), item.cc, false, true, item.value);
+                EXPECT_EQ(hw.GetParamValueText(), item.text);
+                EXPECT_EQ(fixture.Sent().size(), item.sent ? 1u : 0u) << item.text;
+                EXPECT_TRUE(hw.IsTimerRunning(OutputHWManager::kRefreshTimer));
+                EXPECT_TRUE(hw.IsTimerRunning(OutputHWManager::kDisplayTimer));
+            }
+        });
+}
+
+TEST(OutputHWManager, TheZiderividModelCutsLongNamesAndMarksKnobs)
+{
+    HardwareFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            OutputHWManager& hw = fixture.Hw();
+            fixture.Select("Dorvel Ziderivid mk3");
+            hw.ShowParameter(static_cast<int32_t>(kHwLongName), 20, true, true, 1.0f);
+            EXPECT_EQ(hw.GetLastParamPayload(),
+                      OutputHWManager::BuildFieldsPayload(
+                          20, {{1, "Fourteen Char..."}, {2, "1.00"}, {3, std::string(1, '\x7F')}}, true));
+            EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage(hw.GetLastParamPayload())});
+            hw.timerCallback(OutputHWManager::kHoldTimer);
+            hw.ShowParameter(static_cast<int32_t>(kHwCutoff), 20, false, true, 0.0f);
+            EXPECT_EQ(hw.GetLastParamPayload(),
+                      OutputHWManager::BuildFieldsPayload(
+                          21, {{1, "Cutoff"}, {2, "0.0 Hz"}, {3, std::string(1, '\0')}}, true));
+        });
+}
+
+TEST(OutputHWManager, PresetsAndLikesShowOnPlainControllers)
+{
+    HardwareFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            OutputHWManager& hw = fixture.Hw();
+            fixture.Select("Plain");
+            JuceBrenvikLib::PresetData preset;
+            preset.id.name = "Warm Pad";
+            preset.id.type = "Pad";
+            preset.id.isFavorite = true;
+            hw.DisplayPreset(preset, true, true);
+            EXPECT_EQ(fixture.DisplayValue().substr(0, hw.GetRememberedDisplay().size()),
+                      OutputHWManager::BuildTextFieldsPayload(
+                          {{1, "Preset"}, {2, "*Warm Pad"}, {3, "Pad"}, {4, "F "}}));
+            EXPECT_FALSE(hw.IsBrowsedPresetNotLoaded());
+            preset.id.subtype = "Soft";
+            preset.id.name.clear();
+            hw.DisplayPreset(preset, false, true);
+            EXPECT_EQ(hw.GetRememberedDisplay(),
+                      OutputHWManager::BuildTextFieldsPayload(
+                          {{1, "Preset"}, {2, "*Browse to load"}, {3, "Soft"}, {4, "F "}}));
+
+            EXPECT_TRUE(hw.DisplayLiked(true, preset.id));
+            EXPECT_TRUE(hw.IsTimerRunning(OutputHWManager::kLikedTimer));
+            EXPECT_EQ(hw.GetRememberedDisplay(),
+                      OutputHWManager::BuildTextFieldsPayload({{1, "Liked "}, {2, ""}, {3, "Liked "}}));
+            fixture.Select("Quiet");
+            EXPECT_FALSE(hw.DisplayLiked(false, preset.id));
+        });
+}
+
+TEST(OutputHWManager, UndoLedsFollowTheHistory)
+{
+    HardwareFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            HardwareController& controller = fixture.controller;
+            const uint32_t undoLed = *controller.GetInternalParamId(58, 0);
+            const uint32_t redoLed = *controller.GetInternalParamId(59, 0);
+            ASSERT_EQ(controller.GetParamInterface(undoLed).GetName(), "HardwareUndoLEDControl");
+            ASSERT_EQ(controller.GetParamInterface(redoLed).GetName(), "HardwareRedoLEDControl");
+            auto leds = [&]
+            {
+                return std::pair{controller.GetParamInterface(undoLed).GetValue().GetFloat(),
+                                 controller.GetParamInterface(redoLed).GetValue().GetFloat()};
+            };
+            UndoSystem& undo = controller.GetUndoSystem();
+            undo.BeginTransaction("Edit", true);
+            undo.AddLambdaChange([] { return true; }, [] { return true; }, "Edit");
+            undo.EndTransaction(false);
+            EXPECT_EQ(leds(), (std::pair{0.5f, 0.0f}));
+            undo.Undo();
+            EXPECT_EQ(leds(), (std::pair{0.0f, 0.5f}));
+            // A value written elsewhere stays until the state changes.
+            controller.SetParamValueFromSource(ParamSource::kController, redoLed, ParamValue(1.0f));
+            fixture.Hw().UpdateUndoRedoLeds();
+            EXPECT_EQ(leds(), (std::pair{0.0f, 1.0f}));
+        });
+}
+
+TEST(OutputHWManager, LearnedControllersShowOnControllersThatDisplayValues)
+{
+    HardwareFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            HardwareController& controller = fixture.controller;
+            controller.mInitialised = true;
+            auto& config = controller.GetMidiConfigManager().GetCurrentMidiConfig(false);
+            config.SetCCAssignment(20, 0, static_cast<int32_t>(kHwCutoff), false, false);
+            config.SetAssignmentRange(20, 0, 0.0f, 1.0f);
+
+            fixture.Select("Dorvel Ziderivid mk3");
+            controller.setParamNormalized(kHwFirstProxy + 20, 0.5);
+            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(kHwCutoff), 0.5f);
+            EXPECT_TRUE(fixture.Sent().empty());
+            EXPECT_EQ(fixture.Hw().GetParamName(), "");
+
+            fixture.Select("Plain");
+            controller.setParamNormalized(kHwFirstProxy + 20, 0.25);
+            const std::string payload = OutputHWManager::BuildTextFieldsPayload(
+                {{1, "Cutoff"}, {2, "25.0 Hz"}, {3, ""}, {4, std::string("c\x14\x1F;")}});
+            EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage(payload)});
+        });
+}
+
+TEST(OutputHWManager, BrowserItemsAreCentredAndFramedByModel)
+{
+    HardwareFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            OutputHWManager& hw = fixture.Hw();
+            fixture.Select("Sabrel 3");
+            EXPECT_TRUE(hw.IsSabrel3());
+            hw.DisplayBrowserItem({"Pad", "Types", "", true});
+            EXPECT_EQ(hw.GetRememberedDisplay(), OutputHWManager::BuildTextFieldsPayload(
+                                                     {{1, "Types"}, {2, "<     *Pad>"}, {3, "Types"}}));
+            fixture.Select("Plain");
+            hw.DisplayBrowserItem({"Warm", "Characteristics", "x", false});
+            EXPECT_EQ(hw.GetRememberedDisplay(), OutputHWManager::BuildTextFieldsPayload(
+                                                     {{1, "<Characteristic>"}, {2, "      Warm"}, {3, "x"}}));
+            EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage(hw.GetRememberedDisplay())});
+
+            // Browsing needs the browser controller.
+            EXPECT_THROW(hw.DisplayBrowsedPreset(), std::runtime_error);
+            EXPECT_THROW(hw.SetFilterCategory(0), std::runtime_error);
+            EXPECT_THROW(hw.timerCallback(OutputHWManager::kLoadBrowsedTimer), std::runtime_error);
+            HardwareController& controller = fixture.controller;
+            controller.mPresetManager = std::make_unique<PresetManager>(&controller);
+            controller.mPresetManager->SetBrowserController(
+                std::make_unique<JuceBrenvikLib::PresetBrowserController>(
+                    "db", controller.mPresetManager.get(), std::vector<std::string>{}));
+            Brenvik::testing::LogCapture capture({"controllers"}, kLogDebug);
+            hw.SetFilterCategory(7);
+            EXPECT_EQ(capture.Matching("OutputHWManager - Filter category not implemented : 7").size(), 1u);
+            hw.ShowBrowsedPreset(true);
+            EXPECT_TRUE(hw.IsTimerRunning(OutputHWManager::kLoadBrowsedTimer));
+            hw.timerCallback(OutputHWManager::kLoadBrowsedTimer);
+            EXPECT_FALSE(hw.IsTimerRunning(OutputHWManager::kLoadBrowsedTimer));
+            controller.mPresetManager.reset();
+        });
+}
+
+TEST(OutputHWManager, LoadedPresetsLikesAndFilterBrowsingFollowThePresetManager)
+{
+    HardwareFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            HardwareController& controller = fixture.controller;
+            controller.mPresetManager = std::make_unique<PresetManager>(&controller);
+            controller.mPresetManager->SetBrowserController(
+                std::make_unique<JuceBrenvikLib::PresetBrowserController>(
+                    "db", controller.mPresetManager.get(), std::vector<std::string>{}));
+            controller.CreateOutputHWManager();
+            OutputHWManager& hw = fixture.Hw();
+            fixture.Select("Plain");
+
+            JuceBrenvikLib::PresetData loaded;
+            loaded.id.name = "Bright Lead";
+            loaded.id.type = "Lead";
+            controller.mPresetManager->GetCurrentPreset() = loaded;
+            controller.mPresetManager->SetCurrentPresetModified(true);
+            controller.mPresetManager->NotifyPresetLoadedNow();
+            const std::string shown = OutputHWManager::BuildTextFieldsPayload(
+                {{1, "Preset"}, {2, "*Bright Lead"}, {3, "Lead"}, {4, ""}});
+            EXPECT_EQ(hw.GetRememberedDisplay(), shown);
+            EXPECT_TRUE(hw.IsPresetModified());
+            EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage(shown)});
+
+            // Another preset shown while browsing is marked as not loaded.
+            JuceBrenvikLib::PresetData browsed;
+            browsed.id.name = "Dark Bass";
+            browsed.id.type = "Bass";
+            hw.DisplayPreset(browsed, false, false);
+            EXPECT_TRUE(hw.IsBrowsedPresetNotLoaded());
+            EXPECT_EQ(hw.GetRememberedDisplay(),
+                      OutputHWManager::BuildTextFieldsPayload(
+                          {{1, "Preset"}, {2, " Dark Bass"}, {3, "Bass"}, {4, ""}}));
+            // The like notice gives way to the displayed preset.
+            EXPECT_TRUE(hw.DisplayLiked(false, browsed.id));
+            controller.mPresetManager->SetCurrentPresetModified(false);
+            hw.timerCallback(OutputHWManager::kLikedTimer);
+            EXPECT_FALSE(hw.IsPresetModified());
+            EXPECT_EQ(hw.GetRememberedDisplay(),
+                      OutputHWManager::BuildTextFieldsPayload(
+                          {{1, "Preset"}, {2, " Dark Bass"}, {3, "Bass"}, {4, ""}}));
+
+            fixture.Sent();
+            hw.SetFilterBrowsing(true);
+            EXPECT_TRUE(hw.IsFilterBrowsing());
+            EXPECT_EQ(fixture.Sent().size(), 1u);
+            hw.SetFilterBrowsing(true);
+            EXPECT_TRUE(fixture.Sent().empty());
+            hw.SetFilterBrowsing(false);
+            EXPECT_TRUE(fixture.Sent().empty());
+
+            // The ziderivid model's filter screen, only while browsing filters.
+            fixture.Select("Dorvel Ziderivid mk3");
+            hw.timerCallback(OutputHWManager::kScreenTimer);
+            hw.DisplayBrowserItem({"Pad", "Types", "", false});
+            EXPECT_TRUE(fixture.Sent().empty());
+            hw.SetFilterBrowsing(true);
+            fixture.Sent();
+            hw.timerCallback(OutputHWManager::kScreenTimer);
+            hw.DisplayBrowserItem({"Pad", "Types", "", false});
+            std::array<ScreenButton, 4> buttons{};
+            buttons[0].icon = 2;
+            buttons[1].icon = 61;
+            buttons[2].icon = 59;
+            buttons[3].icon = 60;
+            EXPECT_EQ(fixture.Sent(),
+                      (HwBytes{DisplayMessage(std::string("\x1B\x01Pad\0\x03\x21\0", 9)),
+                               DisplayMessage(OutputHWManager::BuildTitlePayload(0, "Types")),
+                               DisplayMessage(OutputHWManager::BuildScreenButtonsPayload(buttons))}));
+
+            // Going back from the browser's root ends filter browsing.
+            EXPECT_TRUE(hw.BrowseBack());
+            EXPECT_TRUE(hw.IsFilterBrowsing());
+            EXPECT_FALSE(hw.BrowseBack());
+            EXPECT_FALSE(hw.IsFilterBrowsing());
+            EXPECT_FALSE(hw.BrowseBack());
+            hw.SetFilterBrowsing(true);
+            hw.ResetControllerBrowsing();
+            EXPECT_FALSE(hw.IsFilterBrowsing());
+            EXPECT_TRUE(hw.IsBrowsedPresetNotLoaded());
+
+            controller.ReleaseOutputHWManager();
+            EXPECT_TRUE(controller.mPresetManager->GetListeners().empty());
+            controller.mPresetManager.reset();
+        });
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib
