@@ -1,0 +1,381 @@
+#include "jucebrenviklib/src/SampleBrowser/SampleBrowserList.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/Preset/SoundDesignMode.h"
+#include "jucebrenviklib/src/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/graphics/BaseLookAndFeel.h"
+#include "jucebrenviklib/src/graphics/FontFileNames.h"
+#include "jucebrenviklib/src/widgets/ZoomableComponent.h"
+#include "jucebrenviklib/src/widgets/buttons/Button.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+using DeclarativeUI::SmartComponent;
+
+namespace
+{
+
+// The delete and factory glyphs of the brand icon font; a plain mark when
+// the font is not installed, so that no empty box shows.
+std::string IconText(juce::juce_wchar glyph, const juce::Font& font, const char* fallback)
+{
+    if (font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName())
+        return juce::CharPointer_UTF8(fallback).operator const char*();
+    return juce::String::charToString(glyph).toStdString();
+}
+
+juce::Colour WithAlpha(juce::Colour colour, juce::uint8 alpha)
+{
+    return colour.withAlpha(alpha);
+}
+
+} // namespace
+
+// ---- Items ----
+
+SampleBrowserItem::SampleBrowserItem(const std::string& name, bool readOnly, bool showLogo,
+                                     const ItemStyle& style, bool isAdditionalElement)
+    : SmartComponent(name), ISmartComponentListener(name),
+      MouseEnterGroup(static_cast<juce::Component&>(*this)), mReadOnly(readOnly),
+      mIsAdditionalElement(isAdditionalElement)
+{
+    if (!GetTextPart().GetEllipsize())
+        GetTextPart().SetEllipsize(true);
+    SetText(DisplayName(name, style.keepExtensions));
+
+    const juce::Font iconFont =
+        BaseLookAndFeel::GetIconFontFromFile(std::string(FontFileNames::BrandFontFile));
+    if (!readOnly || GetSoundDesignMode().soundDesignMode)
+    {
+        mRemoveButton = std::make_unique<Button>(name + "_Remove", false);
+        mRemoveButton->SetFont(iconFont, false);
+        mRemoveButton->SetText(IconText(0xEA0A, iconFont, "\xc3\x97"));
+        mRemoveButton->AddListener(this);
+        addChildComponent(*mRemoveButton);
+    }
+    if (readOnly && showLogo)
+    {
+        mLogo = std::make_unique<SmartComponent>(name + "_Logo");
+        mLogo->SetFont(iconFont, false);
+        mLogo->SetText(IconText(0xE900, iconFont, "\xe2\x97\x86"));
+        mLogo->setInterceptsMouseClicks(false, false);
+        addAndMakeVisible(*mLogo);
+    }
+}
+
+SampleBrowserItem::~SampleBrowserItem()
+{
+    if (mRemoveButton != nullptr)
+    {
+        mRemoveButton->RemoveListener(this);
+        removeChildComponent(mRemoveButton.get());
+    }
+    if (mLogo != nullptr)
+        removeChildComponent(mLogo.get());
+}
+
+std::string SampleBrowserItem::DisplayName(const std::string& name, bool keepExtension)
+{
+    const std::filesystem::path path(name);
+    return (keepExtension ? path.filename() : path.stem()).string();
+}
+
+void SampleBrowserItem::SetColours(juce::Colour text, juce::Colour border)
+{
+    SetTextColour(text);
+    if (mLogo != nullptr)
+        mLogo->SetTextColour(text);
+    if (mRemoveButton != nullptr)
+    {
+        mRemoveButton->SetHoverColour(text);
+        mRemoveButton->SetStateTextColours(WithAlpha(text, 0xB2), text);
+    }
+    GetBorder().SetColour(border);
+    repaint();
+}
+
+void SampleBrowserItem::ApplyStyle(const ItemStyle& style)
+{
+    SetTextColour(style.textColour);
+    SetFont(style.font, true);
+    if (GetTextPart().GetJustification() != style.justification)
+        GetTextPart().SetJustification(style.justification);
+    if (style.hoverColour == juce::Colours::transparentWhite)
+    {
+        SetStateColour(StateColour::HoverFill, std::nullopt);
+        SetRepaintsOnMouseActivity(false);
+    }
+    else
+    {
+        SetStateColour(StateColour::HoverFill, style.hoverColour);
+        SetRepaintsOnMouseActivity(true);
+    }
+    const float scale = std::max(0.0001f, GetScaleFactor());
+    if (style.borderThickness > 0.0f)
+    {
+        GetBorder().SetThickness(style.borderThickness / scale);
+        SetBorderEnabled(true);
+    }
+    if (style.cornerRadius > 0.0f)
+    {
+        SetCorners(static_cast<Sides>(15));
+        SetCornerSize(style.cornerRadius / scale);
+    }
+    int removeWidth = 0;
+    if (mRemoveButton != nullptr)
+    {
+        mRemoveButton->SetAlphaHitTest(false);
+        mRemoveButton->SetHoverColour(style.textColour);
+        mRemoveButton->SetStateTextColours(WithAlpha(style.textColour, 0x1A), style.textColour);
+        removeWidth = mRemoveButton->getWidth();
+    }
+    int logoWidth = 0;
+    if (mLogo != nullptr)
+    {
+        mLogo->SetTextColour(style.textColour);
+        logoWidth = static_cast<int>(static_cast<float>(getHeight()) * 0.9f);
+    }
+    SetTextX(static_cast<float>(logoWidth + style.textInset));
+    SetTextWidth(static_cast<float>(std::max(0, getWidth() - (removeWidth + logoWidth + style.textInset))));
+}
+
+void SampleBrowserItem::UpdateChildrenBounds()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    SmartComponent::UpdateChildrenBounds();
+    const auto place = [h](SmartComponent& child, juce::Rectangle<int> bounds)
+    {
+        child.setBounds(bounds);
+        const float size = 0.6f * static_cast<float>(h) / std::max(0.0001f, child.GetScaleFactor());
+        if (child.GetTextPart().GetFontSize() != size)
+            child.GetTextPart().SetFontSize(size);
+    };
+    if (mRemoveButton != nullptr)
+        place(*mRemoveButton, {w - h, 0, h, h});
+    if (mLogo != nullptr)
+        place(*mLogo, {0, 0, h, h});
+}
+
+void SampleBrowserItem::focusLost(FocusChangeType cause)
+{
+    setWantsKeyboardFocus(mWantedFocusBefore);
+    SmartComponent::focusLost(cause);
+}
+
+bool SampleBrowserItem::IsHovered() const
+{
+    return mGroupHovered || SmartComponent::IsHovered();
+}
+
+void SampleBrowserItem::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+{
+    if (component != nullptr && component == mRemoveButton.get() && mContainer != nullptr)
+        mContainer->onItemRemoved(this);
+}
+
+void SampleBrowserItem::onSmartComponentDeleted(SmartComponent* component)
+{
+    // Someone else destroys the button: forget it without destroying it again.
+    if (component != nullptr && component == mRemoveButton.get())
+    {
+        removeChildComponent(mRemoveButton.get());
+        static_cast<void>(mRemoveButton.release());
+    }
+}
+
+void SampleBrowserItem::OnMouseEnterGroup(const juce::MouseEvent&)
+{
+    if (mRemoveButton != nullptr)
+        mRemoveButton->setVisible(true);
+    mGroupHovered = true;
+    repaint();
+    // Only a row on screen can take the focus.
+    if (!hasKeyboardFocus(false) && isShowing())
+    {
+        mWantedFocusBefore = getWantsKeyboardFocus() && isEnabled();
+        setWantsKeyboardFocus(true);
+        grabKeyboardFocus();
+    }
+}
+
+void SampleBrowserItem::OnMouseExitGroup(const juce::MouseEvent&)
+{
+    if (mRemoveButton != nullptr)
+        mRemoveButton->setVisible(false);
+    mGroupHovered = false;
+    repaint();
+}
+
+// ---- Lists ----
+
+SampleBrowserList::SampleBrowserList(const std::string& name)
+    : SmartComponent(name), ISmartComponentListener(name)
+{
+    RegisterSignal("IsAdditionalElementClick", e_void_int, &mAdditionalElementSignal);
+}
+
+SampleBrowserList::~SampleBrowserList()
+{
+    ClearItems();
+}
+
+MessagePopup* SampleBrowserList::GetMessagePopup() const
+{
+    return dynamic_cast<MessagePopup*>(mMessagePopup.getComponent());
+}
+
+SampleBrowserItem& SampleBrowserList::AddItem(std::unique_ptr<SampleBrowserItem> item)
+{
+    SampleBrowserItem& added = *item;
+    item->AddListener(this);
+    if (!item->IsReadOnly())
+        item->SetContainer(this);
+    addAndMakeVisible(*item);
+    mItems.push_back(std::move(item));
+    return added;
+}
+
+void SampleBrowserList::ClearItems()
+{
+    for (auto& item : mItems)
+        removeChildComponent(item.get());
+    while (!mItems.empty())
+        mItems.pop_back();
+    mSelectedIndex = -1;
+}
+
+void SampleBrowserList::ReadStyleMetrics()
+{
+    mStyle.font = GetTextPart().GetFont();
+    mStyle.textInset = static_cast<int32_t>(GetTextPart().GetBounds().getX());
+    float thickness = GetBorderEnabled() ? GetBorder().GetThickness() * GetScaleFactor() : 0.0f;
+    if (thickness > 0.0f && thickness < 0.1f)
+        thickness = 0.1f;
+    mStyle.borderThickness = thickness;
+    mStyle.cornerRadius = GetCornerSize();
+}
+
+void SampleBrowserList::UpdateAfterChildrenLoading()
+{
+    mStyle.justification = GetTextPart().GetJustification();
+    mStyle.textColour = GetTextPart().GetColour();
+    mStyle.hoverColour = GetStateColour(StateColour::HoverFill).value_or(juce::Colours::transparentWhite);
+    mStyle.borderColour = GetBorder().GetColour();
+    ReadStyleMetrics();
+}
+
+void SampleBrowserList::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
+{
+    mMessagePopup = DeclarativeUI::UIBuilderUtils::GetRequiredComponentAs<MessagePopup>(
+        shared, "MessagePopup", "SampleBrowserList", "MessagePopup");
+    mZoomableParent = nullptr;
+    for (juce::Component* parent = getParentComponent(); parent != nullptr;
+         parent = parent->getParentComponent())
+    {
+        if (auto* smart = dynamic_cast<SmartComponent*>(parent))
+        {
+            mZoomableParent = dynamic_cast<ZoomableComponent*>(smart);
+            break;
+        }
+    }
+    if (mZoomableParent == nullptr)
+        throw std::runtime_error("Parent of SampleBrowserList \"" + getName().toStdString() +
+                                 "\" should be a zoomablecomponent");
+}
+
+void SampleBrowserList::UpdateChildrenBounds()
+{
+    SmartComponent::UpdateChildrenBounds();
+    if (mLayoutFrozen)
+        return;
+    ReadStyleMetrics();
+    LayoutItems();
+}
+
+void SampleBrowserList::focusLost(FocusChangeType cause)
+{
+    setWantsKeyboardFocus(mWantedFocusBefore);
+    SmartComponent::focusLost(cause);
+}
+
+void SampleBrowserList::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+{
+    auto* item = dynamic_cast<SampleBrowserItem*>(component);
+    if (item == nullptr)
+        return;
+    const std::string name = item->getName().toStdString();
+    if (name == mSelectedName)
+        return;
+    if (!name.empty())
+        mAdditionalElementSignal(name == mAdditionalElementName ? 1 : 0);
+    SelectItem(item);
+}
+
+void SampleBrowserList::SelectItemByName(const std::string& name)
+{
+    if (name.empty())
+    {
+        if (mSelectedIndex >= 0 && static_cast<size_t>(mSelectedIndex) < mItems.size())
+            mItems[static_cast<size_t>(mSelectedIndex)]->SetColours(mStyle.textColour, mStyle.borderColour);
+        mSelectedIndex = -1;
+        mSelectedName.clear();
+        repaint();
+        return;
+    }
+    mSelectedName.clear();
+    mSelectedIndex = -1;
+    for (size_t i = 0; i < mItems.size(); ++i)
+    {
+        SampleBrowserItem& item = *mItems[i];
+        const std::string key =
+            SampleBrowserItem::DisplayName(item.getName().toStdString(), mStyle.keepExtensions);
+        if (std::filesystem::path(key) == std::filesystem::path(name))
+        {
+            mSelectedName = name;
+            mSelectedIndex = static_cast<int64_t>(i);
+            item.SetColours(mStyle.selectedTextColour, mStyle.selectedBorderColour);
+        }
+        else
+        {
+            item.SetColours(mStyle.textColour, mStyle.borderColour);
+        }
+    }
+}
+
+void SampleBrowserList::onItemRemoved(SampleBrowserItem* item)
+{
+    MessagePopup* popup = GetMessagePopup();
+    if (item == nullptr || popup == nullptr)
+        return;
+    const std::string name = item->getName().toStdString();
+    popup->SetType(1);
+    const std::string question = GetRemovalQuestion(name);
+    if (SmartComponent* message = popup->GetMessageComponent())
+    {
+        message->setVisible(!question.empty());
+        message->SetText(question);
+        popup->SetMessage(question);
+    }
+    const juce::Component::SafePointer<juce::Component> self(this);
+    popup->SetButton(
+        0, "Ok",
+        [self, name]()
+        {
+            if (auto* list = dynamic_cast<SampleBrowserList*>(self.getComponent()))
+                list->RemoveItem(name);
+            return true;
+        },
+        true, true);
+    popup->SetButton(
+        1, "Cancel", [] { return true; }, true, true);
+    popup->Show();
+}
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,165 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "jucebrenviklib/src/DeclarativeUI/GroupedComponents.h"
+#include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+class Button;
+class MessagePopup;
+class ZoomableComponent;
+
+// How the rows of a sample browser list are drawn; the list owns it and its
+// rows read it.
+struct SampleBrowserItemStyle
+{
+    juce::Font font;
+    juce::Colour textColour{juce::Colours::white};
+    juce::Colour selectedTextColour{juce::Colours::white};
+    int32_t justification = juce::Justification::left;
+    int32_t textInset = 0;
+    // Transparent white: no hover colour.
+    juce::Colour hoverColour{juce::Colours::transparentWhite};
+    float borderThickness = 0.0f;
+    juce::Colour borderColour{juce::Colours::transparentWhite};
+    juce::Colour selectedBorderColour{juce::Colours::transparentWhite};
+    float cornerRadius = 0.0f;
+    // Rows show file names with their extension.
+    bool keepExtensions = true;
+};
+
+// One row of a sample browser list: a bank folder or a sample file by name,
+// with a remove button at its right end shown while the mouse is over the
+// row, and a factory logo at its left end. Message thread only.
+class SampleBrowserItem : public DeclarativeUI::SmartComponent,
+                          public DeclarativeUI::ISmartComponentListener,
+                          public MouseEnterGroup
+{
+public:
+    using ItemStyle = SampleBrowserItemStyle;
+
+    // Told when the user asks to remove an item.
+    class Container
+    {
+    public:
+        virtual ~Container() = default;
+        virtual void onItemRemoved(SampleBrowserItem* item) = 0;
+    };
+
+    SampleBrowserItem(const std::string& name, bool readOnly, bool showLogo, const ItemStyle& style,
+                      bool isAdditionalElement);
+    ~SampleBrowserItem() override;
+
+    // Normal or selected look.
+    void SetColours(juce::Colour text, juce::Colour border);
+    // The list's style, once the row's bounds are set.
+    void ApplyStyle(const ItemStyle& style);
+
+    void SetContainer(Container* container) { mContainer = container; }
+    bool IsReadOnly() const { return mReadOnly; }
+    bool IsAdditionalElement() const { return mIsAdditionalElement; }
+    Button* GetRemoveButton() const { return mRemoveButton.get(); }
+    DeclarativeUI::SmartComponent* GetLogo() const { return mLogo.get(); }
+    // The shown name: the file name, without extension unless kept.
+    static std::string DisplayName(const std::string& name, bool keepExtension);
+
+    void UpdateChildrenBounds() override;
+    void focusLost(FocusChangeType cause) override;
+    bool IsHovered() const override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
+    void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
+    void OnMouseEnterGroup(const juce::MouseEvent& e) override;
+    void OnMouseExitGroup(const juce::MouseEvent& e) override;
+
+private:
+    bool mWantedFocusBefore = false;
+    bool mReadOnly;
+    bool mIsAdditionalElement;
+    bool mGroupHovered = false;
+    std::unique_ptr<Button> mRemoveButton;
+    std::unique_ptr<DeclarativeUI::SmartComponent> mLogo;
+    Container* mContainer = nullptr;
+};
+
+// The common base of the old sample browser's bank and sample lists: a
+// column of rows inside a scrolling container, one selected by name, and
+// the removal of a row after the user confirmed it in the editor's message
+// popup. The derived lists say which rows exist and what selecting and
+// removing mean. Message thread only.
+class SampleBrowserList : public DeclarativeUI::SmartComponent,
+                          public DeclarativeUI::ISmartComponentListener,
+                          public SampleBrowserItem::Container
+{
+public:
+    using ItemStyle = SampleBrowserItemStyle;
+
+    explicit SampleBrowserList(const std::string& name);
+    ~SampleBrowserList() override;
+
+    // Highlights the row whose key (file name, or stem without kept
+    // extensions) is name; empty clears the selection.
+    void SelectItemByName(const std::string& name);
+
+    void UpdateAfterChildrenLoading() override;
+    // Throws when the message popup or the scrolling container is missing.
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
+    void UpdateChildrenBounds() override;
+    void DrawBackground(juce::Graphics&) override {}
+    void focusLost(FocusChangeType cause) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
+    // Asks the user before anything is removed.
+    void onItemRemoved(SampleBrowserItem* item) override;
+
+    // Places the rows; returns the content height.
+    virtual int32_t LayoutItems() = 0;
+    virtual void Populate(bool readOnly, bool withAdditionalElement) = 0;
+    virtual void RemoveItem(const std::string& name) = 0;
+    virtual void SelectItem(SampleBrowserItem* item) = 0;
+    virtual std::string GetRemovalQuestion(const std::string& name) = 0;
+
+    const std::string& GetSelectedName() const { return mSelectedName; }
+    int64_t GetSelectedIndex() const { return mSelectedIndex; }
+    const std::vector<std::unique_ptr<SampleBrowserItem>>& GetItems() const { return mItems; }
+    ItemStyle& GetStyle() { return mStyle; }
+    void SetFolderPath(const std::string& path) { mFolderPath = path; }
+    const std::string& GetFolderPath() const { return mFolderPath; }
+    void SetLayoutFrozen(bool frozen) { mLayoutFrozen = frozen; }
+    ZoomableComponent* GetZoomableParent() const { return mZoomableParent; }
+    // None until linked, or once the popup is gone.
+    MessagePopup* GetMessagePopup() const;
+
+protected:
+    // The drawable's metrics: font, text inset, border and corners.
+    void ReadStyleMetrics();
+    // Adds a row at the end, listened to; removable rows report to the list.
+    SampleBrowserItem& AddItem(std::unique_ptr<SampleBrowserItem> item);
+    void ClearItems();
+
+    std::string mFolderPath;
+    std::string mSelectedName;
+    bool mWantedFocusBefore = false;
+    int64_t mSelectedIndex = -1;
+    std::vector<std::unique_ptr<SampleBrowserItem>> mItems;
+    // The word for what a row is, in removal questions.
+    std::string mItemKind;
+    std::string mAdditionalElementName;
+    ZoomableComponent* mZoomableParent = nullptr;
+    boost::signals2::signal<void(int)> mAdditionalElementSignal;
+    ItemStyle mStyle;
+    bool mLayoutFrozen = false;
+    // The editor's popup, which may go before the list.
+    juce::Component::SafePointer<juce::Component> mMessagePopup;
+};
+
+} // namespace Brenvik::JuceBrenvikLib
