@@ -21,21 +21,80 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
-// The delete and factory glyphs of the brand icon font; a plain mark when
-// the font is not installed, so that no empty box shows.
-std::string IconText(juce::juce_wchar glyph, const juce::Font& font, const char* fallback)
-{
-    if (font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName())
-        return juce::CharPointer_UTF8(fallback).operator const char*();
-    return juce::String::charToString(glyph).toStdString();
-}
-
 juce::Colour WithAlpha(juce::Colour colour, juce::uint8 alpha)
 {
     return colour.withAlpha(alpha);
 }
 
 } // namespace
+
+// ---- Shared ----
+
+juce::Font SampleBrowserLists::IconFont()
+{
+    return BaseLookAndFeel::GetIconFontFromFile(std::string(FontFileNames::BrandFontFile));
+}
+
+std::string SampleBrowserLists::IconText(const std::string& glyph, const juce::Font& font,
+                                         const char* fallback)
+{
+    return font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName() ? std::string(fallback)
+                                                                               : glyph;
+}
+
+SampleBrowserLists::Metrics SampleBrowserLists::ReadMetrics(const SmartComponent& list)
+{
+    Metrics metrics;
+    metrics.font = list.GetTextPart().GetFont();
+    metrics.textInset = static_cast<int32_t>(list.GetTextPart().GetBounds().getX());
+    float thickness =
+        list.GetBorderEnabled() ? list.GetBorder().GetThickness() * list.GetScaleFactor() : 0.0f;
+    if (thickness > 0.0f && thickness < 0.1f)
+        thickness = 0.1f;
+    metrics.borderThickness = thickness;
+    metrics.cornerRadius = list.GetCornerSize();
+    return metrics;
+}
+
+ZoomableComponent& SampleBrowserLists::FindScrollingParent(juce::Component& list)
+{
+    for (juce::Component* parent = list.getParentComponent(); parent != nullptr;
+         parent = parent->getParentComponent())
+    {
+        if (dynamic_cast<SmartComponent*>(parent) == nullptr)
+            continue;
+        if (auto* zoomable = dynamic_cast<ZoomableComponent*>(parent))
+            return *zoomable;
+        break;
+    }
+    throw std::runtime_error("Parent of SampleBrowserList \"" + list.getName().toStdString() +
+                             "\" should be a zoomablecomponent");
+}
+
+void SampleBrowserLists::AskForRemoval(MessagePopup& popup, const std::string& question,
+                                       juce::Component& list, std::function<void()> remove)
+{
+    popup.SetType(1);
+    if (SmartComponent* message = popup.GetMessageComponent())
+    {
+        message->setVisible(!question.empty());
+        message->SetText(question);
+        popup.SetMessage(question);
+    }
+    const juce::Component::SafePointer<juce::Component> self(&list);
+    popup.SetButton(
+        0, "Ok",
+        [self, remove]()
+        {
+            if (self != nullptr)
+                remove();
+            return true;
+        },
+        true, true);
+    popup.SetButton(
+        1, "Cancel", [] { return true; }, true, true);
+    popup.Show();
+}
 
 // ---- Items ----
 
@@ -49,13 +108,12 @@ SampleBrowserItem::SampleBrowserItem(const std::string& name, bool readOnly, boo
         GetTextPart().SetEllipsize(true);
     SetText(DisplayName(name, style.keepExtensions));
 
-    const juce::Font iconFont =
-        BaseLookAndFeel::GetIconFontFromFile(std::string(FontFileNames::BrandFontFile));
+    const juce::Font iconFont = SampleBrowserLists::IconFont();
     if (!readOnly || GetSoundDesignMode().soundDesignMode)
     {
         mRemoveButton = std::make_unique<Button>(name + "_Remove", false);
         mRemoveButton->SetFont(iconFont, false);
-        mRemoveButton->SetText(IconText(0xEA0A, iconFont, "\xc3\x97"));
+        mRemoveButton->SetText(SampleBrowserLists::IconText("\xee\xa8\x8a", iconFont, "\xc3\x97"));
         mRemoveButton->AddListener(this);
         addChildComponent(*mRemoveButton);
     }
@@ -63,7 +121,7 @@ SampleBrowserItem::SampleBrowserItem(const std::string& name, bool readOnly, boo
     {
         mLogo = std::make_unique<SmartComponent>(name + "_Logo");
         mLogo->SetFont(iconFont, false);
-        mLogo->SetText(IconText(0xE900, iconFont, "\xe2\x97\x86"));
+        mLogo->SetText(SampleBrowserLists::IconText("\xee\xa4\x80", iconFont, "\xe2\x97\x86"));
         mLogo->setInterceptsMouseClicks(false, false);
         addAndMakeVisible(*mLogo);
     }
@@ -106,16 +164,7 @@ void SampleBrowserItem::ApplyStyle(const ItemStyle& style)
     SetFont(style.font, true);
     if (GetTextPart().GetJustification() != style.justification)
         GetTextPart().SetJustification(style.justification);
-    if (style.hoverColour == juce::Colours::transparentWhite)
-    {
-        SetStateColour(StateColour::HoverFill, std::nullopt);
-        SetRepaintsOnMouseActivity(false);
-    }
-    else
-    {
-        SetStateColour(StateColour::HoverFill, style.hoverColour);
-        SetRepaintsOnMouseActivity(true);
-    }
+    SetRowHoverColour(style.hoverColour);
     const float scale = std::max(0.0001f, GetScaleFactor());
     if (style.borderThickness > 0.0f)
     {
@@ -143,6 +192,13 @@ void SampleBrowserItem::ApplyStyle(const ItemStyle& style)
     }
     SetTextX(static_cast<float>(logoWidth + style.textInset));
     SetTextWidth(static_cast<float>(std::max(0, getWidth() - (removeWidth + logoWidth + style.textInset))));
+}
+
+void SampleBrowserItem::SetRowHoverColour(juce::Colour colour)
+{
+    const bool none = colour == juce::Colours::transparentWhite;
+    SetStateColour(StateColour::HoverFill, none ? std::nullopt : std::optional<juce::Colour>(colour));
+    SetRepaintsOnMouseActivity(!none);
 }
 
 void SampleBrowserItem::UpdateChildrenBounds()
@@ -253,13 +309,11 @@ void SampleBrowserList::ClearItems()
 
 void SampleBrowserList::ReadStyleMetrics()
 {
-    mStyle.font = GetTextPart().GetFont();
-    mStyle.textInset = static_cast<int32_t>(GetTextPart().GetBounds().getX());
-    float thickness = GetBorderEnabled() ? GetBorder().GetThickness() * GetScaleFactor() : 0.0f;
-    if (thickness > 0.0f && thickness < 0.1f)
-        thickness = 0.1f;
-    mStyle.borderThickness = thickness;
-    mStyle.cornerRadius = GetCornerSize();
+    const SampleBrowserLists::Metrics metrics = SampleBrowserLists::ReadMetrics(*this);
+    mStyle.font = metrics.font;
+    mStyle.textInset = metrics.textInset;
+    mStyle.borderThickness = metrics.borderThickness;
+    mStyle.cornerRadius = metrics.cornerRadius;
 }
 
 void SampleBrowserList::UpdateAfterChildrenLoading()
@@ -276,18 +330,7 @@ void SampleBrowserList::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     mMessagePopup = DeclarativeUI::UIBuilderUtils::GetRequiredComponentAs<MessagePopup>(
         shared, "MessagePopup", "SampleBrowserList", "MessagePopup");
     mZoomableParent = nullptr;
-    for (juce::Component* parent = getParentComponent(); parent != nullptr;
-         parent = parent->getParentComponent())
-    {
-        if (auto* smart = dynamic_cast<SmartComponent*>(parent))
-        {
-            mZoomableParent = dynamic_cast<ZoomableComponent*>(smart);
-            break;
-        }
-    }
-    if (mZoomableParent == nullptr)
-        throw std::runtime_error("Parent of SampleBrowserList \"" + getName().toStdString() +
-                                 "\" should be a zoomablecomponent");
+    mZoomableParent = &SampleBrowserLists::FindScrollingParent(*this);
 }
 
 void SampleBrowserList::UpdateChildrenBounds()
@@ -355,27 +398,8 @@ void SampleBrowserList::onItemRemoved(SampleBrowserItem* item)
     if (item == nullptr || popup == nullptr)
         return;
     const std::string name = item->getName().toStdString();
-    popup->SetType(1);
-    const std::string question = GetRemovalQuestion(name);
-    if (SmartComponent* message = popup->GetMessageComponent())
-    {
-        message->setVisible(!question.empty());
-        message->SetText(question);
-        popup->SetMessage(question);
-    }
-    const juce::Component::SafePointer<juce::Component> self(this);
-    popup->SetButton(
-        0, "Ok",
-        [self, name]()
-        {
-            if (auto* list = dynamic_cast<SampleBrowserList*>(self.getComponent()))
-                list->RemoveItem(name);
-            return true;
-        },
-        true, true);
-    popup->SetButton(
-        1, "Cancel", [] { return true; }, true, true);
-    popup->Show();
+    SampleBrowserLists::AskForRemoval(*popup, GetRemovalQuestion(name), *this,
+                                      [this, name] { RemoveItem(name); });
 }
 
 } // namespace Brenvik::JuceBrenvikLib

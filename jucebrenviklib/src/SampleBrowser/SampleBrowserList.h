@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,35 @@ struct SampleBrowserItemStyle
     bool keepExtensions = true;
 };
 
+// What the old and the new sample browser lists share.
+namespace SampleBrowserLists
+{
+
+// The list drawable's metrics, scaled: its text font, the x of its text
+// area, its border thickness (0 without border, at least 0.1 with one) and
+// its corner radius.
+struct Metrics
+{
+    juce::Font font;
+    int32_t textInset = 0;
+    float borderThickness = 0.0f;
+    float cornerRadius = 0.0f;
+};
+Metrics ReadMetrics(const DeclarativeUI::SmartComponent& list);
+// The nearest smart ancestor, which must scroll the list; throws
+// std::runtime_error otherwise.
+ZoomableComponent& FindScrollingParent(juce::Component& list);
+// The brand icon font, and glyph in it; fallback (UTF-8) when the font is
+// not installed, so that no empty box shows.
+juce::Font IconFont();
+std::string IconText(const std::string& glyph, const juce::Font& font, const char* fallback);
+// Asks question in popup with "Ok" (runs remove while list exists) and
+// "Cancel"; nothing is removed before the answer.
+void AskForRemoval(MessagePopup& popup, const std::string& question, juce::Component& list,
+                   std::function<void()> remove);
+
+} // namespace SampleBrowserLists
+
 // One row of a sample browser list: a bank folder or a sample file by name,
 // with a remove button at its right end shown while the mouse is over the
 // row, and a factory logo at its left end. Message thread only.
@@ -63,6 +93,8 @@ public:
     void SetColours(juce::Colour text, juce::Colour border);
     // The list's style, once the row's bounds are set.
     void ApplyStyle(const ItemStyle& style);
+    // Transparent white: no hover colour, and no repaints on mouse activity.
+    void SetRowHoverColour(juce::Colour colour);
 
     void SetContainer(Container* container) { mContainer = container; }
     bool IsReadOnly() const { return mReadOnly; }

@@ -1,0 +1,385 @@
+#include "jucebrenviklib/src/SampleBrowser/NewSampleBrowserList.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <stdexcept>
+
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/Preset/SoundDesignMode.h"
+#include "jucebrenviklib/src/SampleBrowser/SampleBrowserList.h"
+#include "jucebrenviklib/src/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/graphics/AColour.h"
+#include "jucebrenviklib/src/widgets/WidgetAttributeReader.h"
+#include "jucebrenviklib/src/widgets/ZoomableComponent.h"
+#include "jucebrenviklib/src/widgets/buttons/Button.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+using DeclarativeUI::SmartComponent;
+
+namespace
+{
+
+std::unique_ptr<SmartComponent> MakeIcon(const std::string& name, const juce::Font& font,
+                                         const std::string& text)
+{
+    auto icon = std::make_unique<SmartComponent>(name);
+    icon->SetFont(font, false);
+    icon->SetText(text);
+    icon->setInterceptsMouseClicks(false, false);
+    return icon;
+}
+
+} // namespace
+
+// ---- Items ----
+
+NewSampleBrowserItem::NewSampleBrowserItem(const std::string& text, bool readOnly, bool,
+                                           const ItemStyle& style, bool defaultUserBank, bool largeIcon,
+                                           bool isFolder)
+    : SmartComponent(text), ISmartComponentListener(text), mReadOnly(readOnly),
+      mDefaultUserBank(defaultUserBank), mLargeIcon(largeIcon)
+{
+    if (!GetTextPart().GetEllipsize())
+        GetTextPart().SetEllipsize(true);
+    const std::filesystem::path path(text);
+    SetText((style.keepExtensions ? path.filename() : path.stem()).string());
+
+    const juce::Font iconFont = SampleBrowserLists::IconFont();
+    if ((!readOnly || GetSoundDesignMode().soundDesignMode) && !isFolder)
+    {
+        mRemoveButton = std::make_unique<Button>(text + "_Remove", false);
+        mRemoveButton->SetFont(iconFont, false);
+        mRemoveButton->SetText(SampleBrowserLists::IconText("\xee\xa8\x8a", iconFont, "\xc3\x97"));
+        mRemoveButton->AddListener(this);
+        addAndMakeVisible(*mRemoveButton);
+    }
+    if (style.displayIcon)
+    {
+        if (isFolder)
+        {
+            mExplorerIcon = MakeIcon(text + "_ExplorerIcon", iconFont,
+                                     SampleBrowserLists::IconText("\xee\xa4\x8a", iconFont, "\xe2\x80\xba"));
+            mFolderIcon = MakeIcon(text + "_FolderIcon", iconFont,
+                                   SampleBrowserLists::IconText(style.folderIcon, iconFont, "\xe2\x96\xa0"));
+            addAndMakeVisible(*mExplorerIcon);
+            addAndMakeVisible(*mFolderIcon);
+        }
+        else
+        {
+            mLogo = MakeIcon(text + "_Logo", iconFont,
+                             SampleBrowserLists::IconText(style.sampleIcon, iconFont, "\xe2\x99\xaa"));
+            addAndMakeVisible(*mLogo);
+        }
+    }
+}
+
+NewSampleBrowserItem::~NewSampleBrowserItem()
+{
+    if (mRemoveButton != nullptr)
+        mRemoveButton->RemoveListener(this);
+    removeAllChildren();
+}
+
+void NewSampleBrowserItem::SetItemTextColour(juce::Colour colour)
+{
+    SetTextColour(colour);
+    for (SmartComponent* icon : {mLogo.get(), mFolderIcon.get(), mExplorerIcon.get()})
+        if (icon != nullptr)
+            icon->SetTextColour(colour);
+    if (mRemoveButton != nullptr)
+    {
+        mRemoveButton->SetHoverColour(colour);
+        mRemoveButton->SetStateTextColours(colour.withAlpha(static_cast<juce::uint8>(0xB2)), colour);
+    }
+}
+
+void NewSampleBrowserItem::ApplyStyle(const ItemStyle& style)
+{
+    if (GetBackground().GetColour() != style.backgroundColour)
+        GetBackground().SetColour(style.backgroundColour);
+    if (GetTextColour() != style.textColour)
+        SetTextColour(style.textColour);
+    SetFont(style.font, false);
+    const float size = style.fontSize * style.scale;
+    if (GetTextPart().GetFontSize() != size)
+        GetTextPart().SetFontSize(size);
+    if (GetTextPart().GetJustification() != style.justification)
+        GetTextPart().SetJustification(style.justification);
+    SetRowHoverColour(style.hoverColour);
+    const float scale = std::max(0.0001f, GetScaleFactor());
+    if (style.borderThickness > 0.0f)
+    {
+        GetBorder().SetThickness(style.borderThickness / scale);
+        SetBorderEnabled(true);
+    }
+    if (style.cornerRadius > 0.0f)
+    {
+        SetCorners(static_cast<Sides>(15));
+        SetCornerSize(style.cornerRadius / scale);
+    }
+    int removeWidth = 0;
+    if (mRemoveButton != nullptr)
+    {
+        mRemoveButton->SetHoverColour(style.textColour);
+        mRemoveButton->SetStateTextColours(style.textColour.withAlpha(static_cast<juce::uint8>(0x1A)),
+                                           style.textColour);
+        removeWidth = mRemoveButton->getWidth();
+    }
+    int iconWidth = 0;
+    const float h = static_cast<float>(getHeight());
+    for (SmartComponent* icon : {mLogo.get(), mFolderIcon.get(), mExplorerIcon.get()})
+        if (icon != nullptr)
+            icon->SetTextColour(style.textColour);
+    if (mFolderIcon != nullptr)
+        iconWidth = static_cast<int>(h * (mLargeIcon ? 0.8f : 0.4f));
+    else if (mLogo != nullptr)
+        iconWidth = static_cast<int>(h * (mLargeIcon ? 0.9f : 0.4f));
+    SetTextX(static_cast<float>(iconWidth + style.textInset));
+    SetTextWidth(static_cast<float>(std::max(0, getWidth() - (removeWidth + iconWidth + style.textInset))));
+}
+
+void NewSampleBrowserItem::SetRowHoverColour(juce::Colour colour)
+{
+    const bool none = colour == juce::Colours::transparentWhite;
+    SetStateColour(StateColour::HoverFill, none ? std::nullopt : std::optional<juce::Colour>(colour));
+    SetRepaintsOnMouseActivity(!none);
+}
+
+void NewSampleBrowserItem::UpdateChildrenBounds()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    SmartComponent::UpdateChildrenBounds();
+    const auto place = [h](SmartComponent& child, juce::Rectangle<int> bounds)
+    {
+        child.setBounds(bounds);
+        const float size = 0.6f * static_cast<float>(h) / std::max(0.0001f, child.GetScaleFactor());
+        if (child.GetTextPart().GetFontSize() != size)
+            child.GetTextPart().SetFontSize(size);
+    };
+    if (mRemoveButton != nullptr)
+        place(*mRemoveButton, {w - h, 0, h, h});
+    const int icon =
+        static_cast<int>(static_cast<float>(h) * (mLargeIcon ? (mFolderIcon ? 0.8f : 0.9f) : 0.4f));
+    if (mLogo != nullptr)
+        place(*mLogo, {0, 0, icon, h});
+    if (mFolderIcon != nullptr)
+        place(*mFolderIcon, {0, 0, icon, h});
+    if (mExplorerIcon != nullptr)
+        place(*mExplorerIcon, {w - h, 0, h, h});
+}
+
+void NewSampleBrowserItem::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+{
+    if (component != nullptr && component == mRemoveButton.get() && mContainer != nullptr)
+        mContainer->onItemRemoved(this);
+}
+
+void NewSampleBrowserItem::onSmartComponentDeleted(SmartComponent* component)
+{
+    if (component != nullptr && component == mRemoveButton.get())
+    {
+        removeChildComponent(mRemoveButton.get());
+        static_cast<void>(mRemoveButton.release());
+    }
+}
+
+// ---- Lists ----
+
+NewSampleBrowserList::NewSampleBrowserList(const std::string& name, DeclarativeUI::SShared& shared)
+    : SmartComponent(name), ISmartComponentListener(name)
+{
+    const juce::Component::SafePointer<NewSampleBrowserList> self(this);
+    const auto colourSlot = [self, &shared](const char* slot, juce::Colour ItemStyle::*field)
+    {
+        return std::function<void(const std::string&)>(
+            [self, &shared, slot, field](const std::string& text)
+            {
+                DeclarativeUI::GuardCallback(slot,
+                                             [&]
+                                             {
+                                                 if (self != nullptr)
+                                                     self->mStyle.*field =
+                                                         AColour::GetColourFromString(shared, text);
+                                             });
+            });
+    };
+    RegisterSlot("SetTextColorSelected", e_void_string,
+                 colourSlot("SetTextColorSelected", &ItemStyle::selectedTextColour));
+    RegisterSlot("SetBorderColorSelected", e_void_string,
+                 colourSlot("SetBorderColorSelected", &ItemStyle::selectedBorderColour));
+    RegisterSlot("SetBgColorSelected", e_void_string,
+                 colourSlot("SetBgColorSelected", &ItemStyle::selectedBackgroundColour));
+}
+
+NewSampleBrowserList::~NewSampleBrowserList()
+{
+    ClearItems();
+}
+
+MessagePopup* NewSampleBrowserList::GetMessagePopup() const
+{
+    return dynamic_cast<MessagePopup*>(mMessagePopup.getComponent());
+}
+
+void NewSampleBrowserList::ReadItemStyleAttributes(const XmlNode* node, DeclarativeUI::SShared& shared)
+{
+    const WidgetAttributeReader read(node, shared);
+    mStyle.selectedTextColour = read.Colour("text-color-selected", mStyle.selectedTextColour);
+    mStyle.selectedBorderColour = read.Colour("border-color-selected", mStyle.selectedBorderColour);
+    mStyle.selectedBackgroundColour = read.Colour("bg-color-selected", mStyle.selectedBackgroundColour);
+    mStyle.itemHeight = read.Number("item-height", mStyle.itemHeight);
+    mStyle.itemPaddingX = read.Number("item-padding-x", mStyle.itemPaddingX);
+    mStyle.itemPaddingY = read.Number("item-padding-y", mStyle.itemPaddingY);
+    mStyle.displayIcon = read.Flag("display-icon", mStyle.displayIcon);
+    mStyle.fontSize = read.Number("fontsize", 14.0f);
+    mStyle.sampleIcon = read.Text("sample-icon", mStyle.sampleIcon.c_str());
+    mStyle.folderIcon = read.Text("folder-icon", mStyle.folderIcon.c_str());
+}
+
+NewSampleBrowserItem& NewSampleBrowserList::AddItem(std::unique_ptr<NewSampleBrowserItem> item,
+                                                    bool container)
+{
+    NewSampleBrowserItem& added = *item;
+    item->AddListener(this);
+    if (container)
+        item->SetContainer(this);
+    addAndMakeVisible(*item);
+    mItems.push_back(std::move(item));
+    return added;
+}
+
+void NewSampleBrowserList::ClearItems()
+{
+    for (auto& item : mItems)
+        removeChildComponent(item.get());
+    while (!mItems.empty())
+        mItems.pop_back();
+    mSelectedIndex = -1;
+}
+
+void NewSampleBrowserList::ReadStyleMetrics()
+{
+    const SampleBrowserLists::Metrics metrics = SampleBrowserLists::ReadMetrics(*this);
+    mStyle.font = metrics.font;
+    mStyle.textInset = metrics.textInset;
+    mStyle.borderThickness = metrics.borderThickness;
+    mStyle.cornerRadius = metrics.cornerRadius;
+}
+
+void NewSampleBrowserList::UpdateAfterChildrenLoading()
+{
+    mStyle.justification = GetTextPart().GetJustification();
+    mStyle.textColour = GetTextPart().GetColour();
+    mStyle.hoverColour = GetStateColour(StateColour::HoverFill).value_or(juce::Colours::transparentWhite);
+    mStyle.borderColour = GetBorder().GetColour();
+    mStyle.backgroundColour = GetBackground().GetColour();
+    ReadStyleMetrics();
+}
+
+void NewSampleBrowserList::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
+{
+    const auto found = shared.mComponents.find("MessagePopup");
+    auto* popup = found == shared.mComponents.end() ? nullptr : dynamic_cast<MessagePopup*>(found->second);
+    if (popup == nullptr)
+        throw std::runtime_error("Mandatory component MessagePopup not found");
+    mMessagePopup = popup;
+    mZoomableParent = nullptr;
+    mZoomableParent = &SampleBrowserLists::FindScrollingParent(*this);
+}
+
+void NewSampleBrowserList::UpdateChildrenBounds()
+{
+    SmartComponent::UpdateChildrenBounds();
+    if (mLayoutFrozen)
+        return;
+    ReadStyleMetrics();
+    mStyle.scale = GetScale();
+    LayoutItems();
+}
+
+void NewSampleBrowserList::focusLost(FocusChangeType cause)
+{
+    setWantsKeyboardFocus(mWantedFocusBefore);
+    SmartComponent::focusLost(cause);
+}
+
+void NewSampleBrowserList::ShowingChanged(bool showing)
+{
+    // Keep the selected row in view whenever the list comes and goes.
+    if (mZoomableParent != nullptr && mSelectedIndex >= 0 &&
+        static_cast<size_t>(mSelectedIndex) < mItems.size())
+    {
+        const int h = mItems.front()->getHeight();
+        mZoomableParent->AutoScroll(0, h * static_cast<int>(mSelectedIndex), 3 * h,
+                                    std::numeric_limits<int32_t>::max());
+    }
+    SmartComponent::ShowingChanged(showing);
+}
+
+void NewSampleBrowserList::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+{
+    auto* item = dynamic_cast<NewSampleBrowserItem*>(component);
+    if (item != nullptr && item->getName().toStdString() != mSelectedName)
+        SelectItem(item, false);
+}
+
+void NewSampleBrowserList::PaintItem(NewSampleBrowserItem& item, bool selected)
+{
+    item.SetItemTextColour(selected ? mStyle.selectedTextColour : mStyle.textColour);
+    const juce::Colour border = selected ? mStyle.selectedBorderColour : mStyle.borderColour;
+    if (item.GetBorder().GetColour() != border)
+        item.GetBorder().SetColour(border);
+    const juce::Colour fill = selected ? mStyle.selectedBackgroundColour : mStyle.backgroundColour;
+    if (item.GetBackground().GetColour() != fill)
+        item.GetBackground().SetColour(fill);
+    item.SetRowHoverColour(selected ? mStyle.selectedBackgroundColour : mStyle.hoverColour);
+}
+
+void NewSampleBrowserList::SelectItemByName(const std::string& name, bool)
+{
+    if (name.empty())
+    {
+        Deselect();
+        return;
+    }
+    mSelectedName.clear();
+    mSelectedIndex = -1;
+    for (size_t i = 0; i < mItems.size(); ++i)
+    {
+        if (mItems[i]->getName().toStdString() == name)
+        {
+            mSelectedName = name;
+            mSelectedIndex = static_cast<int64_t>(i);
+        }
+    }
+    for (size_t i = 0; i < mItems.size(); ++i)
+    {
+        PaintItem(*mItems[i], static_cast<int64_t>(i) == mSelectedIndex);
+        mItems[i]->repaint();
+    }
+}
+
+void NewSampleBrowserList::Deselect()
+{
+    if (mSelectedIndex >= 0 && static_cast<size_t>(mSelectedIndex) < mItems.size())
+        PaintItem(*mItems[static_cast<size_t>(mSelectedIndex)], false);
+    mSelectedIndex = -1;
+    mSelectedName.clear();
+    repaint();
+}
+
+void NewSampleBrowserList::onItemRemoved(NewSampleBrowserItem* item)
+{
+    MessagePopup* popup = GetMessagePopup();
+    if (item == nullptr || popup == nullptr)
+        return;
+    const std::string name = item->getName().toStdString();
+    SampleBrowserLists::AskForRemoval(*popup, GetRemovalQuestion(name), *this,
+                                      [this, name] { RemoveItem(name); });
+}
+
+} // namespace Brenvik::JuceBrenvikLib
