@@ -71,6 +71,22 @@ ZoomableComponent& SampleBrowserLists::FindScrollingParent(juce::Component& list
                              "\" should be a zoomablecomponent");
 }
 
+void SampleBrowserLists::RevealAndFocus(juce::Component& list, ZoomableComponent* scroller,
+                                        juce::Component& row, bool& wantedFocusBefore)
+{
+    if (scroller != nullptr)
+    {
+        const auto at = scroller->getLocalPoint(&row, juce::Point<int>(0, row.getHeight() / 2));
+        scroller->AutoScroll(at.x, at.y, row.getHeight() / 2, list.getHeight());
+    }
+    if (!list.hasKeyboardFocus(false) && list.isShowing())
+    {
+        wantedFocusBefore = list.getWantsKeyboardFocus();
+        list.setWantsKeyboardFocus(true);
+        list.grabKeyboardFocus();
+    }
+}
+
 void SampleBrowserLists::AskForRemoval(MessagePopup& popup, const std::string& question,
                                        juce::Component& list, std::function<void()> remove)
 {

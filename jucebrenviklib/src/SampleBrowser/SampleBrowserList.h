@@ -56,6 +56,10 @@ Metrics ReadMetrics(const DeclarativeUI::SmartComponent& list);
 // The nearest smart ancestor, which must scroll the list; throws
 // std::runtime_error otherwise.
 ZoomableComponent& FindScrollingParent(juce::Component& list);
+// Scrolls a chosen row at the edge into view, and gives list the keyboard
+// focus when it is on screen, remembering whether it wanted it.
+void RevealAndFocus(juce::Component& list, ZoomableComponent* scroller, juce::Component& row,
+                    bool& wantedFocusBefore);
 // The brand icon font, and glyph in it; fallback (UTF-8) when the font is
 // not installed, so that no empty box shows.
 juce::Font IconFont();

@@ -1,0 +1,13 @@
+#include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
+#include "jucebrenviklib/src/SampleBrowser/SampleBankList.h"
+
+namespace Brenvik::JuceBrenvikLib::DeclarativeUI
+{
+
+void RegisterSampleBrowserWidgetKinds(WidgetRegistry& registry)
+{
+    registry.Register("samplebanklist", &CreateWidgetFromXml<&SampleBankList::Create>);
+    registry.Register("newsamplebanklist", &CreateWidgetFromXml<&NewSampleBankList::Create>);
+}
+
+} // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
