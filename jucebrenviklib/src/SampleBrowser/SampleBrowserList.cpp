@@ -176,6 +176,10 @@ void SampleBrowserItem::SetColours(juce::Colour text, juce::Colour border)
 
 void SampleBrowserItem::ApplyStyle(const ItemStyle& style)
 {
+    // Rows made before the list dropped extensions follow it too.
+    const std::string shown = DisplayName(getName().toStdString(), style.keepExtensions);
+    if (GetText() != shown)
+        SetText(shown);
     SetTextColour(style.textColour);
     SetFont(style.font, true);
     if (GetTextPart().GetJustification() != style.justification)

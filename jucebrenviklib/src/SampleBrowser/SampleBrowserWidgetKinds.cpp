@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/SampleBrowser/SampleBankList.h"
+#include "jucebrenviklib/src/SampleBrowser/SampleList.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -8,6 +9,7 @@ void RegisterSampleBrowserWidgetKinds(WidgetRegistry& registry)
 {
     registry.Register("samplebanklist", &CreateWidgetFromXml<&SampleBankList::Create>);
     registry.Register("newsamplebanklist", &CreateWidgetFromXml<&NewSampleBankList::Create>);
+    registry.Register("samplelist", &CreateWidgetFromXml<&SampleList::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
