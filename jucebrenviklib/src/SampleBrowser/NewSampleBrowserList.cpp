@@ -243,41 +243,21 @@ void NewSampleBrowserList::ReadItemStyleAttributes(const XmlNode* node, Declarat
 NewSampleBrowserItem& NewSampleBrowserList::AddItem(std::unique_ptr<NewSampleBrowserItem> item,
                                                     bool container)
 {
-    NewSampleBrowserItem& added = *item;
-    item->AddListener(this);
-    if (container)
-        item->SetContainer(this);
-    addAndMakeVisible(*item);
-    mItems.push_back(std::move(item));
-    return added;
+    return SampleBrowserLists::AddRow(*this, mItems, std::move(item),
+                                      container ? static_cast<NewSampleBrowserItem::Container*>(this)
+                                                : nullptr);
 }
 
 void NewSampleBrowserList::ClearItems()
 {
-    for (auto& item : mItems)
-        removeChildComponent(item.get());
-    while (!mItems.empty())
-        mItems.pop_back();
+    SampleBrowserLists::ClearRows(*this, mItems);
     mSelectedIndex = -1;
-}
-
-void NewSampleBrowserList::ReadStyleMetrics()
-{
-    const SampleBrowserLists::Metrics metrics = SampleBrowserLists::ReadMetrics(*this);
-    mStyle.font = metrics.font;
-    mStyle.textInset = metrics.textInset;
-    mStyle.borderThickness = metrics.borderThickness;
-    mStyle.cornerRadius = metrics.cornerRadius;
 }
 
 void NewSampleBrowserList::UpdateAfterChildrenLoading()
 {
-    mStyle.justification = GetTextPart().GetJustification();
-    mStyle.textColour = GetTextPart().GetColour();
-    mStyle.hoverColour = GetStateColour(StateColour::HoverFill).value_or(juce::Colours::transparentWhite);
-    mStyle.borderColour = GetBorder().GetColour();
+    SampleBrowserLists::ReadListLook(*this, GetStateColour(StateColour::HoverFill), mStyle);
     mStyle.backgroundColour = GetBackground().GetColour();
-    ReadStyleMetrics();
 }
 
 void NewSampleBrowserList::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
@@ -296,7 +276,7 @@ void NewSampleBrowserList::UpdateChildrenBounds()
     SmartComponent::UpdateChildrenBounds();
     if (mLayoutFrozen)
         return;
-    ReadStyleMetrics();
+    SampleBrowserLists::ReadStyleMetrics(*this, mStyle);
     mStyle.scale = GetScale();
     LayoutItems();
 }

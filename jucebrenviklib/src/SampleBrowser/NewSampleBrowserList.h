@@ -11,32 +11,17 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/SampleBrowser/SampleBrowserList.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 
-class Button;
-class MessagePopup;
-class ZoomableComponent;
-
-// How the rows of a new sample browser list are drawn; the list owns it
-// and its rows read it.
-struct NewSampleBrowserItemStyle
+// How the rows of a new sample browser list are drawn, beyond the old
+// lists' rows; the list owns it and its rows read it.
+struct NewSampleBrowserItemStyle : SampleBrowserItemStyle
 {
-    juce::Font font;
-    juce::Colour textColour{juce::Colours::white};
-    juce::Colour selectedTextColour{juce::Colours::white};
-    int32_t justification = juce::Justification::left;
-    int32_t textInset = 0;
-    // Transparent white, here and below: no colour.
-    juce::Colour hoverColour{juce::Colours::transparentWhite};
-    float borderThickness = 0.0f;
-    juce::Colour borderColour{juce::Colours::transparentWhite};
-    juce::Colour selectedBorderColour{juce::Colours::transparentWhite};
     juce::Colour backgroundColour{juce::Colours::transparentWhite};
     juce::Colour selectedBackgroundColour{juce::Colours::transparentWhite};
-    float cornerRadius = 0.0f;
-    bool keepExtensions = true;
     bool displayIcon = true;
     float itemHeight = 0.0f;
     float fontSize = 14.0f;
@@ -155,7 +140,6 @@ public:
     MessagePopup* GetMessagePopup() const;
 
 protected:
-    void ReadStyleMetrics();
     // Adds a row at the end, listened to; with container, removals reach
     // the list.
     NewSampleBrowserItem& AddItem(std::unique_ptr<NewSampleBrowserItem> item, bool container);

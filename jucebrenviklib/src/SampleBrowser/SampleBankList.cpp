@@ -90,6 +90,17 @@ int64_t SampleBankLists::StepIndex(int64_t selected, size_t count, bool down)
     return selected > 0 ? selected - 1 : -1;
 }
 
+bool SampleBankLists::StepWithArrowKeys(const juce::KeyPress& key, int64_t selected, size_t count,
+                                        const std::function<void(size_t)>& select)
+{
+    if (key != juce::KeyPress::downKey && key != juce::KeyPress::upKey)
+        return false;
+    const int64_t index = StepIndex(selected, count, key == juce::KeyPress::downKey);
+    if (index >= 0)
+        select(static_cast<size_t>(index));
+    return true;
+}
+
 namespace
 {
 
@@ -189,16 +200,12 @@ bool SampleBankList::keyPressed(const juce::KeyPress& key)
             mOwner->FocusSampleList(key);
         return true;
     }
-    if (key != juce::KeyPress::downKey && key != juce::KeyPress::upKey)
-        return false;
-    const int64_t index =
-        SampleBankLists::StepIndex(mSelectedIndex, mItems.size(), key == juce::KeyPress::downKey);
-    if (index >= 0)
-    {
-        SelectItem(mItems[static_cast<size_t>(index)].get());
-        mSelectedIndex = index;
-    }
-    return true;
+    return SampleBankLists::StepWithArrowKeys(key, mSelectedIndex, mItems.size(),
+                                              [this](size_t index)
+                                              {
+                                                  SelectItem(mItems[index].get());
+                                                  mSelectedIndex = static_cast<int64_t>(index);
+                                              });
 }
 
 void SampleBankList::RemoveItem(const std::string& name)
@@ -332,16 +339,12 @@ bool NewSampleBankList::keyPressed(const juce::KeyPress& key)
             mOwner->FocusSampleList(key);
         return true;
     }
-    if (key != juce::KeyPress::downKey && key != juce::KeyPress::upKey)
-        return false;
-    const int64_t index =
-        SampleBankLists::StepIndex(GetSelectedIndex(true), mItems.size(), key == juce::KeyPress::downKey);
-    if (index >= 0)
-    {
-        SelectItem(mItems[static_cast<size_t>(index)].get(), true);
-        SetSelectedIndex(index, true);
-    }
-    return true;
+    return SampleBankLists::StepWithArrowKeys(key, GetSelectedIndex(true), mItems.size(),
+                                              [this](size_t index)
+                                              {
+                                                  SelectItem(mItems[index].get(), true);
+                                                  SetSelectedIndex(static_cast<int64_t>(index), true);
+                                              });
 }
 
 void NewSampleBankList::RemoveItem(const std::string& name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ std::string RemovalQuestion(const std::string& bank, const std::string& kind, bo
 // The index an arrow key moves to from selected among count rows; -1 when
 // the selection stays.
 int64_t StepIndex(int64_t selected, size_t count, bool down);
+// Up and down: select gets the index moved to (none when the selection
+// stays). False for any other key.
+bool StepWithArrowKeys(const juce::KeyPress& key, int64_t selected, size_t count,
+                       const std::function<void(size_t)>& select);
 
 } // namespace SampleBankLists
 
@@ -97,16 +102,8 @@ class NewSampleBankList : public NewSampleBrowserList
 public:
     static constexpr const char* kFolderListFile = "folder_explorer_path.xml";
 
-    class Owner
-    {
-    public:
-        virtual void OnBankSelected(const std::string& bank, bool isFactoryBank) = 0;
-        virtual void DeleteBank(const std::string& bank) = 0;
-        virtual void FocusSampleList(const juce::KeyPress& key) = 0;
-
-    protected:
-        ~Owner() = default;
-    };
+    // The same reports as the old list's.
+    using Owner = SampleBankList::Owner;
 
     NewSampleBankList(const std::string& name, DeclarativeUI::SShared& shared);
     ~NewSampleBankList() override;

@@ -24,7 +24,7 @@ namespace
 namespace fs = std::filesystem;
 using DeclarativeUI::SmartComponent;
 
-struct BankOwner : SampleBankList::Owner, NewSampleBankList::Owner
+struct BankOwner : SampleBankList::Owner
 {
     void OnBankSelected(const std::string& bank, bool factory) override
     {

@@ -56,6 +56,25 @@ SampleBrowserLists::Metrics SampleBrowserLists::ReadMetrics(const SmartComponent
     return metrics;
 }
 
+void SampleBrowserLists::ReadStyleMetrics(const SmartComponent& list, SampleBrowserItemStyle& style)
+{
+    const Metrics metrics = ReadMetrics(list);
+    style.font = metrics.font;
+    style.textInset = metrics.textInset;
+    style.borderThickness = metrics.borderThickness;
+    style.cornerRadius = metrics.cornerRadius;
+}
+
+void SampleBrowserLists::ReadListLook(const SmartComponent& list, std::optional<juce::Colour> hover,
+                                      SampleBrowserItemStyle& style)
+{
+    style.justification = list.GetTextPart().GetJustification();
+    style.textColour = list.GetTextPart().GetColour();
+    style.hoverColour = hover.value_or(juce::Colours::transparentWhite);
+    style.borderColour = list.GetBorder().GetColour();
+    ReadStyleMetrics(list, style);
+}
+
 ZoomableComponent& SampleBrowserLists::FindScrollingParent(juce::Component& list)
 {
     for (juce::Component* parent = list.getParentComponent(); parent != nullptr;
@@ -309,40 +328,20 @@ MessagePopup* SampleBrowserList::GetMessagePopup() const
 
 SampleBrowserItem& SampleBrowserList::AddItem(std::unique_ptr<SampleBrowserItem> item)
 {
-    SampleBrowserItem& added = *item;
-    item->AddListener(this);
-    if (!item->IsReadOnly())
-        item->SetContainer(this);
-    addAndMakeVisible(*item);
-    mItems.push_back(std::move(item));
-    return added;
+    const bool removable = !item->IsReadOnly();
+    return SampleBrowserLists::AddRow(*this, mItems, std::move(item),
+                                      removable ? static_cast<SampleBrowserItem::Container*>(this) : nullptr);
 }
 
 void SampleBrowserList::ClearItems()
 {
-    for (auto& item : mItems)
-        removeChildComponent(item.get());
-    while (!mItems.empty())
-        mItems.pop_back();
+    SampleBrowserLists::ClearRows(*this, mItems);
     mSelectedIndex = -1;
-}
-
-void SampleBrowserList::ReadStyleMetrics()
-{
-    const SampleBrowserLists::Metrics metrics = SampleBrowserLists::ReadMetrics(*this);
-    mStyle.font = metrics.font;
-    mStyle.textInset = metrics.textInset;
-    mStyle.borderThickness = metrics.borderThickness;
-    mStyle.cornerRadius = metrics.cornerRadius;
 }
 
 void SampleBrowserList::UpdateAfterChildrenLoading()
 {
-    mStyle.justification = GetTextPart().GetJustification();
-    mStyle.textColour = GetTextPart().GetColour();
-    mStyle.hoverColour = GetStateColour(StateColour::HoverFill).value_or(juce::Colours::transparentWhite);
-    mStyle.borderColour = GetBorder().GetColour();
-    ReadStyleMetrics();
+    SampleBrowserLists::ReadListLook(*this, GetStateColour(StateColour::HoverFill), mStyle);
 }
 
 void SampleBrowserList::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
@@ -358,7 +357,7 @@ void SampleBrowserList::UpdateChildrenBounds()
     SmartComponent::UpdateChildrenBounds();
     if (mLayoutFrozen)
         return;
-    ReadStyleMetrics();
+    SampleBrowserLists::ReadStyleMetrics(*this, mStyle);
     LayoutItems();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,34 @@ struct Metrics
     float cornerRadius = 0.0f;
 };
 Metrics ReadMetrics(const DeclarativeUI::SmartComponent& list);
+// The drawable's metrics into style.
+void ReadStyleMetrics(const DeclarativeUI::SmartComponent& list, SampleBrowserItemStyle& style);
+// The whole look of the list's drawable into style, with its hover colour.
+void ReadListLook(const DeclarativeUI::SmartComponent& list, std::optional<juce::Colour> hover,
+                  SampleBrowserItemStyle& style);
+
+// Adds row at the end of rows, shown and listened to by list; with
+// container, its removal reaches container.
+template <typename Row, typename List, typename Container>
+Row& AddRow(List& list, std::vector<std::unique_ptr<Row>>& rows, std::unique_ptr<Row> row,
+            Container* container)
+{
+    Row& added = *row;
+    row->AddListener(&list);
+    if (container != nullptr)
+        row->SetContainer(container);
+    list.addAndMakeVisible(*row);
+    rows.push_back(std::move(row));
+    return added;
+}
+// Takes the rows off list, then destroys them from the last.
+template <typename Row> void ClearRows(juce::Component& list, std::vector<std::unique_ptr<Row>>& rows)
+{
+    for (auto& row : rows)
+        list.removeChildComponent(row.get());
+    while (!rows.empty())
+        rows.pop_back();
+}
 // The nearest smart ancestor, which must scroll the list; throws
 // std::runtime_error otherwise.
 ZoomableComponent& FindScrollingParent(juce::Component& list);
@@ -176,8 +205,6 @@ public:
     MessagePopup* GetMessagePopup() const;
 
 protected:
-    // The drawable's metrics: font, text inset, border and corners.
-    void ReadStyleMetrics();
     // Adds a row at the end, listened to; removable rows report to the list.
     SampleBrowserItem& AddItem(std::unique_ptr<SampleBrowserItem> item);
     void ClearItems();

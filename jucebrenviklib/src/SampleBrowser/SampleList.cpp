@@ -129,16 +129,12 @@ bool SampleList::keyPressed(const juce::KeyPress& key)
             mOwner->FocusBankList(key);
         return true;
     }
-    if (key != juce::KeyPress::downKey && key != juce::KeyPress::upKey)
-        return false;
-    const int64_t index =
-        SampleBankLists::StepIndex(mSelectedIndex, mItems.size(), key == juce::KeyPress::downKey);
-    if (index >= 0)
-    {
-        SelectItem(mItems[static_cast<size_t>(index)].get());
-        mSelectedIndex = index;
-    }
-    return true;
+    return SampleBankLists::StepWithArrowKeys(key, mSelectedIndex, mItems.size(),
+                                              [this](size_t index)
+                                              {
+                                                  SelectItem(mItems[index].get());
+                                                  mSelectedIndex = static_cast<int64_t>(index);
+                                              });
 }
 
 void SampleList::DrawBackground(juce::Graphics& g)
