@@ -39,23 +39,14 @@ std::unique_ptr<SmartComponent> MakeIcon(const std::string& name, const juce::Fo
 NewSampleBrowserItem::NewSampleBrowserItem(const std::string& text, bool readOnly, bool,
                                            const ItemStyle& style, bool defaultUserBank, bool largeIcon,
                                            bool isFolder)
-    : SmartComponent(text), ISmartComponentListener(text), mReadOnly(readOnly),
-      mDefaultUserBank(defaultUserBank), mLargeIcon(largeIcon)
+    : SampleBrowserRow(text), mReadOnly(readOnly), mDefaultUserBank(defaultUserBank), mLargeIcon(largeIcon)
 {
-    if (!GetTextPart().GetEllipsize())
-        GetTextPart().SetEllipsize(true);
     const std::filesystem::path path(text);
     SetText((style.keepExtensions ? path.filename() : path.stem()).string());
 
     const juce::Font iconFont = SampleBrowserLists::IconFont();
     if ((!readOnly || GetSoundDesignMode().soundDesignMode) && !isFolder)
-    {
-        mRemoveButton = std::make_unique<Button>(text + "_Remove", false);
-        mRemoveButton->SetFont(iconFont, false);
-        mRemoveButton->SetText(SampleBrowserLists::IconText("\xee\xa8\x8a", iconFont, "\xc3\x97"));
-        mRemoveButton->AddListener(this);
-        addAndMakeVisible(*mRemoveButton);
-    }
+        MakeRemoveButton(iconFont, true);
     if (style.displayIcon)
     {
         if (isFolder)
@@ -78,9 +69,9 @@ NewSampleBrowserItem::NewSampleBrowserItem(const std::string& text, bool readOnl
 
 NewSampleBrowserItem::~NewSampleBrowserItem()
 {
-    if (mRemoveButton != nullptr)
-        mRemoveButton->RemoveListener(this);
-    removeAllChildren();
+    for (SmartComponent* icon : {mLogo.get(), mFolderIcon.get(), mExplorerIcon.get()})
+        if (icon != nullptr)
+            removeChildComponent(icon);
 }
 
 void NewSampleBrowserItem::SetItemTextColour(juce::Colour colour)
@@ -89,11 +80,7 @@ void NewSampleBrowserItem::SetItemTextColour(juce::Colour colour)
     for (SmartComponent* icon : {mLogo.get(), mFolderIcon.get(), mExplorerIcon.get()})
         if (icon != nullptr)
             icon->SetTextColour(colour);
-    if (mRemoveButton != nullptr)
-    {
-        mRemoveButton->SetHoverColour(colour);
-        mRemoveButton->SetStateTextColours(colour.withAlpha(static_cast<juce::uint8>(0xB2)), colour);
-    }
+    SetRemoveButtonColours(colour, 0xB2);
 }
 
 void NewSampleBrowserItem::ApplyStyle(const ItemStyle& style)
@@ -109,25 +96,11 @@ void NewSampleBrowserItem::ApplyStyle(const ItemStyle& style)
     if (GetTextPart().GetJustification() != style.justification)
         GetTextPart().SetJustification(style.justification);
     SetRowHoverColour(style.hoverColour);
-    const float scale = std::max(0.0001f, GetScaleFactor());
-    if (style.borderThickness > 0.0f)
-    {
-        GetBorder().SetThickness(style.borderThickness / scale);
-        SetBorderEnabled(true);
-    }
-    if (style.cornerRadius > 0.0f)
-    {
-        SetCorners(static_cast<Sides>(15));
-        SetCornerSize(style.cornerRadius / scale);
-    }
+    ApplyFrame(style.borderThickness, style.cornerRadius);
     int removeWidth = 0;
+    SetRemoveButtonColours(style.textColour, 0x1A);
     if (mRemoveButton != nullptr)
-    {
-        mRemoveButton->SetHoverColour(style.textColour);
-        mRemoveButton->SetStateTextColours(style.textColour.withAlpha(static_cast<juce::uint8>(0x1A)),
-                                           style.textColour);
         removeWidth = mRemoveButton->getWidth();
-    }
     int iconWidth = 0;
     const float h = static_cast<float>(getHeight());
     for (SmartComponent* icon : {mLogo.get(), mFolderIcon.get(), mExplorerIcon.get()})
@@ -141,50 +114,26 @@ void NewSampleBrowserItem::ApplyStyle(const ItemStyle& style)
     SetTextWidth(static_cast<float>(std::max(0, getWidth() - (removeWidth + iconWidth + style.textInset))));
 }
 
-void NewSampleBrowserItem::SetRowHoverColour(juce::Colour colour)
-{
-    const bool none = colour == juce::Colours::transparentWhite;
-    SetStateColour(StateColour::HoverFill, none ? std::nullopt : std::optional<juce::Colour>(colour));
-    SetRepaintsOnMouseActivity(!none);
-}
-
 void NewSampleBrowserItem::UpdateChildrenBounds()
 {
     const int w = getWidth();
     const int h = getHeight();
     SmartComponent::UpdateChildrenBounds();
-    const auto place = [h](SmartComponent& child, juce::Rectangle<int> bounds)
-    {
-        child.setBounds(bounds);
-        const float size = 0.6f * static_cast<float>(h) / std::max(0.0001f, child.GetScaleFactor());
-        if (child.GetTextPart().GetFontSize() != size)
-            child.GetTextPart().SetFontSize(size);
-    };
     if (mRemoveButton != nullptr)
-        place(*mRemoveButton, {w - h, 0, h, h});
+        PlaceIcon(*mRemoveButton, {w - h, 0, h, h});
     const int icon =
         static_cast<int>(static_cast<float>(h) * (mLargeIcon ? (mFolderIcon ? 0.8f : 0.9f) : 0.4f));
-    if (mLogo != nullptr)
-        place(*mLogo, {0, 0, icon, h});
-    if (mFolderIcon != nullptr)
-        place(*mFolderIcon, {0, 0, icon, h});
+    for (SmartComponent* leading : {mLogo.get(), mFolderIcon.get()})
+        if (leading != nullptr)
+            PlaceIcon(*leading, {0, 0, icon, h});
     if (mExplorerIcon != nullptr)
-        place(*mExplorerIcon, {w - h, 0, h, h});
+        PlaceIcon(*mExplorerIcon, {w - h, 0, h, h});
 }
 
 void NewSampleBrowserItem::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
 {
     if (component != nullptr && component == mRemoveButton.get() && mContainer != nullptr)
         mContainer->onItemRemoved(this);
-}
-
-void NewSampleBrowserItem::onSmartComponentDeleted(SmartComponent* component)
-{
-    if (component != nullptr && component == mRemoveButton.get())
-    {
-        removeChildComponent(mRemoveButton.get());
-        static_cast<void>(mRemoveButton.release());
-    }
 }
 
 // ---- Lists ----

@@ -35,8 +35,7 @@ struct NewSampleBrowserItemStyle : SampleBrowserItemStyle
 // One row of the new sample browser's lists: a bank, a sample file or a
 // user folder, with a remove button, and an icon (a logo, or a folder
 // icon for folders) when the style shows icons. Message thread only.
-class NewSampleBrowserItem : public DeclarativeUI::SmartComponent,
-                             public DeclarativeUI::ISmartComponentListener
+class NewSampleBrowserItem : public SampleBrowserRow
 {
 public:
     using ItemStyle = NewSampleBrowserItemStyle;
@@ -58,14 +57,11 @@ public:
     void SetItemTextColour(juce::Colour colour);
     // The list's style, once the row's bounds are set.
     void ApplyStyle(const ItemStyle& style);
-    // Transparent white: no hover colour, and no repaints on mouse activity.
-    void SetRowHoverColour(juce::Colour colour);
     std::optional<juce::Colour> GetRowHoverColour() const { return GetStateColour(StateColour::HoverFill); }
 
     void SetContainer(Container* container) { mContainer = container; }
     bool IsReadOnly() const { return mReadOnly; }
     bool IsDefaultUserBank() const { return mDefaultUserBank; }
-    Button* GetRemoveButton() const { return mRemoveButton.get(); }
     DeclarativeUI::SmartComponent* GetLogo() const { return mLogo.get(); }
     DeclarativeUI::SmartComponent* GetFolderIcon() const { return mFolderIcon.get(); }
     DeclarativeUI::SmartComponent* GetExplorerIcon() const { return mExplorerIcon.get(); }
@@ -73,13 +69,11 @@ public:
     void UpdateChildrenBounds() override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
                                  const juce::MouseEvent& e) override;
-    void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
 
 private:
     bool mReadOnly;
     bool mDefaultUserBank;
     bool mLargeIcon;
-    std::unique_ptr<Button> mRemoveButton;
     std::unique_ptr<DeclarativeUI::SmartComponent> mLogo;
     std::unique_ptr<DeclarativeUI::SmartComponent> mFolderIcon;
     std::unique_ptr<DeclarativeUI::SmartComponent> mExplorerIcon;

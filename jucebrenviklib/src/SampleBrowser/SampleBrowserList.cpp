@@ -18,16 +18,6 @@ namespace Brenvik::JuceBrenvikLib
 
 using DeclarativeUI::SmartComponent;
 
-namespace
-{
-
-juce::Colour WithAlpha(juce::Colour colour, juce::uint8 alpha)
-{
-    return colour.withAlpha(alpha);
-}
-
-} // namespace
-
 // ---- Shared ----
 
 juce::Font SampleBrowserLists::IconFont()
@@ -131,27 +121,94 @@ void SampleBrowserLists::AskForRemoval(MessagePopup& popup, const std::string& q
     popup.Show();
 }
 
+// ---- Rows ----
+
+SampleBrowserRow::SampleBrowserRow(const std::string& name)
+    : SmartComponent(name), ISmartComponentListener(name)
+{
+    // Row names are long paths: the text is cut with an ellipsis.
+    if (!GetTextPart().GetEllipsize())
+        GetTextPart().SetEllipsize(true);
+}
+
+SampleBrowserRow::~SampleBrowserRow()
+{
+    if (mRemoveButton != nullptr)
+    {
+        mRemoveButton->RemoveListener(this);
+        removeChildComponent(mRemoveButton.get());
+    }
+}
+
+void SampleBrowserRow::SetRowHoverColour(juce::Colour colour)
+{
+    const bool none = colour == juce::Colours::transparentWhite;
+    SetStateColour(StateColour::HoverFill, none ? std::nullopt : std::optional<juce::Colour>(colour));
+    SetRepaintsOnMouseActivity(!none);
+}
+
+void SampleBrowserRow::onSmartComponentDeleted(SmartComponent* component)
+{
+    if (component != nullptr && component == mRemoveButton.get())
+    {
+        removeChildComponent(mRemoveButton.get());
+        static_cast<void>(mRemoveButton.release());
+    }
+}
+
+void SampleBrowserRow::MakeRemoveButton(const juce::Font& iconFont, bool visible)
+{
+    mRemoveButton = std::make_unique<Button>(getName().toStdString() + "_Remove", false);
+    mRemoveButton->SetFont(iconFont, false);
+    mRemoveButton->SetText(SampleBrowserLists::IconText("\xee\xa8\x8a", iconFont, "\xc3\x97"));
+    mRemoveButton->AddListener(this);
+    addChildComponent(*mRemoveButton);
+    mRemoveButton->setVisible(visible);
+}
+
+void SampleBrowserRow::SetRemoveButtonColours(juce::Colour colour, juce::uint8 offAlpha)
+{
+    if (mRemoveButton == nullptr)
+        return;
+    mRemoveButton->SetHoverColour(colour);
+    mRemoveButton->SetStateTextColours(colour.withAlpha(offAlpha), colour);
+}
+
+void SampleBrowserRow::ApplyFrame(float borderThickness, float cornerRadius)
+{
+    const float scale = std::max(0.0001f, GetScaleFactor());
+    if (borderThickness > 0.0f)
+    {
+        GetBorder().SetThickness(borderThickness / scale);
+        SetBorderEnabled(true);
+    }
+    if (cornerRadius > 0.0f)
+    {
+        SetCorners(static_cast<Sides>(15));
+        SetCornerSize(cornerRadius / scale);
+    }
+}
+
+void SampleBrowserRow::PlaceIcon(SmartComponent& child, juce::Rectangle<int> bounds)
+{
+    child.setBounds(bounds);
+    const float size = 0.6f * static_cast<float>(getHeight()) / std::max(0.0001f, child.GetScaleFactor());
+    if (child.GetTextPart().GetFontSize() != size)
+        child.GetTextPart().SetFontSize(size);
+}
+
 // ---- Items ----
 
 SampleBrowserItem::SampleBrowserItem(const std::string& name, bool readOnly, bool showLogo,
                                      const ItemStyle& style, bool isAdditionalElement)
-    : SmartComponent(name), ISmartComponentListener(name),
-      MouseEnterGroup(static_cast<juce::Component&>(*this)), mReadOnly(readOnly),
+    : SampleBrowserRow(name), MouseEnterGroup(static_cast<juce::Component&>(*this)), mReadOnly(readOnly),
       mIsAdditionalElement(isAdditionalElement)
 {
-    if (!GetTextPart().GetEllipsize())
-        GetTextPart().SetEllipsize(true);
     SetText(DisplayName(name, style.keepExtensions));
-
     const juce::Font iconFont = SampleBrowserLists::IconFont();
+    // Hidden until the pointer is over the row.
     if (!readOnly || GetSoundDesignMode().soundDesignMode)
-    {
-        mRemoveButton = std::make_unique<Button>(name + "_Remove", false);
-        mRemoveButton->SetFont(iconFont, false);
-        mRemoveButton->SetText(SampleBrowserLists::IconText("\xee\xa8\x8a", iconFont, "\xc3\x97"));
-        mRemoveButton->AddListener(this);
-        addChildComponent(*mRemoveButton);
-    }
+        MakeRemoveButton(iconFont, false);
     if (readOnly && showLogo)
     {
         mLogo = std::make_unique<SmartComponent>(name + "_Logo");
@@ -164,11 +221,6 @@ SampleBrowserItem::SampleBrowserItem(const std::string& name, bool readOnly, boo
 
 SampleBrowserItem::~SampleBrowserItem()
 {
-    if (mRemoveButton != nullptr)
-    {
-        mRemoveButton->RemoveListener(this);
-        removeChildComponent(mRemoveButton.get());
-    }
     if (mLogo != nullptr)
         removeChildComponent(mLogo.get());
 }
@@ -184,11 +236,7 @@ void SampleBrowserItem::SetColours(juce::Colour text, juce::Colour border)
     SetTextColour(text);
     if (mLogo != nullptr)
         mLogo->SetTextColour(text);
-    if (mRemoveButton != nullptr)
-    {
-        mRemoveButton->SetHoverColour(text);
-        mRemoveButton->SetStateTextColours(WithAlpha(text, 0xB2), text);
-    }
+    SetRemoveButtonColours(text, 0xB2);
     GetBorder().SetColour(border);
     repaint();
 }
@@ -204,23 +252,12 @@ void SampleBrowserItem::ApplyStyle(const ItemStyle& style)
     if (GetTextPart().GetJustification() != style.justification)
         GetTextPart().SetJustification(style.justification);
     SetRowHoverColour(style.hoverColour);
-    const float scale = std::max(0.0001f, GetScaleFactor());
-    if (style.borderThickness > 0.0f)
-    {
-        GetBorder().SetThickness(style.borderThickness / scale);
-        SetBorderEnabled(true);
-    }
-    if (style.cornerRadius > 0.0f)
-    {
-        SetCorners(static_cast<Sides>(15));
-        SetCornerSize(style.cornerRadius / scale);
-    }
+    ApplyFrame(style.borderThickness, style.cornerRadius);
     int removeWidth = 0;
+    SetRemoveButtonColours(style.textColour, 0x1A);
     if (mRemoveButton != nullptr)
     {
         mRemoveButton->SetAlphaHitTest(false);
-        mRemoveButton->SetHoverColour(style.textColour);
-        mRemoveButton->SetStateTextColours(WithAlpha(style.textColour, 0x1A), style.textColour);
         removeWidth = mRemoveButton->getWidth();
     }
     int logoWidth = 0;
@@ -233,29 +270,15 @@ void SampleBrowserItem::ApplyStyle(const ItemStyle& style)
     SetTextWidth(static_cast<float>(std::max(0, getWidth() - (removeWidth + logoWidth + style.textInset))));
 }
 
-void SampleBrowserItem::SetRowHoverColour(juce::Colour colour)
-{
-    const bool none = colour == juce::Colours::transparentWhite;
-    SetStateColour(StateColour::HoverFill, none ? std::nullopt : std::optional<juce::Colour>(colour));
-    SetRepaintsOnMouseActivity(!none);
-}
-
 void SampleBrowserItem::UpdateChildrenBounds()
 {
     const int w = getWidth();
     const int h = getHeight();
     SmartComponent::UpdateChildrenBounds();
-    const auto place = [h](SmartComponent& child, juce::Rectangle<int> bounds)
-    {
-        child.setBounds(bounds);
-        const float size = 0.6f * static_cast<float>(h) / std::max(0.0001f, child.GetScaleFactor());
-        if (child.GetTextPart().GetFontSize() != size)
-            child.GetTextPart().SetFontSize(size);
-    };
     if (mRemoveButton != nullptr)
-        place(*mRemoveButton, {w - h, 0, h, h});
+        PlaceIcon(*mRemoveButton, {w - h, 0, h, h});
     if (mLogo != nullptr)
-        place(*mLogo, {0, 0, h, h});
+        PlaceIcon(*mLogo, {0, 0, h, h});
 }
 
 void SampleBrowserItem::focusLost(FocusChangeType cause)
@@ -273,16 +296,6 @@ void SampleBrowserItem::onSmartComponentClicked(SmartComponent* component, const
 {
     if (component != nullptr && component == mRemoveButton.get() && mContainer != nullptr)
         mContainer->onItemRemoved(this);
-}
-
-void SampleBrowserItem::onSmartComponentDeleted(SmartComponent* component)
-{
-    // Someone else destroys the button: forget it without destroying it again.
-    if (component != nullptr && component == mRemoveButton.get())
-    {
-        removeChildComponent(mRemoveButton.get());
-        static_cast<void>(mRemoveButton.release());
-    }
 }
 
 void SampleBrowserItem::OnMouseEnterGroup(const juce::MouseEvent&)

@@ -100,12 +100,37 @@ void AskForRemoval(MessagePopup& popup, const std::string& question, juce::Compo
 
 } // namespace SampleBrowserLists
 
+// What the rows of both browsers' lists share: a remove button at the right
+// end, square icons sized to the row, the hover fill and the list's frame.
+class SampleBrowserRow : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
+{
+public:
+    explicit SampleBrowserRow(const std::string& name);
+    ~SampleBrowserRow() override;
+
+    // Transparent white: no hover colour, and no repaints on mouse activity.
+    void SetRowHoverColour(juce::Colour colour);
+    Button* GetRemoveButton() const { return mRemoveButton.get(); }
+    // Someone else destroys the button: forget it without destroying it.
+    void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
+
+protected:
+    // Named name + "_Remove", listened to; shown from the start or not.
+    void MakeRemoveButton(const juce::Font& iconFont, bool visible);
+    // The remove button in colour, its off state with offAlpha.
+    void SetRemoveButtonColours(juce::Colour colour, juce::uint8 offAlpha);
+    // The list's border thickness and corner radius, in this row's scale.
+    void ApplyFrame(float borderThickness, float cornerRadius);
+    // bounds for child, its glyph 0.6 of the row height.
+    void PlaceIcon(DeclarativeUI::SmartComponent& child, juce::Rectangle<int> bounds);
+
+    std::unique_ptr<Button> mRemoveButton;
+};
+
 // One row of a sample browser list: a bank folder or a sample file by name,
 // with a remove button at its right end shown while the mouse is over the
 // row, and a factory logo at its left end. Message thread only.
-class SampleBrowserItem : public DeclarativeUI::SmartComponent,
-                          public DeclarativeUI::ISmartComponentListener,
-                          public MouseEnterGroup
+class SampleBrowserItem : public SampleBrowserRow, public MouseEnterGroup
 {
 public:
     using ItemStyle = SampleBrowserItemStyle;
@@ -126,13 +151,10 @@ public:
     void SetColours(juce::Colour text, juce::Colour border);
     // The list's style, once the row's bounds are set.
     void ApplyStyle(const ItemStyle& style);
-    // Transparent white: no hover colour, and no repaints on mouse activity.
-    void SetRowHoverColour(juce::Colour colour);
 
     void SetContainer(Container* container) { mContainer = container; }
     bool IsReadOnly() const { return mReadOnly; }
     bool IsAdditionalElement() const { return mIsAdditionalElement; }
-    Button* GetRemoveButton() const { return mRemoveButton.get(); }
     DeclarativeUI::SmartComponent* GetLogo() const { return mLogo.get(); }
     // The shown name: the file name, without extension unless kept.
     static std::string DisplayName(const std::string& name, bool keepExtension);
@@ -142,7 +164,6 @@ public:
     bool IsHovered() const override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
                                  const juce::MouseEvent& e) override;
-    void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
     void OnMouseEnterGroup(const juce::MouseEvent& e) override;
     void OnMouseExitGroup(const juce::MouseEvent& e) override;
 
@@ -151,7 +172,6 @@ private:
     bool mReadOnly;
     bool mIsAdditionalElement;
     bool mGroupHovered = false;
-    std::unique_ptr<Button> mRemoveButton;
     std::unique_ptr<DeclarativeUI::SmartComponent> mLogo;
     Container* mContainer = nullptr;
 };
