@@ -97,10 +97,7 @@ void NewSampleBrowserItem::ApplyStyle(const ItemStyle& style)
         GetTextPart().SetJustification(style.justification);
     SetRowHoverColour(style.hoverColour);
     ApplyFrame(style.borderThickness, style.cornerRadius);
-    int removeWidth = 0;
     SetRemoveButtonColours(style.textColour, 0x1A);
-    if (mRemoveButton != nullptr)
-        removeWidth = mRemoveButton->getWidth();
     int iconWidth = 0;
     const float h = static_cast<float>(getHeight());
     for (SmartComponent* icon : {mLogo.get(), mFolderIcon.get(), mExplorerIcon.get()})
@@ -110,8 +107,7 @@ void NewSampleBrowserItem::ApplyStyle(const ItemStyle& style)
         iconWidth = static_cast<int>(h * (mLargeIcon ? 0.8f : 0.4f));
     else if (mLogo != nullptr)
         iconWidth = static_cast<int>(h * (mLargeIcon ? 0.9f : 0.4f));
-    SetTextX(static_cast<float>(iconWidth + style.textInset));
-    SetTextWidth(static_cast<float>(std::max(0, getWidth() - (removeWidth + iconWidth + style.textInset))));
+    PlaceText(iconWidth, style.textInset);
 }
 
 void NewSampleBrowserItem::UpdateChildrenBounds()

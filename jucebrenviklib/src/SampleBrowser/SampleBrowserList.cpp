@@ -189,6 +189,13 @@ void SampleBrowserRow::ApplyFrame(float borderThickness, float cornerRadius)
     }
 }
 
+void SampleBrowserRow::PlaceText(int leading, int textInset)
+{
+    const int removeWidth = mRemoveButton != nullptr ? mRemoveButton->getWidth() : 0;
+    SetTextX(static_cast<float>(leading + textInset));
+    SetTextWidth(static_cast<float>(std::max(0, getWidth() - (removeWidth + leading + textInset))));
+}
+
 void SampleBrowserRow::PlaceIcon(SmartComponent& child, juce::Rectangle<int> bounds)
 {
     child.setBounds(bounds);
@@ -253,21 +260,16 @@ void SampleBrowserItem::ApplyStyle(const ItemStyle& style)
         GetTextPart().SetJustification(style.justification);
     SetRowHoverColour(style.hoverColour);
     ApplyFrame(style.borderThickness, style.cornerRadius);
-    int removeWidth = 0;
     SetRemoveButtonColours(style.textColour, 0x1A);
     if (mRemoveButton != nullptr)
-    {
         mRemoveButton->SetAlphaHitTest(false);
-        removeWidth = mRemoveButton->getWidth();
-    }
     int logoWidth = 0;
     if (mLogo != nullptr)
     {
         mLogo->SetTextColour(style.textColour);
         logoWidth = static_cast<int>(static_cast<float>(getHeight()) * 0.9f);
     }
-    SetTextX(static_cast<float>(logoWidth + style.textInset));
-    SetTextWidth(static_cast<float>(std::max(0, getWidth() - (removeWidth + logoWidth + style.textInset))));
+    PlaceText(logoWidth, style.textInset);
 }
 
 void SampleBrowserItem::UpdateChildrenBounds()

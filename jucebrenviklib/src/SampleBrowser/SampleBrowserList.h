@@ -121,6 +121,9 @@ protected:
     void SetRemoveButtonColours(juce::Colour colour, juce::uint8 offAlpha);
     // The list's border thickness and corner radius, in this row's scale.
     void ApplyFrame(float borderThickness, float cornerRadius);
+    // The text starts after leading pixels and textInset and ends before
+    // the remove button.
+    void PlaceText(int leading, int textInset);
     // bounds for child, its glyph 0.6 of the row height.
     void PlaceIcon(DeclarativeUI::SmartComponent& child, juce::Rectangle<int> bounds);
 
