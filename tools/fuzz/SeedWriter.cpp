@@ -14,6 +14,7 @@
 #include "ipc/SocketFrame.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "tools/presetgen/FactoryPresets.h"
+#include "wrapperlib/src/actions/ISamplesManager.h"
 #include "ziptool/src/ZipFile.h"
 
 namespace
@@ -210,5 +211,10 @@ int main(int argc, char** argv)
     WriteSeeds(root / "fuzz_host_state", Joined(presets, factory.presets));
     WriteSeeds(root / "fuzz_actions", ResourceSeeds({"Morv V_actions.xml"}));
     WriteSeeds(root / "fuzz_mapping", ResourceSeeds({"mapping.pref.xml"}));
+    using Brenvik::WrapperLib::ISamplesManager;
+    WriteSeeds(
+        root / "fuzz_audio_sample",
+        {Brenvik::WrapperLib::SerializeAudioSample(ISamplesManager::AudioSample("Kits/kick.wav", 0, 1)),
+         Brenvik::WrapperLib::SerializeAudioSample(ISamplesManager::AudioSample("/tmp/snare.wav", 0, -1))});
     return 0;
 }

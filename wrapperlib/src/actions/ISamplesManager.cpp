@@ -3,78 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
+#include <sstream>
 
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/Samples/PortableBinaryArchive.h"
 
 namespace Brenvik::WrapperLib
 {
-
-namespace
-{
-
-constexpr const char* kSignature = "serialization::archive";
-constexpr int64_t kLibraryVersion = 10;
-
-// The archive's integers: a signed count of magnitude bytes (negative for a
-// negative value), then the magnitude, least significant byte first.
-void PutInteger(std::string& out, int64_t value)
-{
-    if (value == 0)
-    {
-        out.push_back('\0');
-        return;
-    }
-    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    std::string bytes;
-    while (magnitude != 0)
-    {
-        bytes.push_back(static_cast<char>(magnitude & 0xff));
-        magnitude >>= 8;
-    }
-    const auto count = static_cast<int8_t>(bytes.size());
-    out.push_back(static_cast<char>(value < 0 ? -count : count));
-    out += bytes;
-}
-
-class ArchiveError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
-class Reader
-{
-public:
-    explicit Reader(const std::string& bytes) : mBytes(bytes) {}
-
-    uint8_t Byte()
-    {
-        if (mOffset >= mBytes.size())
-            throw ArchiveError("input stream error");
-        return static_cast<uint8_t>(mBytes[mOffset++]);
-    }
-    int64_t Integer(size_t maxBytes)
-    {
-        const auto count = static_cast<int8_t>(Byte());
-        const bool negative = count < 0;
-        const size_t size =
-            negative ? static_cast<size_t>(-static_cast<int32_t>(count)) : static_cast<size_t>(count);
-        if (size > maxBytes)
-            throw ArchiveError("integer cannot be represented");
-        uint64_t magnitude = 0;
-        for (size_t k = 0; k < size; ++k)
-            magnitude |= static_cast<uint64_t>(Byte()) << (8 * k);
-        return negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
-    }
-
-private:
-    const std::string& mBytes;
-    size_t mOffset = 0;
-};
-
-} // namespace
 
 ISamplesManager::AudioSample::AudioSample(const std::string& text, int32_t stateValue, int32_t root)
     : path{}, pathLength(std::min<uint64_t>(text.size(), kMaxPathLength)), state(stateValue), rootIndex(root)
@@ -134,19 +70,17 @@ ISamplesManager::~ISamplesManager()
 
 std::string SerializeAudioSample(const ISamplesManager::AudioSample& sample)
 {
-    std::string out;
-    const std::string signature(kSignature);
-    PutInteger(out, static_cast<int64_t>(signature.size()));
-    out += signature;
-    PutInteger(out, kLibraryVersion);
-    out.push_back('\0'); // byte-order flags: native
-    PutInteger(out, 0);  // tracking
-    PutInteger(out, 0);  // class version
-    out.append(sample.path, ISamplesManager::AudioSample::kPathBytes);
-    PutInteger(out, static_cast<int64_t>(sample.pathLength));
-    PutInteger(out, sample.state);
-    PutInteger(out, sample.rootIndex);
-    return out;
+    std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
+    JuceBrenvikLib::portable_binary_oarchive archive(*stream.rdbuf(), 0);
+    // An untracked class at version 0: the data follow at once.
+    archive.save_class_id_optional();
+    archive.save_tracking(false);
+    archive.save_class_version(0);
+    archive.save_binary(sample.path, ISamplesManager::AudioSample::kPathBytes);
+    archive.save_integer(static_cast<int64_t>(sample.pathLength));
+    archive.save_integer(sample.state);
+    archive.save_integer(sample.rootIndex);
+    return stream.str();
 }
 
 ISamplesManager::AudioSample DeserializeAudioSample(const std::string& bytes)
@@ -154,31 +88,25 @@ ISamplesManager::AudioSample DeserializeAudioSample(const std::string& bytes)
     ISamplesManager::AudioSample sample;
     if (bytes.empty() || bytes[0] == '\0')
         return sample;
-    Reader reader(bytes);
+    std::stringstream stream(bytes, std::ios::in | std::ios::out | std::ios::binary);
     try
     {
-        const int64_t signatureLength = reader.Integer(8);
-        std::string signature;
-        for (int64_t k = 0; k < signatureLength && k <= 64; ++k)
-            signature.push_back(static_cast<char>(reader.Byte()));
-        if (signature != kSignature)
-            throw ArchiveError("invalid signature");
-        if (reader.Integer(8) > kLibraryVersion)
-            throw ArchiveError("unsupported version");
-        reader.Byte();
-        reader.Integer(8);
-        if (reader.Integer(4) > 0)
-            throw ArchiveError("unsupported class version");
-        for (char& c : sample.path)
-            c = static_cast<char>(reader.Byte());
-        const int64_t length = reader.Integer(8);
-        sample.pathLength = length < 0 ? 0
-                                       : std::min<uint64_t>(static_cast<uint64_t>(length),
-                                                            ISamplesManager::AudioSample::kMaxPathLength);
-        sample.state = static_cast<int32_t>(reader.Integer(4));
-        sample.rootIndex = static_cast<int32_t>(reader.Integer(4));
+        JuceBrenvikLib::portable_binary_iarchive archive(*stream.rdbuf(), 0);
+        archive.load_class_id_optional();
+        if (archive.load_tracking())
+            archive.load_object_id();
+        if (archive.load_class_version() > 0)
+            throw JuceBrenvikLib::archive_exception(
+                JuceBrenvikLib::archive_exception::unsupported_class_version, "class version unsupported");
+        archive.load_binary(sample.path, ISamplesManager::AudioSample::kPathBytes);
+        // Damaged data may lack the terminator or claim more than the field.
+        sample.path[ISamplesManager::AudioSample::kMaxPathLength] = '\0';
+        const auto length = static_cast<uint64_t>(archive.load_integer(8));
+        sample.pathLength = std::min<uint64_t>(length, ISamplesManager::AudioSample::kMaxPathLength);
+        sample.state = static_cast<int32_t>(archive.load_integer(4));
+        sample.rootIndex = static_cast<int32_t>(archive.load_integer(4));
     }
-    catch (const ArchiveError& error)
+    catch (const JuceBrenvikLib::archive_exception& error)
     {
         BRENVIK_LOG(
             "parameters", kLogError,
@@ -188,6 +116,10 @@ ISamplesManager::AudioSample DeserializeAudioSample(const std::string& bytes)
     {
         BRENVIK_LOG("parameters", kLogError,
                     "[AudioSample]: Unable to deserialize audio sample data with error : ", error.what());
+    }
+    catch (...)
+    {
+        BRENVIK_LOG("parameters", kLogError, "[AudioSample]: Unable to deserialize audio sample data");
     }
     return sample;
 }

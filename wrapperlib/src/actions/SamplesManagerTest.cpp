@@ -110,6 +110,41 @@ TEST(SamplesManagerTest, RecordBytesRoundTripAndDamagedBytesGiveTheEmptyRecord)
     EXPECT_TRUE(log.Lines().empty());
 }
 
+TEST(SamplesManagerTest, RecordBytesFollowTheArchiveLayoutAndDamageNeverReadsPastTheField)
+{
+    const AudioSample twenty(std::string(20, 'p'), 0, 0);
+    const std::string bytes = SerializeAudioSample(twenty);
+    ASSERT_EQ(bytes.size(), 289u);
+    EXPECT_EQ(bytes.substr(0, 29), std::string("\x01\x16serialization::archive\x01\x0A\x00\x00\x00", 29));
+    EXPECT_EQ(bytes.substr(285), std::string("\x01\x14\x00\x00", 4));
+
+    ::Brenvik::testing::LogCapture log({"parameters"});
+    // Every cut of a record is refused and logged; what was read is kept.
+    for (size_t size = 1; size < bytes.size(); ++size)
+        EXPECT_NE(DeserializeAudioSample(bytes.substr(0, size)), twenty) << size;
+    EXPECT_EQ(log.Matching("input stream error").size(), bytes.size() - 1);
+
+    // A full field without its terminator, and a length over the field.
+    std::string unterminated = SerializeAudioSample(AudioSample(std::string(255, 'q'), 0, 1));
+    unterminated[29 + 255] = 'q';
+    unterminated.replace(285, 2, std::string("\x02\x2C\x01", 3));
+    const AudioSample clamped = DeserializeAudioSample(unterminated);
+    EXPECT_EQ(clamped.pathLength, 255u);
+    EXPECT_EQ(clamped.path[255], '\0');
+    EXPECT_EQ(clamped.GetPath(), std::string(255, 'q'));
+    EXPECT_EQ(clamped.rootIndex, 1);
+
+    // A tracked record carries an object id before its data.
+    std::string tracked = bytes;
+    tracked.replace(27, 1, std::string("\x01\x01\x01\x05", 4));
+    EXPECT_EQ(DeserializeAudioSample(tracked), twenty);
+    std::string newer = bytes;
+    newer[28] = 1;
+    log.Clear();
+    EXPECT_EQ(DeserializeAudioSample(newer).GetPath(), "");
+    EXPECT_EQ(log.Matching("class version unsupported").size(), 1u);
+}
+
 TEST(SamplesManagerTest, FolderListAndNormalForm)
 {
     FilePathIndexer indexer;

@@ -1,0 +1,310 @@
+#include "jucebrenviklib/src/SampleBrowser/NewSampleBrowserList.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <stdexcept>
+
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/Preset/SoundDesignMode.h"
+#include "jucebrenviklib/src/SampleBrowser/SampleBrowserList.h"
+#include "jucebrenviklib/src/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/graphics/AColour.h"
+#include "jucebrenviklib/src/widgets/WidgetAttributeReader.h"
+#include "jucebrenviklib/src/widgets/ZoomableComponent.h"
+#include "jucebrenviklib/src/widgets/buttons/Button.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+using DeclarativeUI::SmartComponent;
+
+namespace
+{
+
+std::unique_ptr<SmartComponent> MakeIcon(const std::string& name, const juce::Font& font,
+                                         const std::string& text)
+{
+    auto icon = std::make_unique<SmartComponent>(name);
+    icon->SetFont(font, false);
+    icon->SetText(text);
+    icon->setInterceptsMouseClicks(false, false);
+    return icon;
+}
+
+} // namespace
+
+// ---- Items ----
+
+NewSampleBrowserItem::NewSampleBrowserItem(const std::string& text, bool readOnly, bool,
+                                           const ItemStyle& style, bool defaultUserBank, bool largeIcon,
+                                           bool isFolder)
+    : SampleBrowserRow(text), mReadOnly(readOnly), mDefaultUserBank(defaultUserBank), mLargeIcon(largeIcon)
+{
+    const std::filesystem::path path(text);
+    SetText((style.keepExtensions ? path.filename() : path.stem()).string());
+
+    const juce::Font iconFont = SampleBrowserLists::IconFont();
+    if ((!readOnly || GetSoundDesignMode().soundDesignMode) && !isFolder)
+        MakeRemoveButton(iconFont, true);
+    if (style.displayIcon)
+    {
+        if (isFolder)
+        {
+            mExplorerIcon = MakeIcon(text + "_ExplorerIcon", iconFont,
+                                     SampleBrowserLists::IconText("\xee\xa4\x8a", iconFont, "\xe2\x80\xba"));
+            mFolderIcon = MakeIcon(text + "_FolderIcon", iconFont,
+                                   SampleBrowserLists::IconText(style.folderIcon, iconFont, "\xe2\x96\xa0"));
+            addAndMakeVisible(*mExplorerIcon);
+            addAndMakeVisible(*mFolderIcon);
+        }
+        else
+        {
+            mLogo = MakeIcon(text + "_Logo", iconFont,
+                             SampleBrowserLists::IconText(style.sampleIcon, iconFont, "\xe2\x99\xaa"));
+            addAndMakeVisible(*mLogo);
+        }
+    }
+}
+
+NewSampleBrowserItem::~NewSampleBrowserItem()
+{
+    for (SmartComponent* icon : {mLogo.get(), mFolderIcon.get(), mExplorerIcon.get()})
+        if (icon != nullptr)
+            removeChildComponent(icon);
+}
+
+void NewSampleBrowserItem::SetItemTextColour(juce::Colour colour)
+{
+    SetTextColour(colour);
+    for (SmartComponent* icon : {mLogo.get(), mFolderIcon.get(), mExplorerIcon.get()})
+        if (icon != nullptr)
+            icon->SetTextColour(colour);
+    SetRemoveButtonColours(colour, 0xB2);
+}
+
+void NewSampleBrowserItem::ApplyStyle(const ItemStyle& style)
+{
+    if (GetBackground().GetColour() != style.backgroundColour)
+        GetBackground().SetColour(style.backgroundColour);
+    if (GetTextColour() != style.textColour)
+        SetTextColour(style.textColour);
+    SetFont(style.font, false);
+    const float size = style.fontSize * style.scale;
+    if (GetTextPart().GetFontSize() != size)
+        GetTextPart().SetFontSize(size);
+    if (GetTextPart().GetJustification() != style.justification)
+        GetTextPart().SetJustification(style.justification);
+    SetRowHoverColour(style.hoverColour);
+    ApplyFrame(style.borderThickness, style.cornerRadius);
+    SetRemoveButtonColours(style.textColour, 0x1A);
+    int iconWidth = 0;
+    const float h = static_cast<float>(getHeight());
+    for (SmartComponent* icon : {mLogo.get(), mFolderIcon.get(), mExplorerIcon.get()})
+        if (icon != nullptr)
+            icon->SetTextColour(style.textColour);
+    if (mFolderIcon != nullptr)
+        iconWidth = static_cast<int>(h * (mLargeIcon ? 0.8f : 0.4f));
+    else if (mLogo != nullptr)
+        iconWidth = static_cast<int>(h * (mLargeIcon ? 0.9f : 0.4f));
+    PlaceText(iconWidth, style.textInset);
+}
+
+void NewSampleBrowserItem::UpdateChildrenBounds()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    SmartComponent::UpdateChildrenBounds();
+    if (mRemoveButton != nullptr)
+        PlaceIcon(*mRemoveButton, {w - h, 0, h, h});
+    const int icon =
+        static_cast<int>(static_cast<float>(h) * (mLargeIcon ? (mFolderIcon ? 0.8f : 0.9f) : 0.4f));
+    for (SmartComponent* leading : {mLogo.get(), mFolderIcon.get()})
+        if (leading != nullptr)
+            PlaceIcon(*leading, {0, 0, icon, h});
+    if (mExplorerIcon != nullptr)
+        PlaceIcon(*mExplorerIcon, {w - h, 0, h, h});
+}
+
+void NewSampleBrowserItem::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+{
+    if (component != nullptr && component == mRemoveButton.get() && mContainer != nullptr)
+        mContainer->onItemRemoved(this);
+}
+
+// ---- Lists ----
+
+NewSampleBrowserList::NewSampleBrowserList(const std::string& name, DeclarativeUI::SShared& shared)
+    : SmartComponent(name), ISmartComponentListener(name)
+{
+    const juce::Component::SafePointer<NewSampleBrowserList> self(this);
+    const auto colourSlot = [self, &shared](const char* slot, juce::Colour ItemStyle::*field)
+    {
+        return std::function<void(const std::string&)>(
+            [self, &shared, slot, field](const std::string& text)
+            {
+                DeclarativeUI::GuardCallback(slot,
+                                             [&]
+                                             {
+                                                 if (self != nullptr)
+                                                     self->mStyle.*field =
+                                                         AColour::GetColourFromString(shared, text);
+                                             });
+            });
+    };
+    RegisterSlot("SetTextColorSelected", e_void_string,
+                 colourSlot("SetTextColorSelected", &ItemStyle::selectedTextColour));
+    RegisterSlot("SetBorderColorSelected", e_void_string,
+                 colourSlot("SetBorderColorSelected", &ItemStyle::selectedBorderColour));
+    RegisterSlot("SetBgColorSelected", e_void_string,
+                 colourSlot("SetBgColorSelected", &ItemStyle::selectedBackgroundColour));
+}
+
+NewSampleBrowserList::~NewSampleBrowserList()
+{
+    ClearItems();
+}
+
+MessagePopup* NewSampleBrowserList::GetMessagePopup() const
+{
+    return dynamic_cast<MessagePopup*>(mMessagePopup.getComponent());
+}
+
+void NewSampleBrowserList::ReadItemStyleAttributes(const XmlNode* node, DeclarativeUI::SShared& shared)
+{
+    const WidgetAttributeReader read(node, shared);
+    mStyle.selectedTextColour = read.Colour("text-color-selected", mStyle.selectedTextColour);
+    mStyle.selectedBorderColour = read.Colour("border-color-selected", mStyle.selectedBorderColour);
+    mStyle.selectedBackgroundColour = read.Colour("bg-color-selected", mStyle.selectedBackgroundColour);
+    mStyle.itemHeight = read.Number("item-height", mStyle.itemHeight);
+    mStyle.itemPaddingX = read.Number("item-padding-x", mStyle.itemPaddingX);
+    mStyle.itemPaddingY = read.Number("item-padding-y", mStyle.itemPaddingY);
+    mStyle.displayIcon = read.Flag("display-icon", mStyle.displayIcon);
+    mStyle.fontSize = read.Number("fontsize", 14.0f);
+    mStyle.sampleIcon = read.Text("sample-icon", mStyle.sampleIcon.c_str());
+    mStyle.folderIcon = read.Text("folder-icon", mStyle.folderIcon.c_str());
+}
+
+NewSampleBrowserItem& NewSampleBrowserList::AddItem(std::unique_ptr<NewSampleBrowserItem> item,
+                                                    bool container)
+{
+    return SampleBrowserLists::AddRow(*this, mItems, std::move(item),
+                                      container ? static_cast<NewSampleBrowserItem::Container*>(this)
+                                                : nullptr);
+}
+
+void NewSampleBrowserList::ClearItems()
+{
+    SampleBrowserLists::ClearRows(*this, mItems);
+    mSelectedIndex = -1;
+}
+
+void NewSampleBrowserList::UpdateAfterChildrenLoading()
+{
+    SampleBrowserLists::ReadListLook(*this, GetStateColour(StateColour::HoverFill), mStyle);
+    mStyle.backgroundColour = GetBackground().GetColour();
+}
+
+void NewSampleBrowserList::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
+{
+    const auto found = shared.mComponents.find("MessagePopup");
+    auto* popup = found == shared.mComponents.end() ? nullptr : dynamic_cast<MessagePopup*>(found->second);
+    if (popup == nullptr)
+        throw std::runtime_error("Mandatory component MessagePopup not found");
+    mMessagePopup = popup;
+    mZoomableParent = nullptr;
+    mZoomableParent = &SampleBrowserLists::FindScrollingParent(*this);
+}
+
+void NewSampleBrowserList::UpdateChildrenBounds()
+{
+    SmartComponent::UpdateChildrenBounds();
+    if (mLayoutFrozen)
+        return;
+    SampleBrowserLists::ReadStyleMetrics(*this, mStyle);
+    mStyle.scale = GetScale();
+    LayoutItems();
+}
+
+void NewSampleBrowserList::focusLost(FocusChangeType cause)
+{
+    setWantsKeyboardFocus(mWantedFocusBefore);
+    SmartComponent::focusLost(cause);
+}
+
+void NewSampleBrowserList::ShowingChanged(bool showing)
+{
+    // Keep the selected row in view whenever the list comes and goes.
+    if (mZoomableParent != nullptr && mSelectedIndex >= 0 &&
+        static_cast<size_t>(mSelectedIndex) < mItems.size())
+    {
+        const int h = mItems.front()->getHeight();
+        mZoomableParent->AutoScroll(0, h * static_cast<int>(mSelectedIndex), 3 * h,
+                                    std::numeric_limits<int32_t>::max());
+    }
+    SmartComponent::ShowingChanged(showing);
+}
+
+void NewSampleBrowserList::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+{
+    auto* item = dynamic_cast<NewSampleBrowserItem*>(component);
+    if (item != nullptr && item->getName().toStdString() != mSelectedName)
+        SelectItem(item, false);
+}
+
+void NewSampleBrowserList::PaintItem(NewSampleBrowserItem& item, bool selected)
+{
+    item.SetItemTextColour(selected ? mStyle.selectedTextColour : mStyle.textColour);
+    const juce::Colour border = selected ? mStyle.selectedBorderColour : mStyle.borderColour;
+    if (item.GetBorder().GetColour() != border)
+        item.GetBorder().SetColour(border);
+    const juce::Colour fill = selected ? mStyle.selectedBackgroundColour : mStyle.backgroundColour;
+    if (item.GetBackground().GetColour() != fill)
+        item.GetBackground().SetColour(fill);
+    item.SetRowHoverColour(selected ? mStyle.selectedBackgroundColour : mStyle.hoverColour);
+}
+
+void NewSampleBrowserList::SelectItemByName(const std::string& name, bool)
+{
+    if (name.empty())
+    {
+        Deselect();
+        return;
+    }
+    mSelectedName.clear();
+    mSelectedIndex = -1;
+    for (size_t i = 0; i < mItems.size(); ++i)
+    {
+        if (mItems[i]->getName().toStdString() == name)
+        {
+            mSelectedName = name;
+            mSelectedIndex = static_cast<int64_t>(i);
+        }
+    }
+    for (size_t i = 0; i < mItems.size(); ++i)
+    {
+        PaintItem(*mItems[i], static_cast<int64_t>(i) == mSelectedIndex);
+        mItems[i]->repaint();
+    }
+}
+
+void NewSampleBrowserList::Deselect()
+{
+    if (mSelectedIndex >= 0 && static_cast<size_t>(mSelectedIndex) < mItems.size())
+        PaintItem(*mItems[static_cast<size_t>(mSelectedIndex)], false);
+    mSelectedIndex = -1;
+    mSelectedName.clear();
+    repaint();
+}
+
+void NewSampleBrowserList::onItemRemoved(NewSampleBrowserItem* item)
+{
+    MessagePopup* popup = GetMessagePopup();
+    if (item == nullptr || popup == nullptr)
+        return;
+    const std::string name = item->getName().toStdString();
+    SampleBrowserLists::AskForRemoval(*popup, GetRemovalQuestion(name), *this,
+                                      [this, name] { RemoveItem(name); });
+}
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/SampleBrowser/SampleBrowserList.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+// How the rows of a new sample browser list are drawn, beyond the old
+// lists' rows; the list owns it and its rows read it.
+struct NewSampleBrowserItemStyle : SampleBrowserItemStyle
+{
+    juce::Colour backgroundColour{juce::Colours::transparentWhite};
+    juce::Colour selectedBackgroundColour{juce::Colours::transparentWhite};
+    bool displayIcon = true;
+    float itemHeight = 0.0f;
+    float fontSize = 14.0f;
+    float scale = 1.0f;
+    float itemPaddingX = -1.0f;
+    float itemPaddingY = -1.0f;
+    std::string sampleIcon{"\xee\xa8\x96"}; // U+EA16
+    std::string folderIcon{"\xee\xa7\xb2"}; // U+E9F2
+};
+
+// One row of the new sample browser's lists: a bank, a sample file or a
+// user folder, with a remove button, and an icon (a logo, or a folder
+// icon for folders) when the style shows icons. Message thread only.
+class NewSampleBrowserItem : public SampleBrowserRow
+{
+public:
+    using ItemStyle = NewSampleBrowserItemStyle;
+
+    class Container
+    {
+    public:
+        virtual ~Container() = default;
+        virtual void onItemRemoved(NewSampleBrowserItem* item) = 0;
+    };
+
+    // isFolder: a folder of the folder explorer, with a folder icon and no
+    // remove button; largeIcon: icons take most of the row height.
+    NewSampleBrowserItem(const std::string& text, bool readOnly, bool enabled, const ItemStyle& style,
+                         bool defaultUserBank, bool largeIcon, bool isFolder);
+    ~NewSampleBrowserItem() override;
+
+    // The text, icons and remove button in colour (its off state dimmed).
+    void SetItemTextColour(juce::Colour colour);
+    // The list's style, once the row's bounds are set.
+    void ApplyStyle(const ItemStyle& style);
+    std::optional<juce::Colour> GetRowHoverColour() const { return GetStateColour(StateColour::HoverFill); }
+
+    void SetContainer(Container* container) { mContainer = container; }
+    bool IsReadOnly() const { return mReadOnly; }
+    bool IsDefaultUserBank() const { return mDefaultUserBank; }
+    DeclarativeUI::SmartComponent* GetLogo() const { return mLogo.get(); }
+    DeclarativeUI::SmartComponent* GetFolderIcon() const { return mFolderIcon.get(); }
+    DeclarativeUI::SmartComponent* GetExplorerIcon() const { return mExplorerIcon.get(); }
+
+    void UpdateChildrenBounds() override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
+
+private:
+    bool mReadOnly;
+    bool mDefaultUserBank;
+    bool mLargeIcon;
+    std::unique_ptr<DeclarativeUI::SmartComponent> mLogo;
+    std::unique_ptr<DeclarativeUI::SmartComponent> mFolderIcon;
+    std::unique_ptr<DeclarativeUI::SmartComponent> mExplorerIcon;
+    Container* mContainer = nullptr;
+};
+
+// The common base of the new sample browser's bank, sample and folder
+// lists: a column of styled rows inside a scrolling container, one selected
+// by its full name, kept in view when the list shows, and removal after the
+// user confirmed it. Message thread only.
+class NewSampleBrowserList : public DeclarativeUI::SmartComponent,
+                             public DeclarativeUI::ISmartComponentListener,
+                             public NewSampleBrowserItem::Container
+{
+public:
+    using ItemStyle = NewSampleBrowserItemStyle;
+
+    NewSampleBrowserList(const std::string& name, DeclarativeUI::SShared& shared);
+    ~NewSampleBrowserList() override;
+
+    // The row attributes of node, else of its predefined style. Throws
+    // CException on a value that does not read.
+    void ReadItemStyleAttributes(const XmlNode* node, DeclarativeUI::SShared& shared);
+    void Deselect();
+
+    void UpdateAfterChildrenLoading() override;
+    // Throws std::runtime_error when the message popup or the scrolling
+    // container is missing.
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
+    void UpdateChildrenBounds() override;
+    void DrawBackground(juce::Graphics&) override {}
+    void focusLost(FocusChangeType cause) override;
+    void ShowingChanged(bool showing) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
+    void onItemRemoved(NewSampleBrowserItem* item) override;
+
+    // Highlights the row whose full name is name; empty deselects.
+    virtual void SelectItemByName(const std::string& name, bool keepCue);
+    virtual int64_t GetSelectedIndex(bool) const { return mSelectedIndex; }
+    virtual void SetSelectedIndex(int64_t index, bool) { mSelectedIndex = index; }
+    virtual int32_t LayoutItems() = 0;
+    virtual void Populate(bool readOnly, bool withAdditionalElement) = 0;
+    virtual void RemoveItem(const std::string& name) = 0;
+    virtual void SelectItem(NewSampleBrowserItem* item, bool load) = 0;
+    virtual std::string GetRemovalQuestion(const std::string& name) = 0;
+    // The row is about to go: forget any reference to it.
+    virtual void ForgetItem(NewSampleBrowserItem*) {}
+
+    const std::string& GetSelectedName() const { return mSelectedName; }
+    const std::vector<std::unique_ptr<NewSampleBrowserItem>>& GetItems() const { return mItems; }
+    ItemStyle& GetStyle() { return mStyle; }
+    void SetFolderPath(const std::string& path) { mFolderPath = path; }
+    const std::string& GetFolderPath() const { return mFolderPath; }
+    void SetLayoutFrozen(bool frozen) { mLayoutFrozen = frozen; }
+    ZoomableComponent* GetZoomableParent() const { return mZoomableParent; }
+    // None until linked, or once the popup is gone.
+    MessagePopup* GetMessagePopup() const;
+
+protected:
+    // Adds a row at the end, listened to; with container, removals reach
+    // the list.
+    NewSampleBrowserItem& AddItem(std::unique_ptr<NewSampleBrowserItem> item, bool container);
+    void ClearItems();
+    void PaintItem(NewSampleBrowserItem& item, bool selected);
+
+    bool mWantedFocusBefore = false;
+    std::string mFolderPath;
+    std::string mSelectedName;
+    int64_t mSelectedIndex = -1;
+    std::vector<std::unique_ptr<NewSampleBrowserItem>> mItems;
+    std::string mItemKind;
+    ZoomableComponent* mZoomableParent = nullptr;
+    ItemStyle mStyle;
+    bool mLayoutFrozen = false;
+    juce::Component::SafePointer<juce::Component> mMessagePopup;
+};
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,15 @@
+#include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
+#include "jucebrenviklib/src/SampleBrowser/SampleBankList.h"
+#include "jucebrenviklib/src/SampleBrowser/SampleList.h"
+
+namespace Brenvik::JuceBrenvikLib::DeclarativeUI
+{
+
+void RegisterSampleBrowserWidgetKinds(WidgetRegistry& registry)
+{
+    registry.Register("samplebanklist", &CreateWidgetFromXml<&SampleBankList::Create>);
+    registry.Register("newsamplebanklist", &CreateWidgetFromXml<&NewSampleBankList::Create>);
+    registry.Register("samplelist", &CreateWidgetFromXml<&SampleList::Create>);
+}
+
+} // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
