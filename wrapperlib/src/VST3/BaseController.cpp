@@ -7,12 +7,13 @@
 #include "basictools/files/Resources.h"
 #include "jucebrenviklib/src/debug/IPerformanceManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
-#include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
-#include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/Params/ContentLoader.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/Remote/RemoteController.h"
+#include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/ControllerLog.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
@@ -80,8 +81,20 @@ BaseController::~BaseController()
         LogConditionFailure("internal", "mPlugView == 0", kSourceName, __LINE__,
                             "PlugView should have been reset in terminate");
     ForgetControllerTasks();
-    // The listener and its timers belong to the message thread; messages
-    // still queued for it are dropped.
+    // The remote controller and the listener belong to the message thread;
+    // messages still queued for them are dropped.
+    if (mRemoteController != nullptr)
+    {
+        try
+        {
+            if (MessageThread::IsRunning() && !MessageThread::IsMessageThread())
+                MessageThread::CallSync([this] { mRemoteController.reset(); });
+        }
+        catch (...)
+        {
+        }
+        mRemoteController.reset();
+    }
     if (mMessageListener != nullptr)
     {
         try

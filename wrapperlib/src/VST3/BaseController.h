@@ -71,6 +71,7 @@ class ContentLoader;
 class ParameterDescriptors;
 class PlugInsManager;
 class PresetManager;
+class RemoteController;
 class OutputMidiManager;
 class ProcessDataManager;
 class UrlAudioPlayer;
@@ -318,6 +319,13 @@ public:
     bool OnSampleRateNoticeOk();
     // The notifications to the maker's stand-alone shell.
     JuceBrenvikLib::StandaloneHostNotifier& GetStandaloneHostNotifier() { return mStandaloneHostNotifier; }
+    // A numbered notification from the stand-alone shell; number 2 asks for
+    // remote control: a new remote controller replaces the old one (built
+    // first, so the endpoint passes from one to the other). Message thread.
+    virtual void OnStandaloneHostNotification(int32_t number, const void* data, size_t size);
+    // The remote controller bound to this controller, served as "Morv V.control".
+    virtual std::unique_ptr<RemoteController> CreateRemoteController();
+    RemoteController* GetRemoteController() const { return mRemoteController.get(); }
     // A parameter name of the slot's instrument to its identifier (slot x
     // 1000000 + index), kInvalidParamId when the instrument has no such
     // parameter. The slot's record is chosen by the live-set rule when the
@@ -1334,6 +1342,7 @@ private:
 
     std::atomic<uint8_t> mStorePreviewMode{0};
     JuceBrenvikLib::StandaloneHostNotifier mStandaloneHostNotifier;
+    std::unique_ptr<RemoteController> mRemoteController;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(BaseController)
 };
