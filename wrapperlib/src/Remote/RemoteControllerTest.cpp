@@ -323,6 +323,21 @@ TEST_F(RemoteControllerTest, NotePlayedListsTheEngineNotes)
     EXPECT_EQ(Run("noteplayed"), "[]");
     MessageThread::CallSync([&] { remote->notesPlayed.set(60).set(127); });
     EXPECT_EQ(Run("noteplayed"), "[60,127]");
+    // The engine's feedback on the keyboard's note parameters reaches the
+    // controller's own remote controller.
+    std::string played;
+    MessageThread::CallSync(
+        [&]
+        {
+            controller->OnStandaloneHostNotification(2, nullptr, 0);
+            controller->SetParamValueFromSource(ParamSource::kEngine, Values::kKeyboardNote,
+                                                ParamValue(1.0f));
+            played = controller->GetRemoteController()->Execute("noteplayed");
+            controller->SetParamValueFromSource(ParamSource::kEngine, Values::kKeyboardNote,
+                                                ParamValue(0.0f));
+            played += controller->GetRemoteController()->Execute("noteplayed");
+        });
+    EXPECT_EQ(played, "[0][]");
     EXPECT_EQ(Run("noteplayed x"), "Error: incorrect number of arguments in command 'note played'\n");
 }
 

@@ -326,6 +326,9 @@ public:
     // The remote controller bound to this controller, served as "Morv V.control".
     virtual std::unique_ptr<RemoteController> CreateRemoteController();
     RemoteController* GetRemoteController() const { return mRemoteController.get(); }
+    // The engine's played-note feedback (the keyboard's 128 note
+    // parameters) marks the remote controller's played notes.
+    void UpdateRemoteNotesPlayed(uint32_t id, const ParamValue& value);
     // A parameter name of the slot's instrument to its identifier (slot x
     // 1000000 + index), kInvalidParamId when the instrument has no such
     // parameter. The slot's record is chosen by the live-set rule when the

@@ -27,4 +27,17 @@ void BaseController::OnStandaloneHostNotification(int32_t number, const void* da
     }
 }
 
+void BaseController::UpdateRemoteNotesPlayed(uint32_t id, const ParamValue& value)
+{
+    const std::optional<uint32_t> firstNote = GetInternalParamId(InternalParamIds::kKeyboardNote1, 0);
+    if (mRemoteController == nullptr || !firstNote || id < *firstNote || id - *firstNote >= 128 ||
+        !value.IsFloat())
+        return;
+    const uint32_t note = id - *firstNote;
+    // Only the keyboard's own note parameters follow the first one.
+    if (GetParamDescriptorById(id).mName != "KeyboardNote" + std::to_string(note + 1))
+        return;
+    mRemoteController->notesPlayed.set(note, value.GetFloat() > 0.0f);
+}
+
 } // namespace Brenvik::WrapperLib
