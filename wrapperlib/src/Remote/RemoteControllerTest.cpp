@@ -7,7 +7,10 @@
 #include "ipc/IPCClient.h"
 #include "ipc/IPCType.h"
 #include "ipc/SocketTestSupport.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/fixtures/ValueRig.h"
 
 namespace Brenvik::WrapperLib
@@ -407,6 +410,76 @@ TEST_F(RemoteControllerTest, LogsAndToolsAnswerWithoutAnEditor)
     EXPECT_EQ(Run("debug_repaint 1"), "");
     EXPECT_EQ(Run("smooth_preset_transition ON"), "Error: invalid parameter, please use 'on' or 'off'");
     EXPECT_EQ(Run("smooth_preset_transition on"), "Successfully enabled smooth preset transition");
+}
+
+TEST_F(RemoteControllerTest, PresetCommandsFindListAndRefuseWhatTheyMustNot)
+{
+    const std::string root = mFolder / "presets";
+    const auto write = [&](const std::string& bank, const std::string& name)
+    {
+        const std::string folder = root + "/Morv V/User/" + bank;
+        std::filesystem::create_directories(folder);
+        JuceBrenvikLib::PresetData preset;
+        preset.id.name = name;
+        preset.id.pack = bank;
+        preset.id.instrumentId = JuceBrenvikLib::PresetBrowserController::kProductInstrumentKey;
+        EXPECT_TRUE(JuceBrenvikLib::PresetData::WritePresetFile(folder + "/" + name, preset));
+        return folder + "/" + name;
+    };
+    const std::string sawA = write("A", "Saw");
+    const std::string sawB = write("B", "Saw");
+    write("A", "Pad");
+    MessageThread::CallSync(
+        [&]
+        {
+            controller->mPresetManager = std::make_unique<PresetManager>(controller.get());
+            auto browser = std::make_unique<JuceBrenvikLib::PresetBrowserController>(
+                root + "/db.db3", controller->mPresetManager.get(), std::vector<std::string>{"Morv V"},
+                ::Brenvik::testing::SystemSqliteLibrary());
+            browser->Initialize(true, false, false);
+            browser->FilterPresetList();
+            controller->mPresetManager->SetBrowserController(std::move(browser));
+        });
+    const std::string listed = Run("list");
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << listed;
+    EXPECT_NE(listed.find("\"Pad\" \"A\" \""), std::string::npos) << listed;
+    EXPECT_EQ(Run("list_presets factory"), "");
+    EXPECT_EQ(Run("list_presets user B"), listed.substr(listed.find("\"Saw\" \"B\""), listed.find('\n', listed.find("\"Saw\" \"B\"")) - listed.find("\"Saw\" \"B\"") + 1));
+    EXPECT_EQ(Run("list_presets all \"\" \"morv v\""), "Could not find instrument morv v");
+    const std::string ambiguous = Run("load Saw");
+    EXPECT_EQ(ambiguous.rfind("Error: ambiguous preset. Could be:\n", 0), 0u) << ambiguous;
+    EXPECT_NE(ambiguous.find(sawA), std::string::npos);
+    EXPECT_NE(ambiguous.find(sawB), std::string::npos);
+    const std::pair<std::string, std::string> cases[] = {
+        {"load Nope", "Error: preset not found."},
+        {"load Saw Zbank", "Error: unknown bank Zbank"},
+        {"load Saw B x y", "Error: incorrect number of arguments in command 'load'.\nusage: load preset [bank] [instrument]"},
+        {"load1", "Error: incorrect number of arguments in command 'load1'.\nusage: load1 preset [bank] [instrument]"},
+        {"load Saw B Nowhere", "Error: unknown instrument Nowhere"},
+        {"load P --complete 1", "Pad"},
+        {"get_preset x", "Error: You don't need to provide arguments to this command.\n"},
+        {"get_preset2", ""},
+        {"deletebank ../A", "Error: could not delete bank ../A"},
+        {"deletebank Nobank", "Error: could not delete bank Nobank"},
+        {"deletebank", "Error: incorrect number of arguments in command 'deletebank'.\n"},
+        {"export A relative.qmrz",
+         "Error : Something went wrong during the export of bank A : bad path relative.qmrz"},
+        {"export A /no/such/folder/x.qmrz",
+         "Error : Something went wrong during the export of bank A : bad path /no/such/folder/x.qmrz"},
+        {"saveto ../out", "Error: can't write ../out"},
+        {"saveto", "Error: missing argument for command 'saveto'.\nusage: saveto filepath"},
+        {"import relative.qmrz", "Error: An error occured while importing relative.qmrz"},
+        {"import /a/../etc/x.qmrz", "Error: An error occured while importing /a/../etc/x.qmrz"},
+        {"import /a/b/Bank.SYX", "Error: The Sysex file could not be converted."},
+        {"is_loading_preset", "false"},
+    };
+    for (const auto& [line, expected] : cases)
+        EXPECT_EQ(Run(line), expected) << line;
+    EXPECT_EQ(Run("deletebank B"), "Deleted bank B");
+    EXPECT_FALSE(std::filesystem::exists(sawB));
+    EXPECT_TRUE(std::filesystem::exists(sawA));
+    EXPECT_EQ(Run("load Saw"), "");
+    MessageThread::CallSync([&] { controller->mPresetManager.reset(); });
 }
 
 TEST_F(RemoteControllerTest, StoppingWhileACommandWaitsForTheMessageThreadNeverHangs)

@@ -262,15 +262,15 @@ std::string RemoteController::Import(const Tokens& tokens)
     PresetManager* manager = controller->GetPresetManager();
     if (manager == nullptr)
         return "Error: no preset manager";
+    // Only absolute paths to regular files are read.
     std::error_code error;
-    if (!IsPlainAbsolutePath(path) || !std::filesystem::is_regular_file(path, error))
-        return "Error: An error occured while importing " + path;
+    const bool readable = IsPlainAbsolutePath(path) && std::filesystem::is_regular_file(path, error);
     PresetBrowserController& browser = manager->GetPresetBrowserController();
     if (extension == ".bplst")
     {
         auto* playlists = dynamic_cast<JuceBrenvikLib::PlaylistController*>(browser.GetPlaylistController());
         if (playlists != nullptr)
-            return playlists->Import(path) ? std::string() : "Error: Couldn't import playlist";
+            return readable && playlists->Import(path) ? std::string() : "Error: Couldn't import playlist";
     }
     std::string lower = extension;
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -282,6 +282,8 @@ std::string RemoteController::Import(const Tokens& tokens)
         return "Error: The Sysex file could not be converted.";
     }
     manager->AddStatisticsEvent("Preset", "Import Files", 1);
+    if (!readable)
+        return "Error: An error occured while importing " + path;
     try
     {
         std::vector<PresetData> presets;

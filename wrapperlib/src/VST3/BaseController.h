@@ -46,6 +46,7 @@
 #include "wrapperlib/src/VST3/IParamManager.h"
 #include "wrapperlib/src/VST3/IParametersModifier.h"
 #include "wrapperlib/src/VST3/IUndoSystemGetter.h"
+#include "wrapperlib/src/VST3/IStandaloneHostListener.h"
 #include "wrapperlib/src/VST3/IUserPresetFiles.h"
 #include "wrapperlib/src/VST3/InternalParamIds.h"
 #include "wrapperlib/src/VST3/ParameterUndoableChange.h"
@@ -129,6 +130,7 @@ class BaseController : public BaseControllerInitFirst,
                        public IEngineHostController,
                        public Steinberg::Vst::IMidiMapping,
                        public IUserPresetFiles,
+                       public IStandaloneHostListener,
                        public INKSHostNotifierOwner
 {
 public:
@@ -959,6 +961,9 @@ public:
     // the file read, or none with why in message.
     std::optional<std::string> LoadUserPreset(const std::string& bank, const std::string& name,
                                               std::string& message);
+    // IStandaloneHostListener: OnStandaloneHostNotification on the message thread.
+    Steinberg::tresult PLUGIN_API notifyFromStandaloneHost(Steinberg::int32 number, const void* data,
+                                                           Steinberg::uint64 size) override;
     // IUserPresetFiles.
     Steinberg::tresult PLUGIN_API saveUserPreset(const char* bank, const char* name, char* message,
                                                  Steinberg::int32 messageSize) override;

@@ -89,6 +89,7 @@ Steinberg::tresult PLUGIN_API BaseController::queryInterface(const Steinberg::TU
     // Without this answer a host never asks for controller assignments.
     QUERY_INTERFACE(iid, obj, Steinberg::Vst::IMidiMapping::iid, Steinberg::Vst::IMidiMapping)
     QUERY_INTERFACE(iid, obj, kUserPresetFilesIid, IUserPresetFiles)
+    QUERY_INTERFACE(iid, obj, kStandaloneHostListenerIid, IStandaloneHostListener)
     return SingleComponentEffect::queryInterface(iid, obj);
 }
 

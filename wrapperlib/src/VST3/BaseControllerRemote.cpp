@@ -1,4 +1,5 @@
 #include "basictools/log/CLog.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Remote/RemoteController.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 
@@ -25,6 +26,21 @@ void BaseController::OnStandaloneHostNotification(int32_t number, const void* da
     {
         BRENVIK_LOG("internal", kLogError, "Could not start the remote control: ", error.what());
     }
+}
+
+Steinberg::tresult PLUGIN_API BaseController::notifyFromStandaloneHost(Steinberg::int32 number, const void* data,
+                                                                      Steinberg::uint64 size)
+{
+    try
+    {
+        MessageThread::RunForHostCall([&] { OnStandaloneHostNotification(number, data, static_cast<size_t>(size)); });
+        return Steinberg::kResultOk;
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("internal", kLogError, "stand-alone notification ", number, " failed: ", error.what());
+    }
+    return Steinberg::kResultFalse;
 }
 
 void BaseController::UpdateRemoteNotesPlayed(uint32_t id, const ParamValue& value)
