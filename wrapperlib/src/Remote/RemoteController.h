@@ -99,6 +99,10 @@ private:
 
     // Resolves a parameter name of a slot (0 main, 1 and 2 the parts).
     std::optional<uint32_t> ResolveParam(uint32_t slot, const std::string& name) const;
+    // The same for one reply line: an empty name (or value) or an unknown
+    // name appends its error line and gives nothing.
+    std::optional<uint32_t> ResolveOrReport(uint32_t slot, const std::string& name, bool emptyValue,
+                                            std::string& reply) const;
     static uint32_t SlotOfCommand(const std::string& name);
     std::string JoinNameRange(const std::multiset<std::string, NoCaseLess>& names,
                               const std::string& prefix) const;

@@ -444,7 +444,8 @@ TEST_F(RemoteControllerTest, PresetCommandsFindListAndRefuseWhatTheyMustNot)
     EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << listed;
     EXPECT_NE(listed.find("\"Pad\" \"A\" \""), std::string::npos) << listed;
     EXPECT_EQ(Run("list_presets factory"), "");
-    EXPECT_EQ(Run("list_presets user B"), listed.substr(listed.find("\"Saw\" \"B\""), listed.find('\n', listed.find("\"Saw\" \"B\"")) - listed.find("\"Saw\" \"B\"") + 1));
+    const size_t bankB = listed.find("\"Saw\" \"B\"");
+    EXPECT_EQ(Run("list_presets user B"), listed.substr(bankB, listed.find('\n', bankB) - bankB + 1));
     EXPECT_EQ(Run("list_presets all \"\" \"morv v\""), "Could not find instrument morv v");
     const std::string ambiguous = Run("load Saw");
     EXPECT_EQ(ambiguous.rfind("Error: ambiguous preset. Could be:\n", 0), 0u) << ambiguous;
@@ -453,8 +454,10 @@ TEST_F(RemoteControllerTest, PresetCommandsFindListAndRefuseWhatTheyMustNot)
     const std::pair<std::string, std::string> cases[] = {
         {"load Nope", "Error: preset not found."},
         {"load Saw Zbank", "Error: unknown bank Zbank"},
-        {"load Saw B x y", "Error: incorrect number of arguments in command 'load'.\nusage: load preset [bank] [instrument]"},
-        {"load1", "Error: incorrect number of arguments in command 'load1'.\nusage: load1 preset [bank] [instrument]"},
+        {"load Saw B x y",
+         "Error: incorrect number of arguments in command 'load'.\nusage: load preset [bank] [instrument]"},
+        {"load1",
+         "Error: incorrect number of arguments in command 'load1'.\nusage: load1 preset [bank] [instrument]"},
         {"load Saw B Nowhere", "Error: unknown instrument Nowhere"},
         {"load P --complete 1", "Pad"},
         {"get_preset x", "Error: You don't need to provide arguments to this command.\n"},

@@ -203,6 +203,20 @@ std::optional<uint32_t> RemoteController::ResolveParam(uint32_t slot, const std:
     return *local + slot * kParamIdsPerSlot;
 }
 
+std::optional<uint32_t> RemoteController::ResolveOrReport(uint32_t slot, const std::string& name,
+                                                          bool emptyValue, std::string& reply) const
+{
+    if (name.empty() || emptyValue)
+    {
+        reply += "Error: empty argument.\n";
+        return std::nullopt;
+    }
+    const auto id = ResolveParam(slot, name);
+    if (!id)
+        reply += "Error: invalid parameter name: " + name + "\n";
+    return id;
+}
+
 namespace
 {
 
@@ -229,17 +243,9 @@ std::string RemoteController::Set(const Tokens& tokens)
     {
         const std::string& param = tokens[k];
         const std::string& text = tokens[k + 1];
-        if (param.empty() || text.empty())
-        {
-            reply += "Error: empty argument.\n";
-            continue;
-        }
-        const auto id = ResolveParam(slot, param);
+        const auto id = ResolveOrReport(slot, param, text.empty(), reply);
         if (!id)
-        {
-            reply += "Error: invalid parameter name: " + param + "\n";
             continue;
-        }
         const ParamDescriptor& descriptor = DescriptorOf(*controller, *id);
         if (!descriptor.mDefaultValue.IsFloat())
         {
@@ -334,17 +340,9 @@ std::string RemoteController::Get(const Tokens& tokens)
     for (size_t k = 1; k < tokens.size(); ++k)
     {
         const std::string& param = tokens[k];
-        if (param.empty())
-        {
-            reply += "Error: empty argument.\n";
-            continue;
-        }
-        const auto id = ResolveParam(slot, param);
+        const auto id = ResolveOrReport(slot, param, false, reply);
         if (!id)
-        {
-            reply += "Error: invalid parameter name: " + param + "\n";
             continue;
-        }
         const ParamDescriptor& descriptor = DescriptorOf(*controller, *id);
         if (descriptor.mDefaultValue.IsFloat())
         {

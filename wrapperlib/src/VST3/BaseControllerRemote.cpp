@@ -28,12 +28,14 @@ void BaseController::OnStandaloneHostNotification(int32_t number, const void* da
     }
 }
 
-Steinberg::tresult PLUGIN_API BaseController::notifyFromStandaloneHost(Steinberg::int32 number, const void* data,
-                                                                      Steinberg::uint64 size)
+Steinberg::tresult PLUGIN_API BaseController::notifyFromStandaloneHost(Steinberg::int32 number,
+                                                                       const void* data,
+                                                                       Steinberg::uint64 size)
 {
     try
     {
-        MessageThread::RunForHostCall([&] { OnStandaloneHostNotification(number, data, static_cast<size_t>(size)); });
+        MessageThread::RunForHostCall(
+            [&] { OnStandaloneHostNotification(number, data, static_cast<size_t>(size)); });
         return Steinberg::kResultOk;
     }
     catch (const std::exception& error)
