@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "basictools/testing/LogCapture.h"
 #include "ipc/IPCClient.h"
 #include "ipc/IPCType.h"
 #include "ipc/SocketTestSupport.h"
@@ -130,6 +131,20 @@ TEST_F(RemoteControllerTest, ClientsGetOneReplyFrameAndCommandsWithoutReplyStill
     ASSERT_TRUE(second.has_value());
     EXPECT_NE(second->find("message:Cutoff: 0.750000(0.750000)\n"), std::string::npos) << *second;
     close(fd);
+}
+
+TEST_F(RemoteControllerTest, MessagesAreLoggedAndRepliesOnlyAtDebugLevel)
+{
+    IPC::IPCClient client("t", serverName, IPC::kIPCTypeSocket, nullptr, 5000, false, true);
+    {
+        ::Brenvik::testing::LogCapture capture({"rmq"}, kLogInfo);
+        EXPECT_EQ(Ask(client, "get Level"), "Level: 0.500000(0.500000)");
+        EXPECT_EQ(capture.Matching("Received:\nget Level").size(), 1u);
+        EXPECT_TRUE(capture.Matching("Replied:").empty());
+    }
+    ::Brenvik::testing::LogCapture capture({"rmq"}, kLogDebug);
+    EXPECT_EQ(Ask(client, "get Level"), "Level: 0.500000(0.500000)");
+    EXPECT_EQ(capture.Matching("Replied:\nLevel: 0.500000(0.500000)").size(), 1u);
 }
 
 TEST_F(RemoteControllerTest, GarbageHugeFramesAndDroppedClientsLeaveTheServerServing)
