@@ -83,30 +83,22 @@ BaseController::~BaseController()
     ForgetControllerTasks();
     // The remote controller and the listener belong to the message thread;
     // messages still queued for them are dropped.
-    if (mRemoteController != nullptr)
+    const auto dropOnMessageThread = [](auto& owned)
     {
+        if (owned == nullptr)
+            return;
         try
         {
             if (MessageThread::IsRunning() && !MessageThread::IsMessageThread())
-                MessageThread::CallSync([this] { mRemoteController.reset(); });
+                MessageThread::CallSync([&owned] { owned.reset(); });
         }
         catch (...)
         {
         }
-        mRemoteController.reset();
-    }
-    if (mMessageListener != nullptr)
-    {
-        try
-        {
-            if (MessageThread::IsRunning() && !MessageThread::IsMessageThread())
-                MessageThread::CallSync([this] { mMessageListener.reset(); });
-        }
-        catch (...)
-        {
-        }
-        mMessageListener.reset();
-    }
+        owned.reset();
+    };
+    dropOnMessageThread(mRemoteController);
+    dropOnMessageThread(mMessageListener);
     // The last controller of the process takes the logger down with it.
     CLog::Release();
 }
