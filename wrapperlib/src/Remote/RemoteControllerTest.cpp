@@ -10,9 +10,11 @@
 #include "ipc/SocketTestSupport.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
+#include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/fixtures/ValueRig.h"
+#include "wrapperlib/src/actions/EngineCache.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -62,6 +64,13 @@ void EnsureRangeInstrument()
     vst[2].mItemList = one;
 }
 
+// The controller with its engine host open to the tests.
+class RemoteTestController : public fixture::ValueController
+{
+public:
+    using BaseController::mPlugInsManager;
+};
+
 // Slots 0 and 1 hold the values instrument, slot 2 the range instrument; the
 // remote controller serves a socket in a folder of the test's own.
 class RemoteControllerTest : public TempFolderTest
@@ -108,7 +117,7 @@ protected:
         return value;
     }
 
-    Steinberg::IPtr<fixture::ValueController> controller{new fixture::ValueController, false};
+    Steinberg::IPtr<RemoteTestController> controller{new RemoteTestController, false};
     std::string serverName;
     std::unique_ptr<RemoteController> remote;
     RecordingShell shell;
@@ -425,6 +434,13 @@ TEST_F(RemoteControllerTest, LogsAndToolsAnswerWithoutAnEditor)
     EXPECT_EQ(Run("debug_repaint 1"), "");
     EXPECT_EQ(Run("smooth_preset_transition ON"), "Error: invalid parameter, please use 'on' or 'off'");
     EXPECT_EQ(Run("smooth_preset_transition on"), "Successfully enabled smooth preset transition");
+    // With an engine host and no settings of the actions file: the
+    // automatic transition, then none.
+    controller->mPlugInsManager = std::make_unique<PlugInsManager>();
+    EXPECT_EQ(Run("smooth_preset_transition on"), "Successfully enabled smooth preset transition");
+    EXPECT_EQ(controller->mPlugInsManager->GetTransitionKind(), EngineCache::kAutoTransition);
+    EXPECT_EQ(Run("smooth_preset_transition off"), "Successfully disabled smooth preset transition");
+    EXPECT_EQ(controller->mPlugInsManager->GetTransitionKind(), EngineCache::kNoTransition);
 }
 
 TEST_F(RemoteControllerTest, PresetCommandsFindListAndRefuseWhatTheyMustNot)

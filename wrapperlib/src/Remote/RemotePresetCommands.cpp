@@ -27,8 +27,6 @@ namespace
 constexpr int32_t kExportedInstrument = 51;
 constexpr int32_t kPresetPlayerInstrument = 60;
 constexpr int32_t kLastInstrument = 104;
-// The transition mode "on" uses when the settings give none.
-constexpr int32_t kDefaultTransitionMode = 3;
 
 PresetManager& ManagerOf(BaseController& controller)
 {
@@ -192,7 +190,7 @@ std::string RemoteController::SmoothPresetTransition(const Tokens& tokens)
         if (on)
         {
             mode = settings != nullptr && settings->GetTransitionKind() != 0 ? settings->GetTransitionKind()
-                                                                             : kDefaultTransitionMode;
+                                                                             : EngineCache::kAutoTransition;
             wait = settings != nullptr && settings->GetWaitForAsyncLoad();
         }
         host->SetTransitionSettings(mode, wait);
