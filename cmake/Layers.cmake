@@ -115,7 +115,7 @@ function(morv_add_layer_libraries)
   add_library(morv_model STATIC ${sources_model})
   target_link_libraries(morv_model PUBLIC basictools ziptool vst3sdk morv_juce)
   add_library(morv_core STATIC ${sources_core} $<TARGET_OBJECTS:morv_core_unoptimized>)
-  target_link_libraries(morv_core PUBLIC morv_model processorsdk vst3sdk morv_juce)
+  target_link_libraries(morv_core PUBLIC morv_model processorsdk vst3sdk morv_juce ipc)
   # The platform's MIDI ports compile on their own, the only unit that sees
   # the audio-devices module.
   add_library(morv_midi_ports STATIC ${PROJECT_SOURCE_DIR}/wrapperlib/src/Midi/Ports/JuceMidiOutputPort.cpp)

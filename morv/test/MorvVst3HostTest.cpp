@@ -20,9 +20,12 @@
 #include "HostCommandLine.h"
 #include "TestHome.h"
 #include "Vst3Host.h"
+#include "basictools/testing/WaitFor.h"
 #include "basictools/xml/XMLFile.h"
 #include "basictools/xml/XMLTypes.h"
 #include "engine/processor/WriteThroughs.h"
+#include "ipc/IPCClient.h"
+#include "ipc/IPCType.h"
 
 namespace
 {
@@ -907,3 +910,51 @@ TEST(MorvVst3HostTest, ALearnedControllerMovesTheCutoffWithItsPickUpAndTravelsIn
 }
 
 } // namespace
+
+namespace
+{
+
+// A script's client of the plug-in's control socket.
+std::string AskPlugin(Brenvik::IPC::IPCClient& client, const std::string& line)
+{
+    EXPECT_TRUE(client.SendRequest(line, true).IsOk()) << line;
+    std::string reply;
+    EXPECT_TRUE(client.GetReply(reply).IsOk()) << line;
+    return reply;
+}
+
+} // namespace
+
+// The test host asks for remote control as the stand-alone shell does; a
+// client drives the running instance through the socket and each command
+// shows in the plug-in's state.
+TEST(MorvVst3HostTest, ARemoteClientDrivesTheRunningInstance)
+{
+    Brenvik::Morv::testing::TestHome home;
+    const Brenvik::testing::ScopedEnvironment tmpdir("TMPDIR", home.Path().c_str());
+    Brenvik::vst3host::Vst3Host host(kBundle);
+    host.AskForRemoteControl();
+    EXPECT_TRUE(std::filesystem::exists(Brenvik::vst3host::Vst3Host::RemoteControlSocketPath()));
+    Brenvik::IPC::IPCClient client("script", "Morv V.control", Brenvik::IPC::kIPCTypeSocket, nullptr, 20000,
+                                   false, true);
+
+    EXPECT_EQ(AskPlugin(client, "help").rfind("Available commands:", 0), 0u);
+    EXPECT_EQ(AskPlugin(client, "set Filter_Freq 0.4n"), "\"Filter_Freq\" -> 0.400000n");
+    EXPECT_NEAR(host.GetParameter(TitleOf("Filter_Freq")), 0.4f, 1e-6f);
+    const std::string value = AskPlugin(client, "get Filter_Freq");
+    EXPECT_EQ(value.substr(value.size() - 10), "(0.400000)") << value;
+    // No stand-alone shell plays MIDI into this host.
+    EXPECT_EQ(AskPlugin(client, "note on 0 C3 100"), "Error: midi commands only available in standalone.");
+
+    EXPECT_EQ(AskPlugin(client, "saveas \"My Sounds\" \"Remote Saw\""), "saved");
+    EXPECT_TRUE(std::filesystem::is_regular_file(home.Path() +
+                                                 "/share/Brenvik/preset/Morv V/User/My Sounds/Remote Saw"));
+    EXPECT_NE(AskPlugin(client, "list").find("\"Remote Saw\" \"My Sounds\""), std::string::npos);
+
+    EXPECT_EQ(AskPlugin(client, "set Filter_Freq 0.9n"), "\"Filter_Freq\" -> 0.900000n");
+    EXPECT_EQ(AskPlugin(client, "load \"Remote Saw\" \"My Sounds\""), "");
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return AskPlugin(client, "is_loading_preset") == "false"; }));
+    EXPECT_NEAR(host.GetParameter(TitleOf("Filter_Freq")), 0.4f, 1e-6f);
+    EXPECT_EQ(AskPlugin(client, "get_preset"), "Remote Saw\nMy Sounds");
+    EXPECT_EQ(AskPlugin(client, "save"), "");
+}

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -58,6 +60,10 @@ constexpr const char* kUsage =
     "                      of --notes or --midi and those of the editor's own\n"
     "                      keyboard, until the window is closed, Ctrl+C, or\n"
     "                      --seconds have passed\n"
+    "  --remote-control    ask the plug-in for remote control as the stand-alone\n"
+    "                      shell does, print: remote-control SOCKET, and keep the\n"
+    "                      instance running until the standard input ends or\n"
+    "                      --seconds have passed; clients send it text commands\n"
     "  The editor's options use $DISPLAY; without one the host starts a virtual\n"
     "  display (Xvfb) of its own and prints its name, for xdotool and the like.\n"
     "  --save-state FILE   save the state after rendering\n"
@@ -69,8 +75,20 @@ constexpr const char* kUsage =
     "                      as parameter changes; at the end print its calls:\n"
     "                      host-calls BEGIN PERFORM END PERFORM_IN_SETSTATE RESTARTS\n"
     "Steps run in this order: load, load-state, preset, load-user-preset, set, list,\n"
-    "render or interactive, editor-snapshot, save-state, save-user-preset.\n"
+    "remote-control, render or interactive (or the remote session), editor-snapshot,\n"
+    "save-state, save-user-preset.\n"
     "Exit codes: 0 done, 1 failed, 2 bad options, 3 the plug-in hung.\n";
+
+// The remote session lasts until the standard input ends, or for seconds.
+void WaitForRemoteSession(std::optional<double> seconds)
+{
+    if (seconds)
+    {
+        std::this_thread::sleep_for(std::chrono::duration<double>(*seconds));
+        return;
+    }
+    std::cin.ignore(std::numeric_limits<std::streamsize>::max());
+}
 
 // Generous: a cold first editor loads its fonts and images.
 constexpr std::chrono::milliseconds kEditorPaintLimit{20000};
@@ -277,6 +295,8 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args)
             options.ignoreEdits = true;
         else if (option == "--interactive")
             options.interactive = true;
+        else if (option == "--remote-control")
+            options.remoteControl = true;
         else
             BRENVIK_THROW("unknown option \"" + option + "\"");
     }
@@ -290,7 +310,7 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args)
         if (!preset->empty())
             SplitUserPreset(*preset);
     if (options.renderPath.empty() && !options.interactive &&
-        (!options.notes.empty() || !options.midiFile.empty() || options.seconds))
+        (!options.notes.empty() || !options.midiFile.empty() || (options.seconds && !options.remoteControl)))
         BRENVIK_THROW("--notes, --midi and --seconds need --render or --interactive");
     return options;
 }
@@ -347,6 +367,12 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             host.SetParameter(parameter, value);
         if (options.list)
             PrintList(host, options.plugin, out);
+        // Before the session, so that a script can drive an interactive one.
+        if (options.remoteControl)
+        {
+            host.AskForRemoteControl();
+            out << "remote-control\t" << Vst3Host::RemoteControlSocketPath() << std::endl;
+        }
         if (options.interactive)
             RunInteractive(host, options, midi, out);
         else if (!options.renderPath.empty())
@@ -359,6 +385,8 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                         { writer.Write(block, numSamples); });
             writer.Finish();
         }
+        else if (options.remoteControl)
+            WaitForRemoteSession(options.seconds);
         if (!options.editorSnapshot.empty())
             host.WriteEditorSnapshot(options.editorSnapshot, kEditorPaintLimit);
         if (!options.saveState.empty())

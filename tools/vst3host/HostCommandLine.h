@@ -40,6 +40,9 @@ struct HostOptions
     std::string editorSnapshot;
     // Keep the editor open, render in real time, until its window closes.
     bool interactive = false;
+    // Ask the plug-in for remote control, print its socket, and keep the
+    // instance running until the standard input ends (or --seconds pass).
+    bool remoteControl = false;
 };
 
 // Throws CException with the usage fault.

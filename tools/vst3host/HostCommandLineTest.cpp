@@ -84,6 +84,7 @@ TEST(HostCommandLineTest, BadOptionsAreUsageErrors)
         {"--plugin", kCommandLineBundle, "--set", "Gain=loud"},
         {"--plugin", kCommandLineBundle, "--rate", "48k", "--render", "x.wav"},
         {"--plugin", kCommandLineBundle, "--notes", "0:60:100:1"},
+        {"--plugin", kCommandLineBundle, "--remote-control", "--notes", "0:60:100:1"},
         {"--plugin", kCommandLineBundle, "--render", "x.wav", "--notes", "0:60:100:1", "--midi", "x.mid"},
         {"--plugin", kCommandLineBundle, "--save-user-preset", "NoBank"},
         {"--plugin", kCommandLineBundle, "--load-user-preset", "/Name"},
@@ -99,6 +100,18 @@ TEST(HostCommandLineTest, BadOptionsAreUsageErrors)
         EXPECT_NE(run.err.find("usage: morv-vst3host"), std::string::npos) << joined;
     }
     EXPECT_EQ(RunWith({"--help"}).code, kExitOk);
+    // A remote session may last a fixed time without rendering.
+    const HostOptions remote =
+        ParseHostOptions({"--plugin", kCommandLineBundle, "--remote-control", "--seconds", "2"});
+    EXPECT_TRUE(remote.remoteControl);
+    EXPECT_EQ(remote.seconds, 2.0);
+}
+
+TEST(HostCommandLineTest, APluginWithoutRemoteControlFailsClearly)
+{
+    const Outcome run = RunWith({"--plugin", kCommandLineBundle, "--remote-control", "--seconds", "0"});
+    EXPECT_EQ(run.code, kExitFailed);
+    EXPECT_NE(run.err.find("the plug-in offers no remote control"), std::string::npos) << run.err;
 }
 
 TEST(HostCommandLineTest, FailuresLeaveNoOutputFile)

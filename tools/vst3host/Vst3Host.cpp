@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +21,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/files/AtomicFileWrite.h"
+#include "wrapperlib/src/VST3/IStandaloneHostListener.h"
 #include "wrapperlib/src/VST3/IUserPresetFiles.h"
 
 namespace Brenvik::vst3host
@@ -401,15 +403,11 @@ void Vst3Host::LoadPresetFile(const std::string& path)
 namespace
 {
 
-using UserPresetCall = Steinberg::tresult (WrapperLib::IUserPresetFiles::*)(const char*, const char*, char*,
-                                                                            Steinberg::int32);
-
-// JUCE's hosting hands out the plug-in's component; the plug-in's own
-// interfaces are asked of it.
-std::string CallUserPresetFiles(juce::AudioPluginInstance& instance, UserPresetCall call,
-                                const std::string& bank, const std::string& name)
+// JUCE's hosting hands out the plug-in's component; its own interfaces are
+// asked of it.
+Steinberg::FUnknown* ComponentOf(juce::AudioPluginInstance& instance)
 {
-    struct ComponentOf : juce::ExtensionsVisitor
+    struct Visitor : juce::ExtensionsVisitor
     {
         Steinberg::FUnknown* component = nullptr;
         void visitVST3Client(const VST3Client& client) override
@@ -418,7 +416,16 @@ std::string CallUserPresetFiles(juce::AudioPluginInstance& instance, UserPresetC
         }
     } visitor;
     instance.getExtensions(visitor);
-    Steinberg::FUnknown* component = visitor.component;
+    return visitor.component;
+}
+
+using UserPresetCall = Steinberg::tresult (WrapperLib::IUserPresetFiles::*)(const char*, const char*, char*,
+                                                                            Steinberg::int32);
+
+std::string CallUserPresetFiles(juce::AudioPluginInstance& instance, UserPresetCall call,
+                                const std::string& bank, const std::string& name)
+{
+    Steinberg::FUnknown* component = ComponentOf(instance);
     WrapperLib::IUserPresetFiles* files = nullptr;
     if (component == nullptr ||
         component->queryInterface(WrapperLib::kUserPresetFilesIid, reinterpret_cast<void**>(&files)) !=
@@ -435,6 +442,31 @@ std::string CallUserPresetFiles(juce::AudioPluginInstance& instance, UserPresetC
 }
 
 } // namespace
+
+void Vst3Host::AskForRemoteControl()
+{
+    mMessageThread->Run("asking for remote control",
+                        [&]
+                        {
+                            Steinberg::FUnknown* component = ComponentOf(*mInstance);
+                            WrapperLib::IStandaloneHostListener* listener = nullptr;
+                            if (component == nullptr ||
+                                component->queryInterface(WrapperLib::kStandaloneHostListenerIid,
+                                                          reinterpret_cast<void**>(&listener)) !=
+                                    Steinberg::kResultOk ||
+                                listener == nullptr)
+                                BRENVIK_THROW("the plug-in offers no remote control");
+                            const Steinberg::IPtr<WrapperLib::IStandaloneHostListener> owned(listener, false);
+                            if (listener->notifyFromStandaloneHost(2, nullptr, 0) != Steinberg::kResultOk)
+                                BRENVIK_THROW("the plug-in refused remote control");
+                        });
+}
+
+std::string Vst3Host::RemoteControlSocketPath()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/Brenvik.Morv V.control";
+}
 
 std::string Vst3Host::SaveUserPreset(const std::string& bank, const std::string& name)
 {

@@ -128,6 +128,12 @@ public:
     // when the plug-in offers no user presets.
     std::string SaveUserPreset(const std::string& bank, const std::string& name);
     std::string LoadUserPreset(const std::string& bank, const std::string& name);
+    // Asks the plug-in for remote control as the maker's stand-alone shell
+    // does (its notification 2): the plug-in then serves text commands on
+    // its control socket. Throws when the plug-in offers none.
+    void AskForRemoteControl();
+    // Where that socket is: "$TMPDIR" (else "/tmp") + "/Brenvik.Morv V.control".
+    static std::string RemoteControlSocketPath();
 
     // Resets the plug-in, then renders settings.seconds of audio from the
     // start of the timeline with the MIDI events (time stamps in seconds),

@@ -65,6 +65,9 @@ public:
     void OnViewDestroyed(Steinberg::Vst::EditorView* view) override;
     void ShowAboutPanel() override;
     void NotifyStandaloneHost(int32_t type) override;
+    // The remote commands on the editor's widgets (debug_repaint, mouse,
+    // click, signal), found by name in the main builder.
+    std::string RunRemoteCommand(const std::vector<std::string>& tokens) override;
     // Builds the root and slot 0's builder from the view XML; true when the
     // build and the light editors succeeded. A failed build keeps its error
     // text, which the editor shows.

@@ -1,7 +1,9 @@
 #include <cmath>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +182,53 @@ TEST(BaseControllerGuiTest, EachViewTellsTheDetectedHostApplication)
         ASSERT_TRUE(item >= 0 && item < static_cast<long>(kHostApplicationCount)) << name << ": " << value;
         EXPECT_EQ(HostApplicationNames[static_cast<size_t>(item)], name);
     }
+}
+
+TEST(BaseControllerGuiTest, RemoteCommandsReachTheEditorsNamedWidgets)
+{
+    GuiProduct product(R"(<resolutions><resolution name="100%" w="200" h="100"/></resolutions>
+        <components><smartcomponent title="Play" x="0" y="0" w="100" h="50"/></components>)");
+    IControllerEditor& editor = product.controller->Editor();
+    using Tokens = std::vector<std::string>;
+    EXPECT_EQ(editor.RunRemoteCommand({"click", "Play"}), "Error: UIBuilder not ready yet");
+    Steinberg::IPlugView* view = product.controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    JucedUIBuilder* builder = product.controller->Editor().GetUIBuilder(0);
+    ASSERT_NE(builder, nullptr);
+    const std::pair<Tokens, std::string> cases[] = {
+        {{"click", "Play"}, "MouseClick Play"},
+        {{"click", "Nope"}, "Error: Component doesn't exists "},
+        {{"click", "Play", "x"}, "Error: incorrect number of arguments in command 'click'.\n"},
+        {{"click", "playlist", "12"}, "Error, should be a number between 0-9"},
+        {{"mouse", "down", "x", "Nope"}, "Error: Component doesn't exist Nope"},
+        {{"mouse", "down", "x", "Play"}, "Simulated down"},
+        {{"mouse", "up", "x", "Play"}, "Simulated up"},
+        {{"mouse", "drag", "x", "Play"}, "Error:  Action not found drag"},
+        {{"signal", "SetHeight", "Nope"}, "Error while sending signal : Nope"},
+        {{"debug_repaint", "1"}, ""},
+    };
+    for (const auto& item : cases)
+    {
+        std::string got;
+        MessageThread::CallSync([&] { got = editor.RunRemoteCommand(item.first); });
+        EXPECT_EQ(got, item.second) << item.first[0] << " " << item.first[1];
+    }
+    bool hovered = false;
+    bool visible = true;
+    std::string signalled;
+    MessageThread::CallSync(
+        [&]
+        {
+            EXPECT_TRUE(product.controller->Editor().GetViewComponent()->GetDebugRepaints());
+            EXPECT_EQ(editor.RunRemoteCommand({"mouse", "hover", "true", "Play"}), "Simulated hover");
+            hovered = builder->FindComponent("Play")->IsHovered();
+            signalled = editor.RunRemoteCommand({"signal", "CloseComponentVoid", "Play"});
+            visible = builder->FindComponent("Play")->isVisible();
+        });
+    EXPECT_TRUE(hovered);
+    EXPECT_EQ(signalled, "CloseComponentVoidPlay");
+    EXPECT_FALSE(visible);
+    view->release();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/ContentLoader.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/Remote/RemoteController.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/ControllerLog.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -82,20 +83,24 @@ BaseController::~BaseController()
                             "PlugView should have been reset in terminate");
     ForgetControllerTasks();
     ReleaseOutputHWManager();
-    // The listener and its timers belong to the message thread; messages
-    // still queued for it are dropped.
-    if (mMessageListener != nullptr)
+    // The remote controller and the listener belong to the message thread;
+    // messages still queued for them are dropped.
+    const auto dropOnMessageThread = [](auto& owned)
     {
+        if (owned == nullptr)
+            return;
         try
         {
             if (MessageThread::IsRunning() && !MessageThread::IsMessageThread())
-                MessageThread::CallSync([this] { mMessageListener.reset(); });
+                MessageThread::CallSync([&owned] { owned.reset(); });
         }
         catch (...)
         {
         }
-        mMessageListener.reset();
-    }
+        owned.reset();
+    };
+    dropOnMessageThread(mRemoteController);
+    dropOnMessageThread(mMessageListener);
     // The last controller of the process takes the logger down with it.
     CLog::Release();
 }

@@ -46,6 +46,7 @@
 #include "wrapperlib/src/VST3/INksPlugin.h"
 #include "wrapperlib/src/VST3/IParamManager.h"
 #include "wrapperlib/src/VST3/IParametersModifier.h"
+#include "wrapperlib/src/VST3/IStandaloneHostListener.h"
 #include "wrapperlib/src/VST3/IUndoSystemGetter.h"
 #include "wrapperlib/src/VST3/IUserPresetFiles.h"
 #include "wrapperlib/src/VST3/InternalParamIds.h"
@@ -72,6 +73,7 @@ class ContentLoader;
 class ParameterDescriptors;
 class PlugInsManager;
 class PresetManager;
+class RemoteController;
 class OutputMidiManager;
 class OutputHWManager;
 class ProcessDataManager;
@@ -130,6 +132,7 @@ class BaseController : public BaseControllerInitFirst,
                        public IEngineHostController,
                        public Steinberg::Vst::IMidiMapping,
                        public IUserPresetFiles,
+                       public IStandaloneHostListener,
                        public INKSHostNotifierOwner,
                        public INKSMetadataPlugin,
                        public INKS1Plugin
@@ -322,6 +325,16 @@ public:
     bool OnSampleRateNoticeOk();
     // The notifications to the maker's stand-alone shell.
     JuceBrenvikLib::StandaloneHostNotifier& GetStandaloneHostNotifier() { return mStandaloneHostNotifier; }
+    // A numbered notification from the stand-alone shell; number 2 asks for
+    // remote control: a new remote controller replaces the old one (built
+    // first, so the endpoint passes from one to the other). Message thread.
+    virtual void OnStandaloneHostNotification(int32_t number, const void* data, size_t size);
+    // The remote controller bound to this controller, served as "Morv V.control".
+    virtual std::unique_ptr<RemoteController> CreateRemoteController();
+    RemoteController* GetRemoteController() const { return mRemoteController.get(); }
+    // The engine's played-note feedback (the keyboard's 128 note
+    // parameters) marks the remote controller's played notes.
+    void UpdateRemoteNotesPlayed(uint32_t id, const ParamValue& value);
     // A parameter name of the slot's instrument to its identifier (slot x
     // 1000000 + index), kInvalidParamId when the instrument has no such
     // parameter. The slot's record is chosen by the live-set rule when the
@@ -960,6 +973,9 @@ public:
     // the file read, or none with why in message.
     std::optional<std::string> LoadUserPreset(const std::string& bank, const std::string& name,
                                               std::string& message);
+    // IStandaloneHostListener: OnStandaloneHostNotification on the message thread.
+    Steinberg::tresult PLUGIN_API notifyFromStandaloneHost(Steinberg::int32 number, const void* data,
+                                                           Steinberg::uint64 size) override;
     // IUserPresetFiles.
     Steinberg::tresult PLUGIN_API saveUserPreset(const char* bank, const char* name, char* message,
                                                  Steinberg::int32 messageSize) override;
@@ -1356,6 +1372,7 @@ private:
 
     std::atomic<uint8_t> mStorePreviewMode{0};
     JuceBrenvikLib::StandaloneHostNotifier mStandaloneHostNotifier;
+    std::unique_ptr<RemoteController> mRemoteController;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(BaseController)
 };

@@ -91,6 +91,7 @@ Steinberg::tresult PLUGIN_API BaseController::queryInterface(const Steinberg::TU
     QUERY_INTERFACE(iid, obj, kUserPresetFilesIid, IUserPresetFiles)
     QUERY_INTERFACE(iid, obj, kNksMetadataPluginIid, INKSMetadataPlugin)
     QUERY_INTERFACE(iid, obj, kNks1PluginIid, INKS1Plugin)
+    QUERY_INTERFACE(iid, obj, kStandaloneHostListenerIid, IStandaloneHostListener)
     return SingleComponentEffect::queryInterface(iid, obj);
 }
 

@@ -175,6 +175,8 @@ bool BaseController::ApplyParamValue(ParamSource source, uint32_t id, ParamValue
     ApplyPartTransferOrLinks(source, id, slot, descriptor, stored);
     ReleaseNotesOnMidiChannelChange(source, id);
     ForwardToMappingManager(source, id, slot, descriptor, stored);
+    if (mRemoteController != nullptr)
+        UpdateRemoteNotesPlayed(id, stored);
     PropagateParamValue(source, id, slot, descriptor, stored);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/Remote/RemoteController.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/VST3/IControllerEditor.h"
@@ -58,6 +59,8 @@ void BaseController::TerminateSteps()
 {
     const ScopeTrace trace("exit", kLogDebug, __FILE__, __LINE__, "terminate");
     mTerminating.store(true, std::memory_order_release);
+    // Remote commands reach everything below: they stop first.
+    mRemoteController.reset();
 
     if (mPresetManager != nullptr)
     {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Steinberg
 {
@@ -45,6 +46,13 @@ public:
     virtual void ShowAboutPanel() = 0;
     // A notification of the open view to the maker's stand-alone shell.
     virtual void NotifyStandaloneHost(int32_t type) = 0;
+    // A remote-control command on the editor's widgets (debug_repaint,
+    // mouse, click, signal), by its tokens; the reply text.
+    virtual std::string RunRemoteCommand(const std::vector<std::string>& tokens)
+    {
+        (void)tokens;
+        return "Error: UIBuilder not ready yet";
+    }
 
     virtual bool LoadGui(bool checkResourceNameCase) = 0;
     virtual uint32_t RebuildGui() = 0;

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <atomic>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "ipc/IPCServer.h"
+
+namespace Brenvik::WrapperLib
+{
+
+class BaseController;
+
+// Text commands for one plug-in instance, served on a local socket while the
+// stand-alone shell asks for it: each client message is one command line,
+// run on the message thread, answered with one reply text ("" for success,
+// "Error..." for a failure).
+class RemoteController
+{
+public:
+    using Tokens = std::vector<std::string>;
+
+    struct Command
+    {
+        std::string syntax;
+        std::string shortHelp;
+        std::string longHelp;
+        std::function<std::string(const Tokens&)> handler;
+        std::function<std::string(const Tokens&, uint64_t)> completion;
+    };
+
+    // Case-insensitive order that keeps names differing only in case.
+    struct NoCaseLess
+    {
+        bool operator()(const std::string& a, const std::string& b) const;
+    };
+
+    static constexpr const char* kServerName = "Morv V.control";
+    // How long the server thread waits at a time for a command on the
+    // message thread before it looks whether it should stop.
+    static constexpr int kWaitSliceMs = 20;
+
+    // Starts the server; returns once its thread has tried to open the socket.
+    RemoteController(BaseController* controller, std::string_view serverName);
+    // Stops the server first; a command still waiting for the message thread
+    // is abandoned without reply.
+    ~RemoteController();
+    RemoteController(const RemoteController&) = delete;
+    RemoteController& operator=(const RemoteController&) = delete;
+
+    // The server thread's handler of one client message.
+    void OnMessage(std::shared_ptr<IPC::IMessageServer::Session> session, const std::string& message,
+                   bool replyExpected);
+    // One command line to its reply. Message thread.
+    std::string Execute(const char* line, size_t length);
+    std::string Execute(const std::string& line) { return Execute(line.data(), line.size()); }
+
+    std::string CompleteCommandName(const std::string& prefix) const;
+    static std::string CompleteFromList(const std::string& prefix, const std::vector<std::string>& candidates,
+                                        bool fallback);
+    std::string CompleteParamName(uint32_t slot, const std::string& prefix);
+
+    const Command& GetCommand(const char* name, size_t length) const;
+    std::string GetParamDisplayName(uint32_t id);
+    void PrintMappingTree(std::string& out, uint32_t id, int depth, const std::string& prefix);
+    void GetMappedParamNames(std::vector<std::string>& names);
+    std::string SendMidiBytes(const std::vector<uint8_t>& bytes);
+    static uint8_t ParseMidiNumber(const std::string& text, uint8_t maximum);
+
+    // Set by the controller from the engine's played-note feedback.
+    std::bitset<128> notesPlayed;
+
+    const std::map<std::string, Command>& GetCommands() const { return commands; }
+    IPC::IPCServer& GetServer() { return server; }
+
+    // The bound of show_macro's depth: a cyclic mapping stops there.
+    static constexpr int kMaxMappingDepth = 16;
+
+private:
+    // What a waiting server thread and the posted command share.
+    struct Pending;
+
+    void FillCommands();
+    void Add(const std::string& name, std::string syntax, std::string shortHelp, std::string longHelp,
+             std::string (RemoteController::*handler)(const Tokens&),
+             std::string (RemoteController::*completion)(const Tokens&, uint64_t) = nullptr);
+    std::string RunOnMessageThread(const std::string& message);
+    std::string ExecuteLogged(const std::string& message);
+
+    // Resolves a parameter name of a slot (0 main, 1 and 2 the parts).
+    std::optional<uint32_t> ResolveParam(uint32_t slot, const std::string& name) const;
+    // The same for one reply line: an empty name (or value) or an unknown
+    // name appends its error line and gives nothing.
+    std::optional<uint32_t> ResolveOrReport(uint32_t slot, const std::string& name, bool emptyValue,
+                                            std::string& reply) const;
+    static uint32_t SlotOfCommand(const std::string& name);
+    std::string JoinNameRange(const std::multiset<std::string, NoCaseLess>& names,
+                              const std::string& prefix) const;
+
+    // Handlers and completions.
+    std::string Help(const Tokens& tokens);
+    std::string CompleteHelp(const Tokens& tokens, uint64_t index);
+    std::string Cc(const Tokens& tokens);
+    std::string CompleteCc(const Tokens& tokens, uint64_t index);
+    std::string Note(const Tokens& tokens);
+    std::string CompleteNote(const Tokens& tokens, uint64_t index);
+    std::string Midi(const Tokens& tokens);
+    std::string NotePlayed(const Tokens& tokens);
+    std::string Set(const Tokens& tokens);
+    std::string CompleteSet(const Tokens& tokens, uint64_t index);
+    std::string Get(const Tokens& tokens);
+    std::string CompleteGet(const Tokens& tokens, uint64_t index);
+    std::string NextPrev(const Tokens& tokens);
+    std::string Load(const Tokens& tokens);
+    std::string CompleteLoad(const Tokens& tokens, uint64_t index);
+    std::string IsLoadingPreset(const Tokens& tokens);
+    std::string SmoothPresetTransition(const Tokens& tokens);
+    std::string List(const Tokens& tokens);
+    std::string ListPresetsCommand(const Tokens& tokens);
+    std::string GetPreset(const Tokens& tokens);
+    std::string Import(const Tokens& tokens);
+    std::string Export(const Tokens& tokens);
+    std::string Save(const Tokens& tokens);
+    std::string SaveAs(const Tokens& tokens);
+    std::string SaveTo(const Tokens& tokens);
+    std::string DeleteBank(const Tokens& tokens);
+    std::string ShowMacro(const Tokens& tokens);
+    std::string CompleteShowMacro(const Tokens& tokens, uint64_t index);
+    std::string Perf(const Tokens& tokens);
+    std::string DebugRepaint(const Tokens& tokens);
+    std::string CompleteDebugRepaint(const Tokens& tokens, uint64_t index);
+    std::string Mouse(const Tokens& tokens);
+    std::string Click(const Tokens& tokens);
+    std::string Signal(const Tokens& tokens);
+    std::string Logs(const Tokens& tokens);
+
+    std::string ListPresets(int32_t origin, const std::string& bank, int32_t instrument);
+    std::string UsageOf(const std::string& name) const;
+    void PrintMappingTreeBounded(std::string& out, uint32_t id, int depth, const std::string& prefix,
+                                 std::vector<uint32_t>& path);
+
+    std::map<std::string, Command> commands;
+    BaseController* controller;
+    IPC::IPCServer server;
+    std::multiset<std::string, NoCaseLess> paramNames[3];
+    std::unordered_map<std::string, int> noteNumbers;
+    std::shared_ptr<std::atomic<bool>> stopping = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<Pending> alive;
+};
+
+} // namespace Brenvik::WrapperLib

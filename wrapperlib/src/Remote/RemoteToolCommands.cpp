@@ -1,0 +1,143 @@
+#include <algorithm>
+#include <iostream>
+#include <stdexcept>
+
+#include "basictools/log/CLog.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/Remote/RemoteController.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/IControllerEditor.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+constexpr int32_t kMacroNamesInstrument = 51;
+
+} // namespace
+
+std::string RemoteController::ShowMacro(const Tokens& tokens)
+{
+    int depth = 1;
+    if (tokens.size() > 2 && !tokens[2].empty())
+    {
+        try
+        {
+            depth = std::stoi(tokens[2]);
+        }
+        catch (const std::exception&)
+        {
+            return "Error: bad 'depth' argument in command 'show_macro'. Integer expected.";
+        }
+    }
+    std::vector<std::string> names;
+    if (tokens.size() > 1 && !tokens[1].empty())
+    {
+        names.push_back(tokens[1]);
+    }
+    else
+    {
+        GetMappedParamNames(names);
+        std::sort(names.begin(), names.end());
+    }
+    std::string reply;
+    for (const std::string& name : names)
+    {
+        std::optional<uint32_t> id;
+        if (name.size() > 4 && name.compare(0, 5, "_Slot") == 0)
+        {
+            size_t digits = 5;
+            while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[digits])) != 0)
+                ++digits;
+            const unsigned long part = digits > 5 ? std::stoul(name.substr(5, digits - 5)) : 0;
+            if (part > 2)
+                continue;
+            if (part >= 1)
+                id = ParameterDescriptors::FindParamIdByPrefixedName(
+                    static_cast<uint32_t>(controller->GetSlotInstrumentId(static_cast<uint32_t>(part))),
+                    name);
+            else
+                id = ParameterDescriptors::FindParamIdByName(kMacroNamesInstrument, name);
+        }
+        else
+        {
+            id = ParameterDescriptors::FindParamIdByName(kMacroNamesInstrument, name);
+        }
+        if (id)
+            PrintMappingTree(reply, *id, depth, "");
+        else
+            reply += name + " [param not found]\n";
+    }
+    return reply;
+}
+
+std::string RemoteController::CompleteShowMacro(const Tokens& tokens, uint64_t index)
+{
+    if (index != 1)
+        return {};
+    std::vector<std::string> names;
+    GetMappedParamNames(names);
+    return CompleteFromList(tokens.size() > 1 ? tokens[1] : std::string(), names, false);
+}
+
+std::string RemoteController::Perf(const Tokens& tokens)
+{
+    // The plug-in keeps no recording performance manager: only the timing
+    // measures of its own reports.
+    if (controller->GetPerformanceManager() == nullptr)
+        return "Error: no access to perf manager.";
+    if (tokens.size() < 2)
+        return "Error: incorrect number of arguements in command 'perf'";
+    return "Error: unknown perf command '" + tokens[1] + "'";
+}
+
+std::string RemoteController::DebugRepaint(const Tokens& tokens)
+{
+    if (IControllerEditor* editor = controller->GetEditor())
+        editor->RunRemoteCommand(tokens);
+    return {};
+}
+
+std::string RemoteController::CompleteDebugRepaint(const Tokens& tokens, uint64_t index)
+{
+    if (index != 1)
+        return {};
+    return CompleteFromList(tokens.size() > 1 ? tokens[1] : std::string(), {"0", "1"}, true);
+}
+
+std::string RemoteController::Mouse(const Tokens& tokens)
+{
+    if (tokens.size() != 4)
+        return "Error: incorrect number of arguments in command 'mouse'.\n";
+    IControllerEditor* editor = controller->GetEditor();
+    return editor != nullptr ? editor->RunRemoteCommand(tokens)
+                             : "Error: Component doesn't exist " + tokens[3];
+}
+
+std::string RemoteController::Click(const Tokens& tokens)
+{
+    IControllerEditor* editor = controller->GetEditor();
+    return editor != nullptr ? editor->RunRemoteCommand(tokens) : "Error: UIBuilder not ready yet";
+}
+
+std::string RemoteController::Signal(const Tokens& tokens)
+{
+    if (tokens.size() != 3)
+        return "Error: incorrect number of arguments in command 'signal'.\n";
+    IControllerEditor* editor = controller->GetEditor();
+    return editor != nullptr ? editor->RunRemoteCommand(tokens)
+                             : "Error: BaseController or UIBuilder not ready yet";
+}
+
+std::string RemoteController::Logs(const Tokens& tokens)
+{
+    if (tokens.size() != 3)
+        return "Error: incorrect number of arguments in command 'logs'\n";
+    const int32_t level = CLog::LevelFromName(tokens[2]);
+    Logger().SetCategoryLevel(tokens[1], level);
+    return "[LOG] Category " + tokens[1] + " updated to " + tokens[2] + "\n";
+}
+
+} // namespace Brenvik::WrapperLib
