@@ -67,7 +67,15 @@ void BaseController::TerminateSteps()
 
     // The hardware controller hears that it is let go, on its own port only.
     if (mOutputMidiManager != nullptr)
+    {
         mOutputMidiManager->CloseCurrentController();
+        // Nothing may reach the manager once it is gone.
+        if (mListenerRegistry != nullptr)
+        {
+            for (const uint32_t id : mOutputMidiManager->GetListenedParams())
+                mListenerRegistry->RemoveListener(id, mOutputMidiManager.get());
+        }
+    }
 
     for (ControllerSlot& slot : mSlots)
     {
