@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,6 +16,7 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
+class Combobox;
 class IParameterController;
 class MessagePopup;
 class TextBox;
@@ -28,7 +30,9 @@ class TextBox;
 // so that every learnable widget shows its own. It saves under a name typed
 // in the popup "MidiSavePopup" and asks in the shared "MessagePopup" before
 // overwriting, deleting or leaving unsaved edits; the popups answer through
-// callbacks. Message thread only.
+// callbacks. The editor's combo box "Midi_Settings_Select_MidiController"
+// lists the known controllers first; a pick there, after the unsaved-changes
+// question, selects that controller's configuration. Message thread only.
 class BrenvikToolbarMidiConfig : public DeclarativeUI::SmartComponent,
                                  public DeclarativeUI::ISmartComponentListener,
                                  public MidiConfigManager::IListener,
@@ -94,6 +98,16 @@ public:
     // Runs pending, once the question closed, only after "Discard".
     void OpenWarningMidiConfigNotSaved(std::function<void()> pending);
     void OpenDeleteQuestion();
+    // The controller selector's menu, after the unsaved-changes question.
+    void OnControllerSelectorClicked();
+    // The selector menu's answer (0: dismissed): the item, then that
+    // controller's configuration.
+    void ApplyControllerPick(int result, int additionalId);
+    Combobox* GetControllerSelector() const { return mControllerSelector; }
+    // The item positions the selector shows: the known controllers in their
+    // table's order, then the positions after them. Throws CException when
+    // a known controller is not among items.
+    static std::vector<int32_t> ControllerDisplayOrder(const std::vector<std::string>& items);
     bool DeleteCurrentConfig();
 
     // Timer 0 puts the name editor into editing; timer 1, 200 ms after the
@@ -152,6 +166,7 @@ private:
     std::string mDefaultNameLabelText;
     std::function<void()> mAfterSaveAction;
     MessagePopup* mMessagePopup = nullptr;
+    Combobox* mControllerSelector = nullptr;
     juce::File mLastExportFolder;
     std::unique_ptr<juce::FileChooser> mChooser;
 };

@@ -309,6 +309,21 @@ TEST(OutputMidiManagerDispatch, CurrentValuesAreSentAgainOnRequest)
     EXPECT_FALSE(fixture.manager.IsTimerRunning());
 }
 
+TEST(OutputMidiManagerSelection, EveryChoiceIsNamedAndAMissingPortResetsTheBrowserMode)
+{
+    ResendFixture fixture;
+    std::vector<std::string> names;
+    std::vector<int> modes;
+    fixture.manager.SetControllerNameHandler([&names](const std::string& name) { names.push_back(name); });
+    fixture.manager.SetBrowserModeHandler([&modes](int mode) { modes.push_back(mode); });
+    fixture.Select("Fast");
+    fixture.ports->portNames = {"Elsewhere"};
+    EXPECT_TRUE(fixture.manager.SelectController("Paced"));
+    EXPECT_FALSE(fixture.manager.HasOutputPort());
+    EXPECT_EQ(names, (std::vector<std::string>{"Fast", "Paced"}));
+    EXPECT_EQ(modes, std::vector<int>{0});
+}
+
 TEST(OutputMidiManagerDispatch, ControlsFollowTheLearnedAssignmentsOfChannelOne)
 {
     ResendFixture fixture;
