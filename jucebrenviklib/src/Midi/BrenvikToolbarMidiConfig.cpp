@@ -61,7 +61,7 @@ template <typename F> void GuardToolbarCall(const char* where, F f)
 
 } // namespace
 
-BrenvikToolbarMidiConfig::BrenvikToolbarMidiConfig(const std::string& name, MidiConfigManager* manager,
+BrenvikToolbarMidiConfig::BrenvikToolbarMidiConfig(const std::string& name, IMidiAssignmentManager* manager,
                                                    std::unique_ptr<IParameterController> changedParam,
                                                    std::string extension)
     : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mManager(manager),

@@ -11,7 +11,7 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
-#include "jucebrenviklib/src/Midi/MidiConfigManager.h"
+#include "jucebrenviklib/src/Midi/IMidiAssignmentManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -54,7 +54,7 @@ public:
     };
 
     // Without a manager the toolbar shows nothing and its menu stays shut.
-    BrenvikToolbarMidiConfig(const std::string& name, MidiConfigManager* manager,
+    BrenvikToolbarMidiConfig(const std::string& name, IMidiAssignmentManager* manager,
                              std::unique_ptr<IParameterController> changedParam, std::string extension);
     ~BrenvikToolbarMidiConfig() override;
     BrenvikToolbarMidiConfig(const BrenvikToolbarMidiConfig&) = delete;
@@ -150,7 +150,7 @@ private:
     template <typename F> void ForEachAssignment(F f) const;
     void WriteRecord(int32_t paramId, int32_t cc, int32_t channel, float min, float max, bool relative);
 
-    MidiConfigManager* mManager;
+    IMidiAssignmentManager* mManager;
     std::unique_ptr<IParameterController> mChangedParam;
     std::string mExtension;
     DeclarativeUI::SmartComponent* mMenuButton = nullptr;

@@ -186,7 +186,7 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI mJuce;
     Brenvik::testing::TempFolder folder;
-    MidiConfigManager manager;
+    BasicMidiAssignmentManager manager;
     FakeControllerGenerator generator;
     // The editor's controller selector, when a test makes one.
     std::unique_ptr<Combobox> selector;
