@@ -24,7 +24,7 @@ namespace Brenvik::JuceBrenvikLib
 {
 class ParamTooltipManager;
 class TextTooltipManager;
-class MidiConfigManager;
+class IMidiAssignmentManager;
 class MultiSampleMemory;
 } // namespace Brenvik::JuceBrenvikLib
 
@@ -123,7 +123,7 @@ public:
     TextTooltipManager* mTextTooltipManager = nullptr;
     // The MIDI assignments every bound widget shows in learn mode; null in
     // a view built without a plug-in.
-    MidiConfigManager* mMidiAssignmentManager = nullptr;
+    IMidiAssignmentManager* mMidiAssignmentManager = nullptr;
     // Unknown parameter names are errors.
     bool mStrict = false;
     bool mHosted = false;

@@ -23,7 +23,7 @@
 #include "basictools/xml/XMLFile.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucebrenviklib/src/Midi/MidiConfigManager.h"
+#include "jucebrenviklib/src/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/Preset/InstrumentListRows.h"
 #include "jucebrenviklib/src/Utils/ForLoop.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
@@ -115,7 +115,7 @@ private:
 
 } // namespace
 
-UIBuilder::UIBuilder(WrapperLib::PresetManager* presetManager, MidiConfigManager* midiAssignmentManager,
+UIBuilder::UIBuilder(WrapperLib::PresetManager* presetManager, IMidiAssignmentManager* midiAssignmentManager,
                      juce::Component* rootComponent, int32_t slotIndex)
     : mPresetManager(presetManager), mMidiAssignmentManager(midiAssignmentManager)
 {

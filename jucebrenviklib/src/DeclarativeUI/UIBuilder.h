@@ -26,7 +26,7 @@ namespace Brenvik::JuceBrenvikLib
 {
 class AccessibilityLayersManager;
 class IStatusBar;
-class MidiConfigManager;
+class IMidiAssignmentManager;
 class MessageManager;
 class ParamTooltipManager;
 class TextTooltipManager;
@@ -73,7 +73,7 @@ public:
     using Resolution = ResolutionEntry;
 
     // None of the pointers is owned.
-    UIBuilder(WrapperLib::PresetManager* presetManager, MidiConfigManager* midiAssignmentManager,
+    UIBuilder(WrapperLib::PresetManager* presetManager, IMidiAssignmentManager* midiAssignmentManager,
               juce::Component* rootComponent, int32_t slotIndex);
     ~UIBuilder() override;
     UIBuilder(const UIBuilder&) = delete;
@@ -86,7 +86,7 @@ public:
     virtual void WriteParameterInfos(int32_t) {}
 
     virtual WrapperLib::PresetManager* GetPresetManager() const { return mPresetManager; }
-    MidiConfigManager* GetMidiAssignmentManager() const { return mMidiAssignmentManager; }
+    IMidiAssignmentManager* GetMidiAssignmentManager() const { return mMidiAssignmentManager; }
     juce::Component* GetRootComponent() const { return mShared.mRootComponent; }
     // 0 for the product's own editor.
     int32_t GetSlotIndex() const { return mShared.mSlotIndex; }
@@ -409,7 +409,7 @@ private:
     std::vector<juce::Component::SafePointer<SmartComponent>> mWindowResizers;
     std::function<void()> mRebuildRequest;
     WrapperLib::PresetManager* mPresetManager;
-    MidiConfigManager* mMidiAssignmentManager;
+    IMidiAssignmentManager* mMidiAssignmentManager;
     // The displays first: the tooltip managers go before them.
     std::unique_ptr<MessageManager> mMessageManager;
     // The element of the message manager, read when it is attached.

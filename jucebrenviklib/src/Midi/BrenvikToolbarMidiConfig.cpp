@@ -1,8 +1,11 @@
 #include "jucebrenviklib/src/Midi/BrenvikToolbarMidiConfig.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <exception>
 
+#include "basictools/CException.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterControllerGenerator.h"
@@ -11,6 +14,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/widgets/Combobox.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -26,6 +30,9 @@ constexpr int kNameEditorTimer = 0;
 constexpr int kMenuButtonTimer = 1;
 constexpr int kMenuButtonResetMs = 200;
 constexpr size_t kMaxConfigNameBytes = 127;
+constexpr char kControllerSelectorName[] = "Midi_Settings_Select_MidiController";
+// The families of the controllers the selector lists first, in its order.
+constexpr std::array<int32_t, 10> kListedControllerFamilies{0, 5, 6, 7, 8, 9, 10, 11, 12, 13};
 
 // At most kMaxConfigNameBytes bytes, never ending inside a UTF-8 sequence.
 std::string CutConfigName(std::string name)
@@ -54,7 +61,7 @@ template <typename F> void GuardToolbarCall(const char* where, F f)
 
 } // namespace
 
-BrenvikToolbarMidiConfig::BrenvikToolbarMidiConfig(const std::string& name, MidiConfigManager* manager,
+BrenvikToolbarMidiConfig::BrenvikToolbarMidiConfig(const std::string& name, IMidiAssignmentManager* manager,
                                                    std::unique_ptr<IParameterController> changedParam,
                                                    std::string extension)
     : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mManager(manager),
@@ -74,7 +81,8 @@ BrenvikToolbarMidiConfig::~BrenvikToolbarMidiConfig()
     for (DeclarativeUI::SmartComponent* component :
          {mMenuButton, mOkButton, mCancelButton, mDiscardButton,
           static_cast<DeclarativeUI::SmartComponent*>(mNameEditor), mSavePopup,
-          static_cast<DeclarativeUI::SmartComponent*>(mMessagePopup)})
+          static_cast<DeclarativeUI::SmartComponent*>(mMessagePopup),
+          static_cast<DeclarativeUI::SmartComponent*>(mControllerSelector)})
     {
         if (component != nullptr)
             component->RemoveListener(this);
@@ -137,11 +145,80 @@ void BrenvikToolbarMidiConfig::InitAfterAllGUILoaded(DeclarativeUI::SShared& sha
     if (mSaveTitle != nullptr)
         mDefaultSaveTitle = mSaveTitle->GetText();
 
+    const auto selector = shared.mComponents.find(std::string(kControllerSelectorName));
+    if (selector != shared.mComponents.end())
+    {
+        if (auto* combobox = dynamic_cast<Combobox*>(selector->second))
+        {
+            mControllerSelector = combobox;
+            combobox->AddListener(this);
+            // The toolbar opens its menu, after asking about unsaved edits.
+            combobox->SetShowPopup(false);
+            const std::vector<std::string> items = combobox->GetItemNames();
+            if (items.size() > 1)
+                combobox->SetDisplayOrder(ControllerDisplayOrder(items));
+        }
+    }
+
     mMessagePopup = DeclarativeUI::UIBuilderUtils::GetRequiredComponentAs<MessagePopup>(
         shared, "MessagePopup", where, "MessagePopup");
     mMessagePopup->AddListener(this);
     RefreshConfigName();
     PublishCurrentAssignments();
+}
+
+std::vector<int32_t> BrenvikToolbarMidiConfig::ControllerDisplayOrder(const std::vector<std::string>& items)
+{
+    std::vector<int32_t> order;
+    for (const int32_t family : kListedControllerFamilies)
+    {
+        const std::string name = MidiConfigManager::ControllerFamilyName(family);
+        const auto found = std::find(items.begin(), items.end(), name);
+        if (found == items.end())
+            BRENVIK_THROW("The MIDI Controller expected name " + name +
+                          " defined in MidiAssignmentManager has not been found on controllers.pref.xml");
+        order.push_back(static_cast<int32_t>(found - items.begin()));
+    }
+    // The further items as they come, after the known ones.
+    for (auto k = static_cast<int32_t>(order.size()); k < static_cast<int32_t>(items.size()); ++k)
+        order.push_back(k);
+    return order;
+}
+
+void BrenvikToolbarMidiConfig::OnControllerSelectorClicked()
+{
+    juce::Component::SafePointer<BrenvikToolbarMidiConfig> self(this);
+    AskBeforeLeaving(
+        [self]
+        {
+            if (self == nullptr || self->mControllerSelector == nullptr)
+                return;
+            Combobox& selector = *self->mControllerSelector;
+            Combobox::PopupMenuContent content = selector.BuildPopupMenu();
+            const int additional = content.additionalId;
+            content.menu.showMenuAsync(selector.GetPopupMenuOptions(),
+                                       [self, additional](int result)
+                                       {
+                                           if (self != nullptr)
+                                               GuardToolbarCall(
+                                                   "MIDI controller selector",
+                                                   [&] { self->ApplyControllerPick(result, additional); });
+                                       });
+        });
+}
+
+void BrenvikToolbarMidiConfig::ApplyControllerPick(int result, int additionalId)
+{
+    if (result == 0 || mControllerSelector == nullptr || mManager == nullptr)
+        return;
+    mControllerSelector->ApplyMenuResult(result, additionalId);
+    if (mControllerSelector == nullptr)
+        return;
+    // The picked item's own name: the view may rename what it shows.
+    const std::vector<std::string> items = mControllerSelector->GetItemNames();
+    const int32_t index = mControllerSelector->GetParamIdxDisplayed();
+    if (index >= 0 && index < static_cast<int32_t>(items.size()))
+        mManager->SelectConfigForController(items[static_cast<size_t>(index)]);
 }
 
 void BrenvikToolbarMidiConfig::RefreshConfigName()
@@ -412,6 +489,8 @@ void BrenvikToolbarMidiConfig::onSmartComponentClicked(DeclarativeUI::SmartCompo
                      {
                          if (component == mMenuButton)
                              OpenMenu();
+                         else if (component == mControllerSelector)
+                             OnControllerSelectorClicked();
                          else if (component == mOkButton)
                          {
                              stopTimer(kNameEditorTimer);
@@ -471,6 +550,8 @@ void BrenvikToolbarMidiConfig::onSmartComponentDeleted(DeclarativeUI::SmartCompo
         mConfigName = nullptr;
     if (component == mMessagePopup)
         mMessagePopup = nullptr;
+    if (component == mControllerSelector)
+        mControllerSelector = nullptr;
     if (component == mSavePopup)
     {
         // Its children go with it.

@@ -4,17 +4,19 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
-#include "jucebrenviklib/src/Midi/MidiConfigManager.h"
+#include "jucebrenviklib/src/Midi/IMidiAssignmentManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 
+class Combobox;
 class IParameterController;
 class MessagePopup;
 class TextBox;
@@ -28,7 +30,9 @@ class TextBox;
 // so that every learnable widget shows its own. It saves under a name typed
 // in the popup "MidiSavePopup" and asks in the shared "MessagePopup" before
 // overwriting, deleting or leaving unsaved edits; the popups answer through
-// callbacks. Message thread only.
+// callbacks. The editor's combo box "Midi_Settings_Select_MidiController"
+// lists the known controllers first; a pick there, after the unsaved-changes
+// question, selects that controller's configuration. Message thread only.
 class BrenvikToolbarMidiConfig : public DeclarativeUI::SmartComponent,
                                  public DeclarativeUI::ISmartComponentListener,
                                  public MidiConfigManager::IListener,
@@ -50,7 +54,7 @@ public:
     };
 
     // Without a manager the toolbar shows nothing and its menu stays shut.
-    BrenvikToolbarMidiConfig(const std::string& name, MidiConfigManager* manager,
+    BrenvikToolbarMidiConfig(const std::string& name, IMidiAssignmentManager* manager,
                              std::unique_ptr<IParameterController> changedParam, std::string extension);
     ~BrenvikToolbarMidiConfig() override;
     BrenvikToolbarMidiConfig(const BrenvikToolbarMidiConfig&) = delete;
@@ -94,6 +98,16 @@ public:
     // Runs pending, once the question closed, only after "Discard".
     void OpenWarningMidiConfigNotSaved(std::function<void()> pending);
     void OpenDeleteQuestion();
+    // The controller selector's menu, after the unsaved-changes question.
+    void OnControllerSelectorClicked();
+    // The selector menu's answer (0: dismissed): the item, then that
+    // controller's configuration.
+    void ApplyControllerPick(int result, int additionalId);
+    Combobox* GetControllerSelector() const { return mControllerSelector; }
+    // The item positions the selector shows: the known controllers in their
+    // table's order, then the positions after them. Throws CException when
+    // a known controller is not among items.
+    static std::vector<int32_t> ControllerDisplayOrder(const std::vector<std::string>& items);
     bool DeleteCurrentConfig();
 
     // Timer 0 puts the name editor into editing; timer 1, 200 ms after the
@@ -136,7 +150,7 @@ private:
     template <typename F> void ForEachAssignment(F f) const;
     void WriteRecord(int32_t paramId, int32_t cc, int32_t channel, float min, float max, bool relative);
 
-    MidiConfigManager* mManager;
+    IMidiAssignmentManager* mManager;
     std::unique_ptr<IParameterController> mChangedParam;
     std::string mExtension;
     DeclarativeUI::SmartComponent* mMenuButton = nullptr;
@@ -152,6 +166,7 @@ private:
     std::string mDefaultNameLabelText;
     std::function<void()> mAfterSaveAction;
     MessagePopup* mMessagePopup = nullptr;
+    Combobox* mControllerSelector = nullptr;
     juce::File mLastExportFolder;
     std::unique_ptr<juce::FileChooser> mChooser;
 };

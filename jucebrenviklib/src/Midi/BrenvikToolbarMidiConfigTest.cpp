@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/CException.h"
 #include "basictools/files/fixtures/TempFolder.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/dialogs/DialogTestFixture.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/widgets/Combobox.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
 #include "wrapperlib/src/GUI/X11Threading.h"
@@ -24,6 +26,7 @@ namespace
 using DeclarativeUI::testing::FakeControllerGenerator;
 
 constexpr uint32_t kToolbarChangedParam = 9;
+constexpr uint32_t kToolbarControllerParam = 10;
 
 struct ToolbarRecord
 {
@@ -137,6 +140,8 @@ protected:
         root.setBounds(0, 0, 600, 400);
         builder.BuildUI(views.Write("main.xml", xml));
         ASSERT_EQ(builder.GetLastError(), "");
+        if (selector != nullptr)
+            builder.GetShared().mComponents[selector->GetName()] = selector.get();
         toolbar->InitAfterAllGUILoaded(builder.GetShared());
         messages = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
         nameEditor = dynamic_cast<TextBox*>(builder.FindComponent("Save MidiConfig Name Editor"));
@@ -181,8 +186,10 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI mJuce;
     Brenvik::testing::TempFolder folder;
-    MidiConfigManager manager;
+    BasicMidiAssignmentManager manager;
     FakeControllerGenerator generator;
+    // The editor's controller selector, when a test makes one.
+    std::unique_ptr<Combobox> selector;
     std::unique_ptr<BrenvikToolbarMidiConfig> toolbar;
     DeclarativeUI::testing::ViewFolder views;
     DeclarativeUI::SmartComponent root{"root"};
@@ -466,6 +473,82 @@ TEST_F(ToolbarMidiConfigTest, TheMenuButtonIsToldTheMouseLeftAfterTheMenu)
     toolbar->timerCallback(1);
     EXPECT_EQ(button->exits, 1);
     EXPECT_FALSE(toolbar->isTimerRunning(1));
+}
+
+// The selector lists the known controllers in the table's order, then
+// the further items; a missing known name is refused by name.
+TEST_F(ToolbarMidiConfigTest, TheControllerSelectorListsTheKnownControllersFirst)
+{
+    std::vector<std::string> items{"Quorrel",
+                                   "Sabrel",
+                                   "Sabrel mkII",
+                                   "Sabrel 3",
+                                   "Dorvel Ziderivid",
+                                   "Dorvel Ziderivid mk3",
+                                   "Dorvel",
+                                   "Dorvel mkII",
+                                   "Dorvel mk3",
+                                   "Generic MIDI Controller",
+                                   "Own A",
+                                   "Own B"};
+    EXPECT_EQ(BrenvikToolbarMidiConfig::ControllerDisplayOrder(items),
+              (std::vector<int32_t>{9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 10, 11}));
+    items.erase(items.begin());
+    try
+    {
+        BrenvikToolbarMidiConfig::ControllerDisplayOrder(items);
+        ADD_FAILURE() << "a list without Quorrel was taken";
+    }
+    catch (const CException& e)
+    {
+        EXPECT_NE(
+            std::string(e.what()).find("The MIDI Controller expected name Quorrel defined in "
+                                       "MidiAssignmentManager has not been found on controllers.pref.xml"),
+            std::string::npos)
+            << e.what();
+    }
+}
+
+// A pick in the selector asks about unsaved edits first, then selects the
+// picked controller's configuration.
+TEST_F(ToolbarMidiConfigTest, TheControllerSelectorPicksTheControllersConfiguration)
+{
+    AddConfig("Sabrel 3", true, 22, 7);
+    // Listed from the last: the display order puts them back.
+    generator.params[kToolbarControllerParam] = {"MIDI Controller",
+                                                 {"Quorrel", "Sabrel", "Sabrel mkII", "Sabrel 3",
+                                                  "Dorvel Ziderivid", "Dorvel Ziderivid mk3", "Dorvel",
+                                                  "Dorvel mkII", "Dorvel mk3", "Generic MIDI Controller"},
+                                                 0.0f,
+                                                 0.0f,
+                                                 0,
+                                                 {}};
+    selector = std::make_unique<Combobox>("Midi_Settings_Select_MidiController", &generator,
+                                          std::vector<uint32_t>{kToolbarControllerParam});
+    selector->setBounds(0, 0, 120, 20);
+    BuildPopups();
+    ASSERT_EQ(toolbar->GetControllerSelector(), selector.get());
+    EXPECT_FALSE(selector->GetShowPopup());
+
+    EditCurrent();
+    // As the selector tells its listeners of a press (the fake parameter
+    // model takes real presses for MIDI learn).
+    toolbar->onSmartComponentClicked(
+        selector.get(), SliderTesting::SliderTestEvent(*selector, 5, 5,
+                                                       juce::ModifierKeys::leftButtonModifier, 5000, {5, 5}));
+    ASSERT_TRUE(messages->isVisible()) << "an edited configuration was left without a question";
+    Answer("Cancel");
+    testing::PumpDialogMessages();
+    EXPECT_EQ(manager.GetCurrentMidiConfigName(), "Mine");
+
+    // The menu's seventh row is "Sabrel 3", item 3: its kind's factory
+    // configuration becomes current.
+    EXPECT_EQ(selector->GetDisplayToParam(), (std::vector<int32_t>{9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+    toolbar->ApplyControllerPick(7, 0);
+    EXPECT_FLOAT_EQ(generator.params[kToolbarControllerParam].value, 3.0f / 9.0f);
+    EXPECT_EQ(manager.GetCurrentMidiConfigName(), "Sabrel 3");
+    toolbar->ApplyControllerPick(0, 0);
+    EXPECT_EQ(manager.GetCurrentMidiConfigName(), "Sabrel 3");
 }
 
 } // namespace

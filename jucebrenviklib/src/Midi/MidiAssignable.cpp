@@ -6,7 +6,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/IViewControlled.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
-#include "jucebrenviklib/src/Midi/MidiConfigManager.h"
+#include "jucebrenviklib/src/Midi/IMidiAssignmentManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -30,7 +30,7 @@ uint32_t CapabilitiesOf(const IParameterController& controller)
 
 } // namespace
 
-void MidiAssignable::Init(MidiConfigManager* manager, DeclarativeUI::SmartComponent* parent,
+void MidiAssignable::Init(IMidiAssignmentManager* manager, DeclarativeUI::SmartComponent* parent,
                           IParameterController* controller)
 {
     if (parent == nullptr)
@@ -70,7 +70,7 @@ void MidiAssignable::SetAssignableView(IParameterController* controller)
     Repaint();
 }
 
-void MidiAssignable::SetManager(MidiConfigManager* manager)
+void MidiAssignable::SetManager(IMidiAssignmentManager* manager)
 {
     mManager = manager;
     ReadAssignment();

@@ -10,7 +10,7 @@ namespace Brenvik::JuceBrenvikLib
 {
 
 class IParameterController;
-class MidiConfigManager;
+class IMidiAssignmentManager;
 
 // A widget's MIDI-learn and mapping display state. Each setter stores its
 // flag only when the widget has the matching capability, then repaints.
@@ -38,7 +38,8 @@ public:
     // Binds the record to the assignment manager (may be null) and to the
     // widget whose clicks it passes on; with a controller, runs
     // SetAssignableView. Throws CException for a null parent.
-    void Init(MidiConfigManager* manager, DeclarativeUI::SmartComponent* parent, IParameterController* controller);
+    void Init(IMidiAssignmentManager* manager, DeclarativeUI::SmartComponent* parent,
+              IParameterController* controller);
     // Attaches the parameter's controller (null detaches it): takes its
     // capabilities, clears the mode flags, links the controller back to the
     // record, reads the parameter's current controller assignment (-1 when
@@ -48,7 +49,7 @@ public:
     // For a record built with its widget: the assignment manager, from
     // which it reads the controller its parameter is learned on (null
     // forgets it).
-    void SetManager(MidiConfigManager* manager);
+    void SetManager(IMidiAssignmentManager* manager);
 
     bool Has(uint32_t capabilities) const { return (mCapabilities & capabilities) != 0; }
     // A learn or assignment mode in which this widget is a target is on:
@@ -153,7 +154,7 @@ private:
 
     juce::Component* mComponent;
     uint32_t mCapabilities;
-    MidiConfigManager* mManager = nullptr;
+    IMidiAssignmentManager* mManager = nullptr;
     DeclarativeUI::SmartComponent* mParent = nullptr;
     IParameterController* mController = nullptr;
     bool mLearnModeOn = false;

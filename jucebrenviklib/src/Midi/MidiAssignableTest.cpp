@@ -8,7 +8,7 @@
 #include "basictools/CException.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
-#include "jucebrenviklib/src/Midi/MidiConfigManager.h"
+#include "jucebrenviklib/src/Midi/IMidiAssignmentManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -62,7 +62,7 @@ TEST_F(MidiAssignableTest, InitWantsAParent)
 // detached, it does neither.
 TEST_F(MidiAssignableTest, BoundRecordReadsTheAssignmentAndPassesClicks)
 {
-    MidiConfigManager manager;
+    BasicMidiAssignmentManager manager;
     manager.GetCurrentMidiConfig(false).SetCCAssignment(12, 3, 4, false, false);
     MidiAssignable record(nullptr, 0);
     record.Init(&manager, &widget, controller.get());
@@ -94,7 +94,7 @@ TEST_F(MidiAssignableTest, BoundRecordReadsTheAssignmentAndPassesClicks)
 // one; with only shared ones it keeps what it showed.
 TEST_F(MidiAssignableTest, RecordShowsTheExclusiveControllerOfItsParameter)
 {
-    MidiConfigManager manager;
+    BasicMidiAssignmentManager manager;
     MidiAssignmentConfig& config = manager.GetCurrentMidiConfig(false);
     config.SetCCAssignment(12, 3, 4, false, false);
     config.GetCCAssignments()[12 + 3 * 130].nonExclusive = true;

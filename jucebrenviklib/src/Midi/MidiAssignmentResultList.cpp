@@ -108,7 +108,7 @@ MidiAssignmentResultList::Create(const XmlNode* node, const std::string& name, D
 {
     const SResultListInfos infos = ResultListStyle::InitFromXML(node, name, shared);
     const MidiAssignmentListStyle style = ReadListStyle(node, name, shared);
-    auto* manager = dynamic_cast<IMidiAssignmentManager*>(shared.mMidiAssignmentManager);
+    IMidiAssignmentManager* manager = shared.mMidiAssignmentManager;
     if (manager == nullptr)
         BRENVIK_LOG("gui", kLogWarning, name, ": no MIDI assignments to show");
     return new MidiAssignmentResultList(name, infos, style, manager, shared.mGenerator,

@@ -237,6 +237,11 @@ bool Combobox::IsControllerValid() const
     return entry != nullptr && entry->controller != nullptr;
 }
 
+std::vector<std::string> Combobox::GetItemNames()
+{
+    return IsControllerValid() ? MainController().GetItems().mNames : std::vector<std::string>();
+}
+
 IParameterController& Combobox::MainController()
 {
     const ParamControllerEntry* entry = MainEntry();

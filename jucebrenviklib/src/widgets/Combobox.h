@@ -127,6 +127,10 @@ public:
     int32_t GetItemHeight() const { return mItemHeight; }
     float GetItemHeightRatio() const { return mItemHeightRatio; }
     bool GetShowPopup() const { return mShowPopup; }
+    // Off: a press tells the listeners only, which open the menu themselves.
+    void SetShowPopup(bool show) { mShowPopup = show; }
+    // The main parameter's item names; none without a valid parameter.
+    std::vector<std::string> GetItemNames();
     bool GetUpdateSelectedText() const { return mUpdateSelectedText; }
     bool GetForceNotify() const { return mForceNotify; }
     bool GetAlignPopupRight() const { return mAlignPopupRight; }

@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "jucebrenviklib/src/Midi/IMidiAssignmentManager.h"
 #include "morv/src/controller/MorvUIBuilder.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
@@ -17,8 +18,10 @@ WrapperLib::UIBuilderPtr MorvControllerEditor::MakeUIBuilder(int32_t slot, const
     if (presetManager == nullptr)
         throw std::bad_cast();
     return WrapperLib::UIBuilderPtr(new MorvUIBuilder(
-        presetManager, &controller.GetMidiConfigManager(), root, static_cast<uint32_t>(slot), &controller,
-        WrapperLib::InstrumentParamDescArray::GetInstance(), &controller.GetParamMappingMgr()));
+        presetManager,
+        dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(&controller.GetMidiConfigManager()), root,
+        static_cast<uint32_t>(slot), &controller, WrapperLib::InstrumentParamDescArray::GetInstance(),
+        &controller.GetParamMappingMgr()));
 }
 
 } // namespace Brenvik::Morv

@@ -10,6 +10,7 @@
 #include "basictools/CSingleton.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/debug/IPerformanceManager.h"
 #include "jucebrenviklib/src/debug/ScopedTimer.h"
@@ -402,8 +403,10 @@ UIBuilderPtr ControllerEditor::MakeUIBuilder(int32_t slot, const std::string&, j
     if (presetManager == nullptr)
         throw std::bad_cast();
     return UIBuilderPtr(new JucedUIBuilder(
-        presetManager, &mController.GetMidiConfigManager(), root, static_cast<uint32_t>(slot), &mController,
-        InstrumentParamDescArray::GetInstance(), &mController.GetParamMappingMgr()));
+        presetManager,
+        dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(&mController.GetMidiConfigManager()), root,
+        static_cast<uint32_t>(slot), &mController, InstrumentParamDescArray::GetInstance(),
+        &mController.GetParamMappingMgr()));
 }
 
 void ControllerEditor::CreateUIBuilder(int32_t slot, const std::string& text, JucedViewComp* root)

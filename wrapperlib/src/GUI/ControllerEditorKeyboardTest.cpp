@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "jucebrenviklib/src/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
 #include "jucebrenviklib/src/widgets/buttons/IButton.h"
@@ -57,8 +58,10 @@ public:
         if (presetManager == nullptr)
             throw std::bad_cast();
         return UIBuilderPtr(new PlainProductWidgetsBuilder(
-            presetManager, &controller.GetMidiConfigManager(), root, static_cast<uint32_t>(slot), &controller,
-            InstrumentParamDescArray::GetInstance(), &controller.GetParamMappingMgr()));
+            presetManager,
+            dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(&controller.GetMidiConfigManager()), root,
+            static_cast<uint32_t>(slot), &controller, InstrumentParamDescArray::GetInstance(),
+            &controller.GetParamMappingMgr()));
     }
 };
 

@@ -18,7 +18,7 @@ namespace Brenvik::WrapperLib
 {
 
 JucedUIBuilder::JucedUIBuilder(PresetManager* presetManager,
-                               JuceBrenvikLib::MidiConfigManager* midiAssignmentManager,
+                               JuceBrenvikLib::IMidiAssignmentManager* midiAssignmentManager,
                                juce::Component* rootComponent, uint32_t slot, BaseController* controller,
                                InstrumentParamDescArray* paramDescriptors, ParamMappingMgr* paramMappingMgr)
     : UIBuilder(presetManager, midiAssignmentManager, rootComponent, static_cast<int32_t>(slot)),

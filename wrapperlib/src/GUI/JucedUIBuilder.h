@@ -23,7 +23,8 @@ public:
     static constexpr uint32_t kStrictParameterNames = 2;
 
     // None of the pointers is owned.
-    JucedUIBuilder(PresetManager* presetManager, JuceBrenvikLib::MidiConfigManager* midiAssignmentManager,
+    JucedUIBuilder(PresetManager* presetManager,
+                   JuceBrenvikLib::IMidiAssignmentManager* midiAssignmentManager,
                    juce::Component* rootComponent, uint32_t slot, BaseController* controller,
                    InstrumentParamDescArray* paramDescriptors, ParamMappingMgr* paramMappingMgr);
     ~JucedUIBuilder() override;

@@ -22,6 +22,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/Midi/BrenvikToolbarMidiConfig.h"
+#include "jucebrenviklib/src/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/Midi/MidiAssignmentResultList.h"
 #include "jucebrenviklib/src/Midi/MidiAssignmentRowEditors.h"
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
@@ -170,7 +171,7 @@ protected:
     // Builds the editor into root, sized as the view files are written for;
     // the builder's last error tells whether it failed.
     std::unique_ptr<BindingRecorder> Build(SmartComponent& root, PresetManager* presets = nullptr,
-                                           JuceBrenvikLib::MidiConfigManager* midiConfigs = nullptr)
+                                           JuceBrenvikLib::IMidiAssignmentManager* midiConfigs = nullptr)
     {
         root.setBounds(0, 0, 1200, 934);
         auto builder = std::make_unique<BindingRecorder>(presets, midiConfigs, &root, 0, mController.get(),
@@ -873,7 +874,7 @@ TEST_F(ProductViewTest, TheMidiToolbarSavesAnEditedConfigurationUnderATypedName)
         {
             InstallX11ErrorHandler();
             Brenvik::testing::TempFolder folder;
-            JuceBrenvikLib::MidiConfigManager midi;
+            JuceBrenvikLib::BasicMidiAssignmentManager midi;
             midi.SetMidiConfigFiles(folder / "factory.xml", folder / "user.xml", folder / "controllers.xml");
             for (const bool factory : {true, false})
             {
@@ -957,7 +958,8 @@ TEST_F(ProductViewTest, TheLearnSwitchOpensTheAssignmentListWhoseRowsEditTheirRa
         [&]
         {
             InstallX11ErrorHandler();
-            JuceBrenvikLib::MidiConfigManager& midi = mController->GetMidiConfigManager();
+            auto& midi =
+                dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager&>(mController->GetMidiConfigManager());
             SmartComponent root("View Component");
             const std::unique_ptr<BindingRecorder> builder = Build(root, nullptr, &midi);
             ASSERT_EQ(builder->GetLastError(), "");

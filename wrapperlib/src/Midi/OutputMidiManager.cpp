@@ -126,17 +126,23 @@ OutputMidiManager::OutputMidiManager(BaseController* controller, MidiRPN::Format
 
 OutputMidiManager::~OutputMidiManager()
 {
+    StopSendThread();
+    mTimer.reset();
+    mOutputPort.reset();
+    mPortFactory.reset();
+}
+
+void OutputMidiManager::StopSendThread()
+{
+    if (!mSendThread.joinable())
+        return;
     mStopThread.store(true, std::memory_order_release);
     {
         std::lock_guard<std::mutex> lock(mSendMutex);
         mWakeThread.store(true, std::memory_order_release);
         mSendCondition.notify_one();
     }
-    if (mSendThread.joinable())
-        mSendThread.join();
-    mTimer.reset();
-    mOutputPort.reset();
-    mPortFactory.reset();
+    mSendThread.join();
 }
 
 bool OutputMidiManager::OpenOutputPort(int index, const std::string& name)
@@ -213,11 +219,11 @@ void OutputMidiManager::WaitAndSendQueueDataToOutput()
 
 void OutputMidiManager::DrainParamQueue(SpscRing<ParamPacket, kQueueCapacity>& queue)
 {
-    // Values the engine reports are not sent back to the controller.
+    // Reported as the engine's values, which are not sent back to the
+    // controller.
     ParamPacket packet;
     while (queue.Pop(packet))
-    {
-    }
+        OnParamChanged(packet.mParamId, ParamValue(packet.mValue), ParamSource::kDisplayOnly);
 }
 
 void OutputMidiManager::ProcessQueuedParamChanges()

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -30,6 +31,11 @@ namespace rapidxml
 {
 template <class Ch> class xml_node;
 } // namespace rapidxml
+
+namespace Brenvik::JuceBrenvikLib
+{
+class IMidiAssignmentManager;
+} // namespace Brenvik::JuceBrenvikLib
 
 namespace Brenvik::WrapperLib
 {
@@ -108,6 +114,20 @@ public:
         mParamItemCount = std::move(counter);
     }
 
+    // A parameter's current value, for resending them all; none: not sent.
+    void SetParamValueReader(std::function<std::optional<ParamValue>(uint32_t)> reader)
+    {
+        mParamValueReader = std::move(reader);
+    }
+    // Told the name of every controller made current, whether or not a port
+    // opened (the preset browser and the preference name it).
+    void SetControllerNameHandler(std::function<void(const std::string&)> handler)
+    {
+        mControllerNameHandler = std::move(handler);
+    }
+    // Told the browser mode when a controller has no port to open (0).
+    void SetBrowserModeHandler(std::function<void(int)> handler) { mBrowserModeHandler = std::move(handler); }
+
     // Opens the index-th output port of the platform in place of the current
     // one, which is unlocked first; name is what the user is shown when it
     // fails. False, and no port, when it cannot be opened.
@@ -156,6 +176,20 @@ public:
     // Sends the action's messages for the value on the open port, under the
     // port lock; nothing without a port.
     virtual void ExecuteAction(const OutputAction& action, const ParamValue& value);
+    // Sends the current value of every bound value, LED, wide-value and
+    // property action of the current controller; a paced controller gets
+    // them through the timer.
+    void SendCurrentValues();
+    // Binds the current controller's control actions to the parameters the
+    // user's configuration assigns to their controller numbers on channel 1
+    // (cc -1: every control), with knob takeover where one is bound; new
+    // parameters are listened to through the registry of
+    // RegisterParamListeners.
+    void BindAssignedParams(JuceBrenvikLib::IMidiAssignmentManager& manager, int32_t cc);
+    // Gives the controller configuration's RPN and NRPN assignments that
+    // are sent back an "rpn" or "nrpn" action of their parameter, in the
+    // controller of that configuration's name; loaded actions stay.
+    void AddRpnFeedbackActions(JuceBrenvikLib::IMidiAssignmentManager& manager);
     // While set, "rpn" and "nrpn" actions send nothing.
     void SetRpnNrpnOutputMuted(bool muted) { mRpnNrpnOutputMuted = muted; }
 
@@ -210,6 +244,11 @@ public:
     SpscRing<uint32_t, kQueueCapacity>& GetMidiOutputQueue() { return mMidiOutputQueue; }
 
 protected:
+    // Ends the send thread after at most one more pass; once only. A class
+    // that overrides the passes calls it in its own destructor, so that the
+    // last pass still runs its overrides.
+    void StopSendThread();
+
     // Serialises every use of the port between the message thread and the
     // send thread. Not recursive, never held across a wait.
     class PortLockGuard
@@ -256,6 +295,10 @@ private:
     bool mTimerRunning = false;
     std::function<std::string()> mPreferredController;
     std::function<int32_t(uint32_t)> mParamItemCount;
+    std::function<std::optional<ParamValue>(uint32_t)> mParamValueReader;
+    std::function<void(const std::string&)> mControllerNameHandler;
+    std::function<void(int)> mBrowserModeHandler;
+    ParamListenerRegistry* mListenerRegistry = nullptr;
     std::string mProductFilePath;
     std::atomic<bool> mEnabled{false};
     std::atomic<int32_t> mProtocolMode{0};

@@ -2,6 +2,7 @@
 #include <chrono>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/Midi/IMidiAssignmentManager.h"
 #include "wrapperlib/src/Midi/MidiOutputPorts.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 
@@ -13,6 +14,17 @@ namespace
 
 // How long a control's own move holds back values sent to it.
 constexpr std::chrono::nanoseconds kSendInterval = std::chrono::milliseconds(50);
+
+// The takeover a control bound to a learned parameter uses: the knob's
+// own position picks the value up.
+constexpr int32_t kKnobTakeover = 4;
+
+// The action types whose values are sent again on request.
+bool IsResentType(OutputMessageType type)
+{
+    return type == OutputMessageType::kSetValue || type == OutputMessageType::kSetLed ||
+           type == OutputMessageType::kSetValueWide || type == OutputMessageType::kSetProperty;
+}
 
 bool PortMatches(const ControllerDescription& description, const std::string& port,
                  const std::string& described)
@@ -99,6 +111,8 @@ int OutputMidiManager::SetCurrentController(const ControllerDescription& descrip
         mOpenedPortName = outputName;
         status = SetMidiOutput(target, inputName, outputName, index);
     }
+    if (mControllerNameHandler)
+        mControllerNameHandler(target.name);
     return status;
 }
 
@@ -106,7 +120,11 @@ int OutputMidiManager::SetMidiOutput(const ControllerDescription& description, c
                                      const std::string& outputName, int index)
 {
     if (index < 0)
+    {
+        if (mBrowserModeHandler)
+            mBrowserModeHandler(0);
         return 2;
+    }
     mInputName = inputName;
     mOutputName = outputName;
     if (!OpenOutputPort(index, outputName))
@@ -204,6 +222,95 @@ void OutputMidiManager::RegisterParamListeners(ParamListenerRegistry& registry)
     }
     for (const uint32_t id : mListenedParams)
         registry.AddListener(id, this);
+    mListenerRegistry = &registry;
+}
+
+void OutputMidiManager::SendCurrentValues()
+{
+    ControllerDescription* current = CurrentDescription();
+    if (current == nullptr || !mParamValueReader)
+        return;
+    auto resend = [this, current](const OutputAction& action)
+    {
+        if (action.mParamId == OutputAction::kNoParam || !IsResentType(action.mType))
+            return;
+        const std::optional<ParamValue> value = mParamValueReader(action.mParamId);
+        if (!value)
+            return;
+        // Sent even when unchanged: the controller may have lost its state.
+        if (current->sleepBetweenMessages)
+            mPendingAsyncValues.emplace_back(action.mParamId, *value);
+        else
+            ExecuteAction(action, *value);
+    };
+    for (const auto& [id, action] : current->paramActions)
+        resend(action);
+    for (const auto& [cc, action] : current->ccActions)
+        resend(action);
+    if (current->sleepBetweenMessages)
+    {
+        StopTimer();
+        StartTimer();
+    }
+}
+
+void OutputMidiManager::BindAssignedParams(JuceBrenvikLib::IMidiAssignmentManager& manager, int32_t cc)
+{
+    const JuceBrenvikLib::MidiAssignmentConfig& config = manager.GetCurrentMidiConfig(false);
+    ControllerDescription* current = CurrentDescription();
+    if (current == nullptr)
+        return;
+    for (auto& [number, control] : current->ccActions)
+    {
+        if (cc != -1 && cc != number)
+            continue;
+        // The control's number on MIDI channel 1.
+        const auto found =
+            number >= 0 && number < JuceBrenvikLib::MidiAssignmentConfig::kNbControllersPerChannel
+                ? config.GetCCAssignments().find(number)
+                : config.GetCCAssignments().end();
+        if (found == config.GetCCAssignments().end() || found->second.paramId < 0)
+        {
+            control.mParamId = OutputAction::kNoParam;
+            manager.SetTakeoverForController(0, number);
+            continue;
+        }
+        const auto id = static_cast<uint32_t>(found->second.paramId);
+        control.mParamId = id;
+        manager.SetTakeoverForController(kKnobTakeover, number);
+        if (mListenedParams.insert(id).second && mListenerRegistry != nullptr)
+            mListenerRegistry->AddListener(id, this);
+    }
+}
+
+void OutputMidiManager::AddRpnFeedbackActions(JuceBrenvikLib::IMidiAssignmentManager& manager)
+{
+    const JuceBrenvikLib::MidiAssignmentConfig& config = manager.GetCurrentMidiConfig(true);
+    ControllerDescription* target = nullptr;
+    for (ControllerDescription& controller : mControllers)
+    {
+        if (controller.name == config.GetName())
+            target = &controller;
+    }
+    if (target == nullptr)
+        return;
+    for (const bool nrpn : {false, true})
+    {
+        for (const auto& [key, assignment] : config.GetRpnAssignments(nrpn))
+        {
+            if (!assignment.sendRpnByAction || assignment.paramId < 0)
+                continue;
+            const auto id = static_cast<uint32_t>(assignment.paramId);
+            if (target->paramActions.count(id) != 0)
+                continue;
+            OutputAction action;
+            action.mType = nrpn ? OutputMessageType::kNrpn : OutputMessageType::kRpn;
+            action.mVersion = 1;
+            action.mParamId = id;
+            action.mItemId = key;
+            target->paramActions.emplace(id, std::move(action));
+        }
+    }
 }
 
 bool OutputMidiManager::IgnoresChangeOrigin(ParamSource origin) const
@@ -270,11 +377,12 @@ void OutputMidiManager::TimerCallback()
 {
     StopTimer();
     ControllerDescription* current = CurrentDescription();
-    for (auto entry = mPendingAsyncValues.begin(); current != nullptr && entry != mPendingAsyncValues.end();
-         ++entry)
+    // By position: a "send_current_values" action sent here appends to the
+    // list.
+    for (size_t index = 0; current != nullptr && index < mPendingAsyncValues.size(); ++index)
     {
-        const uint32_t id = entry->first;
-        const ParamValue value = entry->second;
+        const uint32_t id = mPendingAsyncValues[index].first;
+        const ParamValue value = mPendingAsyncValues[index].second;
         bool sent = false;
         const auto action = current->paramActions.find(id);
         if (action != current->paramActions.end())
@@ -291,7 +399,7 @@ void OutputMidiManager::TimerCallback()
         {
             BRENVIK_LOG("midi", kLogInfo, "[OutputMidi] Processing ASYNC param ", id, " with value ",
                         value.IsFloat() ? std::to_string(value.GetFloat()) : std::string("data"));
-            mPendingAsyncValues.erase(entry);
+            mPendingAsyncValues.erase(mPendingAsyncValues.begin() + static_cast<std::ptrdiff_t>(index));
             StartTimer();
             return;
         }

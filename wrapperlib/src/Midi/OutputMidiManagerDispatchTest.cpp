@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/Midi/IMidiAssignmentManager.h"
 #include "wrapperlib/src/Midi/MidiOutputPorts.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Midi/fixtures/FakeMidiPorts.h"
@@ -194,6 +198,190 @@ TEST(OutputMidiManagerDispatch, UnsupportedActionsAreLoggedNotSent)
     EXPECT_NE(lines[0].find("OutputMidiManager: Unknown protocol version '4'"), std::string::npos);
     EXPECT_NE(lines[1].find("OutputMidiManager: No action connect for protocol version 1"),
               std::string::npos);
+}
+
+// A map with a fast and a paced controller, a "send_current_values"
+// action and a control, and the parameters' current values.
+struct ResendFixture
+{
+    Brenvik::testing::TempFolder folder;
+    std::shared_ptr<testing::FakePortLog> ports = std::make_shared<testing::FakePortLog>();
+    OutputMidiManager manager{nullptr, MidiRPN::kUnsigned,
+                              std::make_unique<testing::FakeMidiOutputPortFactory>(ports), false};
+    std::map<uint32_t, float> values{{1, 0.5f}, {2, 1.0f}, {3, 0.0f}, {4, 0.0f}};
+    JuceBrenvikLib::BasicMidiAssignmentManager learn;
+    ParamListenerRegistry registry;
+
+    ResendFixture()
+    {
+        ports->portNames = {"Keys A"};
+        folder.Write("map.xml", R"(<rootnode><defaultcontroller name="None"/>
+  <controller name="Fast" midiname="Keys A" sleep_between_messages="0">
+    <action type="set_value" version="2" param="P" itemid="3" onlyifchanged="1"/>
+    <action type="set_led" version="2" param="Q" itemid="4"/>
+    <action type="send_current_values" version="2" param="S"/>
+    <actions type="set_value" version="2"><control control="20" itemid="6"/></actions>
+  </controller>
+  <controller name="Paced" midiname="Keys A">
+    <action type="set_value" version="2" param="P" itemid="3"/>
+    <action type="set_led" version="2" param="Q" itemid="4"/>
+  </controller>
+</rootnode>)");
+        manager.LoadMIDIControllersFromFile(
+            folder / "map.xml",
+            [](const std::string& name) -> int64_t {
+                return name == "P" ? 1 : name == "Q" ? 2 : name == "R" ? 3 : name == "S" ? 4 : -1;
+            });
+        manager.SetParamValueReader(
+            [this](uint32_t id) -> std::optional<ParamValue>
+            {
+                const auto found = values.find(id);
+                return found != values.end() ? std::optional<ParamValue>(ParamValue(found->second))
+                                             : std::nullopt;
+            });
+        manager.RegisterParamListeners(registry);
+    }
+    void Select(const std::string& name)
+    {
+        ASSERT_TRUE(manager.SelectController(name));
+        ASSERT_TRUE(manager.HasOutputPort());
+    }
+    // What arrived since the last call, sorted: the maps' order is their own.
+    DispatchBytes Sent()
+    {
+        const DispatchBytes all = ports->Messages();
+        DispatchBytes fresh(all.begin() + static_cast<std::ptrdiff_t>(mSeen), all.end());
+        mSeen = all.size();
+        std::sort(fresh.begin(), fresh.end());
+        return fresh;
+    }
+    const OutputAction& Control(int32_t cc) { return manager.FindController("Fast").ccActions.at(cc); }
+
+private:
+    size_t mSeen = 0;
+};
+
+// The LED of a parameter's action, on a controller without a patch id.
+std::vector<uint8_t> ParamLed(uint8_t item, uint8_t value)
+{
+    return testing::SysexMessage({0x7F, 0x42, 0x02, 0x00, 0x10, item, value});
+}
+
+DispatchBytes Sorted(DispatchBytes bytes)
+{
+    std::sort(bytes.begin(), bytes.end());
+    return bytes;
+}
+
+TEST(OutputMidiManagerDispatch, CurrentValuesAreSentAgainOnRequest)
+{
+    ResendFixture fixture;
+    fixture.Select("Fast");
+    fixture.Sent();
+    fixture.manager.OnParamChanged(1, ParamValue(0.5f), ParamSource::kController);
+    fixture.manager.TimerCallback();
+    EXPECT_EQ(fixture.Sent(), DispatchBytes{Value(3, 0x40)});
+
+    // At once without pacing, the unchanged value too; the unbound control
+    // and the request action itself send nothing.
+    fixture.manager.SendCurrentValues();
+    EXPECT_EQ(fixture.Sent(), Sorted({Value(3, 0x40), ParamLed(4, 0x7F)}));
+
+    // The device map's own request, from the controller's button, sends the
+    // bound control's value as well.
+    fixture.learn.GetCurrentMidiConfig(false).SetCCAssignment(20, 0, 3, false, false);
+    fixture.manager.BindAssignedParams(fixture.learn, -1);
+    fixture.manager.OnParamChanged(4, ParamValue(1.0f), ParamSource::kController);
+    fixture.manager.TimerCallback();
+    EXPECT_EQ(fixture.Sent(), Sorted({Value(3, 0x40), ParamLed(4, 0x7F), Value(6, 0)}));
+
+    // Paced: one value per tick, then an empty list.
+    fixture.Select("Paced");
+    fixture.Sent();
+    fixture.manager.SendCurrentValues();
+    EXPECT_TRUE(fixture.Sent().empty());
+    EXPECT_TRUE(fixture.manager.IsTimerRunning());
+    fixture.manager.TimerCallback();
+    fixture.manager.TimerCallback();
+    EXPECT_EQ(fixture.Sent(), Sorted({Value(3, 0x40), ParamLed(4, 0x7F)}));
+    fixture.manager.TimerCallback();
+    EXPECT_TRUE(fixture.Sent().empty());
+    EXPECT_FALSE(fixture.manager.IsTimerRunning());
+}
+
+TEST(OutputMidiManagerSelection, EveryChoiceIsNamedAndAMissingPortResetsTheBrowserMode)
+{
+    ResendFixture fixture;
+    std::vector<std::string> names;
+    std::vector<int> modes;
+    fixture.manager.SetControllerNameHandler([&names](const std::string& name) { names.push_back(name); });
+    fixture.manager.SetBrowserModeHandler([&modes](int mode) { modes.push_back(mode); });
+    fixture.Select("Fast");
+    fixture.ports->portNames = {"Elsewhere"};
+    EXPECT_TRUE(fixture.manager.SelectController("Paced"));
+    EXPECT_FALSE(fixture.manager.HasOutputPort());
+    EXPECT_EQ(names, (std::vector<std::string>{"Fast", "Paced"}));
+    EXPECT_EQ(modes, std::vector<int>{0});
+}
+
+TEST(OutputMidiManagerDispatch, ControlsFollowTheLearnedAssignmentsOfChannelOne)
+{
+    ResendFixture fixture;
+    fixture.Select("Fast");
+    JuceBrenvikLib::MidiAssignmentConfig& config = fixture.learn.GetCurrentMidiConfig(false);
+    EXPECT_EQ(fixture.Control(20).mParamId, OutputAction::kNoParam);
+
+    // A learn on another channel binds nothing; channel 1 binds, with the
+    // knob's pick-up, and the parameter is listened to from then on.
+    config.SetCCAssignment(20, 1, 3, false, false);
+    fixture.manager.BindAssignedParams(fixture.learn, -1);
+    EXPECT_EQ(fixture.Control(20).mParamId, OutputAction::kNoParam);
+    config.SetCCAssignment(20, 0, 3, false, false);
+    fixture.manager.BindAssignedParams(fixture.learn, 21);
+    EXPECT_EQ(fixture.Control(20).mParamId, OutputAction::kNoParam);
+    fixture.manager.BindAssignedParams(fixture.learn, 20);
+    EXPECT_EQ(fixture.Control(20).mParamId, 3u);
+    EXPECT_EQ(config.FindCCAssignment(20, 0)->takeover, 4);
+    EXPECT_EQ(fixture.manager.GetListenedParams().count(3), 1u);
+    fixture.Sent();
+    fixture.registry.NotifyListeners(3, ParamValue(1.0f), ParamSource::kController);
+    fixture.manager.TimerCallback();
+    EXPECT_EQ(fixture.Sent(), DispatchBytes{Value(6, 0x7F)});
+
+    // Unlearned: the control stops matching.
+    config.RemoveCCAssignment(20, 0);
+    fixture.manager.BindAssignedParams(fixture.learn, -1);
+    EXPECT_EQ(fixture.Control(20).mParamId, OutputAction::kNoParam);
+    fixture.registry.NotifyListeners(3, ParamValue(0.0f), ParamSource::kController);
+    fixture.manager.TimerCallback();
+    EXPECT_TRUE(fixture.Sent().empty());
+}
+
+TEST(OutputMidiManagerDispatch, LearnedRpnsThatAskForItGetAFeedbackAction)
+{
+    ResendFixture fixture;
+    JuceBrenvikLib::MidiAssignmentConfig& fallback = fixture.learn.GetCurrentMidiConfig(true);
+    // No controller of the configuration's name: nothing changes.
+    fixture.learn.GetCurrentMidiConfig(true).SetRpnAssignment(5, 0, false, 3, true, 0.0f, 1.0f, false, false);
+    fixture.manager.AddRpnFeedbackActions(fixture.learn);
+    EXPECT_EQ(fixture.manager.FindController("Fast").paramActions.count(3), 0u);
+
+    fallback.SetName("Fast");
+    fallback.SetRpnAssignment(7, 1, true, 9, true, 0.0f, 1.0f, false, false);
+    fallback.SetRpnAssignment(8, 0, false, 1, true, 0.0f, 1.0f, false, false);
+    fallback.SetRpnAssignment(9, 0, true, 10, false, 0.0f, 1.0f, false, false);
+    fixture.manager.AddRpnFeedbackActions(fixture.learn);
+    const auto& actions = fixture.manager.FindController("Fast").paramActions;
+    ASSERT_EQ(actions.count(3), 1u);
+    EXPECT_EQ(actions.at(3).mType, OutputMessageType::kRpn);
+    EXPECT_EQ(actions.at(3).mVersion, 1u);
+    EXPECT_EQ(actions.at(3).mItemId, 5);
+    ASSERT_EQ(actions.count(9), 1u);
+    EXPECT_EQ(actions.at(9).mType, OutputMessageType::kNrpn);
+    EXPECT_EQ(actions.at(9).mItemId, 7 + 16384);
+    // A loaded action stays; one not sent back gets none.
+    EXPECT_EQ(actions.at(1).mType, OutputMessageType::kSetValue);
+    EXPECT_EQ(actions.count(10), 0u);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <mutex>
+#include <stdexcept>
+#include <tuple>
 
 #include "basictools/CException.h"
 #include "basictools/files/fixtures/TempFolder.h"
@@ -88,8 +91,7 @@ TEST(OutputMidiManagerSendThread, NamedAndEndedByTheDestructorAfterOneLastPass)
     EXPECT_TRUE(manager->AddMidiMessageOnAudioMidiOutputQueue(0x007BB0u));
     manager->WakeSendThread();
     // The thread named itself before its first wait.
-    while (log->Messages().empty())
-        std::this_thread::yield();
+    ASSERT_TRUE(log->WaitForMessages(1)) << "the send thread sent nothing within five seconds";
     EXPECT_EQ(ThreadsNamed("OutputMidiMgr"), before + 1);
     // Data bytes are cut to seven bits; the status byte is kept whole.
     EXPECT_TRUE(manager->AddMidiMessageOnAudioMidiOutputQueue(0xFFFF91u));
@@ -106,6 +108,118 @@ TEST(OutputMidiManagerSendThread, ADestroyedIdleManagerSendsNothing)
     manager.reset();
     EXPECT_TRUE(log->Messages().empty());
     EXPECT_EQ(log->Calls(), (Names{"open 0", "close 0"}));
+}
+
+using Change = std::tuple<uint32_t, float, ParamSource>;
+
+// What the send thread did, kept apart so that it outlives the manager.
+struct PassRecord
+{
+    std::mutex mutex;
+    std::condition_variable passed;
+    int passes = 0;
+    std::vector<Change> changes;
+
+    // A wake-up that meets the thread between its test and its wait is
+    // only taken at the next one, as on the audio thread: wakes again until
+    // the pass came, for at most five seconds.
+    bool WakeUntilPasses(OutputMidiManager& manager, int count)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        std::unique_lock<std::mutex> lock(mutex);
+        while (passes < count)
+        {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            lock.unlock();
+            manager.WakeSendThread();
+            lock.lock();
+            passed.wait_for(lock, std::chrono::milliseconds(20), [&] { return passes >= count; });
+        }
+        return true;
+    }
+};
+
+// Counts the send thread's passes and the changes they hand on.
+class CountingManager : public OutputMidiManager
+{
+public:
+    CountingManager(std::shared_ptr<PassRecord> record, bool throwOnFirstPass)
+        : OutputMidiManager(nullptr, MidiRPN::kUnsigned,
+                            std::make_unique<FakeMidiOutputPortFactory>(std::make_shared<FakePortLog>()),
+                            true),
+          mRecord(std::move(record)), mThrowOnFirstPass(throwOnFirstPass)
+    {
+    }
+    ~CountingManager() override { StopSendThread(); }
+    CountingManager(const CountingManager&) = delete;
+    CountingManager& operator=(const CountingManager&) = delete;
+
+    void ProcessEngineParamChanges() override
+    {
+        OutputMidiManager::ProcessEngineParamChanges();
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> lock(mRecord->mutex);
+            first = ++mRecord->passes == 1;
+        }
+        mRecord->passed.notify_all();
+        if (first && mThrowOnFirstPass)
+            throw std::runtime_error("broken pass");
+    }
+    void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource origin) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mRecord->mutex);
+            mRecord->changes.emplace_back(id, value.GetFloat(), origin);
+        }
+        OutputMidiManager::OnParamChanged(id, value, origin);
+    }
+
+private:
+    std::shared_ptr<PassRecord> mRecord;
+    const bool mThrowOnFirstPass;
+};
+
+TEST(OutputMidiManagerSendThread, AFailedPassIsLoggedAndTheThreadGoesOn)
+{
+    LogCapture log({"message"}, kLogError);
+    auto record = std::make_shared<PassRecord>();
+    auto manager = std::make_unique<CountingManager>(record, true);
+    ASSERT_TRUE(record->WakeUntilPasses(*manager, 1)) << "no pass within five seconds";
+    ASSERT_TRUE(record->WakeUntilPasses(*manager, 2)) << "the thread ended after a failed pass";
+    manager.reset();
+    EXPECT_TRUE(Logged(log, "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly"));
+}
+
+TEST(OutputMidiManagerSendThread, TheEnginesValuesReachTheManagerAsItsOwnReports)
+{
+    auto record = std::make_shared<PassRecord>();
+    auto manager = std::make_unique<CountingManager>(record, false);
+    ASSERT_TRUE(manager->AddParameterPacketOnAudioMidiOutputQueue(7, 0, 0.25f, 1));
+    ASSERT_TRUE(record->WakeUntilPasses(*manager, 1)) << "no pass within five seconds";
+    manager.reset();
+    // Origin 6, which is never sent back to the controller.
+    EXPECT_EQ(record->changes, (std::vector<Change>{{7, 0.25f, ParamSource::kDisplayOnly}}));
+}
+
+TEST(OutputMidiManagerQueues, ARingHolds512EntriesAndRefusesTheNext)
+{
+    OutputMidiManager manager(nullptr, MidiRPN::kUnsigned,
+                              std::make_unique<FakeMidiOutputPortFactory>(std::make_shared<FakePortLog>()),
+                              false);
+    for (uint32_t k = 0; k < OutputMidiManager::kQueueCapacity; ++k)
+        ASSERT_TRUE(manager.AddMidiMessageOnAudioMidiOutputQueue(0x90u | (k << 8))) << k;
+    EXPECT_FALSE(manager.AddMidiMessageOnAudioMidiOutputQueue(0x80u));
+    uint32_t first = 0;
+    ASSERT_TRUE(manager.GetMidiOutputQueue().Pop(first));
+    EXPECT_EQ(first, 0x90u);
+    EXPECT_TRUE(manager.AddMidiMessageOnAudioMidiOutputQueue(0x80u));
+    // The refused entry left nothing behind: the last one is the later push.
+    uint32_t last = 0;
+    for (uint32_t entry = 0; manager.GetMidiOutputQueue().Pop(entry);)
+        last = entry;
+    EXPECT_EQ(last, 0x80u);
 }
 
 TEST(OutputMidiManagerNames, DefaultControllersAndIncludesInOrder)

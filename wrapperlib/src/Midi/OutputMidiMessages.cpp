@@ -353,7 +353,9 @@ void OutputMidiManager::ExecuteAction(const OutputAction& action, const ParamVal
         BRENVIK_LOG_AT("midi", kLogError, "OutputMidiManager: Unknown action");
         return;
     }
-    if (action.mType != OutputMessageType::kSendCurrentValues)
+    if (action.mType == OutputMessageType::kSendCurrentValues)
+        SendCurrentValues();
+    else
     {
         if (!HasActionHandler(action.mType, action.mVersion))
             BRENVIK_LOG_AT("midi", kLogError, "OutputMidiManager: No action ",

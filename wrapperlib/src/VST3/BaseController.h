@@ -863,6 +863,13 @@ public:
     // The connected hardware controller's profile name; empty for none.
     virtual std::string GetMidiControllerName() const { return mMidiControllerName; }
     void SetConnectedControllerName(const std::string& name) { mMidiControllerName = name; }
+    // The controller the MIDI output drives now: remembered as the user's
+    // "MidiController" choice and named in the preset browser.
+    void SetMidiControllerName(const std::string& name);
+    // Points the MIDI output's control actions at the learned parameters
+    // (cc -1: every control), after the configuration or an assignment
+    // changed.
+    void BindMidiOutputToAssignments(int32_t cc);
     // IUndoSystemGetter: the editor's way to the undo history.
     UndoSystem& GetUndoSystem() override { return mUndoSystem; }
     void AddUndoSystemListener(JuceBrenvikLib::IUndoSystem::Listener* listener) override

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include <pluginterfaces/base/fstrdefs.h>
@@ -169,6 +170,21 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
                     const ItemList* items = GetParamDescriptorById(id).mItemList;
                     return items != nullptr ? static_cast<int32_t>(items->mNames.size()) : 0;
                 });
+            output.SetPreferredController(
+                [this]
+                {
+                    std::string name;
+                    mSlots[0].mPreferences.GetGuiString("MidiController", name);
+                    return name;
+                });
+            output.SetParamValueReader(
+                [this](uint32_t id) -> std::optional<ParamValue>
+                {
+                    const BaseParameter* parameter = GetParameter(id);
+                    return parameter != nullptr ? std::optional<ParamValue>(parameter->GetValue())
+                                                : std::nullopt;
+                });
+            output.SetControllerNameHandler([this](const std::string& name) { SetMidiControllerName(name); });
             const std::function<uint32_t(std::string)> nameToId = GetFunParamNameToId(0);
             output.LoadMIDIControllersFromFile(mMidiPrefsPath,
                                                [&nameToId](const std::string& name) -> int64_t

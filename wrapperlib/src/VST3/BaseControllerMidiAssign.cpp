@@ -4,6 +4,8 @@
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/Midi/IMidiAssignmentManager.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
@@ -39,6 +41,12 @@ public:
     {
         MidiConfigManager::NotifyMidiAssignmentChanged(paramId, cc, channel, fallback, min, max);
         mController.NotifyMidiAssignmentChanged(paramId, cc, channel, fallback, min, max);
+        mController.BindMidiOutputToAssignments(cc);
+    }
+    void NotifyMidiConfigChanged() override
+    {
+        MidiConfigManager::NotifyMidiConfigChanged();
+        mController.BindMidiOutputToAssignments(-1);
     }
 
     // Aftertouch and pitch bend follow the 128 controllers.
@@ -348,6 +356,33 @@ void BaseController::LearnIncomingController(int32_t controller, int32_t channel
         SetMIDICCAssigned(owner, -1, -1, false, false);
     if (SetMIDICCAssigned(selected, controller, channel, false, true))
         StoreMidiLearnChanges();
+}
+
+void BaseController::BindMidiOutputToAssignments(int32_t cc)
+{
+    auto* manager = dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(mMidiConfigManager.get());
+    if (mOutputMidiManager == nullptr || manager == nullptr)
+        return;
+    // A removed assignment (cc -1) may have freed any control.
+    mOutputMidiManager->BindAssignedParams(*manager, cc < 0 ? -1 : cc);
+}
+
+void BaseController::SetMidiControllerName(const std::string& name)
+{
+    mMidiControllerName = name;
+    Preferences& preferences = mSlots[0].mPreferences;
+    std::string stored;
+    if (!preferences.GetGuiString("MidiController", stored) || stored != name)
+    {
+        preferences.SetGuiString("MidiController", name);
+        if (!preferences.GetFilePath().empty())
+            preferences.Save();
+    }
+    if (mPresetManager != nullptr)
+    {
+        if (JuceBrenvikLib::PresetBrowserController* browser = mPresetManager->GetBrowserController())
+            browser->SetCurrentControllerName(name);
+    }
 }
 
 void BaseController::NotifyMidiAssignmentsReset()

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "jucebrenviklib/src/Midi/MidiConfigManager.h"
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
@@ -207,6 +209,16 @@ void BaseController::OnMidiControllerChanged(const std::string& name, ParamSourc
             throw std::runtime_error(kNoBrowser);
         browser->SetCurrentControllerName(name);
     }
+    // The user's pick, from the editor, brings its configuration and its
+    // port; the start-up's own choice is made by the MIDI-learn load.
+    if (!mInitialised || (origin != ParamSource::kController && origin < ParamSource::kFirstRegistered))
+        return;
+    mMidiLearnControllerName = name;
+    mMidiConfigManager->SetCurrentFallbackMidiConfigName(name.c_str(), name.size());
+    mMidiConfigManager->SelectConfigForController(name);
+    if (mOutputMidiManager != nullptr && !name.empty() &&
+        mOutputMidiManager->FindController(name).name == name)
+        mOutputMidiManager->SelectController(name);
 }
 
 } // namespace Brenvik::WrapperLib

@@ -7,10 +7,11 @@
 
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
+#include "jucebrenviklib/src/Midi/MidiConfigManager.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/VST3/BaseController.h"
-#include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 #include "wrapperlib/src/VST3/fixtures/EditRecorder.h"
+#include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -248,6 +249,29 @@ TEST_F(ControllerReactionsTest, MidiLearnLetsOnlyTheControllerChoiceThrough)
     Change(ids.midiAssign, 0.0f, kEditor);
     Change(ids.keyboardNote1, 1.0f, kEditor);
     EXPECT_EQ(mSink.messages, (std::vector<NksMessage>{{19, 0, 1}}));
+}
+
+TEST_F(ControllerReactionsTest, TheUsersControllerPickBringsItsMidiConfiguration)
+{
+    JuceBrenvikLib::MidiConfigManager& midi = mController->GetMidiConfigManager();
+    JuceBrenvikLib::MidiAssignmentConfig keys;
+    keys.SetName("Dorvel Keys");
+    keys.SetFactory(true);
+    midi.AddMidiConfig({"Dorvel Keys", true}, keys, true);
+    const std::string before = midi.GetCurrentFallbackMidiConfigName();
+    ASSERT_NE(before, "Dorvel Keys");
+
+    // Before the start-up ends, its MIDI-learn load makes the choice; later
+    // only the editor's pick does, not automation.
+    Change(ids.midiController, 1.0f, kEditor);
+    EXPECT_EQ(midi.GetCurrentFallbackMidiConfigName(), before);
+    mController->mInitialised = true;
+    Change(ids.midiController, 1.0f, kHost);
+    EXPECT_EQ(midi.GetCurrentFallbackMidiConfigName(), before);
+    Change(ids.midiController, 1.0f, kWidget);
+    EXPECT_EQ(midi.GetCurrentFallbackMidiConfigName(), "Dorvel Keys");
+    EXPECT_EQ(midi.GetCurrentMidiConfig(true).GetName(), "Dorvel Keys");
+    mController->mInitialised = false;
 }
 
 // Expected final colours: a default for every key, then ranges over it.

@@ -6,9 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "jucebrenviklib/src/Midi/IMidiAssignmentManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/Midi/OutputHWManager.h"
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/HostApplication.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
@@ -186,6 +188,14 @@ void BaseController::StartUpAfterInitProcessing()
     }
 
     LoadMidiLearnFiles(controllerName);
+    if (auto* manager = dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(mMidiConfigManager.get());
+        manager != nullptr && mOutputMidiManager != nullptr)
+    {
+        // Learned RPNs go back to their controller; the controls follow the
+        // loaded configuration.
+        mOutputMidiManager->AddRpnFeedbackActions(*manager);
+        mOutputMidiManager->BindAssignedParams(*manager, -1);
+    }
 
     if (mPresetManager != nullptr)
         mPresetManager->SetHardwareFilterDisplayItem(0);

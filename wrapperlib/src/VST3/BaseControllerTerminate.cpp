@@ -70,7 +70,15 @@ void BaseController::TerminateSteps()
 
     // The hardware controller hears that it is let go, on its own port only.
     if (mOutputMidiManager != nullptr)
+    {
         mOutputMidiManager->CloseCurrentController();
+        // Nothing may reach the manager once it is gone.
+        if (mListenerRegistry != nullptr)
+        {
+            for (const uint32_t id : mOutputMidiManager->GetListenedParams())
+                mListenerRegistry->RemoveListener(id, mOutputMidiManager.get());
+        }
+    }
     // Its timers would reach parameters that go away below.
     ReleaseOutputHWManager();
 

@@ -24,7 +24,8 @@ std::vector<std::string_view> GetSliderTagNames()
 }
 
 std::unique_ptr<ISlider> BuildSliderComposer(SliderMaker make, const XmlNode* node, const std::string& name,
-                                             MidiConfigManager* assignmentManager, DeclarativeUI::SShared& shared)
+                                             IMidiAssignmentManager* assignmentManager,
+                                             DeclarativeUI::SShared& shared)
 {
     ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
     // The "param" parameter is the first of the list, the one the slider

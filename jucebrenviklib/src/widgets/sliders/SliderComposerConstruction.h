@@ -19,7 +19,7 @@ class SShared;
 } // namespace DeclarativeUI
 
 class ISlider;
-class MidiConfigManager;
+class IMidiAssignmentManager;
 
 // Allocates one slider class with the view's constructor arguments.
 using SliderMaker = std::unique_ptr<ISlider> (*)(const std::string& name, const ISliderAttribute& attributes,
@@ -50,6 +50,7 @@ std::vector<std::string_view> GetSliderTagNames();
 // whose building fails is destroyed, which also takes it off the tooltip
 // manager.
 std::unique_ptr<ISlider> BuildSliderComposer(SliderMaker make, const XmlNode* node, const std::string& name,
-                                             MidiConfigManager* assignmentManager, DeclarativeUI::SShared& shared);
+                                             IMidiAssignmentManager* assignmentManager,
+                                             DeclarativeUI::SShared& shared);
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -55,8 +55,8 @@ SliderMaker CreateSliderForView(std::string_view view, std::string_view type)
 
 } // namespace
 
-ISlider* CreateSlider(const XmlNode* element, const std::string& name, MidiConfigManager* assignmentManager,
-                     DeclarativeUI::SShared& shared)
+ISlider* CreateSlider(const XmlNode* element, const std::string& name,
+                      IMidiAssignmentManager* assignmentManager, DeclarativeUI::SShared& shared)
 {
     using XMLUtils::GetAttribute;
     // An unknown style fails here, before anything is built.

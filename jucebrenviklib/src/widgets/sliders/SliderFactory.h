@@ -15,14 +15,14 @@ class SShared;
 } // namespace DeclarativeUI
 
 class ISlider;
-class MidiConfigManager;
+class IMidiAssignmentManager;
 
 // The slider of a slider element, bound to its parameters, owned by the
 // caller: the view named by the element (or by the "view" of a "slider"
 // element) joined with the features its "type" names; its parameters learn
 // through assignmentManager (may be null). Throws CException on an unknown
 // view or type, bad attributes or a missing parameter.
-ISlider* CreateSlider(const XmlNode* element, const std::string& name, MidiConfigManager* assignmentManager,
-                      DeclarativeUI::SShared& shared);
+ISlider* CreateSlider(const XmlNode* element, const std::string& name,
+                      IMidiAssignmentManager* assignmentManager, DeclarativeUI::SShared& shared);
 
 } // namespace Brenvik::JuceBrenvikLib
