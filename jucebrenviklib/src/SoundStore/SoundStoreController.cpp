@@ -193,10 +193,38 @@ void SoundStoreController::OnTimer(int32_t id)
         mTimers->stopTimer(kCloseTimer);
         CloseStore();
     }
+    else if (id == kRetryTimer)
+    {
+        mTimers->stopTimer(kRetryTimer);
+        if (mPackState == kChecking)
+            DownloadPack(mCurrentPack.productId, mCurrentPack.name, mRetriesLeft);
+    }
+    else if (id == kInstallTimer)
+    {
+        if (!mInstallQueue.empty())
+        {
+            const int32_t productId = mInstallQueue.front();
+            mInstallQueue.pop_front();
+            InstallPack(productId, GetPackName(productId));
+        }
+        if (mInstallQueue.empty())
+            mTimers->stopTimer(kInstallTimer);
+    }
+}
+
+void SoundStoreController::StartTimer(int32_t id, int32_t intervalMs)
+{
+    mTimers->startTimer(id, intervalMs);
+}
+
+bool SoundStoreController::IsTimerRunning(int32_t id) const
+{
+    return mTimers->isTimerRunning(id);
 }
 
 void SoundStoreController::CloseStore()
 {
+    SetPackState(kNoPack);
     mCurrentPack = PackRecord();
     mStoreVisible = false;
     mStoreSearchText.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -35,6 +36,8 @@ public:
     virtual bool IsShowing() const = 0;
     // The pack page's preset rows replace the previous ones.
     virtual void SetResultRows(std::vector<StoreResultListRow> rows) = 0;
+    // A download's progress (0 to 1) for the pack's tiles and page.
+    virtual void SetPackProgress(const std::string& /*packName*/, float /*fraction*/) {}
 };
 
 // The store's private working folder, removed with everything in it when
@@ -64,6 +67,22 @@ public:
     // Timer identifiers.
     static constexpr int32_t kCloseTimer = 1;
     static constexpr int32_t kCloseDelayMs = 20;
+    static constexpr int32_t kRetryTimer = 2;
+    static constexpr int32_t kRetryDelayMs = 500;
+    static constexpr int32_t kInstallTimer = 4;
+    static constexpr int32_t kInstallIntervalMs = 50;
+
+    // The states of the current pack.
+    enum PackState : int32_t
+    {
+        kNoPack = 0,
+        kChecking = 1,
+        kDownloading = 2,
+        kContentPresent = 3,
+        kReady = 7,
+        kInstalled = 8,
+        kIncompleteContent = 9,
+    };
 
     // workingFolderParent holds the working folder ("tmp" of the user's
     // product folder in the plug-in); empty: no working folder.
@@ -151,11 +170,57 @@ public:
     void SetPresetLibraryFolder(std::string folder) { mPresetLibraryFolder = std::move(folder); }
     std::string GetPresetLibraryFolder() const;
 
+    // The current pack's state machine.
+    int32_t GetPackState() const { return mPackState; }
+    void SetPackState(int32_t state);
+    void AdvancePackState();
+    void RefreshCurrentPackStatus();
+    bool IsInstallPending() const { return mInstallPending; }
+    void SetInstallPending(bool pending) { mInstallPending = pending; }
+
+    // ---- Download ----
+    // What hands a request to the pack download service: (product id,
+    // destination folder, part) to accepted.
+    using DownloadStarter = std::function<bool(int32_t, const std::string&, const std::string&)>;
+    void SetDownloadStarter(DownloadStarter starter) { mDownloadStarter = std::move(starter); }
+    void DownloadPack(int32_t productId, const std::string& packName, int32_t retries);
+    void NotifyPackProgress(int32_t productId, float fraction);
+    void SetPackDownloading(int32_t productId, bool downloading);
+    bool IsPackDownloading(int32_t productId) const;
+    // The end of a download the service reports.
+    void DownloadPackContent(int32_t productId, bool success, const std::string& part);
+    bool IsPackContentPresent(const std::string& name) const;
+    // The downloaded descriptor's "is_preview" equals expected.
+    bool CheckDownloadedPreviewFlag(const std::string& name, bool expected) const;
+    // The working folder of the current pack.
+    std::string GetStoreFolder() const;
+    const std::deque<int32_t>& GetInstallQueue() const { return mInstallQueue; }
+    // A pack name that can name a folder: not empty, no "/", no "\\", no
+    // NUL, not "." or "..".
+    static bool IsSafePackName(const std::string& name);
+
+    // ---- Installation ----
+    // True when the pack ended up installed.
+    bool InstallPack(int32_t productId, const std::string& name);
+    void InstallPackByName(const std::string& name) { InstallPack(GetPackProductId(name), name); }
+    void InstallCurrentPack();
+    void AddPackPresetsToDB(int32_t productId, bool fromDownload);
+    // Where the packs' samples go; GetSamplesRootFolder("") unless set.
+    void SetSamplesRootFolder(std::string folder) { mSamplesRoot = std::move(folder); }
+    std::string GetSamplesRoot() const;
+    // The copy of source's entries into destination; false, logged, when one
+    // could not be copied. Links are not followed, and a user's folder is
+    // never replaced by a file.
+    static bool CopyFolderContents(const std::string& source, const std::string& destination);
+    static void RemoveFolder(const std::string& path);
+
     Database* GetStoreDatabase() const;
 
 private:
     class Timers;
     void OnTimer(int32_t id);
+    void StartTimer(int32_t id, int32_t intervalMs);
+    bool IsTimerRunning(int32_t id) const;
     void CloseStore();
 
     IStoreView* mStoreView = nullptr;
@@ -180,6 +245,13 @@ private:
     bool mRefreshing = false;
     std::function<void()> mCatalogueRequest;
     std::string mPresetLibraryFolder;
+    int32_t mPackState = kNoPack;
+    bool mInstallPending = false;
+    std::map<int32_t, bool> mDownloadMarks;
+    int32_t mRetriesLeft = 1;
+    std::deque<int32_t> mInstallQueue;
+    DownloadStarter mDownloadStarter;
+    std::string mSamplesRoot;
     std::unique_ptr<Timers> mTimers;
 };
 
