@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -272,6 +273,144 @@ TEST(PackDownloadServiceTest, BadRequestsAreLoggedAndNeverSent)
     // A completion the store never asked for changes nothing.
     rig.store->DownloadPackContent(8, true, "");
     EXPECT_TRUE(rig.store->GetInstallQueue().empty());
+}
+
+class StateRecordingView : public IStoreView
+{
+public:
+    void EmitStoreSignal(const std::string& name, int32_t value) override
+    {
+        signals.push_back(name + "=" + std::to_string(value));
+    }
+    void EmitStoreTextSignal(const std::string&, const std::string&) override {}
+    void SetNoResults(bool, const std::string&) override {}
+    void UpdateNewPackCounts() override {}
+    bool IsShowing() const override { return true; }
+    void SetResultRows(std::vector<StoreResultListRow> list) override { rows = std::move(list); }
+    void SelectResultRow(int32_t row) override { selected.push_back(row); }
+    std::vector<std::string> signals;
+    std::vector<StoreResultListRow> rows;
+    std::vector<int32_t> selected;
+};
+
+TEST(SoundStorePackStateTest, AChosenPackDownloadsInstallsFromItsPageAndPreviewsTheRowStayedOn)
+{
+    InstallRig rig;
+    StateRecordingView view;
+    rig.store->SetStoreView(&view);
+    rig.AddPack(5, "Pack A");
+    ServePack(rig.server, 5, ZipBytes(rig.folder, rig.PackMembers("Pack A")));
+    std::vector<std::pair<std::string, int32_t>> loads;
+    rig.store->SetPresetLoader(
+        [&loads](int32_t, int32_t, const std::string& path, int32_t flags)
+        {
+            loads.emplace_back(path, flags);
+            return true;
+        });
+
+    rig.store->GetBankList().SelectItem("Pack A", false, true, false);
+    EXPECT_EQ(rig.store->GetCurrentPack().productId, 5);
+    EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kDownloading);
+    EXPECT_EQ(view.signals.back(), "PackDownloading=1");
+    ASSERT_TRUE(PumpUntil([&rig] { return rig.store->GetPackState() == SoundStoreController::kReady; }))
+        << "the download never ended";
+    EXPECT_FALSE(rig.store->IsPackInstalled("Pack A"));
+    EXPECT_EQ(rig.store->GetTileStatuses().at(5), kTileStatusNotInstalled);
+
+    rig.store->HandlePackPageAction();
+    EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kInstalled);
+    EXPECT_TRUE(rig.store->IsPackInstalled("Pack A"));
+    EXPECT_EQ(rig.store->GetTileStatuses().at(5), kTileStatusInstalled);
+
+    // The pack page lists the pack's presets; the row stayed on loads.
+    ASSERT_EQ(view.rows.size(), 2u);
+    for (int i = 0; i < 3; ++i)
+        rig.store->SelectNext(true);
+    EXPECT_EQ(view.selected, (std::vector<int32_t>{0, 1}));
+    ASSERT_TRUE(PumpUntil([&loads] { return !loads.empty(); })) << "the previewed preset never loaded";
+    EXPECT_EQ(loads, (std::vector<std::pair<std::string, int32_t>>{{view.rows[1].filePath, 3}}));
+    rig.store->SelectPrevious(true);
+    rig.store->SelectPrevious(true);
+    EXPECT_EQ(rig.store->GetResultRow(), 0);
+
+    // Chosen again once installed, it reaches its installed state at once.
+    int requests = 0;
+    rig.store->SetDownloadStarter(
+        [&requests](int32_t, const std::string&, const std::string&)
+        {
+            ++requests;
+            return true;
+        });
+    rig.store->GetBankList().ClearSelection(true);
+    EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kNoPack);
+    rig.store->GetBankList().SelectItem("Pack A", false, true, false);
+    EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kInstalled);
+    EXPECT_EQ(requests, 0);
+}
+
+TEST(SoundStorePackStateTest, ARefusedRequestIsRetriedOnce)
+{
+    InstallRig rig;
+    rig.AddPack(5, "Pack A");
+    int requests = 0;
+    rig.store->SetDownloadStarter(
+        [&requests](int32_t, const std::string&, const std::string&)
+        {
+            ++requests;
+            return false;
+        });
+    rig.store->GetBankList().SelectItem("Pack A", false, true, false);
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(rig.store->IsPackDownloading(5));
+    ASSERT_TRUE(PumpUntil([&rig] { return !rig.store->IsPackDownloading(5); })) << "the retry never gave up";
+    EXPECT_EQ(requests, 2);
+    EXPECT_FALSE(rig.store->IsTimerRunning(SoundStoreController::kRetryTimer));
+    EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kChecking);
+}
+
+TEST(SoundStorePackStateTest, BackgroundDownloadsAreQueuedAndInstalledInTurn)
+{
+    InstallRig rig;
+    std::vector<PackRecord> records;
+    for (const auto& [id, name] :
+         std::vector<std::pair<int32_t, std::string>>{{1, "One"}, {2, "Two"}, {3, "Three"}})
+    {
+        PackRecord pack;
+        pack.productId = id;
+        pack.name = name;
+        pack.hash = id;
+        pack.hashComputed = true;
+        records.push_back(std::move(pack));
+    }
+    rig.store->UpdateCatalogue(records);
+    rig.store->SetStoreVisible(true);
+    rig.store->SetDownloadStarter([](int32_t, const std::string&, const std::string&) { return true; });
+    const std::string temporary = rig.store->GetTemporaryDirectoryPath();
+    for (const std::string name : {"One", "Two", "Three"})
+    {
+        for (const auto& [member, bytes] : rig.PackMembers(name))
+        {
+            fs::create_directories(fs::path(temporary + "/" + name + "/" + member).parent_path());
+            std::ofstream(temporary + "/" + name + "/" + member, std::ios::binary) << bytes;
+        }
+    }
+    rig.store->DownloadPack(1, "One", 1);
+    rig.store->DownloadPack(2, "Two", 1);
+    rig.store->DownloadPack(3, "Three", 1);
+    rig.store->DownloadPackContent(2, true, "samples");
+    rig.store->DownloadPackContent(1, true, "");
+    rig.store->DownloadPackContent(3, true, "presets");
+    EXPECT_EQ(rig.store->GetInstallQueue(), (std::deque<int32_t>{2, 1}));
+    EXPECT_EQ(ReadBytes(temporary + "/Three/Presets/Three.json"),
+              "{\"is_preview\":true,\"version\":\"1.2\"}");
+    EXPECT_EQ(ReadBytes(temporary + "/Two/Presets/Two.json"), "{\"is_preview\":false,\"version\":\"1.2\"}");
+
+    // One pack a tick, in the order their downloads ended.
+    ASSERT_TRUE(PumpUntil([&rig] { return rig.store->IsPackInstalled("Two"); })) << "Two never installed";
+    EXPECT_FALSE(rig.store->IsPackInstalled("One"));
+    ASSERT_TRUE(PumpUntil([&rig] { return rig.store->IsPackInstalled("One"); })) << "One never installed";
+    EXPECT_FALSE(rig.store->IsTimerRunning(SoundStoreController::kInstallTimer));
+    EXPECT_FALSE(rig.store->IsPackInstalled("Three"));
 }
 
 } // namespace

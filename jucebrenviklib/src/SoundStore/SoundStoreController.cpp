@@ -118,6 +118,10 @@ SoundStoreController::SoundStoreController(std::string databasePath, WrapperLib:
 
 SoundStoreController::~SoundStoreController()
 {
+    // The view may be gone already; what the population still reports goes
+    // nowhere.
+    mStoreView = nullptr;
+    mDestroying = true;
     mTimers.reset();
     // The population may still read the store tables.
     WaitForPopulation();
@@ -199,6 +203,21 @@ void SoundStoreController::OnTimer(int32_t id)
         if (mPackState == kChecking)
             DownloadPack(mCurrentPack.productId, mCurrentPack.name, mRetriesLeft);
     }
+    else if (id == kPreviewTimer)
+    {
+        mTimers->stopTimer(kPreviewTimer);
+        if (mResultRow >= 0 && mResultRow < static_cast<int32_t>(mResultRows.size()) &&
+            !mResultRows[static_cast<size_t>(mResultRow)].filePath.empty())
+        {
+            const std::string path = mResultRows[static_cast<size_t>(mResultRow)].filePath;
+            if (mStoreView != nullptr)
+                mStoreView->SelectResultRow(mResultRow);
+            if (mPresetLoader)
+                mPresetLoader(0, 0, path, 3);
+            else
+                LoadPresetFromPath(0, 0, path, 3);
+        }
+    }
     else if (id == kInstallTimer)
     {
         if (!mInstallQueue.empty())
@@ -222,12 +241,22 @@ bool SoundStoreController::IsTimerRunning(int32_t id) const
     return mTimers->isTimerRunning(id);
 }
 
+void SoundStoreController::StopTimer(int32_t id)
+{
+    mTimers->stopTimer(id);
+}
+
 void SoundStoreController::CloseStore()
 {
     SetPackState(kNoPack);
     mCurrentPack = PackRecord();
     mStoreVisible = false;
     mStoreSearchText.clear();
+    if (mSelectionList != nullptr && !mSelectionList->GetSelection().empty())
+        mSelectionList->ClearSelection(true);
+    if (GetModel() != nullptr)
+        FilterPresetList(true, true);
+    mRestorePreset.clear();
     SetPacksNewFlag(0);
 }
 

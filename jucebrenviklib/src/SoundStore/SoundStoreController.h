@@ -38,6 +38,11 @@ public:
     virtual void SetResultRows(std::vector<StoreResultListRow> rows) = 0;
     // A download's progress (0 to 1) for the pack's tiles and page.
     virtual void SetPackProgress(const std::string& /*packName*/, float /*fraction*/) {}
+    // The pack page shows the current pack again, with its first preset.
+    virtual void RefreshPackPage() {}
+    // Row of the pack page's presets becomes the selected one; its comment
+    // is shown.
+    virtual void SelectResultRow(int32_t /*row*/) {}
 };
 
 // The store's private working folder, removed with everything in it when
@@ -71,6 +76,8 @@ public:
     static constexpr int32_t kRetryDelayMs = 500;
     static constexpr int32_t kInstallTimer = 4;
     static constexpr int32_t kInstallIntervalMs = 50;
+    static constexpr int32_t kPreviewTimer = 5;
+    static constexpr int32_t kPreviewDelayMs = 1000;
 
     // The states of the current pack.
     enum PackState : int32_t
@@ -159,7 +166,7 @@ public:
     // ---- Pack state ----
     void SetPackTileStatus(int32_t productId, int32_t code);
     const std::map<int32_t, int32_t>& GetTileStatuses() const { return mTileStatuses; }
-    // Empty for an unknown id; 0 for an unknown name.
+    // Empty for an unknown id; -1 for an unknown name; both logged.
     std::string GetPackName(int32_t productId) const;
     int32_t GetPackProductId(const std::string& name) const;
     // The pack's descriptor is in the preset library and some of its presets
@@ -177,6 +184,28 @@ public:
     void RefreshCurrentPackStatus();
     bool IsInstallPending() const { return mInstallPending; }
     void SetInstallPending(bool pending) { mInstallPending = pending; }
+
+    // ---- Selection, preview and timers ----
+    // A store list's selection chooses the current pack; a genre filter's
+    // refreshes the lists; the browser's own lists filter as the base does.
+    void OnFiltersChanged(SmartFilledController* changed) override;
+    void OnDatabaseUpdated() override;
+    // In the store: steps through the pack page's presets; the row the user
+    // stays on loads a second later.
+    void SelectPrevious(bool stepPresets) override;
+    void SelectNext(bool stepPresets) override;
+    int32_t GetResultRow() const { return mResultRow; }
+    const std::vector<StoreResultListRow>& GetResultRows() const { return mResultRows; }
+    // The current pack's first demo song goes to the preview player.
+    void LoadPackDemoSong();
+    const std::string& GetDemoSongUrl() const { return mDemoSongUrl; }
+    std::string GetPresetComment(const std::string& path);
+    bool IsTimerRunning(int32_t id) const;
+    // The store result list's row load; (origin, part, path, flags).
+    using PresetLoader = std::function<bool(int32_t, int32_t, const std::string&, int32_t)>;
+    void SetPresetLoader(PresetLoader loader) { mPresetLoader = std::move(loader); }
+    void HandlePackPageAction();
+    void HandlePackAction(const std::string& name);
 
     // ---- Download ----
     // What hands a request to the pack download service: (product id,
@@ -220,7 +249,10 @@ private:
     class Timers;
     void OnTimer(int32_t id);
     void StartTimer(int32_t id, int32_t intervalMs);
-    bool IsTimerRunning(int32_t id) const;
+    void StopTimer(int32_t id);
+    void ChoosePack(PurchasablePacksController& list);
+    void StepResultRow(int32_t step);
+    void SetResultRows(std::vector<StoreResultListRow> rows);
     void CloseStore();
 
     IStoreView* mStoreView = nullptr;
@@ -252,6 +284,11 @@ private:
     std::deque<int32_t> mInstallQueue;
     DownloadStarter mDownloadStarter;
     std::string mSamplesRoot;
+    std::vector<StoreResultListRow> mResultRows;
+    int32_t mResultRow = -1;
+    std::string mDemoSongUrl;
+    PresetLoader mPresetLoader;
+    bool mDestroying = false;
     std::unique_ptr<Timers> mTimers;
 };
 

@@ -435,6 +435,12 @@ void SoundStoreController::AddPackPresetsToDB(int32_t productId, bool fromDownlo
         for (const fs::directory_entry& entry : fs::directory_iterator(folder))
             if (fs::is_directory(entry.symlink_status()))
                 ProcessPresetsFiles(*model, entry.path().string(), known, {}, false);
+        // The pack's presets belong to its product: the pack page lists them.
+        if (Database* database = GetStoreDatabase(); database != nullptr && !name.empty())
+            database->execute(
+                "INSERT OR IGNORE INTO Preset_ProductIds (preset_key, product_id) SELECT pi.key_id, ? FROM "
+                "Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = ?",
+                {static_cast<int64_t>(productId), name});
     }
     catch (const fs::filesystem_error& error)
     {

@@ -200,9 +200,7 @@ void SoundStoreController::UpdatePackStatus(int32_t productId)
     if (productId != 0 && productId == mCurrentPack.productId)
     {
         // The current pack's status follows its state.
-        SetPackTileStatus(productId, mCurrentPack.state == 8 && IsPackInstalled(mCurrentPack.name)
-                                         ? kTileStatusInstalled
-                                         : kTileStatusNotInstalled);
+        RefreshCurrentPackStatus();
         return;
     }
     SetPackTileStatus(productId, IsPackInstalled(GetPackName(productId)) ? kTileStatusInstalled
@@ -226,15 +224,14 @@ void SoundStoreController::RefreshStorePresetList()
     if (IsDatabasePopulating())
         return;
     Database* database = GetStoreDatabase();
-    if (mBankList.GetSelection().empty() || database == nullptr)
+    if (mSelectionList == nullptr || mSelectionList->GetSelection().empty() || database == nullptr)
     {
-        if (mStoreView != nullptr)
-            mStoreView->SetResultRows({});
+        SetResultRows({});
         return;
     }
     std::string joins;
     SqlFragment condition;
-    mBankList.GetCondition(" OR ", condition, joins);
+    mSelectionList->GetCondition(" OR ", condition, joins);
     SqlFragment where;
     AppendStoreCondition(where, condition);
     SqlFragment hidden;
@@ -243,12 +240,12 @@ void SoundStoreController::RefreshStorePresetList()
     static const char* const kSortColumns[] = {"pi.name", "sd.name", "i.name", "t.name"};
     const std::string order =
         std::string(" ORDER BY ") + kSortColumns[mSortColumn] + (mSortAscending ? " ASC" : " DESC");
-    const std::string statement =
-        PresetQueryHead() + kPresetQueryFrom + PresetListJoins(kInstrumentId) + joins + where.text + order;
+    const std::string statement = PresetQueryHead() + kPresetQueryFrom + PresetListJoins(kInstrumentId) +
+                                  " LEFT OUTER JOIN Booleans is_allowed ON is_allowed.value = 1 " + joins +
+                                  where.text + order;
     std::vector<StoreResultListRow> rows;
     database->executeRows(statement, where.values, ReadStorePresetRow, &rows);
-    if (mStoreView != nullptr)
-        mStoreView->SetResultRows(std::move(rows));
+    SetResultRows(std::move(rows));
 }
 
 void SoundStoreController::HandlePackEvent(const std::string& packName)
@@ -327,16 +324,32 @@ void SoundStoreController::SetPackTileStatus(int32_t productId, int32_t code)
 
 std::string SoundStoreController::GetPackName(int32_t productId) const
 {
+    if (mRefreshing)
+    {
+        BRENVIK_LOG("database", kLogWarning, "GetPackName called during update for productid ", productId);
+        return {};
+    }
     for (const auto& [name, info] : mShortInfos)
         if (info.productId == productId)
             return name;
+    BRENVIK_LOG("soundstore", kLogError, "[GetPackName] Cannot find pack ", productId);
     return {};
 }
 
 int32_t SoundStoreController::GetPackProductId(const std::string& name) const
 {
+    if (mRefreshing)
+    {
+        BRENVIK_LOG("database", kLogWarning, "GetPackProductId during update for pack ", name);
+        return -1;
+    }
     const auto found = mShortInfos.find(name);
-    return found != mShortInfos.end() ? found->second.productId : 0;
+    if (found == mShortInfos.end())
+    {
+        BRENVIK_LOG("soundstore", kLogError, "[GetPackProductId] Cannot find pack ", name);
+        return -1;
+    }
+    return found->second.productId;
 }
 
 std::string SoundStoreController::GetPresetLibraryFolder() const
