@@ -172,4 +172,26 @@ void BaseController::CreateBrowserController(const std::string& databasePath,
                                                   0);
 }
 
+void BaseController::NotifyPackDownloadProgress(int32_t productId, float progress)
+{
+    auto* store =
+        mPresetManager != nullptr
+            ? dynamic_cast<JuceBrenvikLib::SoundStoreController*>(mPresetManager->GetBrowserController())
+            : nullptr;
+    if (store != nullptr)
+        store->NotifyPackProgress(productId, progress);
+}
+
+void BaseController::NotifyPackDownloadCompleted(int32_t productId, bool success, const std::string& part)
+{
+    if (productId == 0)
+        return;
+    auto* store =
+        mPresetManager != nullptr
+            ? dynamic_cast<JuceBrenvikLib::SoundStoreController*>(mPresetManager->GetBrowserController())
+            : nullptr;
+    if (store != nullptr)
+        store->DownloadPackContent(productId, success, part);
+}
+
 } // namespace Brenvik::WrapperLib
