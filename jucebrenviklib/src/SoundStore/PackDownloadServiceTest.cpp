@@ -16,12 +16,8 @@
 #include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/SoundStore/SoundStoreController.h"
 #include "jucebrenviklib/src/SoundStore/fixtures/LocalHttpServer.h"
+#include "jucebrenviklib/src/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/UserPresets/fixtures/ArchiveWriter.h"
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -31,6 +27,7 @@ namespace
 namespace fs = std::filesystem;
 using testing::LocalHttpServer;
 using testing::LogCapture;
+using testing::PumpMessagesUntil;
 using testing::RunSqliteShell;
 using testing::SystemSqliteLibrary;
 using testing::TempFolder;
@@ -85,19 +82,6 @@ void ServePack(LocalHttpServer& server, int32_t productId, const std::string& ar
 void ServePack(LocalHttpServer& server, int32_t productId, const std::string& archive)
 {
     ServePack(server, productId, archive, archive);
-}
-
-bool PumpUntil(const std::function<bool()>& done)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
-            std::this_thread::yield();
-    }
-    return true;
 }
 
 // Names what is left in folder, recursively.
@@ -192,18 +176,23 @@ struct InstallRig
         // The service's threads end before the store they report to.
         service.reset();
     }
-    void AddPack(int32_t id, const std::string& name)
+    // The catalogue of these packs, and the store shown.
+    void AddPacks(const std::vector<std::pair<int32_t, std::string>>& packs)
     {
         std::vector<PackRecord> records;
-        PackRecord pack;
-        pack.productId = id;
-        pack.name = name;
-        pack.hash = id;
-        pack.hashComputed = true;
-        records.push_back(std::move(pack));
+        for (const auto& [id, name] : packs)
+        {
+            PackRecord pack;
+            pack.productId = id;
+            pack.name = name;
+            pack.hash = id;
+            pack.hashComputed = true;
+            records.push_back(std::move(pack));
+        }
         store->UpdateCatalogue(records);
         store->SetStoreVisible(true);
     }
+    void AddPack(int32_t id, const std::string& name) { AddPacks({{id, name}}); }
     Members PackMembers(const std::string& name)
     {
         return {{"Presets/Morv V/Factory/" + name + "/Lead.preset", PresetBytes(folder, "Lead", name)},
@@ -224,7 +213,7 @@ TEST(PackDownloadServiceTest, ADownloadedPackIsInstalledIntoTheLibraryAndTheData
     EXPECT_FALSE(rig.store->IsPackInstalled("Pack A"));
     EXPECT_FALSE(rig.store->InstallPack(5, "Pack A"));
     EXPECT_TRUE(rig.store->IsPackDownloading(5));
-    ASSERT_TRUE(PumpUntil([&rig] { return rig.store->IsPackInstalled("Pack A"); }))
+    ASSERT_TRUE(PumpMessagesUntil([&rig] { return rig.store->IsPackInstalled("Pack A"); }))
         << "the pack never installed";
 
     EXPECT_TRUE(fs::is_regular_file(rig.library + "/Morv V/Factory/Pack A/Lead.preset"));
@@ -252,7 +241,8 @@ TEST(PackDownloadServiceTest, AFailedDownloadInstallsNothingAndOffersTheDownload
     ServePack(rig.server, 6, ZipBytes(rig.folder, members));
     LogCapture log({"timing"});
     rig.store->InstallPack(6, "Pack B");
-    ASSERT_TRUE(PumpUntil([&rig] { return !rig.store->IsPackDownloading(6); })) << "the download never ended";
+    ASSERT_TRUE(PumpMessagesUntil([&rig] { return !rig.store->IsPackDownloading(6); }))
+        << "the download never ended";
     EXPECT_EQ(log.Matching("[SoundStore] Download full for pack Pack B NOK").size(), 1u);
     EXPECT_FALSE(rig.store->IsPackInstalled("Pack B"));
     EXPECT_FALSE(fs::exists(rig.library + "/Morv V"));
@@ -312,7 +302,8 @@ TEST(SoundStorePackStateTest, AChosenPackDownloadsInstallsFromItsPageAndPreviews
     EXPECT_EQ(rig.store->GetCurrentPack().productId, 5);
     EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kDownloading);
     EXPECT_EQ(view.signals.back(), "PackDownloading=1");
-    ASSERT_TRUE(PumpUntil([&rig] { return rig.store->GetPackState() == SoundStoreController::kReady; }))
+    ASSERT_TRUE(
+        PumpMessagesUntil([&rig] { return rig.store->GetPackState() == SoundStoreController::kReady; }))
         << "the download never ended";
     EXPECT_FALSE(rig.store->IsPackInstalled("Pack A"));
     EXPECT_EQ(rig.store->GetTileStatuses().at(5), kTileStatusNotInstalled);
@@ -327,7 +318,8 @@ TEST(SoundStorePackStateTest, AChosenPackDownloadsInstallsFromItsPageAndPreviews
     for (int i = 0; i < 3; ++i)
         rig.store->SelectNext(true);
     EXPECT_EQ(view.selected, (std::vector<int32_t>{0, 1}));
-    ASSERT_TRUE(PumpUntil([&loads] { return !loads.empty(); })) << "the previewed preset never loaded";
+    ASSERT_TRUE(PumpMessagesUntil([&loads] { return !loads.empty(); }))
+        << "the previewed preset never loaded";
     EXPECT_EQ(loads, (std::vector<std::pair<std::string, int32_t>>{{view.rows[1].filePath, 3}}));
     rig.store->SelectPrevious(true);
     rig.store->SelectPrevious(true);
@@ -362,7 +354,8 @@ TEST(SoundStorePackStateTest, ARefusedRequestIsRetriedOnce)
     rig.store->GetBankList().SelectItem("Pack A", false, true, false);
     EXPECT_EQ(requests, 1);
     EXPECT_TRUE(rig.store->IsPackDownloading(5));
-    ASSERT_TRUE(PumpUntil([&rig] { return !rig.store->IsPackDownloading(5); })) << "the retry never gave up";
+    ASSERT_TRUE(PumpMessagesUntil([&rig] { return !rig.store->IsPackDownloading(5); }))
+        << "the retry never gave up";
     EXPECT_EQ(requests, 2);
     EXPECT_FALSE(rig.store->IsTimerRunning(SoundStoreController::kRetryTimer));
     EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kChecking);
@@ -371,19 +364,7 @@ TEST(SoundStorePackStateTest, ARefusedRequestIsRetriedOnce)
 TEST(SoundStorePackStateTest, BackgroundDownloadsAreQueuedAndInstalledInTurn)
 {
     InstallRig rig;
-    std::vector<PackRecord> records;
-    for (const auto& [id, name] :
-         std::vector<std::pair<int32_t, std::string>>{{1, "One"}, {2, "Two"}, {3, "Three"}})
-    {
-        PackRecord pack;
-        pack.productId = id;
-        pack.name = name;
-        pack.hash = id;
-        pack.hashComputed = true;
-        records.push_back(std::move(pack));
-    }
-    rig.store->UpdateCatalogue(records);
-    rig.store->SetStoreVisible(true);
+    rig.AddPacks({{1, "One"}, {2, "Two"}, {3, "Three"}});
     rig.store->SetDownloadStarter([](int32_t, const std::string&, const std::string&) { return true; });
     const std::string temporary = rig.store->GetTemporaryDirectoryPath();
     for (const std::string name : {"One", "Two", "Three"})
@@ -406,9 +387,11 @@ TEST(SoundStorePackStateTest, BackgroundDownloadsAreQueuedAndInstalledInTurn)
     EXPECT_EQ(ReadBytes(temporary + "/Two/Presets/Two.json"), "{\"is_preview\":false,\"version\":\"1.2\"}");
 
     // One pack a tick, in the order their downloads ended.
-    ASSERT_TRUE(PumpUntil([&rig] { return rig.store->IsPackInstalled("Two"); })) << "Two never installed";
+    ASSERT_TRUE(PumpMessagesUntil([&rig] { return rig.store->IsPackInstalled("Two"); }))
+        << "Two never installed";
     EXPECT_FALSE(rig.store->IsPackInstalled("One"));
-    ASSERT_TRUE(PumpUntil([&rig] { return rig.store->IsPackInstalled("One"); })) << "One never installed";
+    ASSERT_TRUE(PumpMessagesUntil([&rig] { return rig.store->IsPackInstalled("One"); }))
+        << "One never installed";
     EXPECT_FALSE(rig.store->IsTimerRunning(SoundStoreController::kInstallTimer));
     EXPECT_FALSE(rig.store->IsPackInstalled("Three"));
 }

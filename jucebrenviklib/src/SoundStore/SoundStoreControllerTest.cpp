@@ -10,11 +10,7 @@
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
+#include "jucebrenviklib/src/SoundStore/fixtures/MessagePump.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -22,6 +18,7 @@ namespace
 {
 
 using testing::LogCapture;
+using testing::PumpMessagesUntil;
 using testing::RunSqliteShell;
 using testing::SystemSqliteLibrary;
 using testing::TempFolder;
@@ -89,19 +86,6 @@ struct StoreRig
         store->Initialize(false, false, false);
     }
     std::string Query(const std::string& sql) const { return RunSqliteShell(path, sql); }
-    // Pumps the message loop until done holds; false after the bound.
-    static bool PumpUntil(const std::function<bool()>& done)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done())
-        {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            if (!juce::dispatchNextMessageOnSystemQueue(true))
-                std::this_thread::yield();
-        }
-        return true;
-    }
     // Genre "A" with "A1", "A2"; "B" with "B1"; pack 1 in A1, pack 2 in B1.
     void AddGenres()
     {
@@ -137,7 +121,7 @@ TEST(SoundStoreControllerTest, TheFirstShowMakesTheWorkingFolderAndAsksForTheCat
     rig.store->SetStoreVisible(true);
     EXPECT_EQ(rig.store->GetStoreSearchText(), "abc");
     rig.store->SetStoreVisible(false);
-    ASSERT_TRUE(StoreRig::PumpUntil([&rig] { return !rig.store->IsStoreVisible(); }))
+    ASSERT_TRUE(PumpMessagesUntil([&rig] { return !rig.store->IsStoreVisible(); }))
         << "the store never closed";
     EXPECT_EQ(rig.store->GetStoreSearchText(), "");
 

@@ -61,6 +61,20 @@ SqlFragment JoinConditions(const SqlFragment& first, const SqlFragment& second)
     return joined;
 }
 
+// The genre lists' query up to its inner query's end: the packs under the
+// store's search, kept to the store's instrument as the pack lists are.
+SqlFragment GenreListHead(const std::string& joins, const SqlFragment& where, const std::string& alias,
+                          const std::string& extraSelect, const SqlFragment& prefix)
+{
+    SqlFragment query = prefix;
+    query.text += "SELECT DISTINCT " + alias + ".name FROM (SELECT pp.product_id " + extraSelect +
+                  " FROM Purchasable_Packs pp " + joins;
+    AppendStoreFragment(query, where);
+    query.text += (where.text.empty() ? " WHERE " : " AND ") + std::string("pp.instrument_id = ?");
+    query.values.emplace_back(static_cast<int64_t>(SoundStoreController::kInstrumentId));
+    return query;
+}
+
 } // namespace
 
 void PurchasablePacksController::Setup(const FilterListDescription& setup, PresetBrowserController* browser)
@@ -165,13 +179,7 @@ SqlFragment FilterGenresController::BuildQuery(const std::string& joins, const S
                                                const std::string& alias, const std::string& extraSelect,
                                                const SqlFragment& prefix)
 {
-    // The inner query keeps to the store's instrument, as the pack lists do.
-    SqlFragment query = prefix;
-    query.text += "SELECT DISTINCT " + alias + ".name FROM (SELECT pp.product_id " + extraSelect +
-                  " FROM Purchasable_Packs pp " + joins;
-    AppendStoreFragment(query, where);
-    query.text += (where.text.empty() ? " WHERE " : " AND ") + std::string("pp.instrument_id = ?");
-    query.values.emplace_back(static_cast<int64_t>(SoundStoreController::kInstrumentId));
+    SqlFragment query = GenreListHead(joins, where, alias, extraSelect, prefix);
     query.text +=
         ") AS res JOIN Purchasable_Packs_SubGenres ppg ON res.product_id = ppg.product_id JOIN SubGenres sg "
         "ON sg.key_id = ppg.subgenre_id JOIN Genres " +
@@ -232,12 +240,7 @@ SqlFragment FilterSubgenresController::BuildQuery(const std::string& joins, cons
                                                   const std::string& alias, const std::string& extraSelect,
                                                   const SqlFragment& prefix)
 {
-    SqlFragment query = prefix;
-    query.text += "SELECT DISTINCT " + alias + ".name FROM (SELECT pp.product_id " + extraSelect +
-                  " FROM Purchasable_Packs pp " + joins;
-    AppendStoreFragment(query, where);
-    query.text += (where.text.empty() ? " WHERE " : " AND ") + std::string("pp.instrument_id = ?");
-    query.values.emplace_back(static_cast<int64_t>(SoundStoreController::kInstrumentId));
+    SqlFragment query = GenreListHead(joins, where, alias, extraSelect, prefix);
     query.text +=
         ") AS res JOIN Purchasable_Packs_SubGenres ppg ON res.product_id = ppg.product_id JOIN SubGenres " +
         alias + " ON sg.key_id = ppg.subgenre_id JOIN Genres g ON g.key_id = " + alias + ".genre_id ";
