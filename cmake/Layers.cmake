@@ -122,6 +122,8 @@ function(morv_add_layer_libraries)
   target_include_directories(morv_midi_ports PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(morv_midi_ports PRIVATE basictools morv_juce_midi)
   target_link_libraries(morv_core PRIVATE morv_midi_ports)
+  # The store checks downloaded packs' MD5 digests with nettle.
+  target_link_libraries(morv_core PUBLIC nettle)
   add_library(morv_toolkit STATIC ${sources_toolkit})
   # Only the FFT layer includes the DSP module: its switches stay off the
   # other units, whose compiled objects the cache keeps.

@@ -7,20 +7,10 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-namespace
-{
-
-const char* const kListAllowedJoin = " LEFT OUTER JOIN Booleans is_allowed ON is_allowed.value = 1 ";
-const char* const kListMetadataJoin =
-    " LEFT OUTER JOIN Preset_Metadata metadata ON metadata.preset_key = pi.key_id ";
-const char* const kListTagJoins =
-    " LEFT JOIN Preset_Tags_V2 pt ON pt.preset_key = pi.key_id LEFT JOIN Tags_V2 tags "
-    "ON tags.key_id = pt.tag_key ";
-
 // A preset saved without type or designer has key 0 there, which no row
 // answers: those joins keep it listed. A featured file may name a preset
 // twice: it is listed once, at its first place.
-std::string ListJoins(int32_t productInstrumentKey)
+std::string PresetListJoins(int32_t productInstrumentKey)
 {
     return "LEFT JOIN Types_V2 t ON t.key_id = pi.type_v2 LEFT OUTER JOIN Subtypes_V2 st ON st.key_id = "
            "pi.subtype_v2 INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Packs p ON "
@@ -34,6 +24,16 @@ std::string ListJoins(int32_t productInstrumentKey)
            "MAX(featured_idx) AS featured_idx FROM Featured WHERE instrument_key = " +
            std::to_string(productInstrumentKey) + " GROUP BY preset_key) f ON f.preset_key = pi.key_id";
 }
+
+namespace
+{
+
+const char* const kListAllowedJoin = " LEFT OUTER JOIN Booleans is_allowed ON is_allowed.value = 1 ";
+const char* const kListMetadataJoin =
+    " LEFT OUTER JOIN Preset_Metadata metadata ON metadata.preset_key = pi.key_id ";
+const char* const kListTagJoins =
+    " LEFT JOIN Preset_Tags_V2 pt ON pt.preset_key = pi.key_id LEFT JOIN Tags_V2 tags "
+    "ON tags.key_id = pt.tag_key ";
 
 void AppendValues(SqlValues& values, const SqlValues& more)
 {
@@ -136,7 +136,7 @@ PresetListQuery BuildPresetListQuery(const PresetListQueryInput& input, const Pr
     // Leaving DISTINCT out spares comparing every wide row.
     // The metadata join meets a preset once per metadata row.
     const SqlFragment head = BuildSearchQueryHead(input.searchText, !filters.joins.empty() || byMetadata);
-    const std::string joins = ListJoins(input.productInstrumentKey);
+    const std::string joins = PresetListJoins(input.productInstrumentKey);
 
     PresetListQuery query;
     query.statement.text = instruments.prefix.text + head.text + joins + extraJoins + where.text + orderBy +

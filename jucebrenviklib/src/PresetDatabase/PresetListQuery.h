@@ -58,6 +58,10 @@ struct PresetFilterConditions
 // presets that carry every one of names.
 void AddCharacteristicsCondition(PresetFilterConditions& filters, const std::set<std::string>& names);
 
+// The joins of the preset list's columns, ending with the featured join on
+// the product's instrument.
+std::string PresetListJoins(int32_t productInstrumentKey);
+
 struct PresetListQueryInput
 {
     std::string searchText;

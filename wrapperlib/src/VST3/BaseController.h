@@ -286,6 +286,10 @@ public:
     static std::string GetBundledPresetsFolder();
     void CreateBrowserController(const std::string& databasePath, const std::vector<std::string>& names,
                                  bool store);
+    // The pack download service's reports, on the message thread: they
+    // reach the browser when it is the store's. Product id 0 is no pack.
+    void NotifyPackDownloadProgress(int32_t productId, float progress);
+    void NotifyPackDownloadCompleted(int32_t productId, bool success, const std::string& part);
 
     // The engine host: busses, queues, slot manager and engines.
     bool InitProcessing();

@@ -7,6 +7,7 @@
 #include "basictools/xml/XMLFile.h"
 #include "basictools/xml/XMLUtils.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetDatabaseMigration.h"
+#include "jucebrenviklib/src/SoundStore/SoundStoreController.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -140,15 +141,19 @@ void BaseController::ConfigurePresetDatabase()
     mPresetManager->GetBrowserController()->SetDatabaseExisted(existed);
 }
 
-void BaseController::CreateBrowserController(const std::string& databasePath, const std::vector<std::string>& names,
-                                             bool)
+void BaseController::CreateBrowserController(const std::string& databasePath,
+                                             const std::vector<std::string>& names, bool store)
 {
     if (mPresetManager == nullptr)
         return;
-    // The store-enabled browser is not part of this product; both kinds are
-    // the plain browser until the store exists.
-    auto controller =
-        std::make_unique<JuceBrenvikLib::PresetBrowserController>(databasePath, mPresetManager.get(), names);
+    std::unique_ptr<JuceBrenvikLib::PresetBrowserController> controller;
+    if (store)
+        controller = std::make_unique<JuceBrenvikLib::SoundStoreController>(
+            databasePath, mPresetManager.get(), names, std::string(),
+            JuceBrenvikLib::SoundStoreController::DefaultWorkingFolderParent());
+    else
+        controller = std::make_unique<JuceBrenvikLib::PresetBrowserController>(databasePath,
+                                                                               mPresetManager.get(), names);
     // The factory bank ships with the bundle: the browser lists it from there
     // unless a machine-wide presets root holds the product's presets.
     std::string factoryRoot = mPresetManager->GetPresetsRootFolder();
@@ -165,6 +170,28 @@ void BaseController::CreateBrowserController(const std::string& databasePath, co
     mPresetManager->SetBrowserController(std::move(controller));
     mPresetManager->GetBrowserController()->Start(1, !Resources::IsWrapperTestRun() && !Resources::IsUiLibraryTestRun(),
                                                   0);
+}
+
+void BaseController::NotifyPackDownloadProgress(int32_t productId, float progress)
+{
+    auto* store =
+        mPresetManager != nullptr
+            ? dynamic_cast<JuceBrenvikLib::SoundStoreController*>(mPresetManager->GetBrowserController())
+            : nullptr;
+    if (store != nullptr)
+        store->NotifyPackProgress(productId, progress);
+}
+
+void BaseController::NotifyPackDownloadCompleted(int32_t productId, bool success, const std::string& part)
+{
+    if (productId == 0)
+        return;
+    auto* store =
+        mPresetManager != nullptr
+            ? dynamic_cast<JuceBrenvikLib::SoundStoreController*>(mPresetManager->GetBrowserController())
+            : nullptr;
+    if (store != nullptr)
+        store->DownloadPackContent(productId, success, part);
 }
 
 } // namespace Brenvik::WrapperLib

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "basictools/files/fixtures/TempFolder.h"
+#include "jucebrenviklib/src/SoundStore/SoundStoreController.h"
 #include "wrapperlib/src/BrenvikProcessor/UrlAudioPlayer.h"
 #include "wrapperlib/src/BrenvikProcessor/fixtures/Mp3Writer.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
@@ -102,6 +103,36 @@ public:
 private:
     bool mWithPlayer;
 };
+
+TEST(BaseControllerPreviewTest, AProductWithTheStoreBrowsesThroughTheStore)
+{
+    fixture::ControllerRig& rig = fixture::SharedRig();
+    PlayParameter();
+    for (const bool store : {false, true})
+    {
+        SCOPED_TRACE(store ? "with the store" : "without the store");
+        Steinberg::IPtr<PreviewController> controller{new PreviewController(store), false};
+        controller->OpenForPreview();
+        MessageThread::CallSync(
+            [&] { controller->CreateBrowserController(rig.Folder() / "store.db3", {"Morv V"}, store); });
+        auto* browser = dynamic_cast<JuceBrenvikLib::SoundStoreController*>(
+            controller->mPresetManager->GetBrowserController());
+        ASSERT_EQ(browser != nullptr, store);
+        // A completion the store never asked for leaves it as it was.
+        MessageThread::CallSync(
+            [&]
+            {
+                controller->NotifyPackDownloadProgress(5, 0.5f);
+                controller->NotifyPackDownloadCompleted(5, true, "");
+                controller->NotifyPackDownloadCompleted(0, true, "");
+            });
+        if (browser != nullptr)
+        {
+            EXPECT_TRUE(browser->GetInstallQueue().empty());
+            EXPECT_FALSE(browser->IsPackDownloading(5));
+        }
+    }
+}
 
 TEST(BaseControllerPreviewTest, OnlyAProductThatAsksForItHasAPreviewPlayer)
 {

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Fetches a pack's content over HTTP into a destination folder. For a
+// product id and a content part it reads the manifest
+// "<base>/<product id>[-<part>].json" ({"url", "size", "md5"}), downloads the
+// ZIP archive it names, checks its size and MD5 digest, unpacks it into a
+// staging folder beside the destination and only then moves it into place:
+// a refused or broken download leaves the destination as it was. Archive
+// members that would land outside the folder, and links, refuse the pack.
+// Nothing of a pack is ever run. Each download has a thread of its own; the
+// reports reach the message thread.
+namespace Brenvik::JuceBrenvikLib
+{
+
+class PackDownloadService
+{
+public:
+    using Progress = std::function<void(int32_t productId, float fraction)>;
+    using Completed = std::function<void(int32_t productId, bool success, const std::string& part)>;
+
+    // An archive larger than this is refused whatever its manifest says.
+    static constexpr int64_t kMaximumArchiveBytes = int64_t{4} << 30;
+
+    PackDownloadService(std::string baseUrl, Progress progress, Completed completed);
+    // Stops the downloads and waits for them; no report follows.
+    ~PackDownloadService();
+    PackDownloadService(const PackDownloadService&) = delete;
+    PackDownloadService& operator=(const PackDownloadService&) = delete;
+
+    // False (nothing started) for a bad id or destination, or without a base.
+    bool StartPackDownload(int32_t productId, const std::string& destination, const std::string& part);
+
+    // The work of one download, on the caller's thread; true when the
+    // destination holds the checked content. Progress is posted to the
+    // message thread.
+    bool Download(int32_t productId, const std::string& destination, const std::string& part);
+
+    // "" for d41d8cd98f00b204e9800998ecf8427e.
+    static std::string Md5Hex(const std::string& bytes);
+    // Unpacks a ZIP archive into an empty folder; false, logged, for a member
+    // whose path leaves the folder, a link, or a damaged archive.
+    static bool UnpackArchive(const std::string& archivePath, const std::string& folder);
+
+private:
+    std::string mBaseUrl;
+    Progress mProgress;
+    Completed mCompleted;
+    std::shared_ptr<std::atomic<bool>> mAlive;
+    std::mutex mThreadsMutex;
+    std::vector<std::thread> mThreads;
+};
+
+} // namespace Brenvik::JuceBrenvikLib

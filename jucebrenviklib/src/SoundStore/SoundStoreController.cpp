@@ -1,0 +1,263 @@
+#include "jucebrenviklib/src/SoundStore/SoundStoreController.h"
+
+#include <juce_events/juce_events.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "basictools/log/CLog.h"
+#include "basictools/stlutils/utils.h"
+#include "wrapperlib/src/Params/Preferences.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace fs = std::filesystem;
+
+class SoundStoreController::Timers : public juce::MultiTimer
+{
+public:
+    explicit Timers(SoundStoreController& owner) : mOwner(owner) {}
+    ~Timers() override
+    {
+        for (int id = 0; id < 8; ++id)
+            stopTimer(id);
+    }
+    void timerCallback(int id) override
+    {
+        // Nothing may escape into the toolkit's timer loop.
+        try
+        {
+            mOwner.OnTimer(id);
+        }
+        catch (const std::exception& error)
+        {
+            BRENVIK_LOG("soundstore", kLogError,
+                        "Exception caught in SoundStoreController::timerCallback: ", error.what());
+        }
+    }
+
+private:
+    SoundStoreController& mOwner;
+};
+
+TemporaryDirectory::TemporaryDirectory(const std::string& parent)
+{
+    if (parent.empty())
+        return;
+    try
+    {
+        fs::path candidate;
+        do
+            candidate = fs::path(parent) / GenerateRandomHexString("%%%%-%%%%-%%%%-%%%%");
+        while (fs::exists(fs::symlink_status(candidate)));
+        mPath = candidate.string();
+    }
+    catch (const fs::filesystem_error& error)
+    {
+        BRENVIK_LOG("soundstore", kLogError,
+                    "SoundStoreController: failed to get temporary directory path: ", error.what());
+        mPath.clear();
+    }
+}
+
+TemporaryDirectory::~TemporaryDirectory()
+{
+    if (mPath.empty())
+        return;
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(mPath, error)))
+        return;
+    fs::remove_all(mPath, error);
+    if (error)
+        BRENVIK_LOG("exit", kLogError,
+                    "SoundStoreController: failed to delete temporary directory: ", error.message());
+}
+
+void TemporaryDirectory::Create()
+{
+    if (mPath.empty())
+        return;
+    std::error_code error;
+    if (fs::is_directory(mPath, error))
+        return;
+    fs::create_directories(mPath, error);
+    if (error)
+        BRENVIK_LOG("init", kLogError,
+                    "SoundStoreController: failed to create temporary directory: ", error.message());
+}
+
+SoundStoreController::SoundStoreController(std::string databasePath, WrapperLib::PresetManager* presetManager,
+                                           std::vector<std::string> instrumentNames,
+                                           std::string sqliteLibrary, const std::string& workingFolderParent)
+    : PresetBrowserController(std::move(databasePath), presetManager, std::move(instrumentNames),
+                              std::move(sqliteLibrary)),
+      mTemporaryDirectory(workingFolderParent), mTimers(std::make_unique<Timers>(*this))
+{
+    mShortInfos.max_load_factor(1.0f);
+    const std::string instrument = std::to_string(kInstrumentId);
+    const std::pair<PurchasablePacksController*, int32_t> lists[] = {
+        {&mPromotionsList, PurchasablePacksController::kOfferPacks},
+        {&mBankList, PurchasablePacksController::kAllPacks},
+        {&mLibraryList, PurchasablePacksController::kOwnedPacks},
+        {&mFreeList, PurchasablePacksController::kFreePacks}};
+    for (const auto& [list, kind] : lists)
+    {
+        FilterListDescription setup("Purchasable_Packs", "", "Banks", "p");
+        setup.conditionColumn = "instrument_id";
+        setup.conditionValue = instrument;
+        list->Setup(setup, this);
+        list->SetDisplayMode(false);
+        list->SetKind(kind);
+    }
+    mGenreFilter.Setup(FilterListDescription("Genres", "sg.genre_id", "Genres", "g"), this);
+    mSubgenreFilter.Setup(FilterListDescription("SubGenres", "ppg.subgenre_id", "Sub-Genres", "sg"), this);
+    mSelectionList = &mBankList;
+}
+
+SoundStoreController::~SoundStoreController()
+{
+    // The view may be gone already; what the population still reports goes
+    // nowhere.
+    mStoreView = nullptr;
+    mDestroying = true;
+    mTimers.reset();
+    // The population may still read the store tables.
+    WaitForPopulation();
+}
+
+std::string SoundStoreController::DefaultWorkingFolderParent()
+{
+    const std::string folder = WrapperLib::Preferences::GetUserFolder("Morv V");
+    return folder.empty() ? std::string() : (fs::path(folder) / "tmp").string();
+}
+
+void SoundStoreController::ReleaseStoreView(const IStoreView* view)
+{
+    if (mStoreView == view)
+        mStoreView = nullptr;
+}
+
+Database* SoundStoreController::GetStoreDatabase() const
+{
+    return GetModel() != nullptr ? GetModel()->GetDatabase() : nullptr;
+}
+
+void SoundStoreController::ReportStoreEvent(const std::string& action, int32_t value)
+{
+    if (WrapperLib::PresetManager* manager = GetPresetManager())
+        manager->AddUsageEvent("Store", action, value);
+}
+
+void SoundStoreController::SetSort(int32_t column, bool ascending)
+{
+    mSortColumn = column >= 0 && column <= 3 ? column : 0;
+    mSortAscending = ascending;
+}
+
+void SoundStoreController::SetStoreVisible(bool shown)
+{
+    if (!shown)
+    {
+        mTimers->startTimer(kCloseTimer, kCloseDelayMs);
+        return;
+    }
+    mTimers->stopTimer(kCloseTimer);
+    mStoreVisible = true;
+    if (!mInitialised)
+    {
+        mInitialised = true;
+        mTemporaryDirectory.Create();
+        if (mCatalogueRequest)
+            mCatalogueRequest();
+    }
+    RefreshPacks(true);
+
+    // What to return to when the store closes.
+    WrapperLib::PresetManager* manager = GetPresetManager();
+    mRestoreFromFile = manager != nullptr && manager->IsCurrentPresetModified();
+    mRestorePreset = GetCurrentPresetName();
+
+    uint64_t count = 0;
+    if (Database* database = GetStoreDatabase())
+        database->execute("SELECT COUNT(DISTINCT pp.product_id) FROM Purchasable_Packs pp",
+                          SingleUnsignedRowCallback, &count);
+    if (mStoreView != nullptr)
+        mStoreView->EmitStoreSignal("StoreInitializing", count == 0 ? 1 : 0);
+    if (mSelectionList != nullptr && !mSelectionList->GetSelection().empty())
+        mSelectionList->ClearSelection(true);
+    ReportStoreEvent("Open", 1);
+}
+
+void SoundStoreController::OnTimer(int32_t id)
+{
+    if (id == kCloseTimer)
+    {
+        mTimers->stopTimer(kCloseTimer);
+        CloseStore();
+    }
+    else if (id == kRetryTimer)
+    {
+        mTimers->stopTimer(kRetryTimer);
+        if (mPackState == kChecking)
+            DownloadPack(mCurrentPack.productId, mCurrentPack.name, mRetriesLeft);
+    }
+    else if (id == kPreviewTimer)
+    {
+        mTimers->stopTimer(kPreviewTimer);
+        if (mResultRow >= 0 && mResultRow < static_cast<int32_t>(mResultRows.size()) &&
+            !mResultRows[static_cast<size_t>(mResultRow)].filePath.empty())
+        {
+            const std::string path = mResultRows[static_cast<size_t>(mResultRow)].filePath;
+            if (mStoreView != nullptr)
+                mStoreView->SelectResultRow(mResultRow);
+            if (mPresetLoader)
+                mPresetLoader(0, 0, path, 3);
+            else
+                LoadPresetFromPath(0, 0, path, 3);
+        }
+    }
+    else if (id == kInstallTimer)
+    {
+        if (!mInstallQueue.empty())
+        {
+            const int32_t productId = mInstallQueue.front();
+            mInstallQueue.pop_front();
+            InstallPack(productId, GetPackName(productId));
+        }
+        if (mInstallQueue.empty())
+            mTimers->stopTimer(kInstallTimer);
+    }
+}
+
+void SoundStoreController::StartTimer(int32_t id, int32_t intervalMs)
+{
+    mTimers->startTimer(id, intervalMs);
+}
+
+bool SoundStoreController::IsTimerRunning(int32_t id) const
+{
+    return mTimers->isTimerRunning(id);
+}
+
+void SoundStoreController::StopTimer(int32_t id)
+{
+    mTimers->stopTimer(id);
+}
+
+void SoundStoreController::CloseStore()
+{
+    SetPackState(kNoPack);
+    mCurrentPack = PackRecord();
+    mStoreVisible = false;
+    mStoreSearchText.clear();
+    if (mSelectionList != nullptr && !mSelectionList->GetSelection().empty())
+        mSelectionList->ClearSelection(true);
+    if (GetModel() != nullptr)
+        FilterPresetList(true, true);
+    mRestorePreset.clear();
+    SetPacksNewFlag(0);
+}
+
+} // namespace Brenvik::JuceBrenvikLib
