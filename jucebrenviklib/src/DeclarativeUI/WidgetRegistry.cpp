@@ -48,6 +48,7 @@ const WidgetRegistry& GetToolkitWidgetKinds()
         RegisterPresetBrowserWidgetKinds(kinds);
         RegisterPresetWidgetKinds(kinds);
         RegisterPlaylistWidgetKinds(kinds);
+        RegisterTutorialWidgetKinds(kinds);
         return kinds;
     }();
     return registry;

@@ -70,6 +70,7 @@ void RegisterPresetBrowserWidgetKinds(WidgetRegistry& registry); // PresetBrowse
 void RegisterPresetSearchWidgetKinds(WidgetRegistry& registry);  // PresetBrowser/, with the above
 void RegisterPresetWidgetKinds(WidgetRegistry& registry);        // Preset/
 void RegisterPlaylistWidgetKinds(WidgetRegistry& registry);      // UserPresets/
+void RegisterTutorialWidgetKinds(WidgetRegistry& registry);      // Tutorials/
 
 // A creator from a widget's static Create(element, name, shared).
 template <auto Create>

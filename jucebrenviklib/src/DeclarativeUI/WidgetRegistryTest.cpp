@@ -83,7 +83,8 @@ TEST(WidgetRegistryTest, TheToolkitFoldersRegisterWithoutClashes)
     for (void (*registerFolder)(WidgetRegistry&) :
          {&RegisterWidgetKinds, &RegisterButtonKinds, &RegisterSliderKinds, &RegisterModulationWidgetKinds,
           &RegisterDialogWidgetKinds, &RegisterGraphicsWidgetKinds, &RegisterMidiWidgetKinds,
-          &RegisterPresetBrowserWidgetKinds, &RegisterPresetWidgetKinds, &RegisterPlaylistWidgetKinds})
+          &RegisterPresetBrowserWidgetKinds, &RegisterPresetWidgetKinds, &RegisterPlaylistWidgetKinds,
+          &RegisterTutorialWidgetKinds})
         registerFolder(registry);
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
     EXPECT_EQ(registry.Size(), GetToolkitWidgetKinds().Size());

@@ -421,11 +421,11 @@ std::string GetTutorialPresetsRoot()
     const std::string besideResources = GetParentFolder(resources.GetResourcesFolder()) + "/preset";
     std::error_code error;
     if (fs::is_directory(fs::path(besideResources), error))
-        return besideResources;
+        return besideResources + "/";
     const std::string programData = resources.GetProgramDataFolder() + "/Brenvik/Presets";
     if (fs::is_directory(fs::path(programData), error))
-        return programData;
-    return besideResources;
+        return programData + "/";
+    return besideResources + "/";
 }
 
 } // namespace Brenvik::JuceBrenvikLib::TutorialModel
