@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/Tutorials/TutoTextDisplay.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -15,6 +16,26 @@
 
 namespace Brenvik::JuceBrenvikLib
 {
+
+namespace
+{
+
+bool IsInsidePictureFolder(const std::string& path)
+{
+    if (path.empty() || path.front() == '/' || path.front() == '\\')
+        return false;
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        const size_t end = std::min(path.find_first_of("/\\", start), path.size());
+        if (path.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace
 
 TutoTextStyles ReadTutoTextStyles(const XmlNode* node, DeclarativeUI::SShared& shared, bool withTextX)
 {
@@ -72,8 +93,11 @@ TutoTextDisplay* TutoTextDisplay::Create(const XmlNode* node, const std::string&
 
 void TutoTextDisplay::UpdateChildrenBounds()
 {
-    if (texts.empty())
+    // Setting the height at the end resizes the display: that layout is
+    // this one.
+    if (texts.empty() || mLayingOut)
         return;
+    const juce::ScopedValueSetter<bool> layingOut(mLayingOut, true);
     ClearRecordedChildren();
     const float scale = GetScale();
     const int width = getWidth();
@@ -93,7 +117,14 @@ void TutoTextDisplay::UpdateChildrenBounds()
         int advance = 0;
         if (block.style == TutorialModel::Image)
         {
-            child->SetImagePath("bg-image", "bitmap/tutorials/" + block.text, false);
+            // Tutorial files come from outside: a picture path stays below
+            // the tutorials' picture folder.
+            if (IsInsidePictureFolder(block.text))
+                child->SetImagePath("bg-image", "bitmap/tutorials/" + block.text, false);
+            else
+                BRENVIK_LOG(
+                    "gui", kLogError,
+                    "Tutorials - [TutoTextDisplay] picture path leaves bitmap/tutorials: ", block.text);
             const juce::Image& image = child->GetImage("bg-image");
             // A missing or empty picture takes no room.
             const int height =

@@ -55,6 +55,9 @@ public:
 
     std::vector<TutorialModel::TextBlock> texts;
     TutoTextStyles styles;
+
+private:
+    bool mLayingOut = false;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

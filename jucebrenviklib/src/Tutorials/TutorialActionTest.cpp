@@ -16,6 +16,7 @@
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/widgets/DesktopMouseTestSupport.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -108,7 +109,7 @@ std::string PanelView(const std::string& action, bool withList = true)
       <smartcomponent title="Osc" x="20" y="20" w="100" h="50" bg-color="ff3060a0"/>
       <smartcomponent title="Env" x="20" y="120" w="100" h="50" bg-color="ff30a060"/>
       <smartcomponent title="SidePanel Tabs Container" x="500" y="0" w="300" h="600">
-      <smartcomponent title="Tutorial_Main" x="0" y="0" w="300" h="600" visible="0" bg-color="ff202428">
+      <smartcomponent title="Tutorial_Main" x="0" y="0" w="300" h="280" visible="0" bg-color="ff202428">
         <smartcomponent title="Tutorial_Title" x="10" y="0" w="290" h="30" )" +
            kLabel + R"(/>
         <zoomablecomponent title="Tuto Text Viewport" attached_comp="Tutorial_TextDisplay" zooming="0"
@@ -127,13 +128,13 @@ std::string PanelView(const std::string& action, bool withList = true)
            kLabel + R"(/>
           <button title="tuto_TextBox_Close" x="220" y="0" w="70" h="30" text="Close" )" +
            kLabel + R"(/>
-        </smartcomponent>)" +
-           (withList ? R"(<tuto-list title="Tuto_List" x="0" y="300" w="300" h="10">
+        </smartcomponent></smartcomponent>)" +
+           (withList ? R"(<tuto-list title="Tuto_List" x="0" y="300" w="300" h="10" bg-color="ff1c2026">
           <maintitle )" + kStyle +
                            R"( text-x="0"/><header )" + kStyle + R"( text-x="0"/><body )" + kStyle +
                            R"( text-x="10"/></tuto-list>)"
                      : "") +
-           R"(</smartcomponent></smartcomponent>
+           R"(</smartcomponent>
       <tuto_focus_component title="Tutorial_Focus" x="0" y="0" w="800" h="600" visible="0"/>
       <message-popup title="MessagePopup" x="0" y="0" w="300" h="150" visible="0">)" +
            PopupChildren("MessagePopup") +
@@ -508,6 +509,96 @@ TEST_F(TutorialPanel, ARunningStepDarkensTheEditorAroundItsFocusOutlinedInYellow
     EXPECT_EQ(Focus().clearAreas.getNumRectangles(), 3);
     EXPECT_FALSE(Focus().hitTest(60, 140));
     EXPECT_TRUE(Focus().hitTest(300, 400));
+}
+
+TEST_F(TutorialPanel, TheTextDisplayStacksParagraphsAndPicturesAtItsWidth)
+{
+    {
+        juce::Image picture(juce::Image::ARGB, 400, 200, true);
+        juce::Graphics(picture).fillAll(juce::Colours::orange);
+        std::filesystem::create_directories(folder / "bitmap/tutorials");
+        juce::FileOutputStream out(juce::File(folder / "bitmap/tutorials/pic.png"));
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(picture, out));
+    }
+    TutoTextDisplay display("Display");
+    display.setBounds(0, 0, 300, 10);
+    display.texts = {{TutorialModel::Title, "Title"},
+                     {TutorialModel::Image, "pic.png"},
+                     {TutorialModel::Body, "Body"},
+                     {TutorialModel::Image, "../tutorials/pic.png"}};
+    display.UpdateChildrenBounds();
+    std::vector<std::string> children;
+    for (const auto& record : display.GetRecordedChildren())
+        children.push_back(record.name + " " + record.child->getBounds().toString().toStdString());
+    ASSERT_EQ(children.size(), 4u);
+    const int title = display.GetRecordedChildren()[0].child->getHeight();
+    EXPECT_GT(title, 20);
+    // Default styles: 26 points, white, 8 pixels below a paragraph and
+    // none below a picture.
+    EXPECT_EQ(children[0], "TutoTextDisplay_title_0 0 0 300 " + std::to_string(title));
+    EXPECT_EQ(children[1], "TutoTextDisplay_image_1 0 " + std::to_string(title + 8) + " 300 150");
+    EXPECT_EQ(children[2].rfind("TutoTextDisplay_body_2 0 " + std::to_string(title + 8 + 150) + " 300 ", 0),
+              0u);
+    EXPECT_EQ(children[3], "TutoTextDisplay_image_3 0 " + std::to_string(display.getHeight()) + " 300 0");
+    EXPECT_EQ(log.Matching("picture path leaves bitmap/tutorials: ../tutorials/pic.png").size(), 1u);
+    EXPECT_EQ(display.GetRecordedChildren()[2].child->GetTextColour().getARGB(), 0xFFFFFFFFu);
+
+    display.setBounds(0, 0, 600, display.getHeight());
+    EXPECT_EQ(display.GetRecordedChildren()[1].child->getBounds().getHeight(), 300);
+    display.texts.clear();
+    display.UpdateChildrenBounds();
+    EXPECT_EQ(display.GetRecordedChildren().size(), 4u);
+}
+
+// Moves the display's pointer: a display suite.
+class TutorialPointerTest : public TutorialPanel
+{
+protected:
+    juce::Point<float> CentreOf(juce::Component& component)
+    {
+        return root.getLocalPoint(&component, component.getLocalBounds().getCentre()).toFloat();
+    }
+};
+
+class ClickRecorder : public DeclarativeUI::ISmartComponentListener
+{
+public:
+    void onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& e) override
+    {
+        if (e.mouseWasClicked())
+            clicked.push_back(component->getName().toStdString());
+    }
+    std::vector<std::string> clicked;
+};
+
+TEST_F(TutorialPointerTest, ClicksStartATutorialStepThroughItAndReachOnlyTheFocusedControl)
+{
+    Tutorial("1_Intro.xml", kThreeSteps);
+    ASSERT_EQ(Build(), "");
+    ClickRecorder recorder;
+    Find("Osc").AddListener(&recorder);
+    Find("Env").AddListener(&recorder);
+    testing::DesktopMouse mouse(root);
+
+    ASSERT_EQ(List().categories.size(), 1u);
+    mouse.Click(CentreOf(*List().categories[0].items[0]));
+    ASSERT_EQ(Action().mCurrentTutoIndex, 0);
+    EXPECT_EQ(Steps(), "1/3");
+
+    // The step points at Osc: its click goes through, Env's is swallowed.
+    mouse.Click(CentreOf(Find("Osc")));
+    mouse.Click(CentreOf(Find("Env")));
+    EXPECT_EQ(recorder.clicked, (std::vector<std::string>{"Osc"}));
+
+    mouse.Click(CentreOf(*List().nextButton));
+    EXPECT_EQ(Steps(), "2/3");
+    mouse.Click(CentreOf(Find("Env")));
+    EXPECT_EQ(recorder.clicked, (std::vector<std::string>{"Osc", "Env"}));
+    mouse.Click(CentreOf(*List().prevButton));
+    EXPECT_EQ(Steps(), "1/3");
+    mouse.Click(CentreOf(*List().closeButton));
+    EXPECT_EQ(Action().mCurrentTutoIndex, -1);
+    EXPECT_FALSE(Focus().isVisible());
 }
 
 } // namespace
