@@ -12,6 +12,7 @@
 #include "jucebrenviklib/src/Tutorials/TutoFocusComponent.h"
 #include "jucebrenviklib/src/Tutorials/TutoListComponent.h"
 #include "jucebrenviklib/src/Tutorials/TutoTextDisplay.h"
+#include "jucebrenviklib/src/Tutorials/TutoZoneSelection.h"
 #include "jucebrenviklib/src/Tutorials/TutorialAction.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
@@ -599,6 +600,53 @@ TEST_F(TutorialPointerTest, ClicksStartATutorialStepThroughItAndReachOnlyTheFocu
     mouse.Click(CentreOf(*List().closeButton));
     EXPECT_EQ(Action().mCurrentTutoIndex, -1);
     EXPECT_FALSE(Focus().isVisible());
+}
+
+TEST_F(TutorialPointerTest, AWriterDrawsMovesAndResizesZonesWithThePointer)
+{
+    TutoZoneSelection selection("Zones");
+    selection.setBounds(0, 0, 400, 300);
+    testing::DesktopMouse mouse(selection);
+    const auto rect = [&selection](size_t index) { return selection.zones.at(index).displayRect; };
+
+    mouse.Click({50.0f, 50.0f});
+    EXPECT_TRUE(selection.zones.empty());
+    mouse.Drag({200.0f, 100.0f}, {150.0f, 160.0f});
+    ASSERT_EQ(selection.zones.size(), 1u);
+    EXPECT_EQ(rect(0), juce::Rectangle<int>(150, 100, 50, 60));
+    const TutorialModel::Zone& drawn = selection.zones[0];
+    EXPECT_EQ(juce::Rectangle<int>(drawn.x, drawn.y, drawn.w, drawn.h),
+              juce::Rectangle<int>(150, 100, 50, 60));
+    EXPECT_TRUE(drawn.id.empty());
+
+    selection.zones[0].displayRect = {10, 20, 100, 50};
+    EXPECT_EQ(selection.RegionAt(0, {12, 45}, true), TutoZoneSelection::Move);
+    EXPECT_EQ(selection.RegionAt(0, {10, 20}, true), TutoZoneSelection::ResizeLeft);
+    EXPECT_EQ(selection.RegionAt(0, {10, 20}, false), TutoZoneSelection::ResizeTop);
+    mouse.Drag({12.0f, 45.0f}, {19.0f, 42.0f});
+    EXPECT_EQ(rect(0), juce::Rectangle<int>(17, 17, 100, 50));
+    mouse.Drag({117.0f, 40.0f}, {137.0f, 40.0f});
+    EXPECT_EQ(rect(0), juce::Rectangle<int>(17, 17, 120, 50));
+    // The top edge dragged down past the bottom leaves no height.
+    mouse.Drag({60.0f, 17.0f}, {60.0f, 77.0f});
+    EXPECT_EQ(rect(0), juce::Rectangle<int>(17, 77, 120, 0));
+    EXPECT_EQ(selection.dragMode, TutoZoneSelection::None);
+}
+
+TEST_F(TutorialPanel, TheZoneOverlayDarkensAroundRedOutlinedZonesWithTheirBadges)
+{
+    TutoZoneSelection selection("Zones");
+    selection.setBounds(0, 0, 300, 200);
+    TutorialModel::Zone zone;
+    zone.id = "3";
+    zone.displayRect = {10, 20, 100, 50};
+    selection.zones = {zone};
+    const juce::Image picture = selection.createComponentSnapshot(selection.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ(picture.getPixelAt(200, 150).getARGB(), TutoZoneSelection::kDimColour);
+    EXPECT_EQ(picture.getPixelAt(80, 45).getAlpha(), 0);
+    EXPECT_EQ(picture.getPixelAt(80, 20).getARGB(), 0xFFFF0000u);
+    EXPECT_EQ(picture.getPixelAt(12, 22).getARGB(), 0xFFFF0000u);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(testing::OnBlack(picture), "zones"));
 }
 
 } // namespace

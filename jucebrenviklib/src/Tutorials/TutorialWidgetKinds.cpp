@@ -2,6 +2,7 @@
 #include "jucebrenviklib/src/Tutorials/TutoFocusComponent.h"
 #include "jucebrenviklib/src/Tutorials/TutoListComponent.h"
 #include "jucebrenviklib/src/Tutorials/TutoTextDisplay.h"
+#include "jucebrenviklib/src/Tutorials/TutoZoneSelection.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -14,6 +15,8 @@ void RegisterTutorialWidgetKinds(WidgetRegistry& registry)
     registry.Register("tuto_focus_component", &CreateWidgetFromXml<&TutoFocusComponent::Create>);
     registry.Register("tuto-list", &CreateWidgetFromXml<&TutoListComponent::Create>, kOwnChildren);
     registry.Register("tuto_text_display", &CreateWidgetFromXml<&TutoTextDisplay::Create>, kOwnChildren);
+    registry.Register("tuto-zone-selection", &CreateWidgetFromXml<&TutoZoneSelection::Create>, kOwnChildren);
+    registry.Register("tuto_zones_selection", &CreateWidgetFromXml<&TutoZoneSelection::Create>, kOwnChildren);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
