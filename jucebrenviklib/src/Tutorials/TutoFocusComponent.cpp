@@ -28,7 +28,17 @@ using TutorialModel::Zone;
 constexpr const char* kFocusSourceFile = "jucebrenviklib/src/Tutorials/TutoFocusComponent";
 constexpr float kCornerRadius = 5.0f;
 
-juce::Rectangle<int> ScaledDesign(const Zone& zone, float scale)
+} // namespace
+
+TutoFocusComponent::TutoFocusComponent(const std::string& name)
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener")
+{
+    setInterceptsMouseClicks(true, false);
+    RegisterSlot<void(int)>(TutorialComponentNames::kViewportScrolled, e_void_int,
+                            std::function<void(int)>([this](int) { RecomputeFocus(); }));
+}
+
+juce::Rectangle<int> TutoFocusComponent::ScaledZoneRect(const Zone& zone, float scale)
 {
     const auto clampInt = [](double value) {
         return static_cast<int>(
@@ -39,16 +49,6 @@ juce::Rectangle<int> ScaledDesign(const Zone& zone, float scale)
         clampInt(std::floor(static_cast<double>(zone.y) * scale)),
         clampInt(std::ceil((static_cast<double>(zone.x) + zone.w) * scale)),
         clampInt(std::ceil((static_cast<double>(zone.y) + zone.h) * scale)));
-}
-
-} // namespace
-
-TutoFocusComponent::TutoFocusComponent(const std::string& name)
-    : SmartComponent(name), ISmartComponentListener(name + "_Listener")
-{
-    setInterceptsMouseClicks(true, false);
-    RegisterSlot<void(int)>(TutorialComponentNames::kViewportScrolled, e_void_int,
-                            std::function<void(int)>([this](int) { RecomputeFocus(); }));
 }
 
 // The listener part leaves every component it still listens to.
@@ -139,11 +139,11 @@ void TutoFocusComponent::UpdateZoneScale()
     if (scale == lastScale)
         return;
     for (Zone& zone : zones)
-        zone.displayRect = ScaledDesign(zone, scale);
+        zone.displayRect = ScaledZoneRect(zone, scale);
     for (auto& [id, list] : tooltips)
     {
         for (TutorialModel::TooltipInfo& tooltip : list)
-            tooltip.displayRect = ScaledDesign(tooltip, scale);
+            tooltip.displayRect = ScaledZoneRect(tooltip, scale);
     }
     lastScale = scale;
 }

@@ -34,6 +34,10 @@ public:
     static TutoFocusComponent* Create(const XmlNode* node, const std::string& name,
                                       DeclarativeUI::SShared& shared);
 
+    // The smallest integer rectangle holding the zone's design rectangle at
+    // scale, each edge held within the int range.
+    static juce::Rectangle<int> ScaledZoneRect(const TutorialModel::Zone& zone, float scale);
+
     // Every popup and window below root, depth first.
     static void CollectTopLevelComponents(DeclarativeUI::SmartComponent* root,
                                           std::vector<DeclarativeUI::SmartComponent*>& found);

@@ -153,21 +153,6 @@ std::string KnownHostName(const std::string& name)
     return name;
 }
 
-// The smallest integer rectangle holding the design rectangle at scale.
-juce::Rectangle<int> ScaledRect(const TutorialModel::Zone& zone, float scale)
-{
-    const auto clampInt = [](double value) {
-        return static_cast<int>(
-            std::clamp(value, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
-    };
-    const double left = std::floor(static_cast<double>(zone.x) * scale);
-    const double top = std::floor(static_cast<double>(zone.y) * scale);
-    const double right = std::ceil((static_cast<double>(zone.x) + zone.w) * scale);
-    const double bottom = std::ceil((static_cast<double>(zone.y) + zone.h) * scale);
-    return juce::Rectangle<int>::leftTopRightBottom(clampInt(left), clampInt(top), clampInt(right),
-                                                    clampInt(bottom));
-}
-
 } // namespace
 
 TutorialAction::TutorialAction(const std::string& name, const std::string& listTitle,
@@ -564,7 +549,7 @@ bool TutorialAction::ChangeStep(int32_t direction)
     mFocus->zones = step.action.zones;
     for (Zone& zone : mFocus->zones)
     {
-        zone.displayRect = ScaledRect(zone, scale);
+        zone.displayRect = TutoFocusComponent::ScaledZoneRect(zone, scale);
         if (zone.parent.empty())
             zone.parentComponent = mFocus->viewport;
         else if (auto* root = dynamic_cast<SmartComponent*>(mShared.mRootComponent))
@@ -578,7 +563,7 @@ bool TutorialAction::ChangeStep(int32_t direction)
     for (auto& [id, list] : mFocus->tooltips)
     {
         for (TooltipInfo& tooltip : list)
-            tooltip.displayRect = ScaledRect(tooltip, scale);
+            tooltip.displayRect = TutoFocusComponent::ScaledZoneRect(tooltip, scale);
     }
     ApplyFocus(step.action);
     mFocus->RecomputeFocus();

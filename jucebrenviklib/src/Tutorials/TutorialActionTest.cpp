@@ -429,6 +429,35 @@ TEST_F(TutorialPanel, TheFirstStartTourIsOfferedOnce)
     EXPECT_FALSE(Find("First Start MessagePopup").isVisible());
 }
 
+TEST_F(TutorialPanel, TheUpdateTourStartsTheNewsTutorialOnceItsNewsAreUnseen)
+{
+    Tutorial("Intro.xml", R"(<screen cond="next"/>)");
+    Tutorial("News.xml", R"(<screen cond="next" is-news-tuto="true"/>)");
+    // Seen news stored as 1.9 count as seen.
+    rig.manager.values["0StartNewsTuto"] = 1.9f;
+    ASSERT_EQ(Build(), "");
+    auto& popup = dynamic_cast<MessagePopup&>(Find("First Start MessagePopup"));
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_EQ(rig.manager.values.at("0StartTutoOnLaunch"), 0.0f);
+
+    rig.manager.values.erase("0StartNewsTuto");
+    ASSERT_EQ(Build(), "");
+    auto& update = dynamic_cast<MessagePopup&>(Find("First Start MessagePopup"));
+    ASSERT_TRUE(update.isVisible());
+    EXPECT_EQ(update.GetTitleLabelText(), "Thank You For Updating!");
+    EXPECT_EQ(update.GetMessageComponent()->GetText().size(), 155u);
+    boost::signals2::signal<void()> tutoClicked;
+    int clicked = 0;
+    tutoClicked.connect([&clicked] { ++clicked; });
+    Find("Osc").RegisterSignal<void()>("TutoClicked", e_void_void, &tutoClicked);
+    Shared().mComponents["ToolbarPreset"] = &Find("Osc");
+    update.OnButtonClicked(update.GetButtonComponent(0));
+    EXPECT_EQ(clicked, 1);
+    EXPECT_EQ(Action().mCurrentTutoIndex, Action().GetTutoIdFromName("News"));
+    Action().CloseTuto();
+    Shared().mComponents.erase("ToolbarPreset");
+}
+
 TEST_F(TutorialPanel, AClickOnATutorialWarnsAboutUnsavedChangesFirst)
 {
     Tutorial("Intro.xml", R"(<screen cond="next"/>)");
