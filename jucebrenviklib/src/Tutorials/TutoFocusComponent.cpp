@@ -117,7 +117,6 @@ void TutoFocusComponent::UpdateAfterChildrenLoading()
         if (keyboard != nullptr)
         {
             keyboardColour = keyboard->GetBackground().GetColour().getARGB();
-            mKeyboardColourKnown = true;
         }
     }
     try
@@ -505,10 +504,11 @@ void TutoFocusComponent::visibilityChanged()
 {
     SmartComponent::visibilityChanged();
     appliedScrollOffset = 0;
-    if (keyboard != nullptr && mKeyboardColourKnown)
-        keyboard->GetBackground().SetColour(juce::Colour(isVisible() ? kDimColour : keyboardColour));
     if (keyboard != nullptr)
+    {
+        keyboard->GetBackground().SetColour(juce::Colour(isVisible() ? kDimColour : keyboardColour));
         keyboard->repaint();
+    }
     if (isVisible())
         RecomputeFocus();
 }

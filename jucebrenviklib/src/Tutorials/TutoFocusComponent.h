@@ -90,7 +90,6 @@ private:
     // The clear areas that get an outline (the side panel gets none).
     juce::RectangleList<int> mOutlined;
     std::unordered_map<std::string, DeclarativeUI::SmartComponent*> mContainerCache;
-    bool mKeyboardColourKnown = false;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

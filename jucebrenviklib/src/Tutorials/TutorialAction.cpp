@@ -253,6 +253,9 @@ void TutorialAction::onAllGUILoaded()
     find(mTextDisplay, mName + "_TextDisplay", "TutoTextDisplay " + mName + "_TextDisplay not found.", 122);
     find(mTitle, mName + "_Title", "TutoTitle " + mName + "_Title not found.", 126);
     find(mTextViewport, "Tuto Text Viewport", "Tuto Text Viewport from tuto-gui-generated not found.", 130);
+    // Idle: the panel and the overlay show only while a tutorial plays.
+    mFocus->setVisible(false);
+    mMain->setVisible(false);
 
     for (auto& [name, listener] : mShared.mActions)
     {

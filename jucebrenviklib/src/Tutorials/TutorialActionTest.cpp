@@ -541,6 +541,41 @@ TEST_F(TutorialPanel, ARunningStepDarkensTheEditorAroundItsFocusOutlinedInYellow
     EXPECT_TRUE(Focus().hitTest(300, 400));
 }
 
+TEST_F(TutorialPanel, HoveringAZoneShowsItsTooltipsAndShowingTheOverlayDimsTheKeyboard)
+{
+    Tutorial("Tips.xml", R"(<screen cond="next"><zone x="20" y="10" w="100" h="60" id="1"/>
+        <tooltip id="1" text="Near the top"/><tooltip id="1" text="Placed" x="200" y="300" w="150"/></screen>)");
+    ASSERT_EQ(Build(), "");
+    // A keyboard built before the overlay is darkened while it shows.
+    SmartComponent& keyboard = Find("Env");
+    Focus().keyboard = &keyboard;
+    Focus().keyboardColour = 0xFF30A060;
+    EXPECT_FALSE(Focus().isVisible());
+    ASSERT_TRUE(Action().LoadTuto(0));
+    EXPECT_TRUE(Focus().isVisible());
+    EXPECT_EQ(keyboard.GetBackground().GetColour().getARGB(), TutoFocusComponent::kDimColour);
+
+    EXPECT_FALSE(Focus().hoverActive);
+    // Inside the zone the click goes through.
+    EXPECT_FALSE(Focus().hitTest(60, 40));
+    EXPECT_TRUE(Focus().hoverActive);
+    EXPECT_EQ(Focus().hoveredZoneId, "1");
+    const auto& tips = Focus().tooltips.at("1");
+    ASSERT_EQ(tips.size(), 2u);
+    // No room above the zone: the attached tooltip goes half a badge below.
+    EXPECT_EQ(tips[0].displayRect.getY(), 10 + 20 + 60);
+    EXPECT_EQ(tips[0].displayRect.getX(), 20);
+    EXPECT_GT(tips[0].displayRect.getHeight(), 0);
+    EXPECT_EQ(tips[1].displayRect.getX(), 200);
+    // The shown tooltips are not darkened.
+    EXPECT_FALSE(Focus().dimAreas.containsPoint(tips[1].displayRect.getCentre()));
+    EXPECT_TRUE(Focus().hitTest(400, 550));
+    EXPECT_FALSE(Focus().hoverActive);
+
+    Action().CloseTuto();
+    EXPECT_EQ(keyboard.GetBackground().GetColour().getARGB(), 0xFF30A060u);
+}
+
 TEST_F(TutorialPanel, TheTextDisplayStacksParagraphsAndPicturesAtItsWidth)
 {
     {
