@@ -79,25 +79,25 @@ std::string PreSignalName(std::string_view suffix)
     return std::string(Names::kInternalPreAction) + std::string(suffix);
 }
 
-// Split at "|" with empty pieces dropped.
-std::vector<std::string> SplitValues(const std::string& text)
+// The text cut at every separator, empty parts dropped.
+std::vector<std::string> SplitDroppingEmpty(const std::string& text, char separator)
 {
-    std::vector<std::string> values;
-    std::string piece;
+    std::vector<std::string> parts;
+    std::string part;
     for (const char c : text)
     {
-        if (c != '|')
+        if (c != separator)
         {
-            piece += c;
+            part += c;
             continue;
         }
-        if (!piece.empty())
-            values.push_back(piece);
-        piece.clear();
+        if (!part.empty())
+            parts.push_back(part);
+        part.clear();
     }
-    if (!piece.empty())
-        values.push_back(piece);
-    return values;
+    if (!part.empty())
+        parts.push_back(part);
+    return parts;
 }
 
 template <typename T> T* FindComponentAs(DeclarativeUI::SShared& shared, const std::string& name)
@@ -466,29 +466,16 @@ int32_t TutorialAction::GetTutoIdFromName(const std::string& name) const
 
 std::string TutorialAction::GetTutoDisplayName(const std::string& name)
 {
-    std::vector<std::string> pieces;
-    std::string piece;
-    for (const char c : name + "_")
-    {
-        if (c != '_')
-        {
-            piece += c;
-            continue;
-        }
-        if (!piece.empty())
-            pieces.push_back(piece);
-        piece.clear();
-    }
-    if (pieces.empty())
+    const std::vector<std::string> parts = SplitDroppingEmpty(name, '_');
+    if (parts.empty())
         return name;
-    const bool numbered =
-        !pieces[0].empty() && (std::isdigit(static_cast<unsigned char>(pieces[0][0])) != 0 ||
-                               ((pieces[0][0] == '-' || pieces[0][0] == '+') && pieces[0].size() > 1 &&
-                                std::isdigit(static_cast<unsigned char>(pieces[0][1])) != 0));
+    const std::string& first = parts[0];
+    const size_t digit = first[0] == '-' || first[0] == '+' ? 1 : 0;
+    const bool numbered = digit < first.size() && std::isdigit(static_cast<unsigned char>(first[digit])) != 0;
     if (!numbered)
-        return pieces[0];
+        return first;
     // A numbered name with nothing after its number shows as written.
-    return pieces.size() > 1 ? pieces[1] : name;
+    return parts.size() > 1 ? parts[1] : name;
 }
 
 bool TutorialAction::LoadTuto(int32_t index)
@@ -592,20 +579,10 @@ bool TutorialAction::ChangeStep(int32_t direction)
 void TutorialAction::ApplyFocus(const Action& action)
 {
     std::set<SmartComponent*> focused;
-    std::string name;
-    for (const char c : action.components + ";")
+    for (const std::string& name : SplitDroppingEmpty(action.components, ';'))
     {
-        if (c != ';')
-        {
-            name += c;
-            continue;
-        }
-        if (!name.empty())
-        {
-            if (auto* component = FindComponentAs<SmartComponent>(mShared, name))
-                focused.insert(component);
-        }
-        name.clear();
+        if (auto* component = FindComponentAs<SmartComponent>(mShared, name))
+            focused.insert(component);
     }
     for (SmartComponent* component : mFocus->focusedComponents)
         component->RemoveListener(mFocus);
@@ -682,7 +659,7 @@ bool TutorialAction::SendPreSignal(const SignalCall& call)
     try
     {
         Slots* destination = mShared.GetSlots(call.dest);
-        const std::vector<std::string> values = SplitValues(call.value);
+        const std::vector<std::string> values = SplitDroppingEmpty(call.value, '|');
         SignalInfo slot;
         if (!destination->GetSlot(call.slot, slot))
         {

@@ -94,7 +94,7 @@ public:
     // first failure.
     bool ExecuteAction(const Step* step);
     bool SendPreSignal(const SignalCall& call);
-    // "2_Filter Basics" shows "Filter Basics"; a name of no pieces shows as
+    // "2_Filter Basics" shows "Filter Basics"; a name of no parts shows as
     // written.
     static std::string GetTutoDisplayName(const std::string& name);
 
