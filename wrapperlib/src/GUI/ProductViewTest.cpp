@@ -1519,7 +1519,7 @@ TEST_F(ProductViewTest, TheTutorialListStartsAShippedTutorialThatStepsOverTheRea
                       (std::vector<std::string>{"1_A First Sound", "2_Shaping The Filter And Envelopes"}));
             ASSERT_NE(tutorials->mList, nullptr);
             ASSERT_NE(tutorials->mFocus, nullptr);
-            SmartComponent* popup = builder->FindComponent("Tutorial List Popup");
+            SmartComponent* popup = builder->FindComponent("SidePanel Tabs Container");
             ASSERT_NE(popup, nullptr);
             // At rest nothing of the tutorials shows.
             EXPECT_FALSE(popup->isVisible());
@@ -1540,7 +1540,7 @@ TEST_F(ProductViewTest, TheTutorialListStartsAShippedTutorialThatStepsOverTheRea
             };
 
             // The menu button opens the settings menu, whose "Tutorials"
-            // opens the list.
+            // opens the tutorials panel.
             press(builder->FindComponent("Toolbar_Settings_Button"));
             EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
             auto* toolbar =
@@ -1567,10 +1567,9 @@ TEST_F(ProductViewTest, TheTutorialListStartsAShippedTutorialThatStepsOverTheRea
             EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(
                 JuceBrenvikLib::testing::HalfSize(shoot("tutorial-list")), "tutorial-list"));
 
-            // A click on the second tutorial starts it and closes the list.
+            // A click on the second tutorial starts it over the list.
             press(list.categories[0].items[1].get());
             EXPECT_EQ(tutorials->mCurrentTutoIndex, 1);
-            EXPECT_FALSE(popup->isVisible());
             EXPECT_TRUE(tutorials->mMain->isVisible());
             EXPECT_TRUE(tutorials->mFocus->isVisible());
             EXPECT_EQ(tutorials->mTitle->GetText(), "Shaping The Filter And Envelopes");
@@ -1604,8 +1603,8 @@ TEST_F(ProductViewTest, TheTutorialListStartsAShippedTutorialThatStepsOverTheRea
                     EXPECT_NE(widget, nullptr) << name;
                     expected.insert(widget);
                     // No focused widget lies under the panel.
-                    EXPECT_FALSE(tutorials->mMain->getBounds().intersects(
-                        root.getLocalArea(widget, widget->getLocalBounds())))
+                    EXPECT_FALSE(root.getLocalArea(tutorials->mMain, tutorials->mMain->getLocalBounds())
+                                     .intersects(root.getLocalArea(widget, widget->getLocalBounds())))
                         << name;
                 }
                 EXPECT_EQ(tutorials->mFocus->focusedComponents, expected);
@@ -1621,11 +1620,15 @@ TEST_F(ProductViewTest, TheTutorialListStartsAShippedTutorialThatStepsOverTheRea
             }
             EXPECT_EQ(tutorials->mList->nextButton->GetText(), "Close");
 
-            // Close leaves the tutorial: panel and overlay hide again.
+            // Close leaves the tutorial: the list shows again, and its own
+            // Close hides the panel.
             press(tutorials->mList->closeButton);
             EXPECT_EQ(tutorials->mCurrentTutoIndex, -1);
             EXPECT_FALSE(tutorials->mMain->isVisible());
             EXPECT_FALSE(tutorials->mFocus->isVisible());
+            EXPECT_TRUE(popup->isVisible());
+            press(builder->FindComponent("Tutorial List Close"));
+            EXPECT_FALSE(popup->isVisible());
             shoot("tutorial-closed");
 
             // Every step of the first tutorial finds all the widgets it names.
