@@ -151,6 +151,19 @@ void PressThroughPeer(juce::Component& root, const juce::Component* target, juce
                                juce::MouseInputSource::defaultOrientation, time++);
 }
 
+// Runs the settings menu's enabled entry of that text, as choosing it does.
+bool ChooseSettingsEntry(JuceBrenvikLib::BrowserToolbarPreset& toolbar, const juce::String& text)
+{
+    const juce::PopupMenu menu = toolbar.BuildSettingsMenu();
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        if (it.getItem().text == text && it.getItem().isEnabled && it.getItem().action)
+        {
+            it.getItem().action();
+            return true;
+        }
+    return false;
+}
+
 class ProductViewTest : public ::testing::Test
 {
 protected:
@@ -828,17 +841,7 @@ TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
             (*boost::any_cast<boost::signals2::signal<void(int)>*>(info.object))(1);
             EXPECT_EQ(saved, 1);
             // The settings menu's entries, as a choice runs them.
-            const auto choose = [&](const juce::String& text)
-            {
-                const juce::PopupMenu menu = toolbar->BuildSettingsMenu();
-                for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
-                    if (it.getItem().text == text && it.getItem().isEnabled && it.getItem().action)
-                    {
-                        it.getItem().action();
-                        return true;
-                    }
-                return false;
-            };
+            const auto choose = [&](const juce::String& text) { return ChooseSettingsEntry(*toolbar, text); };
             ASSERT_TRUE(choose("Save Preset As..."));
             EXPECT_TRUE(popup->isVisible());
             EXPECT_EQ(popup->GetNameBox()->GetText(), "Gamma");
@@ -1546,15 +1549,7 @@ TEST_F(ProductViewTest, TheTutorialListStartsAShippedTutorialThatStepsOverTheRea
             auto* toolbar =
                 dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(builder->FindComponent("Preset Toolbar"));
             ASSERT_NE(toolbar, nullptr);
-            bool chosen = false;
-            const juce::PopupMenu menu = toolbar->BuildSettingsMenu();
-            for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
-                if (it.getItem().text == "Tutorials" && it.getItem().action)
-                {
-                    it.getItem().action();
-                    chosen = true;
-                }
-            ASSERT_TRUE(chosen);
+            ASSERT_TRUE(ChooseSettingsEntry(*toolbar, "Tutorials"));
             EXPECT_TRUE(popup->isVisible());
             JuceBrenvikLib::TutoListComponent& list = *tutorials->mList;
             ASSERT_EQ(list.categories.size(), 1u);
