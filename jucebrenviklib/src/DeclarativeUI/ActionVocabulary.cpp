@@ -8,6 +8,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/TagHash.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/Tutorials/TutorialAction.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/actions/ABComparison.h"
 #include "jucebrenviklib/src/actions/AnimatedLayout.h"
@@ -196,7 +197,8 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("component-flasher", Plain, &CreateAction<ComponentFlasher>),
     MakeActionEntry("copyselector", Plain, &CreateWithPresetManager<CopySelector>),
     MakeActionEntry("data_dispatcher", Plain, &CreateAction<DataDispatcher>),
-    MakeActionEntry("discrete_constant_converter", Plain, &CreateDiscreteConverter<DiscreteConstantConverter>),
+    MakeActionEntry("discrete_constant_converter", Plain,
+                    &CreateDiscreteConverter<DiscreteConstantConverter>),
     MakeActionEntry("discrete_param_converter", Plain, &CreateDiscreteConverter<DiscreteParamConverter>),
     MakeActionEntry("discrete_signal_converter", Plain, &CreateDiscreteConverter<DiscreteSignalConverter>),
     MakeActionEntry("env_tabbed_group", Plain, &CreateAction<EnvelopeTabbedGroup>),
@@ -229,7 +231,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("signal_dispatcher", Plain, &CreateAction<SignalDispatcher>),
     MakeActionEntry("sliding_tabbed_group", Plain, &CreateSlidingTabbedGroup),
     MakeActionEntry("tabbed_group", Plain, &CreateTabbedGroup),
-    MakeActionEntry("tuto_action", Tutorial),
+    MakeActionEntry("tuto_action", Tutorial, &CreateWithPresetManager<TutorialAction>),
     MakeActionEntry("unisonpolyconstrainer", Plain, &CreateWithPresetManager<UnisonPolyConstrainer>),
     MakeActionEntry("view_linked", Plain, &CreateWithPresetManager<ViewLinked>),
     MakeActionEntry("view_linked_controlled", Plain, &CreateWithPresetManager<ViewLinkedControlled>),

@@ -204,7 +204,9 @@ TEST_F(UIBuilderActionsTest, AnActionIsRegisteredOnceUnderItsTitle)
     EXPECT_NE(dynamic_cast<ProbeAction*>(builder.GetShared().mActions.at("p").get()), nullptr);
 }
 
-TEST_F(UIBuilderActionsTest, ActionsWhoseClassIsNotBuiltAreLoggedAndSkipped)
+// The tutorial player needs the builder's preset manager; without one it is
+// logged and left out, and the view still builds.
+TEST_F(UIBuilderActionsTest, ActionsThatCannotBeMadeAreLoggedAndSkipped)
 {
     ActionsBuilder builder;
     builder.Add("a");
@@ -217,8 +219,8 @@ TEST_F(UIBuilderActionsTest, ActionsWhoseClassIsNotBuiltAreLoggedAndSkipped)
     </actions>)x"),
               "");
     EXPECT_TRUE(builder.GetShared().mActions.empty());
-    EXPECT_EQ(log.Matching("Actions - Node not existing tuto_action title = d").size(), 1u);
-    EXPECT_EQ(log.Matching("Actions - Node not existing tuto_action title = t").size(), 1u);
+    EXPECT_EQ(log.Matching("the tutorial player d is not built").size(), 1u);
+    EXPECT_EQ(log.Matching("the tutorial player t is not built").size(), 1u);
     // Nested groups are built; a layer is neither registered nor timed.
     std::set<std::string> timed;
     for (const auto& [name, microseconds] : builder.GetActionBuildTimes())

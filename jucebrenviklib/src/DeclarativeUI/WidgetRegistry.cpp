@@ -49,6 +49,7 @@ const WidgetRegistry& GetToolkitWidgetKinds()
         RegisterPresetWidgetKinds(kinds);
         RegisterPlaylistWidgetKinds(kinds);
         RegisterSampleBrowserWidgetKinds(kinds);
+        RegisterTutorialWidgetKinds(kinds);
         return kinds;
     }();
     return registry;

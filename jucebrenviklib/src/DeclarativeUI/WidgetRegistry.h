@@ -71,6 +71,7 @@ void RegisterPresetSearchWidgetKinds(WidgetRegistry& registry);  // PresetBrowse
 void RegisterPresetWidgetKinds(WidgetRegistry& registry);        // Preset/
 void RegisterPlaylistWidgetKinds(WidgetRegistry& registry);      // UserPresets/
 void RegisterSampleBrowserWidgetKinds(WidgetRegistry& registry); // SampleBrowser/
+void RegisterTutorialWidgetKinds(WidgetRegistry& registry);      // Tutorials/
 
 // A creator from a widget's static Create(element, name, shared).
 template <auto Create>

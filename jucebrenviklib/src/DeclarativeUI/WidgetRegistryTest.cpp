@@ -74,8 +74,8 @@ TEST(WidgetRegistryTest, ASecondClaimOnATagIsRefusedWithAnErrorAndTheFirstStays)
 }
 
 // The folders' kinds claim distinct tags and agree with the vocabulary on
-// who builds the children; those outside the vocabulary come after the
-// product's sliders and, like sliders, read their children themselves.
+// who builds the children; those outside the vocabulary (the product's
+// sliders and the zone overlay's second name) read their children themselves.
 TEST(WidgetRegistryTest, TheToolkitFoldersRegisterWithoutClashes)
 {
     WidgetRegistry registry;
@@ -84,7 +84,8 @@ TEST(WidgetRegistryTest, TheToolkitFoldersRegisterWithoutClashes)
          {&RegisterWidgetKinds, &RegisterButtonKinds, &RegisterSliderKinds, &RegisterModulationWidgetKinds,
           &RegisterDialogWidgetKinds, &RegisterGraphicsWidgetKinds, &RegisterMidiWidgetKinds,
           &RegisterPresetBrowserWidgetKinds, &RegisterPresetWidgetKinds, &RegisterPlaylistWidgetKinds,
-          &RegisterSampleBrowserWidgetKinds})
+          &RegisterSampleBrowserWidgetKinds,
+          &RegisterTutorialWidgetKinds})
         registerFolder(registry);
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
     EXPECT_EQ(registry.Size(), GetToolkitWidgetKinds().Size());
@@ -98,8 +99,10 @@ TEST(WidgetRegistryTest, TheToolkitFoldersRegisterWithoutClashes)
             EXPECT_EQ(kind->children == ChildElements::ReadByWidget, readsChildren) << entry.name;
         }
     const char* const outsideVocabulary[] = {
-        "double_knob", "hoverable_knob", "softbar",    "slider",      "opengl_knob",     "softknob",
-        "slidingknob", "softimageknob",  "textslider", "imageslider", "imagetextslider", "curveslopeslider"};
+        "double_knob",         "hoverable_knob", "softbar",         "slider",
+        "opengl_knob",         "softknob",       "slidingknob",     "softimageknob",
+        "textslider",          "imageslider",    "imagetextslider", "curveslopeslider",
+        "tuto_zones_selection"};
     for (const char* tag : outsideVocabulary)
     {
         EXPECT_EQ(FindWidgetEntry(tag), nullptr) << tag;

@@ -1065,6 +1065,7 @@ juce::PopupMenu BrowserToolbarPreset::BuildSettingsMenu()
         menu.addItem("Audio Midi Settings",
                      OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("OpenAudioSettings"); }));
     menu.addSeparator();
+    menu.addItem("Tutorials", OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("TutoClicked"); }));
     menu.addItem("About", OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("OpenAbout"); }));
     return menu;
 }

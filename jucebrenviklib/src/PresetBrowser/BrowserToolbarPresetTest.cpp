@@ -263,8 +263,8 @@ TEST_F(BrowserToolbarPresetTest, TheSettingsMenuFollowsSavingTheHostAndTheTempla
          0,
          {"Save Preset=", "Save Preset As...=", "Delete Preset=", "Save as Opening Preset=", "Import...=",
           "Export>{Export Preset...=;Export Bank>{Mine=;};}", "-", "Resize Window>{Zoom Out=;Zoom In=;}", "-",
-          "About="}},
-        {false, 1, {"Resize Window>{Zoom Out (Cmd -)=;Zoom In (Cmd +)=;}", "-", "About="}},
+          "Tutorials=", "About="}},
+        {false, 1, {"Resize Window>{Zoom Out (Cmd -)=;Zoom In (Cmd +)=;}", "-", "Tutorials=", "About="}},
     };
     for (const Case& c : cases)
     {

@@ -358,6 +358,8 @@ void MultipleStepComponentAnimator::Frame()
 
 void MultipleStepComponentAnimator::timerCallback()
 {
+    if (mPaused)
+        return;
     DeclarativeUI::GuardCallback("MultipleStepComponentAnimator::timerCallback", [this] { Frame(); });
 }
 

@@ -135,6 +135,9 @@ public:
     int32_t GetDisableParamId() const { return mDisableParamId; }
     int32_t GetPositionParamId() const { return mPositionParamId; }
 
+    // While set (a tutorial plays), the timer moves nothing.
+    bool mPaused = false;
+
 private:
     Animated* Find(const DeclarativeUI::SmartComponent* widget);
     // Every widget starts in the direction of value; then the direction is

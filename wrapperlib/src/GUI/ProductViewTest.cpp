@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,9 @@
 #include "jucebrenviklib/src/PresetBrowser/TagsListComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/fixtures/DragHost.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/Tutorials/TutoFocusComponent.h"
+#include "jucebrenviklib/src/Tutorials/TutoListComponent.h"
+#include "jucebrenviklib/src/Tutorials/TutorialAction.h"
 #include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
 #include "jucebrenviklib/src/UserPresets/PlaylistComponent.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
@@ -146,6 +150,19 @@ void PressThroughPeer(juce::Component& root, const juce::Component* target, juce
         peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
                                juce::MouseInputSource::defaultPressure,
                                juce::MouseInputSource::defaultOrientation, time++);
+}
+
+// Runs the settings menu's enabled entry of that text, as choosing it does.
+bool ChooseSettingsEntry(JuceBrenvikLib::BrowserToolbarPreset& toolbar, const juce::String& text)
+{
+    const juce::PopupMenu menu = toolbar.BuildSettingsMenu();
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        if (it.getItem().text == text && it.getItem().isEnabled && it.getItem().action)
+        {
+            it.getItem().action();
+            return true;
+        }
+    return false;
 }
 
 class ProductViewTest : public ::testing::Test
@@ -825,17 +842,7 @@ TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
             (*boost::any_cast<boost::signals2::signal<void(int)>*>(info.object))(1);
             EXPECT_EQ(saved, 1);
             // The settings menu's entries, as a choice runs them.
-            const auto choose = [&](const juce::String& text)
-            {
-                const juce::PopupMenu menu = toolbar->BuildSettingsMenu();
-                for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
-                    if (it.getItem().text == text && it.getItem().isEnabled && it.getItem().action)
-                    {
-                        it.getItem().action();
-                        return true;
-                    }
-                return false;
-            };
+            const auto choose = [&](const juce::String& text) { return ChooseSettingsEntry(*toolbar, text); };
             ASSERT_TRUE(choose("Save Preset As..."));
             EXPECT_TRUE(popup->isVisible());
             EXPECT_EQ(popup->GetNameBox()->GetText(), "Gamma");
@@ -1492,6 +1499,149 @@ TEST_F(ProductViewTest, TheBrowsersTagsAndPlaylistsTakeRealClicks)
             EXPECT_FALSE(area->isVisible());
             EXPECT_TRUE(list.isShowing());
             EXPECT_EQ(shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+        });
+}
+
+// The shipped tutorials: "Tutorials" of the settings menu opens their list;
+// a click on one starts it, Next walks its steps over the real widgets and
+// Close leaves it with the editor as it was at rest.
+TEST_F(ProductViewTest, TheTutorialListStartsAShippedTutorialThatStepsOverTheRealWidgets)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            InstallX11ErrorHandler();
+            JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
+                JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
+            SmartComponent root("View Component");
+            const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
+            ASSERT_EQ(builder->GetLastError(), "");
+            const auto found = builder->GetShared().mActions.find("Tutorial");
+            ASSERT_NE(found, builder->GetShared().mActions.end());
+            auto* tutorials = dynamic_cast<JuceBrenvikLib::TutorialAction*>(found->second.get());
+            ASSERT_NE(tutorials, nullptr);
+            EXPECT_EQ(tutorials->GetTutoNames(),
+                      (std::vector<std::string>{"1_A First Sound", "2_Shaping The Filter And Envelopes"}));
+            ASSERT_NE(tutorials->mList, nullptr);
+            ASSERT_NE(tutorials->mFocus, nullptr);
+            SmartComponent* popup = builder->FindComponent("SidePanel Tabs Container");
+            ASSERT_NE(popup, nullptr);
+            // At rest nothing of the tutorials shows.
+            EXPECT_FALSE(popup->isVisible());
+            EXPECT_FALSE(tutorials->mMain->isVisible());
+            EXPECT_FALSE(tutorials->mFocus->isVisible());
+
+            root.addToDesktop(0);
+            root.setVisible(true);
+            juce::int64 time = 1;
+            const auto press = [&](const juce::Component* target) { PressThroughPeer(root, target, time); };
+            const auto shoot = [&](const std::string& name)
+            {
+                const juce::Image shot = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
+                JuceBrenvikLib::testing::WriteSnapshotPng(shot,
+                                                          JuceBrenvikLib::testing::detail::BuildFolder() /
+                                                              ("ProductViewTest_" + name + ".png"));
+                return shot;
+            };
+
+            // The menu button opens the settings menu, whose "Tutorials"
+            // opens the tutorials panel.
+            press(builder->FindComponent("Toolbar_Settings_Button"));
+            EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
+            auto* toolbar =
+                dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(builder->FindComponent("Preset Toolbar"));
+            ASSERT_NE(toolbar, nullptr);
+            ASSERT_TRUE(ChooseSettingsEntry(*toolbar, "Tutorials"));
+            EXPECT_TRUE(popup->isVisible());
+            JuceBrenvikLib::TutoListComponent& list = *tutorials->mList;
+            ASSERT_EQ(list.categories.size(), 1u);
+            ASSERT_EQ(list.categories[0].items.size(), 2u);
+            EXPECT_EQ(list.categories[0].header->GetText(), "Getting Started");
+            EXPECT_EQ(list.categories[0].items[1]->GetText(), "Shaping The Filter And Envelopes");
+            EXPECT_TRUE(popup->getLocalBounds().contains(popup->getLocalArea(
+                list.categories[0].items[1].get(), list.categories[0].items[1]->getLocalBounds())))
+                << "the list fits its popup";
+            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(
+                JuceBrenvikLib::testing::HalfSize(shoot("tutorial-list")), "tutorial-list"));
+
+            // A click on the second tutorial starts it over the list.
+            press(list.categories[0].items[1].get());
+            EXPECT_EQ(tutorials->mCurrentTutoIndex, 1);
+            EXPECT_TRUE(tutorials->mMain->isVisible());
+            EXPECT_TRUE(tutorials->mFocus->isVisible());
+            EXPECT_EQ(tutorials->mTitle->GetText(), "Shaping The Filter And Envelopes");
+            const auto value = [&](const char* name)
+            {
+                const std::optional<uint32_t> id =
+                    ParameterDescriptors::FindParamIdByName(kProductViewInstrument, name);
+                EXPECT_TRUE(id) << name;
+                return id ? mController->GetParamInterface(MakeParamId(0, *id)).GetValue().GetFloat() : -1.0f;
+            };
+            EXPECT_FLOAT_EQ(value("Filter_Freq"), 0.45f);
+            EXPECT_FLOAT_EQ(value("Filter_Res"), 0.35f);
+
+            // Each step focuses widgets of the editor and shows its texts.
+            const std::vector<std::vector<const char*>> focused{
+                {"Cutoff", "Resonance", "Filter Response"},
+                {"Filter 4 Pole", "Filter Key Track"},
+                {"Env1 Display", "Env1 Decay", "Env1 Sustain", "Env1 Level"},
+                {"Env2 Display", "Env2 Attack", "Env2 Release"}};
+            for (size_t step = 0; step < focused.size(); ++step)
+            {
+                SCOPED_TRACE(step);
+                if (step > 0)
+                    press(tutorials->mList->nextButton);
+                EXPECT_EQ(list.stepsLabel->GetText(),
+                          std::to_string(step + 1) + "/" + std::to_string(focused.size()));
+                std::set<SmartComponent*> expected;
+                for (const char* name : focused[step])
+                {
+                    SmartComponent* widget = builder->FindComponent(name);
+                    EXPECT_NE(widget, nullptr) << name;
+                    expected.insert(widget);
+                    // No focused widget lies under the panel.
+                    EXPECT_FALSE(root.getLocalArea(tutorials->mMain, tutorials->mMain->getLocalBounds())
+                                     .intersects(root.getLocalArea(widget, widget->getLocalBounds())))
+                        << name;
+                }
+                EXPECT_EQ(tutorials->mFocus->focusedComponents, expected);
+                // The title block and at least one text block.
+                EXPECT_GE(tutorials->mTextDisplay->GetRecordedChildren().size(), 2u);
+                const juce::Image shot = shoot("tutorial-step" + std::to_string(step + 1));
+                if (step == 2)
+                {
+                    EXPECT_FLOAT_EQ(value("Env1_Volume"), 0.6f);
+                    EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(
+                        JuceBrenvikLib::testing::HalfSize(shot), "tutorial-step"));
+                }
+            }
+            EXPECT_EQ(tutorials->mList->nextButton->GetText(), "Close");
+
+            // Close leaves the tutorial: the list shows again, and its own
+            // Close hides the panel.
+            press(tutorials->mList->closeButton);
+            EXPECT_EQ(tutorials->mCurrentTutoIndex, -1);
+            EXPECT_FALSE(tutorials->mMain->isVisible());
+            EXPECT_FALSE(tutorials->mFocus->isVisible());
+            EXPECT_TRUE(popup->isVisible());
+            press(builder->FindComponent("Tutorial List Close"));
+            EXPECT_FALSE(popup->isVisible());
+            shoot("tutorial-closed");
+
+            // Every step of the first tutorial finds all the widgets it names.
+            ASSERT_TRUE(tutorials->LoadTuto(0));
+            const size_t steps = tutorials->mSteps.size();
+            EXPECT_EQ(steps, 5u);
+            for (size_t step = 0; step < steps; ++step)
+            {
+                const std::string& names = tutorials->mSteps[step].action.components;
+                EXPECT_EQ(tutorials->mFocus->focusedComponents.size(),
+                          static_cast<size_t>(std::count(names.begin(), names.end(), ';')) + 1)
+                    << names;
+                EXPECT_TRUE(tutorials->ChangeStep(1));
+            }
+            EXPECT_EQ(tutorials->mCurrentTutoIndex, -1);
+            root.removeFromDesktop();
         });
 }
 
