@@ -327,7 +327,9 @@ TEST_F(TutorialPanel, StepsCallSlotsThroughTemporaryConnectionsConvertingTheirVa
         EXPECT_EQ(Action().SendPreSignal({c.dest, c.slot, c.value}), c.sent) << c.slot << " " << c.value;
         EXPECT_EQ(calls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{}) << c.value;
         if (c.logged != nullptr)
+        {
             EXPECT_EQ(log.Matching(c.logged).size(), 1u) << c.logged;
+        }
     }
     // Nothing stays connected: emitting the emitter again reaches nobody.
     calls.clear();

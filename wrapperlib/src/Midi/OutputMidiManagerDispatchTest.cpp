@@ -202,6 +202,24 @@ TEST(OutputMidiManagerDispatch, UnsupportedActionsAreLoggedNotSent)
 
 // A map with a fast and a paced controller, a "send_current_values"
 // action and a control, and the parameters' current values.
+
+// Byte by byte: GCC's over-read check misfires on the library's memcmp form
+// of comparing vectors of bytes.
+DispatchBytes Sorted(DispatchBytes bytes)
+{
+    std::sort(bytes.begin(), bytes.end(),
+              [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+              {
+                  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+                  {
+                      if (a[i] != b[i])
+                          return a[i] < b[i];
+                  }
+                  return a.size() < b.size();
+              });
+    return bytes;
+}
+
 struct ResendFixture
 {
     Brenvik::testing::TempFolder folder;
@@ -252,8 +270,7 @@ struct ResendFixture
         const DispatchBytes all = ports->Messages();
         DispatchBytes fresh(all.begin() + static_cast<std::ptrdiff_t>(mSeen), all.end());
         mSeen = all.size();
-        std::sort(fresh.begin(), fresh.end());
-        return fresh;
+        return Sorted(std::move(fresh));
     }
     const OutputAction& Control(int32_t cc) { return manager.FindController("Fast").ccActions.at(cc); }
 
@@ -265,12 +282,6 @@ private:
 std::vector<uint8_t> ParamLed(uint8_t item, uint8_t value)
 {
     return testing::SysexMessage({0x7F, 0x42, 0x02, 0x00, 0x10, item, value});
-}
-
-DispatchBytes Sorted(DispatchBytes bytes)
-{
-    std::sort(bytes.begin(), bytes.end());
-    return bytes;
 }
 
 TEST(OutputMidiManagerDispatch, CurrentValuesAreSentAgainOnRequest)
