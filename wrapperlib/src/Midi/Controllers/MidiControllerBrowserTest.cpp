@@ -8,11 +8,13 @@
 
 #include <boost/any.hpp>
 
+#include "basictools/CException.h"
 #include "basictools/files/Resources.h"
 #include "basictools/files/fixtures/TempFolder.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Midi/Controllers/ControllerEvent.h"
 #include "wrapperlib/src/Midi/Controllers/MidiControllerBrowser.h"
+#include "wrapperlib/src/Midi/Controllers/SysexScreen.h"
 #include "wrapperlib/src/Midi/Controllers/SysexScreenKinds.h"
 #include "wrapperlib/src/Midi/Controllers/SysexUIBuilder.h"
 #include "wrapperlib/src/Midi/OutputHWManager.h"
@@ -319,6 +321,44 @@ TEST(MidiControllerBrowser, TheManagerBuildsTheScreensOfItsControllerAndDrawsThe
                 EXPECT_NE(message, BrowserDisplayMessage("\x05Hello")) << "a dropped tree was drawn";
         });
     Resources::GetInstance()->SetResourcesFolder(savedResources);
+}
+
+TEST(MidiControllerBrowser, ScreensNeedTheBrowserAndAnswerTheirThreeSlots)
+{
+    BrowserFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            struct CountingScreen : SysexScreen
+            {
+                using SysexScreen::SysexScreen;
+                void UpdateScreenContent(bool display) override { updates.push_back(display); }
+                void DisplayImpl() override { ++draws; }
+                std::vector<bool> updates;
+                int draws = 0;
+            };
+            try
+            {
+                CountingScreen orphan("Orphan", fixture.Hw());
+                ADD_FAILURE() << "a screen without a browser was built";
+            }
+            catch (const CException& error)
+            {
+                EXPECT_NE(std::string(error.what()).find("[SYXML] Controller browser not initialized "),
+                          std::string::npos);
+            }
+
+            StatesBrowser browser("Browser", fixture.Hw());
+            CountingScreen& screen = static_cast<CountingScreen&>(
+                browser.AddChild(std::make_unique<CountingScreen>("Home", fixture.Hw())));
+            EXPECT_EQ(screen.browser, &browser);
+            screen.Activate();
+            BrowserSlot<void()>(screen, "UpdateScreenContent")();
+            BrowserSlot<void()>(screen, "UpdateScreenContentAndDisplay")();
+            EXPECT_EQ(screen.updates, (std::vector<bool>{false, true}));
+            BrowserSlot<void()>(screen, "DisplayScreen")();
+            EXPECT_EQ(screen.draws, 1);
+        });
 }
 
 } // namespace
