@@ -22,6 +22,9 @@ namespace Brenvik::WrapperLib
 {
 
 class BaseController;
+class MidiControllerBrowser;
+class SysexScreenKinds;
+class SysexScreenTree;
 
 // A knob's display as the controller-screen tree receives it.
 struct ParamDisplayEvent
@@ -170,6 +173,21 @@ public:
     virtual void timerCallback(int32_t timerId);
     bool IsTimerRunning(int32_t timerId) const;
 
+    // ---- The controller-screen tree ----
+    // Builds the screens of the named controller from its definition file
+    // (with rebuild: again, under the current tree's name when name is
+    // empty). False when the file gave no tree with a browser; true when the
+    // controller has no file (no tree then) or the tree is already built.
+    bool BuildSysexBrowser(const std::string& name, bool rebuild);
+    // Set by the browser's constructor (which makes it the tree's browser
+    // too); cleared when its tree goes.
+    void SetControllerBrowser(MidiControllerBrowser* browser);
+    MidiControllerBrowser* GetControllerBrowser() const { return mControllerBrowser; }
+    SysexScreenTree& GetSysexScreenTree();
+    // Where the screen kinds of the controller models are registered.
+    SysexScreenKinds& GetSysexScreenKinds();
+    BaseController& GetController() const { return *mController; }
+
     // What the tests and the plug-in controller read.
     const std::string& GetRememberedDisplay() const { return mRememberedDisplay; }
     const std::string& GetLastParamPayload() const { return mLastParamPayload; }
@@ -182,6 +200,7 @@ public:
 private:
     class Timers;
     class PresetListener;
+    class SysexTreeLink;
 
     void StartTimer(int32_t timerId, int32_t periodMs);
     void StopTimer(int32_t timerId);
@@ -221,6 +240,11 @@ private:
     uint8_t mMaxNameChars = 14;
     uint8_t mFastPeriodMs = 33;
     uint8_t mHoldPeriodMs = 200;
+
+    // The tree's components reach the browser while they go: the link is
+    // declared after it.
+    MidiControllerBrowser* mControllerBrowser = nullptr;
+    std::unique_ptr<SysexTreeLink, void (*)(SysexTreeLink*)> mSysexTreeLink{nullptr, nullptr};
 };
 
 } // namespace Brenvik::WrapperLib

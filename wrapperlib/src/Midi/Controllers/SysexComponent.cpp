@@ -35,6 +35,10 @@ SysexComponent::SysexComponent(std::string_view componentName) : name(componentN
 SysexComponent::~SysexComponent()
 {
     stopTimer(kRefreshTimer);
+    // Nothing connected to this component may run while its children go.
+    shownSignal.disconnect_all_slots();
+    hiddenSignal.disconnect_all_slots();
+    visibilityChangedSignal.disconnect_all_slots();
     // The last created goes first: later siblings may refer to earlier ones.
     while (!children.empty())
         children.pop_back();
@@ -152,6 +156,20 @@ bool SysexComponent::IsEffectivelyVisible() const
             return false;
     }
     return true;
+}
+
+bool SysexComponent::DispatchEvent(SysexComponent& component, const ControllerEvent& event)
+{
+    if (!component.IsEffectivelyVisible())
+        return false;
+    if (component.active && component.HandleEvent(event))
+        return true;
+    for (const std::unique_ptr<SysexComponent>& child : component.children)
+    {
+        if (DispatchEvent(*child, event))
+            return true;
+    }
+    return false;
 }
 
 SysexComponent& SysexComponent::AddChild(std::unique_ptr<SysexComponent> child)

@@ -53,6 +53,10 @@ public:
     void Display(bool recursive);
     // The component and all its ancestors are visible.
     bool IsEffectivelyVisible() const;
+    // Offers event to the subtree of component, parents before children,
+    // until one handles it; hidden subtrees are skipped and inactive
+    // components are not asked. True when some component handled it.
+    static bool DispatchEvent(SysexComponent& component, const ControllerEvent& event);
     // Takes ownership of child, appended after the existing children.
     SysexComponent& AddChild(std::unique_ptr<SysexComponent> child);
     // Sets visible and runs OnVisibilityChanged when that changes it.

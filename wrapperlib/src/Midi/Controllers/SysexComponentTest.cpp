@@ -10,6 +10,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"
+#include "wrapperlib/src/Midi/Controllers/ControllerEvent.h"
 #include "wrapperlib/src/Midi/Controllers/SysexComponent.h"
 
 namespace juce
@@ -259,6 +260,70 @@ TEST_F(SysexComponentTest, SendToParentReachesTheRoot)
     SysexComponent& button = screen.AddChild(std::make_unique<SysexComponent>("Button"));
     button.SendToParent("bytes");
     EXPECT_EQ(root.sent, (std::vector<std::string>{"bytes"}));
+}
+
+// Records every event it is asked about; handles the kinds it is told to.
+class EventScreenComponent : public SysexComponent
+{
+public:
+    EventScreenComponent(std::string_view name, std::vector<std::string>& asked, int32_t handledKind)
+        : SysexComponent(name), mAsked(asked), mHandledKind(handledKind)
+    {
+        active = true;
+    }
+    bool HandleEvent(const Brenvik::WrapperLib::ControllerEvent& event) override
+    {
+        mAsked.push_back(name);
+        return event.kind == mHandledKind;
+    }
+
+private:
+    std::vector<std::string>& mAsked;
+    int32_t mHandledKind;
+};
+
+TEST_F(SysexComponentTest, EventsGoParentFirstPastHiddenAndInactiveComponentsUntilOneHandlesThem)
+{
+    using Brenvik::WrapperLib::ControllerEvent;
+    std::vector<std::string> asked;
+    EventScreenComponent root("Root", asked, 0);
+    auto add = [&](SysexComponent& parent, const char* name, int32_t kind) -> SysexComponent&
+    { return parent.AddChild(std::make_unique<EventScreenComponent>(name, asked, kind)); };
+    SysexComponent& hidden = add(root, "Hidden", ControllerEvent::kButton);
+    add(hidden, "UnderHidden", ControllerEvent::kButton);
+    hidden.visible = false;
+    SysexComponent& inactive = add(root, "Inactive", ControllerEvent::kButton);
+    inactive.active = false;
+    add(inactive, "UnderInactive", ControllerEvent::kEncoderTurn);
+    add(root, "Last", ControllerEvent::kButton);
+
+    struct Case
+    {
+        int32_t kind;
+        bool handled;
+        std::vector<std::string> asked;
+    };
+    const Case cases[] = {
+        {ControllerEvent::kEncoderTurn, true, {"Root", "UnderInactive"}},
+        {ControllerEvent::kButton, true, {"Root", "UnderInactive", "Last"}},
+        {ControllerEvent::kSoftConnect, false, {"Root", "UnderInactive", "Last"}},
+    };
+    for (const Case& test : cases)
+    {
+        asked.clear();
+        ControllerEvent event;
+        event.kind = test.kind;
+        EXPECT_EQ(SysexComponent::DispatchEvent(root, event), test.handled) << test.kind;
+        EXPECT_EQ(asked, test.asked) << test.kind;
+    }
+
+    asked.clear();
+    ControllerEvent event;
+    event.kind = ControllerEvent::kButton;
+    EXPECT_FALSE(SysexComponent::DispatchEvent(*hidden.children.front(), event));
+    root.visible = false;
+    EXPECT_FALSE(SysexComponent::DispatchEvent(root, event));
+    EXPECT_TRUE(asked.empty());
 }
 
 } // namespace
