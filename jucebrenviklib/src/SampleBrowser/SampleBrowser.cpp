@@ -250,11 +250,29 @@ void SampleBrowser::ShowBankList(bool factory, const std::string& bank)
     mFactoryListShown = useFactory;
     mShownCategory = Category(useFactory ? "Factory" : "User");
     mShownBank = bank;
-    mFactoryBankList->setVisible(useFactory);
-    if (mUserBankList != nullptr)
-        mUserBankList->setVisible(!useFactory);
+    ShowCurrentBankListOnly();
     if (mSwitchedToFactoryBankList != nullptr)
         (*mSwitchedToFactoryBankList)(useFactory ? 1 : 0);
+}
+
+void SampleBrowser::ShowCurrentBankListOnly()
+{
+    // The lists lie in scrolling containers at the same place: the hidden
+    // one's container would catch the clicks.
+    for (SampleBankList* list : {mFactoryBankList, mUserBankList})
+    {
+        if (list == nullptr)
+            continue;
+        const bool on = list == mCurrentBankList;
+        for (juce::Component* part = list; part != nullptr && part != this; part = part->getParentComponent())
+            part->setVisible(on);
+    }
+}
+
+void SampleBrowser::OpenComponent()
+{
+    ATopLevelComponent::OpenComponent();
+    ShowCurrentBankListOnly();
 }
 
 void SampleBrowser::ShowLoadedBank()

@@ -67,6 +67,8 @@ public:
     // Shows the stored sample and finds the editor's "MessagePopup"; throws
     // std::runtime_error without one.
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
+    // Shows the bank list on screen, the other one stays hidden.
+    void OpenComponent() override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
                                  const juce::MouseEvent& e) override;
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
@@ -109,6 +111,7 @@ private:
     // Category, bank and name of a stored path.
     void ReadLoadedSample(const std::string& path);
     void ShowBankList(bool factory, const std::string& bank);
+    void ShowCurrentBankListOnly();
     void ShowLoadedBank();
     void RefreshLists(bool force);
     void SetCurrentAdditionalParameter(bool on);

@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/actions/ViewActionTestSupport.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/widgets/DesktopMouseTestSupport.h"
 #include "wrapperlib/src/actions/ISamplesManager.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -361,6 +362,32 @@ TEST(SampleBrowserTest, TheBrowserShowsTheLoadedBankAndSample)
         rig.browser->paintEntireComponent(g, false);
     }
     EXPECT_TRUE(testing::MatchesApprovedPicture(image, "sample-browser"));
+}
+
+// Moves the display's pointer: a display suite.
+TEST(SampleBrowserPointerTest, ClickingRowsChoosesBanksAndSamplesAndTheCloseButtonHides)
+{
+    BrowserRig rig;
+    const std::string root = rig.samples.string();
+    ASSERT_EQ(rig.Build(BrowserRig::Browser(BrowserRig::Defaults(), BrowserRig::Params({"PathA"}))), "");
+    rig.browser->OpenComponent();
+    testing::DesktopMouse mouse{rig.root};
+    const auto centre = [&](juce::Component& part)
+    { return rig.root.getLocalArea(&part, part.getLocalBounds()).getCentre().toFloat(); };
+
+    SampleBankList& banks = *rig.browser->GetCurrentBankList();
+    mouse.Click(centre(*banks.GetItems()[1]));
+    EXPECT_EQ(rig.browser->GetShownBank(), "Pads");
+    SampleList& samples = *rig.browser->GetSampleList();
+    EXPECT_EQ(rig.Rows(samples), "No sample warm ");
+    mouse.Click(centre(*samples.GetItems()[1]));
+    EXPECT_EQ(rig.model.parameters[11].data, root + "/Factory/Pads/warm.wav");
+    EXPECT_EQ(rig.Rows(samples), "No sample warm* ");
+    EXPECT_EQ(rig.Rows(banks), "Kits Pads* ");
+
+    SmartComponent& close = *rig.browser->GetChild("Browser_Close", true);
+    mouse.Click(centre(close));
+    EXPECT_FALSE(rig.browser->isVisible());
 }
 
 } // namespace
