@@ -156,7 +156,8 @@ function(morv_add_layer_libraries)
                  SoundFileUnboundTest
     DISPLAY_SUITES AccessibilityBuiltViewKeysTest ShowingAccessibilityLayersTest TopLevelTest TextBoxTest
                    OkCancelDialogTest TextInputPopupTest JoystickPathTest VocalFilterTest PartialSelectorTest
-                   ZoomRulerTest SampleMarkerTest CableManagerTest TutorialPointerTest)
+                   ZoomRulerTest SampleMarkerTest CableManagerTest TutorialPointerTest
+                   SampleBrowserPointerTest)
   morv_add_tests(editor_tests JUCE_GUI SOURCES ${tests_editor} ${fresh_tables}
     LIBRARIES morv_editor allocation_counter)
   # The product's editor in the editor's tests uses the fonts the build makes.

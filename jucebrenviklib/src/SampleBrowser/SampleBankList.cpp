@@ -183,13 +183,16 @@ void SampleBankList::SelectItem(SampleBrowserItem* item)
 {
     if (item == nullptr)
         return;
+    // The owner may fill the list again, deleting the row.
+    const juce::Component::SafePointer<SampleBrowserItem> alive(item);
     if (mOwner != nullptr)
     {
         const std::string bank = item->getName().toStdString();
         mOwner->OnBankSelected(bank, item->IsReadOnly() && bank != mDefaultUserBank);
         SelectItemByName(bank);
     }
-    SampleBrowserLists::RevealAndFocus(*this, mZoomableParent, *item, mWantedFocusBefore);
+    if (alive != nullptr)
+        SampleBrowserLists::RevealAndFocus(*this, mZoomableParent, *item, mWantedFocusBefore);
 }
 
 bool SampleBankList::keyPressed(const juce::KeyPress& key)

@@ -354,6 +354,17 @@ void SampleBrowserList::ClearItems()
     mSelectedIndex = -1;
 }
 
+int32_t SampleBrowserList::Rebuild(bool readOnly, bool withAdditionalElement)
+{
+    const std::string selected = mSelectedName;
+    ClearItems();
+    mSelectedName.clear();
+    Populate(readOnly, withAdditionalElement);
+    const int32_t height = LayoutItems();
+    SelectItemByName(selected);
+    return height;
+}
+
 void SampleBrowserList::UpdateAfterChildrenLoading()
 {
     SampleBrowserLists::ReadListLook(*this, GetStateColour(StateColour::HoverFill), mStyle);

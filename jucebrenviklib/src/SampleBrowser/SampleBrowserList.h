@@ -215,6 +215,9 @@ public:
     virtual void RemoveItem(const std::string& name) = 0;
     virtual void SelectItem(SampleBrowserItem* item) = 0;
     virtual std::string GetRemovalQuestion(const std::string& name) = 0;
+    // The rows again from the folder, placed; keeps the selection's name.
+    // Returns the content height.
+    int32_t Rebuild(bool readOnly, bool withAdditionalElement);
 
     const std::string& GetSelectedName() const { return mSelectedName; }
     int64_t GetSelectedIndex() const { return mSelectedIndex; }

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
@@ -10,6 +16,34 @@
 namespace Brenvik::JuceBrenvikLib::testing
 {
 
+// A short mono WAV file, as the samples folders hold.
+inline void WriteSampleWav(const std::filesystem::path& path)
+{
+    juce::AudioBuffer<float> buffer(1, 64);
+    for (int i = 0; i < 64; ++i)
+        buffer.setSample(0, i, static_cast<float>(i % 8) / 8.0f);
+    auto stream = std::make_unique<juce::FileOutputStream>(juce::File(path.string()));
+    ASSERT_TRUE(stream->openedOk()) << path;
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        juce::WavAudioFormat().createWriterFor(stream.get(), 44100.0, 1, 16, {}, 0));
+    ASSERT_NE(writer, nullptr);
+    static_cast<void>(stream.release());
+    ASSERT_TRUE(writer->writeFromAudioSampleBuffer(buffer, 0, 64));
+}
+
+// The editor's shared "MessagePopup" as view XML, 300 wide.
+inline std::string SampleBrowserPopupXml()
+{
+    std::string children = R"(<smartcomponent title="MessagePopup Title" x="0" y="0" w="300" h="20"/>
+        <smartcomponent title="MessagePopup Title Icon" x="0" y="0" w="20" h="20"/>
+        <smartcomponent title="MessagePopup Message" x="0" y="20" w="300" h="40"/>)";
+    for (int b = 1; b <= 2; ++b)
+        children += "<smartcomponent title=\"MessagePopup Buttons " + std::to_string(b) + "\" x=\"" +
+                    std::to_string(10 + 100 * (b - 1)) + R"(" y="100" w="80" h="20"/>)";
+    return R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" + children +
+           "</message-popup>";
+}
+
 // Builds the editor's shared "MessagePopup" from view XML into root, as the
 // editor builds it, for the lists that ask their questions there.
 inline void BuildSampleBrowserPopup(DeclarativeUI::UIBuilder& builder,
@@ -17,16 +51,8 @@ inline void BuildSampleBrowserPopup(DeclarativeUI::UIBuilder& builder,
                                     DeclarativeUI::SmartComponent& root)
 {
     root.setBounds(0, 0, 300, 200);
-    std::string children = R"(<smartcomponent title="MessagePopup Title" x="0" y="0" w="300" h="20"/>
-        <smartcomponent title="MessagePopup Title Icon" x="0" y="0" w="20" h="20"/>
-        <smartcomponent title="MessagePopup Message" x="0" y="20" w="300" h="40"/>)";
-    for (int b = 1; b <= 2; ++b)
-        children += "<smartcomponent title=\"MessagePopup Buttons " + std::to_string(b) + "\" x=\"" +
-                    std::to_string(10 + 100 * (b - 1)) + R"(" y="100" w="80" h="20"/>)";
-    builder.BuildUI(
-        folder.Write("main.xml", R"(<rootnode syntax_version="2"><components>)"
-                                 R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
-                                     children + "</message-popup></components></rootnode>"));
+    builder.BuildUI(folder.Write("main.xml", R"(<rootnode syntax_version="2"><components>)" +
+                                                 SampleBrowserPopupXml() + "</components></rootnode>"));
     if (!builder.GetLastError().empty())
         throw std::runtime_error(builder.GetLastError());
 }

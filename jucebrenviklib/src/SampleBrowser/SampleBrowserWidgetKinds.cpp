@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/SampleBrowser/SampleBankList.h"
+#include "jucebrenviklib/src/SampleBrowser/SampleBrowser.h"
 #include "jucebrenviklib/src/SampleBrowser/SampleList.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -10,6 +11,7 @@ void RegisterSampleBrowserWidgetKinds(WidgetRegistry& registry)
     registry.Register("samplebanklist", &CreateWidgetFromXml<&SampleBankList::Create>);
     registry.Register("newsamplebanklist", &CreateWidgetFromXml<&NewSampleBankList::Create>);
     registry.Register("samplelist", &CreateWidgetFromXml<&SampleList::Create>);
+    registry.Register("samplebrowser", &CreateWidgetFromXml<&SampleBrowser::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

@@ -110,9 +110,12 @@ void SampleList::SelectItem(SampleBrowserItem* item)
 {
     if (item == nullptr)
         return;
+    // The owner may fill the list again, deleting the row.
+    const juce::Component::SafePointer<SampleBrowserItem> alive(item);
     if (mOwner != nullptr)
         mOwner->OnSampleSelected(item->getName().toStdString(), item->IsAdditionalElement());
-    SampleBrowserLists::RevealAndFocus(*this, mZoomableParent, *item, mWantedFocusBefore);
+    if (alive != nullptr)
+        SampleBrowserLists::RevealAndFocus(*this, mZoomableParent, *item, mWantedFocusBefore);
 }
 
 bool SampleList::keyPressed(const juce::KeyPress& key)

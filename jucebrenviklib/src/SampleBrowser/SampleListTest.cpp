@@ -27,21 +27,6 @@ namespace
 namespace fs = std::filesystem;
 using DeclarativeUI::SmartComponent;
 
-// A short mono WAV file, as the samples folders hold.
-void WriteSampleWav(const fs::path& path)
-{
-    juce::AudioBuffer<float> buffer(1, 64);
-    for (int i = 0; i < 64; ++i)
-        buffer.setSample(0, i, static_cast<float>(i % 8) / 8.0f);
-    auto stream = std::make_unique<juce::FileOutputStream>(juce::File(path.string()));
-    ASSERT_TRUE(stream->openedOk()) << path;
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        juce::WavAudioFormat().createWriterFor(stream.get(), 44100.0, 1, 16, {}, 0));
-    ASSERT_NE(writer, nullptr);
-    static_cast<void>(stream.release());
-    ASSERT_TRUE(writer->writeFromAudioSampleBuffer(buffer, 0, 64));
-}
-
 struct SampleFilesOwner : SampleList::Owner
 {
     void FocusBankList(const juce::KeyPress&) override { heard.push_back("focus banks"); }
@@ -73,7 +58,7 @@ struct SampleFilesRig
         bank = fs::path(folder.Path()) / "Samples/Factory/Kits";
         fs::create_directories(bank / "Sub.wav");
         for (const char* name : {"snare.wav", "Kick.WAV", "hat.wav", "loop.aif"})
-            WriteSampleWav(bank / name);
+            testing::WriteSampleWav(bank / name);
         std::ofstream(bank / "notes.txt") << "not a sample";
         std::ofstream(bank / "README") << "no extension";
         builder.BuildUI(folder.Write(

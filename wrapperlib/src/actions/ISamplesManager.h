@@ -73,6 +73,8 @@ public:
     // Uses path for the sample of id; returns the resulting status and may
     // report it to the listeners during the call.
     virtual unsigned int SetSamplePath(const std::string& path, int32_t id, int32_t flags) = 0;
+    // The samples root folder; empty when the manager has none.
+    virtual std::string GetRootFolder() const { return {}; }
     // The record the sample parameter id holds; the empty record for one it
     // does not handle.
     virtual AudioSample GetSampleRecord(int32_t id) const;

@@ -183,7 +183,7 @@ SampleExportSettings GetExportSettings(const SamplesManager& manager)
     settings.ignoredExportExtensions = manager.GetIgnoredExportExtensions();
     settings.ignoredExportFolders = manager.GetIgnoredExportFolders();
     settings.exportSubfolders = manager.GetExportSubfolders();
-    settings.samplesRootFolder = manager.GetSamplesFolder();
+    settings.samplesRootFolder = manager.GetRootFolder();
     settings.fullInAppExport = manager.IsFullInAppExport();
     return settings;
 }

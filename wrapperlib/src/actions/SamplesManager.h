@@ -62,10 +62,10 @@ public:
     unsigned int LoadSample(const AudioSample& sample, uint32_t id, bool store, std::string& path);
     unsigned int SetSample(const std::string& path, uint32_t id, bool writeProcessor);
     unsigned int SetProcessorPath(const std::string& path, uint32_t id);
-    std::string GetSamplesFolder() const { return mSamplesRootFolder; }
     AudioSample GetSample(uint32_t id) const;
 
     // ISamplesManager.
+    std::string GetRootFolder() const override { return mSamplesRootFolder; }
     std::vector<int32_t> GetSampleParamIds() const override;
     std::vector<std::string> GetAcceptedExtensions() const override { return mExtensions; }
     // flags other than 0 also write the processor path.
