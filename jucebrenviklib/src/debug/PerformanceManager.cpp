@@ -144,6 +144,41 @@ std::string CutUnit(const std::string& unit)
 
 } // namespace
 
+PriorityInheritanceMutex::PriorityInheritanceMutex()
+{
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+    // Where the system refuses inheritance the mutex still works, plainly.
+    pthread_mutexattr_setprotocol(&attributes, PTHREAD_PRIO_INHERIT);
+    if (pthread_mutex_init(&mMutex, &attributes) != 0)
+    {
+        pthread_mutexattr_setprotocol(&attributes, PTHREAD_PRIO_NONE);
+        pthread_mutex_init(&mMutex, &attributes);
+    }
+    pthread_mutexattr_destroy(&attributes);
+}
+
+PriorityInheritanceMutex::~PriorityInheritanceMutex()
+{
+    pthread_mutex_destroy(&mMutex);
+}
+
+void PriorityInheritanceMutex::lock()
+{
+    pthread_mutex_lock(&mMutex);
+}
+
+void PriorityInheritanceMutex::unlock()
+{
+    pthread_mutex_unlock(&mMutex);
+}
+
+bool PriorityInheritanceMutex::try_lock()
+{
+    return pthread_mutex_trylock(&mMutex) == 0;
+}
+
 PerformanceManagerImpl::PerformanceManagerImpl(std::string suiteName, bool drainedByThread)
     : mSuiteName(std::move(suiteName)), mDrainedByThread(drainedByThread)
 {
@@ -159,7 +194,7 @@ PerformanceManagerImpl::~PerformanceManagerImpl()
 
 void PerformanceManagerImpl::SetAggregatesEnabled(bool enabled)
 {
-    const std::lock_guard<std::recursive_mutex> lock(mMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(mMutex);
     mAggregatesEnabled = enabled;
 }
 
@@ -175,19 +210,19 @@ bool PerformanceManagerImpl::PushAudioStatistics(const AudioStatistics& record)
 
 StatisticsAggregate PerformanceManagerImpl::GetAudioAggregate() const
 {
-    const std::lock_guard<std::recursive_mutex> lock(mMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(mMutex);
     return mAudioAggregate;
 }
 
 size_t PerformanceManagerImpl::GetAudioHistoryCapacity() const
 {
-    const std::lock_guard<std::recursive_mutex> lock(mMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(mMutex);
     return mAudioHistory.capacity();
 }
 
 size_t PerformanceManagerImpl::CopyAudioHistory(AudioStatistics* destination, size_t maximum) const
 {
-    const std::lock_guard<std::recursive_mutex> lock(mMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(mMutex);
     const size_t count = std::min(mAudioHistory.size(), maximum);
     if (destination != nullptr)
         std::copy(mAudioHistory.end() - static_cast<std::ptrdiff_t>(count), mAudioHistory.end(), destination);
@@ -212,13 +247,13 @@ bool PerformanceManagerImpl::PushRenderStatistics(const FrameStatistics& record)
 
 StatisticsAggregate PerformanceManagerImpl::GetRenderAggregate() const
 {
-    const std::lock_guard<std::recursive_mutex> lock(mMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(mMutex);
     return mRenderAggregate;
 }
 
 size_t PerformanceManagerImpl::CopyRenderHistory(FrameStatistics* destination) const
 {
-    const std::lock_guard<std::recursive_mutex> lock(mMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(mMutex);
     if (destination != nullptr)
         std::copy(mRenderHistory.begin(), mRenderHistory.end(), destination);
     return mRenderHistory.size();
@@ -226,7 +261,7 @@ size_t PerformanceManagerImpl::CopyRenderHistory(FrameStatistics* destination) c
 
 void PerformanceManagerImpl::SetNamedDataPoint(const std::string& name, const std::string& unit, float value)
 {
-    const std::lock_guard<std::recursive_mutex> lock(mMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(mMutex);
     NamedDataPoint& point = mNamedDataPoints[name];
     point.unit = CutUnit(unit);
     point.value = value;
@@ -236,7 +271,7 @@ void PerformanceManagerImpl::SetNamedDataPoint(const std::string& name, const st
 
 bool PerformanceManagerImpl::GetNamedDataPoint(const std::string& name, std::string& unit, float& value) const
 {
-    const std::lock_guard<std::recursive_mutex> lock(mMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(mMutex);
     const auto found = mNamedDataPoints.find(name);
     if (found == mNamedDataPoints.end())
         return false;
@@ -247,13 +282,13 @@ bool PerformanceManagerImpl::GetNamedDataPoint(const std::string& name, std::str
 
 void PerformanceManagerImpl::ClearNamedDataPoints()
 {
-    const std::lock_guard<std::recursive_mutex> lock(mMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(mMutex);
     mNamedDataPoints.clear();
 }
 
 void PerformanceManagerImpl::StartRecording(const std::string& name)
 {
-    const std::lock_guard<std::recursive_mutex> lock(mMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(mMutex);
     if (!mRecordingName.empty())
         BRENVIK_LOG(kLogCategoryPerformance, kLogWarning,
                     "Starting a new recording while another was active. Discarding previous with name:",
@@ -266,7 +301,7 @@ void PerformanceManagerImpl::StartRecording(const std::string& name)
 
 void PerformanceManagerImpl::StopRecording()
 {
-    const std::lock_guard<std::recursive_mutex> lock(mMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(mMutex);
     if (mRecordingName.empty())
         BRENVIK_LOG(kLogCategoryPerformance, kLogWarning, "Stopped recording, but no recording was started.");
     mLastRecordingName = mRecordingName;
@@ -298,7 +333,7 @@ void PerformanceManagerImpl::Drain(
 
 void PerformanceManagerImpl::DrainQueues()
 {
-    const std::lock_guard<std::recursive_mutex> lock(mMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(mMutex);
     bool tookAudio = false;
     Drain(mAudioInbox, mAudioHistory, mAudioRecording, tookAudio);
     // About one second of blocks. A block of no samples leaves the size
@@ -322,7 +357,7 @@ void PerformanceManagerImpl::DrainQueues()
 
 void PerformanceManagerImpl::ComputeAggregates()
 {
-    const std::lock_guard<std::recursive_mutex> lock(mMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(mMutex);
     if (!mAggregatesEnabled)
         return;
     Aggregate(mAudioHistory, kAudioTimeFields, mAudioAggregate);
@@ -331,19 +366,19 @@ void PerformanceManagerImpl::ComputeAggregates()
 
 size_t PerformanceManagerImpl::GetAudioRecordingSize() const
 {
-    const std::lock_guard<std::recursive_mutex> lock(mMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(mMutex);
     return mAudioRecording.size();
 }
 
 std::string PerformanceManagerImpl::GetLastRecordingName() const
 {
-    const std::lock_guard<std::recursive_mutex> lock(mMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(mMutex);
     return mLastRecordingName;
 }
 
 uint16_t PerformanceManagerImpl::GetNamedDataPointCount(const std::string& name) const
 {
-    const std::lock_guard<std::recursive_mutex> lock(mMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(mMutex);
     const auto found = mNamedDataPoints.find(name);
     return found != mNamedDataPoints.end() ? found->second.count : 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <pthread.h>
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -15,6 +17,23 @@ namespace Brenvik::JuceBrenvikLib::Performance
 {
 
 inline constexpr const char* kLogCategoryPerformance = "performance";
+
+// A recursive mutex with priority inheritance: the drain thread holds it
+// briefly while threads of any priority wait.
+class PriorityInheritanceMutex
+{
+public:
+    PriorityInheritanceMutex();
+    ~PriorityInheritanceMutex();
+    PriorityInheritanceMutex(const PriorityInheritanceMutex&) = delete;
+    PriorityInheritanceMutex& operator=(const PriorityInheritanceMutex&) = delete;
+    void lock();
+    void unlock();
+    bool try_lock();
+
+private:
+    pthread_mutex_t mMutex;
+};
 
 struct NamedDataPoint
 {
@@ -76,7 +95,7 @@ private:
 
     const std::string mSuiteName;
     const bool mDrainedByThread;
-    mutable std::recursive_mutex mMutex;
+    mutable PriorityInheritanceMutex mMutex;
     bool mAggregatesEnabled = false;
     bool mAudioCollectionEnabled = true;
     std::string mRecordingName;

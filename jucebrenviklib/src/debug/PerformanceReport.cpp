@@ -101,7 +101,7 @@ std::string LocalDateNow()
 
 std::string PerformanceManagerImpl::BuildReport(const DumpOptions& options, const std::string& date)
 {
-    const std::lock_guard<std::recursive_mutex> lock(mMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(mMutex);
     const std::string testName = mLastRecordingName.empty() ? std::string("Unnamed") : mLastRecordingName;
     const bool fromRecording =
         !options.historyOnly && (!mAudioRecording.empty() || !mRenderRecording.empty());
@@ -154,7 +154,7 @@ std::string PerformanceManagerImpl::BuildReport(const DumpOptions& options, cons
 
 bool PerformanceManagerImpl::DumpStats(const std::optional<std::string>& path, const DumpOptions& options)
 {
-    const std::lock_guard<std::recursive_mutex> lock(mMutex);
+    const std::lock_guard<PriorityInheritanceMutex> lock(mMutex);
     bool written = true;
     const bool toFile = path.has_value() && !path->empty();
     if (toFile || Logger().ShouldLog(kLogCategoryPerformance, kLogNotice))
