@@ -453,8 +453,16 @@ void ViewComp::renderOpenGL()
     mFrameRendered = true;
 
     if (mPerformanceManager != nullptr)
-        mPerformanceManager->RecordMeasure("OpenGL frame", "ms",
-                                           static_cast<float>(ViewCompNowMicros() - start) / 1000.0f);
+    {
+        // Stock JUCE paints and swaps after this call: only our own render
+        // time is known here; the lock, repaint, swap and GPU times stay 0.
+        Performance::FrameStatistics frame;
+        frame.sincePreviousFrame =
+            last != 0 && start > last ? static_cast<float>(start - last) / 1000.0f : 0.0f;
+        frame.renderOpenGL = static_cast<float>(ViewCompNowMicros() - start) / 1000.0f;
+        frame.renderFrame = frame.renderOpenGL;
+        mPerformanceManager->PushRenderStatistics(frame);
+    }
 }
 
 void ViewComp::RenderOpenGLBackground()

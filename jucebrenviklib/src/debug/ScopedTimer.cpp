@@ -17,7 +17,7 @@ ScopedTimer::~ScopedTimer()
     // A report lost to an exception harms nobody; a throwing destructor would.
     try
     {
-        mManager->RecordMeasure(mName, "ms", static_cast<float>(milliseconds));
+        mManager->SetNamedDataPoint(mName, "ms", static_cast<float>(milliseconds));
     }
     catch (...)
     {

@@ -22,7 +22,7 @@ public:
         std::string unit;
         float value;
     };
-    void RecordMeasure(const std::string& name, const std::string& unit, float value) override
+    void SetNamedDataPoint(const std::string& name, const std::string& unit, float value) override
     {
         mMeasures.push_back({name, unit, value});
     }

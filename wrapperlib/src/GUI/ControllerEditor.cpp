@@ -215,7 +215,7 @@ JucedBaseView* ControllerEditor::CreateEditorView()
     if (!sGuiFirstViewMade && performance != nullptr)
     {
         const auto elapsed = std::chrono::steady_clock::now() - kGuiLoadTime;
-        performance->RecordMeasure(
+        performance->SetNamedDataPoint(
             "First CreateView finished", "s",
             static_cast<float>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() * 1e-9));
         sGuiFirstViewMade = true;

@@ -23,7 +23,7 @@ namespace
 
 struct NullPerformanceManager : JuceBrenvikLib::Performance::IPerformanceManager
 {
-    void RecordMeasure(const std::string&, const std::string&, float) override {}
+    void SetNamedDataPoint(const std::string&, const std::string&, float) override {}
 };
 
 // A controller that has not been initialised: the editor objects need none

@@ -2,16 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
+#include "basictools/CSingleton.h"
+#include "basictools/files/Resources.h"
+#include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/WaitFor.h"
 #include "ipc/IPCClient.h"
 #include "ipc/IPCType.h"
 #include "ipc/SocketTestSupport.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
+#include "jucebrenviklib/src/debug/IPerformanceManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/fixtures/ValueRig.h"
 #include "wrapperlib/src/actions/EngineCache.h"
@@ -68,6 +75,7 @@ void EnsureRangeInstrument()
 class RemoteTestController : public fixture::ValueController
 {
 public:
+    using BaseController::mPerformanceManager;
     using BaseController::mPlugInsManager;
 };
 
@@ -154,6 +162,50 @@ TEST_F(RemoteControllerTest, MessagesAreLoggedAndRepliesOnlyAtDebugLevel)
     ::Brenvik::testing::LogCapture capture({"rmq"}, kLogDebug);
     EXPECT_EQ(Ask(client, "get Level"), "Level: 0.500000(0.500000)");
     EXPECT_EQ(capture.Matching("Replied:\nLevel: 0.500000(0.500000)").size(), 1u);
+}
+
+TEST_F(RemoteControllerTest, PerfRecordsAndDumpsTheReportIntoTheUserFolder)
+{
+    const ::Brenvik::testing::ScopedEnvironment config("XDG_CONFIG_HOME", (mFolder / "config").c_str());
+    JuceBrenvikLib::Performance::IPerformanceManager* manager = controller->GetPerformanceManager();
+    ASSERT_NE(manager, nullptr) << "every controller holds a performance manager";
+    IPC::IPCClient client("t", serverName, IPC::kIPCTypeSocket, nullptr, 5000, false, true);
+    EXPECT_EQ(Ask(client, "perf start \"take one\""), "Started recording performance statistics.");
+    JuceBrenvikLib::Performance::AudioStatistics block;
+    block.numSamples = 512;
+    block.sampleRate = 48000.0f;
+    for (const float total : {0.5f, 0.75f})
+    {
+        block.totalMs = total;
+        ASSERT_TRUE(manager->PushAudioStatistics(block));
+    }
+    ASSERT_TRUE(::Brenvik::testing::WaitFor([&] { return manager->CopyAudioHistory(nullptr, 0) >= 2; }))
+        << "the blocks were never drained";
+    EXPECT_EQ(Ask(client, "perf stop"), "Stopped recording performance statistics.");
+    manager->SetNamedDataPoint("probe", "ms", 1.25f);
+    EXPECT_EQ(Ask(client, "perf get_named_dp_value probe"), "1.250000");
+    EXPECT_EQ(Ask(client, "perf get_named_dp_value absent"), "null");
+
+    // Only a bare file name: the name comes from outside.
+    for (const char* bad : {"../escape.json", "/tmp/escape.json", ".."})
+        EXPECT_EQ(Ask(client, std::string("perf dump ") + bad),
+                  std::string("Error: bad file name '") + bad + "' in command 'perf dump'");
+    const std::string path =
+        Preferences::GetUserFolder(CSingleton<Resources>::GetInstance()->GetProductName()) + "report.json";
+    EXPECT_EQ(Ask(client, "perf dump report.json no_named_dps"),
+              "Dumped performance statistics to file '" + path + "'.");
+    std::ifstream file(path);
+    const std::string report((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(report.find("\"name\": \"take one\""), std::string::npos) << report;
+    EXPECT_NE(report.find("\"values\":[0.5,0.75]"), std::string::npos) << report;
+    EXPECT_EQ(report.find("probe"), std::string::npos);
+
+    EXPECT_EQ(Ask(client, "perf clean_named_dps"), "");
+    EXPECT_EQ(Ask(client, "perf get_named_dp_value probe"), "null");
+    EXPECT_EQ(Ask(client, "perf rewind"), "Error: unknown perf command 'rewind'");
+    controller->mPerformanceManager = nullptr;
+    EXPECT_EQ(Ask(client, "perf start"), "Error: no access to perf manager.");
+    controller->mPerformanceManager = manager;
 }
 
 TEST_F(RemoteControllerTest, GarbageHugeFramesAndDroppedClientsLeaveTheServerServing)
@@ -421,7 +473,7 @@ TEST_F(RemoteControllerTest, LogsAndToolsAnswerWithoutAnEditor)
     EXPECT_EQ(Run("logs rmqtest debug"), "[LOG] Category rmqtest updated to debug\n");
     EXPECT_EQ(Logger().GetConfig().categories.find("rmqtest")->second, kLogDebug);
     EXPECT_EQ(Run("logs rmqtest"), "Error: incorrect number of arguments in command 'logs'\n");
-    EXPECT_EQ(Run("perf start"), "Error: no access to perf manager.");
+    EXPECT_EQ(Run("perf"), "Error: incorrect number of arguements in command 'perf'");
     EXPECT_EQ(Run("show_macro"), "");
     EXPECT_EQ(Run("show_macro _Slot3_X"), "");
     EXPECT_EQ(Run("show_macro Nothing"), "Nothing [param not found]\n");

@@ -1,9 +1,16 @@
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 
+#include "basictools/CSingleton.h"
+#include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/debug/IPerformanceManager.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/Remote/RemoteController.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/IControllerEditor.h"
@@ -82,15 +89,91 @@ std::string RemoteController::CompleteShowMacro(const Tokens& tokens, uint64_t i
     return CompleteFromList(tokens.size() > 1 ? tokens[1] : std::string(), names, false);
 }
 
+namespace
+{
+
+// The report goes into the user's folder under a bare file name: the name
+// comes from the socket and must not reach other folders.
+std::optional<std::string> PerfReportPath(const std::string& fileName)
+{
+    if (fileName.empty() || fileName == "." || fileName == ".." || fileName.find('/') != std::string::npos ||
+        fileName.find('\0') != std::string::npos)
+        return std::nullopt;
+    const std::string folder =
+        Preferences::GetUserFolder(CSingleton<Resources>::GetInstance()->GetProductName());
+    if (folder.empty())
+        return std::nullopt;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::string path = folder + fileName;
+    // A link planted at the name would send the report elsewhere.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)))
+        return std::nullopt;
+    return path;
+}
+
+} // namespace
+
 std::string RemoteController::Perf(const Tokens& tokens)
 {
-    // The plug-in keeps no recording performance manager: only the timing
-    // measures of its own reports.
-    if (controller->GetPerformanceManager() == nullptr)
+    JuceBrenvikLib::Performance::IPerformanceManager* manager = controller->GetPerformanceManager();
+    if (manager == nullptr)
         return "Error: no access to perf manager.";
     if (tokens.size() < 2)
         return "Error: incorrect number of arguements in command 'perf'";
-    return "Error: unknown perf command '" + tokens[1] + "'";
+    const std::string& command = tokens[1];
+    if (command == "start")
+    {
+        manager->StartRecording(tokens.size() > 2 ? tokens[2] : std::string("FromArc"));
+        return "Started recording performance statistics.";
+    }
+    if (command == "stop")
+    {
+        manager->StopRecording();
+        return "Stopped recording performance statistics.";
+    }
+    if (command == "dump")
+    {
+        std::string fileName = "perflog.json";
+        JuceBrenvikLib::Performance::DumpOptions options;
+        options.clearAfterDump = true;
+        for (size_t index = 2; index < tokens.size(); ++index)
+        {
+            if (tokens[index] == "no_named_dps")
+                options.includeNamedDataPoints = false;
+            else if (tokens[index] == "only_named_dps")
+            {
+                options.includeAudio = options.includeRender = false;
+                options.includeNamedDataPoints = true;
+            }
+            else if (index == 2)
+                fileName = tokens[index];
+        }
+        const std::optional<std::string> path = PerfReportPath(fileName);
+        if (!path)
+            return "Error: bad file name '" + fileName + "' in command 'perf dump'";
+        if (!manager->DumpStats(*path, options))
+            return "Error: could not write performance statistics to file '" + *path + "'.";
+        return "Dumped performance statistics to file '" + *path + "'.";
+    }
+    if (command == "clean_named_dps")
+    {
+        manager->ClearNamedDataPoints();
+        return {};
+    }
+    if (command == "get_named_dp_value")
+    {
+        if (tokens.size() < 3)
+            return "Error: incorrect number of arguements in command 'perf'";
+        std::string unit;
+        float value = 0.0f;
+        if (!manager->GetNamedDataPoint(tokens[2], unit, value))
+            return "null";
+        char text[64] = {};
+        std::snprintf(text, sizeof(text), "%.6f", static_cast<double>(value));
+        return text;
+    }
+    return "Error: unknown perf command '" + command + "'";
 }
 
 std::string RemoteController::DebugRepaint(const Tokens& tokens)

@@ -5,7 +5,7 @@
 #include "basictools/files/AtomicFileWrite.h"
 #include "basictools/files/ModulePaths.h"
 #include "basictools/files/Resources.h"
-#include "jucebrenviklib/src/debug/IPerformanceManager.h"
+#include "jucebrenviklib/src/debug/PerformanceManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
@@ -16,6 +16,7 @@
 #include "wrapperlib/src/Remote/RemoteController.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/ControllerLog.h"
+#include "wrapperlib/src/VST3/PerformanceStatisticsSink.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::WrapperLib
@@ -46,8 +47,13 @@ BaseControllerInitFirst::~BaseControllerInitFirst()
     MessageThread::Release();
 }
 
-BaseController::BaseController() : mListenerRegistry(std::make_unique<ParamListenerRegistry>())
+BaseController::BaseController()
+    : mOwnedPerformanceManager(
+          std::make_unique<JuceBrenvikLib::Performance::PerformanceManagerImpl>("Morv V")),
+      mPerformanceSink(std::make_unique<PerformanceStatisticsSink>(mOwnedPerformanceManager.get())),
+      mListenerRegistry(std::make_unique<ParamListenerRegistry>())
 {
+    mPerformanceManager = mOwnedPerformanceManager.get();
     // The first controller of the process reads "log.conf"; the others share
     // its settings.
     CLog::Acquire();
@@ -69,8 +75,8 @@ BaseController::BaseController() : mListenerRegistry(std::make_unique<ParamListe
                                const std::chrono::duration<double> elapsed =
                                    std::chrono::steady_clock::now() -
                                    JuceBrenvikLib::Performance::kPerformanceStartTime;
-                               controller.mPerformanceManager->RecordMeasure(kBootFirstMessageMeasure, "s",
-                                                                             static_cast<float>(elapsed.count()));
+                               controller.mPerformanceManager->SetNamedDataPoint(
+                                   kBootFirstMessageMeasure, "s", static_cast<float>(elapsed.count()));
                            });
 }
 

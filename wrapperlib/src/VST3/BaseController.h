@@ -77,6 +77,7 @@ class RemoteController;
 class OutputMidiManager;
 class OutputHWManager;
 class ProcessDataManager;
+class IStatisticsSink;
 class UrlAudioPlayer;
 struct ActionsContext;
 struct PostMessageToMessageQueue;
@@ -1094,6 +1095,9 @@ protected:
     static inline std::atomic<bool> sAccessibilityEnabled{false};
 
     // Owned members, in the order that fixes their destruction.
+    // The performance manager goes last: the mixer and the editor borrow it.
+    std::unique_ptr<JuceBrenvikLib::Performance::IPerformanceManager> mOwnedPerformanceManager;
+    std::unique_ptr<IStatisticsSink> mPerformanceSink;
     std::unique_ptr<ParamListenerRegistry> mListenerRegistry;
     bool mHardwarePresetLoaded = false;
     bool mSlotSelectionSent = false;
@@ -1364,7 +1368,7 @@ protected:
     // ---- end of the audio processing block. ----
 
     // ---- The editor, destroyed first. ----
-    // Not owned; none until the debug tools provide one.
+    // The owned manager; tests may point it elsewhere.
     JuceBrenvikLib::Performance::IPerformanceManager* mPerformanceManager = nullptr;
     std::unique_ptr<IControllerEditor> mEditor;
     // 1 while a slot's full instrument view is open; read by other threads.

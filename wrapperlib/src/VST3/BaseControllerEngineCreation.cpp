@@ -5,6 +5,7 @@
 
 #include "jucebrenviklib/src/Midi/MidiConfigManager.h"
 #include "wrapperlib/src/BrenvikProcessor/IProcessDataOwner.h"
+#include "wrapperlib/src/BrenvikProcessor/IStatisticsSink.h"
 #include "wrapperlib/src/BrenvikProcessor/ParamValueScaling.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
@@ -80,6 +81,7 @@ void BaseController::CreateSlotMixer()
     if (mPlugInsManager == nullptr || mProcessDataManager == nullptr)
         return;
     mPlugInsMixer = std::make_unique<PlugInsMixer>(*mPlugInsManager, *mProcessDataManager);
+    mPlugInsMixer->SetStatistics(mPerformanceSink.get());
 }
 
 OutputMidiManager& BaseController::GetOutputMidiManager()

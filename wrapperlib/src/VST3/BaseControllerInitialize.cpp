@@ -12,6 +12,7 @@
 #include "basictools/files/PathUtils.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CTiming.h"
+#include "jucebrenviklib/src/debug/IPerformanceManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/GUI/ControllerConstants.h"
@@ -330,7 +331,7 @@ bool BaseController::InitProcessing()
         mSlots[0].mPolyLimiter->ApplyConfiguration(PlugInsManager::kMainInstrumentIndex, false);
 
     bool result = true;
-    if (!mPlugInsManager->Init(this, nullptr))
+    if (!mPlugInsManager->Init(this, mPerformanceSink.get()))
     {
         BRENVIK_LOG_AT("init", kLogError, "mPlugInsManager->Init(this) failed: ", " [ ",
                        "virtual bool Brenvik::WrapperLib::BaseController::InitProcessing()", " ] ");
@@ -342,6 +343,9 @@ bool BaseController::InitProcessing()
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         BRENVIK_LOG("timing", kLogNotice, "Audio Engine Creation : ", elapsed.count(), " ms");
+        if (mPerformanceManager != nullptr)
+            mPerformanceManager->SetNamedDataPoint("Audio Engine Creation", "ms",
+                                                   static_cast<float>(elapsed.count()));
         // Slot 0's actions file may configure the cache; else the host keeps
         // its own settings.
         if (const EngineCache* cache = mSlots[0].mEngineCache.get())

@@ -11,6 +11,7 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/WaitFor.h"
+#include "jucebrenviklib/src/debug/IPerformanceManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/fixtures/ProcessDataRig.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
@@ -188,6 +189,20 @@ TEST(BaseControllerProcessTest, EngineCreationAndRenderedBlock)
     for (float v : block.left)
         EXPECT_LE(std::fabs(v), 3.9810718f);
     EXPECT_TRUE(controller.IsAudioProcessingRunning());
+    // The blocks and the engine creation reach the controller's own
+    // performance manager.
+    JuceBrenvikLib::Performance::IPerformanceManager* performance = controller.GetPerformanceManager();
+    ASSERT_NE(performance, nullptr);
+    std::string unit;
+    float milliseconds = -1.0f;
+    EXPECT_TRUE(performance->GetNamedDataPoint("Audio Engine Creation", unit, milliseconds));
+    EXPECT_EQ(unit, "ms");
+    EXPECT_GE(milliseconds, 0.0f);
+    JuceBrenvikLib::Performance::AudioStatistics newest;
+    ASSERT_TRUE(Brenvik::testing::WaitFor([&] { return performance->CopyAudioHistory(&newest, 1) > 0; }))
+        << "no block statistics arrived";
+    EXPECT_EQ(newest.numSamples, kProcessBlock);
+    EXPECT_GT(newest.sampleRate, 0.0f);
 
     // Initialised again (as the wrapper hosts do), nothing is duplicated.
     ASSERT_TRUE(controller.InitProcessing());
