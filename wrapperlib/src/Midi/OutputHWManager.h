@@ -212,6 +212,20 @@ public:
     int32_t GetPartLedState() const { return mPartLedState; }
     const std::string& GetAddReplaceText() const { return mAddReplaceText; }
 
+    // ---- Part shortcuts of the third model ----
+    void SetSplitShortcut(bool pressed);
+    // part 0 or 1 chooses the part; other values keep the last one.
+    void SetPartShortcut(int32_t part, bool pressed);
+    void ShowPartTransposeOrOctave(int32_t part, const std::string& valueText, bool transpose, int32_t value);
+    // While the part shortcut is held, the octave and transpose LEDs show
+    // which way the part is shifted from "0".
+    void UpdatePartShortcutLeds();
+    void SetPartShortcutLed(std::string_view source, std::string_view led);
+    // Throws std::runtime_error without a browser controller.
+    void RefreshBrowserDisplay(bool force);
+    int32_t GetShortcutPart() const { return mShortcutPart; }
+    bool IsPartShortcutHeld() const { return mPartShortcutHeld; }
+
     // ---- Timers (one-shot) ----
     virtual void timerCallback(int32_t timerId);
     bool IsTimerRunning(int32_t timerId) const;
@@ -276,6 +290,8 @@ private:
     bool mPartsEditing = false;
     int32_t mPartLedState = 0;
     std::string mAddReplaceText;
+    int32_t mShortcutPart = 0;
+    bool mPartShortcutHeld = false;
     uint8_t mMaxNameChars = 14;
     uint8_t mFastPeriodMs = 33;
     uint8_t mHoldPeriodMs = 200;

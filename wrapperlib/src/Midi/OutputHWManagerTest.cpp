@@ -610,6 +610,14 @@ void EnsurePartsInstrument()
     builder.AddInternalList("HardwareSaveLEDControl", {"Off", "Modified", "Held"});
     builder.AddInternalList("HardwareUndoLEDControl", {"Off", "On", "Held"});
     builder.AddInternalList("HardwareRedoLEDControl", {"Off", "On", "Held"});
+    builder.AddInternal("SplitPointMode");
+    builder.AddInternal("ControlPartShortcuts");
+    builder.AddInternalList("Slot1_Transpose", {"-1", "+1"});
+    builder.AddInternalList("Slot2_Transpose", {"-3", "-2", "-1", "0", "+1", "+2", "+3"});
+    builder.AddInternalList("Slot2_TransposeOctave", {"-1", "0", "+1"});
+    for (const char* name : {"HWOctaveMinusLEDColor", "HWOctavePlusLEDColor", "HWTransposeMinusLEDColor",
+                             "HWTransposePlusLEDColor"})
+        builder.AddInternalList(name, {"Dark 1", "Dark 2", "Lit 1", "Lit 2"});
 }
 
 bool PartsLogLine(const Brenvik::testing::LogCapture& log, const std::string& text)
@@ -941,6 +949,54 @@ TEST(OutputHWManagerParts, SoftConnectIsWrittenAndSilentPortsDisconnect)
             const size_t before = fixture.ports->Calls().size();
             hw.SendSoftConnect(false);
             EXPECT_EQ(fixture.ports->Calls().size(), before);
+        });
+}
+
+TEST(OutputHWManagerParts, PartShortcutsLightTheOctaveAndTransposeLeds)
+{
+    PartsFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            OutputHWManager& hw = fixture.Hw();
+            fixture.Select("Dorvel mk3");
+            // Slot 2 transpose above "0", octave on "0"; slot 1 transpose has no "0".
+            fixture.Set("Slot2_Transpose", 5.5f / 7.0f);
+            fixture.Set("Slot2_TransposeOctave", 1.5f / 3.0f);
+            fixture.Set("Slot1_Transpose", 0.9f);
+            for (const char* led : {"HWOctaveMinusLEDColor", "HWOctavePlusLEDColor",
+                                    "HWTransposeMinusLEDColor", "HWTransposePlusLEDColor"})
+                fixture.Set(led, 0.0f);
+            ASSERT_TRUE(hw.IsDorvel3());
+            hw.SetPartShortcut(1, true);
+            EXPECT_FLOAT_EQ(fixture.Get("ControlPartShortcuts"), 1.0f);
+            EXPECT_FLOAT_EQ(fixture.Get("HWTransposePlusLEDColor"), 3.0f / 4.0f);
+            EXPECT_FLOAT_EQ(fixture.Get("HWTransposeMinusLEDColor"), 1.0f / 4.0f);
+            EXPECT_FLOAT_EQ(fixture.Get("HWOctavePlusLEDColor"), 1.0f / 4.0f);
+            EXPECT_FLOAT_EQ(fixture.Get("HWOctaveMinusLEDColor"), 1.0f / 4.0f);
+            // Release: the LEDs stay as they were.
+            fixture.Set("Slot2_Transpose", 0.0f);
+            hw.SetPartShortcut(3, false);
+            EXPECT_FLOAT_EQ(fixture.Get("ControlPartShortcuts"), 0.0f);
+            EXPECT_EQ(hw.GetShortcutPart(), 1);
+            EXPECT_FALSE(hw.IsPartShortcutHeld());
+            EXPECT_FLOAT_EQ(fixture.Get("HWTransposePlusLEDColor"), 3.0f / 4.0f);
+            // Part 1's transpose list has no "0": both LEDs dark.
+            hw.SetPartShortcut(0, true);
+            EXPECT_FLOAT_EQ(fixture.Get("HWTransposePlusLEDColor"), 0.0f);
+            EXPECT_FLOAT_EQ(fixture.Get("HWTransposeMinusLEDColor"), 0.0f);
+
+            hw.SetSplitShortcut(true);
+            EXPECT_FLOAT_EQ(fixture.Get("SplitPointMode"), 1.0f);
+            hw.SetSplitShortcut(false);
+            EXPECT_FLOAT_EQ(fixture.Get("SplitPointMode"), 0.0f);
+
+            fixture.Sent();
+            hw.ShowPartTransposeOrOctave(2, "+3", true, 3);
+            EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage("Part 2 Transp:\n+3")});
+            hw.ShowPartTransposeOrOctave(1, "-1", false, -1);
+            EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage("Part 1 Oct:\n-1")});
+            EXPECT_THROW(hw.RefreshBrowserDisplay(true), std::runtime_error);
         });
 }
 
