@@ -13,7 +13,6 @@
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/VST3/BaseController.h"
-#include "wrapperlib/src/VST3/InternalParamIds.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::WrapperLib
@@ -37,15 +36,6 @@ uint8_t ValueByte(float value)
     if (!std::isfinite(value))
         return 0;
     return static_cast<uint8_t>(std::clamp(static_cast<int32_t>(value * 127.0f), 0, 127));
-}
-
-std::optional<uint32_t> InternalIdByName(BaseController& controller, std::string_view name)
-{
-    const auto& names = InternalParamIds::GetInternalNames();
-    const auto found = std::find(names.begin(), names.end(), name);
-    if (found == names.end())
-        return std::nullopt;
-    return controller.GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0);
 }
 
 bool IsTwoPartPreset(const JuceBrenvikLib::PresetData& preset)
@@ -734,23 +724,8 @@ bool OutputHWManager::DisplayLiked(bool liked, const JuceBrenvikLib::PresetDataI
 
 void OutputHWManager::UpdateUndoRedoLeds()
 {
-    UpdateUndoRedoLed(false);
-    UpdateUndoRedoLed(true);
-}
-
-void OutputHWManager::UpdateUndoRedoLed(bool redo)
-{
-    const std::optional<uint32_t> id =
-        InternalIdByName(*mController, redo ? "HardwareRedoLEDControl" : "HardwareUndoLEDControl");
-    const UndoSystem& undo = mController->GetUndoSystem();
-    const int32_t state = (redo ? undo.CanRedo() : undo.CanUndo()) ? 1 : 0;
-    int32_t& last = mUndoRedoLedState[redo ? 1 : 0];
-    if (!id || state == last)
-        return;
-    last = state;
-    const uint32_t items = mController->GetParamInterface(*id).GetItemCount();
-    const float value = items > 1 ? static_cast<float>(state) / static_cast<float>(items - 1) : 0.0f;
-    mController->SetParamValueFromSource(ParamSource::kController, *id, ParamValue(value));
+    UpdateUndoRedoLed(true, false);
+    UpdateUndoRedoLed(false, false);
 }
 
 } // namespace Brenvik::WrapperLib

@@ -96,6 +96,7 @@ public:
                         action +
                         R"(<controller name="Quiet" midiname="Keys" patchid_global="5"><flags dont_display_like_animation="1"/>)" +
                         action + R"(<controller name="Sabrel 3" midiname="Keys" patchid_global="5">)" +
+                        action + R"(<controller name="Dorvel mk3" midiname="Keys" patchid_global="5">)" +
                         action + "</rootnode>");
                 const std::optional<uint32_t> display = controller.GetReservedInternalParamId(9, 0);
                 OutputMidiManager& output = *controller.mOutputMidiManager;
@@ -580,6 +581,422 @@ TEST(OutputHWManager, LoadedPresetsLikesAndFilterBrowsingFollowThePresetManager)
             controller.ReleaseOutputHWManager();
             EXPECT_TRUE(controller.mPresetManager->GetListeners().empty());
             controller.mPresetManager.reset();
+        });
+}
+
+// ---- Parts, split point, LEDs and soft connect ----
+
+constexpr int32_t kPartsInstrument = 7203;
+
+void EnsurePartsInstrument()
+{
+    InstrumentBuilder builder(kPartsInstrument);
+    if (!builder.IsEmpty())
+        return;
+    builder.AddVst("Cutoff", 0.25f);
+    builder.AddInternalData("Hardware Display", std::string(128, '\0'), kDoesNotSetModified);
+    for (const char* name : {"Slot1_LowNote", "Slot1_HighNote", "Slot2_LowNote", "Slot2_HighNote",
+                             "Slot1_TransposeOctave", "MapControllerTab", "HardwareSendSoftConnect"})
+        builder.AddInternal(name);
+    std::vector<std::string> channels{"Omni"};
+    for (int channel = 1; channel <= 15; ++channel)
+        channels.push_back("Ch " + std::to_string(channel));
+    builder.AddInternalList("Slot1_MidiChannel", channels);
+    builder.AddInternalList("HardwarePartLEDControl", {"0", "1", "2", "3", "4", "5", "6"});
+    for (const char* name : {"HardwareDisplayLEDControl1", "HardwareDisplayLEDControl2"})
+        builder.AddInternalList(name, {"0", "1", "2", "3"});
+    // A list of the wrong length: its LED is never written.
+    builder.AddInternalList("HardwareDisplayLEDControl3", {"0", "1", "2"});
+    builder.AddInternalList("HardwareSaveLEDControl", {"Off", "Modified", "Held"});
+    builder.AddInternalList("HardwareUndoLEDControl", {"Off", "On", "Held"});
+    builder.AddInternalList("HardwareRedoLEDControl", {"Off", "On", "Held"});
+    builder.AddInternal("SplitPointMode");
+    builder.AddInternal("ControlPartShortcuts");
+    builder.AddInternalList("Slot1_Transpose", {"-1", "+1"});
+    builder.AddInternalList("Slot2_Transpose", {"-3", "-2", "-1", "0", "+1", "+2", "+3"});
+    builder.AddInternalList("Slot2_TransposeOctave", {"-1", "0", "+1"});
+    for (const char* name : {"HWOctaveMinusLEDColor", "HWOctavePlusLEDColor", "HWTransposeMinusLEDColor",
+                             "HWTransposePlusLEDColor"})
+        builder.AddInternalList(name, {"Dark 1", "Dark 2", "Lit 1", "Lit 2"});
+}
+
+bool PartsLogLine(const Brenvik::testing::LogCapture& log, const std::string& text)
+{
+    const std::vector<std::string>& lines = log.Lines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+class PartsFixture : public HardwareFixture
+{
+public:
+    PartsFixture() : HardwareFixture((EnsurePartsInstrument(), kPartsInstrument)) {}
+    uint32_t Id(const char* name)
+    {
+        const auto& names = InternalParamIds::GetInternalNames();
+        const auto found = std::find(names.begin(), names.end(), name);
+        if (found != names.end())
+            return *controller.GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0);
+        const auto& reserved = InternalParamIds::GetReservedInternalNames();
+        const auto other = std::find(reserved.begin(), reserved.end(), name);
+        return *controller.GetReservedInternalParamId(static_cast<int32_t>(other - reserved.begin()), 0);
+    }
+    void Set(const char* name, float value)
+    {
+        controller.SetParamValueFromSource(ParamSource::kController, Id(name), ParamValue(value));
+    }
+    float Get(const char* name) { return controller.GetParamInterface(Id(name)).GetValue().GetFloat(); }
+    // A current two-part preset over a preset manager with a browser.
+    void MakePresets(bool twoParts)
+    {
+        controller.mPresetManager = std::make_unique<PresetManager>(&controller);
+        controller.mPresetManager->SetBrowserController(
+            std::make_unique<JuceBrenvikLib::PresetBrowserController>("db", controller.mPresetManager.get(),
+                                                                      std::vector<std::string>{}));
+        controller.CreateOutputHWManager();
+        JuceBrenvikLib::PresetData& current = controller.mPresetManager->GetCurrentPreset();
+        current.id.mode = 1;
+        current.id.instrumentId = 60;
+        current.id.instrumentPart1 = 3;
+        current.id.instrumentPart2 = twoParts ? 4 : 0;
+    }
+    // The three payloads of a ziderivid screen as the controller gets them.
+    static HwBytes Screen(const std::string& screen, const std::string& title)
+    {
+        return {DisplayMessage(screen), DisplayMessage(OutputHWManager::BuildTitlePayload(0, title)),
+                DisplayMessage(OutputHWManager::BuildScreenButtonsPayload({}))};
+    }
+};
+
+TEST(OutputHWManagerParts, TheKeyRangesShowTheSplitPointByteForByte)
+{
+    PartsFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            OutputHWManager& hw = fixture.Hw();
+            fixture.Select("Dorvel Ziderivid mk3");
+            struct Case
+            {
+                std::array<int, 4> notes;
+                int field;
+                bool editing;
+                std::string title;
+            };
+            // 128 stands for the range value 1.0, which is note 127.
+            const std::vector<Case> cases{{{0, 59, 60, 128}, 0, false, "Split Point: B2"},
+                                          {{60, 128, 0, 59}, 0, false, "Split Point: C3"},
+                                          {{0, 80, 40, 128}, 2, false, "Multi Part"},
+                                          {{0, 59, 60, 128}, 1, true, "Part 1 Stop: B2"},
+                                          {{0, 59, 61, 128}, 2, true, "Part 2 Start: C#3"},
+                                          {{0, 59, 60, 128}, 5, true, ""}};
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(c.title);
+                const char* names[] = {"Slot1_LowNote", "Slot1_HighNote", "Slot2_LowNote", "Slot2_HighNote"};
+                std::string screen(1, '\x1D');
+                for (size_t k = 0; k < 4; ++k)
+                {
+                    fixture.Set(names[k], static_cast<float>(c.notes[k]) / 128.0f);
+                    screen += static_cast<char>(k + 1);
+                    screen += static_cast<char>(std::min(c.notes[k], 127));
+                    screen += '\0';
+                }
+                screen += std::string{'\x05', static_cast<char>(c.field),           '\0',
+                                      '\x06', static_cast<char>(c.editing ? 1 : 0), '\0'};
+                hw.timerCallback(OutputHWManager::kScreenTimer);
+                hw.DisplayPartsEditing(c.field, c.editing);
+                EXPECT_EQ(fixture.Sent(), PartsFixture::Screen(screen, c.title));
+            }
+            EXPECT_EQ(hw.GetPartScreen(), OutputHWManager::PartScreen::kEditingParts);
+            // The redisplay keeps the field and the editing flag.
+            fixture.Set("Slot1_HighNote", 50.0f / 128.0f);
+            hw.timerCallback(OutputHWManager::kScreenTimer);
+            hw.RedisplayPartsEditing();
+            const HwBytes sent = fixture.Sent();
+            ASSERT_EQ(sent.size(), 3u);
+            EXPECT_EQ(sent[1], DisplayMessage(OutputHWManager::BuildTitlePayload(0, "")));
+        });
+}
+
+TEST(OutputHWManagerParts, PartSettingsSplitPointAndMessagesByModel)
+{
+    PartsFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            OutputHWManager& hw = fixture.Hw();
+            fixture.Select("Dorvel Ziderivid mk3");
+            fixture.Set("Slot1_TransposeOctave", 0.75f);
+            hw.timerCallback(OutputHWManager::kScreenTimer);
+            hw.DisplayPartOctave(1);
+            EXPECT_EQ(fixture.Sent(), PartsFixture::Screen(std::string("\x1E\x01Octave\0\x02"
+                                                                       "2\0",
+                                                                       12),
+                                                           "Editing part 1"));
+            // A part that does not exist shows 0.
+            hw.timerCallback(OutputHWManager::kScreenTimer);
+            hw.DisplayPartOctave(3);
+            EXPECT_EQ(fixture.Sent(), PartsFixture::Screen(std::string("\x1E\x01Octave\0\x02"
+                                                                       "0\0",
+                                                                       12),
+                                                           "Editing part 3"));
+            fixture.Set("Slot1_MidiChannel", 3.5f / 16.0f);
+            hw.timerCallback(OutputHWManager::kScreenTimer);
+            hw.DisplayPartMidiChannel(1);
+            EXPECT_EQ(fixture.Sent(), PartsFixture::Screen(std::string("\x1E\x01Midi Ch.\0\x02"
+                                                                       "Ch 3\0",
+                                                                       17),
+                                                           "Editing part 1"));
+            // Part 2 has no channel parameter here.
+            hw.timerCallback(OutputHWManager::kScreenTimer);
+            hw.DisplayPartMidiChannel(2);
+            EXPECT_EQ(fixture.Sent(), PartsFixture::Screen(std::string("\x1E\x01Midi Ch.\0\x02"
+                                                                       "0\0",
+                                                                       14),
+                                                           "Editing part 2"));
+            hw.timerCallback(OutputHWManager::kScreenTimer);
+            hw.DisplayRemovePartPrompt();
+            EXPECT_EQ(fixture.Sent(),
+                      PartsFixture::Screen(std::string("\x1A\x01Remove Part 2 ?\0\x03\x0A\0", 21), ""));
+
+            hw.DisplaySplitPoint(60, true);
+            EXPECT_EQ(fixture.Sent(),
+                      HwBytes{DisplayMessage(std::string("\x17\x01Split Point : C3\0\x02\0\x03\0\0", 24))});
+            hw.DisplaySplitPoint(60, false);
+            EXPECT_EQ(fixture.Sent(),
+                      HwBytes{DisplayMessage(std::string("\x17\x01Split Point : Off\0\x02\0\x03\0\0", 25))});
+            hw.DisplaySplitPointSetting();
+            EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage(std::string(
+                                          "\x12\x01Split point setting\0\x02Press a key to set split\n"
+                                          "Or release button to edit\0",
+                                          74))});
+            hw.DisplayMessage("Single part", "Long press to edit", 0);
+            EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage(std::string(
+                                          "\x17\x01Single part\0\x02Long press to edit\0\x03\0\0", 37))});
+
+            // Other models: the raw split text, and no part screens.
+            fixture.Select("Plain");
+            hw.DisplaySplitPoint(200, true);
+            EXPECT_EQ(hw.GetRememberedDisplay(), "Split Point:\n");
+            EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage("Split Point:\n")});
+            hw.DisplaySplitPoint(59, true);
+            EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage("Split Point:\nB2")});
+            hw.DisplayPartsEditing(0, false);
+            hw.DisplayMessage("a", "b", 0);
+            hw.ResetSabrel3Display();
+            EXPECT_TRUE(fixture.Sent().empty());
+            fixture.Select("Sabrel 3");
+            hw.ResetSabrel3Display();
+            EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage("_Q")});
+        });
+}
+
+TEST(OutputHWManagerParts, PartSelectionLightsThePartButton)
+{
+    PartsFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            fixture.MakePresets(true);
+            OutputHWManager& hw = fixture.Hw();
+            fixture.Select("Dorvel Ziderivid mk3");
+            struct Case
+            {
+                float selection;
+                bool twoParts;
+                int state;
+            };
+            for (const Case& c :
+                 {Case{0.0f, true, 1}, Case{0.5f, true, 2}, Case{1.0f, true, 3}, Case{0.5f, false, 0}})
+            {
+                SCOPED_TRACE(c.selection);
+                fixture.controller.mPresetManager->GetCurrentPreset().id.instrumentPart2 = c.twoParts ? 4 : 0;
+                fixture.Set("MapControllerTab", c.selection);
+                hw.timerCallback(OutputHWManager::kScreenTimer);
+                hw.OnPartSelectionChanged();
+                EXPECT_EQ(hw.GetPartLedState(), c.state);
+                EXPECT_FLOAT_EQ(fixture.Get("HardwarePartLEDControl"), static_cast<float>(c.state) / 7.0f);
+            }
+            // Selecting part 1 of a two-part preset tells which part plays.
+            fixture.controller.mPresetManager->GetCurrentPreset().id.instrumentPart2 = 4;
+            fixture.Set("MapControllerTab", 0.5f);
+            fixture.Sent();
+            hw.timerCallback(OutputHWManager::kScreenTimer);
+            hw.OnPartSelectionChanged();
+            EXPECT_EQ(hw.GetPartScreen(), OutputHWManager::PartScreen::kControllingPart);
+            const HwBytes sent = fixture.Sent();
+            ASSERT_FALSE(sent.empty());
+            EXPECT_EQ(sent.back(), DisplayMessage(std::string("\x17\x01"
+                                                              "Controlling P1\0\x02Long press to edit\0",
+                                                              37)));
+
+            hw.SelectPartToLoad(1);
+            EXPECT_EQ(hw.GetAddReplaceText(), "Adding Part 0");
+            EXPECT_EQ(hw.GetPartScreen(), OutputHWManager::PartScreen::kAddingOrReplacingPart);
+
+            Brenvik::testing::LogCapture log({"controllers"}, kLogError);
+            hw.RemoveSlotOnCurrentPreset(3);
+            EXPECT_TRUE(
+                PartsLogLine(log, "OutputHWManager - Trying to remove a slot that does not exists : 3"));
+            fixture.controller.ReleaseOutputHWManager();
+            fixture.controller.mPresetManager.reset();
+        });
+}
+
+TEST(OutputHWManagerParts, ScreenButtonSaveAndUndoLeds)
+{
+    PartsFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            OutputHWManager& hw = fixture.Hw();
+            fixture.Select("Dorvel Ziderivid mk3");
+            hw.GetScreenButtons()[0].ledState = 1;
+            hw.GetScreenButtons()[1].ledState = 0;
+            hw.HandleScreenButton(0, true);
+            EXPECT_FLOAT_EQ(fixture.Get("HardwareDisplayLEDControl1"), 0.5f);
+            hw.HandleScreenButton(0, false);
+            EXPECT_FLOAT_EQ(fixture.Get("HardwareDisplayLEDControl1"), 0.25f);
+            hw.HandleScreenButton(1, true);
+            EXPECT_FLOAT_EQ(fixture.Get("HardwareDisplayLEDControl2"), 0.0f);
+            fixture.Set("HardwareDisplayLEDControl2", 0.75f);
+            // Button 6 has no LED.
+            hw.HandleScreenButton(5, true);
+            EXPECT_FLOAT_EQ(fixture.Get("HardwareDisplayLEDControl2"), 0.75f);
+            {
+                Brenvik::testing::LogCapture log({"midi"}, kLogError);
+                hw.SetHardwareScreenButtonLEDState(2, 1);
+                EXPECT_FLOAT_EQ(fixture.Get("HardwareDisplayLEDControl3"), 0.0f);
+                EXPECT_TRUE(PartsLogLine(log,
+                                         "OutputHWManager hardware screen button LED States don't match with "
+                                         "parameter values items nb for HardwareDisplayLEDControl3"));
+            }
+
+            // Undo: held writes 2, released after the undo 0.
+            UndoSystem& undo = fixture.controller.GetUndoSystem();
+            undo.BeginTransaction("Edit", true);
+            undo.AddLambdaChange([] { return true; }, [] { return true; }, "Edit");
+            undo.EndTransaction(false);
+            EXPECT_FLOAT_EQ(fixture.Get("HardwareUndoLEDControl"), 0.5f);
+            hw.UpdateUndoRedoLed(true, true);
+            EXPECT_FLOAT_EQ(fixture.Get("HardwareUndoLEDControl"), 1.0f);
+            // Unchanged state: nothing written.
+            fixture.Set("HardwareUndoLEDControl", 0.25f);
+            hw.UpdateUndoRedoLed(true, true);
+            EXPECT_FLOAT_EQ(fixture.Get("HardwareUndoLEDControl"), 0.25f);
+            undo.Undo();
+            EXPECT_FLOAT_EQ(fixture.Get("HardwareUndoLEDControl"), 0.0f);
+            EXPECT_FLOAT_EQ(fixture.Get("HardwareRedoLEDControl"), 0.5f);
+
+            // The save LED lives on the third model only.
+            fixture.MakePresets(false);
+            OutputHWManager& third = fixture.Hw();
+            fixture.controller.mPresetManager->SetCurrentPresetModified(true);
+            third.OnPresetModified();
+            third.UpdatePresetModifiedLed(true);
+            EXPECT_FLOAT_EQ(fixture.Get("HardwareSaveLEDControl"), 0.0f);
+            fixture.Select("Dorvel mk3");
+            struct Case
+            {
+                bool modified;
+                bool pressed;
+                float value;
+            };
+            for (const Case& c : {Case{true, true, 1.0f}, Case{true, false, 0.5f}, Case{false, true, 0.0f}})
+            {
+                fixture.controller.mPresetManager->SetCurrentPresetModified(c.modified);
+                third.UpdatePresetModifiedLed(c.pressed);
+                EXPECT_FLOAT_EQ(fixture.Get("HardwareSaveLEDControl"), c.value);
+            }
+            fixture.controller.ReleaseOutputHWManager();
+            fixture.controller.mPresetManager.reset();
+        });
+}
+
+TEST(OutputHWManagerParts, SoftConnectIsWrittenAndSilentPortsDisconnect)
+{
+    PartsFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            OutputHWManager& hw = fixture.Hw();
+            OutputMidiManager& output = *fixture.controller.mOutputMidiManager;
+            ASSERT_TRUE(output.OpenOutputPort(0, "Keys"));
+            fixture.ports->canSpeak = false;
+            hw.OnSoftConnect();
+            EXPECT_FLOAT_EQ(fixture.Get("HardwareSendSoftConnect"), 1.0f);
+            struct Case
+            {
+                const char* host;
+                bool disconnects;
+            };
+            for (const Case& c : {Case{"Standalone Brenvik", false}, Case{"Other Host", true}})
+            {
+                SCOPED_TRACE(c.host);
+                fixture.controller.mHostName = c.host;
+                const size_t before = fixture.ports->Calls().size();
+                hw.SendSoftConnect(false);
+                EXPECT_FLOAT_EQ(fixture.Get("HardwareSendSoftConnect"), 0.0f);
+                const std::vector<std::string> calls = fixture.ports->Calls();
+                EXPECT_EQ(std::count(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end(),
+                                     "soft disconnect 0"),
+                          c.disconnects ? 1 : 0);
+                hw.SendSoftConnect(true);
+            }
+            // A port that may speak is asked for nothing.
+            fixture.ports->canSpeak = true;
+            const size_t before = fixture.ports->Calls().size();
+            hw.SendSoftConnect(false);
+            EXPECT_EQ(fixture.ports->Calls().size(), before);
+        });
+}
+
+TEST(OutputHWManagerParts, PartShortcutsLightTheOctaveAndTransposeLeds)
+{
+    PartsFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            OutputHWManager& hw = fixture.Hw();
+            fixture.Select("Dorvel mk3");
+            // Slot 2 transpose above "0", octave on "0"; slot 1 transpose has no "0".
+            fixture.Set("Slot2_Transpose", 5.5f / 7.0f);
+            fixture.Set("Slot2_TransposeOctave", 1.5f / 3.0f);
+            fixture.Set("Slot1_Transpose", 0.9f);
+            for (const char* led : {"HWOctaveMinusLEDColor", "HWOctavePlusLEDColor",
+                                    "HWTransposeMinusLEDColor", "HWTransposePlusLEDColor"})
+                fixture.Set(led, 0.0f);
+            ASSERT_TRUE(hw.IsDorvel3());
+            hw.SetPartShortcut(1, true);
+            EXPECT_FLOAT_EQ(fixture.Get("ControlPartShortcuts"), 1.0f);
+            EXPECT_FLOAT_EQ(fixture.Get("HWTransposePlusLEDColor"), 3.0f / 4.0f);
+            EXPECT_FLOAT_EQ(fixture.Get("HWTransposeMinusLEDColor"), 1.0f / 4.0f);
+            EXPECT_FLOAT_EQ(fixture.Get("HWOctavePlusLEDColor"), 1.0f / 4.0f);
+            EXPECT_FLOAT_EQ(fixture.Get("HWOctaveMinusLEDColor"), 1.0f / 4.0f);
+            // Release: the LEDs stay as they were.
+            fixture.Set("Slot2_Transpose", 0.0f);
+            hw.SetPartShortcut(3, false);
+            EXPECT_FLOAT_EQ(fixture.Get("ControlPartShortcuts"), 0.0f);
+            EXPECT_EQ(hw.GetShortcutPart(), 1);
+            EXPECT_FALSE(hw.IsPartShortcutHeld());
+            EXPECT_FLOAT_EQ(fixture.Get("HWTransposePlusLEDColor"), 3.0f / 4.0f);
+            // Part 1's transpose list has no "0": both LEDs dark.
+            hw.SetPartShortcut(0, true);
+            EXPECT_FLOAT_EQ(fixture.Get("HWTransposePlusLEDColor"), 0.0f);
+            EXPECT_FLOAT_EQ(fixture.Get("HWTransposeMinusLEDColor"), 0.0f);
+
+            hw.SetSplitShortcut(true);
+            EXPECT_FLOAT_EQ(fixture.Get("SplitPointMode"), 1.0f);
+            hw.SetSplitShortcut(false);
+            EXPECT_FLOAT_EQ(fixture.Get("SplitPointMode"), 0.0f);
+
+            fixture.Sent();
+            hw.ShowPartTransposeOrOctave(2, "+3", true, 3);
+            EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage("Part 2 Transp:\n+3")});
+            hw.ShowPartTransposeOrOctave(1, "-1", false, -1);
+            EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage("Part 1 Oct:\n-1")});
+            EXPECT_THROW(hw.RefreshBrowserDisplay(true), std::runtime_error);
         });
 }
 

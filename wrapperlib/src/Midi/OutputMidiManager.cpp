@@ -175,6 +175,15 @@ void OutputMidiManager::CloseOutputPort()
     }
 }
 
+bool OutputMidiManager::SendSoftDisconnectIfSilent()
+{
+    PortLockGuard lock(mPortLock);
+    if (mOutputPort == nullptr || mOutputPort->CanSpeak())
+        return false;
+    mOutputPort->SendSoftDisconnect();
+    return true;
+}
+
 void OutputMidiManager::UnlockCurrentPort()
 {
     if (mOutputPort != nullptr)

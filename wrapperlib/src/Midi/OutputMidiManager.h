@@ -134,6 +134,9 @@ public:
     bool OpenOutputPort(int index, const std::string& name);
     void CloseOutputPort();
     bool HasOutputPort() const { return mOutputPort != nullptr; }
+    // When the port answers that it may not speak, it sends its soft
+    // disconnect; true when it was asked.
+    bool SendSoftDisconnectIfSilent();
     const std::string& GetOpenedPortName() const { return mOpenedPortName; }
     std::string GetOpenPortErrorMessage() const;
 
