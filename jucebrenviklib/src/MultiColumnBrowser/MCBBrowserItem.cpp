@@ -228,6 +228,42 @@ void IMCBBrowserItem::CopyItemStateTo(IMCBBrowserItem& copy) const
     copy.mDeleteIconTemplate = mDeleteIconTemplate;
 }
 
+MCBItemConversion ReadItemConversion(std::string_view text)
+{
+    MCBItemConversion conversion;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        // A separator at the very end adds no empty last field.
+        std::vector<std::string> fields;
+        size_t from = 0;
+        while (from < line.size())
+        {
+            size_t cut = line.find(';', from);
+            if (cut == std::string_view::npos)
+                cut = line.size();
+            fields.emplace_back(line.substr(from, cut - from));
+            from = cut + 1;
+        }
+        if (fields.size() < 3 || fields[0].empty())
+            continue;
+        const std::string& key = fields[0];
+        conversion.imageNames.emplace(key, fields[1].empty() ? key : fields[1]);
+        conversion.iconNames.emplace(key, fields[2].empty() ? key : fields[2]);
+    }
+    return conversion;
+}
+
+std::string ItemConversionKey(const std::string& displayName)
+{
+    return juce::String(displayName).toLowerCase().toStdString();
+}
+
 MCBBrowserItem* MCBBrowserItem::Create(const XmlNode* node, const std::string& name,
                                        DeclarativeUI::SShared& shared)
 {

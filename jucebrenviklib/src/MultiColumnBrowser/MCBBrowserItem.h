@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "basictools/xml/XMLTypes.h"
@@ -98,6 +100,19 @@ private:
     bool mIsFactory = true;
     std::vector<std::string> mListNames;
 };
+
+// The image and icon names an item conversion file gives the rows, by the
+// lower-case display name. Lines are "key;image;icon"; fewer than three
+// fields or an empty key leave the line out, the first line of a key wins
+// and an empty name stands for the key itself.
+struct MCBItemConversion
+{
+    std::unordered_map<std::string, std::string> imageNames;
+    std::unordered_map<std::string, std::string> iconNames;
+};
+MCBItemConversion ReadItemConversion(std::string_view text);
+// A row's key into the conversion: its display name in lower case.
+std::string ItemConversionKey(const std::string& displayName);
 
 // The browser's text row ("MCBBrowsertextitem"): its label is the last
 // part of the node's display name.

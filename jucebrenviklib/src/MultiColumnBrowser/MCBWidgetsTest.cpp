@@ -230,5 +230,48 @@ TEST_F(MCBWidgetsTest, ItemDecorationsFollowTheRowsKind)
     }
 }
 
+TEST(MCBItemConversionTest, LinesMapKeysToImageAndIconNames)
+{
+    const MCBItemConversion conversion = ReadItemConversion("analog bass;bass_img;bass_icon\n"
+                                                            "two;fields\n"
+                                                            ";no;key\n"
+                                                            "pads;;pad_icon;extra\n"
+                                                            "analog bass;later;later\n"
+                                                            "lead;lead_img;\n"
+                                                            "keys;k;k\r\n"
+                                                            "\n");
+    struct Case
+    {
+        std::string key;
+        const char* image;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {"analog bass", "bass_img", "bass_icon"}, // the first line of a key wins
+        {"two", nullptr, nullptr},                // two fields: ignored entirely
+        {"pads", "pads", "pad_icon"},             // an empty name is the key
+        {"lead", nullptr, nullptr},               // the trailing separator adds no field
+        {"keys", "k", "k\r"},                     // a carriage return stays
+    };
+    for (const Case& c : cases)
+    {
+        const auto image = conversion.imageNames.find(c.key);
+        const auto icon = conversion.iconNames.find(c.key);
+        if (c.image == nullptr)
+        {
+            EXPECT_EQ(image, conversion.imageNames.end()) << c.key;
+            EXPECT_EQ(icon, conversion.iconNames.end()) << c.key;
+            continue;
+        }
+        ASSERT_NE(image, conversion.imageNames.end()) << c.key;
+        EXPECT_EQ(image->second, c.image) << c.key;
+        EXPECT_EQ(icon->second, c.icon) << c.key;
+    }
+    EXPECT_EQ(conversion.imageNames.size(), 3u);
+    // Keys are compared with the lower-case display name.
+    EXPECT_EQ(ItemConversionKey("Analog Bass"), "analog bass");
+    EXPECT_EQ(conversion.imageNames.count("Analog Bass"), 0u);
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib
