@@ -125,7 +125,7 @@ void IMCBBrowserItem::SetupFromTemplate(const IMCBBrowserItem& templ, uint64_t i
     SetToggleAttributes(mToggleAttributes);
     if (templ.IsIconEnabled())
     {
-        SetIconFont(templ.GetIconFont().getTypefaceName().toStdString());
+        // The icon font came with the attributes when the row was cloned.
         SetIconText(templ.GetIconText());
         UpdateIconLayout();
     }
