@@ -4,6 +4,7 @@
 
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLUtils.h"
+#include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Preset/SoundDesignMode.h"
@@ -29,6 +30,20 @@ IMCBBrowserItem::IMCBBrowserItem(const std::string& name, DeclarativeUI::SShared
 }
 
 IMCBBrowserItem::~IMCBBrowserItem() = default;
+
+const DeclarativeUI::AttributesMap& IMCBBrowserItem::GetAttributesMap() const
+{
+    static const DeclarativeUI::AttributesMap map = [this]
+    {
+        DeclarativeUI::AttributesMap m("button", Button::GetAttributesMap());
+        const juce::Colour unset(kButtonUnsetArgb);
+        m.DefReadWrite("text-color-pre-selected", &IMCBBrowserItem::mTextColourPreSelected, unset)
+            .DefReadWrite("bg-color-pre-selected", &IMCBBrowserItem::mBgColourPreSelected, unset)
+            .DefReadWrite("border-color-pre-selected", &IMCBBrowserItem::mBorderColourPreSelected, unset);
+        return m;
+    }();
+    return map;
+}
 
 void IMCBBrowserItem::InitFromXML(const XmlNode* node)
 {
@@ -219,9 +234,7 @@ void IMCBBrowserItem::SetDisplayState(const IMCBBrowserItem& templ, ItemDisplayS
 void IMCBBrowserItem::CopyItemStateTo(IMCBBrowserItem& copy) const
 {
     copy.mToggleAttributes = mToggleAttributes;
-    copy.mTextColourPreSelected = mTextColourPreSelected;
-    copy.mBgColourPreSelected = mBgColourPreSelected;
-    copy.mBorderColourPreSelected = mBorderColourPreSelected;
+    // The colours themselves come with the attributes.
     copy.mHasPreSelectedColours = mHasPreSelectedColours;
     copy.mListNames = mListNames;
     copy.mSubMenuIconTemplate = mSubMenuIconTemplate;

@@ -44,6 +44,8 @@ public:
     // Items send none of the button's first toggle signals.
     void InitAfterAllGUILoaded(DeclarativeUI::SShared&) override {}
     bool keyPressed(const juce::KeyPress&) override { return false; }
+    // The button's attributes and the three pre-selected colours.
+    const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
 
     // A new item copying this one's look; owned by the caller.
     virtual std::unique_ptr<IMCBBrowserItem> Clone(const std::string& displayName) const = 0;

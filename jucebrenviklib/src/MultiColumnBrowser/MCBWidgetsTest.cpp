@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/MultiColumnBrowser/MCBBrowserItem.h"
 #include "jucebrenviklib/src/MultiColumnBrowser/MCBSeparator.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
@@ -148,6 +149,15 @@ TEST_F(MCBWidgetsTest, ItemDisplayStatesColourTheRow)
     normal->SetDisplayState(templ, ItemDisplayState::Normal);
     EXPECT_EQ(centre(*normal), 0xFF202020u);
     EXPECT_FALSE(normal->IsSelected());
+
+    // The clone took the pre-selected colours with the other attributes.
+    const auto preSelectedBackground = [](const IMCBBrowserItem& item)
+    {
+        const juce::Colour colour = item.GetAttributesMap().GetEntry("bg-color-pre-selected").getter(item);
+        return colour.getARGB();
+    };
+    EXPECT_EQ(preSelectedBackground(*normal), 0xFF3060A0u);
+    EXPECT_EQ(preSelectedBackground(plain), kButtonUnsetArgb);
 
     std::unique_ptr<IMCBBrowserItem> moved = row(templ, 1);
     moved->SetDisplayState(templ, ItemDisplayState::PreSelected);
