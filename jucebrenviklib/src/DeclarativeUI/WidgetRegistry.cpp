@@ -50,6 +50,7 @@ const WidgetRegistry& GetToolkitWidgetKinds()
         RegisterPlaylistWidgetKinds(kinds);
         RegisterSampleBrowserWidgetKinds(kinds);
         RegisterTutorialWidgetKinds(kinds);
+        RegisterMultiColumnBrowserWidgetKinds(kinds);
         return kinds;
     }();
     return registry;

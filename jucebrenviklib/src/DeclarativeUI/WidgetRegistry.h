@@ -72,6 +72,7 @@ void RegisterPresetWidgetKinds(WidgetRegistry& registry);        // Preset/
 void RegisterPlaylistWidgetKinds(WidgetRegistry& registry);      // UserPresets/
 void RegisterSampleBrowserWidgetKinds(WidgetRegistry& registry); // SampleBrowser/
 void RegisterTutorialWidgetKinds(WidgetRegistry& registry);      // Tutorials/
+void RegisterMultiColumnBrowserWidgetKinds(WidgetRegistry& registry); // MultiColumnBrowser/
 
 // A creator from a widget's static Create(element, name, shared).
 template <auto Create>

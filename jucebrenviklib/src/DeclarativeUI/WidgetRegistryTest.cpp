@@ -84,7 +84,8 @@ TEST(WidgetRegistryTest, TheToolkitFoldersRegisterWithoutClashes)
          {&RegisterWidgetKinds, &RegisterButtonKinds, &RegisterSliderKinds, &RegisterModulationWidgetKinds,
           &RegisterDialogWidgetKinds, &RegisterGraphicsWidgetKinds, &RegisterMidiWidgetKinds,
           &RegisterPresetBrowserWidgetKinds, &RegisterPresetWidgetKinds, &RegisterPlaylistWidgetKinds,
-          &RegisterSampleBrowserWidgetKinds, &RegisterTutorialWidgetKinds})
+          &RegisterSampleBrowserWidgetKinds, &RegisterTutorialWidgetKinds,
+          &RegisterMultiColumnBrowserWidgetKinds})
         registerFolder(registry);
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
     EXPECT_EQ(registry.Size(), GetToolkitWidgetKinds().Size());

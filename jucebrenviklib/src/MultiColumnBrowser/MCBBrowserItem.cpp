@@ -1,0 +1,307 @@
+#include "jucebrenviklib/src/MultiColumnBrowser/MCBBrowserItem.h"
+
+#include <cmath>
+
+#include "basictools/log/CLog.h"
+#include "basictools/xml/XMLUtils.h"
+#include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/Preset/SoundDesignMode.h"
+#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/graphics/AColour.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+bool IsItemColourSet(juce::Colour colour)
+{
+    return colour.getARGB() != kButtonUnsetArgb;
+}
+
+} // namespace
+
+IMCBBrowserItem::IMCBBrowserItem(const std::string& name, DeclarativeUI::SShared* context,
+                                 const std::string& displayName)
+    : Button(name, true), mContext(context), mDisplayName(displayName)
+{
+}
+
+IMCBBrowserItem::~IMCBBrowserItem() = default;
+
+const DeclarativeUI::AttributesMap& IMCBBrowserItem::GetAttributesMap() const
+{
+    static const DeclarativeUI::AttributesMap map = [this]
+    {
+        DeclarativeUI::AttributesMap m("button", Button::GetAttributesMap());
+        const juce::Colour unset(kButtonUnsetArgb);
+        m.DefReadWrite("text-color-pre-selected", &IMCBBrowserItem::mTextColourPreSelected, unset)
+            .DefReadWrite("bg-color-pre-selected", &IMCBBrowserItem::mBgColourPreSelected, unset)
+            .DefReadWrite("border-color-pre-selected", &IMCBBrowserItem::mBorderColourPreSelected, unset);
+        return m;
+    }();
+    return map;
+}
+
+void IMCBBrowserItem::InitFromXML(const XmlNode* node)
+{
+    DeclarativeUI::SShared& shared = *mContext;
+    mListNames = DeclarativeUI::UIBuilderUtils::GetAttributeList(shared, "list-names", node, nullptr, ";");
+    if (mListNames.empty())
+        BRENVIK_LOG("GUI", kLogDebug, "Mandatory attribute ", "list-names",
+                    " not found or is empty for component : ", getName());
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    mToggleAttributes = GetToggleAttribute(node, style, shared);
+    SetToggleAttributes(mToggleAttributes);
+
+    const auto colour = [&](const char* attribute)
+    {
+        return AColour::GetOptionalColourAttribute(attribute, node, style, shared)
+            .value_or(juce::Colour(kButtonUnsetArgb));
+    };
+    mTextColourPreSelected = colour("text-color-pre-selected");
+    mBgColourPreSelected = colour("bg-color-pre-selected");
+    mBorderColourPreSelected = colour("border-color-pre-selected");
+    mHasPreSelectedColours = IsItemColourSet(mTextColourPreSelected) ||
+                             IsItemColourSet(mBgColourPreSelected) ||
+                             IsItemColourSet(mBorderColourPreSelected);
+
+    const NumericConstants& constants = shared.GetNumericConstants();
+    if ((node != nullptr && std::string_view(node->name(), node->name_size()) == "icon-button") ||
+        XMLUtils::GetAttributeBool("is-icon", node, style, false, constants))
+        SetIconAttributes(GetIconAttribute(node, shared));
+    if (XMLUtils::GetAttributeBool("switch", node, style, false, constants))
+    {
+        SwitchAttribute block;
+        GetSwitchAttribute(node, shared, block);
+        SetSwitchAttributes(block);
+    }
+}
+
+void IMCBBrowserItem::UpdateAfterChildrenLoading()
+{
+    const std::string name = getName().toStdString();
+    if (mSubMenuIconTemplate == nullptr)
+        mSubMenuIconTemplate = GetChild(name + "_SubMenuIcon", true);
+    if (mDeleteIconTemplate == nullptr)
+        mDeleteIconTemplate = GetChild(name + "_DeleteIcon", true);
+    // Rows toggle on the press, not on the release.
+    SetClickOnMouseDown(true);
+    Button::UpdateAfterChildrenLoading();
+}
+
+void IMCBBrowserItem::SetPlace(MCBBrowserListContainer* container, uint64_t index, bool isFactory)
+{
+    mContainer = container;
+    mIndex = index;
+    mIsFactory = isFactory;
+}
+
+bool IMCBBrowserItem::IsProtected() const
+{
+    return mIsFactory && !GetSoundDesignMode().soundDesignMode;
+}
+
+void IMCBBrowserItem::SetupFromTemplate(const IMCBBrowserItem& templ, uint64_t index,
+                                        juce::Point<int> spacing, uint64_t columns)
+{
+    const double s = GetScale();
+    const juce::Rectangle<int> box = templ.getBounds();
+    const double w = std::floor(s * box.getWidth());
+    const double h = std::floor(s * box.getHeight());
+    double x = s * box.getX();
+    const double i = index == kNoIndex ? -1.0 : static_cast<double>(index);
+    double y = i * (h + spacing.y);
+    if (columns >= 2 && index != kNoIndex)
+    {
+        const double c = static_cast<double>(index % columns);
+        x += (spacing.x + w) * c;
+        y = (y - c * h) / static_cast<double>(columns);
+    }
+    setBounds(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
+    const auto scaled = [s](juce::Rectangle<int> b)
+    {
+        return juce::Rectangle<int>(static_cast<int>(s * b.getX()), static_cast<int>(s * b.getY()),
+                                    static_cast<int>(std::floor(s * b.getWidth())),
+                                    static_cast<int>(std::floor(s * b.getHeight())));
+    };
+    if (mSubMenuIcon != nullptr && templ.mSubMenuIconTemplate != nullptr)
+        mSubMenuIcon->setBounds(scaled(templ.mSubMenuIconTemplate->GetXmlBounds()));
+    if (mDeleteIcon != nullptr && templ.mDeleteIconTemplate != nullptr)
+        mDeleteIcon->setBounds(scaled(templ.mDeleteIconTemplate->GetXmlBounds()));
+
+    setName(index == kNoIndex ? templ.getName() : templ.getName() + "_" + juce::String(index));
+
+    mToggleAttributes = templ.mToggleAttributes;
+    SetStateTextColours(templ.GetStateTextColour(false), templ.GetStateTextColour(true));
+    SetToggleAttributes(mToggleAttributes);
+    if (templ.IsIconEnabled())
+    {
+        // The icon font came with the attributes when the row was cloned.
+        SetIconText(templ.GetIconText());
+        UpdateIconLayout();
+    }
+    Button::UpdateAfterChildrenLoading();
+    mSubMenuIconTemplate = templ.mSubMenuIconTemplate;
+    mDeleteIconTemplate = templ.mDeleteIconTemplate;
+}
+
+DeclarativeUI::SmartComponent* IMCBBrowserItem::CloneDecoration(const std::string& suffix,
+                                                                const DeclarativeUI::SmartComponent& templ)
+{
+    auto copy = std::make_unique<DeclarativeUI::SmartComponent>(getName().toStdString() + suffix);
+    copy->setBounds(templ.getBounds());
+    copy->CopyAttributesFrom(templ);
+    DeclarativeUI::SmartComponent* added = copy.get();
+    addChildComponent(added);
+    RegisterChild(copy.release());
+    return added;
+}
+
+void IMCBBrowserItem::AttachDecorations(const IMCBBrowserItem&, bool isLeaf, bool isDeletable)
+{
+    if (mSubMenuIconTemplate != nullptr && !isLeaf)
+    {
+        mSubMenuIcon = CloneDecoration("_SubMenuIcon", *mSubMenuIconTemplate);
+        mSubMenuIcon->setVisible(false);
+    }
+    if (mDeleteIconTemplate != nullptr && isDeletable && !IsProtected())
+    {
+        mDeleteIcon = CloneDecoration("_DeleteIcon", *mDeleteIconTemplate);
+        mDeleteIcon->setVisible(false);
+    }
+}
+
+void IMCBBrowserItem::SetSelected(bool selected)
+{
+    SetToggleState(selected);
+    mSelected = selected;
+}
+
+void IMCBBrowserItem::ApplyOnColours(juce::Colour text, juce::Colour background, juce::Colour border)
+{
+    ToggleAttribute record = mToggleAttributes;
+    record.textColourOn = text;
+    record.backgroundOn = background;
+    record.borderOn = border;
+    SetToggleAttributes(record);
+}
+
+void IMCBBrowserItem::SetDisplayState(const IMCBBrowserItem& templ, ItemDisplayState state)
+{
+    if (mSubMenuIcon != nullptr)
+        mSubMenuIcon->setVisible(false);
+    switch (state)
+    {
+    case ItemDisplayState::Selected:
+    case ItemDisplayState::SelectedPreSelected:
+        ApplyOnColours(templ.mToggleAttributes.textColourOn, templ.mToggleAttributes.backgroundOn,
+                       templ.mToggleAttributes.borderOn);
+        if (mSubMenuIcon != nullptr)
+            mSubMenuIcon->setVisible(state == ItemDisplayState::SelectedPreSelected);
+        SetSelected(true);
+        break;
+    case ItemDisplayState::Normal:
+        SetSelected(false);
+        break;
+    case ItemDisplayState::PreSelected:
+    {
+        if (!templ.mHasPreSelectedColours)
+            break;
+        const ToggleAttribute& on = templ.mToggleAttributes;
+        const auto pick = [](juce::Colour preSelected, juce::Colour fallback)
+        { return IsItemColourSet(preSelected) ? preSelected : fallback; };
+        ApplyOnColours(pick(templ.mTextColourPreSelected, on.textColourOn),
+                       pick(templ.mBgColourPreSelected, on.backgroundOn),
+                       pick(templ.mBorderColourPreSelected, on.borderOn));
+        if (mSubMenuIcon != nullptr)
+            mSubMenuIcon->setVisible(true);
+        SetToggleState(true);
+        if (!mSelected && IsIconEnabled())
+        {
+            // The pre-selected look keeps the normal icon glyph.
+            SetIconText(GetIconText());
+            UpdateIconLayout();
+        }
+        break;
+    }
+    }
+}
+
+void IMCBBrowserItem::CopyItemStateTo(IMCBBrowserItem& copy) const
+{
+    copy.mToggleAttributes = mToggleAttributes;
+    // The colours themselves come with the attributes.
+    copy.mHasPreSelectedColours = mHasPreSelectedColours;
+    copy.mListNames = mListNames;
+    copy.mSubMenuIconTemplate = mSubMenuIconTemplate;
+    copy.mDeleteIconTemplate = mDeleteIconTemplate;
+}
+
+MCBItemConversion ReadItemConversion(std::string_view text)
+{
+    MCBItemConversion conversion;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        // A separator at the very end adds no empty last field.
+        std::vector<std::string> fields;
+        size_t from = 0;
+        while (from < line.size())
+        {
+            size_t cut = line.find(';', from);
+            if (cut == std::string_view::npos)
+                cut = line.size();
+            fields.emplace_back(line.substr(from, cut - from));
+            from = cut + 1;
+        }
+        if (fields.size() < 3 || fields[0].empty())
+            continue;
+        const std::string& key = fields[0];
+        conversion.imageNames.emplace(key, fields[1].empty() ? key : fields[1]);
+        conversion.iconNames.emplace(key, fields[2].empty() ? key : fields[2]);
+    }
+    return conversion;
+}
+
+std::string ItemConversionKey(const std::string& displayName)
+{
+    return juce::String(displayName).toLowerCase().toStdString();
+}
+
+MCBBrowserItem* MCBBrowserItem::Create(const XmlNode* node, const std::string& name,
+                                       DeclarativeUI::SShared& shared)
+{
+    auto item = std::make_unique<MCBBrowserItem>(name, &shared, "Declared_Template");
+    item->InitFromXML(node);
+    return item.release();
+}
+
+std::unique_ptr<IMCBBrowserItem> MCBBrowserItem::Clone(const std::string& displayName) const
+{
+    auto copy = std::make_unique<MCBBrowserItem>("tmp", mContext, displayName);
+    copy->setBounds(0, 0, getWidth(), getHeight());
+    copy->CopyAttributesFrom(*this);
+    CopyItemStateTo(*copy);
+    return copy;
+}
+
+void MCBBrowserItem::SetLabel(const std::string& name)
+{
+    const size_t slash = name.rfind('/');
+    std::string label = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (label.empty() && slash != std::string::npos)
+        label = ".";
+    SetText(label);
+    UpdateIconLayout();
+}
+
+} // namespace Brenvik::JuceBrenvikLib

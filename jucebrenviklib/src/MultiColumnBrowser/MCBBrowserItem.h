@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/widgets/buttons/Button.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+class MCBBrowserListContainer;
+
+// How a row looks against the column's selection and pre-selection.
+enum class ItemDisplayState
+{
+    Normal = 0,
+    PreSelected = 1,
+    Selected = 2,
+    SelectedPreSelected = 3,
+};
+
+// One row of a multi-column browser column: a toggling button that knows
+// its column and index, has a pre-selected look and optional sub-menu and
+// delete icons copied from its template's children. A declared item is
+// never shown; the browser clones it once per column and the column clones
+// that once per row. Message thread only.
+class IMCBBrowserItem : public Button
+{
+public:
+    static constexpr uint64_t kNoIndex = ~uint64_t{0};
+
+    IMCBBrowserItem(const std::string& name, DeclarativeUI::SShared* context, const std::string& displayName);
+    ~IMCBBrowserItem() override;
+
+    // Reads "list-names", the button blocks and the pre-selected colours.
+    // Throws CException for a missing image or a bad colour.
+    virtual void InitFromXML(const XmlNode* node);
+    void UpdateAfterChildrenLoading() override;
+    // Items send none of the button's first toggle signals.
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared&) override {}
+    bool keyPressed(const juce::KeyPress&) override { return false; }
+    // The button's attributes and the three pre-selected colours.
+    const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
+
+    // A new item copying this one's look; owned by the caller.
+    virtual std::unique_ptr<IMCBBrowserItem> Clone(const std::string& displayName) const = 0;
+    virtual void SetLabel(const std::string& name) = 0;
+    // Places, names (index kNoIndex keeps the template's name) and styles a
+    // fresh clone like templ; spacing is the horizontal and vertical gap,
+    // columns the rows per line of the column.
+    void SetupFromTemplate(const IMCBBrowserItem& templ, uint64_t index, juce::Point<int> spacing,
+                           uint64_t columns = 1);
+    virtual void AttachDecorations(const IMCBBrowserItem& templ, bool isLeaf, bool isDeletable);
+    virtual void SetSelected(bool selected);
+    virtual void SetDisplayState(const IMCBBrowserItem& templ, ItemDisplayState state);
+
+    const std::vector<std::string>& GetListNames() const { return mListNames; }
+    const std::string& GetDisplayName() const { return mDisplayName; }
+    bool IsSelected() const { return mSelected; }
+    bool HasPreSelectedColours() const { return mHasPreSelectedColours; }
+    uint64_t GetIndex() const { return mIndex; }
+    MCBBrowserListContainer* GetContainer() const { return mContainer; }
+    void SetPlace(MCBBrowserListContainer* container, uint64_t index, bool isFactory);
+    bool IsFactory() const { return mIsFactory; }
+    void SetFactory(bool isFactory) { mIsFactory = isFactory; }
+    DeclarativeUI::SmartComponent* GetSubMenuIcon() const { return mSubMenuIcon; }
+    DeclarativeUI::SmartComponent* GetDeleteIcon() const { return mDeleteIcon; }
+    // Factory rows keep their delete icon off unless sound design unlocks
+    // factory content.
+    bool IsProtected() const;
+
+protected:
+    // Copies of the look: what Clone hands over besides the attributes.
+    void CopyItemStateTo(IMCBBrowserItem& copy) const;
+    // Applies the on-state colours of record with the button's rules.
+    void ApplyOnColours(juce::Colour text, juce::Colour background, juce::Colour border);
+
+    DeclarativeUI::SShared* mContext = nullptr;
+
+private:
+    DeclarativeUI::SmartComponent* CloneDecoration(const std::string& suffix,
+                                                   const DeclarativeUI::SmartComponent& templ);
+
+    uint64_t mIndex = kNoIndex;
+    MCBBrowserListContainer* mContainer = nullptr;
+    std::string mDisplayName;
+    bool mSelected = false;
+    DeclarativeUI::SmartComponent* mDeleteIcon = nullptr;
+    DeclarativeUI::SmartComponent* mSubMenuIcon = nullptr;
+    DeclarativeUI::SmartComponent* mSubMenuIconTemplate = nullptr;
+    DeclarativeUI::SmartComponent* mDeleteIconTemplate = nullptr;
+    ToggleAttribute mToggleAttributes;
+    bool mHasPreSelectedColours = false;
+    juce::Colour mTextColourPreSelected{kButtonUnsetArgb};
+    juce::Colour mBgColourPreSelected{kButtonUnsetArgb};
+    juce::Colour mBorderColourPreSelected{kButtonUnsetArgb};
+    bool mIsFactory = true;
+    std::vector<std::string> mListNames;
+};
+
+// The image and icon names an item conversion file gives the rows, by the
+// lower-case display name. Lines are "key;image;icon"; fewer than three
+// fields or an empty key leave the line out, the first line of a key wins
+// and an empty name stands for the key itself.
+struct MCBItemConversion
+{
+    std::unordered_map<std::string, std::string> imageNames;
+    std::unordered_map<std::string, std::string> iconNames;
+};
+MCBItemConversion ReadItemConversion(std::string_view text);
+// A row's key into the conversion: its display name in lower case.
+std::string ItemConversionKey(const std::string& displayName);
+
+// The browser's text row ("MCBBrowsertextitem"): its label is the last
+// part of the node's display name.
+class MCBBrowserItem : public IMCBBrowserItem
+{
+public:
+    using IMCBBrowserItem::IMCBBrowserItem;
+
+    // Throws CException for a missing image or a bad colour.
+    static MCBBrowserItem* Create(const XmlNode* node, const std::string& name,
+                                  DeclarativeUI::SShared& shared);
+
+    std::unique_ptr<IMCBBrowserItem> Clone(const std::string& displayName) const override;
+    // The text after the last "/" ("." when the name ends with one).
+    void SetLabel(const std::string& name) override;
+};
+
+} // namespace Brenvik::JuceBrenvikLib
