@@ -236,7 +236,9 @@ TEST_F(MCBWidgetsTest, ItemDecorationsFollowTheRowsKind)
             EXPECT_FALSE(row->GetSubMenuIcon()->isVisible());
         }
         if (c.deleteIcon)
+        {
             EXPECT_FALSE(row->GetDeleteIcon()->isVisible());
+        }
     }
 }
 
