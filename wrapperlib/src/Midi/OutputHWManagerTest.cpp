@@ -165,22 +165,9 @@ private:
     size_t mSeen = 0;
 };
 
-// The display message of a payload on the fake controller.
 std::vector<uint8_t> DisplayMessage(const std::string& payload)
 {
-    std::vector<uint8_t> bytes{0xF0,
-                               kSysexManufacturerId[0],
-                               kSysexManufacturerId[1],
-                               kSysexManufacturerId[2],
-                               0x7F,
-                               0x42,
-                               0x04,
-                               0x05,
-                               0x60};
-    for (const char byte : payload)
-        bytes.push_back(static_cast<uint8_t>(byte) & 0x7F);
-    bytes.push_back(0xF7);
-    return bytes;
+    return testing::DisplayTextMessage(payload);
 }
 
 TEST(OutputHWManagerPayloads, FieldsTitlesButtonsAndCentring)

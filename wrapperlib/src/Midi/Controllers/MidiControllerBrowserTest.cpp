@@ -144,19 +144,7 @@ private:
 
 std::vector<uint8_t> BrowserDisplayMessage(const std::string& payload)
 {
-    std::vector<uint8_t> bytes{0xF0,
-                               kSysexManufacturerId[0],
-                               kSysexManufacturerId[1],
-                               kSysexManufacturerId[2],
-                               0x7F,
-                               0x42,
-                               0x04,
-                               0x05,
-                               0x60};
-    for (const char byte : payload)
-        bytes.push_back(static_cast<uint8_t>(byte) & 0x7F);
-    bytes.push_back(0xF7);
-    return bytes;
+    return testing::DisplayTextMessage(payload);
 }
 
 template <typename Sig> std::function<Sig> BrowserSlot(SysexComponent& component, const std::string& name)
