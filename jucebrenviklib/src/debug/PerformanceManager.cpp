@@ -200,7 +200,7 @@ void PerformanceManagerImpl::SetAggregatesEnabled(bool enabled)
 
 bool PerformanceManagerImpl::IsAudioCollectionActive() const
 {
-    return mAudioCollectionEnabled && ManagersThread().IsRunning();
+    return ManagersThread().IsRunning();
 }
 
 bool PerformanceManagerImpl::PushAudioStatistics(const AudioStatistics& record)

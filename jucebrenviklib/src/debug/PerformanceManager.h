@@ -97,7 +97,6 @@ private:
     const bool mDrainedByThread;
     mutable PriorityInheritanceMutex mMutex;
     bool mAggregatesEnabled = false;
-    bool mAudioCollectionEnabled = true;
     std::string mRecordingName;
     std::string mLastRecordingName;
     boost::lockfree::spsc_queue<AudioStatistics, boost::lockfree::capacity<kInboxCapacity>> mAudioInbox;
