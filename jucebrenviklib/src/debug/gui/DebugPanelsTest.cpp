@@ -20,6 +20,13 @@
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 
+namespace juce
+{
+// The toolkit's own message dispatch, for waiting on posted messages without
+// a modal loop.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace Brenvik::JuceBrenvikLib::Debug
 {
 namespace
@@ -175,11 +182,10 @@ TEST_F(DebugPanels, RowsAreFoundByFirstNameAndWritingOneNotifiesWithoutApplying)
     EXPECT_EQ(panel.refills, 0);
 
     // The row: its name in a 100 by 40 label, then a 250 by 20 field.
-    const ComponentAttributeEditor& row = *panel.GetRows()[1];
+    ComponentAttributeEditor& row = *panel.GetRows()[1];
     EXPECT_EQ(row.getName(), "y");
-    EXPECT_EQ(const_cast<ComponentAttributeEditor&>(row).GetLabel().getName(), "y_label");
-    EXPECT_EQ(const_cast<ComponentAttributeEditor&>(row).GetLabel().getBounds(),
-              juce::Rectangle<int>(0, 0, 100, 40));
+    EXPECT_EQ(row.GetLabel().getName(), "y_label");
+    EXPECT_EQ(row.GetLabel().getBounds(), juce::Rectangle<int>(0, 0, 100, 40));
     EXPECT_EQ(row.GetField().getBounds(), juce::Rectangle<int>(100, 10, 250, 20));
 }
 
