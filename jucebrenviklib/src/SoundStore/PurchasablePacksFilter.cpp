@@ -213,6 +213,10 @@ void PurchasablePacksFilter::PlaceItem(size_t index)
         parts.download->SetStateTextColours(model->GetStateTextColour(false),
                                             model->GetStateTextColour(true));
         addControl(*parts.download, *model, true);
+        // While its download runs the button is on and disabled: its text
+        // stays readable.
+        parts.download->GetDisableDrawable().SetTextColour(
+            model->GetStateTextColour(false).withMultipliedAlpha(0.6f));
         UpdateDownloadControls(tile);
     }
     if (auto* model = mDownloadedTemplate.getComponent(); model != nullptr && parts.downloaded == nullptr)
