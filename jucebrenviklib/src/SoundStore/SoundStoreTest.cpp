@@ -405,6 +405,18 @@ TEST_F(SoundStoreTest, TilesShowTheirPackAndControlsThatFollowItsStatus)
     }
     EXPECT_EQ(control(tiles->FindTile("Pack 1"), " action")->GetText(), "Syncing...");
 
+    // The store's status and download changes reach the tiles.
+    store->SetPackTileStatus(2, kTileStatusContentMissing);
+    EXPECT_EQ(control(keys, " action")->GetText(), "Syncing...");
+    auto* download = dynamic_cast<Button*>(control(keys, " download"));
+    ASSERT_NE(download, nullptr);
+    store->SetPackDownloading(2, true);
+    EXPECT_TRUE(download->GetToggleState());
+    EXPECT_FALSE(download->isEnabled());
+    store->SetPackDownloading(2, false);
+    EXPECT_FALSE(download->GetToggleState());
+    EXPECT_TRUE(download->isEnabled());
+
     // A search text with an apostrophe finds the pack that has it, and "_"
     // is no wildcard.
     tiles->FilterBanks("a's");
