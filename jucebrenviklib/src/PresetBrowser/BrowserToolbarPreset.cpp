@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/SoundStore/SoundStoreController.h"
 #include "jucebrenviklib/src/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
@@ -55,6 +56,7 @@ const char* const kVoidSignals[] = {
     "CreateNewPlaylist",
     "PresetSelectedInToolbar",
     "DiscoverSimilarPresets",
+    "SoundStoreClicked",
 };
 const char* const kIntSignals[] = {"CustomItemClicked", "IsPlaylistPreset", "IsPreviewMode", "Save",
                                    "IsStandalone"};
@@ -1066,6 +1068,10 @@ juce::PopupMenu BrowserToolbarPreset::BuildSettingsMenu()
                      OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("OpenAudioSettings"); }));
     menu.addSeparator();
     menu.addItem("Tutorials", OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("TutoClicked"); }));
+    // Only a plug-in whose store is on offers it.
+    if (dynamic_cast<SoundStoreController*>(Controller()) != nullptr)
+        menu.addItem("Sound Store",
+                     OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("SoundStoreClicked"); }));
     menu.addItem("About", OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("OpenAbout"); }));
     return menu;
 }
