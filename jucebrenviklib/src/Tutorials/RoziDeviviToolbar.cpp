@@ -11,6 +11,8 @@
 #include "jucebrenviklib/src/Tutorials/RoziDeviviWindow.h"
 #include "jucebrenviklib/src/Tutorials/TutoCompObserver.h"
 #include "jucebrenviklib/src/Tutorials/TutorialAction.h"
+#include "jucebrenviklib/src/Tutorials/TutorialExport.h"
+#include "jucebrenviklib/src/Tutorials/TutorialImport.h"
 
 namespace Brenvik::JuceBrenvikLib::RoziDevivi
 {
@@ -172,6 +174,83 @@ void RoziDeviviToolbar::buttonClicked(juce::Button* button)
     {
         SetMode(Normal);
     }
+    else if (button == &mMigrationButton)
+    {
+        if (mController->mTutoAction == nullptr)
+            return;
+        MigrateAllTutorials(*mController);
+        mMigrationButton.setVisible(false);
+    }
+}
+
+void RoziDeviviToolbar::OpenImportDialog()
+{
+    if (mImportRunning)
+        return;
+    mDialog =
+        std::make_unique<juce::AlertWindow>("Parse Tutorials from Google Docs",
+                                            "WARNING ! Parsing tutorials from Google Docs will erase the "
+                                            "current ones, hence deleting zones and linked "
+                                            "presets. A backup will be created in the tutorial root folder.",
+                                            juce::MessageBoxIconType::WarningIcon, this);
+    mDialog->addTextEditor("tuto_id", "Tuto ID", "Tuto ID");
+    mDialog->getTextEditor("tuto_id")->setInputRestrictions(150);
+    mDialog->addButton("Parse", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    mDialog->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    juce::Component::SafePointer<RoziDeviviToolbar> self(this);
+    mDialog->enterModalState(true,
+                             juce::ModalCallbackFunction::create(
+                                 [self](int result)
+                                 {
+                                     if (self == nullptr || self->mDialog == nullptr)
+                                         return;
+                                     const std::string id =
+                                         self->mDialog->getTextEditorContents("tuto_id").trim().toStdString();
+                                     if (result == 1)
+                                         self->StartImport(id);
+                                 }),
+                             false);
+}
+
+void RoziDeviviToolbar::StartImport(const std::string& id)
+{
+    TutorialAction* action = mController->mTutoAction;
+    if (action == nullptr || mImportRunning)
+        return;
+    mImportRunning = true;
+    const ImportRequest request = MakeImportRequest(id, action->mTutorialsFolder);
+    juce::Component::SafePointer<RoziDeviviToolbar> self(this);
+    // The download and the parser run off the message thread; the files are
+    // swapped in back on it.
+    juce::Thread::launch(
+        [self, request]
+        {
+            ImportResult result = RunImport(request);
+            juce::MessageManager::callAsync(
+                [self, request, result]() mutable
+                {
+                    if (self == nullptr)
+                        return;
+                    self->mImportRunning = false;
+                    if (result.ok)
+                        ApplyImport(*self->mController, request, result);
+                    self->mImportMessage = result.message;
+                    juce::AlertWindow::showMessageBoxAsync(result.ok ? juce::MessageBoxIconType::InfoIcon
+                                                                     : juce::MessageBoxIconType::WarningIcon,
+                                                           "Parse Tutorials from Google Docs", result.message,
+                                                           "OK", self);
+                });
+        });
+}
+
+void RoziDeviviToolbar::ExportInto(int id, const std::string& folder)
+{
+    if (folder.empty())
+        return;
+    if (id == Export)
+        ExportTutorial(*mController, folder);
+    else if (id == ExportAll)
+        ExportAllTutorials(*mController, folder);
 }
 
 void RoziDeviviToolbar::MenuChosen(int id, const std::vector<std::string>& names)
@@ -185,6 +264,24 @@ void RoziDeviviToolbar::MenuChosen(int id, const std::vector<std::string>& names
     else if (id == Delete)
     {
         SetMode(ConfirmDelete);
+    }
+    else if (id == Export || id == ExportAll)
+    {
+        mChooser = std::make_unique<juce::FileChooser>(
+            id == Export ? "Export current tutorial into: " : "Export all tutorials into: ",
+            juce::File::getCurrentWorkingDirectory(), "*", true, false, nullptr);
+        juce::Component::SafePointer<RoziDeviviToolbar> self(this);
+        mChooser->launchAsync(
+            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+            [self, id](const juce::FileChooser& chooser)
+            {
+                if (self != nullptr)
+                    self->ExportInto(id, chooser.getResult().getFullPathName().toStdString());
+            });
+    }
+    else if (id == ParseGoogleDocs)
+    {
+        OpenImportDialog();
     }
     else if (id == RunTuto)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,11 @@ public:
     // The name entry's "Save": writes the new tutorial and opens it.
     void CreateTutorial();
     void DeleteCurrentTutorial();
+    // The import dialog; "Parse" runs the import off the message thread.
+    void OpenImportDialog();
+    void StartImport(const std::string& id);
+    // Export (id 4) or Export All (id 5) into the folder chosen.
+    void ExportInto(int id, const std::string& folder);
 
     TELookAndFeel mLookAndFeel;
     RoziDeviviController* mController = nullptr;
@@ -77,6 +83,11 @@ public:
     juce::Label mDeleteLabel;
     juce::Colour mBackground{0xFF27272Du};
     bool mDuplicate = false;
+    std::unique_ptr<juce::FileChooser> mChooser;
+    std::unique_ptr<juce::AlertWindow> mDialog;
+    // The last import's outcome, as its dialog told it.
+    std::string mImportMessage;
+    bool mImportRunning = false;
 };
 
 } // namespace Brenvik::JuceBrenvikLib::RoziDevivi

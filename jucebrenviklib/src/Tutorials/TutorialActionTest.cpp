@@ -11,6 +11,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
+#include "jucebrenviklib/src/SoundStore/fixtures/LocalHttpServer.h"
 #include "jucebrenviklib/src/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/Tutorials/RoziDeviviController.h"
 #include "jucebrenviklib/src/Tutorials/RoziDeviviWindow.h"
@@ -22,11 +23,14 @@
 #include "jucebrenviklib/src/Tutorials/TutoTextDisplay.h"
 #include "jucebrenviklib/src/Tutorials/TutoZoneSelection.h"
 #include "jucebrenviklib/src/Tutorials/TutorialAction.h"
+#include "jucebrenviklib/src/Tutorials/TutorialExport.h"
+#include "jucebrenviklib/src/Tutorials/TutorialImport.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/DesktopMouseTestSupport.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
+#include "ziptool/src/ZipFile.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -1213,6 +1217,147 @@ TEST_F(TutorialEditorViewTest, TheToolbarCreatesDuplicatesLoadsAndDeletesTutoria
     EXPECT_EQ(Action().GetTutoNames(), (std::vector<std::string>{"Copy", "Intro"}));
     EXPECT_FALSE(content->mStepEditor.isVisible());
     EXPECT_FALSE(editor->SaveTuto());
+}
+
+TEST_F(TutorialEditorTest, ExportsCopyTheTutorialsAndPackThemWithTheirPresets)
+{
+    Tutorial("1_Intro.xml", R"(<screen cond="next" title="A"/>)");
+    Tutorial("sub/2_Filters.xml", R"(<screen cond="next" title="B"/>)");
+    Open();
+    editor->mTutoPresetsFolder = folder / "presets/Tutorials";
+    folder.Write("presets/Tutorials/1_Intro_Step1", "preset bytes");
+    const std::string out = folder / "out";
+    std::filesystem::create_directories(out);
+
+    EXPECT_FALSE(RoziDevivi::ExportTutorial(*editor, out));
+    editor->LoadTutoFromName("2_Filters");
+    ASSERT_TRUE(RoziDevivi::ExportTutorial(*editor, out));
+    EXPECT_NE(Brenvik::testing::ReadWhole(out + "/2_Filters.xml").find("title=\"B\""), std::string::npos);
+
+    const std::string first = RoziDevivi::ExportAllTutorials(*editor, out);
+    const std::string second = RoziDevivi::ExportAllTutorials(*editor, out);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.rfind(out + "/export_tutorials_", 0), 0u);
+    std::ifstream zip(second + ".zip", std::ios::binary);
+    ZipFile archive;
+    ZipFile::Read(zip, archive);
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : archive.GetData())
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"1_Intro.xml", "2_Filters.xml", "presets/1_Intro_Step1"}));
+    EXPECT_EQ(archive.GetData().at("presets/1_Intro_Step1"), "preset bytes");
+}
+
+TEST_F(TutorialEditorTest, MigrationGivesZonesWithoutAParentTheComponentTheyLieOn)
+{
+    const std::string body = R"(<screen cond="next" title="A">
+      <zone x="10" y="130" w="20" h="10" id="1"/>
+      <zone x="1" y="1" w="2" h="2" parent="Osc" offset-y="3"/></screen>
+    <!-- kept as written -->
+    <screen cond="next" title="B"><zone  x="5" y="125" w="5" h="5"/></screen>)";
+    Tutorial("1_Intro.xml", body);
+    Open();
+    editor->mMainViewport = &Find("Env");
+    EXPECT_EQ(RoziDevivi::MigrateAllTutorials(*editor), 1);
+    // Env's origin, as the focus overlay converts it, lies at y 240.
+    std::string expected = "<rootnode>" + body + "</rootnode>";
+    const auto replace = [&expected](const std::string& from, const std::string& to)
+    {
+        const size_t at = expected.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        expected.replace(at, from.size(), to);
+    };
+    replace(R"(<zone x="10" y="130" w="20" h="10" id="1"/>)",
+            R"(<zone x="10" y="130" w="20" h="10" id="1" parent="Env" offset-y="-110" />)");
+    replace(R"(<zone  x="5" y="125" w="5" h="5"/>)",
+            R"(<zone x="5" y="125" w="5" h="5" id="" parent="Env" offset-y="-115" />)");
+    EXPECT_EQ(Brenvik::testing::ReadWhole(PathOf("1_Intro.xml")), expected);
+    EXPECT_EQ(log.Matching("MigrationEnd migration of all tuto").size(), 1u);
+}
+
+// Records its arguments; writes a tutorial when the downloaded document
+// holds "document text".
+constexpr const char* kFakeParser = R"(#!/bin/sh
+printf '%s\n' "$@" > "$(dirname "$0")/args.txt"
+out=""; doc=""
+while [ $# -gt 0 ]; do case "$1" in -o) out="$2";; -input) doc="$2";; esac; shift; done
+if grep -q "document text" "$doc"; then
+  printf '<rootnode><screen cond="next" title="Imported"/></rootnode>' > "$out/5_Imported.xml"
+fi
+)";
+
+TEST_F(TutorialEditorTest, ImportDownloadsTheDocumentRunsTheParserAndBacksUpTheCurrentTutorials)
+{
+    Tutorial("1_Intro.xml", R"(<screen cond="next" title="A"/>)");
+    Open();
+    Brenvik::testing::LocalHttpServer server;
+    server.Set("/d/ABC-1/export", {"the document text"});
+    server.Set("/d/Other/export", {"nothing useful"});
+    const std::string parser = folder / "parse_tuto/";
+    folder.Write("parse_tuto/parse_tuto", kFakeParser);
+    namespace fs = std::filesystem;
+    fs::permissions(parser + "parse_tuto",
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    const auto request = [&](const std::string& id, const std::string& base, const std::string& parserFolder)
+    {
+        RoziDevivi::ImportRequest made;
+        made.id = id;
+        made.documentUrl = base + "/d/" + id + "/export";
+        made.parserFolder = parserFolder;
+        made.tutorialsFolder = folder / "gui_xml/tutorials";
+        return made;
+    };
+    struct Case
+    {
+        std::string id;
+        std::string base;
+        std::string parserFolder;
+        std::string message;
+    };
+    const std::vector<Case> failures{
+        {"", server.BaseUrl(), parser, RoziDevivi::kImportEmptyId},
+        {"a;rm", server.BaseUrl(), parser, "The Tuto ID may hold only"},
+        {"ABC-1", server.BaseUrl(), folder / "nowhere/",
+         std::string(RoziDevivi::kImportParserMissing) + (folder / "nowhere/")},
+        {"ABC-1", "http://127.0.0.1:1", parser, RoziDevivi::kImportNoNetwork},
+        {"Missing", server.BaseUrl(), parser,
+         std::string(RoziDevivi::kImportNoNetwork) + server.BaseUrl() + "/d/Missing/export (HTTP 404)"},
+        {"Other", server.BaseUrl(), parser, RoziDevivi::kImportNoFiles},
+    };
+    for (const Case& c : failures)
+    {
+        const RoziDevivi::ImportResult result = RoziDevivi::RunImport(request(c.id, c.base, c.parserFolder));
+        EXPECT_FALSE(result.ok) << c.id;
+        EXPECT_EQ(result.message.rfind(c.message, 0), 0u) << result.message;
+    }
+    EXPECT_TRUE(fs::exists(PathOf("1_Intro.xml")));
+
+    // A parser others may rewrite is not run.
+    fs::permissions(parser + "parse_tuto", fs::perms::group_write, fs::perm_options::add);
+    fs::remove(parser + "args.txt");
+    EXPECT_FALSE(RoziDevivi::RunImport(request("ABC-1", server.BaseUrl(), parser)).ok);
+    EXPECT_FALSE(fs::exists(parser + "args.txt"));
+    fs::permissions(parser + "parse_tuto", fs::perms::group_write, fs::perm_options::remove);
+
+    const RoziDevivi::ImportRequest good = request("ABC-1", server.BaseUrl(), parser);
+    RoziDevivi::ImportResult result = RoziDevivi::RunImport(good);
+    ASSERT_TRUE(result.ok) << result.message;
+    const std::string output = result.outputFolder;
+    EXPECT_EQ(Brenvik::testing::ReadWhole(parser + "args.txt"),
+              "-id\nABC-1\n-o\n" + output + "\n-token\n" + parser + "token.json\n-input\n" +
+                  fs::path(output).parent_path().string() + "/document.txt\n");
+    editor->LoadTutoFromName("1_Intro");
+    ASSERT_TRUE(RoziDevivi::ApplyImport(*editor, good, result));
+    EXPECT_EQ(Action().GetTutoNames(), (std::vector<std::string>{"5_Imported"}));
+    EXPECT_FALSE(fs::exists(output));
+    std::vector<std::string> backups;
+    for (const auto& entry : fs::directory_iterator(folder / "gui_xml"))
+        if (entry.path().filename().string().rfind("tutorials_backup_", 0) == 0)
+            backups.push_back(entry.path().string());
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_TRUE(fs::exists(backups[0] + "/1_Intro.xml"));
 }
 
 TEST(TutorialEditorTimeStamp, DaysMonthsAndTimesHaveTwoDigitsAndEnglishNames)
