@@ -47,9 +47,10 @@ void SubstepComponent::resized()
 {
     const int w = getWidth();
     const int h = getHeight();
-    mTextEditor.setBounds(0, 0, w * 7 / 8, h);
-    mStyleBox.setBounds(w * 7 / 8, h / 4, w / 16, h / 2);
-    mRemoveButton.setBounds(w * 15 / 16, h / 4, w / 16, h / 2);
+    // The style chooser is wide enough for its longest name.
+    mTextEditor.setBounds(0, 0, w * 3 / 4, h);
+    mStyleBox.setBounds(w * 3 / 4 + 4, h / 4, w * 5 / 32 - 8, h / 2);
+    mRemoveButton.setBounds(w * 29 / 32, h / 4, w - w * 29 / 32, h / 2);
 }
 
 void SubstepComponent::buttonClicked(juce::Button* button)

@@ -31,6 +31,12 @@ void SetUpButton(juce::TextButton& button, const char* text, juce::uint32 colour
     if (onColourToo)
         button.setColour(juce::TextButton::buttonOnColourId, juce::Colour(colour));
     button.setClickingTogglesState(toggles);
+    // A switched-on mode button keeps its hue, brighter, with white text.
+    if (toggles)
+    {
+        button.setColour(juce::TextButton::buttonOnColourId, juce::Colour(colour).brighter(0.6f));
+        button.setColour(juce::TextButton::textColourOnId, juce::Colours::white);
+    }
     button.setLookAndFeel(look);
     button.addListener(listener);
 }

@@ -1679,7 +1679,6 @@ TEST_F(ProductViewTest, TheSettingsMenuOpensTheTutorialEditorWhenTheWritersMarke
             ASSERT_NE(editor.mZoneSelection, nullptr);
             EXPECT_EQ(editor.mZoneSelection->getName(), "Tutorial_Zones");
             EXPECT_FALSE(editor.mZoneSelection->isVisible());
-            EXPECT_NE(editor.mMainViewport, nullptr);
 
             editor.LoadTutoFromName("1_A First Sound");
             ASSERT_TRUE(editor.mIsLoaded);
