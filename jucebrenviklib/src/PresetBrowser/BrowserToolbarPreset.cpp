@@ -16,6 +16,9 @@
 #include "jucebrenviklib/src/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/SoundStore/SoundStoreController.h"
+#include "jucebrenviklib/src/Tutorials/RoziDeviviWindow.h"
+#include "jucebrenviklib/src/Tutorials/TutoZoneSelection.h"
+#include "jucebrenviklib/src/Tutorials/TutorialAction.h"
 #include "jucebrenviklib/src/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
@@ -207,6 +210,7 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
 BrowserToolbarPreset::~BrowserToolbarPreset()
 {
     stopTimer(0);
+    mRoziDeviviWindow.reset();
     for (DeclarativeUI::SmartComponent* button :
          {mPresetButton, mSettingsButton, mNextButton, mPreviousButton, mFavoriteButton})
         if (button != nullptr)
@@ -1072,8 +1076,52 @@ juce::PopupMenu BrowserToolbarPreset::BuildSettingsMenu()
     if (dynamic_cast<SoundStoreController*>(Controller()) != nullptr)
         menu.addItem("Sound Store",
                      OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("SoundStoreClicked"); }));
+    if (DeclarativeUI::UIBuilder::ReadModeFile("rozidevivi"))
+        menu.addItem("Open Tuto Editor Window ",
+                     OnBar(this, [](BrowserToolbarPreset& bar) { bar.OpenRoziDeviviWindow(); }));
     menu.addItem("About", OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("OpenAbout"); }));
     return menu;
+}
+
+void BrowserToolbarPreset::OpenRoziDeviviWindow()
+{
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (display == nullptr || mRoziDeviviWindow != nullptr || mPresetManager == nullptr ||
+        mBuilder == nullptr)
+        return;
+    DeclarativeUI::SShared& shared = mBuilder->GetShared();
+    const auto action = shared.mActions.find("Tutorial");
+    auto* tutoAction =
+        action != shared.mActions.end() ? dynamic_cast<TutorialAction*>(action->second.get()) : nullptr;
+    TutoZoneSelection* zones = nullptr;
+    for (const auto& [name, component] : shared.mComponents)
+        if (auto* found = dynamic_cast<TutoZoneSelection*>(component))
+        {
+            zones = found;
+            break;
+        }
+    mRoziDeviviWindow = std::make_unique<RoziDevivi::RoziDeviviWindow>(
+        *mPresetManager, tutoAction, zones, shared, true, DeclarativeUI::UIBuilder::ReadModeFile("debug"));
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    // Deleting the window from its own close button: once the click is over.
+    mRoziDeviviWindow->mCloseCallback = [self]
+    {
+        juce::MessageManager::callAsync(
+            [self]
+            {
+                if (self != nullptr)
+                    self->CloseRoziDeviviWindow();
+            });
+    };
+    mRoziDeviviWindow->setBounds(RoziDevivi::RoziDeviviWindow::BoundsOn(display->userArea));
+    mRoziDeviviWindow->setUsingNativeTitleBar(true);
+    mRoziDeviviWindow->setVisible(true);
+    mRoziDeviviWindow->mController.AttachToView(shared);
+}
+
+void BrowserToolbarPreset::CloseRoziDeviviWindow()
+{
+    mRoziDeviviWindow.reset();
 }
 
 std::vector<std::string> BrowserToolbarPreset::GetTargetPresetPaths(const PresetDataId& id)

@@ -45,6 +45,8 @@
 #include "jucebrenviklib/src/SoundStore/PurchasablePacksFilter.h"
 #include "jucebrenviklib/src/SoundStore/SoundStore.h"
 #include "jucebrenviklib/src/SoundStore/SoundStoreController.h"
+#include "jucebrenviklib/src/Tutorials/RoziDeviviWindow.h"
+#include "jucebrenviklib/src/Tutorials/TutoZoneSelection.h"
 #include "jucebrenviklib/src/Tutorials/TutoFocusComponent.h"
 #include "jucebrenviklib/src/Tutorials/TutoListComponent.h"
 #include "jucebrenviklib/src/Tutorials/TutorialAction.h"
@@ -1738,6 +1740,70 @@ TEST_F(ProductViewTest, TheStoreOpensFromTheSettingsMenuOnlyWhenItIsOn)
             JuceBrenvikLib::CloseSoundStore(*builder);
             EXPECT_FALSE(panel->isVisible());
             root.removeFromDesktop();
+        });
+}
+
+// The tutorial writers' marker file offers the tutorial editor in the
+// settings menu; it edits the shipped tutorials over the product's widgets.
+TEST_F(ProductViewTest, TheSettingsMenuOpensTheTutorialEditorWhenTheWritersMarkerIsThere)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            InstallX11ErrorHandler();
+            JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
+                JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
+            SmartComponent root("View Component");
+            const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
+            ASSERT_EQ(builder->GetLastError(), "");
+            auto* toolbar =
+                dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(builder->FindComponent("Preset Toolbar"));
+            ASSERT_NE(toolbar, nullptr);
+            constexpr const char* kEntry = "Open Tuto Editor Window ";
+            EXPECT_FALSE(ChooseSettingsEntry(*toolbar, kEntry));
+            const std::string marker =
+                Resources::GetInstance()->GetProgramDataFolder() + "/Brenvik/rozidevivimode.txt";
+            std::filesystem::create_directories(std::filesystem::path(marker).parent_path());
+            std::ofstream(marker) << "on";
+            ASSERT_TRUE(ChooseSettingsEntry(*toolbar, kEntry));
+            std::filesystem::remove(marker);
+            JuceBrenvikLib::RoziDevivi::RoziDeviviWindow* window = toolbar->GetRoziDeviviWindow();
+            ASSERT_NE(window, nullptr);
+            EXPECT_TRUE(window->isVisible());
+            JuceBrenvikLib::RoziDevivi::RoziDeviviController& editor = window->mController;
+            ASSERT_NE(editor.mTutoAction, nullptr);
+            ASSERT_NE(editor.mZoneSelection, nullptr);
+            EXPECT_EQ(editor.mZoneSelection->getName(), "Tutorial_Zones");
+            EXPECT_FALSE(editor.mZoneSelection->isVisible());
+
+            editor.LoadTutoFromName("1_A First Sound");
+            ASSERT_TRUE(editor.mIsLoaded);
+            EXPECT_EQ(editor.mSteps.size(), 5u);
+            // The zones mode shows the overlay over the whole editor.
+            window->mContentWindow.mStepEditor.mZonesButton.triggerClick();
+            for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+            {
+            }
+            EXPECT_TRUE(editor.mZoneSelection->isVisible());
+            EXPECT_EQ(editor.mZoneSelection->getBounds(), root.getLocalBounds());
+            window->mContentWindow.setSize(1200, 700);
+            JuceBrenvikLib::testing::WriteSnapshotPng(
+                window->mContentWindow.createComponentSnapshot(window->mContentWindow.getLocalBounds()),
+                JuceBrenvikLib::testing::detail::BuildFolder() / "ProductViewTest_tutorial-editor.png");
+            window->mContentWindow.mStepEditor.mZonesButton.triggerClick();
+            for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+            {
+            }
+            EXPECT_FALSE(editor.mZoneSelection->isVisible());
+
+            // Its close button gives it back to the bar once the click is over.
+            window->closeButtonPressed();
+            for (int i = 0; i < 100 && toolbar->GetRoziDeviviWindow() != nullptr &&
+                            juce::dispatchNextMessageOnSystemQueue(true);
+                 ++i)
+            {
+            }
+            EXPECT_EQ(toolbar->GetRoziDeviviWindow(), nullptr);
         });
 }
 
