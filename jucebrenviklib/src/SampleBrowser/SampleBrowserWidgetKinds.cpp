@@ -1,4 +1,5 @@
 #include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
+#include "jucebrenviklib/src/SampleBrowser/NewSampleList.h"
 #include "jucebrenviklib/src/SampleBrowser/SampleBankList.h"
 #include "jucebrenviklib/src/SampleBrowser/SampleBrowser.h"
 #include "jucebrenviklib/src/SampleBrowser/SampleList.h"
@@ -12,6 +13,7 @@ void RegisterSampleBrowserWidgetKinds(WidgetRegistry& registry)
     registry.Register("newsamplebanklist", &CreateWidgetFromXml<&NewSampleBankList::Create>);
     registry.Register("samplelist", &CreateWidgetFromXml<&SampleList::Create>);
     registry.Register("samplebrowser", &CreateWidgetFromXml<&SampleBrowser::Create>);
+    registry.Register("newsamplelist", &CreateWidgetFromXml<&NewSampleList::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
