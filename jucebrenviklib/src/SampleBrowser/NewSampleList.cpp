@@ -175,8 +175,9 @@ void NewSampleList::SelectItem(NewSampleBrowserItem* item, bool load)
     const std::string name = item->getName().toStdString();
     if (mOwner != nullptr)
     {
+        // The entry for no sample cues nothing: its label is no path.
         if (mUseCueItem && !load)
-            mOwner->CueSample(name, item->GetDepth());
+            mOwner->CueSample(item->ClearsSample() ? std::string() : name, item->GetDepth());
         else
             mOwner->SelectSample(name, item->ClearsSample(), item->GetDepth());
     }

@@ -151,8 +151,9 @@ TEST(NewSampleListTest, KeysCueAndClicksLoadOrCueAsTheListIsSetUp)
     EXPECT_TRUE(rig.Press(juce::KeyPress::returnKey)); // nothing selected: nothing loaded
     EXPECT_TRUE(rig.Press(juce::KeyPress::leftKey));
     EXPECT_FALSE(rig.Press('x'));
-    EXPECT_EQ(rig.owner.heard, (std::vector<std::string>{"cue No sample", "cue B.wav", "cue a.wav",
-                                                         "cue b.WAV", "cue No sample", "focus banks"}));
+    // The entry for no sample cues nothing.
+    EXPECT_EQ(rig.owner.heard, (std::vector<std::string>{"cue ", "cue B.wav", "cue a.wav", "cue b.WAV",
+                                                         "cue ", "focus banks"}));
 
     // A click cues, a double click loads and reports; the empty entry clears.
     rig.owner.heard.clear();

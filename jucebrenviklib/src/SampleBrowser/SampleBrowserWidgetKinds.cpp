@@ -1,4 +1,5 @@
 #include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
+#include "jucebrenviklib/src/SampleBrowser/NewSampleBrowser.h"
 #include "jucebrenviklib/src/SampleBrowser/NewSampleList.h"
 #include "jucebrenviklib/src/SampleBrowser/SampleBankList.h"
 #include "jucebrenviklib/src/SampleBrowser/SampleBrowser.h"
@@ -14,6 +15,7 @@ void RegisterSampleBrowserWidgetKinds(WidgetRegistry& registry)
     registry.Register("samplelist", &CreateWidgetFromXml<&SampleList::Create>);
     registry.Register("samplebrowser", &CreateWidgetFromXml<&SampleBrowser::Create>);
     registry.Register("newsamplelist", &CreateWidgetFromXml<&NewSampleList::Create>);
+    registry.Register("newsamplebrowser", &CreateWidgetFromXml<&NewSampleBrowser::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
