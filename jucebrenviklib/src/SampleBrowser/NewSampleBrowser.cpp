@@ -297,11 +297,26 @@ void NewSampleBrowser::ShowBankList(bool factory, const std::string& bank)
 {
     mShownCategory = Category(factory ? "Factory" : "User");
     mCurrentBankList = mUserBankListShown ? mUserBankList : mFactoryBankList;
+    ShowCurrentBankListOnly();
     mShownBank = bank;
     mInSwitchSignal = true;
     if (mSwitchedToFactoryBankList != nullptr)
         (*mSwitchedToFactoryBankList)(factory ? 1 : 0);
     mInSwitchSignal = false;
+}
+
+void NewSampleBrowser::ShowCurrentBankListOnly()
+{
+    // The lists lie in scrolling containers at the same place: the hidden
+    // one's container would catch the clicks.
+    for (NewSampleBankList* list : {mFactoryBankList, mUserBankList})
+    {
+        if (list == nullptr)
+            continue;
+        const bool on = list == mCurrentBankList;
+        for (juce::Component* part = list; part != nullptr && part != this; part = part->getParentComponent())
+            part->setVisible(on);
+    }
 }
 
 void NewSampleBrowser::ViewFactoryBankList(int value)
@@ -322,9 +337,7 @@ void NewSampleBrowser::ViewFactoryBankList(int value)
     mShownCategory = category;
     mCurrentBankList = list;
     mShownBank = bank;
-    for (NewSampleBankList* each : {mFactoryBankList, mUserBankList})
-        if (each != nullptr)
-            each->setVisible(each == mCurrentBankList);
+    ShowCurrentBankListOnly();
     RefreshLists(true, true, true, false);
 }
 
@@ -642,15 +655,21 @@ void NewSampleBrowser::AddFolderEntry(const std::string& folder)
 
 void NewSampleBrowser::ImportFolder(const std::string& folder, bool rebuild)
 {
+    std::error_code error;
     if (mUserBankListShown && mSampleList != nullptr)
     {
+        // Only a folder that is there goes into the list.
+        if (!fs::is_directory(folder, error))
+        {
+            BRENVIK_LOG("sample", kLogError, folder, " is not a valid folder path.");
+            return;
+        }
         SetListFolder(*mSampleList, folder, rebuild, false, false);
         AddFolderEntry(folder);
         mShownBank = folder;
         RefreshLists(true, true, false, false);
         return;
     }
-    std::error_code error;
     std::string bank = SampleFiles::FolderName(folder);
     if (!fs::is_directory(folder, error) || !SampleFiles::IsPlainName(bank))
     {
@@ -785,7 +804,7 @@ void NewSampleBrowser::UpdateAfterChildrenLoading()
         (*fields[i])->AddListener(this);
     }
     mCurrentBankList = mFactoryBankList;
-    mUserBankList->setVisible(false);
+    ShowCurrentBankListOnly();
 }
 
 void NewSampleBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)

@@ -141,6 +141,7 @@ private:
     using VoidSignal = boost::signals2::signal<void()>;
 
     std::string Category(const char* name) const;
+    void ShowCurrentBankListOnly();
     void SetListFolder(NewSampleBrowserList& list, const std::string& folder, bool force, bool readOnly,
                        bool withAdditionalElement);
     // Selects entry index of list with load, as a click or key would.

@@ -312,11 +312,15 @@ TEST(NewSampleBrowserTest, DeletionKeepsToTheUsersBanksFilesAndFolderEntries)
     testing::CallSlot(*rig.browser, "ViewFactoryBankList", 0);
     testing::CallSlot(*rig.browser, "AddFolder", added.string());
     testing::CallSlot(*rig.browser, "AddFolder", added.string());
+    testing::CallSlot(*rig.browser, "AddFolder", added.string() + "/missing");
     const std::string listFile = (rig.samples / "folder_explorer_path.xml").string();
     const std::string text = ReadText(listFile);
     EXPECT_NE(text.find("path=\"" + added.string() + "\""), std::string::npos) << text;
     EXPECT_EQ(text.find("folderpath"), text.rfind("folderpath")) << text;
     EXPECT_EQ(rig.Rows(*rig.browser->GetCurrentBankList()), "Mine* ");
+    // Only the list on screen shows, its scrolling container with it.
+    EXPECT_TRUE(rig.browser->GetCurrentBankList()->getParentComponent()->isVisible());
+    EXPECT_FALSE(rig.browser->GetChild("Browser_FactoryBankList", true)->getParentComponent()->isVisible());
     EXPECT_EQ(rig.Rows(*rig.browser->GetSampleList()), "m.wav ");
     // A file of the added folder on screen may go, one elsewhere not.
     rig.browser->DeleteSampleFile(root + "/Factory/Pads/warm.wav");
