@@ -76,6 +76,19 @@ NewSampleBrowserItem::~NewSampleBrowserItem()
             removeChildComponent(icon);
 }
 
+void NewSampleBrowserItem::SetOpen(bool open)
+{
+    mIsOpen = open;
+    if (mFolderIcon != nullptr)
+    {
+        // U+EA46 open folder, U+EA48 closed folder.
+        const juce::Font font = SampleBrowserLists::IconFont();
+        mFolderIcon->SetText(SampleBrowserLists::IconText(open ? "\xee\xa9\x86" : "\xee\xa9\x88", font,
+                                                          open ? "\xe2\x96\xbe" : "\xe2\x96\xb8"));
+    }
+    repaint();
+}
+
 bool NewSampleBrowserItem::IsHovered() const
 {
     return mGroupHovered || SmartComponent::IsHovered();

@@ -70,6 +70,12 @@ public:
     // Folder levels between the row's file and its bank folder.
     uint64_t GetDepth() const { return mDepth; }
     void SetDepth(uint64_t depth) { mDepth = depth; }
+    // The folder explorer's tree: whether the folder shows its contents
+    // (its folder glyph open or closed), and what a selection asked of it.
+    bool IsOpen() const { return mIsOpen; }
+    void SetOpen(bool open);
+    bool openRequested = false;
+    bool closeRequested = false;
     DeclarativeUI::SmartComponent* GetLogo() const { return mLogo.get(); }
     DeclarativeUI::SmartComponent* GetFolderIcon() const { return mFolderIcon.get(); }
     DeclarativeUI::SmartComponent* GetExplorerIcon() const { return mExplorerIcon.get(); }
@@ -91,6 +97,7 @@ private:
     bool mIsFolder;
     bool mClearsSample = false;
     uint64_t mDepth = 0;
+    bool mIsOpen = false;
     std::unique_ptr<DeclarativeUI::SmartComponent> mLogo;
     std::unique_ptr<DeclarativeUI::SmartComponent> mFolderIcon;
     std::unique_ptr<DeclarativeUI::SmartComponent> mExplorerIcon;

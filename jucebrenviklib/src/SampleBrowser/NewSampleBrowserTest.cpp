@@ -268,9 +268,18 @@ TEST(NewSampleBrowserTest, SteppingCuesAndLoadsAcrossBanksAndRootTextsStoreFullP
     EXPECT_EQ(rig.model.parameters[12].data, root + "/Factory/Kits/kick.wav");
     testing::CallSlot(*rig.browser, "LoadInSampleRoot", std::string("Pads/warm.wav"));
     EXPECT_EQ(rig.model.parameters[12].data, root + "/Factory/Pads/warm.wav");
+    // Separators at either end change nothing.
+    testing::CallSlot(*rig.browser, "LoadInSampleRoot", std::string("/Kits/snare.wav/"));
+    EXPECT_EQ(rig.model.parameters[12].data, root + "/Factory/Kits/snare.wav");
+    // Clearing the selection leaves the parameter alone.
+    testing::CallSlot(*rig.browser, "ClearSelection");
+    EXPECT_EQ(rig.model.parameters[12].data, root + "/Factory/Kits/snare.wav");
+    EXPECT_EQ(rig.Rows(list), "No sample kick.wav snare.wav ");
     testing::CallSlot(*rig.browser, "LoadInSampleRoot", std::string("Kits/No sample"));
     EXPECT_EQ(rig.model.parameters[12].data, "");
 
+    testing::CallSlot(*rig.browser, "CloseBrowser");
+    EXPECT_FALSE(rig.browser->isVisible());
     // Escape hides and is not handled.
     rig.browser->OpenComponent();
     EXPECT_TRUE(rig.browser->isVisible());

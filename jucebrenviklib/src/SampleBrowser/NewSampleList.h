@@ -74,7 +74,7 @@ public:
     void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component,
                                        const juce::MouseEvent& e) override;
 
-private:
+protected:
     Owner* mOwner = nullptr;
     std::string mEmptyItemName;
     std::vector<std::string> mAcceptedExtensions;

@@ -3,6 +3,7 @@
 #include "jucebrenviklib/src/SampleBrowser/NewSampleList.h"
 #include "jucebrenviklib/src/SampleBrowser/SampleBankList.h"
 #include "jucebrenviklib/src/SampleBrowser/SampleBrowser.h"
+#include "jucebrenviklib/src/SampleBrowser/SampleFolderExplorer.h"
 #include "jucebrenviklib/src/SampleBrowser/SampleList.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -16,6 +17,7 @@ void RegisterSampleBrowserWidgetKinds(WidgetRegistry& registry)
     registry.Register("samplebrowser", &CreateWidgetFromXml<&SampleBrowser::Create>);
     registry.Register("newsamplelist", &CreateWidgetFromXml<&NewSampleList::Create>);
     registry.Register("newsamplebrowser", &CreateWidgetFromXml<&NewSampleBrowser::Create>);
+    registry.Register("samplefolderexplorer", &CreateWidgetFromXml<&SampleFolderExplorer::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
