@@ -613,6 +613,20 @@ TEST(SampleBrowserPointerTest, ClickingRowsChoosesBanksAndSamplesAndTheCloseButt
     EXPECT_EQ(rig.Rows(samples), "warm* ");
     EXPECT_EQ(rig.Rows(banks), "Kits Pads* ");
 
+    // A user sample goes once its remove button, shown under the pointer,
+    // and the question's "Ok" are clicked.
+    testing::CallSlot(*rig.browser, "ViewFactoryBankList", 0);
+    ASSERT_EQ(rig.Rows(samples), "kick ");
+    SampleBrowserItem& kick = *samples.GetItems()[0];
+    mouse.Send(centre(kick), {});
+    ASSERT_TRUE(Brenvik::testing::PumpMessagesUntil([&] { return kick.GetRemoveButton()->isVisible(); }));
+    mouse.Click(centre(*kick.GetRemoveButton()));
+    ASSERT_TRUE(rig.Popup().isVisible());
+    EXPECT_TRUE(fs::exists(rig.samples / "User/MyBank/kick.wav"));
+    mouse.Click(centre(*rig.Popup().GetButtonComponent(0)));
+    EXPECT_FALSE(fs::exists(rig.samples / "User/MyBank/kick.wav"));
+    EXPECT_TRUE(Brenvik::testing::PumpMessagesUntil([&] { return rig.Rows(samples).empty(); }));
+
     SmartComponent& close = *rig.browser->GetChild("Browser_Close", true);
     mouse.Click(centre(close));
     EXPECT_FALSE(rig.browser->isVisible());
