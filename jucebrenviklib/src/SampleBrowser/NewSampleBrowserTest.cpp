@@ -17,6 +17,7 @@
 #include "jucebrenviklib/src/actions/ViewActionTestSupport.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/widgets/DesktopMouseTestSupport.h"
 #include "wrapperlib/src/actions/ISamplesManager.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -382,6 +383,34 @@ TEST(NewSampleBrowserTest, ImportMakesUniqueUserBanksAndLoadsOnlyTheLastEntry)
         rig.browser->paintEntireComponent(g, false);
     }
     EXPECT_TRUE(testing::MatchesApprovedPicture(image, "new-sample-browser"));
+}
+
+// Moves the display's pointer: a display suite.
+TEST(NewSampleBrowserPointerTest, ClicksChooseBanksCueSamplesAndADoubleClickLoadsAndHides)
+{
+    NewBrowserRig rig;
+    const std::string root = rig.samples.string();
+    ASSERT_EQ(rig.Build(NewBrowserRig::Browser(NewBrowserRig::AllParams())), "");
+    bool doubleClicked = false;
+    testing::ConnectSignal<void()>(*rig.browser, "SampleDoubleClicked", [&] { doubleClicked = true; });
+    rig.browser->OpenComponent();
+    testing::DesktopMouse mouse{rig.root};
+    const auto centre = [&](juce::Component& part)
+    { return rig.root.getLocalArea(&part, part.getLocalBounds()).getCentre().toFloat(); };
+
+    NewSampleBankList& banks = *rig.browser->GetCurrentBankList();
+    ASSERT_EQ(rig.Rows(banks), "Kits* Pads MyBank ");
+    mouse.Click(centre(*banks.GetItems()[1]));
+    EXPECT_EQ(rig.browser->GetShownBank(), "Pads");
+    NewSampleList& samples = *rig.browser->GetSampleList();
+    ASSERT_EQ(rig.Rows(samples), "warm.wav ");
+    mouse.Click(centre(*samples.GetItems()[0]));
+    EXPECT_EQ(rig.model.parameters[20].data, root + "/Factory/Pads/warm.wav");
+    EXPECT_EQ(rig.model.parameters[12].data, "");
+    mouse.DoubleClick(centre(*samples.GetItems()[0]));
+    EXPECT_EQ(rig.model.parameters[12].data, root + "/Factory/Pads/warm.wav");
+    EXPECT_TRUE(doubleClicked);
+    EXPECT_FALSE(rig.browser->isVisible());
 }
 
 } // namespace
