@@ -17,6 +17,7 @@
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/DesktopMouseTestSupport.h"
+#include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "wrapperlib/src/actions/ISamplesManager.h"
 
 namespace Brenvik::JuceBrenvikLib
