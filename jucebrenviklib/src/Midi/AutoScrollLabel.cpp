@@ -45,22 +45,28 @@ void AutoScrollLabel::ReadScrollAttributes(const XmlNode* node, DeclarativeUI::S
 void AutoScrollLabel::SetText(std::string_view text)
 {
     SmartComponent::SetText(text);
-    MeasureText();
+    GetScrollText();
+}
+
+void AutoScrollLabel::SetDrawableText(std::string_view text)
+{
+    SmartComponent::SetDrawableText(text);
+    GetScrollText();
 }
 
 void AutoScrollLabel::UpdateAfterChildrenLoading()
 {
     SmartComponent::UpdateAfterChildrenLoading();
-    MeasureText();
+    GetScrollText();
 }
 
 void AutoScrollLabel::UpdateChildrenBounds()
 {
     SmartComponent::UpdateChildrenBounds();
-    MeasureText();
+    GetScrollText();
 }
 
-void AutoScrollLabel::MeasureText()
+void AutoScrollLabel::GetScrollText()
 {
     const juce::Font font = GetTextPart().GetFont();
     mTextWidth = font.getStringWidthFloat(juce::String::fromUTF8((" " + GetText() + " ").c_str()));

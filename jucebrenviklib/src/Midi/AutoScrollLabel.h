@@ -26,6 +26,7 @@ public:
     void ReadScrollAttributes(const XmlNode* node, DeclarativeUI::SShared& shared);
 
     void SetText(std::string_view text) override;
+    void SetDrawableText(std::string_view text) override;
     void UpdateAfterChildrenLoading() override;
     void UpdateChildrenBounds() override;
     void mouseEnter(const juce::MouseEvent& e) override;
@@ -37,6 +38,10 @@ public:
     // Stops sliding and puts the text back at its start.
     void ResetScrolling();
 
+    // Measures " " + text + " " in the text's font and whether it is wider
+    // than the label; after every resize and text change.
+    void GetScrollText();
+
     bool NeedsScroll() const { return mNeedsScroll; }
     float GetTextWidth() const { return mTextWidth; }
     float GetScrollOffset() const { return mOffset; }
@@ -44,7 +49,6 @@ public:
     float GetScrollDelay() const { return mScrollDelay; }
 
 private:
-    void MeasureText();
     void MoveText(float offset);
 
     bool mNeedsScroll = false;

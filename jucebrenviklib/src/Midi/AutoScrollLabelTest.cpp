@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
@@ -62,6 +65,36 @@ TEST_F(AutoScrollLabelTest, OnlyATextWiderThanTheLabelSlidesAndReturnsToItsStart
     label->ResetScrolling();
     EXPECT_EQ(label->GetScrollOffset(), 0.0f);
     EXPECT_FALSE(label->isTimerRunning());
+}
+
+TEST_F(AutoScrollLabelTest, TheWidthOfThePaddedTextDecidesTheOverflowAtEachResize)
+{
+    const DeclarativeUI::testing::Fragment fragment(R"(<autoscroll-label/>)");
+    std::unique_ptr<AutoScrollLabel> label(AutoScrollLabel::Create(fragment.Node(), "bar", shared));
+    label->setBounds(0, 0, 200, 20);
+    label->SetText("Kick 01");
+    const juce::Font font = label->GetTextPart().GetFont();
+    const float padded = font.getStringWidthFloat(" Kick 01 ");
+    EXPECT_FLOAT_EQ(label->GetTextWidth(), padded);
+    EXPECT_GT(padded, font.getStringWidthFloat("Kick 01"));
+    EXPECT_FALSE(label->NeedsScroll());
+
+    // Without a change of text: one pixel less than the padded text
+    // overflows, its own width does not.
+    const int fits = static_cast<int>(std::ceil(padded));
+    for (const auto& [width, overflows] : {std::pair{fits - 1, true}, std::pair{fits, false},
+                                           std::pair{fits - 1, true}, std::pair{300, false}})
+    {
+        label->setSize(width, 20);
+        EXPECT_EQ(label->NeedsScroll(), overflows) << width;
+    }
+    // Either text entry measures; an empty text still measures its two
+    // spaces.
+    label->setSize(fits, 20);
+    label->SetDrawableText("Kick 01 and more");
+    EXPECT_TRUE(label->NeedsScroll());
+    label->SetText("");
+    EXPECT_FLOAT_EQ(label->GetTextWidth(), font.getStringWidthFloat("  "));
 }
 
 // Sliding once stays at the end; sliding back and forth returns to the

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
+#include <system_error>
 
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/Preset/SoundDesignMode.h"
@@ -39,14 +40,15 @@ std::unique_ptr<SmartComponent> MakeIcon(const std::string& name, const juce::Fo
 NewSampleBrowserItem::NewSampleBrowserItem(const std::string& text, bool readOnly, bool,
                                            const ItemStyle& style, bool defaultUserBank, bool largeIcon,
                                            bool isFolder)
-    : SampleBrowserRow(text), mReadOnly(readOnly), mDefaultUserBank(defaultUserBank), mLargeIcon(largeIcon)
+    : SampleBrowserRow(text), MouseEnterGroup(static_cast<juce::Component&>(*this)), mReadOnly(readOnly),
+      mDefaultUserBank(defaultUserBank), mLargeIcon(largeIcon), mIsFolder(isFolder)
 {
     const std::filesystem::path path(text);
     SetText((style.keepExtensions ? path.filename() : path.stem()).string());
 
     const juce::Font iconFont = SampleBrowserLists::IconFont();
     if ((!readOnly || GetSoundDesignMode().soundDesignMode) && !isFolder)
-        MakeRemoveButton(iconFont, true);
+        MakeRemoveButton(iconFont, false);
     if (style.displayIcon)
     {
         if (isFolder)
@@ -72,6 +74,40 @@ NewSampleBrowserItem::~NewSampleBrowserItem()
     for (SmartComponent* icon : {mLogo.get(), mFolderIcon.get(), mExplorerIcon.get()})
         if (icon != nullptr)
             removeChildComponent(icon);
+}
+
+void NewSampleBrowserItem::SetOpen(bool open)
+{
+    mIsOpen = open;
+    if (mFolderIcon != nullptr)
+    {
+        // U+EA46 open folder, U+EA48 closed folder.
+        const juce::Font font = SampleBrowserLists::IconFont();
+        mFolderIcon->SetText(SampleBrowserLists::IconText(open ? "\xee\xa9\x86" : "\xee\xa9\x88", font,
+                                                          open ? "\xe2\x96\xbe" : "\xe2\x96\xb8"));
+    }
+    repaint();
+}
+
+bool NewSampleBrowserItem::IsHovered() const
+{
+    return mGroupHovered || SmartComponent::IsHovered();
+}
+
+void NewSampleBrowserItem::OnMouseEnterGroup(const juce::MouseEvent&)
+{
+    if (mRemoveButton != nullptr)
+        mRemoveButton->setVisible(true);
+    mGroupHovered = true;
+    repaint();
+}
+
+void NewSampleBrowserItem::OnMouseExitGroup(const juce::MouseEvent&)
+{
+    if (mRemoveButton != nullptr)
+        mRemoveButton->setVisible(false);
+    mGroupHovered = false;
+    repaint();
 }
 
 void NewSampleBrowserItem::SetItemTextColour(juce::Colour colour)
@@ -191,6 +227,26 @@ NewSampleBrowserItem& NewSampleBrowserList::AddItem(std::unique_ptr<NewSampleBro
     return SampleBrowserLists::AddRow(*this, mItems, std::move(item),
                                       container ? static_cast<NewSampleBrowserItem::Container*>(this)
                                                 : nullptr);
+}
+
+void NewSampleBrowserList::SetFolder(const std::string& path, bool force, bool readOnly,
+                                     bool withAdditionalElement)
+{
+    if (path == mFolderPath && !force)
+        return;
+    mFolderPath = path;
+    for (auto& item : mItems)
+        ForgetItem(item.get());
+    ClearItems();
+    mSelectedName.clear();
+    std::error_code error;
+    if (std::filesystem::status(path, error).type() == std::filesystem::file_type::not_found || error)
+        return;
+    Populate(readOnly, withAdditionalElement);
+    mLayoutFrozen = true;
+    const int32_t height = LayoutItems();
+    setBounds(getX(), getY(), getWidth(), height);
+    mLayoutFrozen = false;
 }
 
 void NewSampleBrowserList::ClearItems()

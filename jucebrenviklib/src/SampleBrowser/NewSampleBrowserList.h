@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/DeclarativeUI/GroupedComponents.h"
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/SampleBrowser/SampleBrowserList.h"
@@ -35,7 +36,7 @@ struct NewSampleBrowserItemStyle : SampleBrowserItemStyle
 // One row of the new sample browser's lists: a bank, a sample file or a
 // user folder, with a remove button, and an icon (a logo, or a folder
 // icon for folders) when the style shows icons. Message thread only.
-class NewSampleBrowserItem : public SampleBrowserRow
+class NewSampleBrowserItem : public SampleBrowserRow, public MouseEnterGroup
 {
 public:
     using ItemStyle = NewSampleBrowserItemStyle;
@@ -62,6 +63,19 @@ public:
     void SetContainer(Container* container) { mContainer = container; }
     bool IsReadOnly() const { return mReadOnly; }
     bool IsDefaultUserBank() const { return mDefaultUserBank; }
+    bool IsFolder() const { return mIsFolder; }
+    // Choosing the row means no sample (the sample list's leading entry).
+    bool ClearsSample() const { return mClearsSample; }
+    void SetClearsSample(bool clears) { mClearsSample = clears; }
+    // Folder levels between the row's file and its bank folder.
+    uint64_t GetDepth() const { return mDepth; }
+    void SetDepth(uint64_t depth) { mDepth = depth; }
+    // The folder explorer's tree: whether the folder shows its contents
+    // (its folder glyph open or closed), and what a selection asked of it.
+    bool IsOpen() const { return mIsOpen; }
+    void SetOpen(bool open);
+    bool openRequested = false;
+    bool closeRequested = false;
     DeclarativeUI::SmartComponent* GetLogo() const { return mLogo.get(); }
     DeclarativeUI::SmartComponent* GetFolderIcon() const { return mFolderIcon.get(); }
     DeclarativeUI::SmartComponent* GetExplorerIcon() const { return mExplorerIcon.get(); }
@@ -69,11 +83,21 @@ public:
     void UpdateChildrenBounds() override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
                                  const juce::MouseEvent& e) override;
+    bool IsHovered() const override;
+    // The remove button shows while the pointer is over the row or its
+    // glyphs.
+    void OnMouseEnterGroup(const juce::MouseEvent& e) override;
+    void OnMouseExitGroup(const juce::MouseEvent& e) override;
 
 private:
+    bool mGroupHovered = false;
     bool mReadOnly;
     bool mDefaultUserBank;
     bool mLargeIcon;
+    bool mIsFolder;
+    bool mClearsSample = false;
+    uint64_t mDepth = 0;
+    bool mIsOpen = false;
     std::unique_ptr<DeclarativeUI::SmartComponent> mLogo;
     std::unique_ptr<DeclarativeUI::SmartComponent> mFolderIcon;
     std::unique_ptr<DeclarativeUI::SmartComponent> mExplorerIcon;
@@ -126,6 +150,10 @@ public:
     const std::string& GetSelectedName() const { return mSelectedName; }
     const std::vector<std::unique_ptr<NewSampleBrowserItem>>& GetItems() const { return mItems; }
     ItemStyle& GetStyle() { return mStyle; }
+    // The rows again from path when it is another folder or when forced:
+    // filled only when path exists, placed, and the list as high as they
+    // need.
+    void SetFolder(const std::string& path, bool force, bool readOnly, bool withAdditionalElement);
     void SetFolderPath(const std::string& path) { mFolderPath = path; }
     const std::string& GetFolderPath() const { return mFolderPath; }
     void SetLayoutFrozen(bool frozen) { mLayoutFrozen = frozen; }

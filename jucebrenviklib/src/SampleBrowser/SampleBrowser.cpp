@@ -7,10 +7,13 @@
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
+#include "basictools/stlutils/utils.h"
 #include "basictools/xml/XMLUtils.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/Preset/SoundDesignMode.h"
+#include "jucebrenviklib/src/Samples/SampleFiles.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/widgets/WidgetAttributeReader.h"
@@ -174,7 +177,7 @@ void SampleBrowser::FollowSlotChange()
             mLoadedCategory = Category("Factory");
             mLoadedBank = mAttributes.defaultBank;
             ShowBankList(true, mAttributes.defaultBank);
-            RefreshLists(true);
+            RefreshLists(true, true);
             mInSlotChange = false;
             return;
         }
@@ -233,7 +236,7 @@ void SampleBrowser::FollowPathChange(uint32_t paramId)
     ReadLoadedSample(path != nullptr ? path->GetDataAsText() : std::string());
     if (!(mInSlotChange && !mSingleSample))
         ShowLoadedBank();
-    RefreshLists(false);
+    RefreshLists(false, false);
     const std::string shown = mLoadedSample.empty() ? "Empty" : mLoadedSample;
     if (mFileNameChanged != nullptr)
         (*mFileNameChanged)(shown);
@@ -243,16 +246,18 @@ void SampleBrowser::FollowPathChange(uint32_t paramId)
 
 void SampleBrowser::ShowBankList(bool factory, const std::string& bank)
 {
-    if (mFactoryBankList == nullptr)
-        return;
-    const bool useFactory = factory || mUserBankList == nullptr;
-    mCurrentBankList = useFactory ? mFactoryBankList : mUserBankList;
-    mFactoryListShown = useFactory;
-    mShownCategory = Category(useFactory ? "Factory" : "User");
+    mShownCategory = Category(factory ? "Factory" : "User");
+    if (mFactoryBankList != nullptr)
+    {
+        const bool useFactory = factory || mUserBankList == nullptr;
+        mCurrentBankList = useFactory ? mFactoryBankList : mUserBankList;
+        ShowCurrentBankListOnly();
+    }
     mShownBank = bank;
-    ShowCurrentBankListOnly();
+    mInSwitchSignal = true;
     if (mSwitchedToFactoryBankList != nullptr)
-        (*mSwitchedToFactoryBankList)(useFactory ? 1 : 0);
+        (*mSwitchedToFactoryBankList)(factory ? 1 : 0);
+    mInSwitchSignal = false;
 }
 
 void SampleBrowser::ShowCurrentBankListOnly()
@@ -271,68 +276,368 @@ void SampleBrowser::ShowCurrentBankListOnly()
 
 void SampleBrowser::OpenComponent()
 {
+    if (mShownCategory.empty() || mShownBank.empty())
+        ShowLoadedBank(mLoadedCategory, mLoadedBank);
+    RefreshLists(true, true);
+    // The layer's own opening puts the panel on screen.
     ATopLevelComponent::OpenComponent();
     ShowCurrentBankListOnly();
+    FocusBankList(juce::KeyPress());
+}
+
+void SampleBrowser::CloseComponent()
+{
+    setWantsKeyboardFocus(false);
+    ATopLevelComponent::CloseComponent();
 }
 
 void SampleBrowser::ShowLoadedBank()
 {
-    ShowBankList(mLoadedCategory == Category("Factory"), mLoadedBank);
+    ShowLoadedBank(mLoadedCategory, mLoadedBank);
 }
 
-void SampleBrowser::RefreshLists(bool force)
+void SampleBrowser::ShowLoadedBank(const std::string& category, const std::string& bank)
 {
-    if (mCurrentBankList == nullptr || mSampleList == nullptr)
+    if (mAttributes.additionalParameters && category.empty() && bank.empty())
+    {
+        ShowBankList(true, mAttributes.defaultBank);
         return;
-    // A list is filled again only when forced or showing another folder: a
-    // row the user just clicked stays.
-    if (force || mCurrentBankList->GetFolderPath() != mRootFolder || mCurrentBankList->GetItems().empty())
-    {
-        mCurrentBankList->SetFolderPath(mRootFolder);
-        mCurrentBankList->Rebuild(mFactoryListShown, false);
     }
-    mCurrentBankList->SelectItemByName(mShownBank);
-    const std::string folder = mRootFolder + "/" + mShownCategory + "/" + mShownBank;
-    if (force || mSampleList->GetFolderPath() != folder || mSampleList->GetItems().empty())
+    ShowBankList(category == Category("Factory"), bank);
+}
+
+void SampleBrowser::ViewFactoryBankList(bool factory)
+{
+    // A connection from "SwitchedToFactoryBankList" back here.
+    if (mInSwitchSignal)
+        return;
+    mShownCategory = Category(factory ? "Factory" : "User");
+    if (mFactoryBankList != nullptr)
     {
-        mSampleList->SetFolderPath(folder);
-        mSampleList->Rebuild(mFactoryListShown, !mAttributes.defaultSample.empty());
+        mCurrentBankList = factory || mUserBankList == nullptr ? mFactoryBankList : mUserBankList;
+        ShowCurrentBankListOnly();
     }
-    const bool loadedShown = mShownCategory == mLoadedCategory && mShownBank == mLoadedBank;
-    mSampleList->SelectItemByName(loadedShown ? mLoadedSample : std::string());
+    mShownBank = mCurrentBankList != nullptr ? mCurrentBankList->GetSelectedName() : std::string();
+    if (mShownBank.empty())
+        mShownBank = factory ? mAttributes.defaultBank : mAttributes.defaultUserBank;
+    RefreshLists(true, true);
+}
+
+void SampleBrowser::SetListFolder(SampleBrowserList& list, const std::string& folder, bool force,
+                                  bool readOnly, bool withAdditionalElement)
+{
+    std::error_code error;
+    if (!fs::exists(folder, error) || (folder == list.GetFolderPath() && !force))
+        return;
+    list.SetFolderPath(folder);
+    list.SetLayoutFrozen(true);
+    const int32_t height = list.Rebuild(readOnly, withAdditionalElement);
+    list.setBounds(list.getX(), list.getY(), list.getWidth(), std::max(height, list.getHeight()));
+    list.SetLayoutFrozen(false);
+}
+
+void SampleBrowser::RefreshLists(bool forceBanks, bool forceSamples)
+{
     if (mAttributes.additionalParameters && mAdditionalDisplaySelected != nullptr)
     {
         IParameterController* additional = ControllerAtPosition(CurrentAdditionalPosition());
         (*mAdditionalDisplaySelected)(additional != nullptr && additional->GetValue() != 0.0f ? 1 : 0);
     }
+    if (mCurrentBankList != nullptr)
+    {
+        // The bank list adds its category folders itself.
+        SetListFolder(*mCurrentBankList, mRootFolder, forceBanks, true, false);
+        mCurrentBankList->SelectItemByName(mShownBank);
+    }
+    mFactoryListShown = mCurrentBankList == mFactoryBankList;
+    if (mSampleList == nullptr)
+        return;
+    const bool withAdditionalElement =
+        mFactoryListShown && mShownBank == mAttributes.defaultBank && !mAttributes.defaultSample.empty();
+    SetListFolder(*mSampleList, mRootFolder + "/" + mShownCategory + "/" + mShownBank, forceSamples,
+                  mFactoryListShown, withAdditionalElement);
+    const bool loadedShown = mShownCategory == mLoadedCategory && mShownBank == mLoadedBank;
+    if (loadedShown)
+        mSampleList->SelectItemByName(mLoadedSample);
+    else if (mSampleList->GetSelectedIndex() != -1)
+        mSampleList->SelectItemByName("");
+}
+
+void SampleBrowser::SelectSample(size_t index)
+{
+    if (mSampleList != nullptr && index < mSampleList->GetItems().size())
+        mSampleList->SelectItem(mSampleList->GetItems()[index].get());
+}
+
+bool SampleBrowser::MoveBank(int step, bool wrapFromFirst)
+{
+    if (mCurrentBankList == nullptr || mCurrentBankList->GetItems().empty())
+        return false;
+    const auto count = static_cast<int64_t>(mCurrentBankList->GetItems().size());
+    const int64_t selected = mCurrentBankList->GetSelectedIndex();
+    int64_t target = 0;
+    if (selected >= 0 && step < 0)
+        target = selected == 0 ? (wrapFromFirst ? count - 1 : 0) : selected - 1;
+    else if (selected >= 0)
+        target = (selected + 1) % count;
+    // Selecting a bank shows its samples (OnBankSelected).
+    mCurrentBankList->SelectItem(mCurrentBankList->GetItems()[static_cast<size_t>(target)].get());
+    return true;
+}
+
+void SampleBrowser::StepSample(int step)
+{
+    if (mShownCategory != mLoadedCategory || mShownBank != mLoadedBank)
+    {
+        ShowLoadedBank(mLoadedCategory, mLoadedBank);
+        RefreshLists(false, false);
+    }
+    if (mSampleList == nullptr || mCurrentBankList == nullptr)
+        return;
+    const int64_t target = mSampleList->GetSelectedIndex() + step;
+    const auto count = static_cast<int64_t>(mSampleList->GetItems().size());
+    if (target >= 0 && target < count)
+    {
+        SelectSample(static_cast<size_t>(target));
+        return;
+    }
+    const size_t banks = mCurrentBankList->GetItems().size();
+    if (!MoveBank(step, true))
+        return;
+    // Empty banks are passed over, at most once round the list.
+    for (size_t tries = 0; mSampleList->GetItems().empty() && tries <= banks; ++tries)
+        MoveBank(step, false);
+    if (mSampleList->GetItems().empty())
+        return;
+    SelectSample(target < 0 ? mSampleList->GetItems().size() - 1 : 0);
+}
+
+bool SampleBrowser::keyPressed(const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == juce::KeyPress::upKey || key.getKeyCode() == juce::KeyPress::downKey)
+    {
+        StepSample(key.getKeyCode() == juce::KeyPress::upKey ? -1 : 1);
+        return true;
+    }
+    return false;
 }
 
 void SampleBrowser::OnBankSelected(const std::string& bank, bool)
 {
     mShownBank = bank;
-    RefreshLists(false);
+    RefreshLists(false, false);
 }
 
 void SampleBrowser::DeleteBank(const std::string& bank)
 {
-    BRENVIK_LOG("sample", kLogError, "Deleting the bank ", bank, " is not available in this browser.");
+    if (mCurrentBankList == nullptr || mCurrentBankList != mUserBankList)
+        return;
+    // Only a user bank itself: no name may reach the category or beyond.
+    if (!SampleFiles::IsPlainName(bank))
+    {
+        BRENVIK_LOG("sample", kLogError, "Refused to delete the bank \"", bank, "\": not a bank name.");
+        return;
+    }
+    const fs::path bankFolder = fs::path(mRootFolder) / Category("User") / bank;
+    const std::string folder = bankFolder.string() + "/";
+    std::error_code error;
+    if (fs::symlink_status(bankFolder, error).type() == fs::file_type::not_found)
+        return;
+    // Links are removed, never followed.
+    fs::remove_all(bankFolder, error);
+    if (error)
+    {
+        BRENVIK_LOG("sample", kLogError, "Cannot delete ", folder, ": ", error.message());
+        return;
+    }
+    if (bank == mShownBank)
+    {
+        ShowBankList(false, mAttributes.defaultUserBank);
+        if (mCurrentBankList != nullptr)
+            mCurrentBankList->SelectItemByName(mAttributes.defaultUserBank);
+    }
+    if (bank == mLoadedBank)
+    {
+        mLoadedCategory = Category("Factory");
+        mLoadedBank = mAttributes.defaultBank;
+        mLoadedSample.clear();
+    }
+    postMessage(new SampleBrowserMessage(0));
+    if (mRemovedFolder != nullptr)
+        (*mRemovedFolder)(folder);
 }
 
 void SampleBrowser::DeleteSample(const std::string& path)
 {
-    BRENVIK_LOG("sample", kLogError, "Deleting the sample ", path, " is not available in this browser.");
+    if (path.empty())
+        return;
+    // A sample file of a user bank; factory files stay whatever the list
+    // offers.
+    std::error_code error;
+    const fs::file_type type = fs::symlink_status(path, error).type();
+    if (type != fs::file_type::regular && type != fs::file_type::symlink)
+        return;
+    const fs::path file(path);
+    if (!SampleFiles::IsBelow(file.parent_path(), mRootFolder + "/" + Category("User")))
+    {
+        BRENVIK_LOG("sample", kLogError, "Refused to delete ", path, ": not in a user bank.");
+        return;
+    }
+    if (!fs::remove(file, error) || error)
+    {
+        if (error)
+            BRENVIK_LOG("sample", kLogError, "Cannot delete ", path, ": ", error.message());
+        return;
+    }
+    postMessage(new SampleBrowserMessage(1));
+    if (mRemovedSample != nullptr)
+        (*mRemovedSample)(path);
+}
+
+void SampleBrowser::handleMessage(const juce::Message& message)
+{
+    const auto* browserMessage = dynamic_cast<const SampleBrowserMessage*>(&message);
+    if (browserMessage == nullptr)
+        return;
+    if (browserMessage->code == 1)
+        RefreshLists(false, true);
+    else if (browserMessage->code == 0)
+        ViewFactoryBankList(false);
 }
 
 void SampleBrowser::FocusSampleList(const juce::KeyPress&)
 {
-    if (mSampleList != nullptr && mSampleList->isShowing())
-        mSampleList->grabKeyboardFocus();
+    if (mSampleList == nullptr)
+        return;
+    const int64_t selected = std::max<int64_t>(mSampleList->GetSelectedIndex(), 0);
+    SelectSample(static_cast<size_t>(selected));
 }
 
 void SampleBrowser::FocusBankList(const juce::KeyPress&)
 {
-    if (mCurrentBankList != nullptr && mCurrentBankList->isShowing())
+    if (mCurrentBankList == nullptr || mCurrentBankList->hasKeyboardFocus(false))
+        return;
+    mCurrentBankList->setWantsKeyboardFocus(true);
+    if (mCurrentBankList->isShowing())
         mCurrentBankList->grabKeyboardFocus();
+}
+
+void SampleBrowser::LoadInSampleRoot(const std::string& text)
+{
+    std::vector<std::string> parts;
+    SplitString(text, parts, "/");
+    if (parts.size() != 2)
+        return;
+    const std::string& bank = parts[0];
+    const std::string& sample = parts[1];
+    if (!SampleFiles::IsPlainName(bank) || !SampleFiles::IsPlainName(sample))
+        return;
+    OnBankSelected(bank, true);
+    // The stored path is the full one: the record is read back as a path.
+    const bool none = sample == mAttributes.defaultSample;
+    OnSampleSelected(none ? sample : mRootFolder + "/" + mShownCategory + "/" + bank + "/" + sample, none);
+}
+
+void SampleBrowser::ImportFolder(const std::string& folder, bool refresh)
+{
+    std::error_code error;
+    if (!fs::is_directory(folder, error))
+    {
+        BRENVIK_LOG("sample", kLogError, folder, " is not a valid folder path.");
+        return;
+    }
+    std::string bank = SampleFiles::FolderName(folder);
+    if (!SampleFiles::IsPlainName(bank))
+    {
+        BRENVIK_LOG("sample", kLogError, folder, " is not a valid folder path.");
+        return;
+    }
+    const fs::path target = SampleFiles::UniqueFolder(fs::path(mRootFolder) / Category("User") / bank);
+    bank = target.filename().string();
+    fs::create_directories(target, error);
+    if (error)
+    {
+        BRENVIK_LOG("sample", kLogError, "Cannot create directory ", target.string(), ": ", error.message());
+        return;
+    }
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    {
+        std::error_code status;
+        if (!fs::is_regular_file(it->path(), status) || mSampleList == nullptr ||
+            !mSampleList->Accepts(it->path().string()))
+            continue;
+        const fs::path copy = target / it->path().filename();
+        std::error_code copyError;
+        if (!SampleFiles::CopyNew(it->path(), copy, copyError))
+            BRENVIK_LOG("sample", kLogError, "Cannot copy ", it->path().string(), " to ", copy.string(), ": ",
+                        copyError.message());
+    }
+    ShowBankList(false, bank);
+    if (refresh)
+        RefreshLists(true, true);
+}
+
+void SampleBrowser::ImportFile(const std::string& file, bool refresh, bool load)
+{
+    const fs::path source(file);
+    const std::string name = source.stem().string() + source.extension().string();
+    const bool designMode = mSoundDesignMode || GetSoundDesignMode().soundDesignMode;
+    if (!designMode && mShownCategory == Category("Factory"))
+        ShowBankList(false, mAttributes.defaultUserBank);
+    bool copied = false;
+    // The shown bank may come from a slot's text: it must stay one folder.
+    if (!SampleFiles::IsPlainName(mShownBank) || !SampleFiles::IsPlainName(name))
+        BRENVIK_LOG("sample", kLogError, "Cannot copy file ", file, " into the bank \"", mShownBank, "\".");
+    else
+    {
+        const fs::path folder = fs::path(mRootFolder) / mShownCategory / mShownBank;
+        std::error_code error;
+        if (!fs::is_directory(folder, error))
+        {
+            fs::create_directories(folder, error);
+            if (error)
+                BRENVIK_LOG("sample", kLogError, "Cannot create directory ", folder.string(), ": ",
+                            error.message());
+        }
+        const fs::path target = SampleFiles::UniqueFile(folder / name);
+        copied = SampleFiles::CopyNew(source, target, error);
+        if (!copied)
+            BRENVIK_LOG("sample", kLogError, "Cannot copy file ", file, " to ", target.string(), ": ",
+                        error.message());
+        else if (load)
+            OnSampleSelected(target.string(), false);
+    }
+    if (refresh)
+        RefreshLists(false, true);
+}
+
+void SampleBrowser::AddSamples(const std::string& paths)
+{
+    std::vector<std::string> parts;
+    SplitString(paths, parts, ";");
+    const bool single = parts.size() == 1;
+    for (const std::string& part : parts)
+        ImportFile(part, single, single);
+    RefreshLists(false, true);
+}
+
+void SampleBrowser::AddMultipleSamples(const std::string& paths)
+{
+    std::string rest = paths;
+    for (;;)
+    {
+        const size_t separator = rest.find(';');
+        const std::string entry = rest.substr(0, separator);
+        std::error_code error;
+        if (fs::is_directory(entry, error))
+            ImportFolder(entry, false);
+        else if (fs::is_regular_file(entry, error) && mSampleList != nullptr && mSampleList->Accepts(entry))
+            ImportFile(entry, false, separator == std::string::npos);
+        if (separator == std::string::npos)
+            break;
+        rest = rest.substr(separator + 1);
+    }
+    RefreshLists(true, true);
 }
 
 void SampleBrowser::OnSampleSelected(const std::string& path, bool isAdditionalElement)
@@ -438,8 +743,9 @@ void SampleBrowser::onSmartComponentClicked(SmartComponent* component, const juc
         if (mOpenFileNavigator != nullptr)
             (*mOpenFileNavigator)();
     }
-    else
-        ATopLevelComponent::onSmartComponentClicked(component, e);
+    // The layer's own click handling (closing on a click outside) does not
+    // apply to this panel.
+    static_cast<void>(e);
 }
 
 void SampleBrowser::onSmartComponentDeleted(SmartComponent* component)
@@ -496,6 +802,10 @@ bool SampleBrowser::RegisterSignalImpl(const std::string& name)
         return integer(mSwitchedToFactoryBankList);
     if (name == "AdditionalDisplaySelected")
         return integer(mAdditionalDisplaySelected);
+    if (name == "RemovedSample")
+        return text(mRemovedSample);
+    if (name == "RemovedFolder")
+        return text(mRemovedFolder);
     return ATopLevelComponent::RegisterSignalImpl(name);
 }
 
@@ -512,6 +822,47 @@ bool SampleBrowser::RegisterSlotImpl(const std::string& name)
                              });
         return true;
     }
+    const auto textSlot = [&](void (SampleBrowser::*operation)(const std::string&))
+    {
+        RegisterSlot<void(const std::string&)>(name, e_void_string,
+                                               [self, operation](const std::string& text)
+                                               {
+                                                   if (self != nullptr)
+                                                       (self.getComponent()->*operation)(text);
+                                               });
+        return true;
+    };
+    if (name == "ViewFactoryBankList")
+    {
+        RegisterSlot<void(int)>(name, e_void_int,
+                                [self](int value)
+                                {
+                                    if (self != nullptr)
+                                        self->ViewFactoryBankList(value > 0);
+                                });
+        return true;
+    }
+    if (name == "LoadPrevious" || name == "LoadNext")
+    {
+        const int step = name == "LoadNext" ? 1 : -1;
+        RegisterSlot<void()>(name, e_void_void,
+                             [self, step]
+                             {
+                                 if (self != nullptr)
+                                     self->StepSample(step);
+                             });
+        return true;
+    }
+    if (name == "LoadInSampleRoot")
+        return textSlot(&SampleBrowser::LoadInSampleRoot);
+    if (name == "AddFolder")
+        return textSlot(&SampleBrowser::AddFolder);
+    if (name == "AddSample")
+        return textSlot(&SampleBrowser::AddSample);
+    if (name == "AddSamples")
+        return textSlot(&SampleBrowser::AddSamples);
+    if (name == "AddMultipleSamples")
+        return textSlot(&SampleBrowser::AddMultipleSamples);
     if (name == "AdditionalParamTrigger" && mAttributes.additionalParameters)
     {
         RegisterSlot<void(int)>(name, e_void_int,

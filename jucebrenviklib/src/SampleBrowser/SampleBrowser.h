@@ -17,6 +17,14 @@ namespace Brenvik::JuceBrenvikLib
 
 class MessagePopup;
 
+// Asks the browser to rebuild a list once the list callback that deleted a
+// file has returned: code 0 the bank lists, code 1 the sample list.
+struct SampleBrowserMessage : juce::Message
+{
+    explicit SampleBrowserMessage(int messageCode) : code(messageCode) {}
+    int code;
+};
+
 // The old sample browser ("samplebrowser"): a panel choosing, for one slot or
 // for the current one of several, a sample file from the banks below the
 // samples root (root/"Factory"|"User"[/subfolder]/bank/file). The chosen path
@@ -26,7 +34,8 @@ class MessagePopup;
 class SampleBrowser : public ATopLevelComponent,
                       public IViewControlled,
                       public SampleBankList::Owner,
-                      public SampleList::Owner
+                      public SampleList::Owner,
+                      public juce::MessageListener
 {
 public:
     // What the record of a sample parameter holds.
@@ -60,6 +69,27 @@ public:
     void OnSampleSelected(const std::string& path, bool isAdditionalElement) override;
     void DeleteSample(const std::string& path) override;
     void OnSampleConfirmed(const std::string& path) override;
+    void handleMessage(const juce::Message& message) override;
+
+    // The factory or the user bank list on screen, both lists rebuilt;
+    // ignored while "SwitchedToFactoryBankList" is being emitted.
+    void ViewFactoryBankList(bool factory);
+    // The previous (-1) or next (+1) sample, across banks, loaded.
+    void StepSample(int step);
+    // "bank/sample" in the shown category; any other text does nothing.
+    void LoadInSampleRoot(const std::string& text);
+    // A folder's accepted files as a new user bank.
+    void ImportFolder(const std::string& folder, bool refresh);
+    // A file into the bank on screen (the default user bank instead of a
+    // factory bank outside the sound-design mode).
+    void ImportFile(const std::string& file, bool refresh, bool load);
+    void AddFolder(const std::string& folder) { ImportFolder(folder, true); }
+    void AddSample(const std::string& file) { ImportFile(file, true, true); }
+    void AddSamples(const std::string& paths);
+    void AddMultipleSamples(const std::string& paths);
+    // Up and down step through the samples; other keys are not handled.
+    bool keyPressed(const juce::KeyPress& key) override;
+    void SetSoundDesignMode(bool on) { mSoundDesignMode = on; }
 
     // Finds and wires the lists and buttons; throws CException when a
     // required one is missing or the user-bank children are incomplete.
@@ -67,8 +97,10 @@ public:
     // Shows the stored sample and finds the editor's "MessagePopup"; throws
     // std::runtime_error without one.
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
-    // Shows the bank list on screen, the other one stays hidden.
+    // Shows the loaded bank (when none is shown yet) with the lists rebuilt,
+    // and gives the bank list the focus.
     void OpenComponent() override;
+    void CloseComponent() override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
                                  const juce::MouseEvent& e) override;
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
@@ -113,7 +145,15 @@ private:
     void ShowBankList(bool factory, const std::string& bank);
     void ShowCurrentBankListOnly();
     void ShowLoadedBank();
-    void RefreshLists(bool force);
+    void ShowLoadedBank(const std::string& category, const std::string& bank);
+    void RefreshLists(bool forceBanks, bool forceSamples);
+    // Fills list again from folder when folder exists and is another one, or
+    // when forced.
+    void SetListFolder(SampleBrowserList& list, const std::string& folder, bool force, bool readOnly,
+                       bool withAdditionalElement);
+    // The bank list one bank back or forward; false when it has none.
+    bool MoveBank(int step, bool wrapFromFirst);
+    void SelectSample(size_t index);
     void SetCurrentAdditionalParameter(bool on);
 
     int32_t mSampleCount = 1;
@@ -135,6 +175,8 @@ private:
     DeclarativeUI::SmartComponent* mImportSampleButton = nullptr;
     juce::Component::SafePointer<juce::Component> mMessagePopup;
     bool mInSlotChange = false;
+    bool mInSwitchSignal = false;
+    bool mSoundDesignMode = false;
 
     std::unique_ptr<TextSignal> mFileNameChanged;
     std::unique_ptr<TextIntSignal> mFileNameChangedOnIdx;
@@ -142,6 +184,8 @@ private:
     std::unique_ptr<VoidSignal> mOpenFileNavigator;
     std::unique_ptr<IntSignal> mSwitchedToFactoryBankList;
     std::unique_ptr<IntSignal> mAdditionalDisplaySelected;
+    std::unique_ptr<TextSignal> mRemovedSample;
+    std::unique_ptr<TextSignal> mRemovedFolder;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -4,16 +4,20 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "jucebrenviklib/src/SampleBrowser/SampleBrowserTestSupport.h"
+#include "jucebrenviklib/src/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/actions/ViewActionTestSupport.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/DesktopMouseTestSupport.h"
+#include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "wrapperlib/src/actions/ISamplesManager.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -212,10 +216,11 @@ TEST(SampleBrowserTest, StoredPathsShowTheirBankAndReportTheirName)
         std::string reported;
     };
     const std::vector<Case> cases{
-        {root + "/User/MyBank/kick.wav", "User|MyBank|kick", "No sample kick* ", "kick"},
+        // Only the factory default bank leads with the entry for no sample.
+        {root + "/User/MyBank/kick.wav", "User|MyBank|kick", "kick* ", "kick"},
         // A category that is neither factory nor user: the default bank.
         {root + "/Other/MyBank/kick.wav", "Factory|Kits|kick", "No sample kick* snare ", "kick"},
-        {root + "/Factory/Pads/warm.wav", "Factory|Pads|warm", "No sample warm* ", "warm"},
+        {root + "/Factory/Pads/warm.wav", "Factory|Pads|warm", "warm* ", "warm"},
         {"/elsewhere/snare.wav", "Factory|Kits|snare", "No sample kick snare* ", "snare"},
         {"", "Factory|Kits|No sample", "No sample* kick snare ", "No sample"},
     };
@@ -319,10 +324,10 @@ TEST(SampleBrowserTest, ChosenSamplesAreStoredAndOverlongPathsRefusedWithThePopu
     list.onSmartComponentClicked(&snare, snare.MakeSyntheticMouseEvent());
     EXPECT_EQ(rig.model.parameters[11].data, root + "/Factory/Kits/snare.wav");
     EXPECT_EQ(rig.Rows(list), "No sample kick snare* ");
-    // From another bank, no sample shows the default bank: the list is
-    // filled again under the click.
+    // No sample, chosen while another bank's sample is loaded.
     rig.model.SetData(11, root + "/Factory/Pads/warm.wav");
-    EXPECT_EQ(rig.Rows(list), "No sample warm* ");
+    EXPECT_EQ(rig.Rows(list), "warm* ");
+    rig.browser->OnBankSelected("Kits", true);
     SampleBrowserItem& none = *list.GetItems()[0];
     list.onSmartComponentClicked(&none, none.MakeSyntheticMouseEvent());
     EXPECT_EQ(rig.model.parameters[11].data, "");
@@ -364,6 +369,230 @@ TEST(SampleBrowserTest, TheBrowserShowsTheLoadedBankAndSample)
     EXPECT_TRUE(testing::MatchesApprovedPicture(image, "sample-browser"));
 }
 
+// The names of the files in folder, sorted.
+std::vector<std::string> FilesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SampleBrowserTest, SteppingLoadsSamplesAcrossBanksAndPassesOverEmptyOnes)
+{
+    BrowserRig rig;
+    const std::string root = rig.samples.string();
+    rig.model.parameters[11].data = root + "/Factory/Pads/warm.wav";
+    ASSERT_EQ(rig.Build(BrowserRig::Browser(BrowserRig::Defaults(), BrowserRig::Params({"PathA"}))), "");
+
+    // Down from the last sample of the last bank: the first entry of the
+    // first bank (the default bank's "No sample").
+    testing::CallSlot(*rig.browser, "LoadNext");
+    EXPECT_EQ(rig.Loaded(), "Factory|Kits|No sample");
+    EXPECT_EQ(rig.model.parameters[11].data, "");
+    EXPECT_TRUE(rig.browser->keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(rig.model.parameters[11].data, root + "/Factory/Kits/kick.wav");
+    // Up from the first entry of the first bank: the last sample of the last.
+    testing::CallSlot(*rig.browser, "LoadPrevious");
+    testing::CallSlot(*rig.browser, "LoadPrevious");
+    EXPECT_EQ(rig.model.parameters[11].data, root + "/Factory/Pads/warm.wav");
+    EXPECT_EQ(rig.Rows(*rig.browser->GetCurrentBankList()), "Kits Pads* ");
+    EXPECT_TRUE(rig.browser->keyPressed(juce::KeyPress(juce::KeyPress::upKey)));
+    EXPECT_EQ(rig.model.parameters[11].data, root + "/Factory/Kits/snare.wav");
+    EXPECT_FALSE(rig.browser->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+
+    // A step starts from the loaded sample even when another bank shows.
+    rig.browser->OnBankSelected("Pads", true);
+    testing::CallSlot(*rig.browser, "LoadPrevious");
+    EXPECT_EQ(rig.model.parameters[11].data, root + "/Factory/Kits/kick.wav");
+
+    // Two empty banks before the others: forward they are passed over with
+    // the wrap; backward the search stops on the first bank, loading nothing.
+    fs::create_directories(rig.samples / "Factory/AEmpty");
+    fs::create_directories(rig.samples / "Factory/BEmpty");
+    rig.model.parameters[11].data = root + "/Factory/Pads/warm.wav";
+    ASSERT_EQ(
+        rig.Build(BrowserRig::Browser(R"(default-bank="Kits" default-sample="" default-user-bank="MyBank")",
+                                      BrowserRig::Params({"PathA"}))),
+        "");
+    testing::CallSlot(*rig.browser, "LoadNext");
+    EXPECT_EQ(rig.model.parameters[11].data, root + "/Factory/Kits/kick.wav");
+    testing::CallSlot(*rig.browser, "LoadPrevious");
+    EXPECT_EQ(rig.model.parameters[11].data, root + "/Factory/Kits/kick.wav");
+    EXPECT_EQ(rig.browser->GetShownBank(), "AEmpty");
+    EXPECT_EQ(rig.Rows(*rig.browser->GetSampleList()), "");
+}
+
+TEST(SampleBrowserTest, UserBanksAndSamplesAreDeletedOnlyInsideTheUserFolder)
+{
+    BrowserRig rig;
+    const std::string root = rig.samples.string();
+    fs::create_directories(rig.samples / "User/Pads");
+    for (const char* file : {"User/Pads/a.wav", "User/MyBank/snare.wav"})
+        testing::WriteSampleWav(rig.samples / file);
+    rig.model.parameters[11].data = root + "/Factory/Pads/warm.wav";
+    ASSERT_EQ(rig.Build(BrowserRig::Browser(BrowserRig::Defaults(), BrowserRig::Params({"PathA"}))), "");
+    std::vector<std::string> removed;
+    for (const char* signal : {"RemovedFolder", "RemovedSample"})
+        testing::ConnectSignal<void(const std::string&)>(
+            *rig.browser, signal,
+            [&removed, signal](const std::string& p) { removed.push_back(std::string(signal) + " " + p); });
+
+    // The factory list on screen: no bank is deleted.
+    rig.browser->DeleteBank("Pads");
+    EXPECT_TRUE(fs::exists(rig.samples / "User/Pads"));
+
+    testing::CallSlot(*rig.browser, "ViewFactoryBankList", 0);
+    EXPECT_EQ(rig.Rows(*rig.browser->GetCurrentBankList()), "MyBank* Pads ");
+    rig.browser->OnBankSelected("Pads", false);
+    // Names that would reach the category folder or beyond.
+    for (const char* bank : {"", ".", "..", "../Factory", "Pads/..", "/"})
+        rig.browser->DeleteBank(bank);
+    EXPECT_TRUE(fs::exists(rig.samples / "User/Pads"));
+    EXPECT_TRUE(fs::exists(rig.samples / "Factory/Kits/kick.wav"));
+    EXPECT_EQ(removed, std::vector<std::string>{});
+
+    // The shown bank, named like the loaded factory bank: the default user
+    // bank shows, the loaded fields go back to the default bank, and the
+    // list is rebuilt once the message arrives.
+    rig.browser->DeleteBank("Pads");
+    EXPECT_FALSE(fs::exists(rig.samples / "User/Pads"));
+    EXPECT_EQ(rig.browser->GetShownBank(), "MyBank");
+    EXPECT_EQ(rig.Loaded(), "Factory|Kits|");
+    EXPECT_EQ(removed, std::vector<std::string>{"RemovedFolder " + root + "/User/Pads/"});
+    EXPECT_TRUE(Brenvik::testing::PumpMessagesUntil(
+        [&] { return rig.Rows(*rig.browser->GetCurrentBankList()) == "MyBank* "; }));
+    EXPECT_EQ(rig.Rows(*rig.browser->GetSampleList()), "kick snare ");
+
+    // Samples: only a file of a user bank, after the user's answer.
+    removed.clear();
+    fs::create_directories(rig.samples / "User/MyBank/folder.wav");
+    for (const std::string& path : {root + "/Factory/Kits/kick.wav", root + "/User/MyBank/folder.wav",
+                                    root + "/User/MyBank/missing.wav", std::string()})
+        rig.browser->DeleteSample(path);
+    EXPECT_TRUE(fs::exists(rig.samples / "Factory/Kits/kick.wav"));
+    EXPECT_TRUE(fs::exists(rig.samples / "User/MyBank/folder.wav"));
+    SampleList& list = *rig.browser->GetSampleList();
+    ASSERT_EQ(list.GetItems().size(), 2u);
+    list.onItemRemoved(list.GetItems()[1].get());
+    EXPECT_TRUE(fs::exists(rig.samples / "User/MyBank/snare.wav"));
+    EXPECT_NE(rig.Popup().GetMessageComponent()->GetText().find("snare"), std::string::npos);
+    rig.Popup().OnButtonClicked(rig.Popup().GetButtonComponent(0));
+    EXPECT_FALSE(fs::exists(rig.samples / "User/MyBank/snare.wav"));
+    EXPECT_EQ(removed, std::vector<std::string>{"RemovedSample " + root + "/User/MyBank/snare.wav"});
+    EXPECT_TRUE(Brenvik::testing::PumpMessagesUntil([&] { return rig.Rows(list) == "kick "; }));
+}
+
+TEST(SampleBrowserTest, BankListsSwitchAndSampleRootTextsLoadFullPaths)
+{
+    BrowserRig rig;
+    const std::string root = rig.samples.string();
+    ASSERT_EQ(rig.Build(BrowserRig::Browser(BrowserRig::Defaults(), BrowserRig::Params({"PathA"}))), "");
+    // The switch signal connected back to the slot changes nothing.
+    std::vector<int> switched;
+    testing::ConnectSignal<void(int)>(*rig.browser, "SwitchedToFactoryBankList",
+                                      [&](int factory)
+                                      {
+                                          switched.push_back(factory);
+                                          testing::CallSlot(*rig.browser, "ViewFactoryBankList", 1);
+                                      });
+    rig.model.SetData(11, root + "/User/MyBank/kick.wav");
+    EXPECT_EQ(switched, std::vector<int>{0});
+    EXPECT_FALSE(rig.browser->IsFactoryListShown());
+    EXPECT_EQ(rig.Rows(*rig.browser->GetSampleList()), "kick* ");
+
+    testing::CallSlot(*rig.browser, "ViewFactoryBankList", 1);
+    EXPECT_TRUE(rig.browser->IsFactoryListShown());
+    EXPECT_EQ(rig.browser->GetShownBank(), "Kits");
+    EXPECT_EQ(rig.Rows(*rig.browser->GetSampleList()), "No sample kick snare ");
+
+    for (const std::string text : {"Pads", "a/b/c", "../warm.wav", "Pads/..", ""})
+        testing::CallSlot(*rig.browser, "LoadInSampleRoot", text);
+    EXPECT_EQ(rig.model.parameters[11].data, root + "/User/MyBank/kick.wav");
+    testing::CallSlot(*rig.browser, "LoadInSampleRoot", std::string("Pads/warm.wav"));
+    EXPECT_EQ(rig.model.parameters[11].data, root + "/Factory/Pads/warm.wav");
+    EXPECT_EQ(rig.Loaded(), "Factory|Pads|warm");
+    testing::CallSlot(*rig.browser, "LoadInSampleRoot", std::string("Kits/No sample"));
+    EXPECT_EQ(rig.model.parameters[11].data, "");
+
+    // Showing gives the bank list the focus; hiding lets the panel go.
+    rig.browser->OpenComponent();
+    EXPECT_TRUE(rig.browser->isVisible());
+    EXPECT_TRUE(rig.browser->GetCurrentBankList()->getWantsKeyboardFocus());
+    rig.browser->OnSampleConfirmed("");
+    EXPECT_FALSE(rig.browser->isVisible());
+    EXPECT_FALSE(rig.browser->getWantsKeyboardFocus());
+}
+
+TEST(SampleBrowserTest, ImportCopiesAcceptedFilesUnderUniqueNamesAndLoadsTheLast)
+{
+    BrowserRig rig;
+    const std::string root = rig.samples.string();
+    const fs::path source = fs::path(rig.folder.Path()) / "Import";
+    const fs::path drums = source / "Drums";
+    fs::create_directories(drums / "sub");
+    for (const char* file : {"Drums/a.wav", "Drums/B.WAV", "Drums/sub/c.wav", "kick.wav", "x.wav", "y.wav"})
+        testing::WriteSampleWav(source / file);
+    std::ofstream(drums / "notes.txt") << "not a sample";
+    ASSERT_EQ(rig.Build(BrowserRig::Browser(BrowserRig::Defaults(), BrowserRig::Params({"PathA"}))), "");
+
+    // A folder becomes a new user bank each time, never replacing one; a
+    // trailing separator still names the folder.
+    for (const std::string& path : {drums.string(), drums.string(), drums.string() + "/"})
+        testing::CallSlot(*rig.browser, "AddFolder", path);
+    for (const char* bank : {"Drums", "Drums(1)", "Drums(2)"})
+    {
+        EXPECT_EQ(FilesIn(rig.samples / "User" / bank), (std::vector<std::string>{"B.WAV", "a.wav"})) << bank;
+    }
+    EXPECT_FALSE(rig.browser->IsFactoryListShown());
+    EXPECT_EQ(rig.browser->GetShownBank(), "Drums(2)");
+    EXPECT_EQ(rig.Rows(*rig.browser->GetSampleList()), "B a ");
+    testing::CallSlot(*rig.browser, "AddFolder", (source / "kick.wav").string());
+    EXPECT_EQ(FilesIn(rig.samples / "User"),
+              (std::vector<std::string>{"Drums", "Drums(1)", "Drums(2)", "MyBank"}));
+
+    // A file goes into the default user bank from a factory bank, next to
+    // the same name, and is loaded.
+    testing::CallSlot(*rig.browser, "ViewFactoryBankList", 1);
+    testing::CallSlot(*rig.browser, "AddSample", (source / "kick.wav").string());
+    EXPECT_EQ(rig.model.parameters[11].data, root + "/User/MyBank/kick(1).wav");
+    testing::CallSlot(*rig.browser, "AddSample", (source / "kick.wav").string());
+    EXPECT_EQ(rig.model.parameters[11].data, root + "/User/MyBank/kick(2).wav");
+    // Sorted by bytes: "(" comes before ".".
+    EXPECT_EQ(rig.Rows(*rig.browser->GetSampleList()), "kick(1) kick(2)* kick ");
+
+    // Several files load none; the last entry of a mixed list is loaded, an
+    // entry that is neither a folder nor a sample skipped; after a folder
+    // the files go into its new bank, which is on screen.
+    const std::string x = (source / "x.wav").string();
+    const std::string y = (source / "y.wav").string();
+    testing::CallSlot(*rig.browser, "AddSamples", x + ";" + y);
+    EXPECT_EQ(rig.model.parameters[11].data, root + "/User/MyBank/kick(2).wav");
+    testing::CallSlot(*rig.browser, "AddMultipleSamples", x + ";" + y + ";");
+    EXPECT_EQ(rig.model.parameters[11].data, root + "/User/MyBank/kick(2).wav");
+    testing::CallSlot(*rig.browser, "AddMultipleSamples",
+                      drums.string() + ";" + (drums / "notes.txt").string() + ";" + y);
+    EXPECT_EQ(rig.model.parameters[11].data, root + "/User/Drums(3)/y.wav");
+    EXPECT_EQ(FilesIn(rig.samples / "User/Drums(3)"), (std::vector<std::string>{"B.WAV", "a.wav", "y.wav"}));
+    // Every copy went through a temporary name that is gone.
+    EXPECT_EQ(FilesIn(rig.samples / "User/MyBank"),
+              (std::vector<std::string>{"kick(1).wav", "kick(2).wav", "kick.wav", "x(1).wav", "x.wav",
+                                        "y(1).wav", "y.wav"}));
+
+    // The user banks on screen, the new bank's copies with the loaded one.
+    rig.browser->OpenComponent();
+    EXPECT_EQ(rig.Rows(*rig.browser->GetCurrentBankList()), "MyBank Drums Drums(1) Drums(2) Drums(3)* ");
+    juce::Image image(juce::Image::ARGB, 400, 300, true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colour(0xFF1C2026));
+        rig.browser->paintEntireComponent(g, false);
+    }
+    EXPECT_TRUE(testing::MatchesApprovedPicture(image, "sample-browser-imported"));
+}
+
 // Moves the display's pointer: a display suite.
 TEST(SampleBrowserPointerTest, ClickingRowsChoosesBanksAndSamplesAndTheCloseButtonHides)
 {
@@ -379,11 +608,25 @@ TEST(SampleBrowserPointerTest, ClickingRowsChoosesBanksAndSamplesAndTheCloseButt
     mouse.Click(centre(*banks.GetItems()[1]));
     EXPECT_EQ(rig.browser->GetShownBank(), "Pads");
     SampleList& samples = *rig.browser->GetSampleList();
-    EXPECT_EQ(rig.Rows(samples), "No sample warm ");
-    mouse.Click(centre(*samples.GetItems()[1]));
+    EXPECT_EQ(rig.Rows(samples), "warm ");
+    mouse.Click(centre(*samples.GetItems()[0]));
     EXPECT_EQ(rig.model.parameters[11].data, root + "/Factory/Pads/warm.wav");
-    EXPECT_EQ(rig.Rows(samples), "No sample warm* ");
+    EXPECT_EQ(rig.Rows(samples), "warm* ");
     EXPECT_EQ(rig.Rows(banks), "Kits Pads* ");
+
+    // A user sample goes once its remove button, shown under the pointer,
+    // and the question's "Ok" are clicked.
+    testing::CallSlot(*rig.browser, "ViewFactoryBankList", 0);
+    ASSERT_EQ(rig.Rows(samples), "kick ");
+    SampleBrowserItem& kick = *samples.GetItems()[0];
+    mouse.Send(centre(kick), {});
+    ASSERT_TRUE(Brenvik::testing::PumpMessagesUntil([&] { return kick.GetRemoveButton()->isVisible(); }));
+    mouse.Click(centre(*kick.GetRemoveButton()));
+    ASSERT_TRUE(rig.Popup().isVisible());
+    EXPECT_TRUE(fs::exists(rig.samples / "User/MyBank/kick.wav"));
+    mouse.Click(centre(*rig.Popup().GetButtonComponent(0)));
+    EXPECT_FALSE(fs::exists(rig.samples / "User/MyBank/kick.wav"));
+    EXPECT_TRUE(Brenvik::testing::PumpMessagesUntil([&] { return rig.Rows(samples).empty(); }));
 
     SmartComponent& close = *rig.browser->GetChild("Browser_Close", true);
     mouse.Click(centre(close));

@@ -69,6 +69,13 @@ void SampleList::SetAdditionalElementText(const std::string& text)
     mAdditionalElementName = text;
 }
 
+bool SampleList::Accepts(const std::string& path) const
+{
+    const std::string extension = ToLowerCase(fs::path(path).extension().string());
+    return std::find(mAcceptedExtensions.begin(), mAcceptedExtensions.end(), extension) !=
+           mAcceptedExtensions.end();
+}
+
 void SampleList::Populate(bool readOnly, bool withAdditionalElement)
 {
     std::vector<std::string> paths;
@@ -78,9 +85,7 @@ void SampleList::Populate(bool readOnly, bool withAdditionalElement)
         std::error_code status;
         if (!fs::is_regular_file(it->path(), status))
             continue;
-        const std::string extension = ToLowerCase(it->path().extension().string());
-        if (std::find(mAcceptedExtensions.begin(), mAcceptedExtensions.end(), extension) !=
-            mAcceptedExtensions.end())
+        if (Accepts(it->path().string()))
             paths.push_back(it->path().string());
     }
     std::sort(paths.begin(), paths.end());

@@ -44,6 +44,8 @@ public:
     // The entry that stands for no sample (the browser's default-sample).
     void SetAdditionalElementText(const std::string& text);
     const std::vector<std::string>& GetAcceptedExtensions() const { return mAcceptedExtensions; }
+    // Whether path's extension, lower-cased, is an accepted one.
+    bool Accepts(const std::string& path) const;
     float GetItemHeight() const { return mItemHeight; }
 
     bool keyPressed(const juce::KeyPress& key) override;

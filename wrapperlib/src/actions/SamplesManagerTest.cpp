@@ -187,6 +187,21 @@ TEST(SamplesManagerTest, FolderListAndNormalForm)
         EXPECT_EQ(LexicalNormalForm(input), normal) << input;
 }
 
+TEST(SamplesManagerTest, TheInstrumentsSamplesRootIsTheSharedFolderWhenItHoldsSomething)
+{
+    ::Brenvik::testing::TempFolder data;
+    const ::Brenvik::testing::ScopedEnvironment dirs("XDG_DATA_DIRS", data.Path().c_str());
+    const std::string shared = data.Path() + "/Brenvik/Samples/";
+    ::Brenvik::testing::LogCapture log({"description"});
+    // Nowhere yet: the shared candidate all the same, and said so.
+    EXPECT_EQ(GetSamplesRootFolder("Morv Test Instrument"), shared + "Morv Test Instrument");
+    EXPECT_EQ(log.Matching("[CONF] No samples folder defined.").size(), 1u);
+    data.Write("Brenvik/Samples/Morv Test Instrument/Kits/kick.wav", "RIFF");
+    log.Clear();
+    EXPECT_EQ(GetSamplesRootFolder("Morv Test Instrument"), shared + "Morv Test Instrument");
+    EXPECT_EQ(log.Matching("[CONF] Samples located on " + shared + "Morv Test Instrument").size(), 1u);
+}
+
 TEST(SamplesManagerTest, DeclarationErrorsLeaveNoListener)
 {
     SamplesRig rig;
