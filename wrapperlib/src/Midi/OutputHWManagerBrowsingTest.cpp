@@ -4,6 +4,7 @@
 #include <set>
 
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/math/mapping/PotardMappingUtils.h"
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
@@ -55,12 +56,19 @@ void EnsureHwBrowsingInstrument()
     builder.AddVst("Browse Preset", 0.5f);
     builder.AddVst("HardwareUndoControl", 0.0f);
     builder.AddVst("HardwareDisplayControl1", 0.0f);
+    const uint32_t tempo = builder.AddInternal("StandaloneTempo");
+    builder.AddInternal("StandaloneTempoExternalSync");
+    ParameterDescriptors& tables = InstrumentParamDescArray::GetInstance()->GetOrCreate(kBrowsingInstrument);
+    auto& internal = const_cast<std::vector<ParamDescriptor>&>(tables.GetInternalParamDescriptors());
+    internal[tempo & ~kInternalParamFlag].mMapping =
+        MappingTools::CreatePotardMapping(MappingTools::kMappingLinear, 1, 20.0f, 300.0f, 0, 0);
 }
 
 // Records what the screen reader would hear.
 class HwBrowsingController : public TestController
 {
 public:
+    using BaseController::GetMidiTaskCount;
     using BaseController::mMessageListener;
     using BaseController::mOutputHWManager;
     using BaseController::mOutputMidiManager;
@@ -619,6 +627,65 @@ TEST(OutputHWManagerBrowsing, TheReservedControlsReachTheirReactionsFromTheirSou
                                 return line.find("Hardware control Browse Preset failed: The preset Browser "
                                                  "Controller hasn't been created yet") != std::string::npos;
                             }));
+        });
+}
+
+TEST(OutputHWManagerBrowsing, TheShellsTempoIsClampedIntoRangeAndShortRecordsAreRefused)
+{
+    HwBrowsingFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            struct Record
+            {
+                float tempo;
+                uint8_t sync;
+            };
+            struct Case
+            {
+                float tempo;
+                uint8_t sync;
+                float value;
+                float synced;
+            };
+            BaseController& controller = fixture.controller;
+            for (const Case& c :
+                 {Case{350.0f, 1, 1.0f, 1.0f}, Case{160.0f, 0, 0.5f, 0.0f}, Case{5.0f, 2, 0.0f, 1.0f}})
+            {
+                const Record record{c.tempo, c.sync};
+                controller.OnStandaloneHostNotification(3, &record, sizeof(record));
+                EXPECT_FLOAT_EQ(fixture.Internal("StandaloneTempo"), c.value) << c.tempo;
+                EXPECT_FLOAT_EQ(fixture.Internal("StandaloneTempoExternalSync"), c.synced) << c.tempo;
+            }
+            // No record, a short one, no number: nothing changes.
+            const Record nan{std::nanf(""), 0};
+            controller.OnStandaloneHostNotification(3, nullptr, 0);
+            controller.OnStandaloneHostNotification(3, &nan, 3);
+            controller.OnStandaloneHostNotification(3, &nan, sizeof(nan));
+            EXPECT_FLOAT_EQ(fixture.Internal("StandaloneTempo"), 0.0f);
+            EXPECT_FLOAT_EQ(fixture.Internal("StandaloneTempoExternalSync"), 1.0f);
+        });
+}
+
+TEST(OutputHWManagerBrowsing, APortThatWillNotOpenIsToldOnceAnEditorExistsExceptInHostsThatOpenThemselves)
+{
+    HwBrowsingFixture fixture(true);
+    fixture.Run(
+        [&]
+        {
+            HwBrowsingController& controller = fixture.controller;
+            controller.SetDetectedHost(HostApplicationKind::kProTools);
+            controller.TryOpenMidiPort("Keys");
+            EXPECT_EQ(controller.GetMidiTaskCount(), 0u);
+            controller.SetDetectedHost(HostApplicationKind::kReaper);
+            controller.TryOpenMidiPort("Keys");
+            EXPECT_EQ(controller.GetMidiTaskCount(), 1u);
+            // Without a MIDI output nothing is tried and none is made.
+            controller.ReleaseOutputHWManager();
+            controller.mOutputMidiManager.reset();
+            controller.TryOpenMidiPort("Keys");
+            EXPECT_EQ(controller.GetMidiTaskCount(), 1u);
+            EXPECT_EQ(controller.FindOutputMidiManager(), nullptr);
         });
 }
 
