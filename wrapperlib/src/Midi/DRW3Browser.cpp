@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
@@ -474,21 +475,15 @@ void DRW3Browser::RefreshBrowsingButtons(bool changesOnly)
     PresetManager* presetManager = manager.GetController().GetPresetManager();
     const PresetBrowserController* presets =
         presetManager != nullptr ? presetManager->GetBrowserController() : nullptr;
-    const int32_t part = 0;
     const bool playlist = presets != nullptr && presets->IsPlaylistActive();
     const JuceBrenvikLib::PresetData current =
         presetManager != nullptr ? presetManager->GetCurrentPreset() : JuceBrenvikLib::PresetData();
     const JuceBrenvikLib::PresetDataId& id = current.id;
     const bool bothParts = id.instrumentPart1 != 0 && id.instrumentPart2 != 0;
     const int32_t tab = manager.GetPartSelection();
-    if (part != 0)
-    {
-        if (bothParts)
-            SetButton(1, "P" + std::to_string(part), 61, 0, 1, changesOnly);
-        else
-            SetButton(1, "", 10, 0, 1, changesOnly);
-    }
-    else if (id.mode == 1 && (id.instrumentId == 60 || id.instrumentId == 1) && bothParts && tab >= 1)
+    // No part is added through the controller here (the part to load is
+    // always none), so button 1 never offers one.
+    if (id.mode == 1 && (id.instrumentId == 60 || id.instrumentId == 1) && bothParts && tab >= 1)
     {
         SetButton(1, "P" + std::to_string(std::min(tab, 2)), 42, 0, 1, changesOnly);
     }
