@@ -301,6 +301,13 @@ public:
     // What to announce for a browsing step: "Browsing <category>, " (with
     // the count) before the item only when that changed since the last one.
     std::string GetBrowsingDescription(const std::string& itemText, const std::string& categoryText);
+    // The prefix last announced; the hardware's preset steps share it, so
+    // a run of steps names its prefix once.
+    std::string& LastBrowsingPrefix() { return mLastBrowsingPrefix; }
+    // Set while the hardware's preset-validate control is held.
+    bool validateHeld = false;
+    // The title the hardware's filter screens give the open filter list.
+    std::string filterTitle;
     // The file chooser's patterns, "*.ext" of each extension given.
     static std::string MakePresetFilePatterns(const std::string& presetExtension,
                                               const std::string& bankExtension);

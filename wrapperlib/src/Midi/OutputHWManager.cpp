@@ -11,6 +11,9 @@
 #include "jucebrenviklib/src/Preset/PresetFile.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "wrapperlib/src/Midi/Controllers/ControllerEvent.h"
+#include "wrapperlib/src/Midi/Controllers/MidiControllerBrowser.h"
+#include "wrapperlib/src/Midi/DRW3Browser.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -126,6 +129,7 @@ OutputHWManager::OutputHWManager(BaseController& controller)
 {
     if (PresetManager* presets = controller.GetPresetManager())
         mDisplayedPreset = presets->GetCurrentPreset();
+    mDrw3Browser = std::make_unique<DRW3Browser>(*this);
 }
 
 OutputHWManager::~OutputHWManager() = default;
@@ -240,7 +244,10 @@ void OutputHWManager::SendStoredScreen()
 
 const std::string& OutputHWManager::CurrentControllerName() const
 {
-    return mController->GetOutputMidiManager().GetCurrentControllerName();
+    // No output (the plug-in is closing): no controller.
+    static const std::string kNone;
+    const OutputMidiManager* output = mController->FindOutputMidiManager();
+    return output != nullptr ? output->GetCurrentControllerName() : kNone;
 }
 
 bool OutputHWManager::IsDorvel3() const
@@ -260,8 +267,9 @@ bool OutputHWManager::IsSabrel3() const
 
 bool OutputHWManager::CanSelectFilteringMode() const
 {
-    const OutputMidiManager& output = mController->GetOutputMidiManager();
-    return output.FindController(output.GetCurrentControllerName()).HasFlag(kCanSelectFilteringMode);
+    const OutputMidiManager* output = mController->FindOutputMidiManager();
+    return output != nullptr &&
+           output->FindController(output->GetCurrentControllerName()).HasFlag(kCanSelectFilteringMode);
 }
 
 // ---- Timers ----
@@ -500,7 +508,10 @@ std::string OutputHWManager::DisplayedPresetName() const
 void OutputHWManager::DisplayPreset(const JuceBrenvikLib::PresetData& preset, bool enterBrowsingState,
                                     bool isLoadedPreset)
 {
-    (void)enterBrowsingState;
+    // The browsing state shows the highlighted preset as it starts: the
+    // preset asked for is shown after it.
+    if (enterBrowsingState && mScreenTree == nullptr && IsDorvelZiderivid3())
+        mDrw3Browser->SwitchTo(DRW3Browser::kBrowsingPresets);
     mDisplayedPreset = preset;
     PresetManager* presets = mController->GetPresetManager();
     // Only the identities are read: no parameter values are collected.
@@ -536,11 +547,17 @@ void OutputHWManager::DisplayPreset(const JuceBrenvikLib::PresetData& preset, bo
     {
         const uint8_t header =
             presets != nullptr && PresetFilePath(current.id) == PresetFilePath(id) ? 28 : 31;
-        const Fields fields{{1, DisplayedPresetName()},
-                            {2, kind},
-                            {3, std::string(1, static_cast<char>(GetCategoryIcons(id.type).second))}};
+        Fields fields{{1, DisplayedPresetName()},
+                      {2, kind},
+                      {3, std::string(1, static_cast<char>(GetCategoryIcons(id.type).second))}};
+        if (mDrw3Browser->GetStateId() == DRW3Browser::kControllingPart)
+        {
+            fields[2] = "Controlling Part " + std::to_string(mPartLedState - 1);
+            fields[3] = std::string(1, '\x09');
+        }
+        mDrw3Browser->GetCurrentState().Update();
         SendScreen(BuildFieldsPayload(header, fields, false), BuildTitlePayload(0, ""),
-                   BuildScreenButtonsPayload({}));
+                   BuildScreenButtonsPayload(mScreenButtons));
         return;
     }
 
@@ -645,6 +662,8 @@ void OutputHWManager::SetFilterBrowsing(bool on)
     if (mFilterBrowsing == on)
         return;
     mFilterBrowsing = on;
+    if (mScreenTree == nullptr && IsDorvelZiderivid3())
+        mDrw3Browser->SwitchTo(on ? DRW3Browser::kBrowsingFilters : DRW3Browser::kBrowsingPresets);
     // The screen tree shows filters on its own screens.
     if (!on || mScreenTree != nullptr)
         return;
@@ -670,15 +689,19 @@ bool OutputHWManager::BrowseBack()
 
 void OutputHWManager::ResetControllerBrowsing()
 {
-    OutputMidiManager& output = mController->GetOutputMidiManager();
-    if (!output.GetMidiOutputName().empty() || !output.GetMidiInputName().empty())
+    const OutputMidiManager* output = mController->FindOutputMidiManager();
+    if (output != nullptr && (!output->GetMidiOutputName().empty() || !output->GetMidiInputName().empty()))
     {
         RequireBrowser().ResetHardwareBrowsing();
         if (!CanSelectFilteringMode())
             DisplayBrowsedPreset();
     }
     if (IsDorvelZiderivid3())
+    {
         SetFilterBrowsing(false);
+        if (mScreenTree == nullptr)
+            mDrw3Browser->SwitchTo(DRW3Browser::kBrowsingPresets);
+    }
 }
 
 void OutputHWManager::SetFilterCategory(int32_t category)
@@ -711,13 +734,103 @@ JuceBrenvikLib::IPresetManager::IListener& OutputHWManager::GetPresetListener()
 
 bool OutputHWManager::DisplayLiked(bool liked, const JuceBrenvikLib::PresetDataId& preset)
 {
-    const OutputMidiManager& output = mController->GetOutputMidiManager();
-    if (output.FindController(output.GetCurrentControllerName()).HasFlag(kDontDisplayLikeAnimation))
+    const OutputMidiManager* output = mController->FindOutputMidiManager();
+    if (output == nullptr ||
+        output->FindController(output->GetCurrentControllerName()).HasFlag(kDontDisplayLikeAnimation))
         return false;
     const std::string text = (liked ? "Liked " : "Unliked ") + preset.name;
     SetHardwareDisplay(BuildTextFieldsPayload({{1, text}, {2, ""}, {3, text}}), true);
     StartTimer(kLikedTimer, kDisplayPeriodMs);
     return true;
+}
+
+void OutputHWManager::StepBrowsedPreset(int32_t step, bool confirm)
+{
+    RequireBrowser().BrowsePreset({step, 0.0f});
+    if (confirm)
+        StopTimer(kLoadBrowsedTimer);
+    ShowBrowsedPreset(confirm);
+}
+
+void OutputHWManager::RedisplayPreset()
+{
+    if (PresetManager* presets = mController->GetPresetManager())
+        mPresetModified = presets->IsCurrentPresetModified();
+    DisplayPreset(mDisplayedPreset, false, false);
+}
+
+void OutputHWManager::HandleHardwareBrowse(int32_t steps, float value)
+{
+    if (mControllerBrowser != nullptr)
+    {
+        ControllerEvent event;
+        event.kind = ControllerEvent::kEncoderTurn;
+        event.number = steps;
+        event.fraction = value;
+        if (SysexComponent::DispatchEvent(*mControllerBrowser, event))
+            return;
+    }
+    else if (IsDorvelZiderivid3() && mDrw3Browser->GetCurrentState().OnEncoderTurn(steps, value))
+    {
+        return;
+    }
+    mController->BrowseHardwarePresets({steps, value});
+}
+
+void OutputHWManager::HandleHardwareBrowseClick(bool pressed)
+{
+    if (mControllerBrowser != nullptr)
+    {
+        ControllerEvent event;
+        event.kind = ControllerEvent::kEncoderClick;
+        event.pressed = pressed;
+        if (SysexComponent::DispatchEvent(*mControllerBrowser, event))
+            return;
+    }
+    else if (IsDorvelZiderivid3() && mDrw3Browser->GetCurrentState().OnEncoderClick(pressed))
+    {
+        return;
+    }
+    ValidatePreset(pressed);
+}
+
+void OutputHWManager::ValidatePreset(bool pressed)
+{
+    mController->LoadHardwareBrowsedPreset(pressed);
+}
+
+void OutputHWManager::LoadBrowsedPreset(bool pressed)
+{
+    if (mController->GetPresetManager() != nullptr)
+        mController->LoadHardwareBrowsedPreset(pressed);
+}
+
+void OutputHWManager::BrowseFilter(int32_t steps, float fraction)
+{
+    if (mController->GetPresetManager() != nullptr)
+        mController->BrowseHardwareFilter({steps, fraction}, true);
+}
+
+void OutputHWManager::ValidateFilter(bool pressed)
+{
+    if (mController->GetPresetManager() != nullptr)
+        mController->ValidateHardwareFilter(pressed);
+}
+
+void OutputHWManager::ShowFilterInfo(const BrowserItemText& item)
+{
+    if (mControllerBrowser != nullptr)
+        mControllerBrowser->filterInfo(item);
+    else
+        DisplayBrowserItem(item);
+}
+
+void OutputHWManager::ShowLikeState(bool liked, const JuceBrenvikLib::PresetDataId& preset)
+{
+    if (mControllerBrowser != nullptr)
+        mControllerBrowser->likeChanged(liked ? 1 : 0);
+    else
+        DisplayLiked(liked, preset);
 }
 
 // ---- Undo ----

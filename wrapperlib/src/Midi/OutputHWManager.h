@@ -23,6 +23,7 @@ namespace Brenvik::WrapperLib
 {
 
 class BaseController;
+class DRW3Browser;
 class MidiControllerBrowser;
 class SysexScreenKinds;
 class SysexScreenTree;
@@ -158,6 +159,36 @@ public:
     virtual void ResetControllerBrowsing();
     // 0 types, 1 genres, 2 banks, 3 instruments; others are logged.
     void SetFilterCategory(int32_t category);
+    // Moves the browser's highlighted preset (0 reads it again) and shows
+    // it; with confirm it loads once the cursor rests for 300 ms. Throws
+    // std::runtime_error without a browser controller.
+    void StepBrowsedPreset(int32_t step, bool confirm);
+    // The plug-in controller's hardware browsing, when it has a preset
+    // manager.
+    void LoadBrowsedPreset(bool pressed);
+    void BrowseFilter(int32_t steps, float fraction);
+    void ValidateFilter(bool pressed);
+    // The controller browser's filter screens, or the plain display.
+    void ShowFilterInfo(const BrowserItemText& item);
+    // The controller browser's "LikeChanged", or the liked message.
+    void ShowLikeState(bool liked, const JuceBrenvikLib::PresetDataId& preset);
+    // The hardware shows a preset that is not the loaded one.
+    bool IsHighlightedPresetShown() const { return mBrowsedPresetNotLoaded; }
+    // The part-edit page: the field DisplayPartsEditing selected.
+    int32_t GetPartEditPage() const { return mSelectedPartField; }
+    bool IsPartsEditing() const { return mPartsEditing; }
+    // The shown preset again, with the preset manager's modified flag.
+    void RedisplayPreset();
+
+    // ---- The browse encoder ----
+    // Offered to the screen tree's browser, then to the ziderivid model's
+    // browsing state, else the plug-in controller browses presets.
+    void HandleHardwareBrowse(int32_t steps, float value);
+    // The same for a push or release; the default validates the preset.
+    void HandleHardwareBrowseClick(bool pressed);
+    void ValidatePreset(bool pressed);
+    // The ziderivid model's browsing states.
+    DRW3Browser& GetDrw3Browser() { return *mDrw3Browser; }
     // Small and large icon codes of a preset type; 0 for an unknown type.
     static std::pair<uint16_t, uint16_t> GetCategoryIcons(const std::string& type);
 
@@ -314,6 +345,8 @@ private:
     uint8_t mMaxNameChars = 14;
     uint8_t mFastPeriodMs = 33;
     uint8_t mHoldPeriodMs = 200;
+
+    std::unique_ptr<DRW3Browser> mDrw3Browser;
 
     // The tree's components reach the browser while they go: the link is
     // declared after it.

@@ -6,6 +6,9 @@
 #include "basictools/MidiNoteNames.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "wrapperlib/src/Midi/Controllers/ControllerEvent.h"
+#include "wrapperlib/src/Midi/Controllers/MidiControllerBrowser.h"
+#include "wrapperlib/src/Midi/DRW3Browser.h"
 #include "wrapperlib/src/Midi/OutputHWManager.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/VST3/BaseController.h"
@@ -74,6 +77,7 @@ int32_t OutputHWManager::GetPartSelection() const
 
 void OutputHWManager::SendPartScreen(const std::string& screen, const std::string& title)
 {
+    mDrw3Browser->GetCurrentState().Update();
     SendScreen(screen, BuildTitlePayload(0, title), BuildScreenButtonsPayload(mScreenButtons));
 }
 
@@ -94,6 +98,8 @@ void OutputHWManager::OnPartSelectionChanged()
             if (HasFirstPart(current.id) && current.id.instrumentPart2 != 0)
             {
                 mPartScreen = PartScreen::kControllingPart;
+                if (mScreenTree == nullptr)
+                    mDrw3Browser->SwitchTo(DRW3Browser::kControllingPart);
                 mPresetModified = presets->IsCurrentPresetModified();
                 DisplayPreset(mDisplayedPreset, false, false);
                 SetHardwareDisplay(BuildFieldsPayload(kMessageScreen,
@@ -129,7 +135,10 @@ void OutputHWManager::SelectPartToLoad(int32_t part)
     }
     mAddReplaceText = (replacing ? "Replacing Part " : "Adding Part ") + std::to_string(target);
     if (mScreenTree == nullptr && IsDorvelZiderivid3())
+    {
         mPartScreen = PartScreen::kAddingOrReplacingPart;
+        mDrw3Browser->SwitchTo(DRW3Browser::kAddingOrReplacingPart);
+    }
 }
 
 void OutputHWManager::SelectLiveSlot()
@@ -164,6 +173,14 @@ void OutputHWManager::DisplayPartsEditing(int32_t selectedField, bool editing)
     if (!IsDorvelZiderivid3())
         return;
     mPartScreen = PartScreen::kEditingParts;
+    if (mScreenTree == nullptr && mDrw3Browser->GetStateId() != DRW3Browser::kEditingParts)
+    {
+        // Entering the parts state shows the page.
+        mSelectedPartField = selectedField;
+        mPartsEditing = editing;
+        mDrw3Browser->SwitchTo(DRW3Browser::kEditingParts);
+        return;
+    }
     const std::optional<int32_t> start1 = ReadNote("Slot1_LowNote");
     const std::optional<int32_t> stop1 = ReadNote("Slot1_HighNote");
     const std::optional<int32_t> start2 = ReadNote("Slot2_LowNote");
@@ -309,7 +326,25 @@ void OutputHWManager::SetHardwareScreenButtonLEDState(int32_t button, int32_t st
 
 void OutputHWManager::HandleScreenButton(int32_t button, bool pressed)
 {
-    if (!IsDorvelZiderivid3() || button < 0 || button > 3)
+    if (mControllerBrowser != nullptr)
+    {
+        ControllerEvent event;
+        event.kind = ControllerEvent::kButton;
+        event.number = button;
+        event.pressed = pressed;
+        if (SysexComponent::DispatchEvent(*mControllerBrowser, event))
+            return;
+    }
+    if (!IsDorvelZiderivid3())
+        return;
+    if (mScreenTree == nullptr)
+    {
+        mDrw3Browser->GetCurrentState().OnScreenButton(button, pressed);
+        // The buttons line follows what the press did.
+        mDrw3Browser->GetCurrentState().Update();
+        SendScreen(mScreenPayload, mTitlePayload, BuildScreenButtonsPayload(mScreenButtons));
+    }
+    if (button < 0 || button > 3)
         return;
     const uint8_t led = mScreenButtons[static_cast<size_t>(button)].ledState;
     SetHardwareScreenButtonLEDState(button, pressed && led != 0 ? 2 : led);
@@ -330,7 +365,13 @@ void OutputHWManager::UpdatePartLEDState()
         return;
     }
     int32_t state = 0;
-    if (PresetManager* presets = mController->GetPresetManager())
+    PresetManager* presets = mController->GetPresetManager();
+    // A part operation: 4 + the part being added, which is none here.
+    if (mScreenTree == nullptr && mDrw3Browser->GetCurrentState().IsEditingParts())
+    {
+        state = 4;
+    }
+    else if (presets != nullptr)
     {
         const JuceBrenvikLib::PresetDataId& current = presets->GetCurrentPreset().id;
         if (HasFirstPart(current) && current.instrumentPart2 != 0)
@@ -388,8 +429,9 @@ void OutputHWManager::SendSoftConnect(bool active)
     if (!id)
         return;
     mController->SetParamValueFromSource(ParamSource::kController, *id, ParamValue(active ? 1.0f : 0.0f));
-    if (!active && mController->GetHostName() != BaseController::kStandaloneHostName)
-        mController->GetOutputMidiManager().SendSoftDisconnectIfSilent();
+    OutputMidiManager* output = mController->FindOutputMidiManager();
+    if (!active && output != nullptr && mController->GetHostName() != BaseController::kStandaloneHostName)
+        output->SendSoftDisconnectIfSilent();
 }
 
 void OutputHWManager::OnSoftConnect()

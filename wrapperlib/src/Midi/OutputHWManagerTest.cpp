@@ -648,10 +648,11 @@ public:
         current.id.instrumentPart2 = twoParts ? 4 : 0;
     }
     // The three payloads of a ziderivid screen as the controller gets them.
-    static HwBytes Screen(const std::string& screen, const std::string& title)
+    // The buttons are those of the browsing state the manager is in.
+    HwBytes Screen(const std::string& screen, const std::string& title)
     {
         return {DisplayMessage(screen), DisplayMessage(OutputHWManager::BuildTitlePayload(0, title)),
-                DisplayMessage(OutputHWManager::BuildScreenButtonsPayload({}))};
+                DisplayMessage(OutputHWManager::BuildScreenButtonsPayload(Hw().GetScreenButtons()))};
     }
 };
 
@@ -693,7 +694,7 @@ TEST(OutputHWManagerParts, TheKeyRangesShowTheSplitPointByteForByte)
                                       '\x06', static_cast<char>(c.editing ? 1 : 0), '\0'};
                 hw.timerCallback(OutputHWManager::kScreenTimer);
                 hw.DisplayPartsEditing(c.field, c.editing);
-                EXPECT_EQ(fixture.Sent(), PartsFixture::Screen(screen, c.title));
+                EXPECT_EQ(fixture.Sent(), fixture.Screen(screen, c.title));
             }
             EXPECT_EQ(hw.GetPartScreen(), OutputHWManager::PartScreen::kEditingParts);
             // The redisplay keeps the field and the editing flag.
@@ -717,35 +718,35 @@ TEST(OutputHWManagerParts, PartSettingsSplitPointAndMessagesByModel)
             fixture.Set("Slot1_TransposeOctave", 0.75f);
             hw.timerCallback(OutputHWManager::kScreenTimer);
             hw.DisplayPartOctave(1);
-            EXPECT_EQ(fixture.Sent(), PartsFixture::Screen(std::string("\x1E\x01Octave\0\x02"
-                                                                       "2\0",
-                                                                       12),
-                                                           "Editing part 1"));
+            EXPECT_EQ(fixture.Sent(), fixture.Screen(std::string("\x1E\x01Octave\0\x02"
+                                                                 "2\0",
+                                                                 12),
+                                                     "Editing part 1"));
             // A part that does not exist shows 0.
             hw.timerCallback(OutputHWManager::kScreenTimer);
             hw.DisplayPartOctave(3);
-            EXPECT_EQ(fixture.Sent(), PartsFixture::Screen(std::string("\x1E\x01Octave\0\x02"
-                                                                       "0\0",
-                                                                       12),
-                                                           "Editing part 3"));
+            EXPECT_EQ(fixture.Sent(), fixture.Screen(std::string("\x1E\x01Octave\0\x02"
+                                                                 "0\0",
+                                                                 12),
+                                                     "Editing part 3"));
             fixture.Set("Slot1_MidiChannel", 3.5f / 16.0f);
             hw.timerCallback(OutputHWManager::kScreenTimer);
             hw.DisplayPartMidiChannel(1);
-            EXPECT_EQ(fixture.Sent(), PartsFixture::Screen(std::string("\x1E\x01Midi Ch.\0\x02"
-                                                                       "Ch 3\0",
-                                                                       17),
-                                                           "Editing part 1"));
+            EXPECT_EQ(fixture.Sent(), fixture.Screen(std::string("\x1E\x01Midi Ch.\0\x02"
+                                                                 "Ch 3\0",
+                                                                 17),
+                                                     "Editing part 1"));
             // Part 2 has no channel parameter here.
             hw.timerCallback(OutputHWManager::kScreenTimer);
             hw.DisplayPartMidiChannel(2);
-            EXPECT_EQ(fixture.Sent(), PartsFixture::Screen(std::string("\x1E\x01Midi Ch.\0\x02"
-                                                                       "0\0",
-                                                                       14),
-                                                           "Editing part 2"));
+            EXPECT_EQ(fixture.Sent(), fixture.Screen(std::string("\x1E\x01Midi Ch.\0\x02"
+                                                                 "0\0",
+                                                                 14),
+                                                     "Editing part 2"));
             hw.timerCallback(OutputHWManager::kScreenTimer);
             hw.DisplayRemovePartPrompt();
             EXPECT_EQ(fixture.Sent(),
-                      PartsFixture::Screen(std::string("\x1A\x01Remove Part 2 ?\0\x03\x0A\0", 21), ""));
+                      fixture.Screen(std::string("\x1A\x01Remove Part 2 ?\0\x03\x0A\0", 21), ""));
 
             hw.DisplaySplitPoint(60, true);
             EXPECT_EQ(fixture.Sent(),
@@ -839,14 +840,12 @@ TEST(OutputHWManagerParts, ScreenButtonSaveAndUndoLeds)
         {
             OutputHWManager& hw = fixture.Hw();
             fixture.Select("Dorvel Ziderivid mk3");
-            hw.GetScreenButtons()[0].ledState = 1;
-            hw.GetScreenButtons()[1].ledState = 0;
-            hw.HandleScreenButton(0, true);
-            EXPECT_FLOAT_EQ(fixture.Get("HardwareDisplayLEDControl1"), 0.5f);
-            hw.HandleScreenButton(0, false);
-            EXPECT_FLOAT_EQ(fixture.Get("HardwareDisplayLEDControl1"), 0.25f);
+            // Button 1 of the browsing state (it loads nothing without
+            // presets) lights while held.
             hw.HandleScreenButton(1, true);
-            EXPECT_FLOAT_EQ(fixture.Get("HardwareDisplayLEDControl2"), 0.0f);
+            EXPECT_FLOAT_EQ(fixture.Get("HardwareDisplayLEDControl2"), 0.5f);
+            hw.HandleScreenButton(1, false);
+            EXPECT_FLOAT_EQ(fixture.Get("HardwareDisplayLEDControl2"), 0.25f);
             fixture.Set("HardwareDisplayLEDControl2", 0.75f);
             // Button 6 has no LED.
             hw.HandleScreenButton(5, true);

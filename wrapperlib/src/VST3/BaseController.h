@@ -863,6 +863,46 @@ public:
         float mFraction = 0.0f;
     };
     void IncrementParamValue(uint32_t id, EncoderStep step);
+
+    // ---- What the keyboard controllers ask of the sound and the browser
+    // (message thread). Those that reach the preset browser do nothing
+    // without a preset manager and throw std::runtime_error without its
+    // browser controller.
+    // Part 1, else part 2; the new value shows on the hardware.
+    void SetHardwareTransposeOrOctave(int32_t part, int32_t steps, bool transpose);
+    // The MIDI channel of part 1 or 2, by items, held at the list's ends.
+    void SetHardwarePartParam(int32_t part, int32_t steps);
+    // The parameter of the hardware's part-edit page.
+    void SetHardwarePageParam(int32_t steps);
+    void BrowseHardwareFilter(EncoderStep amount, bool clamp);
+    // The browser view opens its library page when it is not showing.
+    void OpenLibraryPageIfHidden();
+    // A press arms the long-press timer; the release validates the filter.
+    void ValidateHardwareFilter(bool pressed);
+    void BrowseHardwarePresets(EncoderStep amount);
+    // A press arms the long-press timer; the release loads the highlighted
+    // preset unless the long press liked it.
+    void LoadHardwareBrowsedPreset(bool pressed);
+    // Inverts the liked mark of the preset the hardware highlights; from
+    // the long-press timer it also stops the timer and eats the release.
+    void ToggleLikeOfHighlightedPreset(bool fromTimer);
+    bool IsHardwareLongPress() const { return mHardwarePresetLoaded; }
+    // Emits a named signal of the preset browser's view; false without a
+    // view or such a signal.
+    bool EmitPresetBrowserViewSignal(const std::string& name);
+    // The screen reader hears hardware browsing while accessibility is on.
+    virtual void AnnounceHardwareBrowsing(const std::string& text);
+    // The keyboard controllers' reserved controls of slot 0: true when id
+    // is one (its reaction ran; a failure is logged, never thrown).
+    bool HandleHardwareControl(uint32_t id, const ParamValue& value, ParamSource origin);
+    // Only the host, learned controllers and the macro panel browse.
+    // Throws std::runtime_error for a preset manager without its browser.
+    bool IsHardwareBrowseEventBlocked(ParamSource origin);
+    // The part button: a long press (timer 3) opens a two-part preset's
+    // key ranges, a short one selects the next part.
+    void OnHardwarePartButton(bool pressed);
+    void OnHardwarePartButtonHeld();
+    void SelectSlotFromHardwareInput();
     int32_t AdjustControllerValueForDevice(uint32_t id, float value);
     float AdjustControllerValueForHost(uint32_t id, float value);
     // The connected hardware controller's profile name; empty for none.
@@ -1044,8 +1084,11 @@ public:
     void AddMidiAssignmentListener(IMidiAssignmentListener* listener) { mMidiAssignmentListeners.push_back(listener); }
 
     JuceBrenvikLib::MidiConfigManager& GetMidiConfigManager() { return *mMidiConfigManager; }
-    // Created on first use.
+    // Created on first use; once terminate began none is created any more
+    // (std::runtime_error).
     OutputMidiManager& GetOutputMidiManager();
+    // Never creates one: null when there is none.
+    OutputMidiManager* FindOutputMidiManager() const { return mOutputMidiManager.get(); }
     // What the keyboard controllers show and light; null before
     // initialisation.
     OutputHWManager* GetOutputHWManager() const { return mOutputHWManager.get(); }
@@ -1099,6 +1142,8 @@ protected:
     std::unique_ptr<JuceBrenvikLib::Performance::IPerformanceManager> mOwnedPerformanceManager;
     std::unique_ptr<IStatisticsSink> mPerformanceSink;
     std::unique_ptr<ParamListenerRegistry> mListenerRegistry;
+    // which: the control's kind in the table of HandleHardwareControl.
+    void RunHardwareControl(int32_t which, int32_t index, uint32_t id, float v, ParamSource origin);
     bool mHardwarePresetLoaded = false;
     bool mSlotSelectionSent = false;
     std::string mParamXML;

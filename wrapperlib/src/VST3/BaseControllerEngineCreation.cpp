@@ -3,6 +3,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <stdexcept>
+
 #include "jucebrenviklib/src/Midi/MidiConfigManager.h"
 #include "wrapperlib/src/BrenvikProcessor/IProcessDataOwner.h"
 #include "wrapperlib/src/BrenvikProcessor/IStatisticsSink.h"
@@ -87,7 +89,13 @@ void BaseController::CreateSlotMixer()
 OutputMidiManager& BaseController::GetOutputMidiManager()
 {
     if (mOutputMidiManager == nullptr)
+    {
+        // A listener reached during terminate must not bring a new output
+        // (and its port factory) back to life.
+        if (mTerminating.load(std::memory_order_acquire))
+            throw std::runtime_error("No MIDI output while the plug-in closes");
         mOutputMidiManager = std::make_unique<OutputMidiManager>(this, MidiRPN::kUnsigned);
+    }
     return *mOutputMidiManager;
 }
 

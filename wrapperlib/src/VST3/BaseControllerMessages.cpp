@@ -276,14 +276,12 @@ void BaseController::LoadHardwareSelectedPreset(bool fromTimer)
         return;
     if (mPresetManager->GetBrowserController() == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    // Hardware browsing comes with the hardware integration; nothing is
-    // selected on a hardware browser yet.
+    // The timer ends a long press of a validate control: it likes the
+    // highlighted preset instead of loading it.
     if (fromTimer)
-    {
-        if (mMessageListener != nullptr)
-            mMessageListener->stopTimer(kHardwarePresetTimer);
-        mHardwarePresetLoaded = true;
-    }
+        ToggleLikeOfHighlightedPreset(true);
+    else
+        LoadHardwareBrowsedPreset(false);
 }
 
 void BaseController::OnControllerTimer(int32_t timerId)
@@ -298,8 +296,8 @@ void BaseController::OnControllerTimer(int32_t timerId)
         LoadHardwareSelectedPreset(true);
         break;
     case kHardwareSlotTimer:
-        // Hardware slot selection is sent once.
-        mSlotSelectionSent = true;
+        // The part button is held.
+        OnHardwarePartButtonHeld();
         break;
     case kAudioPreviewTimer:
         ReleaseUrlAudioStreams();

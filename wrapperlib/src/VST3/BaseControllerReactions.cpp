@@ -161,6 +161,9 @@ void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, ParamS
             mMidiConfigManager->SetGlobalTakeover(index);
     }
 
+    if (HandleHardwareControl(id, value, origin))
+        return;
+
     // The common tail.
     if (CacheInternalSettingFromParam(id))
     {

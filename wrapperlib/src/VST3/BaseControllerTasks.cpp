@@ -80,8 +80,20 @@ void BaseController::ShowCannotOpenPortMessage(const std::string& portName)
 
 void BaseController::TryOpenMidiPort(const std::string& portName)
 {
-    if (!GetOutputMidiManager().OpenPort(portName))
+    // Without a MIDI output there is no port to open (and none is made).
+    OutputMidiManager* output = FindOutputMidiManager();
+    if (output == nullptr || output->OpenPort(portName))
+        return;
+    // These hosts open the controllers' ports themselves.
+    if (mHostKind == HostFamily::kProTools || mHostKind == HostFamily::kDigitalPerformer)
+        return;
+    if (mEditor != nullptr)
+    {
         ShowCannotOpenPortMessage(portName);
+        return;
+    }
+    // Told once an editor exists.
+    PushMidiTask([portName](BaseController& controller) { controller.ShowCannotOpenPortMessage(portName); });
 }
 
 void BaseController::ReleaseMidiController()

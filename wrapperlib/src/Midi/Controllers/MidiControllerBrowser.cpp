@@ -1,11 +1,14 @@
 #include "wrapperlib/src/Midi/Controllers/MidiControllerBrowser.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/Midi/Controllers/ControllerEvent.h"
 #include "wrapperlib/src/Midi/OutputHWManager.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -33,12 +36,21 @@ MidiControllerBrowser::MidiControllerBrowser(const std::string& browserName, Out
 
     RegisterSlot<void()>("UndoState", e_void_void, [this] { UndoState(); });
     RegisterSlot<void(int)>("ChangeState", e_void_int, [this](int state) { SetState(state, false); });
+    RegisterSlot<void()>("SelectNextPreset", e_void_void, [this] { manager.StepBrowsedPreset(1, true); });
+    RegisterSlot<void()>("SelectPreviousPreset", e_void_void,
+                         [this] { manager.StepBrowsedPreset(-1, true); });
     // The manager's filter categories: 0 types, 1 genres, 2 banks, 3
-    // instruments.
-    RegisterSlot<void()>("OpenTypesFilter", e_void_void, [this] { manager.SetFilterCategory(0); });
-    RegisterSlot<void()>("OpenGenresFilter", e_void_void, [this] { manager.SetFilterCategory(1); });
-    RegisterSlot<void()>("OpenBanksFilter", e_void_void, [this] { manager.SetFilterCategory(2); });
-    RegisterSlot<void()>("OpenInstrumentsFilter", e_void_void, [this] { manager.SetFilterCategory(3); });
+    // instruments. Only the genres page starts from every bank.
+    RegisterSlot<void()>("OpenTypesFilter", e_void_void, [this] { OpenFilter(0, false); });
+    RegisterSlot<void()>("OpenGenresFilter", e_void_void, [this] { OpenFilter(1, true); });
+    RegisterSlot<void()>("OpenBanksFilter", e_void_void, [this] { OpenFilter(2, false); });
+    RegisterSlot<void()>("OpenInstrumentsFilter", e_void_void, [this] { OpenFilter(3, false); });
+    RegisterSlot<void(int)>("SetLikedFilter", e_void_int, [this](int liked) { SetLikedFilter(liked > 0); });
+    RegisterSlot<void()>("LikeHighlightedPreset", e_void_void, [this] { LikeHighlightedPreset(); });
+    RegisterSlot<void()>("ValidateHighlightedPreset", e_void_void,
+                         [this] { manager.LoadBrowsedPreset(false); });
+    RegisterSlot<void(int)>("RemoveInstrumentFromSlot", e_void_int,
+                            [this](int part) { RemoveInstrumentFromSlot(part); });
     RegisterSlot<void(int)>("SetControlledSlot", e_void_int, [this](int part) { SetControlledSlot(part); });
     RegisterSlot<void(int)>("SetHotswappedSlot", e_void_int, [this](int part) { SetHotswappedSlot(part); });
 
@@ -102,6 +114,57 @@ void MidiControllerBrowser::SetHotswappedSlot(int32_t part)
         return;
     const auto slot = static_cast<uint32_t>(part);
     manager.GetController().GetParamMappingMgr().SelectSlotFromHardware(slot, slot);
+}
+
+void MidiControllerBrowser::RemoveInstrumentFromSlot(int32_t part)
+{
+    manager.RemoveSlotOnCurrentPreset(part);
+}
+
+JuceBrenvikLib::PresetBrowserController& MidiControllerBrowser::RequireBrowserController() const
+{
+    PresetManager* presets = manager.GetController().GetPresetManager();
+    if (presets == nullptr || presets->GetBrowserController() == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    return *presets->GetBrowserController();
+}
+
+void MidiControllerBrowser::OpenFilter(int32_t category, bool includingBanks)
+{
+    JuceBrenvikLib::PresetBrowserController& browser = RequireBrowserController();
+    // The search and every selection go; the banks only when asked.
+    browser.SetSearchText("");
+    for (JuceBrenvikLib::SmartFilledController* list : browser.GetFilterLists())
+    {
+        if (includingBanks || (list != &browser.GetBanksList() && list != &browser.GetSoundBanksList()))
+            list->ClearSelection(false);
+    }
+    browser.FilterPresetList(true, true);
+    if (category == 1)
+        browser.filterTitle = "Genres";
+    manager.SetFilterCategory(category);
+}
+
+void MidiControllerBrowser::SetLikedFilter(bool liked)
+{
+    RequireBrowserController();
+    manager.GetController().EmitPresetBrowserViewSignal(liked ? "OpenGuiPageLiked" : "OpenGuiPageExplore");
+}
+
+void MidiControllerBrowser::LikeHighlightedPreset()
+{
+    if (manager.IsHighlightedPresetShown())
+    {
+        // Not from the timer: the next validate release still loads.
+        manager.GetController().ToggleLikeOfHighlightedPreset(false);
+        return;
+    }
+    JuceBrenvikLib::PresetBrowserController& browser = RequireBrowserController();
+    const JuceBrenvikLib::PresetData& current =
+        manager.GetController().GetPresetManager()->GetCurrentPreset();
+    const bool liked = !current.id.isFavorite;
+    browser.SetCurrentPresetFavorite(liked);
+    manager.ShowLikeState(liked, current.id);
 }
 
 bool MidiControllerBrowser::CanRefreshPresetDisplay() const

@@ -9,6 +9,7 @@
 namespace Brenvik::JuceBrenvikLib
 {
 struct PresetDataId;
+class PresetBrowserController;
 } // namespace Brenvik::JuceBrenvikLib
 
 namespace Brenvik::WrapperLib
@@ -47,6 +48,7 @@ public:
     virtual void EnterEditPresetState();
     // Selects the part in the parameter mapping.
     virtual void SetHotswappedSlot(int32_t part);
+    virtual void RemoveInstrumentFromSlot(int32_t part);
     virtual bool CanRefreshPresetDisplay() const;
     virtual void ClearDisplay(bool force);
     virtual void OnLeaveState(int64_t oldState, int64_t newState, bool flag);
@@ -86,6 +88,12 @@ public:
     boost::signals2::signal<void(const std::string&)> textAddPartButton;
 
 private:
+    // Throws std::runtime_error without one.
+    JuceBrenvikLib::PresetBrowserController& RequireBrowserController() const;
+    void OpenFilter(int32_t category, bool includingBanks);
+    void SetLikedFilter(bool liked);
+    void LikeHighlightedPreset();
+
     bool mChangingState = false;
     bool mReplayingHistory = false;
     std::deque<int64_t> mHistory;

@@ -1,0 +1,693 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/math/mapping/PotardMappingUtils.h"
+#include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Midi/Controllers/MidiControllerBrowser.h"
+#include "wrapperlib/src/Midi/DRW3Browser.h"
+#include "wrapperlib/src/Midi/OutputHWManager.h"
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/Midi/fixtures/FakeMidiPorts.h"
+#include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/VST3/InternalParamIds.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/UndoSystem.h"
+#include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+using fixture::InstrumentBuilder;
+using fixture::TestController;
+using Texts = std::vector<std::string>;
+
+constexpr int32_t kBrowsingInstrument = 7241;
+// The instrument's first host-visible parameter.
+constexpr uint32_t kHwCutoffId = 0;
+
+void EnsureHwBrowsingInstrument()
+{
+    InstrumentBuilder builder(kBrowsingInstrument);
+    if (!builder.IsEmpty())
+        return;
+    builder.AddVst("Cutoff", 0.25f);
+    builder.AddInternalList("Slot1_LowNote", {"C0", "C1", "C2"});
+    builder.AddInternalList("Slot1_MidiChannel", {"Omni", "1", "2", "3"});
+    builder.AddInternalList("Slot1_Transpose", {"-2", "-1", "0", "+1", "+2"});
+    builder.AddInternalList("Slot2_MidiChannel", {"Only"});
+    builder.AddInternalList("Slot2_TransposeOctave", {"-1", "0", "+1"});
+    builder.AddInternalList("Slot1_HighNote", {"C3", "C4"});
+    builder.AddInternalList("Slot2_LowNote", {"C3", "C4"});
+    builder.AddInternalList("Slot2_HighNote", {"C5", "C6"});
+    builder.AddInternalList("Slot1_TransposeOctave", {"-1", "0", "+1"});
+    builder.AddInternal("MapControllerTab");
+    for (const char* led : {"HardwareDisplayLEDControl1", "HardwareDisplayLEDControl2",
+                            "HardwareDisplayLEDControl3", "HardwareDisplayLEDControl4"})
+        builder.AddInternalList(led, {"0", "1", "2", "3"});
+    builder.AddInternalList("HardwarePartLEDControl", {"0", "1", "2", "3", "4", "5", "6"});
+    builder.AddVst("Browse Preset", 0.5f);
+    builder.AddVst("HardwareUndoControl", 0.0f);
+    builder.AddVst("HardwareDisplayControl1", 0.0f);
+    const uint32_t tempo = builder.AddInternal("StandaloneTempo");
+    builder.AddInternal("StandaloneTempoExternalSync");
+    ParameterDescriptors& tables = InstrumentParamDescArray::GetInstance()->GetOrCreate(kBrowsingInstrument);
+    auto& internal = const_cast<std::vector<ParamDescriptor>&>(tables.GetInternalParamDescriptors());
+    internal[tempo & ~kInternalParamFlag].mMapping =
+        MappingTools::CreatePotardMapping(MappingTools::kMappingLinear, 1, 20.0f, 300.0f, 0, 0);
+}
+
+// Records what the screen reader would hear.
+class HwBrowsingController : public TestController
+{
+public:
+    using BaseController::GetMidiTaskCount;
+    using BaseController::mMessageListener;
+    using BaseController::mOutputHWManager;
+    using BaseController::mOutputMidiManager;
+    using BaseController::mTerminating;
+    void AnnounceHardwareBrowsing(const std::string& text) override { announced.push_back(text); }
+    Texts announced;
+};
+
+// Keeps the loads it would hand to the preset manager.
+class HwRecordingBrowser : public JuceBrenvikLib::PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    Texts loads;
+
+private:
+    bool SubmitPresetLoad(const PresetLoadRequest& request) override
+    {
+        loads.push_back(request.path);
+        return true;
+    }
+};
+
+// Three presets "a", "b", "c" in a real database and real files, a
+// controller with its preset manager, browser, timers and hardware manager.
+class HwBrowsingFixture
+{
+public:
+    // With ziderivid the ziderivid model is the driven controller.
+    explicit HwBrowsingFixture(bool ziderivid = false)
+    {
+        EnsureHwBrowsingInstrument();
+        MessageThread::CallSync(
+            [&]
+            {
+                controller.Load(0, kBrowsingInstrument);
+                controller.mMessageListener = std::make_unique<BaseControllerMessageListener>(&controller);
+                controller.mPresetManager = std::make_unique<PresetManager>(&controller);
+                auto owned = std::make_unique<HwRecordingBrowser>(
+                    folder / "db.db3", controller.mPresetManager.get(), Texts{"Morv V"},
+                    ::Brenvik::testing::SystemSqliteLibrary());
+                browser = owned.get();
+                browser->Initialize(false, false, false);
+                browser->CompleteInitialization();
+                std::string rows;
+                int key = 1;
+                for (const char* name : {"a", "b", "c"})
+                {
+                    JuceBrenvikLib::PresetData preset;
+                    preset.id.name = name;
+                    preset.id.instrumentId = 51;
+                    const std::string path = folder / (std::string(name) + ".preset");
+                    EXPECT_TRUE(JuceBrenvikLib::PresetData::WritePresetFile(path, preset));
+                    rows += std::string(rows.empty() ? "" : ", ") + "(" + std::to_string(key++) + ", '" +
+                            name + "', 51, 1, 1, 1, '" + path + "', '0', 0)";
+                }
+                ::Brenvik::testing::RunSqliteShell(
+                    folder / "db.db3",
+                    "INSERT OR IGNORE INTO Variations (key_id, name, display_name, instrument_id) VALUES (1, "
+                    "'Morv', 'Morv V', 51);"
+                    "INSERT INTO Sound_Designers (key_id, name) VALUES (1, 'Ann');"
+                    "INSERT INTO Types_V2 (key_id, name) VALUES (1, 'Bass');"
+                    "INSERT INTO Packs (key_id, name, factory) VALUES (1, 'Mine', 0);"
+                    "INSERT INTO Preset_Id (key_id, name, instrument_key, sound_designer, pack, type_v2, "
+                    "file_path, time_last_save, mode) VALUES " +
+                        rows + ";");
+                browser->UpdateSmartFilledControllers(true);
+                browser->BuildBrowsingTree();
+                controller.mPresetManager->SetBrowserController(std::move(owned));
+                if (ziderivid)
+                {
+                    ports->portNames = {"Keys"};
+                    controller.mOutputMidiManager = std::make_unique<OutputMidiManager>(
+                        &controller, MidiRPN::kUnsigned,
+                        std::make_unique<testing::FakeMidiOutputPortFactory>(ports), false);
+                    folder.Write("map.xml", R"(<rootnode><defaultcontroller name="Plain"/>
+  <controller name="Plain" midiname="Keys" patchid_global="5"/>
+  <controller name="Dorvel Ziderivid mk3" midiname="Keys" patchid_global="5"/></rootnode>)");
+                    OutputMidiManager& output = *controller.mOutputMidiManager;
+                    output.LoadMIDIControllersFromFile(folder / "map.xml",
+                                                       [](const std::string&) -> int64_t { return -1; });
+                    std::string input;
+                    std::string name;
+                    EXPECT_EQ(output.SetCurrentController(output.FindController("Dorvel Ziderivid mk3"),
+                                                          ports->portNames, input, name),
+                              1);
+                }
+                controller.CreateOutputHWManager();
+            });
+    }
+    ~HwBrowsingFixture()
+    {
+        MessageThread::CallSync(
+            [&]
+            {
+                controller.ReleaseOutputHWManager();
+                controller.mOutputMidiManager.reset();
+                controller.mPresetManager.reset();
+                controller.mMessageListener.reset();
+            });
+    }
+    HwBrowsingFixture(const HwBrowsingFixture&) = delete;
+    HwBrowsingFixture& operator=(const HwBrowsingFixture&) = delete;
+
+    template <typename F> void Run(F&& body) { MessageThread::CallSync(std::forward<F>(body)); }
+    Texts Events(const std::string& category) const
+    {
+        Texts names;
+        for (const PresetManager::UsageEvent& event : controller.mPresetManager->GetUsageEvents())
+        {
+            if (event.mCategory == category)
+                names.push_back(event.mName);
+        }
+        return names;
+    }
+    bool LongPressTimerRunning() const { return controller.mMessageListener->isTimerRunning(1); }
+    std::string Liked(int key) const
+    {
+        return ::Brenvik::testing::RunSqliteShell(
+            folder / "db.db3", "SELECT favorite FROM Preset_Id WHERE key_id = " + std::to_string(key) + ";");
+    }
+    OutputHWManager& Hw() { return *controller.mOutputHWManager; }
+    float Internal(const std::string& name)
+    {
+        const auto& names = InternalParamIds::GetInternalNames();
+        const auto found = std::find(names.begin(), names.end(), name);
+        return controller.GetParamFloatValue(
+            *controller.GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0));
+    }
+    // The four screen-button LEDs, 0 to 3.
+    std::vector<int> Leds()
+    {
+        std::vector<int> leds;
+        for (int k = 1; k <= 4; ++k)
+            leds.push_back(
+                static_cast<int>(Internal("HardwareDisplayLEDControl" + std::to_string(k)) * 4.0f + 0.5f));
+        return leds;
+    }
+    int State() { return Hw().GetDrw3Browser().GetStateId(); }
+    uint32_t Id(const std::string& name)
+    {
+        const auto& names = InternalParamIds::GetInternalNames();
+        const auto found = std::find(names.begin(), names.end(), name);
+        if (found != names.end())
+            return *controller.GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0);
+        const auto& reserved = InternalParamIds::GetReservedVstNames();
+        const auto other = std::find(reserved.begin(), reserved.end(), name);
+        EXPECT_NE(other, reserved.end()) << name;
+        return controller.GetReservedVstParamId(static_cast<int32_t>(other - reserved.begin()), 0)
+            .value_or(0);
+    }
+    // A press and its release.
+    void Press(int32_t button)
+    {
+        Hw().HandleScreenButton(button, true);
+        Hw().HandleScreenButton(button, false);
+    }
+
+    std::shared_ptr<testing::FakePortLog> ports = std::make_shared<testing::FakePortLog>();
+
+    ::Brenvik::testing::TempFolder folder;
+    HwBrowsingController controller;
+    HwRecordingBrowser* browser = nullptr;
+};
+
+// Only the base's slots: the states are the concrete browsers'.
+class HwPlainBrowser : public MidiControllerBrowser
+{
+public:
+    using MidiControllerBrowser::MidiControllerBrowser;
+    int32_t GetState() const override { return 0; }
+    void SetState(int64_t, bool) override {}
+    int32_t GetStateCount() const override { return 1; }
+};
+
+TEST(OutputHWManagerBrowsing, PresetStepsAnnounceTheirPrefixOnceAndNoMovementDoesNothing)
+{
+    HwBrowsingFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            // Zero steps with a negative zero fraction are no movement.
+            fixture.controller.BrowseHardwarePresets({0, -0.0f});
+            EXPECT_TRUE(fixture.Events("HW").empty());
+            EXPECT_TRUE(fixture.controller.announced.empty());
+
+            // A filter validation announces its own prefix: the next preset
+            // step names "Browsing presets, " again, the following ones not.
+            fixture.browser->LastBrowsingPrefix() = "Browsing Types, ";
+            for (int k = 0; k < 3; ++k)
+                fixture.controller.BrowseHardwarePresets({1, 0.0f});
+            EXPECT_EQ(fixture.controller.announced, (Texts{"Browsing presets, b", "c", "a"}));
+            EXPECT_EQ(fixture.Events("HW"), (Texts{"Browse Preset", "Browse Preset", "Browse Preset"}));
+            EXPECT_EQ(fixture.Hw().GetDisplayedPreset().id.name, "a");
+            EXPECT_TRUE(fixture.browser->loads.empty());
+
+            // A release loads the highlighted preset and says so.
+            fixture.controller.BrowseHardwarePresets({1, 0.0f});
+            fixture.controller.LoadHardwareBrowsedPreset(true);
+            EXPECT_TRUE(fixture.LongPressTimerRunning());
+            EXPECT_TRUE(fixture.browser->validateHeld);
+            fixture.controller.LoadHardwareBrowsedPreset(false);
+            EXPECT_FALSE(fixture.LongPressTimerRunning());
+            EXPECT_FALSE(fixture.browser->validateHeld);
+            ASSERT_EQ(fixture.browser->loads.size(), 1u);
+            EXPECT_EQ(fixture.browser->loads[0], fixture.folder / "b.preset");
+            EXPECT_EQ(fixture.controller.announced.back(), "Load b");
+            EXPECT_EQ(fixture.Events("HW").back(), "Validate Preset");
+        });
+}
+
+TEST(OutputHWManagerBrowsing, AHeldValidateLikesTheHighlightedPresetOnceAndLoadsNothing)
+{
+    HwBrowsingFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            fixture.controller.BrowseHardwarePresets({1, 0.0f});
+            fixture.controller.LoadHardwareBrowsedPreset(true);
+            // The long-press timer fires after 1000 ms.
+            fixture.controller.OnControllerTimer(BaseController::kHardwarePresetTimer);
+            EXPECT_FALSE(fixture.LongPressTimerRunning());
+            EXPECT_TRUE(fixture.controller.IsHardwareLongPress());
+            EXPECT_EQ(fixture.Liked(2), "1\n");
+            fixture.controller.LoadHardwareBrowsedPreset(false);
+            EXPECT_FALSE(fixture.controller.IsHardwareLongPress());
+            EXPECT_TRUE(fixture.browser->loads.empty());
+            EXPECT_EQ(fixture.Events("HW"), (Texts{"Browse Preset"}));
+            EXPECT_EQ(fixture.Events("Preset"), (Texts{"Liked"}));
+            // The next short press loads again.
+            fixture.controller.LoadHardwareBrowsedPreset(true);
+            fixture.controller.LoadHardwareBrowsedPreset(false);
+            EXPECT_EQ(fixture.browser->loads.size(), 1u);
+        });
+}
+
+TEST(OutputHWManagerBrowsing, PartEditsStepListsWithinTheirEndsAndAnnounce)
+{
+    HwBrowsingFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            HwBrowsingController& controller = fixture.controller;
+            const auto item = [&](int32_t number)
+            {
+                const uint32_t id = *controller.GetInternalParamId(number, 0);
+                return controller.GetParamFloatValue(id);
+            };
+            controller.SetHardwareTransposeOrOctave(1, 1, true);
+            controller.SetHardwareTransposeOrOctave(2, 1, false);
+            EXPECT_EQ(controller.announced, (Texts{"Transpose Part 1 -1", "Octave Part 2 0"}));
+
+            // MIDI channel: past the end stays on the last item, below 0 on
+            // the first; a one-item list is 0; part 3 is ignored.
+            struct Case
+            {
+                int32_t part;
+                int32_t steps;
+                float value;
+            };
+            for (const Case& c :
+                 {Case{1, 2, 2.0f / 3.0f}, Case{1, 9, 1.0f}, Case{1, -9, 0.0f}, Case{2, 3, 0.0f}})
+            {
+                controller.SetHardwarePartParam(c.part, c.steps);
+                EXPECT_FLOAT_EQ(item(c.part == 1 ? 31 : 36), c.value) << c.part << " " << c.steps;
+            }
+            const float before = item(31);
+            controller.SetHardwarePartParam(3, 1);
+            EXPECT_FLOAT_EQ(item(31), before);
+
+            // The part-edit page 0 edits part 1's low note.
+            controller.SetHardwarePageParam(1);
+            EXPECT_FLOAT_EQ(item(29), 0.5f);
+        });
+}
+
+TEST(OutputHWManagerBrowsing, BrowserSlotsStepLikeValidateAndOpenFilters)
+{
+    HwBrowsingFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            HwPlainBrowser browser("Browser", fixture.Hw());
+            const auto call = [&](const std::string& name)
+            {
+                JuceBrenvikLib::SignalInfo info;
+                ASSERT_TRUE(browser.GetSlot(name, info)) << name;
+                boost::any_cast<std::function<void()>>(info.object)();
+            };
+            std::vector<int> likes;
+            browser.likeChanged.connect([&](int liked) { likes.push_back(liked); });
+
+            call("SelectNextPreset");
+            EXPECT_EQ(fixture.Hw().GetDisplayedPreset().id.name, "b");
+            EXPECT_TRUE(fixture.Hw().IsTimerRunning(OutputHWManager::kLoadBrowsedTimer));
+            call("SelectPreviousPreset");
+            call("SelectPreviousPreset");
+            EXPECT_EQ(fixture.Hw().GetDisplayedPreset().id.name, "c");
+
+            // A highlighted preset other than the loaded one is liked as is,
+            // and the next validation still loads.
+            ASSERT_TRUE(fixture.Hw().IsHighlightedPresetShown());
+            call("LikeHighlightedPreset");
+            EXPECT_EQ(fixture.Liked(3), "1\n");
+            EXPECT_EQ(likes, (std::vector<int>{1}));
+            EXPECT_FALSE(fixture.controller.IsHardwareLongPress());
+            call("ValidateHighlightedPreset");
+            ASSERT_EQ(fixture.browser->loads.size(), 1u);
+            EXPECT_EQ(fixture.browser->loads[0], fixture.folder / "c.preset");
+
+            // The genres page starts from every bank; the others keep it.
+            fixture.browser->GetSoundBanksList().SetSelectedItems({"Mine"}, false);
+            fixture.browser->GetTypesList().SetSelectedItems({"Bass"}, false);
+            call("OpenTypesFilter");
+            EXPECT_EQ(fixture.browser->GetSoundBanksList().GetSelection(), (std::set<std::string>{"Mine"}));
+            EXPECT_TRUE(fixture.browser->GetTypesList().GetSelection().empty());
+            EXPECT_TRUE(fixture.browser->filterTitle.empty());
+            call("OpenGenresFilter");
+            EXPECT_TRUE(fixture.browser->GetSoundBanksList().GetSelection().empty());
+            EXPECT_EQ(fixture.browser->filterTitle, "Genres");
+        });
+}
+
+TEST(OutputHWManagerBrowsing, WithoutABrowserControllerTheOperationsSayWhy)
+{
+    HwBrowsingFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            HwPlainBrowser browser("Browser", fixture.Hw());
+            fixture.controller.mPresetManager->SetBrowserController(nullptr);
+            const std::string missing = "The preset Browser Controller hasn't been created yet";
+            for (const auto& run :
+                 std::vector<std::function<void()>>{
+                     [&] {
+                         fixture.controller.BrowseHardwarePresets({1, 0.0f});
+                     },
+                     [&] { fixture.controller.LoadHardwareBrowsedPreset(false); },
+                     [&] { fixture.controller.ValidateHardwareFilter(true); },
+                     [&] {
+                         fixture.controller.BrowseHardwareFilter({1, 0.0f}, true);
+                     },
+                     [&] { fixture.controller.ToggleLikeOfHighlightedPreset(true); },
+                     [&] { fixture.Hw().StepBrowsedPreset(1, true); }})
+            {
+                try
+                {
+                    run();
+                    ADD_FAILURE() << "no error";
+                }
+                catch (const std::runtime_error& error)
+                {
+                    EXPECT_EQ(error.what(), missing);
+                }
+            }
+            // Without a preset manager they do nothing.
+            fixture.controller.mPresetManager.reset();
+            fixture.controller.BrowseHardwarePresets({1, 0.0f});
+            fixture.controller.LoadHardwareBrowsedPreset(false);
+            fixture.controller.ValidateHardwareFilter(false);
+            fixture.controller.BrowseHardwareFilter({1, 0.0f}, true);
+            EXPECT_TRUE(fixture.controller.announced.empty());
+        });
+}
+
+TEST(OutputHWManagerBrowsing, NoOutputManagerIsMadeOnceTerminateBegan)
+{
+    HwBrowsingFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            ASSERT_EQ(fixture.controller.FindOutputMidiManager(), nullptr);
+            // The hardware manager's reactions read no controller then.
+            EXPECT_FALSE(fixture.Hw().IsDorvel3());
+            EXPECT_FALSE(fixture.Hw().DisplayLiked(true, {}));
+            fixture.Hw().SendSoftConnect(false);
+            EXPECT_EQ(fixture.controller.FindOutputMidiManager(), nullptr);
+            fixture.controller.mTerminating.store(true);
+            EXPECT_THROW(fixture.controller.GetOutputMidiManager(), std::runtime_error);
+            EXPECT_EQ(fixture.controller.FindOutputMidiManager(), nullptr);
+        });
+}
+
+TEST(OutputHWManagerBrowsing, TheZiderividButtonsWalkTheBrowsingStates)
+{
+    HwBrowsingFixture fixture(true);
+    fixture.Run(
+        [&]
+        {
+            // The first state sends no LED.
+            EXPECT_EQ(fixture.State(), DRW3Browser::kBrowsingPresets);
+            EXPECT_EQ(fixture.Leds(), (std::vector<int>{0, 0, 0, 0}));
+
+            // Button 0 twice: into filter browsing once, then its own button
+            // 0 (one filter level up) keeps it there.
+            fixture.Press(0);
+            EXPECT_EQ(fixture.State(), DRW3Browser::kBrowsingFilters);
+            EXPECT_TRUE(fixture.Hw().IsFilterBrowsing());
+            EXPECT_EQ(fixture.Leds(), (std::vector<int>{1, 1, 1, 1}));
+            fixture.Press(0);
+            EXPECT_EQ(fixture.State(), DRW3Browser::kBrowsingFilters);
+            // The encoder browses and validates filters here.
+            fixture.Hw().HandleHardwareBrowse(1, 0.0f);
+            EXPECT_EQ(fixture.Events("HW"), (Texts{"Browse Filter"}));
+            // Leaving without validating validates; filter browsing ends
+            // inside the change without a second one running.
+            fixture.Press(1);
+            EXPECT_EQ(fixture.State(), DRW3Browser::kBrowsingPresets);
+            EXPECT_FALSE(fixture.Hw().IsFilterBrowsing());
+            EXPECT_EQ(fixture.Events("HW"), (Texts{"Browse Filter", "Validate Filter"}));
+            // Not liked, not a playlist: "Types", the like icon, previous, next.
+            const std::array<ScreenButton, 4>& buttons = fixture.Hw().GetScreenButtons();
+            EXPECT_EQ(buttons[0].label, "Types");
+            EXPECT_EQ(buttons[1].icon, 29);
+            EXPECT_EQ(buttons[2].icon, 58);
+            EXPECT_EQ(buttons[3].icon, 57);
+
+            // Here the encoder steps presets and buttons 2 and 3 too.
+            fixture.Hw().HandleHardwareBrowse(1, 0.0f);
+            EXPECT_EQ(fixture.Events("HW").back(), "Browse Preset");
+            fixture.Press(3);
+            EXPECT_EQ(fixture.Hw().GetDisplayedPreset().id.name, "c");
+            EXPECT_TRUE(fixture.Hw().IsTimerRunning(OutputHWManager::kLoadBrowsedTimer));
+
+            // Parts: editing both, one part, removal, and back.
+            fixture.Hw().DisplayPartsEditing(0, false);
+            EXPECT_EQ(fixture.State(), DRW3Browser::kEditingParts);
+            EXPECT_EQ(buttons[1].label, "P1");
+            EXPECT_EQ(buttons[3].icon, 10);
+            fixture.Press(1);
+            EXPECT_EQ(fixture.State(), DRW3Browser::kEditingPart1);
+            EXPECT_EQ(buttons[2].label, "Oct");
+            EXPECT_EQ(buttons[2].style, 2);
+            // Octave mode: the encoder edits part 1's octave.
+            fixture.Hw().HandleHardwareBrowse(1, 0.0f);
+            EXPECT_FLOAT_EQ(fixture.Internal("Slot1_TransposeOctave"), 1.0f / 3.0f);
+            fixture.Press(3);
+            fixture.Hw().HandleHardwareBrowse(2, 0.0f);
+            EXPECT_FLOAT_EQ(fixture.Internal("Slot1_MidiChannel"), 2.0f / 3.0f);
+            fixture.Press(0);
+            EXPECT_EQ(fixture.State(), DRW3Browser::kEditingParts);
+            fixture.Press(3);
+            EXPECT_EQ(fixture.State(), DRW3Browser::kRemovePart2);
+            EXPECT_EQ(fixture.Leds(), (std::vector<int>{1, 1, 0, 0}));
+            // Every encoder event is swallowed there.
+            const size_t events = fixture.Events("HW").size();
+            fixture.Hw().HandleHardwareBrowse(1, 0.0f);
+            fixture.Hw().HandleHardwareBrowseClick(false);
+            EXPECT_EQ(fixture.Events("HW").size(), events);
+            fixture.Press(0);
+            EXPECT_EQ(fixture.State(), DRW3Browser::kEditingParts);
+            fixture.Press(0);
+            EXPECT_EQ(fixture.State(), DRW3Browser::kBrowsingPresets);
+        });
+}
+
+TEST(OutputHWManagerBrowsing, PartFieldsWrapAndSameStateSwitchesDoNothing)
+{
+    HwBrowsingFixture fixture(true);
+    fixture.Run(
+        [&]
+        {
+            OutputHWManager& hw = fixture.Hw();
+            hw.DisplayPartsEditing(0, false);
+            for (const auto& [steps, field] :
+                 std::vector<std::pair<int, int>>{{-1, 3}, {1, 0}, {6, 2}, {-7, 3}})
+            {
+                hw.HandleHardwareBrowse(steps, 0.0f);
+                EXPECT_EQ(hw.GetPartEditPage(), field) << steps;
+            }
+            // A push starts editing the field; a turn then moves its note.
+            hw.HandleHardwareBrowseClick(true);
+            hw.HandleHardwareBrowseClick(false);
+            EXPECT_TRUE(hw.IsPartsEditing());
+            hw.HandleHardwareBrowse(1, 0.0f);
+            EXPECT_FLOAT_EQ(fixture.Internal("Slot2_HighNote"), 1.0f);
+            EXPECT_EQ(hw.GetPartEditPage(), 3);
+
+            // The same state again: no hook, no refresh, no LED.
+            fixture.controller.SetParamValueFromSource(
+                ParamSource::kController,
+                *fixture.controller.GetInternalParamId(
+                    static_cast<int32_t>(std::find(InternalParamIds::GetInternalNames().begin(),
+                                                   InternalParamIds::GetInternalNames().end(),
+                                                   "HardwareDisplayLEDControl3") -
+                                         InternalParamIds::GetInternalNames().begin()),
+                    0),
+                ParamValue(0.75f));
+            hw.GetDrw3Browser().SwitchTo(DRW3Browser::kEditingParts);
+            EXPECT_EQ(fixture.Leds()[2], 3);
+
+            // Back from adding a part, the browsed preset is not shown again;
+            // from part editing it is.
+            hw.StepBrowsedPreset(1, false);
+            hw.GetDrw3Browser().SwitchTo(DRW3Browser::kAddingOrReplacingPart);
+            EXPECT_EQ(hw.GetDisplayedPreset().id.name, "b");
+            fixture.browser->BrowsePreset({1, 0.0f});
+            fixture.Press(1);
+            EXPECT_EQ(fixture.State(), DRW3Browser::kBrowsingPresets);
+            EXPECT_EQ(hw.GetDisplayedPreset().id.name, "b");
+            hw.DisplayPartsEditing(0, false);
+            fixture.Press(0);
+            EXPECT_EQ(hw.GetDisplayedPreset().id.name, "c");
+        });
+}
+
+TEST(OutputHWManagerBrowsing, TheReservedControlsReachTheirReactionsFromTheirSourcesOnly)
+{
+    HwBrowsingFixture fixture(true);
+    fixture.Run(
+        [&]
+        {
+            HwBrowsingController& controller = fixture.controller;
+            const uint32_t browse = fixture.Id("Browse Preset");
+            EXPECT_FALSE(controller.HandleHardwareControl(kHwCutoffId, ParamValue(0.7f), ParamSource::kHost));
+
+            // The editor's own writes do not browse; the host's and the
+            // learned controllers' do.
+            EXPECT_TRUE(controller.HandleHardwareControl(browse, ParamValue(66.0f / 127.0f),
+                                                         ParamSource::kController));
+            EXPECT_TRUE(fixture.Events("HW").empty());
+            controller.HandleHardwareControl(browse, ParamValue(66.0f / 127.0f), ParamSource::kMidiLearned);
+            EXPECT_EQ(fixture.Events("HW"), (Texts{"Browse Preset"}));
+
+            // A display button from the controller presses the screen button.
+            const uint32_t button = fixture.Id("HardwareDisplayControl1");
+            controller.HandleHardwareControl(button, ParamValue(1.0f), ParamSource::kController);
+            EXPECT_EQ(fixture.State(), DRW3Browser::kBrowsingPresets);
+            controller.HandleHardwareControl(button, ParamValue(1.0f), ParamSource::kMidiLearned);
+            EXPECT_EQ(fixture.State(), DRW3Browser::kBrowsingFilters);
+
+            // Undo happens once, on the release.
+            int undone = 0;
+            UndoSystem& undo = controller.GetUndoSystem();
+            undo.BeginTransaction("Edit", true);
+            undo.AddLambdaChange([] { return true; }, [&] { return ++undone > 0; }, "Edit");
+            undo.EndTransaction(false);
+            const uint32_t undoButton = fixture.Id("HardwareUndoControl");
+            controller.HandleHardwareControl(undoButton, ParamValue(1.0f), ParamSource::kMidiLearned);
+            EXPECT_EQ(undone, 0);
+            controller.HandleHardwareControl(undoButton, ParamValue(0.0f), ParamSource::kMidiLearned);
+            EXPECT_EQ(undone, 1);
+            controller.HandleHardwareControl(undoButton, ParamValue(0.0f), ParamSource::kHost);
+            EXPECT_EQ(undone, 1);
+
+            // Without the browser controller the failure is logged, not thrown.
+            controller.mPresetManager->SetBrowserController(nullptr);
+            Brenvik::testing::LogCapture log({"controllers"}, kLogError);
+            EXPECT_TRUE(
+                controller.HandleHardwareControl(browse, ParamValue(1.0f), ParamSource::kMidiLearned));
+            const std::vector<std::string>& lines = log.Lines();
+            EXPECT_TRUE(
+                std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& line)
+                            {
+                                return line.find("Hardware control Browse Preset failed: The preset Browser "
+                                                 "Controller hasn't been created yet") != std::string::npos;
+                            }));
+        });
+}
+
+TEST(OutputHWManagerBrowsing, TheShellsTempoIsClampedIntoRangeAndShortRecordsAreRefused)
+{
+    HwBrowsingFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            struct Record
+            {
+                float tempo;
+                uint8_t sync;
+            };
+            struct Case
+            {
+                float tempo;
+                uint8_t sync;
+                float value;
+                float synced;
+            };
+            BaseController& controller = fixture.controller;
+            for (const Case& c :
+                 {Case{350.0f, 1, 1.0f, 1.0f}, Case{160.0f, 0, 0.5f, 0.0f}, Case{5.0f, 2, 0.0f, 1.0f}})
+            {
+                const Record record{c.tempo, c.sync};
+                controller.OnStandaloneHostNotification(3, &record, sizeof(record));
+                EXPECT_FLOAT_EQ(fixture.Internal("StandaloneTempo"), c.value) << c.tempo;
+                EXPECT_FLOAT_EQ(fixture.Internal("StandaloneTempoExternalSync"), c.synced) << c.tempo;
+            }
+            // No record, a short one, no number: nothing changes.
+            const Record nan{std::nanf(""), 0};
+            controller.OnStandaloneHostNotification(3, nullptr, 0);
+            controller.OnStandaloneHostNotification(3, &nan, 3);
+            controller.OnStandaloneHostNotification(3, &nan, sizeof(nan));
+            EXPECT_FLOAT_EQ(fixture.Internal("StandaloneTempo"), 0.0f);
+            EXPECT_FLOAT_EQ(fixture.Internal("StandaloneTempoExternalSync"), 1.0f);
+        });
+}
+
+TEST(OutputHWManagerBrowsing, APortThatWillNotOpenIsToldOnceAnEditorExistsExceptInHostsThatOpenThemselves)
+{
+    HwBrowsingFixture fixture(true);
+    fixture.Run(
+        [&]
+        {
+            HwBrowsingController& controller = fixture.controller;
+            controller.SetDetectedHost(HostApplicationKind::kProTools);
+            controller.TryOpenMidiPort("Keys");
+            EXPECT_EQ(controller.GetMidiTaskCount(), 0u);
+            controller.SetDetectedHost(HostApplicationKind::kReaper);
+            controller.TryOpenMidiPort("Keys");
+            EXPECT_EQ(controller.GetMidiTaskCount(), 1u);
+            // Without a MIDI output nothing is tried and none is made.
+            controller.ReleaseOutputHWManager();
+            controller.mOutputMidiManager.reset();
+            controller.TryOpenMidiPort("Keys");
+            EXPECT_EQ(controller.GetMidiTaskCount(), 1u);
+            EXPECT_EQ(controller.FindOutputMidiManager(), nullptr);
+        });
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,306 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <boost/signals2.hpp>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/actions/Signals.h"
+#include "wrapperlib/src/Midi/OutputHWManager.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+using JuceBrenvikLib::PresetBrowserController;
+
+// Per-slot internal parameters of the hardware's part edits.
+enum : int32_t
+{
+    kPart1LowNote = 29,
+    kPart1HighNote = 30,
+    kPart1MidiChannel = 31,
+    kPart1Transpose = 32,
+    kPart1Octave = 33,
+    kPart2LowNote = 34,
+    kPart2HighNote = 35,
+    kPart2MidiChannel = 36,
+    kPart2Transpose = 37,
+    kPart2Octave = 38,
+    kOtherPageParam = 69,
+};
+
+constexpr int32_t kLongPressMs = 1000;
+constexpr const char* kBrowsingPresetsPrefix = "Browsing presets, ";
+
+PresetBrowserController& RequireBrowser(PresetManager& presets)
+{
+    if (presets.GetBrowserController() == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    return *presets.GetBrowserController();
+}
+
+bool IsMovement(BaseController::EncoderStep amount)
+{
+    // -0.0 compares equal to 0.0.
+    return amount.mTicks != 0 || amount.mFraction != 0.0f;
+}
+
+JuceBrenvikLib::BrowseDelta ToDelta(BaseController::EncoderStep amount)
+{
+    return {amount.mTicks, amount.mFraction};
+}
+
+BrowserItemText ToItemText(const PresetBrowserController::BrowsingInfo& info)
+{
+    return {info.firstText, info.secondText, info.thirdText, info.current};
+}
+
+const std::vector<std::string>& ValueTexts(const ParamDescriptor& descriptor)
+{
+    static const std::vector<std::string> kNone;
+    return descriptor.mItemList != nullptr ? descriptor.mItemList->mNames : kNone;
+}
+
+// The item a normalised value falls on; 0 for an empty list.
+int32_t ItemIndex(float value, size_t count)
+{
+    if (count == 0 || !std::isfinite(value))
+        return 0;
+    const float scaled = std::clamp(value * static_cast<float>(count), -1.0f, static_cast<float>(count));
+    return std::clamp(static_cast<int32_t>(scaled), 0, static_cast<int32_t>(count) - 1);
+}
+
+} // namespace
+
+void BaseController::AnnounceHardwareBrowsing(const std::string& text)
+{
+    PostAccessibilityAnnouncement(text);
+}
+
+bool BaseController::EmitPresetBrowserViewSignal(const std::string& name)
+{
+    if (mPresetManager == nullptr || mPresetManager->GetBrowserController() == nullptr)
+        return false;
+    auto* view =
+        dynamic_cast<JuceBrenvikLib::Signals*>(mPresetManager->GetBrowserController()->GetBrowserComponent());
+    JuceBrenvikLib::SignalInfo info;
+    if (view == nullptr || !view->GetSignal(name, info))
+        return false;
+    auto* const* signal = boost::any_cast<boost::signals2::signal<void()>*>(&info.object);
+    if (signal == nullptr || *signal == nullptr)
+        return false;
+    (**signal)();
+    return true;
+}
+
+void BaseController::SetHardwareTransposeOrOctave(int32_t part, int32_t steps, bool transpose)
+{
+    const int32_t number = transpose ? (part == 1 ? kPart1Transpose : kPart2Transpose)
+                                     : (part == 1 ? kPart1Octave : kPart2Octave);
+    const std::optional<uint32_t> id = GetInternalParamId(number, 0);
+    if (!id)
+        return;
+    IncrementParamValue(*id, {steps, 0.0f});
+    const std::vector<std::string>& texts = ValueTexts(GetParamDescriptorById(*id));
+    const int32_t index = ItemIndex(GetParamFloatValue(*id), texts.size());
+    const std::string valueText = texts.empty() ? std::string() : texts[static_cast<size_t>(index)];
+    if (mOutputHWManager != nullptr)
+        mOutputHWManager->ShowPartTransposeOrOctave(part, valueText, transpose, steps);
+    AnnounceHardwareBrowsing(std::string(transpose ? "Transpose" : "Octave") + " Part " +
+                             std::to_string(part) + " " + valueText);
+}
+
+namespace
+{
+
+// Steps a list parameter by items, held at the list's ends; the text of the
+// new item (its index when the list has none).
+std::string StepListParam(BaseController& controller, uint32_t id, int32_t steps)
+{
+    const std::vector<std::string>& texts = ValueTexts(controller.GetParamDescriptorById(id));
+    const auto count = static_cast<int64_t>(texts.size());
+    const int64_t current = ItemIndex(controller.GetParamFloatValue(id), texts.size());
+    int64_t next = current + steps < count ? current + steps : count - 1;
+    next = std::max<int64_t>(next, 0);
+    const float value = count > 1 ? static_cast<float>(next) / static_cast<float>(count - 1) : 0.0f;
+    controller.SetParamValueFromSource(ParamSource::kController, id, ParamValue(value));
+    return next < count ? texts[static_cast<size_t>(next)] : std::to_string(next);
+}
+
+} // namespace
+
+void BaseController::SetHardwarePartParam(int32_t part, int32_t steps)
+{
+    if (part != 1 && part != 2)
+        return;
+    const std::optional<uint32_t> id =
+        GetInternalParamId(part == 1 ? kPart1MidiChannel : kPart2MidiChannel, 0);
+    if (!id)
+        return;
+    const std::string text = StepListParam(*this, *id, steps);
+    if (mOutputHWManager != nullptr)
+        mOutputHWManager->DisplayPartMidiChannelText(part, text);
+}
+
+void BaseController::SetHardwarePageParam(int32_t steps)
+{
+    if (mOutputHWManager == nullptr)
+        return;
+    static constexpr std::array<int32_t, 4> kPageParams{kPart1LowNote, kPart1HighNote, kPart2LowNote,
+                                                        kPart2HighNote};
+    const int32_t page = mOutputHWManager->GetPartEditPage();
+    const int32_t number = page >= 0 && page < 4 ? kPageParams[static_cast<size_t>(page)] : kOtherPageParam;
+    const std::optional<uint32_t> id = GetInternalParamId(number, 0);
+    if (!id)
+        return;
+    StepListParam(*this, *id, steps);
+    mOutputHWManager->RedisplayPartsEditing();
+}
+
+void BaseController::OpenLibraryPageIfHidden()
+{
+    if (mPresetManager == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    const juce::Component* view = RequireBrowser(*mPresetManager).GetBrowserComponent();
+    if (view != nullptr && !view->isShowing())
+        EmitPresetBrowserViewSignal("OpenGuiPageLibrary");
+}
+
+void BaseController::BrowseHardwareFilter(EncoderStep amount, bool clamp)
+{
+    if (mPresetManager == nullptr || !IsMovement(amount))
+        return;
+    PresetBrowserController& browser = RequireBrowser(*mPresetManager);
+    browser.CompleteInitialization();
+    mPresetManager->AddUsageEvent("HW", "Browse Filter", 1);
+    const PresetBrowserController::BrowsingInfo info = browser.BrowseStep(ToDelta(amount), clamp);
+    OpenLibraryPageIfHidden();
+    if (mOutputHWManager != nullptr)
+        mOutputHWManager->ShowFilterInfo(ToItemText(info));
+}
+
+void BaseController::ValidateHardwareFilter(bool pressed)
+{
+    if (mPresetManager == nullptr)
+        return;
+    PresetBrowserController& browser = RequireBrowser(*mPresetManager);
+    browser.CompleteInitialization();
+    if (pressed)
+    {
+        if (mMessageListener != nullptr)
+            mMessageListener->startTimer(kHardwarePresetTimer, kLongPressMs);
+        return;
+    }
+    if (mMessageListener != nullptr)
+        mMessageListener->stopTimer(kHardwarePresetTimer);
+    mPresetManager->AddUsageEvent("HW", "Validate Filter", 1);
+    const PresetBrowserController::BrowsingInfo info = browser.BrowseEnter(true);
+    AnnounceHardwareBrowsing(browser.GetBrowsingDescription(info.firstText, info.secondText));
+    if (mOutputHWManager != nullptr)
+        mOutputHWManager->ShowFilterInfo(ToItemText(info));
+}
+
+void BaseController::BrowseHardwarePresets(EncoderStep amount)
+{
+    if (mPresetManager == nullptr)
+        return;
+    PresetBrowserController& browser = RequireBrowser(*mPresetManager);
+    browser.CompleteInitialization();
+    if (!IsMovement(amount))
+        return;
+    mPresetManager->AddUsageEvent("HW", "Browse Preset", 1);
+    const JuceBrenvikLib::PresetDataId id = browser.BrowsePreset(ToDelta(amount));
+    const auto show = [this, &id]
+    {
+        if (mOutputHWManager == nullptr)
+            return;
+        JuceBrenvikLib::PresetData shown;
+        shown.id = id;
+        mOutputHWManager->DisplayPreset(shown, false, false);
+    };
+    if (browser.IsPlaylistActive())
+    {
+        show();
+    }
+    else if (id.instrumentId != 0 && !id.name.empty())
+    {
+        show();
+        std::string& last = browser.LastBrowsingPrefix();
+        std::string text = id.name;
+        if (last != kBrowsingPresetsPrefix)
+        {
+            last = kBrowsingPresetsPrefix;
+            text = last + text;
+        }
+        AnnounceHardwareBrowsing(text);
+    }
+    OpenLibraryPageIfHidden();
+}
+
+void BaseController::LoadHardwareBrowsedPreset(bool pressed)
+{
+    if (mPresetManager == nullptr)
+        return;
+    PresetBrowserController& browser = RequireBrowser(*mPresetManager);
+    browser.CompleteInitialization();
+    browser.validateHeld = pressed;
+    if (pressed)
+    {
+        if (mMessageListener != nullptr)
+            mMessageListener->startTimer(kHardwarePresetTimer, kLongPressMs);
+        return;
+    }
+    if (mMessageListener != nullptr)
+        mMessageListener->stopTimer(kHardwarePresetTimer);
+    if (mHardwarePresetLoaded)
+    {
+        // The long press liked the preset: the release loads nothing.
+        mHardwarePresetLoaded = false;
+    }
+    else
+    {
+        mPresetManager->AddUsageEvent("HW", "Validate Preset", 1);
+        // This product browses no single part, so the highlighted preset is
+        // always loaded whole.
+        const JuceBrenvikLib::PresetDataId id = browser.BrowsePreset({0, 0.0f});
+        browser.LoadBrowsedPreset();
+        AnnounceHardwareBrowsing("Load " + id.name);
+    }
+    if (browser.IsPlaylistActive() && mOutputHWManager != nullptr)
+    {
+        JuceBrenvikLib::PresetData shown;
+        shown.id = browser.BrowsePreset({0, 0.0f});
+        mOutputHWManager->DisplayPreset(shown, false, false);
+    }
+}
+
+void BaseController::ToggleLikeOfHighlightedPreset(bool fromTimer)
+{
+    if (mPresetManager == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    PresetBrowserController& browser = RequireBrowser(*mPresetManager);
+    const JuceBrenvikLib::PresetDataId highlighted = browser.GetBrowsedPresetId();
+    const bool liked = browser.ToggleCurrentPresetFavorite();
+    if (mOutputHWManager != nullptr)
+        mOutputHWManager->ShowLikeState(liked, highlighted);
+    if (fromTimer)
+    {
+        if (mMessageListener != nullptr)
+            mMessageListener->stopTimer(kHardwarePresetTimer);
+        mHardwarePresetLoaded = true;
+    }
+}
+
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,314 @@
+// What the keyboard controllers' reserved controls do when they move.
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "wrapperlib/src/Midi/Controllers/ControllerEvent.h"
+#include "wrapperlib/src/Midi/Controllers/MidiControllerBrowser.h"
+#include "wrapperlib/src/Midi/DRW3Browser.h"
+#include "wrapperlib/src/Midi/OutputHWManager.h"
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+enum class Control
+{
+    kBrowsePreset,
+    kValidatePreset,
+    kBrowseFilter,
+    kValidateFilter,
+    kOctaveMinus,
+    kOctavePlus,
+    kTransposePlus,
+    kTransposeMinus,
+    kPartButton,
+    kDisplayButton,
+    kSave,
+    kUndo,
+    kRedo,
+    kBack,
+    kReceiveSoftConnect,
+    kControllerLock,
+};
+
+struct ControlEntry
+{
+    Control control;
+    int32_t index = 0;
+};
+
+const std::unordered_map<std::string_view, ControlEntry>& Controls()
+{
+    static const std::unordered_map<std::string_view, ControlEntry> controls{
+        {"Browse Preset", {Control::kBrowsePreset}},
+        {"Validate Preset", {Control::kValidatePreset}},
+        {"Browse Filter", {Control::kBrowseFilter}},
+        {"Validate Filter", {Control::kValidateFilter}},
+        {"Oct Minus", {Control::kOctaveMinus}},
+        {"Oct Plus", {Control::kOctavePlus}},
+        {"TransposePlus", {Control::kTransposePlus}},
+        {"TransposeMinus", {Control::kTransposeMinus}},
+        {"MapControllerTab", {Control::kPartButton}},
+        {"HardwareDisplayControl1", {Control::kDisplayButton, 0}},
+        {"HardwareDisplayControl2", {Control::kDisplayButton, 1}},
+        {"HardwareDisplayControl3", {Control::kDisplayButton, 2}},
+        {"HardwareDisplayControl4", {Control::kDisplayButton, 3}},
+        {"HardwareDisplayControl5", {Control::kDisplayButton, 4}},
+        {"HardwareDisplayControl6", {Control::kDisplayButton, 5}},
+        {"HardwareDisplayControl7", {Control::kDisplayButton, 6}},
+        {"HardwareDisplayControl8", {Control::kDisplayButton, 7}},
+        {"HardwareSaveControl", {Control::kSave}},
+        {"HardwareUndoControl", {Control::kUndo}},
+        {"HardwareRedoControl", {Control::kRedo}},
+        {"HardwareBackControl", {Control::kBack}},
+        {"HardwareReceiveSoftConnect", {Control::kReceiveSoftConnect}},
+        {"MIDI Controller Lock", {Control::kControllerLock}},
+    };
+    return controls;
+}
+
+constexpr int32_t kPartButtonLongPressMs = 1000;
+
+// A preset of two parts, both present.
+bool IsTwoPartPreset(const JuceBrenvikLib::PresetDataId& id)
+{
+    return id.mode == 1 && (id.instrumentId == 60 || id.instrumentId == 1) && id.instrumentPart1 != 0 &&
+           id.instrumentPart2 != 0;
+}
+
+} // namespace
+
+bool BaseController::IsHardwareBrowseEventBlocked(ParamSource origin)
+{
+    if (mPresetManager != nullptr && mPresetManager->GetBrowserController() == nullptr)
+        throw std::runtime_error(kNoBrowser);
+    // Only the host, the learned controllers and the macro panel browse.
+    const int32_t code = ToCode(origin);
+    return code > 11 || (code >= 1 && code <= 4) || (code >= 6 && code <= 10);
+}
+
+bool BaseController::HandleHardwareControl(uint32_t id, const ParamValue& value, ParamSource origin)
+{
+    if (GetSlotOfParamId(id) != 0)
+        return false;
+    const std::string& name = GetParamDescriptorById(id).mName;
+    const auto found = Controls().find(name);
+    if (found == Controls().end())
+        return false;
+    try
+    {
+        RunHardwareControl(static_cast<int32_t>(found->second.control), found->second.index, id,
+                           value.IsFloat() ? value.GetFloat() : 0.0f, origin);
+    }
+    catch (const std::exception& error)
+    {
+        // A control the plug-in cannot follow yet (no browser, a state
+        // hook failing) changes nothing else.
+        BRENVIK_LOG("controllers", kLogError, "Hardware control ", name, " failed: ", error.what());
+    }
+    return true;
+}
+
+void BaseController::RunHardwareControl(int32_t which, int32_t index, uint32_t id, float v,
+                                        ParamSource origin)
+{
+    OutputHWManager* hardware = mOutputHWManager.get();
+    const bool fromHardware = origin == ParamSource::kMidiLearned;
+    const auto usage = [this](const char* event)
+    {
+        if (mPresetManager != nullptr)
+            mPresetManager->AddUsageEvent("HW", event, 1);
+    };
+    switch (static_cast<Control>(which))
+    {
+    case Control::kBrowsePreset:
+    {
+        if (IsHardwareBrowseEventBlocked(origin))
+            return;
+        const int32_t step = AdjustControllerValueForDevice(id, v);
+        if (step != 0 && hardware != nullptr)
+            hardware->HandleHardwareBrowse(step, 0.0f);
+        return;
+    }
+    case Control::kValidatePreset:
+        if (!IsHardwareBrowseEventBlocked(origin) && hardware != nullptr)
+            hardware->HandleHardwareBrowseClick(AdjustControllerValueForHost(id, v) >= 0.5f);
+        return;
+    case Control::kBrowseFilter:
+    {
+        if (IsHardwareBrowseEventBlocked(origin))
+            return;
+        const int32_t step = AdjustControllerValueForDevice(id, v);
+        BrowseHardwareFilter({step, 0.0f}, true);
+        return;
+    }
+    case Control::kValidateFilter:
+        if (!IsHardwareBrowseEventBlocked(origin))
+            ValidateHardwareFilter(AdjustControllerValueForHost(id, v) >= 0.5f);
+        return;
+    case Control::kOctaveMinus:
+    case Control::kOctavePlus:
+    case Control::kTransposePlus:
+    case Control::kTransposeMinus:
+    {
+        if (!fromHardware || v <= 0.0f)
+            return;
+        const auto control = static_cast<Control>(which);
+        static constexpr const char* kEvents[] = {"Oct Minus", "Oct Plus", "Transpose Plus",
+                                                  "Transpose Minus"};
+        usage(kEvents[which - static_cast<int32_t>(Control::kOctaveMinus)]);
+        const bool transpose = control == Control::kTransposePlus || control == Control::kTransposeMinus;
+        const int32_t steps = control == Control::kOctavePlus || control == Control::kTransposePlus ? 1 : -1;
+        // The part the third model's part shortcut holds.
+        if (hardware != nullptr && hardware->IsDorvel3() && hardware->IsPartShortcutHeld())
+            SetHardwareTransposeOrOctave(hardware->GetShortcutPart() + 1, steps, transpose);
+        return;
+    }
+    case Control::kPartButton:
+        if (fromHardware)
+            OnHardwarePartButton(v > 0.5f);
+        return;
+    case Control::kDisplayButton:
+        if (!fromHardware)
+            return;
+        if (mPresetManager != nullptr)
+        {
+            if (mPresetManager->GetBrowserController() == nullptr)
+                throw std::runtime_error(kNoBrowser);
+            mPresetManager->GetBrowserController()->CompleteInitialization();
+        }
+        if (hardware != nullptr)
+            hardware->HandleScreenButton(index, v > 0.5f);
+        return;
+    case Control::kSave:
+        if (hardware != nullptr)
+            hardware->UpdatePresetModifiedLed(v > 0.5f);
+        return;
+    case Control::kUndo:
+    case Control::kRedo:
+    {
+        const bool undo = static_cast<Control>(which) == Control::kUndo;
+        if (hardware != nullptr)
+            hardware->UpdateUndoRedoLed(undo, v > 0.5f);
+        // The release undoes or redoes.
+        if (!fromHardware || v > 0.5f)
+            return;
+        if (undo)
+            mUndoSystem.Undo();
+        else
+            mUndoSystem.Redo();
+        return;
+    }
+    case Control::kBack:
+        if (fromHardware && hardware != nullptr && hardware->GetControllerBrowser() != nullptr)
+        {
+            ControllerEvent event;
+            event.kind = ControllerEvent::kBackButton;
+            event.pressed = v > 0.5f;
+            SysexComponent::DispatchEvent(*hardware->GetControllerBrowser(), event);
+        }
+        return;
+    case Control::kReceiveSoftConnect:
+        // The plug-in's own writes are not the controller's.
+        if (origin != ParamSource::kController && v < 0.5f && hardware != nullptr)
+            hardware->OnSoftConnect();
+        return;
+    case Control::kControllerLock:
+        if (v >= 0.5f && hardware != nullptr)
+        {
+            hardware->SendSoftConnect(true);
+            hardware->RefreshBrowserDisplay(true);
+        }
+        return;
+    }
+}
+
+void BaseController::OnHardwarePartButton(bool pressed)
+{
+    OutputHWManager* hardware = mOutputHWManager.get();
+    const JuceBrenvikLib::PresetDataId* current =
+        mPresetManager != nullptr ? &mPresetManager->GetCurrentPreset().id : nullptr;
+    const bool twoParts = current != nullptr && IsTwoPartPreset(*current);
+    if (pressed)
+    {
+        mSlotSelectionSent = false;
+        if (mMessageListener != nullptr)
+            mMessageListener->startTimer(kHardwareSlotTimer, kPartButtonLongPressMs);
+        return;
+    }
+    if (mMessageListener != nullptr)
+        mMessageListener->stopTimer(kHardwareSlotTimer);
+    if (mSlotSelectionSent)
+    {
+        // The long press opened the key ranges of a two-part preset.
+        mSlotSelectionSent = false;
+        if (twoParts && hardware != nullptr)
+        {
+            hardware->SelectSlotFromHardware(0);
+            hardware->DisplayPartsEditing(0, false);
+        }
+        return;
+    }
+    if (hardware != nullptr && hardware->IsDorvelZiderivid3() && !twoParts)
+    {
+        const bool anyPart =
+            current != nullptr && (current->instrumentPart1 != 0 || current->instrumentPart2 != 0);
+        hardware->DisplayMessage(anyPart ? "Single part" : "No Part", "Long press to edit", 0);
+        return;
+    }
+    SelectSlotFromHardwareInput();
+}
+
+void BaseController::OnHardwarePartButtonHeld()
+{
+    if (mMessageListener != nullptr)
+        mMessageListener->stopTimer(kHardwareSlotTimer);
+    mSlotSelectionSent = true;
+    const bool twoParts = mPresetManager != nullptr && IsTwoPartPreset(mPresetManager->GetCurrentPreset().id);
+    if (twoParts && mOutputHWManager != nullptr && mOutputHWManager->IsDorvelZiderivid3())
+        mOutputHWManager->DisplaySplitPointSetting();
+}
+
+void BaseController::SelectSlotFromHardwareInput()
+{
+    const std::optional<uint32_t> tab = GetInternalParamId(ParamMappingMgr::kInternalMapControllerTab, 0);
+    if (!tab || mPresetManager == nullptr)
+        return;
+    if (mPresetManager->GetBrowserController() == nullptr)
+        throw std::runtime_error(kNoBrowser);
+    const auto current = static_cast<int32_t>(mParamMappingMgr.GetCurrentSlot());
+    int32_t next = 1;
+    const JuceBrenvikLib::PresetData& preset = mPresetManager->GetCurrentPreset();
+    if (preset.children.empty())
+    {
+        // No parts: the button walks live, part 1, part 2.
+        next = (current + 1) % 3;
+        if (mOutputHWManager != nullptr && mOutputHWManager->IsDorvelZiderivid3())
+        {
+            DRW3Browser& browser = mOutputHWManager->GetDrw3Browser();
+            if (browser.GetStateId() != DRW3Browser::kAddingOrReplacingPart)
+                browser.SwitchTo(next != 0 ? DRW3Browser::kControllingPart : DRW3Browser::kBrowsingPresets);
+        }
+    }
+    if (IsTwoPartPreset(preset.id))
+    {
+        SetParamValueFromSource(ParamSource::kController, *tab,
+                                ParamValue(static_cast<float>(next) * 0.33333334f));
+        return;
+    }
+    mParamMappingMgr.SelectSlotFromHardware(static_cast<uint32_t>(current), static_cast<uint32_t>(next));
+}
+
+} // namespace Brenvik::WrapperLib
