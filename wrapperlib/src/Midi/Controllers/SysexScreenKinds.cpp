@@ -4,6 +4,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/xml/XMLTypes.h"
+#include "wrapperlib/src/Midi/Controllers/Dorvel3/DRV3Browser.h"
 #include "wrapperlib/src/Midi/Controllers/SysexComponent.h"
 
 namespace Brenvik::WrapperLib
@@ -13,6 +14,13 @@ SysexScreenKinds::SysexScreenKinds()
 {
     RegisterComponent("syxcomponent", [](const XmlNode&, const std::string& name, SysexShared&)
                       { return std::make_unique<SysexComponent>(name); });
+    RegisterComponent("drv3_browser",
+                      [](const XmlNode&, const std::string& name, SysexShared& shared)
+                      {
+                          if (shared.manager == nullptr)
+                              BRENVIK_THROW("[SYXML] No hardware manager for " + name);
+                          return std::make_unique<DRV3Browser>(name, *shared.manager);
+                      });
 }
 
 std::unique_ptr<SysexComponent>
