@@ -5,22 +5,43 @@
 #include "basictools/CException.h"
 #include "basictools/xml/XMLTypes.h"
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/DRV3Browser.h"
+#include "wrapperlib/src/Midi/Controllers/Dorvel3/Screens/DRV3Screen2L.h"
 #include "wrapperlib/src/Midi/Controllers/SysexComponent.h"
 
 namespace Brenvik::WrapperLib
 {
 
+namespace
+{
+
+OutputHWManager& RequireManager(const SysexShared& shared, const std::string& name)
+{
+    if (shared.manager == nullptr)
+        BRENVIK_THROW("[SYXML] No hardware manager for " + name);
+    return *shared.manager;
+}
+
+} // namespace
+
+template <typename Screen> void SysexScreenKinds::RegisterScreen(const std::string& kind)
+{
+    RegisterComponent(kind,
+                      [](const XmlNode& element, const std::string& name, SysexShared& shared)
+                      {
+                          auto screen = std::make_unique<Screen>(name, RequireManager(shared, name));
+                          screen->ReadTwoLineAttributes(element, shared);
+                          return screen;
+                      });
+}
+
 SysexScreenKinds::SysexScreenKinds()
 {
     RegisterComponent("syxcomponent", [](const XmlNode&, const std::string& name, SysexShared&)
                       { return std::make_unique<SysexComponent>(name); });
-    RegisterComponent("drv3_browser",
-                      [](const XmlNode&, const std::string& name, SysexShared& shared)
-                      {
-                          if (shared.manager == nullptr)
-                              BRENVIK_THROW("[SYXML] No hardware manager for " + name);
-                          return std::make_unique<DRV3Browser>(name, *shared.manager);
-                      });
+    RegisterComponent("drv3_browser", [](const XmlNode&, const std::string& name, SysexShared& shared)
+                      { return std::make_unique<DRV3Browser>(name, RequireManager(shared, name)); });
+    RegisterScreen<DRV3Screen2L>("drv3_screen2l");
+    RegisterScreen<DRV3BrowsePresetsScreen>("drv3_browse_presets");
 }
 
 std::unique_ptr<SysexComponent>

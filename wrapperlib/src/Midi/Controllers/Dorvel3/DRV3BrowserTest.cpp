@@ -24,6 +24,8 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
+using testing::SlotOf;
+
 // Records whether the preset display may refresh while each state is
 // entered.
 class ProbedBrowser : public DRV3Browser
@@ -45,14 +47,6 @@ public:
     using SysexComponent::SysexComponent;
     void DisplayImpl() override { SendToParent(DRV3::TwoLineMsg({text, 0, false}, {"", 0, false})); }
 };
-
-template <typename Sig> std::function<Sig> SlotOf(SysexComponent& component, const std::string& name)
-{
-    JuceBrenvikLib::SignalInfo info;
-    if (!component.GetSlot(name, info))
-        throw std::runtime_error("no slot " + name);
-    return boost::any_cast<std::function<Sig>>(info.object);
-}
 
 // The rig with the third model's screens built from a description file by
 // the manager.
@@ -87,18 +81,6 @@ public:
     BrowserRig(const BrowserRig&) = delete;
     BrowserRig& operator=(const BrowserRig&) = delete;
 
-    // The display messages sent since the last call, without their frame.
-    std::vector<std::string> Messages()
-    {
-        std::vector<std::string> messages;
-        for (const std::vector<uint8_t>& frame : Sent())
-        {
-            EXPECT_GE(frame.size(), 10U);
-            if (frame.size() >= 10U)
-                messages.emplace_back(frame.begin() + 9, frame.end() - 1);
-        }
-        return messages;
-    }
     // Only the global colours among them.
     std::vector<std::string> Colours()
     {
