@@ -5,6 +5,7 @@
 #include "basictools/CException.h"
 #include "basictools/xml/XMLTypes.h"
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/DRV3Browser.h"
+#include "wrapperlib/src/Midi/Controllers/Dorvel3/Screens/DRV3ListView.h"
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/Screens/DRV3Screen2L.h"
 #include "wrapperlib/src/Midi/Controllers/SysexComponent.h"
 
@@ -42,6 +43,10 @@ SysexScreenKinds::SysexScreenKinds()
                       { return std::make_unique<DRV3Browser>(name, RequireManager(shared, name)); });
     RegisterScreen<DRV3Screen2L>("drv3_screen2l");
     RegisterScreen<DRV3BrowsePresetsScreen>("drv3_browse_presets");
+    RegisterComponent("drv3_more_menu", [](const XmlNode&, const std::string& name, SysexShared& shared)
+                      { return std::make_unique<DRV3MoreMenu>(name, RequireManager(shared, name), false); });
+    RegisterComponent("drv3_playlist_view", [](const XmlNode&, const std::string& name, SysexShared& shared)
+                      { return std::make_unique<DRV3PlaylistView>(name, RequireManager(shared, name)); });
 }
 
 std::unique_ptr<SysexComponent>
