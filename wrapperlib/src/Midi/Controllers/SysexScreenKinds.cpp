@@ -3,11 +3,14 @@
 #include <utility>
 
 #include "basictools/CException.h"
+#include "basictools/log/CLog.h"
 #include "basictools/xml/XMLTypes.h"
+#include "basictools/xml/XMLUtils.h"
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/DRV3Browser.h"
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/Screens/DRV3ListView.h"
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/Screens/DRV3Screen2L.h"
 #include "wrapperlib/src/Midi/Controllers/SysexComponent.h"
+#include "wrapperlib/src/Midi/Controllers/SysexTabGroup.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -45,6 +48,17 @@ SysexScreenKinds::SysexScreenKinds()
     RegisterScreen<DRV3BrowsePresetsScreen>("drv3_browse_presets");
     RegisterComponent("drv3_more_menu", [](const XmlNode&, const std::string& name, SysexShared& shared)
                       { return std::make_unique<DRV3MoreMenu>(name, RequireManager(shared, name), false); });
+    RegisterAction("tab_group",
+                   [](const XmlNode& element, SysexShared& shared)
+                   {
+                       const XmlAttribute* title = XMLUtils::GetAttribute("title", &element, nullptr);
+                       auto group = std::make_unique<SysexTabGroup>(title != nullptr ? ValueOf(title) : "");
+                       group->SetAttributes(element, shared);
+                       const std::string groupName = group->name;
+                       if (!shared.RegisterAction(groupName, std::move(group)))
+                           BRENVIK_LOG("controllers", kLogError,
+                                       "[SYXML] Action name used twice: ", groupName);
+                   });
     RegisterComponent("drv3_playlist_view", [](const XmlNode&, const std::string& name, SysexShared& shared)
                       { return std::make_unique<DRV3PlaylistView>(name, RequireManager(shared, name)); });
 }
