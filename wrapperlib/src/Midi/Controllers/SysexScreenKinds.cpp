@@ -5,7 +5,7 @@
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLTypes.h"
-#include "basictools/xml/XMLUtils.h"
+#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/DRV3Browser.h"
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/Screens/DRV3ListView.h"
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/Screens/DRV3Screen2L.h"
