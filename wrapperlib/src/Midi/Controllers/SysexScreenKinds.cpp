@@ -52,7 +52,8 @@ SysexScreenKinds::SysexScreenKinds()
                    [](const XmlNode& element, SysexShared& shared)
                    {
                        const XmlAttribute* title = XMLUtils::GetAttribute("title", &element, nullptr);
-                       auto group = std::make_unique<SysexTabGroup>(title != nullptr ? ValueOf(title) : "");
+                       XMLUtils::RequireAttribute(title, __FILE__, __LINE__, "title");
+                       auto group = std::make_unique<SysexTabGroup>(ValueOf(title));
                        group->SetAttributes(element, shared);
                        const std::string groupName = group->name;
                        if (!shared.RegisterAction(groupName, std::move(group)))

@@ -38,9 +38,9 @@ public:
     }
     bool Build(const std::string& group)
     {
-        return BuildScreens(R"(<drv3_browser name="Browser">
-  <tab_button name="B0"/><tab_button name="B 1"/><tab_button name="B2"/><syxcomponent name="Plain"/>
-  <syxcomponent name="P0"/><syxcomponent name="P1"/><syxcomponent name="Shared"/></drv3_browser>)",
+        return BuildScreens(R"(<drv3_browser title="Browser">
+  <tab_button title="B0"/><tab_button title="B 1"/><tab_button title="B2"/><syxcomponent title="Plain"/>
+  <syxcomponent title="P0"/><syxcomponent title="P1"/><syxcomponent title="Shared"/></drv3_browser>)",
                             group);
     }
     SysexTabGroup& Group(const std::string& name)

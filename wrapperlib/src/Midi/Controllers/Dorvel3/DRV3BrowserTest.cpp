@@ -59,7 +59,7 @@ public:
         Resources::GetInstance()->SetResourcesFolder(folder.Path());
         folder.Write("controllers/browser/Dorvel mk3-generated.xml",
                      "<rootnode><syxcomponents><" + browserKind +
-                         " name=\"Browser\"><text_screen name=\"Home\" text=\"Home\"/></" + browserKind +
+                         " title=\"Browser\"><text_screen title=\"Home\" text=\"Home\"/></" + browserKind +
                          "></syxcomponents></rootnode>");
         Run(
             [&]

@@ -53,7 +53,7 @@ ControllerEvent Click(bool pressed)
 TEST(DRV3ListView, TheEncoderMovesTheCursorWithinTheRowsAndItsReleaseChooses)
 {
     testing::Drv3Rig rig;
-    ASSERT_TRUE(rig.BuildScreens(R"(<drv3_browser name="Browser"/>)"));
+    ASSERT_TRUE(rig.BuildScreens(R"(<drv3_browser title="Browser"/>)"));
     rig.Run(
         [&]
         {
@@ -138,9 +138,9 @@ TEST(DRV3ListView, TheMoreMenuOffersThePartActionsOfTheSoundAndSwitchesStates)
 {
     testing::Drv3Rig rig;
     rig.Run([&] { rig.controller.GetPresetManager()->GetCurrentPreset().id.name = "Warm Pad"; });
-    ASSERT_TRUE(rig.BuildScreens(R"(<drv3_browser name="Browser"><drv3_more_menu name="More"/>
-  <syxcomponent name="Hidden" hide="1"><drv3_more_menu name="HiddenMore"/></syxcomponent>
-  <drv3_playlist_view name="Playlists"/></drv3_browser>)"));
+    ASSERT_TRUE(rig.BuildScreens(R"(<drv3_browser title="Browser"><drv3_more_menu title="More"/>
+  <syxcomponent title="Hidden" hide="1"><drv3_more_menu title="HiddenMore"/></syxcomponent>
+  <drv3_playlist_view title="Playlists"/></drv3_browser>)"));
     auto& menu = rig.Find<DRV3MoreMenu>("More");
     auto& hidden = rig.Find<DRV3MoreMenu>("HiddenMore");
     auto& browser = dynamic_cast<DRV3Browser&>(*rig.Hw().GetControllerBrowser());

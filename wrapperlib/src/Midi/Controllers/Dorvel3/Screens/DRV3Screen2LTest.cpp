@@ -97,16 +97,16 @@ public:
                         return screen;
                     });
             });
-        EXPECT_TRUE(BuildScreens(R"(<drv3_browser name="Browser">
-  <drv3_screen2l name="Plain" text-l1="abc&#10;def" text-l2="&#10;gone" color-l2="#FF0000FF"/>
-  <drv3_screen2l name="Right" text-l1="R" icon-right="edit"/>
-  <drv3_screen2l name="Left" text-l1="L" icon-left="settings" icon-right="bogus"/>
-  <drv3_screen2l name="Both" text-l1="B" icon-left="delete" icon-right="edit"/>
-  <drv3_browse_presets name="Browse"/>
-  <drv3_browse_presets name="Swap" is-hotswap-slot="1" text-l2="Part 2"/>
-  <stepping_screen name="Stepping"/>
-  <stepping_screen name="SwapStepping" is-hotswap-slot="true"/>
-  <two_controls name="Controls" text-l1="Edit" color-l1="#FF2AFF86"/>
+        EXPECT_TRUE(BuildScreens(R"(<drv3_browser title="Browser">
+  <drv3_screen2l title="Plain" text-l1="abc&#10;def" text-l2="&#10;gone" color-l2="#FF0000FF"/>
+  <drv3_screen2l title="Right" text-l1="R" icon-right="edit"/>
+  <drv3_screen2l title="Left" text-l1="L" icon-left="settings" icon-right="bogus"/>
+  <drv3_screen2l title="Both" text-l1="B" icon-left="delete" icon-right="edit"/>
+  <drv3_browse_presets title="Browse"/>
+  <drv3_browse_presets title="Swap" is-hotswap-slot="1" text-l2="Part 2"/>
+  <stepping_screen title="Stepping"/>
+  <stepping_screen title="SwapStepping" is-hotswap-slot="true"/>
+  <two_controls title="Controls" text-l1="Edit" color-l1="#FF2AFF86"/>
 </drv3_browser>)"));
     }
 
