@@ -261,11 +261,11 @@ TEST(MidiControllerBrowser, TheManagerBuildsTheScreensOfItsControllerAndDrawsThe
     Resources::GetInstance()->SetResourcesFolder(fixture.folder.Path());
     fixture.folder.Write("controllers/browser/Dorvel mk3-generated.xml",
                          R"(<rootnode><syxcomponents>
-  <test_browser name="Browser"><drawing name="Screen" text="Hello"/></test_browser>
+  <test_browser title="Browser"><drawing title="Screen" text="Hello"/></test_browser>
 </syxcomponents></rootnode>)");
     fixture.folder.Write(
         "controllers/browser/Bare-generated.xml",
-        R"(<rootnode><syxcomponents><syxcomponent name="Alone"/></syxcomponents></rootnode>)");
+        R"(<rootnode><syxcomponents><syxcomponent title="Alone"/></syxcomponents></rootnode>)");
     fixture.Run(
         [&]
         {

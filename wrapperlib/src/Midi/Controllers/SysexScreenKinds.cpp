@@ -3,16 +3,65 @@
 #include <utility>
 
 #include "basictools/CException.h"
+#include "basictools/log/CLog.h"
 #include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "wrapperlib/src/Midi/Controllers/Dorvel3/DRV3Browser.h"
+#include "wrapperlib/src/Midi/Controllers/Dorvel3/Screens/DRV3ListView.h"
+#include "wrapperlib/src/Midi/Controllers/Dorvel3/Screens/DRV3Screen2L.h"
 #include "wrapperlib/src/Midi/Controllers/SysexComponent.h"
+#include "wrapperlib/src/Midi/Controllers/SysexTabGroup.h"
 
 namespace Brenvik::WrapperLib
 {
+
+namespace
+{
+
+OutputHWManager& RequireManager(const SysexShared& shared, const std::string& name)
+{
+    if (shared.manager == nullptr)
+        BRENVIK_THROW("[SYXML] No hardware manager for " + name);
+    return *shared.manager;
+}
+
+} // namespace
+
+template <typename Screen> void SysexScreenKinds::RegisterScreen(const std::string& kind)
+{
+    RegisterComponent(kind,
+                      [](const XmlNode& element, const std::string& name, SysexShared& shared)
+                      {
+                          auto screen = std::make_unique<Screen>(name, RequireManager(shared, name));
+                          screen->ReadTwoLineAttributes(element, shared);
+                          return screen;
+                      });
+}
 
 SysexScreenKinds::SysexScreenKinds()
 {
     RegisterComponent("syxcomponent", [](const XmlNode&, const std::string& name, SysexShared&)
                       { return std::make_unique<SysexComponent>(name); });
+    RegisterComponent("drv3_browser", [](const XmlNode&, const std::string& name, SysexShared& shared)
+                      { return std::make_unique<DRV3Browser>(name, RequireManager(shared, name)); });
+    RegisterScreen<DRV3Screen2L>("drv3_screen2l");
+    RegisterScreen<DRV3BrowsePresetsScreen>("drv3_browse_presets");
+    RegisterComponent("drv3_more_menu", [](const XmlNode&, const std::string& name, SysexShared& shared)
+                      { return std::make_unique<DRV3MoreMenu>(name, RequireManager(shared, name), false); });
+    RegisterAction("tab_group",
+                   [](const XmlNode& element, SysexShared& shared)
+                   {
+                       const XmlAttribute* title = XMLUtils::GetAttribute("title", &element, nullptr);
+                       XMLUtils::RequireAttribute(title, __FILE__, __LINE__, "title");
+                       auto group = std::make_unique<SysexTabGroup>(ValueOf(title));
+                       group->SetAttributes(element, shared);
+                       const std::string groupName = group->name;
+                       if (!shared.RegisterAction(groupName, std::move(group)))
+                           BRENVIK_LOG("controllers", kLogError,
+                                       "[SYXML] Action name used twice: ", groupName);
+                   });
+    RegisterComponent("drv3_playlist_view", [](const XmlNode&, const std::string& name, SysexShared& shared)
+                      { return std::make_unique<DRV3PlaylistView>(name, RequireManager(shared, name)); });
 }
 
 std::unique_ptr<SysexComponent>

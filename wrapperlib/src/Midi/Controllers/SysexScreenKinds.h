@@ -31,6 +31,9 @@ public:
     void RegisterAction(const std::string& kind, ActionBuilder builder);
 
 private:
+    // A screen of the third model with its two-line attributes.
+    template <typename Screen> void RegisterScreen(const std::string& kind);
+
     std::map<std::string, ComponentMaker, std::less<>> mComponents;
     std::map<std::string, ActionBuilder, std::less<>> mActions;
 };

@@ -88,7 +88,9 @@ bool IfHolds(const XmlNode& element, SysexShared& shared)
 void BuildComponent(const XmlNode& element, SysexComponent& parent, SysexShared& shared,
                     ISysexScreenKinds& kinds)
 {
-    const std::string name = XMLUtils::GetAttributeWithConstants(shared, "name", "", &element, nullptr);
+    XMLUtils::RequireAttribute(XMLUtils::GetAttribute("title", &element, nullptr), __FILE__, __LINE__,
+                               "title");
+    const std::string name = XMLUtils::GetAttributeWithConstants(shared, "title", "", &element, nullptr);
     SysexComponent& component = parent.AddChild(kinds.CreateComponent(element, name, shared));
     SysexUIBuilder::ApplyCommonAttributes(element, component, shared);
     if (shared.RegisterComponent(name, component))

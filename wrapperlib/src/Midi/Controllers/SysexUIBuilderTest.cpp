@@ -81,7 +81,7 @@ public:
     }
     void BuildAction(const XmlNode& element, SysexShared& shared) override
     {
-        const std::string name(Brenvik::ValueOf(element.first_attribute("name")));
+        const std::string name(Brenvik::ValueOf(element.first_attribute("title")));
         shared.RegisterAction(name, std::make_unique<ActionStandIn>(name, hooks));
     }
 
@@ -146,17 +146,17 @@ constexpr const char* kFullScreens = R"(<?xml version="1.0"?>
     <double name="LATE" value="1"/>
   </constants>
   <syxcomponents text="ALIAS" hide="false">
-    <screen name="Main" text="TITLE" color="ACCENT">
+    <screen title="Main" text="TITLE" color="ACCENT">
       <for src="N" from="1" to="3">
-        <label name="ButtonN" text="Button N"/>
+        <label title="ButtonN" text="Button N"/>
       </for>
-      <if constant="LATE"><label name="Late"/></if>
-      <if constant="IS_HALVEC"><label name="Halvec"/></if>
+      <if constant="LATE"><label title="Late"/></if>
+      <if constant="IS_HALVEC"><label title="Halvec"/></if>
     </screen>
-    <browser name="Browser"/>
+    <browser title="Browser"/>
   </syxcomponents>
   <actions>
-    <connection name="Tabs"/>
+    <connection title="Tabs"/>
   </actions>
 </rootnode>)";
 
@@ -224,9 +224,9 @@ TEST_F(SysexUIBuilderTest, ConditionsTruncateAndPositiveOrNegativeWidensThem)
                 ? std::string(" positive_or_negative=\"") + condition.positiveOrNegative + "\""
                 : "";
         WriteScreens("Case", std::string("<rootnode><constants><double name=\"ONE\" value=\"1\"/></constants>"
-                                         "<syxcomponents><browser name=\"B\"/><if constant=\"") +
+                                         "<syxcomponents><browser title=\"B\"/><if constant=\"") +
                                  condition.constant + "\"" + attribute +
-                                 "><label name=\"Inside\"/></if></syxcomponents></rootnode>");
+                                 "><label title=\"Inside\"/></if></syxcomponents></rootnode>");
         ASSERT_TRUE(mTree.Build("Case", true)) << mTree.LastError();
         EXPECT_EQ(mTree.Shared()->components.count("Inside"), condition.walked ? 1U : 0U)
             << condition.constant << attribute;
@@ -266,7 +266,7 @@ TEST_F(SysexUIBuilderTest, EveryDefinitionErrorFailsTheBuildWithItsMessage)
     const std::string bigDouble = "<rootnode><constants><double name=\"BIG\" value=\"1" +
                                   std::string(308, '0') + " * 100\"/></constants></rootnode>";
     const std::vector<Case> cases = {
-        {"<rootnode><syxcomponents><label name=\"L\"/></syxcomponents></rootnode>",
+        {"<rootnode><syxcomponents><label title=\"L\"/></syxcomponents></rootnode>",
          ": Midi Controller Browser not created"},
         {"<other/>", ": Midi Controller Browser not created"},
         {"<rootnode><syxcomponents>", "[SYXML]"},
@@ -287,14 +287,17 @@ TEST_F(SysexUIBuilderTest, EveryDefinitionErrorFailsTheBuildWithItsMessage)
          "Double constant IS_HALVEC already exists !"},
         {bigDouble.c_str(), "Result is not a finite number"},
         {"<rootnode><constants/></rootnode>", "Node (syxcomponents) required not defined"},
-        {"<rootnode><syxcomponents><browser name=\"B\"/><if><label "
-         "name=\"L\"/></if></syxcomponents></rootnode>",
+        {"<rootnode><syxcomponents><browser title=\"B\"/><if><label "
+         "title=\"L\"/></if></syxcomponents></rootnode>",
          "Attribute (constant) required not defined"},
-        {"<rootnode><syxcomponents><browser name=\"B\"/><knob name=\"K\"/></syxcomponents></rootnode>",
+        {"<rootnode><syxcomponents><browser title=\"B\"/><knob title=\"K\"/></syxcomponents></rootnode>",
          "[SYXML] Unknown component kind knob"},
-        {"<rootnode><syxcomponents color=\"nonsense\"><browser name=\"B\"/></syxcomponents></rootnode>",
+        {"<rootnode><syxcomponents color=\"nonsense\"><browser title=\"B\"/></syxcomponents></rootnode>",
          "color"},
-        {"<rootnode><syxcomponents hide=\"2\"><browser name=\"B\"/></syxcomponents></rootnode>", "hide"},
+        {"<rootnode><syxcomponents hide=\"2\"><browser title=\"B\"/></syxcomponents></rootnode>", "hide"},
+        // Components are named by their title; a name alone names nothing.
+        {"<rootnode><syxcomponents><browser name=\"B\"/></syxcomponents></rootnode>",
+         "Attribute (title) required not defined"},
     };
     for (const Case& failure : cases)
     {
@@ -315,8 +318,8 @@ TEST_F(SysexUIBuilderTest, EveryDefinitionErrorFailsTheBuildWithItsMessage)
 
 TEST_F(SysexUIBuilderTest, DuplicateNamesAttachWithoutChildrenAndLookupsNameTheMissing)
 {
-    WriteScreens("Dup", "<rootnode><syxcomponents><browser name=\"B\"/><screen name=\"S\"/>"
-                        "<screen name=\"S\"><label name=\"Child\"/></screen></syxcomponents></rootnode>");
+    WriteScreens("Dup", "<rootnode><syxcomponents><browser title=\"B\"/><screen title=\"S\"/>"
+                        "<screen title=\"S\"><label title=\"Child\"/></screen></syxcomponents></rootnode>");
     ASSERT_TRUE(mTree.Build("Dup", false)) << mTree.LastError();
     EXPECT_EQ(Names(*mTree.Root()), "B S S");
     EXPECT_EQ(mTree.Shared()->components.at("S"), mTree.Root()->children[1].get());
@@ -337,7 +340,7 @@ TEST_F(SysexUIBuilderTest, DuplicateNamesAttachWithoutChildrenAndLookupsNameTheM
 
 TEST_F(SysexUIBuilderTest, HideOnTheRootRunsOnlyRealChanges)
 {
-    WriteScreens("Hidden", "<rootnode><syxcomponents hide=\"true\"><browser name=\"B\" hide=\"false\"/>"
+    WriteScreens("Hidden", "<rootnode><syxcomponents hide=\"true\"><browser title=\"B\" hide=\"false\"/>"
                            "</syxcomponents></rootnode>");
     ASSERT_TRUE(mTree.Build("Hidden", false)) << mTree.LastError();
     EXPECT_FALSE(mTree.Root()->visible);
