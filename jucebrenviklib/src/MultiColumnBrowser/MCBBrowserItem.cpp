@@ -7,6 +7,9 @@
 #include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/MultiColumnBrowser/IMCBBrowser.h"
+#include "jucebrenviklib/src/MultiColumnBrowser/MCBBrowserListContainer.h"
+#include "jucebrenviklib/src/MultiColumnBrowser/MCBTreeNode.h"
 #include "jucebrenviklib/src/Preset/SoundDesignMode.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
@@ -25,11 +28,120 @@ bool IsItemColourSet(juce::Colour colour)
 
 IMCBBrowserItem::IMCBBrowserItem(const std::string& name, DeclarativeUI::SShared* context,
                                  const std::string& displayName)
-    : Button(name, true), mContext(context), mDisplayName(displayName)
+    : Button(name, true), ISmartComponentListener(name + "_Listener"), mContext(context),
+      mDisplayName(displayName)
 {
 }
 
-IMCBBrowserItem::~IMCBBrowserItem() = default;
+IMCBBrowserItem::~IMCBBrowserItem()
+{
+    if (mDeleteIcon != nullptr)
+        mDeleteIcon->RemoveListener(this);
+}
+
+IMCBBrowser* IMCBBrowserItem::Browser() const
+{
+    return mContainer != nullptr ? mContainer->GetBrowser() : nullptr;
+}
+
+void IMCBBrowserItem::mouseEnter(const juce::MouseEvent& e)
+{
+    if (mDeleteIcon != nullptr && !IsProtected())
+        mDeleteIcon->setVisible(true);
+    if (mContainer != nullptr)
+        mContainer->mouseEnter(e.getEventRelativeTo(mContainer));
+    Button::mouseEnter(e);
+}
+
+void IMCBBrowserItem::mouseExit(const juce::MouseEvent& e)
+{
+    if (mDeleteIcon != nullptr)
+    {
+        // The pointer only moved onto the icon.
+        if (mDeleteIcon->getBounds().contains(e.getEventRelativeTo(this).getPosition()))
+            return;
+        mDeleteIcon->setVisible(false);
+    }
+    Button::mouseExit(e);
+}
+
+void IMCBBrowserItem::mouseDown(const juce::MouseEvent& e)
+{
+    if (e.getNumberOfClicks() >= 2)
+        return;
+    Button::mouseDown(e);
+}
+
+void IMCBBrowserItem::mouseUp(const juce::MouseEvent& e)
+{
+    const juce::Component::SafePointer<IMCBBrowserItem> self(this);
+    DeclarativeUI::SmartComponent::mouseUp(e);
+    if (self == nullptr || e.getNumberOfClicks() > 1)
+        return;
+    SetToggleState(true);
+    IMCBBrowser* browser = Browser();
+    if (browser != nullptr && mContainer->GetColumnIndex() >= 0)
+        // Last: the browser may rebuild this row's column.
+        DeclarativeUI::GuardCallback(
+            "MCBBrowserItem click",
+            [&] { browser->OnItemClicked(static_cast<uint64_t>(mContainer->GetColumnIndex()), mIndex); });
+}
+
+void IMCBBrowserItem::mouseDoubleClick(const juce::MouseEvent&)
+{
+    IMCBBrowser* browser = Browser();
+    if (browser == nullptr)
+        return;
+    DeclarativeUI::GuardCallback(
+        "MCBBrowserItem double click",
+        [&]
+        {
+            const MCBBrowserSettings& settings = browser->GetSettings();
+            MCBTreeNode* preSelected = browser->GetPreSelectedNode();
+            const bool preSelectedLeaf = preSelected != nullptr && preSelected->IsLeaf();
+            if (settings.preSelection)
+            {
+                if (preSelectedLeaf)
+                {
+                    browser->GetTree().selectedNode = preSelected;
+                    browser->SelectItem(preSelected, false, false);
+                }
+            }
+            else if (MCBTreeNode* selected = browser->GetSelectedNode();
+                     selected != nullptr && selected->IsLeaf())
+                browser->SelectItem(selected, false, false);
+            if (settings.closeOnDoubleClick && (!settings.preSelection || preSelectedLeaf))
+                browser->CloseBrowser();
+        });
+}
+
+void IMCBBrowserItem::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                              const juce::MouseEvent& e)
+{
+    if (component == nullptr || component != mDeleteIcon || e.mouseWasDraggedSinceMouseDown())
+        return;
+    IMCBBrowser* browser = Browser();
+    if (browser == nullptr || mContainer->GetColumnIndex() < 0)
+        return;
+    MCBTreeNode* node = browser->GetNodeAt(static_cast<uint64_t>(mContainer->GetColumnIndex()), mIndex);
+    DeclarativeUI::GuardCallback("MCBBrowserItem delete", [&] { browser->DeleteItemWithConfirmation(node); });
+}
+
+void IMCBBrowserItem::onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,
+                                                 const juce::MouseEvent&)
+{
+    if (component != nullptr && component == mDeleteIcon)
+        repaint();
+}
+
+void IMCBBrowserItem::onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component,
+                                                const juce::MouseEvent& e)
+{
+    if (component == nullptr || component != mDeleteIcon)
+        return;
+    repaint();
+    mouseExit(e.getEventRelativeTo(this));
+}
 
 const DeclarativeUI::AttributesMap& IMCBBrowserItem::GetAttributesMap() const
 {
@@ -171,8 +283,19 @@ void IMCBBrowserItem::AttachDecorations(const IMCBBrowserItem&, bool isLeaf, boo
     if (mDeleteIconTemplate != nullptr && isDeletable && !IsProtected())
     {
         mDeleteIcon = CloneDecoration("_DeleteIcon", *mDeleteIconTemplate);
+        mDeleteIcon->AddListener(this);
         mDeleteIcon->setVisible(false);
     }
+}
+
+void IMCBBrowserItem::SetBackgroundOnColour(juce::Colour colour)
+{
+    mToggleAttributes.backgroundOn = colour;
+    const std::string label = GetText();
+    SetToggleAttributes(mToggleAttributes);
+    if (mToggleAttributes.activeText.empty())
+        SetText(label);
+    repaint();
 }
 
 void IMCBBrowserItem::SetSelected(bool selected)
@@ -187,7 +310,11 @@ void IMCBBrowserItem::ApplyOnColours(juce::Colour text, juce::Colour background,
     record.textColourOn = text;
     record.backgroundOn = background;
     record.borderOn = border;
+    // A row without an on-state text keeps its label when it turns on.
+    const std::string label = GetText();
     SetToggleAttributes(record);
+    if (record.activeText.empty())
+        SetText(label);
 }
 
 void IMCBBrowserItem::SetDisplayState(const IMCBBrowserItem& templ, ItemDisplayState state)

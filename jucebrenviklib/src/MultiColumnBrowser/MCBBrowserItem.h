@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 
+class IMCBBrowser;
 class MCBBrowserListContainer;
 
 // How a row looks against the column's selection and pre-selection.
@@ -29,7 +31,7 @@ enum class ItemDisplayState
 // delete icons copied from its template's children. A declared item is
 // never shown; the browser clones it once per column and the column clones
 // that once per row. Message thread only.
-class IMCBBrowserItem : public Button
+class IMCBBrowserItem : public Button, public DeclarativeUI::ISmartComponentListener
 {
 public:
     static constexpr uint64_t kNoIndex = ~uint64_t{0};
@@ -44,6 +46,21 @@ public:
     // Items send none of the button's first toggle signals.
     void InitAfterAllGUILoaded(DeclarativeUI::SShared&) override {}
     bool keyPressed(const juce::KeyPress&) override { return false; }
+    // Rows show their delete icon while the pointer is over them, toggle on
+    // the press and report a single click to their browser; a double click
+    // chooses the browser's leaf and may close it.
+    void mouseEnter(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void mouseDoubleClick(const juce::MouseEvent& e) override;
+    // The delete icon's events.
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
+    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,
+                                    const juce::MouseEvent& e) override;
+    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& e) override;
     // The button's attributes and the three pre-selected colours.
     const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
 
@@ -58,6 +75,8 @@ public:
     virtual void AttachDecorations(const IMCBBrowserItem& templ, bool isLeaf, bool isDeletable);
     virtual void SetSelected(bool selected);
     virtual void SetDisplayState(const IMCBBrowserItem& templ, ItemDisplayState state);
+    // The "on" background, as the column's colour slot sets it.
+    void SetBackgroundOnColour(juce::Colour colour);
 
     const std::vector<std::string>& GetListNames() const { return mListNames; }
     const std::string& GetDisplayName() const { return mDisplayName; }
@@ -83,6 +102,7 @@ protected:
     DeclarativeUI::SShared* mContext = nullptr;
 
 private:
+    IMCBBrowser* Browser() const;
     DeclarativeUI::SmartComponent* CloneDecoration(const std::string& suffix,
                                                    const DeclarativeUI::SmartComponent& templ);
 
