@@ -1,7 +1,12 @@
 #include "jucebrenviklib/src/MultiColumnBrowser/MCBBrowserItem.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
 
+#include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLUtils.h"
 #include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
@@ -412,13 +417,140 @@ MCBBrowserItem* MCBBrowserItem::Create(const XmlNode* node, const std::string& n
     return item.release();
 }
 
+void MCBBrowserItem::InitFromXML(const XmlNode* node)
+{
+    IMCBBrowserItem::InitFromXML(node);
+    if (mContext == nullptr)
+        return;
+    DeclarativeUI::SShared& shared = *mContext;
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const NumericConstants& constants = shared.GetNumericConstants();
+    const auto expanded = [&](std::string_view name, const std::string& fallback)
+    { return XMLUtils::GetAttributeWithConstants(shared, name, "", node, style, fallback); };
+    mImageFolder = expanded("image-folder", "");
+    mImageExtension = XMLUtils::GetAttributeString("image-extension", node, style, "");
+    mImageIsBackground =
+        XMLUtils::GetAttributeBool("image-is-background", node, style, mImageIsBackground, constants);
+    mIconFolder = expanded("icon-folder", mIconFolder);
+    mItemConversionFile = expanded("item-conversion-file", mItemConversionFile);
+    mUseDefaultFactoryIcon = XMLUtils::GetAttributeBool("use-default-factory-icon", node, style,
+                                                        mUseDefaultFactoryIcon, constants);
+}
+
+void MCBBrowserItem::UpdateAfterChildrenLoading()
+{
+    const std::string name = getName().toStdString();
+    mItemIconTemplate = GetChild(name + "_ItemIcon", true);
+    mSelectedIconTemplate = GetChild(name + "_SelectedIcon", true);
+    if (!mItemConversionFile.empty())
+    {
+        std::string path = mItemConversionFile;
+        std::string found;
+        if (!std::filesystem::path(path).is_absolute() &&
+            Resources::GetInstance()->FindFile(path, found, false, true))
+            path = found;
+        std::error_code error;
+        if (std::filesystem::exists(path, error) && !error)
+        {
+            try
+            {
+                std::ifstream in(path, std::ios::binary);
+                const std::string text{std::istreambuf_iterator<char>(in), {}};
+                const MCBItemConversion read = ReadItemConversion(text);
+                mConversion.imageNames.insert(read.imageNames.begin(), read.imageNames.end());
+                mConversion.iconNames.insert(read.iconNames.begin(), read.iconNames.end());
+            }
+            catch (const std::exception&)
+            {
+                BRENVIK_LOG("GUI", kLogError, "The item conversion file is not valid ", path);
+            }
+        }
+    }
+    IMCBBrowserItem::UpdateAfterChildrenLoading();
+}
+
 std::unique_ptr<IMCBBrowserItem> MCBBrowserItem::Clone(const std::string& displayName) const
 {
     auto copy = std::make_unique<MCBBrowserItem>("tmp", mContext, displayName);
     copy->setBounds(0, 0, getWidth(), getHeight());
     copy->CopyAttributesFrom(*this);
     CopyItemStateTo(*copy);
+    copy->mImageFolder = mImageFolder;
+    copy->mImageExtension = mImageExtension;
+    copy->mImageIsBackground = mImageIsBackground;
+    copy->mIconFolder = mIconFolder;
+    copy->mItemConversionFile = mItemConversionFile;
+    copy->mUseDefaultFactoryIcon = mUseDefaultFactoryIcon;
+    copy->mSelectedIconTemplate = mSelectedIconTemplate;
+    copy->mItemIconTemplate = mItemIconTemplate;
+    copy->mConversion = mConversion;
     return copy;
+}
+
+std::string MCBBrowserItem::ImageName() const
+{
+    const std::string key = ItemConversionKey(GetDisplayName());
+    const auto found = mConversion.imageNames.find(key);
+    return found != mConversion.imageNames.end() && !found->second.empty() ? found->second : key;
+}
+
+std::string MCBBrowserItem::IconName() const
+{
+    const std::string key = ItemConversionKey(GetDisplayName());
+    const auto found = mConversion.iconNames.find(key);
+    std::string name;
+    if (found != mConversion.iconNames.end())
+        name = found->second;
+    else if (mUseDefaultFactoryIcon && IsFactory())
+        name = "brenvik";
+    return name.empty() ? key : name;
+}
+
+void MCBBrowserItem::AttachDecorations(const IMCBBrowserItem& templ, bool isLeaf, bool isDeletable)
+{
+    IMCBBrowserItem::AttachDecorations(templ, isLeaf, isDeletable);
+    if (!mImageFolder.empty() && mImageIsBackground)
+    {
+        const std::string base = mImageFolder + "/" + ImageName() + "_";
+        const auto image = [&](const char* key, const char* state, const char* fallback)
+        {
+            if (!SetImagePath(key, base + state + mImageExtension, false) && fallback != nullptr)
+                SetImagePath(key, base + fallback + mImageExtension, false);
+        };
+        image("img-off", "off", nullptr);
+        image("img-hover-off", "hover_off", "off");
+        image("img-on", "on", nullptr);
+        image("img-hover-on", "hover_on", "on");
+        image("img-pre-selected", "pre_selected", "on");
+    }
+    const auto* row = dynamic_cast<const MCBBrowserItem*>(&templ);
+    if (row == nullptr)
+        return;
+    if (row->mSelectedIconTemplate != nullptr)
+    {
+        mSelectedIconTemplate = row->mSelectedIconTemplate;
+        mSelectedIcon = CloneDecoration("_SelectedIcon", *mSelectedIconTemplate);
+        mSelectedIcon->setVisible(false);
+    }
+    if (row->mItemIconTemplate != nullptr)
+    {
+        mItemIconTemplate = row->mItemIconTemplate;
+        mItemIcon = CloneDecoration("_ItemIcon", *mItemIconTemplate);
+        mItemIcon->setVisible(true);
+        mItemIcon->SetImagePath("bg-image", mIconFolder + "/" + IconName() + ".svg", true);
+    }
+}
+
+void MCBBrowserItem::SetSelected(bool selected)
+{
+    IMCBBrowserItem::SetSelected(selected);
+    if (mSelectedIcon != nullptr)
+    {
+        mSelectedIcon->setVisible(selected);
+        if (mItemIcon != nullptr)
+            mItemIcon->setVisible(!selected);
+    }
 }
 
 void MCBBrowserItem::SetLabel(const std::string& name)

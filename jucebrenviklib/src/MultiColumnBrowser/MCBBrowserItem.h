@@ -101,10 +101,12 @@ protected:
 
     DeclarativeUI::SShared* mContext = nullptr;
 
-private:
-    IMCBBrowser* Browser() const;
+    // A hidden child copying templ, named after this row and suffix.
     DeclarativeUI::SmartComponent* CloneDecoration(const std::string& suffix,
                                                    const DeclarativeUI::SmartComponent& templ);
+
+private:
+    IMCBBrowser* Browser() const;
 
     uint64_t mIndex = kNoIndex;
     MCBBrowserListContainer* mContainer = nullptr;
@@ -147,9 +149,40 @@ public:
     static MCBBrowserItem* Create(const XmlNode* node, const std::string& name,
                                   DeclarativeUI::SShared& shared);
 
+    // Also reads the state images' folder and extension, the icon folder,
+    // the item conversion file and the default factory icon switch.
+    void InitFromXML(const XmlNode* node) override;
+    // Finds the "_ItemIcon" and "_SelectedIcon" children and reads the item
+    // conversion file (a missing one is no error).
+    void UpdateAfterChildrenLoading() override;
     std::unique_ptr<IMCBBrowserItem> Clone(const std::string& displayName) const override;
     // The text after the last "/" ("." when the name ends with one).
     void SetLabel(const std::string& name) override;
+    // The row's state images (with "image-is-background"), its selected
+    // icon and its item icon, named through the conversion file.
+    void AttachDecorations(const IMCBBrowserItem& templ, bool isLeaf, bool isDeletable) override;
+    // The selected icon shows on a selected row, in place of the item icon.
+    void SetSelected(bool selected) override;
+
+    const MCBItemConversion& GetConversion() const { return mConversion; }
+    DeclarativeUI::SmartComponent* GetItemIcon() const { return mItemIcon; }
+    DeclarativeUI::SmartComponent* GetSelectedIcon() const { return mSelectedIcon; }
+    // The image and icon names of this row.
+    std::string ImageName() const;
+    std::string IconName() const;
+
+private:
+    std::string mImageFolder;
+    std::string mImageExtension;
+    bool mImageIsBackground = false;
+    DeclarativeUI::SmartComponent* mSelectedIcon = nullptr;
+    DeclarativeUI::SmartComponent* mSelectedIconTemplate = nullptr;
+    std::string mIconFolder;
+    DeclarativeUI::SmartComponent* mItemIcon = nullptr;
+    DeclarativeUI::SmartComponent* mItemIconTemplate = nullptr;
+    std::string mItemConversionFile;
+    MCBItemConversion mConversion;
+    bool mUseDefaultFactoryIcon = true;
 };
 
 } // namespace Brenvik::JuceBrenvikLib
