@@ -42,18 +42,18 @@ std::string ExtensionOf(const std::string& fileName)
     return dot == std::string::npos ? std::string() : fileName.substr(dot);
 }
 
-// Every piece between the separators, empty ones included.
+// Every field between the separators, empty ones included.
 std::vector<std::string> SplitAt(const std::string& text, char separator)
 {
-    std::vector<std::string> pieces;
+    std::vector<std::string> fields;
     size_t start = 0;
     for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start))
     {
-        pieces.push_back(text.substr(start, at - start));
+        fields.push_back(text.substr(start, at - start));
         start = at + 1;
     }
-    pieces.push_back(text.substr(start));
-    return pieces;
+    fields.push_back(text.substr(start));
+    return fields;
 }
 
 std::string Quoted(const std::string& path)
@@ -173,9 +173,9 @@ MCBFileBrowser::MCBFileBrowser(const XmlNode* node, const std::string& name, Dec
     const std::string extensions = text("extensions");
     if (!extensions.empty())
     {
-        for (const std::string& piece : SplitAt(extensions, ';'))
-            if (!piece.empty())
-                mExtensions.push_back(piece);
+        for (const std::string& field : SplitAt(extensions, ';'))
+            if (!field.empty())
+                mExtensions.push_back(field);
     }
     else
     {
@@ -184,9 +184,9 @@ MCBFileBrowser::MCBFileBrowser(const XmlNode* node, const std::string& name, Dec
             " MCBFileBrowser uses legacy attribute \"wildcards\", should be ported to \"extensions\" and "
             "format should be adapted.");
         if (has("wildcards"))
-            for (const std::string& piece : SplitAt(text("wildcards"), ';'))
-                if (!piece.empty() && piece.front() == '*')
-                    mExtensions.push_back(piece.substr(1));
+            for (const std::string& field : SplitAt(text("wildcards"), ';'))
+                if (!field.empty() && field.front() == '*')
+                    mExtensions.push_back(field.substr(1));
     }
     mIgnoredFolders =
         DeclarativeUI::UIBuilderUtils::GetAttributeList(shared, "ignore-folder", node, style, ";");

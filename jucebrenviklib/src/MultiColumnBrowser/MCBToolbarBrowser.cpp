@@ -26,18 +26,18 @@ constexpr int32_t kToolbarLoadFlags = 3;
 
 std::vector<std::string> SplitTypes(const std::string& text)
 {
-    std::vector<std::string> pieces;
+    std::vector<std::string> fields;
     if (text.empty())
-        return pieces;
+        return fields;
     size_t start = 0;
     for (size_t at = text.find(';'); at != std::string::npos; at = text.find(';', start))
     {
-        pieces.push_back(text.substr(start, at - start));
+        fields.push_back(text.substr(start, at - start));
         start = at + 1;
     }
     if (start < text.size())
-        pieces.push_back(text.substr(start));
-    return pieces;
+        fields.push_back(text.substr(start));
+    return fields;
 }
 
 std::unique_ptr<MCBTreeNode> Category(const std::string& name)
