@@ -110,6 +110,7 @@ const WidgetEntry kWidgetVocabularyEntries[] = {
     {"MCBDispatcher", 0},
     {"MCBFileBrowser", 0},
     {"MCBItemseparator", 0},
+    {"MCBToolbarPresetBrowser", 0},
     {"message-popup", 0},
     {"midiassignmentresultlist", 0},
     {"midiassignmentresultlistheader", 0},

@@ -1,12 +1,20 @@
 #include "jucebrenviklib/src/MultiColumnBrowser/MCBBrowserItem.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
 
+#include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLUtils.h"
 #include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/MultiColumnBrowser/IMCBBrowser.h"
+#include "jucebrenviklib/src/MultiColumnBrowser/MCBBrowserListContainer.h"
+#include "jucebrenviklib/src/MultiColumnBrowser/MCBTreeNode.h"
 #include "jucebrenviklib/src/Preset/SoundDesignMode.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
@@ -25,11 +33,120 @@ bool IsItemColourSet(juce::Colour colour)
 
 IMCBBrowserItem::IMCBBrowserItem(const std::string& name, DeclarativeUI::SShared* context,
                                  const std::string& displayName)
-    : Button(name, true), mContext(context), mDisplayName(displayName)
+    : Button(name, true), ISmartComponentListener(name + "_Listener"), mContext(context),
+      mDisplayName(displayName)
 {
 }
 
-IMCBBrowserItem::~IMCBBrowserItem() = default;
+IMCBBrowserItem::~IMCBBrowserItem()
+{
+    if (mDeleteIcon != nullptr)
+        mDeleteIcon->RemoveListener(this);
+}
+
+IMCBBrowser* IMCBBrowserItem::Browser() const
+{
+    return mContainer != nullptr ? mContainer->GetBrowser() : nullptr;
+}
+
+void IMCBBrowserItem::mouseEnter(const juce::MouseEvent& e)
+{
+    if (mDeleteIcon != nullptr && !IsProtected())
+        mDeleteIcon->setVisible(true);
+    if (mContainer != nullptr)
+        mContainer->mouseEnter(e.getEventRelativeTo(mContainer));
+    Button::mouseEnter(e);
+}
+
+void IMCBBrowserItem::mouseExit(const juce::MouseEvent& e)
+{
+    if (mDeleteIcon != nullptr)
+    {
+        // The pointer only moved onto the icon.
+        if (mDeleteIcon->getBounds().contains(e.getEventRelativeTo(this).getPosition()))
+            return;
+        mDeleteIcon->setVisible(false);
+    }
+    Button::mouseExit(e);
+}
+
+void IMCBBrowserItem::mouseDown(const juce::MouseEvent& e)
+{
+    if (e.getNumberOfClicks() >= 2)
+        return;
+    Button::mouseDown(e);
+}
+
+void IMCBBrowserItem::mouseUp(const juce::MouseEvent& e)
+{
+    const juce::Component::SafePointer<IMCBBrowserItem> self(this);
+    DeclarativeUI::SmartComponent::mouseUp(e);
+    if (self == nullptr || e.getNumberOfClicks() > 1)
+        return;
+    SetToggleState(true);
+    IMCBBrowser* browser = Browser();
+    if (browser != nullptr && mContainer->GetColumnIndex() >= 0)
+        // Last: the browser may rebuild this row's column.
+        DeclarativeUI::GuardCallback(
+            "MCBBrowserItem click",
+            [&] { browser->OnItemClicked(static_cast<uint64_t>(mContainer->GetColumnIndex()), mIndex); });
+}
+
+void IMCBBrowserItem::mouseDoubleClick(const juce::MouseEvent&)
+{
+    IMCBBrowser* browser = Browser();
+    if (browser == nullptr)
+        return;
+    DeclarativeUI::GuardCallback(
+        "MCBBrowserItem double click",
+        [&]
+        {
+            const MCBBrowserSettings& settings = browser->GetSettings();
+            MCBTreeNode* preSelected = browser->GetPreSelectedNode();
+            const bool preSelectedLeaf = preSelected != nullptr && preSelected->IsLeaf();
+            if (settings.preSelection)
+            {
+                if (preSelectedLeaf)
+                {
+                    browser->GetTree().selectedNode = preSelected;
+                    browser->SelectItem(preSelected, false, false);
+                }
+            }
+            else if (MCBTreeNode* selected = browser->GetSelectedNode();
+                     selected != nullptr && selected->IsLeaf())
+                browser->SelectItem(selected, false, false);
+            if (settings.closeOnDoubleClick && (!settings.preSelection || preSelectedLeaf))
+                browser->CloseBrowser();
+        });
+}
+
+void IMCBBrowserItem::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                              const juce::MouseEvent& e)
+{
+    if (component == nullptr || component != mDeleteIcon || e.mouseWasDraggedSinceMouseDown())
+        return;
+    IMCBBrowser* browser = Browser();
+    if (browser == nullptr || mContainer->GetColumnIndex() < 0)
+        return;
+    MCBTreeNode* node = browser->GetNodeAt(static_cast<uint64_t>(mContainer->GetColumnIndex()), mIndex);
+    DeclarativeUI::GuardCallback("MCBBrowserItem delete", [&] { browser->DeleteItemWithConfirmation(node); });
+}
+
+void IMCBBrowserItem::onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,
+                                                 const juce::MouseEvent&)
+{
+    if (component != nullptr && component == mDeleteIcon)
+        repaint();
+}
+
+void IMCBBrowserItem::onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component,
+                                                const juce::MouseEvent& e)
+{
+    if (component == nullptr || component != mDeleteIcon)
+        return;
+    repaint();
+    mouseExit(e.getEventRelativeTo(this));
+}
 
 const DeclarativeUI::AttributesMap& IMCBBrowserItem::GetAttributesMap() const
 {
@@ -171,8 +288,19 @@ void IMCBBrowserItem::AttachDecorations(const IMCBBrowserItem&, bool isLeaf, boo
     if (mDeleteIconTemplate != nullptr && isDeletable && !IsProtected())
     {
         mDeleteIcon = CloneDecoration("_DeleteIcon", *mDeleteIconTemplate);
+        mDeleteIcon->AddListener(this);
         mDeleteIcon->setVisible(false);
     }
+}
+
+void IMCBBrowserItem::SetBackgroundOnColour(juce::Colour colour)
+{
+    mToggleAttributes.backgroundOn = colour;
+    const std::string label = GetText();
+    SetToggleAttributes(mToggleAttributes);
+    if (mToggleAttributes.activeText.empty())
+        SetText(label);
+    repaint();
 }
 
 void IMCBBrowserItem::SetSelected(bool selected)
@@ -187,7 +315,11 @@ void IMCBBrowserItem::ApplyOnColours(juce::Colour text, juce::Colour background,
     record.textColourOn = text;
     record.backgroundOn = background;
     record.borderOn = border;
+    // A row without an on-state text keeps its label when it turns on.
+    const std::string label = GetText();
     SetToggleAttributes(record);
+    if (record.activeText.empty())
+        SetText(label);
 }
 
 void IMCBBrowserItem::SetDisplayState(const IMCBBrowserItem& templ, ItemDisplayState state)
@@ -285,13 +417,140 @@ MCBBrowserItem* MCBBrowserItem::Create(const XmlNode* node, const std::string& n
     return item.release();
 }
 
+void MCBBrowserItem::InitFromXML(const XmlNode* node)
+{
+    IMCBBrowserItem::InitFromXML(node);
+    if (mContext == nullptr)
+        return;
+    DeclarativeUI::SShared& shared = *mContext;
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const NumericConstants& constants = shared.GetNumericConstants();
+    const auto expanded = [&](std::string_view name, const std::string& fallback)
+    { return XMLUtils::GetAttributeWithConstants(shared, name, "", node, style, fallback); };
+    mImageFolder = expanded("image-folder", "");
+    mImageExtension = XMLUtils::GetAttributeString("image-extension", node, style, "");
+    mImageIsBackground =
+        XMLUtils::GetAttributeBool("image-is-background", node, style, mImageIsBackground, constants);
+    mIconFolder = expanded("icon-folder", mIconFolder);
+    mItemConversionFile = expanded("item-conversion-file", mItemConversionFile);
+    mUseDefaultFactoryIcon = XMLUtils::GetAttributeBool("use-default-factory-icon", node, style,
+                                                        mUseDefaultFactoryIcon, constants);
+}
+
+void MCBBrowserItem::UpdateAfterChildrenLoading()
+{
+    const std::string name = getName().toStdString();
+    mItemIconTemplate = GetChild(name + "_ItemIcon", true);
+    mSelectedIconTemplate = GetChild(name + "_SelectedIcon", true);
+    if (!mItemConversionFile.empty())
+    {
+        std::string path = mItemConversionFile;
+        std::string found;
+        if (!std::filesystem::path(path).is_absolute() &&
+            Resources::GetInstance()->FindFile(path, found, false, true))
+            path = found;
+        std::error_code error;
+        if (std::filesystem::exists(path, error) && !error)
+        {
+            try
+            {
+                std::ifstream in(path, std::ios::binary);
+                const std::string text{std::istreambuf_iterator<char>(in), {}};
+                const MCBItemConversion read = ReadItemConversion(text);
+                mConversion.imageNames.insert(read.imageNames.begin(), read.imageNames.end());
+                mConversion.iconNames.insert(read.iconNames.begin(), read.iconNames.end());
+            }
+            catch (const std::exception&)
+            {
+                BRENVIK_LOG("GUI", kLogError, "The item conversion file is not valid ", path);
+            }
+        }
+    }
+    IMCBBrowserItem::UpdateAfterChildrenLoading();
+}
+
 std::unique_ptr<IMCBBrowserItem> MCBBrowserItem::Clone(const std::string& displayName) const
 {
     auto copy = std::make_unique<MCBBrowserItem>("tmp", mContext, displayName);
     copy->setBounds(0, 0, getWidth(), getHeight());
     copy->CopyAttributesFrom(*this);
     CopyItemStateTo(*copy);
+    copy->mImageFolder = mImageFolder;
+    copy->mImageExtension = mImageExtension;
+    copy->mImageIsBackground = mImageIsBackground;
+    copy->mIconFolder = mIconFolder;
+    copy->mItemConversionFile = mItemConversionFile;
+    copy->mUseDefaultFactoryIcon = mUseDefaultFactoryIcon;
+    copy->mSelectedIconTemplate = mSelectedIconTemplate;
+    copy->mItemIconTemplate = mItemIconTemplate;
+    copy->mConversion = mConversion;
     return copy;
+}
+
+std::string MCBBrowserItem::ImageName() const
+{
+    const std::string key = ItemConversionKey(GetDisplayName());
+    const auto found = mConversion.imageNames.find(key);
+    return found != mConversion.imageNames.end() && !found->second.empty() ? found->second : key;
+}
+
+std::string MCBBrowserItem::IconName() const
+{
+    const std::string key = ItemConversionKey(GetDisplayName());
+    const auto found = mConversion.iconNames.find(key);
+    std::string name;
+    if (found != mConversion.iconNames.end())
+        name = found->second;
+    else if (mUseDefaultFactoryIcon && IsFactory())
+        name = "brenvik";
+    return name.empty() ? key : name;
+}
+
+void MCBBrowserItem::AttachDecorations(const IMCBBrowserItem& templ, bool isLeaf, bool isDeletable)
+{
+    IMCBBrowserItem::AttachDecorations(templ, isLeaf, isDeletable);
+    if (!mImageFolder.empty() && mImageIsBackground)
+    {
+        const std::string base = mImageFolder + "/" + ImageName() + "_";
+        const auto image = [&](const char* key, const char* state, const char* fallback)
+        {
+            if (!SetImagePath(key, base + state + mImageExtension, false) && fallback != nullptr)
+                SetImagePath(key, base + fallback + mImageExtension, false);
+        };
+        image("img-off", "off", nullptr);
+        image("img-hover-off", "hover_off", "off");
+        image("img-on", "on", nullptr);
+        image("img-hover-on", "hover_on", "on");
+        image("img-pre-selected", "pre_selected", "on");
+    }
+    const auto* row = dynamic_cast<const MCBBrowserItem*>(&templ);
+    if (row == nullptr)
+        return;
+    if (row->mSelectedIconTemplate != nullptr)
+    {
+        mSelectedIconTemplate = row->mSelectedIconTemplate;
+        mSelectedIcon = CloneDecoration("_SelectedIcon", *mSelectedIconTemplate);
+        mSelectedIcon->setVisible(false);
+    }
+    if (row->mItemIconTemplate != nullptr)
+    {
+        mItemIconTemplate = row->mItemIconTemplate;
+        mItemIcon = CloneDecoration("_ItemIcon", *mItemIconTemplate);
+        mItemIcon->setVisible(true);
+        mItemIcon->SetImagePath("bg-image", mIconFolder + "/" + IconName() + ".svg", true);
+    }
+}
+
+void MCBBrowserItem::SetSelected(bool selected)
+{
+    IMCBBrowserItem::SetSelected(selected);
+    if (mSelectedIcon != nullptr)
+    {
+        mSelectedIcon->setVisible(selected);
+        if (mItemIcon != nullptr)
+            mItemIcon->setVisible(!selected);
+    }
 }
 
 void MCBBrowserItem::SetLabel(const std::string& name)

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 
+class IMCBBrowser;
 class MCBBrowserListContainer;
 
 // How a row looks against the column's selection and pre-selection.
@@ -29,7 +31,7 @@ enum class ItemDisplayState
 // delete icons copied from its template's children. A declared item is
 // never shown; the browser clones it once per column and the column clones
 // that once per row. Message thread only.
-class IMCBBrowserItem : public Button
+class IMCBBrowserItem : public Button, public DeclarativeUI::ISmartComponentListener
 {
 public:
     static constexpr uint64_t kNoIndex = ~uint64_t{0};
@@ -44,6 +46,21 @@ public:
     // Items send none of the button's first toggle signals.
     void InitAfterAllGUILoaded(DeclarativeUI::SShared&) override {}
     bool keyPressed(const juce::KeyPress&) override { return false; }
+    // Rows show their delete icon while the pointer is over them, toggle on
+    // the press and report a single click to their browser; a double click
+    // chooses the browser's leaf and may close it.
+    void mouseEnter(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void mouseDoubleClick(const juce::MouseEvent& e) override;
+    // The delete icon's events.
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
+    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,
+                                    const juce::MouseEvent& e) override;
+    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& e) override;
     // The button's attributes and the three pre-selected colours.
     const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
 
@@ -58,6 +75,8 @@ public:
     virtual void AttachDecorations(const IMCBBrowserItem& templ, bool isLeaf, bool isDeletable);
     virtual void SetSelected(bool selected);
     virtual void SetDisplayState(const IMCBBrowserItem& templ, ItemDisplayState state);
+    // The "on" background, as the column's colour slot sets it.
+    void SetBackgroundOnColour(juce::Colour colour);
 
     const std::vector<std::string>& GetListNames() const { return mListNames; }
     const std::string& GetDisplayName() const { return mDisplayName; }
@@ -82,9 +101,12 @@ protected:
 
     DeclarativeUI::SShared* mContext = nullptr;
 
-private:
+    // A hidden child copying templ, named after this row and suffix.
     DeclarativeUI::SmartComponent* CloneDecoration(const std::string& suffix,
                                                    const DeclarativeUI::SmartComponent& templ);
+
+private:
+    IMCBBrowser* Browser() const;
 
     uint64_t mIndex = kNoIndex;
     MCBBrowserListContainer* mContainer = nullptr;
@@ -127,9 +149,40 @@ public:
     static MCBBrowserItem* Create(const XmlNode* node, const std::string& name,
                                   DeclarativeUI::SShared& shared);
 
+    // Also reads the state images' folder and extension, the icon folder,
+    // the item conversion file and the default factory icon switch.
+    void InitFromXML(const XmlNode* node) override;
+    // Finds the "_ItemIcon" and "_SelectedIcon" children and reads the item
+    // conversion file (a missing one is no error).
+    void UpdateAfterChildrenLoading() override;
     std::unique_ptr<IMCBBrowserItem> Clone(const std::string& displayName) const override;
     // The text after the last "/" ("." when the name ends with one).
     void SetLabel(const std::string& name) override;
+    // The row's state images (with "image-is-background"), its selected
+    // icon and its item icon, named through the conversion file.
+    void AttachDecorations(const IMCBBrowserItem& templ, bool isLeaf, bool isDeletable) override;
+    // The selected icon shows on a selected row, in place of the item icon.
+    void SetSelected(bool selected) override;
+
+    const MCBItemConversion& GetConversion() const { return mConversion; }
+    DeclarativeUI::SmartComponent* GetItemIcon() const { return mItemIcon; }
+    DeclarativeUI::SmartComponent* GetSelectedIcon() const { return mSelectedIcon; }
+    // The image and icon names of this row.
+    std::string ImageName() const;
+    std::string IconName() const;
+
+private:
+    std::string mImageFolder;
+    std::string mImageExtension;
+    bool mImageIsBackground = false;
+    DeclarativeUI::SmartComponent* mSelectedIcon = nullptr;
+    DeclarativeUI::SmartComponent* mSelectedIconTemplate = nullptr;
+    std::string mIconFolder;
+    DeclarativeUI::SmartComponent* mItemIcon = nullptr;
+    DeclarativeUI::SmartComponent* mItemIconTemplate = nullptr;
+    std::string mItemConversionFile;
+    MCBItemConversion mConversion;
+    bool mUseDefaultFactoryIcon = true;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

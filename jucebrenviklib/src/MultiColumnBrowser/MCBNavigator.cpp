@@ -143,6 +143,8 @@ void MCBNavigator::SelectItem(MCBTreeNode* node, bool preSelect)
         for (uint64_t level = 0; level < selectedPath.size(); ++level)
             Column(level).selectedRow = static_cast<int64_t>(selectedPath[level]);
     }
+    if (!preSelect && node->IsLeaf() && node->index.has_value() && mHooks.leafChosen)
+        mHooks.leafChosen(*node);
 }
 
 bool MCBNavigator::Navigate(int step, bool preSelect, bool forcedWrap, bool descend)

@@ -34,6 +34,9 @@ public:
         // "selected-item-name", 3 "pre-selected-item-name".
         std::function<void(int parameter, const std::string& text)> writeParameter;
         std::function<void()> closeBrowser;
+        // Optional: a leaf became the final choice (after its signals and
+        // parameters).
+        std::function<void(MCBTreeNode& leaf)> leafChosen;
     };
 
     enum class Key

@@ -54,7 +54,8 @@ struct NavigationRig
                             { events += std::string(name) + "=" + value + ";"; },
                             [this](int parameter, const std::string& text)
                             { events += std::to_string(parameter) + "=" + text + ";"; },
-                            [this] { events += "close;"; }}};
+                            [this] { events += "close;"; },
+                            {}}};
 };
 
 const char* const kTree = "Bass{b1,b2,b3},Keys{k1,k2},Pads{p1}";

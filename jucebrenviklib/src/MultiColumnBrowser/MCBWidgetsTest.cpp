@@ -242,6 +242,55 @@ TEST_F(MCBWidgetsTest, ItemDecorationsFollowTheRowsKind)
     }
 }
 
+// Rows take their icon (and state images) by the conversion file's names:
+// a factory row without an entry gets the default icon, a user row its own
+// key; a selected row shows the selected icon instead of the item icon.
+TEST_F(MCBWidgetsTest, ItemIconsAndImagesFollowTheConversionFile)
+{
+    folder.Write("conversion.txt", "analog bass;bass_img;bass_icon\nAnalog Lead;x;y\n");
+    folder.Write("images/bass_img_off.png", "");
+    ASSERT_EQ(Build(R"(<MCBBrowsertextitem title="row" x="0" y="0" w="120" h="20" list-names="L" text="Row"
+                         icon-folder="icons" image-folder="images" image-extension=".png"
+                         item-conversion-file="conversion.txt">
+                         <smartcomponent title="row_ItemIcon" x="2" y="2" w="16" h="16"/>
+                         <smartcomponent title="row_SelectedIcon" x="2" y="2" w="16" h="16"/>
+                       </MCBBrowsertextitem>)"),
+              "");
+    const MCBBrowserItem& templ = *Find<MCBBrowserItem>("row");
+    EXPECT_EQ(templ.GetConversion().iconNames.size(), 2u);
+    struct Case
+    {
+        std::string name;
+        bool isFactory;
+        std::string icon;
+        std::string image;
+    };
+    const Case cases[] = {
+        {"Analog Bass", false, "bass_icon", "bass_img"},
+        {"Analog Lead", true, "brenvik", "analog lead"}, // the key is lower case: no entry
+        {"Pads", false, "pads", "pads"},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<IMCBBrowserItem> made = templ.Clone(c.name);
+        auto& row = dynamic_cast<MCBBrowserItem&>(*made);
+        row.SetPlace(nullptr, 0, c.isFactory);
+        row.SetupFromTemplate(templ, 0, {0, 0});
+        row.AttachDecorations(templ, true, true);
+        EXPECT_EQ(row.IconName(), c.icon) << c.name;
+        EXPECT_EQ(row.ImageName(), c.image) << c.name;
+        ASSERT_NE(row.GetItemIcon(), nullptr);
+        ASSERT_NE(row.GetSelectedIcon(), nullptr);
+        EXPECT_TRUE(row.GetItemIcon()->isVisible());
+        EXPECT_FALSE(row.GetSelectedIcon()->isVisible());
+        row.SetSelected(true);
+        EXPECT_FALSE(row.GetItemIcon()->isVisible()) << c.name;
+        EXPECT_TRUE(row.GetSelectedIcon()->isVisible()) << c.name;
+        row.SetSelected(false);
+        EXPECT_TRUE(row.GetItemIcon()->isVisible());
+    }
+}
+
 TEST(MCBItemConversionTest, LinesMapKeysToImageAndIconNames)
 {
     const MCBItemConversion conversion = ReadItemConversion("analog bass;bass_img;bass_icon\n"

@@ -26,6 +26,9 @@
 #include "jucebrenviklib/src/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/Midi/MidiAssignmentResultList.h"
 #include "jucebrenviklib/src/Midi/MidiAssignmentRowEditors.h"
+#include "jucebrenviklib/src/MultiColumnBrowser/MCBBrowserItem.h"
+#include "jucebrenviklib/src/MultiColumnBrowser/MCBBrowserListContainer.h"
+#include "jucebrenviklib/src/MultiColumnBrowser/MCBToolbarBrowser.h"
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/PresetBrowser/BrowserToolbarPreset.h"
@@ -873,6 +876,64 @@ TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
             ASSERT_TRUE(toolbar->GetSignal("OpenAbout", info));
             (*boost::any_cast<boost::signals2::signal<void()>*>(info.object))();
             EXPECT_TRUE(about->isVisible());
+            root.removeFromDesktop();
+        });
+}
+
+// The header's "Types" button opens the presets by sound type under the
+// preset bar; a click on a type shows its presets, a click on one loads it
+// onto the parameters and closes the list.
+TEST_F(ProductViewTest, TheTypesButtonListsPresetsByTypeAndLoadsTheClickedOne)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            InstallX11ErrorHandler();
+            JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
+                JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
+            SmartComponent root("View Component");
+            const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
+            ASSERT_EQ(builder->GetLastError(), "");
+            auto* types =
+                dynamic_cast<JuceBrenvikLib::MCBToolbarBrowser*>(builder->FindComponent("Preset Types"));
+            SmartComponent* button = builder->FindComponent("Preset Types Button");
+            ASSERT_NE(types, nullptr);
+            ASSERT_NE(button, nullptr);
+            EXPECT_FALSE(types->isVisible());
+
+            root.addToDesktop(0);
+            root.setVisible(true);
+            juce::int64 time = 1;
+            const auto press = [&](const juce::Component* target) { PressThroughPeer(root, target, time); };
+            const auto labels = [&](uint64_t column)
+            {
+                std::vector<std::string> shown;
+                const JuceBrenvikLib::MCBBrowserListContainer* list = types->GetColumns().at(column);
+                for (uint64_t row = 0; row < list->GetSlotCount(); ++row)
+                    shown.push_back(list->GetItem(row) != nullptr ? list->GetItem(row)->GetText() : "?");
+                return shown;
+            };
+
+            press(button);
+            ASSERT_TRUE(types->isShowing());
+            EXPECT_EQ(labels(0), (std::vector<std::string>{"All", "Bass", "Keys", "Pad"}));
+            press(types->GetColumns()[0]->GetItem(3));
+            ASSERT_EQ(labels(1), (std::vector<std::string>{"Beta"}));
+            const juce::Rectangle<int> area =
+                types->getBounds().getUnion(button->getScreenBounds() - root.getScreenPosition());
+            const juce::Image picture = root.createComponentSnapshot(area, true, 1.0f);
+            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(picture, "preset-types"));
+
+            // Beta, a factory preset, loads onto the parameters.
+            press(types->GetColumns()[1]->GetItem(0));
+            EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
+            const std::optional<uint32_t> resonance =
+                ParameterDescriptors::FindParamIdByName(kProductViewInstrument, "Filter_Res");
+            ASSERT_TRUE(resonance);
+            EXPECT_FLOAT_EQ(mController->GetParamInterface(MakeParamId(0, *resonance)).GetValue().GetFloat(),
+                            0.75f);
+            EXPECT_FALSE(types->isVisible()) << "the choice closes the list";
+            EXPECT_FALSE(dynamic_cast<JuceBrenvikLib::ButtonBase&>(*button).GetToggleState());
             root.removeFromDesktop();
         });
 }

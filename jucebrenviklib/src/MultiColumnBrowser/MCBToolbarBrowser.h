@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "jucebrenviklib/src/MultiColumnBrowser/IMCBBrowser.h"
+#include "jucebrenviklib/src/MultiColumnBrowser/MCBTreeNode.h"
+#include "jucebrenviklib/src/Preset/PresetData.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+class IPresetManager;
+class PresetBrowserController;
+
+// A leaf of the toolbar browser: one preset of the last query.
+class MCBPresetTreeNode : public MCBTreeNode
+{
+public:
+    MCBPresetTreeNode(const PresetDataId& presetId) : MCBTreeNode(presetId.name, true), preset(&presetId) {}
+    const PresetDataId* preset;
+};
+
+// The toolbar's preset browser ("MCBToolbarPresetBrowser"): the first
+// column holds "All", "Filter" (the preset browser's current results while
+// a search is active) and one category per sound type (or, for the types
+// named in "show-subtypes-for-types", per sub-type); the second the
+// presets. Choosing one loads it through the preset browser controller.
+// Message thread only.
+class MCBToolbarBrowser : public IMCBBrowser
+{
+public:
+    static constexpr const char* kAllName = "All";
+    static constexpr const char* kFilterName = "Filter";
+
+    // presetManager may be null (a view built without a plug-in): the tree
+    // then stays empty.
+    MCBToolbarBrowser(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared,
+                      IPresetManager* presetManager);
+    ~MCBToolbarBrowser() override;
+
+    bool DeleteItem(MCBTreeNode&) override { return false; }
+    void OnItemAction() override {}
+    // A chosen preset becomes the controller's current one and loads.
+    void OnLeafChosen(MCBTreeNode& node) override;
+    MCBTreeNode* GetDefaultItem() override;
+    // Throws std::runtime_error while the preset browser controller does
+    // not exist.
+    std::unique_ptr<MCBTreeNode> CreateDataTree() override;
+
+    const std::string& GetCurrentCategory() const { return mCurrentCategory; }
+    int32_t GetInstrument() const { return mInstrument; }
+
+private:
+    PresetBrowserController& Controller() const;
+    bool IsFiltered(const PresetBrowserController& controller) const;
+
+    IPresetManager* mPresetManager;
+    int32_t mInstrument = 105;
+    int32_t mPresetMode = 2;
+    std::vector<std::string> mSubtypeTypes;
+    std::string mCurrentCategory;
+    std::vector<PresetDataId> mPresets;
+    std::vector<PresetDataId> mFilterPresets;
+};
+
+} // namespace Brenvik::JuceBrenvikLib
