@@ -11,6 +11,7 @@
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/SoundStore/ContentDigest.h"
+#include "jucebrenviklib/src/SoundStore/StoreCatalogue.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -228,6 +229,46 @@ bool PackDownloadService::Download(int32_t productId, const std::string& destina
     if (!ok)
         fs::remove_all(staging, error);
     return ok;
+}
+
+std::optional<std::vector<PackRecord>> PackDownloadService::FetchCatalogue()
+{
+    const std::string url = mBaseUrl + "/" + kStoreCatalogueFile;
+    const std::optional<std::string> text = Fetch(url, kMaximumCatalogueBytes, *mAlive, {});
+    if (!text)
+    {
+        BRENVIK_LOG("soundstore", kLogError, "Store catalogue: cannot fetch ", url);
+        return std::nullopt;
+    }
+    if (static_cast<int64_t>(text->size()) > kMaximumCatalogueBytes)
+    {
+        BRENVIK_LOG("soundstore", kLogError, "Store catalogue: ", url, " is larger than ",
+                    kMaximumCatalogueBytes, " bytes");
+        return std::nullopt;
+    }
+    return ParseStoreCatalogue(*text);
+}
+
+bool PackDownloadService::StartCatalogueFetch(CatalogueFetched fetched)
+{
+    if (mBaseUrl.empty() || !mAlive->load())
+        return false;
+    std::lock_guard<std::mutex> lock(mThreadsMutex);
+    std::shared_ptr<std::atomic<bool>> alive = mAlive;
+    mThreads.emplace_back(
+        [this, alive, fetched = std::move(fetched)]
+        {
+            auto packs = std::make_shared<std::optional<std::vector<PackRecord>>>(FetchCatalogue());
+            if (!alive->load())
+                return;
+            juce::MessageManager::callAsync(
+                [alive, fetched, packs]
+                {
+                    if (alive->load() && fetched)
+                        fetched(std::move(*packs));
+                });
+        });
+    return true;
 }
 
 bool PackDownloadService::StartPackDownload(int32_t productId, const std::string& destination,

@@ -5,9 +5,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "jucebrenviklib/src/SoundStore/PackRecord.h"
 
 // Fetches a pack's content over HTTP into a destination folder. For a
 // product id and a content part it reads the manifest
@@ -16,7 +19,8 @@
 // staging folder beside the destination and only then moves it into place:
 // a refused or broken download leaves the destination as it was. Archive
 // members that would land outside the folder, and links, refuse the pack.
-// Nothing of a pack is ever run. Each download has a thread of its own; the
+// Nothing of a pack is ever run. It also fetches the store's catalogue,
+// "<base>/catalogue.json". Each download has a thread of its own; the
 // reports reach the message thread.
 namespace Brenvik::JuceBrenvikLib
 {
@@ -26,6 +30,8 @@ class PackDownloadService
 public:
     using Progress = std::function<void(int32_t productId, float fraction)>;
     using Completed = std::function<void(int32_t productId, bool success, const std::string& part)>;
+    // The catalogue's packs; absent when it could not be fetched or read.
+    using CatalogueFetched = std::function<void(std::optional<std::vector<PackRecord>> packs)>;
 
     // An archive larger than this is refused whatever its manifest says.
     static constexpr int64_t kMaximumArchiveBytes = int64_t{4} << 30;
@@ -43,6 +49,14 @@ public:
     // destination holds the checked content. Progress is posted to the
     // message thread.
     bool Download(int32_t productId, const std::string& destination, const std::string& part);
+
+    // Fetches and reads the catalogue on a thread of its own; fetched gets
+    // the result on the message thread. False (nothing started) without a
+    // base.
+    bool StartCatalogueFetch(CatalogueFetched fetched);
+    // The work of a catalogue fetch, on the caller's thread; failures are
+    // logged.
+    std::optional<std::vector<PackRecord>> FetchCatalogue();
 
     // "" for d41d8cd98f00b204e9800998ecf8427e.
     static std::string Md5Hex(const std::string& bytes);

@@ -139,6 +139,12 @@ void SoundStoreController::UseDownloadService(const std::string& baseUrl)
         { DownloadPackContent(productId, success, part); });
     SetDownloadStarter([this](int32_t productId, const std::string& destination, const std::string& part)
                        { return mDownloadService->StartPackDownload(productId, destination, part); });
+    SetCatalogueRequest(
+        [this]
+        {
+            mDownloadService->StartCatalogueFetch([this](std::optional<std::vector<PackRecord>> records)
+                                                  { ApplyFetchedCatalogue(std::move(records)); });
+        });
 }
 
 std::string SoundStoreController::DefaultWorkingFolderParent()

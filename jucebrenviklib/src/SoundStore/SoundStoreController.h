@@ -163,6 +163,9 @@ public:
     // no longer listed go, packs whose hash changed are rewritten, new ones
     // are added, with their genres, previews, presets and demo songs.
     void UpdateCatalogue(const std::vector<PackRecord>& records);
+    // A fetched catalogue updates the tables and the lists; an absent one
+    // (no network, an error answer, a bad document) leaves them as they are.
+    void ApplyFetchedCatalogue(std::optional<std::vector<PackRecord>> records);
     // The key_id of the row whose column equals value, inserted from columns
     // when there is none; empty when no row is found in the end.
     static std::string GetOrInsertKeyId(Database& database, const std::string& table,
@@ -221,8 +224,8 @@ public:
     // destination folder, part) to accepted.
     using DownloadStarter = std::function<bool(int32_t, const std::string&, const std::string&)>;
     void SetDownloadStarter(DownloadStarter starter) { mDownloadStarter = std::move(starter); }
-    // Packs come from the download service at baseUrl; their progress and
-    // completion reach this controller.
+    // Packs and the catalogue come from the download service at baseUrl;
+    // their progress and completion reach this controller.
     void UseDownloadService(const std::string& baseUrl);
     PackDownloadService* GetDownloadService() const { return mDownloadService.get(); }
     // Where the store keeps its numbers among the user's preferences: (name,

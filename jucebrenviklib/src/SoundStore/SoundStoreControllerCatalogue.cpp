@@ -108,6 +108,20 @@ SoundStoreController::GetOrInsertKeyId(Database& database, const std::string& ta
     return key;
 }
 
+void SoundStoreController::ApplyFetchedCatalogue(std::optional<std::vector<PackRecord>> records)
+{
+    if (mDestroying)
+        return;
+    if (!records)
+    {
+        BRENVIK_LOG("soundstore", kLogError,
+                    "Store catalogue: not updated; the store shows the packs it has");
+        return;
+    }
+    UpdateCatalogue(*records);
+    RefreshPacks(true);
+}
+
 void SoundStoreController::UpdateCatalogue(const std::vector<PackRecord>& records)
 {
     Database* database = GetStoreDatabase();
