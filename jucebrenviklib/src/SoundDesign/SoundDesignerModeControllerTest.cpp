@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+
+#include "jucebrenviklib/src/SoundDesign/SoundDesignerModeController.h"
+#include "jucebrenviklib/src/SoundDesign/fixtures/SoundDesignRig.h"
+#include "jucebrenviklib/src/Utils/SpellChecker.h"
+
+namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+using Brenvik::testing::SoundDesignRig;
+using Brenvik::testing::TempFolder;
+
+constexpr std::chrono::seconds kBound{10};
+constexpr int32_t kProduct = 51;
+
+struct CountingObserver : ObserverSoundDesigner
+{
+    int32_t notified = 0;
+    std::vector<int32_t> endedTabs;
+    void Notify() override { ++notified; }
+    void OnTaskEnded(const int32_t& tab) override { endedTabs.push_back(tab); }
+};
+
+// A job that holds the worker until released.
+struct Gate
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool open = false;
+    void Enter()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait_for(lock, kBound, [this]() { return open; });
+    }
+    bool WaitEntered()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, kBound, [this]() { return entered; });
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+};
+
+std::vector<std::string> NoDictionaries()
+{
+    return {};
+}
+
+TEST(SoundDesignerModeControllerTest, OneWorkerTaskRunsAtATimeAndObserversHearOfItsEndOnce)
+{
+    SoundDesignRig rig;
+    SoundDesignerModeController controller(rig.manager, kProduct, NoDictionaries());
+    CountingObserver observer;
+    controller.AddObserver(&observer);
+    controller.currentTab = 1;
+
+    Gate gate;
+    int32_t secondRuns = 0;
+    controller.RunTask([&gate]() { gate.Enter(); }, true);
+    ASSERT_TRUE(gate.WaitEntered());
+    EXPECT_EQ(controller.GetTaskState(), TaskState::Running);
+    controller.RunTask([&secondRuns]() { ++secondRuns; }, true);
+    EXPECT_EQ(controller.GetStatus().text, "A task is running. Wait or cancel it");
+    EXPECT_EQ(controller.GetStatus().kind, MessageKind::Info);
+    EXPECT_FALSE(controller.CompleteFinishedTask());
+
+    gate.Open();
+    ASSERT_TRUE(controller.WaitForTask(kBound));
+    EXPECT_EQ(controller.GetTaskState(), TaskState::Finished);
+    // Until the bar saw it finish, nothing new starts.
+    controller.RunTask([&secondRuns]() { ++secondRuns; }, true);
+    EXPECT_TRUE(observer.endedTabs.empty());
+    EXPECT_TRUE(controller.CompleteFinishedTask());
+    EXPECT_FALSE(controller.CompleteFinishedTask());
+    EXPECT_EQ(observer.endedTabs, std::vector<int32_t>{1});
+    EXPECT_EQ(controller.GetTaskState(), TaskState::Idle);
+    EXPECT_EQ(secondRuns, 0);
+
+    // A synchronous task tells at once and leaves the controller idle.
+    controller.RunTask([&secondRuns]() { ++secondRuns; }, false);
+    EXPECT_EQ(secondRuns, 1);
+    EXPECT_EQ(observer.endedTabs.size(), 2u);
+    EXPECT_EQ(controller.GetTaskState(), TaskState::Idle);
+    controller.RunTask([&secondRuns]() { ++secondRuns; }, true);
+    ASSERT_TRUE(controller.WaitForTask(kBound));
+    EXPECT_TRUE(controller.CompleteFinishedTask());
+    EXPECT_EQ(secondRuns, 2);
+}
+
+TEST(SoundDesignerModeControllerTest, AFailingOrCancelledTaskStillEnds)
+{
+    SoundDesignRig rig;
+    SoundDesignerModeController controller(rig.manager, kProduct, NoDictionaries());
+
+    // No browser yet: the task's error is the status, the worker ends.
+    controller.selectedPack = "Any";
+    controller.RunTask([&controller]() { controller.ValidatePack(); }, true);
+    ASSERT_TRUE(controller.WaitForTask(kBound));
+    EXPECT_EQ(controller.GetStatus().text, "The preset Browser Controller hasn't been created yet");
+    EXPECT_EQ(controller.GetStatus().kind, MessageKind::Error);
+    EXPECT_TRUE(controller.CompleteFinishedTask());
+
+    Gate gate;
+    bool sawCancel = false;
+    controller.RunTask(
+        [&]()
+        {
+            gate.Enter();
+            sawCancel = controller.IsCancelRequested();
+        },
+        true);
+    ASSERT_TRUE(gate.WaitEntered());
+    controller.RequestCancel();
+    gate.Open();
+    ASSERT_TRUE(controller.WaitForTask(kBound));
+    EXPECT_TRUE(sawCancel);
+    EXPECT_TRUE(controller.CompleteFinishedTask());
+
+    // Destroying the controller mid-task cancels and joins it.
+    Gate last;
+    auto doomed = std::make_unique<SoundDesignerModeController>(rig.manager, kProduct, NoDictionaries());
+    bool cancelledAtEnd = false;
+    SoundDesignerModeController* closing = doomed.get();
+    doomed->RunTask(
+        [&]()
+        {
+            last.Enter();
+            cancelledAtEnd = closing->IsCancelRequested();
+        },
+        true);
+    ASSERT_TRUE(last.WaitEntered());
+    std::thread opener([&last]() { last.Open(); });
+    doomed.reset();
+    opener.join();
+    EXPECT_TRUE(cancelledAtEnd);
+}
+
+TEST(SoundDesignerModeControllerTest, TheSpellCheckerNeedsBothEnglishFilesAndTakesTheCustomWords)
+{
+    const std::string system = SpellChecker::kSystemDictionaryFolder;
+    ASSERT_TRUE(fs::exists(system + "en_US.dic")) << "hunspell-en-us is not installed";
+    TempFolder folder;
+    const std::string onlyCustom = folder / "custom/";
+    fs::create_directories(onlyCustom);
+    std::ofstream(onlyCustom + "en_US_brenvik.dic") << "1\nMorvish\n";
+    const std::string full = folder / "full/";
+    fs::create_directories(full);
+    fs::copy_file(system + "en_US.aff", full + "en_US.aff");
+    fs::copy_file(system + "en_US.dic", full + "en_US.dic");
+    fs::copy_file(onlyCustom + "en_US_brenvik.dic", full + "en_US_brenvik.dic");
+
+    SoundDesignRig rig;
+    EXPECT_EQ(SoundDesignerModeController(rig.manager, kProduct, {onlyCustom}).GetSpellChecker(), nullptr);
+    SoundDesignerModeController controller(rig.manager, kProduct, {onlyCustom, full});
+    const SpellChecker* checker = controller.GetSpellChecker();
+    ASSERT_NE(checker, nullptr);
+    EXPECT_TRUE(checker->IsCorrect("warm"));
+    EXPECT_TRUE(checker->IsCorrect("Morvish"));
+    EXPECT_FALSE(checker->IsCorrect("wrm"));
+    const std::vector<std::string> suggestions = checker->Suggestions("sonud");
+    EXPECT_NE(std::find(suggestions.begin(), suggestions.end(), "sound"), suggestions.end());
+}
+
+PresetData MakePreset(const std::string& pack, const std::string& name, const std::string& comment,
+                      bool factory)
+{
+    PresetData preset;
+    preset.id.name = name;
+    preset.id.pack = pack;
+    preset.id.isFactory = factory;
+    preset.id.instrumentId = kProduct;
+    preset.id.soundDesigner = "Brenvik";
+    preset.id.type = "Bass";
+    preset.id.subtype = "Bass Line";
+    preset.id.comment = comment;
+    return preset;
+}
+
+std::string Listing(const PresetCheckResultContainer& container)
+{
+    std::string text;
+    for (const auto& [code, list] : container.entries)
+    {
+        for (const PresetCheckEntry& entry : list)
+            text += "\n  " + std::to_string(ToCode(code)) + ": " + entry.message;
+    }
+    return text;
+}
+
+const PresetCheckEntry* FindEntry(const PresetCheckResultContainer& container, PresetCheckCode code,
+                                  const std::string& name)
+{
+    const auto found = container.entries.find(code);
+    if (found == container.entries.end())
+        return nullptr;
+    for (const PresetCheckEntry& entry : found->second)
+    {
+        if (entry.preset.id.name == name)
+            return &entry;
+    }
+    return nullptr;
+}
+
+void Validate(SoundDesignerModeController& controller)
+{
+    controller.RunTask([&controller]() { controller.ValidatePack(); }, true);
+    ASSERT_TRUE(controller.WaitForTask(kBound));
+    ASSERT_TRUE(controller.CompleteFinishedTask());
+}
+
+TEST(SoundDesignerModeControllerTest, WhatTasksWorkOnFollowsThePackSelector)
+{
+    SoundDesignRig rig;
+    rig.Write(MakePreset("Pack A", "One", "A comment that is long enough.", true));
+    rig.Write(MakePreset("Pack A", "Two", "A comment that is long enough.", true));
+    rig.Write(MakePreset("Pack B", "Three", "A comment that is long enough.", true));
+    PresetBrowserController& browser = rig.Start();
+    SoundDesignerModeController controller(rig.manager, kProduct, NoDictionaries());
+
+    EXPECT_TRUE(controller.GetPresetsToProcess().empty());
+    EXPECT_EQ(controller.GetStatus().text, "Please select a pack");
+    controller.selectedPack = "Pack A";
+    EXPECT_EQ(controller.GetPresetsToProcess().size(), 2u);
+
+    controller.useResultList = true;
+    controller.selectedPack = SoundDesignerModeController::kFullResultList;
+    EXPECT_EQ(controller.GetPresetsToProcess().size(), browser.GetRows().size());
+    EXPECT_EQ(browser.GetRows().size(), 3u);
+    controller.selectionOnly = true;
+    EXPECT_TRUE(controller.GetPresetsToProcess().empty());
+    browser.SetSelectedRows({2, 7, -1});
+    const std::vector<PresetDataId> selected = controller.GetPresetsToProcess();
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected[0].name, browser.GetRows()[2].id.name);
+}
+
+TEST(SoundDesignerModeControllerTest, APackThatBreaksRulesListsEachWithItsCode)
+{
+    SoundDesignRig rig;
+    rig.Write(MakePreset("Broken Pack", "bass_line for the night", "warm", false));
+    rig.Write(MakePreset("Broken Pack", "Pad (Soft )", "A soft pad that swells slowly  ", true));
+    const std::string unreadable = rig.root + "/Morv V/Factory/Broken Pack/Garbage";
+    rig.Start();
+    {
+        // A file the browser lists that no longer reads.
+        rig.Write(MakePreset("Broken Pack", "Garbage", "A comment that is long enough.", true));
+        rig.manager.GetBrowserController()->AddOrUpdatePreset(
+            MakePreset("Broken Pack", "Garbage", "", true).id, unreadable);
+        std::ofstream(unreadable, std::ios::trunc) << "not a preset";
+    }
+    SoundDesignerModeController controller(rig.manager, kProduct, NoDictionaries());
+    controller.selectedPack = "Broken Pack";
+    Validate(controller);
+
+    EXPECT_EQ(controller.GetStatus().text, "Broken Pack is not valid");
+    EXPECT_EQ(controller.GetStatus().kind, MessageKind::Info);
+    EXPECT_DOUBLE_EQ(controller.GetProgress(), 1.0);
+    const std::string listing = Listing(controller.errors) + "\n--" + Listing(controller.warnings);
+    struct Expected
+    {
+        PresetCheckCode code;
+        std::string name;
+        bool error;
+    };
+    const std::vector<Expected> expected = {
+        {PresetCheckCode::kNameUnderscore, "bass_line for the night", true},
+        {PresetCheckCode::kNameWordCapital, "bass_line for the night", true},
+        {PresetCheckCode::kNotFactory, "bass_line for the night", true},
+        {PresetCheckCode::kCommentCapital, "bass_line for the night", false},
+        {PresetCheckCode::kCommentFinalStop, "bass_line for the night", false},
+        {PresetCheckCode::kNameBlankBeforeParenthesis, "Pad (Soft )", true},
+        {PresetCheckCode::kPresetData, "Garbage", true},
+    };
+    for (const Expected& finding : expected)
+    {
+        SCOPED_TRACE(std::to_string(ToCode(finding.code)) + " " + finding.name + listing);
+        EXPECT_NE(
+            FindEntry(finding.error ? controller.errors : controller.warnings, finding.code, finding.name),
+            nullptr);
+    }
+    EXPECT_EQ(FindEntry(controller.errors, PresetCheckCode::kNameUnderscore, "Pad (Soft )"), nullptr);
+}
+
+TEST(SoundDesignerModeControllerTest, FixesRepairTheCopyTheEntryHolds)
+{
+    SoundDesignRig rig;
+    SoundDesignerModeController controller(rig.manager, kProduct, NoDictionaries());
+    struct Case
+    {
+        PresetCheckCode code;
+        std::string name;
+        std::string comment;
+        bool fixed;
+        std::string wantName;
+        std::string wantComment;
+    };
+    using C = PresetCheckCode;
+    const std::vector<Case> cases = {
+        {C::kNameUnderscore, "bass_line for the night", "", true, "bass line for the night", ""},
+        {C::kNameWordCapital, "bass line for the night", "", true, "Bass Line for the Night", ""},
+        {C::kNameBlankBeforeParenthesis, "Pad (Soft )", "", true, "Pad (Soft)", ""},
+        {C::kNameBlankAfterParenthesis, "Pad ( Soft)", "", true, "Pad (Soft)", ""},
+        {C::kNameWordCapital, "pad (soft", "", false, "Pad (soft", ""},
+        {C::kNameWordCapital, "chord m7 at 120 bpm it)", "", true, "Chord m7 at 120 bpm it)", ""},
+        {C::kCommentFinalStop, "Pad", "A soft pad  ", true, "Pad", "A soft pad."},
+        {C::kCommentCapital, "Pad", "a soft pad.", true, "Pad", "A soft pad."},
+        {C::kCommentCapital, "Pad", "(soft) pad.", false, "Pad", "(soft) pad."},
+        {C::kCommentCapital, "Pad", "808 pad.", true, "Pad", "808 pad."},
+        {C::kGuideline, "any name", "any comment", true, "any name", "any comment"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name + " / " + test.comment);
+        PresetCheckEntry entry;
+        entry.code = test.code;
+        entry.preset = MakePreset("Pack", test.name, test.comment, true);
+        entry.path = rig.root + "/Morv V/Factory/Pack/" + test.name;
+        EXPECT_EQ(controller.FixPreset(entry), test.fixed);
+        EXPECT_EQ(entry.preset.id.name, test.wantName);
+        EXPECT_EQ(entry.preset.id.comment, test.wantComment);
+        EXPECT_EQ(entry.path, rig.root + "/Morv V/Factory/Pack/" + test.wantName);
+    }
+
+    PresetCheckEntry bank;
+    bank.code = C::kPackUnderscore;
+    bank.preset = MakePreset("my_pack_", "Lead", "", false);
+    bank.path = rig.root + "/Morv V/User/my_pack_/Lead";
+    EXPECT_TRUE(controller.FixPreset(bank));
+    bank.code = C::kPackWordCapital;
+    EXPECT_TRUE(controller.FixPreset(bank));
+    bank.code = C::kNotFactory;
+    EXPECT_TRUE(controller.FixPreset(bank));
+    EXPECT_EQ(bank.preset.id.pack, "My Pack");
+    EXPECT_TRUE(bank.preset.id.isFactory);
+    EXPECT_EQ(bank.path, rig.root + "/Morv V/Factory/My Pack/Lead");
+
+    PresetCheckEntry nameless;
+    nameless.code = C::kGuideline;
+    nameless.preset = MakePreset("Pack", "", "", true);
+    EXPECT_FALSE(controller.FixPreset(nameless));
+}
+
+TEST(SoundDesignerModeControllerTest, SavingAFixReplacesThePresetOnlyOnceTheNewFileIsWritten)
+{
+    SoundDesignRig rig;
+    const std::string original =
+        rig.Write(MakePreset("Night Pack", "bass_line for the night", "A long enough comment here.", true));
+    const std::string other =
+        rig.Write(MakePreset("Night Pack", "lead_one", "A long enough comment here.", true));
+    rig.Start();
+    SoundDesignerModeController controller(rig.manager, kProduct, NoDictionaries());
+    CountingObserver observer;
+    controller.AddObserver(&observer);
+    controller.selectedPack = "Night Pack";
+    Validate(controller);
+
+    // Fix 4, save, then fix 5 on the entry that followed the preset.
+    const PresetCheckEntry* underscore =
+        FindEntry(controller.errors, PresetCheckCode::kNameUnderscore, "bass_line for the night");
+    ASSERT_NE(underscore, nullptr) << Listing(controller.errors);
+    PresetCheckEntry first = *underscore;
+    EXPECT_TRUE(controller.FixPreset(first));
+    EXPECT_TRUE(controller.SaveFixedPreset(first, true));
+    EXPECT_EQ(controller.GetStatus().text, "Fixed bass line for the night");
+    EXPECT_EQ(controller.GetStatus().kind, MessageKind::Success);
+    EXPECT_EQ(observer.endedTabs.size(), 2u);
+    EXPECT_FALSE(fs::exists(original));
+    EXPECT_EQ(FindEntry(controller.errors, PresetCheckCode::kNameUnderscore, "bass_line for the night"),
+              nullptr);
+
+    const PresetCheckEntry* capital =
+        FindEntry(controller.errors, PresetCheckCode::kNameWordCapital, "bass line for the night");
+    ASSERT_NE(capital, nullptr) << Listing(controller.errors);
+    PresetCheckEntry second = *capital;
+    EXPECT_TRUE(controller.FixPreset(second));
+    EXPECT_TRUE(controller.SaveFixedPreset(second, false));
+    const std::string fixedPath = rig.root + "/Morv V/Factory/Night Pack/Bass Line for the Night";
+    EXPECT_TRUE(fs::exists(fixedPath));
+    EXPECT_FALSE(fs::exists(rig.root + "/Morv V/Factory/Night Pack/bass line for the night"));
+    PresetData saved;
+    ASSERT_TRUE(PresetData::ReadPresetFile(fixedPath, saved, 0));
+    EXPECT_EQ(saved.id.name, "Bass Line for the Night");
+    EXPECT_EQ(rig.manager.GetBrowserController()->GetModel()->GetPresetKeyIdFromPath(original), 0);
+    EXPECT_GT(rig.manager.GetBrowserController()->GetModel()->GetPresetKeyIdFromPath(fixedPath), 0);
+
+    // A save that cannot be written keeps the preset as it was found.
+    const PresetCheckEntry* lead = FindEntry(controller.errors, PresetCheckCode::kNameUnderscore, "lead_one");
+    ASSERT_NE(lead, nullptr) << Listing(controller.errors);
+    PresetCheckEntry blocked = *lead;
+    EXPECT_TRUE(controller.FixPreset(blocked));
+    fs::create_directories(rig.root + "/Morv V/Factory/Night Pack/lead one/in the way");
+    EXPECT_FALSE(controller.SaveFixedPreset(blocked, true));
+    EXPECT_EQ(controller.GetStatus().text, "Error when trying to fix lead one");
+    EXPECT_EQ(controller.GetStatus().kind, MessageKind::Error);
+    EXPECT_TRUE(fs::is_regular_file(other));
+    EXPECT_NE(FindEntry(controller.errors, PresetCheckCode::kNameUnderscore, "lead_one"), nullptr);
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu
