@@ -12,7 +12,7 @@
 #include "jucebrenviklib/src/SoundDesign/fixtures/SoundDesignRig.h"
 #include "jucebrenviklib/src/Utils/SpellChecker.h"
 
-namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu
+namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu::ControllerTest
 {
 namespace
 {
@@ -415,4 +415,4 @@ TEST(SoundDesignerModeControllerTest, SavingAFixReplacesThePresetOnlyOnceTheNewF
 }
 
 } // namespace
-} // namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu
+} // namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu::ControllerTest
