@@ -6,9 +6,12 @@
 #include <cctype>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 
 #include "basictools/CSingleton.h"
+#include "basictools/files/AtomicFileWrite.h"
 #include "basictools/files/Resources.h"
+#include "basictools/files/SystemFolders.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/Preset/PresetFile.h"
@@ -19,6 +22,7 @@
 #include "jucebrenviklib/src/PresetChecks/PresetPartChecks.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/Utils/SpellChecker.h"
+#include "jucebrenviklib/src/basics/PresetBrowserPreferenceKeys.h"
 #include "jucebrenviklib/src/basics/PresetTaxonomies.h"
 
 namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu
@@ -610,6 +614,139 @@ bool SoundDesignerModeController::SaveFixedPreset(PresetCheckEntry& entry, bool 
         TellTaskEnded();
     }
     return saved.has_value();
+}
+
+std::vector<PresetDataId> SoundDesignerModeController::GetAllPresets()
+{
+    SetStatus("Getting all presets... ", MessageKind::Info);
+    if (!presetManager.HasPresetBrowser())
+        throw std::runtime_error(kNoBrowserController);
+    PresetBrowserController& browser = presetManager.GetPresetBrowserController();
+    std::vector<std::string> packs =
+        browser.GetPackNames(2, 2, PresetBrowserController::kProductInstrumentKey);
+    std::sort(packs.begin(), packs.end());
+    const int32_t instrument = productId == kMultiInstrument ? kAnyInstrument : productId;
+    std::vector<PresetDataId> presets;
+    for (const std::string& pack : packs)
+    {
+        for (PresetDataId& id : browser.GetPresetsByTypesAndPacks(2, pack, 2, {}, instrument, {}, {}, true))
+            presets.push_back(std::move(id));
+    }
+    return presets;
+}
+
+void SoundDesignerModeController::LoadExportFolder()
+{
+    std::string folder;
+    if (!presetManager.GetSlotPreferenceText(
+            std::string(PresetBrowserPreferenceKeys::kSoundDesignExportFolderPath), folder, 0))
+        GetSystemFolder(kSystemFolderDesktop, folder);
+    exportFolder = folder;
+}
+
+void SoundDesignerModeController::SetExportFolder(const std::string& folder)
+{
+    presetManager.SetSlotPreferenceText(
+        std::string(PresetBrowserPreferenceKeys::kSoundDesignExportFolderPath), folder, false, 0);
+    LoadExportFolder();
+    SetStatus("New path : " + exportFolder, MessageKind::Success);
+    UpdateInfoBar();
+}
+
+bool SoundDesignerModeController::CompareParameter(float stored, int32_t op, float value)
+{
+    switch (op)
+    {
+    case 0:
+        return !(stored < value) && !(stored > value);
+    case 1:
+        return stored <= value;
+    case 2:
+        return stored >= value;
+    case 3:
+        return stored < value;
+    case 4:
+        return stored > value;
+    case 5:
+        return stored < value || stored > value;
+    default:
+        return false;
+    }
+}
+
+void SoundDesignerModeController::FilterPresetsByParameter(const std::string& parameter, int32_t op,
+                                                           float value)
+{
+    SetStatus("Filtering all the presets for the parameter " + parameter, MessageKind::Info);
+    if (!presetManager.HasPresetBrowser())
+        throw std::runtime_error(kNoBrowserController);
+    PresetBrowserController& browser = presetManager.GetPresetBrowserController();
+    const std::string searched = sameInstrumentIsMulti ? "_Slot-1_" + parameter : parameter;
+    std::vector<PresetListEntry> matches;
+    std::vector<float> values;
+    for (const PresetDataId& id : GetPresetsToProcess())
+    {
+        if (IsCancelRequested())
+            break;
+        const std::string path = browser.FindPresetFilePath(id);
+        PresetData preset;
+        if (path.empty() || !PresetData::ReadPresetFile(path, preset, PresetData::kReadApplyCompatibility))
+            continue;
+        const auto found = preset.paramValues.find(searched);
+        if (found == preset.paramValues.end() || !CompareParameter(found->second, op, value))
+            continue;
+        PresetListEntry row;
+        row.id = preset.id;
+        PresetBrowserModel* model = browser.GetModel();
+        row.key = model != nullptr ? model->GetPresetKeyIdFromPath(path) : 0;
+        row.filePath = path;
+        row.featured = true;
+        matches.push_back(row);
+        values.push_back(found->second);
+    }
+    if (matches.empty())
+    {
+        SetStatus("No preset match", MessageKind::Info);
+        return;
+    }
+    LoadExportFolder();
+    // The parameter names the file: it may not lead out of the folder.
+    std::string fileName = parameter;
+    std::replace(fileName.begin(), fileName.end(), '/', '_');
+    std::replace(fileName.begin(), fileName.end(), '\\', '_');
+    if (fileName.empty() || fileName == "." || fileName == "..")
+        fileName = "parameter";
+    std::ostringstream csv;
+    csv << "Preset,Value\n";
+    for (size_t k = 0; k < matches.size(); ++k)
+        csv << matches[k].filePath << "," << values[k] << "\n";
+    const std::string csvPath = (fs::path(exportFolder) / (fileName + ".csv")).string();
+    if (!WriteFileAtomically(csvPath, csv.str()))
+        BRENVIK_LOG("sounddesign", kLogError, "the filter file cannot be written: ", csvPath);
+    SetStatus(std::to_string(matches.size()) + " presets match. See the result list", MessageKind::Success);
+    // The browser belongs to the message thread: the list changes there,
+    // whole.
+    const std::weak_ptr<int> living = alive;
+    juce::MessageManager::callAsync(
+        [living, &browser, rows = std::move(matches)]() mutable
+        {
+            if (living.expired())
+                return;
+            if (PresetBrowserModel* model = browser.GetModel())
+            {
+                model->rows = std::move(rows);
+                model->currentPresetIndex = -1;
+            }
+            browser.FilterPresetList(false, false);
+        });
+}
+
+std::string FormatConversionCounts(int32_t created, int32_t replaced,
+                                   const std::vector<PresetDataId>& presets)
+{
+    const int64_t left = static_cast<int64_t>(presets.size()) - created - replaced;
+    return "(Presets :" + std::to_string(created) + " created, " + std::to_string(replaced) + " replaced, " +
+           std::to_string(left) + " left)";
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu

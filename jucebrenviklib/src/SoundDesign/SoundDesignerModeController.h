@@ -147,6 +147,19 @@ public:
     // status tells and the observers hear of it.
     bool SaveFixedPreset(PresetCheckEntry& entry, bool report);
 
+    // ---- Preset listing and the export folder ----
+    // Every preset of the product, pack by pack (packs in byte order).
+    std::vector<PresetDataId> GetAllPresets();
+    // The stored export folder, else the user's desktop.
+    void LoadExportFolder();
+    void SetExportFolder(const std::string& folder);
+    // The presets to process whose stored value of parameter compares with
+    // value as op says (0 ==, 1 <=, 2 >=, 3 <, 4 >, 5 !=) become the
+    // browser's result list and "<parameter>.csv" in the export folder. The
+    // list is replaced on the message thread (worker).
+    void FilterPresetsByParameter(const std::string& parameter, int32_t op, float value);
+    static bool CompareParameter(float stored, int32_t op, float value);
+
     IPresetManager& GetPresetManager() const { return presetManager; }
     int32_t GetProductId() const { return productId; }
     const SpellChecker* GetSpellChecker() const { return spellChecker.get(); }
@@ -191,7 +204,13 @@ private:
     std::thread worker;
     std::mutex resultsMutex;
     std::unique_ptr<SpellChecker> spellChecker;
+    // Posted work asks whether the controller still exists.
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
 };
+
+// "(Presets :<created> created, <replaced> replaced, <left> left)".
+std::string FormatConversionCounts(int32_t created, int32_t replaced,
+                                   const std::vector<PresetDataId>& presets);
 
 // Title case of preset and bank names: every word but the small words and
 // those that start with a digit gets a capital; false when a word still

@@ -8,8 +8,10 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "basictools/files/SystemFolders.h"
 #include "jucebrenviklib/src/SoundDesign/SoundDesignerModeController.h"
 #include "jucebrenviklib/src/SoundDesign/fixtures/SoundDesignRig.h"
+#include "jucebrenviklib/src/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/Utils/SpellChecker.h"
 
 namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu::ControllerTest
@@ -412,6 +414,112 @@ TEST(SoundDesignerModeControllerTest, SavingAFixReplacesThePresetOnlyOnceTheNewF
     EXPECT_EQ(controller.GetStatus().kind, MessageKind::Error);
     EXPECT_TRUE(fs::is_regular_file(other));
     EXPECT_NE(FindEntry(controller.errors, PresetCheckCode::kNameUnderscore, "lead_one"), nullptr);
+}
+
+TEST(SoundDesignerModeControllerTest, TheExportFolderIsKeptByThePresetManager)
+{
+    SoundDesignRig rig;
+    SoundDesignerModeController controller(rig.manager, kProduct, NoDictionaries());
+    std::string desktop;
+    ASSERT_TRUE(GetSystemFolder(kSystemFolderDesktop, desktop));
+    controller.LoadExportFolder();
+    EXPECT_EQ(controller.exportFolder, desktop);
+    controller.SetExportFolder(rig.root);
+    EXPECT_EQ(controller.exportFolder, rig.root);
+    EXPECT_EQ(controller.GetStatus().text, "New path : " + rig.root);
+    EXPECT_EQ(controller.GetStatus().kind, MessageKind::Success);
+    // A stored empty folder stays empty.
+    controller.SetExportFolder("");
+    EXPECT_EQ(controller.exportFolder, "");
+
+    EXPECT_EQ(FormatConversionCounts(2, 1, std::vector<PresetDataId>(5)),
+              "(Presets :2 created, 1 replaced, 2 left)");
+    EXPECT_EQ(FormatConversionCounts(3, 1, std::vector<PresetDataId>(2)),
+              "(Presets :3 created, 1 replaced, -2 left)");
+}
+
+TEST(SoundDesignerModeControllerTest, AllPresetsComePackByPackInByteOrder)
+{
+    SoundDesignRig rig;
+    rig.Write(MakePreset("b", "One", "", true));
+    rig.Write(MakePreset("B", "Two", "", true));
+    rig.Write(MakePreset("a", "Three", "", true));
+    rig.Write(MakePreset("a", "Four", "", true));
+    SoundDesignerModeController controller(rig.manager, kProduct, NoDictionaries());
+    EXPECT_THROW(controller.GetAllPresets(), std::runtime_error);
+    rig.Start();
+    const std::vector<PresetDataId> presets = controller.GetAllPresets();
+    std::vector<std::string> packs;
+    for (const PresetDataId& id : presets)
+        packs.push_back(id.pack);
+    EXPECT_EQ(packs, (std::vector<std::string>{"B", "a", "a", "b"}));
+    EXPECT_EQ(controller.GetStatus().text, "Getting all presets... ");
+}
+
+TEST(SoundDesignerModeControllerTest, AParameterFilterFillsTheResultListAndItsFile)
+{
+    struct Case
+    {
+        float stored;
+        int32_t op;
+        float value;
+        bool matches;
+    };
+    for (const Case& test : {Case{0.5f, 0, 0.5f, true}, Case{0.5f, 5, 0.5f, false}, Case{0.5f, 1, 0.5f, true},
+                             Case{0.5f, 3, 0.5f, false}, Case{0.5f, 2, 0.5f, true}, Case{0.7f, 4, 0.5f, true},
+                             Case{0.7f, 5, 0.5f, true}, Case{0.5f, 6, 0.5f, false}})
+    {
+        EXPECT_EQ(SoundDesignerModeController::CompareParameter(test.stored, test.op, test.value),
+                  test.matches)
+            << test.stored << " " << test.op << " " << test.value;
+    }
+
+    SoundDesignRig rig;
+    const std::vector<std::pair<std::string, float>> values = {{"Low", 0.5f}, {"Mid", 0.5f}, {"High", 0.7f}};
+    for (const auto& [name, value] : values)
+    {
+        PresetData preset = MakePreset("Filter Pack", name, "", true);
+        preset.paramValues["Filter_Freq"] = value;
+        preset.paramValues["../Up"] = 1.0f;
+        rig.Write(preset);
+    }
+    PresetBrowserController& browser = rig.Start();
+    SoundDesignerModeController controller(rig.manager, kProduct, NoDictionaries());
+    controller.SetExportFolder(rig.root);
+    controller.selectedPack = "Filter Pack";
+    const size_t listed = browser.GetRows().size();
+
+    controller.RunTask([&controller]() { controller.FilterPresetsByParameter("Filter_Res", 0, 0.5f); }, true);
+    ASSERT_TRUE(controller.WaitForTask(kBound));
+    EXPECT_TRUE(controller.CompleteFinishedTask());
+    EXPECT_EQ(controller.GetStatus().text, "No preset match");
+    EXPECT_EQ(browser.GetRows().size(), listed);
+
+    controller.RunTask([&controller]() { controller.FilterPresetsByParameter("Filter_Freq", 0, 0.5f); },
+                       true);
+    ASSERT_TRUE(controller.WaitForTask(kBound));
+    EXPECT_TRUE(controller.CompleteFinishedTask());
+    EXPECT_EQ(controller.GetStatus().text, "2 presets match. See the result list");
+    ASSERT_TRUE(Brenvik::testing::PumpMessagesUntil([&browser]() { return browser.GetRows().size() == 2; }));
+    for (const PresetListEntry& row : browser.GetRows())
+    {
+        EXPECT_NE(row.id.name, "High");
+        EXPECT_GT(row.key, 0);
+    }
+    std::ifstream csv(rig.root + "/Filter_Freq.csv");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(csv, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Preset,Value");
+    EXPECT_NE(lines[1].find(",0.5"), std::string::npos);
+
+    // A parameter name is no way out of the export folder.
+    controller.RunTask([&controller]() { controller.FilterPresetsByParameter("../Filter_Freq", 0, 0.5f); },
+                       true);
+    ASSERT_TRUE(controller.WaitForTask(kBound));
+    EXPECT_TRUE(controller.CompleteFinishedTask());
+    EXPECT_FALSE(fs::exists(rig.folder / "Filter_Freq.csv"));
 }
 
 } // namespace
