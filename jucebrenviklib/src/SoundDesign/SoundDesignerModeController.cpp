@@ -213,6 +213,12 @@ SoundDesignerModeController::~SoundDesignerModeController()
         if (taskState.load() == TaskState::Running)
             taskState.store(TaskState::CancelRequested);
     }
+    {
+        // A worker waiting for the message thread, which now waits for it.
+        std::lock_guard<std::mutex> lock(waitingLockMutex);
+        if (waitingLock != nullptr)
+            static_cast<juce::MessageManager::Lock*>(waitingLock)->abort();
+    }
     if (worker.joinable())
         worker.join();
 }
@@ -575,26 +581,9 @@ bool SoundDesignerModeController::SaveFixedPreset(PresetCheckEntry& entry, bool 
     const std::string name = entry.preset.id.name;
     // The repaired preset is written (atomically) first: a failed save
     // leaves the preset as it was found.
-    std::optional<std::string> saved;
-    {
-        const juce::MessageManagerLock lock;
-        saved = presetManager.SavePresetFileAndUpdatePresetList(entry.preset, 0, true, true);
-    }
+    const std::optional<std::string> saved = ReplacePresetFile(entry.listedPath, entry.preset);
     if (saved)
     {
-        std::error_code error;
-        const std::string& found = entry.listedPath;
-        const bool samePlace =
-            fs::exists(found, error) && fs::exists(*saved, error) && fs::equivalent(found, *saved, error);
-        if (!found.empty() && !samePlace && fs::is_regular_file(found, error))
-        {
-            PresetBrowserModel* model = browser.GetModel();
-            const int64_t key = model != nullptr ? model->GetPresetKeyIdFromPath(found) : 0;
-            browser.DeletePreset(key, found);
-            const fs::path folder = fs::path(found).parent_path();
-            if (fs::is_directory(folder, error) && fs::is_empty(folder, error))
-                fs::remove(folder, error);
-        }
         entry.path = *saved;
         // The entry may live in a container: the update erases it there.
         const PresetCheckEntry fixed = entry;
@@ -747,6 +736,150 @@ std::string FormatConversionCounts(int32_t created, int32_t replaced,
     const int64_t left = static_cast<int64_t>(presets.size()) - created - replaced;
     return "(Presets :" + std::to_string(created) + " created, " + std::to_string(replaced) + " replaced, " +
            std::to_string(left) + " left)";
+}
+
+std::optional<std::string> SoundDesignerModeController::ReplacePresetFile(const std::string& oldPath,
+                                                                          const PresetData& record)
+{
+    if (!presetManager.HasPresetBrowser())
+        throw std::runtime_error(kNoBrowserController);
+    PresetBrowserController& browser = presetManager.GetPresetBrowserController();
+    std::optional<std::string> saved;
+    juce::MessageManager* messages = juce::MessageManager::getInstance();
+    if (messages->isThisTheMessageThread())
+    {
+        const juce::MessageManagerLock lock;
+        saved = presetManager.SavePresetFileAndUpdatePresetList(record, 0, true, true);
+    }
+    else
+    {
+        juce::MessageManager::Lock lock;
+        {
+            std::lock_guard<std::mutex> guard(waitingLockMutex);
+            waitingLock = &lock;
+        }
+        bool gained = false;
+        while (!(gained = lock.tryEnter()))
+        {
+            if (IsCancelRequested())
+                break;
+        }
+        {
+            std::lock_guard<std::mutex> guard(waitingLockMutex);
+            waitingLock = nullptr;
+        }
+        if (!gained)
+            return std::nullopt;
+        saved = presetManager.SavePresetFileAndUpdatePresetList(record, 0, true, true);
+        lock.exit();
+    }
+    if (!saved)
+        return saved;
+    std::error_code error;
+    const bool samePlace = fs::exists(oldPath, error) && fs::equivalent(oldPath, *saved, error);
+    if (!oldPath.empty() && !samePlace && fs::is_regular_file(oldPath, error))
+    {
+        PresetBrowserModel* model = browser.GetModel();
+        const int64_t key = model != nullptr ? model->GetPresetKeyIdFromPath(oldPath) : 0;
+        browser.DeletePreset(key, oldPath);
+        const fs::path folder = fs::path(oldPath).parent_path();
+        if (fs::is_directory(folder, error) && fs::is_empty(folder, error))
+            fs::remove(folder, error);
+    }
+    return saved;
+}
+
+void SoundDesignerModeController::RunPresetBatch(const std::string& startText,
+                                                 const std::function<bool(PresetData&)>& change,
+                                                 const std::string& finalText, bool startFirst)
+{
+    if (startFirst)
+        SetStatus(startText, MessageKind::Info);
+    const std::vector<PresetDataId> presets = GetPresetsToProcess();
+    if (!startFirst)
+        SetStatus(startText, MessageKind::Info);
+    if (!presets.empty())
+    {
+        const double step = 1.0 / static_cast<double>(presets.size());
+        for (const PresetDataId& id : presets)
+        {
+            if (IsCancelRequested())
+                return;
+            if (!presetManager.HasPresetBrowser())
+                throw std::runtime_error(kNoBrowserController);
+            const std::string path = presetManager.GetPresetBrowserController().FindPresetFilePath(id);
+            PresetData record;
+            if (path.empty() ||
+                !PresetData::ReadPresetFile(path, record, PresetData::kReadApplyCompatibility))
+            {
+                SetStatus("Error when loading preset", MessageKind::Error);
+            }
+            else if (change(record) && !ReplacePresetFile(path, record))
+            {
+                BRENVIK_LOG("sounddesign", kLogError, "the preset stays as it was: ", path);
+            }
+            AddProgress(step);
+        }
+    }
+    SetStatus(finalText, MessageKind::Success);
+}
+
+void SoundDesignerModeController::AffixPresetNames(const std::string& affix, bool prefix, bool add)
+{
+    RunPresetBatch(
+        "Setting Affix",
+        [&affix, prefix, add](PresetData& record)
+        {
+            std::string& name = record.id.name;
+            if (add)
+            {
+                name = prefix ? affix + name : name + affix;
+            }
+            else if (!affix.empty())
+            {
+                const size_t at = name.find(affix);
+                if (at != std::string::npos)
+                    name.erase(at, affix.size());
+            }
+            return true;
+        },
+        "Affix Changed");
+}
+
+std::string SoundDesignerModeController::CapitalizeName(const std::string& name)
+{
+    std::string result;
+    bool inWord = false;
+    for (char c : name)
+    {
+        if (c == ' ' || c == '_')
+        {
+            inWord = false;
+            result += c;
+        }
+        else if (c >= 'A' && c <= 'Z')
+        {
+            result += inWord ? static_cast<char>(c + 32) : c;
+            inWord = true;
+        }
+        else
+        {
+            result += c;
+        }
+    }
+    return result;
+}
+
+void SoundDesignerModeController::CapitalizePresetNames()
+{
+    RunPresetBatch(
+        "Setting AAA -> Aaa",
+        [](PresetData& record)
+        {
+            record.id.name = CapitalizeName(record.id.name);
+            return true;
+        },
+        "Conversion Done", true);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,6 +161,27 @@ public:
     void FilterPresetsByParameter(const std::string& parameter, int32_t op, float value);
     static bool CompareParameter(float stored, int32_t op, float value);
 
+    // ---- Batch preset operations ----
+    // Writes record where its pack and name say, then, when that is another
+    // file, removes oldPath and its database row: a preset is either as it
+    // was or fully changed. The path written, none when the save failed or
+    // the controller closed first. Any thread; the save holds the message
+    // thread's lock.
+    std::optional<std::string> ReplacePresetFile(const std::string& oldPath, const PresetData& record);
+    // The common loop of the batch tasks: every preset to process is read,
+    // changed by change (false: left as it is) and replaced; a preset that
+    // does not read sets "Error when loading preset". Stops at a cancel
+    // request without a final message. Worker.
+    // startFirst: the start text is set before the list is asked for.
+    void RunPresetBatch(const std::string& startText, const std::function<bool(PresetData&)>& change,
+                        const std::string& finalText, bool startFirst = false);
+    // Adds the affix before (prefix) or after the names, or removes its
+    // first occurrence (add false).
+    void AffixPresetNames(const std::string& affix, bool prefix, bool add);
+    // "FAT BASS" -> "Fat Bass": capitals after the first of a word go lower.
+    void CapitalizePresetNames();
+    static std::string CapitalizeName(const std::string& name);
+
     IPresetManager& GetPresetManager() const { return presetManager; }
     int32_t GetProductId() const { return productId; }
     const SpellChecker* GetSpellChecker() const { return spellChecker.get(); }
@@ -206,6 +228,9 @@ private:
     std::unique_ptr<SpellChecker> spellChecker;
     // Posted work asks whether the controller still exists.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
+    // The lock a worker waits for, aborted when the controller closes.
+    std::mutex waitingLockMutex;
+    void* waitingLock = nullptr;
 };
 
 // "(Presets :<created> created, <replaced> replaced, <left> left)".

@@ -522,5 +522,99 @@ TEST(SoundDesignerModeControllerTest, AParameterFilterFillsTheResultListAndItsFi
     EXPECT_FALSE(fs::exists(rig.folder / "Filter_Freq.csv"));
 }
 
+// A worker task whose saves wait for the message thread, which this thread
+// is: its messages are dispatched until the task has finished.
+void RunBatchTask(SoundDesignerModeController& controller, std::function<void()> job)
+{
+    controller.RunTask(std::move(job), true);
+    ASSERT_TRUE(Brenvik::testing::PumpMessagesUntil(
+        [&controller]() { return controller.GetTaskState() == TaskState::Finished; }));
+    ASSERT_TRUE(controller.CompleteFinishedTask());
+}
+
+TEST(SoundDesignerModeControllerTest, NamesAreCapitalisedWordByWord)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"FAT BASS", "Fat Bass"}, {"WARM_PAD", "Warm_Pad"}, {"2ND LEAD", "2Nd Lead"},
+        {"pLUCK", "pLuck"},       {"A-B", "A-b"},           {"\xC3\x89TE", "\xC3\x89Te"},
+    };
+    for (const auto& [name, expected] : cases)
+    {
+        EXPECT_EQ(SoundDesignerModeController::CapitalizeName(name), expected) << name;
+    }
+}
+
+TEST(SoundDesignerModeControllerTest, ABatchLeavesEveryPresetAsItWasOrFullyChanged)
+{
+    SoundDesignRig rig;
+    const std::string bank = rig.root + "/Morv V/Factory/Batch Pack/";
+    for (const char* name : {"FAT BASS", "WARM PAD", "SOFT KEYS"})
+        rig.Write(MakePreset("Batch Pack", name, "A long enough comment here.", true));
+    PresetBrowserController& browser = rig.Start();
+    SoundDesignerModeController controller(rig.manager, kProduct, NoDictionaries());
+    controller.selectedPack = "Batch Pack";
+    const std::string rowsBefore = std::to_string(browser.GetRows().size());
+
+    // The second preset's new file cannot be written: it stays as it was.
+    fs::create_directories(bank + "Warm Pad/in the way");
+    RunBatchTask(controller, [&controller]() { controller.CapitalizePresetNames(); });
+    EXPECT_EQ(controller.GetStatus().text, "Conversion Done");
+    EXPECT_EQ(controller.GetStatus().kind, MessageKind::Success);
+    EXPECT_DOUBLE_EQ(controller.GetProgress(), 1.0);
+    struct Expected
+    {
+        std::string file;
+        std::string name;
+    };
+    for (const Expected& expected : {Expected{"Fat Bass", "Fat Bass"}, Expected{"WARM PAD", "WARM PAD"},
+                                     Expected{"Soft Keys", "Soft Keys"}})
+    {
+        PresetData read;
+        ASSERT_TRUE(PresetData::ReadPresetFile(bank + expected.file, read, 0)) << expected.file;
+        EXPECT_EQ(read.id.name, expected.name);
+        EXPECT_EQ(read.id.comment, "A long enough comment here.");
+    }
+    EXPECT_FALSE(fs::exists(bank + "FAT BASS"));
+    EXPECT_FALSE(fs::exists(bank + "SOFT KEYS"));
+    EXPECT_EQ(browser.GetModel()->GetPresetKeyIdFromPath(bank + "FAT BASS"), 0);
+    EXPECT_GT(browser.GetModel()->GetPresetKeyIdFromPath(bank + "Fat Bass"), 0);
+    EXPECT_GT(browser.GetModel()->GetPresetKeyIdFromPath(bank + "WARM PAD"), 0);
+    fs::remove_all(bank + "Warm Pad");
+
+    // Affixes: added after, then the first occurrence removed.
+    RunBatchTask(controller, [&controller]() { controller.AffixPresetNames("_old", false, true); });
+    EXPECT_EQ(controller.GetStatus().text, "Affix Changed");
+    EXPECT_TRUE(fs::exists(bank + "Fat Bass_old"));
+    EXPECT_TRUE(fs::exists(bank + "WARM PAD_old"));
+    RunBatchTask(controller, [&controller]() { controller.AffixPresetNames("_old", true, false); });
+    EXPECT_TRUE(fs::exists(bank + "Fat Bass"));
+    EXPECT_FALSE(fs::exists(bank + "Fat Bass_old"));
+    RunBatchTask(controller, [&controller]() { controller.AffixPresetNames("New ", true, true); });
+    EXPECT_TRUE(fs::exists(bank + "New Soft Keys"));
+    browser.FilterPresetList(true, false);
+    EXPECT_EQ(std::to_string(browser.GetRows().size()), rowsBefore);
+
+    // A cancel request stops the batch before the next preset.
+    RunBatchTask(controller,
+                 [&controller]()
+                 {
+                     controller.RunPresetBatch(
+                         "Renaming",
+                         [&controller](PresetData& record)
+                         {
+                             record.id.name += " 2";
+                             controller.RequestCancel();
+                             return true;
+                         },
+                         "Renamed");
+                 });
+    EXPECT_EQ(controller.GetStatus().text, "Renaming");
+    int renamed = 0;
+    for (const auto& file : fs::directory_iterator(bank))
+        renamed += file.path().filename().string().size() > 2 &&
+                   file.path().filename().string().substr(file.path().filename().string().size() - 2) == " 2";
+    EXPECT_EQ(renamed, 1);
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu::ControllerTest
