@@ -114,6 +114,8 @@ function(morv_add_layer_libraries)
 
   add_library(morv_model STATIC ${sources_model})
   target_link_libraries(morv_model PUBLIC basictools ziptool vst3sdk morv_juce)
+  # The spell checker of the tutorial editor.
+  target_link_libraries(morv_model PUBLIC hunspell-1.7)
   add_library(morv_core STATIC ${sources_core} $<TARGET_OBJECTS:morv_core_unoptimized>)
   target_link_libraries(morv_core PUBLIC morv_model processorsdk vst3sdk morv_juce ipc)
   # The platform's MIDI ports compile on their own, the only unit that sees

@@ -84,9 +84,9 @@ TEST(FactoryGuidelinesTest, TheSoundDesignToolsFindEveryFactoryPackValid)
     Brenvik::testing::SoundDesignRig rig;
     WriteFactoryBank(bank, rig.root);
     rig.Start();
-    SoundDesignerModeController controller(
-        rig.manager, 51,
-        {std::string(MORV_FACTORY_SOURCE) + "/../dictionary/", SpellChecker::kSystemDictionaryFolder});
+    SoundDesignerModeController controller(rig.manager, 51,
+                                           {std::string(MORV_FACTORY_SOURCE) + "/../dictionary/",
+                                            SoundDesignerModeController::kSystemDictionaryFolder});
     ASSERT_NE(controller.GetSpellChecker(), nullptr);
     controller.validationNames = &names;
     std::set<std::string> packs;

@@ -319,11 +319,11 @@ TEST_F(UIBuilderComponentsTest, RegisteredKindsBuildTheirWidgets)
 TEST_F(UIBuilderComponentsTest, AWidgetNotBuiltYetIsAPlainComponentThatTheLogNames)
 {
     folder.Write("panel.xml", R"(<rootnode syntax_version="2"><components>
-        <soundstore title="scope b" x="0" y="0" w="5" h="5"/></components></rootnode>)");
+        <localpreset-combobox title="scope b" x="0" y="0" w="5" h="5"/></components></rootnode>)");
     ::Brenvik::testing::LogCapture log({"gui"}, kLogWarning);
     ASSERT_EQ(Build(R"(<sharedcomponents><color_selector/></sharedcomponents><components>
-        <soundstore title="scope a" x="0" y="0" w="10" h="10"><label title="inside" x="0" y="0" w="1" h="1"/></soundstore>
-        <soundstore title="scope c" x="0" y="0" w="10" h="10"/>
+        <localpreset-combobox title="scope a" x="0" y="0" w="10" h="10"><label title="inside" x="0" y="0" w="1" h="1"/></localpreset-combobox>
+        <localpreset-combobox title="scope c" x="0" y="0" w="10" h="10"/>
         <label title="text" x="0" y="0" w="10" h="10"/>
         <presetbrowser title="pb" x="0" y="0" w="10" h="10"/>
         <xmlfile_component title="panel" filename="panel.xml"/>
@@ -341,9 +341,9 @@ TEST_F(UIBuilderComponentsTest, AWidgetNotBuiltYetIsAPlainComponentThatTheLogNam
             << placeholders[line];
     };
     names(0, "Shared component color_selector", "main.xml");
-    names(1, "Widget element soundstore", "main.xml");
+    names(1, "Widget element localpreset-combobox", "main.xml");
     EXPECT_NE(placeholders[1].find("(first: scope a)"), std::string::npos);
-    names(2, "Widget element soundstore", "panel.xml");
+    names(2, "Widget element localpreset-combobox", "panel.xml");
 }
 
 TEST_F(UIBuilderComponentsTest, FileComponentsSpliceTheirViewIn)

@@ -51,6 +51,7 @@ const WidgetRegistry& GetToolkitWidgetKinds()
         RegisterSampleBrowserWidgetKinds(kinds);
         RegisterTutorialWidgetKinds(kinds);
         RegisterMultiColumnBrowserWidgetKinds(kinds);
+        RegisterSoundStoreWidgetKinds(kinds);
         return kinds;
     }();
     return registry;

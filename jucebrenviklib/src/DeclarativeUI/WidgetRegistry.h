@@ -73,6 +73,7 @@ void RegisterPlaylistWidgetKinds(WidgetRegistry& registry);      // UserPresets/
 void RegisterSampleBrowserWidgetKinds(WidgetRegistry& registry); // SampleBrowser/
 void RegisterTutorialWidgetKinds(WidgetRegistry& registry);      // Tutorials/
 void RegisterMultiColumnBrowserWidgetKinds(WidgetRegistry& registry); // MultiColumnBrowser/
+void RegisterSoundStoreWidgetKinds(WidgetRegistry& registry);         // SoundStore/
 
 // A creator from a widget's static Create(element, name, shared).
 template <auto Create>

@@ -85,7 +85,7 @@ TEST(WidgetRegistryTest, TheToolkitFoldersRegisterWithoutClashes)
           &RegisterDialogWidgetKinds, &RegisterGraphicsWidgetKinds, &RegisterMidiWidgetKinds,
           &RegisterPresetBrowserWidgetKinds, &RegisterPresetWidgetKinds, &RegisterPlaylistWidgetKinds,
           &RegisterSampleBrowserWidgetKinds, &RegisterTutorialWidgetKinds,
-          &RegisterMultiColumnBrowserWidgetKinds})
+          &RegisterMultiColumnBrowserWidgetKinds, &RegisterSoundStoreWidgetKinds})
         registerFolder(registry);
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
     EXPECT_EQ(registry.Size(), GetToolkitWidgetKinds().Size());

@@ -137,6 +137,10 @@ public:
 class BasicPresetManager : public IPresetManager, public CSingleton<BasicPresetManager>
 {
 public:
+    // The basic UI builder destroys it when it goes.
+    using CSingleton<BasicPresetManager>::DestroyInstance;
+    using CSingleton<BasicPresetManager>::IsCreated;
+
     bool SavesAsFactory() override { return mFactory != 0; }
 
 private:

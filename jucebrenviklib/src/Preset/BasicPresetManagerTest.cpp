@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "basictools/CException.h"
+#include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/DeclarativeUI/IViewControlled.h"
 #include "jucebrenviklib/src/Preset/BasicUIBuilder.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
@@ -156,6 +158,57 @@ TEST_F(BasicPresetManagerTest, PresetsGoToAndFromTheTableByName)
     const PresetData current = manager.GetCurrentPresetData(0);
     EXPECT_FLOAT_EQ(current.paramValues.at("Cutoff"), 0.125f);
     EXPECT_EQ(current.id.name, "Pad");
+}
+
+TEST_F(BasicPresetManagerTest, TheBuilderFindsParametersByNameAndDumpsTheTable)
+{
+    Table()[5] = Table().at(1);
+    bool internal = false;
+    const std::pair<const char*, uint32_t> names[] = {{"Cutoff", 2}, {"Mode", 1}, {"Wave", 9}, {"", 0}};
+    for (const auto& [name, id] : names)
+        EXPECT_EQ(builder.ResolveParameterId("knob", name, internal), id) << name;
+
+    Brenvik::testing::LogCapture log({"gui"}, kLogDebug);
+    try
+    {
+        builder.ResolveParameterId("knob", "cutoff", internal);
+        ADD_FAILURE() << "a name of no entry was found";
+    }
+    catch (const CException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("Param not found: cutoff"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(log.Matching("Param not found: cutoff").size(), 1u);
+
+    // Four entries: ids 0 to 3, the missing ones as the default entry.
+    log.Clear();
+    builder.WriteParameterInfos(0);
+    const std::vector<std::string> expected = {
+        "Param:                      - Id:     0 - Val:    0.5",
+        "Param:                 Mode - Id:     1 - Val:    0.5",
+        "Param:               Cutoff - Id:     2 - Val:   0.25",
+        "Param:                      - Id:     3 - Val:    0.5",
+    };
+    const std::vector<std::string> lines = log.Matching("Param: ");
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << lines[i];
+}
+
+TEST(BasicUIBuilderManagers, TheBuilderDestroysTheSharedManagersAndTheNextMakesThemAnew)
+{
+    juce::Component root;
+    auto builder = std::make_unique<BasicUIBuilder>(&root);
+    EXPECT_TRUE(BasicPresetManager::IsCreated());
+    ASSERT_TRUE(SharedBasicMidiAssignmentManager::IsCreated());
+    EXPECT_EQ(builder->GetMidiAssignmentManager(), SharedBasicMidiAssignmentManager::GetInstance());
+    BasicPresetManager::GetInstance()->GetCurrentPreset().id.name = "Edited";
+    builder.reset();
+    EXPECT_FALSE(BasicPresetManager::IsCreated());
+    EXPECT_FALSE(SharedBasicMidiAssignmentManager::IsCreated());
+    builder = std::make_unique<BasicUIBuilder>(&root);
+    EXPECT_EQ(BasicPresetManager::GetInstance()->GetCurrentPreset().id.name, "");
+    EXPECT_TRUE(SharedBasicMidiAssignmentManager::IsCreated());
 }
 
 } // namespace

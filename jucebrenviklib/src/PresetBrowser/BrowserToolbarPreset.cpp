@@ -16,6 +16,10 @@
 #include "jucebrenviklib/src/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/SoundDesign/SoundDesignerWindow.h"
+#include "jucebrenviklib/src/SoundStore/SoundStoreController.h"
+#include "jucebrenviklib/src/Tutorials/RoziDeviviWindow.h"
+#include "jucebrenviklib/src/Tutorials/TutoZoneSelection.h"
+#include "jucebrenviklib/src/Tutorials/TutorialAction.h"
 #include "jucebrenviklib/src/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
@@ -56,6 +60,7 @@ const char* const kVoidSignals[] = {
     "CreateNewPlaylist",
     "PresetSelectedInToolbar",
     "DiscoverSimilarPresets",
+    "SoundStoreClicked",
 };
 const char* const kIntSignals[] = {"CustomItemClicked", "IsPlaylistPreset", "IsPreviewMode", "Save",
                                    "IsStandalone"};
@@ -206,6 +211,7 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
 BrowserToolbarPreset::~BrowserToolbarPreset()
 {
     stopTimer(0);
+    mRoziDeviviWindow.reset();
     for (DeclarativeUI::SmartComponent* button :
          {mPresetButton, mSettingsButton, mNextButton, mPreviousButton, mFavoriteButton})
         if (button != nullptr)
@@ -1068,8 +1074,56 @@ juce::PopupMenu BrowserToolbarPreset::BuildSettingsMenu()
                      OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("OpenAudioSettings"); }));
     menu.addSeparator();
     menu.addItem("Tutorials", OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("TutoClicked"); }));
+    // Only a plug-in whose store is on offers it.
+    if (dynamic_cast<SoundStoreController*>(Controller()) != nullptr)
+        menu.addItem("Sound Store",
+                     OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("SoundStoreClicked"); }));
+    if (DeclarativeUI::UIBuilder::ReadModeFile("rozidevivi"))
+        menu.addItem("Open Tuto Editor Window ",
+                     OnBar(this, [](BrowserToolbarPreset& bar) { bar.OpenRoziDeviviWindow(); }));
     menu.addItem("About", OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("OpenAbout"); }));
     return menu;
+}
+
+void BrowserToolbarPreset::OpenRoziDeviviWindow()
+{
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (display == nullptr || mRoziDeviviWindow != nullptr || mPresetManager == nullptr ||
+        mBuilder == nullptr)
+        return;
+    DeclarativeUI::SShared& shared = mBuilder->GetShared();
+    const auto action = shared.mActions.find("Tutorial");
+    auto* tutoAction =
+        action != shared.mActions.end() ? dynamic_cast<TutorialAction*>(action->second.get()) : nullptr;
+    TutoZoneSelection* zones = nullptr;
+    for (const auto& [name, component] : shared.mComponents)
+        if (auto* found = dynamic_cast<TutoZoneSelection*>(component))
+        {
+            zones = found;
+            break;
+        }
+    mRoziDeviviWindow = std::make_unique<RoziDevivi::RoziDeviviWindow>(
+        *mPresetManager, tutoAction, zones, shared, true, DeclarativeUI::UIBuilder::ReadModeFile("debug"));
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    // Deleting the window from its own close button: once the click is over.
+    mRoziDeviviWindow->mCloseCallback = [self]
+    {
+        juce::MessageManager::callAsync(
+            [self]
+            {
+                if (self != nullptr)
+                    self->CloseRoziDeviviWindow();
+            });
+    };
+    mRoziDeviviWindow->setBounds(RoziDevivi::RoziDeviviWindow::BoundsOn(display->userArea));
+    mRoziDeviviWindow->setUsingNativeTitleBar(true);
+    mRoziDeviviWindow->setVisible(true);
+    mRoziDeviviWindow->mController.AttachToView(shared);
+}
+
+void BrowserToolbarPreset::CloseRoziDeviviWindow()
+{
+    mRoziDeviviWindow.reset();
 }
 
 std::vector<std::string> BrowserToolbarPreset::GetTargetPresetPaths(const PresetDataId& id)

@@ -25,6 +25,10 @@ class SoundDesignerWindow;
 
 namespace Brenvik::JuceBrenvikLib
 {
+namespace RoziDevivi
+{
+class RoziDeviviWindow;
+}
 
 class PresetBrowserController;
 struct PresetData;
@@ -124,6 +128,11 @@ public:
 
     // ---- Menus: built for walking, shown without blocking ----
     juce::PopupMenu BuildSettingsMenu();
+    // The tutorial editor beside the editor, at most one; offered by the
+    // settings menu when the tutorial writers' marker file exists.
+    void OpenRoziDeviviWindow();
+    void CloseRoziDeviviWindow();
+    RoziDevivi::RoziDeviviWindow* GetRoziDeviviWindow() const { return mRoziDeviviWindow.get(); }
     juce::PopupMenu BuildPresetMenu();
     // The end of an asynchronous load: 0 loaded, 1 file missing, 2 refused;
     // a failure shows in the message popup while the bar is on screen.
@@ -234,6 +243,7 @@ private:
     std::map<std::string, std::unique_ptr<boost::signals2::signal<void(const std::string&)>>> mTextSignals;
     std::unique_ptr<juce::FileChooser> mChooser;
     std::unique_ptr<DozidOrurezOreravu::SoundDesignerWindow> mSoundDesignWindow;
+    std::unique_ptr<RoziDevivi::RoziDeviviWindow> mRoziDeviviWindow;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -234,8 +234,12 @@ TEST(SoundDesignBarsTest, ThePackBoxListsThePacksThenTheResultListChoices)
     toolbar.setBounds(0, 0, 600, 30);
     bar.setBounds(0, 30, 600, 40);
     bar.SetMessage(static_cast<int32_t>(controller.GetStatus().kind), controller.GetStatus().text);
+    // The shared look carries what earlier tests of the process set.
+    BaseLookAndFeel look("picture");
+    box.setLookAndFeel(&look);
     const juce::Image picture =
         testing::OnBlack(window.createComponentSnapshot(window.getLocalBounds(), true, 1.0f));
+    box.setLookAndFeel(nullptr);
     EXPECT_TRUE(testing::MatchesApprovedPicture(picture, "toolbar_and_bar"));
 }
 

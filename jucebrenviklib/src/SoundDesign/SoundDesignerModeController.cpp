@@ -44,7 +44,7 @@ public:
     bool IsCorrect(const std::string& word) const override { return mChecker.IsCorrect(word); }
     std::vector<std::string> Suggestions(const std::string& word) const override
     {
-        return mChecker.Suggestions(word);
+        return mChecker.Suggest(word);
     }
 
 private:
@@ -177,7 +177,7 @@ std::vector<std::string> SoundDesignerModeController::DefaultDictionaryFolders()
     const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
     if (!resources.empty())
         folders.push_back((fs::path(resources) / "dictionary").string() + "/");
-    folders.emplace_back(SpellChecker::kSystemDictionaryFolder);
+    folders.emplace_back(kSystemDictionaryFolder);
     return folders;
 }
 
@@ -191,7 +191,7 @@ SoundDesignerModeController::SoundDesignerModeController(IPresetManager& manager
     for (const std::string& folder : dictionaryFolders)
     {
         const fs::path base(folder);
-        spellChecker = SpellChecker::Open((base / "en_US.aff").string(), (base / "en_US.dic").string());
+        spellChecker = SpellChecker::Create((base / "en_US.aff").string(), (base / "en_US.dic").string());
         if (spellChecker != nullptr)
             break;
     }

@@ -76,6 +76,8 @@ public:
     static constexpr const char* kNoBrowserController =
         "The preset Browser Controller hasn't been created yet";
     static constexpr const char* kTaskRunning = "A task is running. Wait or cancel it";
+    // The folder Debian's English dictionaries are installed in.
+    static constexpr const char* kSystemDictionaryFolder = "/usr/share/hunspell/";
 
     // The status message: text and kind change together.
     struct Status
@@ -184,6 +186,7 @@ public:
 
     IPresetManager& GetPresetManager() const { return presetManager; }
     int32_t GetProductId() const { return productId; }
+    // Used by one task at a time: the checker is not shared between threads.
     const SpellChecker* GetSpellChecker() const { return spellChecker.get(); }
     // Serialises access to errors and warnings between the worker and the
     // pages.

@@ -157,7 +157,7 @@ TEST(SoundDesignerModeControllerTest, AFailingOrCancelledTaskStillEnds)
 
 TEST(SoundDesignerModeControllerTest, TheSpellCheckerNeedsBothEnglishFilesAndTakesTheCustomWords)
 {
-    const std::string system = SpellChecker::kSystemDictionaryFolder;
+    const std::string system = SoundDesignerModeController::kSystemDictionaryFolder;
     ASSERT_TRUE(fs::exists(system + "en_US.dic")) << "hunspell-en-us is not installed";
     TempFolder folder;
     const std::string onlyCustom = folder / "custom/";
@@ -177,7 +177,7 @@ TEST(SoundDesignerModeControllerTest, TheSpellCheckerNeedsBothEnglishFilesAndTak
     EXPECT_TRUE(checker->IsCorrect("warm"));
     EXPECT_TRUE(checker->IsCorrect("Morvish"));
     EXPECT_FALSE(checker->IsCorrect("wrm"));
-    const std::vector<std::string> suggestions = checker->Suggestions("sonud");
+    const std::vector<std::string> suggestions = checker->Suggest("sonud");
     EXPECT_NE(std::find(suggestions.begin(), suggestions.end(), "sound"), suggestions.end());
 }
 

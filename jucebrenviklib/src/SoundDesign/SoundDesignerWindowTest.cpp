@@ -85,7 +85,11 @@ TEST(SoundDesignerWindowTest, TheWindowHoldsTheBarsAndTheValidationPage)
     page->SetWideOverride(1);
     page->resized();
     EXPECT_FALSE(page->GetErrorsContainer().GetGroups().empty());
+    // The shared look carries what earlier tests of the process set.
+    BaseLookAndFeel look("picture");
+    toolbar.GetComboBox().setLookAndFeel(&look);
     const juce::Image picture = content.createComponentSnapshot(content.getLocalBounds(), true, 1.0f);
+    toolbar.GetComboBox().setLookAndFeel(nullptr);
     EXPECT_TRUE(testing::MatchesApprovedPicture(picture, "validation"));
 }
 

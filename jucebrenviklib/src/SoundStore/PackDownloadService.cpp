@@ -2,7 +2,6 @@
 
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
-#include <nettle/md5.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
+#include "jucebrenviklib/src/SoundStore/ContentDigest.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -111,19 +111,7 @@ PackDownloadService::~PackDownloadService()
 
 std::string PackDownloadService::Md5Hex(const std::string& bytes)
 {
-    md5_ctx context;
-    md5_init(&context);
-    md5_update(&context, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
-    uint8_t digest[MD5_DIGEST_SIZE];
-    md5_digest(&context, MD5_DIGEST_SIZE, digest);
-    static const char* const kHex = "0123456789abcdef";
-    std::string text;
-    for (const uint8_t byte : digest)
-    {
-        text += kHex[byte >> 4];
-        text += kHex[byte & 15];
-    }
-    return text;
+    return GetBytesMD5Hex(bytes);
 }
 
 bool PackDownloadService::UnpackArchive(const std::string& archivePath, const std::string& folder)

@@ -7,6 +7,7 @@
 
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
+#include "jucebrenviklib/src/SoundStore/PackDownloadService.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
@@ -122,9 +123,22 @@ SoundStoreController::~SoundStoreController()
     // nowhere.
     mStoreView = nullptr;
     mDestroying = true;
+    // No download reports after this.
+    mDownloadService.reset();
     mTimers.reset();
     // The population may still read the store tables.
     WaitForPopulation();
+}
+
+void SoundStoreController::UseDownloadService(const std::string& baseUrl)
+{
+    mDownloadService.reset();
+    mDownloadService = std::make_unique<PackDownloadService>(
+        baseUrl, [this](int32_t productId, float fraction) { NotifyPackProgress(productId, fraction); },
+        [this](int32_t productId, bool success, const std::string& part)
+        { DownloadPackContent(productId, success, part); });
+    SetDownloadStarter([this](int32_t productId, const std::string& destination, const std::string& part)
+                       { return mDownloadService->StartPackDownload(productId, destination, part); });
 }
 
 std::string SoundStoreController::DefaultWorkingFolderParent()
@@ -183,6 +197,8 @@ void SoundStoreController::SetStoreVisible(bool shown)
     if (Database* database = GetStoreDatabase())
         database->execute("SELECT COUNT(DISTINCT pp.product_id) FROM Purchasable_Packs pp",
                           SingleUnsignedRowCallback, &count);
+    if (mPreferenceWriter)
+        mPreferenceWriter(kPacksViewedPreference, static_cast<float>(count));
     if (mStoreView != nullptr)
         mStoreView->EmitStoreSignal("StoreInitializing", count == 0 ? 1 : 0);
     if (mSelectionList != nullptr && !mSelectionList->GetSelection().empty())

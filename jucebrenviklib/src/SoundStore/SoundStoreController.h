@@ -43,6 +43,13 @@ public:
     // Row of the pack page's presets becomes the selected one; its comment
     // is shown.
     virtual void SelectResultRow(int32_t /*row*/) {}
+    // The current pack's state changed; downloadStarted when its download
+    // has just begun (the pack page's progress starts over).
+    virtual void PackStateChanged(bool /*downloadStarted*/) {}
+    // A pack's tile status changed; current when it is the pack page's pack.
+    virtual void PackTileStatusChanged(const std::string& /*packName*/, int32_t /*code*/, bool /*current*/) {}
+    // A pack's download started or ended.
+    virtual void PackDownloadChanged(const std::string& /*packName*/) {}
 };
 
 // The store's private working folder, removed with everything in it when
@@ -62,6 +69,8 @@ public:
 private:
     std::string mPath;
 };
+
+class PackDownloadService;
 
 class SoundStoreController : public PresetBrowserController
 {
@@ -212,6 +221,18 @@ public:
     // destination folder, part) to accepted.
     using DownloadStarter = std::function<bool(int32_t, const std::string&, const std::string&)>;
     void SetDownloadStarter(DownloadStarter starter) { mDownloadStarter = std::move(starter); }
+    // Packs come from the download service at baseUrl; their progress and
+    // completion reach this controller.
+    void UseDownloadService(const std::string& baseUrl);
+    PackDownloadService* GetDownloadService() const { return mDownloadService.get(); }
+    // Where the store keeps its numbers among the user's preferences: (name,
+    // value), saved with the others.
+    using PreferenceWriter = std::function<void(const std::string&, float)>;
+    void SetPreferenceWriter(PreferenceWriter writer) { mPreferenceWriter = std::move(writer); }
+    static constexpr const char* kPacksViewedPreference = "Pref_SoundStore_PacksViewedCount";
+    // The preference naming the store's address; without it the store is
+    // off.
+    static constexpr const char* kBaseUrlPreference = "SoundStoreBaseUrl";
     void DownloadPack(int32_t productId, const std::string& packName, int32_t retries);
     void NotifyPackProgress(int32_t productId, float fraction);
     void SetPackDownloading(int32_t productId, bool downloading);
@@ -290,6 +311,9 @@ private:
     PresetLoader mPresetLoader;
     bool mDestroying = false;
     std::unique_ptr<Timers> mTimers;
+    PreferenceWriter mPreferenceWriter;
+    // Last: its threads stop before anything they report to goes.
+    std::unique_ptr<PackDownloadService> mDownloadService;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

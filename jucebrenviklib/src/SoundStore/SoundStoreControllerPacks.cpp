@@ -152,6 +152,8 @@ void SoundStoreController::SetPackState(int32_t state)
         }
         else if (state == kDownloading)
             mStoreView->EmitStoreSignal("PackDownloading", 1);
+        mStoreView->PackStateChanged(state == kDownloading && old != kContentPresent &&
+                                     old != kIncompleteContent);
     }
     RefreshCurrentPackStatus();
 }
@@ -290,6 +292,8 @@ void SoundStoreController::SetPackDownloading(int32_t productId, bool downloadin
 {
     mDownloadMarks[productId] = downloading;
     NotifyPackProgress(productId, 0.0f);
+    if (mStoreView != nullptr)
+        mStoreView->PackDownloadChanged(GetPackName(productId));
 }
 
 void SoundStoreController::DownloadPackContent(int32_t productId, bool success, const std::string& part)

@@ -318,8 +318,11 @@ void SoundStoreController::SetPackTileStatus(int32_t productId, int32_t code)
     int32_t& stored = mTileStatuses[productId];
     const int32_t old = stored;
     stored = code;
-    if (productId != 0 && productId == mCurrentPack.productId && old != code)
+    const bool current = productId != 0 && productId == mCurrentPack.productId && old != code;
+    if (current)
         mCurrentPack.state = code;
+    if (mStoreView != nullptr && !mRefreshing && (current || old != code))
+        mStoreView->PackTileStatusChanged(GetPackName(productId), code, current);
 }
 
 std::string SoundStoreController::GetPackName(int32_t productId) const

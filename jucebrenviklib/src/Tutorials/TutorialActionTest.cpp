@@ -5,20 +5,32 @@
 #include <string>
 #include <vector>
 
+#include "basictools/files/PathUtils.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/xml/XMLFile.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
+#include "jucebrenviklib/src/SoundStore/fixtures/LocalHttpServer.h"
+#include "jucebrenviklib/src/SoundStore/fixtures/MessagePump.h"
+#include "jucebrenviklib/src/Tutorials/RoziDeviviController.h"
+#include "jucebrenviklib/src/Tutorials/RoziDeviviWindow.h"
+#include "jucebrenviklib/src/Tutorials/SubstepComponent.h"
+#include "jucebrenviklib/src/Tutorials/TutoCompObserver.h"
 #include "jucebrenviklib/src/Tutorials/TutoFocusComponent.h"
 #include "jucebrenviklib/src/Tutorials/TutoListComponent.h"
+#include "jucebrenviklib/src/Tutorials/TutoStepItem.h"
 #include "jucebrenviklib/src/Tutorials/TutoTextDisplay.h"
 #include "jucebrenviklib/src/Tutorials/TutoZoneSelection.h"
 #include "jucebrenviklib/src/Tutorials/TutorialAction.h"
+#include "jucebrenviklib/src/Tutorials/TutorialExport.h"
+#include "jucebrenviklib/src/Tutorials/TutorialImport.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/DesktopMouseTestSupport.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
+#include "ziptool/src/ZipFile.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -44,7 +56,13 @@ public:
     {
         values[std::to_string(slot) + name] = value;
     }
+    bool SaveCurrentPresetToTemporaryFile(std::string& path) override
+    {
+        path = temporaryFile;
+        return !path.empty();
+    }
     std::map<std::string, float> values;
+    std::string temporaryFile;
 };
 
 // A parameter that records what it is set to.
@@ -699,6 +717,41 @@ TEST_F(TutorialPointerTest, AWriterDrawsMovesAndResizesZonesWithThePointer)
     EXPECT_EQ(selection.dragMode, TutoZoneSelection::None);
 }
 
+TEST_F(TutorialPointerTest, AWriterAddsSelectsAndRemovesStepsWithThePointer)
+{
+    Tutorial("1_Intro.xml", R"(<screen cond="next" title="A"/><screen cond="next" title="B"/>)");
+    ASSERT_EQ(Build(), "");
+    RoziDevivi::RoziDeviviWindow window(rig.manager, &Action(), nullptr, Shared(), true, false);
+    EXPECT_EQ(window.getName(), "Tutorial Editor");
+    EXPECT_EQ(window.getContentComponent(), &window.mContentWindow);
+    EXPECT_EQ(RoziDevivi::RoziDeviviWindow::BoundsOn({0, 0, 1920, 1080}),
+              juce::Rectangle<int>(240, 68, 1440, 864));
+    bool closed = false;
+    window.mCloseCallback = [&closed] { closed = true; };
+    window.closeButtonPressed();
+    EXPECT_TRUE(closed);
+
+    RoziDevivi::RoziDeviviController& editor = window.mController;
+    RoziDevivi::ContentWindow content(editor);
+    content.setBounds(0, 0, 900, 500);
+    editor.LoadTutoFromName("1_Intro");
+    testing::DesktopMouse mouse(content);
+    const auto centre = [&content](juce::Component& component)
+    { return content.getLocalPoint(&component, component.getLocalBounds().getCentre()).toFloat(); };
+    const auto row = [&content](int i) { return content.mStepList.getChildComponent(i); };
+    mouse.Click(centre(content.mNewStepButton));
+    ASSERT_EQ(content.mStepList.getNumChildComponents(), 3);
+    EXPECT_EQ(editor.mCurrentStep->mTitle, "No Title");
+    mouse.Click(centre(*row(0)));
+    ASSERT_TRUE(
+        Brenvik::testing::PumpMessagesUntil([&editor] { return editor.mCurrentStep->mTitle == "A"; }));
+    auto* second = dynamic_cast<RoziDevivi::TutoStepItem*>(row(1));
+    mouse.Click(centre(second->mRemoveButton));
+    ASSERT_TRUE(Brenvik::testing::PumpMessagesUntil([&editor] { return editor.mSteps.size() == 2; }));
+    EXPECT_EQ(editor.mSteps.back().mTitle, "B");
+    EXPECT_EQ(content.mStepList.getNumChildComponents(), 2);
+}
+
 TEST_F(TutorialPanel, TheZoneOverlayDarkensAroundRedOutlinedZonesWithTheirBadges)
 {
     TutoZoneSelection selection("Zones");
@@ -713,6 +766,610 @@ TEST_F(TutorialPanel, TheZoneOverlayDarkensAroundRedOutlinedZonesWithTheirBadges
     EXPECT_EQ(picture.getPixelAt(80, 20).getARGB(), 0xFFFF0000u);
     EXPECT_EQ(picture.getPixelAt(12, 22).getARGB(), 0xFFFF0000u);
     EXPECT_TRUE(testing::MatchesApprovedPicture(testing::OnBlack(picture), "zones"));
+}
+
+// ---- The tutorial editor's controller over the built panel ----
+
+// Delivers the posted messages: clicks triggered in code, deferred calls.
+void DrainMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+    {
+    }
+}
+
+class CountingObserver : public RoziDevivi::TutoCompObserver
+{
+public:
+    void Update() override { ++updates; }
+    int updates = 0;
+};
+
+class TutorialEditorTest : public TutorialPanel
+{
+protected:
+    using Controller = RoziDevivi::RoziDeviviController;
+
+    void Open()
+    {
+        ASSERT_EQ(Build(), "");
+        editor = std::make_unique<Controller>(rig.manager, &Action(), &zones, Shared(), false);
+        editor->AttachToView(Shared());
+        editor->AddObserver(&observer);
+    }
+    std::string PathOf(const std::string& relative) const
+    {
+        return folder / ("gui_xml/tutorials/" + relative);
+    }
+    std::vector<int> StepIndexes() const
+    {
+        std::vector<int> indexes;
+        for (const auto& step : editor->mSteps)
+            indexes.push_back(step.mIndex);
+        return indexes;
+    }
+    int Current() const
+    {
+        return editor->mCurrentStep != editor->mSteps.end() ? editor->mCurrentStep->mIndex : -1;
+    }
+    void Click(SmartComponent& component)
+    {
+        editor->onSmartComponentClicked(
+            &component,
+            juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f,
+                             0.0f, 0.0f, &component, &component, juce::Time(), {}, juce::Time(), 1, false));
+    }
+    // The highlight paints a red border over the component's own colour.
+    static bool Highlighted(SmartComponent& component)
+    {
+        const juce::Image picture =
+            component.createComponentSnapshot(component.getLocalBounds(), false, 1.0f);
+        const juce::Colour edge = picture.getPixelAt(1, component.getHeight() / 2);
+        return edge.getRed() > 0x80 && edge.getGreen() < 0x60;
+    }
+    std::vector<std::string> Slots() const
+    {
+        std::vector<std::string> slots;
+        for (const auto& [index, entry] : editor->mSignalSlots)
+            slots.push_back(std::to_string(index) + ":" + (entry != nullptr ? entry->componentName : "-"));
+        return slots;
+    }
+
+    TutoZoneSelection zones{"Zones"};
+    CountingObserver observer;
+    std::unique_ptr<Controller> editor;
+};
+
+TEST_F(TutorialEditorTest, TutorialsLoadByNameOrPathAndStepsAreSelectedAndDeleted)
+{
+    Tutorial("1_Intro.xml", R"(<screen cond="next" title="A"><zone x="1" y="1" w="5" h="5"/></screen>
+        <screen cond="next" title="B"><zone x="abc" y="1" w="5" h="5"/></screen>
+        <screen cond="next" title="C"/><screen cond="next" title="D"><zone x="2" y="2" w="6" h="6"/></screen>)");
+    folder.Write("outside.xml", R"(<rootnode><screen cond="next" title="X"/></rootnode>)");
+    folder.Write("broken.xml", R"(<rootnode><screen cond="next" title="X"></rootnode>)");
+    Open();
+
+    editor->LoadTutoFromName("Nothing");
+    EXPECT_FALSE(editor->mIsLoaded);
+    editor->LoadTutoFromName("1_Intro");
+    ASSERT_TRUE(editor->mIsLoaded);
+    EXPECT_EQ(editor->mTutoIndex, 0);
+    // The unreadable screen is left out; the others keep their places.
+    EXPECT_EQ(StepIndexes(), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(
+        log.Matching("[LoadTutoFromPath] Failed to load tutorial" + PathOf("1_Intro.xml") + " : ").size(),
+        1u);
+    EXPECT_EQ(Current(), 0);
+    ASSERT_EQ(zones.zones.size(), 1u);
+    EXPECT_EQ(observer.updates, 1);
+
+    // The zones edited on screen go back into their step.
+    zones.zones[0].displayRect = {7, 7, 5, 5};
+    editor->SelectStep(3);
+    EXPECT_EQ(Current(), 3);
+    EXPECT_EQ(zones.zones.at(0).x, 2);
+    editor->SelectStep(1);
+    EXPECT_EQ(Current(), 3);
+    EXPECT_EQ(editor->mSteps.front().mZones.at(0).displayRect, juce::Rectangle<int>(7, 7, 5, 5));
+
+    // Deleting: a later current step hands over to the previous one, the
+    // first to the next one, the only one to none.
+    editor->DeleteStep(3);
+    EXPECT_EQ(Current(), 2);
+    editor->SelectStep(0);
+    editor->DeleteStep(0);
+    EXPECT_EQ(Current(), 2);
+    editor->DeleteStep(2);
+    EXPECT_EQ(Current(), -1);
+    EXPECT_TRUE(editor->mSteps.empty());
+
+    // A malformed file throws and keeps what was loaded; a missing one
+    // only moves the path.
+    editor->LoadTutoFromName("1_Intro");
+    EXPECT_ANY_THROW(editor->LoadTutoFromPath((folder / "broken.xml")));
+    EXPECT_EQ(StepIndexes(), (std::vector<int>{0, 2, 3}));
+    editor->LoadTutoFromPath((folder / "missing.xml"));
+    EXPECT_EQ(StepIndexes(), (std::vector<int>{0, 2, 3}));
+    EXPECT_FALSE(editor->SaveTuto());
+    editor->LoadTutoFromPath((folder / "outside.xml"));
+    EXPECT_EQ(editor->mTutoIndex, Controller::kNotInList);
+}
+
+TEST_F(TutorialEditorTest, ClicksInTheLiveEditorPickComponentsAndSignalButtons)
+{
+    Tutorial("1_Intro.xml", R"(<screen cond="next" title="A" listeners="Env"/>)");
+    Open();
+    editor->LoadTutoFromName("1_Intro");
+    ASSERT_TRUE(editor->CurrentStep() != nullptr);
+    RoziDevivi::StepController& step = *editor->mCurrentStep;
+    SmartComponent& osc = Find("Osc");
+    SmartComponent& env = Find("Env");
+
+    editor->mEditMode = Controller::ComponentSelection;
+    editor->UpdateHighlights();
+    EXPECT_TRUE(Highlighted(env));
+    Click(osc);
+    EXPECT_EQ(step.mComponents, (std::vector<std::string>{"Osc"}));
+    EXPECT_TRUE(Highlighted(osc));
+    // The listener shown picked is dropped by a click.
+    Click(env);
+    EXPECT_TRUE(step.mListeners.empty());
+    EXPECT_FALSE(Highlighted(env));
+    // A listener not yet picked is picked without a second entry, then
+    // dropped from both lists.
+    step.mListeners = {"Env"};
+    Click(env);
+    EXPECT_EQ(step.mComponents, (std::vector<std::string>{"Osc"}));
+    EXPECT_TRUE(Highlighted(env));
+    step.mComponents.push_back("Env");
+    Click(env);
+    EXPECT_EQ(step.mComponents, (std::vector<std::string>{"Osc"}));
+    EXPECT_TRUE(step.mListeners.empty());
+    Click(osc);
+    EXPECT_TRUE(step.mComponents.empty());
+
+    SmartComponent& prev = Find("tuto_TextBox_Prev");
+    SmartComponent& next = Find("tuto_TextBox_Next");
+    editor->mEditMode = Controller::SignalSelection;
+    editor->mEditedSignalSlot = 0;
+    Click(osc);
+    EXPECT_TRUE(editor->mSignalSlots.empty() || editor->GetSignalSlotComponent(0) == nullptr);
+    Click(prev);
+    EXPECT_EQ(editor->GetSignalSlotComponent(0), &prev);
+    EXPECT_TRUE(Highlighted(prev));
+    editor->mEditedSignalSlot = 1;
+    Click(prev);
+    EXPECT_EQ(editor->GetSignalSlotComponent(1), nullptr);
+    Click(next);
+    EXPECT_EQ(editor->GetSignalSlotComponent(1), &next);
+    EXPECT_EQ(step.mSignals,
+              (std::map<std::string, int32_t>{{"tuto_TextBox_Prev", 1}, {"tuto_TextBox_Next", 1}}));
+    // A second click unpicks.
+    Click(next);
+    EXPECT_EQ(editor->GetSignalSlotComponent(1), nullptr);
+    EXPECT_EQ(step.mSignals, (std::map<std::string, int32_t>{{"tuto_TextBox_Prev", 1}}));
+    EXPECT_FALSE(Highlighted(next));
+
+    // At most six slots, without gaps for names the view lacks.
+    for (const char* name : {"Osc", "Env", "Missing", "Tutorial_Main", "Tutorial_Title", "tuto_TextBox",
+                             "tuto_TextBox_Steps", "tuto_TextBox_Next"})
+        step.mSignals[name] = 2;
+    editor->RefreshSelection();
+    EXPECT_EQ(Slots(), (std::vector<std::string>{"0:Env", "1:Osc", "2:Tutorial_Main", "3:Tutorial_Title",
+                                                 "4:tuto_TextBox", "5:tuto_TextBox_Next"}));
+    editor.reset();
+    EXPECT_FALSE(Highlighted(prev));
+    EXPECT_FALSE(zones.isVisible());
+}
+
+TEST_F(TutorialEditorTest, SavingWritesTheEditsAndReplaysTheTutorialFromItsStart)
+{
+    Tutorial("1_Intro.xml", R"(<screen cond="next" title="A" text="Hi"/><screen cond="next" title="B"/>)");
+    Open();
+    editor->LoadTutoFromName("1_Intro");
+    editor->mCurrentStep->mComponents = {"Osc"};
+    editor->RemoveBodyItem(5);
+    ASSERT_EQ(editor->mCurrentStep->mBodyItems.size(), 1u);
+    signals.clear();
+    editor->SaveAndRestartTuto();
+    EXPECT_EQ(ReadFileContent(PathOf("1_Intro.xml")),
+              "<rootnode>\n\t<screen cond=\"next\" title=\"A\" components=\"Osc\">\n\t\t<body text=\"Hi\" "
+              "style=\"body\"/>\n\t</screen>\n\t<screen cond=\"next\" title=\"B\"/>\n</rootnode>\n");
+    EXPECT_EQ(signals, (std::vector<std::string>{"L0", "C", "L1"}));
+    EXPECT_EQ(Action().mCurrentTutoIndex, 0);
+    EXPECT_EQ(Action().mSteps.at(0).action.components, "Osc");
+}
+
+// ---- The tutorial editor's window, step editor and toolbar ----
+
+class TutorialEditorViewTest : public TutorialEditorTest
+{
+protected:
+    void OpenContent(const std::string& tutorial)
+    {
+        Tutorial("MyTuto.xml", tutorial);
+        folder.Write("dictionary/en_US.aff",
+                     "SET UTF-8\nTRY esianrtolcdugmphbyfvkwzxjqESIANRTOLCDUGMPHBYFVKWZXJQ\n");
+        folder.Write("dictionary/en_US.dic", "4\nhello\nhelp\nwait\nIntro\n");
+        Open();
+        content = std::make_unique<RoziDevivi::ContentWindow>(*editor);
+        content->setBounds(0, 0, 1800, 900);
+        editor->LoadTutoFromName("MyTuto");
+        ASSERT_TRUE(editor->CurrentStep() != nullptr);
+    }
+    std::vector<std::string> Rows() const
+    {
+        std::vector<std::string> rows;
+        for (juce::Component* child : content->mStepList.getChildren())
+        {
+            auto* row = dynamic_cast<RoziDevivi::TutoStepItem*>(child);
+            rows.push_back(row->mNumberLabel.getText().toStdString() +
+                           row->mTitleLabel.getText().toStdString() + (row->mSelected ? "*" : ""));
+        }
+        return rows;
+    }
+    std::vector<std::string> SavedTitles()
+    {
+        editor->SaveTuto();
+        std::vector<std::string> titles;
+        XmlDocumentHolder saved;
+        std::unique_ptr<XmlDocumentHolder> holder;
+        EXPECT_TRUE(LoadXmlDocument(PathOf("MyTuto.xml"), holder));
+        for (const XmlNode* node = holder->document.first_node("rootnode")->first_node(); node != nullptr;
+             node = node->next_sibling())
+            titles.push_back(std::string(NameOf(node)) + ":" +
+                             std::string(ValueOf(node->first_attribute("title"))));
+        return titles;
+    }
+    RoziDevivi::TutoStepEditor& StepEditor() { return content->mStepEditor; }
+    RoziDevivi::RoziDeviviToolbar& Toolbar() { return content->mToolbar; }
+
+    std::unique_ptr<RoziDevivi::ContentWindow> content;
+};
+
+TEST_F(TutorialEditorViewTest, TheStepListAddsAndMovesStepsInTheListAndTheDocument)
+{
+    OpenContent(
+        R"(<screen cond="next" title="A"/><set/><screen cond="next" title="B"/><screen cond="next" title="C"/>)");
+    EXPECT_TRUE(content->mStepEditor.isVisible());
+    EXPECT_TRUE(content->mNewStepButton.isVisible());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Step 1: A*", "Step 2: B", "Step 3: C"}));
+    // 1800 x 900: the toolbar, the list and its buttons share the left third.
+    EXPECT_EQ(Toolbar().getBounds(), juce::Rectangle<int>(0, 0, 600, 30));
+    EXPECT_EQ(content->mStepViewport.getBounds(), juce::Rectangle<int>(0, 30, 580, 840));
+    EXPECT_EQ(content->mStepList.getChildComponent(0)->getBounds(), juce::Rectangle<int>(20, 0, 540, 35));
+    EXPECT_EQ(content->mMoveDownButton.getBounds(), juce::Rectangle<int>(380, 870, 180, 30));
+    EXPECT_EQ(StepEditor().getBounds(), juce::Rectangle<int>(600, 0, 1200, 900));
+
+    editor->SelectStep(1);
+    content->mNewStepButton.triggerClick();
+    DrainMessages();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Step 1: A", "Step 2: B", "Step 3: No Title*", "Step 4: C"}));
+    EXPECT_EQ(editor->mCurrentStep->mIndex, 3);
+    EXPECT_EQ(SavedTitles(),
+              (std::vector<std::string>{"screen:A", "set:", "screen:B", "screen:No Title", "screen:C"}));
+
+    // Moving up twice: the "set" before B stays with B.
+    editor->SelectStep(1);
+    editor->MoveStepUp();
+    EXPECT_EQ(SavedTitles(),
+              (std::vector<std::string>{"set:", "screen:B", "screen:A", "screen:No Title", "screen:C"}));
+    const int updates = observer.updates;
+    editor->MoveStepUp();
+    EXPECT_EQ(observer.updates, updates);
+    editor->SelectStep(3);
+    editor->MoveStepDown();
+    editor->MoveStepDown();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Step 1: B", "Step 2: A", "Step 3: C", "Step 4: No Title*"}));
+    EXPECT_EQ(SavedTitles(),
+              (std::vector<std::string>{"set:", "screen:B", "screen:A", "screen:C", "screen:No Title"}));
+    EXPECT_EQ(StepEditor().mTitleLabel.getText(), "Step 4 title ");
+    EXPECT_TRUE(testing::MatchesApprovedPicture(content->createComponentSnapshot(content->getLocalBounds()),
+                                                "tutorial-editor"));
+}
+
+TEST_F(TutorialEditorViewTest, TheStepEditorChecksTitlesSpellingAndEditsTextBlocks)
+{
+    OpenContent(R"(<screen cond="next" title="Intro"><body style="body" text="helo wait!! hello,"/>
+        <body style="tips" text="two"/><body style="header" text="three"/></screen>)");
+    RoziDevivi::StepController& step = *editor->mCurrentStep;
+    ASSERT_NE(editor->mSpellChecker, nullptr);
+    StepEditor().CheckSpell();
+    EXPECT_EQ(editor->mEditorTexts,
+              (std::vector<std::string>{"helo -> help hello ", "wait! -> wait ", "two -> ", "three -> "}));
+    EXPECT_EQ(StepEditor().mWarningList.getNumChildComponents(), 4);
+
+    const std::vector<std::pair<std::string, std::string>> titles{
+        {"Intro: part 1", "Intro"}, {"Intro - part 1 (a)", "Intro - part 1 (a)"}};
+    for (const auto& [typed, kept] : titles)
+    {
+        StepEditor().mTitleEditor.setText(typed, true);
+        DrainMessages();
+        EXPECT_EQ(step.mTitle, kept) << typed;
+    }
+    EXPECT_EQ(StepEditor().mTitleEditor.getText(), "Intro - part 1 (a)");
+    EXPECT_EQ(ValueOf(step.mScreenNode->first_attribute("title")), "Intro - part 1 (a)");
+
+    // Removing the first row: the others move up once the click is over.
+    ASSERT_EQ(StepEditor().mSubstepList.getNumChildComponents(), 3);
+    auto* first = dynamic_cast<RoziDevivi::SubstepComponent*>(StepEditor().mSubstepList.getChildComponent(0));
+    first->mRemoveButton.triggerClick();
+    ASSERT_TRUE(Brenvik::testing::PumpMessagesUntil([&] { return step.mBodyItems.size() == 2; }));
+    ASSERT_EQ(StepEditor().mSubstepList.getNumChildComponents(), 2);
+    auto* second =
+        dynamic_cast<RoziDevivi::SubstepComponent*>(StepEditor().mSubstepList.getChildComponent(1));
+    EXPECT_EQ(second->getName(), "Substep 1");
+    EXPECT_EQ(second->mTextEditor.getText(), "three");
+    second->mTextEditor.setText("line\nbreak", true);
+    DrainMessages();
+    second->mStyleBox.setSelectedId(TutorialModel::Image, juce::sendNotificationSync);
+    EXPECT_EQ(step.mBodyItems, (std::vector<RoziDevivi::BodyItem>{{"two", TutorialModel::Tips},
+                                                                  {"line\nbreak", TutorialModel::Image}}));
+    StepEditor().mAddTextButton.triggerClick();
+    DrainMessages();
+    EXPECT_EQ(step.mBodyItems.size(), 3u);
+    EXPECT_EQ(step.mBodyItems.back(), (RoziDevivi::BodyItem{"", TutorialModel::Header}));
+}
+
+TEST_F(TutorialEditorViewTest, TheStepEditorSavesThePreloadPresetAndDrivesTheSelectionModes)
+{
+    OpenContent(
+        R"(<screen cond="next" title="A"/><screen cond="next" title="B"/><screen cond="next" title="C"/>)");
+    editor->mTutoPresetsFolder = folder / "presets/Tutorials";
+    editor->SelectStep(2);
+    for (int round = 0; round < 2; ++round)
+    {
+        folder.Write("work.mrvp", "state " + std::to_string(round));
+        rig.manager.temporaryFile = folder / "work.mrvp";
+        ASSERT_TRUE(StepEditor().SavePreloadPreset());
+    }
+    EXPECT_EQ(Brenvik::testing::ReadWhole(folder / "presets/Tutorials/MyTuto_Step3"), "state 1");
+    EXPECT_FALSE(std::filesystem::exists(folder / "work.mrvp"));
+    EXPECT_EQ(editor->mCurrentStep->mPreset, editor->mTutoPresetsSubfolder + "/MyTuto_Step3");
+    EXPECT_EQ(ValueOf(editor->mCurrentStep->mScreenNode->first_attribute("preset")),
+              editor->mTutoPresetsSubfolder + "/MyTuto_Step3");
+
+    using Mode = RoziDevivi::RoziDeviviController::EditMode;
+    juce::TextButton& signal0 = *StepEditor().mSignalButtons[0];
+    signal0.triggerClick();
+    DrainMessages();
+    EXPECT_EQ(editor->mEditMode, Mode::SignalSelection);
+    Click(Find("tuto_TextBox_Next"));
+    EXPECT_EQ(signal0.getButtonText(), "tuto_TextBox_Next");
+    EXPECT_TRUE(StepEditor().mSignalSwitches[0]->isVisible());
+    StepEditor().mSignalSwitches[0]->setSelectedId(RoziDevivi::SwitchOff, juce::sendNotificationSync);
+    EXPECT_EQ(editor->mCurrentStep->mSignals, (std::map<std::string, int32_t>{{"tuto_TextBox_Next", 2}}));
+    signal0.triggerClick();
+    DrainMessages();
+    EXPECT_EQ(editor->mEditMode, Mode::None);
+
+    StepEditor().mZonesButton.triggerClick();
+    DrainMessages();
+    EXPECT_EQ(editor->mEditMode, Mode::Zones);
+    EXPECT_TRUE(zones.isVisible());
+    EXPECT_EQ(StepEditor().mZonesButton.getButtonText(), "Save Zones");
+    zones.zones.push_back({});
+    zones.zones.back().displayRect = {1, 2, 3, 4};
+    StepEditor().mZonesButton.triggerClick();
+    DrainMessages();
+    EXPECT_EQ(editor->mEditMode, Mode::None);
+    EXPECT_FALSE(zones.isVisible());
+    EXPECT_EQ(StepEditor().mZonesButton.getButtonText(), "Zones Selection");
+    ASSERT_EQ(editor->mCurrentStep->mZones.size(), 1u);
+}
+
+TEST_F(TutorialEditorViewTest, TheToolbarCreatesDuplicatesLoadsAndDeletesTutorials)
+{
+    OpenContent(R"(<screen cond="next" title="A"/>)");
+    RoziDevivi::RoziDeviviToolbar& bar = Toolbar();
+    bar.setBounds(0, 0, 600, 30);
+    EXPECT_EQ(bar.mSaveButton.getBounds(), juce::Rectangle<int>(480, 0, 120, 30));
+    EXPECT_EQ(bar.mNameCancelButton.getBounds(), juce::Rectangle<int>(520, 0, 120, 30));
+
+    bar.MenuChosen(RoziDevivi::RoziDeviviToolbar::New, Action().GetTutoNames());
+    EXPECT_TRUE(bar.mNameEditor.isVisible());
+    EXPECT_FALSE(content->mStepEditor.isVisible());
+    for (const char* refused : {"a/b", "wow!"})
+    {
+        bar.mNameEditor.setText(refused);
+        bar.mNameSaveButton.triggerClick();
+        DrainMessages();
+        EXPECT_EQ(bar.mNameEditor.getText(), RoziDevivi::RoziDeviviToolbar::kWrongName) << refused;
+    }
+    bar.mNameEditor.setText("Intro");
+    bar.mNameSaveButton.triggerClick();
+    DrainMessages();
+    const std::string written = Brenvik::testing::ReadWhole(PathOf("Intro.xml"));
+    EXPECT_EQ(written, RoziDevivi::RoziDeviviToolbar::kTemplate);
+    EXPECT_EQ(written.size(), 75u);
+    EXPECT_EQ(Action().GetTutoNames(), (std::vector<std::string>{"Intro", "MyTuto"}));
+    EXPECT_EQ(editor->mTutoPath, PathOf("Intro.xml"));
+    EXPECT_EQ(bar.mTitleLabel.getText(), "Intro");
+    EXPECT_TRUE(bar.mMenuButton.isVisible());
+
+    // The same name again is refused; a duplicate holds the latest edits.
+    bar.MenuChosen(RoziDevivi::RoziDeviviToolbar::New, Action().GetTutoNames());
+    bar.mNameEditor.setText("Intro");
+    bar.mNameSaveButton.triggerClick();
+    DrainMessages();
+    EXPECT_TRUE(bar.mNameExistsLabel.isVisible());
+    bar.mNameCancelButton.triggerClick();
+    DrainMessages();
+    editor->mCurrentStep->mTitle = "Edited";
+    editor->mCurrentStep->mScreenNode->first_attribute("title")->value("Edited");
+    bar.MenuChosen(RoziDevivi::RoziDeviviToolbar::Duplicate, Action().GetTutoNames());
+    bar.mNameEditor.setText("Copy");
+    bar.mNameSaveButton.triggerClick();
+    DrainMessages();
+    EXPECT_NE(Brenvik::testing::ReadWhole(PathOf("Copy.xml")).find("title=\"Edited\""), std::string::npos);
+
+    bar.MenuChosen(RoziDevivi::RoziDeviviToolbar::FirstLoad + 2, Action().GetTutoNames());
+    EXPECT_EQ(editor->mTutoPath, PathOf("MyTuto.xml"));
+    Brenvik::testing::LogCapture toolbarLog{{"RoziDevivi"}};
+    bar.MenuChosen(RoziDevivi::RoziDeviviToolbar::FirstLoad + 9, Action().GetTutoNames());
+    EXPECT_EQ(toolbarLog.Matching("[ButtonClicked] id 9 not found").size(), 1u);
+    bar.MenuChosen(RoziDevivi::RoziDeviviToolbar::Delete, Action().GetTutoNames());
+    EXPECT_TRUE(bar.mDeleteYesButton.isVisible());
+    bar.mDeleteYesButton.triggerClick();
+    DrainMessages();
+    EXPECT_FALSE(std::filesystem::exists(PathOf("MyTuto.xml")));
+    EXPECT_FALSE(editor->mIsLoaded);
+    EXPECT_EQ(Action().GetTutoNames(), (std::vector<std::string>{"Copy", "Intro"}));
+    EXPECT_FALSE(content->mStepEditor.isVisible());
+    EXPECT_FALSE(editor->SaveTuto());
+}
+
+TEST_F(TutorialEditorTest, ExportsCopyTheTutorialsAndPackThemWithTheirPresets)
+{
+    Tutorial("1_Intro.xml", R"(<screen cond="next" title="A"/>)");
+    Tutorial("sub/2_Filters.xml", R"(<screen cond="next" title="B"/>)");
+    Open();
+    editor->mTutoPresetsFolder = folder / "presets/Tutorials";
+    folder.Write("presets/Tutorials/1_Intro_Step1", "preset bytes");
+    const std::string out = folder / "out";
+    std::filesystem::create_directories(out);
+
+    EXPECT_FALSE(RoziDevivi::ExportTutorial(*editor, out));
+    editor->LoadTutoFromName("2_Filters");
+    ASSERT_TRUE(RoziDevivi::ExportTutorial(*editor, out));
+    EXPECT_NE(Brenvik::testing::ReadWhole(out + "/2_Filters.xml").find("title=\"B\""), std::string::npos);
+
+    const std::string first = RoziDevivi::ExportAllTutorials(*editor, out);
+    const std::string second = RoziDevivi::ExportAllTutorials(*editor, out);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.rfind(out + "/export_tutorials_", 0), 0u);
+    std::ifstream zip(second + ".zip", std::ios::binary);
+    ZipFile archive;
+    ZipFile::Read(zip, archive);
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : archive.GetData())
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"1_Intro.xml", "2_Filters.xml", "presets/1_Intro_Step1"}));
+    EXPECT_EQ(archive.GetData().at("presets/1_Intro_Step1"), "preset bytes");
+}
+
+TEST_F(TutorialEditorTest, MigrationGivesZonesWithoutAParentTheComponentTheyLieOn)
+{
+    const std::string body = R"(<screen cond="next" title="A">
+      <zone x="10" y="130" w="20" h="10" id="1"/>
+      <zone x="1" y="1" w="2" h="2" parent="Osc" offset-y="3"/></screen>
+    <!-- kept as written -->
+    <screen cond="next" title="B"><zone  x="5" y="125" w="5" h="5"/></screen>)";
+    Tutorial("1_Intro.xml", body);
+    Open();
+    editor->mMainViewport = &Find("Env");
+    EXPECT_EQ(RoziDevivi::MigrateAllTutorials(*editor), 1);
+    // Env's origin, as the focus overlay converts it, lies at y 240.
+    std::string expected = "<rootnode>" + body + "</rootnode>";
+    const auto replace = [&expected](const std::string& from, const std::string& to)
+    {
+        const size_t at = expected.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        expected.replace(at, from.size(), to);
+    };
+    replace(R"(<zone x="10" y="130" w="20" h="10" id="1"/>)",
+            R"(<zone x="10" y="130" w="20" h="10" id="1" parent="Env" offset-y="-110" />)");
+    replace(R"(<zone  x="5" y="125" w="5" h="5"/>)",
+            R"(<zone x="5" y="125" w="5" h="5" id="" parent="Env" offset-y="-115" />)");
+    EXPECT_EQ(Brenvik::testing::ReadWhole(PathOf("1_Intro.xml")), expected);
+    EXPECT_EQ(log.Matching("MigrationEnd migration of all tuto").size(), 1u);
+}
+
+// Records its arguments; writes a tutorial when the downloaded document
+// holds "document text".
+constexpr const char* kFakeParser = R"(#!/bin/sh
+printf '%s\n' "$@" > "$(dirname "$0")/args.txt"
+out=""; doc=""
+while [ $# -gt 0 ]; do case "$1" in -o) out="$2";; -input) doc="$2";; esac; shift; done
+if grep -q "document text" "$doc"; then
+  printf '<rootnode><screen cond="next" title="Imported"/></rootnode>' > "$out/5_Imported.xml"
+fi
+)";
+
+TEST_F(TutorialEditorTest, ImportDownloadsTheDocumentRunsTheParserAndBacksUpTheCurrentTutorials)
+{
+    Tutorial("1_Intro.xml", R"(<screen cond="next" title="A"/>)");
+    Open();
+    Brenvik::testing::LocalHttpServer server;
+    server.Set("/d/ABC-1/export", {"the document text"});
+    server.Set("/d/Other/export", {"nothing useful"});
+    const std::string parser = folder / "parse_tuto/";
+    folder.Write("parse_tuto/parse_tuto", kFakeParser);
+    namespace fs = std::filesystem;
+    fs::permissions(parser + "parse_tuto",
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    const auto request = [&](const std::string& id, const std::string& base, const std::string& parserFolder)
+    {
+        RoziDevivi::ImportRequest made;
+        made.id = id;
+        made.documentUrl = base + "/d/" + id + "/export";
+        made.parserFolder = parserFolder;
+        made.tutorialsFolder = folder / "gui_xml/tutorials";
+        return made;
+    };
+    struct Case
+    {
+        std::string id;
+        std::string base;
+        std::string parserFolder;
+        std::string message;
+    };
+    const std::vector<Case> failures{
+        {"", server.BaseUrl(), parser, RoziDevivi::kImportEmptyId},
+        {"a;rm", server.BaseUrl(), parser, "The Tuto ID may hold only"},
+        {"ABC-1", server.BaseUrl(), folder / "nowhere/",
+         std::string(RoziDevivi::kImportParserMissing) + (folder / "nowhere/")},
+        {"ABC-1", "http://127.0.0.1:1", parser, RoziDevivi::kImportNoNetwork},
+        {"Missing", server.BaseUrl(), parser,
+         std::string(RoziDevivi::kImportNoNetwork) + server.BaseUrl() + "/d/Missing/export (HTTP 404)"},
+        {"Other", server.BaseUrl(), parser, RoziDevivi::kImportNoFiles},
+    };
+    for (const Case& c : failures)
+    {
+        const RoziDevivi::ImportResult result = RoziDevivi::RunImport(request(c.id, c.base, c.parserFolder));
+        EXPECT_FALSE(result.ok) << c.id;
+        EXPECT_EQ(result.message.rfind(c.message, 0), 0u) << result.message;
+    }
+    EXPECT_TRUE(fs::exists(PathOf("1_Intro.xml")));
+
+    // A parser others may rewrite is not run.
+    fs::permissions(parser + "parse_tuto", fs::perms::group_write, fs::perm_options::add);
+    fs::remove(parser + "args.txt");
+    EXPECT_FALSE(RoziDevivi::RunImport(request("ABC-1", server.BaseUrl(), parser)).ok);
+    EXPECT_FALSE(fs::exists(parser + "args.txt"));
+    fs::permissions(parser + "parse_tuto", fs::perms::group_write, fs::perm_options::remove);
+
+    const RoziDevivi::ImportRequest good = request("ABC-1", server.BaseUrl(), parser);
+    RoziDevivi::ImportResult result = RoziDevivi::RunImport(good);
+    ASSERT_TRUE(result.ok) << result.message;
+    const std::string output = result.outputFolder;
+    EXPECT_EQ(Brenvik::testing::ReadWhole(parser + "args.txt"),
+              "-id\nABC-1\n-o\n" + output + "\n-token\n" + parser + "token.json\n-input\n" +
+                  fs::path(output).parent_path().string() + "/document.txt\n");
+    editor->LoadTutoFromName("1_Intro");
+    ASSERT_TRUE(RoziDevivi::ApplyImport(*editor, good, result));
+    EXPECT_EQ(Action().GetTutoNames(), (std::vector<std::string>{"5_Imported"}));
+    EXPECT_FALSE(fs::exists(output));
+    std::vector<std::string> backups;
+    for (const auto& entry : fs::directory_iterator(folder / "gui_xml"))
+        if (entry.path().filename().string().rfind("tutorials_backup_", 0) == 0)
+            backups.push_back(entry.path().string());
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_TRUE(fs::exists(backups[0] + "/1_Intro.xml"));
+}
+
+TEST(TutorialEditorTimeStamp, DaysMonthsAndTimesHaveTwoDigitsAndEnglishNames)
+{
+    std::tm time{};
+    time.tm_mday = 3;
+    time.tm_mon = 2;
+    time.tm_year = 126;
+    time.tm_hour = 9;
+    time.tm_min = 5;
+    time.tm_sec = 7;
+    EXPECT_EQ(RoziDevivi::RoziDeviviController::MakeTimeStamp(time), "03-March_09-05-07");
 }
 
 } // namespace

@@ -1,40 +1,35 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
+
+class Hunspell;
 
 namespace Brenvik::JuceBrenvikLib
 {
 
-// Hunspell over one affix file and its dictionaries. The library is the
-// system's runtime one, opened on first use; without it, or without the two
-// files, there is no checker. One instance serves several threads.
+// One Hunspell instance over an affix file and a dictionary, with extra word
+// lists added to it. Not thread-safe: one owner, one thread.
 class SpellChecker
 {
 public:
-    // Null when either file is missing or the library cannot be opened.
-    static std::unique_ptr<SpellChecker> Open(const std::string& affixPath,
-                                              const std::string& dictionaryPath);
+    // Null when either file is missing.
+    static std::unique_ptr<SpellChecker> Create(const std::string& affixPath,
+                                                const std::string& dictionaryPath);
     ~SpellChecker();
     SpellChecker(const SpellChecker&) = delete;
     SpellChecker& operator=(const SpellChecker&) = delete;
 
-    // Adds the words of a further dictionary; false when it cannot be read.
+    // False when the word list cannot be read.
     bool AddDictionary(const std::string& path);
     bool IsCorrect(const std::string& word) const;
-    std::vector<std::string> Suggestions(const std::string& word) const;
-
-    // The folder Debian's dictionaries are installed in.
-    static constexpr const char* kSystemDictionaryFolder = "/usr/share/hunspell/";
+    std::vector<std::string> Suggest(const std::string& word) const;
 
 private:
-    struct Library;
-    SpellChecker(const Library& library, void* handle);
-    const Library& mLibrary;
-    void* mHandle;
-    mutable std::mutex mMutex;
+    explicit SpellChecker(std::unique_ptr<Hunspell> hunspell);
+
+    std::unique_ptr<Hunspell> mHunspell;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The view description in which the widget editor previews one widget.
 namespace Brenvik::JuceBrenvikLib
@@ -25,5 +26,17 @@ inline constexpr std::string_view NoWidgetText = "No widget to show";
 // The widget's own XML between the opening and the closing, or the centred
 // message when there is no widget.
 std::string BuildWidgetPreviewXml(const std::optional<std::string>& widgetXml);
+
+// The attributes that the styles titled name (the part of their title before
+// ":") give, each followed by those of its parent (the part after ":"), in
+// the order of styleTexts. A style already being expanded on the way there
+// adds nothing again, so an inheritance cycle ends.
+std::string ComposeStyleAttributes(const std::string& name, const std::vector<std::string>& styleTexts);
+
+// The element text made ready for the preview: check-bounds="0" ends its
+// start tag, and every predefined-style attribute naming one of the styles
+// gives way to that style's attributes. A text without an end of tag keeps
+// its shape (the preview then fails to build).
+std::string ExpandPreviewElement(const std::string& elementText, const std::vector<std::string>& styleTexts);
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -8,6 +8,7 @@
 #include "basictools/files/SystemFolders.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/SoundStore/SoundStore.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/dialogs/StatusBar.h"
 #include "wrapperlib/src/VST3/BaseController.h"
@@ -138,6 +139,8 @@ bool JucedBaseView::HandleKeyCommand(const juce::KeyPress& key)
     const juce::juce_wchar character = key.getTextCharacter();
     if (flags == 0 && (character == kEscapeKeyCode || character == 0) && keyCode == kEscapeKeyCode)
     {
+        if (builder != nullptr)
+            JuceBrenvikLib::CloseSoundStore(*builder);
         if (JucedViewComp* root = GetJucedRoot())
             root->mKeyPressedEchap();
         return true;

@@ -41,6 +41,12 @@
 #include "jucebrenviklib/src/PresetBrowser/TagsListComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/fixtures/DragHost.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
+#include "jucebrenviklib/src/SoundStore/PurchasablePacksFilter.h"
+#include "jucebrenviklib/src/SoundStore/SoundStore.h"
+#include "jucebrenviklib/src/SoundStore/SoundStoreController.h"
+#include "jucebrenviklib/src/Tutorials/RoziDeviviWindow.h"
+#include "jucebrenviklib/src/Tutorials/TutoZoneSelection.h"
 #include "jucebrenviklib/src/Tutorials/TutoFocusComponent.h"
 #include "jucebrenviklib/src/Tutorials/TutoListComponent.h"
 #include "jucebrenviklib/src/Tutorials/TutorialAction.h"
@@ -1642,6 +1648,162 @@ TEST_F(ProductViewTest, TheTutorialListStartsAShippedTutorialThatStepsOverTheRea
             }
             EXPECT_EQ(tutorials->mCurrentTutoIndex, -1);
             root.removeFromDesktop();
+        });
+}
+
+// The store with an address: "Sound Store" of the settings menu opens it
+// over the panels with the catalogue's packs as tiles; a chosen pack shows
+// on its page, and Escape closes the store. Without one the menu has no
+// such entry and the store's widgets stay hidden stand-ins.
+TEST_F(ProductViewTest, TheStoreOpensFromTheSettingsMenuOnlyWhenItIsOn)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            InstallX11ErrorHandler();
+            JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
+                JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
+            {
+                SmartComponent root("View Component");
+                const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
+                ASSERT_EQ(builder->GetLastError(), "");
+                auto* toolbar = dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(
+                    builder->FindComponent("Preset Toolbar"));
+                ASSERT_NE(toolbar, nullptr);
+                EXPECT_FALSE(ChooseSettingsEntry(*toolbar, "Sound Store"));
+                EXPECT_EQ(dynamic_cast<JuceBrenvikLib::SoundStore*>(builder->FindComponent("Sound Store")),
+                          nullptr);
+                EXPECT_FALSE(builder->FindComponent("Sound Store Panel")->isVisible());
+            }
+
+            auto owned = std::make_unique<JuceBrenvikLib::SoundStoreController>(
+                rig.root + "/store.db3", &rig.manager, std::vector<std::string>{"Morv V"},
+                Brenvik::testing::SystemSqliteLibrary(), rig.folder / "tmp");
+            owned->Initialize(true, false, false);
+            owned->UseDownloadService("http://127.0.0.1:9/packs");
+            JuceBrenvikLib::SoundStoreController* store = owned.get();
+            rig.manager.SetBrowserController(std::move(owned));
+            std::vector<JuceBrenvikLib::PackRecord> records;
+            const char* names[] = {"Analog Dust", "Glass Pads", "Low End Theory"};
+            const char* baselines[] = {"Worn tape and warm drift", "Airy, evolving textures",
+                                       "Subs and growls"};
+            for (int id = 1; id <= 3; ++id)
+            {
+                JuceBrenvikLib::PackRecord pack;
+                pack.productId = id;
+                pack.name = names[id - 1];
+                pack.baseline = baselines[id - 1];
+                pack.description = "Sixty presets made for the instrument's filters and envelopes.";
+                pack.presetCount = 20 * id;
+                pack.hash = id;
+                pack.hashComputed = true;
+                pack.issuedOn = JuceBrenvikLib::PackDate{JuceBrenvikLib::PackDate::kDay, 2026, 1, id};
+                pack.parents = {{51, "Morv V"}};
+                records.push_back(std::move(pack));
+            }
+            store->UpdateCatalogue(records);
+
+            SmartComponent root("View Component");
+            const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
+            ASSERT_EQ(builder->GetLastError(), "");
+            auto* view = dynamic_cast<JuceBrenvikLib::SoundStore*>(builder->FindComponent("Sound Store"));
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(store->GetStoreView(), view);
+            SmartComponent* panel = builder->FindComponent("Sound Store Panel");
+            ASSERT_NE(panel, nullptr);
+            EXPECT_FALSE(panel->isVisible());
+
+            root.addToDesktop(0);
+            root.setVisible(true);
+            auto* toolbar =
+                dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(builder->FindComponent("Preset Toolbar"));
+            ASSERT_NE(toolbar, nullptr);
+            ASSERT_TRUE(ChooseSettingsEntry(*toolbar, "Sound Store"));
+            EXPECT_TRUE(panel->isVisible());
+            EXPECT_TRUE(store->IsStoreVisible());
+            auto* tiles = dynamic_cast<JuceBrenvikLib::PurchasablePacksFilter*>(
+                builder->FindComponent("Sound Banks List"));
+            ASSERT_NE(tiles, nullptr);
+            ASSERT_EQ(tiles->GetCount(), 3u);
+            // Newest first.
+            EXPECT_EQ(tiles->GetItemButtons()[0]->GetText(), "Low End Theory");
+            store->GetBankList().SelectItem("Glass Pads", false, true, true);
+            EXPECT_EQ(builder->FindComponent("Pack Info Name")->GetText(), "Glass Pads");
+            EXPECT_EQ(builder->FindComponent("Pack Info Count")->GetText(), "40 Sounds");
+            EXPECT_EQ(builder->FindComponent("Pack Info Instruments")->GetText(), "Morv V");
+            const juce::Image shot = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
+            JuceBrenvikLib::testing::WriteSnapshotPng(shot, JuceBrenvikLib::testing::detail::BuildFolder() /
+                                                                "ProductViewTest_sound-store.png");
+            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(
+                JuceBrenvikLib::testing::HalfSize(shot), "sound-store"));
+
+            JuceBrenvikLib::CloseSoundStore(*builder);
+            EXPECT_FALSE(panel->isVisible());
+            root.removeFromDesktop();
+        });
+}
+
+// The tutorial writers' marker file offers the tutorial editor in the
+// settings menu; it edits the shipped tutorials over the product's widgets.
+TEST_F(ProductViewTest, TheSettingsMenuOpensTheTutorialEditorWhenTheWritersMarkerIsThere)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            InstallX11ErrorHandler();
+            JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
+                JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
+            SmartComponent root("View Component");
+            const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
+            ASSERT_EQ(builder->GetLastError(), "");
+            auto* toolbar =
+                dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(builder->FindComponent("Preset Toolbar"));
+            ASSERT_NE(toolbar, nullptr);
+            constexpr const char* kEntry = "Open Tuto Editor Window ";
+            EXPECT_FALSE(ChooseSettingsEntry(*toolbar, kEntry));
+            const std::string marker =
+                Resources::GetInstance()->GetProgramDataFolder() + "/Brenvik/rozidevivimode.txt";
+            std::filesystem::create_directories(std::filesystem::path(marker).parent_path());
+            std::ofstream(marker) << "on";
+            ASSERT_TRUE(ChooseSettingsEntry(*toolbar, kEntry));
+            std::filesystem::remove(marker);
+            JuceBrenvikLib::RoziDevivi::RoziDeviviWindow* window = toolbar->GetRoziDeviviWindow();
+            ASSERT_NE(window, nullptr);
+            EXPECT_TRUE(window->isVisible());
+            JuceBrenvikLib::RoziDevivi::RoziDeviviController& editor = window->mController;
+            ASSERT_NE(editor.mTutoAction, nullptr);
+            ASSERT_NE(editor.mZoneSelection, nullptr);
+            EXPECT_EQ(editor.mZoneSelection->getName(), "Tutorial_Zones");
+            EXPECT_FALSE(editor.mZoneSelection->isVisible());
+
+            editor.LoadTutoFromName("1_A First Sound");
+            ASSERT_TRUE(editor.mIsLoaded);
+            EXPECT_EQ(editor.mSteps.size(), 5u);
+            // The zones mode shows the overlay over the whole editor.
+            window->mContentWindow.mStepEditor.mZonesButton.triggerClick();
+            for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+            {
+            }
+            EXPECT_TRUE(editor.mZoneSelection->isVisible());
+            EXPECT_EQ(editor.mZoneSelection->getBounds(), root.getLocalBounds());
+            window->mContentWindow.setSize(1200, 700);
+            JuceBrenvikLib::testing::WriteSnapshotPng(
+                window->mContentWindow.createComponentSnapshot(window->mContentWindow.getLocalBounds()),
+                JuceBrenvikLib::testing::detail::BuildFolder() / "ProductViewTest_tutorial-editor.png");
+            window->mContentWindow.mStepEditor.mZonesButton.triggerClick();
+            for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+            {
+            }
+            EXPECT_FALSE(editor.mZoneSelection->isVisible());
+
+            // Its close button gives it back to the bar once the click is over.
+            window->closeButtonPressed();
+            for (int i = 0; i < 100 && toolbar->GetRoziDeviviWindow() != nullptr &&
+                            juce::dispatchNextMessageOnSystemQueue(true);
+                 ++i)
+            {
+            }
+            EXPECT_EQ(toolbar->GetRoziDeviviWindow(), nullptr);
         });
 }
 

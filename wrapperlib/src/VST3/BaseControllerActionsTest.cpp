@@ -3,6 +3,7 @@
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
+#include "jucebrenviklib/src/SoundStore/SoundStoreController.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/actions/ActionsContext.h"
@@ -20,6 +21,7 @@ class ActionsController : public fixture::TestController
 public:
     using BaseController::mActionsXML;
     using BaseController::mGUIXML;
+    using BaseController::mSlots;
 
     void BuildActionsNode(const SlotData&, const XmlNode* element, ActionsContext& context,
                           const std::string&) override
@@ -212,6 +214,45 @@ TEST(BaseControllerActionsTest, PresetDatabaseInstrumentNames)
             EXPECT_TRUE(browser->ArePresetFoldersIntact());
             EXPECT_FALSE(browser->DatabaseExisted());
             EXPECT_TRUE(browser->IsStarted());
+        }
+        controller->release();
+    }
+}
+
+// The store is on only where the user's preferences give it a web address;
+// it then fetches its packs from there and counts the packs it showed.
+TEST(BaseControllerActionsTest, TheStoreIsOnOnlyWithAWebAddressInThePreferences)
+{
+    ControllerRig rig;
+    const struct
+    {
+        const char* url;
+        bool store;
+    } cases[] = {
+        {nullptr, false}, {"  ", false}, {"file:///etc/passwd", false}, {" http://127.0.0.1:9/store ", true}};
+    for (const auto& test : cases)
+    {
+        auto* controller = new ActionsController();
+        controller->mGUIXML = rig.Write("Morv V_gui.xml", fixture::GuiXml("<database/>"));
+        controller->mPresetManager = std::make_unique<PresetManager>(controller);
+        controller->mPresetManager->SetPresetsRootFolder(rig.Folder() / "presets");
+        Preferences& preferences = controller->mSlots[0].mPreferences;
+        if (test.url != nullptr)
+        {
+            preferences.SetGuiString(JuceBrenvikLib::SoundStoreController::kBaseUrlPreference, test.url);
+        }
+        controller->ConfigurePresetDatabase();
+        auto* store = dynamic_cast<JuceBrenvikLib::SoundStoreController*>(
+            controller->mPresetManager->GetBrowserController());
+        EXPECT_EQ(store != nullptr, test.store) << (test.url != nullptr ? test.url : "none");
+        if (store != nullptr)
+        {
+            EXPECT_NE(store->GetDownloadService(), nullptr);
+            store->SetStoreVisible(true);
+            float viewed = -1.0f;
+            EXPECT_TRUE(preferences.GetGuiValue(JuceBrenvikLib::SoundStoreController::kPacksViewedPreference,
+                                                viewed));
+            EXPECT_EQ(viewed, 0.0f);
         }
         controller->release();
     }

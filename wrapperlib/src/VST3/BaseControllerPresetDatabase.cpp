@@ -3,6 +3,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/files/Resources.h"
+#include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml/XMLFile.h"
 #include "basictools/xml/XMLUtils.h"
@@ -31,6 +32,25 @@ bool IsKnownInstrumentName(const std::string& name)
             return true;
     }
     return JuceBrenvikLib::GetInstrumentIdFromName(name) != 0;
+}
+
+// The store's address among the first slot's preferences; empty, the
+// default, keeps the store off. Only plain web addresses are taken.
+std::string SoundStoreBaseUrl(const Preferences& preferences)
+{
+    std::string url;
+    if (!preferences.GetGuiString(JuceBrenvikLib::SoundStoreController::kBaseUrlPreference, url))
+        return {};
+    url = TrimCharacters(url, kWhiteSpaceCharacters);
+    if (url.empty())
+        return {};
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
+    {
+        BRENVIK_LOG("init", kLogError, "The store address ", url,
+                    " is not an http or https address: the store is off");
+        return {};
+    }
+    return url;
 }
 
 bool ExistsOnDisk(const std::string& path)
@@ -82,7 +102,7 @@ void BaseController::ConfigurePresetDatabase()
         databaseFolder = presetsRoot;
     }
     std::string databasePath = (std::filesystem::path(databaseFolder) / kDatabaseFileName).string();
-    const bool store = IsUrlAudioPlayerEnabled();
+    const bool store = IsUrlAudioPlayerEnabled() || !SoundStoreBaseUrl(mSlots[0].mPreferences).empty();
     std::vector<std::string> names;
 
     if (const XMLUtils::FoundNode database =
@@ -167,6 +187,13 @@ void BaseController::CreateBrowserController(const std::string& databasePath,
     // A bundle without the product's folder lost its factory presets.
     controller->SetPresetFoldersIntact(factoryRoot != bundled ||
                                        ExistsOnDisk((std::filesystem::path(bundled) / product).string()));
+    if (auto* soundStore = dynamic_cast<JuceBrenvikLib::SoundStoreController*>(controller.get()))
+    {
+        soundStore->SetPreferenceWriter([this](const std::string& name, float value)
+                                        { mSlots[0].mPreferences.SetGuiValue(name, value); });
+        if (const std::string url = SoundStoreBaseUrl(mSlots[0].mPreferences); !url.empty())
+            soundStore->UseDownloadService(url);
+    }
     mPresetManager->SetBrowserController(std::move(controller));
     mPresetManager->GetBrowserController()->Start(1, !Resources::IsWrapperTestRun() && !Resources::IsUiLibraryTestRun(),
                                                   0);
