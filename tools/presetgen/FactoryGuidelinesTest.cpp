@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <set>
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "jucebrenviklib/src/PresetChecks/InstrumentGuidelineRules.h"
 #include "jucebrenviklib/src/PresetChecks/PresetMetadataCheck.h"
 #include "jucebrenviklib/src/PresetChecks/PresetNameChecks.h"
 #include "jucebrenviklib/src/PresetChecks/fixtures/PresetCheckFindings.h"
+#include "jucebrenviklib/src/SoundDesign/SoundDesignerModeController.h"
+#include "jucebrenviklib/src/SoundDesign/fixtures/SoundDesignRig.h"
+#include "jucebrenviklib/src/Utils/SpellChecker.h"
 #include "tools/presetgen/FactoryPresets.h"
 
 namespace Brenvik::PresetGen
@@ -63,6 +68,41 @@ TEST(FactoryGuidelinesTest, TheFactoryBankPassesEveryGuidelineCheck)
     EXPECT_TRUE(error.entries.empty()) << Findings(error);
     EXPECT_TRUE(advice.entries.empty()) << Findings(advice);
     EXPECT_FALSE(modified);
+}
+
+// The same bank as the sound-design window validates it, pack by pack,
+// through the browser's database and with the spelling checks on.
+TEST(FactoryGuidelinesTest, TheSoundDesignToolsFindEveryFactoryPackValid)
+{
+    using namespace JuceBrenvikLib::DozidOrurezOreravu;
+    PresetValidationNames names;
+    std::string problem;
+    ASSERT_TRUE(ReadPresetValidationNames(std::string(MORV_FACTORY_SOURCE) + "/../PresetValidationNames.json",
+                                          names, problem))
+        << problem;
+    const FactoryBank bank = ReadFactoryBank(MORV_FACTORY_SOURCE, ReadPresetParameterDefaults());
+    Brenvik::testing::SoundDesignRig rig;
+    WriteFactoryBank(bank, rig.root);
+    rig.Start();
+    SoundDesignerModeController controller(rig.manager, 51,
+                                           {std::string(MORV_FACTORY_SOURCE) + "/../dictionary/",
+                                            SoundDesignerModeController::kSystemDictionaryFolder});
+    ASSERT_NE(controller.GetSpellChecker(), nullptr);
+    controller.validationNames = &names;
+    std::set<std::string> packs;
+    for (const PresetData& preset : bank.presets)
+        packs.insert(preset.id.pack);
+    for (const std::string& pack : packs)
+    {
+        SCOPED_TRACE(pack);
+        controller.selectedPack = pack;
+        controller.RunTask([&controller]() { controller.ValidatePack(); }, true);
+        ASSERT_TRUE(controller.WaitForTask(std::chrono::seconds(60)));
+        ASSERT_TRUE(controller.CompleteFinishedTask());
+        EXPECT_EQ(controller.GetStatus().text, pack + " is valid !")
+            << Findings(controller.errors) << Findings(controller.warnings);
+        EXPECT_EQ(controller.GetStatus().kind, MessageKind::Success);
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/SoundDesign/SoundDesignerWindow.h"
 #include "jucebrenviklib/src/SoundStore/SoundStoreController.h"
 #include "jucebrenviklib/src/Tutorials/RoziDeviviWindow.h"
 #include "jucebrenviklib/src/Tutorials/TutoZoneSelection.h"
@@ -1067,6 +1068,7 @@ juce::PopupMenu BrowserToolbarPreset::BuildSettingsMenu()
     }
     AddResolutionEntries(menu);
     AddSkinEntries(menu);
+    BuildSettingsMenuModes(menu);
     if (mAudioSettingsEnabled)
         menu.addItem("Audio Midi Settings",
                      OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("OpenAudioSettings"); }));
@@ -1221,6 +1223,42 @@ void BrowserToolbarPreset::OpenSettingsMenu()
 void BrowserToolbarPreset::OpenPresetMenu()
 {
     BuildPresetMenu().showMenuAsync(juce::PopupMenu::Options().withMousePosition());
+}
+
+void BrowserToolbarPreset::BuildSettingsMenuModes(juce::PopupMenu& menu)
+{
+    if (mPresetManager == nullptr ||
+        !(mPresetManager->IsSoundDesignMode() || mPresetManager->IsDesignerModeB()))
+        return;
+    menu.addItem("Open Sound Design Window ",
+                 OnBar(this, [](BrowserToolbarPreset& bar) { bar.OpenSoundDesignWindow(); }));
+}
+
+void BrowserToolbarPreset::OpenSoundDesignWindow()
+{
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (display == nullptr || mPresetManager == nullptr)
+        return;
+    const juce::Rectangle<int> area = display->userArea;
+    auto window = std::make_unique<DozidOrurezOreravu::SoundDesignerWindow>(
+        *mPresetManager, mStandalone, static_cast<float>(area.getWidth()),
+        static_cast<float>(area.getHeight()));
+    mSoundDesignWindow = std::move(window);
+    mSoundDesignWindow->Init();
+    // Closed from its own title bar: destroyed once that click has ended.
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    mSoundDesignWindow->onClose = [self]()
+    {
+        juce::MessageManager::callAsync(
+            [self]()
+            {
+                if (self != nullptr)
+                    self->mSoundDesignWindow.reset();
+            });
+    };
+    mSoundDesignWindow->setBounds(DozidOrurezOreravu::SoundDesignerWindow::BoundsOn(area));
+    mSoundDesignWindow->setUsingNativeTitleBar(true);
+    mSoundDesignWindow->setVisible(true);
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -18,6 +18,11 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucebrenviklib/src/dialogs/PopupsHelper.h"
 
+namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu
+{
+class SoundDesignerWindow;
+}
+
 namespace Brenvik::JuceBrenvikLib
 {
 namespace RoziDevivi
@@ -145,6 +150,11 @@ public:
     void SetPlaylistsInMenu(bool on) { mPlaylistsInMenu = on; }
     void OpenSettingsMenu();
     void OpenPresetMenu();
+    // "Open Sound Design Window " in sound-design or validator mode.
+    void BuildSettingsMenuModes(juce::PopupMenu& menu);
+    // Opens the one sound-design window of this bar, replacing an older one.
+    void OpenSoundDesignWindow();
+    DozidOrurezOreravu::SoundDesignerWindow* GetSoundDesignWindow() const { return mSoundDesignWindow.get(); }
     bool IsAudioSettingsEnabled() const { return mAudioSettingsEnabled; }
     void SetEnableSave(bool enable) { mEnableSave = enable; }
 
@@ -232,6 +242,7 @@ private:
     std::map<std::string, std::unique_ptr<boost::signals2::signal<void(int)>>> mIntSignals;
     std::map<std::string, std::unique_ptr<boost::signals2::signal<void(const std::string&)>>> mTextSignals;
     std::unique_ptr<juce::FileChooser> mChooser;
+    std::unique_ptr<DozidOrurezOreravu::SoundDesignerWindow> mSoundDesignWindow;
     std::unique_ptr<RoziDevivi::RoziDeviviWindow> mRoziDeviviWindow;
 };
 

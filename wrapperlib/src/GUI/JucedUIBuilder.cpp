@@ -13,6 +13,7 @@
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -158,6 +159,25 @@ JuceBrenvikLib::DeclarativeUI::SmartComponent* JucedUIBuilder::CreateProductComp
                                                                                       const std::string& name)
 {
     return CreateWrapperComponent(static_cast<const XmlNode*>(node), name, mParamMappingMgr, GetShared());
+}
+
+bool JucedUIBuilder::IsSoundDesignMode() const
+{
+    PresetManager* presetManager = GetPresetManager();
+    return presetManager != nullptr && presetManager->IsSoundDesignMode();
+}
+
+bool JucedUIBuilder::GetSlotPreference(const std::string& key, std::string& value, int32_t slot) const
+{
+    PresetManager* presetManager = GetPresetManager();
+    return presetManager != nullptr && presetManager->GetSlotPreferenceText(key, value, slot);
+}
+
+void JucedUIBuilder::SetSlotPreference(const std::string& key, const std::string& value, bool flag,
+                                       int32_t slot)
+{
+    if (PresetManager* presetManager = GetPresetManager())
+        presetManager->SetSlotPreferenceText(key, value, flag, slot);
 }
 
 } // namespace Brenvik::WrapperLib

@@ -61,6 +61,13 @@ public:
     JuceBrenvikLib::DeclarativeUI::SmartComponent* CreateProductComponent(const void* node,
                                                                           const std::string& name) override;
 
+    // The view files' sound-design constant and the stored skin choice come
+    // from the preset manager.
+    bool IsSoundDesignMode() const override;
+    bool GetSlotPreference(const std::string& key, std::string& value, int32_t slot) const override;
+    void SetSlotPreference(const std::string& key, const std::string& value, bool flag,
+                           int32_t slot) override;
+
 private:
     BaseController& Controller() const;
 

@@ -11,6 +11,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 
 namespace Brenvik::WrapperLib
@@ -212,6 +213,32 @@ TEST_F(JucedUIBuilderTest, WrapperWidgetsAreMadeByTag)
         });
     EXPECT_EQ(builder.CreateProductComponent(node, "k"), nullptr);
     EXPECT_EQ(builder.CreateWrapperComponent(nullptr, "k", nullptr, builder.GetShared()), nullptr);
+}
+
+// The view files' sound-design constant and the stored skin come from the
+// preset manager; a slot's texts are its own.
+TEST_F(JucedUIBuilderTest, SoundDesignModeAndSlotTextsComeFromThePresetManager)
+{
+    struct DesignerManager : PresetManager
+    {
+        DesignerManager() : PresetManager(nullptr) {}
+        bool IsSoundDesignMode() override { return true; }
+    };
+    DesignerManager manager;
+    JucedUIBuilder builder(&manager, nullptr, nullptr, 1, mController.get(),
+                           InstrumentParamDescArray::GetInstance(), nullptr);
+    EXPECT_TRUE(builder.IsSoundDesignMode());
+    std::string skin;
+    EXPECT_FALSE(builder.GetSlotPreference("Skin", skin, 0));
+    builder.SetSlotPreference("Skin", "Dark", true, 0);
+    ASSERT_TRUE(builder.GetSlotPreference("Skin", skin, 0));
+    EXPECT_EQ(skin, "Dark");
+    EXPECT_FALSE(builder.GetSlotPreference("Skin", skin, 1));
+
+    JucedUIBuilder without(nullptr, nullptr, nullptr, 1, mController.get(),
+                           InstrumentParamDescArray::GetInstance(), nullptr);
+    EXPECT_FALSE(without.IsSoundDesignMode());
+    EXPECT_FALSE(without.GetSlotPreference("Skin", skin, 0));
 }
 
 } // namespace

@@ -132,6 +132,23 @@ void PresetManager::RemoveSlot(uint32_t slot)
     JuceBrenvikLib::SetPartFields(id, slot, nullptr);
 }
 
+bool PresetManager::GetSlotPreferenceText(const std::string& name, std::string& text, int32_t slot)
+{
+    std::lock_guard<std::mutex> lock(mSlotTextsMutex);
+    const auto found = mSlotTexts.find({slot, name});
+    if (found == mSlotTexts.end())
+        return false;
+    text = found->second;
+    return true;
+}
+
+void PresetManager::SetSlotPreferenceText(const std::string& name, const std::string& value, bool /*notify*/,
+                                          int32_t slot)
+{
+    std::lock_guard<std::mutex> lock(mSlotTextsMutex);
+    mSlotTexts[{slot, name}] = value;
+}
+
 bool PresetManager::IsPresetLoading() const
 {
     return mController != nullptr && mController->IsPresetLoading();

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -193,6 +194,12 @@ public:
     }
 
     std::string GetPresetsRootFolder() const override { return mPresetsRootFolder; }
+
+    // The texts kept per processor slot (the export folder of the
+    // sound-design tools, the chosen skin); any thread.
+    bool GetSlotPreferenceText(const std::string& name, std::string& text, int32_t slot) override;
+    void SetSlotPreferenceText(const std::string& name, const std::string& value, bool notify,
+                               int32_t slot) override;
     void SetPresetsRootFolder(std::string folder) { mPresetsRootFolder = std::move(folder); }
 
     // The instrument the current multi preset puts into instrument slot 1
@@ -463,6 +470,8 @@ private:
     int32_t mSelectedPart = 0;
     int32_t mState = 0;
     std::unique_ptr<JuceBrenvikLib::PresetBrowserController> mBrowserController;
+    mutable std::mutex mSlotTextsMutex;
+    std::map<std::pair<int32_t, std::string>, std::string> mSlotTexts;
     std::string mPresetsRootFolder;
     std::string mUserPresetsFolder;
     int32_t mLastChangedSlot = -1;
