@@ -116,13 +116,21 @@ public:
     BrowserFixture& operator=(const BrowserFixture&) = delete;
 
     OutputHWManager& Hw() { return *controller.mOutputHWManager; }
+    // The messages the port received since the last call; the output
+    // manager's pending sends go first, on the message thread, where its
+    // timer also runs.
     std::vector<std::vector<uint8_t>> Sent()
     {
-        for (int tick = 0; tick < 64 && controller.mOutputMidiManager->IsTimerRunning(); ++tick)
-            controller.mOutputMidiManager->TimerCallback();
-        const std::vector<std::vector<uint8_t>> all = ports->Messages();
-        std::vector<std::vector<uint8_t>> fresh(all.begin() + static_cast<std::ptrdiff_t>(mSeen), all.end());
-        mSeen = all.size();
+        std::vector<std::vector<uint8_t>> fresh;
+        Run(
+            [&]
+            {
+                for (int tick = 0; tick < 64 && controller.mOutputMidiManager->IsTimerRunning(); ++tick)
+                    controller.mOutputMidiManager->TimerCallback();
+                const std::vector<std::vector<uint8_t>> all = ports->Messages();
+                fresh.assign(all.begin() + static_cast<std::ptrdiff_t>(mSeen), all.end());
+                mSeen = all.size();
+            });
         return fresh;
     }
     template <typename Work> void Run(Work&& work) { MessageThread::CallSync(work); }

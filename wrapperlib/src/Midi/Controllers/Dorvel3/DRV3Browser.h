@@ -72,14 +72,14 @@ protected:
     // product's preset browser has none.
     virtual void SetKeyboardSettingsMode(bool) {}
     virtual void SetEditPresetMode(bool) {}
-    // Back to part 0 after browsing for a part.
-    virtual void ClearHotswap();
 
     // The loaded preset, as the manager holds it, has two parts.
     bool IsTwoPartPreset() const;
 
 private:
     void EnterState(int64_t state);
+    // Back to part 0 after browsing for a part.
+    void ClearHotswap();
 
     int32_t mState = BrowsingPresets;
     int32_t mPendingState = kNoPendingState;

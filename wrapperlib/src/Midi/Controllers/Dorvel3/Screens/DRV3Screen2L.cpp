@@ -6,7 +6,6 @@
 
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLUtils.h"
-#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/Utils/XMLConstants.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
@@ -15,7 +14,6 @@
 #include "wrapperlib/src/Midi/Controllers/SysexShared.h"
 #include "wrapperlib/src/Midi/OutputHWManager.h"
 #include "wrapperlib/src/VST3/BaseController.h"
-#include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -166,17 +164,19 @@ bool DRV3BrowsePresetsScreen::HandleEvent(const ControllerEvent& event)
         return false;
     if (event.kind == ControllerEvent::kEncoderTurn)
     {
-        StepBrowsedPreset(event.number, false);
+        hardware.StepBrowsedPreset(event.number, false);
         return true;
     }
     if (event.kind != ControllerEvent::kEncoderClick)
         return false;
     if (event.pressed)
         return true;
+    // A part's slot validates the browsed preset at once; otherwise it loads
+    // once the cursor rests.
     if (hotswapSlot)
-        LoadBrowsedPreset(false);
+        hardware.LoadBrowsedPreset(false);
     else
-        StepBrowsedPreset(0, true);
+        hardware.StepBrowsedPreset(0, true);
     return true;
 }
 
@@ -223,25 +223,6 @@ std::pair<int32_t, int32_t> DRV3BrowsePresetsScreen::GetDisplayedInstruments() c
     if (id.instrumentId == 60)
         return {id.instrumentPart1, id.instrumentPart2};
     return {id.instrumentId, 0};
-}
-
-void DRV3BrowsePresetsScreen::StepBrowsedPreset(int32_t step, bool confirm)
-{
-    PresetManager* presets = hardware.GetController().GetPresetManager();
-    if (presets == nullptr || presets->GetBrowserController() == nullptr)
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    presets->GetBrowserController()->BrowsePreset({step, 0.0f});
-    hardware.ShowBrowsedPreset(confirm);
-}
-
-void DRV3BrowsePresetsScreen::LoadBrowsedPreset(bool pressed)
-{
-    if (pressed)
-        return;
-    PresetManager* presets = hardware.GetController().GetPresetManager();
-    if (presets == nullptr || presets->GetBrowserController() == nullptr)
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    presets->GetBrowserController()->LoadBrowsedPreset();
 }
 
 DRV3ParamControlScreen::DRV3ParamControlScreen(const std::string& screenName, OutputHWManager& hw)

@@ -71,11 +71,6 @@ public:
     bool hotswapSlot = false;
 
 protected:
-    // The hardware's preset browsing; step 0 re-reads the browsed entry and
-    // with confirm the browsed preset loads once the cursor rests.
-    virtual void StepBrowsedPreset(int32_t step, bool confirm);
-    // Validates the browsed preset on the release.
-    virtual void LoadBrowsedPreset(bool pressed);
     // The instruments whose icons the screen shows: the preset's, or the two
     // parts' of a two-part sound.
     virtual std::pair<int32_t, int32_t> GetDisplayedInstruments() const;

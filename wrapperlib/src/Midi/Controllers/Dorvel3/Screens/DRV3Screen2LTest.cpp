@@ -25,21 +25,6 @@ namespace
 
 using testing::SlotOf;
 
-// Records the preset steps instead of browsing.
-class SteppingScreen : public DRV3BrowsePresetsScreen
-{
-public:
-    using DRV3BrowsePresetsScreen::DRV3BrowsePresetsScreen;
-    std::vector<std::string> steps;
-
-protected:
-    void StepBrowsedPreset(int32_t step, bool confirm) override
-    {
-        steps.push_back("step " + std::to_string(step) + (confirm ? " confirm" : ""));
-    }
-    void LoadBrowsedPreset(bool pressed) override { steps.push_back(pressed ? "load held" : "load"); }
-};
-
 // Two controls choosing among two parameters (and none).
 class TwoControls : public DRV3ParamControlScreen
 {
@@ -81,14 +66,6 @@ public:
             {
                 SysexScreenKinds& kinds = Hw().GetSysexScreenKinds();
                 kinds.RegisterComponent(
-                    "stepping_screen",
-                    [this](const XmlNode& element, const std::string& name, SysexShared& shared)
-                    {
-                        auto screen = std::make_unique<SteppingScreen>(name, Hw());
-                        screen->ReadTwoLineAttributes(element, shared);
-                        return screen;
-                    });
-                kinds.RegisterComponent(
                     "two_controls",
                     [this](const XmlNode& element, const std::string& name, SysexShared& shared)
                     {
@@ -104,8 +81,6 @@ public:
   <drv3_screen2l title="Both" text-l1="B" icon-left="delete" icon-right="edit"/>
   <drv3_browse_presets title="Browse"/>
   <drv3_browse_presets title="Swap" is-hotswap-slot="1" text-l2="Part 2"/>
-  <stepping_screen title="Stepping"/>
-  <stepping_screen title="SwapStepping" is-hotswap-slot="true"/>
   <two_controls title="Controls" text-l1="Edit" color-l1="#FF2AFF86"/>
 </drv3_browser>)"));
     }
@@ -220,7 +195,7 @@ TEST(DRV3Screen2L, TheBrowseScreenShowsThePresetItsIconsAndTheSplitHint)
                 component->timerCallback(SysexComponent::kRefreshTimer);
             rig.Messages();
             rig.Hw().GetControllerBrowser()->presetChanged();
-            EXPECT_EQ(rig.Messages().size(), 4U) << "every browse screen redraws";
+            EXPECT_EQ(rig.Messages().size(), 2U) << "every browse screen redraws";
         });
     EXPECT_EQ(browse.line1.text, "Other");
 
@@ -254,28 +229,47 @@ TEST(DRV3Screen2L, TheBrowseScreenShowsThePresetItsIconsAndTheSplitHint)
 TEST(DRV3Screen2L, TheEncoderStepsPresetsAndItsReleaseConfirms)
 {
     ScreensRig rig;
-    auto& stepping = rig.Find<SteppingScreen>("Stepping");
-    auto& swap = rig.Find<SteppingScreen>("SwapStepping");
-    rig.Run(
-        [&]
-        {
-            for (SteppingScreen* screen : {&stepping, &swap})
+    // The part's slot first: the other screen leaves its delayed load running.
+    for (const std::string title : {"Swap", "Browse"})
+    {
+        SCOPED_TRACE(title);
+        auto& screen = rig.Find<DRV3BrowsePresetsScreen>(title);
+        rig.ShowPreset("Warm Pad", 51, 0, 0, "Pad", "", true);
+        rig.Run(
+            [&]
             {
+                OutputHWManager& hw = rig.Hw();
                 ControllerEvent event;
                 event.kind = ControllerEvent::kEncoderTurn;
                 event.number = -2;
-                EXPECT_TRUE(screen->HandleEvent(event));
+                EXPECT_TRUE(screen.HandleEvent(event));
+                // The browser's highlighted entry (none here) replaces the
+                // loaded preset on the display, without a delayed load.
+                EXPECT_EQ(hw.GetDisplayedPreset().id.name, "");
+                EXPECT_FALSE(hw.IsTimerRunning(OutputHWManager::kLoadBrowsedTimer));
+
+                rig.presetBrowser->validateHeld = true;
                 event.kind = ControllerEvent::kEncoderClick;
                 event.pressed = true;
-                EXPECT_TRUE(screen->HandleEvent(event));
+                EXPECT_TRUE(screen.HandleEvent(event));
+                EXPECT_TRUE(rig.presetBrowser->validateHeld) << "the push does nothing";
                 event.pressed = false;
-                EXPECT_TRUE(screen->HandleEvent(event));
+                EXPECT_TRUE(screen.HandleEvent(event));
+                if (screen.hotswapSlot)
+                {
+                    EXPECT_FALSE(rig.presetBrowser->validateHeld) << "the release validates at once";
+                    EXPECT_FALSE(hw.IsTimerRunning(OutputHWManager::kLoadBrowsedTimer));
+                }
+                else
+                {
+                    EXPECT_TRUE(rig.presetBrowser->validateHeld);
+                    EXPECT_TRUE(hw.IsTimerRunning(OutputHWManager::kLoadBrowsedTimer))
+                        << "the release loads once the cursor rests";
+                }
                 event.kind = ControllerEvent::kBackButton;
-                EXPECT_FALSE(screen->HandleEvent(event));
-            }
-        });
-    EXPECT_EQ(stepping.steps, (std::vector<std::string>{"step -2", "step 0 confirm"}));
-    EXPECT_EQ(swap.steps, (std::vector<std::string>{"step -2", "load"}));
+                EXPECT_FALSE(screen.HandleEvent(event));
+            });
+    }
 }
 
 TEST(DRV3Screen2L, ParameterScreensSelectControlsAndParametersWithinRange)
