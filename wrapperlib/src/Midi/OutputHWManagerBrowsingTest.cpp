@@ -58,6 +58,12 @@ void EnsureHwBrowsingInstrument()
     builder.AddVst("HardwareDisplayControl1", 0.0f);
     const uint32_t tempo = builder.AddInternal("StandaloneTempo");
     builder.AddInternal("StandaloneTempoExternalSync");
+    for (const char* control : {"Select Preset Timeout", "Previous Preset", "Next Preset", "Clear Filters",
+                                "Browse Back", "SendValuesToMIDIController", "HardwareSaveControl",
+                                "Active Filter Preset", "Active Filter Category"})
+        builder.AddVst(control, 0.0f);
+    for (const char* tab : {"ControllerTabSelect1", "ControllerTabSelect2", "ControllerTabSelect3"})
+        builder.AddInternal(tab);
     ParameterDescriptors& tables = InstrumentParamDescArray::GetInstance()->GetOrCreate(kBrowsingInstrument);
     auto& internal = const_cast<std::vector<ParamDescriptor>&>(tables.GetInternalParamDescriptors());
     internal[tempo & ~kInternalParamFlag].mMapping =
@@ -83,6 +89,24 @@ class HwRecordingBrowser : public JuceBrenvikLib::PresetBrowserController
 public:
     using PresetBrowserController::PresetBrowserController;
     Texts loads;
+    // The hardware's requests, in order.
+    Texts calls;
+    void SelectPrevious(bool stepPresets) override
+    {
+        calls.push_back(stepPresets ? "Previous" : "Previous in tree");
+        PresetBrowserController::SelectPrevious(stepPresets);
+    }
+    void SelectNext(bool stepPresets) override
+    {
+        calls.push_back(stepPresets ? "Next" : "Next in tree");
+        PresetBrowserController::SelectNext(stepPresets);
+    }
+    void ClearFilters(bool refilter, bool soundBanks) override
+    {
+        calls.push_back("Clear");
+        PresetBrowserController::ClearFilters(refilter, soundBanks);
+    }
+    void SelectResultIfValid(int32_t row) override { calls.push_back("Result " + std::to_string(row)); }
 
 private:
     bool SubmitPresetLoad(const PresetLoadRequest& request) override
@@ -627,6 +651,109 @@ TEST(OutputHWManagerBrowsing, TheReservedControlsReachTheirReactionsFromTheirSou
                                 return line.find("Hardware control Browse Preset failed: The preset Browser "
                                                  "Controller hasn't been created yet") != std::string::npos;
                             }));
+        });
+}
+
+TEST(OutputHWManagerBrowsing, TheBrowsingButtonsReachTheBrowserFromTheirSourcesOnly)
+{
+    HwBrowsingFixture fixture(true);
+    fixture.Run(
+        [&]
+        {
+            struct Case
+            {
+                const char* control;
+                // Past the first tab, for the other two.
+                uint32_t offset;
+                float value;
+                ParamSource source;
+                Texts calls;
+                Texts events;
+            };
+            const ParamSource host = ParamSource::kHost;
+            const ParamSource editor = ParamSource::kController;
+            const ParamSource learned = ParamSource::kMidiLearned;
+            const std::vector<Case> cases{
+                {"Previous Preset", 0, 1.0f, editor, {}, {}},
+                {"Previous Preset", 0, 1.0f, ParamSource::kSilent, {}, {}},
+                {"Previous Preset", 0, 1.0f, host, {"Previous"}, {"Previous"}},
+                {"Previous Preset", 0, 0.0f, host, {}, {}},
+                {"Next Preset", 0, 1.0f, learned, {"Next"}, {"Next"}},
+                {"Next Preset", 0, 1.0f, SourceOfCode(12), {}, {}},
+                {"Next Preset", 0, 1.0f, ParamSource::kMacroEdit, {"Next"}, {"Next"}},
+                {"Clear Filters", 0, 1.0f, host, {}, {}},
+                {"Clear Filters", 0, 0.4f, learned, {}, {}},
+                {"Clear Filters", 0, 0.5f, learned, {"Clear"}, {"Clear Filter"}},
+                {"ControllerTabSelect1", 1, 1.0f, host, {}, {}},
+                {"ControllerTabSelect1", 2, 1.0f, learned, {}, {"Pressed"}},
+                {"ControllerTabSelect1", 0, 0.0f, learned, {}, {}},
+                {"Active Filter Preset", 0, 1.0f, editor, {}, {}},
+                {"Active Filter Preset", 0, 0.4f, host, {}, {}},
+                {"Active Filter Preset", 0, 1.0f, host, {}, {"Active Filter Preset"}},
+                {"Active Filter Category", 0, 1.0f, learned, {}, {"Active Filter Category"}},
+                {"HardwareSaveControl", 0, 1.0f, host, {}, {}},
+                {"HardwareSaveControl", 0, 0.0f, learned, {}, {}},
+                {"HardwareSaveControl", 0, 1.0f, learned, {"Result 0"}, {}},
+                {"SendValuesToMIDIController", 0, 1.0f, learned, {}, {}},
+            };
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(std::string(c.control) + " " + std::to_string(c.offset) + " " +
+                             std::to_string(c.value) + " from " + std::to_string(ToCode(c.source)));
+                fixture.browser->calls.clear();
+                const size_t seen = fixture.Events("HW").size();
+                EXPECT_TRUE(fixture.controller.HandleHardwareControl(fixture.Id(c.control) + c.offset,
+                                                                     ParamValue(c.value), c.source));
+                EXPECT_EQ(fixture.browser->calls, c.calls);
+                const Texts events = fixture.Events("HW");
+                EXPECT_EQ(Texts(events.begin() + static_cast<std::ptrdiff_t>(seen), events.end()), c.events);
+            }
+
+            // Browse Back steps the browser back, which enters its tree.
+            const uint32_t back = fixture.Id("Browse Back");
+            fixture.controller.HandleHardwareControl(back, ParamValue(1.0f), editor);
+            EXPECT_EQ(fixture.browser->GetCurrentBrowsingNode(), nullptr);
+            fixture.controller.HandleHardwareControl(back, ParamValue(0.4f), host);
+            EXPECT_EQ(fixture.browser->GetCurrentBrowsingNode(), nullptr);
+            fixture.controller.HandleHardwareControl(back, ParamValue(1.0f), host);
+            EXPECT_NE(fixture.browser->GetCurrentBrowsingNode(), nullptr);
+        });
+}
+
+TEST(OutputHWManagerBrowsing, TheTimeoutKnobStepsTheSelectionAndSnapsBackToRest)
+{
+    HwBrowsingFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            constexpr float kRest = 64.0f / 127.0f;
+            const uint32_t knob = fixture.Id("Select Preset Timeout");
+            struct Case
+            {
+                float value;
+                ParamSource source;
+                const char* browsed;
+                float after;
+            };
+            const std::vector<Case> cases{
+                {1.0f, ParamSource::kHost, "b", kRest},
+                {0.2f, ParamSource::kMidiLearned, "a", kRest},
+                {1.0f, ParamSource::kController, "a", 1.0f},
+                {kRest, ParamSource::kHost, "a", kRest},
+                {0.0f, ParamSource::kHost, "a", 0.0f},
+                {65.0f / 127.0f, ParamSource::kHost, "b", kRest},
+                {64.6f / 127.0f, ParamSource::kHost, "c", kRest},
+            };
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(std::to_string(c.value) + " from " + std::to_string(ToCode(c.source)));
+                // The change as the parameter model stores and reports it.
+                fixture.controller.SetParamValueFromSource(c.source, knob, ParamValue(c.value));
+                fixture.controller.HandleHardwareControl(knob, ParamValue(c.value), c.source);
+                EXPECT_EQ(fixture.browser->GetBrowsedPresetId().name, c.browsed);
+                EXPECT_NEAR(fixture.controller.GetParamFloatValue(knob), c.after, 1.0e-5f);
+            }
+            EXPECT_TRUE(fixture.browser->loads.empty());
         });
 }
 

@@ -1,4 +1,6 @@
 // What the keyboard controllers' reserved controls do when they move.
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -25,20 +27,29 @@ namespace
 
 enum class Control
 {
+    kSelectPresetTimeout,
     kBrowsePreset,
     kValidatePreset,
     kBrowseFilter,
     kValidateFilter,
+    kPreviousPreset,
+    kNextPreset,
     kOctaveMinus,
     kOctavePlus,
     kTransposePlus,
     kTransposeMinus,
+    kTab,
     kPartButton,
+    kClearFilters,
+    kActiveFilterPreset,
+    kActiveFilterCategory,
+    kBrowseBack,
     kDisplayButton,
     kSave,
     kUndo,
     kRedo,
     kBack,
+    kSendValues,
     kReceiveSoftConnect,
     kControllerLock,
 };
@@ -52,15 +63,25 @@ struct ControlEntry
 const std::unordered_map<std::string_view, ControlEntry>& Controls()
 {
     static const std::unordered_map<std::string_view, ControlEntry> controls{
+        {"Select Preset Timeout", {Control::kSelectPresetTimeout}},
         {"Browse Preset", {Control::kBrowsePreset}},
         {"Validate Preset", {Control::kValidatePreset}},
         {"Browse Filter", {Control::kBrowseFilter}},
         {"Validate Filter", {Control::kValidateFilter}},
+        {"Previous Preset", {Control::kPreviousPreset, -1}},
+        {"Next Preset", {Control::kNextPreset, 1}},
         {"Oct Minus", {Control::kOctaveMinus}},
         {"Oct Plus", {Control::kOctavePlus}},
         {"TransposePlus", {Control::kTransposePlus}},
         {"TransposeMinus", {Control::kTransposeMinus}},
+        {"ControllerTabSelect1", {Control::kTab, 0}},
+        {"ControllerTabSelect2", {Control::kTab, 1}},
+        {"ControllerTabSelect3", {Control::kTab, 2}},
         {"MapControllerTab", {Control::kPartButton}},
+        {"Clear Filters", {Control::kClearFilters}},
+        {"Active Filter Preset", {Control::kActiveFilterPreset}},
+        {"Active Filter Category", {Control::kActiveFilterCategory}},
+        {"Browse Back", {Control::kBrowseBack}},
         {"HardwareDisplayControl1", {Control::kDisplayButton, 0}},
         {"HardwareDisplayControl2", {Control::kDisplayButton, 1}},
         {"HardwareDisplayControl3", {Control::kDisplayButton, 2}},
@@ -73,6 +94,7 @@ const std::unordered_map<std::string_view, ControlEntry>& Controls()
         {"HardwareUndoControl", {Control::kUndo}},
         {"HardwareRedoControl", {Control::kRedo}},
         {"HardwareBackControl", {Control::kBack}},
+        {"SendValuesToMIDIController", {Control::kSendValues}},
         {"HardwareReceiveSoftConnect", {Control::kReceiveSoftConnect}},
         {"MIDI Controller Lock", {Control::kControllerLock}},
     };
@@ -80,6 +102,8 @@ const std::unordered_map<std::string_view, ControlEntry>& Controls()
 }
 
 constexpr int32_t kPartButtonLongPressMs = 1000;
+// The timeout knob's rest position, 64 of 127.
+constexpr float kPresetTimeoutRest = 0.503937f;
 
 // A preset of two parts, both present.
 bool IsTwoPartPreset(const JuceBrenvikLib::PresetDataId& id)
@@ -131,8 +155,108 @@ void BaseController::RunHardwareControl(int32_t which, int32_t index, uint32_t i
         if (mPresetManager != nullptr)
             mPresetManager->AddUsageEvent("HW", event, 1);
     };
+    // The browser, completed; null without a preset manager.
+    const auto browser = [this]() -> JuceBrenvikLib::PresetBrowserController*
+    {
+        if (mPresetManager == nullptr)
+            return nullptr;
+        JuceBrenvikLib::PresetBrowserController* controller = mPresetManager->GetBrowserController();
+        if (controller == nullptr)
+            throw std::runtime_error(kNoBrowser);
+        controller->CompleteInitialization();
+        return controller;
+    };
     switch (static_cast<Control>(which))
     {
+    case Control::kSelectPresetTimeout:
+    {
+        if (IsHardwareBrowseEventBlocked(origin))
+            return;
+        JuceBrenvikLib::PresetBrowserController* presets = browser();
+        if (v == 0.0f || std::fabs(v - kPresetTimeoutRest) < 1.0e-6f)
+            return;
+        const auto position = std::min(static_cast<int32_t>(std::lround(v * 127.0f)), 65);
+        const int32_t step = position < 64 ? -1 : position - 64;
+        if (presets != nullptr)
+            presets->BrowsePreset({step, 0.0f});
+        // Back to rest, as the editor's own write: the gate keeps it from
+        // moving the selection again.
+        SetParamValueFromSource(ParamSource::kController, id, ParamValue(kPresetTimeoutRest));
+        return;
+    }
+    case Control::kPreviousPreset:
+    case Control::kNextPreset:
+    {
+        if (IsHardwareBrowseEventBlocked(origin))
+            return;
+        JuceBrenvikLib::PresetBrowserController* presets = browser();
+        if (v == 0.0f)
+            return;
+        usage(index < 0 ? "Previous" : "Next");
+        // No controller profile here asks to leave the list.
+        if (presets == nullptr)
+            return;
+        if (index < 0)
+            presets->SelectPrevious(true);
+        else
+            presets->SelectNext(true);
+        return;
+    }
+    case Control::kTab:
+    {
+        if (!fromHardware)
+            return;
+        browser();
+        if (v <= 0.0f)
+            return;
+        static constexpr const char* kLabels[] = {"Live", "Part 1", "Part 2"};
+        PostAccessibilityAnnouncement(std::string("Select ") + kLabels[index]);
+        usage("Pressed");
+        return;
+    }
+    case Control::kClearFilters:
+    {
+        if (!fromHardware)
+            return;
+        JuceBrenvikLib::PresetBrowserController* presets = browser();
+        if (v < 0.5f)
+            return;
+        usage("Clear Filter");
+        if (presets != nullptr)
+            presets->ClearFilters(true);
+        return;
+    }
+    case Control::kActiveFilterPreset:
+    case Control::kActiveFilterCategory:
+    {
+        if (IsHardwareBrowseEventBlocked(origin))
+            return;
+        browser();
+        if (v < 0.5f)
+            return;
+        const bool category = static_cast<Control>(which) == Control::kActiveFilterCategory;
+        usage(category ? "Active Filter Category" : "Active Filter Preset");
+        // A new category starts on the display's first filter.
+        if (category && mPresetManager != nullptr)
+            mPresetManager->SetHardwareFilterDisplayItem(0.0f);
+        return;
+    }
+    case Control::kBrowseBack:
+    {
+        if (IsHardwareBrowseEventBlocked(origin))
+            return;
+        JuceBrenvikLib::PresetBrowserController* presets = browser();
+        if (v >= 0.5f && presets != nullptr)
+            presets->BrowseBack(false);
+        return;
+    }
+    case Control::kSendValues:
+        if (!fromHardware || v < 0.5f)
+            return;
+        browser();
+        if (mOutputMidiManager != nullptr)
+            mOutputMidiManager->SendCurrentValues();
+        return;
     case Control::kBrowsePreset:
     {
         if (IsHardwareBrowseEventBlocked(origin))
@@ -195,6 +319,9 @@ void BaseController::RunHardwareControl(int32_t which, int32_t index, uint32_t i
     case Control::kSave:
         if (hardware != nullptr)
             hardware->UpdatePresetModifiedLed(v > 0.5f);
+        if (fromHardware && v > 0.5f && mPresetManager != nullptr &&
+            mPresetManager->GetBrowserController() != nullptr)
+            mPresetManager->GetBrowserController()->SelectResultIfValid(0);
         return;
     case Control::kUndo:
     case Control::kRedo:
