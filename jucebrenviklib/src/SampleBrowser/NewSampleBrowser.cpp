@@ -37,11 +37,6 @@ std::string RequiredBrowserText(const WidgetAttributeReader& read, DeclarativeUI
     return XMLUtils::GetAttributeWithConstants(shared, name, "", read.Node(), read.Style());
 }
 
-std::string FolderEntryPath(const XmlAttribute* attribute)
-{
-    return attribute != nullptr ? std::string(attribute->value(), attribute->value_size()) : std::string();
-}
-
 } // namespace
 
 NewSampleBrowser::NewSampleBrowser(const std::string& name,
@@ -242,15 +237,7 @@ void NewSampleBrowser::CueSample(const std::string& path, uint64_t depth)
 
 void NewSampleBrowser::ShowLoadingFailed(const std::string& reason)
 {
-    auto* popup = dynamic_cast<MessagePopup*>(mMessagePopup.getComponent());
-    if (popup == nullptr)
-        return;
-    popup->SetType(4);
-    popup->SetTitleLabelText("Loading failed");
-    popup->SetMessage("Failed to load sample" + (reason.empty() ? std::string(".") : ": " + reason));
-    popup->SetButton(
-        0, "Ok", [] { return true; }, true, true);
-    popup->Show();
+    SampleBrowserLists::ShowLoadingFailed(dynamic_cast<MessagePopup*>(mMessagePopup.getComponent()), reason);
 }
 
 void NewSampleBrowser::SetListFolder(NewSampleBrowserList& list, const std::string& folder, bool force,
@@ -307,16 +294,7 @@ void NewSampleBrowser::ShowBankList(bool factory, const std::string& bank)
 
 void NewSampleBrowser::ShowCurrentBankListOnly()
 {
-    // The lists lie in scrolling containers at the same place: the hidden
-    // one's container would catch the clicks.
-    for (NewSampleBankList* list : {mFactoryBankList, mUserBankList})
-    {
-        if (list == nullptr)
-            continue;
-        const bool on = list == mCurrentBankList;
-        for (juce::Component* part = list; part != nullptr && part != this; part = part->getParentComponent())
-            part->setVisible(on);
-    }
+    SampleBrowserLists::ShowOnlyList(*this, {mFactoryBankList, mUserBankList}, mCurrentBankList);
 }
 
 void NewSampleBrowser::ViewFactoryBankList(int value)
@@ -385,29 +363,16 @@ void NewSampleBrowser::OnSampleDoubleClicked(const std::string&)
 
 void NewSampleBrowser::DeleteSampleFile(const std::string& path)
 {
-    if (path.empty())
-        return;
     // One sample file of the user's own: of a user bank, or of the added
     // folder on screen; never a folder, never a factory file.
-    std::error_code error;
-    const fs::file_type type = fs::symlink_status(path, error).type();
-    if (type != fs::file_type::regular && type != fs::file_type::symlink)
-        return;
-    const fs::path parent = fs::path(path).parent_path();
-    const bool inUserBank = SampleFiles::IsBelow(parent, mRootFolder + "/" + Category("User"));
-    const bool inShownFolder =
-        mUserBankListShown && (SampleFiles::IsBelow(path, mShownBank) && !mShownBank.empty());
-    if (!inUserBank && !inShownFolder)
+    const fs::path userFolder = mRootFolder + "/" + Category("User");
+    const auto allowed = [this, &userFolder](const fs::path& file)
     {
-        BRENVIK_LOG("sample", kLogError, "Refused to delete ", path, ": not one of the user's samples.");
+        return SampleFiles::IsBelow(file.parent_path(), userFolder) ||
+               (mUserBankListShown && !mShownBank.empty() && SampleFiles::IsBelow(file, mShownBank));
+    };
+    if (!SampleFiles::RemoveSample(path, allowed, "not one of the user's samples"))
         return;
-    }
-    if (!fs::remove(path, error) || error)
-    {
-        if (error)
-            BRENVIK_LOG("sample", kLogError, "Cannot delete ", path, ": ", error.message());
-        return;
-    }
     postMessage(new NewSampleBrowserMessage(1));
     if (mRemovedSample != nullptr)
         (*mRemovedSample)(path);
@@ -416,27 +381,14 @@ void NewSampleBrowser::DeleteSampleFile(const std::string& path)
 void NewSampleBrowser::RemoveFolderEntry(const std::string& folder)
 {
     const std::string file = mRootFolder + "/" + kBrowserFolderList;
-    std::error_code error;
-    if (!fs::exists(file, error))
-        return;
     XmlDocument document;
     std::string text;
-    try
-    {
-        if (!LoadXmlFile(file, document, text, true))
-            return;
-    }
-    catch (const CException&)
-    {
-        BRENVIK_LOG("internal", kLogError, "Cannot parse ", kBrowserFolderList, " file. File is corupted.");
-        return;
-    }
-    XmlNode* root = document.first_node("rootnode");
+    XmlNode* root = NewSampleBankList::LoadFolderList(file, document, text, true);
     if (root == nullptr)
         return;
     for (XmlNode* entry = root->first_node("folderpath"); entry != nullptr; entry = entry->next_sibling())
     {
-        if (FolderEntryPath(entry->first_attribute("path")) != folder)
+        if (NewSampleBankList::FolderEntryPath(entry) != folder)
             continue;
         root->remove_node(entry);
         if (mRemovedFolder != nullptr)
@@ -460,24 +412,10 @@ void NewSampleBrowser::DeleteBank(const std::string& bank)
             mLoadedBank.clear();
         return;
     }
-    // A user bank itself: no name may reach the category or beyond.
-    if (!SampleFiles::IsPlainName(bank))
-    {
-        BRENVIK_LOG("sample", kLogError, "Refused to delete the bank \"", bank, "\": not a bank name.");
+    const fs::path category = fs::path(mRootFolder) / Category("User");
+    const std::string folder = (category / bank).string() + "/";
+    if (!SampleFiles::RemoveBank(category, bank))
         return;
-    }
-    const fs::path bankFolder = fs::path(mRootFolder) / Category("User") / bank;
-    const std::string folder = bankFolder.string() + "/";
-    std::error_code error;
-    if (fs::symlink_status(bankFolder, error).type() == fs::file_type::not_found)
-        return;
-    // Links are removed, never followed.
-    fs::remove_all(bankFolder, error);
-    if (error)
-    {
-        BRENVIK_LOG("sample", kLogError, "Cannot delete ", folder, ": ", error.message());
-        return;
-    }
     if (bank == mShownBank)
         ShowBankList(true, mAttributes.defaultBank);
     if (bank == mLoadedBank)
@@ -627,23 +565,13 @@ void NewSampleBrowser::AddFolderEntry(const std::string& folder)
     }
     else
     {
-        try
-        {
-            if (LoadXmlFile(file, document, text, true))
-                root = document.first_node("rootnode");
-        }
-        catch (const CException&)
-        {
-            BRENVIK_LOG("internal", kLogError, "Cannot parse ", kBrowserFolderList,
-                        " file. File is corupted.");
-            return;
-        }
+        root = NewSampleBankList::LoadFolderList(file, document, text, true);
         if (root == nullptr)
             return;
     }
     for (const XmlNode* entry = root->first_node("folderpath"); entry != nullptr;
          entry = entry->next_sibling())
-        if (FolderEntryPath(entry->first_attribute("path")) == folder)
+        if (NewSampleBankList::FolderEntryPath(entry) == folder)
             return;
     XmlNode* entry = document.allocate_node(rapidxml::node_element, "folderpath");
     entry->append_attribute(document.allocate_attribute("path", document.allocate_string(folder.c_str())));
@@ -670,32 +598,11 @@ void NewSampleBrowser::ImportFolder(const std::string& folder, bool rebuild)
         RefreshLists(true, true, false, false);
         return;
     }
-    std::string bank = SampleFiles::FolderName(folder);
-    if (!fs::is_directory(folder, error) || !SampleFiles::IsPlainName(bank))
-    {
-        BRENVIK_LOG("sample", kLogError, folder, " is not a valid folder path.");
+    const std::string bank = SampleFiles::ImportFolder(
+        folder, fs::path(mRootFolder) / Category("User"),
+        [this](const std::string& path) { return mSampleList != nullptr && mSampleList->Accepts(path); });
+    if (bank.empty())
         return;
-    }
-    const fs::path target = SampleFiles::UniqueFolder(fs::path(mRootFolder) / Category("User") / bank);
-    bank = target.filename().string();
-    fs::create_directories(target, error);
-    if (error)
-    {
-        BRENVIK_LOG("sample", kLogError, "Cannot create directory ", target.string(), ": ", error.message());
-        return;
-    }
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    {
-        std::error_code status;
-        if (!fs::is_regular_file(it->path(), status) || mSampleList == nullptr ||
-            !mSampleList->Accepts(it->path().string()))
-            continue;
-        const fs::path copy = target / it->path().filename();
-        std::error_code copyError;
-        if (!SampleFiles::CopyNew(it->path(), copy, copyError))
-            BRENVIK_LOG("sample", kLogError, "Cannot copy ", it->path().string(), " to ", copy.string(), ": ",
-                        copyError.message());
-    }
     ShowBankList(false, bank);
     if (rebuild)
         RefreshLists(true, true, true, false);
@@ -703,8 +610,6 @@ void NewSampleBrowser::ImportFolder(const std::string& folder, bool rebuild)
 
 void NewSampleBrowser::ImportFile(const std::string& file, bool rebuild, bool load)
 {
-    const fs::path source(file);
-    const std::string name = source.stem().string() + source.extension().string();
     if (mSampleList != nullptr && !mSampleList->Accepts(file))
     {
         BRENVIK_LOG("sample", kLogError, "Cannot copy file ", file, ": not an accepted sample file.");
@@ -712,27 +617,9 @@ void NewSampleBrowser::ImportFile(const std::string& file, bool rebuild, bool lo
     }
     if (!(mSoundDesignMode || GetSoundDesignMode().soundDesignMode) && mShownCategory == Category("Factory"))
         ShowBankList(false, mAttributes.defaultUserBank);
-    // The shown bank may come from a slot's text: it must stay one folder.
-    if (!SampleFiles::IsPlainName(mShownBank) || !SampleFiles::IsPlainName(name))
-        BRENVIK_LOG("sample", kLogError, "Cannot copy file ", file, " into the bank \"", mShownBank, "\".");
-    else
-    {
-        const fs::path folder = fs::path(mRootFolder) / mShownCategory / mShownBank;
-        std::error_code error;
-        if (!fs::is_directory(folder, error))
-        {
-            fs::create_directories(folder, error);
-            if (error)
-                BRENVIK_LOG("sample", kLogError, "Cannot create directory ", folder.string(), ": ",
-                            error.message());
-        }
-        const fs::path target = SampleFiles::UniqueFile(folder / name);
-        if (!SampleFiles::CopyNew(source, target, error))
-            BRENVIK_LOG("sample", kLogError, "Cannot copy file ", file, " to ", target.string(), ": ",
-                        error.message());
-        else if (load)
-            SelectSample(target.string(), false, 0);
-    }
+    const fs::path target = SampleFiles::ImportFile(file, fs::path(mRootFolder) / mShownCategory, mShownBank);
+    if (!target.empty() && load)
+        SelectSample(target.string(), false, 0);
     if (rebuild)
         RefreshLists(false, true, true, false);
 }
@@ -749,20 +636,13 @@ void NewSampleBrowser::AddSamples(const std::string& paths)
 
 void NewSampleBrowser::AddMultipleSamples(const std::string& paths)
 {
-    std::string rest = paths;
-    for (;;)
-    {
-        const size_t separator = rest.find(';');
-        const std::string entry = rest.substr(0, separator);
-        std::error_code error;
-        if (fs::is_directory(entry, error))
-            ImportFolder(entry, false);
-        else if (fs::is_regular_file(entry, error) && mSampleList != nullptr && mSampleList->Accepts(entry))
-            ImportFile(entry, false, separator == std::string::npos);
-        if (separator == std::string::npos)
-            break;
-        rest = rest.substr(separator + 1);
-    }
+    SampleFiles::ForEachDropped(
+        paths, [this](const std::string& folder) { ImportFolder(folder, false); },
+        [this](const std::string& file, bool last)
+        {
+            if (mSampleList != nullptr && mSampleList->Accepts(file))
+                ImportFile(file, false, last);
+        });
     RefreshLists(true, true, true, false);
 }
 

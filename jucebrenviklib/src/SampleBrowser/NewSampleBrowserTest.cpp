@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "jucebrenviklib/src/SampleBrowser/SampleBrowserTestSupport.h"
+#include "jucebrenviklib/src/SampleBrowser/fixtures/SampleBrowserRig.h"
 #include "jucebrenviklib/src/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/actions/ViewActionTestSupport.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
@@ -28,48 +29,19 @@ namespace
 namespace fs = std::filesystem;
 using DeclarativeUI::SmartComponent;
 
-class NewRootSamplesManager : public WrapperLib::ISamplesManager
-{
-public:
-    std::vector<int32_t> GetSampleParamIds() const override { return {}; }
-    std::vector<std::string> GetAcceptedExtensions() const override { return {".wav"}; }
-    unsigned int SetSamplePath(const std::string&, int32_t, int32_t) override { return Success; }
-    std::string GetRootFolder() const override { return root; }
-    std::string root;
-};
-
 std::string ReadText(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Slot 7 (two values), paths 12 and 40, cue 20; samples root with
-// Factory/Kits, Factory/Pads, User/MyBank.
-struct NewBrowserRig
+// Slot 7 (two values), paths 12 and 40, cue 20.
+struct NewBrowserRig : testing::SampleBrowserRig
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    DeclarativeUI::testing::ViewFolder folder;
-    testing::ViewParameterModel model;
-    SmartComponent root{"root"};
-    std::unique_ptr<testing::ViewActionBuilder> builder;
-    NewRootSamplesManager manager;
-    fs::path samples;
     NewSampleBrowser* browser = nullptr;
-    std::vector<std::string> heard;
 
     NewBrowserRig()
     {
-        root.setBounds(0, 0, 420, 320);
-        samples = fs::path(folder.Path()) / "Samples";
-        for (const char* file : {"Factory/Kits/kick.wav", "Factory/Kits/snare.wav", "Factory/Pads/warm.wav",
-                                 "User/MyBank/kick.wav", "Other/MyBank/kick.wav"})
-        {
-            fs::create_directories((samples / file).parent_path());
-            testing::WriteSampleWav(samples / file);
-        }
-        manager.root = samples.string();
-        model.writable = true;
         model.parameters = {{7, {"current-sample", 0.0f, {"A", "B"}, {}, false}},
                             {12, {"sample-path-a", 0.0f, {}, "", true}},
                             {40, {"sample-path-b", 0.0f, {}, "", true}},
@@ -115,12 +87,7 @@ struct NewBrowserRig
 
     std::string Build(const std::string& browserXml)
     {
-        model.bindings.clear();
-        builder = std::make_unique<testing::ViewActionBuilder>(root, model);
-        builder->GetShared().mSamplesManager = &manager;
-        builder->BuildUI(folder.Write("main.xml", R"(<rootnode syntax_version="2"><components>)" +
-                                                      testing::SampleBrowserPopupXml() + browserXml +
-                                                      "</components></rootnode>"));
+        const std::string error = BuildView(browserXml, true, true);
         browser = dynamic_cast<NewSampleBrowser*>(builder->FindComponent("Browser"));
         if (browser != nullptr)
         {
@@ -131,7 +98,7 @@ struct NewBrowserRig
                     *browser, name,
                     [this, name](const std::string& t) { heard.push_back(std::string(name) + " " + t); });
         }
-        return builder->GetLastError();
+        return error;
     }
     std::string Loaded() const
     {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 
+#include "jucebrenviklib/src/Samples/SampleFiles.h"
 #include "jucebrenviklib/src/widgets/WidgetAttributeReader.h"
 #include "jucebrenviklib/src/widgets/ZoomableComponent.h"
 
@@ -13,18 +14,6 @@ namespace Brenvik::JuceBrenvikLib
 {
 
 namespace fs = std::filesystem;
-
-namespace
-{
-
-std::string LowerCaseBytes(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-} // namespace
 
 NewSampleList::NewSampleList(const std::string& name, DeclarativeUI::SShared& shared,
                              const std::string& wildcard)
@@ -54,7 +43,7 @@ std::vector<std::string> NewSampleList::ExtensionsOfWildcard(const std::string& 
 {
     std::string text = wildcard;
     text.erase(std::remove(text.begin(), text.end(), '*'), text.end());
-    text = LowerCaseBytes(text);
+    text = SampleFiles::LowerCaseBytes(text);
     std::vector<std::string> extensions;
     size_t start = 0;
     for (;;)
@@ -76,23 +65,13 @@ std::vector<std::string> NewSampleList::ExtensionsOfWildcard(const std::string& 
 
 bool NewSampleList::Accepts(const std::string& path) const
 {
-    const std::string extension = LowerCaseBytes(fs::path(path).extension().string());
-    return std::find(mAcceptedExtensions.begin(), mAcceptedExtensions.end(), extension) !=
-           mAcceptedExtensions.end();
+    return SampleFiles::HasExtension(path, mAcceptedExtensions);
 }
 
 void NewSampleList::Populate(bool readOnly, bool withAdditionalElement)
 {
-    std::vector<std::string> paths;
-    // A folder that cannot be listed shows what was read of it.
-    std::error_code error;
-    for (fs::directory_iterator it(mFolderPath, error), end; !error && it != end; it.increment(error))
-    {
-        std::error_code status;
-        if (fs::is_regular_file(it->path(), status) && Accepts(it->path().string()))
-            paths.push_back(it->path().string());
-    }
-    std::sort(paths.begin(), paths.end());
+    const std::vector<std::string> paths =
+        SampleFiles::ListFiles(mFolderPath, [this](const std::string& path) { return Accepts(path); });
     if (withAdditionalElement)
     {
         auto empty =
@@ -107,6 +86,11 @@ void NewSampleList::Populate(bool readOnly, bool withAdditionalElement)
 
 int32_t NewSampleList::LayoutItems()
 {
+    return LayoutRows(0.0f);
+}
+
+int32_t NewSampleList::LayoutRows(float depthOffset)
+{
     // Rows made from now on go by their names without extension.
     mStyle.keepExtensions = false;
     const int width = getWidth();
@@ -118,7 +102,8 @@ int32_t NewSampleList::LayoutItems()
     int y = 0;
     for (auto& item : mItems)
     {
-        item->setBounds(0, y, width - static_cast<int>(inset), h);
+        const int x = static_cast<int>(static_cast<float>(item->GetDepth()) * depthOffset);
+        item->setBounds(x, y, width - static_cast<int>(inset) - x, h);
         item->ApplyStyle(mStyle);
         y += h + gap;
     }

@@ -75,6 +75,9 @@ public:
                                        const juce::MouseEvent& e) override;
 
 protected:
+    // Rows one under the other, each indented by its depth times depthOffset.
+    int32_t LayoutRows(float depthOffset);
+
     Owner* mOwner = nullptr;
     std::string mEmptyItemName;
     std::vector<std::string> mAcceptedExtensions;

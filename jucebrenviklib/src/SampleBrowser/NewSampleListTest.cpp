@@ -46,35 +46,25 @@ struct NewSampleFilesOwner : NewSampleList::Owner
     std::vector<std::string> heard;
 };
 
-struct NewSampleFilesRig
+struct NewSampleFilesRig : testing::SampleListViewRig
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    DeclarativeUI::testing::ViewFolder folder;
-    SmartComponent root{"root"};
-    DeclarativeUI::UIBuilder builder{nullptr, nullptr, &root, 0};
     fs::path bank;
     NewSampleFilesOwner owner;
     NewSampleList* list = nullptr;
 
     explicit NewSampleFilesRig(const std::string& attributes = "")
     {
-        testing::BuildSampleBrowserPopup(builder, folder, root);
         bank = fs::path(folder.Path()) / "Samples/Factory/Kits";
         fs::create_directories(bank / "d.wav");
         for (const char* name : {"b.WAV", "a.wav", "B.wav", "c.mp3"})
             testing::WriteSampleWav(bank / name);
         std::ofstream(bank / "notes") << "no extension";
-        builder.BuildUI(folder.Write(
+        BuildComponents(
             "list.xml",
-            R"(<rootnode syntax_version="2"><components>)"
             R"(<zoomablecomponent title="Scroll" attached_comp="Samples" zooming="0" x="0" y="0" w="200" h="150">)"
             R"(<newsamplelist title="Samples" x="0" y="0" w="200" h="150" )" +
-                attributes + "/></zoomablecomponent></components></rootnode>"));
-        if (!builder.GetLastError().empty())
-            throw std::runtime_error(builder.GetLastError());
-        list = dynamic_cast<NewSampleList*>(root.GetChild("Samples", true));
-        if (list == nullptr)
-            throw std::runtime_error("no new sample list");
+                attributes + "/></zoomablecomponent>");
+        list = &Find<NewSampleList>("Samples");
         list->SetOwner(&owner);
     }
     std::string Rows() const

@@ -263,36 +263,43 @@ void NewSampleBankList::Populate(bool, bool)
         });
 }
 
-void NewSampleBankList::PopulateFolders()
+XmlNode* NewSampleBankList::LoadFolderList(const std::string& file, XmlDocument& document, std::string& text,
+                                           bool fullFlags)
 {
-    const std::string file = mFolderPath + "/" + kFolderListFile;
     std::error_code error;
     if (!fs::exists(file, error))
-        return;
-    XmlDocument document;
-    std::string text;
+        return nullptr;
     try
     {
-        if (!LoadXmlFile(file, document, text))
-            return;
+        if (!LoadXmlFile(file, document, text, fullFlags))
+            return nullptr;
     }
     catch (const CException&)
     {
         BRENVIK_LOG("internal", kLogError, "Cannot parse ", kFolderListFile, " file. File is corupted.");
-        return;
+        return nullptr;
     }
-    const XmlNode* root = document.first_node("rootnode");
+    return document.first_node("rootnode");
+}
+
+std::string NewSampleBankList::FolderEntryPath(const XmlNode* entry)
+{
+    const XmlAttribute* path = entry->first_attribute("path");
+    return path != nullptr ? std::string(path->value(), path->value_size()) : std::string();
+}
+
+void NewSampleBankList::PopulateFolders()
+{
+    XmlDocument document;
+    std::string text;
+    const XmlNode* root = LoadFolderList(mFolderPath + "/" + kFolderListFile, document, text, false);
     if (root == nullptr)
         return;
     for (const XmlNode* entry = root->first_node("folderpath"); entry != nullptr;
          entry = entry->next_sibling())
-    {
-        const XmlAttribute* path = entry->first_attribute("path");
-        const std::string folder =
-            path != nullptr ? std::string(path->value(), path->value_size()) : std::string();
-        AddItem(std::make_unique<NewSampleBrowserItem>(folder, false, false, mStyle, false, true, false),
+        AddItem(std::make_unique<NewSampleBrowserItem>(FolderEntryPath(entry), false, false, mStyle, false,
+                                                       true, false),
                 true);
-    }
 }
 
 int32_t NewSampleBankList::LayoutItems()

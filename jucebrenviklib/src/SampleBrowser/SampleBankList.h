@@ -111,6 +111,13 @@ public:
     // Throws CException on an attribute that does not read.
     static NewSampleBankList* Create(const XmlNode* element, const std::string& name,
                                      DeclarativeUI::SShared& shared);
+    // The "rootnode" of a folder list file, parsed into document from text;
+    // null when the file is missing or empty, has none, or does not parse
+    // (logged).
+    static XmlNode* LoadFolderList(const std::string& file, XmlDocument& document, std::string& text,
+                                   bool fullFlags);
+    // A "folderpath" entry's "path"; empty without one.
+    static std::string FolderEntryPath(const XmlNode* entry);
 
     void SetOwner(Owner* owner) { mOwner = owner; }
     void SetDefaultUserBank(const std::string& bank) { mDefaultUserBank = bank; }

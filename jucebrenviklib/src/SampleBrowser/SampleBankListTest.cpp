@@ -37,26 +37,18 @@ struct BankOwner : SampleBankList::Owner
 
 // Bank lists built from view XML inside their scrolling containers, over a
 // samples root of real folders.
-struct BankListRig
+struct BankListRig : testing::SampleListViewRig
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    DeclarativeUI::testing::ViewFolder folder;
-    SmartComponent root{"root"};
-    DeclarativeUI::UIBuilder builder{nullptr, nullptr, &root, 0};
     fs::path samples;
     BankOwner owner;
 
     explicit BankListRig(const std::string& lists)
     {
-        testing::BuildSampleBrowserPopup(builder, folder, root);
         samples = fs::path(folder.Path()) / "Samples";
         for (const char* bank : {"Factory/Zeta", "Factory/alpha", "Factory/Hidden", "User/Mine"})
             fs::create_directories(samples / bank);
         std::ofstream(samples / "Factory/readme.txt") << "not a bank";
-        builder.BuildUI(folder.Write("lists.xml", R"(<rootnode syntax_version="2"><components>)" + lists +
-                                                      "</components></rootnode>"));
-        if (!builder.GetLastError().empty())
-            throw std::runtime_error(builder.GetLastError());
+        BuildComponents("lists.xml", lists);
     }
     template <typename List> List& Find(const std::string& name)
     {

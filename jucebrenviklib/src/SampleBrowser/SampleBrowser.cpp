@@ -262,16 +262,7 @@ void SampleBrowser::ShowBankList(bool factory, const std::string& bank)
 
 void SampleBrowser::ShowCurrentBankListOnly()
 {
-    // The lists lie in scrolling containers at the same place: the hidden
-    // one's container would catch the clicks.
-    for (SampleBankList* list : {mFactoryBankList, mUserBankList})
-    {
-        if (list == nullptr)
-            continue;
-        const bool on = list == mCurrentBankList;
-        for (juce::Component* part = list; part != nullptr && part != this; part = part->getParentComponent())
-            part->setVisible(on);
-    }
+    SampleBrowserLists::ShowOnlyList(*this, {mFactoryBankList, mUserBankList}, mCurrentBankList);
 }
 
 void SampleBrowser::OpenComponent()
@@ -432,24 +423,10 @@ void SampleBrowser::DeleteBank(const std::string& bank)
 {
     if (mCurrentBankList == nullptr || mCurrentBankList != mUserBankList)
         return;
-    // Only a user bank itself: no name may reach the category or beyond.
-    if (!SampleFiles::IsPlainName(bank))
-    {
-        BRENVIK_LOG("sample", kLogError, "Refused to delete the bank \"", bank, "\": not a bank name.");
+    const fs::path category = fs::path(mRootFolder) / Category("User");
+    const std::string folder = (category / bank).string() + "/";
+    if (!SampleFiles::RemoveBank(category, bank))
         return;
-    }
-    const fs::path bankFolder = fs::path(mRootFolder) / Category("User") / bank;
-    const std::string folder = bankFolder.string() + "/";
-    std::error_code error;
-    if (fs::symlink_status(bankFolder, error).type() == fs::file_type::not_found)
-        return;
-    // Links are removed, never followed.
-    fs::remove_all(bankFolder, error);
-    if (error)
-    {
-        BRENVIK_LOG("sample", kLogError, "Cannot delete ", folder, ": ", error.message());
-        return;
-    }
     if (bank == mShownBank)
     {
         ShowBankList(false, mAttributes.defaultUserBank);
@@ -469,26 +446,13 @@ void SampleBrowser::DeleteBank(const std::string& bank)
 
 void SampleBrowser::DeleteSample(const std::string& path)
 {
-    if (path.empty())
-        return;
     // A sample file of a user bank; factory files stay whatever the list
     // offers.
-    std::error_code error;
-    const fs::file_type type = fs::symlink_status(path, error).type();
-    if (type != fs::file_type::regular && type != fs::file_type::symlink)
+    const fs::path userFolder = mRootFolder + "/" + Category("User");
+    const auto inUserBank = [&userFolder](const fs::path& file)
+    { return SampleFiles::IsBelow(file.parent_path(), userFolder); };
+    if (!SampleFiles::RemoveSample(path, inUserBank, "not in a user bank"))
         return;
-    const fs::path file(path);
-    if (!SampleFiles::IsBelow(file.parent_path(), mRootFolder + "/" + Category("User")))
-    {
-        BRENVIK_LOG("sample", kLogError, "Refused to delete ", path, ": not in a user bank.");
-        return;
-    }
-    if (!fs::remove(file, error) || error)
-    {
-        if (error)
-            BRENVIK_LOG("sample", kLogError, "Cannot delete ", path, ": ", error.message());
-        return;
-    }
     postMessage(new SampleBrowserMessage(1));
     if (mRemovedSample != nullptr)
         (*mRemovedSample)(path);
@@ -540,38 +504,11 @@ void SampleBrowser::LoadInSampleRoot(const std::string& text)
 
 void SampleBrowser::ImportFolder(const std::string& folder, bool refresh)
 {
-    std::error_code error;
-    if (!fs::is_directory(folder, error))
-    {
-        BRENVIK_LOG("sample", kLogError, folder, " is not a valid folder path.");
+    const std::string bank = SampleFiles::ImportFolder(
+        folder, fs::path(mRootFolder) / Category("User"),
+        [this](const std::string& path) { return mSampleList != nullptr && mSampleList->Accepts(path); });
+    if (bank.empty())
         return;
-    }
-    std::string bank = SampleFiles::FolderName(folder);
-    if (!SampleFiles::IsPlainName(bank))
-    {
-        BRENVIK_LOG("sample", kLogError, folder, " is not a valid folder path.");
-        return;
-    }
-    const fs::path target = SampleFiles::UniqueFolder(fs::path(mRootFolder) / Category("User") / bank);
-    bank = target.filename().string();
-    fs::create_directories(target, error);
-    if (error)
-    {
-        BRENVIK_LOG("sample", kLogError, "Cannot create directory ", target.string(), ": ", error.message());
-        return;
-    }
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    {
-        std::error_code status;
-        if (!fs::is_regular_file(it->path(), status) || mSampleList == nullptr ||
-            !mSampleList->Accepts(it->path().string()))
-            continue;
-        const fs::path copy = target / it->path().filename();
-        std::error_code copyError;
-        if (!SampleFiles::CopyNew(it->path(), copy, copyError))
-            BRENVIK_LOG("sample", kLogError, "Cannot copy ", it->path().string(), " to ", copy.string(), ": ",
-                        copyError.message());
-    }
     ShowBankList(false, bank);
     if (refresh)
         RefreshLists(true, true);
@@ -579,34 +516,12 @@ void SampleBrowser::ImportFolder(const std::string& folder, bool refresh)
 
 void SampleBrowser::ImportFile(const std::string& file, bool refresh, bool load)
 {
-    const fs::path source(file);
-    const std::string name = source.stem().string() + source.extension().string();
     const bool designMode = mSoundDesignMode || GetSoundDesignMode().soundDesignMode;
     if (!designMode && mShownCategory == Category("Factory"))
         ShowBankList(false, mAttributes.defaultUserBank);
-    bool copied = false;
-    // The shown bank may come from a slot's text: it must stay one folder.
-    if (!SampleFiles::IsPlainName(mShownBank) || !SampleFiles::IsPlainName(name))
-        BRENVIK_LOG("sample", kLogError, "Cannot copy file ", file, " into the bank \"", mShownBank, "\".");
-    else
-    {
-        const fs::path folder = fs::path(mRootFolder) / mShownCategory / mShownBank;
-        std::error_code error;
-        if (!fs::is_directory(folder, error))
-        {
-            fs::create_directories(folder, error);
-            if (error)
-                BRENVIK_LOG("sample", kLogError, "Cannot create directory ", folder.string(), ": ",
-                            error.message());
-        }
-        const fs::path target = SampleFiles::UniqueFile(folder / name);
-        copied = SampleFiles::CopyNew(source, target, error);
-        if (!copied)
-            BRENVIK_LOG("sample", kLogError, "Cannot copy file ", file, " to ", target.string(), ": ",
-                        error.message());
-        else if (load)
-            OnSampleSelected(target.string(), false);
-    }
+    const fs::path target = SampleFiles::ImportFile(file, fs::path(mRootFolder) / mShownCategory, mShownBank);
+    if (!target.empty() && load)
+        OnSampleSelected(target.string(), false);
     if (refresh)
         RefreshLists(false, true);
 }
@@ -623,20 +538,13 @@ void SampleBrowser::AddSamples(const std::string& paths)
 
 void SampleBrowser::AddMultipleSamples(const std::string& paths)
 {
-    std::string rest = paths;
-    for (;;)
-    {
-        const size_t separator = rest.find(';');
-        const std::string entry = rest.substr(0, separator);
-        std::error_code error;
-        if (fs::is_directory(entry, error))
-            ImportFolder(entry, false);
-        else if (fs::is_regular_file(entry, error) && mSampleList != nullptr && mSampleList->Accepts(entry))
-            ImportFile(entry, false, separator == std::string::npos);
-        if (separator == std::string::npos)
-            break;
-        rest = rest.substr(separator + 1);
-    }
+    SampleFiles::ForEachDropped(
+        paths, [this](const std::string& folder) { ImportFolder(folder, false); },
+        [this](const std::string& file, bool last)
+        {
+            if (mSampleList != nullptr && mSampleList->Accepts(file))
+                ImportFile(file, false, last);
+        });
     RefreshLists(true, true);
 }
 
@@ -671,15 +579,7 @@ void SampleBrowser::OnSampleConfirmed(const std::string&)
 
 void SampleBrowser::ShowLoadingFailed(const std::string& reason)
 {
-    auto* popup = dynamic_cast<MessagePopup*>(mMessagePopup.getComponent());
-    if (popup == nullptr)
-        return;
-    popup->SetType(4);
-    popup->SetTitleLabelText("Loading failed");
-    popup->SetMessage("Failed to load sample" + (reason.empty() ? std::string(".") : ": " + reason));
-    popup->SetButton(
-        0, "Ok", [] { return true; }, true, true);
-    popup->Show();
+    SampleBrowserLists::ShowLoadingFailed(dynamic_cast<MessagePopup*>(mMessagePopup.getComponent()), reason);
 }
 
 void SampleBrowser::UpdateAfterChildrenLoading()

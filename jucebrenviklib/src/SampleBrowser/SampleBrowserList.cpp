@@ -96,6 +96,35 @@ void SampleBrowserLists::RevealAndFocus(juce::Component& list, ZoomableComponent
     }
 }
 
+void SampleBrowserLists::ShowLoadingFailed(MessagePopup* popup, const std::string& reason)
+{
+    if (popup == nullptr)
+        return;
+    popup->SetType(4);
+    popup->SetTitleLabelText("Loading failed");
+    popup->SetMessage("Failed to load sample" + (reason.empty() ? std::string(".") : ": " + reason));
+    popup->SetButton(
+        0, "Ok", [] { return true; }, true, true);
+    popup->Show();
+}
+
+void SampleBrowserLists::ShowOnlyList(const juce::Component& browser,
+                                      std::initializer_list<juce::Component*> lists,
+                                      const juce::Component* shown)
+{
+    // The lists lie in scrolling containers at the same place: the hidden
+    // one's container would catch the clicks.
+    for (juce::Component* list : lists)
+    {
+        if (list == nullptr)
+            continue;
+        const bool on = list == shown;
+        for (juce::Component* part = list; part != nullptr && part != &browser;
+             part = part->getParentComponent())
+            part->setVisible(on);
+    }
+}
+
 void SampleBrowserLists::AskForRemoval(MessagePopup& popup, const std::string& question,
                                        juce::Component& list, std::function<void()> remove)
 {

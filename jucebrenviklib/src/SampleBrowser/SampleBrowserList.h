@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,6 +98,12 @@ std::string IconText(const std::string& glyph, const juce::Font& font, const cha
 // "Cancel"; nothing is removed before the answer.
 void AskForRemoval(MessagePopup& popup, const std::string& question, juce::Component& list,
                    std::function<void()> remove);
+// Tells in popup (when there is one) that a sample did not load, and why.
+void ShowLoadingFailed(MessagePopup* popup, const std::string& reason);
+// Shows shown and hides the other lists, each with its containers up to
+// (not including) browser.
+void ShowOnlyList(const juce::Component& browser, std::initializer_list<juce::Component*> lists,
+                  const juce::Component* shown);
 
 } // namespace SampleBrowserLists
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "jucebrenviklib/src/SampleBrowser/SampleBrowserTestSupport.h"
+#include "jucebrenviklib/src/SampleBrowser/fixtures/SampleBrowserRig.h"
 #include "jucebrenviklib/src/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/actions/ViewActionTestSupport.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
@@ -28,42 +29,14 @@ namespace
 namespace fs = std::filesystem;
 using DeclarativeUI::SmartComponent;
 
-class RootSamplesManager : public WrapperLib::ISamplesManager
-{
-public:
-    std::vector<int32_t> GetSampleParamIds() const override { return {}; }
-    std::vector<std::string> GetAcceptedExtensions() const override { return {".wav"}; }
-    unsigned int SetSamplePath(const std::string&, int32_t, int32_t) override { return Success; }
-    std::string GetRootFolder() const override { return root; }
-    std::string root;
-};
-
 // Slot 10 (two slots), paths 11 and 12, additional parameters 13 and 14, and
-// a float 15; samples root with Factory/Kits, Factory/Pads, User/MyBank.
-struct BrowserRig
+// a float 15.
+struct BrowserRig : testing::SampleBrowserRig
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    DeclarativeUI::testing::ViewFolder folder;
-    testing::ViewParameterModel model;
-    SmartComponent root{"root"};
-    std::unique_ptr<testing::ViewActionBuilder> builder;
-    RootSamplesManager manager;
-    fs::path samples;
     SampleBrowser* browser = nullptr;
-    std::vector<std::string> heard;
 
     BrowserRig()
     {
-        root.setBounds(0, 0, 420, 320);
-        samples = fs::path(folder.Path()) / "Samples";
-        for (const char* file : {"Factory/Kits/kick.wav", "Factory/Kits/snare.wav", "Factory/Pads/warm.wav",
-                                 "User/MyBank/kick.wav", "Other/MyBank/kick.wav"})
-        {
-            fs::create_directories((samples / file).parent_path());
-            testing::WriteSampleWav(samples / file);
-        }
-        manager.root = samples.string();
-        model.writable = true;
         model.parameters = {
             {10, {"Slot", 0.0f, {"A", "B"}, {}, false}}, {11, {"PathA", 0.0f, {}, "", true}},
             {12, {"PathB", 0.0f, {}, "", true}},         {13, {"AddA", 1.0f, {}, {}, false}},
@@ -111,14 +84,9 @@ struct BrowserRig
     // The build's error text; empty when it built.
     std::string Build(const std::string& browserXml, bool withPopup = true, bool withManager = true)
     {
-        model.bindings.clear();
-        builder = std::make_unique<testing::ViewActionBuilder>(root, model);
-        builder->GetShared().mSamplesManager = withManager ? &manager : nullptr;
-        builder->BuildUI(folder.Write("main.xml", R"(<rootnode syntax_version="2"><components>)" +
-                                                      (withPopup ? testing::SampleBrowserPopupXml() : "") +
-                                                      browserXml + "</components></rootnode>"));
+        const std::string error = BuildView(browserXml, withPopup, withManager);
         browser = dynamic_cast<SampleBrowser*>(builder->FindComponent("Browser"));
-        return builder->GetLastError();
+        return error;
     }
     void Listen()
     {

@@ -57,4 +57,34 @@ inline void BuildSampleBrowserPopup(DeclarativeUI::UIBuilder& builder,
         throw std::runtime_error(builder.GetLastError());
 }
 
+// What the list tests build on: a view folder and a root holding the shared
+// popup, and a builder for the lists' view XML.
+struct SampleListViewRig
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    DeclarativeUI::testing::ViewFolder folder;
+    DeclarativeUI::SmartComponent root{"root"};
+    DeclarativeUI::UIBuilder builder{nullptr, nullptr, &root, 0};
+
+    SampleListViewRig() { BuildSampleBrowserPopup(builder, folder, root); }
+
+    // Builds components (view XML) from file into root; throws the build's
+    // error.
+    void BuildComponents(const std::string& file, const std::string& components)
+    {
+        builder.BuildUI(folder.Write(file, R"(<rootnode syntax_version="2"><components>)" + components +
+                                               "</components></rootnode>"));
+        if (!builder.GetLastError().empty())
+            throw std::runtime_error(builder.GetLastError());
+    }
+    // The built child called name; throws when there is none of type T.
+    template <typename T> T& Find(const std::string& name)
+    {
+        auto* found = dynamic_cast<T*>(root.GetChild(name, true));
+        if (found == nullptr)
+            throw std::runtime_error("no " + name);
+        return *found;
+    }
+};
+
 } // namespace Brenvik::JuceBrenvikLib::testing

@@ -92,22 +92,7 @@ void SampleFolderExplorer::Populate(bool readOnly, bool)
 
 int32_t SampleFolderExplorer::LayoutItems()
 {
-    mStyle.keepExtensions = false;
-    const int width = getWidth();
-    const float scale = mStyle.scale;
-    const int h = static_cast<int>(scale * mStyle.itemHeight);
-    const float inset =
-        mStyle.itemPaddingX < 0.0f ? static_cast<float>(width) * 0.031f : scale * mStyle.itemPaddingX;
-    const int gap = mStyle.itemPaddingY < 0.0f ? 0 : static_cast<int>(scale * mStyle.itemPaddingY);
-    int y = 0;
-    for (auto& item : mItems)
-    {
-        const int x = static_cast<int>(static_cast<float>(item->GetDepth()) * mFolderItemOffsetX);
-        item->setBounds(x, y, width - static_cast<int>(inset) - x, h);
-        item->ApplyStyle(mStyle);
-        y += h + gap;
-    }
-    return static_cast<int32_t>(mItems.size() + 1) * h;
+    return LayoutRows(mFolderItemOffsetX);
 }
 
 void SampleFolderExplorer::RemoveRow(size_t index)

@@ -40,36 +40,26 @@ struct ExplorerOwner : NewSampleList::Owner
 };
 
 // Bass/, Drums/{Kicks/k.wav, d1.wav}, x/y.wav, a.wav, b.wav.
-struct ExplorerRig
+struct ExplorerRig : testing::SampleListViewRig
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    DeclarativeUI::testing::ViewFolder folder;
-    SmartComponent root{"root"};
-    DeclarativeUI::UIBuilder builder{nullptr, nullptr, &root, 0};
     fs::path top;
     ExplorerOwner owner;
     SampleFolderExplorer* explorer = nullptr;
 
     ExplorerRig()
     {
-        testing::BuildSampleBrowserPopup(builder, folder, root);
         top = fs::path(folder.Path()) / "Mine";
         for (const char* sub : {"Bass", "Drums/Kicks", "x"})
             fs::create_directories(top / sub);
         for (const char* file : {"Drums/Kicks/k.wav", "Drums/d1.wav", "x/y.wav", "b.wav", "a.wav"})
             testing::WriteSampleWav(top / file);
-        builder.BuildUI(folder.Write(
+        BuildComponents(
             "explorer.xml",
-            R"(<rootnode syntax_version="2"><components>)"
             R"(<zoomablecomponent title="Scroll" attached_comp="Explorer" zooming="0" x="0" y="0" w="200" h="200">)"
             R"(<samplefolderexplorer title="Explorer" x="0" y="0" w="200" h="200" item-height="24" use-cue-item="1" )"
             R"(text-color="#FFC8CCD0" border-thickness="1" text-color-selected="#FFFFB040" border-color-selected="#FFFFB040" text-justify="l" text-x="8"/>)"
-            R"(</zoomablecomponent></components></rootnode>)"));
-        if (!builder.GetLastError().empty())
-            throw std::runtime_error(builder.GetLastError());
-        explorer = dynamic_cast<SampleFolderExplorer*>(root.GetChild("Explorer", true));
-        if (explorer == nullptr)
-            throw std::runtime_error("no explorer");
+            R"(</zoomablecomponent>)");
+        explorer = &Find<SampleFolderExplorer>("Explorer");
         explorer->SetOwner(&owner);
     }
     // Name@depth of every row.

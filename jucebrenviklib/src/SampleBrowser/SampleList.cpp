@@ -6,25 +6,13 @@
 #include <system_error>
 
 #include "jucebrenviklib/src/SampleBrowser/SampleBankList.h"
+#include "jucebrenviklib/src/Samples/SampleFiles.h"
 #include "jucebrenviklib/src/widgets/WidgetAttributeReader.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 
 namespace fs = std::filesystem;
-
-namespace
-{
-
-// Extensions compare byte by byte after the C library's lower-case mapping.
-std::string ToLowerCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-} // namespace
 
 SampleList::SampleList(const std::string& name, float itemHeight, const std::string& wildcard)
     : SampleBrowserList(name), mItemHeight(itemHeight), mAcceptedExtensions(ExtensionsOfWildcard(wildcard))
@@ -43,10 +31,10 @@ std::vector<std::string> SampleList::ExtensionsOfWildcard(const std::string& wil
     size_t start = 0;
     for (size_t end = text.find(';'); end != std::string::npos; end = text.find(';', start))
     {
-        extensions.push_back(ToLowerCase(text.substr(start, end - start)));
+        extensions.push_back(SampleFiles::LowerCaseBytes(text.substr(start, end - start)));
         start = end + 1;
     }
-    extensions.push_back(ToLowerCase(text.substr(start)));
+    extensions.push_back(SampleFiles::LowerCaseBytes(text.substr(start)));
     return extensions;
 }
 
@@ -71,24 +59,13 @@ void SampleList::SetAdditionalElementText(const std::string& text)
 
 bool SampleList::Accepts(const std::string& path) const
 {
-    const std::string extension = ToLowerCase(fs::path(path).extension().string());
-    return std::find(mAcceptedExtensions.begin(), mAcceptedExtensions.end(), extension) !=
-           mAcceptedExtensions.end();
+    return SampleFiles::HasExtension(path, mAcceptedExtensions);
 }
 
 void SampleList::Populate(bool readOnly, bool withAdditionalElement)
 {
-    std::vector<std::string> paths;
-    std::error_code error;
-    for (fs::directory_iterator it(mFolderPath, error), end; !error && it != end; it.increment(error))
-    {
-        std::error_code status;
-        if (!fs::is_regular_file(it->path(), status))
-            continue;
-        if (Accepts(it->path().string()))
-            paths.push_back(it->path().string());
-    }
-    std::sort(paths.begin(), paths.end());
+    const std::vector<std::string> paths =
+        SampleFiles::ListFiles(mFolderPath, [this](const std::string& path) { return Accepts(path); });
     if (withAdditionalElement)
         AddItem(std::make_unique<SampleBrowserItem>(mAdditionalElementText, true, false, mStyle, true));
     for (const std::string& path : paths)

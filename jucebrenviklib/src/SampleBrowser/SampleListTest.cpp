@@ -42,36 +42,26 @@ struct SampleFilesOwner : SampleList::Owner
     std::vector<std::string> heard;
 };
 
-struct SampleFilesRig
+struct SampleFilesRig : testing::SampleListViewRig
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    DeclarativeUI::testing::ViewFolder folder;
-    SmartComponent root{"root"};
-    DeclarativeUI::UIBuilder builder{nullptr, nullptr, &root, 0};
     fs::path bank;
     SampleFilesOwner owner;
     SampleList* list = nullptr;
 
     explicit SampleFilesRig(const std::string& attributes = "")
     {
-        testing::BuildSampleBrowserPopup(builder, folder, root);
         bank = fs::path(folder.Path()) / "Samples/Factory/Kits";
         fs::create_directories(bank / "Sub.wav");
         for (const char* name : {"snare.wav", "Kick.WAV", "hat.wav", "loop.aif"})
             testing::WriteSampleWav(bank / name);
         std::ofstream(bank / "notes.txt") << "not a sample";
         std::ofstream(bank / "README") << "no extension";
-        builder.BuildUI(folder.Write(
+        BuildComponents(
             "list.xml",
-            R"(<rootnode syntax_version="2"><components>)"
             R"(<zoomablecomponent title="Scroll" attached_comp="Samples" zooming="0" x="0" y="0" w="200" h="150">)"
             R"(<samplelist title="Samples" x="0" y="0" w="200" h="150" )" +
-                attributes + "/></zoomablecomponent></components></rootnode>"));
-        if (!builder.GetLastError().empty())
-            throw std::runtime_error(builder.GetLastError());
-        list = dynamic_cast<SampleList*>(root.GetChild("Samples", true));
-        if (list == nullptr)
-            throw std::runtime_error("no sample list");
+                attributes + "/></zoomablecomponent>");
+        list = &Find<SampleList>("Samples");
         list->SetOwner(&owner);
         list->SetFolderPath(bank.string());
         list->SetAdditionalElementText("No sample");

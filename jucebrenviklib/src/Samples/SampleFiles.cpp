@@ -1,6 +1,10 @@
 #include "jucebrenviklib/src/Samples/SampleFiles.h"
 
+#include <algorithm>
+#include <cctype>
 #include <random>
+
+#include "basictools/log/CLog.h"
 
 namespace Brenvik::JuceBrenvikLib::SampleFiles
 {
@@ -107,6 +111,158 @@ bool CopyNew(const fs::path& source, const fs::path& target, std::error_code& er
     std::error_code ignored;
     fs::remove(temporary, ignored);
     return !error;
+}
+
+std::string LowerCaseBytes(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool HasExtension(const std::string& path, const std::vector<std::string>& extensions)
+{
+    const std::string extension = LowerCaseBytes(fs::path(path).extension().string());
+    return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
+}
+
+std::vector<std::string> ListFiles(const std::string& folder,
+                                   const std::function<bool(const std::string&)>& accepts)
+{
+    std::vector<std::string> paths;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    {
+        std::error_code status;
+        if (fs::is_regular_file(it->path(), status) && accepts(it->path().string()))
+            paths.push_back(it->path().string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+std::string ImportFolder(const fs::path& folder, const fs::path& parent,
+                         const std::function<bool(const std::string&)>& accepts)
+{
+    std::error_code error;
+    std::string bank = FolderName(folder);
+    if (!fs::is_directory(folder, error) || !IsPlainName(bank))
+    {
+        BRENVIK_LOG("sample", kLogError, folder.string(), " is not a valid folder path.");
+        return {};
+    }
+    const fs::path target = UniqueFolder(parent / bank);
+    fs::create_directories(target, error);
+    if (error)
+    {
+        BRENVIK_LOG("sample", kLogError, "Cannot create directory ", target.string(), ": ", error.message());
+        return {};
+    }
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    {
+        std::error_code status;
+        if (!fs::is_regular_file(it->path(), status) || !accepts(it->path().string()))
+            continue;
+        const fs::path copy = target / it->path().filename();
+        std::error_code copyError;
+        if (!CopyNew(it->path(), copy, copyError))
+            BRENVIK_LOG("sample", kLogError, "Cannot copy ", it->path().string(), " to ", copy.string(), ": ",
+                        copyError.message());
+    }
+    return target.filename().string();
+}
+
+fs::path ImportFile(const fs::path& source, const fs::path& category, const std::string& bank)
+{
+    const std::string name = source.stem().string() + source.extension().string();
+    // The bank may come from a slot's text: it must stay one folder.
+    if (!IsPlainName(bank) || !IsPlainName(name))
+    {
+        BRENVIK_LOG("sample", kLogError, "Cannot copy file ", source.string(), " into the bank \"", bank,
+                    "\".");
+        return {};
+    }
+    const fs::path folder = category / bank;
+    std::error_code error;
+    if (!fs::is_directory(folder, error))
+    {
+        fs::create_directories(folder, error);
+        if (error)
+            BRENVIK_LOG("sample", kLogError, "Cannot create directory ", folder.string(), ": ",
+                        error.message());
+    }
+    const fs::path target = UniqueFile(folder / name);
+    if (!CopyNew(source, target, error))
+    {
+        BRENVIK_LOG("sample", kLogError, "Cannot copy file ", source.string(), " to ", target.string(), ": ",
+                    error.message());
+        return {};
+    }
+    return target;
+}
+
+void ForEachDropped(const std::string& paths, const std::function<void(const std::string&)>& onFolder,
+                    const std::function<void(const std::string&, bool)>& onFile)
+{
+    std::string rest = paths;
+    for (;;)
+    {
+        const size_t separator = rest.find(';');
+        const std::string entry = rest.substr(0, separator);
+        std::error_code error;
+        if (fs::is_directory(entry, error))
+            onFolder(entry);
+        else if (fs::is_regular_file(entry, error))
+            onFile(entry, separator == std::string::npos);
+        if (separator == std::string::npos)
+            break;
+        rest = rest.substr(separator + 1);
+    }
+}
+
+bool RemoveBank(const fs::path& category, const std::string& bank)
+{
+    // No name may reach the category or beyond.
+    if (!IsPlainName(bank))
+    {
+        BRENVIK_LOG("sample", kLogError, "Refused to delete the bank \"", bank, "\": not a bank name.");
+        return false;
+    }
+    const fs::path folder = category / bank;
+    std::error_code error;
+    if (fs::symlink_status(folder, error).type() == fs::file_type::not_found)
+        return false;
+    // Links are removed, never followed.
+    fs::remove_all(folder, error);
+    if (error)
+    {
+        BRENVIK_LOG("sample", kLogError, "Cannot delete ", folder.string(), "/: ", error.message());
+        return false;
+    }
+    return true;
+}
+
+bool RemoveSample(const std::string& path, const std::function<bool(const fs::path&)>& allowed,
+                  const char* refusal)
+{
+    if (path.empty())
+        return false;
+    std::error_code error;
+    const fs::file_type type = fs::symlink_status(path, error).type();
+    if (type != fs::file_type::regular && type != fs::file_type::symlink)
+        return false;
+    if (!allowed(path))
+    {
+        BRENVIK_LOG("sample", kLogError, "Refused to delete ", path, ": ", refusal, ".");
+        return false;
+    }
+    if (!fs::remove(path, error) || error)
+    {
+        if (error)
+            BRENVIK_LOG("sample", kLogError, "Cannot delete ", path, ": ", error.message());
+        return false;
+    }
+    return true;
 }
 
 } // namespace Brenvik::JuceBrenvikLib::SampleFiles

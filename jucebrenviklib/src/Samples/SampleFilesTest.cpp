@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "basictools/files/fixtures/TempFolder.h"
 
@@ -90,6 +92,61 @@ TEST(SampleFilesTest, CopiesTakeTheFirstFreeNumberAndNeverReplaceAFile)
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder / "Bank"))
         ++count;
     EXPECT_EQ(count, 3u);
+}
+
+TEST(SampleFilesTest, ImportsCopyIntoNewBanksAndRemovalsStayInTheirCategory)
+{
+    testing::TempFolder temp;
+    const fs::path user = fs::path(temp.Path()) / "User";
+    temp.Write("in/Drums/kick.wav", "kick");
+    temp.Write("in/Drums/notes.txt", "text");
+    fs::create_directories(user / "Drums");
+    const auto wavOnly = [](const std::string& path) { return fs::path(path).extension() == ".wav"; };
+
+    // A taken bank name gets a number; only accepted files are copied.
+    const fs::path dropped = fs::path(temp.Path()) / "in/Drums/";
+    EXPECT_EQ(SampleFiles::ImportFolder(dropped, user, wavOnly), "Drums(1)");
+    EXPECT_EQ(Read(user / "Drums(1)/kick.wav"), "kick");
+    EXPECT_FALSE(fs::exists(user / "Drums(1)/notes.txt"));
+    EXPECT_EQ(SampleFiles::ImportFolder(fs::path(temp.Path()) / "missing", user, wavOnly), "");
+
+    const fs::path kick = fs::path(temp.Path()) / "in/Drums/kick.wav";
+    EXPECT_EQ(SampleFiles::ImportFile(kick, user, "Drums(1)"), user / "Drums(1)/kick(1).wav");
+    EXPECT_EQ(SampleFiles::ImportFile(kick, user, "New"), user / "New/kick.wav");
+    EXPECT_EQ(SampleFiles::ImportFile(kick, user, ".."), fs::path());
+    EXPECT_FALSE(fs::exists(fs::path(temp.Path()) / "kick.wav"));
+
+    // Folders go to one side, files to the other, the last one flagged.
+    std::vector<std::pair<std::string, bool>> seen;
+    SampleFiles::ForEachDropped((user / "New").string() + ";" +
+                                    (fs::path(temp.Path()) / "none.wav").string() + ";" + kick.string(),
+                                [&seen](const std::string& folder) { seen.emplace_back(folder, false); },
+                                [&seen](const std::string& file, bool last)
+                                { seen.emplace_back(file + (last ? " last" : ""), true); });
+    const std::vector<std::pair<std::string, bool>> expected = {{(user / "New").string(), false},
+                                                                {kick.string() + " last", true}};
+    EXPECT_EQ(seen, expected);
+
+    // Removals: never outside the category, a link goes without its target.
+    fs::create_directory_symlink(fs::path(temp.Path()) / "in", user / "Link");
+    for (const char* bank : {"..", "", "a/b", "Missing"})
+    {
+        EXPECT_FALSE(SampleFiles::RemoveBank(user, bank)) << bank;
+    }
+    EXPECT_TRUE(fs::exists(user));
+    EXPECT_TRUE(SampleFiles::RemoveBank(user, "Link"));
+    EXPECT_TRUE(fs::exists(kick));
+    EXPECT_TRUE(SampleFiles::RemoveBank(user, "Drums(1)"));
+    EXPECT_FALSE(fs::exists(user / "Drums(1)"));
+
+    const auto inUser = [&user](const fs::path& file)
+    { return SampleFiles::IsBelow(file.parent_path(), user); };
+    EXPECT_FALSE(SampleFiles::RemoveSample(kick.string(), inUser, "not in a user bank"));
+    EXPECT_TRUE(fs::exists(kick));
+    EXPECT_FALSE(SampleFiles::RemoveSample((user / "New").string(), inUser, "not in a user bank"));
+    EXPECT_FALSE(SampleFiles::RemoveSample("", inUser, "not in a user bank"));
+    EXPECT_TRUE(SampleFiles::RemoveSample((user / "New/kick.wav").string(), inUser, "not in a user bank"));
+    EXPECT_FALSE(fs::exists(user / "New/kick.wav"));
 }
 
 } // namespace
