@@ -7,6 +7,7 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/DRV3Browser.h"
+#include "wrapperlib/src/Midi/Controllers/Dorvel3/Screens/DRV3BrowseFiltersScreen.h"
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/Screens/DRV3ListView.h"
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/Screens/DRV3Screen2L.h"
 #include "wrapperlib/src/Midi/Controllers/SysexComponent.h"
@@ -62,6 +63,9 @@ SysexScreenKinds::SysexScreenKinds()
                    });
     RegisterComponent("drv3_playlist_view", [](const XmlNode&, const std::string& name, SysexShared& shared)
                       { return std::make_unique<DRV3PlaylistView>(name, RequireManager(shared, name)); });
+    RegisterComponent(
+        "drv3_browse_filters", [](const XmlNode&, const std::string& name, SysexShared& shared)
+        { return std::make_unique<DRV3BrowseFiltersScreen>(name, RequireManager(shared, name)); });
 }
 
 std::unique_ptr<SysexComponent>
