@@ -11,6 +11,7 @@
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/Screens/DRV3BrowseFiltersScreen.h"
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/Screens/DRV3ListView.h"
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/Screens/DRV3Screen2L.h"
+#include "wrapperlib/src/Midi/Controllers/Dorvel3/Screens/DRV3SettingsScreens.h"
 #include "wrapperlib/src/Midi/Controllers/SysexComponent.h"
 #include "wrapperlib/src/Midi/Controllers/SysexTabGroup.h"
 #include "wrapperlib/src/VST3/BaseController.h"
@@ -96,6 +97,15 @@ SysexScreenKinds::SysexScreenKinds()
                           auto button = std::make_unique<DRV3BackButton>(name);
                           button->SysexButton::SetAttributes(element, shared);
                           return button;
+                      });
+    RegisterScreen<DRV3KeyboardSettingsScreen>("drv3_keyboard_settings");
+    RegisterScreen<DRV3EditPresetScreen>("drv3_edit_preset");
+    RegisterComponent("drv3_popup",
+                      [](const XmlNode& element, const std::string& name, SysexShared& shared)
+                      {
+                          auto popup = std::make_unique<DRV3Popup>(name, RequireManager(shared, name));
+                          popup->ReadPopupAttributes(element, shared);
+                          return popup;
                       });
 }
 
