@@ -673,7 +673,9 @@ void OutputHWManager::SetFilterBrowsing(bool on)
 
 bool OutputHWManager::BrowseBack()
 {
-    if (mScreenTree == nullptr && !(IsDorvelZiderivid3() && mFilterBrowsing))
+    // The controller browser's filter screen goes up a level too.
+    const bool screens = mScreenTree != nullptr || mControllerBrowser != nullptr;
+    if (!screens && !(IsDorvelZiderivid3() && mFilterBrowsing))
         return false;
     JuceBrenvikLib::PresetBrowserController& browser = RequireBrowser();
     const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node = browser.GetCurrentBrowsingNode();
@@ -682,7 +684,7 @@ bool OutputHWManager::BrowseBack()
         browser.BrowseBack(false);
         return true;
     }
-    if (mScreenTree == nullptr)
+    if (!screens)
         SetFilterBrowsing(false);
     return false;
 }

@@ -158,10 +158,8 @@ DRV3SysexButtonControlled::DRV3SysexButtonControlled(std::string_view buttonName
     if (paramId == kNoParam)
         throw CException("DRV3SysexButtonControlled - Unknown parameter for comp " + name,
                          "DRV3SysexButtonControlled", __LINE__);
-    if (!controller.GetListenerRegistry().AddListener(paramId, this) &&
-        !controller.GetListenerRegistry().HasListener(paramId, this))
-        BRENVIK_THROW("DRV3SysexButtonControlled - Cannot listen to parameter " + std::to_string(paramId) +
-                      " for comp " + name);
+    // Throws for an identifier the controller does not know.
+    controller.RegisterParamListener(paramId, this);
     RegisterSignal("SendParamValueAndIndex", JuceBrenvikLib::e_void_string_int, &sendParamValueAndIndex);
     RegisterSignal("ResetControl", JuceBrenvikLib::e_void_void, &resetControl);
     mShown = shownSignal.connect(
@@ -172,10 +170,9 @@ DRV3SysexButtonControlled::DRV3SysexButtonControlled(std::string_view buttonName
         });
 }
 
+// The listener base leaves the parameter's registry.
 DRV3SysexButtonControlled::~DRV3SysexButtonControlled()
 {
-    if (!controller.GetListenerRegistry().IsClosed())
-        controller.GetListenerRegistry().RemoveListener(paramId, this);
     sendParamValueAndIndex.disconnect_all_slots();
     resetControl.disconnect_all_slots();
 }

@@ -235,6 +235,12 @@ TEST(DRV3BrowseFiltersScreen, TheCursorFollowsTheBrowserAndTheValidatedValueCome
             EXPECT_EQ(screen.model.cursor, 1U);
             ASSERT_NE(browser.GetCurrentBrowsingNode(), nullptr);
             EXPECT_EQ(browser.GetCurrentBrowsingNode()->highlighted, 1);
+
+            // The back key takes the browser a level up.
+            EXPECT_TRUE(screen.HandleEvent(FilterEvent(ControllerEvent::kBackButton, 0, true)));
+            const auto* node = browser.GetCurrentBrowsingNode();
+            EXPECT_TRUE(node == nullptr ||
+                        node->kind != JuceBrenvikLib::PresetBrowserController::kSoundBanksNode);
         });
 
     // A rebuild keeps the cursor on its value; a missing value is logged.
