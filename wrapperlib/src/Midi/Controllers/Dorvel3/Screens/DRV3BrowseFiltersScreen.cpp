@@ -29,7 +29,8 @@ JuceBrenvikLib::PresetBrowserController& RequireBrowserController(const OutputHW
     return *presets->GetBrowserController();
 }
 
-// The first entry of the instrument table of that name; 0 for none.
+// The first entry of the instrument table of that name, else of that
+// display name (the lists show "Morv V"); 0 for none.
 size_t InstrumentPosition(const std::string& name)
 {
     const std::string renamed = JuceBrenvikLib::ApplyProductRenameMap(name);
@@ -39,7 +40,7 @@ size_t InstrumentPosition(const std::string& name)
         if (table[entry].name == renamed)
             return entry;
     }
-    return 0;
+    return static_cast<size_t>(std::max(0, JuceBrenvikLib::GetInstrumentIdFromName(renamed)));
 }
 
 } // namespace

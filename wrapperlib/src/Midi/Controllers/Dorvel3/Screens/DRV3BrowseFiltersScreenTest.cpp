@@ -18,7 +18,8 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-// Three types, two subtypes of "Bass", two banks and a genre.
+// Three types, two subtypes of "Bass", two banks, a genre and the
+// product's instrument.
 constexpr const char* kCatalogue =
     "INSERT OR IGNORE INTO Variations (key_id, name, display_name, instrument_id) VALUES (1, 'Morv', "
     "'Morv V', 51);"
@@ -33,7 +34,8 @@ constexpr const char* kCatalogue =
     "file_path, time_last_save, mode) VALUES (1, 'a', 51, 1, 1, 1, 1, '/a', '0', 0), "
     "(2, 'b', 51, 1, 2, 1, 2, '/b', '0', 0), (3, 'c', 51, 1, 1, 2, 3, '/c', '0', 0), "
     "(4, 'd', 51, 1, 1, 3, 0, '/d', '0', 0);"
-    "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (1, 1);";
+    "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (1, 1);"
+    "UPDATE Preset_Id SET instrument_variation_key_id = 1;";
 
 std::string FilterBytes(std::initializer_list<int> bytes)
 {
@@ -153,6 +155,7 @@ TEST(DRV3BrowseFiltersScreen, CategoriesAndTypeNamesChooseTheListShown)
         {"Bass", Mode::TypeSubtypes, "Bass", {"Deep", "Rubber"}, "Setting selected type: Bass"},
         {"Keys", Mode::TypeSubtypes, "Bass", {"Deep", "Rubber"}, ""},
         {"Genres", Mode::Genres, "GENRES", {"Warm"}, ""},
+        {"Instruments", Mode::Instruments, "INSTRUMENTS", {"Morv V"}, ""},
     };
     for (const Case& test : cases)
     {
@@ -166,6 +169,10 @@ TEST(DRV3BrowseFiltersScreen, CategoriesAndTypeNamesChooseTheListShown)
             EXPECT_EQ(log.Matching(test.logged).size(), 1U) << test.category;
         }
     }
+
+    // An instrument's icon comes from its display name.
+    ASSERT_EQ(screen.model.rows.size(), 1U);
+    EXPECT_EQ(screen.model.rows[0].icon, std::optional<uint16_t>(DRV3::kGenericInstrumentIcon));
 
     // The subtypes carry the type's icon as the default row icon.
     rig.Run(
