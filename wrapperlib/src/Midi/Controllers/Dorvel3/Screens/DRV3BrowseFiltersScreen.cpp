@@ -1,6 +1,7 @@
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/Screens/DRV3BrowseFiltersScreen.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -48,7 +49,21 @@ size_t InstrumentPosition(const std::string& name)
 DRV3BrowseFiltersScreen::DRV3BrowseFiltersScreen(const std::string& screenName, OutputHWManager& hw)
     : DRV3ListView<std::monostate>(screenName, hw, "TYPES")
 {
-    mShown = shownSignal.connect([this] { UpdateScreenContent(false); });
+    mShown = shownSignal.connect(
+        [this]
+        {
+            // Whoever shows the screen is a signal chain that may end in a
+            // toolkit callback: nothing escapes.
+            try
+            {
+                UpdateScreenContent(false);
+            }
+            catch (const std::exception& error)
+            {
+                BRENVIK_LOG("controllers", kLogError, name,
+                            ": cannot list the filter values: ", error.what());
+            }
+        });
     mFilterInfo = browser->filterInfo.connect([this](const BrowserItemText& item) { OnFilterInfo(item); });
 }
 

@@ -263,7 +263,7 @@ TEST(DRV3BrowseFiltersScreen, TheCursorFollowsTheBrowserAndTheValidatedValueCome
     EXPECT_EQ(log.Matching("Filter Elsewhere not found in list view").size(), 1U);
 }
 
-TEST(DRV3BrowseFiltersScreen, WithoutABrowserControllerTheRebuildFails)
+TEST(DRV3BrowseFiltersScreen, WithoutABrowserControllerTheRebuildFailsAndShowingItLogs)
 {
     testing::Drv3Rig rig;
     ASSERT_TRUE(rig.BuildScreens(R"(<drv3_browser title="Browser"><drv3_browse_filters title="Filters"/>
@@ -274,7 +274,21 @@ TEST(DRV3BrowseFiltersScreen, WithoutABrowserControllerTheRebuildFails)
         {
             rig.controller.GetPresetManager()->SetBrowserController(nullptr);
             EXPECT_THROW(screen.UpdateScreenContent(true), std::runtime_error);
+            EXPECT_THROW(screen.OnFilterInfo({"Deep", "Bass", "", false}), std::runtime_error);
         });
+    // Shown, it only logs.
+    Brenvik::testing::LogCapture log({"controllers"}, kLogError);
+    rig.Run(
+        [&]
+        {
+            screen.SetVisible(false);
+            EXPECT_NO_THROW(screen.SetVisible(true));
+        });
+    EXPECT_EQ(
+        log.Matching("Filters: cannot list the filter values: The preset Browser Controller hasn't been "
+                     "created yet")
+            .size(),
+        1U);
 }
 
 } // namespace
