@@ -269,6 +269,47 @@ TEST(SoundDesignerUtilityTasksTest, PresetsMoveToAVariationOrAnotherInstrument)
     EXPECT_FALSE(fs::exists(effectRoot + "Fx Pack/Echo"));
 }
 
+TEST(SoundDesignerUtilityTasksTest, PlayerPresetsTakeTheBaseEffectsAndSinglesBecomePlayers)
+{
+    SoundDesignRig rig;
+    const std::string player = GetInstrumentName(kPresetPlayerInstrument, true);
+    PresetData base = MakePreset("Mix Pack", "Base", kPresetPlayerInstrument);
+    base.paramValues = {{"FXBus1_Type", 0.3f}, {"FXBusReturn", 0.6f}, {"FXB", 0.9f}, {"fxBus2", 0.1f}};
+    ASSERT_TRUE(PresetData::SaveToFile(base, rig.root + "/" + player));
+    PresetData target = MakePreset("Mix Pack", "Player", kPresetPlayerInstrument);
+    target.paramValues = {{"FXBus1_Type", 0.0f}, {"FXB", 0.0f}};
+    ASSERT_TRUE(PresetData::SaveToFile(target, rig.root + "/" + player));
+    rig.Write(MakePreset("Mix Pack", "Single"));
+    auto browser = std::make_unique<PresetBrowserController>(rig.root + "/db.db3", &rig.manager,
+                                                             std::vector<std::string>{"Morv V", player},
+                                                             Brenvik::testing::SystemSqliteLibrary());
+    browser->SetDatabaseExisted(false);
+    browser->Initialize(true, false, false);
+    rig.manager.SetBrowserController(std::move(browser));
+    // A player's tools work on presets of any instrument.
+    SoundDesignerModeController controller(rig.manager, kPresetPlayerInstrument, NoDictionaries());
+    controller.selectedPack = "Mix Pack";
+    ASSERT_EQ(controller.GetPresetsToProcess().size(), 3u);
+
+    controller.DuplicateFxFromBase("Nobody");
+    EXPECT_EQ(controller.GetStatus().text, "Base Preset Nobody not initialized");
+    RunBatchTask(controller, [&]() { controller.DuplicateFxFromBase("Base"); });
+    EXPECT_EQ(controller.GetStatus().text, "Duplicate FX from Base: OK");
+    const std::string players = rig.root + "/" + player + "/Factory/Mix Pack/";
+    const PresetData read = Read(players + "Player");
+    EXPECT_EQ(read.paramValues,
+              (std::map<std::string, float>{{"FXBus1_Type", 0.3f}, {"FXBusReturn", 0.6f}, {"FXB", 0.0f}}));
+    EXPECT_EQ(Read(rig.root + "/Morv V/Factory/Mix Pack/Single").paramValues.count("FXBusReturn"), 0u);
+
+    // Only the single preset changes; the players are skipped, uncounted.
+    RunBatchTask(controller, [&]() { controller.ConvertPresetsToMulti(); });
+    EXPECT_EQ(controller.GetStatus().text, "Conversion Done");
+    EXPECT_DOUBLE_EQ(controller.GetProgress(), 1.0 / 3.0);
+    EXPECT_EQ(Read(players + "Single").id.instrumentId, kPresetPlayerInstrument);
+    EXPECT_FALSE(fs::exists(rig.root + "/Morv V/Factory/Mix Pack/Single"));
+    EXPECT_EQ(Read(players + "Base").paramValues.at("FXB"), 0.9f);
+}
+
 TEST(SoundDesignerUtilityTasksTest, ATaskThatFailsHalfWayLeavesEachPresetWholeOrFullyChanged)
 {
     const std::string effect = GetInstrumentName(kEffect, true);

@@ -136,6 +136,15 @@ TEST(TabUtilsTest, TheControlsStartAsTheRowsNeedThem)
         EXPECT_EQ(controller.GetStatus().text, "Wrong value") << value;
         EXPECT_EQ(controller.GetTaskState(), TaskState::Idle);
     }
+    // A whole number starts the filter of the operator.
+    page.operatorBox.setSelectedId(3, juce::dontSendNotification);
+    page.comboBoxChanged(&page.operatorBox);
+    page.parameterEditor.GetTextEditor().setText("Cutoff", juce::dontSendNotification);
+    page.valueEditor.setText("0.25", juce::dontSendNotification);
+    page.buttonClicked(&page.getSetButton);
+    ASSERT_TRUE(controller.WaitForTask(std::chrono::seconds(10)));
+    EXPECT_TRUE(controller.CompleteFinishedTask());
+    EXPECT_EQ(controller.GetStatus().text, "No preset match");
 }
 
 TEST(TabUtilsTest, CheckTellsWhetherThePresetsShareOneInstrument)
