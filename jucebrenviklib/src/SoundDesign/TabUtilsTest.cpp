@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "jucebrenviklib/src/SoundDesign/TabUtils.h"
 #include "jucebrenviklib/src/SoundDesign/fixtures/SoundDesignRig.h"
 #include "jucebrenviklib/src/SoundStore/fixtures/MessagePump.h"
@@ -162,14 +164,25 @@ TEST(TabUtilsTest, CheckTellsWhetherThePresetsShareOneInstrument)
         {"Mixed", {5, 7}, false, false},
         {"Players", {60, 60}, true, true},
         {"Empty", {}, true, true},
+        // An unreadable preset (0) is passed over first, differs after.
+        {"Unreadable first", {0, 5, 5}, true, true},
+        {"Unreadable between", {5, 0, 5}, false, true},
     };
+    std::vector<std::string> broken;
     for (const Case& c : cases)
     {
         int k = 0;
         for (int32_t instrument : c.instruments)
-            rig.Write(MakePreset(c.pack, "P" + std::to_string(k++), instrument));
+        {
+            const std::string path =
+                rig.Write(MakePreset(c.pack, "P" + std::to_string(k++), instrument ? instrument : 5));
+            if (instrument == 0)
+                broken.push_back(path);
+        }
     }
     rig.Start();
+    for (const std::string& path : broken)
+        std::ofstream(path, std::ios::trunc) << "broken";
     SoundDesignerModeController controller(rig.manager, kAnyProduct, {});
     TabUtils page(&controller);
     for (const Case& c : cases)
@@ -199,6 +212,21 @@ TEST(TabUtilsTest, AMacroButtonStartsItsTaskForItsMacro)
     ASSERT_TRUE(PresetData::ReadPresetFile(path, read, 0));
     EXPECT_EQ(read.paramTexts.at("__Macro3_Name"), "Time");
     EXPECT_EQ(read.paramTexts.count("__Macro1_Name"), 0u);
+}
+
+TEST(TabUtilsTest, ThePresetsToProcessFillTheBaseBoxOnAPackChange)
+{
+    SoundDesignRig rig;
+    rig.Write(MakePreset("A Pack", "One", kProduct));
+    rig.Write(MakePreset("A Pack", "Two", kProduct));
+    rig.Start();
+    SoundDesignerModeController controller(rig.manager, kProduct, {});
+    TabUtils page(&controller);
+    controller.selectedPack = "A Pack";
+    controller.NotifyObservers();
+    ASSERT_EQ(page.duplicateFxBox.getNumItems(), 2);
+    EXPECT_EQ(page.duplicateFxBox.getItemText(0), "One");
+    EXPECT_EQ(page.duplicateFxBox.getItemId(1), 2);
 }
 
 TEST(TabUtilsTest, ThePagePicture)
