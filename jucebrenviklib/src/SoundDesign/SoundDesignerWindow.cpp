@@ -4,6 +4,7 @@
 
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/SoundDesign/TabPresetValidator.h"
+#include "jucebrenviklib/src/SoundDesign/TabUtils.h"
 
 namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu
 {
@@ -93,6 +94,8 @@ std::unique_ptr<Tab> SoundDesignerWindow::CreateTabs()
     auto tabs = std::make_unique<Tab>(*mController, *mToolbar);
     const juce::Colour colour(Tab::kColour);
     tabs->addTab("Validation", colour, new TabPresetValidator(*mController, mWidth - 40.0f, mHeight), true);
+    if (!mPresetManager.IsDesignerModeB())
+        tabs->addTab("Utilities", colour, new TabUtils(mController.get()), true);
     if (tabs->getTabBarDepth() != Tab::kDepth)
         tabs->setTabBarDepth(Tab::kDepth);
     tabs->resized();

@@ -56,8 +56,9 @@ TEST(SoundDesignerWindowTest, TheWindowHoldsTheBarsAndTheValidationPage)
     window.Init();
     ASSERT_NE(window.GetController(), nullptr);
     Tab& tabs = *window.GetTabs();
-    ASSERT_EQ(tabs.getNumTabs(), 1);
+    ASSERT_EQ(tabs.getNumTabs(), 2);
     EXPECT_EQ(tabs.getTabNames()[0], "Validation");
+    EXPECT_EQ(tabs.getTabNames()[1], "Utilities");
     EXPECT_EQ(window.GetToolbar()->GetValidateButton().getButtonText(), "Validate/Refresh");
 
     juce::Component& content = *window.getContentComponent();
