@@ -118,7 +118,8 @@ void NewSampleBrowserItem::OnMouseExitGroup(const juce::MouseEvent&)
 void NewSampleBrowserItem::SetItemTextColour(juce::Colour colour)
 {
     SetTextColour(colour);
-    for (SmartComponent* icon : {mLogo.get(), mFolderIcon.get(), mExplorerIcon.get()})
+    // The open or closed folder glyph keeps its colour.
+    for (SmartComponent* icon : {mLogo.get(), mExplorerIcon.get()})
         if (icon != nullptr)
             icon->SetTextColour(colour);
     SetRemoveButtonColours(colour, 0xB2);

@@ -189,6 +189,28 @@ TEST(NewSampleBrowserListTest, RowsShowTheGlyphsOfTheirForm)
             EXPECT_FALSE(row.GetRemoveButton()->isVisible()) << c.what;
         }
         EXPECT_EQ(row.GetText(), "a.b") << c.what;
+        // A selection's colour: the glyphs follow, the remove glyph dimmed
+        // until hovered, the open or closed folder glyph not at all.
+        const juce::Colour red(0xFFFF0000u);
+        row.SetItemTextColour(red);
+        EXPECT_EQ(row.GetTextColour(), red) << c.what;
+        for (const SmartComponent* icon : {static_cast<const SmartComponent*>(row.GetLogo()),
+                                           static_cast<const SmartComponent*>(row.GetExplorerIcon())})
+        {
+            if (icon != nullptr)
+            {
+                EXPECT_EQ(icon->GetTextColour(), red) << c.what;
+            }
+        }
+        if (row.GetFolderIcon() != nullptr)
+        {
+            EXPECT_NE(row.GetFolderIcon()->GetTextColour(), red) << c.what;
+        }
+        if (row.GetRemoveButton() != nullptr)
+        {
+            EXPECT_EQ(row.GetRemoveButton()->GetStateTextColour(false), red.withAlpha(juce::uint8{0xB2}))
+                << c.what;
+        }
     }
     style.displayIcon = false;
     style.keepExtensions = true;
