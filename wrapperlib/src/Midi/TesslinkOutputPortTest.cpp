@@ -218,8 +218,9 @@ TEST_F(TesslinkOutputPortTest, TheLibrarysNotificationsReachThePortCallback)
 
 TEST_F(TesslinkOutputPortTest, AMissingFunctionEndsTheBindingWithItsName)
 {
-    for (const auto& [name, address] : FakeExports())
+    for (const auto& entry : FakeExports())
     {
+        const std::string& name = entry.first;
         Calls looked;
         try
         {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -375,6 +376,18 @@ TEST_F(SysexUIBuilderTest, ConnectionsReachTheNamesBuiltBeforeThem)
     EXPECT_EQ(shared.components.at("C"), &c);
     EXPECT_NE(shared.GetSlots("C"), static_cast<Brenvik::JuceBrenvikLib::Slots*>(&c));
     EXPECT_EQ(shared.GetSlots("C"), static_cast<Brenvik::JuceBrenvikLib::Slots*>(shared.actions.at("C")));
+}
+
+TEST_F(SysexUIBuilderTest, ASecondActionOfANameIsKeptButUnnamed)
+{
+    WriteScreens("Twice", "<rootnode><syxcomponents><browser title=\"B\"/></syxcomponents><actions>"
+                          "<connection title=\"T\"/><connection title=\"T\"/></actions></rootnode>");
+    ASSERT_TRUE(mTree.Build("Twice", false)) << mTree.LastError();
+    const SysexShared& shared = *mTree.Shared();
+    EXPECT_EQ(shared.ownedActions.size(), 2U);
+    ASSERT_EQ(shared.actions.size(), 1U);
+    EXPECT_EQ(shared.actions.at("T"), shared.ownedActions.front().get());
+    EXPECT_EQ(std::count(mKinds.hooks.calls.begin(), mKinds.hooks.calls.end(), "action T"), 1);
 }
 
 TEST_F(SysexUIBuilderTest, EveryComponentAndActionErrorFailsTheBuildWithItsMessage)
