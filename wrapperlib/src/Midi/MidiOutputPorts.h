@@ -55,9 +55,8 @@ std::unique_ptr<IMidiOutputPortFactory> MakeJuceMidiOutputPortFactory();
 
 // Ports through the maker's MIDI output library, loaded at run time. Throws
 // std::runtime_error when the library or one of its functions is missing.
-// lockStateChanged receives the library's lock state, on the library's
+// portCallback receives the library's notification flag, on the library's
 // thread.
-std::unique_ptr<IMidiOutputPortFactory>
-MakeTesslinkOutputPortFactory(std::function<void(int)> lockStateChanged);
+std::unique_ptr<IMidiOutputPortFactory> MakeTesslinkOutputPortFactory(std::function<void(bool)> portCallback);
 
 } // namespace Brenvik::WrapperLib

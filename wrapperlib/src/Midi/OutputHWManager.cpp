@@ -540,6 +540,13 @@ void OutputHWManager::DisplayPreset(const JuceBrenvikLib::PresetData& preset, bo
     const std::string& kind = id.subtype.empty() ? id.type : id.subtype;
     if (mScreenTree != nullptr)
     {
+        // The screens read the shown preset from here when the browser
+        // tells them.
+        if (mControllerBrowser != nullptr && mControllerBrowser->CanRefreshPresetDisplay())
+        {
+            mControllerBrowser->presetChanged();
+            mControllerBrowser->OnPresetInfoChanged(id);
+        }
         mScreenTree->Display(true);
         return;
     }

@@ -286,6 +286,10 @@ public:
     // empty). False when the file gave no tree with a browser; true when the
     // controller has no file (no tree then) or the tree is already built.
     bool BuildSysexBrowser(const std::string& name, bool rebuild);
+    // The controller chosen: its screens are built (once per name) and, when
+    // that went well, the display is refreshed, on the message thread.
+    // Errors are logged, never thrown.
+    void ShowControllerScreens(const std::string& name);
     // Set by the browser's constructor (which makes it the tree's browser
     // too); cleared when its tree goes.
     void SetControllerBrowser(MidiControllerBrowser* browser);

@@ -438,6 +438,12 @@ void OutputHWManager::OnSoftConnect()
 {
     BRENVIK_LOG("controllers", kLogDebug, "Received soft connect event");
     SendSoftConnect(true);
+    if (mControllerBrowser != nullptr)
+    {
+        ControllerEvent event;
+        event.kind = ControllerEvent::kSoftConnect;
+        SysexComponent::DispatchEvent(*mControllerBrowser, event);
+    }
 }
 
 void OutputHWManager::ResetSabrel3Display()

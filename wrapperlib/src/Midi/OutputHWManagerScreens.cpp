@@ -1,7 +1,9 @@
 // The hardware output manager's controller-screen tree.
+#include <exception>
 #include <string>
 
 #include "basictools/log/CLog.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Midi/Controllers/ControllerEvent.h"
 #include "wrapperlib/src/Midi/Controllers/MidiControllerBrowser.h"
 #include "wrapperlib/src/Midi/Controllers/SysexScreenKinds.h"
@@ -84,6 +86,26 @@ bool OutputHWManager::BuildSysexBrowser(const std::string& name, bool rebuild)
         mScreenTree = mSysexTreeLink.get();
     }
     return built;
+}
+
+void OutputHWManager::ShowControllerScreens(const std::string& name)
+{
+    try
+    {
+        // The tree's timers run on the message thread; so is it built there.
+        MessageThread::RunForHostCall(
+            [&]
+            {
+                if (BuildSysexBrowser(name, false))
+                    RefreshBrowserDisplay(true);
+            });
+    }
+    catch (const std::exception& error)
+    {
+        // Without a preset browser there is nothing to show yet.
+        BRENVIK_LOG_AT("controllers", kLogWarning, name,
+                       ": controller display not refreshed: ", error.what());
+    }
 }
 
 } // namespace Brenvik::WrapperLib

@@ -14,7 +14,9 @@
 #include "basictools/xml/XMLAttributes.h"
 #include "basictools/xml/XMLFile.h"
 #include "basictools/xml/XMLUtils.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Midi/MidiOutputPorts.h"
+#include "wrapperlib/src/VST3/BaseController.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -35,21 +37,6 @@ void AppendNewNames(std::vector<std::string>& names, const std::vector<std::stri
     {
         if (std::find(names.begin(), names.end(), name) == names.end())
             names.push_back(name);
-    }
-}
-
-std::unique_ptr<IMidiOutputPortFactory> MakePlatformPortFactory()
-{
-    try
-    {
-        // The library would report lock changes on its own thread; nothing
-        // here follows the lock state yet.
-        return MakeTesslinkOutputPortFactory([](int) {});
-    }
-    catch (const std::exception&)
-    {
-        BRENVIK_LOG_AT("midi", kLogError, "tesslinkout.dll not found !");
-        return MakeJuceMidiOutputPortFactory();
     }
 }
 
@@ -88,6 +75,14 @@ private:
     OutputMidiManager& mManager;
 };
 
+// Takes the library's notifications on its thread to the message thread, as
+// long as the manager lives.
+struct OutputMidiManager::BrowserModeRelay
+{
+    std::mutex lock;
+    OutputMidiManager* manager = nullptr;
+};
+
 void OutputMidiManager::StartTimer()
 {
     mTimerRunning = true;
@@ -115,17 +110,53 @@ OutputMidiManager::OutputMidiManager(BaseController* controller, MidiRPN::Format
 
 OutputMidiManager::OutputMidiManager(BaseController* controller, MidiRPN::Format format,
                                      std::unique_ptr<IMidiOutputPortFactory> factory, bool startSendThread)
-    : mTimer(std::make_unique<PacingTimer>(*this)), mController(controller), mPortFactory(std::move(factory)),
-      mRpnFormat(format)
+    : mTimer(std::make_unique<PacingTimer>(*this)), mBrowserModeRelay(std::make_shared<BrowserModeRelay>()),
+      mController(controller), mPortFactory(std::move(factory)), mRpnFormat(format)
 {
+    mBrowserModeRelay->manager = this;
     if (mPortFactory == nullptr)
         mPortFactory = MakePlatformPortFactory();
     if (startSendThread)
         mSendThread = std::thread([this] { WaitAndSendQueueDataToOutput(); });
 }
 
+std::function<void(bool)> OutputMidiManager::GetLibraryPortCallback() const
+{
+    return [relay = mBrowserModeRelay](bool flag)
+    {
+        const bool posted = MessageThread::Post(
+            [relay, flag]
+            {
+                std::lock_guard<std::mutex> guard(relay->lock);
+                if (relay->manager != nullptr && relay->manager->mBrowserModeHandler)
+                    relay->manager->mBrowserModeHandler(flag ? 1 : 0);
+            });
+        if (!posted)
+            BRENVIK_LOG("midi", kLogWarning, "MIDI port notification dropped: no message thread");
+    };
+}
+
+std::unique_ptr<IMidiOutputPortFactory> OutputMidiManager::MakePlatformPortFactory()
+{
+    try
+    {
+        return MakeTesslinkOutputPortFactory(GetLibraryPortCallback());
+    }
+    catch (const std::exception&)
+    {
+        BRENVIK_LOG_AT("midi", kLogError, "tesslinkout.dll not found !");
+        if (mController != nullptr)
+            mController->DisplayMissingFilePopup();
+        return MakeJuceMidiOutputPortFactory();
+    }
+}
+
 OutputMidiManager::~OutputMidiManager()
 {
+    {
+        std::lock_guard<std::mutex> guard(mBrowserModeRelay->lock);
+        mBrowserModeRelay->manager = nullptr;
+    }
     StopSendThread();
     mTimer.reset();
     mOutputPort.reset();
@@ -182,6 +213,29 @@ bool OutputMidiManager::SendSoftDisconnectIfSilent()
         return false;
     mOutputPort->SendSoftDisconnect();
     return true;
+}
+
+void OutputMidiManager::LockPortForBrowsing()
+{
+    bool locked = false;
+    {
+        PortLockGuard lock(mPortLock);
+        locked = mOutputPort != nullptr && mOutputPort->LockPort();
+    }
+    if (mBrowserModeHandler)
+        mBrowserModeHandler(locked ? 2 : 0);
+}
+
+void OutputMidiManager::RelockPortForBrowsing()
+{
+    int state = 0;
+    {
+        PortLockGuard lock(mPortLock);
+        if (mOutputPort != nullptr)
+            state = mOutputPort->GetLockState();
+    }
+    if (state == 1)
+        LockPortForBrowsing();
 }
 
 void OutputMidiManager::UnlockCurrentPort()

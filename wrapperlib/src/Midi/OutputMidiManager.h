@@ -125,8 +125,18 @@ public:
     {
         mControllerNameHandler = std::move(handler);
     }
-    // Told the browser mode when a controller has no port to open (0).
+    // Told the browser mode: 0 when a controller has no port to open, 2 or 0
+    // after locking the port, and the flag of the maker's library when it
+    // reports a change (on the message thread).
     void SetBrowserModeHandler(std::function<void(int)> handler) { mBrowserModeHandler = std::move(handler); }
+    // What the maker's library's port notifications go through: on any
+    // thread; the browser mode handler gets the flag on the message thread
+    // while the manager lives.
+    std::function<void(bool)> GetLibraryPortCallback() const;
+    // Locks the port to this instance: browser mode 2 when that worked, else 0.
+    void LockPortForBrowsing();
+    // Locks again when the port reports lock state 1; otherwise nothing.
+    void RelockPortForBrowsing();
 
     // Opens the index-th output port of the platform in place of the current
     // one, which is unlocked first; name is what the user is shown when it
@@ -269,6 +279,10 @@ protected:
 private:
     class PacingTimer;
     struct LoadContext;
+    struct BrowserModeRelay;
+    // The maker's library, or the platform's outputs when it cannot be
+    // loaded (logged, and the missing-file notice queued).
+    std::unique_ptr<IMidiOutputPortFactory> MakePlatformPortFactory();
     ControllerDescription* CurrentDescription();
     void HandleAction(OutputAction& action, uint32_t id, const ParamValue& value, ParamSource origin);
     void StartTimer();
@@ -295,6 +309,7 @@ private:
     std::unordered_map<uint32_t, ParamValue> mLastSentValues;
     std::vector<std::pair<uint32_t, ParamValue>> mPendingAsyncValues;
     std::unique_ptr<PacingTimer> mTimer;
+    std::shared_ptr<BrowserModeRelay> mBrowserModeRelay;
     bool mTimerRunning = false;
     std::function<std::string()> mPreferredController;
     std::function<int32_t(uint32_t)> mParamItemCount;

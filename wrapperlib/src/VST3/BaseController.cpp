@@ -220,6 +220,9 @@ void BaseController::CreateOutputHWManager()
     mUndoSystem.AddListener(mOutputHWManager.get());
     if (mPresetManager != nullptr)
         mPresetManager->AddListener(&mOutputHWManager->GetPresetListener());
+    // The controller was chosen before the manager existed.
+    if (!mMidiControllerName.empty())
+        mOutputHWManager->ShowControllerScreens(mMidiControllerName);
 }
 
 void BaseController::ReleaseOutputHWManager()

@@ -5,6 +5,7 @@
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "wrapperlib/src/Midi/OutputHWManager.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
@@ -383,6 +384,8 @@ void BaseController::SetMidiControllerName(const std::string& name)
         if (JuceBrenvikLib::PresetBrowserController* browser = mPresetManager->GetBrowserController())
             browser->SetCurrentControllerName(name);
     }
+    if (mOutputHWManager != nullptr)
+        mOutputHWManager->ShowControllerScreens(name);
 }
 
 void BaseController::NotifyMidiAssignmentsReset()

@@ -59,10 +59,12 @@ SysexScreenKinds::SysexScreenKinds()
                        XMLUtils::RequireAttribute(title, __FILE__, __LINE__, "title");
                        auto group = std::make_unique<SysexTabGroup>(ValueOf(title));
                        group->SetAttributes(element, shared);
+                       // A second group of a name stays owned but unnamed: nothing
+                       // reaches it and it gets no build-complete call.
                        const std::string groupName = group->name;
                        if (!shared.RegisterAction(groupName, std::move(group)))
-                           BRENVIK_LOG("controllers", kLogError,
-                                       "[SYXML] Action name used twice: ", groupName);
+                           BRENVIK_LOG("controllers", kLogWarning,
+                                       "[SYXML] Tab group name used twice: ", groupName);
                    });
     RegisterComponent("drv3_playlist_view", [](const XmlNode&, const std::string& name, SysexShared& shared)
                       { return std::make_unique<DRV3PlaylistView>(name, RequireManager(shared, name)); });
@@ -114,7 +116,8 @@ SysexScreenKinds::CreateComponent(const XmlNode& element, const std::string& nam
 {
     const auto found = mComponents.find(NameOf(&element));
     if (found == mComponents.end())
-        BRENVIK_THROW("[SYXML] Unknown component kind " + std::string(NameOf(&element)) + " for " + name);
+        BRENVIK_THROW("[SYXML] Cannot create component with tag " + std::string(NameOf(&element)) +
+                      ": tag not recognized");
     return found->second(element, name, shared);
 }
 
@@ -122,7 +125,12 @@ void SysexScreenKinds::BuildAction(const XmlNode& element, SysexShared& shared)
 {
     const auto found = mActions.find(NameOf(&element));
     if (found == mActions.end())
-        BRENVIK_THROW("[SYXML] Unknown action kind " + std::string(NameOf(&element)));
+    {
+        XMLUtils::RequireAttribute(XMLUtils::GetAttribute("title", &element, nullptr), __FILE__, __LINE__,
+                                   "title");
+        BRENVIK_THROW("[SYXML] Unsupported action " + std::string(NameOf(&element)) + " title = " +
+                      XMLUtils::GetAttributeWithConstants(shared, "title", "", &element, nullptr));
+    }
     found->second(element, shared);
 }
 

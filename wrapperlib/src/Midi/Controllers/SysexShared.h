@@ -35,8 +35,9 @@ class ISysexScreenKinds
 {
 public:
     virtual ~ISysexScreenKinds() = default;
-    // A new component called name for the element (whose name is the kind);
-    // throws CException for a kind it does not know.
+    // A new component called name for the element (whose name is the kind),
+    // or null when the element gives none; throws CException for a kind it
+    // does not know.
     virtual std::unique_ptr<SysexComponent> CreateComponent(const XmlNode& element, const std::string& name,
                                                             SysexShared& shared) = 0;
     // Builds the action element into shared (actions, ownedActions and the
@@ -56,8 +57,9 @@ public:
     JuceBrenvikLib::Signals* GetSignals(const std::string& name) override;
     JuceBrenvikLib::Slots* GetSlots(const std::string& name) override;
 
-    // Registers object under name in the signal and slot tables; the first
-    // name wins (false for a later one).
+    // Registers object under name in the signal and slot tables (taking the
+    // name over from a component there). A second component or action of a
+    // name is refused (false); a refused action stays owned, unnamed.
     bool RegisterComponent(const std::string& name, SysexComponent& component);
     bool RegisterAction(const std::string& name, std::unique_ptr<ISysexAction> action);
 

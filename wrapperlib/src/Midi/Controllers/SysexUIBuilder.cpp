@@ -3,6 +3,7 @@
 #include <climits>
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include "basictools/CException.h"
 #include "basictools/files/Resources.h"
@@ -10,7 +11,10 @@
 #include "basictools/math/ArithmeticExpression.h"
 #include "basictools/xml/XMLAttributes.h"
 #include "basictools/xml/XMLFile.h"
+#include "basictools/xml/XMLParse.h"
 #include "basictools/xml/XMLUtils.h"
+#include "jucebrenviklib/src/DeclarativeUI/SignalConnector.h"
+#include "jucebrenviklib/src/DeclarativeUI/SignalConnectorXML.h"
 #include "jucebrenviklib/src/Utils/ForLoop.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/Utils/XMLConstants.h"
@@ -23,6 +27,12 @@ namespace Brenvik::WrapperLib
 
 namespace
 {
+
+// The description is not well-formed XML (or empty); text is the parser's.
+struct XmlParseFailure
+{
+    std::string text;
+};
 
 const XmlNode* FirstChild(const XmlNode& node, std::string_view name)
 {
@@ -86,23 +96,98 @@ bool IfHolds(const XmlNode& element, SysexShared& shared)
 }
 
 void BuildComponent(const XmlNode& element, SysexComponent& parent, SysexShared& shared,
-                    ISysexScreenKinds& kinds)
+                    ISysexScreenKinds& kinds, int level)
 {
     XMLUtils::RequireAttribute(XMLUtils::GetAttribute("title", &element, nullptr), __FILE__, __LINE__,
                                "title");
     const std::string name = XMLUtils::GetAttributeWithConstants(shared, "title", "", &element, nullptr);
-    SysexComponent& component = parent.AddChild(kinds.CreateComponent(element, name, shared));
+    std::unique_ptr<SysexComponent> created = kinds.CreateComponent(element, name, shared);
+    if (created == nullptr)
+        BRENVIK_THROW("[SYXML] Node does not exist " + std::string(NameOf(&element)) + " title = '" + name +
+                      "' at level " + std::to_string(level) + " ");
+    SysexComponent& component = parent.AddChild(std::move(created));
     SysexUIBuilder::ApplyCommonAttributes(element, component, shared);
-    if (shared.RegisterComponent(name, component))
-    {
-        SysexUIBuilder::ForEachChildNode(
-            element, shared, [&](const XmlNode& child) { BuildComponent(child, component, shared, kinds); });
-    }
-    else
-    {
-        BRENVIK_LOG_AT("controllers", kLogError, "[SYXML] Component name used twice: ", name);
-    }
+    if (!shared.RegisterComponent(name, component))
+        BRENVIK_THROW("[SYXML] Component " + name + " already found.");
+    SysexUIBuilder::ForEachChildNode(element, shared,
+                                     [&](const XmlNode& child)
+                                     { BuildComponent(child, component, shared, kinds, level + 1); });
     component.Activate();
+}
+
+std::string TextWithConstants(SysexShared& shared, const XmlNode& node, std::string_view name)
+{
+    return XMLUtils::GetAttributeWithConstants(shared, name, "", &node, nullptr);
+}
+
+std::string RequiredTextWithConstants(SysexShared& shared, const XmlNode& node, std::string_view name)
+{
+    RequiredAttribute(node, name);
+    return TextWithConstants(shared, node, name);
+}
+
+void BuildConnect(const XmlNode& element, SysexShared& shared)
+{
+    std::string signal;
+    std::string source;
+    std::string slot;
+    std::string destination;
+    JuceBrenvikLib::Signals* signals = XMLUtils::GetSignalFromNode(shared, &element, signal, source);
+    JuceBrenvikLib::Slots* slots = XMLUtils::GetSlotFromNode(shared, &element, slot, destination);
+    // An end left out connects nothing; the connector refuses it.
+    if (signals == nullptr || slots == nullptr ||
+        !JuceBrenvikLib::DeclarativeUI::SignalConnector(*signals, *slots).Connect(signal, slot))
+        BRENVIK_THROW("[SYXML] Cannot connect signal " + signal + " from component  (" + source +
+                      ") to slot " + slot + " for component (" + destination + ")");
+}
+
+void BuildMultiConnect(const XmlNode& element, SysexShared& shared)
+{
+    const std::string signal = RequiredTextWithConstants(shared, element, "signal");
+    const std::string slot = RequiredTextWithConstants(shared, element, "slot");
+    std::vector<std::string> sources;
+    std::vector<std::string> destinations;
+    for (const XmlNode* child = element.first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const std::string_view kind = NameOf(child);
+        const bool named = XMLUtils::GetAttribute("name", child, nullptr) != nullptr;
+        if (!named || (kind != "src" && kind != "dest"))
+            BRENVIK_THROW("[SYXML][multi_connect] Unknown node " + std::string(kind) +
+                          ", or missing name attribute");
+        (kind == "src" ? sources : destinations).push_back(TextWithConstants(shared, *child, "name"));
+    }
+    if (sources.empty() || destinations.empty())
+        BRENVIK_THROW("[SYXML][multi_connect] Missing sources or destinations");
+    for (const std::string& source : sources)
+    {
+        for (const std::string& destination : destinations)
+        {
+            if (destination == source)
+                continue;
+            JuceBrenvikLib::Signals* signals = shared.GetSignals(source);
+            JuceBrenvikLib::Slots* slots = shared.GetSlots(destination);
+            if (!JuceBrenvikLib::DeclarativeUI::SignalConnector(*signals, *slots).Connect(signal, slot))
+                BRENVIK_THROW("[SYXML][multi_connect] Cannot connect signal " + signal +
+                              " from component  (" + source + ") to slot " + slot + " for component (" +
+                              destination + ")");
+        }
+    }
+}
+
+void BuildAction(const XmlNode& element, SysexShared& shared, ISysexScreenKinds& kinds)
+{
+    const std::string_view kind = NameOf(&element);
+    if (kind == "actions")
+        SysexUIBuilder::ForEachChildNode(element, shared,
+                                         [&](const XmlNode& child) { BuildAction(child, shared, kinds); });
+    else if (kind == "connect")
+        BuildConnect(element, shared);
+    else if (kind == "multi_connect")
+        BuildMultiConnect(element, shared);
+    else
+        kinds.BuildAction(element, shared);
 }
 
 } // namespace
@@ -133,8 +218,8 @@ bool SysexShared::RegisterComponent(const std::string& name, SysexComponent& com
 {
     if (!components.emplace(name, &component).second)
         return false;
-    signalSources.emplace(name, &component);
-    slotTargets.emplace(name, &component);
+    signalSources[name] = &component;
+    slotTargets[name] = &component;
     return true;
 }
 
@@ -144,8 +229,9 @@ bool SysexShared::RegisterAction(const std::string& name, std::unique_ptr<ISysex
     ownedActions.push_back(std::move(action));
     if (!actions.emplace(name, &registered).second)
         return false;
-    signalSources.emplace(name, &registered);
-    slotTargets.emplace(name, &registered);
+    // Connections made after it under a component's name reach the action.
+    signalSources[name] = &registered;
+    slotTargets[name] = &registered;
     return true;
 }
 
@@ -219,14 +305,14 @@ void BuildSysexComponentsNode(const XmlNode& rootNode, SysexShared& shared, ISys
     CheckRequiredNode(components, __FILE__, __LINE__, "syxcomponents");
     ApplyCommonAttributes(*components, *shared.root, shared);
     ForEachChildNode(*components, shared,
-                     [&](const XmlNode& child) { BuildComponent(child, *shared.root, shared, kinds); });
+                     [&](const XmlNode& child) { BuildComponent(child, *shared.root, shared, kinds, 0); });
 }
 
 void BuildActionsNode(const XmlNode& rootNode, SysexShared& shared, ISysexScreenKinds& kinds)
 {
     const XmlNode* actions = FirstChild(rootNode, "actions");
     if (actions != nullptr)
-        ForEachChildNode(*actions, shared, [&](const XmlNode& child) { kinds.BuildAction(child, shared); });
+        ForEachChildNode(*actions, shared, [&](const XmlNode& child) { BuildAction(child, shared, kinds); });
 }
 
 void BuildSysexBrowserFromXML(const XmlNode& rootNode, SysexShared& shared, ISysexScreenKinds& kinds)
@@ -281,14 +367,25 @@ bool SysexScreenTree::Build(const std::string& name, bool force)
     {
         BuildFromFile(buildName, fullPath);
     }
+    catch (const XmlParseFailure& failure)
+    {
+        Fail("BuildSysexBrowserFromFile: [SYXML] Error on parse file " + fullPath +
+             (failure.text.empty() ? "" : " : " + failure.text));
+        return false;
+    }
     catch (const std::exception& error)
     {
-        Fail(std::string("[SYXML] ") + fullPath + ": " + error.what());
+        Fail(std::string("BuildSysexBrowserFromFile: [SYXML] File error: ") + error.what());
+        return false;
+    }
+    catch (...)
+    {
+        Fail("BuildSysexBrowserFromFile: [SYXML] Unknown error");
         return false;
     }
     if (mBrowser == nullptr)
     {
-        Fail(": Midi Controller Browser not created");
+        Fail(buildName + ": Midi Controller Browser not created");
         return false;
     }
     return true;
@@ -306,9 +403,17 @@ void SysexScreenTree::BuildFromFile(const std::string& name, const std::string& 
     mShared->tree = this;
 
     XmlDocument document;
-    std::string text;
-    if (!LoadXmlFile(path, document, text))
-        BRENVIK_THROW("Cannot read " + path);
+    std::string text = ReadFileContent(path);
+    try
+    {
+        if (text.empty())
+            throw XmlParseFailure{};
+        ParseXmlText(document, text, false, path);
+    }
+    catch (const CException& error)
+    {
+        throw XmlParseFailure{error.what()};
+    }
     const XmlNode* rootNode = nullptr;
     for (const XmlNode* node = document.first_node(); node != nullptr; node = node->next_sibling())
     {

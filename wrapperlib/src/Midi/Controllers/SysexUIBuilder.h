@@ -68,10 +68,16 @@ namespace SysexUIBuilder
 std::string DefinitionPath(const std::string& controllerName);
 
 // Reads the constants, the components and the actions of a parsed file's
-// "rootnode" into shared, below shared.root.
+// "rootnode" into shared, below shared.root. Every definition error throws
+// CException and ends the build.
 void BuildSysexBrowserFromXML(const XmlNode& rootNode, SysexShared& shared, ISysexScreenKinds& kinds);
 void BuildConstantsNode(const XmlNode& rootNode, SysexShared& shared);
+// Each element, named by its required "title", is attached to its parent
+// and given its common attributes before its name is registered (a name
+// used twice throws) and before its children are built.
 void BuildSysexComponentsNode(const XmlNode& rootNode, SysexShared& shared, ISysexScreenKinds& kinds);
+// "actions" nests, "connect" and "multi_connect" connect names already
+// built; every other element is the kinds' (tab groups).
 void BuildActionsNode(const XmlNode& rootNode, SysexShared& shared, ISysexScreenKinds& kinds);
 
 // "text", "color" and "hide" of node applied to component.

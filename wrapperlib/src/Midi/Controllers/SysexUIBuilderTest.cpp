@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "basictools/xml/XMLTypes.h"
 #include "wrapperlib/src/Midi/Controllers/SysexComponent.h"
+#include "wrapperlib/src/Midi/Controllers/SysexScreenKinds.h"
 #include "wrapperlib/src/Midi/Controllers/SysexShared.h"
 #include "wrapperlib/src/Midi/Controllers/SysexUIBuilder.h"
 
@@ -77,6 +79,8 @@ public:
             return std::make_unique<BrowserStandIn>(name, hooks, shared);
         if (kind == "screen" || kind == "label")
             return std::make_unique<HookedScreenComponent>(name, hooks);
+        if (kind == "nothing")
+            return nullptr;
         BRENVIK_THROW("[SYXML] Unknown component kind " + std::string(kind));
     }
     void BuildAction(const XmlNode& element, SysexShared& shared) override
@@ -269,8 +273,8 @@ TEST_F(SysexUIBuilderTest, EveryDefinitionErrorFailsTheBuildWithItsMessage)
         {"<rootnode><syxcomponents><label title=\"L\"/></syxcomponents></rootnode>",
          ": Midi Controller Browser not created"},
         {"<other/>", ": Midi Controller Browser not created"},
-        {"<rootnode><syxcomponents>", "[SYXML]"},
-        {"", "Cannot read"},
+        {"<rootnode><syxcomponents>", "BuildSysexBrowserFromFile: [SYXML] Error on parse file "},
+        {"", "[SYXML] Error on parse file "},
         {"<rootnode><constants><xmlfile name=\"x\"/></constants></rootnode>",
          "[SYXML] No support for xmlfile in constants node."},
         {"<rootnode><constants><double value=\"1\"/></constants></rootnode>",
@@ -316,15 +320,11 @@ TEST_F(SysexUIBuilderTest, EveryDefinitionErrorFailsTheBuildWithItsMessage)
     }
 }
 
-TEST_F(SysexUIBuilderTest, DuplicateNamesAttachWithoutChildrenAndLookupsNameTheMissing)
+TEST_F(SysexUIBuilderTest, LookupsNameTheMissing)
 {
-    WriteScreens("Dup", "<rootnode><syxcomponents><browser title=\"B\"/><screen title=\"S\"/>"
-                        "<screen title=\"S\"><label title=\"Child\"/></screen></syxcomponents></rootnode>");
-    ASSERT_TRUE(mTree.Build("Dup", false)) << mTree.LastError();
-    EXPECT_EQ(Names(*mTree.Root()), "B S S");
-    EXPECT_EQ(mTree.Shared()->components.at("S"), mTree.Root()->children[1].get());
-    EXPECT_EQ(mTree.Shared()->components.count("Child"), 0U);
-    EXPECT_EQ(mTree.Shared()->GetSlots("B"), mTree.Browser());
+    WriteScreens("Dorvel mk3", kFullScreens);
+    ASSERT_TRUE(mTree.Build("Dorvel mk3", false)) << mTree.LastError();
+    EXPECT_EQ(mTree.Shared()->GetSlots("Browser"), mTree.Browser());
     try
     {
         mTree.Shared()->GetSignals("Nobody");
@@ -335,6 +335,167 @@ TEST_F(SysexUIBuilderTest, DuplicateNamesAttachWithoutChildrenAndLookupsNameTheM
         EXPECT_NE(std::string(error.what()).find("[SYXML] 'Nobody' not found in components and actions."),
                   std::string::npos)
             << error.what();
+    }
+}
+
+// A browser, screens A and B, and a label C inside B.
+constexpr const char* kConnectable = "<browser title=\"Browser\"/><screen title=\"A\"/>"
+                                     "<screen title=\"B\"><label title=\"C\"/></screen>";
+
+TEST_F(SysexUIBuilderTest, ConnectionsReachTheNamesBuiltBeforeThem)
+{
+    WriteScreens("Wired", std::string("<rootnode><constants><string name=\"SRC\" value=\"A\"/></constants>"
+                                      "<syxcomponents>") +
+                              kConnectable +
+                              "</syxcomponents><actions>"
+                              "<connect signal=\"Shown\" src=\"SRC\" slot=\"SetText('from A')\" dest=\"B\"/>"
+                              "<actions><multi_connect signal=\"Hidden\" slot=\"SetText('hidden')\">"
+                              "<src name=\"A\"/><src name=\"B\"/><dest name=\"A\"/><dest name=\"C\"/>"
+                              "</multi_connect></actions>"
+                              "<connection title=\"C\"/>"
+                              "</actions></rootnode>");
+    ASSERT_TRUE(mTree.Build("Wired", false)) << mTree.LastError();
+    SysexShared& shared = *mTree.Shared();
+    SysexComponent& a = *shared.components.at("A");
+    SysexComponent& b = *shared.components.at("B");
+    SysexComponent& c = *shared.components.at("C");
+
+    a.shownSignal();
+    EXPECT_EQ(b.text, "from A");
+    // The name itself is skipped: A's own signal never reaches A.
+    a.hiddenSignal();
+    EXPECT_EQ(a.text, "");
+    EXPECT_EQ(c.text, "hidden");
+    c.text.clear();
+    b.hiddenSignal();
+    EXPECT_EQ(a.text, "hidden");
+    EXPECT_EQ(c.text, "hidden");
+
+    // An action of a component's name takes the name over for what follows;
+    // the component itself stays in the component table.
+    EXPECT_EQ(shared.components.at("C"), &c);
+    EXPECT_NE(shared.GetSlots("C"), static_cast<Brenvik::JuceBrenvikLib::Slots*>(&c));
+    EXPECT_EQ(shared.GetSlots("C"), static_cast<Brenvik::JuceBrenvikLib::Slots*>(shared.actions.at("C")));
+}
+
+TEST_F(SysexUIBuilderTest, ASecondActionOfANameIsKeptButUnnamed)
+{
+    WriteScreens("Twice", "<rootnode><syxcomponents><browser title=\"B\"/></syxcomponents><actions>"
+                          "<connection title=\"T\"/><connection title=\"T\"/></actions></rootnode>");
+    ASSERT_TRUE(mTree.Build("Twice", false)) << mTree.LastError();
+    const SysexShared& shared = *mTree.Shared();
+    EXPECT_EQ(shared.ownedActions.size(), 2U);
+    ASSERT_EQ(shared.actions.size(), 1U);
+    EXPECT_EQ(shared.actions.at("T"), shared.ownedActions.front().get());
+    EXPECT_EQ(std::count(mKinds.hooks.calls.begin(), mKinds.hooks.calls.end(), "action T"), 1);
+}
+
+TEST_F(SysexUIBuilderTest, EveryComponentAndActionErrorFailsTheBuildWithItsMessage)
+{
+    struct Case
+    {
+        std::string components;
+        std::string actions;
+        const char* message;
+    };
+    const std::string in = kConnectable;
+    const std::vector<Case> cases = {
+        {in + "<screen title=\"C\"/>", "", "[SYXML] Component C already found."},
+        {"<browser title=\"B\"/><screen title=\"S\"><nothing title=\"N\"/></screen>", "",
+         "[SYXML] Node does not exist nothing title = 'N' at level 1 "},
+        {in, "<connect signal=\"Shown\" slot=\"SetText\" dest=\"B\"/>",
+         "connect: can't have attribute signal without attribute src."},
+        {in, "<connect src=\"A\" slot=\"SetText\" dest=\"B\"/>",
+         "connect: can't have attribute src without attribute signal."},
+        {in, "<connect signal=\"Shown\" src=\"A\" dest=\"B\"/>",
+         "connect: can't have attribute dest without attribute slot."},
+        {in, "<connect signal=\"Shown\" src=\"A\" slot=\"SetText\"/>",
+         "connect: can't have attribute slot without attribute dest."},
+        {in, "<connect signal=\"Shown\" src=\"Nobody\" slot=\"SetText\" dest=\"B\"/>",
+         "[SYXML] 'Nobody' not found in components and actions."},
+        {in, "<connect signal=\"Shown\" src=\"A\" slot=\"SetText\" dest=\"Nobody\"/>",
+         "[SYXML] 'Nobody' not found in components and actions."},
+        {in, "<connect signal=\"Nope\" src=\"A\" slot=\"SetText\" dest=\"B\"/>",
+         "[SYXML] Cannot connect signal Nope from component  (A) to slot SetText for component (B)"},
+        {in, "<connect/>", "[SYXML] Cannot connect signal "},
+        {in, "<multi_connect signal=\"Shown\"><src name=\"A\"/><dest name=\"B\"/></multi_connect>",
+         "Attribute (slot) required not defined"},
+        {in, "<multi_connect slot=\"SetText\"><src name=\"A\"/><dest name=\"B\"/></multi_connect>",
+         "Attribute (signal) required not defined"},
+        {in,
+         "<multi_connect signal=\"Shown\" slot=\"SetText\"><src name=\"A\"/><other name=\"B\"/>"
+         "</multi_connect>",
+         "[SYXML][multi_connect] Unknown node other, or missing name attribute"},
+        {in, "<multi_connect signal=\"Shown\" slot=\"SetText\"><src/><dest name=\"B\"/></multi_connect>",
+         "[SYXML][multi_connect] Unknown node src, or missing name attribute"},
+        {in, "<multi_connect signal=\"Shown\" slot=\"SetText\"><src name=\"A\"/></multi_connect>",
+         "[SYXML][multi_connect] Missing sources or destinations"},
+        {in,
+         "<multi_connect signal=\"Shown\" slot=\"SetText\"><src name=\"A\"/><dest name=\"A\"/>"
+         "<dest name=\"Nobody\"/></multi_connect>",
+         "[SYXML] 'Nobody' not found in components and actions."},
+        {in,
+         "<multi_connect signal=\"Shown\" slot=\"Nope\"><src name=\"A\"/><dest name=\"B\"/>"
+         "</multi_connect>",
+         "[SYXML][multi_connect] Cannot connect signal Shown from component  (A) to slot Nope for component "
+         "(B)"},
+        // Connections reach only what was built before them.
+        {in,
+         "<connect signal=\"Shown\" src=\"A\" slot=\"SetText\" dest=\"Late\"/><connection title=\"Late\"/>",
+         "[SYXML] 'Late' not found in components and actions."},
+    };
+    for (const Case& failure : cases)
+    {
+        Brenvik::testing::LogCapture log({"controllers"}, Brenvik::kLogError);
+        WriteScreens("Broken", "<rootnode><syxcomponents>" + failure.components +
+                                   "</syxcomponents><actions>" + failure.actions + "</actions></rootnode>");
+        EXPECT_FALSE(mTree.Build("Broken", true)) << failure.components << failure.actions;
+        EXPECT_NE(mTree.LastError().find(std::string("BuildSysexBrowserFromFile: [SYXML] File error: ") +
+                                         failure.message),
+                  std::string::npos)
+            << failure.components << failure.actions << "\n  gave: " << mTree.LastError();
+        EXPECT_EQ(mTree.Root(), nullptr);
+        EXPECT_EQ(mTree.Browser(), nullptr);
+        bool logged = false;
+        for (const std::string& line : log.Lines())
+            logged = logged || line.find(failure.message) != std::string::npos;
+        EXPECT_TRUE(logged) << failure.message;
+    }
+}
+
+TEST_F(SysexUIBuilderTest, TheProductKindsNameUnknownTagsAndActions)
+{
+    Brenvik::WrapperLib::SysexScreenKinds kinds;
+    SysexScreenTree tree(kinds,
+                         [this](const std::string& relative, std::string& full)
+                         {
+                             full = (mFolder / relative).string();
+                             return true;
+                         });
+    struct Case
+    {
+        const char* file;
+        const char* message;
+    };
+    for (const Case& failure : {
+             Case{"<rootnode><syxcomponents><knob title=\"K\"/></syxcomponents></rootnode>",
+                  "[SYXML] Cannot create component with tag knob: tag not recognized"},
+             // Only the builder's own walk knows "actions".
+             Case{"<rootnode><syxcomponents><actions title=\"K\"/></syxcomponents></rootnode>",
+                  "[SYXML] Cannot create component with tag actions: tag not recognized"},
+             Case{"<rootnode><syxcomponents><knob/></syxcomponents></rootnode>",
+                  "Attribute (title) required not defined"},
+             Case{"<rootnode><constants><string name=\"T\" value=\"Named\"/></constants><syxcomponents/>"
+                  "<actions><bogus title=\"T\"/></actions></rootnode>",
+                  "[SYXML] Unsupported action bogus title = Named"},
+             Case{"<rootnode><syxcomponents/><actions><bogus/></actions></rootnode>",
+                  "Attribute (title) required not defined"},
+         })
+    {
+        WriteScreens("Product", failure.file);
+        EXPECT_FALSE(tree.Build("Product", true)) << failure.file;
+        EXPECT_NE(tree.LastError().find(failure.message), std::string::npos)
+            << failure.file << "\n  gave: " << tree.LastError();
     }
 }
 

@@ -262,8 +262,12 @@ TEST(DRV3Browser, TheControlledPartSetsTheColourAndTellsTheScreens)
             EXPECT_EQ(rig.Colours(), std::vector<std::string>{Colour(OrangeColour)});
             SlotOf<void(int)>(browser, "SetKeyboardSettingsSlot")(1);
             EXPECT_EQ(rig.Colours(), std::vector<std::string>{Colour(GreenColour)});
-            rig.ShowPreset(1, 12, 0, true);
-            browser.OnPresetInfoChanged({});
+            // The manager tells the browser of every preset it shows.
+            JuceBrenvikLib::PresetData onePart;
+            onePart.id.mode = 1;
+            onePart.id.instrumentId = 60;
+            onePart.id.instrumentPart1 = 12;
+            rig.Hw().DisplayPreset(onePart, false, true);
             EXPECT_EQ(rig.Colours(), std::vector<std::string>{Colour(BlueColour)});
         });
 }
