@@ -475,7 +475,9 @@ void SoundDesignerModeController::ImportAsFactoryBank()
     {
         if (preset.id.instrumentId == ExportsDetail::kPlayerInstrument)
         {
-            for (uint32_t slot = 1; slot <= 2; ++slot)
+            // A single player preset has no second slot to check.
+            const uint32_t slots = preset.id.mode == 0 ? 1 : 2;
+            for (uint32_t slot = 1; slot <= slots; ++slot)
             {
                 PresetData single = preset;
                 if (!single.ConvertHalvecSlotToPluginSingle(slot, true))

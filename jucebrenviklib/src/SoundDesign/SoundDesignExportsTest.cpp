@@ -192,6 +192,10 @@ TEST(SoundDesignExportsTest, PackInformationNamesDesignersTypesAndHosts)
     EXPECT_EQ(test.controller->GetStatus().text, "Successfully exported Night Pack to .YAML");
     EXPECT_NE(Read(fs::path(test.exports) / "Night Pack_info.yml").find("  preset_count: 1\n"),
               std::string::npos);
+    // A file that cannot be written is no success.
+    test.controller->SetExportFolder(test.exports + "/missing/deeper");
+    test.controller->ExportPackInfo();
+    EXPECT_EQ(test.controller->GetStatus().kind, MessageKind::Error);
 }
 
 TEST(SoundDesignExportsTest, RecommendationFilesListThePresetsOfThePass)
@@ -272,6 +276,13 @@ TEST(SoundDesignExportsTest, TheInAppDeliveryHoldsCopiesArchiveRecommendationsAn
         sawPreset = sawPreset || name == "presets/morv-v/Two";
     }
     EXPECT_TRUE(sawPreset);
+
+    // A preset that no longer reads is left out and named.
+    std::ofstream(test.rig.root + "/Morv V/Factory/Night Pack/Two", std::ios::trunc) << "not a preset";
+    test.controller->ExportPackToInAppFormat();
+    EXPECT_EQ(test.controller->GetStatus().text, "Error Night Pack : Check _CONVERSION_INVALID.txt");
+    EXPECT_EQ(Read(pack / "_CONVERSION_INVALID.txt"), "Morv V/Factory/Night Pack/Two\n");
+    EXPECT_EQ(test.controller->errors.Of(PresetCheckCode::kPresetData).size(), 1u);
 }
 
 TEST(SoundDesignExportsTest, CommentsGoOutAndComeBackThroughTheirFile)
@@ -362,6 +373,25 @@ TEST(SoundDesignExportsTest, AFactoryImportWritesEveryPresetIntoTheChosenBank)
     controller.importFilePath = test.rig.folder / "nothing";
     controller.ImportAsFactoryBank();
     EXPECT_EQ(controller.GetStatus().text, "Error when trying to open file");
+
+    // A multi player preset that lacks its second slot ends the import
+    // before it is written.
+    PresetData single = MakePreset("From User", "Solo", "");
+    ASSERT_TRUE(single.ConvertPresetToHalvecSlot(1, 0));
+    PresetData broken = MakePreset("From User", "Broken", "");
+    ASSERT_TRUE(broken.ConvertPresetToHalvecSlot(1, 1));
+    broken.children.resize(1);
+    broken.childrenParts.resize(1);
+    const std::string players = test.rig.root + "/Halvec V/Factory/Vintage Factory/";
+    controller.importFilePath = test.Archive("players", {single});
+    controller.ImportAsFactoryBank();
+    EXPECT_EQ(controller.GetStatus().text, "Successfully imported as Factory");
+    // The archive carries a single player preset as this product's preset.
+    EXPECT_TRUE(fs::is_regular_file(test.rig.root + "/Morv V/Factory/Vintage Factory/Solo"));
+    controller.importFilePath = test.Archive("broken", {broken});
+    controller.ImportAsFactoryBank();
+    EXPECT_EQ(controller.GetStatus().text, "Invalid Slot 2  for preset Broken");
+    EXPECT_FALSE(fs::exists(players + "Broken"));
 }
 
 // A development tree and an installed tree for instrument 51.
