@@ -103,6 +103,8 @@ std::optional<SampleHelper> GetSampleHelper(int32_t instrumentId, const SampleHe
         helper.folderName = SampleHelperDetail::ComponentFolder(instrumentId);
         helper.exportAll = SampleHelperDetail::IntAttribute(manager, "export-all") > 0;
         const XmlNode* first = manager->first_node();
+        while (first != nullptr && first->type() != rapidxml::node_element)
+            first = first->next_sibling();
         const std::string childName = first != nullptr ? std::string(first->name(), first->name_size()) : "";
         for (const XmlNode* sample = first; sample != nullptr;
              sample = sample->next_sibling(childName.c_str()))

@@ -407,7 +407,8 @@ struct SampleTrees
         const fs::path xml = fs::path(folders.devTree) / "jucebrenviklib/data/resources/samples";
         fs::create_directories(xml);
         std::ofstream(xml / "SamplesParameters.xml")
-            << "<rootnode><samplesmanager value=\"Morv\" export-all=\"1\">"
+            << "<rootnode>\n  <samplesmanager value=\"Other\"><sample param=\"Wrong\"/></samplesmanager>\n"
+               "  <samplesmanager value=\"Morv\" export-all=\"1\">\n    "
                "<sample param=\"Preview\" preview=\"1\" export-subfolder=\"p\"/>"
                "<sample param=\"SampleObjectA\" export-subfolder=\"a\"/>"
                "<sample param=\"SampleObjectB\"/><sample param=\"SampleObjectC\"/>"
