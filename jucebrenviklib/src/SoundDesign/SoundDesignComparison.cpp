@@ -258,7 +258,7 @@ void AddPresetToComparisonTable(ComparisonTable& table, IPresetManager& manager,
         std::string shown;
         if (!ComparisonDetail::SelectParameter(name, part, multiWhole, shown))
             continue;
-        SetEntry(table.parameters[{ComparisonDetail::DisplayName(manager, shown), name}], k,
+        SetEntry(table.parameters[{ComparisonDetail::DisplayName(manager, shown), shown}], k,
                  ComparisonDetail::FormatValue(value));
     }
     for (const auto& [name, data] : preset.paramTexts)

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/SoundDesign/SoundDesignComparison.h"
 #include "jucebrenviklib/src/SoundDesign/SoundDesignExports.h"
 #include "jucebrenviklib/src/SoundDesign/SoundDesignerModeController.h"
@@ -549,6 +550,44 @@ TEST(SoundDesignExportsTest, TheComparisonOfTwoPresetsKeepsWhatDiffers)
     const std::vector<std::string> all = Lines(Read(path));
     EXPECT_NE(std::find(all.begin(), all.end(), "Wave,\"saw\",\"saw\""), all.end());
     EXPECT_NE(std::find(all.begin(), all.end(), "Bank,\"Night Pack\",\"Night Pack\""), all.end());
+}
+
+TEST(SoundDesignExportsTest, APlayerPresetGetsATableForTheWholeAndForEachPart)
+{
+    PresetData duo = MakePreset("Night Pack", "Lead", "");
+    ASSERT_TRUE(duo.ConvertPresetToHalvecSlot(1, 1));
+    duo.id.name = "Duo";
+    duo.id.pack = "Night Pack";
+    ExportRig test({MakePreset("Night Pack", "One", ""), duo});
+    PresetBrowserController& browser = *test.rig.manager.GetBrowserController();
+    // The player's presets are listed where its own browser lists them.
+    PresetListEntry player;
+    player.id = duo.id;
+    player.filePath = test.rig.root + "/Morv V/Factory/Night Pack/Duo";
+    ASSERT_NE(browser.GetModel(), nullptr);
+    browser.GetModel()->rows.push_back(player);
+    std::vector<int32_t> order;
+    for (const char* name : {"One", "Duo"})
+    {
+        const std::vector<PresetListEntry>& rows = browser.GetRows();
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [name](const PresetListEntry& e) { return e.id.name == name; });
+        ASSERT_NE(row, rows.end()) << name;
+        order.push_back(static_cast<int32_t>(row - rows.begin()));
+    }
+    browser.SetSelectedRows(order);
+    const std::string path = test.exports + "/presets.csv";
+    test.controller->ExportSelectedPresetsToCsv(path, false);
+    EXPECT_EQ(test.controller->GetStatus().text, "Export done");
+    const std::string text = Read(path);
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_GT(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Preset,\"One\",\"Duo\"");
+    EXPECT_EQ(lines[2], "----------------");
+    EXPECT_EQ(lines[3], "Halvec Preset,\"Duo\"");
+    const auto title = std::find(lines.begin(), lines.end(), "Part 1 Preset,\"One\",\"Lead\"");
+    ASSERT_NE(title, lines.end()) << text;
+    EXPECT_NE(std::find(title, lines.end(), "Cutoff,\"0.25\",\"0.25\""), lines.end()) << text;
 }
 
 } // namespace
