@@ -479,6 +479,27 @@ TEST(SoundDesignExportsTest, TheSampleHelperClearsCopiesAndRepointsSamples)
     EXPECT_FALSE(changed);
 }
 
+TEST(SoundDesignExportsTest, AFactoryImportWritesPresetsWhoseSamplesCannotBePutRight)
+{
+    SampleTrees trees;
+    ExportRig test({});
+    SoundDesignerModeController& controller = *test.controller;
+    controller.sampleFolders = trees.folders;
+    PresetData keys = MakePreset("User Bank", "Keys", "");
+    keys.paramTexts["Preview"] = Sample("Factory/preview.wav");
+    keys.paramTexts["SampleObjectC"] = Sample("Factory2/lost.wav");
+    controller.importFilePath = test.Archive("keys", {keys});
+    controller.importName = "Factory";
+    controller.ImportAsFactoryBank();
+    EXPECT_EQ(controller.GetStatus().text, "Samples not found in imported presets, please check the logs");
+    EXPECT_EQ(controller.GetStatus().kind, MessageKind::Info);
+    PresetData written;
+    ASSERT_TRUE(PresetData::ReadPresetFile(test.rig.root + "/Morv V/Factory/Factory/Keys", written, 0));
+    EXPECT_TRUE(WrapperLib::DeserializeAudioSample(written.paramTexts.at("Preview")).GetPath().empty());
+    EXPECT_EQ(WrapperLib::DeserializeAudioSample(written.paramTexts.at("SampleObjectC")).GetPath(),
+              "Factory2/lost.wav");
+}
+
 TEST(SoundDesignExportsTest, DataParametersShowAsTextSamplesOrBytes)
 {
     const int32_t none = -1;
