@@ -100,19 +100,29 @@ function(morv_add_layer_libraries)
   morv_sort_by_layer(sources ${WRAPPERLIB_SOURCES} ${JUCEBRENVIKLIB_SOURCES})
   morv_sort_by_layer(tests ${WRAPPERLIB_TESTS} ${JUCEBRENVIKLIB_TESTS})
 
-  # The behaviours and the macros do little work per test but are
-  # template-heavy: like the editor, they compile without optimising in the
-  # sanitizer build, in objects of their own that the core holds. The engine
-  # host bridge, the parameter model and the controller keep -O1.
+  # Most of the layers' code does little work per test but is template-heavy
+  # (behaviours, macros, MIDI, remote control, the toolkit library's
+  # controllers and models): like the editor, it compiles without optimising
+  # in the sanitizer build, in objects of their own that its layer holds. The
+  # engine host bridge, the parameter model and the controller keep -O1.
+  set(unoptimized_paths "/wrapperlib/src/(GUI|actions|Macros|Midi|Remote)/|/jucebrenviklib/src/")
   set(core_unoptimized ${sources_core})
-  list(FILTER core_unoptimized INCLUDE REGEX "/wrapperlib/src/(GUI|actions|Macros)/")
-  list(FILTER sources_core EXCLUDE REGEX "/wrapperlib/src/(GUI|actions|Macros)/")
+  list(FILTER core_unoptimized INCLUDE REGEX "${unoptimized_paths}")
+  list(FILTER sources_core EXCLUDE REGEX "${unoptimized_paths}")
   add_library(morv_core_unoptimized OBJECT ${core_unoptimized})
   target_include_directories(morv_core_unoptimized PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(morv_core_unoptimized PUBLIC morv_model processorsdk vst3sdk morv_juce)
   morv_sanitize_unoptimized(morv_core_unoptimized)
 
-  add_library(morv_model STATIC ${sources_model})
+  set(model_unoptimized ${sources_model})
+  list(FILTER model_unoptimized INCLUDE REGEX "${unoptimized_paths}")
+  list(FILTER sources_model EXCLUDE REGEX "${unoptimized_paths}")
+  add_library(morv_model_unoptimized OBJECT ${model_unoptimized})
+  target_include_directories(morv_model_unoptimized PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(morv_model_unoptimized PUBLIC basictools ziptool vst3sdk morv_juce hunspell-1.7)
+  morv_sanitize_unoptimized(morv_model_unoptimized)
+
+  add_library(morv_model STATIC ${sources_model} $<TARGET_OBJECTS:morv_model_unoptimized>)
   target_link_libraries(morv_model PUBLIC basictools ziptool vst3sdk morv_juce)
   # The spell checker of the tutorial editor.
   target_link_libraries(morv_model PUBLIC hunspell-1.7)

@@ -13,10 +13,11 @@
 # it alone); one in DISPLAY_SUITES drives or reads what the display all
 # tests share holds for all of them (the keyboard focus, which any other
 # test's window may take, and the pointer, which another test may move over
-# its window): it keeps a process of its own and runs while no other test
-# does. Each entry gets a machine-wide data folder of its own under the
-# build tree (XDG_DATA_DIRS), so no test reads or writes the machine's. Run
-# after each link:
+# its window): it keeps a process of its own and runs on a virtual display
+# of its own (scripts/with-display), beside the other tests. Each entry gets
+# a machine-wide data folder of its own under the build tree
+# (XDG_DATA_DIRS), so no test reads or writes the machine's. Run after each
+# link:
 #   cmake -DEXECUTABLE=<path> -DCTEST_FILE=<path> -DISOLATED=<a;b> -DLONG=<c;d> -DLONG_SUITES=<e;f>
 #         -DALONE_SUITES=<g;h> -DDISPLAY_SUITES=<i;j> [-DSUITES_PER_PROCESS=<n>] -P MorvSuiteTests.cmake
 if(NOT SUITES_PER_PROCESS)
@@ -54,10 +55,13 @@ get_filename_component(machine_data "${CTEST_FILE}" DIRECTORY)
 set(machine_data "${machine_data}/machine-data")
 set(script "")
 # Appends the entry name running the executable with filter.
+# A display suite's entry starts a display of its own.
+get_filename_component(with_display "${CMAKE_CURRENT_LIST_DIR}/../scripts/with-display" ABSOLUTE)
+set(own_display "")
 macro(add_entry name filter)
   string(MD5 folder "${name}")
   string(SUBSTRING "${folder}" 0 16 folder)
-  string(APPEND script "add_test([==[${name}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
+  string(APPEND script "add_test([==[${name}]==] ${own_display}[==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
          "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[XDG_DATA_DIRS=${machine_data}/${folder}]==])\n")
 endmacro()
 set(group_labels "")
@@ -110,12 +114,13 @@ foreach(suite IN LISTS suites)
     list(FIND ALONE_SUITES "${label}" alone_suite)
     list(FIND DISPLAY_SUITES "${label}" display_suite)
     if(NOT long_suite EQUAL -1 OR NOT alone_suite EQUAL -1 OR NOT display_suite EQUAL -1)
+      if(NOT display_suite EQUAL -1)
+        set(own_display "env -u DISPLAY [==[${with_display}]==] ")
+      endif()
       add_entry("${label}" "${filter}")
+      set(own_display "")
       if(NOT long_suite EQUAL -1)
         string(APPEND script "set_tests_properties([==[${label}]==] PROPERTIES COST 1000)\n")
-      endif()
-      if(NOT display_suite EQUAL -1)
-        string(APPEND script "set_tests_properties([==[${label}]==] PROPERTIES RUN_SERIAL TRUE)\n")
       endif()
     else()
       list(APPEND group_labels "${label}")

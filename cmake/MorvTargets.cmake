@@ -66,7 +66,7 @@ endfunction()
 # instead of ending the run alone. A suite in LONG_SUITES gets a process of
 # its own and is started first as well; one in ALONE_SUITES gets a process
 # of its own; one in DISPLAY_SUITES (it drives or reads the shared display's
-# keyboard focus or pointer) gets one and runs while no other test does.
+# keyboard focus or pointer) gets one and a virtual display of its own.
 # SUITES_PER_PROCESS 1 gives each suite a process of its own,
 # for programs whose suites leave process-wide state behind.
 # JUCE_GUI: the program's sources include JUCE's GUI modules (precompiled).

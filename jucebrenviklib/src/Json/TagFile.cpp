@@ -63,7 +63,7 @@ std::string ReadText(const Json& value)
     return value.get<std::string>();
 }
 
-uint64_t SecondsNow()
+uint64_t TagDateNow()
 {
     return static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -196,7 +196,7 @@ void TagFile::AddPreset(const std::string& presetPath)
     JsonData::TagPreset entry;
     entry.name = std::filesystem::path(presetPath).filename().string();
     entry.path = GetRelativePath(presetPath);
-    entry.date_added = SecondsNow();
+    entry.date_added = TagDateNow();
     std::vector<JsonData::TagPreset>& presets = mData.presets;
     if (std::any_of(presets.begin(), presets.end(),
                     [&entry](const JsonData::TagPreset& preset) { return preset.path == entry.path; }))

@@ -411,6 +411,12 @@ void IMCBBrowser::SyncColumns()
     StartScroll();
 }
 
+void IMCBBrowser::ForgetShownColumns()
+{
+    mShown.clear();
+    SyncColumns();
+}
+
 void IMCBBrowser::CloseColumnsFrom(size_t first)
 {
     if (mShown.size() > first)

@@ -131,6 +131,9 @@ public:
     // Column i's shown rows follow the navigator's marks (exposed for the
     // concrete browsers, which change the tree behind the columns).
     void SyncColumns();
+    // The same after the tree changed behind the columns: every column
+    // fills its rows again.
+    void ForgetShownColumns();
     // Grids take the arrow keys for themselves.
     void SetKeyboardEnabled(bool enabled) { mKeyboardEnabled = enabled; }
 

@@ -8,6 +8,7 @@
 
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
+#include "basictools/stlutils/ReplaceVariables.h"
 #include "basictools/xml/XMLUtils.h"
 #include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
@@ -27,6 +28,25 @@ namespace
 bool IsItemColourSet(juce::Colour colour)
 {
     return colour.getARGB() != kButtonUnsetArgb;
+}
+
+// An image or icon name stays inside its folder: no absolute name and no
+// ".." part (names may hold folders, as display names hold categories).
+bool IsNameInsideFolder(const std::string& name)
+{
+    if (name.empty() || name.front() == '/')
+        return false;
+    size_t start = 0;
+    while (start <= name.size())
+    {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (name.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 } // namespace
@@ -426,16 +446,56 @@ void MCBBrowserItem::InitFromXML(const XmlNode* node)
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
         shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const NumericConstants& constants = shared.GetNumericConstants();
+    // The view's constants now; the shared folder's references are left
+    // for their own expansion.
     const auto expanded = [&](std::string_view name, const std::string& fallback)
-    { return XMLUtils::GetAttributeWithConstants(shared, name, "", node, style, fallback); };
-    mImageFolder = expanded("image-folder", "");
+    {
+        if (XMLUtils::GetAttribute(name, node, style) == nullptr)
+            return fallback;
+        const std::string text = XMLUtils::GetAttributeString(name, node, style, "");
+        return shared.UsesBracketReferences()
+                   ? stlutils::ReplaceVariablesLenient(text, shared.GetStringConstants())
+                   : shared.BasicShared::ReplaceConstants(text);
+    };
+    // A folder naming a missing shared folder stays as written: nothing
+    // loads from it.
+    const auto folder = [&](std::string_view name, const std::string& fallback)
+    {
+        const std::string text = expanded(name, fallback);
+        const std::string inShared = text.empty() ? text : ExpandSharedFolderNames(text);
+        return inShared.empty() ? text : inShared;
+    };
+    mImageFolder = folder("image-folder", "");
     mImageExtension = XMLUtils::GetAttributeString("image-extension", node, style, "");
     mImageIsBackground =
         XMLUtils::GetAttributeBool("image-is-background", node, style, mImageIsBackground, constants);
-    mIconFolder = expanded("icon-folder", mIconFolder);
+    mIconFolder = folder("icon-folder", mIconFolder);
     mItemConversionFile = expanded("item-conversion-file", mItemConversionFile);
     mUseDefaultFactoryIcon = XMLUtils::GetAttributeBool("use-default-factory-icon", node, style,
                                                         mUseDefaultFactoryIcon, constants);
+}
+
+std::string MCBBrowserItem::ExpandSharedFolderNames(const std::string& name)
+{
+    if (name.find("${") == std::string::npos)
+        return name;
+    std::string shared;
+    try
+    {
+        shared = FindSharedFolder();
+    }
+    catch (const std::exception& error)
+    {
+        // A reference to another name still fails as a view error.
+        stlutils::ReplaceVariables(name, {{"__SHARED__", ""}, {"IMG_SHARED_PATH_TARN8", ""}});
+        BRENVIK_LOG("GUI", kLogError, "[MCBBrowserItem] ", name,
+                    " names the shared folder, which cannot be found: ", error.what());
+        return {};
+    }
+    while (shared.size() > 1 && shared.back() == '/')
+        shared.pop_back();
+    return stlutils::ReplaceVariables(
+        name, {{"__SHARED__", shared}, {"IMG_SHARED_PATH_TARN8", shared + "/tarn8_images/"}});
 }
 
 void MCBBrowserItem::UpdateAfterChildrenLoading()
@@ -443,11 +503,12 @@ void MCBBrowserItem::UpdateAfterChildrenLoading()
     const std::string name = getName().toStdString();
     mItemIconTemplate = GetChild(name + "_ItemIcon", true);
     mSelectedIconTemplate = GetChild(name + "_SelectedIcon", true);
-    if (!mItemConversionFile.empty())
+    std::string path =
+        mItemConversionFile.empty() ? std::string() : ExpandSharedFolderNames(mItemConversionFile);
+    if (!path.empty())
     {
-        std::string path = mItemConversionFile;
         std::string found;
-        if (!std::filesystem::path(path).is_absolute() &&
+        if (path == mItemConversionFile && !std::filesystem::path(path).is_absolute() &&
             Resources::GetInstance()->FindFile(path, found, false, true))
             path = found;
         std::error_code error;
@@ -474,14 +535,9 @@ std::unique_ptr<IMCBBrowserItem> MCBBrowserItem::Clone(const std::string& displa
 {
     auto copy = std::make_unique<MCBBrowserItem>("tmp", mContext, displayName);
     copy->setBounds(0, 0, getWidth(), getHeight());
+    // The six image and icon attributes come with the others.
     copy->CopyAttributesFrom(*this);
     CopyItemStateTo(*copy);
-    copy->mImageFolder = mImageFolder;
-    copy->mImageExtension = mImageExtension;
-    copy->mImageIsBackground = mImageIsBackground;
-    copy->mIconFolder = mIconFolder;
-    copy->mItemConversionFile = mItemConversionFile;
-    copy->mUseDefaultFactoryIcon = mUseDefaultFactoryIcon;
     copy->mSelectedIconTemplate = mSelectedIconTemplate;
     copy->mItemIconTemplate = mItemIconTemplate;
     copy->mConversion = mConversion;
@@ -510,7 +566,7 @@ std::string MCBBrowserItem::IconName() const
 void MCBBrowserItem::AttachDecorations(const IMCBBrowserItem& templ, bool isLeaf, bool isDeletable)
 {
     IMCBBrowserItem::AttachDecorations(templ, isLeaf, isDeletable);
-    if (!mImageFolder.empty() && mImageIsBackground)
+    if (!mImageFolder.empty() && mImageIsBackground && IsNameInsideFolder(ImageName()))
     {
         const std::string base = mImageFolder + "/" + ImageName() + "_";
         const auto image = [&](const char* key, const char* state, const char* fallback)
@@ -538,8 +594,79 @@ void MCBBrowserItem::AttachDecorations(const IMCBBrowserItem& templ, bool isLeaf
         mItemIconTemplate = row->mItemIconTemplate;
         mItemIcon = CloneDecoration("_ItemIcon", *mItemIconTemplate);
         mItemIcon->setVisible(true);
-        mItemIcon->SetImagePath("bg-image", mIconFolder + "/" + IconName() + ".svg", true);
+        if (const std::string icon = IconName(); IsNameInsideFolder(icon))
+            mItemIcon->SetImagePath("bg-image", mIconFolder + "/" + icon + ".svg", true);
+        else
+            BRENVIK_LOG("GUI", kLogWarning, "Icon name ", icon, " leaves the icon folder: no icon for ",
+                        GetDisplayName());
+        mItemIcon->SetTextColour(mItemIconTemplate->GetDisableDrawable().GetTextColour());
     }
+}
+
+void MCBBrowserItem::SetDisplayState(const IMCBBrowserItem& templ, ItemDisplayState state)
+{
+    if (mItemIcon != nullptr && mItemIconTemplate != nullptr)
+    {
+        DeclarativeUI::SmartComponent& icon = *mItemIconTemplate;
+        const juce::Colour disabled = icon.GetDisableDrawable().GetTextColour();
+        juce::Colour normal = disabled;
+        juce::Colour hover = icon.GetHoverDrawable().GetTextColour();
+        if (state == ItemDisplayState::PreSelected)
+            hover = disabled;
+        else if (state == ItemDisplayState::Selected || state == ItemDisplayState::SelectedPreSelected)
+            normal = hover = icon.GetTextColour();
+        mItemIcon->SetTextColour(normal);
+        mItemIcon->GetHoverDrawable().SetTextColour(hover);
+    }
+    IMCBBrowserItem::SetDisplayState(templ, state);
+}
+
+void MCBBrowserItem::mouseEnter(const juce::MouseEvent& e)
+{
+    const juce::Component::SafePointer<MCBBrowserItem> self(this);
+    IMCBBrowserItem::mouseEnter(e);
+    if (self != nullptr && mItemIcon != nullptr)
+    {
+        const juce::MouseEvent event = e.getEventRelativeTo(mItemIcon);
+        mItemIcon->SetSimulatedHover(true, &event);
+    }
+}
+
+void MCBBrowserItem::mouseExit(const juce::MouseEvent& e)
+{
+    const juce::Component::SafePointer<MCBBrowserItem> self(this);
+    IMCBBrowserItem::mouseExit(e);
+    if (self != nullptr && mItemIcon != nullptr)
+    {
+        const juce::MouseEvent event = e.getEventRelativeTo(mItemIcon);
+        mItemIcon->SetSimulatedHover(false, &event);
+    }
+}
+
+void MCBBrowserItem::DrawBackground(juce::Graphics& g)
+{
+    if (GetToggleState() && !IsSelected())
+    {
+        PaintButton(g, GetImage("img-pre-selected"));
+        return;
+    }
+    IMCBBrowserItem::DrawBackground(g);
+}
+
+const DeclarativeUI::AttributesMap& MCBBrowserItem::GetAttributesMap() const
+{
+    static const DeclarativeUI::AttributesMap map = [this]
+    {
+        DeclarativeUI::AttributesMap m("MCBBrowsertextitem", IMCBBrowserItem::GetAttributesMap());
+        m.DefReadWrite("image-folder", &MCBBrowserItem::mImageFolder, std::string())
+            .DefReadWrite("image-extension", &MCBBrowserItem::mImageExtension, std::string())
+            .DefReadWrite("image-is-background", &MCBBrowserItem::mImageIsBackground, false)
+            .DefReadWrite("icon-folder", &MCBBrowserItem::mIconFolder, std::string())
+            .DefReadWrite("item-conversion-file", &MCBBrowserItem::mItemConversionFile, std::string())
+            .DefReadWrite("use-default-factory-icon", &MCBBrowserItem::mUseDefaultFactoryIcon, true);
+        return m;
+    }();
+    return map;
 }
 
 void MCBBrowserItem::SetSelected(bool selected)

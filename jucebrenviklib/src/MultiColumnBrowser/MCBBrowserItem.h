@@ -150,11 +150,23 @@ public:
                                   DeclarativeUI::SShared& shared);
 
     // Also reads the state images' folder and extension, the icon folder,
-    // the item conversion file and the default factory icon switch.
+    // the item conversion file and the default factory icon switch. The
+    // folders may name the shared folder as the conversion file does.
     void InitFromXML(const XmlNode* node) override;
     // Finds the "_ItemIcon" and "_SelectedIcon" children and reads the item
-    // conversion file (a missing one is no error).
+    // conversion file (a missing one is no error). Its name may hold
+    // "${__SHARED__}" and "${IMG_SHARED_PATH_TARN8}"; another reference
+    // throws CException. Without a shared folder nothing is read (logged).
     void UpdateAfterChildrenLoading() override;
+    // The row's item icon shows its hover look together with the row.
+    void mouseEnter(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    // The item's attributes and the six of its images and icons.
+    const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
+    // A pre-selected row (on, not selected) shows "img-pre-selected".
+    void DrawBackground(juce::Graphics& g) override;
+    // The item icon takes the template icon's colours of the state.
+    void SetDisplayState(const IMCBBrowserItem& templ, ItemDisplayState state) override;
     std::unique_ptr<IMCBBrowserItem> Clone(const std::string& displayName) const override;
     // The text after the last "/" ("." when the name ends with one).
     void SetLabel(const std::string& name) override;
@@ -170,6 +182,10 @@ public:
     // The image and icon names of this row.
     std::string ImageName() const;
     std::string IconName() const;
+    // name with "${__SHARED__}" and "${IMG_SHARED_PATH_TARN8}" expanded;
+    // empty (logged) when it names a shared folder there is none of.
+    // Throws CException for another reference.
+    static std::string ExpandSharedFolderNames(const std::string& name);
 
 private:
     std::string mImageFolder;

@@ -501,7 +501,9 @@ ItemInfo MCBFileBrowser::GetItemInfo(uint64_t column, uint64_t index)
 
 void MCBFileBrowser::SaveUserFolderList()
 {
-    WriteUserFolderList(UserFoldersPath(), mUserFolders);
+    if (!WriteUserFolderList(UserFoldersPath(), mUserFolders))
+        BRENVIK_LOG("gui", kLogError, "Could not open user folder list JSON file ", mUserFoldersFile,
+                    " for saving");
 }
 
 void MCBFileBrowser::AddUserPath(const std::string& path)

@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "basictools/files/AtomicFileWrite.h"
-#include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/basics/PresetNameRules.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -79,12 +78,7 @@ bool WriteUserFolderList(const std::string& path, const std::vector<std::string>
     const fs::path parent = fs::path(path).parent_path();
     if (!parent.empty())
         fs::create_directories(parent, error);
-    if (path.empty() || !WriteFileAtomically(path, document.dump(4) + "\n"))
-    {
-        BRENVIK_LOG("gui", kLogError, "Could not open user folder list JSON file ", path, " for saving");
-        return false;
-    }
-    return true;
+    return !path.empty() && WriteFileAtomically(path, document.dump(4) + "\n");
 }
 
 std::optional<std::string> CanonicalUserFolder(const std::string& path)

@@ -13,8 +13,8 @@ namespace Brenvik::JuceBrenvikLib
 // member that is no array, gives none.
 std::vector<std::string> ReadUserFolderList(const std::string& path);
 // Replaces the file (made with its folders when missing) at once with the
-// list, indented; false (logged) when it cannot be written, and the old
-// file then stays whole.
+// list, indented; false when it cannot be written, and the old file then
+// stays whole.
 bool WriteUserFolderList(const std::string& path, const std::vector<std::string>& folders);
 
 // The absolute form of an existing folder with links resolved and no "."

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include "basictools/log/CLog.h"
@@ -9,8 +10,10 @@
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetBrowser/SearchFilters.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/basics/PresetTaxonomies.h"
 
@@ -69,6 +72,16 @@ MCBToolbarBrowser::MCBToolbarBrowser(const XmlNode* node, const std::string& nam
 
 MCBToolbarBrowser::~MCBToolbarBrowser() = default;
 
+const PresetDataId& MCBToolbarBrowser::ReferencePreset() const
+{
+    const PresetData& current = mPresetManager->GetCurrentPreset();
+    const int32_t slot = mPresetManager->currentChild;
+    if (IsMultiSlotInstrument(current.id.instrumentId) && slot >= 1 &&
+        static_cast<size_t>(slot) <= current.children.size())
+        return current.children[static_cast<size_t>(slot - 1)];
+    return current.id;
+}
+
 PresetBrowserController& MCBToolbarBrowser::Controller() const
 {
     if (mPresetManager == nullptr)
@@ -87,7 +100,7 @@ std::unique_ptr<MCBTreeNode> MCBToolbarBrowser::CreateDataTree()
     root->depth = -1;
     if (mPresetManager == nullptr)
         return root;
-    const int32_t current = mPresetManager->GetCurrentPreset().id.instrumentId;
+    const int32_t current = ReferencePreset().instrumentId;
     mInstrument = current == 0 ? kAnyInstrument : current;
     mPresetMode = mInstrument == 26 ? 1 : 2;
     PresetBrowserController& controller = Controller();
@@ -98,14 +111,11 @@ std::unique_ptr<MCBTreeNode> MCBToolbarBrowser::CreateDataTree()
         AddPresetLeaf(*all, preset);
     root->AddChild(std::move(all));
 
-    mFilterPresets.clear();
     if (IsFiltered(controller))
     {
-        for (const PresetListEntry& row : controller.GetRows())
-            mFilterPresets.push_back(row.id);
         std::unique_ptr<MCBTreeNode> filter = Category(kFilterName);
-        for (const PresetDataId& preset : mFilterPresets)
-            AddPresetLeaf(*filter, preset);
+        for (const PresetListEntry& row : controller.GetRows())
+            AddPresetLeaf(*filter, row.id);
         root->AddChild(std::move(filter));
     }
 
@@ -153,7 +163,7 @@ MCBTreeNode* MCBToolbarBrowser::GetDefaultItem()
     PresetBrowserController& controller = Controller();
     const PresetDataId& current = mPresetManager->GetCurrentPreset().id;
     const bool filtered = IsFiltered(controller);
-    const std::vector<std::string>& types = controller.mSelectedTypes;
+    const std::set<std::string>& types = controller.GetTypesList().GetSelection();
     MCBTreeNode* category = nullptr;
     bool selectCategory = false;
     if (types.size() == 1 && controller.HasActiveFiltersExceptTypes())
@@ -165,7 +175,7 @@ MCBTreeNode* MCBToolbarBrowser::GetDefaultItem()
     }
     else if (types.size() == 1)
     {
-        category = root->FindChild(types.front());
+        category = root->FindChild(*types.begin());
         selectCategory = true;
     }
     else
@@ -177,8 +187,18 @@ MCBTreeNode* MCBToolbarBrowser::GetDefaultItem()
         if (MCBTreeNode* leaf = category->FindChild(current.name))
         {
             mCurrentCategory = category->GetName();
+            // Later: a dispatcher opens the browser it hears of, which
+            // would rebuild the tree this rebuild is returning from.
             if (GetListener() != nullptr)
-                GetListener()->OnBrowserFocused(*this);
+            {
+                const juce::Component::SafePointer<MCBToolbarBrowser> self(this);
+                juce::MessageManager::callAsync(
+                    [self]
+                    {
+                        if (self != nullptr && self->GetListener() != nullptr)
+                            self->GetListener()->OnBrowserFocused(*self);
+                    });
+            }
             return leaf;
         }
     if (selectCategory)
@@ -200,31 +220,117 @@ MCBTreeNode* MCBToolbarBrowser::GetDefaultItem()
 void MCBToolbarBrowser::OnLeafChosen(MCBTreeNode& node)
 {
     auto* leaf = dynamic_cast<MCBPresetTreeNode*>(&node);
-    if (leaf == nullptr || leaf->preset == nullptr || mPresetManager == nullptr)
+    if (leaf == nullptr || mPresetManager == nullptr)
         return;
     PresetBrowserController& controller = Controller();
+    // Copies: "Filter" may be rebuilt below.
+    const PresetDataId preset = leaf->preset;
     const std::string parentName =
         leaf->parent != nullptr ? std::string(leaf->parent->GetName()) : std::string();
-    const std::string path = controller.FindPresetFilePath(*leaf->preset);
-    // A preset of another category than the current one takes the filters
-    // with it: "All" clears them, a type category selects its type.
-    if (parentName != mCurrentCategory && parentName != kFilterName)
+    const std::string path = controller.FindPresetFilePath(preset);
+    const std::vector<PresetListEntry>& rows = controller.GetRows();
+    const bool listed = std::any_of(rows.begin(), rows.end(),
+                                    [&](const PresetListEntry& row) { return row.filePath == path; });
+    if (controller.mBrowsingMode != 0 && listed)
+        mCurrentCategory.clear();
+    else
     {
+        bool rebuildFilter = false;
+        if (parentName != mCurrentCategory && parentName != kFilterName)
+        {
+            rebuildFilter = true;
+            if (parentName == kAllName || controller.mBrowsingMode == 1 || controller.mBrowsingMode == 2 ||
+                controller.HasActiveFiltersExceptTypes())
+            {
+                controller.ClearCurrentPreset();
+                controller.ClearFilters(true);
+                controller.SelectPresetByPath(path);
+            }
+        }
+        bool filtered = IsFiltered(controller);
+        bool changeFilter = false;
         if (parentName == kAllName)
         {
-            if (IsFiltered(controller) || controller.HasActiveFiltersExceptTypes())
-                controller.ClearFilters(true);
+            // Only a pre-selection inside a type category moves the filters.
+            const MCBTreeNode* top = GetPreSelectedNode();
+            while (top != nullptr && top->parent != nullptr && top->parent->parent != nullptr)
+                top = top->parent;
+            changeFilter = top != nullptr && top->parent != nullptr && top->index.has_value() &&
+                           *top->index > (filtered ? 1u : 0u);
         }
-        else if (!controller.HasActiveFiltersExceptTypes())
+        else
         {
-            controller.GetTypesList().SetSelectedItems({parentName}, false);
-            controller.GetSearchFilters().UpdateFromControllers();
-            controller.FilterPresetList(true, true);
+            changeFilter = true;
+            const std::set<std::string>& types = controller.GetTypesList().GetSelection();
+            if (!controller.HasActiveFiltersExceptTypes() && types.size() == 1 &&
+                *types.begin() == parentName)
+                filtered = true;
+        }
+        if (changeFilter && !filtered)
+            FollowCategory(controller, parentName);
+        if (rebuildFilter)
+            RebuildFilter(controller, controller.mBrowsingMode != 0 || changeFilter);
+        mCurrentCategory = parentName;
+    }
+
+    if (PresetBrowserModel* model = controller.GetModel())
+        model->SetCurrentPresetId(preset, path, -1);
+    if (BrowserToolbarPreset* toolbar = controller.GetToolbar())
+        toolbar->ApplyNavigationSelection(preset, path);
+    // Without a preset bar the browser loads the preset itself.
+    else if (!controller.LoadPresetFromPath(kToolbarLoadOrigin, 0, path, kToolbarLoadFlags))
+        BRENVIK_LOG("preset", kLogWarning, "The toolbar browser could not load ", preset.name);
+}
+
+void MCBToolbarBrowser::FollowCategory(PresetBrowserController& controller, const std::string& category)
+{
+    bool isSubtype = false;
+    if (!mSubtypeTypes.empty())
+    {
+        const std::vector<std::string> names = controller.GetTypeNames(mPresetMode, "", 2, mInstrument);
+        const TaxonomyMap& taxonomy = TaxonomyForInstrument(mInstrument);
+        for (const std::string& type : mSubtypeTypes)
+        {
+            if (std::find(names.begin(), names.end(), type) == names.end())
+                continue;
+            const std::vector<std::string>& subtypes = TaxonomyEntries(taxonomy, type);
+            if (std::find(subtypes.begin(), subtypes.end(), category) != subtypes.end())
+            {
+                controller.GetSubtypesList().SetSelectedItems({category}, false);
+                isSubtype = true;
+                break;
+            }
         }
     }
-    mCurrentCategory = parentName;
-    if (!controller.LoadPresetFromPath(kToolbarLoadOrigin, 0, path, kToolbarLoadFlags))
-        BRENVIK_LOG("preset", kLogWarning, "The toolbar browser could not load ", leaf->preset->name);
+    if (!isSubtype && category != kAllName)
+        controller.GetTypesList().SetSelectedItems({category}, false);
+    controller.GetSearchFilters().UpdateFromControllers();
+    controller.FilterPresetList(true, true);
+}
+
+void MCBToolbarBrowser::RebuildFilter(PresetBrowserController& controller, bool keep)
+{
+    MCBTreeNode* root = GetRoot();
+    MCBTreeNode* filter = root != nullptr ? root->ChildAtIndex(1) : nullptr;
+    if (filter == nullptr || filter->GetDisplayName() != kFilterName)
+        return;
+    MCBBrowserTree& tree = GetTree();
+    // Nothing may point into the rows that go.
+    if (tree.preSelectedNode != nullptr && tree.preSelectedNode->IsWithin(filter))
+        tree.preSelectedNode = nullptr;
+    if (tree.selectedNode != nullptr && tree.selectedNode->IsWithin(filter))
+        tree.selectedNode = nullptr;
+    filter->ClearChildren();
+    if (keep)
+    {
+        for (const PresetListEntry& row : controller.GetRows())
+            AddPresetLeaf(*filter, row.id);
+    }
+    else
+        root->RemoveChildAt(1);
+    GetNavigator().RefreshColumns();
+    ForgetShownColumns();
+    RepaintAllColumns();
 }
 
 } // namespace Brenvik::JuceBrenvikLib

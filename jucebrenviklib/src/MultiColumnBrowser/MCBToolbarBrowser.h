@@ -15,12 +15,17 @@ namespace Brenvik::JuceBrenvikLib
 class IPresetManager;
 class PresetBrowserController;
 
-// A leaf of the toolbar browser: one preset of the last query.
+// A leaf of the toolbar browser: one preset. It keeps its own copy of the
+// preset's identity: the controller replaces its result list with every
+// query.
 class MCBPresetTreeNode : public MCBTreeNode
 {
 public:
-    MCBPresetTreeNode(const PresetDataId& presetId) : MCBTreeNode(presetId.name, true), preset(&presetId) {}
-    const PresetDataId* preset;
+    explicit MCBPresetTreeNode(const PresetDataId& presetId)
+        : MCBTreeNode(presetId.name, true), preset(presetId)
+    {
+    }
+    PresetDataId preset;
 };
 
 // The toolbar's preset browser ("MCBToolbarPresetBrowser"): the first
@@ -43,7 +48,12 @@ public:
 
     bool DeleteItem(MCBTreeNode&) override { return false; }
     void OnItemAction() override {}
-    // A chosen preset becomes the controller's current one and loads.
+    // A chosen preset becomes the controller's current one and loads
+    // (through the preset toolbar when the controller has one). A preset of
+    // another category than the current one takes the filters with it: a
+    // preset from "All" (or any choice while other filters are on) clears
+    // them, one from a type or sub-type category selects that category in
+    // the type or sub-type filter, and "Filter" follows the new results.
     void OnLeafChosen(MCBTreeNode& node) override;
     MCBTreeNode* GetDefaultItem() override;
     // Throws std::runtime_error while the preset browser controller does
@@ -53,9 +63,18 @@ public:
     const std::string& GetCurrentCategory() const { return mCurrentCategory; }
     int32_t GetInstrument() const { return mInstrument; }
 
+    // The preset the queries are made for: the current one, or for a
+    // multi-slot preset the preset in the slot being edited.
+    const PresetDataId& ReferencePreset() const;
+
 private:
     PresetBrowserController& Controller() const;
     bool IsFiltered(const PresetBrowserController& controller) const;
+    // The type or sub-type filter selects the chosen preset's category.
+    void FollowCategory(PresetBrowserController& controller, const std::string& category);
+    // "Filter" holds the controller's results again, or goes when keep is
+    // false.
+    void RebuildFilter(PresetBrowserController& controller, bool keep);
 
     IPresetManager* mPresetManager;
     int32_t mInstrument = 105;
@@ -63,7 +82,6 @@ private:
     std::vector<std::string> mSubtypeTypes;
     std::string mCurrentCategory;
     std::vector<PresetDataId> mPresets;
-    std::vector<PresetDataId> mFilterPresets;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

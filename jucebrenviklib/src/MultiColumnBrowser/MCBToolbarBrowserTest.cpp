@@ -7,6 +7,7 @@
 #include "jucebrenviklib/src/MultiColumnBrowser/MCBBrowserItem.h"
 #include "jucebrenviklib/src/MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
@@ -167,6 +168,107 @@ TEST_F(MCBToolbarBrowserTest, SubtypesReplaceTheirType)
     MakeCurrent("Alpha");
     ASSERT_EQ(Build(R"(show-subtypes-for-types="Pad;Keys")"), "");
     EXPECT_EQ(Labels(0), (std::vector<std::string>{"All", "Choir", "Bass"}));
+}
+
+// A choice from another category takes the filters with it: from a type
+// category the type filter selects that type and "Filter" shows its
+// results; from "All" every filter is cleared and "Filter" goes; inside
+// the current category nothing is reset.
+TEST_F(MCBToolbarBrowserTest, ChoosingAPresetMovesTheFiltersToItsCategory)
+{
+    MakeCurrent("Alpha");
+    controller->SetSearchText("a");
+    controller->FilterPresetList(true, true);
+    ASSERT_EQ(Build(""), "");
+    MCBToolbarBrowser& presets = Presets();
+    ASSERT_EQ(Labels(0), (std::vector<std::string>{"All", "Filter", "Bass", "Keys", "Pad"}));
+    EXPECT_EQ(presets.GetCurrentCategory(), "Filter") << "the current preset is among the results";
+    const auto choose = [&](const char* category, const char* name)
+    {
+        MCBTreeNode* node = presets.GetRoot()->FindChild(category);
+        ASSERT_NE(node, nullptr) << category;
+        node = node->FindChild(name);
+        ASSERT_NE(node, nullptr) << name;
+        presets.SelectItem(node, false, false);
+    };
+
+    // Inside the current category: the search stays, so does "Filter".
+    choose("Filter", "Gamma");
+    EXPECT_EQ(controller->GetSearchText(), "a");
+    EXPECT_EQ(Labels(0).at(1), "Filter");
+    EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Gamma");
+
+    // A type category: the search is cleared, the type filter follows and
+    // "Filter" holds what it now lists.
+    choose("Bass", "Delta");
+    EXPECT_EQ(controller->GetSearchText(), "");
+    EXPECT_EQ(controller->GetTypesList().GetSelection(), (std::set<std::string>{"Bass"}));
+    ASSERT_EQ(controller->GetRows().size(), 1u);
+    EXPECT_EQ(presets.GetCurrentCategory(), "Bass");
+    EXPECT_EQ(Labels(0), (std::vector<std::string>{"All", "Filter", "Bass", "Keys", "Pad"}));
+    const MCBTreeNode* filter = presets.GetRoot()->FindChild("Filter");
+    ASSERT_NE(filter, nullptr);
+    ASSERT_EQ(filter->ChildCount(), 1u);
+    EXPECT_EQ(filter->ChildAtIndex(0)->GetName(), "Delta");
+    EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Delta");
+
+    // "All": every filter goes, and "Filter" with them.
+    choose("All", "Beta");
+    EXPECT_TRUE(controller->GetTypesList().GetSelection().empty());
+    EXPECT_EQ(controller->GetRows().size(), 4u);
+    EXPECT_EQ(Labels(0), (std::vector<std::string>{"All", "Bass", "Keys", "Pad"}));
+    EXPECT_EQ(presets.GetCurrentCategory(), "All");
+    ASSERT_NE(presets.GetSelectedNode(), nullptr);
+    EXPECT_EQ(presets.GetSelectedNode()->GetName(), "Beta");
+    EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
+    ASSERT_NE(controller->GetModel(), nullptr);
+    EXPECT_EQ(controller->GetModel()->currentPresetId.name, "Beta");
+}
+
+// A sub-type category shown in place of its type selects the sub-type
+// filter, not the type filter.
+TEST_F(MCBToolbarBrowserTest, SubtypeCategoriesSelectTheSubtypeFilter)
+{
+    MakeCurrent("Alpha");
+    ASSERT_EQ(Build(R"(show-subtypes-for-types="Pad")"), "");
+    MCBToolbarBrowser& presets = Presets();
+    ASSERT_EQ(Labels(0), (std::vector<std::string>{"All", "Choir", "Bass", "Keys"}));
+    presets.SelectItem(presets.GetRoot()->FindChild("Choir")->FindChild("Beta"), false, false);
+    EXPECT_EQ(controller->GetSubtypesList().GetSelection(), (std::set<std::string>{"Choir"}));
+    EXPECT_TRUE(controller->GetTypesList().GetSelection().empty());
+    EXPECT_EQ(presets.GetCurrentCategory(), "Choir");
+    EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
+}
+
+// The queries follow the preset in the edited slot of a multi-slot
+// preset; a preset without instrument queries every instrument.
+TEST_F(MCBToolbarBrowserTest, MultiSlotPresetsQueryTheEditedSlotsInstrument)
+{
+    PresetData multi;
+    multi.id.name = "Layered";
+    multi.id.instrumentId = kPresetPlayerInstrument;
+    multi.children.resize(2);
+    multi.children[0].instrumentId = 51;
+    multi.children[1].instrumentId = 26;
+    rig.manager.SetCurrentPreset(multi, rig.root + "/Layered", 0);
+    struct Case
+    {
+        int32_t slot;
+        int32_t instrument;
+    };
+    const Case cases[] = {{1, 51}, {2, 26}, {3, kPresetPlayerInstrument}, {0, kPresetPlayerInstrument}};
+    ASSERT_EQ(Build(""), "");
+    MCBToolbarBrowser& presets = Presets();
+    for (const Case& c : cases)
+    {
+        rig.manager.currentChild = c.slot;
+        presets.RefreshData();
+        EXPECT_EQ(presets.GetInstrument(), c.instrument) << c.slot;
+    }
+    rig.manager.currentChild = 0;
+    rig.manager.GetCurrentPreset().id.instrumentId = 0;
+    presets.RefreshData();
+    EXPECT_EQ(presets.GetInstrument(), 105);
 }
 
 } // namespace

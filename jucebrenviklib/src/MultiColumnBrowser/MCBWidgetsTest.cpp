@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/MultiColumnBrowser/MCBBrowserItem.h"
@@ -289,6 +290,164 @@ TEST_F(MCBWidgetsTest, ItemIconsAndImagesFollowTheConversionFile)
         row.SetSelected(false);
         EXPECT_TRUE(row.GetItemIcon()->isVisible());
     }
+}
+
+// The six image and icon attributes sit in the item's map: settable by
+// name, defaulted like a bare element, and carried into clones.
+TEST_F(MCBWidgetsTest, ItemImageAttributesAreInTheAttributeMap)
+{
+    ASSERT_EQ(Build(R"(<MCBBrowsertextitem title="row" x="0" y="0" w="120" h="20" list-names="L" text="Row"
+                         image-folder="images" image-extension=".png" image-is-background="1"
+                         icon-folder="icons" use-default-factory-icon="0"/>)"),
+              "");
+    MCBBrowserItem& templ = *Find<MCBBrowserItem>("row");
+    const DeclarativeUI::AttributesMap& map = templ.GetAttributesMap();
+    EXPECT_EQ(map.GetTag(), "MCBBrowsertextitem");
+    ASSERT_NE(map.FindEntry("bg-color-pre-selected"), nullptr) << "the item's own entries stay";
+    struct Case
+    {
+        const char* name;
+        DeclarativeUI::AttributeValue read;
+        DeclarativeUI::AttributeValue defaultValue;
+    };
+    const Case cases[] = {
+        {"image-folder", std::string("images"), std::string()},
+        {"image-extension", std::string(".png"), std::string()},
+        {"image-is-background", true, false},
+        {"icon-folder", std::string("icons"), std::string()},
+        {"item-conversion-file", std::string(), std::string()},
+        {"use-default-factory-icon", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        const DeclarativeUI::AttributesMap::Entry* entry = map.FindEntry(c.name);
+        ASSERT_NE(entry, nullptr) << c.name;
+        EXPECT_EQ(entry->getter(templ), c.read) << c.name;
+        EXPECT_EQ(entry->defaultValue, c.defaultValue) << c.name;
+    }
+    map.GetEntry("icon-folder").setter(templ, std::string("other"));
+    std::unique_ptr<IMCBBrowserItem> made = templ.Clone("Bass");
+    auto& row = dynamic_cast<MCBBrowserItem&>(*made);
+    EXPECT_EQ(static_cast<const std::string&>(map.GetEntry("icon-folder").getter(row)), "other");
+    EXPECT_EQ(static_cast<const std::string&>(map.GetEntry("image-extension").getter(row)), ".png");
+    EXPECT_FALSE(static_cast<bool>(map.GetEntry("use-default-factory-icon").getter(row)));
+    row.SetPlace(nullptr, 0, true);
+    EXPECT_EQ(row.IconName(), "bass") << "no default icon once switched off";
+}
+
+// The item icon takes the template icon's colours by state (its disabled
+// colour at rest, its normal colour when selected), shows its hover look
+// with the row's, and a pre-selected row shows its pre-selected image.
+TEST_F(MCBWidgetsTest, ItemIconColoursHoverAndPreSelectedImageFollowTheRow)
+{
+    const auto plain = [](juce::Colour colour)
+    { return [colour](juce::Image& image) { image.clear(image.getBounds(), colour); }; };
+    WritePicture("images/pads_off.png", 12, 12, plain(juce::Colour(0xFFFF0000u)));
+    WritePicture("images/pads_on.png", 12, 12, plain(juce::Colour(0xFF00FF00u)));
+    WritePicture("images/pads_pre_selected.png", 12, 12, plain(juce::Colour(0xFF0000FFu)));
+    ASSERT_EQ(
+        Build(R"(<MCBBrowsertextitem title="row" x="0" y="0" w="120" h="20" list-names="L" text="Row"
+                         image-folder=")" +
+              folder.Path() +
+              R"(/images" image-extension=".png" image-is-background="1" bg-color-pre-selected="#FF3060A0">
+                         <smartcomponent title="row_ItemIcon" x="2" y="2" w="16" h="16" text-color="#FF111111"
+                           hover-text-color="#FF222222" disable-text-color="#FF333333"/>
+                       </MCBBrowsertextitem>)"),
+        "");
+    const MCBBrowserItem& templ = *Find<MCBBrowserItem>("row");
+    std::unique_ptr<IMCBBrowserItem> made = templ.Clone("Pads");
+    auto& row = dynamic_cast<MCBBrowserItem&>(*made);
+    row.SetPlace(nullptr, 0, false);
+    row.SetupFromTemplate(templ, 0, {0, 0});
+    row.AttachDecorations(templ, true, false);
+    DeclarativeUI::SmartComponent* icon = row.GetItemIcon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->GetTextColour().getARGB(), 0xFF333333u) << "the disabled colour from the start";
+
+    struct Case
+    {
+        ItemDisplayState state;
+        uint32_t normal;
+        uint32_t hover;
+        uint32_t background;
+    };
+    const Case cases[] = {
+        {ItemDisplayState::Normal, 0xFF333333u, 0xFF222222u, 0xFFFF0000u},
+        {ItemDisplayState::PreSelected, 0xFF333333u, 0xFF333333u, 0xFF0000FFu},
+        {ItemDisplayState::Selected, 0xFF111111u, 0xFF111111u, 0xFF00FF00u},
+        {ItemDisplayState::SelectedPreSelected, 0xFF111111u, 0xFF111111u, 0xFF00FF00u},
+    };
+    for (const Case& c : cases)
+    {
+        row.SetDisplayState(templ, c.state);
+        const auto state = static_cast<int>(c.state);
+        EXPECT_EQ(icon->GetTextColour().getARGB(), c.normal) << state;
+        EXPECT_EQ(icon->GetHoverDrawable().GetTextColour().getARGB(), c.hover) << state;
+        const juce::Image image = row.createComponentSnapshot(row.getLocalBounds(), false, 1.0f);
+        EXPECT_EQ(image.getPixelAt(110, 3).getARGB(), c.background) << state;
+    }
+
+    row.SetDisplayState(templ, ItemDisplayState::Normal);
+    EXPECT_FALSE(icon->IsHovered());
+    row.mouseEnter(Event(row));
+    EXPECT_TRUE(icon->IsHovered());
+    row.mouseExit(Event(row));
+    EXPECT_FALSE(icon->IsHovered());
+}
+
+// The conversion file may name the shared folder; a missing shared folder
+// reads nothing (logged), an unknown reference is a view error, and names
+// that would leave the icon folder give no icon.
+TEST_F(MCBWidgetsTest, ConversionFileMayLieInTheSharedFolder)
+{
+    Brenvik::testing::TempFolder data;
+    data.Write("Brenvik/Shared/tarn8_images/conversion.txt", "pads;pad_img;pad_icon\nbad;x;../../up\n");
+    data.Write(
+        "Brenvik/Shared/icons/pad_icon.svg",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8"/></svg>)");
+    const auto row = [](const std::string& title, const std::string& file, const std::string& icons = "icons")
+    {
+        return R"(<MCBBrowsertextitem title=")" + title +
+               R"(" x="0" y="0" w="120" h="20" list-names="L" text="Row" icon-folder=")" + icons +
+               R"(" item-conversion-file=")" + file + R"("><smartcomponent title=")" + title +
+               R"(_ItemIcon" x="2" y="2" w="16" h="16"/></MCBBrowsertextitem>)";
+    };
+    {
+        Brenvik::testing::ScopedEnvironment dirs("XDG_DATA_DIRS", data.Path().c_str());
+        ::Brenvik::testing::LogCapture log({"GUI"}, kLogWarning);
+        ASSERT_EQ(Build(row("a", "${__SHARED__}/tarn8_images/conversion.txt", "${__SHARED__}/icons") +
+                        row("b", "${IMG_SHARED_PATH_TARN8}conversion.txt")),
+                  "");
+        for (const char* title : {"a", "b"})
+        {
+            EXPECT_EQ(Find<MCBBrowserItem>(title)->GetConversion().iconNames.size(), 2u) << title;
+        }
+        // The icon folder may lie there too.
+        const MCBBrowserItem& shared = *Find<MCBBrowserItem>("a");
+        std::unique_ptr<IMCBBrowserItem> pads = shared.Clone("Pads");
+        pads->SetPlace(nullptr, 0, false);
+        pads->AttachDecorations(shared, true, false);
+        DeclarativeUI::SmartComponent* padIcon = dynamic_cast<MCBBrowserItem&>(*pads).GetItemIcon();
+        ASSERT_NE(padIcon, nullptr);
+        EXPECT_EQ(padIcon->GetImagePath("bg-image"), data.Path() + "/Brenvik/Shared/icons/pad_icon.svg");
+        const MCBBrowserItem& templ = *Find<MCBBrowserItem>("b");
+        std::unique_ptr<IMCBBrowserItem> made = templ.Clone("Bad");
+        auto& bad = dynamic_cast<MCBBrowserItem&>(*made);
+        bad.SetPlace(nullptr, 0, false);
+        bad.AttachDecorations(templ, true, false);
+        ASSERT_NE(bad.GetItemIcon(), nullptr);
+        EXPECT_EQ(bad.GetItemIcon()->GetImagePath("bg-image"), "");
+        EXPECT_EQ(log.Matching("leaves the icon folder").size(), 1u);
+    }
+    Brenvik::testing::TempFolder empty;
+    Brenvik::testing::ScopedEnvironment dirs("XDG_DATA_DIRS", empty.Path().c_str());
+    {
+        ::Brenvik::testing::LogCapture log({"GUI"}, kLogError);
+        ASSERT_EQ(Build(row("c", "${__SHARED__}/tarn8_images/conversion.txt")), "");
+        EXPECT_TRUE(Find<MCBBrowserItem>("c")->GetConversion().iconNames.empty());
+        EXPECT_EQ(log.Matching("names the shared folder, which cannot be found").size(), 1u);
+    }
+    EXPECT_NE(Build(row("d", "${OTHER}/conversion.txt")), "") << "an unknown reference is a view error";
 }
 
 TEST(MCBItemConversionTest, LinesMapKeysToImageAndIconNames)

@@ -37,36 +37,41 @@ std::unique_ptr<SmartComponent> MakeIcon(const std::string& name, const juce::Fo
 
 // ---- Items ----
 
-NewSampleBrowserItem::NewSampleBrowserItem(const std::string& text, bool readOnly, bool,
-                                           const ItemStyle& style, bool defaultUserBank, bool largeIcon,
-                                           bool isFolder)
-    : SampleBrowserRow(text), MouseEnterGroup(static_cast<juce::Component&>(*this)), mReadOnly(readOnly),
-      mDefaultUserBank(defaultUserBank), mLargeIcon(largeIcon), mIsFolder(isFolder)
+NewSampleBrowserItem::NewSampleBrowserItem(const std::string& name, bool locked, bool useBankGlyphs,
+                                           const ItemStyle& style, bool clearsSample, bool isFolder,
+                                           bool treeForm)
+    : SampleBrowserRow(name), MouseEnterGroup(static_cast<juce::Component&>(*this)), mReadOnly(locked),
+      mClearsSample(clearsSample), mIsFolder(isFolder)
 {
-    const std::filesystem::path path(text);
+    const std::filesystem::path path(name);
     SetText((style.keepExtensions ? path.filename() : path.stem()).string());
 
     const juce::Font iconFont = SampleBrowserLists::IconFont();
-    if ((!readOnly || GetSoundDesignMode().soundDesignMode) && !isFolder)
+    if ((!locked || GetSoundDesignMode().soundDesignMode) && !treeForm)
         MakeRemoveButton(iconFont, false);
-    if (style.displayIcon)
+    if (!style.displayIcon)
+        return;
+    const std::string sampleGlyph = SampleBrowserLists::IconText(style.sampleIcon, iconFont, "\xe2\x99\xaa");
+    const std::string folderGlyph = SampleBrowserLists::IconText(style.folderIcon, iconFont, "\xe2\x96\xa0");
+    if (!treeForm)
     {
-        if (isFolder)
-        {
-            mExplorerIcon = MakeIcon(text + "_ExplorerIcon", iconFont,
-                                     SampleBrowserLists::IconText("\xee\xa4\x8a", iconFont, "\xe2\x80\xba"));
-            mFolderIcon = MakeIcon(text + "_FolderIcon", iconFont,
-                                   SampleBrowserLists::IconText(style.folderIcon, iconFont, "\xe2\x96\xa0"));
-            addAndMakeVisible(*mExplorerIcon);
-            addAndMakeVisible(*mFolderIcon);
-        }
-        else
-        {
-            mLogo = MakeIcon(text + "_Logo", iconFont,
-                             SampleBrowserLists::IconText(style.sampleIcon, iconFont, "\xe2\x99\xaa"));
-            addAndMakeVisible(*mLogo);
-        }
+        std::string glyph = sampleGlyph;
+        // U+E900 locked bank, U+EA82 unlocked bank.
+        if (isFolder && useBankGlyphs)
+            glyph = locked ? SampleBrowserLists::IconText("\xee\xa4\x80", iconFont, "\xe2\x97\x86")
+                           : SampleBrowserLists::IconText("\xee\xaa\x82", iconFont, "\xe2\x97\x87");
+        else if (isFolder)
+            glyph = folderGlyph;
+        mLogo = MakeIcon(name + "_Logo", iconFont, glyph);
+        addAndMakeVisible(*mLogo);
+        return;
     }
+    mExplorerIcon = MakeIcon(name + "_ExplorerIcon", iconFont, isFolder ? folderGlyph : sampleGlyph);
+    mFolderIcon = MakeIcon(name + "_FolderIcon", iconFont, std::string());
+    addAndMakeVisible(*mExplorerIcon);
+    addAndMakeVisible(*mFolderIcon);
+    if (isFolder)
+        SetOpen(false);
 }
 
 NewSampleBrowserItem::~NewSampleBrowserItem()
@@ -113,7 +118,8 @@ void NewSampleBrowserItem::OnMouseExitGroup(const juce::MouseEvent&)
 void NewSampleBrowserItem::SetItemTextColour(juce::Colour colour)
 {
     SetTextColour(colour);
-    for (SmartComponent* icon : {mLogo.get(), mFolderIcon.get(), mExplorerIcon.get()})
+    // The open or closed folder glyph keeps its colour.
+    for (SmartComponent* icon : {mLogo.get(), mExplorerIcon.get()})
         if (icon != nullptr)
             icon->SetTextColour(colour);
     SetRemoveButtonColours(colour, 0xB2);
@@ -139,10 +145,8 @@ void NewSampleBrowserItem::ApplyStyle(const ItemStyle& style)
     for (SmartComponent* icon : {mLogo.get(), mFolderIcon.get(), mExplorerIcon.get()})
         if (icon != nullptr)
             icon->SetTextColour(style.textColour);
-    if (mFolderIcon != nullptr)
-        iconWidth = static_cast<int>(h * (mLargeIcon ? 0.8f : 0.4f));
-    else if (mLogo != nullptr)
-        iconWidth = static_cast<int>(h * (mLargeIcon ? 0.9f : 0.4f));
+    if (mLogo != nullptr || mExplorerIcon != nullptr)
+        iconWidth = LeadingWidth(h);
     PlaceText(iconWidth, style.textInset);
 }
 
@@ -153,13 +157,27 @@ void NewSampleBrowserItem::UpdateChildrenBounds()
     SmartComponent::UpdateChildrenBounds();
     if (mRemoveButton != nullptr)
         PlaceIcon(*mRemoveButton, {w - h, 0, h, h});
-    const int icon =
-        static_cast<int>(static_cast<float>(h) * (mLargeIcon ? (mFolderIcon ? 0.8f : 0.9f) : 0.4f));
-    for (SmartComponent* leading : {mLogo.get(), mFolderIcon.get()})
-        if (leading != nullptr)
-            PlaceIcon(*leading, {0, 0, icon, h});
+    // The glyphs' boxes end where the text starts, so a centred glyph
+    // never runs under the name.
+    const int leading = LeadingWidth(static_cast<float>(h));
+    if (mLogo != nullptr)
+        PlaceIcon(*mLogo, {0, 0, leading, h});
+    // A folder's own glyph sits right of its open or closed glyph.
     if (mExplorerIcon != nullptr)
-        PlaceIcon(*mExplorerIcon, {w - h, 0, h, h});
+    {
+        const int x = mIsFolder ? h / 2 : 0;
+        PlaceIcon(*mExplorerIcon, {x, 0, std::max(h / 2, leading - x), h});
+    }
+    if (mFolderIcon != nullptr)
+        PlaceIcon(*mFolderIcon, {0, 0, h / 2, h}, 0.4f);
+}
+
+int NewSampleBrowserItem::LeadingWidth(float height) const
+{
+    // Folder rows give their glyphs more room; the tree form a little less.
+    if (!mIsFolder)
+        return static_cast<int>(height * 0.4f);
+    return static_cast<int>(height * (mExplorerIcon != nullptr ? 0.8f : 0.9f));
 }
 
 void NewSampleBrowserItem::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)

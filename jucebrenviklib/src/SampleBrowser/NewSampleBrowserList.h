@@ -34,8 +34,11 @@ struct NewSampleBrowserItemStyle : SampleBrowserItemStyle
 };
 
 // One row of the new sample browser's lists: a bank, a sample file or a
-// user folder, with a remove button, and an icon (a logo, or a folder
-// icon for folders) when the style shows icons. Message thread only.
+// folder. In the plain form it has a remove button (unless locked) and,
+// when the style shows icons, a logo: the sample glyph, a bank's locked or
+// unlocked glyph, or the folder glyph. The tree form of the folder
+// explorer's user area has no remove button but a file or folder glyph
+// and, for folders, an open or closed folder glyph. Message thread only.
 class NewSampleBrowserItem : public SampleBrowserRow, public MouseEnterGroup
 {
 public:
@@ -48,10 +51,12 @@ public:
         virtual void onItemRemoved(NewSampleBrowserItem* item) = 0;
     };
 
-    // isFolder: a folder of the folder explorer, with a folder icon and no
-    // remove button; largeIcon: icons take most of the row height.
-    NewSampleBrowserItem(const std::string& text, bool readOnly, bool enabled, const ItemStyle& style,
-                         bool defaultUserBank, bool largeIcon, bool isFolder);
+    // name: the full path. locked: no removal (unless in sound design).
+    // useBankGlyphs: a plain folder row shows the locked or unlocked bank
+    // glyph. clearsSample: choosing the row means no sample. treeForm:
+    // the folder explorer's tree look.
+    NewSampleBrowserItem(const std::string& name, bool locked, bool useBankGlyphs, const ItemStyle& style,
+                         bool clearsSample, bool isFolder, bool treeForm);
     ~NewSampleBrowserItem() override;
 
     // The text, icons and remove button in colour (its off state dimmed).
@@ -62,11 +67,9 @@ public:
 
     void SetContainer(Container* container) { mContainer = container; }
     bool IsReadOnly() const { return mReadOnly; }
-    bool IsDefaultUserBank() const { return mDefaultUserBank; }
     bool IsFolder() const { return mIsFolder; }
     // Choosing the row means no sample (the sample list's leading entry).
     bool ClearsSample() const { return mClearsSample; }
-    void SetClearsSample(bool clears) { mClearsSample = clears; }
     // Folder levels between the row's file and its bank folder.
     uint64_t GetDepth() const { return mDepth; }
     void SetDepth(uint64_t depth) { mDepth = depth; }
@@ -90,12 +93,13 @@ public:
     void OnMouseExitGroup(const juce::MouseEvent& e) override;
 
 private:
+    // Where the text starts past the glyphs, for a row height.
+    int LeadingWidth(float height) const;
+
     bool mGroupHovered = false;
     bool mReadOnly;
-    bool mDefaultUserBank;
-    bool mLargeIcon;
+    bool mClearsSample;
     bool mIsFolder;
-    bool mClearsSample = false;
     uint64_t mDepth = 0;
     bool mIsOpen = false;
     std::unique_ptr<DeclarativeUI::SmartComponent> mLogo;

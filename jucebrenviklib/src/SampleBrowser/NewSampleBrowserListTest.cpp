@@ -51,7 +51,7 @@ public:
         for (size_t i = 0; i < mPaths.size(); ++i)
         {
             const bool folder = i + 1 == mPaths.size();
-            AddItem(std::make_unique<NewSampleBrowserItem>(mPaths[i], readOnly, true, mStyle, false, true,
+            AddItem(std::make_unique<NewSampleBrowserItem>(mPaths[i], readOnly, false, mStyle, false, folder,
                                                            folder),
                     true);
         }
@@ -125,6 +125,101 @@ TEST(NewSampleBrowserListTest, RowAttributesAreReadWithTheirDefaults)
     EXPECT_FALSE(style.displayIcon);
     EXPECT_EQ(style.fontSize, 14.0f); // absent: 14 again
     EXPECT_ANY_THROW(rig.ReadStyle(R"(<newsamplebanklist item-height="tall"/>)"));
+}
+
+// The two forms of a row: plain rows have a remove button unless locked
+// and one logo (sample, locked or unlocked bank, or folder glyph); tree
+// rows have none but a file or folder glyph, shifted right on folders, and
+// the folder's closed glyph.
+TEST(NewSampleBrowserListTest, RowsShowTheGlyphsOfTheirForm)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    NewSampleBrowserItemStyle style;
+    style.keepExtensions = false;
+    const juce::Font font = SampleBrowserLists::IconFont();
+    const auto glyph = [&](const char* code, const char* fallback)
+    { return SampleBrowserLists::IconText(code, font, fallback); };
+    const std::string sample = glyph(style.sampleIcon.c_str(), "\xe2\x99\xaa");
+    const std::string folder = glyph(style.folderIcon.c_str(), "\xe2\x96\xa0");
+    const std::string lockedBank = glyph("\xee\xa4\x80", "\xe2\x97\x86");
+    const std::string openBank = glyph("\xee\xaa\x82", "\xe2\x97\x87");
+    const std::string closed = glyph("\xee\xa9\x88", "\xe2\x96\xb8");
+    struct Case
+    {
+        const char* what;
+        bool locked;
+        bool bankGlyphs;
+        bool isFolder;
+        bool tree;
+        bool remove;
+        std::string logo;
+        std::string explorer;
+        std::string folderGlyph;
+        int explorerX;
+        int explorerWidth;
+    };
+    const Case cases[] = {
+        {"sample", false, false, false, false, true, sample, "-", "-", 0, 0},
+        {"locked sample", true, false, false, false, false, sample, "-", "-", 0, 0},
+        {"factory bank", true, true, true, false, false, lockedBank, "-", "-", 0, 0},
+        {"user bank", false, true, true, false, true, openBank, "-", "-", 0, 0},
+        {"added folder", false, false, true, false, true, folder, "-", "-", 0, 0},
+        {"tree file", false, false, false, true, false, "-", sample, "", 0, 15},
+        {"tree folder", false, false, true, true, false, "-", folder, closed, 15, 15},
+    };
+    const auto text = [](const SmartComponent* child) { return child != nullptr ? child->GetText() : "-"; };
+    for (const Case& c : cases)
+    {
+        NewSampleBrowserItem row("/s/Kits/a.b.wav", c.locked, c.bankGlyphs, style, false, c.isFolder, c.tree);
+        row.setBounds(0, 0, 200, 30);
+        EXPECT_EQ(row.GetRemoveButton() != nullptr, c.remove) << c.what;
+        EXPECT_EQ(text(row.GetLogo()), c.logo) << c.what;
+        EXPECT_EQ(text(row.GetExplorerIcon()), c.explorer) << c.what;
+        EXPECT_EQ(text(row.GetFolderIcon()), c.folderGlyph) << c.what;
+        if (row.GetExplorerIcon() != nullptr)
+        {
+            EXPECT_EQ(row.GetExplorerIcon()->getBounds(),
+                      juce::Rectangle<int>(c.explorerX, 0, c.explorerWidth, 30))
+                << c.what;
+            EXPECT_EQ(row.GetFolderIcon()->getBounds(), juce::Rectangle<int>(0, 0, 15, 30)) << c.what;
+        }
+        if (row.GetRemoveButton() != nullptr)
+        {
+            EXPECT_EQ(row.GetRemoveButton()->getBounds(), juce::Rectangle<int>(170, 0, 30, 30)) << c.what;
+            EXPECT_FALSE(row.GetRemoveButton()->isVisible()) << c.what;
+        }
+        EXPECT_EQ(row.GetText(), "a.b") << c.what;
+        // A selection's colour: the glyphs follow, the remove glyph dimmed
+        // until hovered, the open or closed folder glyph not at all.
+        const juce::Colour red(0xFFFF0000u);
+        row.SetItemTextColour(red);
+        EXPECT_EQ(row.GetTextColour(), red) << c.what;
+        for (const SmartComponent* icon : {static_cast<const SmartComponent*>(row.GetLogo()),
+                                           static_cast<const SmartComponent*>(row.GetExplorerIcon())})
+        {
+            if (icon != nullptr)
+            {
+                EXPECT_EQ(icon->GetTextColour(), red) << c.what;
+            }
+        }
+        if (row.GetFolderIcon() != nullptr)
+        {
+            EXPECT_NE(row.GetFolderIcon()->GetTextColour(), red) << c.what;
+        }
+        if (row.GetRemoveButton() != nullptr)
+        {
+            EXPECT_EQ(row.GetRemoveButton()->GetStateTextColour(false), red.withAlpha(juce::uint8{0xB2}))
+                << c.what;
+        }
+    }
+    style.displayIcon = false;
+    style.keepExtensions = true;
+    NewSampleBrowserItem bare("/s/Kits/a.b.wav", false, true, style, true, true, true);
+    EXPECT_EQ(bare.GetLogo(), nullptr);
+    EXPECT_EQ(bare.GetExplorerIcon(), nullptr);
+    EXPECT_EQ(bare.GetFolderIcon(), nullptr);
+    EXPECT_TRUE(bare.ClearsSample());
+    EXPECT_EQ(bare.GetText(), "a.b.wav");
 }
 
 TEST(NewSampleBrowserListTest, SelectionGoesByTheFullNameAndTheSlotsOnlyStoreColours)

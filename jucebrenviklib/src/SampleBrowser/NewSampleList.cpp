@@ -74,13 +74,12 @@ void NewSampleList::Populate(bool readOnly, bool withAdditionalElement)
         SampleFiles::ListFiles(mFolderPath, [this](const std::string& path) { return Accepts(path); });
     if (withAdditionalElement)
     {
-        auto empty =
-            std::make_unique<NewSampleBrowserItem>(mEmptyItemName, true, true, mStyle, false, false, false);
-        empty->SetClearsSample(true);
-        AddItem(std::move(empty), false);
+        AddItem(
+            std::make_unique<NewSampleBrowserItem>(mEmptyItemName, true, false, mStyle, true, false, false),
+            false);
     }
     for (const std::string& path : paths)
-        AddItem(std::make_unique<NewSampleBrowserItem>(path, readOnly, true, mStyle, false, false, false),
+        AddItem(std::make_unique<NewSampleBrowserItem>(path, readOnly, false, mStyle, false, false, false),
                 true);
 }
 

@@ -256,9 +256,8 @@ void NewSampleBankList::Populate(bool, bool)
     const auto banks = SampleBankLists::ListUserBanks(root, mBankSubfolder, mDefaultUserBank, mIgnoredBanks);
     AddUserBanks(
         banks, mDefaultUserBank,
-        [this](const std::string& bank, bool isDefault)
-        {
-            AddItem(std::make_unique<NewSampleBrowserItem>(bank, false, true, mStyle, isDefault, true, false),
+        [this](const std::string& bank, bool) {
+            AddItem(std::make_unique<NewSampleBrowserItem>(bank, false, true, mStyle, false, true, false),
                     true);
         });
 }

@@ -225,10 +225,11 @@ void SampleBrowserRow::PlaceText(int leading, int textInset)
     SetTextWidth(static_cast<float>(std::max(0, getWidth() - (removeWidth + leading + textInset))));
 }
 
-void SampleBrowserRow::PlaceIcon(SmartComponent& child, juce::Rectangle<int> bounds)
+void SampleBrowserRow::PlaceIcon(SmartComponent& child, juce::Rectangle<int> bounds, float textHeight)
 {
     child.setBounds(bounds);
-    const float size = 0.6f * static_cast<float>(getHeight()) / std::max(0.0001f, child.GetScaleFactor());
+    const float size =
+        textHeight * static_cast<float>(getHeight()) / std::max(0.0001f, child.GetScaleFactor());
     if (child.GetTextPart().GetFontSize() != size)
         child.GetTextPart().SetFontSize(size);
 }

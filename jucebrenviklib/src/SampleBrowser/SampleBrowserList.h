@@ -131,8 +131,9 @@ protected:
     // The text starts after leading pixels and textInset and ends before
     // the remove button.
     void PlaceText(int leading, int textInset);
-    // bounds for child, its glyph 0.6 of the row height.
-    void PlaceIcon(DeclarativeUI::SmartComponent& child, juce::Rectangle<int> bounds);
+    // bounds for child, its glyph textHeight of the row height.
+    void PlaceIcon(DeclarativeUI::SmartComponent& child, juce::Rectangle<int> bounds,
+                   float textHeight = 0.6f);
 
     std::unique_ptr<Button> mRemoveButton;
 };

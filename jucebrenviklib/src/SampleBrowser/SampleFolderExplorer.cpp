@@ -40,10 +40,10 @@ SampleFolderExplorer* SampleFolderExplorer::Create(const XmlNode* element, const
 void SampleFolderExplorer::CreateItem(const std::string& path, size_t index, bool isFolder, uint64_t depth,
                                       bool readOnly)
 {
-    auto row = std::make_unique<NewSampleBrowserItem>(path, readOnly, true, mStyle, false, false, isFolder);
+    // The user's own folders show as a tree; the other areas as banks.
+    auto row = std::make_unique<NewSampleBrowserItem>(path, readOnly, !IsUserArea(), mStyle, false, isFolder,
+                                                      IsUserArea());
     row->SetDepth(depth);
-    if (isFolder)
-        row->SetOpen(false);
     row->AddListener(this);
     row->SetContainer(this);
     addAndMakeVisible(*row);

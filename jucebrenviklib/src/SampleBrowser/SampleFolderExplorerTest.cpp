@@ -156,5 +156,39 @@ TEST(SampleFolderExplorerTest, RowsBelowAProtectedFolderStayProtected)
     EXPECT_TRUE(testing::MatchesApprovedPicture(image, "sample-folder-explorer"));
 }
 
+// In the user's area the rows form a tree: no remove buttons, folder
+// glyphs that open and close; elsewhere folders show as banks.
+TEST(SampleFolderExplorerTest, UserAreaRowsFormATree)
+{
+    ExplorerRig rig;
+    rig.explorer->SetUserArea(true);
+    rig.explorer->SetFolder(rig.top.string(), false, false, false);
+    rig.Choose("Drums");
+    for (const auto& item : rig.explorer->GetItems())
+    {
+        EXPECT_EQ(item->GetRemoveButton(), nullptr) << item->getName();
+        EXPECT_NE(item->GetExplorerIcon(), nullptr) << item->getName();
+        EXPECT_EQ(item->GetLogo(), nullptr) << item->getName();
+    }
+    const NewSampleBrowserItem& drums = *rig.explorer->GetItems()[1];
+    ASSERT_TRUE(drums.IsFolder());
+    ASSERT_NE(drums.GetFolderIcon(), nullptr);
+    EXPECT_NE(drums.GetFolderIcon()->GetText(), "");
+    juce::Image image(juce::Image::ARGB, 200, 200, true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colour(0xFF1C2026));
+        rig.explorer->paintEntireComponent(g, false);
+    }
+    EXPECT_TRUE(testing::MatchesApprovedPicture(image, "sample-folder-explorer-user"));
+
+    ExplorerRig banks;
+    banks.explorer->SetFolder(banks.top.string(), false, false, false);
+    const NewSampleBrowserItem& bass = *banks.explorer->GetItems()[0];
+    ASSERT_TRUE(bass.IsFolder());
+    EXPECT_NE(bass.GetLogo(), nullptr);
+    EXPECT_EQ(bass.GetFolderIcon(), nullptr);
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

@@ -229,6 +229,11 @@ void SoundDesignerModeController::NotifyObservers()
         observer->Notify();
 }
 
+void SoundDesignerModeController::RemoveObserver(ObserverSoundDesigner* observer)
+{
+    observers.erase(std::remove(observers.begin(), observers.end(), observer), observers.end());
+}
+
 void SoundDesignerModeController::TellTaskEnded()
 {
     for (ObserverSoundDesigner* observer : observers)
@@ -713,17 +718,23 @@ void SoundDesignerModeController::FilterPresetsByParameter(const std::string& pa
     if (!WriteFileAtomically(csvPath, csv.str()))
         BRENVIK_LOG("sounddesign", kLogError, "the filter file cannot be written: ", csvPath);
     SetStatus(std::to_string(matches.size()) + " presets match. See the result list", MessageKind::Success);
+    PostResultList(std::move(matches));
+}
+
+void SoundDesignerModeController::PostResultList(std::vector<PresetListEntry> rows)
+{
+    PresetBrowserController& browser = presetManager.GetPresetBrowserController();
     // The browser belongs to the message thread: the list changes there,
     // whole.
     const std::weak_ptr<int> living = alive;
     juce::MessageManager::callAsync(
-        [living, &browser, rows = std::move(matches)]() mutable
+        [living, &browser, list = std::move(rows)]() mutable
         {
             if (living.expired())
                 return;
             if (PresetBrowserModel* model = browser.GetModel())
             {
-                model->rows = std::move(rows);
+                model->rows = std::move(list);
                 model->currentPresetIndex = -1;
             }
             browser.FilterPresetList(false, false);

@@ -20,6 +20,7 @@ namespace Brenvik::JuceBrenvikLib
 {
 class IPresetManager;
 class SpellChecker;
+struct PresetListEntry;
 } // namespace Brenvik::JuceBrenvikLib
 
 // The model behind the sound-design window: the pack or result list the
@@ -108,6 +109,7 @@ public:
 
     // ---- Observers and the information bar (message thread) ----
     void AddObserver(ObserverSoundDesigner* observer) { observers.push_back(observer); }
+    void RemoveObserver(ObserverSoundDesigner* observer);
     void NotifyObservers();
     void TellTaskEnded();
     void SetInfoBar(ISoundDesignInfoBar* bar) { infoBar = bar; }
@@ -185,6 +187,35 @@ public:
     void CapitalizePresetNames();
     static std::string CapitalizeName(const std::string& name);
 
+    // ---- The Utilities page's tasks (inputs read at the click) ----
+    // The parameter of every preset to process takes valueText: a number
+    // from 0 to 1 as a value (added where missing with isNew), any other
+    // text where the preset has a text parameter of that name. Worker.
+    void SetParameterValue(const std::string& parameter, const std::string& valueText, bool isNew);
+    // The filter's comparison code of a GET operator ("==" 0, "<=" 1, ">=" 2,
+    // "<" 3, ">" 4, "!=" 5), -1 for any other text.
+    static int32_t ComparisonCode(const std::string& op);
+    // Every preset of the product by designer ("ALL": any) becomes the
+    // browser's result list. Worker.
+    void FilterBySoundDesigner(const std::string& designer);
+    // Macros rebuilt by the running instrument from its mappings; index
+    // from 0, single false: all four. Message thread.
+    void ResetMacros(uint32_t index, bool single);
+    // The default macro names, in place. Worker.
+    void RenameMacros(uint32_t index, bool single);
+    // "fILTER cutoff" -> "Filter cutoff", "fx" -> "FX", in place. Worker.
+    void ReformatMacros();
+    // Single presets become slot 1 of a multi preset. Worker.
+    void ConvertPresetsToMulti();
+    // The effect-bus values of the preset named baseName go to every multi
+    // preset to process. Worker.
+    void DuplicateFxFromBase(const std::string& baseName);
+    // A copy of every preset to process in the bank of the product's
+    // variation. Worker.
+    void ConvertToVariation(const std::string& variation);
+    // Every preset to process takes the instrument of that name. Worker.
+    void ChangeInstrumentId(const std::string& instrumentName);
+
     // ---- Imports and exports (worker; files in the export folder) ----
     // "<pack>.csv": one line of metadata per preset to process.
     void ExportPresetsToCsv();
@@ -250,6 +281,12 @@ public:
 
 private:
     void RunGuarded(const std::function<void()>& job);
+    // The browser's result list becomes rows, on the message thread.
+    void PostResultList(std::vector<PresetListEntry> rows);
+    // The batch loop of the macro tasks: each preset rewritten in place;
+    // a read or write failure ends it. Worker.
+    void RewriteEveryPreset(const std::string& startText, const std::function<void(PresetData&)>& change,
+                            const std::string& finalText);
 
     IPresetManager& presetManager;
     int32_t productId;

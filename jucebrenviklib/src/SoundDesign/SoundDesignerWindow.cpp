@@ -5,6 +5,7 @@
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/SoundDesign/TabExport.h"
 #include "jucebrenviklib/src/SoundDesign/TabPresetValidator.h"
+#include "jucebrenviklib/src/SoundDesign/TabUtils.h"
 
 namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu
 {
@@ -97,6 +98,7 @@ std::unique_ptr<Tab> SoundDesignerWindow::CreateTabs()
     // The validator mode shows the Validation page alone.
     if (!mPresetManager.IsDesignerModeB())
     {
+        tabs->addTab("Utilities", colour, new TabUtils(mController.get()), true);
         tabs->addTab("Export", colour, new TabExport(*mController), true);
     }
     if (tabs->getTabBarDepth() != Tab::kDepth)

@@ -79,16 +79,20 @@ TEST(SoundDesignerWindowTest, TheWindowHoldsTheBarsAndTheValidationPage)
     window.Init();
     ASSERT_NE(window.GetController(), nullptr);
     Tab& tabs = *window.GetTabs();
-    ASSERT_GE(tabs.getNumTabs(), 2);
+    ASSERT_EQ(tabs.getNumTabs(), 3);
     EXPECT_EQ(tabs.getTabNames()[0], "Validation");
-    EXPECT_EQ(tabs.getTabNames()[tabs.getNumTabs() - 1], "Export");
-    EXPECT_NE(dynamic_cast<TabExport*>(tabs.getTabContentComponent(tabs.getNumTabs() - 1)), nullptr);
+    EXPECT_EQ(tabs.getTabNames()[1], "Utilities");
+    EXPECT_EQ(tabs.getTabNames()[2], "Export");
+    EXPECT_NE(dynamic_cast<TabExport*>(tabs.getTabContentComponent(2)), nullptr);
     juce::TextButton& validate = window.GetToolbar()->GetValidateButton();
     EXPECT_EQ(validate.getButtonText(), "Validate/Refresh");
     // The other pages have no use for the validate button.
-    tabs.setCurrentTabIndex(tabs.getNumTabs() - 1);
+    tabs.setCurrentTabIndex(2);
     EXPECT_FALSE(validate.isVisible());
     EXPECT_EQ(window.GetController()->currentTab, 2);
+    tabs.setCurrentTabIndex(1);
+    EXPECT_FALSE(validate.isVisible());
+    EXPECT_EQ(window.GetController()->currentTab, 1);
     tabs.setCurrentTabIndex(0);
     EXPECT_TRUE(validate.isVisible());
     EXPECT_EQ(validate.getButtonText(), "Validate/Refresh");

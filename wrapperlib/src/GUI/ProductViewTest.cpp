@@ -924,8 +924,14 @@ TEST_F(ProductViewTest, TheTypesButtonListsPresetsByTypeAndLoadsTheClickedOne)
             const juce::Image picture = root.createComponentSnapshot(area, true, 1.0f);
             EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(picture, "preset-types"));
 
-            // Beta, a factory preset, loads onto the parameters.
+            // Beta, a factory preset, loads onto the parameters through the
+            // preset bar, which names it at once and loads after its delay.
             press(types->GetColumns()[1]->GetItem(0));
+            auto* toolbar =
+                dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(builder->FindComponent("Preset Toolbar"));
+            ASSERT_NE(toolbar, nullptr);
+            EXPECT_TRUE(toolbar->IsLoadPending());
+            toolbar->LoadNavigationTarget();
             EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
             const std::optional<uint32_t> resonance =
                 ParameterDescriptors::FindParamIdByName(kProductViewInstrument, "Filter_Res");

@@ -673,7 +673,9 @@ void OutputHWManager::SetFilterBrowsing(bool on)
 
 bool OutputHWManager::BrowseBack()
 {
-    if (mScreenTree == nullptr && !(IsDorvelZiderivid3() && mFilterBrowsing))
+    // The controller browser's filter screen goes up a level too.
+    const bool screens = mScreenTree != nullptr || mControllerBrowser != nullptr;
+    if (!screens && !(IsDorvelZiderivid3() && mFilterBrowsing))
         return false;
     JuceBrenvikLib::PresetBrowserController& browser = RequireBrowser();
     const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node = browser.GetCurrentBrowsingNode();
@@ -682,7 +684,7 @@ bool OutputHWManager::BrowseBack()
         browser.BrowseBack(false);
         return true;
     }
-    if (mScreenTree == nullptr)
+    if (!screens)
         SetFilterBrowsing(false);
     return false;
 }
@@ -711,7 +713,9 @@ void OutputHWManager::SetFilterCategory(int32_t category)
         Browser::kTypesNode, Browser::kCharacteristicsNode, Browser::kSoundBanksNode,
         Browser::kInstrumentsNode};
     Browser& browser = RequireBrowser();
-    if (category < 0 || category >= static_cast<int32_t>(kBrowserCategories.size()))
+    const bool known = category >= 0 && category < static_cast<int32_t>(kBrowserCategories.size());
+    mFilterCategoryIndex = known ? category : kNoFilterCategory;
+    if (!known)
     {
         BRENVIK_LOG("controllers", kLogWarning,
                     "OutputHWManager - Filter category not implemented : ", category);
@@ -839,6 +843,38 @@ void OutputHWManager::UpdateUndoRedoLeds()
 {
     UpdateUndoRedoLed(true, false);
     UpdateUndoRedoLed(false, false);
+}
+
+// ---- The third model's filter screen ----
+
+std::string OutputHWManager::GetRememberedFilterItem() const
+{
+    if (mFilterCategoryIndex < 0 || mFilterCategoryIndex >= kNoFilterCategory)
+        return {};
+    return mRememberedFilterItems[static_cast<size_t>(mFilterCategoryIndex)];
+}
+
+void OutputHWManager::RememberFilterItem(const std::string& item)
+{
+    if (mFilterCategoryIndex >= 0 && mFilterCategoryIndex < kNoFilterCategory)
+        mRememberedFilterItems[static_cast<size_t>(mFilterCategoryIndex)] = item;
+}
+
+void OutputHWManager::BrowseFilter(int32_t value, bool relative, float fraction)
+{
+    if (relative)
+    {
+        BrowseFilter(value, fraction);
+        return;
+    }
+    if (mController->GetPresetManager() == nullptr || value < 0)
+        return;
+    const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node =
+        RequireBrowser().GetCurrentBrowsingNode();
+    if (node == nullptr)
+        return;
+    // A step of the whole distance lands on the index itself.
+    mController->BrowseHardwareFilter({value - node->highlighted, 0.0f}, false);
 }
 
 } // namespace Brenvik::WrapperLib

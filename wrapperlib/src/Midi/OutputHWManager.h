@@ -260,6 +260,22 @@ public:
     int32_t GetShortcutPart() const { return mShortcutPart; }
     bool IsPartShortcutHeld() const { return mPartShortcutHeld; }
 
+    // ---- The third model's filter screen: what it brings back ----
+    // The category SetFilterCategory opened last (0-3); kNoFilterCategory
+    // before any and after an unknown one.
+    static constexpr int32_t kNoFilterCategory = 5;
+    int32_t GetCurrentFilterCategoryIndex() const { return mFilterCategoryIndex; }
+    // The value last validated in the current category; empty for none.
+    std::string GetRememberedFilterItem() const;
+    void RememberFilterItem(const std::string& item);
+    // The filter screen changed list: its next notification restores the
+    // remembered value.
+    bool IsFilterRestorePending() const { return mFilterRestorePending; }
+    void SetFilterRestorePending(bool pending) { mFilterRestorePending = pending; }
+    // Relative: BrowseFilter by value; absolute: the open filter list's
+    // highlight goes to index value. Nothing without a preset manager.
+    void BrowseFilter(int32_t value, bool relative, float fraction);
+
     // ---- Timers (one-shot) ----
     virtual void timerCallback(int32_t timerId);
     bool IsTimerRunning(int32_t timerId) const;
@@ -345,6 +361,11 @@ private:
     uint8_t mMaxNameChars = 14;
     uint8_t mFastPeriodMs = 33;
     uint8_t mHoldPeriodMs = 200;
+
+    // The third model's filter screen.
+    int32_t mFilterCategoryIndex = kNoFilterCategory;
+    std::array<std::string, kNoFilterCategory> mRememberedFilterItems{};
+    bool mFilterRestorePending = false;
 
     std::unique_ptr<DRW3Browser> mDrw3Browser;
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "basictools/CSingleton.h"
@@ -42,6 +43,9 @@ constexpr const char* kPlaylistKey = "__STATE__RESERVED__PL";
 constexpr const char* kSongKey = "__STATE__RESERVED__PL__UUID";
 constexpr const char* kStageViewKey = "__STATE__RESERVED__STAGE_VIEW";
 constexpr const char* kMidiConfigKey = "__STATE__RESERVED__MIDICONFIG";
+// Slot 0's kept texts (export folder, skin) travel with the project under
+// this prefix and the text's own name.
+constexpr std::string_view kSlotTextPrefix = "__STATE__RESERVED__SLOT_TEXT__";
 constexpr const char* kStateName = "STATE";
 
 constexpr int32_t kReservedMidiControllerName = 8;
@@ -375,6 +379,8 @@ Steinberg::tresult PLUGIN_API BaseController::getState(IBStream* stream)
             }
             if (browser->IsStageViewShown())
                 state.paramTexts[kStageViewKey] = "1";
+            for (const auto& [name, text] : presets.GetSlotPreferenceTexts(0))
+                state.paramTexts[std::string(kSlotTextPrefix) + name] = text;
 
             bool midiConfigModified = false;
             const std::string midiConfig = GetStateMidiConfig(midiConfigModified);
@@ -593,6 +599,19 @@ int32_t BaseController::setStateFromPresetData(PresetData& preset, bool applyMod
     {
         browser->SetStageView(value == "1");
         restoredView = true;
+    }
+    for (auto entry = preset.paramTexts.begin(); entry != preset.paramTexts.end();)
+    {
+        if (entry->first.size() > kSlotTextPrefix.size() && entry->first.starts_with(kSlotTextPrefix))
+        {
+            presets.SetSlotPreferenceText(entry->first.substr(kSlotTextPrefix.size()), entry->second, false,
+                                          0);
+            entry = preset.paramTexts.erase(entry);
+        }
+        else
+        {
+            ++entry;
+        }
     }
     bool markModified = false;
     if (applyModified && mInitialised)

@@ -390,6 +390,33 @@ TEST(BaseControllerStateTest, BrowserViewTravelsWithTheState)
     EXPECT_FALSE(product.Browser().IsRestoredView());
 }
 
+TEST(BaseControllerStateTest, SlotTextsTravelWithTheState)
+{
+    std::string saved;
+    {
+        StateProduct product;
+        product.Presets().SetSlotPreferenceText("SoundDesign_export_folder_path", "/home/me/exports", false,
+                                                0);
+        product.Presets().SetSlotPreferenceText("Other slot", "not saved", false, 1);
+        saved = product.GetState();
+    }
+    const PresetData written = Parse(saved);
+    EXPECT_EQ(written.paramTexts.at("__STATE__RESERVED__SLOT_TEXT__SoundDesign_export_folder_path"),
+              "/home/me/exports");
+    EXPECT_EQ(written.paramTexts.count("__STATE__RESERVED__SLOT_TEXT__Other slot"), 0u);
+
+    StateProduct product;
+    ASSERT_EQ(product.SetState(saved), Steinberg::kResultOk);
+    std::string folder;
+    EXPECT_TRUE(product.Presets().GetSlotPreferenceText("SoundDesign_export_folder_path", folder, 0));
+    EXPECT_EQ(folder, "/home/me/exports");
+    // Consumed, so a preset saved afterwards does not carry it.
+    for (const auto& [name, text] : product.Presets().GetCurrentPreset().paramTexts)
+    {
+        EXPECT_EQ(name.find("SLOT_TEXT"), std::string::npos) << name;
+    }
+}
+
 TEST(BaseControllerStateTest, ModifiedMarkOnlyWhenAsked)
 {
     StateProduct product;

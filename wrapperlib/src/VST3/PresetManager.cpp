@@ -149,6 +149,16 @@ void PresetManager::SetSlotPreferenceText(const std::string& name, const std::st
     mSlotTexts[{slot, name}] = value;
 }
 
+std::map<std::string, std::string> PresetManager::GetSlotPreferenceTexts(int32_t slot) const
+{
+    std::lock_guard<std::mutex> lock(mSlotTextsMutex);
+    std::map<std::string, std::string> texts;
+    for (const auto& [key, value] : mSlotTexts)
+        if (key.first == slot)
+            texts.emplace(key.second, value);
+    return texts;
+}
+
 bool PresetManager::IsPresetLoading() const
 {
     return mController != nullptr && mController->IsPresetLoading();

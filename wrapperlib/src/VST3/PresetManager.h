@@ -200,6 +200,8 @@ public:
     bool GetSlotPreferenceText(const std::string& name, std::string& text, int32_t slot) override;
     void SetSlotPreferenceText(const std::string& name, const std::string& value, bool notify,
                                int32_t slot) override;
+    // Every text of one slot, by name: what the host state carries.
+    std::map<std::string, std::string> GetSlotPreferenceTexts(int32_t slot) const;
     void SetPresetsRootFolder(std::string folder) { mPresetsRootFolder = std::move(folder); }
 
     // The instrument the current multi preset puts into instrument slot 1

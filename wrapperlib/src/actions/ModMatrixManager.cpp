@@ -26,7 +26,7 @@ uint32_t ReadCount(const XmlNode& element, const char* name, const ActionReader&
     return static_cast<uint32_t>(value);
 }
 
-const XmlNode* FirstChild(const XmlNode& element, const char* name)
+const XmlNode* ChildElement(const XmlNode& element, const char* name)
 {
     for (const XmlNode* child = element.first_node(); child != nullptr; child = child->next_sibling())
     {
@@ -80,9 +80,9 @@ std::unique_ptr<IParamAction> ModMatrixManager::Create(const XmlNode& element, c
     layout.engineSources = ReadCount(element, "engine-src", reader, kMaxCount);
     layout.engineDestinations = ReadCount(element, "engine-dest", reader, kMaxCount);
 
-    const XmlNode* firstAmount = FirstChild(element, "first_amount");
-    const XmlNode* firstSource = FirstChild(element, "first_gui_src");
-    const XmlNode* firstDestination = FirstChild(element, "first_gui_dest");
+    const XmlNode* firstAmount = ChildElement(element, "first_amount");
+    const XmlNode* firstSource = ChildElement(element, "first_gui_src");
+    const XmlNode* firstDestination = ChildElement(element, "first_gui_dest");
     if (firstAmount == nullptr)
         BRENVIK_THROW("[ModMatrixManager] node first_amount missing");
     if (firstSource == nullptr)
@@ -93,7 +93,7 @@ std::unique_ptr<IParamAction> ModMatrixManager::Create(const XmlNode& element, c
     layout.firstRowSelector = ResolveParam(*firstSource, "first_gui_src", reader);
     layout.firstColumnSelector = ResolveParam(*firstDestination, "first_gui_dest", reader);
 
-    if (FirstChild(element, "gui_amounts") == nullptr)
+    if (ChildElement(element, "gui_amounts") == nullptr)
         BRENVIK_THROW("[ModMatrixManager] must declare at least one gui_amounts node");
 
     if (controller != nullptr)

@@ -7,10 +7,14 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/DRV3Browser.h"
+#include "wrapperlib/src/Midi/Controllers/Dorvel3/DRV3Buttons.h"
+#include "wrapperlib/src/Midi/Controllers/Dorvel3/Screens/DRV3BrowseFiltersScreen.h"
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/Screens/DRV3ListView.h"
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/Screens/DRV3Screen2L.h"
+#include "wrapperlib/src/Midi/Controllers/Dorvel3/Screens/DRV3SettingsScreens.h"
 #include "wrapperlib/src/Midi/Controllers/SysexComponent.h"
 #include "wrapperlib/src/Midi/Controllers/SysexTabGroup.h"
+#include "wrapperlib/src/VST3/BaseController.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -62,6 +66,47 @@ SysexScreenKinds::SysexScreenKinds()
                    });
     RegisterComponent("drv3_playlist_view", [](const XmlNode&, const std::string& name, SysexShared& shared)
                       { return std::make_unique<DRV3PlaylistView>(name, RequireManager(shared, name)); });
+    RegisterComponent(
+        "drv3_browse_filters", [](const XmlNode&, const std::string& name, SysexShared& shared)
+        { return std::make_unique<DRV3BrowseFiltersScreen>(name, RequireManager(shared, name)); });
+    RegisterComponent("drv3_button",
+                      [](const XmlNode& element, const std::string& name, SysexShared& shared)
+                      {
+                          auto button = std::make_unique<DRV3SysexButton>(name);
+                          button->SetAttributes(element, shared);
+                          return button;
+                      });
+    RegisterComponent("drv3_buttoncontrolled",
+                      [](const XmlNode& element, const std::string& name, SysexShared& shared)
+                      {
+                          XMLUtils::RequireAttribute(XMLUtils::GetAttribute("param", &element, nullptr),
+                                                     __FILE__, __LINE__, "param");
+                          if (shared.controller == nullptr)
+                              BRENVIK_THROW("[SYXML] No controller for " + name);
+                          const std::string param =
+                              XMLUtils::GetAttributeWithConstants(shared, "param", "", &element, nullptr);
+                          const uint32_t id = shared.controller->GetFunParamNameToId(0)(param);
+                          auto button =
+                              std::make_unique<DRV3SysexButtonControlled>(name, id, *shared.controller);
+                          button->SetAttributes(element, shared);
+                          return button;
+                      });
+    RegisterComponent("drv3_back_button",
+                      [](const XmlNode& element, const std::string& name, SysexShared& shared)
+                      {
+                          auto button = std::make_unique<DRV3BackButton>(name);
+                          button->SysexButton::SetAttributes(element, shared);
+                          return button;
+                      });
+    RegisterScreen<DRV3KeyboardSettingsScreen>("drv3_keyboard_settings");
+    RegisterScreen<DRV3EditPresetScreen>("drv3_edit_preset");
+    RegisterComponent("drv3_popup",
+                      [](const XmlNode& element, const std::string& name, SysexShared& shared)
+                      {
+                          auto popup = std::make_unique<DRV3Popup>(name, RequireManager(shared, name));
+                          popup->ReadPopupAttributes(element, shared);
+                          return popup;
+                      });
 }
 
 std::unique_ptr<SysexComponent>

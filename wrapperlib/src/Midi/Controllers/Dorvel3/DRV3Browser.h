@@ -58,6 +58,8 @@ public:
     int32_t GetPendingState() const { return mPendingState; }
     int32_t GetFilterCategory() const { return mFilterCategory; }
     uint32_t GetLastSentColour() const { return mLastSentColour; }
+    // The loaded preset, as the manager holds it, has two parts.
+    bool IsTwoPartPreset() const;
     const std::string& GetSavedPresetPath() const { return mSavedPresetPath; }
     int32_t GetSavedHotswapSlot() const { return mSavedHotswapSlot; }
 
@@ -72,9 +74,6 @@ protected:
     // product's preset browser has none.
     virtual void SetKeyboardSettingsMode(bool) {}
     virtual void SetEditPresetMode(bool) {}
-
-    // The loaded preset, as the manager holds it, has two parts.
-    bool IsTwoPartPreset() const;
 
 private:
     void EnterState(int64_t state);
