@@ -756,34 +756,9 @@ std::optional<std::string> SoundDesignerModeController::ReplacePresetFile(const 
         throw std::runtime_error(kNoBrowserController);
     PresetBrowserController& browser = presetManager.GetPresetBrowserController();
     std::optional<std::string> saved;
-    juce::MessageManager* messages = juce::MessageManager::getInstance();
-    if (messages->isThisTheMessageThread())
-    {
-        const juce::MessageManagerLock lock;
-        saved = presetManager.SavePresetFileAndUpdatePresetList(record, 0, true, true);
-    }
-    else
-    {
-        juce::MessageManager::Lock lock;
-        {
-            std::lock_guard<std::mutex> guard(waitingLockMutex);
-            waitingLock = &lock;
-        }
-        bool gained = false;
-        while (!(gained = lock.tryEnter()))
-        {
-            if (IsCancelRequested())
-                break;
-        }
-        {
-            std::lock_guard<std::mutex> guard(waitingLockMutex);
-            waitingLock = nullptr;
-        }
-        if (!gained)
-            return std::nullopt;
-        saved = presetManager.SavePresetFileAndUpdatePresetList(record, 0, true, true);
-        lock.exit();
-    }
+    if (!RunWithMessageLock(
+            [&]() { saved = presetManager.SavePresetFileAndUpdatePresetList(record, 0, true, true); }))
+        return std::nullopt;
     if (!saved)
         return saved;
     std::error_code error;

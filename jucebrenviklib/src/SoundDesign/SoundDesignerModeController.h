@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "jucebrenviklib/src/PresetChecks/PresetCheckResults.h"
+#include "jucebrenviklib/src/Samples/SampleHelper.h"
 #include "jucebrenviklib/src/basics/PresetValidationNames.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -215,6 +216,39 @@ public:
     // Every preset to process takes the instrument of that name. Worker.
     void ChangeInstrumentId(const std::string& instrumentName);
 
+    // ---- Imports and exports (worker; files in the export folder) ----
+    // "<pack>.csv": one line of metadata per preset to process.
+    void ExportPresetsToCsv();
+    // The bank file at importFilePath, which must hold one preset, becomes
+    // the instrument's "Default" factory preset.
+    void ImportAsDefaultBank();
+    // The bank file at importFilePath becomes the factory bank importName:
+    // each preset (each slot of a player preset) passes the sample helper.
+    void ImportAsFactoryBank();
+    // The recommendation files of a delivery folder; true when the presets
+    // went through the pass.
+    bool GeneratePresetFiles(const std::string& folder, bool fromAllPresets, bool checkOnly,
+                             bool writeDataset, bool requirePass);
+    // "<pack>_info.yml": the pack's metadata template.
+    void ExportPackInfo();
+    // A dated delivery folder of the pack's presets, samples, bank archive
+    // and recommendation files, and its zip beside it.
+    void ExportPackToInAppFormat();
+    // The comments file at importFilePath ("<path>;<comment>" lines) into
+    // the presets it names.
+    void ImportComments();
+    // "<pack>_COMMENTS.csv", "<pack>_ARTISTS.csv" and
+    // "preset_spell_issues.txt" (the last validation's spelling findings).
+    void ExportComments();
+    void ExportArtists();
+    void ExportSpellIssues();
+    // The presets selected in the result list, side by side, into the CSV
+    // at path; with difference only the rows whose values differ.
+    void ExportSelectedPresetsToCsv(const std::string& path, bool difference);
+    // Runs work holding the message thread's lock; false when the
+    // controller closed (or the task was cancelled) before it was gained.
+    bool RunWithMessageLock(const std::function<void()>& work);
+
     IPresetManager& GetPresetManager() const { return presetManager; }
     int32_t GetProductId() const { return productId; }
     // Used by one task at a time: the checker is not shared between threads.
@@ -237,6 +271,8 @@ public:
     std::string selectedPack;
     std::string resourcesFolder;
     std::string exportFolder;
+    // Where the sample helper of the factory-bank import works.
+    SampleHelperFolders sampleFolders = SampleHelperFolders::FromBinary();
     // 0 Validation, 1 Utilities, 2 Export.
     int32_t currentTab = 0;
     // The designers, artists and packs validation accepts; null: the ones

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/SoundDesign/TabExport.h"
 #include "jucebrenviklib/src/SoundDesign/TabPresetValidator.h"
 #include "jucebrenviklib/src/SoundDesign/TabUtils.h"
 
@@ -94,8 +95,12 @@ std::unique_ptr<Tab> SoundDesignerWindow::CreateTabs()
     auto tabs = std::make_unique<Tab>(*mController, *mToolbar);
     const juce::Colour colour(Tab::kColour);
     tabs->addTab("Validation", colour, new TabPresetValidator(*mController, mWidth - 40.0f, mHeight), true);
+    // The validator mode shows the Validation page alone.
     if (!mPresetManager.IsDesignerModeB())
+    {
         tabs->addTab("Utilities", colour, new TabUtils(mController.get()), true);
+        tabs->addTab("Export", colour, new TabExport(*mController), true);
+    }
     if (tabs->getTabBarDepth() != Tab::kDepth)
         tabs->setTabBarDepth(Tab::kDepth);
     tabs->resized();

@@ -2,8 +2,10 @@
 
 #include "jucebrenviklib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucebrenviklib/src/SoundDesign/SoundDesignerWindow.h"
+#include "jucebrenviklib/src/SoundDesign/TabExport.h"
 #include "jucebrenviklib/src/SoundDesign/TabPresetValidator.h"
 #include "jucebrenviklib/src/SoundDesign/fixtures/SoundDesignRig.h"
+#include "jucebrenviklib/src/basics/PresetBrowserPreferenceKeys.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu::WindowTest
@@ -38,6 +40,24 @@ TEST(SoundDesignerWindowTest, TheSettingsMenuOffersTheWindowInSoundDesignModeOnl
     EXPECT_EQ(SoundDesignerWindow::BoundsOn({0, 0, 1920, 1080}), juce::Rectangle<int>(600, 68, 720, 945));
 }
 
+// A validator's preset manager: checks presets, makes none.
+class ValidatorPresetManager : public WrapperLib::PresetManager
+{
+public:
+    ValidatorPresetManager() : WrapperLib::PresetManager(nullptr) {}
+    bool IsDesignerModeB() override { return true; }
+};
+
+TEST(SoundDesignerWindowTest, TheValidatorModeShowsTheValidationPageAlone)
+{
+    SoundDesignRig rig;
+    ValidatorPresetManager validator;
+    SoundDesignerWindow window(validator, true, 1440.0f, 900.0f, false);
+    window.Init();
+    ASSERT_EQ(window.GetTabs()->getNumTabs(), 1);
+    EXPECT_EQ(window.GetTabs()->getTabNames()[0], "Validation");
+}
+
 TEST(SoundDesignerWindowTest, TheWindowHoldsTheBarsAndTheValidationPage)
 {
     SoundDesignRig rig;
@@ -52,14 +72,31 @@ TEST(SoundDesignerWindowTest, TheWindowHoldsTheBarsAndTheValidationPage)
     preset.id.comment = "warm";
     rig.Write(preset);
     rig.Start();
+    // A folder of the same name everywhere: the Export page's picture shows it.
+    rig.manager.SetSlotPreferenceText(std::string(PresetBrowserPreferenceKeys::kSoundDesignExportFolderPath),
+                                      "/home/designer/Exports", false, 0);
     SoundDesignerWindow window(rig.manager, true, 1440.0f, 900.0f, false);
     window.Init();
     ASSERT_NE(window.GetController(), nullptr);
     Tab& tabs = *window.GetTabs();
-    ASSERT_EQ(tabs.getNumTabs(), 2);
+    ASSERT_EQ(tabs.getNumTabs(), 3);
     EXPECT_EQ(tabs.getTabNames()[0], "Validation");
     EXPECT_EQ(tabs.getTabNames()[1], "Utilities");
-    EXPECT_EQ(window.GetToolbar()->GetValidateButton().getButtonText(), "Validate/Refresh");
+    EXPECT_EQ(tabs.getTabNames()[2], "Export");
+    EXPECT_NE(dynamic_cast<TabExport*>(tabs.getTabContentComponent(2)), nullptr);
+    juce::TextButton& validate = window.GetToolbar()->GetValidateButton();
+    EXPECT_EQ(validate.getButtonText(), "Validate/Refresh");
+    // The other pages have no use for the validate button.
+    tabs.setCurrentTabIndex(2);
+    EXPECT_FALSE(validate.isVisible());
+    EXPECT_EQ(window.GetController()->currentTab, 2);
+    tabs.setCurrentTabIndex(1);
+    EXPECT_FALSE(validate.isVisible());
+    EXPECT_EQ(window.GetController()->currentTab, 1);
+    tabs.setCurrentTabIndex(0);
+    EXPECT_TRUE(validate.isVisible());
+    EXPECT_EQ(validate.getButtonText(), "Validate/Refresh");
+    EXPECT_EQ(window.GetController()->currentTab, 0);
 
     juce::Component& content = *window.getContentComponent();
     content.setSize(540, 100);
@@ -90,8 +127,11 @@ TEST(SoundDesignerWindowTest, TheWindowHoldsTheBarsAndTheValidationPage)
     BaseLookAndFeel look("picture");
     toolbar.GetComboBox().setLookAndFeel(&look);
     const juce::Image picture = content.createComponentSnapshot(content.getLocalBounds(), true, 1.0f);
-    toolbar.GetComboBox().setLookAndFeel(nullptr);
     EXPECT_TRUE(testing::MatchesApprovedPicture(picture, "validation"));
+    tabs.setCurrentTabIndex(tabs.getNumTabs() - 1);
+    const juce::Image exportPicture = content.createComponentSnapshot(content.getLocalBounds(), true, 1.0f);
+    toolbar.GetComboBox().setLookAndFeel(nullptr);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(exportPicture, "export"));
 }
 
 } // namespace
