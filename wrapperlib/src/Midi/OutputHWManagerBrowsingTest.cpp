@@ -1063,6 +1063,43 @@ TEST(OutputHWManagerBrowsing, TheShellsInputDevicesChooseTheirController)
         });
 }
 
+TEST(OutputHWManagerBrowsing, TheZiderividPartLightFollowsTheLoadedPresetAtMostEvery100Ms)
+{
+    HwBrowsingFixture fixture(true);
+    fixture.Run(
+        [&]
+        {
+            OutputHWManager& hw = fixture.Hw();
+            HwBrowsingController& controller = fixture.controller;
+            const uint32_t light = fixture.Id("HardwarePartLEDControl");
+            // A stale light: the loaded single-part preset has it off.
+            const auto stale = [&]
+            { controller.SetParamValueFromSource(ParamSource::kHost, light, ParamValue(0.5f)); };
+            hw.timerCallback(OutputHWManager::kLedTimer);
+            stale();
+            hw.DisplayCurrentPreset(false);
+            EXPECT_FLOAT_EQ(fixture.Internal("HardwarePartLEDControl"), 0.0f);
+            EXPECT_TRUE(hw.IsTimerRunning(OutputHWManager::kLedTimer));
+
+            // Within the 100 ms the light waits for the timer.
+            stale();
+            hw.DisplayCurrentPreset(false);
+            EXPECT_FLOAT_EQ(fixture.Internal("HardwarePartLEDControl"), 0.5f);
+            hw.timerCallback(OutputHWManager::kLedTimer);
+            EXPECT_FLOAT_EQ(fixture.Internal("HardwarePartLEDControl"), 0.0f);
+
+            // A browsed preset leaves it alone.
+            hw.timerCallback(OutputHWManager::kLedTimer);
+            stale();
+            JuceBrenvikLib::PresetData other;
+            other.id.name = "b";
+            hw.DisplayPreset(other, false, false);
+            EXPECT_TRUE(hw.IsBrowsedPresetNotLoaded());
+            EXPECT_FLOAT_EQ(fixture.Internal("HardwarePartLEDControl"), 0.5f);
+            EXPECT_FALSE(hw.IsTimerRunning(OutputHWManager::kLedTimer));
+        });
+}
+
 TEST(OutputHWManagerBrowsing, APortThatWillNotOpenIsToldOnceAnEditorExistsExceptInHostsThatOpenThemselves)
 {
     HwBrowsingFixture fixture(true);
