@@ -560,6 +560,9 @@ public:
     }
     // A query or the population is running.
     bool IsBusy() const { return mFiltering || IsPopulating(); }
+    // The part the hardware browses a preset for (1 or 2), 0 for whole
+    // presets, which is all this browser offers.
+    virtual int32_t GetMultiPartMode() const { return 0; }
     // The hardware's capability switches of the connected controller, given
     // with browsingOptions: the filter panel's "all types" entries.
     std::array<bool, 2> filterPanelOptions{};

@@ -908,8 +908,25 @@ void OutputHWManager::LoadBrowsedPreset(bool pressed)
 
 void OutputHWManager::BrowseFilter(int32_t steps, float fraction)
 {
-    if (mController->GetPresetManager() != nullptr)
-        mController->BrowseHardwareFilter({steps, fraction}, true);
+    BrowseFilter(steps, true, fraction);
+}
+
+void OutputHWManager::BrowseFilter(int32_t value, bool relative, float fraction)
+{
+    if (mController->GetPresetManager() == nullptr)
+        return;
+    int32_t steps = value;
+    if (!relative)
+    {
+        // Absolute: the item at index value of the list being browsed.
+        const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node =
+            RequireBrowser().GetCurrentBrowsingNode();
+        if (node == nullptr)
+            return;
+        steps = value - node->highlighted;
+    }
+    // The encoder moves one item a turn; an index is reached in one move.
+    mController->BrowseHardwareFilter({steps, fraction}, relative);
 }
 
 void OutputHWManager::ValidateFilter(bool pressed)

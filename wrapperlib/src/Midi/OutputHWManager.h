@@ -167,6 +167,8 @@ public:
     // manager.
     void LoadBrowsedPreset(bool pressed);
     void BrowseFilter(int32_t steps, float fraction);
+    // relative: by value steps; else to the item at index value.
+    void BrowseFilter(int32_t value, bool relative, float fraction);
     void ValidateFilter(bool pressed);
     // The controller browser's filter screens, or the plain display.
     void ShowFilterInfo(const BrowserItemText& item);

@@ -124,7 +124,9 @@ public:
         calls.push_back("Snapshot " + std::to_string(displayItem) + " " + std::to_string(snapshot));
     }
     void ActivateFilterCategory() override { calls.push_back("Category"); }
+    int32_t GetMultiPartMode() const override { return multiPartMode; }
     bool multiFilterTaken = false;
+    int32_t multiPartMode = 0;
 
 private:
     bool SubmitPresetLoad(const PresetLoadRequest& request) override
@@ -1097,6 +1099,84 @@ TEST(OutputHWManagerBrowsing, TheZiderividPartLightFollowsTheLoadedPresetAtMostE
             EXPECT_TRUE(hw.IsBrowsedPresetNotLoaded());
             EXPECT_FLOAT_EQ(fixture.Internal("HardwarePartLEDControl"), 0.5f);
             EXPECT_FALSE(hw.IsTimerRunning(OutputHWManager::kLedTimer));
+        });
+}
+
+TEST(OutputHWManagerBrowsing, ValidatingThePresetAPartHoldsEndsThePartBrowsingAndOnlyTheListLikes)
+{
+    HwBrowsingFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            HwBrowsingController& controller = fixture.controller;
+            HwRecordingBrowser& browser = *fixture.browser;
+            // The current preset holds "b" as its part 1.
+            JuceBrenvikLib::PresetData current;
+            current.id.name = "Both";
+            current.id.instrumentId = 60;
+            current.id.mode = 1;
+            JuceBrenvikLib::PresetDataId part;
+            part.name = "b";
+            part.pack = "Mine";
+            part.instrumentId = 51;
+            current.children = {part};
+            controller.mPresetManager->SetCurrentPreset(current, "", 0);
+            browser.multiPartMode = 1;
+
+            struct Case
+            {
+                int32_t step;
+                size_t loads;
+            };
+            // "b" is held: nothing loads; "c" is not: it loads.
+            for (const Case& c : {Case{1, 0u}, Case{1, 1u}})
+            {
+                controller.BrowseHardwarePresets({c.step, 0.0f});
+                controller.LoadHardwareBrowsedPreset(true);
+                controller.LoadHardwareBrowsedPreset(false);
+                EXPECT_EQ(browser.loads.size(), c.loads) << browser.GetBrowsedPresetId().name;
+            }
+
+            // Outside the preset list a part's browsing likes nothing.
+            ASSERT_EQ(browser.GetCurrentBrowsingNode(), nullptr);
+            controller.ToggleLikeOfHighlightedPreset(false);
+            EXPECT_TRUE(fixture.Events("Preset").empty());
+            browser.multiPartMode = 0;
+            controller.ToggleLikeOfHighlightedPreset(false);
+            EXPECT_EQ(fixture.Events("Preset"), (Texts{"Liked"}));
+        });
+}
+
+TEST(OutputHWManagerBrowsing, TheFilterBrowserGoesToAnIndexOrMovesBySteps)
+{
+    HwBrowsingFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            HwRecordingBrowser& browser = *fixture.browser;
+            OutputHWManager& hw = fixture.Hw();
+            // Nothing is browsed yet: an index has no list to go to.
+            hw.BrowseFilter(1, false, 0.0f);
+            EXPECT_EQ(browser.GetCurrentBrowsingNode(), nullptr);
+            // Three types to browse.
+            ::Brenvik::testing::RunSqliteShell(
+                fixture.folder / "db.db3",
+                "INSERT INTO Types_V2 (key_id, name) VALUES (2, 'Keys'), (3, 'Pad');"
+                "UPDATE Preset_Id SET type_v2 = key_id;");
+            browser.UpdateSmartFilledControllers(true);
+            browser.BuildBrowsingTree();
+            browser.StartBrowsing();
+            const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node =
+                browser.GetCurrentBrowsingNode();
+            ASSERT_NE(node, nullptr);
+            const int32_t last = browser.CountNodeItems(*node) - 1;
+            ASSERT_GE(last, 2) << node->name;
+            hw.BrowseFilter(last, false, 0.0f);
+            EXPECT_EQ(node->highlighted, last);
+            hw.BrowseFilter(1, false, 0.0f);
+            EXPECT_EQ(node->highlighted, 1);
+            hw.BrowseFilter(1, 0.0f);
+            EXPECT_EQ(node->highlighted, 2);
         });
 }
 

@@ -900,6 +900,8 @@ public:
     // A press arms the long-press timer; the release loads the highlighted
     // preset unless the long press liked it.
     void LoadHardwareBrowsedPreset(bool pressed);
+    // Whether id is the preset the current preset holds as part 1 or 2.
+    bool IsPresetOfPart(const JuceBrenvikLib::PresetDataId& id, int32_t part);
     // Inverts the liked mark of the preset the hardware highlights; from
     // the long-press timer it also stops the timer and eats the release.
     void ToggleLikeOfHighlightedPreset(bool fromTimer);
