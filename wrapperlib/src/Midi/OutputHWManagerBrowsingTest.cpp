@@ -259,10 +259,10 @@ public:
         if (found != names.end())
             return *controller.GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0);
         const auto& reservedInternal = InternalParamIds::GetReservedInternalNames();
-        const auto special = std::find(reservedInternal.begin(), reservedInternal.end(), name);
-        if (special != reservedInternal.end())
+        const auto reservedFound = std::find(reservedInternal.begin(), reservedInternal.end(), name);
+        if (reservedFound != reservedInternal.end())
             return controller
-                .GetReservedInternalParamId(static_cast<int32_t>(special - reservedInternal.begin()), 0)
+                .GetReservedInternalParamId(static_cast<int32_t>(reservedFound - reservedInternal.begin()), 0)
                 .value_or(0);
         const auto& reserved = InternalParamIds::GetReservedVstNames();
         const auto other = std::find(reserved.begin(), reserved.end(), name);
