@@ -530,6 +530,42 @@ public:
     virtual void SendPresetInfoToHardware(const PresetDataId& /*id*/) {}
     virtual void OnBrowsingNodeEntered(int32_t /*action*/) {}
     virtual void OnBrowseStep() {}
+    // The keyboard's Shift, Previous and Next buttons while held, and its
+    // Live, Part 1 and Part 2 tabs as last pressed.
+    bool shiftHeld = false;
+    bool previousHeld = false;
+    bool nextHeld = false;
+    std::array<bool, 3> tabPressed{};
+    // The keyboard's multi-filter button; whether the browser took it. This
+    // browser has no multi-filter and declines.
+    virtual bool SelectMultiFilter(bool on)
+    {
+        (void)on;
+        return false;
+    }
+    // The second keyboard model's stored filter snapshot (1 up) of its
+    // filter display's item; this browser stores none.
+    virtual void ApplyDorvelMk2FilterSnapshot(int32_t displayItem, int32_t snapshot)
+    {
+        (void)displayItem;
+        (void)snapshot;
+    }
+    // The keyboard's active-filter-category button; nothing here.
+    virtual void ActivateFilterCategory() {}
+    // What hardware browsing shows now (empty outside it); releases Shift.
+    BrowsingInfo TakeCurrentBrowseState()
+    {
+        shiftHeld = false;
+        return GetBrowsingInfo();
+    }
+    // A query or the population is running.
+    bool IsBusy() const { return mFiltering || IsPopulating(); }
+    // The part the hardware browses a preset for (1 or 2), 0 for whole
+    // presets, which is all this browser offers.
+    virtual int32_t GetMultiPartMode() const { return 0; }
+    // The hardware's capability switches of the connected controller, given
+    // with browsingOptions: the filter panel's "all types" entries.
+    std::array<bool, 2> filterPanelOptions{};
     // ---- End of hardware browsing ----
 
     // ---- The editor's preset toolbar ----

@@ -104,6 +104,8 @@ public:
 protected:
     // Number 16 sent while detached; never delivered by this class.
     const std::vector<int32_t>& GetPendingValues() const { return mPendingValues; }
+    // The same, emptied.
+    std::vector<int32_t> TakePendingValues() { return std::exchange(mPendingValues, {}); }
 
 private:
     // Texts 5 and 6: the characters and the terminating zero.

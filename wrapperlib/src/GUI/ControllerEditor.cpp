@@ -546,6 +546,34 @@ bool ControllerEditor::FindMessagePopup(JuceBrenvikLib::IMessagePopup*& popup)
     return false;
 }
 
+namespace
+{
+
+juce::Component* FindNamedComponent(juce::Component& parent, const juce::String& name)
+{
+    for (juce::Component* child : parent.getChildren())
+    {
+        if (child->getName() == name)
+            return child;
+        if (juce::Component* found = FindNamedComponent(*child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool ControllerEditor::FocusComponentIfShowing(const std::string& name)
+{
+    if (mViewComponent == nullptr)
+        return false;
+    juce::Component* found = FindNamedComponent(*mViewComponent, juce::String(name));
+    if (found == nullptr || !found->isShowing())
+        return false;
+    found->grabKeyboardFocus();
+    return true;
+}
+
 bool ControllerEditor::ShowCannotOpenPortMessage(const std::string& portName)
 {
     JuceBrenvikLib::IMessagePopup* popup = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <juce_events/juce_events.h>
 #include <set>
 #include <stdexcept>
@@ -40,6 +41,14 @@ uint8_t ValueByte(float value)
         return 0;
     return static_cast<uint8_t>(std::clamp(static_cast<int32_t>(value * 127.0f), 0, 127));
 }
+
+// The tooltip parameters of a slot's processor.
+constexpr const char* kTooltipUpdateName = "TOOLTIP_UPDATE";
+constexpr const char* kTooltipTextName = "TOOLTIP_TEXT";
+constexpr const char* kEngineTooltipUpdateName = "ToolTipUpdate";
+constexpr const char* kEngineTooltipTextName = "ToolTipText";
+constexpr int32_t kTooltipPeriodMs = 300;
+constexpr int32_t kLedPeriodMs = 100;
 
 bool IsTwoPartPreset(const JuceBrenvikLib::PresetData& preset)
 {
@@ -321,6 +330,11 @@ void OutputHWManager::timerCallback(int32_t timerId)
     case kLoadBrowsedTimer:
         RequireBrowser().LoadBrowsedPreset();
         break;
+    case kLedTimer:
+        if (mLedsDeferred && IsDorvelZiderivid3())
+            RefreshScreenLeds();
+        mLedsDeferred = false;
+        break;
     default:
         // Timer 4 and the hold timer only mark time.
         break;
@@ -346,13 +360,14 @@ void OutputHWManager::ShowParameter(int32_t paramId, int32_t cc, bool knobMode, 
 
     auto id = static_cast<uint32_t>(paramId);
     std::string name;
-    // A mapping source shows its first target; a chain that loops or ends
-    // without a target shows "Unassigned".
+    // A mapping source shows its first target under the mapping's name; a
+    // chain that loops or ends without a target shows "Unassigned".
     ParamMappingMgr& mapping = mController->GetParamMappingMgr();
     std::set<uint32_t> visited;
     bool unassigned = false;
     while (mapping.IsSource(id))
     {
+        name = MappingSourceName(id);
         int32_t target = -1;
         if (!visited.insert(id).second || !mapping.GetMappedParamId(id, target) || target < 0)
         {
@@ -369,13 +384,19 @@ void OutputHWManager::ShowParameter(int32_t paramId, int32_t cc, bool knobMode, 
     else
     {
         const ParamDescriptor& descriptor = mController->GetParamDescriptorById(id);
-        name = mController->GetParamInterface(id).GetName();
+        const uint32_t slot = (id & 0x7FFFFFFFu) / kParamIdsPerSlot;
+        // Slot 0 shows only what its descriptors let the hardware show.
+        if (slot == 0 && !descriptor.mShownOnHardware)
+            return;
+        if (name.empty())
+            name = mController->GetParamInterface(id).GetName();
         name.erase(std::remove(name.begin(), name.end(), '\0'), name.end());
         if (name != mParamName)
         {
             mParamName = name;
             mNameChanged = true;
         }
+        mTooltipTextParamId = -1;
         std::string text;
         if (descriptor.mItemList != nullptr)
         {
@@ -390,15 +411,40 @@ void OutputHWManager::ShowParameter(int32_t paramId, int32_t cc, bool knobMode, 
         }
         else
         {
-            const float plain = descriptor.mMapping.ToPlain(std::isfinite(value) ? value : 0.0f);
-            std::string unit = descriptor.mUnit;
-            if (unit.compare(0, 4, "s-ms") == 0)
-                unit = "s";
-            else if (unit.compare(0, 4, "ms-s") == 0)
-                unit = "ms";
-            text = MappingTools::FormatFloat(descriptor.mMapping.precision, plain);
-            if (!unit.empty())
-                text += " " + unit;
+            const auto lookup = mController->GetFunParamNameToId(slot);
+            uint32_t update = lookup(kTooltipUpdateName);
+            uint32_t tooltip = lookup(kTooltipTextName);
+            // The engine names its tooltip parameters its own way.
+            if (update == kInvalidParamId)
+            {
+                update = lookup(kEngineTooltipUpdateName);
+                tooltip = lookup(kEngineTooltipTextName);
+            }
+            if (update == kInvalidParamId || descriptor.mTooltipIndex == -1)
+            {
+                const float plain = descriptor.mMapping.ToPlain(std::isfinite(value) ? value : 0.0f);
+                std::string unit = descriptor.mUnit;
+                if (unit.compare(0, 4, "s-ms") == 0)
+                    unit = "s";
+                else if (unit.compare(0, 4, "ms-s") == 0)
+                    unit = "ms";
+                text = MappingTools::FormatFloat(descriptor.mMapping.precision, plain);
+                if (!unit.empty())
+                    text += " " + unit;
+            }
+            else
+            {
+                // The engine computes the text; the refresh timers read it.
+                mController->SetParamValueFromSource(
+                    ParamSource::kController, update,
+                    ParamValue(static_cast<float>(descriptor.mTooltipIndex)));
+                mTooltipValue = descriptor.mTooltipIndex;
+                if (tooltip != kInvalidParamId)
+                {
+                    mTooltipTextParamId = static_cast<int32_t>(tooltip);
+                    mTooltipUpdateParamId = static_cast<int32_t>(update);
+                }
+            }
         }
         if (!text.empty())
             mParamValueText = text;
@@ -406,12 +452,7 @@ void OutputHWManager::ShowParameter(int32_t paramId, int32_t cc, bool knobMode, 
     if (!pickedUp)
         mParamValueText += "*";
 
-    if (mScreenTree != nullptr)
-        mPendingParamEvent = ParamDisplayEvent{!mKnobMode, mParamName, mParamValueText, ValueByte(value)};
-    else if (IsDorvelZiderivid3())
-        BuildParamPayloadZiderivid(value);
-    else
-        BuildParamPayloadPlain(value);
+    BuildParamPayload(value);
 
     if (!IsTimerRunning(kRefreshTimer) && !IsTimerRunning(kRefreshAgainTimer))
     {
@@ -419,7 +460,30 @@ void OutputHWManager::ShowParameter(int32_t paramId, int32_t cc, bool knobMode, 
             SendParamDisplay();
         StartTimer(kRefreshTimer, mFastPeriodMs);
     }
+    if (mTooltipTextParamId != -1)
+        StartTimer(kTooltipTimer, kTooltipPeriodMs);
     StartTimer(kDisplayTimer, kDisplayPeriodMs);
+}
+
+void OutputHWManager::BuildParamPayload(float value)
+{
+    if (mScreenTree != nullptr)
+        mPendingParamEvent = ParamDisplayEvent{!mKnobMode, mParamName, mParamValueText, ValueByte(value)};
+    else if (IsDorvelZiderivid3())
+        BuildParamPayloadZiderivid(value);
+    else
+        BuildParamPayloadPlain(value);
+}
+
+std::string OutputHWManager::MappingSourceName(uint32_t id) const
+{
+    std::string name;
+    std::string prefix;
+    mController->GetParamMappingMgr().BuildMappedParamName(id, name, prefix);
+    PresetManager* presets = mController->GetPresetManager();
+    if (presets == nullptr || !IsTwoPartPreset(presets->GetCurrentPreset()))
+        return name;
+    return prefix.empty() ? std::string() : prefix + name;
 }
 
 void OutputHWManager::BuildParamPayloadZiderivid(float value)
@@ -457,6 +521,23 @@ void OutputHWManager::SendParamDisplay()
 
 void OutputHWManager::RefreshParamDisplay(int32_t timerId)
 {
+    bool again = timerId == kRefreshTimer;
+    if (mTooltipTextParamId != -1 && mShownParamId != -1)
+    {
+        // Asked again, then read: the engine answers between two ticks.
+        const auto update = static_cast<uint32_t>(mTooltipUpdateParamId);
+        mController->SetParamValueFromSource(ParamSource::kController, update,
+                                             ParamValue(static_cast<float>(mTooltipValue)));
+        mParamValueText.clear();
+        if (BaseParameter* text = mController->GetParameter(static_cast<uint32_t>(mTooltipTextParamId)))
+            if (const ParamValue& data = text->GetValue(); !data.IsFloat() && data.GetData() != nullptr)
+            {
+                const auto* bytes = reinterpret_cast<const char*>(data.GetData());
+                mParamValueText.assign(bytes, strnlen(bytes, static_cast<size_t>(data.GetDataSize())));
+            }
+        BuildParamPayload(mController->GetParamFloatValue(static_cast<uint32_t>(mShownParamId)));
+        again = again || IsTimerRunning(kTooltipTimer);
+    }
     if (!IsSilentController(mShownCc))
         SendParamDisplay();
     mController->ShowHardwareMessageInEditor(mParamName + " " + mParamValueText);
@@ -476,7 +557,7 @@ void OutputHWManager::RefreshParamDisplay(int32_t timerId)
             Announce(mParamValueText);
         }
     }
-    if (timerId == kRefreshTimer)
+    if (again)
         StartTimer(kRefreshAgainTimer, mFastPeriodMs);
 }
 
@@ -552,6 +633,17 @@ void OutputHWManager::DisplayPreset(const JuceBrenvikLib::PresetData& preset, bo
     }
     if (IsDorvelZiderivid3())
     {
+        // The lights follow the loaded preset, at most every 100 ms.
+        if (!mBrowsedPresetNotLoaded)
+        {
+            if (IsTimerRunning(kLedTimer))
+                mLedsDeferred = true;
+            else
+            {
+                RefreshScreenLeds();
+                StartTimer(kLedTimer, kLedPeriodMs);
+            }
+        }
         const uint8_t header =
             presets != nullptr && PresetFilePath(current.id) == PresetFilePath(id) ? 28 : 31;
         Fields fields{{1, DisplayedPresetName()},
@@ -596,6 +688,13 @@ void OutputHWManager::DisplayPreset(const JuceBrenvikLib::PresetData& preset, bo
                                                {3, kind},
                                                {4, id.isFavorite ? GetFavoriteMark() : ""}}),
                        true);
+}
+
+void OutputHWManager::RefreshScreenLeds()
+{
+    UpdatePartLEDState();
+    for (int32_t button = 0; button < 4; ++button)
+        SetHardwareScreenButtonLEDState(button, mScreenButtons[static_cast<size_t>(button)].ledState);
 }
 
 JuceBrenvikLib::PresetBrowserController& OutputHWManager::RequireBrowser() const
@@ -647,7 +746,9 @@ void OutputHWManager::DisplayBrowserItem(const BrowserItemText& item)
     const JuceBrenvikLib::PresetBrowserController* browser =
         presets != nullptr ? presets->GetBrowserController() : nullptr;
     const bool frameItem = sabrel;
-    const bool frameTitle = !sabrel && !(browser != nullptr && browser->IsPlaylistActive());
+    // In a playlist the title is framed while Shift is held.
+    const bool frameTitle =
+        !sabrel && (browser == nullptr || !browser->IsPlaylistActive() || browser->shiftHeld);
     const uint8_t icon = sabrel && presets != nullptr ? 1 : 0;
 
     std::string title = item.category.substr(0, kTextFieldBytes);
@@ -818,8 +919,25 @@ void OutputHWManager::LoadBrowsedPreset(bool pressed)
 
 void OutputHWManager::BrowseFilter(int32_t steps, float fraction)
 {
-    if (mController->GetPresetManager() != nullptr)
-        mController->BrowseHardwareFilter({steps, fraction}, true);
+    BrowseFilter(steps, true, fraction);
+}
+
+void OutputHWManager::BrowseFilter(int32_t value, bool relative, float fraction)
+{
+    if (mController->GetPresetManager() == nullptr)
+        return;
+    int32_t steps = value;
+    if (!relative)
+    {
+        // Absolute: the item at index value of the list being browsed.
+        const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node =
+            RequireBrowser().GetCurrentBrowsingNode();
+        if (node == nullptr)
+            return;
+        steps = value - node->highlighted;
+    }
+    // The encoder moves one item a turn; an index is reached in one move.
+    mController->BrowseHardwareFilter({steps, fraction}, relative);
 }
 
 void OutputHWManager::ValidateFilter(bool pressed)

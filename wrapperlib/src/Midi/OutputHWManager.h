@@ -167,6 +167,8 @@ public:
     // manager.
     void LoadBrowsedPreset(bool pressed);
     void BrowseFilter(int32_t steps, float fraction);
+    // relative: by value steps; else to the item at index value.
+    void BrowseFilter(int32_t value, bool relative, float fraction);
     void ValidateFilter(bool pressed);
     // The controller browser's filter screens, or the plain display.
     void ShowFilterInfo(const BrowserItemText& item);
@@ -258,6 +260,7 @@ public:
     // Throws std::runtime_error without a browser controller.
     void RefreshBrowserDisplay(bool force);
     int32_t GetShortcutPart() const { return mShortcutPart; }
+    int32_t GetTooltipTextParamId() const { return mTooltipTextParamId; }
     bool IsPartShortcutHeld() const { return mPartShortcutHeld; }
 
     // ---- The third model's filter screen: what it brings back ----
@@ -316,9 +319,16 @@ private:
     void StartTimer(int32_t timerId, int32_t periodMs);
     void StopTimer(int32_t timerId);
     void SendParamDisplay();
+    // The shown parameter's payload from value.
+    void BuildParamPayload(float value);
+    // The name a mapping source shows: its mapping's, with the part prefix
+    // in a two-part preset (none without a prefix).
+    std::string MappingSourceName(uint32_t id) const;
     void RefreshParamDisplay(int32_t timerId);
     void Announce(const std::string& text);
     void SendStoredScreen();
+    // The part light and the four screen-button lights from their states.
+    void RefreshScreenLeds();
     void WriteUndoRedoLed(bool redo, int32_t state);
     // The slot 0 internal parameter of that name, if the instrument has it.
     std::optional<uint32_t> FindInternal(std::string_view name) const;
@@ -345,11 +355,17 @@ private:
     int32_t mShownCc = 0;
     bool mKnobMode = false;
     int32_t mShownParamId = -1;
+    // The engine's tooltip text of the shown parameter, and the request
+    // that recomputes it; -1 none.
+    int32_t mTooltipTextParamId = -1;
+    int32_t mTooltipUpdateParamId = -1;
+    int32_t mTooltipValue = 0;
     bool mNameChanged = true;
     std::chrono::steady_clock::time_point mLastAnnouncementTime = std::chrono::steady_clock::now();
     JuceBrenvikLib::PresetData mDisplayedPreset;
     bool mBrowsedPresetNotLoaded = false;
     bool mScreenDeferred = false;
+    bool mLedsDeferred = false;
     bool mPresetModified = false;
     bool mFilterBrowsing = false;
     std::optional<ParamDisplayEvent> mPendingParamEvent;

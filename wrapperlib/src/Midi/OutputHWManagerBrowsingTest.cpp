@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "basictools/files/fixtures/TempFolder.h"
@@ -64,6 +65,12 @@ void EnsureHwBrowsingInstrument()
         builder.AddVst(control, 0.0f);
     for (const char* tab : {"ControllerTabSelect1", "ControllerTabSelect2", "ControllerTabSelect3"})
         builder.AddInternal(tab);
+    for (const char* control : {"Select Multi Filter", "Select DorvelMk2 Filter", "HW Controller Shift"})
+        builder.AddVst(control, 0.0f);
+    builder.AddVst("Browse Filter", 0.5f);
+    builder.AddInternalList("Hardware DorvelMk2 Filter Display", {"Types", "Genres", "Banks"});
+    builder.AddInternalList("MIDI Controller", {"None", "Plain", "Dorvel Ziderivid mk3"});
+    builder.AddInternal("Hardware DorvelMk2 Filter Mode", 1.0f);
     ParameterDescriptors& tables = InstrumentParamDescArray::GetInstance()->GetOrCreate(kBrowsingInstrument);
     auto& internal = const_cast<std::vector<ParamDescriptor>&>(tables.GetInternalParamDescriptors());
     internal[tempo & ~kInternalParamFlag].mMapping =
@@ -107,6 +114,19 @@ public:
         PresetBrowserController::ClearFilters(refilter, soundBanks);
     }
     void SelectResultIfValid(int32_t row) override { calls.push_back("Result " + std::to_string(row)); }
+    bool SelectMultiFilter(bool on) override
+    {
+        calls.push_back(on ? "Multi on" : "Multi off");
+        return multiFilterTaken;
+    }
+    void ApplyDorvelMk2FilterSnapshot(int32_t displayItem, int32_t snapshot) override
+    {
+        calls.push_back("Snapshot " + std::to_string(displayItem) + " " + std::to_string(snapshot));
+    }
+    void ActivateFilterCategory() override { calls.push_back("Category"); }
+    int32_t GetMultiPartMode() const override { return multiPartMode; }
+    bool multiFilterTaken = false;
+    int32_t multiPartMode = 0;
 
 private:
     bool SubmitPresetLoad(const PresetLoadRequest& request) override
@@ -238,6 +258,12 @@ public:
         const auto found = std::find(names.begin(), names.end(), name);
         if (found != names.end())
             return *controller.GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0);
+        const auto& reservedInternal = InternalParamIds::GetReservedInternalNames();
+        const auto reservedFound = std::find(reservedInternal.begin(), reservedInternal.end(), name);
+        if (reservedFound != reservedInternal.end())
+            return controller
+                .GetReservedInternalParamId(static_cast<int32_t>(reservedFound - reservedInternal.begin()), 0)
+                .value_or(0);
         const auto& reserved = InternalParamIds::GetReservedVstNames();
         const auto other = std::find(reserved.begin(), reserved.end(), name);
         EXPECT_NE(other, reserved.end()) << name;
@@ -690,7 +716,7 @@ TEST(OutputHWManagerBrowsing, TheBrowsingButtonsReachTheBrowserFromTheirSourcesO
                 {"Active Filter Preset", 0, 1.0f, editor, {}, {}},
                 {"Active Filter Preset", 0, 0.4f, host, {}, {}},
                 {"Active Filter Preset", 0, 1.0f, host, {}, {"Active Filter Preset"}},
-                {"Active Filter Category", 0, 1.0f, learned, {}, {"Active Filter Category"}},
+                {"Active Filter Category", 0, 1.0f, learned, {"Category"}, {"Active Filter Category"}},
                 {"HardwareSaveControl", 0, 1.0f, host, {}, {}},
                 {"HardwareSaveControl", 0, 0.0f, learned, {}, {}},
                 {"HardwareSaveControl", 0, 1.0f, learned, {"Result 0"}, {}},
@@ -794,6 +820,366 @@ TEST(OutputHWManagerBrowsing, TheShellsTempoIsClampedIntoRangeAndShortRecordsAre
         });
 }
 
+TEST(OutputHWManagerBrowsing, TheMultiFilterSnapshotAndShiftButtonsReachTheBrowserHooks)
+{
+    HwBrowsingFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            HwBrowsingController& controller = fixture.controller;
+            HwRecordingBrowser& browser = *fixture.browser;
+            const ParamSource host = ParamSource::kHost;
+            const ParamSource editor = ParamSource::kController;
+            const auto press = [&](const char* control, float value, ParamSource source)
+            {
+                const uint32_t id = fixture.Id(control);
+                controller.SetParamValueFromSource(source, id, ParamValue(value));
+                controller.HandleHardwareControl(id, ParamValue(value), source);
+                return controller.GetParamFloatValue(id);
+            };
+
+            // A multi-filter press nobody takes goes back up; a taken one stays.
+            EXPECT_FLOAT_EQ(press("Select Multi Filter", 1.0f, host), 0.0f);
+            browser.multiFilterTaken = true;
+            EXPECT_FLOAT_EQ(press("Select Multi Filter", 1.0f, host), 1.0f);
+            EXPECT_FLOAT_EQ(press("Select Multi Filter", 0.0f, host), 0.0f);
+            press("Select Multi Filter", 1.0f, editor);
+            EXPECT_EQ(browser.calls, (Texts{"Multi on", "Multi on", "Multi off"}));
+
+            // Odd values of the snapshot control apply snapshot n / 2 + 1 of
+            // the filter display's item and release Shift; even ones do nothing.
+            browser.calls.clear();
+            controller.SetParamValueFromSource(editor, fixture.Id("Hardware DorvelMk2 Filter Display"),
+                                               ParamValue(1.0f));
+            struct Case
+            {
+                float value;
+                Texts calls;
+            };
+            for (const Case& c : {Case{0.01f, {"Snapshot 2 1"}}, Case{0.02f, {}},
+                                  Case{1.0f, {"Snapshot 2 64"}}, Case{0.0f, {}}})
+            {
+                SCOPED_TRACE(c.value);
+                browser.calls.clear();
+                browser.shiftHeld = true;
+                press("Select DorvelMk2 Filter", c.value, host);
+                EXPECT_EQ(browser.calls, c.calls);
+                EXPECT_EQ(browser.shiftHeld, c.calls.empty());
+            }
+            const Texts events = fixture.Events("HW");
+            EXPECT_EQ(std::count(events.begin(), events.end(), "Snapshot"), 2);
+
+            // Shift, Previous, Next and the tabs are held while pressed.
+            Brenvik::testing::LogCapture log({"midi"}, kLogNotice);
+            press("HW Controller Shift", 1.0f, host);
+            EXPECT_TRUE(browser.shiftHeld);
+            press("HW Controller Shift", 0.0f, editor);
+            EXPECT_TRUE(browser.shiftHeld);
+            press("HW Controller Shift", 0.0f, host);
+            EXPECT_FALSE(browser.shiftHeld);
+            EXPECT_EQ(log.Matching("[MidiController] SHIFT ").size(), 2u);
+            press("Previous Preset", 1.0f, host);
+            press("Next Preset", 1.0f, ParamSource::kMidiLearned);
+            EXPECT_TRUE(browser.previousHeld && browser.nextHeld);
+            press("Previous Preset", 0.0f, host);
+            EXPECT_FALSE(browser.previousHeld);
+            controller.HandleHardwareControl(fixture.Id("ControllerTabSelect1") + 1, ParamValue(1.0f),
+                                             ParamSource::kMidiLearned);
+            EXPECT_EQ(browser.tabPressed, (std::array<bool, 3>{false, true, false}));
+            controller.HandleHardwareControl(fixture.Id("ControllerTabSelect1") + 1, ParamValue(0.0f),
+                                             ParamSource::kMidiLearned);
+            EXPECT_EQ(browser.tabPressed, (std::array<bool, 3>{}));
+
+            // The active-filter buttons keep their state.
+            press("Active Filter Preset", 1.0f, host);
+            press("Active Filter Category", 1.0f, host);
+            EXPECT_TRUE(controller.IsActiveFilterPresetOn() && controller.IsActiveFilterCategoryOn());
+            press("Active Filter Preset", 0.0f, host);
+            EXPECT_FALSE(controller.IsActiveFilterPresetOn());
+            EXPECT_TRUE(controller.IsActiveFilterCategoryOn());
+        });
+}
+
+TEST(OutputHWManagerBrowsing, ACapableControllerSwapsItsKnobsWithShiftAndLeavesTheListWithIt)
+{
+    HwBrowsingFixture fixture(true);
+    fixture.Run(
+        [&]
+        {
+            HwBrowsingController& controller = fixture.controller;
+            HwRecordingBrowser& browser = *fixture.browser;
+            OutputMidiManager& output = *controller.mOutputMidiManager;
+            fixture.folder.Write("fixed.xml", R"(<rootnode><defaultcontroller name="Fixed"/>
+  <controller name="Fixed" midiname="Keys"><flags can_select_filtering_mode="1" fix_browsing_params="1"
+    lock_in_category="1" include_all_type_subtype="1" singleinstance_link="1"/></controller></rootnode>)");
+            output.LoadMIDIControllersFromFile(fixture.folder / "fixed.xml",
+                                               [](const std::string&) -> int64_t { return -1; });
+            std::string input;
+            std::string name;
+            ASSERT_EQ(output.SetCurrentController(output.FindController("Fixed"), fixture.ports->portNames,
+                                                  input, name),
+                      1);
+            EXPECT_EQ(controller.GetControllerCapabilities(), (std::array<uint8_t, 2>{0x8E, 0x02}));
+
+            // The browser hears the switches in the order of their bits.
+            browser.shiftHeld = true;
+            controller.PassControllerCapabilitiesToBrowser();
+            EXPECT_EQ(browser.browsingOptions,
+                      (std::array<bool, 7>{true, true, false, false, false, false, true}));
+            EXPECT_EQ(browser.filterPanelOptions, (std::array<bool, 2>{true, false}));
+            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(fixture.Id("Hardware DorvelMk2 Filter Mode")),
+                            0.0f);
+
+            // With Shift the preset knob browses the filters, without it the
+            // filter knob browses the presets.
+            const uint32_t presetKnob = fixture.Id("Browse Preset");
+            const uint32_t filterKnob = fixture.Id("Browse Filter");
+            controller.HandleHardwareControl(presetKnob, ParamValue(66.0f / 127.0f), ParamSource::kHost);
+            browser.shiftHeld = false;
+            controller.HandleHardwareControl(filterKnob, ParamValue(66.0f / 127.0f), ParamSource::kHost);
+            EXPECT_EQ(fixture.Events("HW"), (Texts{"Browse Filter", "Browse Preset"}));
+
+            // Previous with Shift leaves the list and lets its button go.
+            const uint32_t previous = fixture.Id("Previous Preset");
+            browser.shiftHeld = true;
+            controller.SetParamValueFromSource(ParamSource::kHost, previous, ParamValue(1.0f));
+            controller.HandleHardwareControl(previous, ParamValue(1.0f), ParamSource::kHost);
+            EXPECT_EQ(browser.calls, (Texts{"Previous in tree"}));
+            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(previous), 0.0f);
+        });
+}
+
+// What the stand-alone shell hears: number and data, texts without their
+// terminating zero.
+class ListeningShell : public JuceBrenvikLib::StandaloneHostSink
+{
+public:
+    void OnNotification(int32_t number, const void* data, size_t size) override
+    {
+        std::string text;
+        if (number == 16 && data != nullptr)
+        {
+            const auto* list = static_cast<const JuceBrenvikLib::StandaloneHostNotifier::ListData*>(data);
+            const auto* values = static_cast<const int32_t*>(list->first);
+            for (uint64_t k = 0; k < list->count; ++k)
+                text += (k == 0 ? "" : ",") + std::to_string(values[k]);
+        }
+        else if ((number == 17 || number == 18) && size == sizeof(int32_t))
+        {
+            int32_t rate = 0;
+            std::memcpy(&rate, data, sizeof(rate));
+            text = std::to_string(rate);
+        }
+        else if (data != nullptr)
+        {
+            const auto* bytes = static_cast<const char*>(data);
+            text = number == 4 || number == 8 ? std::string(bytes, size)
+                                              : std::string(bytes, strnlen(bytes, size));
+        }
+        heard.push_back(std::to_string(number) + (data == nullptr ? "" : ":" + text));
+    }
+    Texts heard;
+};
+
+TEST(OutputHWManagerBrowsing, TheShellHearsThePortChoicesWhenItAttaches)
+{
+    HwBrowsingFixture fixture(true);
+    fixture.Run(
+        [&]
+        {
+            HwBrowsingController& controller = fixture.controller;
+            OutputMidiManager& output = *controller.mOutputMidiManager;
+            struct Case
+            {
+                const char* standalone;
+                Texts heard;
+            };
+            const std::vector<Case> cases{
+                // No lists: the controller's own port, once for both ways.
+                {"", {"1:Keys", "17:44100", "18:384000"}},
+                {R"(<standalone enablemidioutput="1" excludedmidiinputs="In A,,In B" excludedmidioutputs="Out X"
+                      midiinputs="Keys 1" midioutputs="Out 1,Out 2"/>)",
+                 {"5:In A", "5:In B", "6:Out X", std::string("4:\x01", 3), "1:Keys 1", "2:Out 1", "2:Out 2",
+                  "17:44100", "18:384000"}},
+                {R"(<standalone openallinputs="1" midiinputs="Keys 1"/>)",
+                 {std::string("8:\x01\x00", 4), "17:44100", "18:384000"}},
+            };
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(c.standalone);
+                fixture.folder.Write(
+                    "shell.xml",
+                    std::string(R"(<rootnode><defaultcontroller name="Dorvel Ziderivid mk3"/>)") +
+                        c.standalone +
+                        R"(<controller name="Dorvel Ziderivid mk3" midiname="Keys"/></rootnode>)");
+                output.LoadMIDIControllersFromFile(fixture.folder / "shell.xml",
+                                                   [](const std::string&) -> int64_t { return -1; });
+                ListeningShell shell;
+                controller.GetStandaloneHostNotifier().AttachListener(&shell);
+                controller.GetStandaloneHostNotifier().DetachListener();
+                EXPECT_EQ(shell.heard, c.heard);
+            }
+
+            // Values sent while no shell listens wait for the next one.
+            controller.GetStandaloneHostNotifier().NotifyInts16({3, 4});
+            ListeningShell shell;
+            controller.GetStandaloneHostNotifier().AttachListener(&shell);
+            EXPECT_EQ(std::count(shell.heard.begin(), shell.heard.end(), "16:3,4"), 1);
+            controller.GetStandaloneHostNotifier().DetachListener();
+            controller.GetStandaloneHostNotifier().AttachListener(&shell);
+            EXPECT_EQ(std::count(shell.heard.begin(), shell.heard.end(), "16:3,4"), 1);
+            controller.GetStandaloneHostNotifier().DetachListener();
+        });
+}
+
+TEST(OutputHWManagerBrowsing, TheShellsInputDevicesChooseTheirController)
+{
+    HwBrowsingFixture fixture(true);
+    fixture.Run(
+        [&]
+        {
+            HwBrowsingController& controller = fixture.controller;
+            OutputMidiManager& output = *controller.mOutputMidiManager;
+            const uint32_t midiController = fixture.Id("MIDI Controller");
+            const auto notify = [&](int32_t number, const std::string& text)
+            { controller.OnStandaloneHostNotification(number, text.c_str(), text.size() + 1); };
+            ASSERT_EQ(output.GetCurrentControllerName(), "Dorvel Ziderivid mk3");
+            // A device no controller lists, an empty name and no data change nothing.
+            notify(0, "Other");
+            notify(0, "");
+            controller.OnStandaloneHostNotification(0, nullptr, 0);
+            EXPECT_EQ(output.GetCurrentControllerName(), "Dorvel Ziderivid mk3");
+            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(midiController), 0.0f);
+            // The map's first controller with the device becomes current and
+            // "MIDI Controller" names it among its items; a text without its
+            // zero is read within its size.
+            const char unterminated[] = {'K', 'e', 'y', 's'};
+            controller.OnStandaloneHostNotification(0, unterminated, sizeof(unterminated));
+            EXPECT_EQ(output.GetCurrentControllerName(), "Plain");
+            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(midiController), 0.5f);
+            // The device going and the focus request without an editor are
+            // taken quietly.
+            notify(1, "Keys");
+            controller.OnStandaloneHostNotification(4, nullptr, 0);
+            EXPECT_EQ(output.GetCurrentControllerName(), "Plain");
+        });
+}
+
+TEST(OutputHWManagerBrowsing, TheZiderividPartLightFollowsTheLoadedPresetAtMostEvery100Ms)
+{
+    HwBrowsingFixture fixture(true);
+    fixture.Run(
+        [&]
+        {
+            OutputHWManager& hw = fixture.Hw();
+            HwBrowsingController& controller = fixture.controller;
+            const uint32_t light = fixture.Id("HardwarePartLEDControl");
+            // A stale light: the loaded single-part preset has it off.
+            const auto stale = [&]
+            { controller.SetParamValueFromSource(ParamSource::kHost, light, ParamValue(0.5f)); };
+            hw.timerCallback(OutputHWManager::kLedTimer);
+            stale();
+            hw.DisplayCurrentPreset(false);
+            EXPECT_FLOAT_EQ(fixture.Internal("HardwarePartLEDControl"), 0.0f);
+            EXPECT_TRUE(hw.IsTimerRunning(OutputHWManager::kLedTimer));
+
+            // Within the 100 ms the light waits for the timer.
+            stale();
+            hw.DisplayCurrentPreset(false);
+            EXPECT_FLOAT_EQ(fixture.Internal("HardwarePartLEDControl"), 0.5f);
+            hw.timerCallback(OutputHWManager::kLedTimer);
+            EXPECT_FLOAT_EQ(fixture.Internal("HardwarePartLEDControl"), 0.0f);
+
+            // A browsed preset leaves it alone.
+            hw.timerCallback(OutputHWManager::kLedTimer);
+            stale();
+            JuceBrenvikLib::PresetData other;
+            other.id.name = "b";
+            hw.DisplayPreset(other, false, false);
+            EXPECT_TRUE(hw.IsBrowsedPresetNotLoaded());
+            EXPECT_FLOAT_EQ(fixture.Internal("HardwarePartLEDControl"), 0.5f);
+            EXPECT_FALSE(hw.IsTimerRunning(OutputHWManager::kLedTimer));
+        });
+}
+
+TEST(OutputHWManagerBrowsing, ValidatingThePresetAPartHoldsEndsThePartBrowsingAndOnlyTheListLikes)
+{
+    HwBrowsingFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            HwBrowsingController& controller = fixture.controller;
+            HwRecordingBrowser& browser = *fixture.browser;
+            // The current preset holds "b" as its part 1.
+            JuceBrenvikLib::PresetData current;
+            current.id.name = "Both";
+            current.id.instrumentId = 60;
+            current.id.mode = 1;
+            JuceBrenvikLib::PresetDataId part;
+            part.name = "b";
+            part.pack = "Mine";
+            part.instrumentId = 51;
+            current.children = {part};
+            controller.mPresetManager->SetCurrentPreset(current, "", 0);
+            browser.multiPartMode = 1;
+
+            struct Case
+            {
+                int32_t step;
+                size_t loads;
+            };
+            // "b" is held: nothing loads; "c" is not: it loads.
+            for (const Case& c : {Case{1, 0u}, Case{1, 1u}})
+            {
+                controller.BrowseHardwarePresets({c.step, 0.0f});
+                controller.LoadHardwareBrowsedPreset(true);
+                controller.LoadHardwareBrowsedPreset(false);
+                EXPECT_EQ(browser.loads.size(), c.loads) << browser.GetBrowsedPresetId().name;
+            }
+
+            // Outside the preset list a part's browsing likes nothing.
+            ASSERT_EQ(browser.GetCurrentBrowsingNode(), nullptr);
+            controller.ToggleLikeOfHighlightedPreset(false);
+            EXPECT_TRUE(fixture.Events("Preset").empty());
+            browser.multiPartMode = 0;
+            controller.ToggleLikeOfHighlightedPreset(false);
+            EXPECT_EQ(fixture.Events("Preset"), (Texts{"Liked"}));
+        });
+}
+
+TEST(OutputHWManagerBrowsing, TheFilterBrowserGoesToAnIndexOrMovesBySteps)
+{
+    HwBrowsingFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            HwRecordingBrowser& browser = *fixture.browser;
+            OutputHWManager& hw = fixture.Hw();
+            // Nothing is browsed yet: an index has no list to go to.
+            hw.BrowseFilter(1, false, 0.0f);
+            EXPECT_EQ(browser.GetCurrentBrowsingNode(), nullptr);
+            // Three types to browse.
+            ::Brenvik::testing::RunSqliteShell(
+                fixture.folder / "db.db3",
+                "INSERT INTO Types_V2 (key_id, name) VALUES (2, 'Keys'), (3, 'Pad');"
+                "UPDATE Preset_Id SET type_v2 = key_id;");
+            browser.UpdateSmartFilledControllers(true);
+            browser.BuildBrowsingTree();
+            browser.StartBrowsing();
+            const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node =
+                browser.GetCurrentBrowsingNode();
+            ASSERT_NE(node, nullptr);
+            const int32_t last = browser.CountNodeItems(*node) - 1;
+            ASSERT_GE(last, 2) << node->name;
+            hw.BrowseFilter(last, false, 0.0f);
+            EXPECT_EQ(node->highlighted, last);
+            hw.BrowseFilter(1, false, 0.0f);
+            EXPECT_EQ(node->highlighted, 1);
+            hw.BrowseFilter(1, 0.0f);
+            EXPECT_EQ(node->highlighted, 2);
+        });
+}
+
 TEST(OutputHWManagerBrowsing, APortThatWillNotOpenIsToldOnceAnEditorExistsExceptInHostsThatOpenThemselves)
 {
     HwBrowsingFixture fixture(true);
@@ -801,11 +1187,27 @@ TEST(OutputHWManagerBrowsing, APortThatWillNotOpenIsToldOnceAnEditorExistsExcept
         [&]
         {
             HwBrowsingController& controller = fixture.controller;
+            // Two controllers on a port that does not open; only the one
+            // linked to a single instance asks the user.
+            fixture.ports->portCount = 0;
+            fixture.folder.Write("linked.xml", R"(<rootnode><defaultcontroller name="Loose"/>
+  <controller name="Loose" midiname="Keys"/>
+  <controller name="Linked" midiname="Keys"><flags singleinstance_link="1"/></controller></rootnode>)");
+            controller.mOutputMidiManager->LoadMIDIControllersFromFile(
+                fixture.folder / "linked.xml", [](const std::string&) -> int64_t { return -1; });
+            controller.SetDetectedHost(HostApplicationKind::kReaper);
+            controller.TryOpenMidiPort("Loose");
+            EXPECT_EQ(controller.GetMidiTaskCount(), 0u);
             controller.SetDetectedHost(HostApplicationKind::kProTools);
-            controller.TryOpenMidiPort("Keys");
+            controller.TryOpenMidiPort("Linked");
             EXPECT_EQ(controller.GetMidiTaskCount(), 0u);
             controller.SetDetectedHost(HostApplicationKind::kReaper);
-            controller.TryOpenMidiPort("Keys");
+            controller.TryOpenMidiPort("Linked");
+            EXPECT_EQ(controller.GetMidiTaskCount(), 1u);
+            EXPECT_EQ(controller.mOutputMidiManager->GetCurrentControllerName(), "Linked");
+            // A port that opens asks nothing.
+            fixture.ports->portCount = 1;
+            controller.TryOpenMidiPort("Linked");
             EXPECT_EQ(controller.GetMidiTaskCount(), 1u);
             // Without a MIDI output nothing is tried and none is made.
             controller.ReleaseOutputHWManager();

@@ -20,6 +20,9 @@ using fixture::TestController;
 
 constexpr int32_t kHwInstrument = 7201;
 constexpr int32_t kBareInstrument = 7202;
+constexpr int32_t kTooltipInstrument = 7203;
+// The engine's tooltip request value of the cutoff.
+constexpr int32_t kCutoffTooltip = 36;
 constexpr uint32_t kHwCutoff = 0;
 constexpr uint32_t kHwAttack = 1;
 constexpr uint32_t kHwMode = 2;
@@ -32,6 +35,22 @@ void EnsureHardwareInstruments()
     InstrumentBuilder bare(kBareInstrument);
     if (bare.IsEmpty())
         bare.AddVst("Cutoff", 0.25f);
+    InstrumentBuilder tooltips(kTooltipInstrument);
+    if (tooltips.IsEmpty())
+    {
+        tooltips.AddVst("Cutoff", 0.25f);
+        tooltips.AddVst("Hidden", 0.0f);
+        tooltips.AddInternal("ToolTipUpdate");
+        tooltips.AddInternalData("ToolTipText", std::string(16, '\0'), kDoesNotSetModified);
+        tooltips.AddInternalData("Hardware Display", std::string(kDisplaySize, '\0'), kDoesNotSetModified);
+        ParameterDescriptors& tables =
+            InstrumentParamDescArray::GetInstance()->GetOrCreate(kTooltipInstrument);
+        auto& vst = const_cast<std::vector<ParamDescriptor>&>(tables.GetVstParamDescriptors());
+        vst[0].mTooltipIndex = kCutoffTooltip;
+        vst[1].mShownOnHardware = false;
+        for (ParamDescriptor& descriptor : vst)
+            descriptor.mDisplayName = descriptor.mName;
+    }
     InstrumentBuilder builder(kHwInstrument);
     if (!builder.IsEmpty())
         return;
@@ -330,6 +349,55 @@ TEST(OutputHWManager, AMovedKnobShowsItsNameAndValueOnPlainControllers)
                 EXPECT_TRUE(hw.IsTimerRunning(OutputHWManager::kRefreshTimer));
                 EXPECT_TRUE(hw.IsTimerRunning(OutputHWManager::kDisplayTimer));
             }
+        });
+}
+
+TEST(OutputHWManager, TheEngineWritesTheTooltipTextAndHiddenParametersShowNothing)
+{
+    HardwareFixture fixture(kTooltipInstrument);
+    fixture.Run(
+        [&]
+        {
+            OutputHWManager& hw = fixture.Hw();
+            HardwareController& controller = fixture.controller;
+            fixture.Select("Plain");
+            const auto lookup = controller.GetFunParamNameToId(0);
+            const uint32_t update = lookup("ToolTipUpdate");
+            const uint32_t text = lookup("ToolTipText");
+            hw.ShowParameter(0, 20, false, true, 0.5f);
+            // The engine is asked; nothing is shown before it answers.
+            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(update), static_cast<float>(kCutoffTooltip));
+            EXPECT_EQ(hw.GetTooltipTextParamId(), static_cast<int32_t>(text));
+            EXPECT_TRUE(hw.IsTimerRunning(OutputHWManager::kTooltipTimer));
+            EXPECT_TRUE(fixture.Sent().empty());
+
+            // Each refresh asks again and shows what the engine wrote, up to
+            // its first zero; while the tooltip timer runs the refresh goes on.
+            controller.SetParamValueFromSource(ParamSource::kHost, update, ParamValue(0.0f));
+            controller.SetParamValueFromSource(ParamSource::kHost, text,
+                                               ParamValue(std::string("1.2 kHz\0junk....", 16)));
+            hw.timerCallback(OutputHWManager::kRefreshTimer);
+            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(update), static_cast<float>(kCutoffTooltip));
+            EXPECT_EQ(hw.GetParamValueText(), "1.2 kHz");
+            const std::string payload = OutputHWManager::BuildTextFieldsPayload(
+                {{1, "Cutoff"}, {2, "1.2 kHz"}, {3, ""}, {4, std::string("c\x14\x1F;")}});
+            EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage(payload)});
+            hw.timerCallback(OutputHWManager::kRefreshAgainTimer);
+            EXPECT_TRUE(hw.IsTimerRunning(OutputHWManager::kRefreshAgainTimer));
+            hw.timerCallback(OutputHWManager::kTooltipTimer);
+            hw.timerCallback(OutputHWManager::kRefreshAgainTimer);
+            EXPECT_FALSE(hw.IsTimerRunning(OutputHWManager::kRefreshAgainTimer));
+
+            // A slot 0 parameter the hardware may not show changes nothing
+            // and leaves the display timer alone.
+            for (const int32_t timer : {OutputHWManager::kHoldTimer, OutputHWManager::kDisplayTimer})
+                hw.timerCallback(timer);
+            fixture.Sent();
+            hw.ShowParameter(1, 21, false, true, 1.0f);
+            EXPECT_EQ(hw.GetParamName(), "Cutoff");
+            EXPECT_FALSE(hw.IsTimerRunning(OutputHWManager::kDisplayTimer));
+            EXPECT_TRUE(hw.IsTimerRunning(OutputHWManager::kHoldTimer));
+            EXPECT_TRUE(fixture.Sent().empty());
         });
 }
 

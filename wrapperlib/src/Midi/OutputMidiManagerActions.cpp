@@ -111,11 +111,11 @@ constexpr std::array<const char*, 10> kControllerFlagNames{
 
 // Reads the actions of one controller node; every error names the
 // controller.
-class MidiActionReader
+class DeviceMapActionReader
 {
 public:
-    MidiActionReader(ControllerDescription& description, const ParamIdLookup& lookup,
-                     const std::function<int32_t(uint32_t)>& itemCount)
+    DeviceMapActionReader(ControllerDescription& description, const ParamIdLookup& lookup,
+                          const std::function<int32_t(uint32_t)>& itemCount)
         : mDescription(description), mLookup(lookup), mItemCount(itemCount)
     {
     }
@@ -477,7 +477,7 @@ std::string GetMessageTypeName(OutputMessageType type)
 void OutputMidiManager::ParseActions(ControllerDescription& description, const XmlNode* controller,
                                      const ParamIdLookup& lookup)
 {
-    MidiActionReader(description, lookup, mParamItemCount).Read(controller);
+    DeviceMapActionReader(description, lookup, mParamItemCount).Read(controller);
 }
 
 } // namespace Brenvik::WrapperLib

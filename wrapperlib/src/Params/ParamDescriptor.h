@@ -182,6 +182,11 @@ struct ParamDescriptor
     bool mNoRouting = false;
     // The engine's values of this parameter go to the keyboard controller too.
     bool mControllerFeedback = false;
+    // What the engine's tooltip request is given to describe this parameter
+    // on the keyboard controller (-1: its own value text).
+    int32_t mTooltipIndex = -1;
+    // A parameter of slot 0 shows on the keyboard controller's display.
+    bool mShownOnHardware = true;
 
     bool HasStorageFlag(uint64_t mask) const { return (mStorageFlags.to_ullong() & mask) != 0; }
     bool HasAnyMappingRole() const { return (mMappingFlags.to_ullong() & 0x3FFu) != 0; }

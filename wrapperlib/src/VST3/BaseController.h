@@ -318,6 +318,9 @@ public:
     void ShowCannotOpenPortMessage(const std::string& portName);
     // Opens the port through the MIDI output manager, or says it could not.
     virtual void TryOpenMidiPort(const std::string& portName);
+    // Selects the named controller and opens its port; false when the port
+    // failed, and off the message thread.
+    bool OpenControllerPort(const std::string& portName);
     // Lets the keyboard go 50 ms later: the current output port is unlocked.
     void ReleaseMidiController();
     // The preset manager's store preview switched on or off. Any thread: the
@@ -330,6 +333,20 @@ public:
     bool OnSampleRateNoticeOk();
     // The notifications to the maker's stand-alone shell.
     JuceBrenvikLib::StandaloneHostNotifier& GetStandaloneHostNotifier() { return mStandaloneHostNotifier; }
+    // The shell attached: it hears the device map's port choices, the
+    // controller's ports and the supported sample rates.
+    virtual void OnStandaloneListenerAttached();
+    // The current controller's first input and output port names: the
+    // opened ones, else the device map's.
+    std::string GetPrimaryPortName() const;
+    std::string GetSecondaryPortName() const;
+    // The shell's text notifications: the bytes before the first zero.
+    static std::string ReadStandaloneText(const void* data, size_t size);
+    // Notifications 0 and 1: an input device came or went; a known
+    // controller's device selects it.
+    void OnStandaloneInputDevice(bool opened, const std::string& device);
+    // Notification 4: the first start message takes the keyboard focus.
+    void FocusStartMessage();
     // A numbered notification from the stand-alone shell; number 2 asks for
     // remote control: a new remote controller replaces the old one (built
     // first, so the endpoint passes from one to the other). Message thread.
@@ -883,6 +900,8 @@ public:
     // A press arms the long-press timer; the release loads the highlighted
     // preset unless the long press liked it.
     void LoadHardwareBrowsedPreset(bool pressed);
+    // Whether id is the preset the current preset holds as part 1 or 2.
+    bool IsPresetOfPart(const JuceBrenvikLib::PresetDataId& id, int32_t part);
     // Inverts the liked mark of the preset the hardware highlights; from
     // the long-press timer it also stops the timer and eats the release.
     void ToggleLikeOfHighlightedPreset(bool fromTimer);
@@ -903,6 +922,16 @@ public:
     void OnHardwarePartButton(bool pressed);
     void OnHardwarePartButtonHeld();
     void SelectSlotFromHardwareInput();
+    // The keyboard's "Active Filter Preset" and "Active Filter Category"
+    // buttons, as last pressed.
+    bool IsActiveFilterPresetOn() const { return mActiveFilterPreset; }
+    bool IsActiveFilterCategoryOn() const { return mActiveFilterCategory; }
+    // The two capability bytes of the current controller's device-map
+    // profile: the low two bytes of its flags; zero without a MIDI output.
+    std::array<uint8_t, 2> GetControllerCapabilities() const;
+    // The preset browser's browsing switches from those bytes. Throws
+    // std::runtime_error for a preset manager without its browser.
+    void PassControllerCapabilitiesToBrowser();
     int32_t AdjustControllerValueForDevice(uint32_t id, float value);
     float AdjustControllerValueForHost(uint32_t id, float value);
     // The connected hardware controller's profile name; empty for none.
@@ -1146,6 +1175,8 @@ protected:
     void RunHardwareControl(int32_t which, int32_t index, uint32_t id, float v, ParamSource origin);
     bool mHardwarePresetLoaded = false;
     bool mSlotSelectionSent = false;
+    bool mActiveFilterPreset = false;
+    bool mActiveFilterCategory = false;
     std::string mParamXML;
     std::string mActionsXML;
     std::string mMidiPrefsPath;
@@ -1431,7 +1462,18 @@ private:
     void ForgetControllerTasks() noexcept;
 
     std::atomic<uint8_t> mStorePreviewMode{0};
-    JuceBrenvikLib::StandaloneHostNotifier mStandaloneHostNotifier;
+    // Tells the controller when the shell attaches.
+    class HostNotifier final : public JuceBrenvikLib::StandaloneHostNotifier
+    {
+    public:
+        explicit HostNotifier(BaseController& controller) : mController(controller) {}
+        void AttachListener(JuceBrenvikLib::StandaloneHostSink* sink) override;
+        using StandaloneHostNotifier::TakePendingValues;
+
+    private:
+        BaseController& mController;
+    };
+    HostNotifier mStandaloneHostNotifier{*this};
     std::unique_ptr<RemoteController> mRemoteController;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(BaseController)

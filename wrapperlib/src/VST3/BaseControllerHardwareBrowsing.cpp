@@ -249,6 +249,21 @@ void BaseController::BrowseHardwarePresets(EncoderStep amount)
     OpenLibraryPageIfHidden();
 }
 
+bool BaseController::IsPresetOfPart(const JuceBrenvikLib::PresetDataId& id, int32_t part)
+{
+    if (mPresetManager == nullptr || part < 1)
+        return false;
+    const std::vector<JuceBrenvikLib::PresetDataId>& parts = mPresetManager->GetCurrentPreset().children;
+    if (static_cast<size_t>(part) > parts.size())
+        return false;
+    const JuceBrenvikLib::PresetDataId& held = parts[static_cast<size_t>(part - 1)];
+    // A multi instrument counts as the instrument of its part.
+    int32_t number = id.instrumentId;
+    if (number == 60)
+        number = id.instrumentPart2 != 0 ? id.instrumentPart2 : id.instrumentPart1;
+    return id.name == held.name && id.pack == held.pack && number == held.instrumentId;
+}
+
 void BaseController::LoadHardwareBrowsedPreset(bool pressed)
 {
     if (mPresetManager == nullptr)
@@ -272,10 +287,15 @@ void BaseController::LoadHardwareBrowsedPreset(bool pressed)
     else
     {
         mPresetManager->AddUsageEvent("HW", "Validate Preset", 1);
-        // This product browses no single part, so the highlighted preset is
-        // always loaded whole.
+        const int32_t part = browser.GetMultiPartMode();
         const JuceBrenvikLib::PresetDataId id = browser.BrowsePreset({0, 0.0f});
-        browser.LoadBrowsedPreset();
+        // Validating the preset a part already holds only ends the part
+        // browsing; the third model decides that on its own screens.
+        if (mOutputHWManager != nullptr && !mOutputHWManager->IsDorvel3() && (part == 1 || part == 2) &&
+            IsPresetOfPart(id, part))
+            mOutputHWManager->SelectLiveSlot();
+        else
+            browser.LoadBrowsedPreset();
         AnnounceHardwareBrowsing("Load " + id.name);
     }
     if (browser.IsPlaylistActive() && mOutputHWManager != nullptr)
@@ -291,6 +311,13 @@ void BaseController::ToggleLikeOfHighlightedPreset(bool fromTimer)
     if (mPresetManager == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     PresetBrowserController& browser = RequireBrowser(*mPresetManager);
+    // While a part is browsed only the preset list likes.
+    if (browser.GetMultiPartMode() != 0)
+    {
+        const PresetBrowserController::BrowsingNode* node = browser.GetCurrentBrowsingNode();
+        if (node == nullptr || node->kind != PresetBrowserController::kItemsNode)
+            return;
+    }
     const JuceBrenvikLib::PresetDataId highlighted = browser.GetBrowsedPresetId();
     const bool liked = browser.ToggleCurrentPresetFavorite();
     if (mOutputHWManager != nullptr)

@@ -32,6 +32,9 @@ enum class Control
     kValidatePreset,
     kBrowseFilter,
     kValidateFilter,
+    kSelectMultiFilter,
+    kSelectDorvelMk2Filter,
+    kShift,
     kPreviousPreset,
     kNextPreset,
     kOctaveMinus,
@@ -68,6 +71,9 @@ const std::unordered_map<std::string_view, ControlEntry>& Controls()
         {"Validate Preset", {Control::kValidatePreset}},
         {"Browse Filter", {Control::kBrowseFilter}},
         {"Validate Filter", {Control::kValidateFilter}},
+        {"Select Multi Filter", {Control::kSelectMultiFilter}},
+        {"Select DorvelMk2 Filter", {Control::kSelectDorvelMk2Filter}},
+        {"HW Controller Shift", {Control::kShift}},
         {"Previous Preset", {Control::kPreviousPreset, -1}},
         {"Next Preset", {Control::kNextPreset, 1}},
         {"Oct Minus", {Control::kOctaveMinus}},
@@ -102,6 +108,12 @@ const std::unordered_map<std::string_view, ControlEntry>& Controls()
 }
 
 constexpr int32_t kPartButtonLongPressMs = 1000;
+// Reserved internal parameter "Hardware DorvelMk2 Filter Display".
+constexpr int32_t kFilterDisplayIndex = 12;
+// First capability byte: Shift makes Previous and Next leave the list; the
+// browse and validate knobs follow Shift.
+constexpr uint8_t kCapabilityFilteringMode = 1u << 1;
+constexpr uint8_t kCapabilityFixBrowsingParams = 1u << 2;
 // The timeout knob's rest position, 64 of 127.
 constexpr float kPresetTimeoutRest = 0.503937f;
 
@@ -112,7 +124,44 @@ bool IsTwoPartPreset(const JuceBrenvikLib::PresetDataId& id)
            id.instrumentPart2 != 0;
 }
 
+// The browse and validate knobs of a controller that fixes them: Shift
+// turns the preset knobs into the filter knobs, its release the filter
+// knobs back into the preset knobs.
+std::string_view SwappedBrowsingControl(std::string_view name, bool shift)
+{
+    if (shift && name == "Browse Preset")
+        return "Browse Filter";
+    if (shift && name == "Validate Preset")
+        return "Validate Filter";
+    if (!shift && name == "Browse Filter")
+        return "Browse Preset";
+    if (!shift && name == "Validate Filter")
+        return "Validate Preset";
+    return name;
+}
+
+// A previous or next step as hardware browsing shows it: the item, its
+// description heard by the screen reader. Nothing outside browsing.
+void ShowBrowseStepOnDisplay(BaseController& controller, JuceBrenvikLib::PresetBrowserController& presets,
+                             const JuceBrenvikLib::PresetBrowserController::BrowsingInfo& state)
+{
+    if (state.firstText.empty())
+        return;
+    controller.AnnounceHardwareBrowsing(presets.GetBrowsingDescription(state.firstText, state.secondText));
+    if (OutputHWManager* hardware = controller.GetOutputHWManager())
+        hardware->ShowFilterInfo({state.firstText, state.secondText, state.thirdText, state.current});
+}
+
 } // namespace
+
+std::array<uint8_t, 2> BaseController::GetControllerCapabilities() const
+{
+    if (mOutputMidiManager == nullptr)
+        return {0, 0};
+    const uint64_t flags =
+        mOutputMidiManager->FindController(mOutputMidiManager->GetCurrentControllerName()).flags;
+    return {static_cast<uint8_t>(flags & 0xFFu), static_cast<uint8_t>((flags >> 8) & 0xFFu)};
+}
 
 bool BaseController::IsHardwareBrowseEventBlocked(ParamSource origin)
 {
@@ -128,11 +177,25 @@ bool BaseController::HandleHardwareControl(uint32_t id, const ParamValue& value,
     if (GetSlotOfParamId(id) != 0)
         return false;
     const std::string& name = GetParamDescriptorById(id).mName;
-    const auto found = Controls().find(name);
+    auto found = Controls().find(name);
     if (found == Controls().end())
         return false;
     try
     {
+        if ((GetControllerCapabilities()[0] & kCapabilityFixBrowsingParams) != 0)
+        {
+            const std::string_view swapped = SwappedBrowsingControl(
+                name,
+                [this]
+                {
+                    JuceBrenvikLib::PresetBrowserController* presets =
+                        mPresetManager != nullptr ? mPresetManager->GetBrowserController() : nullptr;
+                    if (mPresetManager != nullptr && presets == nullptr)
+                        throw std::runtime_error(kNoBrowser);
+                    return presets != nullptr && presets->shiftHeld;
+                }());
+            found = Controls().find(swapped);
+        }
         RunHardwareControl(static_cast<int32_t>(found->second.control), found->second.index, id,
                            value.IsFloat() ? value.GetFloat() : 0.0f, origin);
     }
@@ -190,28 +253,87 @@ void BaseController::RunHardwareControl(int32_t which, int32_t index, uint32_t i
         if (IsHardwareBrowseEventBlocked(origin))
             return;
         JuceBrenvikLib::PresetBrowserController* presets = browser();
+        if (presets != nullptr)
+            (index < 0 ? presets->previousHeld : presets->nextHeld) = v > 0.0f;
         if (v == 0.0f)
             return;
         usage(index < 0 ? "Previous" : "Next");
-        // No controller profile here asks to leave the list.
+        bool stayInList = true;
+        if (mOutputMidiManager != nullptr)
+        {
+            // A controller that selects its filtering mode leaves the list
+            // with Shift; the button itself goes back up at once.
+            const bool filteringMode = (GetControllerCapabilities()[0] & kCapabilityFilteringMode) != 0;
+            if (filteringMode && presets != nullptr && presets->shiftHeld)
+                if (BaseParameter* parameter = GetParameter(id))
+                {
+                    ParamValue released(0.0f);
+                    parameter->SetParamValue(released, ParamSource::kController, 0);
+                }
+            stayInList = !filteringMode;
+        }
         if (presets == nullptr)
             return;
         if (index < 0)
-            presets->SelectPrevious(true);
+            presets->SelectPrevious(stayInList);
         else
-            presets->SelectNext(true);
+            presets->SelectNext(stayInList);
+        ShowBrowseStepOnDisplay(*this, *presets, presets->GetBrowsingInfo());
+        return;
+    }
+    case Control::kSelectMultiFilter:
+    {
+        if (IsHardwareBrowseEventBlocked(origin))
+            return;
+        JuceBrenvikLib::PresetBrowserController* presets = browser();
+        const bool handled = presets != nullptr && presets->SelectMultiFilter(v >= 0.5f);
+        // A press nobody took is let go again.
+        if (v >= 0.5f && !handled)
+            SetParamValueFromSource(ParamSource::kController, id, ParamValue(0.0f));
+        return;
+    }
+    case Control::kSelectDorvelMk2Filter:
+    {
+        if (IsHardwareBrowseEventBlocked(origin))
+            return;
+        JuceBrenvikLib::PresetBrowserController* presets = browser();
+        const int32_t n = std::clamp(static_cast<int32_t>(v * 128.0f), 0, 127);
+        // Even values are the button's release.
+        if (n % 2 == 0)
+            return;
+        if (presets != nullptr)
+            presets->TakeCurrentBrowseState();
+        usage("Snapshot");
+        int32_t item = 0;
+        if (const std::optional<uint32_t> display = GetReservedInternalParamId(kFilterDisplayIndex, 0))
+            item = GetItemIndex(*display, GetParamFloatValue(*display));
+        if (presets != nullptr)
+            presets->ApplyDorvelMk2FilterSnapshot(item, n / 2 + 1);
+        return;
+    }
+    case Control::kShift:
+    {
+        if (IsHardwareBrowseEventBlocked(origin))
+            return;
+        JuceBrenvikLib::PresetBrowserController* presets = browser();
+        BRENVIK_LOG("midi", kLogNotice, "[MidiController] SHIFT ", v);
+        if (presets != nullptr)
+            presets->shiftHeld = v != 0.0f;
         return;
     }
     case Control::kTab:
     {
         if (!fromHardware)
             return;
-        browser();
-        if (v <= 0.0f)
-            return;
-        static constexpr const char* kLabels[] = {"Live", "Part 1", "Part 2"};
-        PostAccessibilityAnnouncement(std::string("Select ") + kLabels[index]);
-        usage("Pressed");
+        JuceBrenvikLib::PresetBrowserController* presets = browser();
+        if (v > 0.0f)
+        {
+            static constexpr const char* kLabels[] = {"Live", "Part 1", "Part 2"};
+            PostAccessibilityAnnouncement(std::string("Select ") + kLabels[index]);
+            usage("Pressed");
+        }
+        if (presets != nullptr)
+            presets->tabPressed[static_cast<size_t>(index)] = v > 0.0f;
         return;
     }
     case Control::kClearFilters:
@@ -231,13 +353,26 @@ void BaseController::RunHardwareControl(int32_t which, int32_t index, uint32_t i
     {
         if (IsHardwareBrowseEventBlocked(origin))
             return;
-        browser();
+        JuceBrenvikLib::PresetBrowserController* presets = browser();
+        const bool category = static_cast<Control>(which) == Control::kActiveFilterCategory;
+        (category ? mActiveFilterCategory : mActiveFilterPreset) = v >= 0.5f;
         if (v < 0.5f)
             return;
-        const bool category = static_cast<Control>(which) == Control::kActiveFilterCategory;
         usage(category ? "Active Filter Category" : "Active Filter Preset");
+        if (!category)
+        {
+            if (presets == nullptr)
+                return;
+            const JuceBrenvikLib::PresetBrowserController::BrowsingInfo state =
+                presets->TakeCurrentBrowseState();
+            if (hardware != nullptr && !state.firstText.empty() && !presets->IsBusy())
+                hardware->ShowFilterInfo({state.firstText, state.secondText, state.thirdText, state.current});
+            return;
+        }
+        if (presets != nullptr)
+            presets->ActivateFilterCategory();
         // A new category starts on the display's first filter.
-        if (category && mPresetManager != nullptr)
+        if (mPresetManager != nullptr)
             mPresetManager->SetHardwareFilterDisplayItem(0.0f);
         return;
     }

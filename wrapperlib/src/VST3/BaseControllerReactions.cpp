@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "jucebrenviklib/src/Midi/MidiConfigManager.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -214,14 +215,45 @@ void BaseController::OnMidiControllerChanged(const std::string& name, ParamSourc
     }
     // The user's pick, from the editor, brings its configuration and its
     // port; the start-up's own choice is made by the MIDI-learn load.
-    if (!mInitialised || (origin != ParamSource::kController && origin < ParamSource::kFirstRegistered))
+    if (mInitialised && (origin == ParamSource::kController || origin >= ParamSource::kFirstRegistered))
+    {
+        mMidiLearnControllerName = name;
+        mMidiConfigManager->SetCurrentFallbackMidiConfigName(name.c_str(), name.size());
+        mMidiConfigManager->SelectConfigForController(name);
+        if (mOutputMidiManager != nullptr && !name.empty() &&
+            mOutputMidiManager->FindController(name).name == name)
+            mOutputMidiManager->SelectController(name);
+    }
+    // The stand-alone shell opens the new controller's ports.
+    if (origin != ParamSource::kHost && mOutputMidiManager != nullptr)
+        if (const std::string primary = GetPrimaryPortName(); !primary.empty())
+        {
+            mStandaloneHostNotifier.NotifyText1(primary);
+            if (const std::string secondary = GetSecondaryPortName();
+                !secondary.empty() && secondary != primary)
+                mStandaloneHostNotifier.NotifyText1(secondary);
+        }
+    PassControllerCapabilitiesToBrowser();
+}
+
+void BaseController::PassControllerCapabilitiesToBrowser()
+{
+    if (mPresetManager == nullptr || mOutputMidiManager == nullptr)
         return;
-    mMidiLearnControllerName = name;
-    mMidiConfigManager->SetCurrentFallbackMidiConfigName(name.c_str(), name.size());
-    mMidiConfigManager->SelectConfigForController(name);
-    if (mOutputMidiManager != nullptr && !name.empty() &&
-        mOutputMidiManager->FindController(name).name == name)
-        mOutputMidiManager->SelectController(name);
+    JuceBrenvikLib::PresetBrowserController* browser = mPresetManager->GetBrowserController();
+    if (browser == nullptr)
+        throw std::runtime_error(kNoBrowser);
+    const std::array<uint8_t, 2> bytes = GetControllerCapabilities();
+    const uint32_t bits = bytes[0] | (static_cast<uint32_t>(bytes[1]) << 8);
+    const auto bit = [bits](uint32_t n) { return ((bits >> n) & 1u) != 0; };
+    // The browsing switches in the order of their bits, the seventh last.
+    static constexpr std::array<uint32_t, 7> kOptionBits{1, 3, 4, 5, 6, 8, 9};
+    for (size_t i = 0; i < kOptionBits.size(); ++i)
+        browser->browsingOptions[i] = bit(kOptionBits[i]);
+    browser->filterPanelOptions = {bit(7), bit(8)};
+    // A controller that selects its filtering mode starts it from Shift.
+    if (bit(1))
+        mPresetManager->SetControlParameterA(browser->shiftHeld ? 0.0f : 1.0f);
 }
 
 } // namespace Brenvik::WrapperLib

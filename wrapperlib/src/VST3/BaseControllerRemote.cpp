@@ -69,6 +69,16 @@ void BaseController::OnStandaloneHostNotification(int32_t number, const void* da
         ApplyStandaloneTempo(*this, data, size);
         return;
     }
+    if (number == 0 || number == 1)
+    {
+        OnStandaloneInputDevice(number == 0, ReadStandaloneText(data, size));
+        return;
+    }
+    if (number == 4)
+    {
+        FocusStartMessage();
+        return;
+    }
     if (number != 2)
         return;
     try

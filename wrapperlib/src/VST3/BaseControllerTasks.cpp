@@ -78,11 +78,27 @@ void BaseController::ShowCannotOpenPortMessage(const std::string& portName)
         BRENVIK_LOG("midi", kLogError, "Cannot open MIDI port ", portName);
 }
 
+bool BaseController::OpenControllerPort(const std::string& portName)
+{
+    OutputMidiManager* output = FindOutputMidiManager();
+    // Ports are opened on the message thread only.
+    const juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
+    const bool messageThread =
+        MessageThread::IsMessageThread() || (messages != nullptr && messages->isThisTheMessageThread());
+    if (output == nullptr || !messageThread)
+        return false;
+    return output->OpenPort(portName) || output->SelectController(portName);
+}
+
 void BaseController::TryOpenMidiPort(const std::string& portName)
 {
     // Without a MIDI output there is no port to open (and none is made).
     OutputMidiManager* output = FindOutputMidiManager();
-    if (output == nullptr || output->OpenPort(portName))
+    if (output == nullptr || OpenControllerPort(portName))
+        return;
+    // Only a controller linked to a single instance asks the user.
+    constexpr uint8_t kSingleInstanceLink = 1u << 1;
+    if ((GetControllerCapabilities()[1] & kSingleInstanceLink) == 0)
         return;
     // These hosts open the controllers' ports themselves.
     if (mHostKind == HostFamily::kProTools || mHostKind == HostFamily::kDigitalPerformer)

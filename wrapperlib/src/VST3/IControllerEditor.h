@@ -86,6 +86,13 @@ public:
     virtual void ShowStatusMessage(const std::string& /*text*/) {}
     // The message popup: false when the editor has none to show it in.
     virtual bool ShowCannotOpenPortMessage(const std::string& portName) = 0;
+    // The view's component of that name takes the keyboard focus when it
+    // shows; false when it does not.
+    virtual bool FocusComponentIfShowing(const std::string& name)
+    {
+        (void)name;
+        return false;
+    }
     virtual void ShowUnsupportedRateNotice() = 0;
     virtual void HideUnsupportedRateNotice() = 0;
 };
