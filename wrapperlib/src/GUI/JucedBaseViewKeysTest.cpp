@@ -9,6 +9,7 @@
 #include "basictools/files/Resources.h"
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/debug/gui/DebugController.h"
 #include "jucebrenviklib/src/dialogs/StatusBar.h"
 #include "wrapperlib/src/GUI/JucedBaseView.h"
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
@@ -202,6 +203,17 @@ TEST(JucedBaseViewKeysTest, ShiftDTogglesTheDebugWindowWhereTheMarkerIs)
     bool open = false;
     MessageThread::CallSync([&] { open = builder->GetDebugWindow() != nullptr; });
     EXPECT_TRUE(open);
+
+    // A rebuild of the editor brings the window back where it stood.
+    MessageThread::CallSync(
+        [&]
+        {
+            builder->GetDebugWindow()->setBounds(150, 120, 500, 680);
+            product.controller->Editor().LoadGui(false);
+            builder = product.controller->Editor().GetUIBuilder(0);
+            ASSERT_NE(builder->GetDebugWindow(), nullptr);
+            EXPECT_EQ(builder->GetDebugWindow()->getBounds().getPosition(), juce::Point<int>(150, 120));
+        });
     EXPECT_TRUE(product.Press('D', kKeysShift, 'D'));
     MessageThread::CallSync([&] { open = builder->GetDebugWindow() != nullptr; });
     EXPECT_FALSE(open);
