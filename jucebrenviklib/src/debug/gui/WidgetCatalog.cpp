@@ -287,10 +287,11 @@ void WidgetEditorCatalogPanel::RefreshTiles()
         if (i < start || i >= end)
             continue;
         tile->setBounds(0, 0, tileSize, tileSize);
-        tile->GetPreviewer().Preview(entry.elementText, entry.styleTexts, {});
-        tile->GetTitle().SetText(entry.name);
+        // Sized first: the preview centres the template in its own size.
         tile->GetPreview().setBounds(0, 0, tile->getWidth(), tile->getHeight());
         tile->GetTitle().setBounds(tile->getWidth() / 2 - 60, 0, 120, 30);
+        tile->GetPreviewer().Preview(entry.elementText, entry.styleTexts, {});
+        tile->GetTitle().SetText(entry.name);
         tile->GetTitle().repaint();
         tile->GetPreview().repaint();
         tile->repaint();

@@ -39,25 +39,6 @@ std::string ResourcesFolder()
     return Resources::GetInstance()->GetResourcesFolder();
 }
 
-// A view file of the resources folder that a save may replace: an ".xml"
-// file at or below that folder, after "..", links and the like resolve.
-bool IsWritableViewFile(const std::string& relative, std::string& path)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path root = fs::weakly_canonical(fs::path(ResourcesFolder()), error);
-    if (error || root.empty() || relative.empty() || fs::path(relative).is_absolute())
-        return false;
-    const fs::path target = fs::weakly_canonical(root / relative, error);
-    if (error || target.extension() != ".xml")
-        return false;
-    const auto mismatch = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
-    if (mismatch.first != root.end())
-        return false;
-    path = target.string();
-    return true;
-}
-
 template <typename Kind> Kind* Lookup(const WidgetEditorPanel& panel, const std::string& name)
 {
     return dynamic_cast<Kind*>(panel.GetComponent(name));
@@ -76,6 +57,23 @@ void SetVisible(juce::Component* component, bool visible)
 }
 
 } // namespace
+
+bool IsWritableViewFile(const std::string& relative, std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path root = fs::weakly_canonical(fs::path(ResourcesFolder()), error);
+    if (error || root.empty() || relative.empty() || fs::path(relative).is_absolute())
+        return false;
+    const fs::path target = fs::weakly_canonical(root / relative, error);
+    if (error || target.extension() != ".xml")
+        return false;
+    const auto mismatch = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+    if (mismatch.first != root.end())
+        return false;
+    path = target.string();
+    return true;
+}
 
 // ---- WidgetEditorPanel ----
 

@@ -31,6 +31,11 @@ class WidgetEditor;
 class WidgetEditorCatalogPanel;
 class WidgetPreviewer;
 
+// Whether a save may replace the view file at relative (to the resources
+// folder): an ".xml" file at or below that folder once "..", links and the
+// like resolve; path is then its full path.
+bool IsWritableViewFile(const std::string& relative, std::string& path);
+
 // The widget editor's own view file, below the resources folder.
 inline constexpr const char* kWidgetEditorViewFile = "gui_xml/gui-widget-editor-generated.xml";
 

@@ -267,6 +267,26 @@ TEST_F(WidgetEditorTest, ASaveReplacesOnlyThatElementAndRefusesWhatIsNoElement)
     EXPECT_EQ(std::distance(fs::directory_iterator(resources), fs::directory_iterator()), 2);
 }
 
+TEST_F(WidgetEditorTest, SavesStayInsideTheResourcesFolder)
+{
+    folder.Write("outside.xml", "<rootnode/>");
+    fs::create_symlink(folder / "outside.xml", resources + "gui_xml/linked.xml");
+    const std::pair<std::string, bool> cases[] = {
+        {"gui_xml/gui-widget-editor-generated.xml", true},
+        {"gui_xml/../" + GetPluginFileName() + "_gui.xml", true},
+        {"../outside.xml", false},
+        {folder / "outside.xml", false},
+        {"gui_xml/linked.xml", false},
+        {"gui_xml/notes.txt", false},
+        {"", false},
+    };
+    for (const auto& [relative, allowed] : cases)
+    {
+        std::string path;
+        EXPECT_EQ(IsWritableViewFile(relative, path), allowed) << relative;
+    }
+}
+
 TEST(WidgetTemplateFiles, AreCutIntoTheElementAndItsStyles)
 {
     struct Case
@@ -299,11 +319,14 @@ TEST_F(WidgetEditorTest, TheCatalogPagesACategoryAndOpensATemplateInTheEditor)
     for (int i = 0; i < 10; ++i)
     {
         WriteTemplate("Knobs/K" + std::to_string(i) + ".xml",
-                      R"(<smartcomponent title="K)" + std::to_string(i) + R"(" x="0" y="0" w="20" h="20"/>)");
+                      R"(<smartcomponent title="K)" + std::to_string(i) +
+                          R"(" x="0" y="0" w="60" h="60" bg-color="FF00BCFA"/>)");
     }
     WriteTemplate("Empty/readme.txt", "<a/>");
-    WriteTemplate("Misc/Knob.xml", "<smartcomponent title=\"M\" x=\"0\" y=\"0\" predefined-style=\"S\"/>,\n"
-                                   "<predefined-style title=\"S\" w=\"30\" h=\"30\"/>");
+    WriteTemplate(
+        "Misc/Knob.xml",
+        "<smartcomponent title=\"M\" x=\"0\" y=\"0\" bg-color=\"FF00BCFA\" predefined-style=\"S\"/>,\n"
+        "<predefined-style title=\"S\" w=\"30\" h=\"30\"/>");
     ASSERT_NO_FATAL_FAILURE(Open());
 
     const WidgetCatalog& entries = catalog->GetCatalog();
@@ -321,7 +344,14 @@ TEST_F(WidgetEditorTest, TheCatalogPagesACategoryAndOpensATemplateInTheEditor)
     ASSERT_NE(overview("Misc"), nullptr);
     EXPECT_FALSE(catalog->GetBackButton()->isVisible());
 
+    testing::WriteSnapshotPng(
+        window->GetEditor().createComponentSnapshot(window->GetEditor().getLocalBounds(), true, 1.0f),
+        testing::detail::BuildFolder() / "WidgetEditorTest_catalog.png");
     WidgetTemplateComponent* knobs = overview("Knobs");
+    // A tile previews its category's first template in its middle.
+    const SmartComponent* first = knobs->GetPreview().GetChild("K0", false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getBounds().getCentre(), knobs->GetPreview().getLocalBounds().getCentre());
     catalog->onSmartComponentClicked(knobs, ClickOn(*knobs));
     EXPECT_EQ(catalog->GetPageCount(), 2u);
     EXPECT_TRUE(catalog->GetNextButton()->isVisible());
