@@ -169,7 +169,8 @@ function(morv_add_layer_libraries)
     DISPLAY_SUITES AccessibilityBuiltViewKeysTest ShowingAccessibilityLayersTest TopLevelTest TextBoxTest
                    OkCancelDialogTest TextInputPopupTest JoystickPathTest VocalFilterTest PartialSelectorTest
                    ZoomRulerTest SampleMarkerTest CableManagerTest TutorialPointerTest
-                   SampleBrowserPointerTest NewSampleBrowserPointerTest)
+                   SampleBrowserPointerTest NewSampleBrowserPointerTest
+                   DebugControllerTest WidgetEditorTest)
   morv_add_tests(editor_tests JUCE_GUI SOURCES ${tests_editor} ${fresh_tables}
     LIBRARIES morv_editor allocation_counter)
   # The product's editor in the editor's tests uses the fonts the build makes.

@@ -110,6 +110,19 @@ uint64_t CountOccurrences(std::string_view text, std::string_view what)
 
 } // namespace
 
+std::string ReplaceKeys(std::string_view text, const StringConstantMap& keys)
+{
+    std::string result(text);
+    for (const auto& [key, value] : keys)
+    {
+        if (key.empty())
+            continue;
+        for (size_t at = result.find(key); at != std::string::npos; at = result.find(key, at + value.size()))
+            result.replace(at, key.size(), value);
+    }
+    return result;
+}
+
 std::string ReplaceConstantNames(std::string_view text, const StringConstantMap& constants)
 {
     std::string result(text);

@@ -20,6 +20,11 @@ namespace stlutils {
 // then a constant's name becomes that value. Empty names are skipped.
 std::string ReplaceConstantNames(std::string_view text, const StringConstantMap& constants);
 
+// Every occurrence of each key of keys, in map order, replaced by its value;
+// inserted values are not searched again for the same key. Empty keys are
+// skipped.
+std::string ReplaceKeys(std::string_view text, const StringConstantMap& keys);
+
 // Expands every "${NAME}" reference of text. A reference may hold nested
 // references, which build its name ("${A${B}}" looks up A followed by B's
 // value). Inserted values are never expanded again.

@@ -82,6 +82,14 @@ TEST(ReplaceVariablesTest, StrictAndLenientExpansion)
     }
 }
 
+TEST(ReplaceVariablesTest, ReplaceKeysReplacesEveryOccurrenceOnce)
+{
+    const StringConstantMap keys{{"", "x"}, {"i", "ii"}, {"n", "2"}};
+    // A value holding its key is not searched again.
+    EXPECT_EQ(stlutils::ReplaceKeys("knob_n i", keys), "k2ob_2 ii");
+    EXPECT_EQ(stlutils::ReplaceKeys("", keys), "");
+}
+
 TEST(ReplaceVariablesTest, SelfReferringNestedValueTerminates)
 {
     // The inserted value is never searched again, or B would expand forever.

@@ -32,6 +32,7 @@
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/basics/ViewLayoutNames.h"
 #include "jucebrenviklib/src/debug/ScopedTimer.h"
+#include "jucebrenviklib/src/debug/gui/DebugController.h"
 #include "jucebrenviklib/src/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
@@ -135,7 +136,10 @@ UIBuilder::UIBuilder(WrapperLib::PresetManager* presetManager, IMidiAssignmentMa
     mAccessibilityLayersManager = std::make_unique<AccessibilityLayersManager>();
 }
 
-UIBuilder::~UIBuilder() = default;
+UIBuilder::~UIBuilder()
+{
+    CloseDebugWindow();
+}
 
 std::unique_ptr<IParameterController> UIBuilder::CreateParameterController(uint32_t paramId, void*,
                                                                            IViewControlled*)

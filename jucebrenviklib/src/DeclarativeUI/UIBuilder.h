@@ -38,6 +38,11 @@ namespace Brenvik::JuceBrenvikLib::Performance
 class IPerformanceManager;
 }
 
+namespace Brenvik::JuceBrenvikLib::Debug
+{
+class DebugWindow;
+}
+
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
 
@@ -187,6 +192,16 @@ public:
     // maker's sub-folder of the program data folder) can be read; folder
     // replaces the program data folder when given.
     static bool ReadModeFile(const std::string& mode, const std::string& folder = {});
+
+    // The developer's debug window beside this editor, one per builder;
+    // openWidgetEditor opens the widget editor with it. While it is open the
+    // window's controller listens to every built component, which carries
+    // the debug flag. Opening an open window changes nothing.
+    void OpenDebugWindow(bool openWidgetEditor);
+    // Opens it when it is closed, closes it otherwise.
+    void ToggleDebugWindow(bool openWidgetEditor);
+    void CloseDebugWindow();
+    Debug::DebugWindow* GetDebugWindow() const { return mDebugWindow.get(); }
 
     // Hooks through which derived builders add their own widgets and
     // actions; the elements are RapidXml nodes.
@@ -421,6 +436,8 @@ private:
     SShared mShared;
     // Gone before the build context, whatever the layers point at.
     std::unique_ptr<AccessibilityLayersManager> mAccessibilityLayersManager;
+    // Gone first: its controller listens to the built components.
+    std::unique_ptr<Debug::DebugWindow> mDebugWindow;
 };
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

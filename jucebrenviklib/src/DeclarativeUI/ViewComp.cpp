@@ -465,6 +465,29 @@ void ViewComp::renderOpenGL()
     }
 }
 
+void ViewComp::paint(juce::Graphics& g)
+{
+    const bool timed =
+        mPerformanceManager != nullptr && (mOpenGLContext == nullptr || !mOpenGLContext->isAttached());
+    mSoftwarePaintStartUs = timed ? ViewCompNowMicros() : 0;
+    SmartComponent::paint(g);
+}
+
+void ViewComp::paintOverChildren(juce::Graphics& g)
+{
+    SmartComponent::paintOverChildren(g);
+    if (mSoftwarePaintStartUs == 0 || mPerformanceManager == nullptr)
+        return;
+    const int64_t start = mSoftwarePaintStartUs;
+    mSoftwarePaintStartUs = 0;
+    const int64_t last = mLastFrameTimeUs.exchange(start);
+    Performance::FrameStatistics frame;
+    frame.sincePreviousFrame = last != 0 && start > last ? static_cast<float>(start - last) / 1000.0f : 0.0f;
+    frame.renderFrame = static_cast<float>(ViewCompNowMicros() - start) / 1000.0f;
+    frame.repaint = frame.renderFrame;
+    mPerformanceManager->PushRenderStatistics(frame);
+}
+
 void ViewComp::RenderOpenGLBackground()
 {
     if (mOpenGLBackground != nullptr && GetRequestedVisible())

@@ -184,6 +184,10 @@ public:
     // ---- Painting ----
     void DrawBackground(juce::Graphics& g) override;
     juce::Colour GetBackgroundColour() const { return mBackgroundColour; }
+    // Without an OpenGL context the software painting of the whole tree is
+    // timed as the frame (paint to paintOverChildren).
+    void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics& g) override;
     void SetDebugRepaints(bool on) { mDebugRepaints = on; }
     bool GetDebugRepaints() const { return mDebugRepaints; }
 
@@ -223,6 +227,8 @@ private:
     IMessagePopup* mErrorPopup = nullptr;
     std::unique_ptr<RenderContext> mDrawingContext;
     Performance::IPerformanceManager* mPerformanceManager = nullptr;
+    // The start of the software paint being timed, 0 when none.
+    int64_t mSoftwarePaintStartUs = 0;
     juce::Colour mBackgroundColour{kBackgroundColour};
 };
 

@@ -11,6 +11,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/debug/IPerformanceManager.h"
 #include "jucebrenviklib/src/dialogs/IMessagePopup.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
@@ -318,6 +319,33 @@ TEST_F(ViewCompTest, WithOpenGLSwitchedOffTheTreePaintsInSoftware)
     root.ReleaseOpenGL();
     root.renderOpenGL();
     EXPECT_FALSE(root.IsFrameRendered());
+}
+
+// Painting in software, each paint of the whole tree is a frame of the
+// performance report.
+TEST_F(ViewCompTest, SoftwarePaintsAreTimedAsFrames)
+{
+    struct Frames : Performance::IPerformanceManager
+    {
+        bool PushRenderStatistics(const Performance::FrameStatistics& frame) override
+        {
+            frames.push_back(frame);
+            return true;
+        }
+        std::vector<Performance::FrameStatistics> frames;
+    } manager;
+    ViewComp root("root");
+    root.setBounds(0, 0, 60, 40);
+    (void)root.createComponentSnapshot(root.getLocalBounds());
+    EXPECT_TRUE(manager.frames.empty());
+    root.SetPerformanceManager(&manager);
+    (void)root.createComponentSnapshot(root.getLocalBounds());
+    (void)root.createComponentSnapshot(root.getLocalBounds());
+    ASSERT_EQ(manager.frames.size(), 2u);
+    EXPECT_GE(manager.frames[0].renderFrame, 0.0f);
+    EXPECT_EQ(manager.frames[1].repaint, manager.frames[1].renderFrame);
+    EXPECT_EQ(manager.frames[1].renderOpenGL, 0.0f);
+    root.SetPerformanceManager(nullptr);
 }
 
 TEST_F(ViewCompTest, RenderingSwitchFrameRateAndOpenGLVersion)

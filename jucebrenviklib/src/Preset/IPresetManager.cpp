@@ -57,7 +57,7 @@ IPresetManager::~IPresetManager() = default;
 
 // Shared, not unique: its holder may be destroyed here, where the builder is
 // not a complete type.
-std::shared_ptr<DeclarativeUI::UIBuilder> IPresetManager::CreateUIBuilder()
+std::shared_ptr<DeclarativeUI::UIBuilder> IPresetManager::CreateUIBuilder(juce::Component* /*root*/)
 {
     return nullptr;
 }

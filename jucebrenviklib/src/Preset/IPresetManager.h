@@ -11,6 +11,11 @@
 #include "jucebrenviklib/src/Preset/IPresetParamWrapper.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
 
+namespace juce
+{
+class Component;
+}
+
 namespace Brenvik::JuceBrenvikLib
 {
 
@@ -107,8 +112,11 @@ public:
     void SetSkipListRefreshOnSave(bool skip) { skipListRefreshOnSave = skip; }
 
     // ---- The virtual interface; the base answers neutrally ----
+    // The builder of the plug-in's own editor; none in the base.
     virtual DeclarativeUI::UIBuilder* GetUIBuilder() { return nullptr; }
-    virtual std::shared_ptr<DeclarativeUI::UIBuilder> CreateUIBuilder();
+    // A new builder of the plug-in's kind that builds into root (not owned);
+    // the caller owns it. None in the base.
+    virtual std::shared_ptr<DeclarativeUI::UIBuilder> CreateUIBuilder(juce::Component* root);
     // A factory preset is kept unless in sound-design mode.
     virtual bool CanSaveOverPreset(const PresetDataId& id) { return IsSoundDesignMode() || !id.isFactory; }
     virtual bool IsPresetAvailable() { return true; }

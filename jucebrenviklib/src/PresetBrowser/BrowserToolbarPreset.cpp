@@ -1227,6 +1227,9 @@ void BrowserToolbarPreset::OpenPresetMenu()
 
 void BrowserToolbarPreset::BuildSettingsMenuModes(juce::PopupMenu& menu)
 {
+    if (mBuilder != nullptr && DeclarativeUI::UIBuilder::ReadModeFile("debug"))
+        menu.addItem("Open Debug Window",
+                     OnBar(this, [](BrowserToolbarPreset& bar) { bar.mBuilder->OpenDebugWindow(false); }));
     if (mPresetManager == nullptr ||
         !(mPresetManager->IsSoundDesignMode() || mPresetManager->IsDesignerModeB()))
         return;

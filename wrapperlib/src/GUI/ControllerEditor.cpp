@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -14,6 +15,7 @@
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/debug/IPerformanceManager.h"
 #include "jucebrenviklib/src/debug/ScopedTimer.h"
+#include "jucebrenviklib/src/debug/gui/DebugController.h"
 #include "jucebrenviklib/src/dialogs/IMessagePopup.h"
 #include "jucebrenviklib/src/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
@@ -226,6 +228,11 @@ JucedBaseView* ControllerEditor::CreateEditorView()
 bool ControllerEditor::LoadGui(bool checkResourceNameCase)
 {
     mController.GetSlot(0, false).mPreferences.Load();
+    // An open debug window goes with the old tree and comes back where it was.
+    std::optional<juce::Rectangle<int>> debugWindowBounds;
+    if (const JucedUIBuilder* previous = GetUIBuilder(0);
+        previous != nullptr && previous->GetDebugWindow() != nullptr)
+        debugWindowBounds = previous->GetDebugWindow()->getBounds();
 
     const std::string& xmlOverride = mController.GetGuiXmlOverride();
     std::string path = mController.GetGuiXmlPath();
@@ -288,6 +295,12 @@ bool ControllerEditor::LoadGui(bool checkResourceNameCase)
         root->CreateSizeUpdaterTimer(mPlugView);
         mController.RefreshSlotParameters(0, ParamSource::kController);
         mPlugView->setBounds(0, 0, mPlugView->getWidth(), mPlugView->getHeight());
+    }
+    if (debugWindowBounds)
+    {
+        builder->OpenDebugWindow(false);
+        if (JuceBrenvikLib::Debug::DebugWindow* window = builder->GetDebugWindow())
+            window->setBounds(*debugWindowBounds);
     }
     root->mGuiLoaded();
 
@@ -407,6 +420,18 @@ UIBuilderPtr ControllerEditor::MakeUIBuilder(int32_t slot, const std::string&, j
         dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(&mController.GetMidiConfigManager()), root,
         static_cast<uint32_t>(slot), &mController, InstrumentParamDescArray::GetInstance(),
         &mController.GetParamMappingMgr()));
+}
+
+JuceBrenvikLib::DeclarativeUI::UIBuilder* ControllerEditor::GetMainUIBuilder() const
+{
+    return GetUIBuilder(0);
+}
+
+std::shared_ptr<JuceBrenvikLib::DeclarativeUI::UIBuilder>
+ControllerEditor::MakeDetachedUIBuilder(juce::Component* root)
+{
+    // A builder of the main slot's kind that no slot keeps.
+    return MakeUIBuilder(0, {}, root);
 }
 
 void ControllerEditor::CreateUIBuilder(int32_t slot, const std::string& text, JucedViewComp* root)

@@ -130,6 +130,9 @@ public:
     // throw std::bad_cast and the slot keeps its builder. text is not read.
     virtual void CreateUIBuilder(int32_t slot, const std::string& text, JucedViewComp* root);
     virtual UIBuilderPtr MakeUIBuilder(int32_t slot, const std::string& text, juce::Component* root);
+    JuceBrenvikLib::DeclarativeUI::UIBuilder* GetMainUIBuilder() const override;
+    std::shared_ptr<JuceBrenvikLib::DeclarativeUI::UIBuilder>
+    MakeDetachedUIBuilder(juce::Component* root) override;
     // Null for a slot without builder.
     JucedUIBuilder* GetUIBuilder(int32_t slot) const;
     // Makes the slot's view builder over viewComponent (the view's root) and

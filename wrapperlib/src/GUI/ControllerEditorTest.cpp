@@ -121,6 +121,19 @@ TEST(BaseControllerEditorTest, UIBuildersNeedThePresetManager)
     EXPECT_EQ(loose->GetSlot(), 2u);
     EXPECT_EQ(controller.Editor().GetUIBuilder(2), nullptr);
 
+    // Through the preset manager: the main editor's builder, and new ones
+    // of its kind that no slot keeps (the widget editor's previews).
+    JuceBrenvikLib::IPresetManager& manager = *controller.GetPresetManager();
+    EXPECT_EQ(manager.GetUIBuilder(), controller.Editor().GetUIBuilder(0));
+    JuceBrenvikLib::DeclarativeUI::SmartComponent previewRoot("preview");
+    const std::shared_ptr<JuceBrenvikLib::DeclarativeUI::UIBuilder> preview =
+        manager.CreateUIBuilder(&previewRoot);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_NE(dynamic_cast<JucedUIBuilder*>(preview.get()), nullptr);
+    EXPECT_EQ(preview->GetRootComponent(), &previewRoot);
+    EXPECT_EQ(preview->GetSlotIndex(), 0);
+    EXPECT_EQ(controller.Editor().GetUIBuilder(0), nullptr);
+
     // A failed replacement keeps the slot's builder.
     controller.mPresetManager.reset();
     EXPECT_THROW(controller.Editor().CreateUIBuilder(1, "", root), std::bad_cast);

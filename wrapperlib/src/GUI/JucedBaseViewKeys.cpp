@@ -117,6 +117,12 @@ bool JucedBaseView::HandleKeyCommand(const juce::KeyPress& key)
             KeyCommandBrowser(*builder).SelectBrowserEntry(digit - 1);
         return true;
     }
+    // The developer's debug window, only where its marker file is.
+    if (IsKeyLetter(keyCode, 'D') && shift && !alt && builder != nullptr && UIBuilder::ReadModeFile("debug"))
+    {
+        builder->ToggleDebugWindow(commandOrCtrl);
+        return true;
+    }
     if (IsKeyLetter(keyCode, 'L') && alt)
     {
         ActivateSessionLogs();

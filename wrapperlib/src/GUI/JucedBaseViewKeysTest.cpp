@@ -1,10 +1,15 @@
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "basictools/files/Resources.h"
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/debug/gui/DebugController.h"
 #include "jucebrenviklib/src/dialogs/StatusBar.h"
 #include "wrapperlib/src/GUI/JucedBaseView.h"
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
@@ -153,8 +158,9 @@ TEST(JucedBaseViewKeysTest, BrowserShortcutsEscapeAndZoom)
         {'l', kKeysAltCommand, 0, true},
         {'3', kKeysAltCommand, 0, true},
         {juce::KeyPress::numberPad0 + 9, kKeysAltCommand, 0, true},
-        {'s', juce::ModifierKeys(juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier |
-                                 juce::ModifierKeys::shiftModifier),
+        {'s',
+         juce::ModifierKeys(juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier |
+                            juce::ModifierKeys::shiftModifier),
          0, true},
         // Escape only without modifiers.
         {juce::KeyPress::escapeKey, kKeysNoModifier, 27, true},
@@ -166,12 +172,52 @@ TEST(JucedBaseViewKeysTest, BrowserShortcutsEscapeAndZoom)
         {'-', kKeysCommandShift, 0, false},
         // Developer keys without the mode file are left to the host.
         {'R', kKeysShift, 'R', false},
+        {'D', kKeysShift, 'D', false},
     };
     for (const Case& test : cases)
         EXPECT_EQ(product.Press(test.keyCode, test.modifiers, test.character), test.consumed)
             << test.keyCode << " " << test.modifiers.getRawFlags();
     EXPECT_EQ(calls.calls, (std::vector<std::string>{"search", "all", "entry 2", "entry 8", "result 1"}));
     EXPECT_EQ(escapes, 1);
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+// With the debug marker Shift+D opens the debug window beside the editor and
+// closes it again; Shift+Ctrl+D opens the widget editor with it.
+TEST(JucedBaseViewKeysTest, ShiftDTogglesTheDebugWindowWhereTheMarkerIs)
+{
+    fixture::EditorProduct product("");
+    const std::string marker = Resources::GetInstance()->GetProgramDataFolder() + "/Brenvik/debugmode.txt";
+    std::filesystem::create_directories(std::filesystem::path(marker).parent_path());
+    std::ofstream(marker) << "on";
+    JuceBrenvikLib::DeclarativeUI::UIBuilder* builder = product.controller->Editor().GetUIBuilder(0);
+    ASSERT_NE(builder, nullptr);
+    EXPECT_TRUE(product.Press('D', kKeysShift, 'D'));
+    bool open = false;
+    MessageThread::CallSync([&] { open = builder->GetDebugWindow() != nullptr; });
+    EXPECT_TRUE(open);
+
+    // A rebuild of the editor brings the window back where it stood.
+    MessageThread::CallSync(
+        [&]
+        {
+            builder->GetDebugWindow()->setBounds(150, 120, 500, 680);
+            product.controller->Editor().LoadGui(false);
+            builder = product.controller->Editor().GetUIBuilder(0);
+            ASSERT_NE(builder->GetDebugWindow(), nullptr);
+            EXPECT_EQ(builder->GetDebugWindow()->getBounds().getPosition(), juce::Point<int>(150, 120));
+        });
+    EXPECT_TRUE(product.Press('D', kKeysShift, 'D'));
+    MessageThread::CallSync([&] { open = builder->GetDebugWindow() != nullptr; });
+    EXPECT_FALSE(open);
+    std::filesystem::remove(marker);
 }
 
 } // namespace

@@ -56,6 +56,8 @@
 #include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
 #include "jucebrenviklib/src/UserPresets/PlaylistComponent.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/debug/gui/DebugController.h"
+#include "jucebrenviklib/src/debug/gui/SmartComponentMover.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/dialogs/TextInputPopup.h"
 #include "jucebrenviklib/src/graphics/AFont.h"
@@ -1807,6 +1809,53 @@ TEST_F(ProductViewTest, TheStoreOpensFromTheSettingsMenuOnlyWhenItIsOn)
             JuceBrenvikLib::CloseSoundStore(*builder);
             EXPECT_FALSE(panel->isVisible());
             root.removeFromDesktop();
+        });
+}
+
+// The developers' marker file offers the debug window in the settings menu;
+// an Option-click then selects any widget of the product's editor.
+TEST_F(ProductViewTest, TheSettingsMenuOpensTheDebugWindowWhenTheDevelopersMarkerIsThere)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            InstallX11ErrorHandler();
+            JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
+                JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
+            SmartComponent root("View Component");
+            const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
+            ASSERT_EQ(builder->GetLastError(), "");
+            auto* toolbar =
+                dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(builder->FindComponent("Preset Toolbar"));
+            ASSERT_NE(toolbar, nullptr);
+            constexpr const char* kEntry = "Open Debug Window";
+            EXPECT_FALSE(ChooseSettingsEntry(*toolbar, kEntry));
+            const std::string marker =
+                Resources::GetInstance()->GetProgramDataFolder() + "/Brenvik/debugmode.txt";
+            std::filesystem::create_directories(std::filesystem::path(marker).parent_path());
+            std::ofstream(marker) << "on";
+            ASSERT_TRUE(ChooseSettingsEntry(*toolbar, kEntry));
+            std::filesystem::remove(marker);
+            JuceBrenvikLib::Debug::DebugWindow* window = builder->GetDebugWindow();
+            ASSERT_NE(window, nullptr);
+            EXPECT_TRUE(window->isVisible());
+            JuceBrenvikLib::Debug::DebugController& controller = window->GetController();
+
+            const juce::MouseEvent optionClick(
+                juce::Desktop::getInstance().getMainMouseSource(), {2.0f, 2.0f},
+                juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier),
+                0.0f, 0.0f, 0.0f, 0.0f, 0.0f, toolbar, toolbar, juce::Time(1), {2.0f, 2.0f}, juce::Time(1), 1,
+                false);
+            toolbar->mouseDown(optionClick);
+            toolbar->mouseUp(optionClick);
+            EXPECT_EQ(controller.GetSelectedComponent(), toolbar);
+            EXPECT_EQ(controller.GetMover().FindAttributeEditor("title")->GetField().getText(),
+                      "Preset Toolbar");
+            JuceBrenvikLib::testing::WriteSnapshotPng(
+                controller.createComponentSnapshot(controller.getLocalBounds()),
+                JuceBrenvikLib::testing::detail::BuildFolder() / "ProductViewTest_debug-window.png");
+            builder->CloseDebugWindow();
+            EXPECT_EQ(builder->GetDebugWindow(), nullptr);
         });
 }
 

@@ -14,9 +14,18 @@ class EditorView;
 } // namespace Vst
 } // namespace Steinberg
 
+namespace juce
+{
+class Component;
+}
+
 namespace Brenvik::JuceBrenvikLib
 {
 class IParameterController;
+namespace DeclarativeUI
+{
+class UIBuilder;
+}
 } // namespace Brenvik::JuceBrenvikLib
 
 namespace Brenvik::WrapperLib
@@ -95,6 +104,17 @@ public:
     }
     virtual void ShowUnsupportedRateNotice() = 0;
     virtual void HideUnsupportedRateNotice() = 0;
+
+    // The builder of the main editor, none before the GUI is loaded; and a
+    // new builder of the main editor's kind over root (not owned), which the
+    // caller owns (the widget editor's previews).
+    virtual JuceBrenvikLib::DeclarativeUI::UIBuilder* GetMainUIBuilder() const { return nullptr; }
+    virtual std::shared_ptr<JuceBrenvikLib::DeclarativeUI::UIBuilder>
+    MakeDetachedUIBuilder(juce::Component* root)
+    {
+        (void)root;
+        return nullptr;
+    }
 };
 
 } // namespace Brenvik::WrapperLib

@@ -673,6 +673,19 @@ JuceBrenvikLib::PresetBrowserController& PresetManager::GetPresetBrowserControll
     return *mBrowserController;
 }
 
+JuceBrenvikLib::DeclarativeUI::UIBuilder* PresetManager::GetUIBuilder()
+{
+    IControllerEditor* editor = mController != nullptr ? mController->GetEditor() : nullptr;
+    return editor != nullptr ? editor->GetMainUIBuilder() : nullptr;
+}
+
+std::shared_ptr<JuceBrenvikLib::DeclarativeUI::UIBuilder>
+PresetManager::CreateUIBuilder(juce::Component* root)
+{
+    IControllerEditor* editor = mController != nullptr ? mController->GetEditor() : nullptr;
+    return editor != nullptr ? editor->MakeDetachedUIBuilder(root) : nullptr;
+}
+
 std::string PresetManager::GetUserPresetsFolder() const
 {
     if (!mUserPresetsFolder.empty())

@@ -171,6 +171,10 @@ public:
     // Null until the controller creates it.
     JuceBrenvikLib::PresetBrowserController* GetBrowserController() const { return mBrowserController.get(); }
     JuceBrenvikLib::PresetBrowserController& GetPresetBrowserController() override;
+    // The controller's editor builds both; none without a controller or an
+    // editor.
+    JuceBrenvikLib::DeclarativeUI::UIBuilder* GetUIBuilder() override;
+    std::shared_ptr<JuceBrenvikLib::DeclarativeUI::UIBuilder> CreateUIBuilder(juce::Component* root) override;
     // Where the user's presets are saved: the folder set for them, else the
     // folder of the browser's database, else the presets root.
     std::string GetUserPresetsFolder() const override;

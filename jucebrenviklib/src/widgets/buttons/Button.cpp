@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "jucebrenviklib/src/DeclarativeUI/DebugFlags.h"
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonIconGlowCache.h"
@@ -277,7 +278,11 @@ void Button::mouseUp(const juce::MouseEvent& e)
         NotifyMouseUpOnly(e);
         return;
     }
-    if (!mClickOnMouseDown && mToggleable && ClickQualifies(e))
+    // The debug window selects with Option and moves with Shift: neither
+    // switches the button then.
+    const bool debugRelease = (DeclarativeUI::HasDebugFlag(*this) && e.mods.isAltDown()) ||
+                              (DeclarativeUI::IsDebugSelected(*this) && e.mods.isShiftDown());
+    if (!mClickOnMouseDown && mToggleable && ClickQualifies(e) && !debugRelease)
         SetToggleState(!mToggleState);
     if (self != nullptr)
         SmartComponent::mouseUp(e);

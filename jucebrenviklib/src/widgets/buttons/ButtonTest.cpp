@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/DeclarativeUI/DebugFlags.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
 #include "wrapperlib/src/GUI/X11Threading.h"
 
@@ -98,6 +99,33 @@ TEST_F(ButtonTest, WhichClicksToggle)
             EXPECT_EQ(button->GetToggleState(), c.states[s]) << "case " << i << " step " << s;
         }
     }
+}
+
+// While the debug window listens, Option selects a toggle without switching
+// it; while it is the selection, Shift moves it without switching it.
+TEST_F(ButtonTest, TheDebugWindowsModifiersDoNotSwitchAToggle)
+{
+    using Mods = juce::ModifierKeys;
+    const Mods alt(Mods::leftButtonModifier | Mods::altModifier);
+    const Mods shift(Mods::leftButtonModifier | Mods::shiftModifier);
+    ASSERT_EQ(Build(R"(<button title="b" x="0" y="0" w="40" h="20"/>)"), "");
+    auto* button = Find<Button>("b");
+    ASSERT_NE(button, nullptr);
+    const auto click = [&](Mods mods)
+    {
+        button->mouseDown(EventAt(*button, 5, 5, mods));
+        button->mouseUp(EventAt(*button, 5, 5, mods));
+        return button->GetToggleState();
+    };
+    DeclarativeUI::SetDebugFlag(*button, true);
+    EXPECT_FALSE(click(alt));
+    EXPECT_TRUE(click(shift));
+    DeclarativeUI::SetDebugSelected(*button, true);
+    EXPECT_TRUE(click(shift));
+    EXPECT_FALSE(click(Mods::leftButtonModifier));
+    DeclarativeUI::SetDebugFlag(*button, false);
+    DeclarativeUI::SetDebugSelected(*button, false);
+    EXPECT_TRUE(click(alt));
 }
 
 TEST_F(ButtonTest, HitTestReadsTheStateImageAlphaOrTheFill)

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/DeclarativeUI/DebugFlags.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 
@@ -218,7 +219,10 @@ void ISlider::mouseDrag(const juce::MouseEvent& e)
                       if (DisabledGate())
                           return;
                       mDragged = true;
-                      if (!mDragLocked && !mExternallyDriven && !LearnGateHolds(GetCurrentParamId()))
+                      // The debug window's Shift-drag moves the selected slider.
+                      const bool debugMove = DeclarativeUI::IsDebugSelected(*this) && e.mods.isShiftDown();
+                      if (!debugMove && !mDragLocked && !mExternallyDriven &&
+                          !LearnGateHolds(GetCurrentParamId()))
                       {
                           int32_t id = GetCurrentParamId();
                           if (!OnPointerEvent(mDragKind, e, id))

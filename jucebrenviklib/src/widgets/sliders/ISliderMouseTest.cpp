@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/math/mapping/PotardMappingUtils.h"
+#include "jucebrenviklib/src/DeclarativeUI/DebugFlags.h"
 #include "jucebrenviklib/src/graphics/BaseLookAndFeel.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
@@ -111,6 +112,25 @@ TEST_F(ISliderMouseTest, FineTuneMidDragDoesNotJump)
     Drag(*slider, 100, {{50, kSliderMouseLeft}, {50, kSliderMouseCtrlLeft}, {10, kSliderMouseCtrlLeft}});
     // 50 px at 0.004, then 40 px at 0.00025.
     EXPECT_NEAR(generator.params[4].value, 0.5f + 0.2f + 0.01f, 1e-4f);
+}
+
+// The debug window moves its selected slider with a Shift-drag: the value
+// stays; an unselected slider still follows a Shift-drag.
+TEST_F(ISliderMouseTest, AShiftDragLeavesTheDebugSelectedSliderValueAlone)
+{
+    const juce::ModifierKeys shift(juce::ModifierKeys::leftButtonModifier |
+                                   juce::ModifierKeys::shiftModifier);
+    auto slider = Make(4);
+    DeclarativeUI::SetDebugSelected(*slider, true);
+    Drag(*slider, 100, {{80, shift}, {50, shift}});
+    EXPECT_FLOAT_EQ(generator.params[4].value, 0.5f);
+    Drag(*slider, 100, {{50, kSliderMouseLeft}});
+    EXPECT_GT(generator.params[4].value, 0.5f);
+
+    generator.params[4].value = 0.5f;
+    DeclarativeUI::SetDebugSelected(*slider, false);
+    Drag(*slider, 100, {{50, shift}});
+    EXPECT_GT(generator.params[4].value, 0.5f);
 }
 
 TEST_F(ISliderMouseTest, DragSensitivities)
