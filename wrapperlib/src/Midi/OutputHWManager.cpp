@@ -930,6 +930,8 @@ void OutputHWManager::BrowseFilter(int32_t value, bool relative, float fraction)
     if (!relative)
     {
         // Absolute: the item at index value of the list being browsed.
+        if (value < 0)
+            return;
         const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node =
             RequireBrowser().GetCurrentBrowsingNode();
         if (node == nullptr)
@@ -983,23 +985,6 @@ void OutputHWManager::RememberFilterItem(const std::string& item)
 {
     if (mFilterCategoryIndex >= 0 && mFilterCategoryIndex < kNoFilterCategory)
         mRememberedFilterItems[static_cast<size_t>(mFilterCategoryIndex)] = item;
-}
-
-void OutputHWManager::BrowseFilter(int32_t value, bool relative, float fraction)
-{
-    if (relative)
-    {
-        BrowseFilter(value, fraction);
-        return;
-    }
-    if (mController->GetPresetManager() == nullptr || value < 0)
-        return;
-    const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node =
-        RequireBrowser().GetCurrentBrowsingNode();
-    if (node == nullptr)
-        return;
-    // A step of the whole distance lands on the index itself.
-    mController->BrowseHardwareFilter({value - node->highlighted, 0.0f}, false);
 }
 
 } // namespace Brenvik::WrapperLib

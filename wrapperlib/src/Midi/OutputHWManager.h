@@ -275,9 +275,6 @@ public:
     // remembered value.
     bool IsFilterRestorePending() const { return mFilterRestorePending; }
     void SetFilterRestorePending(bool pending) { mFilterRestorePending = pending; }
-    // Relative: BrowseFilter by value; absolute: the open filter list's
-    // highlight goes to index value. Nothing without a preset manager.
-    void BrowseFilter(int32_t value, bool relative, float fraction);
 
     // ---- Timers (one-shot) ----
     virtual void timerCallback(int32_t timerId);
