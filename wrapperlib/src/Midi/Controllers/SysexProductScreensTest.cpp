@@ -1,6 +1,7 @@
 // The controller screens the product ships, built from its own resources.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/DRV3Format.h"
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/fixtures/DRV3Rig.h"
 #include "wrapperlib/src/Midi/Controllers/SysexComponent.h"
+#include "wrapperlib/src/Midi/Controllers/SysexScreen.h"
 #include "wrapperlib/src/Midi/Controllers/SysexShared.h"
 #include "wrapperlib/src/Midi/Controllers/SysexUIBuilder.h"
 #include "wrapperlib/src/Midi/OutputHWManager.h"
@@ -174,7 +176,10 @@ TEST(SysexProductScreens, ADisplayButtonOpensItsScreenAndTheBackKeyReturns)
     {
         SCOPED_TRACE("button " + std::to_string(test.button));
         ProductScreensRig rig;
-        rig.UseCatalogue(kProductCatalogue);
+        if (test.category != none)
+        {
+            rig.UseCatalogue(kProductCatalogue);
+        }
         Brenvik::testing::LogCapture log({"controllers", "controllers ", "gui"}, kLogWarning);
         DRV3Browser* browser = nullptr;
         rig.Run(
@@ -234,6 +239,42 @@ TEST(SysexProductScreens, ADisplayButtonOpensItsScreenAndTheBackKeyReturns)
         EXPECT_TRUE(AnyMessageHolds(messages, "MORE")) << Hex(messages);
         EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
     }
+}
+
+TEST(SysexProductScreens, ThePopupsAndTheLikeButtonFollowTheBrowser)
+{
+    ProductScreensRig rig;
+    Brenvik::testing::LogCapture log({"controllers", "controllers ", "gui"}, kLogWarning);
+    DRV3Browser* browser = nullptr;
+    rig.Run(
+        [&]
+        {
+            ASSERT_TRUE(rig.Hw().BuildSysexBrowser("Dorvel mk3", true));
+            browser = dynamic_cast<DRV3Browser*>(rig.Hw().GetControllerBrowser());
+        });
+    ASSERT_NE(browser, nullptr);
+    rig.Messages();
+    rig.Run(
+        [&]
+        {
+            // Part 2's transpose, shown once by the transpose popup.
+            ControllerEvent transpose;
+            transpose.kind = ControllerEvent::kPartValueShown;
+            transpose.number = 2;
+            transpose.text = "+1";
+            transpose.flag = 1;
+            transpose.amount = 1;
+            EXPECT_TRUE(SysexComponent::DispatchEvent(*browser, transpose));
+
+            // The liked state shows on the like button without liking again.
+            browser->likeChanged(1);
+            EXPECT_TRUE(rig.Find<SysexButton>("Like Button").toggled);
+        });
+    const std::vector<std::string> messages = rig.Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(static_cast<uint8_t>(messages.front()[0]), 27);
+    EXPECT_TRUE(AnyMessageHolds(messages, "Part 2 - Transp")) << Hex(messages);
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }
 
 TEST(SysexProductScreens, ChoosingTheControllerBuildsItsScreens)
