@@ -176,6 +176,21 @@ bool ChooseSettingsEntry(JuceBrenvikLib::BrowserToolbarPreset& toolbar, const ju
     return false;
 }
 
+// The entry is offered only while the marker file lies in the maker's
+// program-data folder: chooses it with the marker there, then removes it.
+bool ChooseMarkedSettingsEntry(JuceBrenvikLib::BrowserToolbarPreset& toolbar, const juce::String& text,
+                               const std::string& markerName)
+{
+    if (ChooseSettingsEntry(toolbar, text))
+        return false;
+    const std::string marker = Resources::GetInstance()->GetProgramDataFolder() + "/Brenvik/" + markerName;
+    std::filesystem::create_directories(std::filesystem::path(marker).parent_path());
+    std::ofstream(marker) << "on";
+    const bool chosen = ChooseSettingsEntry(toolbar, text);
+    std::filesystem::remove(marker);
+    return chosen;
+}
+
 class ProductViewTest : public ::testing::Test
 {
 protected:
@@ -1828,14 +1843,7 @@ TEST_F(ProductViewTest, TheSettingsMenuOpensTheDebugWindowWhenTheDevelopersMarke
             auto* toolbar =
                 dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(builder->FindComponent("Preset Toolbar"));
             ASSERT_NE(toolbar, nullptr);
-            constexpr const char* kEntry = "Open Debug Window";
-            EXPECT_FALSE(ChooseSettingsEntry(*toolbar, kEntry));
-            const std::string marker =
-                Resources::GetInstance()->GetProgramDataFolder() + "/Brenvik/debugmode.txt";
-            std::filesystem::create_directories(std::filesystem::path(marker).parent_path());
-            std::ofstream(marker) << "on";
-            ASSERT_TRUE(ChooseSettingsEntry(*toolbar, kEntry));
-            std::filesystem::remove(marker);
+            ASSERT_TRUE(ChooseMarkedSettingsEntry(*toolbar, "Open Debug Window", "debugmode.txt"));
             JuceBrenvikLib::Debug::DebugWindow* window = builder->GetDebugWindow();
             ASSERT_NE(window, nullptr);
             EXPECT_TRUE(window->isVisible());
@@ -1875,14 +1883,8 @@ TEST_F(ProductViewTest, TheSettingsMenuOpensTheTutorialEditorWhenTheWritersMarke
             auto* toolbar =
                 dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(builder->FindComponent("Preset Toolbar"));
             ASSERT_NE(toolbar, nullptr);
-            constexpr const char* kEntry = "Open Tuto Editor Window ";
-            EXPECT_FALSE(ChooseSettingsEntry(*toolbar, kEntry));
-            const std::string marker =
-                Resources::GetInstance()->GetProgramDataFolder() + "/Brenvik/rozidevivimode.txt";
-            std::filesystem::create_directories(std::filesystem::path(marker).parent_path());
-            std::ofstream(marker) << "on";
-            ASSERT_TRUE(ChooseSettingsEntry(*toolbar, kEntry));
-            std::filesystem::remove(marker);
+            ASSERT_TRUE(
+                ChooseMarkedSettingsEntry(*toolbar, "Open Tuto Editor Window ", "rozidevivimode.txt"));
             JuceBrenvikLib::RoziDevivi::RoziDeviviWindow* window = toolbar->GetRoziDeviviWindow();
             ASSERT_NE(window, nullptr);
             EXPECT_TRUE(window->isVisible());
