@@ -398,10 +398,8 @@ bool SoundDesignerModeController::GeneratePresetFiles(const std::string& folder,
     return !requirePass && !cancelledAtStart && count > 0;
 }
 
-void SoundDesignerModeController::ImportAsDefaultBank()
+bool SoundDesignerModeController::ImportBankFile(std::vector<PresetData>& presets)
 {
-    SetStatus("Importing as default bank " + importName, MessageKind::Working);
-    std::vector<PresetData> presets;
     bool imported = false;
     const bool locked = RunWithMessageLock(
         [&]()
@@ -411,13 +409,17 @@ void SoundDesignerModeController::ImportAsDefaultBank()
             if (imported)
                 presetManager.AddPresetsToDataBase(presets, true);
         });
-    if (!locked)
-        return;
-    if (!imported)
-    {
+    if (locked && !imported)
         SetStatus(ExportsDetail::kOpenFailed, MessageKind::Error);
+    return locked && imported;
+}
+
+void SoundDesignerModeController::ImportAsDefaultBank()
+{
+    SetStatus("Importing as default bank " + importName, MessageKind::Working);
+    std::vector<PresetData> presets;
+    if (!ImportBankFile(presets))
         return;
-    }
     if (presets.size() != 1)
     {
         SetStatus("Should have only one preset", MessageKind::Error);
@@ -447,22 +449,8 @@ void SoundDesignerModeController::ImportAsFactoryBank()
 {
     SetStatus("Importing as factory bank " + importName, MessageKind::Working);
     std::vector<PresetData> presets;
-    bool imported = false;
-    const bool locked = RunWithMessageLock(
-        [&]()
-        {
-            std::vector<PresetDataId> failed;
-            imported = presetManager.Import(importFilePath, presets, failed);
-            if (imported)
-                presetManager.AddPresetsToDataBase(presets, true);
-        });
-    if (!locked)
+    if (!ImportBankFile(presets))
         return;
-    if (!imported)
-    {
-        SetStatus(ExportsDetail::kOpenFailed, MessageKind::Error);
-        return;
-    }
     if (presets.empty())
     {
         SetStatus("Successfully imported as Factory", MessageKind::Success);

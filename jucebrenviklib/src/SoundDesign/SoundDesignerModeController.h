@@ -248,6 +248,9 @@ public:
     // Runs work holding the message thread's lock; false when the
     // controller closed (or the task was cancelled) before it was gained.
     bool RunWithMessageLock(const std::function<void()>& work);
+    // The bank file of the import fields read and added to the database under
+    // the message lock; false (the status said why) when it was not.
+    bool ImportBankFile(std::vector<PresetData>& presets);
 
     IPresetManager& GetPresetManager() const { return presetManager; }
     int32_t GetProductId() const { return productId; }
