@@ -121,6 +121,10 @@ foreach(suite IN LISTS suites)
       set(own_display "")
       if(NOT long_suite EQUAL -1)
         string(APPEND script "set_tests_properties([==[${label}]==] PROPERTIES COST 1000)\n")
+      elseif(NOT display_suite EQUAL -1)
+        # Started right after the long ones, so that a long display suite
+        # does not end the run alone.
+        string(APPEND script "set_tests_properties([==[${label}]==] PROPERTIES COST 500)\n")
       endif()
     else()
       list(APPEND group_labels "${label}")
