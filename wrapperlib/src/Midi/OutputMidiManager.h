@@ -331,7 +331,7 @@ private:
     std::atomic<bool> mStopThread{false};
     std::atomic<bool> mWakeThread{false};
     std::string mOpenedPortName;
-    [[maybe_unused]] BaseController* mController = nullptr;
+    BaseController* mController = nullptr;
     std::unique_ptr<IMidiOutputPortFactory> mPortFactory;
     std::unique_ptr<IMidiOutputPort> mOutputPort;
     MidiRPN::Format mRpnFormat = MidiRPN::kUnsigned;
