@@ -126,11 +126,21 @@ public:
     virtual bool IsParameterRole3(uint32_t /*parameterId*/) { return false; }
     virtual bool IsParameterRole4(uint32_t /*parameterId*/) { return false; }
     virtual bool IsParameterRole5(uint32_t /*parameterId*/) { return false; }
+    // One usage-statistics event; content says what it was about (a label,
+    // a snapshot number), empty for none.
     virtual void AddUsageEvent(const std::string& /*category*/, const std::string& /*action*/,
-                               int32_t /*count*/)
+                               const std::string& /*content*/, int32_t /*count*/)
     {
     }
+    void AddUsageEvent(const std::string& category, const std::string& action, int32_t count)
+    {
+        AddUsageEvent(category, action, std::string(), count);
+    }
     virtual bool IsSoundDesignMode() { return false; }
+    // The connected keyboard's display, for the texts shaped to it; none in
+    // the base.
+    virtual bool IsKeyboardDisplayZiderivid3() { return false; }
+    virtual bool IsKeyboardDisplaySabrel3() { return false; }
     // Whether presets saved through the manager become factory presets.
     virtual bool SavesAsFactory() { return IsSoundDesignMode(); }
     virtual void SetSoundDesignMode(bool /*on*/) {}

@@ -184,6 +184,10 @@ public:
     void SetRestoredView(bool restored) { mRestoredView = restored; }
     const std::string& GetCurrentControllerName() const { return mCurrentControllerName; }
     void SetCurrentControllerName(const std::string& name) { mCurrentControllerName = name; }
+    // Who drives the keyboard's browsing: 2 while this instance holds its
+    // port, 0 or 1 otherwise.
+    void SetBrowserMode(int32_t mode) { mBrowserMode = mode; }
+    int32_t GetBrowserMode() const { return mBrowserMode; }
     // ---- Playlists ----
     // Made with the controller (a PlaylistController), gone with it.
     IPlaylistController* GetPlaylistController() const { return mPlaylistController.get(); }
@@ -678,6 +682,7 @@ private:
     bool mStageView = false;
     bool mRestoredView = false;
     std::string mCurrentControllerName;
+    int32_t mBrowserMode = 0;
     std::unique_ptr<IPlaylistController> mPlaylistController;
     std::unique_ptr<TagsController> mTagsController;
     std::unique_ptr<PresetBrowserModel> mModel;

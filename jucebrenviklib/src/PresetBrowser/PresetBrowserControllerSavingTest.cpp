@@ -75,7 +75,9 @@ class SavingManager : public WrapperLib::PresetManager
 public:
     SavingManager() : WrapperLib::PresetManager(nullptr) {}
     bool IsSoundDesignMode() override { return soundDesign; }
-    void AddUsageEvent(const std::string& category, const std::string& action, int32_t) override
+    using WrapperLib::PresetManager::AddUsageEvent;
+    void AddUsageEvent(const std::string& category, const std::string& action, const std::string&,
+                       int32_t) override
     {
         events.push_back(category + "/" + action);
     }

@@ -333,7 +333,7 @@ void SmartFilledController::SelectItem(const std::string& name, bool keepOthers,
         }
         selection.insert(name);
         if (browserController != nullptr && browserController->GetPresetManager() != nullptr)
-            browserController->GetPresetManager()->AddUsageEvent("Filter", description.displayName, 1);
+            browserController->GetPresetManager()->AddUsageEvent("Filter", description.displayName, name, 1);
     }
     else
     {

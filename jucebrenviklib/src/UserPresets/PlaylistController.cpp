@@ -424,11 +424,16 @@ std::pair<std::string, std::string> PlaylistController::GetCurrentSongAndPresetN
 std::string PlaylistController::GetPresetDisplayName(const PlaylistPresetRecord& preset,
                                                      bool withNumber) const
 {
-    // No keyboard of this build has a display of its own: the plain form.
     const bool mark = mSelectedElement == mCurrentElement;
+    // The ziderivid model marks the current preset itself; the small display
+    // puts the mark first.
+    const bool ziderivid = mPresetManager != nullptr && mPresetManager->IsKeyboardDisplayZiderivid3();
+    const bool small = mPresetManager != nullptr && mPresetManager->IsKeyboardDisplaySabrel3();
+    std::string text = mark && small ? "*" : "";
     if (!withNumber)
-        return preset.name;
-    return std::to_string(preset.presetIndex + 1) + " " + (mark ? "*" : "") + preset.name;
+        return text + preset.name;
+    return text + std::to_string(preset.presetIndex + 1) + " " + (mark && !ziderivid && !small ? "*" : "") +
+           preset.name;
 }
 
 std::string PlaylistController::GetSelectedPresetDisplayName(bool withNumber) const

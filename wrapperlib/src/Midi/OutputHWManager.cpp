@@ -11,6 +11,7 @@
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "jucebrenviklib/src/Preset/PresetFile.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "wrapperlib/src/Midi/Controllers/ControllerEvent.h"
 #include "wrapperlib/src/Midi/Controllers/MidiControllerBrowser.h"
@@ -586,6 +587,34 @@ std::string OutputHWManager::DisplayedPresetName() const
     return mDisplayedPreset.id.name.empty() ? "Browse to load" : mDisplayedPreset.id.name;
 }
 
+std::pair<std::string, std::string> OutputHWManager::PlaylistLines(bool useIndexedPreset) const
+{
+    const auto* playlist =
+        dynamic_cast<const JuceBrenvikLib::PlaylistController*>(RequireBrowser().GetPlaylistController());
+    if (playlist == nullptr)
+        return {};
+    const std::vector<JuceBrenvikLib::PlaylistElement>& elements = playlist->GetElements();
+    const auto presetOf = [&elements](int32_t element) -> const JuceBrenvikLib::PlaylistPresetRecord*
+    {
+        if (element < 0 || static_cast<size_t>(element) >= elements.size() ||
+            elements[static_cast<size_t>(element)].isSong)
+            return nullptr;
+        return &elements[static_cast<size_t>(element)].preset;
+    };
+    if (mBrowsedPresetNotLoaded)
+    {
+        const int32_t selected = playlist->GetSelectedElement();
+        const JuceBrenvikLib::PlaylistPresetRecord* preset = presetOf(selected);
+        return {playlist->GetSongOfElement(selected).name,
+                preset != nullptr ? playlist->GetPresetDisplayName(*preset, false) : std::string()};
+    }
+    auto [song, name] = playlist->GetCurrentSongAndPresetNames();
+    if (!useIndexedPreset)
+        return {song, name};
+    const JuceBrenvikLib::PlaylistPresetRecord* preset = presetOf(playlist->GetCurrentElement());
+    return {song, preset != nullptr ? playlist->GetPresetDisplayName(*preset, true) : std::string()};
+}
+
 void OutputHWManager::DisplayPreset(const JuceBrenvikLib::PresetData& preset, bool enterBrowsingState,
                                     bool isLoadedPreset)
 {
@@ -619,6 +648,9 @@ void OutputHWManager::DisplayPreset(const JuceBrenvikLib::PresetData& preset, bo
 
     const JuceBrenvikLib::PresetDataId& id = mDisplayedPreset.id;
     const std::string& kind = id.subtype.empty() ? id.type : id.subtype;
+    const JuceBrenvikLib::PresetBrowserController* browser =
+        presets != nullptr ? presets->GetBrowserController() : nullptr;
+    const bool inPlaylist = browser != nullptr && (browser->IsPlaylistActive() || id.playlistPreset != 0);
     if (mScreenTree != nullptr)
     {
         // The screens read the shown preset from here when the browser
@@ -654,12 +686,23 @@ void OutputHWManager::DisplayPreset(const JuceBrenvikLib::PresetData& preset, bo
             fields[2] = "Controlling Part " + std::to_string(mPartLedState - 1);
             fields[3] = std::string(1, '\x09');
         }
+        else if (inPlaylist)
+        {
+            fields[2] = PlaylistLines(false).first;
+            fields[3].clear();
+        }
         mDrw3Browser->GetCurrentState().Update();
         SendScreen(BuildFieldsPayload(header, fields, false), BuildTitlePayload(0, ""),
                    BuildScreenButtonsPayload(mScreenButtons));
         return;
     }
 
+    if (inPlaylist)
+    {
+        const auto [song, name] = PlaylistLines(true);
+        SetHardwareDisplay(BuildTextFieldsPayload({{1, song}, {2, name}, {3, song}}), true);
+        return;
+    }
     // The instrument that names the preset: its part's for a single part
     // of a multi instrument.
     int32_t instrument = id.instrumentId;

@@ -334,6 +334,9 @@ private:
     // The ziderivid screen with the title and the current button row.
     void SendPartScreen(const std::string& screen, const std::string& title);
     std::string DisplayedPresetName() const;
+    // In a playlist: the song and its preset as the display shows them, the
+    // browsed element's while it is not loaded. None without a playlist.
+    std::pair<std::string, std::string> PlaylistLines(bool useIndexedPreset) const;
     JuceBrenvikLib::PresetBrowserController& RequireBrowser() const;
     const std::string& CurrentControllerName() const;
 

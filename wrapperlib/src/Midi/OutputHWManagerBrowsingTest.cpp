@@ -9,6 +9,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
+#include "jucebrenviklib/src/UserPresets/PlaylistController.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Midi/Controllers/MidiControllerBrowser.h"
 #include "wrapperlib/src/Midi/DRW3Browser.h"
@@ -19,6 +20,7 @@
 #include "wrapperlib/src/VST3/InternalParamIds.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/UndoSystem.h"
+#include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 
 namespace Brenvik::WrapperLib
@@ -71,6 +73,10 @@ void EnsureHwBrowsingInstrument()
     builder.AddInternalList("Hardware DorvelMk2 Filter Display", {"Types", "Genres", "Banks"});
     builder.AddInternalList("MIDI Controller", {"None", "Plain", "Dorvel Ziderivid mk3"});
     builder.AddInternal("Hardware DorvelMk2 Filter Mode", 1.0f);
+    builder.AddInternal("MIDI Controller Lock");
+    builder.AddInternal("HardwareReceiveSoftConnect", 1.0f);
+    builder.AddInternal("GlobalInputMidiChannel");
+    builder.AddInternalData("Hardware Display", std::string(1024, '\0'), kDoesNotSetModified);
     ParameterDescriptors& tables = InstrumentParamDescArray::GetInstance()->GetOrCreate(kBrowsingInstrument);
     auto& internal = const_cast<std::vector<ParamDescriptor>&>(tables.GetInternalParamDescriptors());
     internal[tempo & ~kInternalParamFlag].mMapping =
@@ -227,6 +233,17 @@ public:
                 names.push_back(event.mName);
         }
         return names;
+    }
+    // The contents of the usage events of that name, in order.
+    Texts EventContents(const std::string& event) const
+    {
+        Texts contents;
+        for (const PresetManager::UsageEvent& record : controller.mPresetManager->GetUsageEvents())
+        {
+            if (record.mName == event)
+                contents.push_back(record.mContent);
+        }
+        return contents;
     }
     bool LongPressTimerRunning() const { return controller.mMessageListener->isTimerRunning(1); }
     std::string Liked(int key) const
@@ -866,8 +883,7 @@ TEST(OutputHWManagerBrowsing, TheMultiFilterSnapshotAndShiftButtonsReachTheBrows
                 EXPECT_EQ(browser.calls, c.calls);
                 EXPECT_EQ(browser.shiftHeld, c.calls.empty());
             }
-            const Texts events = fixture.Events("HW");
-            EXPECT_EQ(std::count(events.begin(), events.end(), "Snapshot"), 2);
+            EXPECT_EQ(fixture.EventContents("Snapshot"), (Texts{"1", "64"}));
 
             // Shift, Previous, Next and the tabs are held while pressed.
             Brenvik::testing::LogCapture log({"midi"}, kLogNotice);
@@ -886,6 +902,7 @@ TEST(OutputHWManagerBrowsing, TheMultiFilterSnapshotAndShiftButtonsReachTheBrows
             controller.HandleHardwareControl(fixture.Id("ControllerTabSelect1") + 1, ParamValue(1.0f),
                                              ParamSource::kMidiLearned);
             EXPECT_EQ(browser.tabPressed, (std::array<bool, 3>{false, true, false}));
+            EXPECT_EQ(fixture.EventContents("Pressed"), (Texts{"Part 1"}));
             controller.HandleHardwareControl(fixture.Id("ControllerTabSelect1") + 1, ParamValue(0.0f),
                                              ParamSource::kMidiLearned);
             EXPECT_EQ(browser.tabPressed, (std::array<bool, 3>{}));
@@ -1028,6 +1045,14 @@ TEST(OutputHWManagerBrowsing, TheShellHearsThePortChoicesWhenItAttaches)
             controller.GetStandaloneHostNotifier().DetachListener();
             controller.GetStandaloneHostNotifier().AttachListener(&shell);
             EXPECT_EQ(std::count(shell.heard.begin(), shell.heard.end(), "16:3,4"), 1);
+
+            // The shell filters its input by the plug-in's global channel.
+            shell.heard.clear();
+            const uint32_t channel = fixture.Id("GlobalInputMidiChannel");
+            const ParamValue third(3.5f / 16.0f);
+            controller.SetParamValueFromSource(ParamSource::kHost, channel, third);
+            controller.OnParamChanged(channel, third, ParamSource::kHost);
+            EXPECT_EQ(shell.heard, (Texts{"14:\x03"}));
             controller.GetStandaloneHostNotifier().DetachListener();
         });
 }
@@ -1216,6 +1241,133 @@ TEST(OutputHWManagerBrowsing, APortThatWillNotOpenIsToldOnceAnEditorExistsExcept
             EXPECT_EQ(controller.GetMidiTaskCount(), 1u);
             EXPECT_EQ(controller.FindOutputMidiManager(), nullptr);
         });
+}
+
+TEST(OutputHWManagerBrowsing, TheControllerLockTakesTheKeyboardAndFollowsTheBrowserMode)
+{
+    HwBrowsingFixture fixture(true);
+    fixture.Run(
+        [&]
+        {
+            HwBrowsingController& controller = fixture.controller;
+            const uint32_t lock = fixture.Id("MIDI Controller Lock");
+            const uint32_t list = fixture.Id("MIDI Controller");
+            const auto mode = [&] { return fixture.browser->GetBrowserMode(); };
+
+            // The browser hears every mode; only 0, 1 and 2 move the switch.
+            struct Case
+            {
+                int32_t mode;
+                float lock;
+            };
+            for (const Case& c : {Case{2, 1.0f}, Case{5, 1.0f}, Case{1, 0.0f}, Case{2, 1.0f}, Case{0, 0.0f}})
+            {
+                controller.SetBrowserMode(c.mode);
+                EXPECT_EQ(mode(), c.mode);
+                EXPECT_FLOAT_EQ(controller.GetParamFloatValue(lock), c.lock) << c.mode;
+            }
+
+            // Switched on by the user: the list shows the current controller,
+            // the port is locked and the switch stays on.
+            const auto switchLock = [&](float value, ParamSource source)
+            {
+                controller.SetParamValueFromSource(source, lock, ParamValue(value));
+                controller.HandleHardwareControl(lock, ParamValue(value), source);
+            };
+            fixture.ports->calls.clear();
+            switchLock(1.0f, ParamSource::kHost);
+            EXPECT_EQ(controller.GetItemName(list, controller.GetParamFloatValue(list)),
+                      "Dorvel Ziderivid mk3");
+            Texts calls = fixture.ports->Calls();
+            EXPECT_NE(std::find(calls.begin(), calls.end(), "lock 0"), calls.end());
+            EXPECT_EQ(mode(), 2);
+            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(lock), 1.0f);
+            // Again with the list already right: the port is only locked.
+            fixture.ports->calls.clear();
+            switchLock(1.0f, ParamSource::kHost);
+            EXPECT_EQ(fixture.ports->Calls(), (Texts{"lock 0"}));
+
+            // A port another instance holds: the switch goes back off.
+            fixture.ports->lockResult = false;
+            switchLock(1.0f, ParamSource::kHost);
+            EXPECT_EQ(mode(), 0);
+            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(lock), 0.0f);
+            // The plug-in's own write of the switch asks nothing of the port.
+            fixture.ports->calls.clear();
+            switchLock(1.0f, ParamSource::kController);
+            EXPECT_TRUE(fixture.ports->Calls().empty());
+
+            // The keyboard's soft connect locks again only when the port is free.
+            fixture.ports->lockResult = true;
+            const uint32_t softConnect = fixture.Id("HardwareReceiveSoftConnect");
+            for (int state : {0, 1})
+            {
+                fixture.ports->lockState = state;
+                fixture.ports->calls.clear();
+                controller.HandleHardwareControl(softConnect, ParamValue(0.0f), ParamSource::kMidiLearned);
+                calls = fixture.ports->Calls();
+                EXPECT_EQ(std::count(calls.begin(), calls.end(), "lock 0"), state) << state;
+            }
+            EXPECT_EQ(mode(), 2);
+
+            // Switched off: the port is let go a moment later.
+            fixture.ports->calls.clear();
+            switchLock(0.0f, ParamSource::kHost);
+        });
+    EXPECT_TRUE(::Brenvik::WrapperLib::fixture::FlushDelayed(BaseController::kControllerReleaseDelayMs));
+    const Texts calls = fixture.ports->Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "unlock 0"), calls.end());
+}
+
+TEST(OutputHWManagerBrowsing, APlaylistShowsItsSongAndPresetAndTheMarkSuitsTheKeyboard)
+{
+    for (const bool ziderivid : {false, true})
+    {
+        SCOPED_TRACE(ziderivid);
+        HwBrowsingFixture fixture(ziderivid);
+        fixture.Run(
+            [&]
+            {
+                auto* playlist = dynamic_cast<JuceBrenvikLib::PlaylistController*>(
+                    fixture.browser->GetPlaylistController());
+                ASSERT_NE(playlist, nullptr);
+                std::string error;
+                std::string name = "Live";
+                ASSERT_TRUE(playlist->CreatePlaylist(name, error, false, {})) << error;
+                for (const auto& [song, presets] :
+                     std::vector<std::pair<std::string, Texts>>{{"Verse", {"a", "b"}}, {"Chorus", {"c"}}})
+                {
+                    ASSERT_TRUE(playlist->AddSong("Live", song, error, false)) << error;
+                    for (const std::string& preset : presets)
+                        playlist->AddPresetToSong(fixture.folder / (preset + ".preset"), "Live", song);
+                }
+                playlist->SetPlaylist("Live");
+                ASSERT_TRUE(playlist->SetCurrentElement(1, true));
+                const auto nameAt = [&](size_t element)
+                { return playlist->GetElements().at(element).preset.name; };
+                // The ziderivid model marks the current preset itself.
+                EXPECT_EQ(playlist->GetSelectedPresetDisplayName(true),
+                          (ziderivid ? "1 " : "1 *") + nameAt(1));
+                if (ziderivid)
+                    return;
+
+                playlist->SetPlaylistViewOpen(true);
+                OutputHWManager& hw = fixture.Hw();
+                JuceBrenvikLib::PresetData loaded;
+                loaded.id.name = "a";
+                hw.DisplayPreset(loaded, false, true);
+                EXPECT_EQ(hw.GetRememberedDisplay(),
+                          OutputHWManager::BuildTextFieldsPayload(
+                              {{1, "Verse"}, {2, "1 *" + nameAt(1)}, {3, "Verse"}}));
+                // Browsed, not loaded: the selected element's song and preset.
+                playlist->SelectNextSong(true);
+                JuceBrenvikLib::PresetData browsed;
+                browsed.id.name = "c";
+                hw.DisplayPreset(browsed, false, false);
+                EXPECT_EQ(hw.GetRememberedDisplay(), OutputHWManager::BuildTextFieldsPayload(
+                                                         {{1, "Chorus"}, {2, nameAt(4)}, {3, "Chorus"}}));
+            });
+    }
 }
 
 } // namespace

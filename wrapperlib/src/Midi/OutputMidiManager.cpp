@@ -114,6 +114,20 @@ OutputMidiManager::OutputMidiManager(BaseController* controller, MidiRPN::Format
       mController(controller), mPortFactory(std::move(factory)), mRpnFormat(format)
 {
     mBrowserModeRelay->manager = this;
+    if (mController != nullptr)
+        mBrowserModeHandler = [controller](int mode)
+        {
+            // Also reached from the port library's notifications: a browser
+            // not made yet is logged, never thrown at them.
+            try
+            {
+                controller->SetBrowserMode(mode);
+            }
+            catch (const std::exception& error)
+            {
+                BRENVIK_LOG("midi", kLogError, "Browser mode ", mode, " not set: ", error.what());
+            }
+        };
     if (mPortFactory == nullptr)
         mPortFactory = MakePlatformPortFactory();
     if (startSendThread)
@@ -144,9 +158,10 @@ std::unique_ptr<IMidiOutputPortFactory> OutputMidiManager::MakePlatformPortFacto
     }
     catch (const std::exception&)
     {
+        // The keyboards then play through the toolkit's ports, which hold no
+        // lock to release; the library is no file of this product, so no
+        // missing-files notice either.
         BRENVIK_LOG_AT("midi", kLogError, "tesslinkout.dll not found !");
-        if (mController != nullptr)
-            mController->DisplayMissingFilePopup();
         return MakeJuceMidiOutputPortFactory();
     }
 }

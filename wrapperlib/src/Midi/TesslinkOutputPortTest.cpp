@@ -19,6 +19,7 @@
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Midi/TesslinkOutputPort.h"
 #include "wrapperlib/src/Midi/fixtures/FakeMidiPorts.h"
+#include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 
 namespace Brenvik::WrapperLib
@@ -272,16 +273,24 @@ TEST(TesslinkOutputPortLoading, TheLibraryIsLookedForInTheSharedFoldersOnly)
     }
 }
 
-TEST(TesslinkOutputPortManager, WithoutTheLibraryTheToolkitPortsServeAndTheNoticeIsQueued)
+TEST(TesslinkOutputPortManager, WithoutTheLibraryTheToolkitPortsServeAndNoNoticeIsQueued)
 {
+    const fixture::MessageLoopKeeper keeper;
     Steinberg::IPtr<fixture::TestController> controller(new fixture::TestController, false);
     const size_t tasks = controller->GetMidiTaskCount();
     Brenvik::testing::LogCapture log({"midi"}, kLogError);
-    OutputMidiManager manager(controller.get(), MidiRPN::kUnsigned, nullptr, false);
+    std::unique_ptr<OutputMidiManager> manager;
+    MessageThread::CallSync(
+        [&] {
+            manager =
+                std::make_unique<OutputMidiManager>(controller.get(), MidiRPN::kUnsigned, nullptr, false);
+        });
     EXPECT_EQ(log.Matching("tesslinkout.dll not found !").size(), 1U);
-    EXPECT_EQ(controller->GetMidiTaskCount(), tasks + 1);
-    EXPECT_FALSE(manager.OpenOutputPort(4096, "Keys"));
-    EXPECT_EQ(manager.GetOpenPortErrorMessage(), "Couldn't open port Keys.");
+    // The library is no file of this product: no missing-files notice.
+    EXPECT_EQ(controller->GetMidiTaskCount(), tasks);
+    EXPECT_FALSE(manager->OpenOutputPort(4096, "Keys"));
+    EXPECT_EQ(manager->GetOpenPortErrorMessage(), "Couldn't open port Keys.");
+    MessageThread::CallSync([&] { manager.reset(); });
 }
 
 TEST(TesslinkOutputPortManager, LockingSetsTheBrowserModeFromThePortsAnswers)

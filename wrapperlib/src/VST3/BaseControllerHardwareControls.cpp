@@ -213,10 +213,10 @@ void BaseController::RunHardwareControl(int32_t which, int32_t index, uint32_t i
 {
     OutputHWManager* hardware = mOutputHWManager.get();
     const bool fromHardware = origin == ParamSource::kMidiLearned;
-    const auto usage = [this](const char* event)
+    const auto usage = [this](const char* event, const std::string& content = {})
     {
         if (mPresetManager != nullptr)
-            mPresetManager->AddUsageEvent("HW", event, 1);
+            mPresetManager->AddUsageEvent("HW", event, content, 1);
     };
     // The browser, completed; null without a preset manager.
     const auto browser = [this]() -> JuceBrenvikLib::PresetBrowserController*
@@ -303,7 +303,7 @@ void BaseController::RunHardwareControl(int32_t which, int32_t index, uint32_t i
             return;
         if (presets != nullptr)
             presets->TakeCurrentBrowseState();
-        usage("Snapshot");
+        usage("Snapshot", std::to_string(n / 2 + 1));
         int32_t item = 0;
         if (const std::optional<uint32_t> display = GetReservedInternalParamId(kFilterDisplayIndex, 0))
             item = GetItemIndex(*display, GetParamFloatValue(*display));
@@ -330,7 +330,7 @@ void BaseController::RunHardwareControl(int32_t which, int32_t index, uint32_t i
         {
             static constexpr const char* kLabels[] = {"Live", "Part 1", "Part 2"};
             PostAccessibilityAnnouncement(std::string("Select ") + kLabels[index]);
-            usage("Pressed");
+            usage("Pressed", kLabels[index]);
         }
         if (presets != nullptr)
             presets->tabPressed[static_cast<size_t>(index)] = v > 0.0f;
@@ -485,14 +485,22 @@ void BaseController::RunHardwareControl(int32_t which, int32_t index, uint32_t i
     case Control::kReceiveSoftConnect:
         // The plug-in's own writes are not the controller's.
         if (origin != ParamSource::kController && v < 0.5f && hardware != nullptr)
+        {
+            if (mOutputMidiManager != nullptr)
+                RefreshBrowserModeAfterSoftConnect(*mOutputMidiManager);
             hardware->OnSoftConnect();
+        }
         return;
     case Control::kControllerLock:
-        if (v >= 0.5f && hardware != nullptr)
+        // The browser mode writes it back: that is no new request.
+        if (origin == ParamSource::kController || mOutputMidiManager == nullptr)
+            return;
+        if (v > 0.5f)
         {
-            hardware->SendSoftConnect(true);
-            hardware->RefreshBrowserDisplay(true);
+            LockMidiController();
+            return;
         }
+        ReleaseMidiController();
         return;
     }
 }

@@ -43,13 +43,15 @@ struct ReactionIndexes
         urlAudioStreamerPlay = IndexOf(internal, "UrlAudioStreamerPlay");
         midiAssign = IndexOf(reserved, "MIDI Assign");
         midiChannel = IndexOf(reserved, "MIDI Channel");
+        globalInputMidiChannel = IndexOf(reserved, "GlobalInputMidiChannel");
         midiController = IndexOf(reserved, "MIDI Controller");
         midiControllerName = IndexOf(reserved, "MidiControllerName");
         enableAccessibility = IndexOf(reserved, "EnableAccessibility");
         takeOverMode = IndexOf(reserved, "MIDITakeOverMode");
     }
     int32_t keyboardNote1, guiSize, antiAliasing, frameLimiter, multiCore, latencyUpdated, urlAudioStreamerPlay;
-    int32_t midiAssign, midiChannel, midiController, midiControllerName, enableAccessibility, takeOverMode;
+    int32_t midiAssign, midiChannel, globalInputMidiChannel, midiController, midiControllerName,
+        enableAccessibility, takeOverMode;
 };
 
 const ReactionIndexes& Indexes()
@@ -124,7 +126,12 @@ void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, ParamS
         }
         return;
     }
-    if (Is(reserved(indexes.midiController), id))
+    if (Is(reserved(indexes.globalInputMidiChannel), id))
+    {
+        // The stand-alone shell filters its MIDI input by the same channel.
+        mStandaloneHostNotifier.NotifyByte14(static_cast<uint8_t>(GetGlobalInputMidiChannel()));
+    }
+    else if (Is(reserved(indexes.midiController), id))
         OnMidiControllerChanged(GetItemName(id, value.GetFloat()), origin);
     else if (Is(reserved(indexes.enableAccessibility), id))
     {
@@ -220,9 +227,10 @@ void BaseController::OnMidiControllerChanged(const std::string& name, ParamSourc
         mMidiLearnControllerName = name;
         mMidiConfigManager->SetCurrentFallbackMidiConfigName(name.c_str(), name.size());
         mMidiConfigManager->SelectConfigForController(name);
+        // A port that will not open offers the user a retry.
         if (mOutputMidiManager != nullptr && !name.empty() &&
             mOutputMidiManager->FindController(name).name == name)
-            mOutputMidiManager->SelectController(name);
+            TryOpenMidiPort(name);
     }
     // The stand-alone shell opens the new controller's ports.
     if (origin != ParamSource::kHost && mOutputMidiManager != nullptr)

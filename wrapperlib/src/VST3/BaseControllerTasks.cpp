@@ -3,8 +3,10 @@
 #include <juce_events/juce_events.h>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/debug/IPerformanceManager.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Midi/OutputHWManager.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
@@ -120,6 +122,55 @@ void BaseController::ReleaseMidiController()
                                if (controller.mOutputMidiManager != nullptr)
                                    controller.mOutputMidiManager->UnlockCurrentPort();
                            });
+}
+
+void BaseController::LockMidiController()
+{
+    OutputMidiManager* output = FindOutputMidiManager();
+    if (output == nullptr)
+        return;
+    const std::string current = output->GetCurrentControllerName();
+    const std::optional<uint32_t> list = GetReservedInternalParamId(InternalParamIds::kMidiController, 0);
+    const BaseParameter* parameter = list ? GetParameter(*list) : nullptr;
+    // Choosing the item the list already shows would close and reopen the
+    // controller's port.
+    if (!current.empty() && parameter != nullptr && parameter->GetValue().IsFloat() &&
+        GetItemName(*list, parameter->GetValue().GetFloat()) != current)
+        SetListParamFromText(current);
+    RefreshBrowserModeFromPort(*output);
+    if (OutputHWManager* hardware = mOutputHWManager.get())
+    {
+        hardware->SendSoftConnect(true);
+        hardware->RefreshBrowserDisplay(true);
+    }
+}
+
+void BaseController::SetBrowserMode(int32_t mode)
+{
+    if (mPresetManager != nullptr)
+    {
+        JuceBrenvikLib::PresetBrowserController* browser = mPresetManager->GetBrowserController();
+        if (browser == nullptr)
+            throw std::runtime_error(kNoBrowser);
+        browser->SetBrowserMode(mode);
+    }
+    if (mode != 0 && mode != 1 && mode != 2)
+        return;
+    if (const std::optional<uint32_t> lock = GetInternalParamId(InternalParamIds::kMidiControllerLock, 0))
+    {
+        ParamValue value(mode == 2 ? 1.0f : 0.0f);
+        SetParamValueFromSource(ParamSource::kController, *lock, value);
+    }
+}
+
+void BaseController::RefreshBrowserModeFromPort(OutputMidiManager& output)
+{
+    output.LockPortForBrowsing();
+}
+
+void BaseController::RefreshBrowserModeAfterSoftConnect(OutputMidiManager& output)
+{
+    output.RelockPortForBrowsing();
 }
 
 void BaseController::PreviewModeChanged(bool storePreview)

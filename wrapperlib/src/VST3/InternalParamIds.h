@@ -39,6 +39,7 @@ public:
         kMpeGlobalChannel = 45,
         kMpeNoteChannelsNb = 46,
         kMpeSlideCC = 47,
+        kMidiControllerLock = 67,
     };
 
     // Reserved internal parameters the controller reads itself.

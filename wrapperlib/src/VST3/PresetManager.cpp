@@ -21,6 +21,7 @@
 #include "wrapperlib/src/BrenvikProcessor/UrlAudioPlayer.h"
 #include "wrapperlib/src/GUI/ControllerConstants.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Midi/OutputHWManager.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/Preferences.h"
@@ -717,6 +718,18 @@ void PresetManager::AddOrUpdatePresetInBrowser(const JuceBrenvikLib::PresetDataI
 {
     if (mBrowserController != nullptr)
         mBrowserController->AddOrUpdatePreset(id, path);
+}
+
+bool PresetManager::IsKeyboardDisplayZiderivid3()
+{
+    const OutputHWManager* hardware = mController != nullptr ? mController->GetOutputHWManager() : nullptr;
+    return hardware != nullptr && hardware->IsDorvelZiderivid3();
+}
+
+bool PresetManager::IsKeyboardDisplaySabrel3()
+{
+    const OutputHWManager* hardware = mController != nullptr ? mController->GetOutputHWManager() : nullptr;
+    return hardware != nullptr && hardware->IsSabrel3();
 }
 
 JuceBrenvikLib::PresetBrowserModel* PresetManager::GetPresetDatabase()

@@ -251,6 +251,8 @@ public:
     void SetPresetLoading(bool loading, int32_t child) override;
 
     bool IsSoundDesignMode() override { return mSoundDesignFlags.soundDesignMode; }
+    bool IsKeyboardDisplayZiderivid3() override;
+    bool IsKeyboardDisplaySabrel3() override;
     // The marker keeps the mode for the next start; a marker that cannot be
     // written is logged, the mode still changes.
     void SetSoundDesignMode(bool on) override;
@@ -393,16 +395,23 @@ public:
         std::string mCategory;
         std::string mName;
         int32_t mCount = 0;
+        std::string mContent;
     };
-    // count is the record's revision.
-    void AddStatisticsEvent(const std::string& category, const std::string& name, int32_t count)
+    // count is the record's revision; an empty content writes none.
+    void AddStatisticsEvent(const std::string& category, const std::string& name, int32_t count,
+                            const std::string& content = {})
     {
-        mUsageEvents.push_back({category, name, count});
-        mStatistics.AddEvent(category, name, count);
+        mUsageEvents.push_back({category, name, count, content});
+        if (content.empty())
+            mStatistics.AddEvent(category, name, count);
+        else
+            mStatistics.AddEvent(category, name, content, count);
     }
-    void AddUsageEvent(const std::string& category, const std::string& action, int32_t count) override
+    using IPresetManager::AddUsageEvent;
+    void AddUsageEvent(const std::string& category, const std::string& action, const std::string& content,
+                       int32_t count) override
     {
-        AddStatisticsEvent(category, action, count);
+        AddStatisticsEvent(category, action, count, content);
     }
     const std::vector<UsageEvent>& GetUsageEvents() const { return mUsageEvents; }
 
