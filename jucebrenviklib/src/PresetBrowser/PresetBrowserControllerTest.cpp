@@ -317,8 +317,10 @@ TEST(PresetBrowserControllerTest, FilterClicksAndSearchesAreCountedOnce)
     controller.OnSearchTextChanged("");
     std::vector<std::string> events;
     for (const auto& event : rig.manager.GetUsageEvents())
-        events.push_back(event.mCategory + "/" + event.mName + "/" + std::to_string(event.mCount));
-    EXPECT_EQ(events, (std::vector<std::string>{"Filter/Types/1", "Filter/Search/1"}));
+        events.push_back(event.mCategory + "/" + event.mName + "/" + event.mContent + "/" +
+                         std::to_string(event.mCount));
+    // A filter click says which item it chose.
+    EXPECT_EQ(events, (std::vector<std::string>{"Filter/Types/Keys/1", "Filter/Search//1"}));
 }
 
 TEST(PresetBrowserControllerTest, TheListModeChangesTheListOnce)
