@@ -839,7 +839,8 @@ bool OutputHWManager::BrowseBack()
         return false;
     JuceBrenvikLib::PresetBrowserController& browser = RequireBrowser();
     const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node = browser.GetCurrentBrowsingNode();
-    if (node == nullptr || node->name != "Root")
+    // Shift held, back leaves the filters from any level.
+    if (!browser.shiftHeld && (node == nullptr || node->name != "Root"))
     {
         browser.BrowseBack(false);
         if (!screens)

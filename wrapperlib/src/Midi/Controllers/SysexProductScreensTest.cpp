@@ -355,6 +355,14 @@ TEST(SysexProductScreens, TheBackKeyClimbsTheFilterLevelsToThePresets)
         walk.Back();
         EXPECT_EQ(walk.Shown(), "presets") << button;
     }
+    // With Shift held back leaves from any level, and leaving releases it.
+    walk.Button(0);
+    walk.Click();
+    EXPECT_EQ(walk.Shown(), "Bass: Deep");
+    walk.rig.Run([&] { walk.rig.presetBrowser->shiftHeld = true; });
+    walk.Back();
+    EXPECT_EQ(walk.Shown(), "presets");
+    walk.rig.Run([&] { EXPECT_FALSE(walk.rig.presetBrowser->shiftHeld); });
     // The instruments filter's place does nothing.
     walk.Button(1);
     EXPECT_EQ(walk.Shown(), "presets");
