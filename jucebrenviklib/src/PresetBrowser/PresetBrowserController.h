@@ -519,6 +519,13 @@ public:
     // One level up; with resetListMode all presets are listed again, the
     // current preset reselected and the filters cleared.
     void BrowseBack(bool resetListMode);
+    // Whether the hardware keeps its own display when a step back reaches
+    // the root (its screens choose the categories): the root then stays
+    // current instead of entering its first list.
+    bool hardwareKeepsRootDisplay = false;
+    // The hardware left filter browsing: Shift is released and no list is
+    // current.
+    void LeaveFilterBrowsing();
     // The current node's highlight shown in its list.
     void RefreshBrowsingDisplay();
     virtual BrowsingInfo GetBrowsingInfo();

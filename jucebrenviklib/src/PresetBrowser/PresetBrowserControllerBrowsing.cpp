@@ -255,7 +255,14 @@ void PresetBrowserController::BrowseBack(bool resetListMode)
     node->highlighted = -1;
     RefreshBrowsingDisplay();
     node->highlighted = 0;
-    EnterBrowsingNode(3, true);
+    if (!hardwareKeepsRootDisplay)
+        EnterBrowsingNode(3, true);
+}
+
+void PresetBrowserController::LeaveFilterBrowsing()
+{
+    shiftHeld = false;
+    mCurrentBrowsingNode = nullptr;
 }
 
 void PresetBrowserController::SetCurrentFilterCategory(int32_t category, bool resetFilters)

@@ -170,6 +170,34 @@ TEST_F(BrowsingWalkTest, CategoriesAreChosenByKind)
     EXPECT_EQ(controller->GetRows().size(), 3u);
 }
 
+TEST_F(BrowsingWalkTest, BackToTheRootEntersTheFirstListUnlessTheHardwareKeepsItsDisplay)
+{
+    struct Case
+    {
+        bool keeps;
+        std::string shown;
+    };
+    const Case cases[] = {{false, "Types/Bass"}, {true, "Root/Types"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.keeps);
+        controller->hardwareKeepsRootDisplay = c.keeps;
+        controller->BrowseSoundBanks();
+        controller->BrowseBack(false);
+        EXPECT_EQ(Shown(), c.shown);
+        // At the root already, back stays there (or in the first list).
+        controller->BrowseBack(false);
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_EQ(controller->GetCurrentBrowsingNode() == &controller->GetBrowsingRoot(), c.keeps);
+    }
+
+    // Leaving filter browsing releases Shift and leaves no list current.
+    controller->shiftHeld = true;
+    controller->LeaveFilterBrowsing();
+    EXPECT_FALSE(controller->shiftHeld);
+    EXPECT_EQ(controller->GetCurrentBrowsingNode(), nullptr);
+}
+
 TEST_F(BrowsingWalkTest, NextAndPreviousStepTheLevelAboveWhileBrowsing)
 {
     controller->StartBrowsing();

@@ -813,6 +813,15 @@ void OutputHWManager::SetFilterBrowsing(bool on)
     if (mFilterBrowsing == on)
         return;
     mFilterBrowsing = on;
+    const bool screens = mScreenTree != nullptr || mControllerBrowser != nullptr;
+    if (!on && (screens || IsDorvelZiderivid3()))
+    {
+        // The next category starts from the root, not from a list whose
+        // item entering it would select again.
+        PresetManager* presets = mController->GetPresetManager();
+        if (presets != nullptr && presets->GetBrowserController() != nullptr)
+            presets->GetBrowserController()->LeaveFilterBrowsing();
+    }
     if (mScreenTree == nullptr && IsDorvelZiderivid3())
         mDrw3Browser->SwitchTo(on ? DRW3Browser::kBrowsingFilters : DRW3Browser::kBrowsingPresets);
     // The screen tree shows filters on its own screens.
@@ -830,9 +839,20 @@ bool OutputHWManager::BrowseBack()
         return false;
     JuceBrenvikLib::PresetBrowserController& browser = RequireBrowser();
     const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node = browser.GetCurrentBrowsingNode();
-    if (node == nullptr || node->name != "Root")
+    // Shift held, back leaves the filters from any level.
+    if (!browser.shiftHeld && (node == nullptr || node->name != "Root"))
     {
         browser.BrowseBack(false);
+        if (!screens)
+            return true;
+        // The screens list no categories: the step that reaches the root
+        // leaves the filter lists at once.
+        const JuceBrenvikLib::PresetBrowserController::BrowsingNode* reached =
+            browser.GetCurrentBrowsingNode();
+        if (reached == nullptr || reached->parent == nullptr)
+            return false;
+        const JuceBrenvikLib::PresetBrowserController::BrowsingInfo info = browser.GetBrowsingInfo();
+        ShowFilterInfo({info.firstText, info.secondText, info.thirdText, info.current});
         return true;
     }
     if (!screens)
@@ -872,7 +892,16 @@ void OutputHWManager::SetFilterCategory(int32_t category)
                     "OutputHWManager - Filter category not implemented : ", category);
         return;
     }
+    const bool screens = mScreenTree != nullptr || mControllerBrowser != nullptr;
+    browser.hardwareKeepsRootDisplay = screens;
     browser.SetCurrentFilterCategory(kBrowserCategories[static_cast<size_t>(category)], false);
+    // The open filter screen lists the category it is told of.
+    const Browser::BrowsingNode* node = browser.GetCurrentBrowsingNode();
+    if (screens && mFilterBrowsing && node != nullptr && node->parent != nullptr)
+    {
+        const Browser::BrowsingInfo info = browser.GetBrowsingInfo();
+        ShowFilterInfo({info.firstText, info.secondText, info.thirdText, info.current});
+    }
 }
 
 void OutputHWManager::OnPresetLoaded()
@@ -993,10 +1022,27 @@ void OutputHWManager::ValidateFilter(bool pressed)
 
 void OutputHWManager::ShowFilterInfo(const BrowserItemText& item)
 {
-    if (mControllerBrowser != nullptr)
-        mControllerBrowser->filterInfo(item);
-    else
+    if (mControllerBrowser == nullptr)
+    {
         DisplayBrowserItem(item);
+        return;
+    }
+    // A chosen value with nothing under it ends filter browsing: the
+    // screens go back to the presets it filters.
+    if (mFilterBrowsing)
+    {
+        PresetManager* presets = mController->GetPresetManager();
+        const JuceBrenvikLib::PresetBrowserController* browser =
+            presets != nullptr ? presets->GetBrowserController() : nullptr;
+        const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node =
+            browser != nullptr ? browser->GetCurrentBrowsingNode() : nullptr;
+        if (node != nullptr && node->children.empty())
+        {
+            mControllerBrowser->EnterBrowsingPresetsState();
+            return;
+        }
+    }
+    mControllerBrowser->filterInfo(item);
 }
 
 void OutputHWManager::ShowLikeState(bool liked, const JuceBrenvikLib::PresetDataId& preset)

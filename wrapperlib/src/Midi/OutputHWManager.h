@@ -152,12 +152,16 @@ public:
     virtual void SetFilterBrowsing(bool on);
     bool IsFilterBrowsing() const { return mFilterBrowsing; }
     // While the ziderivid model browses filters: one filter level up (true),
-    // or, at the root, back to browsing presets (false). False elsewhere.
+    // or, at the root, back to browsing presets (false). With the screen
+    // tree the level reached is shown on its filter screen, and reaching the
+    // root answers false, as the screens list no categories. False
+    // elsewhere.
     bool BrowseBack();
     // The browser's cursor goes back to the current preset, which is shown
     // unless the controller selects filtering itself; filter browsing ends.
     virtual void ResetControllerBrowsing();
-    // 0 types, 1 genres, 2 banks, 3 instruments; others are logged.
+    // 0 types, 1 genres, 2 banks, 3 instruments; others are logged. The
+    // screen tree's open filter screen is told the category's list.
     void SetFilterCategory(int32_t category);
     // Moves the browser's highlighted preset (0 reads it again) and shows
     // it; with confirm it loads once the cursor rests for 300 ms. Throws
@@ -170,7 +174,9 @@ public:
     // relative: by value steps; else to the item at index value.
     void BrowseFilter(int32_t value, bool relative, float fraction);
     void ValidateFilter(bool pressed);
-    // The controller browser's filter screens, or the plain display.
+    // The controller browser's filter screens, or the plain display. While
+    // the screens browse filters, a chosen value with nothing under it
+    // takes them back to browsing presets instead.
     void ShowFilterInfo(const BrowserItemText& item);
     // The controller browser's "LikeChanged", or the liked message.
     void ShowLikeState(bool liked, const JuceBrenvikLib::PresetDataId& preset);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "wrapperlib/src/Midi/Controllers/ControllerEvent.h"
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/DRV3Browser.h"
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/DRV3Format.h"
+#include "wrapperlib/src/Midi/Controllers/Dorvel3/Screens/DRV3BrowseFiltersScreen.h"
 #include "wrapperlib/src/Midi/Controllers/Dorvel3/fixtures/DRV3Rig.h"
 #include "wrapperlib/src/Midi/Controllers/SysexComponent.h"
 #include "wrapperlib/src/Midi/Controllers/SysexScreen.h"
@@ -86,7 +88,11 @@ TEST(SysexProductScreens, TheShippedThirdModelDescriptionBuildsWithoutAnError)
                           "Playlists (hidden)", "Value Popup", "Split Popup", "Transpose Popup",
                           "Browsing Presets State", "Browsing Filters State", "Hotswap State",
                           "Remove Part 2 State", "Keyboard Settings State", "Edit Preset State", "Back"}));
-            EXPECT_EQ(rig.Component("Browse Presets").children.size(), 8U);
+            // One instrument: no instruments filter, its place blank.
+            std::vector<uint64_t> places;
+            for (const auto& button : rig.Component("Browse Presets").children)
+                places.push_back(dynamic_cast<const SysexButton&>(*button).index.value_or(99));
+            EXPECT_EQ(places, (std::vector<uint64_t>{0, 2, 3, 4, 5, 6, 7}));
 
             // Browsing for a part shows the part's screen in place of the
             // preset screen, and back.
@@ -159,18 +165,12 @@ TEST(SysexProductScreens, ADisplayButtonOpensItsScreenAndTheBackKeyReturns)
         std::string shows;
         // The filter category it opens, none elsewhere.
         int32_t category;
-        // Whether the back key returns to the preset screen: a filter list
-        // steps back through the preset browser's levels first.
-        bool backReturns;
     };
     const int32_t none = OutputHWManager::kNoFilterCategory;
     const std::vector<Case> cases{
-        {0, 1, "Browse Filters", "Bass", 0, false},
-        {2, 1, "Browse Filters", "", 1, false},
-        {3, 1, "Browse Filters", "", 2, false},
-        {5, 4, "Keyboard Settings", "KEYBOARD SETTINGS", none, true},
-        {6, 5, "Edit Preset", "EDITING PART 1", none, true},
-        {7, 0, "More Menu", "ADD PART 2", none, true},
+        {0, 1, "Browse Filters", "Bass", 0},           {2, 1, "Browse Filters", "Warm", 1},
+        {3, 1, "Browse Filters", "Factory", 2},        {5, 4, "Keyboard Settings", "KEYBOARD SETTINGS", none},
+        {6, 5, "Edit Preset", "EDITING PART 1", none}, {7, 0, "More Menu", "ADD PART 2", none},
     };
     for (const Case& test : cases)
     {
@@ -215,11 +215,6 @@ TEST(SysexProductScreens, ADisplayButtonOpensItsScreenAndTheBackKeyReturns)
         // The preset screen's buttons are blanked with it.
         EXPECT_TRUE(AnyMessageHolds(messages, std::string("\x01\x00\x00\x00", 4))) << Hex(messages);
 
-        if (!test.backReturns)
-        {
-            EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
-            continue;
-        }
         ControllerEvent back;
         back.kind = ControllerEvent::kBackButton;
         rig.Run(
@@ -239,6 +234,185 @@ TEST(SysexProductScreens, ADisplayButtonOpensItsScreenAndTheBackKeyReturns)
         EXPECT_TRUE(AnyMessageHolds(messages, "MORE")) << Hex(messages);
         EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
     }
+}
+
+// Two types with subtypes (one of them one only), a type without, two
+// banks and a genre.
+constexpr const char* kLevelsCatalogue =
+    "INSERT OR IGNORE INTO Variations (key_id, name, display_name, instrument_id) VALUES (1, 'Morv', "
+    "'Morv V', 51);"
+    "INSERT INTO Sound_Designers (key_id, name) VALUES (1, 'Ann');"
+    "INSERT INTO Types_V2 (key_id, name) VALUES (1, 'Bass'), (2, 'Keys'), (3, 'Pad');"
+    "INSERT INTO Subtypes_V2 (key_id, name, type_key) VALUES (1, 'Deep', 1), (2, 'Rubber', 1), (3, 'Grand', "
+    "2);"
+    "INSERT INTO Packs (key_id, name, factory) VALUES (1, 'Factory', 1), (2, 'Mine', 0);"
+    "INSERT INTO Characteristics_Types (key_id, name) VALUES (1, 'Genres');"
+    "INSERT INTO Characteristics (key_id, name, type_key) VALUES (1, 'Warm', 1);"
+    "INSERT INTO Preset_Id (key_id, name, instrument_key, sound_designer, pack, type_v2, subtype_v2, "
+    "file_path, time_last_save, mode) VALUES (1, 'a', 51, 1, 1, 1, 1, '/a', '0', 0), "
+    "(2, 'b', 51, 1, 2, 1, 2, '/b', '0', 0), (3, 'c', 51, 1, 1, 2, 3, '/c', '0', 0), "
+    "(4, 'd', 51, 1, 1, 3, 0, '/d', '0', 0);"
+    "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (1, 1);"
+    "UPDATE Preset_Id SET instrument_variation_key_id = 1;";
+
+// The filter screen as the keyboard drives it: display buttons, encoder
+// turns and clicks, back key presses, over the real preset browser.
+class FilterWalk
+{
+public:
+    FilterWalk()
+    {
+        rig.UseCatalogue(kLevelsCatalogue);
+        rig.Run(
+            [&]
+            {
+                ASSERT_TRUE(rig.Hw().BuildSysexBrowser("Dorvel mk3", true));
+                browser = dynamic_cast<DRV3Browser*>(rig.Hw().GetControllerBrowser());
+            });
+        rig.Messages();
+    }
+    void Button(int32_t button)
+    {
+        rig.Run(
+            [&]
+            {
+                rig.Hw().HandleScreenButton(button, true);
+                rig.Hw().HandleScreenButton(button, false);
+            });
+    }
+    void Turn(int32_t steps)
+    {
+        rig.Run([&] { rig.Hw().HandleHardwareBrowse(steps, 0.0f); });
+    }
+    void Click()
+    {
+        rig.Run(
+            [&]
+            {
+                rig.Hw().HandleHardwareBrowseClick(true);
+                rig.Hw().HandleHardwareBrowseClick(false);
+            });
+    }
+    void Back()
+    {
+        rig.Run(
+            [&]
+            {
+                ControllerEvent back;
+                back.kind = ControllerEvent::kBackButton;
+                back.pressed = true;
+                SysexComponent::DispatchEvent(*browser, back);
+                back.pressed = false;
+                SysexComponent::DispatchEvent(*browser, back);
+            });
+    }
+    // What the keyboard shows: the filter list's title and the row under
+    // its cursor, or "presets" on the preset screen.
+    std::string Shown()
+    {
+        std::string shown;
+        rig.Run(
+            [&]
+            {
+                auto& screen = dynamic_cast<DRV3BrowseFiltersScreen&>(rig.Component("Browse Filters"));
+                if (browser->GetState() == DRV3Browser::BrowsingPresets &&
+                    rig.Component("Browse Presets").visible && !screen.visible)
+                    shown = "presets";
+                else if (browser->GetState() == DRV3Browser::BrowsingFilters && screen.visible &&
+                         !screen.model.rows.empty())
+                    shown = screen.model.title + ": " + screen.model.rows[screen.model.cursor].text;
+                else
+                    shown = "state " + std::to_string(browser->GetState());
+            });
+        return shown;
+    }
+
+    ProductScreensRig rig;
+    DRV3Browser* browser = nullptr;
+};
+
+TEST(SysexProductScreens, TheBackKeyClimbsTheFilterLevelsToThePresets)
+{
+    FilterWalk walk;
+    Brenvik::testing::LogCapture log({"controllers", "controllers ", "gui"}, kLogWarning);
+    walk.Button(0);
+    EXPECT_EQ(walk.Shown(), "TYPES: Bass");
+    // A type with subtypes lists them; back returns to the types with the
+    // cursor on that type, and back again to the presets.
+    walk.Click();
+    EXPECT_EQ(walk.Shown(), "Bass: Deep");
+    walk.Turn(1);
+    EXPECT_EQ(walk.Shown(), "Bass: Rubber");
+    walk.Back();
+    EXPECT_EQ(walk.Shown(), "TYPES: Bass");
+    walk.Back();
+    EXPECT_EQ(walk.Shown(), "presets");
+    // Every category's own list returns to the presets at once.
+    for (const int32_t button : {0, 2, 3})
+    {
+        walk.Button(button);
+        EXPECT_NE(walk.Shown(), "presets") << button;
+        walk.Back();
+        EXPECT_EQ(walk.Shown(), "presets") << button;
+    }
+    // With Shift held back leaves from any level, and leaving releases it.
+    walk.Button(0);
+    walk.Click();
+    EXPECT_EQ(walk.Shown(), "Bass: Deep");
+    walk.rig.Run([&] { walk.rig.presetBrowser->shiftHeld = true; });
+    walk.Back();
+    EXPECT_EQ(walk.Shown(), "presets");
+    walk.rig.Run([&] { EXPECT_FALSE(walk.rig.presetBrowser->shiftHeld); });
+    // The instruments filter's place does nothing.
+    walk.Button(1);
+    EXPECT_EQ(walk.Shown(), "presets");
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+}
+
+TEST(SysexProductScreens, AChosenValueFiltersThePresetsAndItsCursorComesBack)
+{
+    FilterWalk walk;
+    JuceBrenvikLib::PresetBrowserController& presets = *walk.rig.presetBrowser;
+    Brenvik::testing::LogCapture log({"controllers", "controllers ", "gui"}, kLogWarning);
+    // A bank has nothing under it: choosing it shows the presets it holds.
+    walk.Button(3);
+    EXPECT_EQ(walk.Shown(), "BANKS: Mine");
+    walk.Turn(1);
+    EXPECT_EQ(walk.Shown(), "BANKS: Factory");
+    walk.Click();
+    EXPECT_EQ(walk.Shown(), "presets");
+    walk.rig.Run(
+        [&]
+        {
+            EXPECT_EQ(presets.GetBanksList().GetSelection(), (std::set<std::string>{"Factory"}));
+            EXPECT_EQ(presets.GetCurrentBrowsingNode(), nullptr);
+        });
+    // Its first preset is loaded (here a file that is not there).
+    EXPECT_EQ(log.Matching("Cannot read the preset file /a").size(), 1U);
+    log.Clear();
+    // Another list, then the banks again: the cursor is on the chosen bank.
+    walk.Button(0);
+    EXPECT_EQ(walk.Shown(), "TYPES: Bass");
+    walk.Back();
+    walk.Button(3);
+    EXPECT_EQ(walk.Shown(), "BANKS: Factory");
+    walk.rig.Run(
+        [&]
+        {
+            ASSERT_NE(presets.GetCurrentBrowsingNode(), nullptr);
+            EXPECT_EQ(presets.GetCurrentBrowsingNode()->highlighted, 1);
+        });
+    walk.Back();
+    // A type with one subtype is that subtype: chosen, the presets show.
+    walk.Button(0);
+    walk.Turn(1);
+    EXPECT_EQ(walk.Shown(), "TYPES: Keys");
+    walk.Click();
+    EXPECT_EQ(walk.Shown(), "presets");
+    walk.rig.Run([&] { EXPECT_EQ(presets.GetTypesList().GetSelection(), (std::set<std::string>{"Keys"})); });
+    EXPECT_EQ(log.Matching("Cannot read the preset file /c").size(), 1U);
+    log.Clear();
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }
 
 TEST(SysexProductScreens, ThePopupsAndTheLikeButtonFollowTheBrowser)

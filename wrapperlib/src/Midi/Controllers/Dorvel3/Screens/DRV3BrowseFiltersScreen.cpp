@@ -179,16 +179,23 @@ void DRV3BrowseFiltersScreen::SetFilteringModeFromString(const std::string& cate
     }
     if (mode == mMode)
         return;
-    const bool backToTypes = mMode == TypeSubtypes && mode == Types;
+    // Only a category's own list takes its remembered value back: a type's
+    // subtypes are never remembered, and the types keep the type entered.
+    const bool restores = mode != TypeSubtypes && !(mMode == TypeSubtypes && mode == Types);
     mMode = mode;
     UpdateScreenContent(true);
-    if (browser != nullptr && !backToTypes)
+    if (browser != nullptr && restores)
         hardware.SetFilterRestorePending(true);
 }
 
 void DRV3BrowseFiltersScreen::OnFilterInfo(const BrowserItemText& item)
 {
+    const FilteringMode before = mMode;
     SetFilteringModeFromString(item.category);
+    // The first category opened may be the initial mode's, before the
+    // screen was ever shown and listed it.
+    if (mMode == before && model.rows.empty())
+        UpdateScreenContent(false);
     if (browser != nullptr && hardware.IsFilterRestorePending())
     {
         hardware.SetFilterRestorePending(false);

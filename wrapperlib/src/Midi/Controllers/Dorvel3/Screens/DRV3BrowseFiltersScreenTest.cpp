@@ -243,11 +243,12 @@ TEST(DRV3BrowseFiltersScreen, TheCursorFollowsTheBrowserAndTheValidatedValueCome
             ASSERT_NE(browser.GetCurrentBrowsingNode(), nullptr);
             EXPECT_EQ(browser.GetCurrentBrowsingNode()->highlighted, 1);
 
-            // The back key takes the browser a level up.
-            EXPECT_TRUE(screen.HandleEvent(FilterEvent(ControllerEvent::kBackButton, 0, true)));
+            // The back key leaves a category's own list: the browser rests at
+            // its root and the key goes on to the component after the screen.
+            EXPECT_FALSE(screen.HandleEvent(FilterEvent(ControllerEvent::kBackButton, 0, true)));
             const auto* node = browser.GetCurrentBrowsingNode();
-            EXPECT_TRUE(node == nullptr ||
-                        node->kind != JuceBrenvikLib::PresetBrowserController::kSoundBanksNode);
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node, &browser.GetBrowsingRoot());
         });
 
     // A rebuild keeps the cursor on its value; a missing value is logged.
