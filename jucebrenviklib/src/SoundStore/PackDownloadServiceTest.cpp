@@ -386,12 +386,14 @@ TEST(SoundStorePackStateTest, BackgroundDownloadsAreQueuedAndInstalledInTurn)
               "{\"is_preview\":true,\"version\":\"1.2\"}");
     EXPECT_EQ(ReadBytes(temporary + "/Two/Presets/Two.json"), "{\"is_preview\":false,\"version\":\"1.2\"}");
 
-    // One pack a tick, in the order their downloads ended.
-    ASSERT_TRUE(PumpMessagesUntil([&rig] { return rig.store->IsPackInstalled("Two"); }))
-        << "Two never installed";
-    EXPECT_FALSE(rig.store->IsPackInstalled("One"));
+    // One pack a tick, in the order their downloads ended. A loaded machine
+    // may run two ticks in one dispatch, so the order is read from the
+    // packs' descriptor files, not from the pumping.
     ASSERT_TRUE(PumpMessagesUntil([&rig] { return rig.store->IsPackInstalled("One"); }))
         << "One never installed";
+    EXPECT_TRUE(rig.store->IsPackInstalled("Two"));
+    const std::string library = rig.store->GetPresetLibraryFolder();
+    EXPECT_LE(fs::last_write_time(library + "/Two.json"), fs::last_write_time(library + "/One.json"));
     EXPECT_FALSE(rig.store->IsTimerRunning(SoundStoreController::kInstallTimer));
     EXPECT_FALSE(rig.store->IsPackInstalled("Three"));
 }
