@@ -69,7 +69,8 @@ endfunction()
 # keyboard focus or pointer) gets one and a virtual display of its own.
 # SUITES_PER_PROCESS 1 gives each suite a process of its own,
 # for programs whose suites leave process-wide state behind.
-# JUCE_GUI: the program's sources include JUCE's GUI modules (precompiled).
+# JUCE_GUI: the program's sources include JUCE (the precompiled test framework
+# then comes with JUCE's GUI modules, the signals and the JSON reader).
 function(morv_add_tests name)
   if(NOT MORV_BUILD_TESTS)
     return()
