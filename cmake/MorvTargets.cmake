@@ -127,8 +127,8 @@ function(morv_add_bench name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  # Batched like the test programs (file-scope names are unique per program).
   add_executable(${name} ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} benchmark::benchmark benchmark::benchmark_main)
   # Speed is measured in the Release build; the sanitizer build only checks
   # that the benchmarks compile and link, so their own sources skip -O1 like
