@@ -130,12 +130,26 @@ endif()
 # morv_precompile_juce_gui(<target>)
 # The editor's sources all include JUCE's GUI modules, whose headers take a
 # third of each unit's compile time, and most reach the signals of the
-# declarative UI and the JSON reader: parse them once per target.
+# declarative UI and the JSON reader; so do the layers' unoptimised parts
+# below the toolkit: parse them once for all of them.
 set(MORV_GUI_PCH_HEADERS
   <juce_gui_basics/juce_gui_basics.h> <juce_gui_extra/juce_gui_extra.h>
   <boost/signals2/signal.hpp> <nlohmann/json.hpp>)
+# The layers share one header, built by a small library of its own,
+# compiled as they are, with only the definitions every user has too (GCC
+# refuses a header precompiled with a macro its user lacks), so that none
+# waits for another layer to be built.
+if(MORV_PCH)
+  set(_morv_gui_pch_source "${CMAKE_BINARY_DIR}/generated/GuiPchHost.cpp")
+  file(CONFIGURE OUTPUT "${_morv_gui_pch_source}" CONTENT "// Builds the layers' precompiled header.\n")
+  add_library(morv_gui_pch STATIC "${_morv_gui_pch_source}")
+  target_link_libraries(morv_gui_pch PRIVATE morv_juce)
+  target_precompile_headers(morv_gui_pch PRIVATE ${MORV_GUI_PCH_HEADERS})
+  set_target_properties(morv_gui_pch PROPERTIES UNITY_BUILD OFF)
+  morv_sanitize_unoptimized(morv_gui_pch)
+endif()
 function(morv_precompile_juce_gui target)
   if(MORV_PCH)
-    target_precompile_headers(${target} PRIVATE ${MORV_GUI_PCH_HEADERS})
+    target_precompile_headers(${target} REUSE_FROM morv_gui_pch)
   endif()
 endfunction()

@@ -113,6 +113,7 @@ function(morv_add_layer_libraries)
   target_include_directories(morv_core_unoptimized PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(morv_core_unoptimized PUBLIC morv_model processorsdk vst3sdk morv_juce)
   morv_sanitize_unoptimized(morv_core_unoptimized)
+  morv_precompile_juce_gui(morv_core_unoptimized)
 
   set(model_unoptimized ${sources_model})
   list(FILTER model_unoptimized INCLUDE REGEX "${unoptimized_paths}")
@@ -121,6 +122,7 @@ function(morv_add_layer_libraries)
   target_include_directories(morv_model_unoptimized PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(morv_model_unoptimized PUBLIC basictools ziptool vst3sdk morv_juce hunspell-1.7)
   morv_sanitize_unoptimized(morv_model_unoptimized)
+  morv_precompile_juce_gui(morv_model_unoptimized)
 
   add_library(morv_model STATIC ${sources_model} $<TARGET_OBJECTS:morv_model_unoptimized>)
   target_link_libraries(morv_model PUBLIC basictools ziptool vst3sdk morv_juce)
@@ -155,10 +157,12 @@ function(morv_add_layer_libraries)
   # one host do, and registers its processors process-wide: each test starts
   # with those tables empty (src/Params/fixtures/FreshProcessTables.cpp).
   set(fresh_tables ${PROJECT_SOURCE_DIR}/wrapperlib/src/Params/fixtures/FreshProcessTables.cpp)
-  morv_add_tests(model_tests SOURCES ${tests_model} ${fresh_tables}
+  # Every layer's tests reach JUCE, the signals and the JSON reader through
+  # the code they test: all share the GUI's precompiled header.
+  morv_add_tests(model_tests JUCE_GUI SOURCES ${tests_model} ${fresh_tables}
     LIBRARIES morv_model allocation_counter
     ISOLATED PresetValidationNamesFromResources\\..*)
-  morv_add_tests(core_tests SOURCES ${tests_core} ${fresh_tables}
+  morv_add_tests(core_tests JUCE_GUI SOURCES ${tests_core} ${fresh_tables}
     LIBRARIES morv_core allocation_counter)
   # scripts/test runs the OpenGL suites once more on their own, without the
   # leak checker: they keep processes of their own.

@@ -69,7 +69,8 @@ endfunction()
 # keyboard focus or pointer) gets one and a virtual display of its own.
 # SUITES_PER_PROCESS 1 gives each suite a process of its own,
 # for programs whose suites leave process-wide state behind.
-# JUCE_GUI: the program's sources include JUCE's GUI modules (precompiled).
+# JUCE_GUI: the program's sources include JUCE (the precompiled test framework
+# then comes with JUCE's GUI modules, the signals and the JSON reader).
 function(morv_add_tests name)
   if(NOT MORV_BUILD_TESTS)
     return()
@@ -126,8 +127,8 @@ function(morv_add_bench name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  # Batched like the test programs (file-scope names are unique per program).
   add_executable(${name} ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} benchmark::benchmark benchmark::benchmark_main)
   # Speed is measured in the Release build; the sanitizer build only checks
   # that the benchmarks compile and link, so their own sources skip -O1 like

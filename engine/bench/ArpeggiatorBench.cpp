@@ -7,6 +7,7 @@
 
 #include "engine/bench/BenchCounters.h"
 #include "engine/modulation/arpeggiator/ArpSeq.h"
+#include "engine/testing/TestRates.h"
 
 namespace
 {
@@ -14,8 +15,8 @@ namespace
 using namespace Brenvik;
 using Arp = engine::ArpSeq<1u>;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using dsp::testing::kBlock;
+using dsp::testing::kRate;
 // "RateSynced" of a 64th note in the product's list: a step every 1500 samples.
 constexpr float kSixtyFourth = 11.0f;
 

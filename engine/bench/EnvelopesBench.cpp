@@ -13,14 +13,15 @@
 #include "engine/fx/rack/RackTestSlots.h"
 #include "engine/modulation/Envelopes.h"
 #include "engine/testing/ScopedFlushDenormals.h"
+#include "engine/testing/TestRates.h"
 
 namespace
 {
 
 using namespace Brenvik;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using dsp::testing::kBlock;
+using dsp::testing::kRate;
 
 // Sixteen voices' envelope pairs, every one moving on curved segments
 // (Gate on: attack then decay) or holding the sustain.

@@ -12,6 +12,7 @@
 #include "engine/modulation/ModulationManager.h"
 #include "engine/modulation/PolyModulations.h"
 #include "engine/testing/ScopedFlushDenormals.h"
+#include "engine/testing/TestRates.h"
 
 namespace
 {
@@ -19,8 +20,8 @@ namespace
 using namespace Brenvik;
 using Matrix = Processor::ModulationMatrix;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using dsp::testing::kBlock;
+using dsp::testing::kRate;
 
 // Sixteen active voices and one non-zero route into every destination.
 std::unique_ptr<Matrix> LoadedMatrix()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/testing/ScopedFlushDenormals.h"
+#include "engine/testing/TestRates.h"
 #include "engine/voice/LaneSet.h"
 #include "engine/voice/MorvOsc.h"
 #include "engine/voice/OscBatch.h"
@@ -17,7 +18,7 @@ namespace
 
 using namespace Brenvik;
 
-constexpr uint32_t kBlock = 48;
+using dsp::testing::kBlock;
 constexpr uint32_t kMaxPairs = 32;
 
 struct PairBuffers

@@ -21,7 +21,7 @@ namespace {
 using Processor::FXContainer;
 using Processor::FXVariant;
 
-constexpr uint32_t kBlock = 64;
+constexpr uint32_t kRackBlock = 64;
 constexpr float kRates[] = {44100.0f, 48000.0f, 96000.0f, 192000.0f};
 constexpr uint32_t kSlotSize = FXVariant::kParameterCount;
 
@@ -31,7 +31,7 @@ std::vector<float> RisingNoise(float rate, uint32_t seed)
 {
     std::mt19937 generator(seed);
     std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
-    const size_t length = static_cast<size_t>(rate) / kBlock * kBlock;
+    const size_t length = static_cast<size_t>(rate) / kRackBlock * kRackBlock;
     const size_t ramp = static_cast<size_t>(0.1f * rate);
     std::vector<float> signal(length);
     for (size_t i = 0; i < length; ++i)
@@ -43,15 +43,12 @@ std::vector<float> RisingNoise(float rate, uint32_t seed)
 struct SlotSignals
 {
     explicit SlotSignals(float rate)
-        : left(RisingNoise(rate, 1))
-        , right(RisingNoise(rate, 2))
-        , modulation(kBlock + 1, 0.0f)
-        , outLeft(kBlock)
-        , outRight(kBlock)
+        : left(RisingNoise(rate, 1)), right(RisingNoise(rate, 2)), modulation(kRackBlock + 1, 0.0f),
+          outLeft(kRackBlock), outRight(kRackBlock)
     {
         // A slowly moving signal on the shared and per-type inputs.
         modulation[0] = 1.23456f;
-        for (uint32_t i = 0; i < kBlock; ++i)
+        for (uint32_t i = 0; i < kRackBlock; ++i)
             modulation[1 + i] = 0.05f;
         outputs[0] = outLeft.data();
         outputs[1] = outRight.data();
@@ -60,7 +57,7 @@ struct SlotSignals
     // Points the audio entries at block b of the source.
     void Feed(std::array<float*, 42>& inputs, size_t block)
     {
-        const size_t offset = (block * kBlock) % left.size();
+        const size_t offset = (block * kRackBlock) % left.size();
         inputs[0] = left.data() + offset;
         inputs[1] = right.data() + offset;
     }
@@ -76,7 +73,7 @@ struct SlotSignals
         context.inputCount = static_cast<uint32_t>(N);
         context.outputs = outputs;
         context.outputCount = 2;
-        context.frameCount = kBlock;
+        context.frameCount = kRackBlock;
         context.tempo = 120.0f;
         return context;
     }
@@ -172,7 +169,7 @@ void BM_EffectType(benchmark::State& state)
     const float rate = kRates[state.range(1)];
     auto slot = std::make_unique<FXVariant>("FX1");
     SetWorstCase(*slot, 0, type);
-    slot->SetSampleRate(rate, kBlock);
+    slot->SetSampleRate(rate, kRackBlock);
     SlotSignals signals(rate);
     std::array<float*, 42> inputs{};
     const dsp::ProcessContext context = signals.Context(inputs);
@@ -184,7 +181,7 @@ void BM_EffectType(benchmark::State& state)
         dsp::ProcessSubModule(*slot, context);
         benchmark::DoNotOptimize(signals.outLeft.data());
     }
-    bench::ReportShareOfRealTime(state, kBlock / static_cast<double>(rate));
+    bench::ReportShareOfRealTime(state, kRackBlock / static_cast<double>(rate));
 }
 BENCHMARK(BM_EffectType)
     ->ArgsProduct({benchmark::CreateDenseRange(1, 9, 1), {1}})
@@ -206,7 +203,7 @@ void BM_FullRack(benchmark::State& state)
     rack->SetParameterValue(3 * kSlotSize, routing);
     for (uint32_t s = 0; s < 3; ++s)
         SetWorstCase(*rack, s * kSlotSize, types[s]);
-    rack->SetSampleRate(rate, kBlock);
+    rack->SetSampleRate(rate, kRackBlock);
 
     SlotSignals signals(rate);
     std::array<float*, 42> audio{};
@@ -223,7 +220,7 @@ void BM_FullRack(benchmark::State& state)
         dsp::ProcessSubModule(*rack, context);
         benchmark::DoNotOptimize(signals.outLeft.data());
     }
-    bench::ReportShareOfRealTime(state, kBlock / static_cast<double>(rate));
+    bench::ReportShareOfRealTime(state, kRackBlock / static_cast<double>(rate));
 }
 BENCHMARK(BM_FullRack)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->ArgNames({"parallel", "rate"});
 
@@ -236,11 +233,11 @@ void BM_ReverbTail60s(benchmark::State& state)
     const float rate = 48000.0f;
     auto reverb = std::make_unique<dsp::Reverb>();
     reverb->SetParameterValue(dsp::DattorroCore::kDecay, 0.9f);
-    reverb->SetSampleRate(rate, kBlock);
+    reverb->SetSampleRate(rate, kRackBlock);
     std::vector<float> noise = RisingNoise(rate, 3);
-    std::vector<float> silence(kBlock, 0.0f);
-    std::vector<float> outLeft(kBlock);
-    std::vector<float> outRight(kBlock);
+    std::vector<float> silence(kRackBlock, 0.0f);
+    std::vector<float> outLeft(kRackBlock);
+    std::vector<float> outRight(kRackBlock);
     std::array<float*, 11> inputs{};
     float* outputs[2] = {outLeft.data(), outRight.data()};
     dsp::ProcessContext context;
@@ -248,8 +245,8 @@ void BM_ReverbTail60s(benchmark::State& state)
     context.inputCount = 11;
     context.outputs = outputs;
     context.outputCount = 2;
-    context.frameCount = kBlock;
-    const size_t tailBlocks = static_cast<size_t>(60.0f * rate) / kBlock;
+    context.frameCount = kRackBlock;
+    const size_t tailBlocks = static_cast<size_t>(60.0f * rate) / kRackBlock;
 
     // Without flushing, to show that the tail itself produces no denormals.
     dsp::testing::ScopedFlushDenormals noFlush(false);
@@ -258,9 +255,9 @@ void BM_ReverbTail60s(benchmark::State& state)
         state.PauseTiming();
         reverb->Reset(true);
         reverb->SetParameter(dsp::DattorroCore::kFreeze, 0.0f);
-        for (size_t b = 0; b < noise.size() / kBlock; ++b)
+        for (size_t b = 0; b < noise.size() / kRackBlock; ++b)
         {
-            inputs[0] = inputs[1] = noise.data() + b * kBlock;
+            inputs[0] = inputs[1] = noise.data() + b * kRackBlock;
             dsp::ProcessSubModule(*reverb, context);
         }
         reverb->SetParameter(dsp::DattorroCore::kFreeze, frozen ? 1.0f : 0.0f);
@@ -271,7 +268,7 @@ void BM_ReverbTail60s(benchmark::State& state)
             dsp::ProcessSubModule(*reverb, context);
         benchmark::DoNotOptimize(outLeft.data());
     }
-    state.counters["last_level"] = std::abs(outLeft[kBlock - 1]);
+    state.counters["last_level"] = std::abs(outLeft[kRackBlock - 1]);
     bench::ReportShareOfRealTime(state, 60.0);
 }
 BENCHMARK(BM_ReverbTail60s)->Arg(1)->Arg(0)->ArgNames({"frozen"})->Unit(benchmark::kMillisecond)->Iterations(2);

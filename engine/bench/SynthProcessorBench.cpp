@@ -10,13 +10,14 @@
 
 #include "engine/framework/ModuleCloner.h"
 #include "engine/processor/MorvProcessor.h"
+#include "engine/testing/TestRates.h"
 
 namespace {
 
 using namespace Brenvik;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using dsp::testing::kBlock;
+using dsp::testing::kRate;
 
 // range(0): 0 steady unity gain, 1 steady gain, 2 a new volume every block.
 void BM_SynthContainerBlock(benchmark::State& state)

@@ -20,14 +20,14 @@ namespace
 
 using namespace Brenvik;
 
-constexpr uint32_t kBlock = 64;
+constexpr uint32_t kVoiceBlock = 64;
 
 // Buffers of one module with an activity marker in front of every input.
 struct Buffers
 {
     Buffers(uint32_t inputs, uint32_t outputs)
-        : inputStore(inputs, std::vector<float>(kBlock + 4, 0.0f)),
-          outputStore(outputs, std::vector<float>(kBlock, 0.0f))
+        : inputStore(inputs, std::vector<float>(kVoiceBlock + 4, 0.0f)),
+          outputStore(outputs, std::vector<float>(kVoiceBlock, 0.0f))
     {
         for (auto& input : inputStore)
             inputPointers.push_back(input.data() + 4);
@@ -37,7 +37,7 @@ struct Buffers
         context.outputs = outputPointers.data();
         context.inputCount = inputs;
         context.outputCount = outputs;
-        context.frameCount = kBlock;
+        context.frameCount = kVoiceBlock;
     }
 
     std::vector<std::vector<float>> inputStore;
@@ -50,7 +50,7 @@ struct Buffers
 void ReportPerFrame(benchmark::State& state)
 {
     state.counters["frame"] =
-        benchmark::Counter(static_cast<double>(kBlock),
+        benchmark::Counter(static_cast<double>(kVoiceBlock),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
@@ -79,7 +79,7 @@ void BM_OscillatorPair(benchmark::State& state)
     const float rate = static_cast<float>(state.range(0));
     Processor::MorvOsc osc("");
     SetUpOscillator(osc, state.range(1) != 0);
-    osc.SetSampleRate(rate, kBlock);
+    osc.SetSampleRate(rate, kVoiceBlock);
     Buffers buffers(Processor::MorvOsc::kInputCount, Processor::MorvOsc::kOutputCount);
     for (auto _ : state)
     {
@@ -103,7 +103,7 @@ void BM_SpreadOscillator(benchmark::State& state)
     Processor::MorvOscSpreaded voice;
     SetUpOscillator(voice.copyA, false);
     SetUpOscillator(voice.copyB, false);
-    voice.SetSampleRate(rate, kBlock);
+    voice.SetSampleRate(rate, kVoiceBlock);
     Buffers buffers(Processor::MorvOscSpreaded::kInputCount, Processor::MorvOscSpreaded::kOutputCount);
     for (auto _ : state)
     {
@@ -125,7 +125,7 @@ void BM_Filter(benchmark::State& state)
     filter.SetParameter(Processor::Filter::Res, 0.6f);
     filter.SetParameter(Processor::Filter::FourPoleMode, state.range(1) != 0 ? 1.0f : 0.0f);
     filter.SetParameter(Processor::Filter::OptimLevel, static_cast<float>(state.range(2)) / 2.0f);
-    filter.SetSampleRate(rate, kBlock);
+    filter.SetSampleRate(rate, kVoiceBlock);
     Buffers buffers(Processor::Filter::kInputCount, Processor::Filter::kOutputCount);
     std::mt19937 random(5);
     std::uniform_real_distribution<float> noise(-5.0f, 5.0f);
@@ -167,7 +167,7 @@ void BM_FilterBatch(benchmark::State& state)
         filter.SetParameter(Processor::Filter::Freq, 0.5f + 0.01f * static_cast<float>(f));
         filter.SetParameter(Processor::Filter::Res, 0.6f);
         filter.SetParameter(Processor::Filter::FourPoleMode, state.range(1) != 0 ? 1.0f : 0.0f);
-        filter.SetSampleRate(static_cast<float>(state.range(3)), kBlock);
+        filter.SetSampleRate(static_cast<float>(state.range(3)), kVoiceBlock);
         buffers.push_back(
             std::make_unique<Buffers>(Processor::Filter::kInputCount, Processor::Filter::kOutputCount));
         for (float& sample : buffers.back()->inputStore[0])
@@ -185,7 +185,7 @@ void BM_FilterBatch(benchmark::State& state)
         benchmark::DoNotOptimize(buffers[0]->outputStore[0].data());
     }
     state.counters["frame"] =
-        benchmark::Counter(static_cast<double>(kBlock * count),
+        benchmark::Counter(static_cast<double>(kVoiceBlock * count),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     Processor::SelectLaneSet(Processor::LaneSetAvailable(Processor::LaneSet::Avx2) ? Processor::LaneSet::Avx2
                                                                                      : Processor::LaneSet::Sse2);

@@ -24,8 +24,8 @@ namespace
 
 constexpr int32_t kAnyInstrument = 105;
 // How the toolbar's own loads reach the controller.
-constexpr int32_t kToolbarLoadOrigin = 1;
-constexpr int32_t kToolbarLoadFlags = 3;
+constexpr int32_t kColumnBrowserLoadOrigin = 1;
+constexpr int32_t kColumnBrowserLoadFlags = 3;
 
 std::vector<std::string> SplitTypes(const std::string& text)
 {
@@ -278,7 +278,7 @@ void MCBToolbarBrowser::OnLeafChosen(MCBTreeNode& node)
     if (BrowserToolbarPreset* toolbar = controller.GetToolbar())
         toolbar->ApplyNavigationSelection(preset, path);
     // Without a preset bar the browser loads the preset itself.
-    else if (!controller.LoadPresetFromPath(kToolbarLoadOrigin, 0, path, kToolbarLoadFlags))
+    else if (!controller.LoadPresetFromPath(kColumnBrowserLoadOrigin, 0, path, kColumnBrowserLoadFlags))
         BRENVIK_LOG("preset", kLogWarning, "The toolbar browser could not load ", preset.name);
 }
 

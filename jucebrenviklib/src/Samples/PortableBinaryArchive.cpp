@@ -15,7 +15,7 @@ constexpr const char* kSignature = "serialization::archive";
 constexpr int64_t kLibraryVersion = 10;
 // Strings are read in chunks of this size, so that a damaged length costs
 // no more memory than the bytes that are really there.
-constexpr size_t kReadChunk = 4096;
+constexpr size_t kArchiveReadChunk = 4096;
 
 } // namespace
 
@@ -144,7 +144,7 @@ std::string portable_binary_iarchive::load_string(uint64_t maxLength, const char
     std::string text;
     while (text.size() < length)
     {
-        const size_t chunk = static_cast<size_t>(std::min<uint64_t>(kReadChunk, length - text.size()));
+        const size_t chunk = static_cast<size_t>(std::min<uint64_t>(kArchiveReadChunk, length - text.size()));
         const size_t start = text.size();
         text.resize(start + chunk);
         load_binary(text.data() + start, chunk);

@@ -25,7 +25,7 @@ MappingPage LoadPage(const std::string& xml, Data& data)
     return page;
 }
 
-std::string Steps(int32_t first, int32_t count)
+std::string StepAttributes(int32_t first, int32_t count)
 {
     std::string text;
     for (int32_t n = first; n < first + count; ++n)
@@ -122,17 +122,19 @@ TEST(ParamMappingInstrumentDataTest, EnvelopeStepsAreCappedAt31)
     EXPECT_EQ(page[0].envelope.steps, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(page[0].envelope.min, "0.1");
 
-    page = LoadPage("<p><dest name=\"D\"" + Steps(1, 31) + "/></p>", data);
+    page = LoadPage("<p><dest name=\"D\"" + StepAttributes(1, 31) + "/></p>", data);
     EXPECT_EQ(page[0].envelope.steps.size(), 31u);
     const std::string tooMany = "Does not support more than 31 steps (e.g 32 points) on envelopes";
-    EXPECT_NE(ErrorOf([&] { LoadPage("<p><dest name=\"D\"" + Steps(1, 32) + "/></p>", data); }).find(tooMany),
+    EXPECT_NE(ErrorOf([&] { LoadPage("<p><dest name=\"D\"" + StepAttributes(1, 32) + "/></p>", data); })
+                  .find(tooMany),
               std::string::npos);
     // A condition inherits the destination's steps and adds its own.
     EXPECT_NE(ErrorOf(
                   [&]
                   {
-                      LoadPage("<p><dest name=\"D\"" + Steps(1, 25) + "><condition if=\"1\" param=\"X\"" +
-                                   Steps(1, 10) + "/></dest></p>",
+                      LoadPage("<p><dest name=\"D\"" + StepAttributes(1, 25) +
+                                   "><condition if=\"1\" param=\"X\"" + StepAttributes(1, 10) +
+                                   "/></dest></p>",
                                data);
                   })
                   .find(tooMany),
