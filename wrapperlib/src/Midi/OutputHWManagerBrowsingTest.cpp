@@ -224,26 +224,27 @@ public:
     HwBrowsingFixture& operator=(const HwBrowsingFixture&) = delete;
 
     template <typename F> void Run(F&& body) { MessageThread::CallSync(std::forward<F>(body)); }
+    // The usage events' names of a category, and the contents of the
+    // events of a name, in order.
     Texts Events(const std::string& category) const
     {
-        Texts names;
+        return Usage([&category](const PresetManager::UsageEvent& event)
+                     { return event.mCategory == category ? &event.mName : nullptr; });
+    }
+    Texts EventContents(const std::string& name) const
+    {
+        return Usage([&name](const PresetManager::UsageEvent& event)
+                     { return event.mName == name ? &event.mContent : nullptr; });
+    }
+    template <typename Pick> Texts Usage(Pick pick) const
+    {
+        Texts texts;
         for (const PresetManager::UsageEvent& event : controller.mPresetManager->GetUsageEvents())
         {
-            if (event.mCategory == category)
-                names.push_back(event.mName);
+            if (const std::string* text = pick(event))
+                texts.push_back(*text);
         }
-        return names;
-    }
-    // The contents of the usage events of that name, in order.
-    Texts EventContents(const std::string& event) const
-    {
-        Texts contents;
-        for (const PresetManager::UsageEvent& record : controller.mPresetManager->GetUsageEvents())
-        {
-            if (record.mName == event)
-                contents.push_back(record.mContent);
-        }
-        return contents;
+        return texts;
     }
     bool LongPressTimerRunning() const { return controller.mMessageListener->isTimerRunning(1); }
     std::string Liked(int key) const

@@ -236,25 +236,6 @@ TEST(SysexProductScreens, ADisplayButtonOpensItsScreenAndTheBackKeyReturns)
     }
 }
 
-// Two types with subtypes (one of them one only), a type without, two
-// banks and a genre.
-constexpr const char* kLevelsCatalogue =
-    "INSERT OR IGNORE INTO Variations (key_id, name, display_name, instrument_id) VALUES (1, 'Morv', "
-    "'Morv V', 51);"
-    "INSERT INTO Sound_Designers (key_id, name) VALUES (1, 'Ann');"
-    "INSERT INTO Types_V2 (key_id, name) VALUES (1, 'Bass'), (2, 'Keys'), (3, 'Pad');"
-    "INSERT INTO Subtypes_V2 (key_id, name, type_key) VALUES (1, 'Deep', 1), (2, 'Rubber', 1), (3, 'Grand', "
-    "2);"
-    "INSERT INTO Packs (key_id, name, factory) VALUES (1, 'Factory', 1), (2, 'Mine', 0);"
-    "INSERT INTO Characteristics_Types (key_id, name) VALUES (1, 'Genres');"
-    "INSERT INTO Characteristics (key_id, name, type_key) VALUES (1, 'Warm', 1);"
-    "INSERT INTO Preset_Id (key_id, name, instrument_key, sound_designer, pack, type_v2, subtype_v2, "
-    "file_path, time_last_save, mode) VALUES (1, 'a', 51, 1, 1, 1, 1, '/a', '0', 0), "
-    "(2, 'b', 51, 1, 2, 1, 2, '/b', '0', 0), (3, 'c', 51, 1, 1, 2, 3, '/c', '0', 0), "
-    "(4, 'd', 51, 1, 1, 3, 0, '/d', '0', 0);"
-    "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (1, 1);"
-    "UPDATE Preset_Id SET instrument_variation_key_id = 1;";
-
 // The filter screen as the keyboard drives it: display buttons, encoder
 // turns and clicks, back key presses, over the real preset browser.
 class FilterWalk
@@ -262,7 +243,7 @@ class FilterWalk
 public:
     FilterWalk()
     {
-        rig.UseCatalogue(kLevelsCatalogue);
+        rig.UseCatalogue(testing::kFilterLevelsCatalogue);
         rig.Run(
             [&]
             {
