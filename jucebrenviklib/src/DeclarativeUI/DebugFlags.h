@@ -21,12 +21,18 @@ inline const juce::Identifier& DebugSelectedFlagName()
     return name;
 }
 
-inline void SetDebugFlag(juce::Component& component, bool on)
+// A flag is a property that is present while set.
+inline void SetComponentFlag(juce::Component& component, const juce::Identifier& name, bool on)
 {
     if (on)
-        component.getProperties().set(DebugFlagName(), true);
+        component.getProperties().set(name, true);
     else
-        component.getProperties().remove(DebugFlagName());
+        component.getProperties().remove(name);
+}
+
+inline void SetDebugFlag(juce::Component& component, bool on)
+{
+    SetComponentFlag(component, DebugFlagName(), on);
 }
 
 inline bool HasDebugFlag(const juce::Component& component)
@@ -36,10 +42,7 @@ inline bool HasDebugFlag(const juce::Component& component)
 
 inline void SetDebugSelected(juce::Component& component, bool on)
 {
-    if (on)
-        component.getProperties().set(DebugSelectedFlagName(), true);
-    else
-        component.getProperties().remove(DebugSelectedFlagName());
+    SetComponentFlag(component, DebugSelectedFlagName(), on);
 }
 
 inline bool IsDebugSelected(const juce::Component& component)

@@ -813,8 +813,7 @@ void OutputHWManager::SetFilterBrowsing(bool on)
     if (mFilterBrowsing == on)
         return;
     mFilterBrowsing = on;
-    const bool screens = mScreenTree != nullptr || mControllerBrowser != nullptr;
-    if (!on && (screens || IsDorvelZiderivid3()))
+    if (!on && (HasControllerScreens() || IsDorvelZiderivid3()))
     {
         // The next category starts from the root, not from a list whose
         // item entering it would select again.
@@ -834,7 +833,7 @@ void OutputHWManager::SetFilterBrowsing(bool on)
 bool OutputHWManager::BrowseBack()
 {
     // The controller browser's filter screen goes up a level too.
-    const bool screens = mScreenTree != nullptr || mControllerBrowser != nullptr;
+    const bool screens = HasControllerScreens();
     if (!screens && !(IsDorvelZiderivid3() && mFilterBrowsing))
         return false;
     JuceBrenvikLib::PresetBrowserController& browser = RequireBrowser();
@@ -843,17 +842,9 @@ bool OutputHWManager::BrowseBack()
     if (!browser.shiftHeld && (node == nullptr || node->name != "Root"))
     {
         browser.BrowseBack(false);
-        if (!screens)
-            return true;
         // The screens list no categories: the step that reaches the root
         // leaves the filter lists at once.
-        const JuceBrenvikLib::PresetBrowserController::BrowsingNode* reached =
-            browser.GetCurrentBrowsingNode();
-        if (reached == nullptr || reached->parent == nullptr)
-            return false;
-        const JuceBrenvikLib::PresetBrowserController::BrowsingInfo info = browser.GetBrowsingInfo();
-        ShowFilterInfo({info.firstText, info.secondText, info.thirdText, info.current});
-        return true;
+        return !screens || ShowCurrentFilterList(browser);
     }
     if (!screens)
         SetFilterBrowsing(false);
@@ -892,16 +883,27 @@ void OutputHWManager::SetFilterCategory(int32_t category)
                     "OutputHWManager - Filter category not implemented : ", category);
         return;
     }
-    const bool screens = mScreenTree != nullptr || mControllerBrowser != nullptr;
+    const bool screens = HasControllerScreens();
     browser.hardwareKeepsRootDisplay = screens;
     browser.SetCurrentFilterCategory(kBrowserCategories[static_cast<size_t>(category)], false);
     // The open filter screen lists the category it is told of.
-    const Browser::BrowsingNode* node = browser.GetCurrentBrowsingNode();
-    if (screens && mFilterBrowsing && node != nullptr && node->parent != nullptr)
-    {
-        const Browser::BrowsingInfo info = browser.GetBrowsingInfo();
-        ShowFilterInfo({info.firstText, info.secondText, info.thirdText, info.current});
-    }
+    if (screens && mFilterBrowsing)
+        ShowCurrentFilterList(browser);
+}
+
+bool OutputHWManager::HasControllerScreens() const
+{
+    return mScreenTree != nullptr || mControllerBrowser != nullptr;
+}
+
+bool OutputHWManager::ShowCurrentFilterList(JuceBrenvikLib::PresetBrowserController& browser)
+{
+    const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node = browser.GetCurrentBrowsingNode();
+    if (node == nullptr || node->parent == nullptr)
+        return false;
+    const JuceBrenvikLib::PresetBrowserController::BrowsingInfo info = browser.GetBrowsingInfo();
+    ShowFilterInfo({info.firstText, info.secondText, info.thirdText, info.current});
+    return true;
 }
 
 void OutputHWManager::OnPresetLoaded()

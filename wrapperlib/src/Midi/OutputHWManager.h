@@ -340,6 +340,12 @@ private:
     // The ziderivid screen with the title and the current button row.
     void SendPartScreen(const std::string& screen, const std::string& title);
     std::string DisplayedPresetName() const;
+    // The controller browser's screens drive the display (the screen tree or
+    // a browser of its own).
+    bool HasControllerScreens() const;
+    // The browser's current list on the filter screen; false at the root or
+    // with no list current.
+    bool ShowCurrentFilterList(JuceBrenvikLib::PresetBrowserController& browser);
     // In a playlist: the song and its preset as the display shows them, the
     // browsed element's while it is not loaded. None without a playlist.
     std::pair<std::string, std::string> PlaylistLines(bool useIndexedPreset) const;
