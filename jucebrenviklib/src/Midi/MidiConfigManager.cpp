@@ -376,12 +376,48 @@ MidiAssignmentInfo MidiConfigManager::GetPublishedAssignment(int32_t cc, int32_t
         return {};
     mPublishedReaders.fetch_add(1);
     const AssignmentTable* table = mPublished.load();
-    const MidiAssignmentInfo info =
-        table != nullptr
-            ? (*table)[static_cast<size_t>(cc + channel * MidiAssignmentConfig::kNbControllersPerChannel)]
-            : MidiAssignmentInfo{};
+    const MidiAssignmentInfo info = table != nullptr
+                                        ? table->controllers[static_cast<size_t>(
+                                              cc + channel * MidiAssignmentConfig::kNbControllersPerChannel)]
+                                        : MidiAssignmentInfo{};
     mPublishedReaders.fetch_sub(1);
     return info;
+}
+
+int32_t MidiConfigManager::FindRpnAssignment(int32_t number, int32_t channel, bool nrpn) const
+{
+    const int32_t key = RpnKey(number, channel);
+    // A learn file keeps RPN assignments of its own: they answer where the
+    // controller's configuration has none.
+    for (const MidiAssignmentConfig* config : {&mFallbackConfig, &mCurrentConfig})
+    {
+        if (config == &mFallbackConfig && config->GetName().empty())
+            continue;
+        const auto& table = config->GetRpnAssignments(nrpn);
+        const auto found = table.find(key);
+        if (found != table.end() && found->second.paramId != -1)
+            return found->second.paramId;
+    }
+    return -1;
+}
+
+int32_t MidiConfigManager::GetPublishedRpnAssignment(int32_t number, int32_t channel, bool nrpn) const
+{
+    if (number < 0 || number >= MidiAssignmentConfig::kRpnKeyChannelStride || channel < 0 ||
+        channel >= MidiAssignmentConfig::kNbChannels)
+        return -1;
+    const int32_t key = PublishedRpnKey(number, channel, nrpn);
+    mPublishedReaders.fetch_add(1);
+    int32_t paramId = -1;
+    if (const AssignmentTable* table = mPublished.load())
+    {
+        const auto found =
+            std::lower_bound(table->rpn.begin(), table->rpn.end(), std::make_pair(key, INT32_MIN));
+        if (found != table->rpn.end() && found->first == key)
+            paramId = found->second;
+    }
+    mPublishedReaders.fetch_sub(1);
+    return paramId;
 }
 
 void MidiConfigManager::PublishAssignments()
@@ -389,8 +425,21 @@ void MidiConfigManager::PublishAssignments()
     auto next = std::make_unique<AssignmentTable>();
     for (int32_t channel = 0; channel < MidiAssignmentConfig::kNbChannels; ++channel)
         for (int32_t cc = 0; cc < MidiAssignmentConfig::kNbControllersPerChannel; ++cc)
-            (*next)[static_cast<size_t>(cc + channel * MidiAssignmentConfig::kNbControllersPerChannel)] =
+            next->controllers[static_cast<size_t>(cc +
+                                                  channel * MidiAssignmentConfig::kNbControllersPerChannel)] =
                 GetAssignment(cc, channel, true);
+    for (const bool nrpn : {false, true})
+        for (const MidiAssignmentConfig* config : {&mFallbackConfig, &mCurrentConfig})
+            for (const auto& [key, assignment] : config->GetRpnAssignments(nrpn))
+            {
+                const int32_t channel = key / MidiAssignmentConfig::kRpnKeyChannelStride;
+                const int32_t number = key % MidiAssignmentConfig::kRpnKeyChannelStride;
+                const int32_t paramId = FindRpnAssignment(number, channel, nrpn);
+                if (paramId != -1 && channel >= 0 && channel < MidiAssignmentConfig::kNbChannels)
+                    next->rpn.emplace_back(PublishedRpnKey(number, channel, nrpn), paramId);
+            }
+    std::sort(next->rpn.begin(), next->rpn.end());
+    next->rpn.erase(std::unique(next->rpn.begin(), next->rpn.end()), next->rpn.end());
     mPublished.store(next.get());
     // A read that began before the store may still hold the old table; once
     // the count is seen at zero, later reads find the new one.
@@ -416,8 +465,38 @@ int32_t MidiConfigManager::GetControllerIndex(int32_t cc, int32_t channel)
 void MidiConfigManager::ResetTakeoverState(int32_t cc, int32_t channel)
 {
     const auto index = static_cast<size_t>(GetControllerIndex(cc, channel));
-    for (auto& table : mTakeover)
+    mTakeover[0][index] = TakeoverState{};
+    mAudioResetRequests[index].fetch_add(1, std::memory_order_release);
+}
+
+void MidiConfigManager::ApplyAudioResets(size_t index)
+{
+    std::array<TakeoverState, MidiAssignmentConfig::kNbAssignableControllers>& table = mTakeover[1];
+    const uint32_t all = mAudioResetAllRequests.load(std::memory_order_acquire);
+    if (all != mAudioResetAllDone)
+    {
+        mAudioResetAllDone = all;
+        table.fill(TakeoverState{});
+        // Requests made before the whole reset are covered by it.
+        for (size_t k = 0; k < table.size(); ++k)
+            mAudioResetsDone[k] = mAudioResetRequests[k].load(std::memory_order_acquire);
+        return;
+    }
+    const uint32_t requested = mAudioResetRequests[index].load(std::memory_order_acquire);
+    if (requested != mAudioResetsDone[index])
+    {
+        mAudioResetsDone[index] = requested;
         table[index] = TakeoverState{};
+    }
+}
+
+MidiConfigManager::TakeoverState MidiConfigManager::GetTakeoverState(int32_t table, int32_t index) const
+{
+    const auto at = static_cast<size_t>(index);
+    if (table == 1 && (mAudioResetAllRequests.load() != mAudioResetAllDone ||
+                       mAudioResetRequests.at(at).load() != mAudioResetsDone.at(at)))
+        return TakeoverState{};
+    return mTakeover.at(static_cast<size_t>(table)).at(at);
 }
 
 template <typename F> void MidiConfigManager::ForEachListener(F f)
@@ -767,8 +846,8 @@ bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t c
 
 void MidiConfigManager::ResetTakeoverStates()
 {
-    for (auto& table : mTakeover)
-        table.fill(TakeoverState{});
+    mTakeover[0].fill(TakeoverState{});
+    mAudioResetAllRequests.fetch_add(1, std::memory_order_release);
 }
 
 bool MidiConfigManager::ApplyTakeover(int32_t table, int32_t cc, int32_t channel, int32_t mode, float& value,
@@ -776,7 +855,7 @@ bool MidiConfigManager::ApplyTakeover(int32_t table, int32_t cc, int32_t channel
 {
     // The global mode is 0 to 2, so this ends.
     while (mode == kTakeoverGlobal)
-        mode = mGlobalTakeover == kTakeoverGlobal ? kTakeoverNone : mGlobalTakeover;
+        mode = mGlobalTakeover.load() == kTakeoverGlobal ? kTakeoverNone : mGlobalTakeover.load();
     if (mode == kTakeoverLegacyRelative)
     {
         const int32_t c = std::clamp(static_cast<int32_t>(incoming * 128.0f), 0, 127);
@@ -789,7 +868,10 @@ bool MidiConfigManager::ApplyTakeover(int32_t table, int32_t cc, int32_t channel
         return true;
     }
 
-    TakeoverState& s = mTakeover.at(static_cast<size_t>(table))[static_cast<size_t>(GetControllerIndex(cc, channel))];
+    const auto index = static_cast<size_t>(GetControllerIndex(cc, channel));
+    if (table == 1)
+        ApplyAudioResets(index);
+    TakeoverState& s = mTakeover.at(static_cast<size_t>(table))[index];
     const float saved = value;
     if (s.pickedUp == 1 && value != s.lastValue)
         s = TakeoverState{};

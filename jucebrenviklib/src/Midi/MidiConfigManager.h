@@ -296,6 +296,13 @@ public:
     // GetAssignment(cc, channel, true) as of the last change, for the audio
     // thread: never waits, allocates nothing; unset out of range.
     MidiAssignmentInfo GetPublishedAssignment(int32_t cc, int32_t channel) const;
+    // The parameter an RPN or NRPN drives: the controller configuration's
+    // assignment when it is named and has one, else the current one's; -1
+    // for none.
+    int32_t FindRpnAssignment(int32_t number, int32_t channel, bool nrpn) const;
+    // FindRpnAssignment as of the last change, for the audio thread: never
+    // waits, allocates nothing.
+    int32_t GetPublishedRpnAssignment(int32_t number, int32_t channel, bool nrpn) const;
     // Rebuilds the audio thread's table after the assignments changed; waits
     // only for a read in progress. Edits made through GetCurrentMidiConfig
     // reach it with SetConfigModified.
@@ -307,7 +314,9 @@ public:
     // cc + channel x 130; throws std::logic_error (logged) out of range.
     static int32_t GetControllerIndex(int32_t cc, int32_t channel);
     void ResetTakeoverStates();
-    const TakeoverState& GetTakeoverState(int32_t table, int32_t index) const { return mTakeover[table][index]; }
+    // Table 1 as the audio thread will next read it: message thread, while
+    // no block runs.
+    TakeoverState GetTakeoverState(int32_t table, int32_t index) const;
 
     // Learning: with cc 0 to 129 binds the controller to paramId in the
     // current (fallback false) or fallback configuration; with cc -1 takes
@@ -386,14 +395,31 @@ private:
     std::string mFactoryFile;
     std::string mUserFile;
     std::string mControllersFile;
-    int32_t mGlobalTakeover = 0;
+    // Also read by the audio thread's takeover.
+    std::atomic<int32_t> mGlobalTakeover{0};
     bool mKnobModeOption = false;
     std::array<std::array<TakeoverState, MidiAssignmentConfig::kNbAssignableControllers>, kTakeoverTableCount>
         mTakeover{};
+    // The audio thread owns table 1: the message thread only asks for its
+    // resets, which the audio thread applies before its next use of an entry.
+    std::array<std::atomic<uint32_t>, MidiAssignmentConfig::kNbAssignableControllers> mAudioResetRequests{};
+    std::atomic<uint32_t> mAudioResetAllRequests{0};
+    std::array<uint32_t, MidiAssignmentConfig::kNbAssignableControllers> mAudioResetsDone{};
+    uint32_t mAudioResetAllDone = 0;
+    void ApplyAudioResets(size_t index);
     // The audio thread reads the published table while the message thread
     // edits the configurations' maps; a replaced table is freed once no read
     // holds it.
-    using AssignmentTable = std::array<MidiAssignmentInfo, MidiAssignmentConfig::kNbAssignableControllers>;
+    struct AssignmentTable
+    {
+        std::array<MidiAssignmentInfo, MidiAssignmentConfig::kNbAssignableControllers> controllers;
+        // (RpnKey, parameter id), sorted by key.
+        std::vector<std::pair<int32_t, int32_t>> rpn;
+    };
+    static int32_t PublishedRpnKey(int32_t number, int32_t channel, bool nrpn)
+    {
+        return (nrpn ? 1 << 24 : 0) + channel * MidiAssignmentConfig::kRpnKeyChannelStride + number;
+    }
     std::unique_ptr<AssignmentTable> mPublishedTable;
     std::atomic<const AssignmentTable*> mPublished{nullptr};
     mutable std::atomic<int32_t> mPublishedReaders{0};

@@ -295,5 +295,34 @@ TEST(MidiConfigManager, PublishedAssignmentsStayReadableWhileLearning)
     EXPECT_EQ(unexpected.load(), 0);
 }
 
+// The audio thread owns its pick-up table: the message thread's resets reach
+// it at its next use of the controller.
+TEST(MidiConfigManager, AudioPickUpStatesTakeTheMessageThreadsResets)
+{
+    const auto manager = std::make_unique<MidiConfigManager>();
+    const auto pickUp = [&]
+    {
+        float value = 0.5f;
+        manager->ApplyTakeover(1, 7, 0, kTakeoverHook, value, 0.1f);
+        value = 0.5f;
+        EXPECT_TRUE(manager->ApplyTakeover(1, 7, 0, kTakeoverHook, value, 0.7f));
+        EXPECT_EQ(manager->GetTakeoverState(1, 7).pickedUp, 1);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> resets = {
+        {"all", [&] { manager->ResetTakeoverStates(); }},
+        {"learning the controller", [&] { manager->SetMIDICCAssigned(3, 7, 0, false, false); }},
+    };
+    for (const auto& [name, reset] : resets)
+    {
+        pickUp();
+        reset();
+        EXPECT_EQ(manager->GetTakeoverState(1, 7).pickedUp, 0) << name;
+        // Picked up, the value the controller left would apply at once.
+        float value = 0.7f;
+        EXPECT_FALSE(manager->ApplyTakeover(1, 7, 0, kTakeoverHook, value, 0.2f)) << name;
+        EXPECT_FLOAT_EQ(value, 0.7f) << name;
+    }
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

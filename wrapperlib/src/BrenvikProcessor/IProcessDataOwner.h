@@ -47,6 +47,8 @@ public:
     virtual ParamMappingMgr* GetParamMappingMgr() = 0;
     virtual JuceBrenvikLib::MidiConfigManager* GetMidiConfigManager() = 0;
     virtual OutputMidiManager* GetOutputMidiManager() = 0;
+    // How the connected controller's RPN values read (MidiRPN::Format).
+    virtual int32_t GetRpnFormat() const { return 1; }
 };
 
 } // namespace Brenvik::WrapperLib

@@ -19,6 +19,7 @@
 #include "wrapperlib/src/BrenvikProcessor/RingArena.h"
 #include "wrapperlib/src/BrenvikProcessor/SpscRing.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/Midi/MidiRPN.h"
 
 namespace Steinberg::Vst
 {
@@ -303,6 +304,15 @@ private:
     bool CountSent(uint32_t slot);
     bool SetUpHostParam(Steinberg::Vst::IParamValueQueue& queue, ProcessDataWithBuffers& pd, uint32_t slot,
                         PlugInHandler& handler);
+    // Audio thread, slot 0: the RPN and NRPN controllers of a block, decoded
+    // in the order they arrived (the host hands each controller its own
+    // queue); a completed message sets the parameter its assignment names.
+    // The points that completed a message are taken out of the controllers'
+    // own queues. False when a change could not be set up.
+    bool SetUpHostParams(Steinberg::Vst::IParameterChanges& changes, ProcessDataWithBuffers& pd,
+                         uint32_t slot, PlugInHandler& handler);
+    std::optional<int32_t> RpnControllerOf(uint32_t paramId, uint32_t slot, const PlugInHandler& handler,
+                                           int32_t& channel) const;
     // Audio thread, slot 0: whether value is the host's echo of a learned
     // move; an echo found drops the notes of the parameter up to it (a host
     // may pass on only the last of several).
@@ -353,6 +363,9 @@ private:
     SpscRing<LearnedEcho, 256> mLearnedEchoQueue;
     std::array<LearnedEcho, kLearnedEchoCount> mLearnedEchoes{};
     uint32_t mLearnedEchoOrder = 0;
+    // The audio thread's own decoder: messages complete in host order here,
+    // whatever order the host later tells the controller of them.
+    MidiRPN mAudioRpn{false};
     // Blocks the audio side tore down since the last drain.
     std::atomic<uint32_t> mBlocksSinceDrain{0};
     QuietBackoff mDrainBackoff{kDrainPeriodMs, kIdleDrainPeriodMs, kQuietDrainTicks};

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 
@@ -34,6 +35,65 @@ using JuceBrenvikLib::MidiConfigManager;
 constexpr int32_t kAudioTakeoverTable = 1;
 constexpr int32_t kInstrumentWithSlotMacros = 60;
 constexpr uint32_t kFollowUpMinMappingCount = 5;
+
+// A parameter's points within one block, copied from a host queue or made
+// up by the plug-in; fixed storage, points past it are dropped.
+class BlockPointQueue final : public Vst::IParamValueQueue
+{
+public:
+    static constexpr int32 kCapacity = 64;
+
+    explicit BlockPointQueue(Vst::ParamID id) : mId(id) {}
+    Vst::ParamID PLUGIN_API getParameterId() override { return mId; }
+    int32 PLUGIN_API getPointCount() override { return mCount; }
+    tresult PLUGIN_API getPoint(int32 index, int32& offset, Vst::ParamValue& value) override
+    {
+        if (index < 0 || index >= mCount)
+            return kResultFalse;
+        offset = mPoints[static_cast<size_t>(index)].first;
+        value = mPoints[static_cast<size_t>(index)].second;
+        return kResultOk;
+    }
+    tresult PLUGIN_API addPoint(int32 offset, Vst::ParamValue value, int32& index) override
+    {
+        if (mCount == kCapacity)
+            return kResultFalse;
+        index = mCount;
+        mPoints[static_cast<size_t>(mCount++)] = {offset, value};
+        return kResultOk;
+    }
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    Vst::ParamID mId;
+    int32 mCount = 0;
+    std::array<std::pair<int32, Vst::ParamValue>, kCapacity> mPoints{};
+};
+
+// One point of an RPN or NRPN controller within a block.
+struct RpnPoint
+{
+    int32 offset = 0;
+    int32_t rank = 0;
+    int32_t controller = 0;
+    int32_t channel = 0;
+    Vst::ParamValue value = 0.0;
+    int32 queue = 0;
+    int32 point = 0;
+    bool completes = false;
+};
+
+// At one sample offset the parameter number comes before its data.
+int32_t RpnRank(int32_t controller)
+{
+    return controller == 99 || controller == 101 ? 0 : controller == 98 || controller == 100 ? 1 : 2;
+}
 
 bool IsNoteMessage(const Processor::MidiEvent& event)
 {
@@ -320,14 +380,119 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, ProcessDat
 
     if (changes == nullptr)
         return true;
+    return SetUpHostParams(*changes, pd, slot, handler);
+}
+
+std::optional<int32_t> ProcessDataManager::RpnControllerOf(uint32_t paramId, uint32_t slot,
+                                                           const PlugInHandler& handler,
+                                                           int32_t& channel) const
+{
+    if (slot != 0 || !IsSetUp() || IsInternalParamId(paramId))
+        return std::nullopt;
+    const ParameterDescriptors* descriptors =
+        ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(handler.GetInstrumentIndex()));
+    if (descriptors == nullptr || descriptors->GetFirstMIDIHelper() == ParameterDescriptors::kUnsetMidiHelper)
+        return std::nullopt;
+    const uint32_t first = MakeParamId(slot, descriptors->GetFirstMIDIHelper());
+    if (paramId < first || paramId >= first + kMidiProxyCount)
+        return std::nullopt;
+    const uint32_t index = paramId - first;
+    const auto controller = static_cast<int32_t>(index % kControllersPerChannel);
+    if (!IsRpnController(controller))
+        return std::nullopt;
+    channel = static_cast<int32_t>(index / kControllersPerChannel);
+    return controller;
+}
+
+bool ProcessDataManager::SetUpHostParams(Vst::IParameterChanges& changes, ProcessDataWithBuffers& pd,
+                                         uint32_t slot, PlugInHandler& handler)
+{
+    const int32_t count = changes.getParameterCount();
+    MidiConfigManager* midiConfig = mOwner != nullptr ? mOwner->GetMidiConfigManager() : nullptr;
+    std::array<RpnPoint, BlockPointQueue::kCapacity> rpn;
+    size_t rpnCount = 0;
+    if (midiConfig != nullptr && !mOwner->IsPresetLoading())
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            Vst::IParamValueQueue* queue = changes.getParameterData(i);
+            int32_t channel = 0;
+            const std::optional<int32_t> controller =
+                queue != nullptr ? RpnControllerOf(queue->getParameterId(), slot, handler, channel)
+                                 : std::nullopt;
+            if (!controller)
+                continue;
+            for (int32 k = 0; k < queue->getPointCount() && rpnCount < rpn.size(); ++k)
+            {
+                RpnPoint point{0, RpnRank(*controller), *controller, channel, 0.0, i, k, false};
+                if (queue->getPoint(k, point.offset, point.value) != kResultOk)
+                    continue;
+                // Kept in order of offset, then rank, then arrival.
+                size_t at = rpnCount++;
+                for (; at > 0 && (rpn[at - 1].offset > point.offset ||
+                                  (rpn[at - 1].offset == point.offset && rpn[at - 1].rank > point.rank));
+                     --at)
+                    rpn[at] = rpn[at - 1];
+                rpn[at] = point;
+            }
+        }
+    }
+
     bool result = true;
-    const int32_t count = changes->getParameterCount();
+    const int32_t format = rpnCount > 0 ? mOwner->GetRpnFormat() : MidiRPN::kUnsigned;
+    for (size_t n = 0; n < rpnCount; ++n)
+    {
+        RpnPoint& point = rpn[n];
+        const auto byte = static_cast<uint8_t>(std::clamp(std::lround(point.value * 127.0), 0L, 127L));
+        const std::optional<RpnMessage> message = mAudioRpn.Feed(point.controller, byte, point.channel);
+        if (!message)
+            continue;
+        point.completes = true;
+        const int32_t target =
+            midiConfig->GetPublishedRpnAssignment(message->mNumber, message->mChannel, message->mIsNrpn);
+        if (target == -1)
+            continue;
+        const auto id = static_cast<uint32_t>(target);
+        const std::optional<float> value =
+            RpnValueToNormalized(FindSlotDescriptor(id, slot, handler), message->mValue, format);
+        if (!value)
+            continue;
+        BlockPointQueue change(id);
+        int32 index = 0;
+        change.addPoint(point.offset, *value, index);
+        if (!SetUpHostParam(change, pd, slot, handler))
+            result = false;
+    }
+
     for (int32_t i = 0; i < count; ++i)
     {
-        Vst::IParamValueQueue* queue = changes->getParameterData(i);
+        Vst::IParamValueQueue* queue = changes.getParameterData(i);
         if (queue == nullptr || queue->getPointCount() <= 0)
             continue;
-        if (!SetUpHostParam(*queue, pd, slot, handler))
+        const bool consumed =
+            std::any_of(rpn.begin(), rpn.begin() + static_cast<std::ptrdiff_t>(rpnCount),
+                        [&](const RpnPoint& point) { return point.completes && point.queue == i; });
+        if (!consumed)
+        {
+            if (!SetUpHostParam(*queue, pd, slot, handler))
+                result = false;
+            continue;
+        }
+        // The controller's other points still reach its learned assignment.
+        BlockPointQueue rest(queue->getParameterId());
+        for (int32 k = 0; k < queue->getPointCount(); ++k)
+        {
+            const bool completes =
+                std::any_of(rpn.begin(), rpn.begin() + static_cast<std::ptrdiff_t>(rpnCount),
+                            [&](const RpnPoint& point)
+                            { return point.completes && point.queue == i && point.point == k; });
+            int32 offset = 0;
+            Vst::ParamValue value = 0.0;
+            int32 index = 0;
+            if (!completes && queue->getPoint(k, offset, value) == kResultOk)
+                rest.addPoint(offset, value, index);
+        }
+        if (rest.getPointCount() > 0 && !SetUpHostParam(rest, pd, slot, handler))
             result = false;
     }
     return result;

@@ -279,6 +279,73 @@ TEST(ProcessDataManagerSetUp, HostEchoesOfLearnedMovesLeaveTheLaterMovesAndAutom
     EXPECT_EQ(host(0.7).size(), 1u);
 }
 
+// A host hands each controller of an RPN its own queue, in the order of the
+// controllers' ids; the message is what arrived in time.
+TEST(ProcessDataManagerSetUp, RpnAndNrpnDecodeInTheOrderTheyArrived)
+{
+    MidiHelperRig rig;
+    auto& fallback = rig.owner.midi.GetCurrentMidiConfig(true);
+    fallback.SetName("Keys");
+    fallback.SetRpnAssignment(130, 0, true, 2, false, 0.0f, 1.0f, false, false);
+    // The learn file's own RPN answers where the controller's has none.
+    rig.owner.midi.GetCurrentMidiConfig(false).SetRpnAssignment(7, 1, false, 3, false, 0.0f, 1.0f, false,
+                                                                false);
+    // The named controller configuration answers the plain controllers.
+    MidiCCAssignment plain;
+    plain.paramId = 4;
+    fallback.GetCCAssignments()[38 + 2 * 130] = plain;
+    rig.owner.midi.PublishAssignments();
+
+    const auto proxy = [](int32_t cc, int32_t channel)
+    { return MidiHelperRig::kFirstHelper + static_cast<uint32_t>(cc + channel * 130); };
+    struct Point
+    {
+        int32_t cc;
+        int32 offset;
+        int32_t value;
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t channel;
+        std::vector<Point> points;
+        std::vector<std::pair<int32_t, float>> expected;
+    };
+    const std::vector<Case> cases = {
+        {"NRPN, number first", 0, {{99, 0, 1}, {98, 1, 2}, {38, 2, 5}, {6, 3, 3}}, {{2, 389.0f / 16383.0f}}},
+        {"RPN of the learn file",
+         1,
+         {{101, 4, 0}, {100, 4, 7}, {6, 4, 1}, {38, 5, 0}},
+         {{3, 128.0f / 16383.0f}}},
+        // Data before its number is dropped; the lone data LSB then reaches
+        // its plain assignment.
+        {"data first", 2, {{6, 0, 1}, {38, 1, 64}, {99, 2, 1}, {98, 3, 2}}, {{4, 64.0f / 127.0f}}},
+    };
+    for (const Case& c : cases)
+    {
+        FakeParamChanges changes;
+        for (const int32_t cc : {6, 38, 98, 99, 100, 101})
+        {
+            std::vector<std::pair<int32, double>> points;
+            for (const Point& point : c.points)
+                if (point.cc == cc)
+                    points.emplace_back(point.offset, point.value / 127.0);
+            if (!points.empty())
+                changes.Add(proxy(cc, c.channel), std::move(points));
+        }
+        ASSERT_TRUE(rig.Run(&changes)) << c.name;
+        std::vector<std::pair<int32_t, float>> got;
+        for (const Processor::ParamChange& change : rig.Params())
+            got.emplace_back(change.id, change.value);
+        ASSERT_EQ(got.size(), c.expected.size()) << c.name;
+        for (size_t k = 0; k < got.size(); ++k)
+        {
+            EXPECT_EQ(got[k].first, c.expected[k].first) << c.name;
+            EXPECT_NEAR(got[k].second, c.expected[k].second, 1e-6f) << c.name;
+        }
+    }
+}
+
 struct MidiRig : SetUpRig
 {
     FakeEventList events;

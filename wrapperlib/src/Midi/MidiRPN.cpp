@@ -1,8 +1,10 @@
 #include "wrapperlib/src/Midi/MidiRPN.h"
 
+#include <algorithm>
 #include <string>
 
 #include "basictools/log/CLog.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -70,17 +72,36 @@ std::optional<RpnMessage> MidiRPN::TryComplete()
     message.mValue = static_cast<uint16_t>(mDataMsb * 128 + mDataLsb);
     message.mIsNrpn = mIsNrpn;
     message.mChannel = mChannel;
-    const char* kind = mIsNrpn ? "NPRN" : "RPN";
-    BRENVIK_LOG("midi", kLogDebug, "<== ", kind, " Param MSB : ", SevenBits(mParamMsb), " LSB : ",
-                SevenBits(mParamLsb), " => ", message.mNumber);
-    BRENVIK_LOG("midi", kLogDebug, "<== ", kind, " Data  MSB : ", SevenBits(mDataMsb), " LSB : ",
-                SevenBits(mDataLsb), " => ", message.mValue);
+    if (mLogs)
+    {
+        const char* kind = mIsNrpn ? "NPRN" : "RPN";
+        BRENVIK_LOG("midi", kLogDebug, "<== ", kind, " Param MSB : ", SevenBits(mParamMsb),
+                    " LSB : ", SevenBits(mParamLsb), " => ", message.mNumber);
+        BRENVIK_LOG("midi", kLogDebug, "<== ", kind, " Data  MSB : ", SevenBits(mDataMsb),
+                    " LSB : ", SevenBits(mDataLsb), " => ", message.mValue);
+    }
     mParamMsb = kNotReceived;
     mParamLsb = kNotReceived;
     mDataMsb = kNotReceived;
     mDataLsb = kNotReceived;
     mIsNrpn = false;
     return message;
+}
+
+std::optional<float> RpnValueToNormalized(const ParamDescriptor& descriptor, uint16_t value, int32_t format)
+{
+    if (format == MidiRPN::kUnsigned)
+        return std::min(static_cast<float>(value) / 16383.0f, 1.0f);
+    if (format != MidiRPN::kSigned || value > 16383)
+        return std::nullopt;
+    float s = static_cast<float>(value) / 8192.0f;
+    if (value >= 8192)
+        s -= 2.0f;
+    s /= descriptor.mRpnScaleFactor;
+    const MappingTools::PotardMapping& mapping = descriptor.mMapping;
+    if (s < mapping.min || s > mapping.max)
+        return std::nullopt;
+    return std::clamp(mapping.ToNormalized(s), 0.0f, 1.0f);
 }
 
 } // namespace Brenvik::WrapperLib

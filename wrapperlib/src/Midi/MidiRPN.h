@@ -6,6 +6,8 @@
 namespace Brenvik::WrapperLib
 {
 
+struct ParamDescriptor;
+
 // One completed Registered or Non-Registered Parameter Number message.
 struct RpnMessage
 {
@@ -29,7 +31,8 @@ public:
         kUnsigned = 1,
     };
 
-    MidiRPN() = default;
+    // The audio thread's decoder logs nothing.
+    explicit MidiRPN(bool logs = true) : mLogs(logs) {}
     virtual ~MidiRPN() = default;
 
     // Takes one controller message (value 0 to 127); controllers other than
@@ -46,6 +49,19 @@ private:
     uint8_t mDataLsb = 0;
     int32_t mChannel = -1;
     bool mIsNrpn = false;
+    bool mLogs = true;
 };
+
+// True for the controllers that carry RPN and NRPN messages.
+constexpr bool IsRpnController(int32_t controller)
+{
+    return controller == 6 || controller == 38 || (controller >= 98 && controller <= 101);
+}
+
+// A completed message's value as the parameter's normalised value, read in
+// the controller's format: format 1 over 0 to 16383, format 0 signed around
+// 8192 through the parameter's range and mapping. None for another format or
+// a signed value outside the parameter's range. Allocates nothing.
+std::optional<float> RpnValueToNormalized(const ParamDescriptor& descriptor, uint16_t value, int32_t format);
 
 } // namespace Brenvik::WrapperLib

@@ -1085,8 +1085,9 @@ public:
                                                               Steinberg::Vst::ParamID& id) override;
     // Answers a completed RPN or NRPN with the parameter and value it sets.
     bool HandleRpnNrpn(uint32_t& id, float& value, const RpnMessage& message);
-    // How RPN values of the connected controller read (MidiRPN::Format).
-    virtual int32_t GetRpnFormat() const { return MidiRPN::kUnsigned; }
+    // How RPN values of the connected controller read (MidiRPN::Format);
+    // unsigned without a MIDI output manager. Also read on the audio thread.
+    virtual int32_t GetRpnFormat() const;
     static bool IsAftertouchController(int32_t controller) { return controller == 128; }
     static bool IsPitchBendController(int32_t controller) { return controller == 129; }
     static bool IsReservedControllerPair(int32_t a, int32_t b) { return a == 16 && b == 130; }

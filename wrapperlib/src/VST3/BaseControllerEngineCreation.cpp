@@ -68,6 +68,7 @@ struct BaseController::ProcessDataOwnerFace : public IProcessDataOwner
         return mController.mMidiConfigManager.get();
     }
     OutputMidiManager* GetOutputMidiManager() override { return &mController.GetOutputMidiManager(); }
+    int32_t GetRpnFormat() const override { return mController.GetRpnFormat(); }
 
     BaseController& mController;
 };

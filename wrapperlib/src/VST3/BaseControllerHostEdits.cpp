@@ -28,11 +28,6 @@ constexpr uint32_t kProgramChangeIndex = 3;
 constexpr int32_t kGlobalInputMidiChannelIndex = 24;
 constexpr int32_t kMidiChannelItems = 17;
 
-bool IsRpnController(int32_t controller)
-{
-    return controller == 6 || controller == 38 || (controller >= 98 && controller <= 101);
-}
-
 int32_t ToIndex127(double value)
 {
     return static_cast<int32_t>(std::lround(value * 127.0));

@@ -173,43 +173,24 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinb
 
 bool BaseController::HandleRpnNrpn(uint32_t& id, float& value, const RpnMessage& message)
 {
-    const JuceBrenvikLib::MidiAssignmentConfig& config = mMidiConfigManager->GetCurrentMidiConfig(true);
-    if (config.GetName().empty())
+    const int32_t assigned =
+        mMidiConfigManager->FindRpnAssignment(message.mNumber, message.mChannel, message.mIsNrpn);
+    if (assigned == -1)
         return false;
-    const auto& table = config.GetRpnAssignments(message.mIsNrpn);
-    const auto found =
-        table.find(message.mChannel * JuceBrenvikLib::MidiAssignmentConfig::kRpnKeyChannelStride + message.mNumber);
-    if (found == table.end() || found->second.paramId == -1)
+    id = static_cast<uint32_t>(assigned);
+    const std::optional<float> x =
+        RpnValueToNormalized(GetParamDescriptorById(id), message.mValue, GetRpnFormat());
+    if (!x)
         return false;
-    id = static_cast<uint32_t>(found->second.paramId);
-    const ParamDescriptor& descriptor = GetParamDescriptorById(id);
-
-    float x = 0.0f;
-    const int32_t format = GetRpnFormat();
-    if (format == MidiRPN::kUnsigned)
-    {
-        x = std::min(static_cast<float>(message.mValue) / 16383.0f, 1.0f);
-    }
-    else if (format == MidiRPN::kSigned)
-    {
-        if (message.mValue > 16383)
-            return false;
-        float s = static_cast<float>(message.mValue) / 8192.0f;
-        if (message.mValue >= 8192)
-            s -= 2.0f;
-        s /= descriptor.mRpnScaleFactor;
-        const MappingTools::PotardMapping& mapping = descriptor.mMapping;
-        if (s < mapping.min || s > mapping.max)
-            return false;
-        x = std::clamp(mapping.ToNormalized(s), 0.0f, 1.0f);
-    }
-    else
-    {
-        return false;
-    }
-    BRENVIK_LOG("midi", kLogNotice, "midi ", message.mIsNrpn ? "NRPN " : "RPN ", message.mNumber, " val ", x);
-    value = x;
+    BRENVIK_LOG("midi", kLogNotice, "midi ", message.mIsNrpn ? "NRPN " : "RPN ", message.mNumber, " val ",
+                *x);
+    value = *x;
     return true;
+}
+
+int32_t BaseController::GetRpnFormat() const
+{
+    return mOutputMidiManager != nullptr ? mOutputMidiManager->GetRpnFormat() : MidiRPN::kUnsigned;
 }
 
 void BaseController::SetMidiAssignMode(bool on)
