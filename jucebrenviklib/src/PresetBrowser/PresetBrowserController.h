@@ -187,6 +187,12 @@ public:
     // Who drives the keyboard's browsing: 2 while this instance holds its
     // port, 0 or 1 otherwise.
     void SetBrowserMode(int32_t mode) { mBrowserMode = mode; }
+    // The part a controller's browsing adds or replaces: this product's
+    // browser adds none.
+    int32_t GetPartToLoad() const { return 0; }
+    // Controller browsing of the presets of a part; a one-part browser has
+    // nothing to switch.
+    bool BrowsePresetsWithController(int32_t /*part*/) { return true; }
     int32_t GetBrowserMode() const { return mBrowserMode; }
     // ---- Playlists ----
     // Made with the controller (a PlaylistController), gone with it.

@@ -30,16 +30,19 @@ PresetBrowserController& RequireBrowser(OutputHWManager& manager)
 // product's browser adds none.
 int32_t PartToLoad(OutputHWManager& manager)
 {
-    RequireBrowser(manager);
-    return 0;
+    return RequireBrowser(manager).GetPartToLoad();
 }
 
+// The part's presets become the ones the controller browses.
 void SelectPartFromHardware(OutputHWManager& manager, int32_t part)
 {
     BaseController& controller = manager.GetController();
     if (controller.mInitialised && part >= 0)
+    {
         controller.GetParamMappingMgr().SelectSlotFromHardware(static_cast<uint32_t>(part),
                                                                static_cast<uint32_t>(part));
+        manager.BrowsePresetsWithController(0);
+    }
 }
 
 // After filter browsing: part adding when a part is to be loaded, else
@@ -247,7 +250,7 @@ public:
     }
     bool IsEditingParts() const override { return true; }
     void OnEnter(State*) override { ShowMode(); }
-    void OnLeave(State*) override { RequireBrowser(browser.manager); }
+    void OnLeave(State*) override { browser.manager.BrowsePresetsWithController(0); }
     bool OnEncoderTurn(int32_t steps, float) override
     {
         if (mMode == 1)

@@ -991,9 +991,21 @@ void OutputHWManager::LoadBrowsedPreset(bool pressed)
         mController->LoadHardwareBrowsedPreset(pressed);
 }
 
-void OutputHWManager::BrowseFilter(int32_t steps, float fraction)
+void OutputHWManager::BrowseFilters(int32_t steps, float fraction, bool fromController)
 {
-    BrowseFilter(steps, true, fraction);
+    if (mController->GetPresetManager() != nullptr)
+        mController->BrowseHardwareFilter({steps, fraction}, fromController);
+}
+
+bool OutputHWManager::BrowsePresetsWithController(int32_t part)
+{
+    return RequireBrowser().BrowsePresetsWithController(part);
+}
+
+void OutputHWManager::RefreshBrowserFilters()
+{
+    if (mControllerBrowser != nullptr)
+        mControllerBrowser->refreshFilters();
 }
 
 void OutputHWManager::BrowseFilter(int32_t value, bool relative, float fraction)

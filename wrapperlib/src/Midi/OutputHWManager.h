@@ -170,10 +170,14 @@ public:
     // The plug-in controller's hardware browsing, when it has a preset
     // manager.
     void LoadBrowsedPreset(bool pressed);
-    void BrowseFilter(int32_t steps, float fraction);
+    void BrowseFilters(int32_t steps, float fraction, bool fromController);
     // relative: by value steps; else to the item at index value.
     void BrowseFilter(int32_t value, bool relative, float fraction);
     void ValidateFilter(bool pressed);
+    // Forwarded to the preset browser controller (which must exist).
+    virtual bool BrowsePresetsWithController(int32_t part);
+    // Lets the controller browser redraw its filter lists.
+    virtual void RefreshBrowserFilters();
     // The controller browser's filter screens, or the plain display. While
     // the screens browse filters, a chosen value with nothing under it
     // takes them back to browsing presets instead.

@@ -1201,7 +1201,7 @@ TEST(OutputHWManagerBrowsing, TheFilterBrowserGoesToAnIndexOrMovesBySteps)
             EXPECT_EQ(node->highlighted, last);
             hw.BrowseFilter(1, false, 0.0f);
             EXPECT_EQ(node->highlighted, 1);
-            hw.BrowseFilter(1, 0.0f);
+            hw.BrowseFilters(1, 0.0f, true);
             EXPECT_EQ(node->highlighted, 2);
         });
 }

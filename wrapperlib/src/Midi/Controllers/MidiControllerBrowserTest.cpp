@@ -169,7 +169,13 @@ TEST(MidiControllerBrowser, StatesKeepABackHistoryThatStateZeroClears)
     fixture.Run(
         [&]
         {
+            // Without a controller browser the manager's filter refresh does nothing.
+            EXPECT_NO_THROW(fixture.Hw().RefreshBrowserFilters());
             StatesBrowser browser("Browser", fixture.Hw());
+            int refreshes = 0;
+            browser.refreshFilters.connect([&] { ++refreshes; });
+            fixture.Hw().RefreshBrowserFilters();
+            EXPECT_EQ(refreshes, 1);
             EXPECT_EQ(fixture.Hw().GetControllerBrowser(), &browser);
             std::vector<int> emitted;
             browser.stateChangedSignal.connect([&](int state) { emitted.push_back(state); });
