@@ -187,6 +187,12 @@ public:
     void ChangeSkin(const std::string& name, bool rebuild);
     // How the hosting view is asked to rebuild the editor; set by the view.
     void SetRebuildRequest(std::function<void()> request) { mRebuildRequest = std::move(request); }
+    // Asks the hosting view to rebuild the editor; nothing without a view.
+    void RequestRebuild()
+    {
+        if (mRebuildRequest)
+            mRebuildRequest();
+    }
 
     // A developer mode is on while its marker file (mode + "mode.txt" in the
     // maker's sub-folder of the program data folder) can be read; folder

@@ -137,6 +137,14 @@ public:
         AddUsageEvent(category, action, std::string(), count);
     }
     virtual bool IsSoundDesignMode() { return false; }
+    // True when the current preset failed its signature check; no preset of
+    // this product carries a signature.
+    virtual bool IsCurrentPresetLocked() { return false; }
+    // Whether similar-preset recommendations exist; this product has none.
+    virtual bool HasRecommendations() { return false; }
+    // The JSON description of a product (its help addresses among others),
+    // empty when it has none.
+    virtual std::string GetProductDescription(int32_t /*productId*/) { return {}; }
     // The connected keyboard's display, for the texts shaped to it; none in
     // the base.
     virtual bool IsKeyboardDisplayZiderivid3() { return false; }

@@ -7,11 +7,13 @@
 #include <fstream>
 
 #include "basictools/CException.h"
+#include "basictools/files/WebAddressOpener.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
+#include "jucebrenviklib/src/Preset/ResourceUrl.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
@@ -23,6 +25,7 @@
 #include "jucebrenviklib/src/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/basics/PresetLoaderKeys.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonBase.h"
@@ -929,15 +932,15 @@ std::function<void()> OnBar(BrowserToolbarPreset* bar, std::function<void(Browse
 
 } // namespace
 
-void BrowserToolbarPreset::AddNewPresetEntry(juce::PopupMenu& menu)
+bool BrowserToolbarPreset::BuildSettingsMenuNewPreset(juce::PopupMenu& menu)
 {
     PresetBrowserController* controller = Controller();
     if (controller == nullptr)
-        return;
+        return false;
     const std::string path = controller->GetDefaultPresetPath();
     std::error_code error;
     if (path.empty() || !std::filesystem::exists(path, error))
-        return;
+        return false;
     menu.addItem("New Preset", OnBar(this,
                                      [path](BrowserToolbarPreset& bar)
                                      {
@@ -945,27 +948,39 @@ void BrowserToolbarPreset::AddNewPresetEntry(juce::PopupMenu& menu)
                                              if (browser->LoadPresetFromPath(0, 0, path, kToolbarLoadFlags))
                                                  browser->SetCurrentPresetFavorite(false);
                                      }));
-    menu.addSeparator();
+    return true;
 }
 
-void BrowserToolbarPreset::AddSaveEntries(juce::PopupMenu& menu)
+bool BrowserToolbarPreset::IsCurrentPresetLocked() const
+{
+    return mPresetManager != nullptr && mPresetManager->IsCurrentPresetLocked();
+}
+
+void BrowserToolbarPreset::BuildSettingsMenuSave(juce::PopupMenu& menu)
 {
     PresetBrowserController* controller = Controller();
-    const bool maySave = controller != nullptr && controller->CanSavePreset();
+    const bool locked = IsCurrentPresetLocked();
+    const bool maySave = !locked && controller != nullptr && controller->CanSavePreset();
     const bool designer = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode();
     menu.addItem(designer ? "Save (SD)" : "Save Preset", maySave, false,
-                 OnBar(this, [](BrowserToolbarPreset& bar) { bar.EmitSaveRequest(); }));
-    const bool single = controller != nullptr && controller->IsSingleSelection();
-    menu.addItem("Save Preset As...", single, false,
                  OnBar(this,
-                       [](BrowserToolbarPreset& bar)
+                       [locked](BrowserToolbarPreset& bar)
                        {
-                           if (PresetBrowserController* browser = bar.Controller())
+                           if (!locked)
+                               bar.EmitSaveRequest();
+                       }));
+    const bool single = controller != nullptr && controller->IsSingleSelection();
+    menu.addItem("Save Preset As...", !locked && single, false,
+                 OnBar(this,
+                       [locked](BrowserToolbarPreset& bar)
+                       {
+                           PresetBrowserController* browser = bar.Controller();
+                           if (!locked && browser != nullptr)
                                browser->RequestToolbarSave(true);
                        }));
 }
 
-void BrowserToolbarPreset::AddDeleteEntry(juce::PopupMenu& menu)
+void BrowserToolbarPreset::BuildSettingsMenuDeletePreset(juce::PopupMenu& menu)
 {
     PresetBrowserController* controller = Controller();
     if (controller == nullptr || !controller->CanModifyCurrentPreset() || mPresetManager == nullptr)
@@ -975,32 +990,40 @@ void BrowserToolbarPreset::AddDeleteEntry(juce::PopupMenu& menu)
                                         { bar.Emit(playlist ? "DeletePlaylistPreset" : "DeletePreset"); }));
 }
 
-void BrowserToolbarPreset::AddOpeningPresetEntry(juce::PopupMenu& menu)
+void BrowserToolbarPreset::BuildSettingsMenuSaveAsOpeningPreset(juce::PopupMenu& menu)
 {
     if (mStandalone || mHostKind == kNoOpeningPresetHost)
         return;
     PresetBrowserController* controller = Controller();
-    menu.addItem("Save as Opening Preset", controller != nullptr && controller->IsSingleSelection(), false,
+    menu.addItem("Save as Opening Preset",
+                 !IsCurrentPresetLocked() && controller != nullptr && controller->IsSingleSelection(), false,
                  OnBar(this, [](BrowserToolbarPreset& bar) { bar.ConfirmSaveAsOpeningPreset(); }));
 }
 
-void BrowserToolbarPreset::AddImportExportEntries(juce::PopupMenu& menu)
+void BrowserToolbarPreset::BuildSettingsMenuImportExport(juce::PopupMenu& menu)
 {
     PresetBrowserController* controller = Controller();
-    menu.addItem("Import...", OnBar(this, [](BrowserToolbarPreset& bar) { bar.onImport(); }));
+    const bool unlocked = !IsCurrentPresetLocked();
+    menu.addItem("Import...", unlocked, false,
+                 OnBar(this,
+                       [unlocked](BrowserToolbarPreset& bar)
+                       {
+                           if (unlocked)
+                               bar.onImport();
+                       }));
     juce::PopupMenu exportMenu;
-    exportMenu.addItem("Export Preset...",
+    exportMenu.addItem("Export Preset...", unlocked, false,
                        OnBar(this, [](BrowserToolbarPreset& bar) { bar.onExportPreset(); }));
     juce::PopupMenu banks;
     if (controller != nullptr)
         for (const std::string& bank :
              controller->GetPackNames(1 + (mPresetManager->IsSoundDesignMode() ? 1 : 0), 2, kProductId))
             banks.addItem(bank, OnBar(this, [bank](BrowserToolbarPreset& bar) { bar.onExportPack(bank); }));
-    exportMenu.addSubMenu("Export Bank", banks, banks.getNumItems() > 0);
+    exportMenu.addSubMenu("Export Bank", banks, unlocked && banks.getNumItems() > 0);
     menu.addSubMenu("Export", exportMenu);
 }
 
-void BrowserToolbarPreset::AddResolutionEntries(juce::PopupMenu& menu)
+void BrowserToolbarPreset::BuildSettingsMenuResolution(juce::PopupMenu& menu)
 {
     const bool shortcuts = mStandalone || mHostKind == kShortcutHost;
     juce::PopupMenu sizes;
@@ -1035,7 +1058,7 @@ void BrowserToolbarPreset::AddResolutionEntries(juce::PopupMenu& menu)
     menu.addSubMenu("Resize Window", sizes);
 }
 
-void BrowserToolbarPreset::AddSkinEntries(juce::PopupMenu& menu)
+void BrowserToolbarPreset::BuildSettingsMenuSkins(juce::PopupMenu& menu)
 {
     if (mBuilder == nullptr || mBuilder->GetShared().mSkins.size() < 2)
         return;
@@ -1057,32 +1080,78 @@ void BrowserToolbarPreset::AddSkinEntries(juce::PopupMenu& menu)
 juce::PopupMenu BrowserToolbarPreset::BuildSettingsMenu()
 {
     juce::PopupMenu menu;
-    AddNewPresetEntry(menu);
+    if (BuildSettingsMenuNewPreset(menu))
+        menu.addSeparator();
     if (mEnableSave)
     {
-        AddSaveEntries(menu);
-        AddDeleteEntry(menu);
-        AddOpeningPresetEntry(menu);
-        AddImportExportEntries(menu);
+        BuildSettingsMenuSave(menu);
+        // The product's editor opens no preset menu: deleting stays here.
+        BuildSettingsMenuDeletePreset(menu);
+        BuildSettingsMenuSaveAsOpeningPreset(menu);
+        BuildSettingsMenuImportExport(menu);
         menu.addSeparator();
     }
-    AddResolutionEntries(menu);
-    AddSkinEntries(menu);
-    BuildSettingsMenuModes(menu);
+    BuildSettingsMenuResolution(menu);
+    BuildSettingsMenuSkins(menu);
+    BuildSettingsMenuMIDI(menu);
+    menu.addSeparator();
+    BuildSettingsMenuTutos(menu);
+    BuildSettingsMenuHelp(menu);
+    BuildSettingsMenuAbout(menu);
+    juce::PopupMenu modes;
+    BuildSettingsMenuModes(modes);
+    // Only a plug-in whose store is on offers it.
+    if (dynamic_cast<SoundStoreController*>(Controller()) != nullptr)
+        modes.addItem("Sound Store",
+                      OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("SoundStoreClicked"); }));
+    if (modes.getNumItems() > 0)
+    {
+        menu.addSeparator();
+        for (juce::PopupMenu::MenuItemIterator it(modes); it.next();)
+            menu.addItem(it.getItem());
+    }
+    return menu;
+}
+
+void BrowserToolbarPreset::BuildSettingsMenuMIDI(juce::PopupMenu& menu)
+{
     if (mAudioSettingsEnabled)
         menu.addItem("Audio Midi Settings",
                      OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("OpenAudioSettings"); }));
-    menu.addSeparator();
+}
+
+void BrowserToolbarPreset::BuildSettingsMenuTutos(juce::PopupMenu& menu)
+{
     menu.addItem("Tutorials", OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("TutoClicked"); }));
-    // Only a plug-in whose store is on offers it.
-    if (dynamic_cast<SoundStoreController*>(Controller()) != nullptr)
-        menu.addItem("Sound Store",
-                     OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("SoundStoreClicked"); }));
-    if (DeclarativeUI::UIBuilder::ReadModeFile("rozidevivi"))
-        menu.addItem("Open Tuto Editor Window ",
-                     OnBar(this, [](BrowserToolbarPreset& bar) { bar.OpenRoziDeviviWindow(); }));
+}
+
+void BrowserToolbarPreset::BuildSettingsMenuHelp(juce::PopupMenu& menu)
+{
+    juce::PopupMenu help;
+    for (const auto& [text, key] :
+         {std::pair<const char*, std::string_view>{"User Manual", HelpLinkKeys::kResourcesUrl},
+          {"FAQ", HelpLinkKeys::kFaqUrl}})
+        help.addItem(text, OnBar(this,
+                                 [key = std::string(key)](BrowserToolbarPreset& bar)
+                                 {
+                                     if (bar.mPresetManager == nullptr)
+                                         return;
+                                     if (const std::optional<std::string> url =
+                                             GetResourceUrl(*bar.mPresetManager, kProductId, key))
+                                         OpenWebAddress(*url);
+                                 }));
+    menu.addSubMenu("Help", help);
+}
+
+void BrowserToolbarPreset::BuildSettingsMenuAbout(juce::PopupMenu& menu)
+{
     menu.addItem("About", OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("OpenAbout"); }));
-    return menu;
+}
+
+void BrowserToolbarPreset::BuildSettingsMenuRecommendation(juce::PopupMenu& menu)
+{
+    menu.addItem("Discover Similar Presets",
+                 OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("DiscoverSimilarPresets"); }));
 }
 
 void BrowserToolbarPreset::OpenRoziDeviviWindow()
@@ -1184,8 +1253,10 @@ void BrowserToolbarPreset::BuildSettingsMenuPlaylists(juce::PopupMenu& menu, con
 juce::PopupMenu BrowserToolbarPreset::BuildPresetMenu()
 {
     juce::PopupMenu menu;
-    AddSaveEntries(menu);
-    AddDeleteEntry(menu);
+    BuildSettingsMenuSave(menu);
+    BuildSettingsMenuDeletePreset(menu);
+    if (mPresetManager != nullptr && mPresetManager->HasRecommendations())
+        BuildSettingsMenuRecommendation(menu);
     if (mPresetManager != nullptr)
     {
         const PresetDataId id = mPresetManager->GetCurrentPreset().id;
@@ -1227,14 +1298,31 @@ void BrowserToolbarPreset::OpenPresetMenu()
 
 void BrowserToolbarPreset::BuildSettingsMenuModes(juce::PopupMenu& menu)
 {
-    if (mBuilder != nullptr && DeclarativeUI::UIBuilder::ReadModeFile("debug"))
-        menu.addItem("Open Debug Window",
-                     OnBar(this, [](BrowserToolbarPreset& bar) { bar.mBuilder->OpenDebugWindow(false); }));
-    if (mPresetManager == nullptr ||
-        !(mPresetManager->IsSoundDesignMode() || mPresetManager->IsDesignerModeB()))
+    const bool designer = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode();
+    if (mPresetManager != nullptr && mPresetManager->IsDesignerModeA())
+        menu.addItem("Sound Designer Mode ", true, designer,
+                     OnBar(this,
+                           [](BrowserToolbarPreset& bar)
+                           {
+                               if (bar.mPresetManager == nullptr)
+                                   return;
+                               bar.mPresetManager->SetSoundDesignMode(
+                                   !bar.mPresetManager->IsSoundDesignMode());
+                               // The editor shows the other mode's panels once rebuilt.
+                               if (bar.mBuilder != nullptr)
+                                   bar.mBuilder->RequestRebuild();
+                           }));
+    if (designer || (mPresetManager != nullptr && mPresetManager->IsDesignerModeB()))
+        menu.addItem("Open Sound Design Window ",
+                     OnBar(this, [](BrowserToolbarPreset& bar) { bar.OpenSoundDesignWindow(); }));
+    if (mBuilder == nullptr)
         return;
-    menu.addItem("Open Sound Design Window ",
-                 OnBar(this, [](BrowserToolbarPreset& bar) { bar.OpenSoundDesignWindow(); }));
+    if (DeclarativeUI::UIBuilder::ReadModeFile("rozidevivi"))
+        menu.addItem("Open Tuto Editor Window ",
+                     OnBar(this, [](BrowserToolbarPreset& bar) { bar.OpenRoziDeviviWindow(); }));
+    if (DeclarativeUI::UIBuilder::ReadModeFile("debug"))
+        menu.addItem("Open Debug Window ",
+                     OnBar(this, [](BrowserToolbarPreset& bar) { bar.mBuilder->OpenDebugWindow(false); }));
 }
 
 void BrowserToolbarPreset::OpenSoundDesignWindow()

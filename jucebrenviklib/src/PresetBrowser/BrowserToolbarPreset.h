@@ -150,8 +150,24 @@ public:
     void SetPlaylistsInMenu(bool on) { mPlaylistsInMenu = on; }
     void OpenSettingsMenu();
     void OpenPresetMenu();
-    // "Open Sound Design Window " in sound-design or validator mode.
+    // The menus' builders, each adding its entries (none when its
+    // conditions fail); New Preset answers whether it added one.
+    bool BuildSettingsMenuNewPreset(juce::PopupMenu& menu);
+    void BuildSettingsMenuSave(juce::PopupMenu& menu);
+    void BuildSettingsMenuDeletePreset(juce::PopupMenu& menu);
+    void BuildSettingsMenuSaveAsOpeningPreset(juce::PopupMenu& menu);
+    void BuildSettingsMenuImportExport(juce::PopupMenu& menu);
+    void BuildSettingsMenuResolution(juce::PopupMenu& menu);
+    void BuildSettingsMenuSkins(juce::PopupMenu& menu);
+    void BuildSettingsMenuMIDI(juce::PopupMenu& menu);
+    void BuildSettingsMenuTutos(juce::PopupMenu& menu);
+    // "User Manual" and "FAQ" open the product's addresses, when it has them.
+    void BuildSettingsMenuHelp(juce::PopupMenu& menu);
+    void BuildSettingsMenuAbout(juce::PopupMenu& menu);
+    // The sound-designer switch, the sound-design window (in sound-design or
+    // validator mode) and the developers' windows their marker files allow.
     void BuildSettingsMenuModes(juce::PopupMenu& menu);
+    void BuildSettingsMenuRecommendation(juce::PopupMenu& menu);
     // Opens the one sound-design window of this bar, replacing an older one.
     void OpenSoundDesignWindow();
     DozidOrurezOreravu::SoundDesignerWindow* GetSoundDesignWindow() const { return mSoundDesignWindow.get(); }
@@ -204,14 +220,8 @@ private:
                          std::function<std::string(const std::string&)> exportTo);
     std::string ExportPresets(std::vector<PresetData> presets, const std::string& path);
 
-    void AddNewPresetEntry(juce::PopupMenu& menu);
-    void AddSaveEntries(juce::PopupMenu& menu);
-    void AddDeleteEntry(juce::PopupMenu& menu);
+    bool IsCurrentPresetLocked() const;
     bool mPlaylistsInMenu = true;
-    void AddOpeningPresetEntry(juce::PopupMenu& menu);
-    void AddImportExportEntries(juce::PopupMenu& menu);
-    void AddResolutionEntries(juce::PopupMenu& menu);
-    void AddSkinEntries(juce::PopupMenu& menu);
 
     IPresetManager* mPresetManager;
     DeclarativeUI::UIBuilder* mBuilder = nullptr;

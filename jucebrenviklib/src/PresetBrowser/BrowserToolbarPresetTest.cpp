@@ -263,8 +263,11 @@ TEST_F(BrowserToolbarPresetTest, TheSettingsMenuFollowsSavingTheHostAndTheTempla
          0,
          {"Save Preset=", "Save Preset As...=", "Delete Preset=", "Save as Opening Preset=", "Import...=",
           "Export>{Export Preset...=;Export Bank>{Mine=;};}", "-", "Resize Window>{Zoom Out=;Zoom In=;}", "-",
-          "Tutorials=", "About="}},
-        {false, 1, {"Resize Window>{Zoom Out (Cmd -)=;Zoom In (Cmd +)=;}", "-", "Tutorials=", "About="}},
+          "Tutorials=", "Help>{User Manual=;FAQ=;}", "About="}},
+        {false,
+         1,
+         {"Resize Window>{Zoom Out (Cmd -)=;Zoom In (Cmd +)=;}", "-",
+          "Tutorials=", "Help>{User Manual=;FAQ=;}", "About="}},
     };
     for (const Case& c : cases)
     {
@@ -302,6 +305,35 @@ TEST_F(BrowserToolbarPresetTest, TheSettingsMenuFollowsSavingTheHostAndTheTempla
     BrowserToolbarPreset standalone("bar", &rig.manager, true, 0, 0);
     for (const std::string& row : MenuRowTexts(standalone.BuildSettingsMenu()))
         EXPECT_EQ(row.find("Opening"), std::string::npos) << row;
+}
+
+// A preset that failed its signature check cannot be saved over, imported
+// over or exported.
+TEST(BrowserToolbarPresetLocked, ALockedPresetDisablesSavingImportAndExport)
+{
+    struct LockedPresets : WrapperLib::PresetManager
+    {
+        using WrapperLib::PresetManager::PresetManager;
+        bool IsCurrentPresetLocked() override { return true; }
+    };
+    PresetMenuTesting::PresetMenuRigOf<LockedPresets> rig;
+    BrowserToolbarPreset bar("bar", &rig.manager, false, 0, 0);
+    bar.SetEnableSave(true);
+    std::vector<std::string> disabled;
+    const std::function<void(const juce::PopupMenu&)> walk = [&](const juce::PopupMenu& menu)
+    {
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        {
+            if (!it.getItem().isEnabled)
+                disabled.push_back(it.getItem().text.toStdString());
+            if (it.getItem().subMenu != nullptr)
+                walk(*it.getItem().subMenu);
+        }
+    };
+    walk(bar.BuildSettingsMenu());
+    EXPECT_EQ(disabled,
+              (std::vector<std::string>{"Save Preset", "Save Preset As...", "Save as Opening Preset",
+                                        "Import...", "Export Preset...", "Export Bank"}));
 }
 
 TEST_F(BrowserToolbarPresetTest, APlainSaveWritesTheFileAndTellsSaveDone)

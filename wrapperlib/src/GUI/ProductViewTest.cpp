@@ -1843,7 +1843,7 @@ TEST_F(ProductViewTest, TheSettingsMenuOpensTheDebugWindowWhenTheDevelopersMarke
             auto* toolbar =
                 dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(builder->FindComponent("Preset Toolbar"));
             ASSERT_NE(toolbar, nullptr);
-            ASSERT_TRUE(ChooseMarkedSettingsEntry(*toolbar, "Open Debug Window", "debugmode.txt"));
+            ASSERT_TRUE(ChooseMarkedSettingsEntry(*toolbar, "Open Debug Window ", "debugmode.txt"));
             JuceBrenvikLib::Debug::DebugWindow* window = builder->GetDebugWindow();
             ASSERT_NE(window, nullptr);
             EXPECT_TRUE(window->isVisible());
