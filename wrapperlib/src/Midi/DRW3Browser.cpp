@@ -52,35 +52,41 @@ int32_t BrowsingTarget(OutputHWManager& manager)
     return PartToLoad(manager) != 0 ? DRW3Browser::kAddingOrReplacingPart : DRW3Browser::kBrowsingPresets;
 }
 
-class BrowsingPresetsState : public DRW3Browser::State
+// The states that show the browsed preset: button 0 goes to the filters,
+// buttons 2 and 3 step the presets; button 1 is each state's own.
+class PresetStepState : public DRW3Browser::State
 {
 public:
     using State::State;
+    void Refresh() override { browser.RefreshBrowsingButtons(false); }
+    void Update() override { browser.RefreshBrowsingButtons(true); }
+
+protected:
+    virtual void OnSecondButton() = 0;
+    void OnButtonPressed(int32_t button) override
+    {
+        if (button == 0)
+            browser.SwitchTo(DRW3Browser::kBrowsingFilters);
+        else if (button == 1)
+            OnSecondButton();
+        else
+            browser.manager.StepBrowsedPreset(button == 2 ? -1 : 1, true);
+    }
+};
+
+class BrowsingPresetsState : public PresetStepState
+{
+public:
+    using PresetStepState::PresetStepState;
     int32_t GetId() const override { return DRW3Browser::kBrowsingPresets; }
     void OnEnter(State* previous) override
     {
         if (previous == nullptr || previous->GetId() != DRW3Browser::kAddingOrReplacingPart)
             browser.manager.DisplayBrowsedPreset();
     }
-    void Refresh() override { browser.RefreshBrowsingButtons(false); }
-    void Update() override { browser.RefreshBrowsingButtons(true); }
 
 protected:
-    void OnButtonPressed(int32_t button) override
-    {
-        switch (button)
-        {
-        case 0:
-            browser.SwitchTo(DRW3Browser::kBrowsingFilters);
-            break;
-        case 1:
-            browser.manager.GetController().LoadHardwareSelectedPreset(false);
-            break;
-        default:
-            browser.manager.StepBrowsedPreset(button == 2 ? -1 : 1, true);
-            break;
-        }
-    }
+    void OnSecondButton() override { browser.manager.GetController().LoadHardwareSelectedPreset(false); }
 };
 
 class BrowsingFiltersState : public DRW3Browser::State
@@ -141,30 +147,20 @@ private:
     bool mValidated = false;
 };
 
-class ControllingPartState : public DRW3Browser::State
+class ControllingPartState : public PresetStepState
 {
 public:
-    using State::State;
+    using PresetStepState::PresetStepState;
     int32_t GetId() const override { return DRW3Browser::kControllingPart; }
-    void Refresh() override { browser.RefreshBrowsingButtons(false); }
-    void Update() override { browser.RefreshBrowsingButtons(true); }
 
 protected:
-    void OnButtonPressed(int32_t button) override
-    {
-        if (button == 0)
-            browser.SwitchTo(DRW3Browser::kBrowsingFilters);
-        else if (button == 1)
-            browser.SwitchTo(DRW3Browser::kAddingOrReplacingPart);
-        else
-            browser.manager.StepBrowsedPreset(button == 2 ? -1 : 1, true);
-    }
+    void OnSecondButton() override { browser.SwitchTo(DRW3Browser::kAddingOrReplacingPart); }
 };
 
-class AddingOrReplacingPartState : public DRW3Browser::State
+class AddingOrReplacingPartState : public PresetStepState
 {
 public:
-    using State::State;
+    using PresetStepState::PresetStepState;
     int32_t GetId() const override { return DRW3Browser::kAddingOrReplacingPart; }
     bool IsEditingParts() const override { return true; }
     void OnEnter(State*) override
@@ -178,19 +174,9 @@ public:
         if (next == nullptr || next->GetId() != DRW3Browser::kBrowsingFilters)
             browser.manager.SelectLiveSlot();
     }
-    void Refresh() override { browser.RefreshBrowsingButtons(false); }
-    void Update() override { browser.RefreshBrowsingButtons(true); }
 
 protected:
-    void OnButtonPressed(int32_t button) override
-    {
-        if (button == 0)
-            browser.SwitchTo(DRW3Browser::kBrowsingFilters);
-        else if (button == 1)
-            browser.SwitchTo(DRW3Browser::kBrowsingPresets);
-        else
-            browser.manager.StepBrowsedPreset(button == 2 ? -1 : 1, true);
-    }
+    void OnSecondButton() override { browser.SwitchTo(DRW3Browser::kBrowsingPresets); }
 };
 
 class EditingPartsState : public DRW3Browser::State
