@@ -142,6 +142,9 @@ public:
     virtual bool IsCurrentPresetLocked() { return false; }
     // Whether similar-preset recommendations exist; this product has none.
     virtual bool HasRecommendations() { return false; }
+    // The browser's database changed (this instance's population or another
+    // instance's); nothing in the base.
+    virtual void OnDatabaseChanged() {}
     // The JSON description of a product (its help addresses among others),
     // empty when it has none.
     virtual std::string GetProductDescription(int32_t /*productId*/) { return {}; }

@@ -186,6 +186,9 @@ void PresetBrowserController::FollowPopulation()
             mPopulation.reset();
             if (mPlaylistController != nullptr)
                 mPlaylistController->ReloadPlaylists();
+            // The population removed the tags the tag files no longer hold.
+            if (mTagsController != nullptr)
+                mTagsController->Reload();
             uint64_t timestamp = 0;
             mModel->GetStatus(kUpdateCounterStatus, mLastUpdateCounter, timestamp);
             mLastUpdateStatus = "0";

@@ -63,9 +63,15 @@ public:
     // thread's timer calls it.
     void FollowPopulation();
     // Called on the message thread whenever the database changed under the
-    // browser: by this instance's population or another instance's.
-    // Once the browser has shown, the filter lists and the result list follow.
+    // browser: by this instance's population or another instance's. The
+    // preset manager is told; without one the lists follow at once.
     virtual void OnDatabaseUpdated();
+    // Once the browser has shown and while no favourites, tag or user-bank
+    // list is chosen, the filter lists and the result list follow the
+    // database.
+    virtual void RefreshFiltersIfUnfiltered();
+    // Every filter list lays its views out again in its own display mode.
+    virtual void RelayoutFilterLists();
 
     // Null until Initialize, and when the file cannot be used.
     PresetBrowserModel* GetModel() const { return mModel.get(); }

@@ -400,8 +400,24 @@ void PresetBrowserController::OnSearchTextChanged(const std::string& text)
 
 void PresetBrowserController::OnDatabaseUpdated()
 {
-    if (mInitializationDone)
+    if (mPresetManager != nullptr)
+        mPresetManager->OnDatabaseChanged();
+    else
+        RefreshFiltersIfUnfiltered();
+}
+
+void PresetBrowserController::RefreshFiltersIfUnfiltered()
+{
+    if (mInitializationDone && mListOptions.listMode == kListAllPresets)
         UpdateSmartFilledControllers(true);
+}
+
+void PresetBrowserController::RelayoutFilterLists()
+{
+    for (SmartFilledController* list : std::initializer_list<SmartFilledController*>{
+             &mCharacteristicsList, &mTypesList, &mSubtypesList, &mVariationsList, &mDesignersList,
+             &mBanksList, &mArtistsList, &mSoundBanksList})
+        list->SetDisplayMode(list->IsExpanded());
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -111,6 +111,38 @@ TEST(PresetBrowserControllerTest, AnotherInstancesChangesAreNoticed)
     EXPECT_EQ(second->updates, 1);
 }
 
+// A favourites, tag or user-bank list keeps what it shows when the database
+// changes under it; the whole list follows.
+TEST(PresetBrowserControllerTest, ADatabaseChangeRefreshesTheListsOnlyWhileNothingNarrowsThem)
+{
+    struct Refreshing : PresetBrowserController
+    {
+        using PresetBrowserController::PresetBrowserController;
+        void UpdateSmartFilledControllers(bool refilter) override
+        {
+            ++refreshes;
+            PresetBrowserController::UpdateSmartFilledControllers(refilter);
+        }
+        int refreshes = 0;
+    };
+    ControllerRig rig;
+    Refreshing controller(rig.path, nullptr, {"Morv V"}, SystemSqliteLibrary());
+    controller.Initialize(true, false, false);
+    controller.OnDatabaseUpdated();
+    EXPECT_EQ(controller.refreshes, 0) << "before the browser has shown";
+    controller.CompleteInitialization();
+    for (const auto& [mode, refreshed] : {std::pair{kListAllPresets, true},
+                                          {kListFavourites, false},
+                                          {kListTag, false},
+                                          {kListUserPresets, false}})
+    {
+        controller.GetListOptions().listMode = mode;
+        const int before = controller.refreshes;
+        controller.OnDatabaseUpdated();
+        EXPECT_EQ(controller.refreshes, before + (refreshed ? 1 : 0)) << mode;
+    }
+}
+
 // Its reaction to a change fails as the case says.
 class FailingController : public PresetBrowserController
 {

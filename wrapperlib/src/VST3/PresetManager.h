@@ -250,6 +250,12 @@ public:
     bool IsPresetLoading() const override;
     void SetPresetLoading(bool loading, int32_t child) override;
 
+    // The browser's lists follow the database while nothing narrows them.
+    void OnDatabaseChanged() override
+    {
+        if (mBrowserController != nullptr)
+            mBrowserController->RefreshFiltersIfUnfiltered();
+    }
     bool IsSoundDesignMode() override { return mSoundDesignFlags.soundDesignMode; }
     bool IsKeyboardDisplayZiderivid3() override;
     bool IsKeyboardDisplaySabrel3() override;
