@@ -100,9 +100,11 @@ private:
 };
 
 // A comb filter: peaks (feedback) or notches (feed-forward, "FeedFwd"
-// index 1) at the multiples of "Freq". Horizontal drags edit "Freq_Cont",
-// vertical ones "Gain_Cont". With "with-q" the gain is 0.99 times the
-// normalised "Gain". Element "filterscreen_comb".
+// index 1, or "feed-forward" set) at the multiples of "Freq". A comb made
+// by a delay line gives its delay in milliseconds instead: "Delay" plus
+// "Delay_Offset", the teeth at multiples of 1000 / their sum. Horizontal
+// drags edit "Freq_Cont", vertical ones "Gain_Cont". With "with-q" the gain
+// is 0.99 times the normalised "Gain". Element "filterscreen_comb".
 class CombFilterScreen : public IFilterScreen
 {
 public:
@@ -113,11 +115,13 @@ public:
         kGain,
         kGainCont,
         kFeedForward,
+        kDelay,
+        kDelayOffset,
     };
 
     CombFilterScreen(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                      const std::vector<uint32_t>& ids, const std::vector<std::string>& names,
-                     bool gainAsAmount);
+                     bool gainAsAmount, bool feedForward = false);
     static CombFilterScreen* Create(const XmlNode* node, const std::string& name,
                                     DeclarativeUI::SShared& shared);
 
@@ -135,6 +139,9 @@ private:
     MappingTools::PotardMapping mCombFrequencyMapping;
     float mCombGain = 0.0f;
     MappingTools::PotardMapping mCombGainMapping;
+    // The comb frequency of the bound delay, 0 for none.
+    float DelayFrequency() const;
+
     bool mGainAsAmount;
     bool mFeedForward = false;
 };
