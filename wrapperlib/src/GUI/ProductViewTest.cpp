@@ -512,7 +512,6 @@ TEST_F(ProductViewTest, EffectSlotsShowThePageOfTheirType)
                       id("FX2_Phaser_NPoles"));
             EXPECT_EQ(flanger->GetParamIds()[JuceBrenvikLib::CombFilterScreen::kDelay],
                       id("FX2_Flanger_MinDelay"));
-            EXPECT_TRUE(flanger->IsFeedForward());
             // Two poles by default: one notch at the default 30 Hz.
             EXPECT_EQ(phaser->GetStageCount(), 2);
             EXPECT_NEAR(phaser->GetCutoffValue(), 30.0f, 0.5f);
@@ -530,6 +529,13 @@ TEST_F(ProductViewTest, EffectSlotsShowThePageOfTheirType)
             { return builder->FindComponent("FX3 " + name + " Well")->isVisible(); };
             const std::pair<int, const char*> filters[] = {
                 {0, "Filter"}, {1, "Filter"}, {2, "Filter"}, {3, "Comb"}, {4, "Comb Forward"}};
+            for (const auto& [teeth, feedForward] :
+                 {std::pair<const char*, bool>{"FX3 Comb Teeth", false}, {"FX3 Comb Forward Teeth", true}})
+            {
+                auto* comb = dynamic_cast<JuceBrenvikLib::CombFilterScreen*>(builder->FindComponent(teeth));
+                ASSERT_NE(comb, nullptr) << teeth;
+                EXPECT_EQ(comb->IsFeedForward(), feedForward) << teeth;
+            }
             auto* mode = builder->FindComponent("FX3 Filter Type");
             ASSERT_NE(mode, nullptr);
             for (const auto& [item, shownWell] : filters)

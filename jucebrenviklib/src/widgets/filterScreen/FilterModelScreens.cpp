@@ -288,8 +288,9 @@ void CombFilterScreen::OnParameterChanged(uint32_t paramId, bool& curveChanged)
     }
     else if (paramId == mParamIds[kGain])
     {
-        const float v = mGainAsAmount ? 0.99f * GetParameterControllerAt(kGain).GetValue()
-                                      : DisplayValue(kGain, mCombGainMapping);
+        const float v = MixesDelay()    ? GetParameterControllerAt(kGain).GetValue()
+                        : mGainAsAmount ? 0.99f * GetParameterControllerAt(kGain).GetValue()
+                                        : DisplayValue(kGain, mCombGainMapping);
         if (v != mCombGain)
         {
             if (mAdaptiveYAxis)
@@ -322,8 +323,11 @@ void CombFilterScreen::ComputeResponse(const std::vector<float>& frequencies, st
             continue;
         }
         const float cosine = std::cos(kTwoPi * frequencies[i] / mCombFrequency);
-        values[i] = mFeedForward ? 10.0f * std::log10(c + 2.0f * g * cosine)
-                                 : 10.0f * std::log10(1.0f / (c - 2.0f * g * cosine));
+        if (MixesDelay())
+            values[i] = 10.0f * std::log10((1.0f - g) * (1.0f - g) + g * g + 2.0f * g * (1.0f - g) * cosine);
+        else
+            values[i] = mFeedForward ? 10.0f * std::log10(c + 2.0f * g * cosine)
+                                     : 10.0f * std::log10(1.0f / (c - 2.0f * g * cosine));
     }
 }
 

@@ -100,11 +100,12 @@ private:
 };
 
 // A comb filter: peaks (feedback) or notches (feed-forward, "FeedFwd"
-// index 1, or "feed-forward" set) at the multiples of "Freq". A comb made
-// by a delay line gives its delay in milliseconds instead: "Delay" plus
-// "Delay_Offset", the teeth at multiples of 1000 / their sum. Horizontal
+// index 1, or "feed-forward" set) at the multiples of "Freq". Horizontal
 // drags edit "Freq_Cont", vertical ones "Gain_Cont". With "with-q" the gain
-// is 0.99 times the normalised "Gain". Element "filterscreen_comb".
+// is 0.99 times the normalised "Gain". A delay line mixed with its input
+// gives its delay in milliseconds instead, "Delay" plus "Delay_Offset", and
+// "Gain" is then the mix: notches between teeth 1000 / delay Hz apart, full
+// at an even mix. Element "filterscreen_comb".
 class CombFilterScreen : public IFilterScreen
 {
 public:
@@ -141,6 +142,7 @@ private:
     MappingTools::PotardMapping mCombGainMapping;
     // The comb frequency of the bound delay, 0 for none.
     float DelayFrequency() const;
+    bool MixesDelay() const { return mParamIds[kDelay] != kNoParamId; }
 
     bool mGainAsAmount;
     bool mFeedForward = false;
