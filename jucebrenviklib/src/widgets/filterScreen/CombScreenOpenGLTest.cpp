@@ -1,11 +1,8 @@
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
 #include "jucebrenviklib/src/graphics/OpenGLTestSupport.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
@@ -22,43 +19,6 @@ using WrapperLib::MessageThread;
 // The size of the effects panel's screens.
 constexpr int kCombGLWidth = 164;
 constexpr int kCombGLHeight = 66;
-
-// The root view, keeping the last frame it read back on the render thread.
-class CombGLRoot : public DeclarativeUI::ViewComp
-{
-public:
-    CombGLRoot() : DeclarativeUI::ViewComp("root") {}
-
-    void renderOpenGL() override
-    {
-        DeclarativeUI::ViewComp::renderOpenGL();
-        if (!IsFrameRendered())
-            return;
-        const juce::Image image = testing::ReadBackOpenGLFrame(kCombGLWidth, kCombGLHeight);
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mLast = image;
-        }
-        mFrames.Rendered();
-    }
-
-    // A frame with the state of the moment of the call; invalid when none
-    // came within 5 s.
-    juce::Image NextFrame(DeclarativeUI::SmartComponent& widget)
-    {
-        const int after = mFrames.Count() + 1;
-        if (!mFrames.WaitBeyond(after,
-                                [&] { MessageThread::CallSync([&] { widget.TriggerOpenGLRepaint(); }); }))
-            return {};
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mLast;
-    }
-
-private:
-    std::mutex mMutex;
-    juce::Image mLast;
-    testing::OpenGLFrameCounter mFrames;
-};
 
 class CombScreenOpenGLRenderTest : public testing::OpenGLOptInTest
 {
@@ -86,40 +46,19 @@ TEST_F(CombScreenOpenGLRenderTest, TheFlangersTeethSitAtItsDelay)
     model.params[1] = {"MinDelay", {}, 0.4f, 0.0f, 0, {}};
     model.params[2] = {"Sweep", {}, 0.6f, 0.0f, 0, {}};
     model.params[3] = {"Mix", {}, 0.5f, 0.0f, 0, {}};
-    std::unique_ptr<testing::OpenGLTestBaseView> view;
-    std::unique_ptr<CombGLRoot> root;
     CombFilterScreen* screen = nullptr;
     MessageThread::CallSync(
-        [&]
-        {
+        [&] {
             screen = new PanelCombScreen(&model, {1, 2, 3}, {"Delay", "Delay_Offset", "Gain"});
-            view = std::make_unique<testing::OpenGLTestBaseView>();
-            view->setBounds(0, 0, kCombGLWidth, kCombGLHeight);
-            view->addToDesktop(0);
-            view->setVisible(true);
-            root = std::make_unique<CombGLRoot>();
-            root->setBounds(0, 0, kCombGLWidth, kCombGLHeight);
-            screen->setBounds(0, 0, kCombGLWidth, kCombGLHeight);
-            root->addAndMakeVisible(screen);
-            root->RegisterChild(screen);
-            screen->InheritRenderContext();
-            screen->UpdateAfterChildrenLoading();
-            root->SetBaseView(view.get());
-            root->InitOpenGL();
         });
-    if (!view->WaitForVersion())
+    testing::ReadBackStage stage;
+    if (!stage.Show(screen, kCombGLWidth, kCombGLHeight))
         GTEST_SKIP() << "the X display offers no OpenGL";
+    MessageThread::CallSync([&] { screen->UpdateAfterChildrenLoading(); });
     EXPECT_NEAR(screen->GetCombFrequency(), 1000.0f, 0.01f);
-    const juce::Image frame = root->NextFrame(*screen);
+    const juce::Image frame = stage.root->NextFrame(*screen);
     ASSERT_TRUE(frame.isValid()) << "no frame rendered within 5 s";
     EXPECT_TRUE(testing::MatchesApprovedPicture(frame, "flanger-teeth"));
-    MessageThread::CallSync(
-        [&]
-        {
-            root->ReleaseOpenGL();
-            root.reset();
-            view.reset();
-        });
 }
 
 } // namespace
