@@ -36,6 +36,7 @@
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "morv/src/controller/CopyFunctionComponent.h"
+#include "morv/src/controller/EffectStartingValues.h"
 #include "morv/src/controller/MorvControllerEditor.h"
 #include "morv/src/controller/MorvUIBuilder.h"
 #include "morv/src/controller/PolyConstrainer.h"
@@ -478,6 +479,45 @@ TEST(MorvControllerTest, TheProductsActionsFileBuildsItsBehaviours)
                                        nullptr;
                             }),
               1);
+    // The effects' starting values: the shipped file, one list per type it
+    // names for each of the three slots; a file naming what the product
+    // lacks is refused with the name.
+    const auto starter =
+        std::find_if(behaviours.begin(), behaviours.end(),
+                     [](const auto& behaviour)
+                     { return dynamic_cast<EffectStartingValues*>(behaviour.get()) != nullptr; });
+    ASSERT_NE(starter, behaviours.end());
+    for (size_t s = 0; s < 3; ++s)
+    {
+        EXPECT_TRUE(dynamic_cast<EffectStartingValues&>(**starter).GetStarts(s, 0).empty())
+            << "None starts nothing";
+        for (size_t type = 1; type < 10; ++type)
+            EXPECT_GE(dynamic_cast<EffectStartingValues&>(**starter).GetStarts(s, type).size(), 4u)
+                << s << type;
+    }
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            WrapperLib::SlotData slotData = product.controller->GetSlotData(0);
+            WrapperLib::ActionsContext context;
+            for (
+                const auto& [body, error] : std::vector<std::pair<std::string, std::string>>{
+                    {R"(<slot type="FX1_ModuleType" prefix="FX1_"/><type name="Echo"/>)", "no type Echo"},
+                    {R"(<slot type="FX1_ModuleType" prefix="FX1_"/><type name="Reverb"><param name="Nope"/></type>)",
+                     "unknown param FX1_Nope"},
+                    {R"(<slot type="FX1_Dry_Wet" prefix="FX1_"/>)", "type must be a list: FX1_Dry_Wet"},
+                    {R"(<type name="Reverb"/>)", "no slot"}})
+            {
+                WrapperLib::testing::ParsedXml parsed("<effectstartingvalues>" + body +
+                                                      "</effectstartingvalues>");
+                EXPECT_NE(WrapperLib::testing::ErrorOf(
+                              [&]
+                              { product.controller->BuildActionsNode(slotData, parsed.root, context, ""); })
+                              .find(error),
+                          std::string::npos)
+                    << body;
+            }
+        });
 
     ASSERT_NE(slot.mPolyLimiter, nullptr);
     const std::optional<uint32_t> cap =
