@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -126,5 +127,86 @@ inline juce::Image ReadBackOpenGLFrame(int width, int height)
         }
     return image;
 }
+
+// A root view of a fixed size that reads each frame it renders back.
+class ReadBackRoot : public DeclarativeUI::ViewComp
+{
+public:
+    ReadBackRoot(int width, int height) : DeclarativeUI::ViewComp("root"), mWidth(width), mHeight(height) {}
+
+    void renderOpenGL() override
+    {
+        DeclarativeUI::ViewComp::renderOpenGL();
+        if (!IsFrameRendered())
+            return;
+        const juce::Image image = ReadBackOpenGLFrame(mWidth, mHeight);
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mLast = image;
+        }
+        mFrames.Rendered();
+    }
+
+    // A frame rendered after the call, asked for as widgets ask for one;
+    // invalid when none came within 5 s.
+    juce::Image NextFrame(DeclarativeUI::SmartComponent& widget)
+    {
+        // The second frame after the call has the call's state.
+        const int after = mFrames.Count() + 1;
+        if (!mFrames.WaitBeyond(
+                after, [&] { WrapperLib::MessageThread::CallSync([&] { widget.TriggerOpenGLRepaint(); }); }))
+            return {};
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mLast;
+    }
+
+private:
+    const int mWidth;
+    const int mHeight;
+    std::mutex mMutex;
+    juce::Image mLast;
+    OpenGLFrameCounter mFrames;
+};
+
+// One widget over the whole of a read-back root in a window of its own.
+struct ReadBackStage
+{
+    // The root takes the widget; false when the display has no OpenGL.
+    bool Show(DeclarativeUI::SmartComponent* widget, int width, int height)
+    {
+        WrapperLib::MessageThread::CallSync(
+            [&]
+            {
+                view = std::make_unique<OpenGLTestBaseView>();
+                view->setBounds(0, 0, width, height);
+                view->addToDesktop(0);
+                view->setVisible(true);
+                root = std::make_unique<ReadBackRoot>(width, height);
+                root->setBounds(0, 0, width, height);
+                widget->setBounds(0, 0, width, height);
+                root->addAndMakeVisible(widget);
+                root->RegisterChild(widget);
+                widget->InheritRenderContext();
+                root->SetBaseView(view.get());
+                root->InitOpenGL();
+            });
+        return view->WaitForVersion();
+    }
+    ~ReadBackStage()
+    {
+        if (root == nullptr)
+            return;
+        WrapperLib::MessageThread::CallSync(
+            [&]
+            {
+                root->ReleaseOpenGL();
+                root.reset();
+                view.reset();
+            });
+    }
+
+    std::unique_ptr<OpenGLTestBaseView> view;
+    std::unique_ptr<ReadBackRoot> root;
+};
 
 } // namespace Brenvik::JuceBrenvikLib::testing

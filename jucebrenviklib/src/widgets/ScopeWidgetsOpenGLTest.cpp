@@ -3,7 +3,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -11,7 +10,6 @@
 
 #include "basictools/files/Resources.h"
 #include "basictools/testing/SourceRoot.h"
-#include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
 #include "jucebrenviklib/src/basics/AudioHistoryBuffer.h"
 #include "jucebrenviklib/src/graphics/OpenGLTestSupport.h"
@@ -32,44 +30,6 @@ using WrapperLib::MessageThread;
 constexpr int kScopeGLWidth = 200;
 constexpr int kScopeGLHeight = 120;
 
-// The root view, reading each frame back on the render thread.
-class ScopeGLRoot : public DeclarativeUI::ViewComp
-{
-public:
-    ScopeGLRoot() : DeclarativeUI::ViewComp("root") {}
-
-    void renderOpenGL() override
-    {
-        DeclarativeUI::ViewComp::renderOpenGL();
-        if (!IsFrameRendered())
-            return;
-        const juce::Image image = testing::ReadBackOpenGLFrame(kScopeGLWidth, kScopeGLHeight);
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            last = image;
-        }
-        frames.Rendered();
-    }
-
-    // A frame rendered after the call, asked for as widgets ask for one;
-    // invalid when none came within 5 s.
-    juce::Image NextFrame(DeclarativeUI::SmartComponent& widget)
-    {
-        // The second frame after the call has the call's state.
-        const int after = frames.Count() + 1;
-        if (!frames.WaitBeyond(after,
-                               [&] { MessageThread::CallSync([&] { widget.TriggerOpenGLRepaint(); }); }))
-            return {};
-        std::lock_guard<std::mutex> lock(mutex);
-        return last;
-    }
-
-private:
-    std::mutex mutex;
-    juce::Image last;
-    testing::OpenGLFrameCounter frames;
-};
-
 // Opt-in, as the other OpenGL tests.
 class ScopeWidgetsOpenGLRenderTest : public testing::OpenGLOptInTest
 {
@@ -89,40 +49,11 @@ protected:
     bool Show(DeclarativeUI::SmartComponent* widget)
     {
         shown = widget;
-        MessageThread::CallSync(
-            [&]
-            {
-                view = std::make_unique<testing::OpenGLTestBaseView>();
-                view->setBounds(0, 0, kScopeGLWidth, kScopeGLHeight);
-                view->addToDesktop(0);
-                view->setVisible(true);
-                root = std::make_unique<ScopeGLRoot>();
-                root->setBounds(0, 0, kScopeGLWidth, kScopeGLHeight);
-                widget->setBounds(0, 0, kScopeGLWidth, kScopeGLHeight);
-                root->addAndMakeVisible(widget);
-                root->RegisterChild(widget);
-                widget->InheritRenderContext();
-                root->SetBaseView(view.get());
-                root->InitOpenGL();
-            });
-        return view->WaitForVersion();
-    }
-    void TearDown() override
-    {
-        if (root == nullptr)
-            return;
-        MessageThread::CallSync(
-            [&]
-            {
-                root->ReleaseOpenGL();
-                root.reset();
-                view.reset();
-            });
+        return stage.Show(widget, kScopeGLWidth, kScopeGLHeight);
     }
 
     DeclarativeUI::testing::FakeControllerGenerator model;
-    std::unique_ptr<testing::OpenGLTestBaseView> view;
-    std::unique_ptr<ScopeGLRoot> root;
+    testing::ReadBackStage stage;
     DeclarativeUI::SmartComponent* shown = nullptr;
 };
 
@@ -133,7 +64,7 @@ TEST_F(ScopeWidgetsOpenGLRenderTest, AFlatTraceIsATealLineAtHalfHeight)
     if (!Show(scope))
         GTEST_SKIP() << "the X display offers no OpenGL";
     MessageThread::CallSync([&] { scope->UpdateChildrenBounds(); });
-    const juce::Image frame = root->NextFrame(*shown);
+    const juce::Image frame = stage.root->NextFrame(*shown);
     ASSERT_TRUE(frame.isValid()) << "no frame rendered within 5 s";
     testing::WriteSnapshotPng(frame, (testing::detail::BuildFolder() / "opengl-scope.png").string(), 2);
     const juce::Colour core = frame.getPixelAt(100, kScopeGLHeight / 2);
@@ -154,7 +85,7 @@ TEST_F(ScopeWidgetsOpenGLRenderTest, FullBandsDrawAnOpaqueRingAroundTheCentre)
     if (!Show(bands))
         GTEST_SKIP() << "the X display offers no OpenGL";
     MessageThread::CallSync([&] { bands->UpdateChildrenBounds(); });
-    const juce::Image frame = root->NextFrame(*shown);
+    const juce::Image frame = stage.root->NextFrame(*shown);
     ASSERT_TRUE(frame.isValid()) << "no frame rendered within 5 s";
     testing::WriteSnapshotPng(frame, (testing::detail::BuildFolder() / "opengl-bands.png").string(), 2);
     // Radius 0.46 of 120 around (100, 60): the curve is red there; the
@@ -189,7 +120,7 @@ TEST_F(ScopeWidgetsOpenGLRenderTest, TheEnvelopeFollowerDrawsItsBandAndItsThresh
             env->UpdateChildrenBounds();
             env->UpdateAfterChildrenLoading();
         });
-    const juce::Image frame = root->NextFrame(*shown);
+    const juce::Image frame = stage.root->NextFrame(*shown);
     ASSERT_TRUE(frame.isValid()) << "no frame rendered within 5 s";
     testing::WriteSnapshotPng(frame, (testing::detail::BuildFolder() / "opengl-env-follower.png").string(),
                               2);
@@ -215,7 +146,7 @@ TEST_F(ScopeWidgetsOpenGLRenderTest, TheFeedbackShaderDrawsAFlatHistoryAsALine)
             tracer->UpdateAfterChildrenLoading();
             tracer->Append(std::vector<float>(200, 0.75f));
         });
-    const juce::Image frame = root->NextFrame(*shown);
+    const juce::Image frame = stage.root->NextFrame(*shown);
     ASSERT_TRUE(frame.isValid()) << "no frame rendered within 5 s";
     testing::WriteSnapshotPng(frame, (testing::detail::BuildFolder() / "opengl-feedback.png").string(), 2);
     int lit = 0;

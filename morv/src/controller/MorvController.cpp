@@ -10,6 +10,7 @@
 #include "basictools/log/CLog.h"
 #include "engine/processor/DispersionConditions.h"
 #include "engine/processor/WriteThroughs.h"
+#include "morv/src/controller/EffectStartingValues.h"
 #include "morv/src/controller/ModMatrixInitializer.h"
 #include "morv/src/controller/MorvControllerEditor.h"
 #include "morv/src/controller/PolyConstrainer.h"
@@ -100,6 +101,8 @@ MorvController::CreateProductAction(const WrapperLib::SlotData& /*slotData*/, co
         return ModMatrixInitializer::Create(*element, tag, nameToId, this, context);
     if (tag == "polyconstrainer")
         return WrapperLib::Morv::PolyConstrainer::Create(*element, tag, nameToId, this, context);
+    if (tag == "effectstartingvalues")
+        return EffectStartingValues::Create(*element, tag, nameToId, this, context);
     return nullptr;
 }
 

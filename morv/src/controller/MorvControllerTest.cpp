@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,16 +22,21 @@
 #include <public.sdk/source/common/memorystream.h>
 
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/SourceRoot.h"
 #include "jucebrenviklib/src/actions/DestinationEditorBase.h"
 #include "jucebrenviklib/src/actions/ModulationDragDest.h"
 #include "jucebrenviklib/src/actions/ModulationDragSource.h"
 #include "jucebrenviklib/src/actions/SlidingTabbedGroupControlled.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/ADSREnvelope.h"
+#include "jucebrenviklib/src/widgets/Combobox.h"
 #include "jucebrenviklib/src/widgets/Oscilloscope.h"
+#include "jucebrenviklib/src/widgets/RealFft.h"
 #include "jucebrenviklib/src/widgets/TextBoxControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "morv/src/controller/CopyFunctionComponent.h"
+#include "morv/src/controller/EffectStartingValues.h"
 #include "morv/src/controller/MorvControllerEditor.h"
 #include "morv/src/controller/MorvUIBuilder.h"
 #include "morv/src/controller/PolyConstrainer.h"
@@ -72,10 +79,21 @@ class EchoingHost : public WrapperLib::fixture::RecordingHandler,
                     public Steinberg::Vst::IParameterChanges
 {
 public:
+    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override
+    {
+        gestures.emplace_back('b', id);
+        return Steinberg::kResultOk;
+    }
     Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
                                               Steinberg::Vst::ParamValue value) override
     {
+        gestures.emplace_back('p', id);
         mPending.push_back(std::make_unique<Queue>(id, value));
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override
+    {
+        gestures.emplace_back('e', id);
         return Steinberg::kResultOk;
     }
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** object) override
@@ -98,6 +116,9 @@ public:
     }
     // The edits since the last block become this block's changes.
     void NextBlock() { mSent = std::move(mPending); mPending.clear(); }
+
+    // The host calls of the edits in order: 'b'egin, 'p'erform, 'e'nd.
+    std::vector<std::pair<char, Steinberg::Vst::ParamID>> gestures;
 
 private:
     class Queue final : public Steinberg::Vst::IParamValueQueue
@@ -301,6 +322,35 @@ public:
         return left;
     }
 
+    struct Stereo
+    {
+        std::vector<float> left;
+        std::vector<float> right;
+    };
+    // The pitches struck together, held for held blocks, then let ring for
+    // tail blocks.
+    Stereo PlayChord(const std::vector<int16_t>& pitches, int held, int tail)
+    {
+        WrapperLib::testing::HostEvents on;
+        WrapperLib::testing::HostEvents off;
+        for (const int16_t pitch : pitches)
+        {
+            on.AddNote(true, pitch, 0.8f);
+            off.AddNote(false, pitch, 0.0f);
+        }
+        Stereo out;
+        for (int k = 0; k < held + tail; ++k)
+        {
+            host.NextBlock();
+            mData.inputEvents = k == 0 ? &on : k == held ? &off : nullptr;
+            EXPECT_EQ(controller->process(mData), Steinberg::kResultOk);
+            out.left.insert(out.left.end(), mLeft.begin(), mLeft.end());
+            out.right.insert(out.right.end(), mRight.begin(), mRight.end());
+        }
+        mData.inputEvents = nullptr;
+        return out;
+    }
+
     uint32_t Id(const std::string& name) const
     {
         const std::optional<uint32_t> id = WrapperLib::ParameterDescriptors::FindParamIdByName(51, name);
@@ -429,6 +479,45 @@ TEST(MorvControllerTest, TheProductsActionsFileBuildsItsBehaviours)
                                        nullptr;
                             }),
               1);
+    // The effects' starting values: the shipped file, one list per type it
+    // names for each of the three slots; a file naming what the product
+    // lacks is refused with the name.
+    const auto starter =
+        std::find_if(behaviours.begin(), behaviours.end(),
+                     [](const auto& behaviour)
+                     { return dynamic_cast<EffectStartingValues*>(behaviour.get()) != nullptr; });
+    ASSERT_NE(starter, behaviours.end());
+    for (size_t s = 0; s < 3; ++s)
+    {
+        EXPECT_TRUE(dynamic_cast<EffectStartingValues&>(**starter).GetStarts(s, 0).empty())
+            << "None starts nothing";
+        for (size_t type = 1; type < 10; ++type)
+            EXPECT_GE(dynamic_cast<EffectStartingValues&>(**starter).GetStarts(s, type).size(), 4u)
+                << s << type;
+    }
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            WrapperLib::SlotData slotData = product.controller->GetSlotData(0);
+            WrapperLib::ActionsContext context;
+            for (
+                const auto& [body, error] : std::vector<std::pair<std::string, std::string>>{
+                    {R"(<slot type="FX1_ModuleType" prefix="FX1_"/><type name="Echo"/>)", "no type Echo"},
+                    {R"(<slot type="FX1_ModuleType" prefix="FX1_"/><type name="Reverb"><param name="Nope"/></type>)",
+                     "unknown param FX1_Nope"},
+                    {R"(<slot type="FX1_Dry_Wet" prefix="FX1_"/>)", "type must be a list: FX1_Dry_Wet"},
+                    {R"(<type name="Reverb"/>)", "no slot"}})
+            {
+                WrapperLib::testing::ParsedXml parsed("<effectstartingvalues>" + body +
+                                                      "</effectstartingvalues>");
+                EXPECT_NE(WrapperLib::testing::ErrorOf(
+                              [&]
+                              { product.controller->BuildActionsNode(slotData, parsed.root, context, ""); })
+                              .find(error),
+                          std::string::npos)
+                    << body;
+            }
+        });
 
     ASSERT_NE(slot.mPolyLimiter, nullptr);
     const std::optional<uint32_t> cap =
@@ -920,6 +1009,367 @@ TEST(MorvControllerTest, DraggingAnEnvelopePointIsOneUndoStepOnItsStage)
             ASSERT_NE(envelope, nullptr);
             EXPECT_NEAR(envelope->GetPointCentre(3).x, placed.x, 0.01f);
             EXPECT_NEAR(envelope->GetPointCentre(3).y, placed.y, 0.01f);
+        });
+}
+
+// The lines of the factory bank's source files over a fresh instance, as
+// the bank's presets apply them: "Init" is "_Base.txt" then "Init.txt".
+void ApplyFactoryLines(ProductInstance& product, const std::vector<std::string>& files)
+{
+    for (const std::string& file : files)
+    {
+        std::ifstream lines(std::string(::Brenvik::testing::kSourceRoot) + "/resources/factory/" + file);
+        ASSERT_TRUE(lines) << file;
+        std::string line;
+        while (std::getline(lines, line))
+        {
+            const size_t equals = line.find('=');
+            if (line.empty() || line[0] == '#' || line[0] == '@' || equals == std::string::npos)
+                continue;
+            Set(product, line.substr(0, equals), WrapperLib::ParamValue(std::stof(line.substr(equals + 1))));
+        }
+    }
+}
+
+// What an effect changes of a chord: its level while held, its tail after
+// the release, its side signal and the shape of its spectrum (octave bands
+// of the mid from 125 Hz to 8 kHz, against its level), all in dB.
+struct ChordFigures
+{
+    static constexpr size_t kBands = 7;
+    double chordDb = 0.0;
+    double tailDb = 0.0;
+    double sideDb = 0.0;
+    std::array<double, kBands> bandsDb{};
+};
+
+double Db(double power)
+{
+    return 10.0 * std::log10(std::max(power, 1e-20));
+}
+
+// The power of octave bands from 125 Hz up against the whole
+// spectrum, of Hann-windowed frames of 4096 samples overlapping by half;
+// bands 60 dB down count as empty, whatever the window leaks into them.
+std::array<double, ChordFigures::kBands> SpectrumShape(const std::vector<float>& signal, double rate)
+{
+    constexpr size_t kFrame = 4096;
+    JuceBrenvikLib::RealFft fft;
+    EXPECT_TRUE(fft.Init(kFrame));
+    std::vector<float> frame(kFrame);
+    std::vector<float> spectrum(kFrame + 2);
+    std::vector<double> power(kFrame / 2 + 1, 0.0);
+    for (size_t start = 0; start + kFrame <= signal.size(); start += kFrame / 2)
+    {
+        for (size_t k = 0; k < kFrame; ++k)
+            frame[k] = signal[start + k] *
+                       static_cast<float>(0.5 - 0.5 * std::cos(2.0 * juce::MathConstants<double>::pi *
+                                                               static_cast<double>(k) / kFrame));
+        fft.Forward(frame.data(), spectrum.data());
+        for (size_t bin = 0; bin < power.size(); ++bin)
+            power[bin] +=
+                spectrum[2 * bin] * spectrum[2 * bin] + spectrum[2 * bin + 1] * spectrum[2 * bin + 1];
+    }
+    double total = 0.0;
+    for (const double p : power)
+        total += p;
+    std::array<double, ChordFigures::kBands> shape{};
+    for (size_t b = 0; b < shape.size(); ++b)
+    {
+        const double centre = 125.0 * std::pow(2.0, static_cast<double>(b));
+        const auto bin = [&](double f) { return static_cast<size_t>(f * kFrame / rate); };
+        double band = 0.0;
+        for (size_t k = bin(centre / std::sqrt(2.0)); k < bin(centre * std::sqrt(2.0)); ++k)
+            band += power[k];
+        shape[b] = std::max(Db(band) - Db(total), -60.0);
+    }
+    return shape;
+}
+
+constexpr int kChordHeldBlocks = 94;  // 0.5 s at 48 kHz in blocks of 256
+constexpr int kChordTailBlocks = 113; // 0.6 s
+
+ChordFigures MeasureChord(const ProductInstance::Stereo& sound)
+{
+    constexpr double kRate = 48000.0;
+    const auto at = [&](double seconds) { return static_cast<size_t>(seconds * kRate); };
+    const size_t release = static_cast<size_t>(kChordHeldBlocks * ProductInstance::kBlock);
+    std::vector<float> mid;
+    double midPower = 0.0, sidePower = 0.0, tailPower = 0.0;
+    for (size_t k = at(0.15); k < release; ++k)
+    {
+        const double m = 0.5 * (sound.left[k] + sound.right[k]);
+        const double s = 0.5 * (sound.left[k] - sound.right[k]);
+        mid.push_back(static_cast<float>(m));
+        midPower += m * m;
+        sidePower += s * s;
+    }
+    for (size_t k = release + at(0.3); k < sound.left.size(); ++k)
+        tailPower += 0.5 * (sound.left[k] * sound.left[k] + sound.right[k] * sound.right[k]);
+    ChordFigures figures;
+    const auto held = static_cast<double>(mid.size());
+    figures.chordDb = Db(midPower / held);
+    figures.sideDb = Db(sidePower / held) - figures.chordDb;
+    figures.tailDb =
+        Db(tailPower / static_cast<double>(sound.left.size() - release - at(0.3))) - figures.chordDb;
+    figures.bandsDb = SpectrumShape(mid, kRate);
+    return figures;
+}
+
+enum class ChordFigure
+{
+    kTail,
+    kSide,
+    kSpectrum,
+    kLevel,
+};
+
+// How far a figure moved between two renders, in dB.
+double Change(ChordFigure figure, const ChordFigures& a, const ChordFigures& b)
+{
+    switch (figure)
+    {
+    case ChordFigure::kTail:
+        return a.tailDb - b.tailDb;
+    case ChordFigure::kSide:
+        return a.sideDb - b.sideDb;
+    case ChordFigure::kLevel:
+        return std::abs(a.chordDb - b.chordDb);
+    case ChordFigure::kSpectrum:
+        break;
+    }
+    double most = 0.0;
+    for (size_t k = 0; k < ChordFigures::kBands; ++k)
+        most = std::max(most, std::abs(a.bandsDb[k] - b.bandsDb[k]));
+    return most;
+}
+
+const std::vector<int16_t> kChord = {60, 64, 67};
+
+// Whether component and every parent below the editor's root are visible:
+// the editor of these tests has no window of its own.
+bool ShownInEditor(const juce::Component* component)
+{
+    for (; component != nullptr && component->getParentComponent() != nullptr;
+         component = component->getParentComponent())
+        if (!component->isVisible())
+            return false;
+    return component != nullptr;
+}
+
+// Every effect type, chosen for the first slot in the editor on Init as a
+// musician does it, starts audibly: the figure that fits the type moves
+// well beyond what a second dry render moves it. The type's page of
+// controls shows; the choice is one undo step whose values the host heard
+// as whole gestures, and undoing it gives back Init, effects off.
+TEST(MorvControllerTest, EveryEffectTypeChosenInTheEditorIsHeardAtOnce)
+{
+    ProductEditorRig rig;
+    ApplyFactoryLines(rig, {"_Base.txt", "Init.txt"});
+    rig.OpenEditor();
+    rig.Render();
+    WrapperLib::MessageThread::CallSync([&] { rig.controller->GetUndoSystem().EndTransaction(false); });
+    const ChordFigures dry = MeasureChord(rig.PlayChord(kChord, kChordHeldBlocks, kChordTailBlocks));
+    const ChordFigures again = MeasureChord(rig.PlayChord(kChord, kChordHeldBlocks, kChordTailBlocks));
+    ASSERT_GT(dry.chordDb, -40.0) << "the chord sounds";
+
+    struct Case
+    {
+        int item;
+        const char* page;
+        ChordFigure figure;
+        double least;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {1, "Reverb", ChordFigure::kTail, 30.0, "effects-reverb"},
+        {2, "Delay", ChordFigure::kTail, 30.0, "effects-delay"},
+        {3, "Chorus", ChordFigure::kSide, 30.0, nullptr},
+        {4, "Flanger", ChordFigure::kSide, 30.0, nullptr},
+        {5, "Phaser", ChordFigure::kSide, 30.0, "effects-phaser"},
+        {6, "Overdrive", ChordFigure::kSpectrum, 10.0, nullptr},
+        {7, "Compressor", ChordFigure::kLevel, 2.0, nullptr},
+        {8, "Bit Crusher", ChordFigure::kSpectrum, 10.0, "effects-crusher"},
+        {9, "Filter", ChordFigure::kSpectrum, 10.0, "effects-filter"},
+    };
+    const uint32_t type = rig.Id("FX1_ModuleType");
+    const uint32_t enable = rig.Id("FX_Enable");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.page);
+        const int32_t step = rig.controller->GetUndoSystem().GetCurrentTransactionNumber();
+        rig.host.gestures.clear();
+        const std::vector<float> before = [&]
+        {
+            std::vector<float> values;
+            for (uint32_t id = 0; id < WrapperLib::ParameterDescriptors::GetVstParamCount(51); ++id)
+                values.push_back(rig.controller->GetParamFloatValue(id));
+            return values;
+        }();
+        rig.WithEditor(
+            [&](WrapperLib::JucedUIBuilder& builder)
+            {
+                auto* combo = dynamic_cast<JuceBrenvikLib::Combobox*>(builder.FindComponent("FX1 Type"));
+                ASSERT_NE(combo, nullptr);
+                ASSERT_TRUE(ShownInEditor(combo));
+                combo->ApplyMenuResult(c.item + 1, 0);
+            });
+        rig.Render();
+        EXPECT_FLOAT_EQ(rig.Value("FX1_ModuleType"), static_cast<float>(c.item) / 9.0f);
+        EXPECT_FLOAT_EQ(rig.Value("FX_Enable"), 1.0f);
+
+        // Heard.
+        const ChordFigures wet = MeasureChord(rig.PlayChord(kChord, kChordHeldBlocks, kChordTailBlocks));
+        const double noise = std::abs(Change(c.figure, again, dry));
+        EXPECT_GT(Change(c.figure, wet, dry), c.least) << "the dry renders differ by " << noise;
+        EXPECT_LT(noise, c.least / 3.0);
+        EXPECT_GT(wet.chordDb, dry.chordDb - 12.0) << "not much quieter than dry";
+        EXPECT_LT(wet.chordDb, dry.chordDb + 6.0) << "not much louder than dry";
+
+        // Shown: the type's page and every control on it, no other page.
+        rig.Settle();
+        rig.WithEditor(
+            [&](WrapperLib::JucedUIBuilder& builder)
+            {
+                for (const Case& other : cases)
+                {
+                    const auto* page = builder.FindComponent("FX1 " + std::string(other.page) + " Page");
+                    ASSERT_NE(page, nullptr) << other.page;
+                    EXPECT_EQ(ShownInEditor(page), &other == &c) << other.page;
+                }
+                const auto* page = builder.FindComponent("FX1 " + std::string(c.page) + " Page");
+                int controls = 0;
+                std::function<void(const juce::Component&)> visit = [&](const juce::Component& parent)
+                {
+                    for (const juce::Component* child : parent.getChildren())
+                    {
+                        if (dynamic_cast<const JuceBrenvikLib::ISlider*>(child) != nullptr ||
+                            dynamic_cast<const JuceBrenvikLib::Combobox*>(child) != nullptr)
+                        {
+                            ++controls;
+                            EXPECT_TRUE(ShownInEditor(child)) << child->getName();
+                            EXPECT_TRUE(page->getLocalBounds().contains(
+                                page->getLocalArea(child, child->getLocalBounds())))
+                                << child->getName();
+                        }
+                        visit(*child);
+                    }
+                };
+                visit(*page);
+                EXPECT_GE(controls, 4);
+                if (c.picture != nullptr)
+                {
+                    const auto* effects = builder.FindComponent("Effects");
+                    ASSERT_NE(effects, nullptr);
+                    JuceBrenvikLib::DeclarativeUI::SmartComponent* root =
+                        rig.controller->Editor().GetViewComponent();
+                    EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(
+                        root->createComponentSnapshot(root->getLocalArea(effects, effects->getLocalBounds()),
+                                                      true, 1.0f),
+                        c.picture));
+                }
+            });
+
+        // One step, told to the host: each value a whole gesture.
+        EXPECT_EQ(rig.controller->GetUndoSystem().GetCurrentTransactionNumber(), step + 1);
+        std::set<uint32_t> changed;
+        for (uint32_t id = 0; id < before.size(); ++id)
+            if (rig.controller->GetParamFloatValue(id) != before[id])
+                changed.insert(id);
+        EXPECT_TRUE(changed.count(type) == 1 && changed.count(enable) == 1);
+        EXPECT_GE(changed.size(), 4u) << "starting values";
+        const auto& calls = rig.host.gestures;
+        for (const uint32_t id : changed)
+        {
+            const std::string name = rig.controller->GetParamDescriptorById(id).mName;
+            const auto call = [&](char kind)
+            { return std::find(calls.begin(), calls.end(), std::make_pair(kind, id)); };
+            ASSERT_NE(call('p'), calls.end()) << name;
+            EXPECT_LT(call('b'), call('p')) << name;
+            EXPECT_NE(std::find(call('p'), calls.end(), std::make_pair('e', id)), calls.end()) << name;
+        }
+
+        WrapperLib::MessageThread::CallSync([&] { rig.controller->GetUndoSystem().Undo(); });
+        rig.Render();
+        // The history records nothing for 120 ms after it applied a step: a
+        // musician's next choice comes later.
+        rig.Settle();
+        EXPECT_EQ(rig.controller->GetUndoSystem().GetCurrentTransactionNumber(), step);
+        for (uint32_t id = 0; id < before.size(); ++id)
+            EXPECT_EQ(rig.controller->GetParamFloatValue(id), before[id])
+                << rig.controller->GetParamDescriptorById(id).mName;
+        WrapperLib::MessageThread::CallSync([&] { rig.controller->GetUndoSystem().EndTransaction(false); });
+    }
+}
+
+// A type that arrives with a sound keeps the sound's values: a host's
+// change of the type sets no starting values, and a preset's effects show
+// on their pages with the preset's values when it loads.
+TEST(MorvControllerTest, ATypeFromTheHostOrAPresetKeepsItsOwnValues)
+{
+    ProductEditorRig rig;
+    ApplyFactoryLines(rig, {"_Base.txt", "Init.txt"});
+    rig.OpenEditor();
+    rig.Render();
+    WrapperLib::MessageThread::CallSync(
+        [&] { rig.controller->setParamNormalized(rig.Id("FX2_ModuleType"), 1.0 / 9.0); });
+    rig.Render();
+    EXPECT_FLOAT_EQ(rig.Value("FX2_Dattorro_Decay"), 0.0f);
+    EXPECT_FLOAT_EQ(rig.Value("FX2_Dry_Wet"), 0.0f);
+
+    JuceBrenvikLib::PresetData preset;
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            preset = rig.controller->GetPresetManager()->CollectPresetData(
+                WrapperLib::PresetManager::kPresetCategory);
+        });
+    ProductInstance source;
+    ApplyFactoryLines(source, {"_Base.txt", "LoFiCrush.txt"});
+    for (auto& [name, value] : preset.paramValues)
+        if (const std::optional<uint32_t> id = WrapperLib::ParameterDescriptors::FindParamIdByName(51, name))
+            value = source.controller->GetParamFloatValue(*id);
+    preset.id.name = "Lo-Fi Crush";
+    preset.id.pack = "Factory";
+    const std::string folder = ProductRig().Resources() + "/Factory";
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/Lo-Fi Crush";
+    ASSERT_TRUE(JuceBrenvikLib::PresetData::WritePresetFile(path, preset));
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            JuceBrenvikLib::PresetToLoad request;
+            request.path = path;
+            rig.controller->GetPresetManager()->LoadRequest(request);
+        });
+    rig.Render();
+    rig.Settle();
+    // The preset's own crusher, not the starting one.
+    EXPECT_NEAR(rig.Value("FX1_BitCrusher_Bitdepth"), 0.4f, 1e-6f);
+    EXPECT_NEAR(rig.Value("FX1_BitCrusher_Downsample"), 0.4f, 1e-6f);
+    EXPECT_FLOAT_EQ(rig.Value("FX1_BitCrusher_ConfDownSample"), 0.0f);
+    EXPECT_NEAR(rig.Value("FX2_Dattorro_Decay"), 0.5f, 1e-6f);
+    rig.WithEditor(
+        [&](WrapperLib::JucedUIBuilder& builder)
+        {
+            const auto showing = [&](const std::string& name)
+            {
+                const auto* component = builder.FindComponent(name);
+                return component != nullptr && ShownInEditor(component);
+            };
+            EXPECT_TRUE(showing("FX1 Bit Crusher Page"));
+            auto* bits = dynamic_cast<JuceBrenvikLib::ISlider*>(builder.FindComponent("FX1 Crusher Bits"));
+            ASSERT_NE(bits, nullptr);
+            EXPECT_NEAR(bits->GetDisplayedNormalisedValue(), 0.4f, 1e-6f);
+            // The second slot's tab shows its reverb with the preset's decay.
+            auto* tab = builder.FindComponent("Effects Tab 2");
+            ASSERT_NE(tab, nullptr);
+            ClickButton(*tab);
+            EXPECT_TRUE(showing("FX2 Reverb Page"));
+            EXPECT_FALSE(showing("FX1 Bit Crusher Page"));
+            auto* decay = dynamic_cast<JuceBrenvikLib::ISlider*>(builder.FindComponent("FX2 Reverb Decay"));
+            ASSERT_NE(decay, nullptr);
+            EXPECT_NEAR(decay->GetDisplayedNormalisedValue(), 0.5f, 1e-6f);
         });
 }
 

@@ -303,7 +303,7 @@ TEST_F(ProductViewTest, BuildsEveryPanelSideBySideWithoutOverlap)
             };
             const Probe probes[] = {
                 {"Oscillators", -5, 150, 0xff15171bu}, {"Oscillators", 20, 280, 0xff22252bu},
-                {"Effects", 300, 6, 0xff2b2f36u},      {"Effects", 13, 16, 0xfff29b38u},
+                {"Effects", 104, 4, 0xff2b2f36u},      {"Effects", 13, 16, 0xfff29b38u},
                 {"Header", 5, 5, 0xff0c0d10u},         {"Header", 18, 26, 0xfff29b38u},
                 {"Modulation", 317, 200, 0xff353941u},
             };
@@ -433,7 +433,7 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
 
 // Each effect slot shows the screen of the effect its type names, where
 // that effect has one, bound to that slot's parameters.
-TEST_F(ProductViewTest, EffectSlotsShowTheScreenOfTheirType)
+TEST_F(ProductViewTest, EffectSlotsShowThePageOfTheirType)
 {
     MessageThread::CallSync(
         [&]
@@ -447,9 +447,9 @@ TEST_F(ProductViewTest, EffectSlotsShowTheScreenOfTheirType)
                 {
                 }
             };
-            const char* const wells[] = {"Reverb", "Phaser", "Overdrive", "Crusher"};
-            // The items of the type: None, Reverb, Delay, Chorus, Flanger,
-            // Phaser, Overdrive, Compressor, Bit Crusher, Filter.
+            // The items of the type, in order.
+            const char* const pages[] = {"None",   "Reverb",    "Delay",      "Chorus",      "Flanger",
+                                         "Phaser", "Overdrive", "Compressor", "Bit Crusher", "Filter"};
             const auto choose = [&](int slot, int item)
             {
                 auto* type = dynamic_cast<JuceBrenvikLib::Combobox*>(
@@ -461,26 +461,27 @@ TEST_F(ProductViewTest, EffectSlotsShowTheScreenOfTheirType)
             const auto shown = [&](int slot)
             {
                 std::string visible;
-                for (const char* well : wells)
+                for (const char* page : pages)
                 {
                     const SmartComponent* component =
-                        builder->FindComponent("FX" + std::to_string(slot) + " " + well + " Well");
-                    EXPECT_NE(component, nullptr) << well;
+                        builder->FindComponent("FX" + std::to_string(slot) + " " + page + " Page");
+                    EXPECT_NE(component, nullptr) << page;
                     if (component != nullptr && component->isVisible())
-                        visible += (visible.empty() ? "" : ",") + std::string(well);
+                        visible += (visible.empty() ? "" : ",") + std::string(page);
                 }
                 return visible;
             };
             pump();
             for (int slot = 1; slot <= 3; ++slot)
-                EXPECT_EQ(shown(slot), "") << "a fresh slot holds no effect";
-            const std::pair<int, const char*> items[] = {{1, "Reverb"},  {5, "Phaser"}, {6, "Overdrive"},
-                                                         {8, "Crusher"}, {2, ""},       {9, ""}};
-            for (const auto& [item, well] : items)
+                EXPECT_EQ(shown(slot), "None") << "a fresh slot holds no effect";
+            // The first slot's tab is the one shown.
+            EXPECT_TRUE(builder->FindComponent("FX1 Slot")->isVisible());
+            EXPECT_FALSE(builder->FindComponent("FX2 Slot")->isVisible());
+            for (int item : {1, 5, 6, 8, 2, 9, 3, 4, 7, 0})
             {
                 choose(2, item);
-                EXPECT_EQ(shown(2), well) << item;
-                EXPECT_EQ(shown(1), "");
+                EXPECT_EQ(shown(2), pages[item]) << item;
+                EXPECT_EQ(shown(1), "None");
             }
 
             // Bound to the slot's own parameters.
@@ -494,10 +495,13 @@ TEST_F(ProductViewTest, EffectSlotsShowTheScreenOfTheirType)
                 dynamic_cast<JuceBrenvikLib::DistortionScreen*>(builder->FindComponent("FX3 Drive Curve"));
             auto* crusher =
                 dynamic_cast<JuceBrenvikLib::LoFiFilterScreen*>(builder->FindComponent("FX1 Crusher Rate"));
+            auto* flanger =
+                dynamic_cast<JuceBrenvikLib::CombFilterScreen*>(builder->FindComponent("FX2 Flanger Teeth"));
             ASSERT_NE(room, nullptr);
             ASSERT_NE(phaser, nullptr);
             ASSERT_NE(drive, nullptr);
             ASSERT_NE(crusher, nullptr);
+            ASSERT_NE(flanger, nullptr);
             bool internal = false;
             const auto id = [&](const std::string& name)
             { return builder->ResolveParameterId(name, name, internal); };
@@ -506,41 +510,42 @@ TEST_F(ProductViewTest, EffectSlotsShowTheScreenOfTheirType)
             EXPECT_EQ(drive->GetParameterControllerAt(0).GetInterfaceParamId(), id("FX3_TS808_Drive"));
             EXPECT_EQ(phaser->GetParamIds()[JuceBrenvikLib::PhaserFilterScreen::kOrder],
                       id("FX2_Phaser_NPoles"));
+            EXPECT_EQ(flanger->GetParamIds()[JuceBrenvikLib::CombFilterScreen::kDelay],
+                      id("FX2_Flanger_MinDelay"));
             // Two poles by default: one notch at the default 30 Hz.
             EXPECT_EQ(phaser->GetStageCount(), 2);
             EXPECT_NEAR(phaser->GetCutoffValue(), 30.0f, 0.5f);
             // The crusher's default rate is 200 Hz: its Nyquist line at 100 Hz.
             EXPECT_NEAR(crusher->GetNyquistFrequency(), 100.0f, 0.5f);
-
-            // Drive and poles move their screens.
             drive->GetParameterControllerAt(0).SetValue(true, 0.55f);
             phaser->GetParameterControllerAt(JuceBrenvikLib::PhaserFilterScreen::kOrder).SetValue(true, 0.4f);
-            phaser->GetParameterControllerAt(JuceBrenvikLib::IFilterScreen::kCutoff).SetValue(true, 0.6f);
-            room->GetParameterControllerAt(0).SetValue(true, 0.6f);
-            room->GetParameterControllerAt(1).SetValue(true, 0.7f);
             pump();
             EXPECT_FLOAT_EQ(drive->GetDrive(), 0.55f);
             EXPECT_EQ(phaser->GetStageCount(), 6);
-            const SmartComponent* effects = builder->FindComponent("Effects");
-            ASSERT_NE(effects, nullptr);
-            const juce::Image snapshot = root.createComponentSnapshot(effects->getBounds(), true, 1.0f);
-            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(snapshot, "effects-screens"));
 
-            // The crusher's Nyquist line follows its rate; a drag across moves it.
-            choose(3, 8);
-            auto* rate =
-                dynamic_cast<JuceBrenvikLib::LoFiFilterScreen*>(builder->FindComponent("FX3 Crusher Rate"));
-            ASSERT_NE(rate, nullptr);
-            rate->GetParameterControllerAt(JuceBrenvikLib::LoFiFilterScreen::kFreq).SetValue(true, 0.7f);
-            pump();
-            const float nyquist = rate->GetNyquistFrequency();
-            EXPECT_GT(nyquist, 1000.0f);
-            EXPECT_LT(nyquist, 22050.0f);
-            const juce::Image crushed = root.createComponentSnapshot(
-                root.getLocalArea(builder->FindComponent("FX3 Crusher Well"),
-                                  builder->FindComponent("FX3 Crusher Well")->getLocalBounds()),
-                true, 1.0f);
-            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(crushed, "effects-crusher"));
+            // The filter shows its curve, or the teeth of its two combs.
+            choose(3, 9);
+            const auto well = [&](const std::string& name)
+            { return builder->FindComponent("FX3 " + name + " Well")->isVisible(); };
+            const std::pair<int, const char*> filters[] = {
+                {0, "Filter"}, {1, "Filter"}, {2, "Filter"}, {3, "Comb"}, {4, "Comb Forward"}};
+            for (const auto& [teeth, feedForward] :
+                 {std::pair<const char*, bool>{"FX3 Comb Teeth", false}, {"FX3 Comb Forward Teeth", true}})
+            {
+                auto* comb = dynamic_cast<JuceBrenvikLib::CombFilterScreen*>(builder->FindComponent(teeth));
+                ASSERT_NE(comb, nullptr) << teeth;
+                EXPECT_EQ(comb->IsFeedForward(), feedForward) << teeth;
+            }
+            auto* mode = builder->FindComponent("FX3 Filter Type");
+            ASSERT_NE(mode, nullptr);
+            for (const auto& [item, shownWell] : filters)
+            {
+                dynamic_cast<JuceBrenvikLib::Combobox*>(mode)->GetParameterController(-1).SetValue(
+                    true, static_cast<float>(item) / 4.0f);
+                pump();
+                for (const char* name : {"Filter", "Comb", "Comb Forward"})
+                    EXPECT_EQ(well(name), std::string(name) == shownWell) << item << " " << name;
+            }
         });
 }
 

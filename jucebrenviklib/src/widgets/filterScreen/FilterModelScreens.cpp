@@ -223,9 +223,10 @@ void PhaserFilterScreen::ComputeResponse(const std::vector<float>& frequencies, 
 CombFilterScreen::CombFilterScreen(const std::string& name,
                                    DeclarativeUI::IParameterControllerGenerator* generator,
                                    const std::vector<uint32_t>& ids, const std::vector<std::string>& names,
-                                   bool gainAsAmount)
-    : IFilterScreen(name, generator, ids, names, {"Freq", "Freq_Cont", "Gain", "Gain_Cont", "FeedFwd"}),
-      mGainAsAmount(gainAsAmount)
+                                   bool gainAsAmount, bool feedForward)
+    : IFilterScreen(name, generator, ids, names,
+                    {"Freq", "Freq_Cont", "Gain", "Gain_Cont", "FeedFwd", "Delay", "Delay_Offset"}),
+      mGainAsAmount(gainAsAmount), mFeedForward(feedForward)
 {
     mReadsOwnParametersAtLoad = true;
     // The knob's mapping when the control is bound, else the value's own;
@@ -245,16 +246,38 @@ CombFilterScreen* CombFilterScreen::Create(const XmlNode* node, const std::strin
 {
     const bool gainAsAmount =
         XMLUtils::GetAttributeBool("with-q", node, nullptr, false, shared.GetNumericConstants());
+    const bool feedForward =
+        XMLUtils::GetAttributeBool("feed-forward", node, nullptr, false, shared.GetNumericConstants());
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
     auto screen = std::make_unique<CombFilterScreen>(name, shared.mGenerator, parameters.ids,
-                                                     parameters.names, gainAsAmount);
+                                                     parameters.names, gainAsAmount, feedForward);
     screen->ReadFilterScreenAttributes(node, shared);
     return screen.release();
 }
 
+float CombFilterScreen::DelayFrequency() const
+{
+    float milliseconds = 0.0f;
+    for (const size_t role : {kDelay, kDelayOffset})
+    {
+        if (const IParameterController* controller = FindControllerAt(role))
+            milliseconds += controller->GetMapping().ToPlain(controller->GetValue());
+    }
+    return milliseconds > 0.0f ? 1000.0f / milliseconds : 0.0f;
+}
+
 void CombFilterScreen::OnParameterChanged(uint32_t paramId, bool& curveChanged)
 {
-    if (paramId == mParamIds[kFreq])
+    if (paramId == mParamIds[kDelay] || paramId == mParamIds[kDelayOffset])
+    {
+        const float v = DelayFrequency();
+        if (v != mCombFrequency)
+        {
+            mCombFrequency = v;
+            curveChanged = true;
+        }
+    }
+    else if (paramId == mParamIds[kFreq])
     {
         const float v = DisplayValue(kFreq, mCombFrequencyMapping);
         if (v != mCombFrequency)
@@ -265,8 +288,9 @@ void CombFilterScreen::OnParameterChanged(uint32_t paramId, bool& curveChanged)
     }
     else if (paramId == mParamIds[kGain])
     {
-        const float v = mGainAsAmount ? 0.99f * GetParameterControllerAt(kGain).GetValue()
-                                      : DisplayValue(kGain, mCombGainMapping);
+        const float v = MixesDelay()    ? GetParameterControllerAt(kGain).GetValue()
+                        : mGainAsAmount ? 0.99f * GetParameterControllerAt(kGain).GetValue()
+                                        : DisplayValue(kGain, mCombGainMapping);
         if (v != mCombGain)
         {
             if (mAdaptiveYAxis)
@@ -299,8 +323,11 @@ void CombFilterScreen::ComputeResponse(const std::vector<float>& frequencies, st
             continue;
         }
         const float cosine = std::cos(kTwoPi * frequencies[i] / mCombFrequency);
-        values[i] = mFeedForward ? 10.0f * std::log10(c + 2.0f * g * cosine)
-                                 : 10.0f * std::log10(1.0f / (c - 2.0f * g * cosine));
+        if (MixesDelay())
+            values[i] = 10.0f * std::log10((1.0f - g) * (1.0f - g) + g * g + 2.0f * g * (1.0f - g) * cosine);
+        else
+            values[i] = mFeedForward ? 10.0f * std::log10(c + 2.0f * g * cosine)
+                                     : 10.0f * std::log10(1.0f / (c - 2.0f * g * cosine));
     }
 }
 

@@ -100,9 +100,12 @@ private:
 };
 
 // A comb filter: peaks (feedback) or notches (feed-forward, "FeedFwd"
-// index 1) at the multiples of "Freq". Horizontal drags edit "Freq_Cont",
-// vertical ones "Gain_Cont". With "with-q" the gain is 0.99 times the
-// normalised "Gain". Element "filterscreen_comb".
+// index 1, or "feed-forward" set) at the multiples of "Freq". Horizontal
+// drags edit "Freq_Cont", vertical ones "Gain_Cont". With "with-q" the gain
+// is 0.99 times the normalised "Gain". A delay line mixed with its input
+// gives its delay in milliseconds instead, "Delay" plus "Delay_Offset", and
+// "Gain" is then the mix: notches between teeth 1000 / delay Hz apart, full
+// at an even mix. Element "filterscreen_comb".
 class CombFilterScreen : public IFilterScreen
 {
 public:
@@ -113,11 +116,13 @@ public:
         kGain,
         kGainCont,
         kFeedForward,
+        kDelay,
+        kDelayOffset,
     };
 
     CombFilterScreen(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                      const std::vector<uint32_t>& ids, const std::vector<std::string>& names,
-                     bool gainAsAmount);
+                     bool gainAsAmount, bool feedForward = false);
     static CombFilterScreen* Create(const XmlNode* node, const std::string& name,
                                     DeclarativeUI::SShared& shared);
 
@@ -135,6 +140,10 @@ private:
     MappingTools::PotardMapping mCombFrequencyMapping;
     float mCombGain = 0.0f;
     MappingTools::PotardMapping mCombGainMapping;
+    // The comb frequency of the bound delay, 0 for none.
+    float DelayFrequency() const;
+    bool MixesDelay() const { return mParamIds[kDelay] != kNoParamId; }
+
     bool mGainAsAmount;
     bool mFeedForward = false;
 };

@@ -293,6 +293,23 @@ TEST_F(FilterModelScreenTest, CombPeaksAndNotchesAtMultiplesOfItsFrequency)
     Set(2, 1.0f);
     EXPECT_FLOAT_EQ(screen->GetCombGain(), 0.99f);
     EXPECT_NEAR(At(400.0f), 40.0f, 0.01f);
+
+    // A delay line mixed with its input: 1 + 3 ms of delay put the teeth
+    // 250 Hz apart, an even mix cancels between them; "feed-forward" is the
+    // comb's own kind without a parameter.
+    screen = Build<CombFilterScreen>(
+        "filterscreen_comb", {{"Delay", 0, 0.0f, 10.0f}, {"Delay_Offset", 0, 0.0f, 10.0f}, {"Gain", 0}},
+        "feed-forward=\"1\"");
+    EXPECT_TRUE(screen->IsFeedForward());
+    Set(0, 0.1f);
+    Set(1, 0.3f);
+    Set(2, 0.5f);
+    EXPECT_NEAR(screen->GetCombFrequency(), 250.0f, 0.01f);
+    EXPECT_NEAR(At(500.0f), 0.0f, 1e-3f);
+    EXPECT_LT(At(125.0f), -60.0f);
+    Set(2, 0.25f);
+    EXPECT_NEAR(At(125.0f), 20.0f * std::log10(0.5f), 1e-3f);
+    EXPECT_EQ(screen->GetHorizontalDragParamId(), IViewControlled::kNoParamId);
 }
 
 TEST_F(FilterModelScreenTest, FormantPeaksFollowTheVowelTable)
