@@ -468,12 +468,13 @@ TEST(MorvEditorTest, KnobsAndMenusAnswerTheMusiciansGestures)
     ASSERT_TRUE(Xdotool({"key", "--delay", "60", "Down", "Down", "Return"}));
     EXPECT_NEAR(WaitForChange(host, "LFO Wave", sine), 1.0f / 6.0f, 1e-6f);
 
-    // The longest list at the editor's lowest: the third effect's type.
+    // The longest list: the third effect's type, on its tab.
     const juce::Rectangle<int> editor(0, 0, 1200, 934);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window, "1032", "374", "click", "1"}));
     const juce::Rectangle<int> typeMenu =
         OpenMenu(host, editor,
                  [&] {
-                     return Xdotool({"mousemove", "--window", window, "945", "611", "click", "1"});
+                     return Xdotool({"mousemove", "--window", window, "880", "428", "click", "1"});
                  });
     ASSERT_FALSE(typeMenu.isEmpty());
     WritePng(host.WaitForEditorFrame(kEditorPaintLimit, false), "/tmp/MorvEditor-fx-menu.png");
