@@ -328,10 +328,12 @@ TEST_F(VstParamTest, HostFlagsListChoicesAndHideHelpers)
     };
     const Case cases[] = {
         {"a knob", kVstCanAutomate, kDefaultStorageFlags, nullptr, false, Info::kCanAutomate},
-        {"a switch", kVstCanAutomate, kDefaultStorageFlags, &onOff, false, Info::kCanAutomate | Info::kIsList},
+        {"a switch", kVstCanAutomate, kDefaultStorageFlags, &onOff, false,
+         Info::kCanAutomate | Info::kIsList},
         {"a choice", kVstCanAutomate, kSavedInPreset, &waves, false, Info::kCanAutomate | Info::kIsList},
         {"one item", kVstCanAutomate, kDefaultStorageFlags, &single, false, Info::kCanAutomate},
-        {"a MIDI CC helper", kVstMidiCCHelper, kMidiAssignable, nullptr, false, int32_t{kVstMidiCCHelper} | Info::kIsHidden},
+        {"a MIDI CC helper", kVstMidiCCHelper, kMidiAssignable, nullptr, false,
+         int32_t{kVstMidiCCHelper} | Info::kIsHidden},
         {"a MIDI binding", kVstNoFlags, kDefaultStorageFlags, nullptr, true, Info::kIsHidden},
         {"an engine copy", kVstCanAutomate, kIgnoredOnLoad, nullptr, false, Info::kIsHidden},
         {"a hardware control", kVstReadOnly, 0, nullptr, false, Info::kIsHidden},
