@@ -20,8 +20,9 @@ namespace Brenvik::WrapperLib
 bool IsHiddenFromHost(const ParamDescriptor& descriptor);
 
 // The flags a host reads: the descriptor's, with a list for an item list of
-// two or more items, and hidden without automation for the parameters above
-// (so that no host keeps an automation lane for them).
+// two or more items, and for the parameters above hidden, neither
+// automatable nor read-only (so that no host keeps an automation lane or an
+// output display for them; hidden tells hosts the plug-in alone sets them).
 int32_t HostFlagsOf(const ParamDescriptor& descriptor);
 
 // A parameter the host sees: a VST 3 parameter whose conversions between
