@@ -561,8 +561,9 @@ std::vector<double> WindowLevels(const juce::AudioBuffer<float>& audio)
 
 // A musician draws a shape in the first function's editor: a click at the
 // top of the well adds a point there, which the engine's generator plays;
-// routed to the cutoff and looping, the drawn shape moves the level of a
-// held note where the flat start-up shape left it steady. The editor's menu
+// routed to the cutoff of a closed filter and looping, the drawn shape
+// opens it and moves the level of a held note where the flat start-up shape
+// left it steady. The editor's menu
 // flips it, and a saved project keeps it.
 TEST(MorvEditorTest, AShapeDrawnInTheFunctionEditorChangesTheSound)
 {
@@ -577,7 +578,7 @@ TEST(MorvEditorTest, AShapeDrawnInTheFunctionEditorChangesTheSound)
                                                     // About 2.5 Hz.
                                                     {"Function 1 Rate", 0.02f},
                                                     {"Function 1 to Cutoff", 1.0f},
-                                                    {"Filter Cutoff", 0.25f},
+                                                    {"Filter Cutoff", 0.0f},
                                                     {"Env 1 Sustain", 1.0f},
                                                     {"Env 2 Sustain", 1.0f}})
         host.SetParameter(title, value);

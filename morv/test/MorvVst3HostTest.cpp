@@ -8,8 +8,10 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -34,8 +36,11 @@ const std::string kBundle = MORV_BUNDLE;
 constexpr double kRate = 48000.0;
 // Steinberg::Vst::kParamValuesChanged; the SDK's headers stay the host's.
 constexpr int32_t kParamValuesChangedFlag = 1 << 2;
+// Steinberg::Vst::ParameterInfo::kIsHidden.
+constexpr int32_t kHiddenFlag = 1 << 4;
 
 std::string TitleOf(const std::string& name);
+float StateValue(const std::vector<uint8_t>& state, const std::string& name);
 
 // A playable sound set through the host by parameter name: one saw through
 // an open filter at full sustain, centred bend and tuning, 0 dB.
@@ -120,27 +125,64 @@ std::string TitleOf(const std::string& name)
     return title != titles.end() ? title->second : name;
 }
 
-// What the engine writes through from a master, the host reads on the
-// targets too, whether the host or the plug-in moved the master.
+// What the engine writes through from a master, the plug-in's copies of
+// the targets follow, whether the host or the plug-in moved the master. The
+// copies are hidden from hosts, but for the arpeggiator's hold, a value of
+// the sound that the host lists and hears of as an edit.
 TEST(MorvVst3HostTest, TheHostShowsWhatTheEngineWritesThrough)
 {
     Brenvik::Morv::testing::TestHome home;
     Brenvik::vst3host::Vst3Host host(kBundle);
+    std::map<std::string, int32_t> flagsOf;
+    for (const Brenvik::vst3host::ParameterInfo& info : host.Parameters())
+        flagsOf[info.name] = info.flags;
     size_t pairs = 0;
     Brenvik::Processor::ForEachWriteThrough(
         [&](const std::string& master, const std::string& target,
             const Brenvik::Processor::ControlWriteThrough* control)
         {
+            const bool listed = (flagsOf.at(TitleOf(target)) & kHiddenFlag) == 0;
+            EXPECT_EQ(listed, target == "ArpSeq_Hold") << target;
             for (const float value : {1.0f, 0.0f})
             {
                 host.SetParameter(TitleOf(master), value);
                 const float expected = control != nullptr ? control->TargetValue(value) : value;
-                EXPECT_NEAR(host.GetParameter(TitleOf(target)), expected, 1e-6f)
+                EXPECT_NEAR(host.ControllerValue(TitleOf(target)), expected, 1e-6f)
                     << master << " -> " << target;
+                if (listed)
+                    EXPECT_NEAR(host.GetParameter(TitleOf(target)), expected, 1e-6f)
+                        << master << " -> " << target;
             }
             ++pairs;
         });
     EXPECT_GE(pairs, 40u);
+}
+
+// A host's write of a slot's mix changes no other value the host lists:
+// the slot's effect mixes follow inside the plug-in, the host is asked to
+// reread nothing (a host that rereads takes back its own writes still on
+// their way: "Effects On" fell back to Off), and the state keeps each value.
+TEST(MorvVst3HostTest, AHostWriteOfASlotMixChangesNoOtherHostValue)
+{
+    Brenvik::Morv::testing::TestHome home;
+    Brenvik::vst3host::Vst3Host host(kBundle, {}, Brenvik::vst3host::EditEcho::Ignore);
+    host.SetParameter("Effects On", 1.0f);
+    host.SetParameter("FX 1 Mix", 0.3f);
+    host.SetParameter("FX 2 Mix", 0.6f);
+    const Brenvik::vst3host::HostCallCounts calls = host.HostCalls();
+    EXPECT_EQ(calls.performEdits, 0);
+    EXPECT_EQ(calls.restarts, std::vector<int32_t>{});
+
+    for (const auto& [slot, mix] : {std::pair{1, 0.3f}, std::pair{2, 0.6f}})
+    {
+        const std::string prefix = "FX" + std::to_string(slot) + "_";
+        for (const std::string_view module : Brenvik::Processor::kEffectSlotWriteThroughs[0].targets)
+            EXPECT_NEAR(host.ControllerValue(TitleOf(prefix + std::string(module))), mix, 1e-6f) << module;
+    }
+    const std::vector<uint8_t> state = host.SaveState();
+    EXPECT_FLOAT_EQ(StateValue(state, "FX_Enable"), 1.0f);
+    EXPECT_NEAR(StateValue(state, "FX1_Dry_Wet"), 0.3f, 1e-6f);
+    EXPECT_NEAR(StateValue(state, "FX2_Dry_Wet"), 0.6f, 1e-6f);
 }
 
 // The polyphony never falls below the unison count, whichever of the two
@@ -503,6 +545,95 @@ TEST(MorvVst3HostTest, CommandLineRestoresWithoutEchoAndCountsTheCalls)
         << err.str();
     // No edit at all, and one values-changed restart per setState.
     EXPECT_EQ(out.str(), "host-calls\t0\t0\t0\t0\t4,4\n");
+}
+
+// What an independent host lists, in its order: the controls a musician
+// automates among the first 512 and automatable, one mix per effect slot,
+// the helpers and internal copies flagged hidden and not automatable after
+// every listed parameter, choices as lists with their item names, each id
+// once.
+TEST(MorvVst3HostTest, TheListShowsWhatAMusicianAutomatesFirstAndHidesTheHelpers)
+{
+    Brenvik::Morv::testing::TestHome home;
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(Brenvik::vst3host::RunHost({"--plugin", kBundle, "--list"}, out, err),
+              Brenvik::vst3host::kExitOk)
+        << err.str();
+    struct Listed
+    {
+        size_t index;
+        std::string text;
+        int steps;
+        std::string flags;
+    };
+    std::map<std::string, Listed> byName;
+    std::set<long> ids;
+    std::istringstream lines(out.str());
+    size_t index = 0;
+    size_t firstHidden = 0;
+    size_t hidden = 0;
+    size_t helpers = 0;
+    std::vector<std::string> listedMixes;
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, '\t');)
+            fields.push_back(field);
+        if (fields.empty() || fields[0] != "parameter")
+            continue;
+        ASSERT_EQ(fields.size(), 9u) << line;
+        EXPECT_TRUE(ids.insert(std::stol(fields[1])).second) << line;
+        const std::string& flags = fields[8];
+        const bool isHidden = flags.find("hidden") != std::string::npos;
+        if (isHidden)
+        {
+            EXPECT_EQ(flags.find("automate"), std::string::npos) << line;
+            firstHidden = hidden++ == 0 ? index : firstHidden;
+        }
+        else
+        {
+            EXPECT_EQ(hidden, 0u) << "listed after a hidden one: " << line;
+        }
+        if (fields[2].rfind("MIDI CC helper ", 0) == 0)
+        {
+            ++helpers;
+            EXPECT_TRUE(isHidden) << line;
+        }
+        if (!isHidden && fields[2].rfind("FX ", 0) == 0 && fields[2].size() > 4 &&
+            fields[2].compare(fields[2].size() - 4, 4, " Mix") == 0)
+            listedMixes.push_back(fields[2]);
+        byName[fields[2]] = {index++, fields[5], std::stoi(fields[7]), flags};
+    }
+    EXPECT_EQ(ids.size(), index);
+    EXPECT_EQ(static_cast<size_t>(*ids.rbegin()), index - 1);
+    EXPECT_EQ(helpers, 2080u);
+    EXPECT_GT(firstHidden, 2000u);
+    EXPECT_EQ(listedMixes, (std::vector<std::string>{"FX 1 Mix", "FX 2 Mix", "FX 3 Mix"}));
+
+    for (const char* name : {"Master Volume", "Macro 1", "Macro 2", "Macro 3", "Macro 4", "Effects On",
+                             "LFO Rate", "Glide", "FX 1 Mix", "Voices", "Unison Voices", "Master Tune"})
+    {
+        const Listed& listed = byName.at(name);
+        EXPECT_LT(listed.index, 512u) << name;
+        EXPECT_NE(listed.flags.find("automate"), std::string::npos) << name;
+    }
+    // Choices: a list of named steps, shown by name.
+    const struct
+    {
+        const char* name;
+        int steps;
+        const char* text;
+    } choices[] = {{"Effects On", 1, "Off"}, {"FX 1 Type", 9, "None"}, {"Voices", 9, "16"}};
+    for (const auto& choice : choices)
+    {
+        const Listed& listed = byName.at(choice.name);
+        EXPECT_EQ(listed.steps, choice.steps) << choice.name;
+        EXPECT_NE(listed.flags.find("list"), std::string::npos) << choice.name;
+        EXPECT_EQ(listed.text, choice.text) << choice.name;
+    }
+    EXPECT_EQ(byName.at("Osc 1 Pitch").flags, "automate");
 }
 
 // The first sample at or after from whose magnitude exceeds a trace.

@@ -20,6 +20,8 @@
 #include <thread>
 #include <utility>
 
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+
 #include "MidiSource.h"
 #include "ScopedXServer.h"
 #include "WavFile.h"
@@ -43,7 +45,10 @@ constexpr const char* kUsage =
     "  --list              print the bundle's classes and the loaded class's\n"
     "                      parameters as tab-separated lines:\n"
     "                      class INDEX NAME VENDOR CATEGORY VERSION INPUTS OUTPUTS\n"
-    "                      parameter ID NAME VALUE DEFAULT TEXT LABEL\n"
+    "                      parameter ID NAME VALUE DEFAULT TEXT LABEL STEPS FLAGS\n"
+    "                      (parameters in the order the plug-in lists them to\n"
+    "                      hosts; FLAGS: automate, read-only, list, hidden,\n"
+    "                      program-change, bypass joined by commas, - for none)\n"
     "  --render OUT.wav    render to a 32-bit float WAV file\n"
     "  --notes LIST        notes to play: \"time:note:velocity:duration;...\"\n"
     "                      (seconds, 0-127, 1-127, seconds)\n"
@@ -112,6 +117,27 @@ template <typename Number> Number ParseOptionNumber(const std::string& option, c
     return value;
 }
 
+// The VST 3 flags a host acts on, by name.
+std::string FlagWords(int32_t flags)
+{
+    using Info = Steinberg::Vst::ParameterInfo;
+    constexpr std::pair<int32_t, const char*> kWords[] = {
+        {Info::kCanAutomate, "automate"},
+        {Info::kIsReadOnly, "read-only"},
+        {Info::kIsList, "list"},
+        {Info::kIsHidden, "hidden"},
+        {Info::kIsProgramChange, "program-change"},
+        {Info::kIsBypass, "bypass"},
+    };
+    std::string words;
+    for (const auto& [flag, word] : kWords)
+    {
+        if ((flags & flag) != 0)
+            words += (words.empty() ? "" : ",") + std::string(word);
+    }
+    return words.empty() ? "-" : words;
+}
+
 void PrintList(const Vst3Host& host, const std::string& bundle, std::ostream& out)
 {
     const std::vector<PluginClassInfo> classes = Vst3Host::ListClasses(bundle);
@@ -123,7 +149,8 @@ void PrintList(const Vst3Host& host, const std::string& bundle, std::ostream& ou
     }
     for (const ParameterInfo& parameter : host.Parameters())
         out << "parameter\t" << parameter.id << '\t' << parameter.name << '\t' << parameter.value << '\t'
-            << parameter.defaultValue << '\t' << parameter.text << '\t' << parameter.label << '\n';
+            << parameter.defaultValue << '\t' << parameter.text << '\t' << parameter.label << '\t'
+            << parameter.steps << '\t' << FlagWords(parameter.flags) << '\n';
 }
 
 // The write end of the pipe that SIGINT and SIGTERM write to while an

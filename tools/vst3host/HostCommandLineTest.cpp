@@ -35,7 +35,7 @@ TEST(HostCommandLineTest, ListsClassesAndParametersAfterTheSets)
     const Outcome run = RunWith({"--plugin", kCommandLineBundle, "--set", "Gain=0.75", "--list"});
     ASSERT_EQ(run.code, kExitOk) << run.err;
     EXPECT_EQ(run.out, "class\t0\tTestSynth\tBrenvik\tInstrument|Synth\t1.0.0\t0\t2\n"
-                       "parameter\t0\tGain\t0.75\t0.5\t0.7500\t\n");
+                       "parameter\t0\tGain\t0.75\t0.5\t0.7500\t\t0\tautomate\n");
 }
 
 TEST(HostCommandLineTest, SavedStateRendersTheSameInALaterRun)

@@ -18,6 +18,7 @@
 
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/base/smartpointer.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
 
 #include "basictools/CException.h"
 #include "basictools/files/AtomicFileWrite.h"
@@ -240,29 +241,78 @@ juce::AudioProcessorParameter& Vst3Host::FindParameter(const std::string& idOrNa
     BRENVIK_THROW("no parameter with id or name \"" + idOrName + "\"");
 }
 
+namespace
+{
+
+std::string FromString128(const Steinberg::Vst::TChar* text)
+{
+    return juce::String(
+               juce::CharPointer_UTF16(reinterpret_cast<const juce::CharPointer_UTF16::CharType*>(text)))
+        .toStdString();
+}
+
+} // namespace
+
 std::vector<ParameterInfo> Vst3Host::Parameters() const
 {
     std::vector<ParameterInfo> list;
-    mMessageThread->Run("reading the parameters",
-                        [&]
-                        {
-                            const int count = mInstance->getParameters().size();
-                            for (int index = 0; index < count; ++index)
-                            {
-                                const juce::HostedAudioProcessorParameter& parameter =
-                                    *mInstance->getHostedParameter(index);
-                                ParameterInfo info;
-                                info.id = parameter.getParameterID().toStdString();
-                                info.name = parameter.getName(1024).toStdString();
-                                info.label = parameter.getLabel().toStdString();
-                                info.value = parameter.getValue();
-                                info.text = parameter.getText(info.value, 1024).toStdString();
-                                info.defaultValue = parameter.getDefaultValue();
-                                info.steps = parameter.isDiscrete() ? parameter.getNumSteps() : 0;
-                                info.automatable = parameter.isAutomatable();
-                                list.push_back(std::move(info));
-                            }
-                        });
+    mMessageThread->Run(
+        "reading the parameters",
+        [&]
+        {
+            // As an independent host reads them: the controller's
+            // list in its own order, with its flags.
+            Steinberg::FUnknownPtr<Steinberg::Vst::IEditController> controller(PluginComponent());
+            if (controller == nullptr)
+            {
+                list = JuceParameters();
+                return;
+            }
+            const Steinberg::int32 count = controller->getParameterCount();
+            for (Steinberg::int32 index = 0; index < count; ++index)
+            {
+                Steinberg::Vst::ParameterInfo vst{};
+                if (controller->getParameterInfo(index, vst) != Steinberg::kResultOk)
+                    continue;
+                ParameterInfo info;
+                info.id = std::to_string(vst.id);
+                info.name = FromString128(vst.title);
+                info.label = FromString128(vst.units);
+                info.value = static_cast<float>(controller->getParamNormalized(vst.id));
+                Steinberg::Vst::String128 text{};
+                if (controller->getParamStringByValue(vst.id, info.value, text) == Steinberg::kResultOk)
+                    info.text = FromString128(text);
+                info.defaultValue = static_cast<float>(vst.defaultNormalizedValue);
+                info.steps = vst.stepCount;
+                info.flags = vst.flags;
+                info.automatable = (vst.flags & Steinberg::Vst::ParameterInfo::kCanAutomate) != 0;
+                list.push_back(std::move(info));
+            }
+        });
+    return list;
+}
+
+std::vector<ParameterInfo> Vst3Host::JuceParameters() const
+{
+    // A controller apart from the component is reached through JUCE only,
+    // which tells automation and steps but no other flag.
+    std::vector<ParameterInfo> list;
+    const int count = mInstance->getParameters().size();
+    for (int index = 0; index < count; ++index)
+    {
+        const juce::HostedAudioProcessorParameter& parameter = *mInstance->getHostedParameter(index);
+        ParameterInfo info;
+        info.id = parameter.getParameterID().toStdString();
+        info.name = parameter.getName(1024).toStdString();
+        info.label = parameter.getLabel().toStdString();
+        info.value = parameter.getValue();
+        info.text = parameter.getText(info.value, 1024).toStdString();
+        info.defaultValue = parameter.getDefaultValue();
+        info.steps = parameter.isDiscrete() ? parameter.getNumSteps() : 0;
+        info.automatable = parameter.isAutomatable();
+        info.flags = info.automatable ? Steinberg::Vst::ParameterInfo::kCanAutomate : 0;
+        list.push_back(std::move(info));
+    }
     return list;
 }
 
@@ -289,6 +339,25 @@ float Vst3Host::GetParameter(const std::string& idOrName) const
 {
     float value = 0.0f;
     mMessageThread->Run("reading a parameter", [&] { value = FindParameter(idOrName).getValue(); });
+    return value;
+}
+
+float Vst3Host::ControllerValue(const std::string& idOrName) const
+{
+    float value = 0.0f;
+    mMessageThread->Run(
+        "asking the controller for a value",
+        [&]
+        {
+            Steinberg::FUnknownPtr<Steinberg::Vst::IEditController> controller(PluginComponent());
+            if (controller == nullptr)
+                BRENVIK_THROW("the plug-in has no edit controller");
+            const juce::String id =
+                dynamic_cast<const juce::HostedAudioProcessorParameter&>(FindParameter(idOrName))
+                    .getParameterID();
+            value = static_cast<float>(
+                controller->getParamNormalized(static_cast<Steinberg::Vst::ParamID>(id.getLargeIntValue())));
+        });
     return value;
 }
 

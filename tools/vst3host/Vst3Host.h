@@ -45,6 +45,8 @@ struct ParameterInfo
     float value = 0.0f;
     float defaultValue = 0.0f;
     int steps = 0;
+    // The VST 3 flags (can automate, read-only, list, hidden ...).
+    int32_t flags = 0;
     bool automatable = false;
 };
 
@@ -104,12 +106,17 @@ public:
 
     const PluginClassInfo& ClassInfo() const { return mClassInfo; }
 
+    // The controller's parameters in the order it lists them to hosts.
     std::vector<ParameterInfo> Parameters() const;
 
     // By VST 3 parameter id, else by exact name; value is normalised. The
     // processor has the change when this returns.
     void SetParameter(const std::string& idOrName, float value);
     float GetParameter(const std::string& idOrName) const;
+    // The value the plug-in's controller answers when asked directly, as a
+    // host that keeps no copy reads it (also for parameters hidden from
+    // hosts, which JUCE's copy does not follow).
+    float ControllerValue(const std::string& idOrName) const;
 
     // The host's state record: component and controller state together.
     std::vector<uint8_t> SaveState() const;
@@ -180,6 +187,8 @@ public:
 
 private:
     juce::AudioProcessorParameter& FindParameter(const std::string& idOrName) const;
+    // Message thread.
+    std::vector<ParameterInfo> JuceParameters() const;
     void FlushParameters();
     // Message thread, while loading.
     void InstallIgnoringHandler();

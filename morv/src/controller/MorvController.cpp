@@ -13,6 +13,7 @@
 #include "morv/src/controller/EffectStartingValues.h"
 #include "morv/src/controller/ModMatrixInitializer.h"
 #include "morv/src/controller/MorvControllerEditor.h"
+#include "morv/src/controller/MorvHostOrder.h"
 #include "morv/src/controller/PolyConstrainer.h"
 #include "wrapperlib/src/BrenvikProcessor/ParamValueScaling.h"
 #include "wrapperlib/src/Params/ParamIds.h"
@@ -87,6 +88,11 @@ void MorvController::CollectLinkedChanges(int32_t slot, uint32_t id,
         out.emplace_back(target.id, WrapperLib::ScaleIProcessorValueToParam(GetParamDescriptorById(target.id),
                                                                             0, written));
     }
+}
+
+int64_t MorvController::HostOrderRank(const WrapperLib::ParamDescriptor& descriptor) const
+{
+    return HostOrderRankOf(descriptor.mName);
 }
 
 std::unique_ptr<WrapperLib::IParamAction>

@@ -36,6 +36,9 @@ public:
     void CollectLinkedChanges(int32_t slot, uint32_t id, std::vector<std::pair<uint32_t, float>>& out,
                               float value) override;
 
+    // The product's sections, first what a musician automates.
+    int64_t HostOrderRank(const WrapperLib::ParamDescriptor& descriptor) const override;
+
     // The product's behaviours of an actions file: "modmatrixinitializer"
     // and "polyconstrainer" (exact names); null for any other element, which
     // the core then reports as unknown. Their description errors pass on.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -18,11 +19,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <public.sdk/source/common/memorystream.h>
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/SourceRoot.h"
+#include "jucebrenviklib/src/DeclarativeUI/IViewControlled.h"
 #include "jucebrenviklib/src/actions/DestinationEditorBase.h"
 #include "jucebrenviklib/src/actions/ModulationDragDest.h"
 #include "jucebrenviklib/src/actions/ModulationDragSource.h"
@@ -1777,6 +1780,77 @@ TEST(MorvControllerTest, AnAsynchronousPresetLoadPlaysAsTheSynchronousOne)
     const std::vector<float> heard = direct.PlayNote(40);
     EXPECT_GT(*std::max_element(heard.begin(), heard.end()), 0.01f) << "the note sounds";
     EXPECT_EQ(threaded.PlayNote(40), heard);
+}
+
+// The host-visible parameters the editor's widgets are bound to, in every
+// panel and page, shown or not: the knobs, switches and menus with their
+// second parameters, but not the function editors' points nor the routes a
+// knob's modulation ring reads, which come after the first group.
+std::set<uint32_t> PanelParameters(const juce::Component& component,
+                                   const WrapperLib::ParameterDescriptors& registry)
+{
+    std::set<uint32_t> ids;
+    if (const auto* bound = dynamic_cast<const JuceBrenvikLib::IViewControlled*>(&component))
+    {
+        for (const JuceBrenvikLib::ParamControllerEntry& entry : bound->GetEntries())
+        {
+            const auto id = static_cast<uint32_t>(entry.paramId);
+            if (entry.paramId < 0 || WrapperLib::IsInternalParamId(id))
+                continue;
+            const std::string& name = registry.GetDescriptor(id).mName;
+            const bool point = name.find("_PointX") != std::string::npos ||
+                               name.find("_PointY") != std::string::npos ||
+                               name.find("_Tension") != std::string::npos ||
+                               name.find("_LastActivePointIndex") != std::string::npos;
+            if (!point && name.rfind("Modulations_", 0) != 0)
+                ids.insert(id);
+        }
+    }
+    for (const juce::Component* child : component.getChildren())
+        ids.merge(PanelParameters(*child, registry));
+    return ids;
+}
+
+// A host that automates only the first 512 parameters (Ardour) reaches every
+// control of the panels; helpers come last, and the ids stay what states,
+// presets and MIDI-learn files hold.
+TEST(MorvControllerTest, TheHostListsEveryPanelControlAmongItsFirst512Parameters)
+{
+    ProductEditorRig rig;
+    rig.OpenEditor();
+    const WrapperLib::ParameterDescriptors& registry = WrapperLib::ParameterDescriptors::GetDescriptors(51);
+    std::set<uint32_t> panel;
+    rig.WithEditor([&](JuceBrenvikLib::DeclarativeUI::UIBuilder& builder)
+                   { panel = PanelParameters(*builder.GetRootComponent(), registry); });
+    EXPECT_GT(panel.size(), 150u);
+
+    const Steinberg::int32 count = rig.controller->getParameterCount();
+    ASSERT_EQ(static_cast<size_t>(count), registry.GetVstParamDescriptors().size());
+    std::map<uint32_t, Steinberg::int32> indexOf;
+    Steinberg::int32 firstHidden = count;
+    for (Steinberg::int32 index = 0; index < count; ++index)
+    {
+        Steinberg::Vst::ParameterInfo info{};
+        ASSERT_EQ(rig.controller->getParameterInfo(index, info), Steinberg::kResultTrue);
+        EXPECT_TRUE(indexOf.emplace(info.id, index).second) << "id " << info.id << " listed twice";
+        const bool hidden = (info.flags & Steinberg::Vst::ParameterInfo::kIsHidden) != 0;
+        if (hidden)
+            firstHidden = std::min(firstHidden, index);
+        else
+            EXPECT_LT(index, firstHidden) << registry.GetDescriptor(info.id).mName << " after a hidden one";
+    }
+    EXPECT_EQ(indexOf.rbegin()->first, static_cast<uint32_t>(count - 1));
+    Steinberg::Vst::ParameterInfo beyond{};
+    EXPECT_EQ(rig.controller->getParameterInfo(count, beyond), Steinberg::kResultFalse);
+
+    for (const uint32_t id : panel)
+    {
+        const std::string& name = registry.GetDescriptor(id).mName;
+        EXPECT_LT(indexOf.at(id), 512) << name;
+        Steinberg::Vst::ParameterInfo info{};
+        rig.controller->getParameterInfo(indexOf.at(id), info);
+        EXPECT_NE(info.flags & Steinberg::Vst::ParameterInfo::kCanAutomate, 0) << name;
+    }
 }
 
 } // namespace

@@ -88,6 +88,25 @@ int32_t ParseLeadingInt(const TChar* text, size_t length)
 
 } // namespace
 
+bool IsHiddenFromHost(const ParamDescriptor& descriptor)
+{
+    if (descriptor.mIsMidiChannelParam || descriptor.mVstFlags == kVstMidiCCHelper)
+        return true;
+    return (descriptor.mVstFlags & kVstProgramChange) == 0 &&
+           !descriptor.HasStorageFlag(kSavedInState | kSavedInPreset);
+}
+
+int32_t HostFlagsOf(const ParamDescriptor& descriptor)
+{
+    using Info = Steinberg::Vst::ParameterInfo;
+    int32_t flags = descriptor.mVstFlags;
+    if (descriptor.mIsDiscrete && descriptor.mItemList != nullptr && descriptor.mItemList->mNames.size() >= 2)
+        flags |= Info::kIsList;
+    if (IsHiddenFromHost(descriptor))
+        flags = (flags & ~(Info::kCanAutomate | Info::kIsReadOnly)) | Info::kIsHidden;
+    return flags;
+}
+
 VstParam::VstParam(const ParamDescriptor& descriptor, uint32_t id, ParamListenerRegistry* registry)
     : BaseParameter(id, descriptor.mDisplayName, descriptor.mIsDiscrete, descriptor.mItemList,
                     descriptor.mUnit, descriptor.mDefaultValue.GetFloat(), registry),
@@ -102,7 +121,7 @@ VstParam::VstParam(const ParamDescriptor& descriptor, uint32_t id, ParamListener
     CopyText(ToUtf16(MappingTools::HostUnitOf(descriptor.mUnit)), info.units, kMaxTextLength);
     const size_t itemCount = mItemList->mNames.size();
     info.stepCount = itemCount >= 2 ? static_cast<Steinberg::int32>(itemCount - 1) : 0;
-    info.flags = descriptor.mVstFlags;
+    info.flags = HostFlagsOf(descriptor);
     info.unitId = 0;
     valueNormalized = mDefault;
     precision = 4;

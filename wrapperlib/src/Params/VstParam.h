@@ -7,9 +7,23 @@
 
 #include "basictools/math/mapping/PotardMapping.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
 
 namespace Brenvik::WrapperLib
 {
+
+// Parameters a musician has no use for in a host: the MIDI controller
+// bindings and helpers the host feeds through its MIDI mapping, and values
+// that are no part of a sound, which neither the state nor a preset keeps
+// (copies the engine writes through, values it derives, hardware controls).
+// Program changes stay: hosts build their program lists from them.
+bool IsHiddenFromHost(const ParamDescriptor& descriptor);
+
+// The flags a host reads: the descriptor's, with a list for an item list of
+// two or more items, and for the parameters above hidden, neither
+// automatable nor read-only (so that no host keeps an automation lane or an
+// output display for them; hidden tells hosts the plug-in alone sets them).
+int32_t HostFlagsOf(const ParamDescriptor& descriptor);
 
 // A parameter the host sees: a VST 3 parameter whose conversions between
 // normalised values, plain values and texts follow the descriptor's item

@@ -306,6 +306,54 @@ TEST_F(VstParamTest, CopiesStartWithTheirOwnReferenceCount)
     param->release();
 }
 
+// What a host reads of each kind of parameter: choices as lists; the MIDI
+// bindings and helpers the host feeds through its MIDI mapping, and values
+// no sound keeps, hidden and neither automatable nor an output; program
+// changes and bypass as they are.
+TEST_F(VstParamTest, HostFlagsListChoicesAndHideHelpers)
+{
+    using Info = Steinberg::Vst::ParameterInfo;
+    ItemList onOff;
+    onOff.mNames = {"Off", "On"};
+    ItemList single;
+    single.mNames = {"Only"};
+    struct Case
+    {
+        const char* what;
+        int32_t vstFlags;
+        uint64_t storage;
+        const ItemList* items;
+        bool midiBinding;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"a knob", kVstCanAutomate, kDefaultStorageFlags, nullptr, false, Info::kCanAutomate},
+        {"a switch", kVstCanAutomate, kDefaultStorageFlags, &onOff, false,
+         Info::kCanAutomate | Info::kIsList},
+        {"a choice", kVstCanAutomate, kSavedInPreset, &waves, false, Info::kCanAutomate | Info::kIsList},
+        {"one item", kVstCanAutomate, kDefaultStorageFlags, &single, false, Info::kCanAutomate},
+        {"a MIDI CC helper", kVstMidiCCHelper, kMidiAssignable, nullptr, false,
+         int32_t{kVstMidiCCHelper} | Info::kIsHidden},
+        {"a MIDI binding", kVstNoFlags, kDefaultStorageFlags, nullptr, true, Info::kIsHidden},
+        {"an engine copy", kVstCanAutomate, kIgnoredOnLoad, nullptr, false, Info::kIsHidden},
+        {"a hardware control", kVstReadOnly, 0, nullptr, false, Info::kIsHidden},
+        {"a program change", kVstProgramChange, 0, &waves, false, Info::kIsProgramChange | Info::kIsList},
+        {"a bypass", kVstBypass, kDefaultStorageFlags, &onOff, false, int32_t{kVstBypass} | Info::kIsList},
+    };
+    for (const Case& c : cases)
+    {
+        ParamDescriptor descriptor = level;
+        descriptor.mVstFlags = c.vstFlags;
+        descriptor.mStorageFlags = c.storage;
+        descriptor.mIsDiscrete = c.items != nullptr;
+        descriptor.mItemList = c.items;
+        descriptor.mIsMidiChannelParam = c.midiBinding;
+        const VstParam param(descriptor, 0, &registry);
+        EXPECT_EQ(param.getInfo().flags, c.expected) << c.what;
+        EXPECT_EQ(IsHiddenFromHost(descriptor), (c.expected & Info::kIsHidden) != 0) << c.what;
+    }
+}
+
 // The container an edit controller answers the host's parameter queries from.
 TEST_F(VstParamTest, AppearsToAHostThroughTheParameterContainer)
 {

@@ -41,6 +41,7 @@
 #include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
+#include "wrapperlib/src/VST3/HostParameterOrder.h"
 #include "wrapperlib/src/VST3/IBaseController.h"
 #include "wrapperlib/src/VST3/IControllerEditor.h"
 #include "wrapperlib/src/VST3/INksPlugin.h"
@@ -867,6 +868,12 @@ public:
                                       std::vector<std::pair<uint32_t, float>>& /*out*/, float /*value*/)
     {
     }
+    // Where a visible parameter of slot 0 stands in the host's list: lower
+    // ranks first, equal ranks in id order; hidden parameters come last.
+    virtual int64_t HostOrderRank(const ParamDescriptor& /*descriptor*/) const { return 0; }
+    // Orders slot 0's host container for the host (after its parameters are
+    // made).
+    void BuildHostOrder(int32_t instrumentId);
 
     // Edit gestures of a widget: one host gesture and one undo group.
     void BeginEdit(ParamSource source, uint32_t id) override;
@@ -1024,6 +1031,9 @@ public:
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
                                                      Steinberg::Vst::ParamValue value) override;
+    // The host's index runs through the host order; ids stay positions.
+    Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 index,
+                                                   Steinberg::Vst::ParameterInfo& info) override;
     // The host parameter object of any slot; null for none.
     VstParam* GetVstParamObject(uint32_t id);
     struct ParamInfo
@@ -1309,6 +1319,7 @@ protected:
     bool mConversionGroupOpen = false;
     std::string mMidiControllerName;
     ParamMappingMgr mParamMappingMgr{*this};
+    HostParameterOrder mHostOrder;
     // Built after the mapping manager, which it wires to the controller.
     std::unique_ptr<JuceBrenvikLib::MidiConfigManager> mMidiConfigManager{CreateMidiConfigManager()};
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;

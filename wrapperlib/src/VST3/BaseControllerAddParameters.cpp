@@ -1,9 +1,12 @@
+#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "basictools/log/CTiming.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/Params/VstParam.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 
 namespace Brenvik::WrapperLib
@@ -156,7 +159,40 @@ bool BaseController::AddParameters(SlotData& slotData, InternalParamIds& tables,
             tables.ClearSlot(slotId);
     }
     slot.mInstrumentId = instrumentId;
+    if (slotData.mVstParameters == &parameters)
+        BuildHostOrder(instrumentId);
     return true;
+}
+
+void BaseController::BuildHostOrder(int32_t instrumentId)
+{
+    const ParameterDescriptors* tables =
+        instrumentId != 0 ? InstrumentParamDescArray::GetInstance()->Find(static_cast<uint32_t>(instrumentId))
+                          : nullptr;
+    if (tables == nullptr)
+    {
+        mHostOrder.Clear();
+        return;
+    }
+    const std::vector<ParamDescriptor>& descriptors = tables->GetVstParamDescriptors();
+    mHostOrder.Build(static_cast<uint32_t>(descriptors.size()),
+                     [&](uint32_t position)
+                     {
+                         const ParamDescriptor& descriptor = descriptors[position];
+                         return IsHiddenFromHost(descriptor) ? std::numeric_limits<int64_t>::max()
+                                                             : HostOrderRank(descriptor);
+                     });
+}
+
+Steinberg::tresult PLUGIN_API BaseController::getParameterInfo(Steinberg::int32 index,
+                                                               Steinberg::Vst::ParameterInfo& info)
+{
+    const auto count = static_cast<uint32_t>(parameters.getParameterCount());
+    const std::optional<uint32_t> position = mHostOrder.PositionAt(index, count);
+    if (!position)
+        return Steinberg::kResultFalse;
+    info = parameters.getParameterByIndex(static_cast<Steinberg::int32>(*position))->getInfo();
+    return Steinberg::kResultTrue;
 }
 
 } // namespace Brenvik::WrapperLib

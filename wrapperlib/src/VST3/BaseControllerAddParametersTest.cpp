@@ -47,7 +47,7 @@ TEST_F(AddParametersTest, Slot0ParametersComeFromTheDescriptors)
     ASSERT_EQ(host.getParameterCount(), static_cast<Steinberg::int32>(vstCount));
     for (uint32_t k = 0; k < vstCount; ++k)
     {
-        // The host sees each parameter at the position of its id.
+        // The container holds each parameter at the position of its id.
         auto* parameter = dynamic_cast<VstParam*>(host.getParameterByIndex(static_cast<Steinberg::int32>(k)));
         ASSERT_NE(parameter, nullptr);
         EXPECT_EQ(parameter->getInfo().id, k);
@@ -67,6 +67,43 @@ TEST_F(AddParametersTest, Slot0ParametersComeFromTheDescriptors)
     const BaseParameter* data = controller.GetParameter(Standard::kSampleData);
     EXPECT_EQ(data->GetValue().GetDataSize(), 8u);
     EXPECT_FLOAT_EQ(data->GetDefaultValue(), 0.0f);
+}
+
+// A product that ranks "Resonance" first and "Cutoff" after the others.
+class RankingController : public TestController
+{
+public:
+    int64_t HostOrderRank(const ParamDescriptor& descriptor) const override
+    {
+        return descriptor.mName == "Resonance" ? -1 : descriptor.mName == "Cutoff" ? 1 : 0;
+    }
+};
+
+// Hosts list slot 0's parameters by the product's ranks, equal ranks in id
+// order and the hidden ones last; the ids a host then uses are unchanged.
+TEST_F(AddParametersTest, HostsListSlot0InTheProductsOrder)
+{
+    Steinberg::IPtr<RankingController> controller{new RankingController, false};
+    controller->Load(0, Standard::kInstrument);
+    std::vector<Steinberg::Vst::ParamID> listed;
+    Steinberg::Vst::ParameterInfo info{};
+    for (Steinberg::int32 index = 0; index < controller->getParameterCount(); ++index)
+    {
+        ASSERT_EQ(controller->getParameterInfo(index, info), Steinberg::kResultTrue);
+        listed.push_back(info.id);
+    }
+    EXPECT_EQ(listed, (std::vector<Steinberg::Vst::ParamID>{Standard::kResonance, Standard::kProgramChange,
+                                                            Standard::kModWheel, Standard::kModWheelChannel1,
+                                                            Standard::kOptimized, Standard::kMacroSaved,
+                                                            Standard::kCutoff, Standard::kResetOnLoad}));
+    EXPECT_NE(info.flags & Steinberg::Vst::ParameterInfo::kIsHidden, 0);
+    EXPECT_EQ(controller->getParameterInfo(-1, info), Steinberg::kResultFalse);
+    EXPECT_EQ(controller->getParameterInfo(controller->getParameterCount(), info), Steinberg::kResultFalse);
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(Standard::kCutoff), 0.25);
+
+    // An emptied slot lists nothing.
+    controller->Load(0, 0);
+    EXPECT_EQ(controller->getParameterInfo(0, info), Steinberg::kResultFalse);
 }
 
 TEST_F(AddParametersTest, DataDefaultsAreReported)

@@ -5,6 +5,7 @@
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/Params/VstParam.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/VST3/ParamSourceRules.h"
@@ -246,11 +247,16 @@ void BaseController::ApplyPartTransferOrLinks(ParamSource source, uint32_t id, u
         std::vector<std::pair<uint32_t, float>> linked;
         CollectLinkedChanges(static_cast<int32_t>(slot), id, linked, stored.GetFloat());
         for (const auto& [linkedId, linkedValue] : linked)
-            SetParamValueFromSource(source, linkedId, ParamValue(linkedValue));
-        // The host's own change, on its thread, moved others that it does
-        // not know of: it reads them again before the call returns.
-        if (source == ParamSource::kHost && !linked.empty())
-            AnnounceRestoredValues();
+        {
+            // A host write moved others the host lists: each reaches it as
+            // an edit of its own. Asking the host to reread every value would
+            // let it take back writes of its own still on their way.
+            const bool hostListed = source == ParamSource::kHost && slot == 0 &&
+                                    !IsInternalParamId(linkedId) &&
+                                    !IsHiddenFromHost(GetParamDescriptorById(linkedId));
+            SetParamValueFromSource(hostListed ? ParamSource::kCompleteEdit : source, linkedId,
+                                    ParamValue(linkedValue));
+        }
     }
 }
 
