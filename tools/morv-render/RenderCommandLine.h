@@ -7,6 +7,8 @@
 namespace Brenvik::render
 {
 
+struct RenderResult;
+
 struct RenderCommand
 {
     std::string libraryPath;
@@ -28,5 +30,9 @@ RenderCommand ParseRenderCommandLine(const std::vector<std::string>& arguments);
 // Runs a parsed command, printing results to standard output; returns the
 // process exit code. Throws CException on failure.
 int RunRenderCommand(const RenderCommand& command);
+
+// The --bench lines: CPU per audio second and per voice-second, and the
+// first, average and worst block (the lines tools/morv-render/ab-bench reads).
+void PrintBenchFigures(const RenderResult& result, uint32_t sampleRate, uint32_t blockSize);
 
 } // namespace Brenvik::render
