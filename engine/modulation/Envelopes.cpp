@@ -103,8 +103,38 @@ std::vector<dsp::ModuleParam> Envelopes::OwnParams()
 void Envelopes::OnSampleRateChanged(float sampleRate, uint32_t /*blockSize*/)
 {
     heldFrames = 0;
+    restedFrames = 0;
     PrepareGain(env1Gain, sampleRate);
     PrepareGain(env2Gain, sampleRate);
+}
+
+void Envelopes::Reset(bool hard)
+{
+    TakeRestedBlocks();
+    ModuleContainer::Reset(hard);
+}
+
+bool Envelopes::RestBlock(const dsp::ProcessContext& context)
+{
+    const float* out0 = OutputAt(context, 0);
+    const float* out1 = OutputAt(context, 1);
+    // Past a few minutes of rest the steps taken no longer change (the held
+    // smoothers' ramps count their ticks only up to their length).
+    constexpr uint32_t kMostRestedFrames = 1u << 24;
+    if (out0 == nullptr || out1 == nullptr || !HoldingAsBefore(context, out0, out1) ||
+        restedFrames >= kMostRestedFrames)
+        return false;
+    restedFrames += context.frameCount;
+    return true;
+}
+
+void Envelopes::TakeRestedBlocks()
+{
+    if (restedFrames == 0)
+        return;
+    Child<0>().SkipHeldBlock(restedFrames);
+    Child<1>().SkipHeldBlock(restedFrames);
+    restedFrames = 0;
 }
 
 void Envelopes::OnReset(bool /*hard*/)
@@ -121,6 +151,7 @@ bool Envelopes::PrepareProcess(const dsp::ProcessContext& /*context*/)
 
 bool Envelopes::Process(const dsp::ProcessContext& context)
 {
+    TakeRestedBlocks();
     float* out0 = OutputAt(context, 0);
     float* out1 = OutputAt(context, 1);
     if (out0 == nullptr || out1 == nullptr)

@@ -189,9 +189,10 @@ bool MorvProcessor::RenderBlock(const dsp::ProcessContext& context)
         chunk.frameCount = std::min(bufferLength, context.frameCount - done);
         for (uint32_t c = 0; c < 2; ++c)
         {
-            outputs[c] = context.outputs != nullptr && c < context.outputCount && context.outputs[c] != nullptr
-                             ? context.outputs[c] + done
-                             : nullptr;
+            outputs[c] =
+                context.outputs != nullptr && c < context.outputCount && context.outputs[c] != nullptr
+                    ? context.outputs[c] + done
+                    : nullptr;
         }
         chunk.outputs = context.outputs != nullptr ? outputs : nullptr;
         chunk.outputCount = std::min<uint32_t>(context.outputCount, 2);
@@ -344,14 +345,24 @@ void MorvProcessor::RunFunctionGenerators(const dsp::ProcessContext& block)
 // from the last started voice when that function is per voice.
 void MorvProcessor::ReportSelectedFunction()
 {
-    const uint32_t k = std::min(static_cast<uint32_t>(std::max(Own(kSelectedFuncId), 0.0f)),
-                                Functions::kFunctionCount - 1);
+    const uint32_t k =
+        std::min(static_cast<uint32_t>(std::max(Own(kSelectedFuncId), 0.0f)), Functions::kFunctionCount - 1);
     const uint32_t clone =
         OwnNormalized(kFunc1PolyId + k) >= kSwitchThreshold ? lastStartedVoice % kVoiceCount : 0u;
-    Functions& functions = FunctionsModule().Clone(clone);
+    FunctionsCloner& cloner = FunctionsModule();
+    Functions& functions = cloner.Clone(clone);
     const uint32_t base = kFunctionParamStride * k;
+    // Only the cloner's own records are written: a parameter write would
+    // reach every voice, and each would first take the steps its resting
+    // functions owe.
     for (const uint32_t position : {kFunctionNextPointParam, kFunctionSegmentPositionParam})
-        SetParameter(TreeIds::kFunctions + position + base, functions.GetParameter(position + base));
+    {
+        if (dsp::ModuleParam* shown = cloner.ParameterRecord(position + base))
+        {
+            shown->normalized = functions.GetParameter(position + base);
+            shown->valueState = dsp::NormalizedNewer;
+        }
+    }
 }
 
 // Audio thread. Where the last started voice is on each envelope (its
@@ -375,10 +386,32 @@ void MorvProcessor::ReportEnvelopeStages()
     }
 }
 
-// Audio thread.
+// Audio thread. The envelopes of a voice that does not sound rest while
+// they would only hold as before (Envelopes::RestBlock).
 void MorvProcessor::RunEnvelopesAndModulations(const dsp::ProcessContext& block)
 {
-    RunCloner(EnvelopesModule(), envelopeWiring, block);
+    EnvelopesCloner& envelopes = EnvelopesModule();
+    const uint32_t sounding = SoundingMask();
+    std::array<uint32_t, kVoiceCount> running{};
+    size_t runningCount = 0;
+    dsp::ProcessContext row = block;
+    row.midiInput = row.midiOutput = nullptr;
+    row.inputCount = EnvelopeWiring::kInputs;
+    row.outputCount = EnvelopeWiring::kOutputs;
+    for (uint32_t v : enabledVoices)
+    {
+        if (v >= kVoiceCount)
+            continue;
+        if ((sounding & (1u << v)) == 0)
+        {
+            row.inputs = envelopeWiring.InputRow(v);
+            row.outputs = envelopeWiring.OutputRow(v);
+            if (envelopes.Clone(v).RestBlock(row))
+                continue;
+        }
+        running[runningCount++] = v;
+    }
+    RunClonesOf(envelopes, envelopeWiring, block, std::span<const uint32_t>(running.data(), runningCount));
     dsp::ProcessContext context = block;
     context.inputs = context.outputs = nullptr;
     context.inputCount = context.outputCount = 0;
@@ -390,15 +423,22 @@ void MorvProcessor::RunEnvelopesAndModulations(const dsp::ProcessContext& block)
 // heard and a fresh start resets them, so only the sounding voices pay for
 // them. Function generators and envelopes run for every enabled voice: they
 // free-run and feed the modulations.
-std::span<const uint32_t> MorvProcessor::SelectRenderedVoices(std::array<uint32_t, kVoiceCount>& rendered) const
+uint32_t MorvProcessor::SoundingMask() const
 {
-    // One bit per sounding voice: a look-up per enabled voice, not a search.
     uint32_t sounding = 0;
     for (uint32_t v : soundingVoices)
     {
         if (v < kVoiceCount)
             sounding |= 1u << v;
     }
+    return sounding;
+}
+
+std::span<const uint32_t>
+MorvProcessor::SelectRenderedVoices(std::array<uint32_t, kVoiceCount>& rendered) const
+{
+    // One bit per sounding voice: a look-up per enabled voice, not a search.
+    const uint32_t sounding = SoundingMask();
     size_t renderedCount = 0;
     for (uint32_t v : enabledVoices)
     {
@@ -549,7 +589,8 @@ void MorvProcessor::MixPanned(const dsp::ProcessContext& block, float spreadModu
     }
     ModulationManager& modulations = Modulations();
     RunVCAPair(VCALeft(), VCARight(), block, mixL, mixR, modulations.volumeModulation, outL, outR);
-    panSpreadSmoother.SetTarget(std::clamp(OwnNormalized(kSpreadGlobalAmountId) + spreadModulation, 0.0f, 1.0f));
+    panSpreadSmoother.SetTarget(
+        std::clamp(OwnNormalized(kSpreadGlobalAmountId) + spreadModulation, 0.0f, 1.0f));
     panSpreadSmoother.Next();
 }
 
