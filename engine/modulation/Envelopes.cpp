@@ -48,9 +48,13 @@ float GainTarget(dsp::ModuleParam& volume, const dsp::ProcessContext& context, u
 // Whether any input modulates the envelopes in this block.
 bool Modulated(const dsp::ProcessContext& context)
 {
+    if (context.inputs == nullptr)
+        return false;
+    // ProcessContext::ActiveInput of each input, in one pass.
     for (uint32_t input = 0; input < context.inputCount; ++input)
     {
-        if (context.ActiveInput(input) != nullptr)
+        const float* buffer = context.inputs[input];
+        if (buffer != nullptr && buffer[-1] != 0.0f)
             return true;
     }
     return false;
