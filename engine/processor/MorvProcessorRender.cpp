@@ -651,13 +651,18 @@ void MorvProcessor::UpdateGlides()
         if (v >= kVoiceCount)
             continue;
         dsp::SmootherSRL& glide = glideSmoothers[v];
+        // A glide that has arrived, keeps its time and follows no retuning
+        // would not move.
+        const bool retuned = !quantized && retune && voices[v].note != 0;
+        if (!retuned && glide.rampTime == t && glide.current == glide.target)
+            continue;
         // The step follows from the time alone while the rate stays.
         if (glide.rampTime != t)
         {
             glide.rampTime = t;
             glide.UpdateCoefficients();
         }
-        if (!quantized && retune && voices[v].note != 0)
+        if (retuned)
         {
             const VoiceSlot& slot = voices[v];
             glide.SetTarget(std::clamp(slot.note + Retuning(slot.note, slot.channel), 0.0f,
