@@ -17,7 +17,6 @@ namespace
 {
 
 constexpr uint32_t kDssiMaxBlock = 8192;
-constexpr double kDssiMaxSeconds = 3600.0;
 // Most notes one block hands the plug-in.
 constexpr size_t kDssiMaxBlockEvents = 256;
 
@@ -154,15 +153,9 @@ DssiRenderer::~DssiRenderer()
 
 RenderResult DssiRenderer::Render(const Workload& workload)
 {
-    if (!(workload.seconds >= 0.0) || workload.seconds > kDssiMaxSeconds)
-        BRENVIK_THROW("cannot render " + std::to_string(workload.seconds) + " seconds");
-    const uint64_t blocks = static_cast<uint64_t>(std::ceil(workload.seconds * sampleRate / blockSize));
+    uint64_t blocks = 0;
+    RenderResult result = StartRender(workload, sampleRate, blockSize, blocks);
     const double blockSeconds = static_cast<double>(blockSize) / sampleRate;
-    RenderResult result;
-    result.left.reserve(blocks * blockSize);
-    result.right.reserve(blocks * blockSize);
-    result.blockCpuSeconds.reserve(blocks);
-    result.audioSeconds = static_cast<double>(blocks) * blockSeconds;
 
     std::vector<snd_seq_event_t> events;
     events.reserve(kDssiMaxBlockEvents);

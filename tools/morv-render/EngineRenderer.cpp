@@ -82,19 +82,25 @@ void EngineRenderer::ApplyParameters(const std::vector<ResolvedParameter>& param
     driver->Render(static_cast<uint32_t>(std::ceil(kSettleSeconds / blockSeconds)));
 }
 
+RenderResult StartRender(const Workload& workload, uint32_t sampleRate, uint32_t blockSize, uint64_t& blocks)
+{
+    if (!(workload.seconds >= 0.0) || workload.seconds > kMaxSeconds || blockSize == 0)
+        BRENVIK_THROW("cannot render " + std::to_string(workload.seconds) + " seconds");
+    blocks = static_cast<uint64_t>(std::ceil(workload.seconds * sampleRate / blockSize));
+    RenderResult result;
+    result.left.reserve(blocks * blockSize);
+    result.right.reserve(blocks * blockSize);
+    result.blockCpuSeconds.reserve(blocks);
+    result.audioSeconds = static_cast<double>(blocks) * blockSize / sampleRate;
+    return result;
+}
+
 RenderResult EngineRenderer::Render(const Workload& workload)
 {
-    if (!(workload.seconds >= 0.0) || workload.seconds > kMaxSeconds)
-        BRENVIK_THROW("cannot render " + std::to_string(workload.seconds) + " seconds");
     const uint32_t block = driver->BlockSize();
-    const uint64_t blocks = static_cast<uint64_t>(std::ceil(workload.seconds * sampleRate / block));
+    uint64_t blocks = 0;
+    RenderResult result = StartRender(workload, sampleRate, block, blocks);
     const double blockSeconds = static_cast<double>(block) / sampleRate;
-
-    RenderResult result;
-    result.left.reserve(blocks * block);
-    result.right.reserve(blocks * block);
-    result.blockCpuSeconds.reserve(blocks);
-    result.audioSeconds = static_cast<double>(blocks) * blockSeconds;
 
     std::vector<bool> held(16 * 128, false);
     int heldCount = 0;

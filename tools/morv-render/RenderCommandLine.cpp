@@ -21,6 +21,22 @@ const char* RenderUsage()
            "             the CPU time of the first, the average and the worst block\n";
 }
 
+const std::string& OptionValue(const std::vector<std::string>& arguments, size_t& i)
+{
+    if (i + 1 >= arguments.size())
+        BRENVIK_THROW("option " + arguments[i] + " needs a value");
+    return arguments[++i];
+}
+
+uint32_t ParseCount(const std::string& text, const std::string& what)
+{
+    char* end = nullptr;
+    const unsigned long parsed = std::strtoul(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || parsed == 0 || parsed > 1000000)
+        BRENVIK_THROW("bad " + what + " \"" + text + "\"");
+    return static_cast<uint32_t>(parsed);
+}
+
 RenderCommand ParseRenderCommandLine(const std::vector<std::string>& arguments)
 {
     RenderCommand command;
@@ -28,12 +44,7 @@ RenderCommand ParseRenderCommandLine(const std::vector<std::string>& arguments)
     for (size_t i = 0; i < arguments.size(); ++i)
     {
         const std::string& option = arguments[i];
-        const auto value = [&]() -> const std::string&
-        {
-            if (i + 1 >= arguments.size())
-                BRENVIK_THROW("option " + option + " needs a value");
-            return arguments[++i];
-        };
+        const auto value = [&]() -> const std::string& { return OptionValue(arguments, i); };
         if (option == "--help" || option == "-h")
             command.help = true;
         else if (option == "--bench")
@@ -56,14 +67,7 @@ RenderCommand ParseRenderCommandLine(const std::vector<std::string>& arguments)
             command.pcm16 = format == "pcm16";
         }
         else if (option == "--rate")
-        {
-            const std::string& rate = value();
-            char* end = nullptr;
-            const unsigned long parsed = std::strtoul(rate.c_str(), &end, 10);
-            if (rate.empty() || *end != '\0' || parsed == 0 || parsed > 1000000)
-                BRENVIK_THROW("bad sample rate \"" + rate + "\"");
-            command.sampleRate = static_cast<uint32_t>(parsed);
-        }
+            command.sampleRate = ParseCount(value(), "sample rate");
         else
             BRENVIK_THROW("unknown option " + option);
     }

@@ -24,6 +24,12 @@ struct RenderCommand
 
 const char* RenderUsage();
 
+// The value after option arguments[i], moving i onto it; throws CException
+// naming the option when there is none.
+const std::string& OptionValue(const std::vector<std::string>& arguments, size_t& i);
+// A whole number from 1 to 1000000; throws CException naming what on anything else.
+uint32_t ParseCount(const std::string& text, const std::string& what);
+
 // Throws CException naming the argument at fault.
 RenderCommand ParseRenderCommandLine(const std::vector<std::string>& arguments);
 

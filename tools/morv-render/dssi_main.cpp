@@ -2,7 +2,6 @@
 // default patch, for side-by-side speed figures with the engine
 // (tools/morv-render/peer-bench).
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,15 +16,6 @@ namespace
 const char kUsage[] =
     "usage: dssi-render --plugin LIBRARY.so [--label LABEL] --workload chord0..chord16|phrase\n"
     "                   [--rate HZ] [--block FRAMES] [--output FILE.wav] [--bench]\n";
-
-uint32_t Number(const std::string& option, const std::string& text)
-{
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value == 0 || value > 1000000)
-        BRENVIK_THROW("bad value \"" + text + "\" for " + option);
-    return static_cast<uint32_t>(value);
-}
 
 } // namespace
 
@@ -42,12 +32,7 @@ int main(int argc, char** argv)
         for (size_t i = 0; i < arguments.size(); ++i)
         {
             const std::string& option = arguments[i];
-            const auto value = [&]() -> const std::string&
-            {
-                if (i + 1 >= arguments.size())
-                    BRENVIK_THROW("option " + option + " needs a value");
-                return arguments[++i];
-            };
+            const auto value = [&]() -> const std::string& { return OptionValue(arguments, i); };
             if (option == "--plugin")
                 plugin = value();
             else if (option == "--label")
@@ -57,9 +42,9 @@ int main(int argc, char** argv)
             else if (option == "--output")
                 output = value();
             else if (option == "--rate")
-                rate = Number(option, value());
+                rate = ParseCount(value(), "sample rate");
             else if (option == "--block")
-                block = Number(option, value());
+                block = ParseCount(value(), "block size");
             else if (option == "--bench")
                 bench = true;
             else
