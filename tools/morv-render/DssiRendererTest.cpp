@@ -102,7 +102,7 @@ TEST(DssiRendererTest, RefusesWhatIsNoDssiSynthWithAClearMessage)
         try
         {
             const TemporaryHome home;
-            const PeerAllocations unchecked;
+            [[maybe_unused]] const PeerAllocations unchecked;
             DssiRenderer renderer(c.library, c.label, 48000, 48);
             ADD_FAILURE() << c.library << " was taken";
         }
@@ -121,7 +121,7 @@ TEST(DssiRendererTest, PlaysTheWorkloadThroughAnInstalledSynth)
     if (access(kPeer, R_OK) != 0)
         GTEST_SKIP() << kPeer << " is not installed (Debian's amsynth)";
     const TemporaryHome home;
-    const PeerAllocations unchecked;
+    [[maybe_unused]] const PeerAllocations unchecked;
     DssiRenderer renderer(kPeer, "", 48000, 48);
     Workload workload = ChordWorkload(0.5, 1);
     const RenderResult result = renderer.Render(workload);
