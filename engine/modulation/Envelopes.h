@@ -43,8 +43,12 @@ public:
     // outputs) would only hold as the last one did, counts it instead of
     // running it and answers true: the held steps are taken in one go
     // before the pair next runs or resets, as the blocks would have taken
-    // them. A voice that does not sound rests so.
-    bool RestBlock(const dsp::ProcessContext& context);
+    // them. A voice that does not sound rests so. inputsModulated: whether
+    // some input of the pair is modulated (ProcessContext::ActiveInput), which
+    // the modulations mark alike for every voice.
+    bool RestBlock(const dsp::ProcessContext& context, bool inputsModulated);
+    // Whether some input of context is modulated.
+    static bool InputsModulated(const dsp::ProcessContext& context);
 
     dsp::SmootherLPF env1Gain;
     dsp::SmootherLPF env2Gain;

@@ -441,17 +441,18 @@ TEST(EnvelopesTest, RestedBlocksLeaveThePairWhereRunningThemWould)
     context.frameCount = kBlock;
     for (int block = 0; block < 300; ++block)
     {
-        ASSERT_TRUE(rested.RestBlock(context)) << block;
+        ASSERT_TRUE(rested.RestBlock(context, Envelopes::InputsModulated(context))) << block;
         ASSERT_TRUE(ranRig.Run(ran));
     }
     // A modulated input must run.
     Modulation live(0.1f);
     restedRig.inputs[8] = live.Buffer();
-    EXPECT_FALSE(rested.RestBlock(context)) << "a modulated pair must run";
+    EXPECT_FALSE(rested.RestBlock(context, Envelopes::InputsModulated(context)))
+        << "a modulated pair must run";
     restedRig.inputs[8] = nullptr;
     rested.SetParameter(Envelopes::kEnv2Volume, 0.8f);
     ran.SetParameter(Envelopes::kEnv2Volume, 0.8f);
-    EXPECT_FALSE(rested.RestBlock(context)) << "an edit must run";
+    EXPECT_FALSE(rested.RestBlock(context, Envelopes::InputsModulated(context))) << "an edit must run";
     for (Envelopes* pair : {&rested, &ran})
     {
         pair->SetParameter(10, 1.0f);

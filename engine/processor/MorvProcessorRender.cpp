@@ -330,7 +330,25 @@ void MorvProcessor::PlayArpeggiatorNotes()
 // Audio thread. The global function sources read voice 0's first frame.
 void MorvProcessor::RunFunctionGenerators(const dsp::ProcessContext& block)
 {
-    RunCloner(FunctionsModule(), functionWiring, block);
+    // A voice whose four functions owe their blocks together rests
+    // (Functions::RestBlock) rather than taking a module's round.
+    FunctionsCloner& functions = FunctionsModule();
+    std::array<uint32_t, kVoiceCount> running{};
+    size_t runningCount = 0;
+    dsp::ProcessContext row = block;
+    row.midiInput = row.midiOutput = nullptr;
+    row.inputCount = FunctionWiring::kInputs;
+    row.outputCount = FunctionWiring::kOutputs;
+    for (uint32_t v : enabledVoices)
+    {
+        if (v >= kVoiceCount)
+            continue;
+        row.inputs = functionWiring.InputRow(v);
+        row.outputs = functionWiring.OutputRow(v);
+        if (!functions.Clone(v).RestBlock(row))
+            running[runningCount++] = v;
+    }
+    RunClonesOf(functions, functionWiring, block, std::span<const uint32_t>(running.data(), runningCount));
     ModulationMatrix& matrix = Modulations().Matrix();
     for (uint32_t k = 0; k < Functions::kFunctionCount; ++k)
     {
@@ -398,6 +416,9 @@ void MorvProcessor::RunEnvelopesAndModulations(const dsp::ProcessContext& block)
     row.midiInput = row.midiOutput = nullptr;
     row.inputCount = EnvelopeWiring::kInputs;
     row.outputCount = EnvelopeWiring::kOutputs;
+    // The modulations mark a destination alike in every voice's buffer.
+    row.inputs = envelopeWiring.InputRow(0);
+    const bool modulated = Envelopes::InputsModulated(row);
     for (uint32_t v : enabledVoices)
     {
         if (v >= kVoiceCount)
@@ -406,7 +427,7 @@ void MorvProcessor::RunEnvelopesAndModulations(const dsp::ProcessContext& block)
         {
             row.inputs = envelopeWiring.InputRow(v);
             row.outputs = envelopeWiring.OutputRow(v);
-            if (envelopes.Clone(v).RestBlock(row))
+            if (envelopes.Clone(v).RestBlock(row, modulated))
                 continue;
         }
         running[runningCount++] = v;
