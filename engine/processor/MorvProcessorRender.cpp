@@ -300,6 +300,9 @@ void MorvProcessor::RunArpeggiator(const dsp::ProcessContext& block)
     arpContext.outputCount = 0;
     arpContext.midiInput = block.midiInput;
     arpContext.midiOutput = &arpEvents;
+    // An idle arpeggiator that would idle as before changes nothing.
+    if (Arp().RestBlock(arpContext))
+        return;
     dsp::ProcessSubModule(Arp(), arpContext);
 }
 
