@@ -166,6 +166,31 @@ void RunVCAPair(dsp::VCA& left, dsp::VCA& right, const dsp::ProcessContext& bloc
     right.FollowBlockOf(left);
 }
 
+// The listed voices whose clones run this block, in running: a voice for
+// which rests(v, row) answers true, row being its rows of wiring, took the
+// block itself. Audio thread.
+template <typename Wiring, typename Rests>
+std::span<const uint32_t> VoicesThatRun(const std::vector<uint32_t>& voices, Wiring& wiring,
+                                        const dsp::ProcessContext& block,
+                                        std::array<uint32_t, Wiring::kVoices>& running, Rests rests)
+{
+    dsp::ProcessContext row = block;
+    row.midiInput = row.midiOutput = nullptr;
+    row.inputCount = Wiring::kInputs;
+    row.outputCount = Wiring::kOutputs;
+    size_t count = 0;
+    for (uint32_t v : voices)
+    {
+        if (v >= Wiring::kVoices)
+            continue;
+        row.inputs = wiring.InputRow(v);
+        row.outputs = wiring.OutputRow(v);
+        if (!rests(v, row))
+            running[count++] = v;
+    }
+    return {running.data(), count};
+}
+
 } // namespace
 
 template <typename Cloner, typename Wiring>
@@ -337,21 +362,10 @@ void MorvProcessor::RunFunctionGenerators(const dsp::ProcessContext& block)
     // (Functions::RestBlock) rather than taking a module's round.
     FunctionsCloner& functions = FunctionsModule();
     std::array<uint32_t, kVoiceCount> running{};
-    size_t runningCount = 0;
-    dsp::ProcessContext row = block;
-    row.midiInput = row.midiOutput = nullptr;
-    row.inputCount = FunctionWiring::kInputs;
-    row.outputCount = FunctionWiring::kOutputs;
-    for (uint32_t v : enabledVoices)
-    {
-        if (v >= kVoiceCount)
-            continue;
-        row.inputs = functionWiring.InputRow(v);
-        row.outputs = functionWiring.OutputRow(v);
-        if (!functions.Clone(v).RestBlock(row))
-            running[runningCount++] = v;
-    }
-    RunClonesOf(functions, functionWiring, block, std::span<const uint32_t>(running.data(), runningCount));
+    const auto runningVoices = VoicesThatRun(enabledVoices, functionWiring, block, running,
+                                             [&functions](uint32_t v, const dsp::ProcessContext& row)
+                                             { return functions.Clone(v).RestBlock(row); });
+    RunClonesOf(functions, functionWiring, block, runningVoices);
     ModulationMatrix& matrix = Modulations().Matrix();
     for (uint32_t k = 0; k < Functions::kFunctionCount; ++k)
     {
@@ -413,29 +427,18 @@ void MorvProcessor::RunEnvelopesAndModulations(const dsp::ProcessContext& block)
 {
     EnvelopesCloner& envelopes = EnvelopesModule();
     const uint32_t sounding = SoundingMask();
-    std::array<uint32_t, kVoiceCount> running{};
-    size_t runningCount = 0;
-    dsp::ProcessContext row = block;
-    row.midiInput = row.midiOutput = nullptr;
-    row.inputCount = EnvelopeWiring::kInputs;
-    row.outputCount = EnvelopeWiring::kOutputs;
     // The modulations mark a destination alike in every voice's buffer.
-    row.inputs = envelopeWiring.InputRow(0);
-    const bool modulated = Envelopes::InputsModulated(row);
-    for (uint32_t v : enabledVoices)
-    {
-        if (v >= kVoiceCount)
-            continue;
-        if ((sounding & (1u << v)) == 0)
-        {
-            row.inputs = envelopeWiring.InputRow(v);
-            row.outputs = envelopeWiring.OutputRow(v);
-            if (envelopes.Clone(v).RestBlock(row, modulated))
-                continue;
-        }
-        running[runningCount++] = v;
-    }
-    RunClonesOf(envelopes, envelopeWiring, block, std::span<const uint32_t>(running.data(), runningCount));
+    dsp::ProcessContext first = block;
+    first.inputs = envelopeWiring.InputRow(0);
+    first.inputCount = EnvelopeWiring::kInputs;
+    const bool modulated = Envelopes::InputsModulated(first);
+    std::array<uint32_t, kVoiceCount> running{};
+    const auto runningVoices =
+        VoicesThatRun(enabledVoices, envelopeWiring, block, running,
+                      [&](uint32_t v, const dsp::ProcessContext& row) {
+                          return (sounding & (1u << v)) == 0 && envelopes.Clone(v).RestBlock(row, modulated);
+                      });
+    RunClonesOf(envelopes, envelopeWiring, block, runningVoices);
     dsp::ProcessContext context = block;
     context.inputs = context.outputs = nullptr;
     context.inputCount = context.outputCount = 0;
