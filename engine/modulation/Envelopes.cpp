@@ -48,9 +48,13 @@ float GainTarget(dsp::ModuleParam& volume, const dsp::ProcessContext& context, u
 // Whether any input modulates the envelopes in this block.
 bool Modulated(const dsp::ProcessContext& context)
 {
+    if (context.inputs == nullptr)
+        return false;
+    // ProcessContext::ActiveInput of each input, in one pass.
     for (uint32_t input = 0; input < context.inputCount; ++input)
     {
-        if (context.ActiveInput(input) != nullptr)
+        const float* buffer = context.inputs[input];
+        if (buffer != nullptr && buffer[-1] != 0.0f)
             return true;
     }
     return false;
@@ -103,8 +107,45 @@ std::vector<dsp::ModuleParam> Envelopes::OwnParams()
 void Envelopes::OnSampleRateChanged(float sampleRate, uint32_t /*blockSize*/)
 {
     heldFrames = 0;
+    restedFrames = 0;
     PrepareGain(env1Gain, sampleRate);
     PrepareGain(env2Gain, sampleRate);
+}
+
+void Envelopes::Reset(bool hard)
+{
+    TakeRestedBlocks();
+    ModuleContainer::Reset(hard);
+}
+
+bool Envelopes::InputsModulated(const dsp::ProcessContext& context)
+{
+    return Modulated(context);
+}
+
+bool Envelopes::RestBlock(const dsp::ProcessContext& context, bool inputsModulated)
+{
+    const float* out0 = OutputAt(context, 0);
+    const float* out1 = OutputAt(context, 1);
+    // Past a few minutes of rest the steps taken no longer change (the held
+    // smoothers' ramps count their ticks only up to their length).
+    constexpr uint32_t kMostRestedFrames = 1u << 24;
+    // HoldingAsBefore, its scan of the inputs made once for every voice.
+    if (inputsModulated || out0 == nullptr || out1 == nullptr || heldFrames == 0 ||
+        context.frameCount != heldFrames || out0 != heldOutput0 || out1 != heldOutput1 || anyParamChanged ||
+        Child<0>().anyParamChanged || Child<1>().anyParamChanged || restedFrames >= kMostRestedFrames)
+        return false;
+    restedFrames += context.frameCount;
+    return true;
+}
+
+void Envelopes::TakeRestedBlocks()
+{
+    if (restedFrames == 0)
+        return;
+    Child<0>().SkipHeldBlock(restedFrames);
+    Child<1>().SkipHeldBlock(restedFrames);
+    restedFrames = 0;
 }
 
 void Envelopes::OnReset(bool /*hard*/)
@@ -121,6 +162,7 @@ bool Envelopes::PrepareProcess(const dsp::ProcessContext& /*context*/)
 
 bool Envelopes::Process(const dsp::ProcessContext& context)
 {
+    TakeRestedBlocks();
     float* out0 = OutputAt(context, 0);
     float* out1 = OutputAt(context, 1);
     if (out0 == nullptr || out1 == nullptr)

@@ -33,10 +33,22 @@ public:
     explicit Envelopes(std::string moduleName = "");
 
     void OnSampleRateChanged(float sampleRate, uint32_t blockSize) override;
+    void Reset(bool hard) override;
     void OnReset(bool hard) override;
     bool PrepareProcess(const dsp::ProcessContext& context) override;
     // Audio thread.
     bool Process(const dsp::ProcessContext& context) override;
+
+    // Audio thread. When the block on context (this pair's own inputs and
+    // outputs) would only hold as the last one did, counts it instead of
+    // running it and answers true: the held steps are taken in one go
+    // before the pair next runs or resets, as the blocks would have taken
+    // them. A voice that does not sound rests so. inputsModulated: whether
+    // some input of the pair is modulated (ProcessContext::ActiveInput), which
+    // the modulations mark alike for every voice.
+    bool RestBlock(const dsp::ProcessContext& context, bool inputsModulated);
+    // Whether some input of context is modulated.
+    static bool InputsModulated(const dsp::ProcessContext& context);
 
     dsp::SmootherLPF env1Gain;
     dsp::SmootherLPF env2Gain;
@@ -53,6 +65,9 @@ public:
 
 private:
     static std::vector<dsp::ModuleParam> OwnParams();
+    void TakeRestedBlocks();
+    // Frames of the blocks RestBlock counted and their held steps not yet taken.
+    uint32_t restedFrames = 0;
     // Audio thread. Both envelopes hold (ADSR::Holding) and both gains have
     // settled on this block's targets: the block would write one value per
     // output. own is the envelopes' context, its inputs Env1's.

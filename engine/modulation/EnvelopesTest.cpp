@@ -24,8 +24,8 @@ using dsp::ADSR;
 using dsp::ProcessContext;
 using dsp::testing::ParameterName;
 
-using Brenvik::dsp::testing::kRate;
 using Brenvik::dsp::testing::kBlock;
+using Brenvik::dsp::testing::kRate;
 
 // A modulation buffer: the activity marker, then one block of a constant.
 struct Modulation
@@ -405,6 +405,67 @@ TEST(EnvelopesTest, WaitingVoiceTakesWhatReachesItAsOneThatHadItAlong)
                 ASSERT_EQ(waited.rig.buffers[k][i], along.rig.buffers[k][i])
                     << "output " << k << " block " << block;
         EXPECT_EQ(waited.pair.env2Level, along.pair.env2Level) << block;
+    }
+}
+
+// A pair whose voice does not sound rests (RestBlock) while it would only
+// hold; a write ends the rest, and its next note plays as that of a pair
+// that ran every block.
+TEST(EnvelopesTest, RestedBlocksLeaveThePairWhereRunningThemWould)
+{
+    Envelopes rested;
+    Envelopes ran;
+    PairRig restedRig;
+    PairRig ranRig;
+    for (Envelopes* pair : {&rested, &ran})
+    {
+        SetShape(*pair);
+        pair->SetSampleRate(kRate, kBlock);
+        // A sustain edited a moment ago: its smoother's ramp still counts ticks.
+        pair->SetParameterValue(LoudnessEnvelope::kParameterCount + ADSR::kSustain, 0.7f);
+    }
+    // Until the pair holds: the sustain's smoother settles first.
+    int held = 0;
+    while (held < 2000 && rested.heldFrames == 0)
+    {
+        ASSERT_TRUE(restedRig.Run(rested));
+        ASSERT_TRUE(ranRig.Run(ran));
+        ++held;
+    }
+    ASSERT_NE(rested.heldFrames, 0u);
+    ProcessContext context;
+    context.inputs = restedRig.inputs;
+    context.inputCount = 10;
+    context.outputs = restedRig.outputs;
+    context.outputCount = 3;
+    context.frameCount = kBlock;
+    for (int block = 0; block < 300; ++block)
+    {
+        ASSERT_TRUE(rested.RestBlock(context, Envelopes::InputsModulated(context))) << block;
+        ASSERT_TRUE(ranRig.Run(ran));
+    }
+    // A modulated input must run.
+    Modulation live(0.1f);
+    restedRig.inputs[8] = live.Buffer();
+    EXPECT_FALSE(rested.RestBlock(context, Envelopes::InputsModulated(context)))
+        << "a modulated pair must run";
+    restedRig.inputs[8] = nullptr;
+    rested.SetParameter(Envelopes::kEnv2Volume, 0.8f);
+    ran.SetParameter(Envelopes::kEnv2Volume, 0.8f);
+    EXPECT_FALSE(rested.RestBlock(context, Envelopes::InputsModulated(context))) << "an edit must run";
+    for (Envelopes* pair : {&rested, &ran})
+    {
+        pair->SetParameter(10, 1.0f);
+        pair->SetParameter(28, 1.0f);
+    }
+    for (int block = 0; block < 60; ++block)
+    {
+        ASSERT_TRUE(restedRig.Run(rested));
+        ASSERT_TRUE(ranRig.Run(ran));
+        for (int k = 0; k < 2; ++k)
+            for (uint32_t i = 0; i < kBlock; ++i)
+                ASSERT_EQ(restedRig.buffers[k][i], ranRig.buffers[k][i])
+                    << "output " << k << " block " << block;
     }
 }
 

@@ -59,9 +59,7 @@ public:
 // some of them drive module parameters, and the work buffers and wiring of
 // the voice graph. The plug-in binds every parameter by name, so names,
 // order, kinds and ranges are a contract.
-class MorvProcessor : public MorvSynthProcessor,
-                      public INoteUtils<16>,
-                      public engine::ArpSeq<1>::INoteHelper
+class MorvProcessor : public MorvSynthProcessor, public INoteUtils<16>, public engine::ArpSeq<1>::INoteHelper
 {
 public:
     static constexpr uint32_t kVoiceCount = 16;
@@ -162,7 +160,8 @@ public:
     // Note handling. Audio thread.
     void NoteOn(uint8_t note, uint8_t velocity, uint8_t channel) override;
     void NoteOff(uint8_t note, bool noHandOver, bool allVoices) override;
-    void StartVoices(uint8_t first, uint8_t note, uint8_t velocity, uint8_t channel, bool addToActive, bool legato);
+    void StartVoices(uint8_t first, uint8_t note, uint8_t velocity, uint8_t channel, bool addToActive,
+                     bool legato);
     void KillAndQueue(uint8_t first, uint8_t note, uint8_t velocity, uint8_t channel);
     bool HandOverVoice(uint8_t voice);
     // Frees the voices that have fallen silent and restarts those whose
@@ -302,7 +301,10 @@ private:
     void RunEnvelopesAndModulations(const dsp::ProcessContext& block);
     // The enabled voices that sound, listed in rendered.
     std::span<const uint32_t> SelectRenderedVoices(std::array<uint32_t, kVoiceCount>& rendered) const;
-    void RenderVoiceModules(const dsp::ProcessContext& block, std::span<const uint32_t> voices, bool copyBHeard);
+    // One bit per sounding voice.
+    uint32_t SoundingMask() const;
+    void RenderVoiceModules(const dsp::ProcessContext& block, std::span<const uint32_t> voices,
+                            bool copyBHeard);
     void MixStereoSpread(const dsp::ProcessContext& block, bool copyBHeard, float spreadModulation);
     void ApplySpreadWidth(float* left, float* right, uint32_t frames);
     void CrossfadeSpread(const float* mono, const float* left, const float* right, uint32_t frames);

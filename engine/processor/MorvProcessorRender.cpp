@@ -166,6 +166,31 @@ void RunVCAPair(dsp::VCA& left, dsp::VCA& right, const dsp::ProcessContext& bloc
     right.FollowBlockOf(left);
 }
 
+// The listed voices whose clones run this block, in running: a voice for
+// which rests(v, row) answers true, row being its rows of wiring, took the
+// block itself. Audio thread.
+template <typename Wiring, typename Rests>
+std::span<const uint32_t> VoicesThatRun(const std::vector<uint32_t>& voices, Wiring& wiring,
+                                        const dsp::ProcessContext& block,
+                                        std::array<uint32_t, Wiring::kVoices>& running, Rests rests)
+{
+    dsp::ProcessContext row = block;
+    row.midiInput = row.midiOutput = nullptr;
+    row.inputCount = Wiring::kInputs;
+    row.outputCount = Wiring::kOutputs;
+    size_t count = 0;
+    for (uint32_t v : voices)
+    {
+        if (v >= Wiring::kVoices)
+            continue;
+        row.inputs = wiring.InputRow(v);
+        row.outputs = wiring.OutputRow(v);
+        if (!rests(v, row))
+            running[count++] = v;
+    }
+    return {running.data(), count};
+}
+
 } // namespace
 
 template <typename Cloner, typename Wiring>
@@ -189,9 +214,10 @@ bool MorvProcessor::RenderBlock(const dsp::ProcessContext& context)
         chunk.frameCount = std::min(bufferLength, context.frameCount - done);
         for (uint32_t c = 0; c < 2; ++c)
         {
-            outputs[c] = context.outputs != nullptr && c < context.outputCount && context.outputs[c] != nullptr
-                             ? context.outputs[c] + done
-                             : nullptr;
+            outputs[c] =
+                context.outputs != nullptr && c < context.outputCount && context.outputs[c] != nullptr
+                    ? context.outputs[c] + done
+                    : nullptr;
         }
         chunk.outputs = context.outputs != nullptr ? outputs : nullptr;
         chunk.outputCount = std::min<uint32_t>(context.outputCount, 2);
@@ -299,6 +325,9 @@ void MorvProcessor::RunArpeggiator(const dsp::ProcessContext& block)
     arpContext.outputCount = 0;
     arpContext.midiInput = block.midiInput;
     arpContext.midiOutput = &arpEvents;
+    // An idle arpeggiator that would idle as before changes nothing.
+    if (Arp().RestBlock(arpContext))
+        return;
     dsp::ProcessSubModule(Arp(), arpContext);
 }
 
@@ -329,7 +358,14 @@ void MorvProcessor::PlayArpeggiatorNotes()
 // Audio thread. The global function sources read voice 0's first frame.
 void MorvProcessor::RunFunctionGenerators(const dsp::ProcessContext& block)
 {
-    RunCloner(FunctionsModule(), functionWiring, block);
+    // A voice whose four functions owe their blocks together rests
+    // (Functions::RestBlock) rather than taking a module's round.
+    FunctionsCloner& functions = FunctionsModule();
+    std::array<uint32_t, kVoiceCount> running{};
+    const auto runningVoices = VoicesThatRun(enabledVoices, functionWiring, block, running,
+                                             [&functions](uint32_t v, const dsp::ProcessContext& row)
+                                             { return functions.Clone(v).RestBlock(row); });
+    RunClonesOf(functions, functionWiring, block, runningVoices);
     ModulationMatrix& matrix = Modulations().Matrix();
     for (uint32_t k = 0; k < Functions::kFunctionCount; ++k)
     {
@@ -344,14 +380,24 @@ void MorvProcessor::RunFunctionGenerators(const dsp::ProcessContext& block)
 // from the last started voice when that function is per voice.
 void MorvProcessor::ReportSelectedFunction()
 {
-    const uint32_t k = std::min(static_cast<uint32_t>(std::max(Own(kSelectedFuncId), 0.0f)),
-                                Functions::kFunctionCount - 1);
+    const uint32_t k =
+        std::min(static_cast<uint32_t>(std::max(Own(kSelectedFuncId), 0.0f)), Functions::kFunctionCount - 1);
     const uint32_t clone =
         OwnNormalized(kFunc1PolyId + k) >= kSwitchThreshold ? lastStartedVoice % kVoiceCount : 0u;
-    Functions& functions = FunctionsModule().Clone(clone);
+    FunctionsCloner& cloner = FunctionsModule();
+    Functions& functions = cloner.Clone(clone);
     const uint32_t base = kFunctionParamStride * k;
+    // Only the cloner's own records are written: a parameter write would
+    // reach every voice, and each would first take the steps its resting
+    // functions owe.
     for (const uint32_t position : {kFunctionNextPointParam, kFunctionSegmentPositionParam})
-        SetParameter(TreeIds::kFunctions + position + base, functions.GetParameter(position + base));
+    {
+        if (dsp::ModuleParam* shown = cloner.ParameterRecord(position + base))
+        {
+            shown->normalized = functions.GetParameter(position + base);
+            shown->valueState = dsp::NormalizedNewer;
+        }
+    }
 }
 
 // Audio thread. Where the last started voice is on each envelope (its
@@ -375,10 +421,24 @@ void MorvProcessor::ReportEnvelopeStages()
     }
 }
 
-// Audio thread.
+// Audio thread. The envelopes of a voice that does not sound rest while
+// they would only hold as before (Envelopes::RestBlock).
 void MorvProcessor::RunEnvelopesAndModulations(const dsp::ProcessContext& block)
 {
-    RunCloner(EnvelopesModule(), envelopeWiring, block);
+    EnvelopesCloner& envelopes = EnvelopesModule();
+    const uint32_t sounding = SoundingMask();
+    // The modulations mark a destination alike in every voice's buffer.
+    dsp::ProcessContext first = block;
+    first.inputs = envelopeWiring.InputRow(0);
+    first.inputCount = EnvelopeWiring::kInputs;
+    const bool modulated = Envelopes::InputsModulated(first);
+    std::array<uint32_t, kVoiceCount> running{};
+    const auto runningVoices =
+        VoicesThatRun(enabledVoices, envelopeWiring, block, running,
+                      [&](uint32_t v, const dsp::ProcessContext& row) {
+                          return (sounding & (1u << v)) == 0 && envelopes.Clone(v).RestBlock(row, modulated);
+                      });
+    RunClonesOf(envelopes, envelopeWiring, block, runningVoices);
     dsp::ProcessContext context = block;
     context.inputs = context.outputs = nullptr;
     context.inputCount = context.outputCount = 0;
@@ -390,15 +450,22 @@ void MorvProcessor::RunEnvelopesAndModulations(const dsp::ProcessContext& block)
 // heard and a fresh start resets them, so only the sounding voices pay for
 // them. Function generators and envelopes run for every enabled voice: they
 // free-run and feed the modulations.
-std::span<const uint32_t> MorvProcessor::SelectRenderedVoices(std::array<uint32_t, kVoiceCount>& rendered) const
+uint32_t MorvProcessor::SoundingMask() const
 {
-    // One bit per sounding voice: a look-up per enabled voice, not a search.
     uint32_t sounding = 0;
     for (uint32_t v : soundingVoices)
     {
         if (v < kVoiceCount)
             sounding |= 1u << v;
     }
+    return sounding;
+}
+
+std::span<const uint32_t>
+MorvProcessor::SelectRenderedVoices(std::array<uint32_t, kVoiceCount>& rendered) const
+{
+    // One bit per sounding voice: a look-up per enabled voice, not a search.
+    const uint32_t sounding = SoundingMask();
     size_t renderedCount = 0;
     for (uint32_t v : enabledVoices)
     {
@@ -549,7 +616,8 @@ void MorvProcessor::MixPanned(const dsp::ProcessContext& block, float spreadModu
     }
     ModulationManager& modulations = Modulations();
     RunVCAPair(VCALeft(), VCARight(), block, mixL, mixR, modulations.volumeModulation, outL, outR);
-    panSpreadSmoother.SetTarget(std::clamp(OwnNormalized(kSpreadGlobalAmountId) + spreadModulation, 0.0f, 1.0f));
+    panSpreadSmoother.SetTarget(
+        std::clamp(OwnNormalized(kSpreadGlobalAmountId) + spreadModulation, 0.0f, 1.0f));
     panSpreadSmoother.Next();
 }
 
@@ -610,13 +678,18 @@ void MorvProcessor::UpdateGlides()
         if (v >= kVoiceCount)
             continue;
         dsp::SmootherSRL& glide = glideSmoothers[v];
+        // A glide that has arrived, keeps its time and follows no retuning
+        // would not move.
+        const bool retuned = !quantized && retune && voices[v].note != 0;
+        if (!retuned && glide.rampTime == t && glide.current == glide.target)
+            continue;
         // The step follows from the time alone while the rate stays.
         if (glide.rampTime != t)
         {
             glide.rampTime = t;
             glide.UpdateCoefficients();
         }
-        if (!quantized && retune && voices[v].note != 0)
+        if (retuned)
         {
             const VoiceSlot& slot = voices[v];
             glide.SetTarget(std::clamp(slot.note + Retuning(slot.note, slot.channel), 0.0f,

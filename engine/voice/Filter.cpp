@@ -42,6 +42,9 @@ std::vector<dsp::ModuleParam> FilterParams()
 // Stages scale by 1/6 into the saturator; a product keeps the division out
 // of the per-sample dependency chain.
 constexpr float kSixth = 1.0f / 6.0f;
+// The stages' coupling 1.098901 v - 7.60453 at v = 6 s + 7.5, less its
+// share of s, over 6: (1.098901 x 7.5 - 7.60453) / 6.
+constexpr float kFourPoleCoupling = (1.098901f * 7.5f - 7.60453f) / 6.0f;
 
 } // namespace
 
@@ -132,6 +135,63 @@ void Filter::OnSampleRateChanged(float sampleRate, uint32_t /*blockSize*/)
     tp.f = static_cast<float>(f);
     tp.ro = static_cast<float>(ro);
     tp.go = static_cast<float>(0.06593407 * ro);
+    tp.Fold();
+}
+
+void TwoPoleCoefficients::Fold()
+{
+    const double A1 = a1, A2 = a2, A3 = a3, B0 = b0, B2 = b2, B3 = b3, B4 = b4, B5 = b5;
+    const double B7 = b7, B8 = b8, B9 = b9, B10 = b10, B12 = b12, B13 = b13, B14 = b14, B15 = b15;
+    const double B16 = b16, B17 = b17, B18 = b18, C = c, F = f;
+    // m1 = ((b3 s3 + b2 s4) a1 + s4) c; o = b10 g1 + m1 + b7;
+    // t = b12 g1 + b14 + ((m1 a3 + s3) b0 + s2) f; p = b16 + s3 + o a3 + b15 t.
+    const double M3 = B3 * A1 * C;
+    const double M4 = (B2 * A1 + 1.0) * C;
+    const double T3 = F * B0 * (A3 * M3 + 1.0);
+    const double T4 = F * B0 * A3 * M4;
+    const double PG = A3 * B10 + B15 * B12;
+    m3 = static_cast<float>(M3);
+    m4 = static_cast<float>(M4);
+    t3 = static_cast<float>(T3);
+    t4 = static_cast<float>(T4);
+    p0 = static_cast<float>(B16 + A3 * B7 + B15 * B14 + 7.5 * PG);
+    p2 = static_cast<float>(B15 * F);
+    p3 = static_cast<float>(1.0 + A3 * M3 + B15 * T3);
+    p4 = static_cast<float>(A3 * M4 + B15 * T4);
+    pSat = static_cast<float>(6.0 * PG);
+    // r = (0.65 + e) a2 + s3 + ((0.65 + e) b9 + o + b8 lim) a3 with e = t + b13 lim.
+    const double RE = A2 + B9 * A3;
+    const double RL = RE * B13 + A3 * B8;
+    r0 = static_cast<float>(0.65 * RE);
+    re = static_cast<float>(RE);
+    rl = static_cast<float>(RL);
+    // r2 = (b3 (r + 0.44032258) + b4 g1 + b2 s4 + b5) a1 + a0 g1 + s4, with r
+    // before the limiter's share: r0 + re t + s3 + a3 o.
+    const double R2R = B3 * A1;
+    const double rOpen0 = 0.65 * RE + RE * B14 + A3 * B7;
+    q0 = static_cast<float>(A1 * (B3 * (rOpen0 + 0.44032258) + B5));
+    qG = static_cast<float>(A1 * (B3 * (RE * B12 + A3 * B10) + B4));
+    q2 = static_cast<float>(R2R * RE * F);
+    q3 = static_cast<float>(R2R * (RE * T3 + 1.0 + A3 * M3));
+    q4 = static_cast<float>(A1 * (B3 * (RE * T4 + A3 * M4) + B2));
+    r2l = static_cast<float>(R2R * RL);
+    hg2 = static_cast<float>(1.0989011e-5 * 15151.516);
+    // W(z) = c0 + c1 z + c2 z^2 + c3 z^3 at z = 21.952932 u + b18, in powers of u.
+    const double al = 21.952932;
+    const double c0 = 0.6313183, c1 = 0.36319527, c2 = 0.047759313, c3 = -0.0013142931;
+    const double w0 = c0 + B18 * (c1 + B18 * (c2 + B18 * c3));
+    const double w1 = al * (c1 + B18 * (2.0 * c2 + 3.0 * c3 * B18));
+    const double w2 = al * al * (c2 + 3.0 * c3 * B18);
+    const double w3 = al * al * al * c3;
+    l0 = static_cast<float>(B17 * w0 - 2.52e-9);
+    l1 = static_cast<float>(B17 * w1);
+    l2 = static_cast<float>(B17 * w2);
+    l3 = static_cast<float>(B17 * w3);
+    deadBelow = static_cast<float>((-3.3414595 - B18) / al);
+    logFrom = static_cast<float>((8.0 - B18) / al);
+    // b17 max(z, 0) is max(b17 z, 0): b17 is positive at every rate.
+    rectifierScale = static_cast<float>(B17 * al);
+    rectifierOffset = static_cast<float>(B17 * B18);
 }
 
 // The changed flags of direct writes stay up until after the next block.
@@ -141,7 +201,8 @@ const Filter::Controls& Filter::ReadControls()
         return controls;
     Controls& c = controls;
     c.cutoffDispersion = params[CutoffDispersionAmount].GetValue() * params[CutoffDispersion].GetValue();
-    c.resonanceDispersion = params[ResonanceDispersionAmount].GetValue() * params[ResonanceDispersion].GetValue();
+    c.resonanceDispersion =
+        params[ResonanceDispersionAmount].GetValue() * params[ResonanceDispersion].GetValue();
     c.freq = params[Freq].GetNormalizedValue();
     c.res = params[Res].GetNormalizedValue();
     // One octave of cutoff per octave of key: 55.488274 x 0.018021828 = 1.
@@ -268,6 +329,12 @@ Filter::FourPoleControl Filter::MakeFourPoleControl(float env, float keyTerm) co
     const float rs = resonanceSmoothed;
     const float y = (0.6666667f * rs + 0.33333334f) * rs * 3.7000002e-5f;
     control.rho = (0.0022626414f * y + 5.0230637e-9f) / (y + 0.00012624275f);
+    control.kin = control.delta * (100000.0f / 6.0f);
+    control.gamma6 = control.gamma * kSixth;
+    control.bd = control.delta * 1.098901f;
+    control.coupling = control.delta * kFourPoleCoupling;
+    for (int i = 0; i < 4; ++i)
+        control.sixths[i] = control.offsets[i] * kSixth;
     return control;
 }
 
@@ -283,22 +350,35 @@ TwoPoleControl Filter::MakeTwoPoleControl(float env, float keyTerm) const
     const float y = (0.6666667f * rs + 0.33333334f) * rs * -9.9e-5f;
     control.rho2 = (0.0022626414f * y + 2.2626413e-7f) / (y + 0.00022402275f);
     control.bias = 614.3072f * control.rho2 + 61.338154f;
+    control.Finish(k.twoPole);
     return control;
 }
 
 template <int Level> float Filter::FourPoleStep(const FourPoleControl& control, float input)
 {
+    // Each stage's argument comes from the last saturator output in one
+    // step (the coupling 1.098901 v - 7.60453, v = 6 s + 7.5, folded in), so
+    // the chain through the four stages is short; their states still take
+    // the voltages themselves.
     float a = (input - feedback) * 100000.0f;
-    float v = 0.0f;
     float swing = 0.0f;
+    float s = 0.0f;
     for (int i = 0; i < 4; ++i)
     {
-        if (i > 0)
-            a = 1.098901f * v - 7.60453f;
         const float b = control.alpha * stageA[i] + 0.31f * control.beta * stageB[i];
-        const float c = control.delta * a + control.gamma * b + control.offsets[i];
-        swing = 6.0f * Saturate<Level>(c * kSixth);
-        v = swing + 7.5f;
+        float z;
+        if (i == 0)
+        {
+            z = (control.kin * input + control.gamma6 * b + control.sixths[0]) - control.kin * feedback;
+        }
+        else
+        {
+            a = 1.098901f * (swing + 7.5f) - 7.60453f;
+            z = (control.coupling + control.gamma6 * b + control.sixths[i]) + control.bd * s;
+        }
+        s = Saturate<Level>(z);
+        swing = 6.0f * s;
+        const float v = swing + 7.5f;
         stageA[i] = control.beta * (a + v) + b;
         stageB[i] = a + v;
     }
@@ -349,7 +429,8 @@ void Filter::Render(const dsp::ProcessContext& context, float cutoffTarget, floa
         resonanceSmoothed = resonanceTarget + k.pr * (resonanceSmoothed - resonanceTarget);
         const float env = envelope != nullptr ? envelope[i] : 0.0f;
 
-        if (!controlKnown || env != lastEnv || cutoffSmoothed != lastCutoff || resonanceSmoothed != lastResonance)
+        if (!controlKnown || env != lastEnv || cutoffSmoothed != lastCutoff ||
+            resonanceSmoothed != lastResonance)
         {
             if constexpr (FourPole)
                 control = MakeFourPoleControl(env, keyTerm);

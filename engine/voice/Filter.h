@@ -75,7 +75,6 @@ public:
     // waiting here was already applied to other's state. Audio thread.
     void FollowState(const Filter& other);
 
-
     int32_t OversamplingFactor() const { return oversampling; }
     int64_t Accuracy() const { return accuracy; }
 
@@ -99,6 +98,11 @@ private:
         float alpha, beta, gamma, delta;
         float offsets[4];
         float rho;
+        // The stages' saturator arguments, folded: stage 0 takes
+        // (kin x + gamma6 b + sixths[0]) - kin fb, each later stage
+        // (coupling + gamma6 b + sixths[i]) + bd s of the stage before.
+        float kin, gamma6, bd, coupling;
+        float sixths[4];
     };
 
     // What a block takes from the parameter records, copied when a write

@@ -26,30 +26,27 @@ constexpr uint32_t kPass = 16;
 constexpr int32_t kMaxOversampling = 8;
 alignas(32) inline constexpr float kSilence[kChunk] = {};
 constexpr float kSixth = 1.0f / 6.0f;
+// Filter.cpp's coupling constant of the four-pole stages.
+constexpr float kFourPoleCoupling = (1.098901f * 7.5f - 7.60453f) / 6.0f;
 
 // Lane forms of the saturators and limiters (FilterSaturators.h).
 template <typename Vec> [[gnu::always_inline]] inline Vec SaturateFine(Vec z)
 {
-    const Vec above = Lanes::Greater(z, Lanes::Splat<Vec>(1.395f));
-    const Vec below = Lanes::Less(z, Lanes::Splat<Vec>(-1.395f));
-    const Vec magnitude = Lanes::Magnitude(z);
-    const Vec inner = z - 0.22682866f * z * magnitude - 0.025534883f * z * z * z;
-    // Mostly every lane is inside the knees, and the division is the
-    // costliest step of the curve.
-    if (!Lanes::Any(Lanes::Or(above, below)))
-        return inner;
-    // One division serves both tails: each lane takes the denominator of its own.
-    const Vec tail = 0.061421216f / Lanes::Select(above, 0.8642894f - z, z + 0.8642894f);
-    return Lanes::Select(above, 1.0f + tail, Lanes::Select(below, -1.0f - tail, inner));
+    const Vec magnitude = Lanes::Abs(z);
+    const Vec inner = z * ((1.0f - 0.22682866f * magnitude) - 0.025534883f * (z * z));
+    // The tail runs beside the inner curve rather than after a branch: which
+    // lanes pass the knee follows the signal, and a mispredicted branch costs
+    // more than the division.
+    const Vec tail = Lanes::FlipSign(1.0f + 0.061421216f / (0.8642894f - magnitude), z);
+    return Lanes::Select(Lanes::Greater(magnitude, Lanes::Splat<Vec>(1.395f)), tail, inner);
 }
 
 template <typename Vec> [[gnu::always_inline]] inline Vec SaturateMedium(Vec z)
 {
-    const Vec magnitude = Lanes::Magnitude(z);
-    const Vec inner = z - 0.27210885f * z * magnitude + 0.01079797f * z * z * z;
-    return Lanes::Select(Lanes::Greater(z, Lanes::Splat<Vec>(2.1f)), Lanes::Splat<Vec>(1.0f),
-                         Lanes::Select(Lanes::Less(z, Lanes::Splat<Vec>(-2.1f)),
-                                       Lanes::Splat<Vec>(-1.0f), inner));
+    const Vec magnitude = Lanes::Abs(z);
+    const Vec inner = z * ((1.0f - 0.27210885f * magnitude) + 0.01079797f * (z * z));
+    return Lanes::Select(Lanes::Greater(magnitude, Lanes::Splat<Vec>(2.1f)),
+                         Lanes::FlipSign(Lanes::Splat<Vec>(1.0f), z), inner);
 }
 
 template <int Level, typename Vec> [[gnu::always_inline]] inline Vec Saturate(Vec z)
@@ -62,29 +59,42 @@ template <int Level, typename Vec> [[gnu::always_inline]] inline Vec Saturate(Ve
         return Lanes::Min(Lanes::Max(z, Lanes::Splat<Vec>(-1.0f)), Lanes::Splat<Vec>(1.0f));
 }
 
-template <int Level, typename Vec> [[gnu::always_inline]] inline Vec Limiter(Vec z)
+// The limiter's z - ln z branch (Limiter in FilterSaturators.h, z >= 8).
+template <typename Vec> [[gnu::always_inline]] inline Vec LimiterLog(Vec z)
 {
+    Vec exponent;
+    Vec m;
+    for (int j = 0; j < Vec::kRegisters; ++j)
+        Vec::Op::SplitExponent(z.v[j], exponent.v[j], m.v[j]);
+    return z + 0.6931472f * (2.2134752f - exponent + m * (-3.148298f + m * (1.0988653f - 0.16404256f * m)));
+}
+
+// The two-pole limiter's coefficients (TwoPoleCoefficients), one filter per lane.
+template <typename Vec> struct LimiterLanes
+{
+    Vec l0, l1, l2, l3, deadBelow, logFrom, b17, b18, rectifierScale, rectifierOffset;
+};
+
+// LimitedCurrent (FilterTwoPole.h) on lanes.
+template <int Level, typename Vec>
+[[gnu::always_inline]] inline Vec LimitedCurrent(Vec p, const LimiterLanes<Vec>& k)
+{
+    const Vec u = Lanes::Abs(p);
+    Vec current;
     if constexpr (Level == kFilterAccuracyFine)
     {
-        const Vec dead = Lanes::NotGreaterEqual(z, Lanes::Splat<Vec>(-3.3414595f));
-        const Vec low = 0.6313183f + z * (0.36319527f + z * (0.047759313f - 0.0013142931f * z));
-        static_assert(Vec::kLanes < 32);
-        const Vec lowLanes = Lanes::Less(z, Lanes::Splat<Vec>(8.0f));
-        // The logarithmic branch only when some lane reaches it (or is NaN).
-        if (Lanes::Bits(lowLanes) == (1u << Vec::kLanes) - 1u)
-            return Lanes::AndNot(dead, low);
-        Vec exponent;
-        Vec m;
-        for (int j = 0; j < Vec::kRegisters; ++j)
-            Vec::Op::SplitExponent(z.v[j], exponent.v[j], m.v[j]);
-        const Vec high =
-            z + 0.6931472f * (2.2134752f - exponent + m * (-3.148298f + m * (1.0988653f - 0.16404256f * m)));
-        return Lanes::AndNot(dead, Lanes::Select(lowLanes, low, high));
+        const Vec poly = (k.l0 + k.l1 * u) + (u * u) * (k.l2 + k.l3 * u);
+        current = Lanes::Select(Lanes::NotGreaterEqual(u, k.deadBelow), Lanes::Splat<Vec>(-2.52e-9f), poly);
+        const Vec logLanes = Lanes::GreaterEqual(u, k.logFrom);
+        // The logarithmic branch only when some lane reaches it.
+        if (Lanes::Any(logLanes))
+            current = Lanes::Select(logLanes, k.b17 * LimiterLog(21.952932f * u + k.b18) - 2.52e-9f, current);
     }
     else
     {
-        return Lanes::Max(z, Lanes::Splat<Vec>(0.0f));
+        current = Lanes::Max(k.rectifierScale * u + k.rectifierOffset, Lanes::Splat<Vec>(0.0f)) - 2.52e-9f;
     }
+    return Lanes::And(Lanes::NotEqual(p, Lanes::Splat<Vec>(0.0f)), Lanes::FlipSign(current, p));
 }
 
 // Per-lane loads and stores of one field of the lanes' filters.
@@ -96,7 +106,8 @@ template <typename Vec, typename Field> Vec LoadLanes(Filter* const* filters, Fi
     return Lanes::LoadArray<Vec>(lanes);
 }
 
-template <typename Vec, typename Field> void StoreLanes(Vec value, Filter* const* filters, uint32_t active, Field field)
+template <typename Vec, typename Field>
+void StoreLanes(Vec value, Filter* const* filters, uint32_t active, Field field)
 {
     alignas(32) float lanes[Vec::kLanes];
     Lanes::StoreArray(value, lanes);
@@ -127,13 +138,16 @@ template <typename Vec> struct FilterLanes
     uint32_t active;
 
     Vec gin, pdc, pc, pr, e2, e4, o1, o2, o3, o4;
-    Vec a0, a1, a2, a3, b0, b2, b3, b4, b5, b7, b8, b9, b10, b12, b13, b14, b15, b16, b17, b18, c, f, ro, go;
+    Vec a0, a2, a3, b0, b7, b10, b12, b13, b14, f, ro, go;
+    // The two-pole network folded (TwoPoleCoefficients::Fold).
+    Vec p0, p2, p3, p4, pSat, m3, m4, t3, t4, r0, re, rl, q0, q2, q3, q4, qG, r2l, hg2;
+    FilterLaneMath::LimiterLanes<Vec> limiter;
 
     Vec cutoff, resonance;
     // DcBlocker's last input and output, lane by lane.
     Vec dcTwoPoleIn, dcTwoPoleOut, dcFourPoleIn, dcFourPoleOut;
     Vec stageA[4], stageB[4], network1, network2, feedback;
-    Vec g1, g2, s2, s3, s4, integrator1, integrator2, highPassIn, highPassOut;
+    Vec g1, sat1, g2, s2, s3, s4, integrator1, integrator2, highPassIn, highPassOut;
     DcBlocker<Vec> highPass;
     DecimatorChainLanes<Vec> interpolation;
     DecimatorChainLanes<Vec> decimation;
@@ -142,11 +156,13 @@ template <typename Vec> struct FilterLanes
     struct FourPoleControls
     {
         Vec alpha, beta, beta31, gamma, delta, offsets[4], rho;
+        // Filter::FourPoleControl's folded arguments.
+        Vec kin, gamma6, bd, coupling, sixths[4];
     };
     // Controls of the two-pole circuit.
     struct TwoPoleControls
     {
-        Vec q, s, rho2, bias;
+        Vec q, s, rho2, bias, kr, hl, sz, s6;
     };
     FourPoleControls fourPoleControls;
     TwoPoleControls twoPoleControls;
@@ -158,11 +174,13 @@ template <typename Vec> struct FilterLanes
             filters[l] = blocks[l < count ? l : 0]->filter;
         auto coefficient = [this](float Coefficients::*field)
         {
-            return FilterLaneMath::LoadLanes<Vec>(filters, [field](Filter& filter) -> float& { return filter.k.*field; });
+            return FilterLaneMath::LoadLanes<Vec>(
+                filters, [field](Filter& filter) -> float& { return filter.k.*field; });
         };
         auto twoPole = [this](float TwoPoleCoefficients::*field)
         {
-            return FilterLaneMath::LoadLanes<Vec>(filters, [field](Filter& filter) -> float& { return filter.k.twoPole.*field; });
+            return FilterLaneMath::LoadLanes<Vec>(
+                filters, [field](Filter& filter) -> float& { return filter.k.twoPole.*field; });
         };
         gin = coefficient(&Coefficients::gin);
         pdc = coefficient(&Coefficients::pdc);
@@ -175,30 +193,48 @@ template <typename Vec> struct FilterLanes
         o3 = coefficient(&Coefficients::o3);
         o4 = coefficient(&Coefficients::o4);
         a0 = twoPole(&TwoPoleCoefficients::a0);
-        a1 = twoPole(&TwoPoleCoefficients::a1);
         a2 = twoPole(&TwoPoleCoefficients::a2);
         a3 = twoPole(&TwoPoleCoefficients::a3);
         b0 = twoPole(&TwoPoleCoefficients::b0);
-        b2 = twoPole(&TwoPoleCoefficients::b2);
-        b3 = twoPole(&TwoPoleCoefficients::b3);
-        b4 = twoPole(&TwoPoleCoefficients::b4);
-        b5 = twoPole(&TwoPoleCoefficients::b5);
         b7 = twoPole(&TwoPoleCoefficients::b7);
-        b8 = twoPole(&TwoPoleCoefficients::b8);
-        b9 = twoPole(&TwoPoleCoefficients::b9);
         b10 = twoPole(&TwoPoleCoefficients::b10);
         b12 = twoPole(&TwoPoleCoefficients::b12);
         b13 = twoPole(&TwoPoleCoefficients::b13);
         b14 = twoPole(&TwoPoleCoefficients::b14);
-        b15 = twoPole(&TwoPoleCoefficients::b15);
-        b16 = twoPole(&TwoPoleCoefficients::b16);
-        b17 = twoPole(&TwoPoleCoefficients::b17);
-        b18 = twoPole(&TwoPoleCoefficients::b18);
-        c = twoPole(&TwoPoleCoefficients::c);
+        limiter.b17 = twoPole(&TwoPoleCoefficients::b17);
+        limiter.b18 = twoPole(&TwoPoleCoefficients::b18);
         f = twoPole(&TwoPoleCoefficients::f);
         ro = twoPole(&TwoPoleCoefficients::ro);
         go = twoPole(&TwoPoleCoefficients::go);
-        ForEachState([this](Vec& lanes, auto field) { lanes = FilterLaneMath::LoadLanes<Vec>(filters, field); });
+        p0 = twoPole(&TwoPoleCoefficients::p0);
+        p2 = twoPole(&TwoPoleCoefficients::p2);
+        p3 = twoPole(&TwoPoleCoefficients::p3);
+        p4 = twoPole(&TwoPoleCoefficients::p4);
+        pSat = twoPole(&TwoPoleCoefficients::pSat);
+        m3 = twoPole(&TwoPoleCoefficients::m3);
+        m4 = twoPole(&TwoPoleCoefficients::m4);
+        t3 = twoPole(&TwoPoleCoefficients::t3);
+        t4 = twoPole(&TwoPoleCoefficients::t4);
+        r0 = twoPole(&TwoPoleCoefficients::r0);
+        re = twoPole(&TwoPoleCoefficients::re);
+        rl = twoPole(&TwoPoleCoefficients::rl);
+        q0 = twoPole(&TwoPoleCoefficients::q0);
+        q2 = twoPole(&TwoPoleCoefficients::q2);
+        q3 = twoPole(&TwoPoleCoefficients::q3);
+        q4 = twoPole(&TwoPoleCoefficients::q4);
+        qG = twoPole(&TwoPoleCoefficients::qG);
+        r2l = twoPole(&TwoPoleCoefficients::r2l);
+        hg2 = twoPole(&TwoPoleCoefficients::hg2);
+        limiter.l0 = twoPole(&TwoPoleCoefficients::l0);
+        limiter.l1 = twoPole(&TwoPoleCoefficients::l1);
+        limiter.l2 = twoPole(&TwoPoleCoefficients::l2);
+        limiter.l3 = twoPole(&TwoPoleCoefficients::l3);
+        limiter.deadBelow = twoPole(&TwoPoleCoefficients::deadBelow);
+        limiter.logFrom = twoPole(&TwoPoleCoefficients::logFrom);
+        limiter.rectifierScale = twoPole(&TwoPoleCoefficients::rectifierScale);
+        limiter.rectifierOffset = twoPole(&TwoPoleCoefficients::rectifierOffset);
+        ForEachState([this](Vec& lanes, auto field)
+                     { lanes = FilterLaneMath::LoadLanes<Vec>(filters, field); });
         interpolation.Load([this](uint32_t l, int i, int k)
                            { return filters[l]->interpolation.state[i][k]; });
         decimation.Load([this](uint32_t l, int i, int k) { return filters[l]->decimationChain.state[i][k]; });
@@ -206,7 +242,8 @@ template <typename Vec> struct FilterLanes
 
     void StoreState()
     {
-        ForEachState([this](Vec& lanes, auto field) { FilterLaneMath::StoreLanes(lanes, filters, active, field); });
+        ForEachState([this](Vec& lanes, auto field)
+                     { FilterLaneMath::StoreLanes(lanes, filters, active, field); });
         interpolation.Store(
             [this](uint32_t l, int i, int k, float x) { filters[l]->interpolation.state[i][k] = x; }, active);
         decimation.Store([this](uint32_t l, int i, int k, float x)
@@ -234,6 +271,7 @@ template <typename Vec> struct FilterLanes
         visit(network2, [](Filter& x) -> float& { return x.network2; });
         visit(feedback, [](Filter& x) -> float& { return x.feedback; });
         visit(g1, [](Filter& x) -> float& { return x.twoPole.g1; });
+        visit(sat1, [](Filter& x) -> float& { return x.twoPole.sat1; });
         visit(g2, [](Filter& x) -> float& { return x.twoPole.g2; });
         visit(s2, [](Filter& x) -> float& { return x.twoPole.s2; });
         visit(s3, [](Filter& x) -> float& { return x.twoPole.s3; });
@@ -286,14 +324,19 @@ template <typename Vec> struct FilterLanes
         const Vec rs = resonance;
         const Vec y = (0.6666667f * rs + 0.33333334f) * rs * 3.7000002e-5f;
         k.rho = (0.0022626414f * y + 5.0230637e-9f) / (y + 0.00012624275f);
+        k.kin = k.delta * (100000.0f / 6.0f);
+        k.gamma6 = k.gamma * FilterLaneMath::kSixth;
+        k.bd = k.delta * 1.098901f;
+        k.coupling = k.delta * FilterLaneMath::kFourPoleCoupling;
+        for (int i = 0; i < 4; ++i)
+            k.sixths[i] = k.offsets[i] * FilterLaneMath::kSixth;
     }
 
     // Filter::MakeTwoPoleControl.
     void TwoPoleControl(Vec env, Vec keyTerm)
     {
         const Vec x = -0.142f * env + keyTerm + 0.132f - 0.1f * cutoff;
-        const Vec current =
-            Lanes::Min(0.9f * Lanes::FastExp2(-55.488274f * x), Lanes::Splat<Vec>(3.0f));
+        const Vec current = Lanes::Min(0.9f * Lanes::FastExp2(-55.488274f * x), Lanes::Splat<Vec>(3.0f));
         const Vec den = 1.0f / (3333.3333f * current + e2);
         TwoPoleControls& k = twoPoleControls;
         k.q = e2 * den;
@@ -302,22 +345,35 @@ template <typename Vec> struct FilterLanes
         const Vec y = (0.6666667f * rs + 0.33333334f) * rs * -9.9e-5f;
         k.rho2 = (0.0022626414f * y + 2.2626413e-7f) / (y + 0.00022402275f);
         k.bias = 614.3072f * k.rho2 + 61.338154f;
+        // TwoPoleControl::Finish.
+        k.kr = (2.2222223e-6f - 0.01610018f * k.rho2) * 15151.516f;
+        k.hl = k.kr * r2l;
+        k.sz = k.s * 1e-5f;
+        k.s6 = k.s * 6e-5f;
     }
 
     // Filter::FourPoleStep.
     template <int Level> [[gnu::always_inline]] Vec FourPoleStep(Vec input, const FourPoleControls& k)
     {
         Vec a = (input - feedback) * 100000.0f;
-        Vec v = Lanes::Splat<Vec>(0.0f);
-        Vec swing = v;
+        Vec swing = Lanes::Splat<Vec>(0.0f);
+        Vec s = swing;
         for (int i = 0; i < 4; ++i)
         {
-            if (i > 0)
-                a = 1.098901f * v - 7.60453f;
             const Vec b = k.alpha * stageA[i] + k.beta31 * stageB[i];
-            const Vec cc = k.delta * a + k.gamma * b + k.offsets[i];
-            swing = 6.0f * FilterLaneMath::Saturate<Level>(cc * FilterLaneMath::kSixth);
-            v = swing + 7.5f;
+            Vec z;
+            if (i == 0)
+            {
+                z = (k.kin * input + k.gamma6 * b + k.sixths[0]) - k.kin * feedback;
+            }
+            else
+            {
+                a = 1.098901f * (swing + 7.5f) - 7.60453f;
+                z = (k.coupling + k.gamma6 * b + k.sixths[i]) + k.bd * s;
+            }
+            s = FilterLaneMath::Saturate<Level>(z);
+            swing = 6.0f * s;
+            const Vec v = swing + 7.5f;
             stageA[i] = k.beta * (a + v) + b;
             stageB[i] = a + v;
         }
@@ -332,31 +388,27 @@ template <typename Vec> struct FilterLanes
     // TwoPoleCore::Step.
     template <int Level> [[gnu::always_inline]] Vec TwoPoleStep(Vec input, const TwoPoleControls& k)
     {
-        const Vec m1 = ((b3 * s3 + b2 * s4) * a1 + s4) * c;
-        const Vec o = b10 * g1 + m1 + b7;
-        const Vec t = b12 * g1 + b14 + ((m1 * a3 + s3) * b0 + s2) * f;
-        const Vec p = b16 + s3 + o * a3 + b15 * t;
-        const Vec current = b17 * FilterLaneMath::Limiter<Level>(21.952932f * Lanes::Magnitude(p) + b18) - 2.52e-9f;
-        const Vec limited = Lanes::And(
-            Lanes::NotEqual(p, Lanes::Splat<Vec>(0.0f)),
-            Lanes::Select(Lanes::Less(p, Lanes::Splat<Vec>(0.0f)), Lanes::Negate(current), current));
-        const Vec e = b13 * limited + t;
-        const Vec r = (0.65f + e) * a2 + s3 + ((0.65f + e) * b9 + o + b8 * limited) * a3;
+        const Vec o = b10 * g1 + (m3 * s3 + m4 * s4) + b7;
+        const Vec t = b14 + b12 * g1 + f * s2 + t3 * s3 + t4 * s4;
+        const Vec rOpen = r0 + re * t + s3 + a3 * o;
+        const Vec r2Open = ((q0 + q2 * s2 + q3 * s3 + q4 * s4 + qG * g1) + a0 * g1) + s4;
+        const Vec p = (p0 + p2 * s2 + p3 * s3 + p4 * s4) + pSat * sat1;
+        const Vec limited = FilterLaneMath::LimitedCurrent<Level>(p, limiter);
+        const Vec e = t + b13 * limited;
+        const Vec r = rOpen + rl * limited;
         s2 = b0 * (e - r - 0.44032258f);
         s3 = a2 * (r - 0.65f - e);
-        const Vec r2 = (b3 * (r + 0.44032258f) + b4 * g1 + b2 * s4 + b5) * a1 + a0 * g1 + s4;
+        const Vec r2 = r2Open + r2l * limited;
         s4 = (r2 - g1) * a0;
 
         const Vec h =
-            (1.0989011e-5f * g2 + input + (2.2222223e-6f - 0.01610018f * k.rho2) * (0.07185929f + r2)) *
-                15151.516f -
-            0.8937471f;
+            (hg2 * g2 + 15151.516f * input + k.kr * (0.07185929f + r2Open) - 0.8937471f) + k.hl * limited;
         const Vec kk = FilterLaneMath::Saturate<Level>(h);
-        const Vec l = (e + 8.15f - 6.0f * kk) * 1e-5f - 1.3e-5f;
-        integrator1 = k.q * integrator1 + k.s * l;
-        g1 = 6.0f * FilterLaneMath::Saturate<Level>(integrator1 * (1.0f / 6.0f) + 10.400001f) + 7.5f;
-        const Vec lb = 1e-5f * g1 - 6.5e-6f;
-        integrator2 = k.q * integrator2 + k.s * lb;
+        const Vec open = k.q * integrator1 + k.s * (e * 1e-5f + 6.85e-5f);
+        integrator1 = open - k.s6 * kk;
+        sat1 = FilterLaneMath::Saturate<Level>((open * (1.0f / 6.0f) + 10.400001f) - k.sz * kk);
+        g1 = 6.0f * sat1 + 7.5f;
+        integrator2 = k.q * integrator2 + k.s * (6e-5f * sat1 + 6.85e-5f);
         g2 = 6.0f * FilterLaneMath::Saturate<Level>((k.bias + integrator2) * (1.0f / 6.0f)) + 7.5f;
 
         return FilterLaneMath::BlockDc(go * g2, ro, highPassIn, highPassOut);
@@ -377,8 +429,9 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
     const Filter& first = *blocks[0]->filter;
     const DecimationRowLanes<Vec> row(first.decimation);
     const uint32_t oversampling =
-        Oversampled ? static_cast<uint32_t>(std::clamp(first.oversampling, 1, FilterLaneMath::kMaxOversampling))
-                    : 1u;
+        Oversampled
+            ? static_cast<uint32_t>(std::clamp(first.oversampling, 1, FilterLaneMath::kMaxOversampling))
+            : 1u;
     const Vec oversamplingF = Lanes::Splat<Vec>(first.oversamplingF);
     const bool below144k = first.below144k;
 
@@ -472,9 +525,9 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
                 const Vec e = Lanes::LoadArray<Vec>(rowsEnv[f]);
                 // The control law is a function of these three alone: recompute
                 // it only when one of them moved in some lane.
-                const Vec moved =
-                    Lanes::Or(Lanes::Or(Lanes::NotEqual(e, lastEnv), Lanes::NotEqual(lanes.cutoff, lastCutoff)),
-                              Lanes::NotEqual(lanes.resonance, lastResonance));
+                const Vec moved = Lanes::Or(
+                    Lanes::Or(Lanes::NotEqual(e, lastEnv), Lanes::NotEqual(lanes.cutoff, lastCutoff)),
+                    Lanes::NotEqual(lanes.resonance, lastResonance));
                 if (!controlKnown || Lanes::Any(moved))
                 {
                     if constexpr (FourPole)

@@ -34,7 +34,8 @@ struct CurveRow
     std::vector<float> lanes;
 };
 
-void ExpectLanesMatchScalar(const CurveRow& row, FilterTestVec lanes, float (*scalar)(float))
+template <typename Scalar>
+void ExpectLanesMatchScalar(const CurveRow& row, FilterTestVec lanes, Scalar scalar)
 {
     alignas(16) float out[kFilterTestLanes];
     Lanes::StoreArray(lanes, out);
@@ -75,21 +76,46 @@ TEST(FilterLanesTest, FineSaturatorLanesMatchTheScalarCurveInsideAndPastTheKnees
     }
 }
 
-TEST(FilterLanesTest, FineLimiterLanesMatchTheScalarCurveOnBothBranches)
+// The limiter current from the network's p at 48 kHz: dead, polynomial and
+// logarithmic zones (|p| about 0.112 and 0.629 at their edges), both signs,
+// zero and NaN, at the finest level and at the rectifier's.
+TEST(FilterLanesTest, LimiterCurrentLanesMatchTheScalarCurveInEveryZone)
 {
+    Filter filter("");
+    filter.SetSampleRate(48000.0f, 64);
+    const TwoPoleCoefficients& k = filter.GetCoefficients().twoPole;
+    auto lanesOf = [](float x) { return Lanes::Splat<FilterTestVec>(x); };
+    const FilterLaneMath::LimiterLanes<FilterTestVec> lanes{lanesOf(k.l0),
+                                                            lanesOf(k.l1),
+                                                            lanesOf(k.l2),
+                                                            lanesOf(k.l3),
+                                                            lanesOf(k.deadBelow),
+                                                            lanesOf(k.logFrom),
+                                                            lanesOf(k.b17),
+                                                            lanesOf(k.b18),
+                                                            lanesOf(k.rectifierScale),
+                                                            lanesOf(k.rectifierOffset)};
     const CurveRow rows[] = {
-        {"all polynomial", {0.0f, -3.0f, 1.0f, 7.9f, 4.0f, -1.0f, 2.5f, 7.99f}},
-        {"first lane logarithmic", {8.0f, 0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}},
-        {"last lane logarithmic", {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 1000.0f}},
-        {"dead lanes", {-3.4f, -10.0f, 0.5f, 9.0f, -3.3414595f, -3.34146f, 12.0f, 3.0f}},
-        {"NaN lane", {1.0f, 2.0f, kFilterTestNaN, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f}},
+        {"all polynomial", {0.2f, -0.3f, 0.5f, -0.6f, 0.12f, -0.15f, 0.4f, 0.62f}},
+        {"first lane logarithmic", {0.7f, 0.2f, 0.3f, -0.3f, 0.4f, 0.5f, -0.5f, 0.6f}},
+        {"last lane logarithmic", {0.2f, 0.3f, -0.3f, 0.4f, 0.5f, -0.5f, 0.6f, -40.0f}},
+        {"dead and zero lanes", {0.0f, -0.0f, 0.05f, -0.1f, 0.111f, 0.3f, 1e-20f, -0.2f}},
+        {"NaN lane", {0.2f, 0.3f, kFilterTestNaN, 0.4f, 0.5f, 0.6f, -0.3f, 0.25f}},
     };
     for (const CurveRow& row : rows)
     {
         ASSERT_EQ(row.lanes.size(), kFilterTestLanes);
-        ExpectLanesMatchScalar(row, FilterLaneMath::Limiter<kFilterAccuracyFine>(FilterTestLoad(row)),
-                               Limiter<kFilterAccuracyFine>);
+        ExpectLanesMatchScalar(
+            row, FilterLaneMath::LimitedCurrent<kFilterAccuracyFine>(FilterTestLoad(row), lanes),
+            [&k](float p) { return LimitedCurrent<kFilterAccuracyFine>(k, p); });
+        ExpectLanesMatchScalar(
+            row, FilterLaneMath::LimitedCurrent<kFilterAccuracyCheap>(FilterTestLoad(row), lanes),
+            [&k](float p) { return LimitedCurrent<kFilterAccuracyCheap>(k, p); });
     }
+    // The zones meet: the cubic at the logarithmic zone's edge is the curve there.
+    EXPECT_NEAR(LimitedCurrent<kFilterAccuracyFine>(k, k.logFrom * 0.99999f),
+                LimitedCurrent<kFilterAccuracyFine>(k, k.logFrom), 1e-3f * k.b17);
+    EXPECT_NEAR(LimitedCurrent<kFilterAccuracyFine>(k, k.deadBelow * 1.00001f), -2.52e-9f, 1e-4f * k.b17);
 }
 
 } // namespace

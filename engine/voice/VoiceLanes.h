@@ -53,6 +53,11 @@ struct Sse2Ops
     MORV_LANES_INLINE static R And(R a, R b) { return _mm_and_ps(a, b); }
     MORV_LANES_INLINE static R AndNot(R a, R b) { return _mm_andnot_ps(a, b); }
     MORV_LANES_INLINE static R Xor(R a, R b) { return _mm_xor_ps(a, b); }
+    // mask ? a : b for a mask of whole lanes.
+    MORV_LANES_INLINE static R Select(R mask, R a, R b)
+    {
+        return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+    }
     MORV_LANES_INLINE static R Min(R a, R b) { return _mm_min_ps(a, b); }
     MORV_LANES_INLINE static R Max(R a, R b) { return _mm_max_ps(a, b); }
     MORV_LANES_INLINE static uint32_t Bits(R a) { return static_cast<uint32_t>(_mm_movemask_ps(a)); }
@@ -64,7 +69,10 @@ struct Sse2Ops
     }
 
     // rows[r] lane c becomes rows[c] lane r.
-    MORV_LANES_INLINE static void Transpose(R* rows) { _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]); }
+    MORV_LANES_INLINE static void Transpose(R* rows)
+    {
+        _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
+    }
 
     // z = k + f with k = floor(z) for |z| < 2^31; scale = 2^k when k is a
     // normal exponent.
@@ -119,6 +127,7 @@ struct Avx2Ops
     MORV_LANES_INLINE static R And(R a, R b) { return _mm256_and_ps(a, b); }
     MORV_LANES_INLINE static R AndNot(R a, R b) { return _mm256_andnot_ps(a, b); }
     MORV_LANES_INLINE static R Xor(R a, R b) { return _mm256_xor_ps(a, b); }
+    MORV_LANES_INLINE static R Select(R mask, R a, R b) { return _mm256_blendv_ps(b, a, mask); }
     MORV_LANES_INLINE static R Min(R a, R b) { return _mm256_min_ps(a, b); }
     MORV_LANES_INLINE static R Max(R a, R b) { return _mm256_max_ps(a, b); }
     MORV_LANES_INLINE static uint32_t Bits(R a) { return static_cast<uint32_t>(_mm256_movemask_ps(a)); }
@@ -212,12 +221,12 @@ template <int N> MORV_LANES_INLINE Pack<N> Splat(float x)
     return Splat<Pack<N>>(x);
 }
 
-#define MORV_LANES_BINARY(name, op)                                                                         \
+#define MORV_LANES_BINARY(name, op)                                                                          \
     template <int N, typename S> MORV_LANES_INLINE Pack<N, S> name(Pack<N, S> a, Pack<N, S> b)               \
-    {                                                                                                      \
-        Pack<N, S> r;                                                                                      \
-        MORV_LANES_FOR r.v[j] = S::op(a.v[j], b.v[j]);                                                \
-        return r;                                                                                          \
+    {                                                                                                        \
+        Pack<N, S> r;                                                                                        \
+        MORV_LANES_FOR r.v[j] = S::op(a.v[j], b.v[j]);                                                       \
+        return r;                                                                                            \
     }
 
 MORV_LANES_BINARY(operator+, Add)
@@ -283,7 +292,7 @@ template <int N, typename S> MORV_LANES_INLINE bool Any(Pack<N, S> mask)
 template <int N, typename S> MORV_LANES_INLINE Pack<N, S> Select(Pack<N, S> mask, Pack<N, S> a, Pack<N, S> b)
 {
     Pack<N, S> r;
-    MORV_LANES_FOR r.v[j] = S::Or(S::And(mask.v[j], a.v[j]), S::AndNot(mask.v[j], b.v[j]));
+    MORV_LANES_FOR r.v[j] = S::Select(mask.v[j], a.v[j], b.v[j]);
     return r;
 }
 
@@ -318,6 +327,22 @@ template <int N, typename S> MORV_LANES_INLINE Pack<N, S> Magnitude(Pack<N, S> a
         const typename S::R negative = S::Less(a.v[j], S::Set1(0.0f));
         r.v[j] = S::Xor(a.v[j], S::And(negative, S::Set1(-0.0f)));
     }
+    return r;
+}
+
+// |a|, by the sign bit: a negative zero becomes +0.
+template <int N, typename S> MORV_LANES_INLINE Pack<N, S> Abs(Pack<N, S> a)
+{
+    Pack<N, S> r;
+    MORV_LANES_FOR r.v[j] = S::AndNot(S::Set1(-0.0f), a.v[j]);
+    return r;
+}
+
+// a with its sign flipped where sign is negative.
+template <int N, typename S> MORV_LANES_INLINE Pack<N, S> FlipSign(Pack<N, S> a, Pack<N, S> sign)
+{
+    Pack<N, S> r;
+    MORV_LANES_FOR r.v[j] = S::Xor(a.v[j], S::And(sign.v[j], S::Set1(-0.0f)));
     return r;
 }
 
@@ -366,7 +391,8 @@ template <int N, typename S> MORV_LANES_INLINE void StoreArray(Pack<N, S> a, flo
 // Frames [0, n) of each lane's buffer into rows of lanes: rows[i] holds
 // frame i of every lane. Whole squares of frames and lanes are transposed in
 // registers instead of read one float at a time.
-template <typename V> MORV_LANES_INLINE void GatherRows(const float* const* p, uint32_t n, float (*rows)[V::kLanes])
+template <typename V>
+MORV_LANES_INLINE void GatherRows(const float* const* p, uint32_t n, float (*rows)[V::kLanes])
 {
     using S = typename V::Op;
     constexpr uint32_t W = S::kWidth;
@@ -389,7 +415,8 @@ template <typename V> MORV_LANES_INLINE void GatherRows(const float* const* p, u
 // The inverse: frame i of lane l from rows[i][l] to p[l][i], for the first
 // count lanes whose buffer is not null.
 template <typename V>
-MORV_LANES_INLINE void ScatterRows(const float (*rows)[V::kLanes], uint32_t n, float* const* p, uint32_t count)
+MORV_LANES_INLINE void ScatterRows(const float (*rows)[V::kLanes], uint32_t n, float* const* p,
+                                   uint32_t count)
 {
     using S = typename V::Op;
     constexpr uint32_t W = S::kWidth;

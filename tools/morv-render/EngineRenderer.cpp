@@ -1,11 +1,10 @@
 #include "tools/morv-render/EngineRenderer.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "basictools/CException.h"
+#include "tools/morv-render/CpuClock.h"
 #include "wrapperlib/src/BrenvikProcessor/ScopedDenormalFlush.h"
 
 namespace Brenvik::render
@@ -18,13 +17,6 @@ constexpr uint32_t kMinSampleRate = 8000;
 constexpr uint32_t kMaxSampleRate = 384000;
 // Longest render: one hour.
 constexpr double kMaxSeconds = 3600.0;
-
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 // The CPU time of the engine's calls of the block under way, as the driver's
 // audio-thread hook brackets them: its own copies and allocations stay
@@ -39,22 +31,6 @@ void TimeEngineCalls(bool entering)
         engineEntered = now;
     else
         engineSpent += now - engineEntered;
-}
-
-// What a bracket of two clock readings around nothing measures, the median of
-// many: each reading is a system call, about a microsecond in a virtual
-// machine, part of which falls inside the bracket. Taken off every block.
-double EmptyBracketSeconds()
-{
-    constexpr size_t kReadings = 1001;
-    std::vector<double> spans(kReadings);
-    for (double& span : spans)
-    {
-        const double before = ThreadCpuSeconds();
-        span = ThreadCpuSeconds() - before;
-    }
-    std::nth_element(spans.begin(), spans.begin() + kReadings / 2, spans.end());
-    return spans[kReadings / 2];
 }
 
 } // namespace
@@ -106,19 +82,25 @@ void EngineRenderer::ApplyParameters(const std::vector<ResolvedParameter>& param
     driver->Render(static_cast<uint32_t>(std::ceil(kSettleSeconds / blockSeconds)));
 }
 
+RenderResult StartRender(const Workload& workload, uint32_t sampleRate, uint32_t blockSize, uint64_t& blocks)
+{
+    if (!(workload.seconds >= 0.0) || workload.seconds > kMaxSeconds || blockSize == 0)
+        BRENVIK_THROW("cannot render " + std::to_string(workload.seconds) + " seconds");
+    blocks = static_cast<uint64_t>(std::ceil(workload.seconds * sampleRate / blockSize));
+    RenderResult result;
+    result.left.reserve(blocks * blockSize);
+    result.right.reserve(blocks * blockSize);
+    result.blockCpuSeconds.reserve(blocks);
+    result.audioSeconds = static_cast<double>(blocks) * blockSize / sampleRate;
+    return result;
+}
+
 RenderResult EngineRenderer::Render(const Workload& workload)
 {
-    if (!(workload.seconds >= 0.0) || workload.seconds > kMaxSeconds)
-        BRENVIK_THROW("cannot render " + std::to_string(workload.seconds) + " seconds");
     const uint32_t block = driver->BlockSize();
-    const uint64_t blocks = static_cast<uint64_t>(std::ceil(workload.seconds * sampleRate / block));
+    uint64_t blocks = 0;
+    RenderResult result = StartRender(workload, sampleRate, block, blocks);
     const double blockSeconds = static_cast<double>(block) / sampleRate;
-
-    RenderResult result;
-    result.left.reserve(blocks * block);
-    result.right.reserve(blocks * block);
-    result.blockCpuSeconds.reserve(blocks);
-    result.audioSeconds = static_cast<double>(blocks) * blockSeconds;
 
     std::vector<bool> held(16 * 128, false);
     int heldCount = 0;

@@ -27,6 +27,11 @@ struct RenderResult
     std::vector<double> blockCpuSeconds;
 };
 
+// An empty result with room for the workload in whole blocks of blockSize
+// frames at sampleRate, and their count; throws CException on a length that
+// cannot be rendered.
+RenderResult StartRender(const Workload& workload, uint32_t sampleRate, uint32_t blockSize, uint64_t& blocks);
+
 // Opens the engine library through GetProcessorFactory as the plug-in does
 // and renders workloads with denormals flushed, as on the plug-in's audio
 // thread. Throws CException when the library cannot be used.

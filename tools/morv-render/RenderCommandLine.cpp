@@ -21,6 +21,22 @@ const char* RenderUsage()
            "             the CPU time of the first, the average and the worst block\n";
 }
 
+const std::string& OptionValue(const std::vector<std::string>& arguments, size_t& i)
+{
+    if (i + 1 >= arguments.size())
+        BRENVIK_THROW("option " + arguments[i] + " needs a value");
+    return arguments[++i];
+}
+
+uint32_t ParseCount(const std::string& text, const std::string& what)
+{
+    char* end = nullptr;
+    const unsigned long parsed = std::strtoul(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || parsed == 0 || parsed > 1000000)
+        BRENVIK_THROW("bad " + what + " \"" + text + "\"");
+    return static_cast<uint32_t>(parsed);
+}
+
 RenderCommand ParseRenderCommandLine(const std::vector<std::string>& arguments)
 {
     RenderCommand command;
@@ -28,11 +44,7 @@ RenderCommand ParseRenderCommandLine(const std::vector<std::string>& arguments)
     for (size_t i = 0; i < arguments.size(); ++i)
     {
         const std::string& option = arguments[i];
-        const auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size())
-                BRENVIK_THROW("option " + option + " needs a value");
-            return arguments[++i];
-        };
+        const auto value = [&]() -> const std::string& { return OptionValue(arguments, i); };
         if (option == "--help" || option == "-h")
             command.help = true;
         else if (option == "--bench")
@@ -55,14 +67,7 @@ RenderCommand ParseRenderCommandLine(const std::vector<std::string>& arguments)
             command.pcm16 = format == "pcm16";
         }
         else if (option == "--rate")
-        {
-            const std::string& rate = value();
-            char* end = nullptr;
-            const unsigned long parsed = std::strtoul(rate.c_str(), &end, 10);
-            if (rate.empty() || *end != '\0' || parsed == 0 || parsed > 1000000)
-                BRENVIK_THROW("bad sample rate \"" + rate + "\"");
-            command.sampleRate = static_cast<uint32_t>(parsed);
-        }
+            command.sampleRate = ParseCount(value(), "sample rate");
         else
             BRENVIK_THROW("unknown option " + option);
     }
@@ -83,8 +88,8 @@ int RunRenderCommand(const RenderCommand& command)
         return 0;
     }
     // Inputs are read before the engine is loaded, so that their errors come first.
-    const Workload workload =
-        command.midiFile.empty() ? NamedWorkload(command.workload) : SongWorkload(ReadMidiFile(command.midiFile));
+    const Workload workload = command.midiFile.empty() ? NamedWorkload(command.workload)
+                                                       : SongWorkload(ReadMidiFile(command.midiFile));
     std::vector<ParameterSetting> settings;
     if (!command.parameterFile.empty())
         settings = ReadParameterFile(command.parameterFile);
@@ -100,28 +105,31 @@ int RunRenderCommand(const RenderCommand& command)
         std::printf("%s\n", command.outputPath.c_str());
     }
     if (command.bench)
-    {
-        const double perAudioSecond = result.audioSeconds > 0.0 ? result.cpuSeconds / result.audioSeconds : 0.0;
-        std::printf("audio: %.3f s at %u Hz, engine block %u samples\n", result.audioSeconds, command.sampleRate,
-                    renderer.BlockSize());
-        std::printf("cpu: %.4f s\n", result.cpuSeconds);
-        std::printf("cpu seconds per audio second: %.6f (%.1fx real time)\n", perAudioSecond,
-                    perAudioSecond > 0.0 ? 1.0 / perAudioSecond : 0.0);
-        if (result.voiceSeconds > 0.0)
-            std::printf("cpu seconds per voice-second: %.6f (%.1f voice-seconds)\n",
-                        result.cpuSeconds / result.voiceSeconds, result.voiceSeconds);
-        else
-            std::printf("cpu seconds per voice-second: no notes held\n");
-        const std::vector<double>& blocks = result.blockCpuSeconds;
-        if (!blocks.empty())
-        {
-            const auto worst = std::max_element(blocks.begin(), blocks.end());
-            std::printf("block cpu microseconds: first %.2f, average %.2f, worst %.2f (block %zu)\n",
-                        blocks.front() * 1e6, result.cpuSeconds / static_cast<double>(blocks.size()) * 1e6,
-                        *worst * 1e6, static_cast<size_t>(worst - blocks.begin()));
-        }
-    }
+        PrintBenchFigures(result, command.sampleRate, renderer.BlockSize());
     return 0;
+}
+
+void PrintBenchFigures(const RenderResult& result, uint32_t sampleRate, uint32_t blockSize)
+{
+    const double perAudioSecond = result.audioSeconds > 0.0 ? result.cpuSeconds / result.audioSeconds : 0.0;
+    std::printf("audio: %.3f s at %u Hz, engine block %u samples\n", result.audioSeconds, sampleRate,
+                blockSize);
+    std::printf("cpu: %.4f s\n", result.cpuSeconds);
+    std::printf("cpu seconds per audio second: %.6f (%.1fx real time)\n", perAudioSecond,
+                perAudioSecond > 0.0 ? 1.0 / perAudioSecond : 0.0);
+    if (result.voiceSeconds > 0.0)
+        std::printf("cpu seconds per voice-second: %.6f (%.1f voice-seconds)\n",
+                    result.cpuSeconds / result.voiceSeconds, result.voiceSeconds);
+    else
+        std::printf("cpu seconds per voice-second: no notes held\n");
+    const std::vector<double>& blocks = result.blockCpuSeconds;
+    if (!blocks.empty())
+    {
+        const auto worst = std::max_element(blocks.begin(), blocks.end());
+        std::printf("block cpu microseconds: first %.2f, average %.2f, worst %.2f (block %zu)\n",
+                    blocks.front() * 1e6, result.cpuSeconds / static_cast<double>(blocks.size()) * 1e6,
+                    *worst * 1e6, static_cast<size_t>(worst - blocks.begin()));
+    }
 }
 
 } // namespace Brenvik::render

@@ -215,6 +215,7 @@ void Arp::OnSampleRateChanged(float /*sampleRate*/, uint32_t /*blockSize*/)
 
 void Arp::OnReset(bool /*hard*/)
 {
+    idleBefore = false;
     Restart();
     fullFlush = !heldNotes.Empty() || !soundingNotes.Empty() || !keysDown.Empty();
     pressCounter = 0;
@@ -264,6 +265,7 @@ bool Arp::Process(const dsp::ProcessContext& context)
     fullFlush = false;
 
     const bool running = !soundingNotes.Empty() || (mode != 0 && !heldNotes.Empty() && !stopped);
+    idleBefore = !running;
     if (!running)
     {
         ProcessIdle(context);
@@ -322,8 +324,22 @@ void Arp::HandleIncomingEvents(const dsp::ProcessContext& context)
     }
 }
 
+bool Arp::RestBlock(const dsp::ProcessContext& context) const
+{
+    const bool noEvents = context.midiInput == nullptr || context.midiInput->count == 0;
+    const bool running = !soundingNotes.Empty() || (mode != 0 && !heldNotes.Empty() && !stopped);
+    // The clock's own records are not looked at: an idle block does not run
+    // the clock, whose flags wait for its next block either way.
+    return idleBefore && noEvents && !running && !dirty && !anyParamChanged &&
+           (context.playing != 0) == idlePlaying && !transposeInputWasActive &&
+           context.ActiveInput(kTransposeInput) == nullptr && !notesOffOnEnable && !fullFlush &&
+           !flushSounding && !refreshHeld && !resendOnDisable && !loading && !legacyPitch && !ownPitchWrite &&
+           !scaleWeightChanged;
+}
+
 void Arp::OnNoteOn(uint8_t note, const EventEntry& event, EventList* outgoing)
 {
+    idleBefore = false;
     note &= 0x7F;
     const uint8_t velocity = event.message[2] & 0x7F;
     const uint8_t channel = event.message[0] & 0x0F;
@@ -380,6 +396,7 @@ void Arp::OnNoteOn(uint8_t note, const EventEntry& event, EventList* outgoing)
 
 void Arp::OnNoteOff(uint8_t note, const EventEntry& event, EventList* outgoing)
 {
+    idleBefore = false;
     note &= 0x7F;
     const uint8_t channel = event.message[0] & 0x0F;
 

@@ -114,6 +114,12 @@ public:
     // Audio thread.
     bool Process(const dsp::ProcessContext& context) override;
 
+    // Audio thread. When the last block was idle (no arpeggio running) and
+    // this one on context would be the same again (no event in, nothing
+    // written, no transport change, no modulated transpose, nothing pending),
+    // answers true: running it would change nothing.
+    bool RestBlock(const dsp::ProcessContext& context) const;
+
     // Note memory. Audio thread.
     void OnNoteOn(uint8_t note, const Processor::EventEntry& event, Processor::EventList* outgoing);
     void OnNoteOff(uint8_t note, const Processor::EventEntry& event, Processor::EventList* outgoing);
@@ -186,6 +192,8 @@ public:
     bool startPending = false;
     bool startPulse = false;
     bool idlePlaying = false;
+    // The last block ran ProcessIdle, and nothing reset or played since.
+    bool idleBefore = false;
     bool noteStep = false;
 
     // Randomization and pitch lane.

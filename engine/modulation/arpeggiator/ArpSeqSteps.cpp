@@ -38,6 +38,7 @@ template <typename Table> auto TableEntry(const Table& table, int32_t index)
 
 void Arp::Restart()
 {
+    idleBefore = false;
     Clock& clock = Child<0>();
     clock.SetParameter(IGenerator::kGateIn, 0.0f);
     clock.SetParameter(IGenerator::kGateIn, 1.0f);

@@ -361,5 +361,62 @@ TEST(ArpSeqNotes, ResetEndsEverything)
     EXPECT_TRUE(rig.Run(2 * kSixteenthBlocks).empty());
 }
 
+// An idle arpeggiator whose blocks would idle as before rests (RestBlock)
+// without running; what it plays once notes come is what one that ran every
+// block plays. Events in and written values end the rest.
+TEST(ArpSeqNotes, RestedIdleBlocksPlayAsBlocksThatRan)
+{
+    ArpRig rested;
+    ArpRig ran;
+    for (ArpRig* rig : {&rested, &ran})
+        rig->Set(Arp::kArpSeqMode, 1.0f);
+    auto context = [](ArpRig& rig)
+    {
+        dsp::ProcessContext c;
+        c.midiInput = &rig.input;
+        c.midiOutput = &rig.output;
+        c.frameCount = kBlock;
+        c.tempo = rig.tempo;
+        c.playing = rig.playing ? 1 : 0;
+        c.position = static_cast<float>(rig.position);
+        return c;
+    };
+    ran.Run(3);
+    rested.Run(3);
+    uint32_t restedBlocks = 0;
+    for (int block = 0; block < 200; ++block)
+    {
+        ran.Block();
+        if (rested.arp.RestBlock(context(rested)))
+            ++restedBlocks;
+        else
+            rested.Block();
+    }
+    EXPECT_GE(restedBlocks, 199u);
+    rested.NoteOn(60);
+    EXPECT_FALSE(rested.arp.RestBlock(context(rested))) << "a note in must run";
+    rested.input.count = 0;
+    rested.Set(Arp::kArpMode, 0.5f);
+    ran.Set(Arp::kArpMode, 0.5f);
+    EXPECT_FALSE(rested.arp.RestBlock(context(rested))) << "a write must run";
+    for (ArpRig* rig : {&rested, &ran})
+    {
+        rig->NoteOn(60);
+        rig->NoteOn(64);
+        rig->NoteOn(67);
+    }
+    const std::vector<Event> expected = ran.Run(8 * kSixteenthBlocks);
+    const std::vector<Event> played = rested.Run(8 * kSixteenthBlocks);
+    ASSERT_EQ(played.size(), expected.size());
+    ASSERT_GE(played.size(), 8u);
+    for (size_t i = 0; i < played.size(); ++i)
+    {
+        EXPECT_EQ(played[i].status, expected[i].status) << i;
+        EXPECT_EQ(played[i].note, expected[i].note) << i;
+        EXPECT_EQ(played[i].velocity, expected[i].velocity) << i;
+        EXPECT_EQ(played[i].block + restedBlocks, expected[i].block) << i;
+    }
+}
+
 } // namespace
 } // namespace Brenvik::engine::testing

@@ -113,18 +113,31 @@ void Functions::ResetState()
     ModuleContainer::ResetState();
 }
 
+void Functions::OweBlockTogether(const dsp::ProcessContext& context)
+{
+    ++blocksOwedTogether;
+    sharedPosition = context.position;
+    // Each switched-off function's value.
+    for (uint32_t k = 0; k < kFunctionCount; ++k)
+    {
+        if (float* value = ChannelAt(context.outputs, context.outputCount, k))
+            value[0] = 0.0f;
+    }
+}
+
+bool Functions::RestBlock(const dsp::ProcessContext& context)
+{
+    if (dirty || anyParamChanged || !OwesTogether(context))
+        return false;
+    OweBlockTogether(context);
+    return true;
+}
+
 bool Functions::Process(const dsp::ProcessContext& context)
 {
     if (OwesTogether(context))
     {
-        ++blocksOwedTogether;
-        sharedPosition = context.position;
-        // Each switched-off function's value.
-        for (uint32_t k = 0; k < kFunctionCount; ++k)
-        {
-            if (float* value = ChannelAt(context.outputs, context.outputCount, k))
-                value[0] = 0.0f;
-        }
+        OweBlockTogether(context);
         return true;
     }
     StopOwingTogether();

@@ -56,6 +56,12 @@ public:
     // Audio thread.
     bool Process(const dsp::ProcessContext& context) override;
 
+    // Audio thread. When all four functions owe their blocks together
+    // (OwesTogether) and nothing was written since, counts the block on
+    // context as Process would, without the rest of a module's round, and
+    // answers true.
+    bool RestBlock(const dsp::ProcessContext& context);
+
     // Restarts function 0 to 3, or all four with kAllFunctions, when its
     // "KeyTrig" is on; any other index does nothing. Called at a note start.
     // Audio thread.
@@ -73,6 +79,8 @@ private:
     // the block is counted here for all four, and handed to each when it is
     // next reached.
     bool OwesTogether(const dsp::ProcessContext& context) const;
+    // Counts a block that all four owe, writing their switched-off values.
+    void OweBlockTogether(const dsp::ProcessContext& context);
     // Function k takes the blocks counted for it since it last did.
     void HandOver(uint32_t k);
     // Every function takes its blocks, and none are counted here until the
