@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "engine/processor/DispersionConditions.h"
 #include "engine/processor/WriteThroughs.h"
@@ -92,7 +93,11 @@ void MorvController::CollectLinkedChanges(int32_t slot, uint32_t id,
 
 int64_t MorvController::HostOrderRank(const WrapperLib::ParamDescriptor& descriptor) const
 {
-    return HostOrderRankOf(descriptor.mName);
+    // The view files name what the panels show: those come first.
+    if (!mPanelNames)
+        mPanelNames =
+            PanelNamesInViewFiles(CSingleton<Resources>::GetInstance()->GetResourcesFolder() + "gui_xml");
+    return HostOrderRankOf(descriptor.mName, *mPanelNames);
 }
 
 std::unique_ptr<WrapperLib::IParamAction>

@@ -3,6 +3,8 @@
 #include <pluginterfaces/base/funknown.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -58,6 +60,8 @@ private:
     const std::unordered_map<uint32_t, std::vector<WriteThroughTarget>>& WriteThroughIds();
 
     std::unordered_map<uint32_t, std::vector<WriteThroughTarget>> mWriteThroughIds;
+    // The names the panels bind, read from the view files at the first rank.
+    mutable std::optional<std::vector<std::string>> mPanelNames;
     int32_t mWriteThroughInstrument = 0;
 };
 

@@ -1,5 +1,12 @@
 #include "morv/src/controller/MorvHostOrder.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <system_error>
+
 namespace Brenvik::Morv
 {
 namespace
@@ -137,6 +144,35 @@ int64_t HostOrderRankOf(std::string_view name)
             return pattern.section;
     }
     return kRest;
+}
+
+int64_t HostOrderRankOf(std::string_view name, const std::vector<std::string>& panelNames)
+{
+    constexpr int64_t kOffPanel = kModulationMatrix + 1;
+    const bool onPanel = std::any_of(panelNames.begin(), panelNames.end(),
+                                     [&](const std::string& pattern) { return Matches(pattern, name); });
+    return HostOrderRankOf(name) + (onPanel ? 0 : kOffPanel);
+}
+
+std::vector<std::string> PanelNamesInViewFiles(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    const std::regex binding(R"re(\bparam="([^"]+)")re");
+    const std::regex counter(R"re(\$\{[^}]*\})re");
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    {
+        if (entry.path().extension() != ".xml")
+            continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), binding); it != std::sregex_iterator();
+             ++it)
+            names.push_back(std::regex_replace((*it)[1].str(), counter, "#"));
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
 }
 
 } // namespace Brenvik::Morv

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace Brenvik::Morv
 {
@@ -14,5 +16,12 @@ namespace Brenvik::Morv
 // modulation matrix last. A host that automates only the first 512
 // parameters reaches the whole first group.
 int64_t HostOrderRankOf(std::string_view name);
+// The same with the panels first: a parameter whose name a panel binds
+// (a pattern of panelNames, '#' for one or more digits) keeps its section,
+// the others follow every panel's parameters, in the same sections.
+int64_t HostOrderRankOf(std::string_view name, const std::vector<std::string>& panelNames);
+// The parameter names the view files in folder bind ("param" attributes),
+// each with its template counters ("${i}") as '#'.
+std::vector<std::string> PanelNamesInViewFiles(const std::string& folder);
 
 } // namespace Brenvik::Morv
