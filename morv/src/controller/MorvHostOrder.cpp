@@ -149,9 +149,14 @@ int64_t HostOrderRankOf(std::string_view name)
 int64_t HostOrderRankOf(std::string_view name, const std::vector<std::string>& panelNames)
 {
     constexpr int64_t kOffPanel = kModulationMatrix + 1;
+    const int64_t section = HostOrderRankOf(name);
+    // The master's settings (voices, unison, tune) are reached for on any
+    // panel or none.
+    if (section <= kMacros)
+        return section;
     const bool onPanel = std::any_of(panelNames.begin(), panelNames.end(),
                                      [&](const std::string& pattern) { return Matches(pattern, name); });
-    return HostOrderRankOf(name) + (onPanel ? 0 : kOffPanel);
+    return section + (onPanel ? 0 : kOffPanel);
 }
 
 std::vector<std::string> PanelNamesInViewFiles(const std::string& folder)

@@ -16,9 +16,10 @@ namespace Brenvik::Morv
 // modulation matrix last. A host that automates only the first 512
 // parameters reaches the whole first group.
 int64_t HostOrderRankOf(std::string_view name);
-// The same with the panels first: a parameter whose name a panel binds
-// (a pattern of panelNames, '#' for one or more digits) keeps its section,
-// the others follow every panel's parameters, in the same sections.
+// The same with the panels first: past the master and the macros, a
+// parameter whose name a panel binds (a pattern of panelNames, '#' for one
+// or more digits) keeps its section, the others follow every panel's
+// parameters, in the same sections.
 int64_t HostOrderRankOf(std::string_view name, const std::vector<std::string>& panelNames);
 // The parameter names the view files in folder bind ("param" attributes),
 // each with its template counters ("${i}") as '#'.
