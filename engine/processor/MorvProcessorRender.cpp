@@ -5,6 +5,7 @@
 #include <span>
 
 #include "engine/processor/MorvProcessor.h"
+#include "engine/processor/MorvProcessorInputs.h"
 #include "engine/voice/FilterBatch.h"
 #include "engine/voice/OscBatch.h"
 
@@ -326,11 +327,22 @@ void MorvProcessor::PlayArpeggiatorNotes()
     }
 }
 
-// Audio thread. The global function sources read voice 0's first frame.
+// Audio thread. A function shared by all voices runs on voice 0 and takes
+// its modulation from the last started voice: voice 0's own destinations
+// are cleared once voice 0 has ended, while later notes play on. The global
+// function sources read voice 0's first frame.
 void MorvProcessor::RunFunctionGenerators(const dsp::ProcessContext& block)
 {
-    RunCloner(FunctionsModule(), functionWiring, block);
     ModulationMatrix& matrix = Modulations().Matrix();
+    const uint32_t current = matrix.currentVoice >= 0 ? static_cast<uint32_t>(matrix.currentVoice) : 0u;
+    float** shared = functionWiring.InputRow(0);
+    for (uint32_t i = 0; i < FunctionWiring::kInputs; ++i)
+    {
+        const uint32_t k = i % Functions::kFunctionCount;
+        const uint32_t voice = OwnNormalized(kFunc1PolyId + k) < kSwitchThreshold ? current : 0u;
+        shared[i] = matrix.GetVoiceDestinationBuffer(voice, kFunctionInputDestinations[i]).second;
+    }
+    RunCloner(FunctionsModule(), functionWiring, block);
     for (uint32_t k = 0; k < Functions::kFunctionCount; ++k)
     {
         float* global = matrix.GetSourceBuffer(k).second;
