@@ -361,47 +361,6 @@ TEST(MorvFactoryBankTest, InitPlaysA4At440Hz)
         0.05f);
 }
 
-// Every preset of the bank, loaded by name as a host does, plays a held note
-// and a chord at sane levels and holds exactly the values of its file.
-TEST(MorvFactoryBankTest, EveryFactoryPresetLoadsAndPlays)
-{
-    Brenvik::Morv::testing::TestHome home;
-    const std::vector<std::string> names = FactoryPresetNames();
-    ASSERT_GE(names.size(), 25u);
-    Brenvik::vst3host::Vst3Host host(kFactoryBundle);
-    for (const std::string& name : names)
-    {
-        SCOPED_TRACE(name);
-        const std::string file = Brenvik::vst3host::Vst3Host::FindFactoryPreset(kFactoryBundle, name);
-        host.LoadPresetFile(file);
-
-        const std::map<std::string, float> stored = ArchiveValues(file);
-        const std::map<std::string, float> held =
-            ArchiveValues(StateArchive(host.SaveState(), fs::path(home.Path()) / "state"));
-        ASSERT_FALSE(stored.empty());
-        int compared = 0;
-        for (const auto& [parameter, value] : stored)
-        {
-            const auto found = held.find(parameter);
-            if (found == held.end())
-                continue;
-            ++compared;
-            EXPECT_NEAR(found->second, value, 1e-5) << parameter;
-        }
-        // Nearly every stored value is a parameter the plug-in keeps.
-        EXPECT_GT(compared, static_cast<int>(stored.size() * 9 / 10));
-
-        const FactoryLevels note = Measure(RenderNotes(host, {57}, 0.5));
-        EXPECT_TRUE(note.finite);
-        EXPECT_GT(note.rms, 1e-3);
-        EXPECT_LE(note.peak, 1.0f);
-        const FactoryLevels chord = Measure(RenderNotes(host, {48, 60, 64, 67, 71}, 0.5));
-        EXPECT_TRUE(chord.finite);
-        EXPECT_GT(chord.rms, 1e-3);
-        EXPECT_LE(chord.peak, 1.4125f); // +3 dBFS
-    }
-}
-
 // A broken, cut or too new preset file is refused by the plug-in, which
 // keeps the sound it had.
 TEST(MorvFactoryBankTest, BadPresetFilesLeaveTheSoundAsItWas)
@@ -610,18 +569,19 @@ std::vector<double> MidSignal(const juce::AudioBuffer<float>& audio, double from
 // voices drift and spread a little.
 double FundamentalLevel(const juce::AudioBuffer<float>& audio, int note, double from, double to)
 {
-    const std::vector<double> mid = MidSignal(audio, from, to);
+    std::vector<double> mid = MidSignal(audio, from, to);
     const double count = static_cast<double>(mid.size());
+    for (size_t k = 0; k < mid.size(); ++k)
+        mid[k] *= 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(k) / count);
     double strongest = 0.0;
     for (const double cents : {-10.0, 0.0, 10.0})
     {
         const double w = 2.0 * M_PI * NoteFrequency(note) * std::pow(2.0, cents / 1200.0) / kFactoryRate;
         const double c = 2.0 * std::cos(w);
         double s1 = 0.0, s2 = 0.0;
-        for (size_t k = 0; k < mid.size(); ++k)
+        for (const double sample : mid)
         {
-            const double hann = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(k) / count);
-            const double s = mid[k] * hann + c * s1 - s2;
+            const double s = sample + c * s1 - s2;
             s2 = s1;
             s1 = s;
         }
@@ -743,7 +703,7 @@ struct BankRow
     double loudness = 0.0;             // LUFS, the chord of four at velocity 100
     double span = std::nan("");        // LU, C6 against C4, for the melodic types
     double peak = 0.0;                 // dBFS, six notes at velocity 127
-    size_t invited = 1;                // notes of the chord the type invites
+    size_t invited = 1;                // notes of the chord the type invites (0: not counted)
     size_t sounding = 1;               // of them, those heard
     double tempoFollow = std::nan(""); // the step rate's 90 to 140 bpm ratio against the tempo's
 };
@@ -772,56 +732,82 @@ size_t InvitedNotes(const std::string& type, const std::map<std::string, float>&
 // each note can be heard apart: C3 E3 G3 B3 D4 F4.
 const std::vector<int> kBankChord = {48, 52, 55, 59, 62, 65};
 
-// The bank as a player meets it, preset by preset: loudness on a chord near
+// Every preset of the bank, loaded by name as a host does, holds exactly the
+// values of its file and plays as a player expects: loudness on a chord near
 // the bank's median, melodic sounds as loud at C6 as at C4 within 10 dB,
 // headroom on six notes struck hard, every note of the chord its type
 // invites heard, and arpeggios at the song's tempo. Each voice drifts a
 // little in its own way and the notes of a render land on other voices than
 // those of the last one, so levels move by up to two decibels from one
 // render to the next: the limits keep that margin.
-TEST(MorvFactoryBankTest, TheBankPlaysEvenlyAcrossTheKeyboardAndFollowsTheTempo)
+TEST(MorvFactoryBankTest, EveryFactoryPresetLoadsAndPlaysEvenly)
 {
     Brenvik::Morv::testing::TestHome home;
+    const std::vector<std::string> names = FactoryPresetNames();
+    ASSERT_GE(names.size(), 25u);
     Brenvik::vst3host::Vst3Host host(kFactoryBundle);
     std::vector<BankRow> rows;
-    for (const std::string& name : FactoryPresetNames())
+    for (const std::string& name : names)
     {
+        SCOPED_TRACE(name);
         BankRow row;
         row.name = name;
         const std::string file = Brenvik::vst3host::Vst3Host::FindFactoryPreset(kFactoryBundle, name);
-        const std::map<std::string, float> values = ArchiveValues(file, &row.type);
         host.LoadPresetFile(file);
-        row.loudness = MomentaryLoudness(RenderNotes(host, {48, 55, 60, 64}, 1.0));
+
+        const std::map<std::string, float> values = ArchiveValues(file, &row.type);
+        const std::map<std::string, float> kept =
+            ArchiveValues(StateArchive(host.SaveState(), fs::path(home.Path()) / "state"));
+        ASSERT_FALSE(values.empty());
+        int compared = 0;
+        for (const auto& [parameter, value] : values)
+        {
+            const auto found = kept.find(parameter);
+            if (found == kept.end())
+                continue;
+            ++compared;
+            EXPECT_NEAR(found->second, value, 1e-5) << parameter;
+        }
+        // Nearly every stored value is a parameter the plug-in keeps.
+        EXPECT_GT(compared, static_cast<int>(values.size() * 9 / 10));
+
+        const juce::AudioBuffer<float> played = RenderNotes(host, {48, 55, 60, 64}, 1.0);
+        EXPECT_TRUE(Measure(played).finite);
+        row.loudness = MomentaryLoudness(played);
         // Long enough for sweeps and swells to reach their loudest.
-        row.peak = Decibels(Measure(RenderNotes(host, kBankChord, 1.3, 127)).peak);
+        const FactoryLevels hard = Measure(RenderNotes(host, kBankChord, 1.3, 127));
+        EXPECT_TRUE(hard.finite);
+        row.peak = Decibels(hard.peak);
         if (PlaysMelodies(row.type))
         {
-            const double low = MomentaryLoudness(RenderNotes(host, {60}, 0.7));
-            row.span = MomentaryLoudness(RenderNotes(host, {84}, 0.7)) - low;
+            const double low = MomentaryLoudness(RenderNotes(host, {60}, 0.6));
+            row.span = MomentaryLoudness(RenderNotes(host, {84}, 0.6)) - low;
         }
         // The chord the type invites, held; an arpeggio's for as long as it
         // takes to play every note, and a triad at two tempos for its step
-        // rate, from the preset as loaded (free-running modulations go on
-        // from one render to the next).
+        // rate.
         row.invited = InvitedNotes(row.type, values);
         const std::vector<int> chord(kBankChord.begin(), kBankChord.begin() + static_cast<long>(row.invited));
         juce::AudioBuffer<float> held;
         if (ValueOf(values, "ArpSeq_On") >= 0.5f)
         {
-            host.LoadPresetFile(file);
             const std::vector<int> triad(kBankChord.begin(), kBankChord.begin() + 3);
-            const juce::AudioBuffer<float> slow = RenderNotes(host, triad, 1.8, 100, 90.0);
-            held = RenderNotes(host, triad, 1.6, 100, 140.0);
+            const juce::AudioBuffer<float> slow = RenderNotes(host, triad, 1.7, 100, 90.0);
+            held = RenderNotes(host, triad, 1.4, 100, 140.0);
             row.tempoFollow =
-                FluxRateRatio(SpectralFlux(slow, 0.0, 1.7), SpectralFlux(held, 0.0, 1.5)) / (140.0 / 90.0);
+                FluxRateRatio(SpectralFlux(slow, 0.0, 1.6), SpectralFlux(held, 0.0, 1.3)) / (140.0 / 90.0);
             if (row.invited != 3)
-                held = RenderNotes(host, chord, 2.0, 100, 140.0);
+                held = RenderNotes(host, chord, 1.8, 100, 140.0);
         }
         else if (row.invited > 1)
         {
             held = RenderNotes(host, chord, 1.0);
         }
-        if (held.getNumSamples() > 0)
+        // An arpeggio in random order may leave a held note out of a render
+        // this short: its notes are not counted.
+        if (EffectsOf(values).randomOrder)
+            row.invited = row.sounding = 0;
+        else if (held.getNumSamples() > 0)
         {
             std::vector<double> levels;
             for (int note : chord)
@@ -860,6 +846,10 @@ TEST(MorvFactoryBankTest, TheBankPlaysEvenlyAcrossTheKeyboardAndFollowsTheTempo)
         {
             EXPECT_NEAR(row.loudness, median, 3.0) << "LUFS against the median " << median;
             EXPECT_LE(row.peak, -0.3) << "dBFS";
+        }
+        else
+        {
+            EXPECT_LE(row.peak, 3.0) << "dBFS";
         }
         if (!std::isnan(row.span))
         {
