@@ -2,6 +2,7 @@
 #include <initializer_list>
 
 #include "engine/processor/MorvProcessor.h"
+#include "engine/processor/MorvProcessorInputs.h"
 
 namespace Brenvik::Processor
 {
@@ -129,9 +130,8 @@ void MorvProcessor::PrepareBuffers(uint32_t blockSize, float rate)
         in[1] = out[1] = filterOut1[v];
 
         in = functionWiring.InputRow(v);
-        constexpr uint32_t kFunctionDestinations[FunctionWiring::kInputs] = {39, 40, 41, 42, 35, 36, 37, 38};
         for (uint32_t i = 0; i < FunctionWiring::kInputs; ++i)
-            in[i] = voiceDestination(v, kFunctionDestinations[i]);
+            in[i] = voiceDestination(v, kFunctionInputDestinations[i]);
         out = functionWiring.OutputRow(v);
         for (uint32_t k = 0; k < FunctionWiring::kOutputs; ++k)
             out[k] = voiceSource(v, k);

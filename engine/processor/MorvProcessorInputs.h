@@ -16,5 +16,8 @@ inline constexpr uint32_t kKeySource = 5;
 inline constexpr uint32_t kPressureSource = 6;
 inline constexpr uint32_t kModWheelSource = 7;
 inline constexpr uint32_t kBrightnessSource = 10;
+// The matrix destinations that feed each voice's functions: inputs 0 to 3,
+// then the amounts of functions 1 to 4.
+inline constexpr uint32_t kFunctionInputDestinations[8] = {39, 40, 41, 42, 35, 36, 37, 38};
 
 } // namespace Brenvik::Processor

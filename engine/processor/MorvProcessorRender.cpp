@@ -5,6 +5,7 @@
 #include <span>
 
 #include "engine/processor/MorvProcessor.h"
+#include "engine/processor/MorvProcessorInputs.h"
 #include "engine/voice/FilterBatch.h"
 #include "engine/voice/OscBatch.h"
 
@@ -355,9 +356,21 @@ void MorvProcessor::PlayArpeggiatorNotes()
     }
 }
 
-// Audio thread. The global function sources read voice 0's first frame.
+// Audio thread. A function shared by all voices runs on voice 0 and takes
+// its modulation from the last started voice: voice 0's own destinations
+// are cleared once voice 0 has ended, while later notes play on. The global
+// function sources read voice 0's first frame.
 void MorvProcessor::RunFunctionGenerators(const dsp::ProcessContext& block)
 {
+    ModulationMatrix& matrix = Modulations().Matrix();
+    const uint32_t current = matrix.currentVoice >= 0 ? static_cast<uint32_t>(matrix.currentVoice) : 0u;
+    float** shared = functionWiring.InputRow(0);
+    for (uint32_t i = 0; i < FunctionWiring::kInputs; ++i)
+    {
+        const uint32_t k = i % Functions::kFunctionCount;
+        const uint32_t voice = OwnNormalized(kFunc1PolyId + k) < kSwitchThreshold ? current : 0u;
+        shared[i] = matrix.GetVoiceDestinationBuffer(voice, kFunctionInputDestinations[i]).second;
+    }
     // A voice whose four functions owe their blocks together rests
     // (Functions::RestBlock) rather than taking a module's round.
     FunctionsCloner& functions = FunctionsModule();
@@ -366,7 +379,6 @@ void MorvProcessor::RunFunctionGenerators(const dsp::ProcessContext& block)
                                              [&functions](uint32_t v, const dsp::ProcessContext& row)
                                              { return functions.Clone(v).RestBlock(row); });
     RunClonesOf(functions, functionWiring, block, runningVoices);
-    ModulationMatrix& matrix = Modulations().Matrix();
     for (uint32_t k = 0; k < Functions::kFunctionCount; ++k)
     {
         float* global = matrix.GetSourceBuffer(k).second;

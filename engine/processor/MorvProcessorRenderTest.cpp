@@ -6,6 +6,7 @@
 
 #include "engine/processor/DispersionConditions.h"
 #include "engine/processor/MorvProcessor.h"
+#include "engine/processor/MorvProcessorInputs.h"
 #include "engine/testing/ProcessorBlock.h"
 #include "engine/testing/ReferencePatch.h"
 #include "engine/testing/SignalAnalysis.h"
@@ -150,6 +151,62 @@ TEST(MorvProcessorRenderTest, EnvelopeStagesFollowTheLastStartedVoice)
     rig.Note(false, 64);
     rig.Render(100);
     EXPECT_EQ(stage(), dsp::ADSR::Release);
+}
+
+// A function's amount follows its route on every note, whether the function
+// runs per voice or is shared by all voices (it then lives on voice 0), also
+// once the voice of the first note has ended and the next note plays on
+// another voice.
+TEST(MorvProcessorRenderTest, FunctionAmountModulationReachesEveryNote)
+{
+    struct Case
+    {
+        const char* name;
+        bool perVoice;
+        uint32_t source;
+        float expected;
+    };
+    // Function 1 holds level 1 and has no amount of its own; its route adds
+    // half a source: velocity 100, or function 2 holding 1.
+    const Case cases[] = {
+        {"shared, from velocity", false, kVelocitySource, 100.0f / 127.0f},
+        {"per voice, from velocity", true, kVelocitySource, 100.0f / 127.0f},
+        {"shared, from function 2", false, 1, 1.0f},
+        {"per voice, from function 2", true, 1, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        MorvProcessor& p = *rig.processor;
+        for (uint32_t k = 0; k < 2; ++k)
+        {
+            const uint32_t function = TreeIds::kFunctions + k * MorvFunction::kParameterCount;
+            p.SetParameter(function + MorvFunction::kEnable, 1.0f);
+            p.SetParameter(function + MorvFunction::Generator::kLastActivePointIndex, 0.0f);
+            p.SetParameter(function + MorvFunction::Generator::kPointY, 1.0f);
+            p.SetParameter(function + MorvFunction::kRealAmount, k == 0 ? 0.5f : 1.0f);
+            p.SetParameter(MorvProcessor::kFunc1PolyId + k, c.perVoice ? 1.0f : 0.0f);
+        }
+        // The route from the source to function 1's amount.
+        const uint32_t route = kFunctionInputDestinations[Functions::kFunctionCount] * 11 + c.source;
+        p.SetParameter(TreeIds::kModulation + route, 0.75f);
+        const auto value = [&p] { return p.Modulations().Matrix().voiceSourcePtr[p.lastStartedVoice][0][0]; };
+        rig.Note(true, 60);
+        rig.Render(50);
+        EXPECT_NEAR(value(), c.expected, 0.01f) << "first note";
+        // The next note starts on another voice while the first one rings
+        // out; once that has ended, the next note is still modulated.
+        rig.Note(false, 60);
+        rig.Note(true, 64);
+        rig.Render(1);
+        ASSERT_EQ(p.lastStartedVoice, 1);
+        for (int blocks = 0; blocks < 20000 && p.soundingVoices.size() > 1; ++blocks)
+            rig.Render(1);
+        ASSERT_EQ(p.soundingVoices, std::vector<uint32_t>{1});
+        rig.Render(50);
+        EXPECT_NEAR(value(), c.expected, 0.01f) << "next note, the first one ended";
+    }
 }
 
 } // namespace

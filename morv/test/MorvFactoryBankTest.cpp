@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,18 +61,26 @@ double FactoryPitch(const juce::AudioBuffer<float>& audio, double from, double t
     return 0.0;
 }
 
+// Notes struck together and released a tenth of a second before the end,
+// from silence: the engine keeps its voices and effect tails when the host
+// prepares it again at the same rate, and resets at a new rate.
 juce::AudioBuffer<float> RenderNotes(Brenvik::vst3host::Vst3Host& host, const std::vector<int>& notes,
-                                     double seconds)
+                                     double seconds, int velocity = 100, double tempo = 120.0)
 {
+    Brenvik::vst3host::RenderSettings reset;
+    reset.sampleRate = kFactoryRate / 2.0;
+    reset.seconds = 0.01;
+    host.Render(juce::MidiMessageSequence(), reset);
     juce::MidiMessageSequence midi;
     for (int note : notes)
     {
-        midi.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(100)), 0.0);
+        midi.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(velocity)), 0.0);
         midi.addEvent(juce::MidiMessage::noteOff(1, note), seconds - 0.1);
     }
     Brenvik::vst3host::RenderSettings settings;
     settings.sampleRate = kFactoryRate;
     settings.seconds = seconds;
+    settings.tempo = tempo;
     return host.Render(midi, settings);
 }
 
@@ -97,8 +107,9 @@ FactoryLevels Measure(const juce::AudioBuffer<float>& audio)
     return levels;
 }
 
-// The values of a preset archive, read by the product's own codec.
-std::map<std::string, float> ArchiveValues(const std::string& path)
+// The values of a preset archive, read by the product's own codec, and its
+// type when asked.
+std::map<std::string, float> ArchiveValues(const std::string& path, std::string* type = nullptr)
 {
     std::map<std::string, float> values;
     const std::string command = std::string("\"") + MORV_PRESET_VALUES + "\" \"" + path + "\"";
@@ -111,8 +122,17 @@ std::map<std::string, float> ArchiveValues(const std::string& path)
         std::istringstream fields(line);
         std::string name;
         float value = 0.0f;
-        if (std::getline(fields, name, '\t') && fields >> value)
+        if (!std::getline(fields, name, '\t'))
+            continue;
+        if (name == "@Type")
+        {
+            if (type != nullptr)
+                std::getline(fields, *type);
+        }
+        else if (fields >> value)
+        {
             values[name] = value;
+        }
     }
     return values;
 }
@@ -145,10 +165,15 @@ struct FactorySound
     double brightShare = 0.0;
 };
 
-// A second-order Butterworth section, low- or high-pass.
+// A second-order section: Butterworth low- or high-pass, or given
+// coefficients (a0 = 1).
 class FactoryBiquad
 {
 public:
+    FactoryBiquad(double b0, double b1, double b2, double a1, double a2)
+        : b0(b0), b1(b1), b2(b2), a1(a1), a2(a2)
+    {
+    }
     FactoryBiquad(double cutoff, double rate, bool highPass)
     {
         const double w = 2.0 * M_PI * cutoff / rate;
@@ -252,13 +277,15 @@ struct DeclaredEffects
     bool randomOrder = false; // an arpeggio in random order
 };
 
+float ValueOf(const std::map<std::string, float>& values, const std::string& name, float fallback = 0.0f)
+{
+    const auto found = values.find(name);
+    return found != values.end() ? found->second : fallback;
+}
+
 DeclaredEffects EffectsOf(const std::map<std::string, float>& values)
 {
-    const auto value = [&](const std::string& name)
-    {
-        const auto found = values.find(name);
-        return found != values.end() ? found->second : 0.0f;
-    };
+    const auto value = [&](const std::string& name) { return ValueOf(values, name); };
     DeclaredEffects effects;
     // "ArpSeq_ArpModeInternal" has six steps, the last one random.
     effects.randomOrder = value("ArpSeq_On") >= 0.5f && value("ArpSeq_ArpModeInternal") >= 0.9f;
@@ -332,47 +359,6 @@ TEST(MorvFactoryBankTest, InitPlaysA4At440Hz)
     EXPECT_GT(
         audio.getMagnitude(0, static_cast<int>(0.2 * kFactoryRate), static_cast<int>(0.8 * kFactoryRate)),
         0.05f);
-}
-
-// Every preset of the bank, loaded by name as a host does, plays a held note
-// and a chord at sane levels and holds exactly the values of its file.
-TEST(MorvFactoryBankTest, EveryFactoryPresetLoadsAndPlays)
-{
-    Brenvik::Morv::testing::TestHome home;
-    const std::vector<std::string> names = FactoryPresetNames();
-    ASSERT_GE(names.size(), 25u);
-    Brenvik::vst3host::Vst3Host host(kFactoryBundle);
-    for (const std::string& name : names)
-    {
-        SCOPED_TRACE(name);
-        const std::string file = Brenvik::vst3host::Vst3Host::FindFactoryPreset(kFactoryBundle, name);
-        host.LoadPresetFile(file);
-
-        const std::map<std::string, float> stored = ArchiveValues(file);
-        const std::map<std::string, float> held =
-            ArchiveValues(StateArchive(host.SaveState(), fs::path(home.Path()) / "state"));
-        ASSERT_FALSE(stored.empty());
-        int compared = 0;
-        for (const auto& [parameter, value] : stored)
-        {
-            const auto found = held.find(parameter);
-            if (found == held.end())
-                continue;
-            ++compared;
-            EXPECT_NEAR(found->second, value, 1e-5) << parameter;
-        }
-        // Nearly every stored value is a parameter the plug-in keeps.
-        EXPECT_GT(compared, static_cast<int>(stored.size() * 9 / 10));
-
-        const FactoryLevels note = Measure(RenderNotes(host, {57}, 0.5));
-        EXPECT_TRUE(note.finite);
-        EXPECT_GT(note.rms, 1e-3);
-        EXPECT_LE(note.peak, 1.0f);
-        const FactoryLevels chord = Measure(RenderNotes(host, {48, 60, 64, 67, 71}, 0.5));
-        EXPECT_TRUE(chord.finite);
-        EXPECT_GT(chord.rms, 1e-3);
-        EXPECT_LE(chord.peak, 1.4125f); // +3 dBFS
-    }
 }
 
 // A broken, cut or too new preset file is refused by the plug-in, which
@@ -523,6 +509,395 @@ TEST(MorvFactoryBankTest, FreshInstanceReportsItsSoundAsTheDefaults)
                                 std::to_string(parameter.defaultValue));
     }
     EXPECT_TRUE(differing.empty()) << ::testing::PrintToString(differing);
+}
+
+// The loudest 400 ms of a render in LUFS: the K-weighting of BS.1770 over
+// both channels, ungated, a window every 100 ms.
+double MomentaryLoudness(const juce::AudioBuffer<float>& audio)
+{
+    const int length = audio.getNumSamples();
+    std::vector<double> power(static_cast<size_t>(length), 0.0);
+    for (int channel = 0; channel < std::min(audio.getNumChannels(), 2); ++channel)
+    {
+        // The standard's two stages at 48 kHz.
+        FactoryBiquad shelf(1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241,
+                            0.73248077421585);
+        FactoryBiquad highPass(1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621);
+        const float* samples = audio.getReadPointer(channel);
+        for (int k = 0; k < length; ++k)
+        {
+            const double weighted = highPass(shelf(samples[k]));
+            power[static_cast<size_t>(k)] += weighted * weighted;
+        }
+    }
+    const int window = static_cast<int>(0.4 * kFactoryRate);
+    const int hop = static_cast<int>(0.1 * kFactoryRate);
+    double loudest = 0.0;
+    for (int start = 0; start + window <= length; start += hop)
+        loudest = std::max(
+            loudest, std::accumulate(power.begin() + start, power.begin() + start + window, 0.0) / window);
+    return -0.691 + 10.0 * std::log10(std::max(loudest, 1e-12));
+}
+
+double NoteFrequency(int note)
+{
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
+
+// The mid signal of a render from one time to another, high-passed above
+// highPass Hz when that is not 0.
+std::vector<double> MidSignal(const juce::AudioBuffer<float>& audio, double from, double to,
+                              double highPass = 0.0)
+{
+    const float* left = audio.getReadPointer(0);
+    const float* right = audio.getReadPointer(audio.getNumChannels() > 1 ? 1 : 0);
+    FactoryBiquad first(std::max(highPass, 1.0), kFactoryRate, true);
+    FactoryBiquad second(std::max(highPass, 1.0), kFactoryRate, true);
+    std::vector<double> mid;
+    for (int k = static_cast<int>(from * kFactoryRate),
+             end = std::min(static_cast<int>(to * kFactoryRate), audio.getNumSamples());
+         k < end; ++k)
+    {
+        const double sample = 0.5 * (left[k] + right[k]);
+        mid.push_back(highPass > 0.0 ? second(first(sample)) : sample);
+    }
+    return mid;
+}
+
+// The level of a note's fundamental in the mid signal between two times:
+// Hann-windowed, the strongest of three tunings ten cents apart, as the
+// voices drift and spread a little.
+double FundamentalLevel(const juce::AudioBuffer<float>& audio, int note, double from, double to)
+{
+    std::vector<double> mid = MidSignal(audio, from, to);
+    const double count = static_cast<double>(mid.size());
+    for (size_t k = 0; k < mid.size(); ++k)
+        mid[k] *= 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(k) / count);
+    double strongest = 0.0;
+    for (const double cents : {-10.0, 0.0, 10.0})
+    {
+        const double w = 2.0 * M_PI * NoteFrequency(note) * std::pow(2.0, cents / 1200.0) / kFactoryRate;
+        const double c = 2.0 * std::cos(w);
+        double s1 = 0.0, s2 = 0.0;
+        for (const double sample : mid)
+        {
+            const double s = sample + c * s1 - s2;
+            s2 = s1;
+            s1 = s;
+        }
+        strongest = std::max(strongest, std::sqrt(std::max(s1 * s1 + s2 * s2 - c * s1 * s2, 0.0)) / count);
+    }
+    return strongest;
+}
+
+// The level of a signal in dB, in windows every hop seconds.
+std::vector<double> LevelSteps(const std::vector<double>& signal, double window, double hop)
+{
+    const auto length = static_cast<size_t>(window * kFactoryRate);
+    const auto step = static_cast<size_t>(hop * kFactoryRate);
+    std::vector<double> levels;
+    for (size_t start = 0; start + length <= signal.size(); start += step)
+    {
+        const double sum = std::inner_product(signal.begin() + static_cast<long>(start),
+                                              signal.begin() + static_cast<long>(start + length),
+                                              signal.begin() + static_cast<long>(start), 0.0);
+        levels.push_back(Decibels(std::sqrt(sum / static_cast<double>(length))));
+    }
+    return levels;
+}
+
+constexpr double kFluxFrame = 0.01;
+
+// How much the sound changes, 10 ms step by step: the moves of its level
+// (40 ms windows, longer than the beats of neighbouring notes) in octave
+// bands from 125 Hz to 8 kHz, summed. A step of an arpeggio shows as a new
+// note even where the level of the whole hardly moves.
+std::vector<double> SpectralFlux(const juce::AudioBuffer<float>& audio, double from, double to)
+{
+    const std::vector<double> mid = MidSignal(audio, from, to);
+    std::vector<double> flux;
+    for (int band = 0; band < 7; ++band)
+    {
+        // A band-pass of an octave (Q 1.41) with 0 dB at its centre.
+        const double w = 2.0 * M_PI * 125.0 * std::pow(2.0, band) / kFactoryRate;
+        const double alpha = std::sin(w) / (2.0 * 1.41);
+        const double a0 = 1.0 + alpha;
+        FactoryBiquad filter(alpha / a0, 0.0, -alpha / a0, -2.0 * std::cos(w) / a0, (1.0 - alpha) / a0);
+        std::vector<double> signal(mid.size());
+        std::transform(mid.begin(), mid.end(), signal.begin(), std::ref(filter));
+        const std::vector<double> levels = LevelSteps(signal, 0.04, kFluxFrame);
+        flux.resize(levels.size(), 0.0);
+        for (size_t k = 1; k < levels.size(); ++k)
+            flux[k] += std::abs(levels[k] - levels[k - 1]);
+    }
+    return flux;
+}
+
+// How a flux repeats: its autocorrelation from 50 ms to 0.8 s, after the
+// first 0.3 s, where every sound's own attack lies.
+std::vector<double> FluxRepeats(const std::vector<double>& flux)
+{
+    std::vector<double> values(
+        flux.begin() + std::min<long>(static_cast<long>(0.3 / kFluxFrame), static_cast<long>(flux.size())),
+        flux.end());
+    const double mean =
+        std::accumulate(values.begin(), values.end(), 0.0) / std::max<size_t>(values.size(), 1);
+    for (double& value : values)
+        value -= mean;
+    std::vector<double> repeats;
+    for (auto lag = static_cast<size_t>(0.05 / kFluxFrame); lag <= static_cast<size_t>(0.8 / kFluxFrame);
+         ++lag)
+    {
+        double sum = 0.0;
+        for (size_t k = 0; k + lag < values.size(); ++k)
+            sum += values[k] * values[k + lag];
+        repeats.push_back(
+            sum / static_cast<double>(std::max<size_t>(values.size() - std::min(lag, values.size()), 1)));
+    }
+    return repeats;
+}
+
+// How much faster the changes of a second render repeat than those of a
+// first: the time scale, between 0.9 and 2.2, at which the second's
+// repeats match the first's best. Rhythms locked to the song repeat faster
+// at a faster tempo; free ones at the same pace.
+double FluxRateRatio(const std::vector<double>& first, const std::vector<double>& second)
+{
+    const std::vector<double> a = FluxRepeats(first);
+    const std::vector<double> b = FluxRepeats(second);
+    const double shortest = 0.05 / kFluxFrame;
+    double best = -1.0;
+    double bestRatio = 0.0;
+    for (double ratio = 0.9; ratio <= 2.2; ratio += 0.002)
+    {
+        double product = 0.0, energyA = 0.0, energyB = 0.0;
+        for (size_t k = 0; k < a.size(); ++k)
+        {
+            // The second's repeat at the lag that lasts as long musically.
+            const double at = (static_cast<double>(k) + shortest) / ratio - shortest;
+            if (at < 0.0)
+                continue;
+            const auto index = static_cast<size_t>(at);
+            if (index + 1 >= b.size())
+                break;
+            const double value = b[index] + (at - static_cast<double>(index)) * (b[index + 1] - b[index]);
+            product += a[k] * value;
+            energyA += a[k] * a[k];
+            energyB += value * value;
+        }
+        const double correlation = product / std::sqrt(std::max(energyA * energyB, 1e-30));
+        if (correlation > best)
+        {
+            best = correlation;
+            bestRatio = ratio;
+        }
+    }
+    return bestRatio;
+}
+
+// What a player hears of one preset of the bank.
+struct BankRow
+{
+    std::string name;
+    std::string type;
+    double loudness = 0.0;             // LUFS, the chord of four at velocity 100
+    double span = std::nan("");        // LU, C6 against C4, for the melodic types
+    double peak = 0.0;                 // dBFS, six notes at velocity 127
+    size_t invited = 1;                // notes of the chord the type invites (0: not counted)
+    size_t sounding = 1;               // of them, those heard
+    double tempoFollow = std::nan(""); // the step rate's 90 to 140 bpm ratio against the tempo's
+};
+
+bool PlaysMelodies(const std::string& type)
+{
+    for (const char* melodic : {"Lead", "Keys", "Pad", "Strings", "Brass & Winds", "Organ"})
+        if (type == melodic)
+            return true;
+    return false;
+}
+
+// Basses, effects and one-voice presets play one note at a time; leads and
+// arpeggios a triad; chord instruments a chord of five.
+size_t InvitedNotes(const std::string& type, const std::map<std::string, float>& values)
+{
+    // "Polyphony" steps from one voice at 0.
+    if (type == "Bass" || type == "Sound Effects" || ValueOf(values, "Polyphony", 1.0f) < 0.05f)
+        return 1;
+    if (type == "Lead" || type == "Sequence")
+        return 3;
+    return 5;
+}
+
+// A close chord whose fundamentals are no low harmonic of one another, so
+// each note can be heard apart: C3 E3 G3 B3 D4 F4.
+const std::vector<int> kBankChord = {48, 52, 55, 59, 62, 65};
+
+// Every preset of the bank, loaded by name as a host does, holds exactly the
+// values of its file and plays as a player expects: loudness on a chord near
+// the bank's median, melodic sounds as loud at C6 as at C4 within 10 dB,
+// headroom on six notes struck hard, every note of the chord its type
+// invites heard, and arpeggios at the song's tempo. Each voice drifts a
+// little in its own way and the notes of a render land on other voices than
+// those of the last one, so levels move by up to two decibels from one
+// render to the next: the limits keep that margin.
+TEST(MorvFactoryBankTest, EveryFactoryPresetLoadsAndPlaysEvenly)
+{
+    Brenvik::Morv::testing::TestHome home;
+    const std::vector<std::string> names = FactoryPresetNames();
+    ASSERT_GE(names.size(), 25u);
+    Brenvik::vst3host::Vst3Host host(kFactoryBundle);
+    std::vector<BankRow> rows;
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        BankRow row;
+        row.name = name;
+        const std::string file = Brenvik::vst3host::Vst3Host::FindFactoryPreset(kFactoryBundle, name);
+        host.LoadPresetFile(file);
+
+        const std::map<std::string, float> values = ArchiveValues(file, &row.type);
+        const std::map<std::string, float> kept =
+            ArchiveValues(StateArchive(host.SaveState(), fs::path(home.Path()) / "state"));
+        ASSERT_FALSE(values.empty());
+        int compared = 0;
+        for (const auto& [parameter, value] : values)
+        {
+            const auto found = kept.find(parameter);
+            if (found == kept.end())
+                continue;
+            ++compared;
+            EXPECT_NEAR(found->second, value, 1e-5) << parameter;
+        }
+        // Nearly every stored value is a parameter the plug-in keeps.
+        EXPECT_GT(compared, static_cast<int>(values.size() * 9 / 10));
+
+        const juce::AudioBuffer<float> played = RenderNotes(host, {48, 55, 60, 64}, 1.0);
+        EXPECT_TRUE(Measure(played).finite);
+        row.loudness = MomentaryLoudness(played);
+        // Long enough for sweeps and swells to reach their loudest.
+        const FactoryLevels hard = Measure(RenderNotes(host, kBankChord, 1.3, 127));
+        EXPECT_TRUE(hard.finite);
+        row.peak = Decibels(hard.peak);
+        if (PlaysMelodies(row.type))
+        {
+            const double low = MomentaryLoudness(RenderNotes(host, {60}, 0.6));
+            row.span = MomentaryLoudness(RenderNotes(host, {84}, 0.6)) - low;
+        }
+        // The chord the type invites, held; an arpeggio's for as long as it
+        // takes to play every note, and a triad at two tempos for its step
+        // rate.
+        row.invited = InvitedNotes(row.type, values);
+        const std::vector<int> chord(kBankChord.begin(), kBankChord.begin() + static_cast<long>(row.invited));
+        juce::AudioBuffer<float> held;
+        if (ValueOf(values, "ArpSeq_On") >= 0.5f)
+        {
+            const std::vector<int> triad(kBankChord.begin(), kBankChord.begin() + 3);
+            const juce::AudioBuffer<float> slow = RenderNotes(host, triad, 1.7, 100, 90.0);
+            held = RenderNotes(host, triad, 1.4, 100, 140.0);
+            row.tempoFollow =
+                FluxRateRatio(SpectralFlux(slow, 0.0, 1.6), SpectralFlux(held, 0.0, 1.3)) / (140.0 / 90.0);
+            if (row.invited != 3)
+                held = RenderNotes(host, chord, 1.8, 100, 140.0);
+        }
+        else if (row.invited > 1)
+        {
+            held = RenderNotes(host, chord, 1.0);
+        }
+        // An arpeggio in random order may leave a held note out of a render
+        // this short: its notes are not counted.
+        if (EffectsOf(values).randomOrder)
+            row.invited = row.sounding = 0;
+        else if (held.getNumSamples() > 0)
+        {
+            std::vector<double> levels;
+            for (int note : chord)
+                levels.push_back(
+                    FundamentalLevel(held, note, 0.25, held.getNumSamples() / kFactoryRate - 0.1));
+            const double strongest = *std::max_element(levels.begin(), levels.end());
+            row.sounding = static_cast<size_t>(std::count_if(
+                levels.begin(), levels.end(), [&](double level) { return level > 0.03 * strongest; }));
+        }
+        rows.push_back(row);
+    }
+
+    // The template's values are the engine's defaults, which a host shows and
+    // resets to: its level is the engine's, not one the bank chooses.
+    const auto chosen = [](const BankRow& row) { return row.type != "Template"; };
+    std::vector<double> loudness;
+    for (const BankRow& row : rows)
+    {
+        if (chosen(row))
+            loudness.push_back(row.loudness);
+    }
+    std::nth_element(loudness.begin(), loudness.begin() + static_cast<long>(loudness.size() / 2),
+                     loudness.end());
+    const double median = loudness[loudness.size() / 2];
+    std::printf("%-18s %-14s %8s %8s %8s %6s %7s\n", "preset", "type", "LUFS", "C6-C4", "peak", "notes",
+                "tempo");
+    for (const BankRow& row : rows)
+        std::printf("%-18s %-14s %8.1f %8.1f %8.1f %4zu/%zu %7.2f\n", row.name.c_str(), row.type.c_str(),
+                    row.loudness, row.span, row.peak, row.sounding, row.invited, row.tempoFollow);
+    std::printf("median %.1f LUFS\n", median);
+
+    for (const BankRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        if (chosen(row))
+        {
+            EXPECT_NEAR(row.loudness, median, 3.0) << "LUFS against the median " << median;
+            EXPECT_LE(row.peak, -0.3) << "dBFS";
+        }
+        else
+        {
+            EXPECT_LE(row.peak, 3.0) << "dBFS";
+        }
+        if (!std::isnan(row.span))
+        {
+            EXPECT_NEAR(row.span, 0.0, 10.0) << "C6 against C4";
+        }
+        EXPECT_EQ(row.sounding, row.invited) << "notes heard";
+        if (!std::isnan(row.tempoFollow))
+        {
+            EXPECT_NEAR(row.tempoFollow, 1.0, 0.05) << "step rate against the tempo";
+        }
+    }
+}
+
+// The arpeggiator's tempo-synced step lengths in whole notes, by the index
+// of its sync rate.
+constexpr double kArpSyncWholeNotes[] = {1.0,        1.0 / 2.0,  1.0 / 3.0,  1.0 / 4.0,
+                                         1.0 / 6.0,  1.0 / 8.0,  1.0 / 12.0, 1.0 / 16.0,
+                                         1.0 / 24.0, 1.0 / 32.0, 1.0 / 48.0, 1.0 / 64.0};
+
+// The wobble of a held note, the level above 400 Hz rising and falling as
+// the filter opens and closes, is as deep on the later arpeggio steps as on
+// the first: the function that deepens it restarts with every step,
+// whichever voice the step plays on, and the one that wobbles follows it.
+TEST(MorvFactoryBankTest, WobbleStepsWobblesOnEveryStep)
+{
+    Brenvik::Morv::testing::TestHome home;
+    Brenvik::vst3host::Vst3Host host(kFactoryBundle);
+    const std::string file = Brenvik::vst3host::Vst3Host::FindFactoryPreset(kFactoryBundle, "Wobble Steps");
+    const std::map<std::string, float> values = ArchiveValues(file);
+    ASSERT_GE(ValueOf(values, "ArpSeq_MidiSync"), 0.5f);
+    const auto rate = std::min<size_t>(static_cast<size_t>(ValueOf(values, "ArpSeq_RateSynced") * 12.0f), 11);
+    const double step = kArpSyncWholeNotes[rate] * 4.0 * 60.0 / 120.0;
+    host.LoadPresetFile(file);
+    const juce::AudioBuffer<float> audio = RenderNotes(host, {48}, 8.5 * step + 0.1);
+    std::vector<double> depths;
+    for (int k = 0; k < 8; ++k)
+    {
+        // The middle of the step, away from its start and its end.
+        const std::vector<double> levels =
+            LevelSteps(MidSignal(audio, (k + 0.15) * step, (k + 0.85) * step, 400.0), 0.01, 0.005);
+        const auto [quietest, loudest] = std::minmax_element(levels.begin(), levels.end());
+        depths.push_back(*loudest - *quietest);
+    }
+    std::printf("Wobble Steps: depth of each step %s dB\n", ::testing::PrintToString(depths).c_str());
+    for (size_t k = 0; k < depths.size(); ++k)
+    {
+        EXPECT_GT(depths[k], 8.0) << "step " << k;
+    }
 }
 
 } // namespace

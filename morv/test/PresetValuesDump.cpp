@@ -4,9 +4,10 @@
 
 #include "jucebrenviklib/src/Preset/PresetData.h"
 
-// Prints the parameter values of one preset archive as "name<TAB>value"
-// lines, for tests that compare what a plug-in holds with a preset file
-// without linking the product's toolkit next to the host's.
+// Prints the type of one preset archive as an "@Type<TAB>type" line and its
+// parameter values as "name<TAB>value" lines, for tests that compare what a
+// plug-in holds with a preset file without linking the product's toolkit
+// next to the host's.
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
         std::ifstream file(argv[1], std::ios::binary);
         Brenvik::JuceBrenvikLib::PresetData preset;
         Brenvik::JuceBrenvikLib::LoadPresetDataFromStream(preset, file);
+        std::printf("@Type\t%s\n", preset.id.type.c_str());
         for (const auto& [name, value] : preset.paramValues)
             std::printf("%s\t%.9g\n", name.c_str(), static_cast<double>(value));
     }
