@@ -1348,10 +1348,14 @@ TEST(MorvControllerTest, ATypeFromTheHostOrAPresetKeepsItsOwnValues)
     rig.Render();
     rig.Settle();
     // The preset's own crusher, not the starting one.
-    EXPECT_NEAR(rig.Value("FX1_BitCrusher_Bitdepth"), 0.4f, 1e-6f);
-    EXPECT_NEAR(rig.Value("FX1_BitCrusher_Downsample"), 0.4f, 1e-6f);
-    EXPECT_FLOAT_EQ(rig.Value("FX1_BitCrusher_ConfDownSample"), 0.0f);
-    EXPECT_NEAR(rig.Value("FX2_Dattorro_Decay"), 0.5f, 1e-6f);
+    const auto own = [&](const char* name)
+    {
+        return source.controller->GetParamFloatValue(
+            *WrapperLib::ParameterDescriptors::FindParamIdByName(51, name));
+    };
+    for (const char* name : {"FX1_BitCrusher_Bitdepth", "FX1_BitCrusher_Downsample",
+                             "FX1_BitCrusher_ConfDownSample", "FX2_Dattorro_Decay"})
+        EXPECT_NEAR(rig.Value(name), own(name), 1e-6f) << name;
     rig.WithEditor(
         [&](WrapperLib::JucedUIBuilder& builder)
         {
@@ -1363,7 +1367,7 @@ TEST(MorvControllerTest, ATypeFromTheHostOrAPresetKeepsItsOwnValues)
             EXPECT_TRUE(showing("FX1 Bit Crusher Page"));
             auto* bits = dynamic_cast<JuceBrenvikLib::ISlider*>(builder.FindComponent("FX1 Crusher Bits"));
             ASSERT_NE(bits, nullptr);
-            EXPECT_NEAR(bits->GetDisplayedNormalisedValue(), 0.4f, 1e-6f);
+            EXPECT_NEAR(bits->GetDisplayedNormalisedValue(), own("FX1_BitCrusher_Bitdepth"), 1e-6f);
             // The second slot's tab shows its reverb with the preset's decay.
             auto* tab = builder.FindComponent("Effects Tab 2");
             ASSERT_NE(tab, nullptr);
@@ -1372,7 +1376,7 @@ TEST(MorvControllerTest, ATypeFromTheHostOrAPresetKeepsItsOwnValues)
             EXPECT_FALSE(showing("FX1 Bit Crusher Page"));
             auto* decay = dynamic_cast<JuceBrenvikLib::ISlider*>(builder.FindComponent("FX2 Reverb Decay"));
             ASSERT_NE(decay, nullptr);
-            EXPECT_NEAR(decay->GetDisplayedNormalisedValue(), 0.5f, 1e-6f);
+            EXPECT_NEAR(decay->GetDisplayedNormalisedValue(), own("FX2_Dattorro_Decay"), 1e-6f);
         });
 }
 
