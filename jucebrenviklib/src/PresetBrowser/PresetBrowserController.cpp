@@ -272,7 +272,7 @@ void PresetBrowserController::FilterPresetList(const PresetFilterConditions& fil
     if (mShuffle)
         ShufflePresetRows(mModel->rows, mListOptions.listMode == kListFavourites, mRandom);
     mLastWhere = query.where;
-    mModel->currentPresetIndex = mModel->FindCurrentPresetIndex();
+    mModel->currentPresetIndex = FindLoadedPresetRow();
     mFiltering = false;
 }
 
@@ -300,7 +300,7 @@ PresetDataId PresetBrowserController::BrowsePreset(const BrowseDelta& step)
     const int32_t steps = AccumulateBrowseSteps(mBrowseAccumulator, step);
     int32_t start = mModel->browseIndex;
     if (start < 0)
-        start = std::max(0, mModel->FindCurrentPresetIndex());
+        start = std::max(0, FindLoadedPresetRow());
     const int32_t position = StepThroughRows(mModel->rows, start, steps);
     if (position < 0)
         return {};

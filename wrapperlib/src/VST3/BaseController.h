@@ -1058,10 +1058,10 @@ public:
         kSong,
         kPresetInSong,
     };
-    virtual void OnBrowseFromMidi(JuceBrenvikLib::PresetBrowserController& /*browser*/, BrowseTarget /*target*/,
-                                  int32_t /*index*/)
-    {
-    }
+    // The playlist of the index, the song that later program changes count
+    // in, or the preset of that song (the preset loads).
+    virtual void OnBrowseFromMidi(JuceBrenvikLib::PresetBrowserController& browser, BrowseTarget target,
+                                  int32_t index);
     // A MIDI controller arrived from the host, for the browser's view.
     virtual void OnIncomingMidiController(JuceBrenvikLib::PresetBrowserController& /*browser*/,
                                           int32_t /*controller*/, int32_t /*channel*/)

@@ -2,6 +2,8 @@
 #include <exception>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/UserPresets/PlaylistController.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Midi/OutputHWManager.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
@@ -310,6 +312,29 @@ bool BaseController::HandleProgramChange(uint32_t id, int32_t globalChannel, flo
         OnBrowseFromMidi(RequireBrowser(mPresetManager.get()), BrowseTarget::kPresetInSong,
                          ToIndex127(value));
     return true;
+}
+
+void BaseController::OnBrowseFromMidi(JuceBrenvikLib::PresetBrowserController& browser, BrowseTarget target,
+                                      int32_t index)
+{
+    auto* playlists = dynamic_cast<JuceBrenvikLib::PlaylistController*>(browser.GetPlaylistController());
+    if (playlists == nullptr || index < 0)
+        return;
+    switch (target)
+    {
+    case BrowseTarget::kPlaylist:
+        if (static_cast<size_t>(index) < playlists->GetPlaylists().size())
+            playlists->SetPlaylist(playlists->GetPlaylists()[static_cast<size_t>(index)].name);
+        break;
+    case BrowseTarget::kSong:
+        playlists->SetSongCursor(index);
+        break;
+    case BrowseTarget::kPresetInSong:
+        if (mPresetManager != nullptr)
+            mPresetManager->AddStatisticsEvent("Preset", "CC Program Change", 1);
+        playlists->SelectPresetFromSongCursor(index);
+        break;
+    }
 }
 
 } // namespace Brenvik::WrapperLib
