@@ -107,6 +107,8 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
         // Another instance populating shows as "1" until it ends.
         mLastUpdateStatus = start == PopulationStart::kSkipBusy ? "1" : value;
         StartPopulationTimer(kSkippedPopulationPollMs);
+        // What another instance put in already is listed now.
+        OnDatabaseUpdated();
         return;
     }
     PopulationSettings settings;

@@ -518,5 +518,66 @@ TEST(MorvPresetRoadsTest, EveryRoadLoadsFactoryAndUserPresetsIntoTheEngine)
     }
 }
 
+// A factory preset liked with the heart stays liked when the plug-in starts
+// again, and again once its database is rebuilt; its file stays as shipped.
+// The bank's featured preset is listed first where featured presets lead.
+TEST(MorvPresetRoadsTest, ALikedFactoryPresetStaysLikedAfterARestartAndTheFeaturedOneLeads)
+{
+    const std::string database = UserPresetsFolder() + "/db.db3";
+    const std::string shipped = Brenvik::testing::ReadWhole(FactoryFile("Acid Line"));
+    const auto liked = [&](RoadsRig& rig)
+    {
+        EXPECT_GE(RowOf(rig, "Acid Line", "Factory"), 0);
+        rig.LoadPath(FactoryFile("Acid Line"));
+        bool current = false;
+        bool listed = false;
+        WrapperLib::MessageThread::CallSync(
+            [&]
+            {
+                current = Presets(rig).GetCurrentPreset().id.isFavorite;
+                for (const JuceBrenvikLib::PresetListEntry& row : Browser(rig).GetRows())
+                    listed = listed || (row.id.name == "Acid Line" && row.id.isFavorite);
+            });
+        return current && listed &&
+               Brenvik::testing::RunSqliteShell(
+                   database, "SELECT favorite FROM Preset_Id WHERE name = 'Acid Line'") == "1\n";
+    };
+    {
+        RoadsRig rig;
+        ASSERT_TRUE(rig.initialised);
+        EXPECT_FALSE(liked(rig));
+        rig.WithEditor(
+            [&](UIBuilder& builder)
+            {
+                if (SmartComponent* heart = rig.Find(builder, "Toolbar_Preset_Favorite"))
+                    RoadsRig::Click(*heart);
+            });
+        EXPECT_TRUE(liked(rig));
+        EXPECT_EQ(Brenvik::testing::ReadWhole(FactoryFile("Acid Line")), shipped);
+
+        EXPECT_EQ(Brenvik::testing::RunSqliteShell(database,
+                                                   "SELECT pi.name FROM Featured f INNER JOIN Preset_Id "
+                                                   "pi ON pi.key_id = f.preset_key"),
+                  "Init\n");
+        std::string first;
+        WrapperLib::MessageThread::CallSync(
+            [&]
+            {
+                Browser(rig).GetListOptions().featuredOrder = true;
+                Browser(rig).FilterPresetList(true, false);
+                first = Browser(rig).GetRows().front().id.name;
+            });
+        EXPECT_EQ(first, "Init");
+    }
+    {
+        RoadsRig restarted;
+        EXPECT_TRUE(liked(restarted)) << "after a restart";
+    }
+    for (const char* file : {"db.db3", "db.db3-wal", "db.db3-shm"})
+        std::filesystem::remove(UserPresetsFolder() + "/" + file);
+    RoadsRig rebuilt;
+    EXPECT_TRUE(liked(rebuilt)) << "with a new database";
+}
+
 } // namespace
 } // namespace Brenvik::Morv

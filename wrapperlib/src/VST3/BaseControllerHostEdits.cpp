@@ -122,6 +122,18 @@ Steinberg::tresult BaseController::SetParamNormalizedOnMessageThread(uint32_t id
     BRENVIK_LOG("parameters", kLogInfo, "Controller::setParamNormalized(cc:", id, ") ", value);
     if (std::isnan(value) || value < 0.0 || value > 1.0)
         return std::isnan(value) || value == -1.0 ? Steinberg::kResultOk : Steinberg::kResultFalse;
+    // The host playing back an edit made before a preset was applied.
+    if (const auto before = mEditsBeforePreset.find(id); before != mEditsBeforePreset.end())
+    {
+        const bool echo = static_cast<float>(value) == before->second;
+        mEditsBeforePreset.erase(before);
+        if (echo)
+        {
+            BRENVIK_LOG("parameters", kLogInfo, " setParamNormalized ", id,
+                        "] IGNORED (echo from before a preset) ", value);
+            return Steinberg::kResultOk;
+        }
+    }
 
     const uint32_t first =
         ParameterDescriptors::GetFirstMIDICCHelperVstIndex(static_cast<uint32_t>(mSlots[0].mInstrumentId));
