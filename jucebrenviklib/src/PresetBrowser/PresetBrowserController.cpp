@@ -107,8 +107,10 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
         // Another instance populating shows as "1" until it ends.
         mLastUpdateStatus = start == PopulationStart::kSkipBusy ? "1" : value;
         StartPopulationTimer(kSkippedPopulationPollMs);
-        // What another instance put in already is listed now.
-        OnDatabaseUpdated();
+        // Without a view, what another instance put in is listed now: the
+        // list is what remote control and MIDI step through.
+        if (!mInitializationDone)
+            FilterPresetList(true, false);
         return;
     }
     PopulationSettings settings;
