@@ -316,6 +316,31 @@ int FindMenuItem(const juce::PopupMenu& menu, const juce::String& text)
     return 0;
 }
 
+// The row offset rows away from the preset's in the browser's list loaded
+// first, as the step to the preset starts from it.
+void LoadNeighbour(RoadsRig& rig, const RoadPreset& preset, int32_t offset)
+{
+    const int32_t row = RowOf(rig, preset.name, preset.bank);
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            const auto count = static_cast<int32_t>(Browser(rig).GetRows().size());
+            EXPECT_TRUE(Browser(rig).LoadPresetAtIndex((row + offset + count) % count));
+        });
+}
+
+// A new playlist of the files, made the live one; on the message thread.
+JuceBrenvikLib::PlaylistController* PlayPlaylist(RoadsRig& rig, std::string name,
+                                                 const std::vector<std::string>& files)
+{
+    auto* playlists = dynamic_cast<JuceBrenvikLib::PlaylistController*>(Browser(rig).GetPlaylistController());
+    std::string error;
+    EXPECT_TRUE(playlists != nullptr && playlists->CreatePlaylist(name, error, true, files)) << error;
+    if (playlists != nullptr)
+        playlists->SetPlaylist(name);
+    return playlists;
+}
+
 const std::vector<Road>& Roads()
 {
     using JuceBrenvikLib::MCBToolbarBrowser;
@@ -353,14 +378,7 @@ const std::vector<Road>& Roads()
          [](RoadsRig& rig, const RoadPreset& preset)
          {
              // The preset before it in the list, then the next arrow.
-             const int32_t row = RowOf(rig, preset.name, preset.bank);
-             int32_t count = 0;
-             WrapperLib::MessageThread::CallSync(
-                 [&]
-                 {
-                     count = static_cast<int32_t>(Browser(rig).GetRows().size());
-                     EXPECT_TRUE(Browser(rig).LoadPresetAtIndex((row + count - 1) % count));
-                 });
+             LoadNeighbour(rig, preset, -1);
              rig.WithEditor(
                  [&](UIBuilder& builder)
                  {
@@ -395,13 +413,8 @@ const std::vector<Road>& Roads()
              WrapperLib::MessageThread::CallSync(
                  [&]
                  {
-                     auto* playlists = dynamic_cast<JuceBrenvikLib::PlaylistController*>(
-                         Browser(rig).GetPlaylistController());
+                     auto* playlists = PlayPlaylist(rig, "Road Trip " + preset.bank, {preset.path});
                      ASSERT_NE(playlists, nullptr);
-                     std::string name = "Road Trip " + preset.bank;
-                     std::string error;
-                     ASSERT_TRUE(playlists->CreatePlaylist(name, error, true, {preset.path})) << error;
-                     playlists->SetPlaylist(name);
                      const auto& elements = playlists->GetElements();
                      for (size_t k = 0; k < elements.size(); ++k)
                          if (!elements[k].isSong && elements[k].preset.name == preset.name)
@@ -413,25 +426,13 @@ const std::vector<Road>& Roads()
         {"remote next",
          [](RoadsRig& rig, const RoadPreset& preset)
          {
-             const int32_t row = RowOf(rig, preset.name, preset.bank);
-             WrapperLib::MessageThread::CallSync(
-                 [&]
-                 {
-                     const auto count = static_cast<int32_t>(Browser(rig).GetRows().size());
-                     EXPECT_TRUE(Browser(rig).LoadPresetAtIndex((row + count - 1) % count));
-                 });
+             LoadNeighbour(rig, preset, -1);
              EXPECT_EQ(rig.Ask("next"), "Loaded preset: " + preset.name);
          }},
         {"remote prev",
          [](RoadsRig& rig, const RoadPreset& preset)
          {
-             const int32_t row = RowOf(rig, preset.name, preset.bank);
-             WrapperLib::MessageThread::CallSync(
-                 [&]
-                 {
-                     const auto count = static_cast<int32_t>(Browser(rig).GetRows().size());
-                     EXPECT_TRUE(Browser(rig).LoadPresetAtIndex((row + 1) % count));
-                 });
+             LoadNeighbour(rig, preset, 1);
              EXPECT_EQ(rig.Ask("prev"), "Loaded preset: " + preset.name);
          }},
         {"program change",
@@ -440,17 +441,8 @@ const std::vector<Road>& Roads()
              // The second preset of the live song, as a keyboard's program
              // change 1 picks it.
              WrapperLib::MessageThread::CallSync(
-                 [&]
-                 {
-                     auto* playlists = dynamic_cast<JuceBrenvikLib::PlaylistController*>(
-                         Browser(rig).GetPlaylistController());
-                     ASSERT_NE(playlists, nullptr);
-                     std::string name = "Gig " + preset.bank;
-                     std::string error;
-                     ASSERT_TRUE(
-                         playlists->CreatePlaylist(name, error, true, {FactoryFile("Init"), preset.path}))
-                         << error;
-                     playlists->SetPlaylist(name);
+                 [&] {
+                     PlayPlaylist(rig, "Gig " + preset.bank, {FactoryFile("Init"), preset.path});
                  });
              const std::optional<uint32_t> program =
                  WrapperLib::ParameterDescriptors::FindParamIdByName(51, "VST_ProgramChange_0");
