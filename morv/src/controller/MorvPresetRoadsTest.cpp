@@ -15,6 +15,7 @@
 #include "basictools/testing/WaitFor.h"
 #include "ipc/IPCClient.h"
 #include "ipc/IPCType.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/MultiColumnBrowser/MCBToolbarBrowser.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
