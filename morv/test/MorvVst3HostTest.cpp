@@ -152,8 +152,10 @@ TEST(MorvVst3HostTest, TheHostShowsWhatTheEngineWritesThrough)
                 EXPECT_NEAR(host.ControllerValue(TitleOf(target)), expected, 1e-6f)
                     << master << " -> " << target;
                 if (listed)
+                {
                     EXPECT_NEAR(host.GetParameter(TitleOf(target)), expected, 1e-6f)
                         << master << " -> " << target;
+                }
             }
             ++pairs;
         });

@@ -418,8 +418,12 @@ const std::vector<Road>& Roads()
                      ASSERT_NE(playlists, nullptr);
                      const auto& elements = playlists->GetElements();
                      for (size_t k = 0; k < elements.size(); ++k)
+                     {
                          if (!elements[k].isSong && elements[k].preset.name == preset.name)
+                         {
                              EXPECT_TRUE(playlists->SetCurrentElement(static_cast<int32_t>(k), false));
+                         }
+                     }
                  });
          }},
         {"remote load", [](RoadsRig& rig, const RoadPreset& preset)
@@ -498,15 +502,23 @@ TEST(MorvPresetRoadsTest, EveryRoadLoadsFactoryAndUserPresetsIntoTheEngine)
             SCOPED_TRACE(std::string(road.name) + ", " + preset->bank + " " + preset->name);
             rig.LoadPath(FactoryFile("Init"));
             ASSERT_EQ(rig.CurrentName(), "Init");
+            WrapperLib::MessageThread::CallSync([&] { rig.host.gestures.clear(); });
             road.take(rig, *preset);
             EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return rig.CurrentName() == preset->name; }))
                 << rig.CurrentName();
             EXPECT_EQ(rig.Differences(*preset), std::vector<std::string>{});
-            // The host played the load's values back: the preset is as its
-            // file, not modified.
+            // A load is no edit of the user's for the host (a host marks its
+            // own preset changed on edits), and the preset is as its file.
             bool modified = true;
-            WrapperLib::MessageThread::CallSync([&] { modified = Presets(rig).IsCurrentPresetModified(); });
+            size_t edits = 0;
+            WrapperLib::MessageThread::CallSync(
+                [&]
+                {
+                    modified = Presets(rig).IsCurrentPresetModified();
+                    edits = rig.host.gestures.size();
+                });
             EXPECT_FALSE(modified);
+            EXPECT_EQ(edits, 0u);
         }
     }
 }
