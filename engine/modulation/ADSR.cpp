@@ -145,6 +145,9 @@ void ADSR::OnSampleRateChanged(float rate, uint32_t blockSize)
 
 void ADSR::OnReset(bool /*hard*/)
 {
+    // At rest the gate is closed too: a key's gate after the reset opens the
+    // envelope again, even when the key was down before it.
+    SetParameterValue(kGateIn, 0.0f);
     timesKnown = false;
     stage = Idle;
     progress = 0.0f;

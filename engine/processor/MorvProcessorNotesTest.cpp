@@ -558,5 +558,53 @@ TEST(MorvProcessorNotesTest, ANoteThroughTheEngineLibraryPlaysAtItsPitchAndRelea
     (void)warmUp;
 }
 
+// A chord held while the voice count changes (a preset's load with another
+// voice mode) sounds on through each change, and the next chord sounds too;
+// a panic still lets the keys go.
+TEST(MorvProcessorNotesTest, HeldKeysSoundOnThroughAChangeOfVoiceCount)
+{
+    NotesRig rig(7);
+    MorvProcessor& p = *rig.processor;
+    const auto rms = [&](uint32_t blocks)
+    {
+        double sum = 0.0;
+        size_t frames = 0;
+        for (uint32_t b = 0; b < blocks; ++b)
+        {
+            rig.Render(1);
+            for (const float x : rig.left)
+                sum += static_cast<double>(x) * x;
+            frames += rig.left.size();
+        }
+        return std::sqrt(sum / static_cast<double>(frames));
+    };
+    const auto chord = [&](bool on)
+    {
+        for (const uint8_t note : {48, 52, 55, 60})
+            rig.Note(on, note);
+    };
+    chord(true);
+    EXPECT_GT(rms(40), 1e-2);
+    struct Step
+    {
+        uint32_t polyphony;
+        uint32_t sounding;
+    };
+    // Mono, back to 8 voices, then mono again after a new chord.
+    for (const Step step : {Step{0, 1}, Step{7, 4}, Step{0, 1}})
+    {
+        p.SetParameter(MorvProcessor::kPolyphonyId, PolyphonyStep(step.polyphony));
+        EXPECT_GT(rms(40), 1e-2) << step.polyphony;
+        EXPECT_EQ(p.soundingVoices.size(), step.sounding) << step.polyphony;
+        chord(false);
+        rms(200);
+        chord(true);
+        EXPECT_GT(rms(40), 1e-2) << "the next chord, " << step.polyphony;
+    }
+    p.SetParameter(MorvProcessor::kPanicId, 1.0f);
+    EXPECT_LT(rms(40), 1e-6);
+    EXPECT_EQ(p.heldNotes.count, 0u);
+}
+
 } // namespace
 } // namespace Brenvik::Processor

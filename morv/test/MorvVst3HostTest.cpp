@@ -1,11 +1,13 @@
 // The built bundle in the project's VST 3 test host, which loads it through
 // JUCE's own VST 3 hosting.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -150,8 +152,10 @@ TEST(MorvVst3HostTest, TheHostShowsWhatTheEngineWritesThrough)
                 EXPECT_NEAR(host.ControllerValue(TitleOf(target)), expected, 1e-6f)
                     << master << " -> " << target;
                 if (listed)
+                {
                     EXPECT_NEAR(host.GetParameter(TitleOf(target)), expected, 1e-6f)
                         << master << " -> " << target;
+                }
             }
             ++pairs;
         });
@@ -1085,7 +1089,101 @@ TEST(MorvVst3HostTest, ARemoteClientDrivesTheRunningInstance)
     EXPECT_EQ(AskPlugin(client, "set Filter_Freq 0.9n"), "\"Filter_Freq\" -> 0.900000n");
     EXPECT_EQ(AskPlugin(client, "load \"Remote Saw\" \"My Sounds\""), "");
     EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return AskPlugin(client, "is_loading_preset") == "false"; }));
-    EXPECT_NEAR(host.GetParameter(TitleOf("Filter_Freq")), 0.4f, 1e-6f);
+    // The plug-in asks the host to read the loaded values again; the host
+    // does so on its own thread.
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&] { return std::abs(host.GetParameter(TitleOf("Filter_Freq")) - 0.4f) < 1e-6f; }))
+        << host.GetParameter(TitleOf("Filter_Freq")) << " " << AskPlugin(client, "get Filter_Freq");
     EXPECT_EQ(AskPlugin(client, "get_preset"), "Remote Saw\nMy Sounds");
     EXPECT_EQ(AskPlugin(client, "save"), "");
+}
+
+// With no editor ever opened, a script loads every preset of the factory
+// bank by name and steps through the list from the opening preset.
+TEST(MorvVst3HostTest, ARemoteClientLoadsEveryFactoryPresetAndStepsWithNoEditor)
+{
+    Brenvik::Morv::testing::TestHome home;
+    const Brenvik::testing::ScopedEnvironment tmpdir("TMPDIR", home.Path().c_str());
+    const std::filesystem::path bank =
+        std::filesystem::path(kBundle) / "Contents/Resources/Presets/Morv V/Factory/Factory";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(bank))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_GE(names.size(), 25u);
+
+    Brenvik::vst3host::Vst3Host host(kBundle);
+    host.AskForRemoteControl();
+    Brenvik::IPC::IPCClient client("script", "Morv V.control", Brenvik::IPC::kIPCTypeSocket, nullptr, 20000,
+                                   false, true);
+    // The database lists the bank while the plug-in starts.
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&]
+        {
+            // One line a preset, the last without its line feed.
+            const std::string listed = AskPlugin(client, "list factory_only");
+            return std::count(listed.begin(), listed.end(), '\n') + 1 == static_cast<long>(names.size());
+        }));
+
+    // From the opening preset, the next and previous rows of the list.
+    const auto init = std::find(names.begin(), names.end(), "Init");
+    ASSERT_NE(init, names.end());
+    EXPECT_EQ(AskPlugin(client, "next"), "Loaded preset: " + *(init + 1));
+    EXPECT_EQ(AskPlugin(client, "prev"), "Loaded preset: Init");
+    EXPECT_EQ(AskPlugin(client, "prev"), "Loaded preset: " + *(init - 1));
+
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(AskPlugin(client, "load \"" + name + "\""), "");
+        EXPECT_EQ(AskPlugin(client, "get_preset"), name + "\nFactory");
+        EXPECT_FALSE(host.IsEditorOpen());
+    }
+}
+
+// What a remote command cannot do, it says; values are given and shown in
+// the parameter's own unit, as the help's example sets the cutoff in hertz.
+TEST(MorvVst3HostTest, RemoteCommandsTakeMappedValuesAndSayWhatTheyCannotDo)
+{
+    Brenvik::Morv::testing::TestHome home;
+    const Brenvik::testing::ScopedEnvironment tmpdir("TMPDIR", home.Path().c_str());
+    const std::string text = home.Path() + "/notes.txt";
+    std::ofstream(text) << "not a preset archive\n";
+    const std::string empty = home.Path() + "/empty.qmrz";
+    std::ofstream{empty};
+    const std::string single = home.Path() + "/single.preset";
+
+    Brenvik::vst3host::Vst3Host host(kBundle);
+    host.AskForRemoteControl();
+    Brenvik::IPC::IPCClient client("script", "Morv V.control", Brenvik::IPC::kIPCTypeSocket, nullptr, 20000,
+                                   false, true);
+    ASSERT_EQ(AskPlugin(client, "get_preset"), "Init\nFactory");
+    EXPECT_EQ(AskPlugin(client, "saveto " + single), "");
+    const std::pair<std::string, std::string> cases[] = {
+        // The opening sound's cutoff, fully open, in hertz.
+        {"get Filter_Freq", "Filter_Freq: 1373.831665(1.000000)"},
+        {"set Filter_Freq 500", "\"Filter_Freq\" -> 500.000000 (0.737810n)"},
+        {"set Filter_Freq 10",
+         "Error: bad mapped value for param Filter_Freq: 10.\nShould be between 29.087971 and 1373.831665."},
+        {"set Filter_Freq --complete 2", "Range:29.087971...1373.831665\nCurrent:500.000031"},
+        // This product has one part.
+        {"set _Slot1_Filter_Freq 0.5n", "Error: invalid parameter name: _Slot1_Filter_Freq"},
+        {"get _Slot1_Filter_Freq", "Error: invalid parameter name: _Slot1_Filter_Freq"},
+        {"save", "Error: \"Init\" is a factory preset and cannot be saved in place; use 'saveas bank name'"},
+        {"saveas Factory Mine", "Error: Reserved bank name: Factory is a reserved bank name"},
+        {"import " + text, "Error: no preset to import in " + text + " (not a preset archive)"},
+        {"import " + empty, "Error: no preset to import in " + empty + " (not a preset archive)"},
+        {"import " + single, "Error: no preset to import in " + single + " (not a preset archive)"},
+    };
+    for (const auto& [line, reply] : cases)
+        EXPECT_EQ(AskPlugin(client, line), reply) << line;
+    EXPECT_NEAR(host.GetParameter(TitleOf("Filter_Freq")), 0.73781f, 1e-5f);
+
+    // A user's copy of the factory sound is the user's, in the user's bank.
+    EXPECT_EQ(AskPlugin(client, "saveas Mine \"My Init\""), "saved");
+    EXPECT_EQ(AskPlugin(client, "list_presets user"), "\"My Init\" \"Mine\" \"Morv V\"");
+    const std::string saved = home.Path() + "/share/Brenvik/preset/Morv V/User/Mine/My Init";
+    std::ifstream file(saved, std::ios::binary);
+    const std::string archive((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_NE(archive.find(" 7 My Init 4 Mine 51 4 User "), std::string::npos) << "not the maker's";
 }

@@ -185,10 +185,10 @@ void WriteFactoryBank(const FactoryBank& bank, const std::string& presetsRoot)
         if (!JuceBrenvikLib::PresetData::WritePresetFile(file.string(), preset))
             BRENVIK_THROW("cannot write the preset " + file.string());
     }
-    std::string featured = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<presets>\n";
+    std::string featured = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n";
     for (const std::string& path : bank.featured)
         featured += "\t<item path=\"" + path + "\"/>\n";
-    featured += "</presets>\n";
+    featured += "</rootnode>\n";
     if (!WriteFileAtomically((product / "presets.featured.xml").string(), featured))
         BRENVIK_THROW("cannot write " + (product / "presets.featured.xml").string());
 }

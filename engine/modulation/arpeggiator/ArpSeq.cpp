@@ -213,12 +213,21 @@ void Arp::OnSampleRateChanged(float /*sampleRate*/, uint32_t /*blockSize*/)
 {
 }
 
-void Arp::OnReset(bool /*hard*/)
+void Arp::OnReset(bool hard)
 {
     idleBefore = false;
     Restart();
-    fullFlush = !heldNotes.Empty() || !soundingNotes.Empty() || !keysDown.Empty();
     pressCounter = 0;
+    if (hard)
+    {
+        fullFlush = !heldNotes.Empty() || !soundingNotes.Empty() || !keysDown.Empty();
+        return;
+    }
+    // A soft reset (a preset's load, a new voice count or unison) silenced
+    // the voices, not the keyboard: the arpeggio goes on from the keys that
+    // are down, and played keys sound again on the new voices.
+    flushSounding = !soundingNotes.Empty();
+    resendHeld = mode == 0 && !heldNotes.Empty();
 }
 
 bool Arp::PrepareProcess(const dsp::ProcessContext& context)
@@ -246,6 +255,13 @@ bool Arp::Process(const dsp::ProcessContext& context)
         }
         notesOffOnEnable = false;
     }
+
+    if (resendHeld && !fullFlush)
+    {
+        for (uint32_t i = 0; i < heldNotes.Size(); ++i)
+            EmitNoteOn(outgoing, heldNotes[i]);
+    }
+    resendHeld = false;
 
     HandleIncomingEvents(context);
 

@@ -174,6 +174,8 @@ public:
     bool flushSounding = false;
     bool refreshHeld = false;
     bool fullFlush = false;
+    // After a soft reset: the held keys sound again, in the order played.
+    bool resendHeld = false;
 
     // Step clock and lanes.
     std::array<Lane, kLaneCount> lanes{};

@@ -191,17 +191,18 @@ bool IsPresetVersionSupported(const IPresetManager& manager, const PresetData& p
     return installed.empty() || !IsInstalledOlder(installed, preset.id.instrumentVersion);
 }
 
-void IPresetManager::RequestPresetLoad(const PresetToLoad& request)
+bool IPresetManager::RequestPresetLoad(const PresetToLoad& request)
 {
     // Views call this from their callbacks, which must not see the error.
     try
     {
-        mPresetLoader->Load(request);
+        return mPresetLoader->Load(request);
     }
     catch (const std::exception& error)
     {
         BRENVIK_LOG_AT("preset", kLogError, "Load of ", request.path, " failed: ", error.what());
     }
+    return false;
 }
 
 bool IPresetManager::LoadPresetData(PresetData& preset, const PresetToLoad& request)

@@ -373,8 +373,9 @@ public:
 
     // ---- Preset load requests (message thread) ----
     PresetLoader& GetLoader() { return *mPresetLoader; }
-    // Every view's load request goes through here to the loader.
-    virtual void RequestPresetLoad(const PresetToLoad& request);
+    // Every view's load request goes through here to the loader: true when
+    // a synchronous request was applied or an asynchronous one queued.
+    virtual bool RequestPresetLoad(const PresetToLoad& request);
     // Applies prepared data as the request says; true when applied. The
     // base applies through its wrapper and makes the preset current.
     virtual bool LoadPresetData(PresetData& preset, const PresetToLoad& request);
@@ -446,5 +447,12 @@ struct ReservedNameCheck
 };
 // Checks the name, author, bank and type that the user filled in for a save.
 ReservedNameCheck CheckReservedBankName(IPresetManager& manager, const PresetDataId& id);
+
+// The id of the current sound saved by a user as name in bank: a user preset
+// of this product, of the current preset's type; its author the current
+// preset's, but never the maker's of a factory preset outside sound-design
+// mode ("User" then, as for a preset without one).
+PresetDataId MakeUserPresetId(const PresetDataId& current, const std::string& bank, const std::string& name,
+                              bool soundDesignMode);
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -354,6 +354,22 @@ bool PresetFileExists(IPresetManager& manager, const PresetDataId& id)
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
+PresetDataId MakeUserPresetId(const PresetDataId& current, const std::string& bank, const std::string& name,
+                              bool soundDesignMode)
+{
+    PresetDataId id = current;
+    id.name = name;
+    id.pack = bank;
+    id.instrumentId = kThisProductInstrument;
+    id.isFactory = false;
+    id.mode = 0;
+    if (id.soundDesigner.empty() || (current.isFactory && !soundDesignMode))
+        id.soundDesigner = "User";
+    if (id.type.empty())
+        id.type = id.defaultType;
+    return id;
+}
+
 ReservedNameCheck CheckReservedBankName(IPresetManager& manager, const PresetDataId& id)
 {
     const auto missing = [](const char* message) {

@@ -257,6 +257,11 @@ struct PresetData
     // Reading ignores a missing side file and throws on a damaged one;
     // writing throws when the side file cannot be written.
     static std::filesystem::path GetFactoryModifiedFilePath(const std::filesystem::path& presetPath);
+    // The side files of the factory presets below readOnlyRoot (a bank that
+    // ships read-only, inside the plug-in) lie below folder instead, under
+    // the same names: folder / (their folder's path from readOnlyRoot). An
+    // empty readOnlyRoot puts every side file beside its bank. Process-wide.
+    static void SetFactorySideFilesFolder(const std::string& readOnlyRoot, const std::string& folder);
     static void ReadFactoryModifiedFile(const std::string& path, PresetDataId& id);
     static bool WriteFactoryModifiedFile(const std::string& path, const PresetDataId& id);
 

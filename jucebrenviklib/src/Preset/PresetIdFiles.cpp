@@ -1,5 +1,6 @@
 #include <array>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -21,6 +22,34 @@ std::mutex& RewriteLock(const std::string& path)
 {
     static std::array<std::mutex, 16> locks;
     return locks[std::hash<std::string>{}(path) % locks.size()];
+}
+
+struct SideFilesFolder
+{
+    std::mutex lock;
+    std::filesystem::path readOnlyRoot;
+    std::filesystem::path folder;
+};
+
+SideFilesFolder& SideFiles()
+{
+    static SideFilesFolder sideFiles;
+    return sideFiles;
+}
+
+// The folder of the side files of the factory presets below root.
+std::filesystem::path SideFilesRoot(const std::filesystem::path& root)
+{
+    SideFilesFolder& sideFiles = SideFiles();
+    const std::lock_guard<std::mutex> lock(sideFiles.lock);
+    if (sideFiles.readOnlyRoot.empty())
+        return root;
+    std::error_code error;
+    const std::filesystem::path inside =
+        std::filesystem::weakly_canonical(root, error).lexically_relative(sideFiles.readOnlyRoot);
+    if (inside.empty() || *inside.begin() == "..")
+        return root;
+    return (sideFiles.folder / inside).lexically_normal();
 }
 
 std::ifstream OpenForReading(const std::filesystem::path& path)
@@ -95,12 +124,22 @@ void PresetData::CheckPresetDataAgainstFileSystem(const std::string& path, Prese
     id.pack = corrected.id.pack;
 }
 
+void PresetData::SetFactorySideFilesFolder(const std::string& readOnlyRoot, const std::string& folder)
+{
+    SideFilesFolder& sideFiles = SideFiles();
+    const std::lock_guard<std::mutex> lock(sideFiles.lock);
+    std::error_code error;
+    sideFiles.readOnlyRoot = readOnlyRoot.empty() ? std::filesystem::path()
+                                                  : std::filesystem::weakly_canonical(readOnlyRoot, error);
+    sideFiles.folder = std::filesystem::path(folder).lexically_normal();
+}
+
 std::filesystem::path PresetData::GetFactoryModifiedFilePath(const std::filesystem::path& presetPath)
 {
     const std::filesystem::path folder1 = presetPath.parent_path();
     const std::filesystem::path folder2 = folder1.parent_path();
     const std::filesystem::path folder3 = folder2.parent_path();
-    const std::filesystem::path root = folder3.parent_path();
+    const std::filesystem::path root = SideFilesRoot(folder3.parent_path());
     const std::string bank = folder1.filename().string();
     // Both factory banks share one folder of side files.
     const std::string sideBank = bank == VintageFactoryBankName ? std::string(FactoryBankName) : bank;

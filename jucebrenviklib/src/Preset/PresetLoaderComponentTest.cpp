@@ -238,11 +238,12 @@ TEST_F(PresetLoaderComponentTest, TheArrowsStepThroughTheShownPresetsBankAndLoad
     ASSERT_EQ(Build(R"(current-preset="1")"), "");
     PresetLoaderComponent* loader = Loader();
     // This manager has no plug-in to apply a preset to: the step shows the
-    // preset, the failed load is logged.
+    // preset, which becomes the current one.
     Brenvik::testing::LogCapture log({"preset"});
     EXPECT_TRUE(loader->StepPreset(1));
     EXPECT_EQ(loader->mPopupMenu.mSelectedPreset.name, "Beta");
-    EXPECT_EQ(log.Matching("The chosen preset could not be loaded: Beta (Bright)").size(), 1u);
+    EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
+    EXPECT_TRUE(log.Matching("The chosen preset could not be loaded").empty());
     // Round the end of the bank, and back.
     EXPECT_TRUE(loader->StepPreset(1));
     EXPECT_EQ(loader->mPopupMenu.mSelectedPreset.name, "Alpha");

@@ -24,6 +24,7 @@
 #include "jucebrenviklib/src/Tutorials/TutorialAction.h"
 #include "jucebrenviklib/src/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/basics/FactoryBankNames.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/basics/PresetLoaderKeys.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
@@ -850,12 +851,15 @@ void BrowserToolbarPreset::ImportAndTell(const std::string& path)
         "BrowserToolbarPreset::Import",
         [&]
         {
-            const std::string error = ImportFrom(path);
+            bool playedOnly = false;
+            const std::string error = ImportFrom(path, &playedOnly);
+            if (playedOnly && error.empty())
+                return;
             OpenMessagePopup("Import", error.empty() ? "Presets imported successfully." : error, false);
         });
 }
 
-std::string BrowserToolbarPreset::ImportFrom(const std::string& path)
+std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* playedOnly)
 {
     PresetBrowserController* controller = Controller();
     if (controller == nullptr)
@@ -870,18 +874,38 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path)
         BRENVIK_LOG("playlist", kLogError, "An error occured while importing ", path);
         return "An error occured while importing " + path;
     }
-    // Exchange files are zip archives: anything else (a dropped sample, say)
-    // is refused before it is read whole.
-    char magic[4] = {};
-    std::ifstream(path, std::ios::binary).read(magic, sizeof(magic));
-    if (std::string(magic, sizeof(magic)) != std::string("PK\x03\x04", 4))
-    {
-        BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] not a preset file: ", path);
-        return juce::File(path).getFileName().toStdString() + " is not a preset file.";
-    }
     std::vector<PresetData> presets;
     std::vector<PresetDataId> failed;
-    if (!mPresetManager->Import(path, presets, failed) || presets.empty())
+    // Exchange files are zip archives; a preset file of its own (one of the
+    // preset folders, or one saved elsewhere) is played as it is, or first
+    // taken into the user's presets. Anything else (a dropped sample, say)
+    // is refused before it is read whole.
+    char magic[32] = {};
+    std::ifstream(path, std::ios::binary).read(magic, sizeof(magic));
+    const std::string head(magic, sizeof(magic));
+    if (head.compare(0, 4, std::string("PK\x03\x04", 4)) != 0)
+    {
+        PresetData single;
+        if (head.find("serialization::archive") == std::string::npos ||
+            !PresetData::ReadPresetFile(path, single, PresetData::kReadApplyCompatibility))
+        {
+            BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] not a preset file: ", path);
+            return juce::File(path).getFileName().toStdString() + " is not a preset file.";
+        }
+        if (controller->IsPathAllowed(path))
+        {
+            if (playedOnly != nullptr)
+                *playedOnly = true;
+            return controller->LoadPresetFromPath(0, 0, path, kToolbarLoadFlags)
+                       ? std::string()
+                       : "The preset " + single.id.name + " could not be loaded.";
+        }
+        // A copy of a factory preset goes to a bank of the user's.
+        if (single.id.isFactory || IsFactoryBankOfProduct(kProductId, single.id.pack))
+            single.id.pack = "Imported";
+        presets.push_back(std::move(single));
+    }
+    else if (!mPresetManager->Import(path, presets, failed) || presets.empty())
     {
         BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] nothing imported from ", path);
         return "No preset could be imported from " + juce::File(path).getFileName().toStdString() + ".";

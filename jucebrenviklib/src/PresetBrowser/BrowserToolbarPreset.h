@@ -119,8 +119,9 @@ public:
     // Asks for an exchange file and adds its presets as user presets.
     void onImport();
     // The import once the file is known; the error text, empty on success,
-    // when "ImportSuccessful" is told.
-    std::string ImportFrom(const std::string& path);
+    // when "ImportSuccessful" is told. A preset file of the preset folders is
+    // played instead (playedOnly then set).
+    std::string ImportFrom(const std::string& path, bool* playedOnly = nullptr);
     // The import, then its outcome in the message popup ("ImportFile").
     void ImportAndTell(const std::string& path);
     // How the file to import is chosen; as chooseSaveFile.

@@ -107,6 +107,10 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
         // Another instance populating shows as "1" until it ends.
         mLastUpdateStatus = start == PopulationStart::kSkipBusy ? "1" : value;
         StartPopulationTimer(kSkippedPopulationPollMs);
+        // Without a view, what another instance put in is listed now: the
+        // list is what remote control and MIDI step through.
+        if (!mInitializationDone)
+            FilterPresetList(true, false);
         return;
     }
     PopulationSettings settings;
@@ -272,7 +276,7 @@ void PresetBrowserController::FilterPresetList(const PresetFilterConditions& fil
     if (mShuffle)
         ShufflePresetRows(mModel->rows, mListOptions.listMode == kListFavourites, mRandom);
     mLastWhere = query.where;
-    mModel->currentPresetIndex = mModel->FindCurrentPresetIndex();
+    mModel->currentPresetIndex = FindLoadedPresetRow();
     mFiltering = false;
 }
 
@@ -300,7 +304,7 @@ PresetDataId PresetBrowserController::BrowsePreset(const BrowseDelta& step)
     const int32_t steps = AccumulateBrowseSteps(mBrowseAccumulator, step);
     int32_t start = mModel->browseIndex;
     if (start < 0)
-        start = std::max(0, mModel->FindCurrentPresetIndex());
+        start = std::max(0, FindLoadedPresetRow());
     const int32_t position = StepThroughRows(mModel->rows, start, steps);
     if (position < 0)
         return {};

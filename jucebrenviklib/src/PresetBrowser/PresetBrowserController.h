@@ -416,14 +416,21 @@ public:
     // Makes row index current and loads it; false for a row that is not
     // there or has no file, and when the load could not be handed over.
     virtual bool LoadPresetAtIndex(int32_t index);
-    // Loads the file at path; a relative path lies in the user presets
-    // folder. Only files inside the presets root or the user folder load.
+    // Loads the file at path on the preset manager's loader, as every road
+    // does; a relative path lies in the user presets folder. Only the files
+    // ResolveLoadablePresetFile accepts load.
     virtual bool LoadPresetFromPath(int32_t origin, int32_t part, const std::string& path, int32_t flags);
     // The preset manager loaded a preset: the row of its file becomes
     // current (none when it is not listed or not a plain preset).
     virtual void NotifyPresetLoaded(bool skipLookup);
-    // Whether a file may be loaded: it lies inside the presets root or the
-    // user presets folder.
+    // The row of the current preset; while none was loaded from the list,
+    // the row of the preset the manager plays. -1 when it is not listed.
+    int32_t FindLoadedPresetRow() const;
+    // The file a road may load for path: canonical, inside the presets
+    // root, the factory bank or the user presets folder (a relative path
+    // lies in the latter); empty for anything else.
+    std::string ResolveLoadablePresetFile(const std::string& path) const;
+    // Whether a file may be loaded (ResolveLoadablePresetFile finds it).
     virtual bool IsPathAllowed(const std::string& path) const;
     virtual void OnBeforePresetLoad(const std::string& /*path*/) {}
     std::string GetCurrentPresetName() const;
@@ -775,8 +782,8 @@ private:
     bool mListsSetUp = false;
 
     // ---- Selection and loading ----
-    // Hands the request to the preset manager; false without one or when
-    // it refused.
+    // Hands the request to the preset manager's loader; false without one
+    // or when the preset was not loaded.
     virtual bool SubmitPresetLoad(const PresetLoadRequest& request);
     bool mSelectingFirst = false;
 

@@ -16,9 +16,9 @@ bool PresetBrowserController::SetFavorite(int64_t key, bool favourite, bool noti
         return false;
     const std::string path = GetPresetFilePathByKey(key);
     PresetData preset;
-    // Both the file and a factory preset's side file are written beside the
-    // preset: only below the presets root.
-    if (!IsInsideFolder(path, GetPresetsRoot()) || !PresetData::ReadPresetFile(path, preset, 0))
+    // Only the files a road may load: a user preset is written back, a
+    // factory one keeps its file and gets a side file.
+    if (!IsPathAllowed(path) || !PresetData::ReadPresetFile(path, preset, 0))
     {
         BRENVIK_LOG("preset", kLogError, "[PresetBrowserController::SetFavorite] Cannot read preset ", path);
         return false;

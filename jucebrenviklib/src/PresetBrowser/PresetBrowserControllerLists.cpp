@@ -410,6 +410,10 @@ void PresetBrowserController::RefreshFiltersIfUnfiltered()
 {
     if (mInitializationDone && mListOptions.listMode == kListAllPresets)
         UpdateSmartFilledControllers(true);
+    else
+        // Without a view the list is still what remote control, MIDI and a
+        // keyboard's buttons step through.
+        FilterPresetList(true, false);
 }
 
 void PresetBrowserController::RelayoutFilterLists()

@@ -90,10 +90,19 @@ std::string PresetBrowserController::GetDefaultPresetPath()
     if (mPresetManager != nullptr && !mPresetManager->GetUserPresetsFolder().empty())
         root = mPresetManager->GetUserPresetsFolder();
     // This product has no instrument variations: the default lives in the
-    // factory bank named like its folder.
-    return (std::filesystem::path(root) / GetInstrumentName(kProductInstrumentKey, true) /
-            std::string(FactoryFolderName) / std::string(FactoryFolderName) / GetDefaultPresetName())
-        .string();
+    // factory bank named like its folder, the one that ships with the
+    // plug-in when the user's folders hold none.
+    const auto inside = [this](const std::string& folder)
+    {
+        return (std::filesystem::path(folder) / GetInstrumentName(kProductInstrumentKey, true) /
+                std::string(FactoryFolderName) / std::string(FactoryFolderName) / GetDefaultPresetName())
+            .string();
+    };
+    std::error_code error;
+    if (!mFactoryPresetsRoot.empty() && !std::filesystem::exists(inside(root), error) &&
+        std::filesystem::exists(inside(mFactoryPresetsRoot), error))
+        return inside(mFactoryPresetsRoot);
+    return inside(root);
 }
 
 void PresetBrowserController::SelectVariation(const std::string& name)

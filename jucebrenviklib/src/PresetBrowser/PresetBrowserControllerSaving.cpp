@@ -103,6 +103,8 @@ PresetData PresetBrowserController::PrepareSave(SaveRequest& request)
     {
         BRENVIK_LOG("preset", kLogNotice, "can t save factory preset, use save as instead");
         request.saveAs = true;
+        // The user's copy is the user's: the maker is not its author.
+        result.id.soundDesigner.clear();
     }
     if (result.id.name.empty() || result.id.pack.empty())
     {

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetLoader.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 // Which preset is current, loading a row or a file through the preset
@@ -23,10 +25,25 @@ bool PresetBrowserController::SubmitPresetLoad(const PresetLoadRequest& request)
 {
     if (mPresetManager == nullptr)
         return false;
+    // Every road's file passes the same check, a row's of the database too.
+    const std::string file = ResolveLoadablePresetFile(request.path);
+    if (file.empty())
+    {
+        BRENVIK_LOG("preset", kLogWarning,
+                    "Preset not found inside the preset folders, not loaded: ", request.path);
+        return false;
+    }
+    // The preset loader's road: the file is read and checked (missing,
+    // unreadable, too new), converted for this instrument, then applied as
+    // one undo step framed by "PresetLoading".
+    PresetToLoad load;
+    load.path = file;
+    load.slot = static_cast<uint32_t>(std::max(0, request.part));
+    load.targetInstrument = request.instrumentKey;
+    load.readOptions = static_cast<int32_t>(PresetData::kReadForManager);
     try
     {
-        mPresetManager->LoadPresetFromPath(request.path);
-        return true;
+        return mPresetManager->RequestPresetLoad(load);
     }
     catch (const std::exception& error)
     {
@@ -43,22 +60,29 @@ bool PresetBrowserController::LoadPresetAtIndex(int32_t index)
     if (row.filePath.empty())
         return false;
     mModel->SetCurrentPresetId(row.id, row.filePath, index);
-    if (mPresetManager != nullptr)
-        mPresetManager->StorePresetStateForUndo(false);
-    OnBeforePresetLoad(mModel->currentPresetPath);
+    // The live playlist's element is not the preset any more.
+    if (mPlaylistController != nullptr)
+        mPlaylistController->SetCurrentElement(-1, false);
+    OnBeforePresetLoad(row.filePath);
     PresetLoadRequest request;
-    request.path = mModel->currentPresetPath;
+    request.path = row.filePath;
     request.flags = 1;
     request.origin = 1;
     return SubmitPresetLoad(request);
 }
 
+std::string PresetBrowserController::ResolveLoadablePresetFile(const std::string& path) const
+{
+    std::vector<std::string> roots = {std::filesystem::path(mDatabasePath).parent_path().string()};
+    if (!mFactoryPresetsRoot.empty())
+        roots.push_back(mFactoryPresetsRoot);
+    return ResolvePresetLoadPath(
+        path, roots, mPresetManager != nullptr ? mPresetManager->GetUserPresetsFolder() : std::string());
+}
+
 bool PresetBrowserController::IsPathAllowed(const std::string& path) const
 {
-    return !ResolvePresetLoadPath(path, std::filesystem::path(mDatabasePath).parent_path().string(),
-                                  mPresetManager != nullptr ? mPresetManager->GetUserPresetsFolder()
-                                                            : std::string())
-                .empty();
+    return !ResolveLoadablePresetFile(path).empty();
 }
 
 bool PresetBrowserController::LoadPresetFromPath(int32_t origin, int32_t part, const std::string& path,
@@ -71,9 +95,7 @@ bool PresetBrowserController::LoadPresetFromPath(int32_t origin, int32_t part, c
     std::string file;
     if (!path.empty())
     {
-        file = ResolvePresetLoadPath(path, std::filesystem::path(mDatabasePath).parent_path().string(),
-                                     mPresetManager != nullptr ? mPresetManager->GetUserPresetsFolder()
-                                                               : std::string());
+        file = ResolveLoadablePresetFile(path);
         if (file.empty())
         {
             BRENVIK_LOG("preset", kLogWarning,
@@ -120,7 +142,33 @@ void PresetBrowserController::NotifyPresetLoaded(bool skipLookup)
             return;
         }
     }
+    // A preset applied without a file (a song's state) is its row still.
     ClearCurrentPreset();
+    if (const int32_t row = FindLoadedPresetRow(); row >= 0)
+        mModel->SetCurrentPresetId(rows[static_cast<size_t>(row)].id, rows[static_cast<size_t>(row)].filePath,
+                                   row);
+}
+
+int32_t PresetBrowserController::FindLoadedPresetRow() const
+{
+    if (mModel == nullptr)
+        return -1;
+    const int32_t known = mModel->FindCurrentPresetIndex();
+    if (known >= 0 || mPresetManager == nullptr || !mModel->currentPresetId.name.empty() ||
+        !mPresetManager->GetCurrentPresetPath().empty())
+        return known;
+    // The preset the plug-in plays came from no file of the list (its
+    // opening preset, a song's state): its row is the current one.
+    const PresetDataId& id = mPresetManager->GetCurrentPreset().id;
+    if (id.name.empty() || id.pack.empty() || id.playlistPreset != 0)
+        return -1;
+    const std::vector<PresetListEntry>& rows = mModel->rows;
+    const auto found = std::find_if(rows.begin(), rows.end(),
+                                    [&](const PresetListEntry& row) {
+                                        return row.id.name == id.name && row.id.pack == id.pack &&
+                                               row.id.isFactory == id.isFactory;
+                                    });
+    return found != rows.end() ? static_cast<int32_t>(found - rows.begin()) : -1;
 }
 
 std::string PresetBrowserController::GetCurrentPresetName() const
@@ -134,7 +182,7 @@ PresetDataId PresetBrowserController::GetBrowsedPresetId() const
         return {};
     int32_t index = mModel->browseIndex;
     if (index < 0)
-        index = std::max(0, mModel->FindCurrentPresetIndex());
+        index = std::max(0, FindLoadedPresetRow());
     if (static_cast<size_t>(index) >= mModel->rows.size())
         return {};
     return mModel->rows[static_cast<size_t>(index)].id;

@@ -37,11 +37,10 @@ int32_t TableVersion(int32_t instrument)
 
 } // namespace
 
-void PresetLoader::Load(const PresetToLoad& request)
+bool PresetLoader::Load(const PresetToLoad& request)
 {
     PresetData data;
-    if (InitPresetToLoad(request, data, true) == kPrepared)
-        LoadInitializedPreset(mCurrentRequest, data);
+    return InitPresetToLoad(request, data, true) == kPrepared && LoadInitializedPreset(mCurrentRequest, data);
 }
 
 bool PresetLoader::ApplyPresetData(PresetData& data, const PresetToLoad& request,

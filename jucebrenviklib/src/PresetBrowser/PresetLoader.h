@@ -47,9 +47,10 @@ public:
     PresetLoader(const PresetLoader&) = delete;
     PresetLoader& operator=(const PresetLoader&) = delete;
 
-    // Prepares then applies; failures are only logged. Propagates the
-    // manager's error when it has no browser controller.
-    virtual void Load(const PresetToLoad& request);
+    // Prepares then applies; true when the preset was applied, failures
+    // logged. Propagates the manager's error when it has no browser
+    // controller.
+    virtual bool Load(const PresetToLoad& request);
     // The manager's application of prepared data; true when applied.
     virtual bool ApplyPresetData(PresetData& data, const PresetToLoad& request, IPresetParamWrapper& wrapper);
     virtual void Stop() {}

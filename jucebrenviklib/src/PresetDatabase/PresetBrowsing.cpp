@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowsing.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace Brenvik::JuceBrenvikLib
@@ -60,23 +61,29 @@ int32_t StepThroughRows(const std::vector<PresetListEntry>& rows, int32_t start,
     return static_cast<int32_t>(position);
 }
 
-std::string ResolvePresetLoadPath(const std::string& path, const std::string& presetsRoot,
+std::string ResolvePresetLoadPath(const std::string& path, const std::vector<std::string>& presetRoots,
                                   const std::string& userFolder)
 {
     if (path.empty())
         return {};
     std::error_code error;
     fs::path file(path);
-    if (!fs::exists(file, error))
+    // A path that names nothing lies in the user folder, else in a root (a
+    // tutorial names a factory preset so).
+    std::vector<std::string> folders = {userFolder};
+    folders.insert(folders.end(), presetRoots.begin(), presetRoots.end());
+    for (size_t k = 0; k < folders.size() && !fs::exists(file, error); ++k)
     {
-        if (userFolder.empty())
-            return {};
-        file = fs::path(userFolder) / fs::path(path).relative_path();
+        if (!folders[k].empty())
+            file = fs::path(folders[k]) / fs::path(path).relative_path();
     }
     const fs::path canonical = fs::canonical(file, error);
     if (error || !fs::is_regular_file(canonical, error))
         return {};
-    if (!LiesBelow(canonical, presetsRoot) && !LiesBelow(canonical, userFolder))
+    const bool inside = LiesBelow(canonical, userFolder) ||
+                        std::any_of(presetRoots.begin(), presetRoots.end(),
+                                    [&](const std::string& root) { return LiesBelow(canonical, root); });
+    if (!inside)
         return {};
     return canonical.string();
 }

@@ -27,9 +27,10 @@ int32_t AccumulateBrowseSteps(float& accumulator, const BrowseDelta& step);
 int32_t StepThroughRows(const std::vector<PresetListEntry>& rows, int32_t start, int32_t steps);
 
 // The file a load request may open: path itself when it exists, else path
-// below the user folder; canonical, and only below the presets root or the
-// user folder. Empty for anything else.
-std::string ResolvePresetLoadPath(const std::string& path, const std::string& presetsRoot,
+// below the user folder, else below a preset root; canonical, and only below
+// one of the preset roots (the presets root, the factory bank's) or the user
+// folder. Empty for anything else.
+std::string ResolvePresetLoadPath(const std::string& path, const std::vector<std::string>& presetRoots,
                                   const std::string& userFolder);
 
 } // namespace Brenvik::JuceBrenvikLib

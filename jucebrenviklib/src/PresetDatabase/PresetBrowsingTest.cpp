@@ -57,14 +57,26 @@ TEST(PresetBrowsingTest, OnlyFilesOfThePresetFoldersAreLoaded)
     std::ofstream(folder / "elsewhere/b.preset") << "x";
     const std::string a = std::filesystem::canonical(user + "/Bank/a.preset").string();
 
-    EXPECT_EQ(ResolvePresetLoadPath(user + "/Bank/a.preset", root, user), a);
-    EXPECT_EQ(ResolvePresetLoadPath("Bank/a.preset", root, user), a);
-    EXPECT_EQ(ResolvePresetLoadPath("/Bank/a.preset", root, user), a);
-    EXPECT_EQ(ResolvePresetLoadPath("Bank/../../../../elsewhere/b.preset", root, user), "");
-    EXPECT_EQ(ResolvePresetLoadPath(folder / "elsewhere/b.preset", root, user), "");
-    EXPECT_EQ(ResolvePresetLoadPath(user + "/Bank", root, user), "");
-    EXPECT_EQ(ResolvePresetLoadPath("", root, user), "");
-    EXPECT_EQ(ResolvePresetLoadPath("missing.preset", root, user), "");
+    // The factory bank ships apart, with the plug-in.
+    const std::string factory = folder / "bundle/Presets";
+    std::filesystem::create_directories(factory + "/Morv V/Factory/Factory");
+    std::ofstream(factory + "/Morv V/Factory/Factory/Init") << "x";
+    const std::vector<std::string> roots = {root, factory};
+
+    EXPECT_EQ(ResolvePresetLoadPath(user + "/Bank/a.preset", roots, user), a);
+    EXPECT_EQ(ResolvePresetLoadPath("Bank/a.preset", roots, user), a);
+    EXPECT_EQ(ResolvePresetLoadPath("/Bank/a.preset", roots, user), a);
+    EXPECT_EQ(ResolvePresetLoadPath(factory + "/Morv V/Factory/Factory/Init", roots, user),
+              std::filesystem::canonical(factory + "/Morv V/Factory/Factory/Init").string());
+    EXPECT_EQ(ResolvePresetLoadPath("Morv V/Factory/Factory/Init", roots, user),
+              std::filesystem::canonical(factory + "/Morv V/Factory/Factory/Init").string());
+    EXPECT_EQ(ResolvePresetLoadPath(factory + "/Morv V/Factory/Factory/Init", {root}, user), "");
+    EXPECT_EQ(ResolvePresetLoadPath("Bank/../../../../elsewhere/b.preset", roots, user), "");
+    EXPECT_EQ(ResolvePresetLoadPath(factory + "/../../elsewhere/b.preset", roots, user), "");
+    EXPECT_EQ(ResolvePresetLoadPath(folder / "elsewhere/b.preset", roots, user), "");
+    EXPECT_EQ(ResolvePresetLoadPath(user + "/Bank", roots, user), "");
+    EXPECT_EQ(ResolvePresetLoadPath("", roots, user), "");
+    EXPECT_EQ(ResolvePresetLoadPath("missing.preset", roots, user), "");
 }
 
 } // namespace

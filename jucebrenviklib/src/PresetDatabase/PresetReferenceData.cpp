@@ -49,7 +49,11 @@ void ImportFeaturedPresets(PresetBrowserModel& model, const std::string& file, c
                 [&](const XmlNode* item)
                 {
                     FeaturedEntry& entry = entries.emplace_back();
-                    entry.path = presetsRoot + GetAttributeString(item, "path");
+                    // The path follows the root, a separator between them
+                    // or not.
+                    std::string relative = GetAttributeString(item, "path");
+                    relative.erase(0, relative.find_first_not_of('/'));
+                    entry.path = (std::filesystem::path(presetsRoot) / relative).lexically_normal().string();
                     const XMLUtils::FoundAttribute ignore =
                         XMLUtils::FindAttribute(item, "ignore-not-existing");
                     if (ignore)

@@ -62,6 +62,8 @@ TEST(PresetReferenceDataTest, FeaturedPresetsKeepTheirFileOrder)
         {"missing ignored", Item("A") + Item("X", " ignore-not-existing=\"true\"") + Item("C"), "A|3\nC|1\n",
          0},
         {"empty file", "", "", 0},
+        // As the factory bank writes it: the path relative to the root.
+        {"relative path", "<item path=\"Morv V/B.preset\"/>", "B|1\n", 0},
     };
     for (const Case& c : cases)
     {

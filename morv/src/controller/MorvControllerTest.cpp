@@ -43,6 +43,7 @@
 #include "morv/src/controller/MorvControllerEditor.h"
 #include "morv/src/controller/MorvUIBuilder.h"
 #include "morv/src/controller/PolyConstrainer.h"
+#include "morv/src/controller/fixtures/ProductInstance.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
@@ -66,100 +67,12 @@ namespace Brenvik::Morv
 namespace
 {
 
-class TestMorvController : public MorvController
-{
-public:
-    using BaseController::mPlugInsManager;
-    using BaseController::mPresetManager;
-    using BaseController::mSlots;
-
-    MorvControllerEditor& Editor() const { return static_cast<MorvControllerEditor&>(*GetEditor()); }
-};
-
-// A host that plays the editor's edits back to the plug-in's processing, as
-// VST 3 hosts do: each edit reaches the next block as a parameter change.
-class EchoingHost : public WrapperLib::fixture::RecordingHandler,
-                    public Steinberg::Vst::IParameterChanges
-{
-public:
-    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override
-    {
-        gestures.emplace_back('b', id);
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
-                                              Steinberg::Vst::ParamValue value) override
-    {
-        gestures.emplace_back('p', id);
-        mPending.push_back(std::make_unique<Queue>(id, value));
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override
-    {
-        gestures.emplace_back('e', id);
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** object) override
-    {
-        *object = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-    Steinberg::int32 PLUGIN_API getParameterCount() override { return static_cast<Steinberg::int32>(mSent.size()); }
-    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 index) override
-    {
-        return index >= 0 && static_cast<size_t>(index) < mSent.size() ? mSent[static_cast<size_t>(index)].get()
-                                                                         : nullptr;
-    }
-    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID&,
-                                                                  Steinberg::int32&) override
-    {
-        return nullptr;
-    }
-    // The edits since the last block become this block's changes.
-    void NextBlock() { mSent = std::move(mPending); mPending.clear(); }
-
-    // The host calls of the edits in order: 'b'egin, 'p'erform, 'e'nd.
-    std::vector<std::pair<char, Steinberg::Vst::ParamID>> gestures;
-
-private:
-    class Queue final : public Steinberg::Vst::IParamValueQueue
-    {
-    public:
-        Queue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) : mId(id), mValue(value) {}
-        Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** object) override
-        {
-            *object = nullptr;
-            return Steinberg::kNoInterface;
-        }
-        Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-        Steinberg::uint32 PLUGIN_API release() override { return 1; }
-        Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return mId; }
-        Steinberg::int32 PLUGIN_API getPointCount() override { return 1; }
-        Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 index, Steinberg::int32& offset,
-                                               Steinberg::Vst::ParamValue& value) override
-        {
-            if (index != 0)
-                return Steinberg::kResultFalse;
-            offset = 0;
-            value = mValue;
-            return Steinberg::kResultOk;
-        }
-        Steinberg::tresult PLUGIN_API addPoint(Steinberg::int32, Steinberg::Vst::ParamValue,
-                                               Steinberg::int32&) override
-        {
-            return Steinberg::kResultFalse;
-        }
-
-    private:
-        Steinberg::Vst::ParamID mId;
-        Steinberg::Vst::ParamValue mValue;
-    };
-
-    std::vector<std::unique_ptr<Queue>> mPending;
-    std::vector<std::unique_ptr<Queue>> mSent;
-};
+using fixture::EchoingHost;
+using fixture::kEditorRefreshMs;
+using fixture::ProductEditorRig;
+using fixture::ProductInstance;
+using fixture::ProductRig;
+using fixture::TestMorvController;
 
 TEST(MorvControllerTest, EverySlotEditorIsBuiltByTheProductsBuilder)
 {
@@ -232,10 +145,6 @@ TEST(MorvControllerTest, ActionsFilesDeclareTheProductsBehavioursByTheirExactNam
         });
 }
 
-// Longer than the periods of the editor's timed refreshes of what values show
-// (50 to 150 ms).
-constexpr int kEditorRefreshMs = 200;
-
 // The open editor's look against its approved picture.
 void WriteEditorPicture(TestMorvController& controller, const std::string& name)
 {
@@ -245,214 +154,6 @@ void WriteEditorPicture(TestMorvController& controller, const std::string& name)
     EXPECT_TRUE(
         JuceBrenvikLib::testing::MatchesApprovedPicture(JuceBrenvikLib::testing::HalfSize(snapshot), name));
 }
-
-// The product's own contents beside the built engine, in one folder for the
-// whole process: a host reads a contents file once.
-const WrapperLib::fixture::ControllerRig& ProductRig()
-{
-    static const WrapperLib::fixture::ControllerRig& rig = []() -> WrapperLib::fixture::ControllerRig&
-    {
-        WrapperLib::fixture::ControllerRig& shared = WrapperLib::fixture::SharedRig();
-        shared.CopyProductContents();
-        shared.LinkEngine("libmorvProcessor.so", MORV_PROCESSOR_LIBRARY_PATH);
-        return shared;
-    }();
-    return rig;
-}
-
-// The product's controller over the product's contents and engine,
-// initialised with a host that plays its edits back.
-class ProductInstance
-{
-public:
-    static constexpr int32_t kBlock = 256;
-
-    ProductInstance()
-    {
-        controller->LocateResources(ProductRig().Resources() + "/Morv V");
-        initialised = controller->initialize(nullptr) == Steinberg::kResultOk;
-        controller->setComponentHandler(&host);
-        mOutput.numChannels = 2;
-        mOutput.channelBuffers32 = mChannels.data();
-        mData.numSamples = kBlock;
-        mData.symbolicSampleSize = Steinberg::Vst::kSample32;
-        mData.numOutputs = 1;
-        mData.outputs = &mOutput;
-        mData.inputParameterChanges = &host;
-    }
-    ~ProductInstance()
-    {
-        if (mActive)
-            controller->setActive(false);
-        controller->setComponentHandler(nullptr);
-        controller->terminate();
-    }
-    ProductInstance(const ProductInstance&) = delete;
-    ProductInstance& operator=(const ProductInstance&) = delete;
-
-    void Start()
-    {
-        Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, kBlock, 48000.0};
-        ASSERT_EQ(controller->setupProcessing(setup), Steinberg::kResultOk);
-        controller->setActive(true);
-        mActive = true;
-    }
-    // Four blocks, each taking the edits made since the last; then what the
-    // engine reported reaches the controller, as the 20 ms drain does.
-    void Render()
-    {
-        for (int k = 0; k < 4; ++k)
-        {
-            host.NextBlock();
-            ASSERT_EQ(controller->process(mData), Steinberg::kResultOk);
-        }
-        WrapperLib::MessageThread::CallSync([&] { controller->GetProcessDataManager()->timerCallback(); });
-    }
-    // A4 played from the first of blocks blocks: the left channel.
-    std::vector<float> PlayNote(int blocks)
-    {
-        WrapperLib::testing::HostEvents notes;
-        notes.AddNote(true, 69, 0.8f);
-        std::vector<float> left;
-        for (int k = 0; k < blocks; ++k)
-        {
-            host.NextBlock();
-            mData.inputEvents = k == 0 ? &notes : nullptr;
-            EXPECT_EQ(controller->process(mData), Steinberg::kResultOk);
-            left.insert(left.end(), mLeft.begin(), mLeft.end());
-        }
-        mData.inputEvents = nullptr;
-        return left;
-    }
-
-    struct Stereo
-    {
-        std::vector<float> left;
-        std::vector<float> right;
-    };
-    // The pitches struck together, held for held blocks, then let ring for
-    // tail blocks.
-    Stereo PlayChord(const std::vector<int16_t>& pitches, int held, int tail)
-    {
-        WrapperLib::testing::HostEvents on;
-        WrapperLib::testing::HostEvents off;
-        for (const int16_t pitch : pitches)
-        {
-            on.AddNote(true, pitch, 0.8f);
-            off.AddNote(false, pitch, 0.0f);
-        }
-        Stereo out;
-        for (int k = 0; k < held + tail; ++k)
-        {
-            host.NextBlock();
-            mData.inputEvents = k == 0 ? &on : k == held ? &off : nullptr;
-            EXPECT_EQ(controller->process(mData), Steinberg::kResultOk);
-            out.left.insert(out.left.end(), mLeft.begin(), mLeft.end());
-            out.right.insert(out.right.end(), mRight.begin(), mRight.end());
-        }
-        mData.inputEvents = nullptr;
-        return out;
-    }
-
-    uint32_t Id(const std::string& name) const
-    {
-        const std::optional<uint32_t> id = WrapperLib::ParameterDescriptors::FindParamIdByName(51, name);
-        EXPECT_TRUE(id) << name;
-        return id.value_or(WrapperLib::kInvalidParamId);
-    }
-    float Value(const std::string& name) const { return controller->GetParamFloatValue(Id(name)); }
-    // What the engine plays, as the parameter's normalised value.
-    float EngineValue(const std::string& name) const
-    {
-        const WrapperLib::ParameterDescriptors& registry = WrapperLib::ParameterDescriptors::GetDescriptors(51);
-        float value = -1.0f;
-        EXPECT_TRUE(controller->mPlugInsManager->ActiveSlot(0).handler->GetParameter(
-            static_cast<uint32_t>(registry.GetDescriptor(Id(name)).mEngineParamIndex), &value))
-            << name;
-        return value;
-    }
-
-    Steinberg::IPtr<TestMorvController> controller{new TestMorvController, false};
-    EchoingHost host;
-    bool initialised = false;
-
-private:
-    bool mActive = false;
-    std::vector<float> mLeft = std::vector<float>(kBlock);
-    std::vector<float> mRight = std::vector<float>(kBlock);
-    std::array<float*, 2> mChannels{mLeft.data(), mRight.data()};
-    Steinberg::Vst::AudioBusBuffers mOutput{};
-    Steinberg::Vst::ProcessData mData{};
-};
-
-// A started product instance whose editor opens on demand.
-class ProductEditorRig : public ProductInstance
-{
-public:
-    ProductEditorRig()
-    {
-        EXPECT_TRUE(initialised);
-        Start();
-        Render();
-    }
-    ~ProductEditorRig() { CloseEditor(); }
-
-    void OpenEditor()
-    {
-        mView = controller->createView("editor");
-        ASSERT_NE(mView, nullptr);
-    }
-    void CloseEditor()
-    {
-        if (mView != nullptr)
-            mView->release();
-        mView = nullptr;
-    }
-
-    // Until the views that follow values on timers (the bottom bar, the
-    // tooltips, the polling bars) have refreshed since the last change: a
-    // timer of that delay started now fires after theirs. From the test's
-    // thread, before a picture.
-    void Settle()
-    {
-        EXPECT_TRUE(WrapperLib::fixture::FlushDelayed(kEditorRefreshMs)) << "the editor never settled";
-    }
-
-    // On the message thread, with the open editor's builder.
-    template <typename Body> void WithEditor(Body body)
-    {
-        WrapperLib::MessageThread::CallSync(
-            [&]
-            {
-                auto* builder = controller->Editor().GetUIBuilder(0);
-                ASSERT_NE(builder, nullptr);
-                ASSERT_EQ(builder->GetLastError(), "");
-                body(*builder);
-            });
-    }
-
-    // The history's steps, one line each: its changes' descriptions.
-    std::vector<std::string> History()
-    {
-        std::vector<std::string> steps;
-        WrapperLib::MessageThread::CallSync(
-            [&]
-            {
-                const WrapperLib::UndoSystem& undo = controller->GetUndoSystem();
-                for (int32_t t = 0; t < undo.GetNumberOfTransactions(); ++t)
-                {
-                    std::string line;
-                    for (const auto& change : undo.GetTransaction(t).mChanges)
-                        line += change->GetDescription() + "; ";
-                    steps.push_back(line);
-                }
-            });
-        return steps;
-    }
-
-private:
-    Steinberg::IPlugView* mView = nullptr;
-};
 
 // An engine that has not played reports no spread: the display starts
 // narrow, not wide open.

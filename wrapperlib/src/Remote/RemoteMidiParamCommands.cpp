@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
@@ -41,10 +43,21 @@ float DisplayedValue(const ParamDescriptor& descriptor, float n)
             std::min<int64_t>(count - 1, static_cast<int64_t>(n * static_cast<float>(count)));
         return index < 0 || count == 0 ? 0.0f : static_cast<float>(index);
     }
+    // The knob position clamped, then mapped: a mapping that yields the
+    // plain value itself (a cutoff in Hz) gives that value.
+    return descriptor.mMapping.ToPlain(n);
+}
+
+// The displayed values a continuous parameter takes: its range, or for a
+// mapping that yields the plain value itself, the values at both ends.
+std::pair<float, float> DisplayedRange(const ParamDescriptor& descriptor)
+{
     const auto& mapping = descriptor.mMapping;
-    const float r = mapping.flipped ? 1.0f - n : n;
-    const float w = std::clamp(mapping.Map(r), 0.0f, 1.0f);
-    return mapping.IsAbsolute() ? w : mapping.min + (mapping.max - mapping.min) * w;
+    if (!mapping.IsAbsolute())
+        return {mapping.min, mapping.max};
+    const float low = mapping.ToPlain(0.0f);
+    const float high = mapping.ToPlain(1.0f);
+    return {std::min(low, high), std::max(low, high)};
 }
 
 } // namespace
@@ -195,12 +208,16 @@ std::string RemoteController::NotePlayed(const Tokens& tokens)
 std::optional<uint32_t> RemoteController::ResolveParam(uint32_t slot, const std::string& name) const
 {
     const auto instrument = static_cast<uint32_t>(controller->GetSlotInstrumentId(slot));
+    std::optional<uint32_t> id;
     if (slot == 0)
-        return ParameterDescriptors::FindParamIdByPrefixedName(instrument, name);
-    const auto local = ParameterDescriptors::FindParamIdByName(instrument, name);
-    if (!local)
+        id = ParameterDescriptors::FindParamIdByPrefixedName(instrument, name);
+    else if (const auto local = ParameterDescriptors::FindParamIdByName(instrument, name))
+        id = *local + slot * kParamIdsPerSlot;
+    // A part's name ("_Slot1_...") names nothing where that part holds no
+    // instrument, as on a product of one part.
+    if (id && controller->GetParameter(*id) == nullptr)
         return std::nullopt;
-    return *local + slot * kParamIdsPerSlot;
+    return id;
 }
 
 std::optional<uint32_t> RemoteController::ResolveOrReport(uint32_t slot, const std::string& name,
@@ -304,21 +321,16 @@ std::string RemoteController::Set(const Tokens& tokens)
         else
         {
             const auto& mapping = descriptor.mMapping;
-            const float lo = mapping.min;
-            const float hi = mapping.max;
-            if (!(number >= lo && number <= hi))
+            const auto [lo, hi] = DisplayedRange(descriptor);
+            // A float's rounding of the range's ends is no error.
+            const float slack = 1e-5f * std::max(std::abs(lo), std::abs(hi));
+            if (!(number >= lo - slack && number <= hi + slack))
             {
                 reply += "Error: bad mapped value for param " + param + ": " + text +
                          ".\nShould be between " + std::to_string(lo) + " and " + std::to_string(hi) + ".\n";
                 continue;
             }
-            float v = number;
-            if (!mapping.IsAbsolute())
-                v = lo == hi ? 0.0f : (v - lo) / (hi - lo);
-            normalised = mapping.Unmap(v);
-            if (mapping.flipped)
-                normalised = 1.0f - normalised;
-            normalised = std::clamp(normalised, 0.0f, 1.0f);
+            normalised = mapping.ToNormalized(std::clamp(number, lo, hi));
         }
         controller->SetParamValueFromSource(ParamSource::kController, *id, ParamValue(normalised));
         if (normalisedForm)
@@ -391,8 +403,9 @@ std::string RemoteController::CompleteSet(const Tokens& tokens, uint64_t index)
         return "Range:0..." + std::to_string(count - 1) +
                "\nCurrent:" + std::to_string(static_cast<int64_t>(current));
     }
-    return "Range:" + std::to_string(descriptor.mMapping.min) + "..." +
-           std::to_string(descriptor.mMapping.max) + "\nCurrent:" + std::to_string(current);
+    const auto [lo, hi] = DisplayedRange(descriptor);
+    return "Range:" + std::to_string(lo) + "..." + std::to_string(hi) +
+           "\nCurrent:" + std::to_string(current);
 }
 
 std::string RemoteController::CompleteGet(const Tokens& tokens, uint64_t index)

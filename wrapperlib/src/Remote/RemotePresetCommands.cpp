@@ -5,6 +5,7 @@
 
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
+#include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
@@ -99,7 +100,7 @@ std::string RemoteController::NextPrev(const Tokens& tokens)
     // An empty list has no row to step to.
     if (count == 0)
         return "Error: failed to load preset";
-    const int32_t current = browser.GetModel() != nullptr ? browser.GetModel()->FindCurrentPresetIndex() : -1;
+    const int32_t current = browser.FindLoadedPresetRow();
     const int32_t row = ((current + direction) % count + count) % count;
     if (!browser.LoadPresetAtIndex(row))
         return "Error: failed to load preset";
@@ -288,6 +289,9 @@ std::string RemoteController::Import(const Tokens& tokens)
         std::vector<PresetDataId> failed;
         if (!manager->Import(path, presets, failed))
             return "Error: An error occured while importing " + path;
+        // A file that is no preset archive reads as one without presets.
+        if (presets.empty())
+            return "Error: no preset to import in " + path + " (not a preset archive)";
         manager->AddPresetsToDataBase(presets, false);
     }
     catch (const std::exception&)
@@ -328,6 +332,15 @@ std::string RemoteController::Save(const Tokens&)
 {
     PresetManager& manager = ManagerOf(*controller);
     manager.GetPresetBrowserController();
+    const PresetDataId& current = manager.GetCurrentPreset().id;
+    // Saving in place writes the current preset's own file: a factory preset
+    // (outside sound-design mode) has none the user may change.
+    if (current.isFactory && !manager.IsSoundDesignMode() && current.playlistPreset == 0)
+        return "Error: \"" + current.name +
+               "\" is a factory preset and cannot be saved in place; use "
+               "'saveas bank name'";
+    if (current.name.empty() || current.pack.empty())
+        return "Error: the current sound has no preset to save in place; use 'saveas bank name'";
     return manager.SavePreset(manager.GetCurrentPreset(), 0, false) ? std::string()
                                                                     : "Error: failed to save preset";
 }
@@ -340,8 +353,17 @@ std::string RemoteController::SaveAs(const Tokens& tokens)
     if (!IsPlainBankName(tokens[1]) || !IsPlainBankName(tokens[2]))
         return "Error: failed to save preset";
     PresetData copy = manager.GetCurrentPreset();
-    copy.id.pack = tokens[1];
-    copy.id.name = tokens[2];
+    if (manager.IsSoundDesignMode())
+    {
+        copy.id.pack = tokens[1];
+        copy.id.name = tokens[2];
+    }
+    else
+        copy.id = JuceBrenvikLib::MakeUserPresetId(copy.id, tokens[1], tokens[2], false);
+    // The checks of the save popup: a factory bank's name is reserved.
+    const JuceBrenvikLib::ReservedNameCheck check = JuceBrenvikLib::CheckReservedBankName(manager, copy.id);
+    if (!check.accepted)
+        return "Error: " + check.title + ": " + check.message;
     return manager.SavePreset(copy, 0, false) ? "saved" : "Error: failed to save preset";
 }
 

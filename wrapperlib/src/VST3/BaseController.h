@@ -682,6 +682,9 @@ public:
         {
             if (--mController.mPresetApplyDepth != 0)
                 return;
+            for (const auto& [id, value] : mController.mSentEdits)
+                mController.mEditsBeforePreset[id] = value;
+            mController.mSentEdits.clear();
             if (mController.mStateRestartDeferred)
                 mController.mStateRestartPending = true;
             else
@@ -1058,10 +1061,10 @@ public:
         kSong,
         kPresetInSong,
     };
-    virtual void OnBrowseFromMidi(JuceBrenvikLib::PresetBrowserController& /*browser*/, BrowseTarget /*target*/,
-                                  int32_t /*index*/)
-    {
-    }
+    // The playlist of the index, the song that later program changes count
+    // in, or the preset of that song (the preset loads).
+    virtual void OnBrowseFromMidi(JuceBrenvikLib::PresetBrowserController& browser, BrowseTarget target,
+                                  int32_t index);
     // A MIDI controller arrived from the host, for the browser's view.
     virtual void OnIncomingMidiController(JuceBrenvikLib::PresetBrowserController& /*browser*/,
                                           int32_t /*controller*/, int32_t /*channel*/)
@@ -1295,6 +1298,11 @@ protected:
     Steinberg::tresult SetMidiControllerProxy(uint32_t id, uint32_t index, double value);
     // The host parameter passed to the current performEdit, -1 outside it.
     uint32_t mPerformingEditId = kInvalidParamId;
+    // The values last sent to the host as edits, by id, and those sent
+    // before the last preset was applied: a host that plays an edit back
+    // later (a JUCE host flushes them on a timer) must not undo the preset.
+    std::map<uint32_t, float> mSentEdits;
+    std::map<uint32_t, float> mEditsBeforePreset;
     // The program-change channel handed to HandleProgramChange.
     int32_t mProgramChangeChannel = 0;
     UndoSystem mUndoSystem;

@@ -2,6 +2,8 @@
 #include <exception>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/UserPresets/PlaylistController.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Midi/OutputHWManager.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
@@ -120,6 +122,18 @@ Steinberg::tresult BaseController::SetParamNormalizedOnMessageThread(uint32_t id
     BRENVIK_LOG("parameters", kLogInfo, "Controller::setParamNormalized(cc:", id, ") ", value);
     if (std::isnan(value) || value < 0.0 || value > 1.0)
         return std::isnan(value) || value == -1.0 ? Steinberg::kResultOk : Steinberg::kResultFalse;
+    // The host playing back an edit made before a preset was applied.
+    if (const auto before = mEditsBeforePreset.find(id); before != mEditsBeforePreset.end())
+    {
+        const bool echo = static_cast<float>(value) == before->second;
+        mEditsBeforePreset.erase(before);
+        if (echo)
+        {
+            BRENVIK_LOG("parameters", kLogInfo, " setParamNormalized ", id,
+                        "] IGNORED (echo from before a preset) ", value);
+            return Steinberg::kResultOk;
+        }
+    }
 
     const uint32_t first =
         ParameterDescriptors::GetFirstMIDICCHelperVstIndex(static_cast<uint32_t>(mSlots[0].mInstrumentId));
@@ -310,6 +324,29 @@ bool BaseController::HandleProgramChange(uint32_t id, int32_t globalChannel, flo
         OnBrowseFromMidi(RequireBrowser(mPresetManager.get()), BrowseTarget::kPresetInSong,
                          ToIndex127(value));
     return true;
+}
+
+void BaseController::OnBrowseFromMidi(JuceBrenvikLib::PresetBrowserController& browser, BrowseTarget target,
+                                      int32_t index)
+{
+    auto* playlists = dynamic_cast<JuceBrenvikLib::PlaylistController*>(browser.GetPlaylistController());
+    if (playlists == nullptr || index < 0)
+        return;
+    switch (target)
+    {
+    case BrowseTarget::kPlaylist:
+        if (static_cast<size_t>(index) < playlists->GetPlaylists().size())
+            playlists->SetPlaylist(playlists->GetPlaylists()[static_cast<size_t>(index)].name);
+        break;
+    case BrowseTarget::kSong:
+        playlists->SetSongCursor(index);
+        break;
+    case BrowseTarget::kPresetInSong:
+        if (mPresetManager != nullptr)
+            mPresetManager->AddStatisticsEvent("Preset", "CC Program Change", 1);
+        playlists->SelectPresetFromSongCursor(index);
+        break;
+    }
 }
 
 } // namespace Brenvik::WrapperLib

@@ -86,6 +86,24 @@ TEST_F(HostEditsTest, OutOfRangeValuesAndPresetLoadsChangeNothing)
     EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kCutoff), 0.25f);
 }
 
+// A host that plays an edit back late (on a timer) after a preset was
+// applied leaves the preset's value; a later write of that value is the
+// host's own.
+TEST_F(HostEditsTest, AnEditPlayedBackAfterAPresetLeavesThePresetsValue)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            controller.SetParamValueFromSource(ParamSource::kController, Values::kCutoff, ParamValue(0.9f));
+            const BaseController::PresetApplyScope applying(controller);
+            controller.SetParamValueFromSource(ParamSource::kController, Values::kCutoff, ParamValue(0.4f));
+        });
+    EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, 0.9f), Steinberg::kResultOk);
+    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kCutoff), 0.4f);
+    EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, 0.9f), Steinberg::kResultOk);
+    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kCutoff), 0.9f);
+}
+
 TEST_F(HostEditsTest, HostAutomationSetsTheParameterOnceAndTakesItFromLearnedControllers)
 {
     Heard heard;

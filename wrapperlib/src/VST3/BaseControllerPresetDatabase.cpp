@@ -2,14 +2,17 @@
 #include <stdexcept>
 
 #include "basictools/CException.h"
+#include "basictools/CSingleton.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml/XMLFile.h"
 #include "basictools/xml/XMLUtils.h"
+#include "jucebrenviklib/src/Preset/PresetData.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetDatabaseMigration.h"
 #include "jucebrenviklib/src/SoundStore/SoundStoreController.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
@@ -184,6 +187,12 @@ void BaseController::CreateBrowserController(const std::string& databasePath,
         ExistsOnDisk(bundled))
         factoryRoot = bundled;
     controller->SetFactoryPresetsRoot(factoryRoot);
+    // The bundle may be read-only: what the user marks on its factory
+    // presets (their likes) is kept with the user's settings.
+    const std::string settings =
+        Preferences::GetUserFolder(CSingleton<Resources>::GetInstance()->GetProductName());
+    JuceBrenvikLib::PresetData::SetFactorySideFilesFolder(
+        factoryRoot == bundled && !settings.empty() ? bundled : std::string(), settings + "Presets");
     // A bundle without the product's folder lost its factory presets.
     controller->SetPresetFoldersIntact(factoryRoot != bundled ||
                                        ExistsOnDisk((std::filesystem::path(bundled) / product).string()));

@@ -376,6 +376,7 @@ void BaseController::SendToHost(ParamSource source, uint32_t id, const ParamDesc
         if (source == ParamSource::kMidiLearned && mProcessDataManager != nullptr && stored.IsFloat())
             mProcessDataManager->NoteLearnedEcho(id, stored.GetFloat());
         mPerformingEditId = id;
+        mSentEdits[id] = stored.GetFloat();
         LogPerformEdit(id, descriptor.mName);
         const Steinberg::tresult result = componentHandler != nullptr
                                               ? componentHandler->performEdit(id, stored.GetFloat())

@@ -21,24 +21,6 @@ namespace
 
 constexpr int32_t kUserPresetInstrument = static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId);
 
-// The id a user save gets: the current preset's author and type, which the
-// save popup offers as its defaults.
-JuceBrenvikLib::PresetDataId UserPresetId(const JuceBrenvikLib::PresetDataId& current,
-                                          const std::string& bank, const std::string& name)
-{
-    JuceBrenvikLib::PresetDataId id = current;
-    id.name = name;
-    id.pack = bank;
-    id.instrumentId = kUserPresetInstrument;
-    id.isFactory = false;
-    id.mode = 0;
-    if (id.soundDesigner.empty())
-        id.soundDesigner = "User";
-    if (id.type.empty())
-        id.type = id.defaultType;
-    return id;
-}
-
 Steinberg::tresult Answer(const std::optional<std::string>& done, const std::string& text, char* message,
                           Steinberg::int32 messageSize)
 {
@@ -100,7 +82,8 @@ std::optional<std::string> BaseController::SaveCurrentSoundAsUserPreset(const st
         return std::nullopt;
     PresetManager& presets = *manager;
     JuceBrenvikLib::PresetData preset;
-    preset.id = UserPresetId(presets.GetCurrentPreset().id, bank, name);
+    preset.id = JuceBrenvikLib::MakeUserPresetId(presets.GetCurrentPreset().id, bank, name,
+                                                 presets.IsSoundDesignMode());
     const JuceBrenvikLib::ReservedNameCheck check = JuceBrenvikLib::CheckReservedBankName(presets, preset.id);
     if (!check.accepted)
     {

@@ -206,10 +206,16 @@ int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const 
 int32_t PresetManager::LoadPresetValues(JuceBrenvikLib::PresetData& preset, const LoadOptions& options,
                                         const LoadStep2Request* staged)
 {
-    if (mController == nullptr || options.mSlot < 0 ||
-        options.mSlot >= static_cast<int32_t>(InternalParamIds::kSlotCount))
+    if (options.mSlot < 0 || options.mSlot >= static_cast<int32_t>(InternalParamIds::kSlotCount))
         return 0;
     const auto slot = static_cast<uint32_t>(options.mSlot);
+    // Without a plug-in there are no parameters: the preset only becomes
+    // current.
+    if (mController == nullptr)
+    {
+        MakeLoadedPresetCurrent(preset, options);
+        return 1;
+    }
     // The whole step, the listeners' replies included, is a preset load.
     struct LoadingScope
     {
@@ -270,6 +276,14 @@ int32_t PresetManager::LoadPresetValues(JuceBrenvikLib::PresetData& preset, cons
         if (value)
             mController->SetParamValueFromSource(ParamSource::kController, id, *value);
     }
+    MakeLoadedPresetCurrent(preset, options);
+    return 1;
+}
+
+void PresetManager::MakeLoadedPresetCurrent(const JuceBrenvikLib::PresetData& preset,
+                                            const LoadOptions& options)
+{
+    const auto slot = static_cast<uint32_t>(options.mSlot);
     // The preset that was current until now is charged its time.
     mStatistics.AddPresetUsage(currentPreset.id);
     if (&preset != &currentPreset)
@@ -280,12 +294,23 @@ int32_t PresetManager::LoadPresetValues(JuceBrenvikLib::PresetData& preset, cons
         currentPreset.children = preset.children;
         currentPreset.childrenParts = preset.childrenParts;
     }
+    // The file of the preset is the current one (a song's preset or an
+    // undone one by its identity): the browser's row and the next step
+    // through the list follow it.
+    if (slot == 0)
+        currentPresetPath = !options.mText.empty() || mBrowserController == nullptr
+                                ? options.mText
+                                : mBrowserController->FindPresetFilePath(preset.id);
     currentPresetModified = false;
-    mController->RestorePresetLockedValues(slot);
-    mController->ResynchronizeLinkedParams(slot);
-    UpdateMappingsAfterLoad(slot);
+    if (mController != nullptr)
+    {
+        mController->RestorePresetLockedValues(slot);
+        mController->ResynchronizeLinkedParams(slot);
+        UpdateMappingsAfterLoad(slot);
+    }
     NotifyPresetLoadedNow();
-    return 1;
+    if (mBrowserController != nullptr && slot == 0)
+        mBrowserController->NotifyPresetLoaded(false);
 }
 
 bool PresetManager::UpdateMappingsAfterLoad(uint32_t part)

@@ -139,10 +139,12 @@ public:
         int32_t mMode = kNormalLoad;
     };
 
-    // The sound-design markers are read once, here.
+    // The sound-design markers are read once, here. The manager's loads go
+    // through a parameter wrapper over the controller.
     explicit PresetManager(BaseController* controller)
         : mController(controller), mSoundDesignFlags(JuceBrenvikLib::GetSoundDesignMode())
     {
+        SetPresetParamWrapper(std::make_unique<PresetParamWrapper>(controller));
     }
     ~PresetManager() override;
     PresetManager(const PresetManager&) = delete;
@@ -361,7 +363,7 @@ public:
     // ---- The views' load requests ----
     // A synchronous request runs the loader's two steps here; an
     // asynchronous one goes to the worker, whose read runs its checks.
-    void RequestPresetLoad(const JuceBrenvikLib::PresetToLoad& request) override;
+    bool RequestPresetLoad(const JuceBrenvikLib::PresetToLoad& request) override;
     // The loader's application: a user's load, one undo step.
     bool LoadPresetData(JuceBrenvikLib::PresetData& preset,
                         const JuceBrenvikLib::PresetToLoad& request) override;
@@ -521,6 +523,9 @@ private:
                              const LoadStep2Request* staged);
     int32_t LoadPresetValues(JuceBrenvikLib::PresetData& preset, const LoadOptions& options,
                              const LoadStep2Request* staged);
+    // The applied preset becomes current, its file too, and the listeners
+    // and the browser hear of it.
+    void MakeLoadedPresetCurrent(const JuceBrenvikLib::PresetData& preset, const LoadOptions& options);
     // The live set of every slot holding an instrument is built (message
     // thread) so that the worker only writes values into it.
     void PrepareLiveSlots();

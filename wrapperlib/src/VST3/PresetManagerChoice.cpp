@@ -1,24 +1,20 @@
-#include <optional>
-
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::WrapperLib
 {
 
-bool PresetManager::LoadChosenPreset(const JuceBrenvikLib::PresetDataId& id, int32_t /*child*/)
+bool PresetManager::LoadChosenPreset(const JuceBrenvikLib::PresetDataId& id, int32_t child)
 {
-    std::optional<JuceBrenvikLib::PresetData> preset = ReadPresetData(id);
-    if (!preset)
+    // A menu's choice is a file of the browser's: it loads by the same road,
+    // with the same checks.
+    const std::string path = FindPresetFilePath(id);
+    if (path.empty())
     {
-        BRENVIK_LOG("preset", kLogError, "Invalid preset : could not read data of ", id.name);
+        BRENVIK_LOG("preset", kLogError, "Invalid preset : could not find the file of ", id.name);
         return false;
     }
-    const std::string path = FindPresetFilePath(id);
-    if (LoadPreset(*preset, LoadOptions{}, 0) == 0)
-        return false;
-    currentPresetPath = path;
-    return true;
+    return mBrowserController->LoadPresetFromPath(0, child, path, 3);
 }
 
 } // namespace Brenvik::WrapperLib

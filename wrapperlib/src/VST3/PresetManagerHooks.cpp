@@ -93,6 +93,8 @@ bool PresetManager::RemapSlotParameters()
     if (mController == nullptr)
         return false;
     ParamMappingMgr& mapping = mController->GetParamMappingMgr();
+    // The repairs walk the macros; the macro the user edits stays the one.
+    const int32_t edited = mapping.GetEditedMacroIndex();
     // Every repair runs, whatever the earlier ones found.
     bool repaired = false;
     for (int32_t macro = 0; macro < kMacroCount; ++macro)
@@ -104,6 +106,7 @@ bool PresetManager::RemapSlotParameters()
         }
         repaired = mapping.RepairMacroMappings(0, macro) || repaired;
     }
+    mapping.SetEditedMacroIndex(edited);
     return repaired;
 }
 

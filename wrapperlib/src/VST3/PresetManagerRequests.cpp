@@ -4,12 +4,12 @@
 
 namespace Brenvik::WrapperLib
 {
-void PresetManager::RequestPresetLoad(const JuceBrenvikLib::PresetToLoad& request)
+bool PresetManager::RequestPresetLoad(const JuceBrenvikLib::PresetToLoad& request)
 {
-    if (request.asynchronous)
-        LoadRequest(request);
-    else
-        IPresetManager::RequestPresetLoad(request);
+    if (!request.asynchronous)
+        return IPresetManager::RequestPresetLoad(request);
+    LoadRequest(request);
+    return true;
 }
 
 bool PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset,

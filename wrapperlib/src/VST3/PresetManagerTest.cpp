@@ -271,10 +271,13 @@ TEST(PresetManagerBaseTest, WrapperAndBrowserControllerAreCheckedBeforeUse)
 {
     PresetManager manager(nullptr);
     manager.SetPresetsRootFolder("/presets");
+    // The manager comes with its wrapper; a manager left without one says so.
+    EXPECT_NO_THROW(manager.CheckPresetParamWrapper());
+    manager.SetPresetParamWrapper(nullptr);
     try
     {
         manager.CheckPresetParamWrapper();
-        ADD_FAILURE() << "no wrapper yet";
+        ADD_FAILURE() << "no wrapper";
     }
     catch (const CException& error)
     {
@@ -319,6 +322,7 @@ TEST(PresetManagerBaseTest, FactoryPresetsAreKeptOutsideSoundDesign)
 TEST(PresetManagerBaseTest, PresetsOfNewerInstrumentVersionsAreRefused)
 {
     PresetManager manager(nullptr);
+    manager.SetPresetParamWrapper(nullptr);
     EXPECT_THROW(JuceBrenvikLib::IsPresetVersionSupported(manager, {}, 51), CException)
         << "needs the wrapper";
     manager.SetPresetParamWrapper(

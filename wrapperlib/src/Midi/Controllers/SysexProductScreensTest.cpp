@@ -354,7 +354,7 @@ TEST(SysexProductScreens, AChosenValueFiltersThePresetsAndItsCursorComesBack)
 {
     FilterWalk walk;
     JuceBrenvikLib::PresetBrowserController& presets = *walk.rig.presetBrowser;
-    Brenvik::testing::LogCapture log({"controllers", "controllers ", "gui"}, kLogWarning);
+    Brenvik::testing::LogCapture log({"controllers", "controllers ", "gui", "preset"}, kLogWarning);
     // A bank has nothing under it: choosing it shows the presets it holds.
     walk.Button(3);
     EXPECT_EQ(walk.Shown(), "BANKS: Mine");
@@ -369,7 +369,7 @@ TEST(SysexProductScreens, AChosenValueFiltersThePresetsAndItsCursorComesBack)
             EXPECT_EQ(presets.GetCurrentBrowsingNode(), nullptr);
         });
     // Its first preset is loaded (here a file that is not there).
-    EXPECT_EQ(log.Matching("Cannot read the preset file /a").size(), 1U);
+    EXPECT_EQ(log.Matching("not loaded: /a").size(), 1U);
     log.Clear();
     // Another list, then the banks again: the cursor is on the chosen bank.
     walk.Button(0);
@@ -391,7 +391,7 @@ TEST(SysexProductScreens, AChosenValueFiltersThePresetsAndItsCursorComesBack)
     walk.Click();
     EXPECT_EQ(walk.Shown(), "presets");
     walk.rig.Run([&] { EXPECT_EQ(presets.GetTypesList().GetSelection(), (std::set<std::string>{"Keys"})); });
-    EXPECT_EQ(log.Matching("Cannot read the preset file /c").size(), 1U);
+    EXPECT_EQ(log.Matching("not loaded: /c").size(), 1U);
     log.Clear();
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }

@@ -1,0 +1,588 @@
+// The roads a musician or a script takes to a preset, through the product:
+// the controller over the built engine and its editor, the factory bank of
+// the built bundle, a real preset database and the real control socket.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/WaitFor.h"
+#include "ipc/IPCClient.h"
+#include "ipc/IPCType.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/MultiColumnBrowser/MCBToolbarBrowser.h"
+#include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
+#include "jucebrenviklib/src/PresetBrowser/BrowserToolbarPreset.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetsResultList.h"
+#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
+#include "jucebrenviklib/src/Tutorials/TutoListComponent.h"
+#include "jucebrenviklib/src/Tutorials/TutorialAction.h"
+#include "jucebrenviklib/src/UserPresets/PlaylistController.h"
+#include "jucebrenviklib/src/widgets/FileDropTarget.h"
+#include "morv/src/controller/fixtures/ProductInstance.h"
+#include "wrapperlib/src/BrenvikProcessor/fixtures/HostEvents.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/Remote/RemoteController.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+namespace Brenvik::Morv
+{
+namespace
+{
+
+using fixture::ProductEditorRig;
+using fixture::ProductInstance;
+using fixture::ProductRig;
+using JuceBrenvikLib::DeclarativeUI::SmartComponent;
+using JuceBrenvikLib::DeclarativeUI::UIBuilder;
+
+constexpr double kRate = 48000.0;
+
+// The factory bank as the plug-in finds it: the built bundle's, beside the
+// rig's resources.
+std::string FactoryFile(const std::string& name)
+{
+    return ProductRig().Resources() + "/Presets/Morv V/Factory/Factory/" + name;
+}
+
+std::string UserPresetsFolder()
+{
+    return ProductRig().Folder() / "data/Brenvik/preset";
+}
+
+WrapperLib::PresetManager& Presets(ProductInstance& product)
+{
+    return *product.controller->GetPresetManager();
+}
+
+JuceBrenvikLib::PresetBrowserController& Browser(ProductInstance& product)
+{
+    return Presets(product).GetPresetBrowserController();
+}
+
+// The browser's row of a preset, once the database lists it; -1 when it never
+// does.
+int32_t RowOf(ProductInstance& product, const std::string& name, const std::string& bank)
+{
+    int32_t row = -1;
+    Brenvik::testing::WaitFor(
+        [&]
+        {
+            WrapperLib::MessageThread::CallSync(
+                [&]
+                {
+                    JuceBrenvikLib::PresetBrowserController& browser = Browser(product);
+                    if (browser.IsPopulating())
+                        return;
+                    const std::vector<JuceBrenvikLib::PresetListEntry>& rows = browser.GetRows();
+                    for (size_t k = 0; k < rows.size(); ++k)
+                        if (rows[k].id.name == name && rows[k].id.pack == bank)
+                            row = static_cast<int32_t>(k);
+                });
+            return row >= 0;
+        });
+    return row;
+}
+
+// A factory preset loaded from the browser's list, as a click on its row.
+bool LoadFactory(ProductInstance& product, const std::string& name)
+{
+    const int32_t row = RowOf(product, name, "Factory");
+    bool accepted = false;
+    WrapperLib::MessageThread::CallSync([&] { accepted = Browser(product).LoadPresetAtIndex(row); });
+    return accepted;
+}
+
+// The longest run of digital silence (below -100 dBFS) in samples [from, to),
+// in milliseconds.
+double LongestSilenceMs(const std::vector<float>& samples, size_t from, size_t to)
+{
+    size_t longest = 0;
+    size_t run = 0;
+    for (size_t k = from; k < std::min(to, samples.size()); ++k)
+    {
+        run = std::abs(samples[k]) < 1e-5f ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return 1000.0 * static_cast<double>(longest) / kRate;
+}
+
+double Rms(const std::vector<float>& samples, size_t from, size_t to)
+{
+    double sum = 0.0;
+    to = std::min(to, samples.size());
+    for (size_t k = from; k < to; ++k)
+        sum += static_cast<double>(samples[k]) * samples[k];
+    return to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0.0;
+}
+
+int BlocksOf(double seconds)
+{
+    return static_cast<int>(std::ceil(seconds * kRate / ProductInstance::kBlock));
+}
+
+// A chord held on a pad while a mono lead loads, released, played again and
+// held while the pad comes back: the instrument never falls silent for longer
+// than a load, and every chord sounds.
+TEST(MorvPresetRoadsTest, AChordHeldThroughAMonoPresetAndBackKeepsSounding)
+{
+    ProductInstance product;
+    ASSERT_TRUE(product.initialised);
+    product.Start();
+    product.Render();
+    ASSERT_TRUE(LoadFactory(product, "Warm Pad"));
+    product.Render();
+
+    const auto chord = [](bool on)
+    {
+        WrapperLib::testing::HostEvents events;
+        for (const int16_t note : {48, 52, 55, 60})
+            events.AddNote(on, note, 0.8f);
+        return events;
+    };
+    WrapperLib::testing::HostEvents down = chord(true);
+    WrapperLib::testing::HostEvents up = chord(false);
+    std::vector<float> audio = product.Play(BlocksOf(0.6), &down);
+    const size_t toMono = audio.size();
+    ASSERT_TRUE(LoadFactory(product, "Classic Lead"));
+    std::vector<float> more = product.Play(BlocksOf(0.5));
+    audio.insert(audio.end(), more.begin(), more.end());
+    more = product.Play(BlocksOf(0.4), &up);
+    audio.insert(audio.end(), more.begin(), more.end());
+    const size_t secondChord = audio.size();
+    more = product.Play(BlocksOf(0.6), &down);
+    audio.insert(audio.end(), more.begin(), more.end());
+    const size_t toPad = audio.size();
+    ASSERT_TRUE(LoadFactory(product, "Warm Pad"));
+    more = product.Play(BlocksOf(0.8));
+    audio.insert(audio.end(), more.begin(), more.end());
+
+    const size_t halfSecond = static_cast<size_t>(0.5 * kRate);
+    const double monoSilence = LongestSilenceMs(audio, toMono, toMono + halfSecond);
+    const double padSilence = LongestSilenceMs(audio, toPad, toPad + halfSecond);
+    RecordProperty("silent_ms_after_mono_load", std::to_string(monoSilence));
+    RecordProperty("silent_ms_after_pad_load", std::to_string(padSilence));
+    // A load takes effect from the next block on; the new voices' attack is
+    // no silence.
+    EXPECT_LT(monoSilence, 20.0);
+    EXPECT_LT(padSilence, 20.0);
+    EXPECT_GT(Rms(audio, toMono + halfSecond / 2, toMono + halfSecond), 1e-3) << "the held chord on the lead";
+    EXPECT_GT(Rms(audio, secondChord + 2400, secondChord + halfSecond), 1e-3) << "the next chord";
+    EXPECT_GT(Rms(audio, toPad + halfSecond / 2, toPad + halfSecond), 1e-3) << "the held chord on the pad";
+}
+
+// A preset a road loads, and what its file says the instrument plays.
+struct RoadPreset
+{
+    std::string name;
+    std::string bank;
+    std::string path;
+    JuceBrenvikLib::PresetData data;
+};
+
+// The user's own preset of the roads: a factory sound with other values,
+// saved in a bank of the user's before the plug-in starts.
+RoadPreset WriteUserPreset()
+{
+    RoadPreset preset{"Road Lead", "Mine", UserPresetsFolder() + "/Morv V/User/Mine/Road Lead", {}};
+    EXPECT_TRUE(JuceBrenvikLib::PresetData::ReadPresetFile(FactoryFile("Sync Scream"), preset.data, 0));
+    preset.data.id.name = preset.name;
+    preset.data.id.pack = preset.bank;
+    preset.data.id.isFactory = false;
+    preset.data.id.soundDesigner = "Tester";
+    preset.data.paramValues["Filter_Freq"] = 0.321f;
+    preset.data.paramValues["Filter_Res"] = 0.456f;
+    preset.data.paramValues["Env1_Attack"] = 0.123f;
+    std::filesystem::create_directories(std::filesystem::path(preset.path).parent_path());
+    EXPECT_TRUE(JuceBrenvikLib::PresetData::WritePresetFile(preset.path, preset.data));
+    return preset;
+}
+
+RoadPreset FactoryPreset(const std::string& name)
+{
+    RoadPreset preset{name, "Factory", FactoryFile(name), {}};
+    EXPECT_TRUE(JuceBrenvikLib::PresetData::ReadPresetFile(preset.path, preset.data, 0));
+    return preset;
+}
+
+// The product with its editor open, the remote control serving on a socket of
+// the test's own and the database filled.
+class RoadsRig : public ProductEditorRig
+{
+public:
+    RoadsRig()
+    {
+        OpenEditor();
+        controller->notifyFromStandaloneHost(2, nullptr, 0);
+        EXPECT_GE(RowOf(*this, "Init", "Factory"), 0) << "the factory bank is listed";
+    }
+
+    template <typename Kind = SmartComponent> Kind* Find(UIBuilder& builder, const std::string& name)
+    {
+        auto* found = dynamic_cast<Kind*>(builder.FindComponent(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    static void Click(SmartComponent& target)
+    {
+        const juce::MouseEvent event = target.MakeSyntheticMouseEvent();
+        target.mouseDown(event);
+        target.mouseUp(event);
+    }
+    std::string Ask(const std::string& line)
+    {
+        IPC::IPCClient client("roads", WrapperLib::RemoteController::kServerName, IPC::kIPCTypeSocket,
+                              nullptr, 20000, false, true);
+        std::string reply;
+        EXPECT_TRUE(client.SendRequest(line, true).IsOk()) << line;
+        EXPECT_TRUE(client.GetReply(reply).IsOk()) << line;
+        return reply;
+    }
+    std::string CurrentName()
+    {
+        std::string name;
+        WrapperLib::MessageThread::CallSync([&] { name = Presets(*this).GetCurrentPreset().id.name; });
+        return name;
+    }
+    void LoadPath(const std::string& path)
+    {
+        WrapperLib::MessageThread::CallSync(
+            [&] { EXPECT_TRUE(Browser(*this).LoadPresetFromPath(0, 0, path, 3)); });
+    }
+
+    // The parameters the preset names, as the plug-in and the engine hold
+    // them once the next blocks ran: those that differ.
+    std::vector<std::string> Differences(const RoadPreset& preset)
+    {
+        Render();
+        std::vector<std::string> differing;
+        const WrapperLib::ParameterDescriptors& registry =
+            WrapperLib::ParameterDescriptors::GetDescriptors(51);
+        for (const auto& [name, value] : preset.data.paramValues)
+        {
+            const std::optional<uint32_t> id = WrapperLib::ParameterDescriptors::FindParamIdByName(51, name);
+            if (!id || !registry.GetDescriptor(*id).mDefaultValue.IsFloat())
+                continue;
+            const float held = controller->GetParamFloatValue(*id);
+            if (std::abs(held - value) > 1e-5f)
+                differing.push_back(name + " held " + std::to_string(held) + " for " + std::to_string(value));
+            const int32_t engineIndex = registry.GetDescriptor(*id).mEngineParamIndex;
+            float played = -1.0f;
+            // Values the engine derives itself are its own: the dispersion
+            // amounts of a condition, and the oscillators' unison count,
+            // which follows the voice settings while unison is off.
+            if (engineIndex >= 0 && !registry.GetDescriptor(*id).HasStorageFlag(WrapperLib::kIgnoredOnLoad) &&
+                !controller->IsDerivedByEngine(*id) && name != "Osc_UnisonNb" &&
+                controller->mPlugInsManager->ActiveSlot(0).handler->GetParameter(
+                    static_cast<uint32_t>(engineIndex), &played) &&
+                std::abs(played - value) > 1e-5f)
+                differing.push_back(name + " played " + std::to_string(played) + " for " +
+                                    std::to_string(value));
+        }
+        return differing;
+    }
+
+    Brenvik::testing::ScopedEnvironment tmpdir{"TMPDIR", ProductRig().Folder().Path().c_str()};
+};
+
+struct Road
+{
+    const char* name;
+    std::function<void(RoadsRig&, const RoadPreset&)> take;
+};
+
+// The popup menu's item of that text, depth first; 0 for none.
+int FindMenuItem(const juce::PopupMenu& menu, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        if (item.subMenu != nullptr)
+        {
+            if (const int found = FindMenuItem(*item.subMenu, text); found != 0)
+                return found;
+        }
+        else if (item.text == text)
+            return item.itemID;
+    }
+    return 0;
+}
+
+// The row offset rows away from the preset's in the browser's list loaded
+// first, as the step to the preset starts from it.
+void LoadNeighbour(RoadsRig& rig, const RoadPreset& preset, int32_t offset)
+{
+    const int32_t row = RowOf(rig, preset.name, preset.bank);
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            const auto count = static_cast<int32_t>(Browser(rig).GetRows().size());
+            EXPECT_TRUE(Browser(rig).LoadPresetAtIndex((row + offset + count) % count));
+        });
+}
+
+// A new playlist of the files, made the live one; on the message thread.
+JuceBrenvikLib::PlaylistController* PlayPlaylist(RoadsRig& rig, std::string name,
+                                                 const std::vector<std::string>& files)
+{
+    auto* playlists = dynamic_cast<JuceBrenvikLib::PlaylistController*>(Browser(rig).GetPlaylistController());
+    std::string error;
+    EXPECT_TRUE(playlists != nullptr && playlists->CreatePlaylist(name, error, true, files)) << error;
+    if (playlists != nullptr)
+        playlists->SetPlaylist(name);
+    return playlists;
+}
+
+const std::vector<Road>& Roads()
+{
+    using JuceBrenvikLib::MCBToolbarBrowser;
+    static const std::vector<Road> roads = {
+        {"browser list",
+         [](RoadsRig& rig, const RoadPreset& preset)
+         {
+             const int32_t row = RowOf(rig, preset.name, preset.bank);
+             rig.WithEditor(
+                 [&](UIBuilder& builder)
+                 {
+                     if (SmartComponent* button = rig.Find(builder, "Browse Button"))
+                         RoadsRig::Click(*button);
+                     if (auto* list = rig.Find<JuceBrenvikLib::PresetsResultList>(builder, "PRL Body"))
+                         list->HandleRowClick(1, row, 10, {});
+                 });
+         }},
+        {"name menu",
+         [](RoadsRig& rig, const RoadPreset& preset)
+         {
+             rig.WithEditor(
+                 [&](UIBuilder& builder)
+                 {
+                     auto* loader =
+                         rig.Find<JuceBrenvikLib::PresetLoaderComponent>(builder, "Toolbar_Preset_Preset");
+                     ASSERT_NE(loader, nullptr);
+                     EXPECT_TRUE(loader->OpenPresetMenu());
+                     const int item = FindMenuItem(loader->mPopupMenu.GetMenu(), preset.name);
+                     EXPECT_NE(item, 0) << "the menu offers it";
+                     juce::PopupMenu::dismissAllActiveMenus();
+                     loader->ChoiceMade(loader->mPopupMenu.ApplyMenuResult(item));
+                 });
+         }},
+        {"arrows",
+         [](RoadsRig& rig, const RoadPreset& preset)
+         {
+             // The preset before it in the list, then the next arrow.
+             LoadNeighbour(rig, preset, -1);
+             rig.WithEditor(
+                 [&](UIBuilder& builder)
+                 {
+                     if (SmartComponent* next = rig.Find(builder, "Toolbar_Preset_Next"))
+                         RoadsRig::Click(*next);
+                 });
+         }},
+        {"types",
+         [](RoadsRig& rig, const RoadPreset& preset)
+         {
+             rig.WithEditor(
+                 [&](UIBuilder& builder)
+                 {
+                     auto* types = rig.Find<MCBToolbarBrowser>(builder, "Preset Types");
+                     ASSERT_NE(types, nullptr);
+                     const std::unique_ptr<JuceBrenvikLib::MCBTreeNode> tree = types->CreateDataTree();
+                     const auto all = tree->childrenByName.find(MCBToolbarBrowser::kAllName);
+                     ASSERT_NE(all, tree->childrenByName.end());
+                     JuceBrenvikLib::MCBTreeNode* leaf = nullptr;
+                     for (const auto& child : all->second->children)
+                         if (auto* node = dynamic_cast<JuceBrenvikLib::MCBPresetTreeNode*>(child.get());
+                             node != nullptr && node->preset.name == preset.name &&
+                             node->preset.pack == preset.bank)
+                             leaf = node;
+                     ASSERT_NE(leaf, nullptr) << "the types list offers it";
+                     types->OnLeafChosen(*leaf);
+                 });
+         }},
+        {"playlist",
+         [](RoadsRig& rig, const RoadPreset& preset)
+         {
+             WrapperLib::MessageThread::CallSync(
+                 [&]
+                 {
+                     auto* playlists = PlayPlaylist(rig, "Road Trip " + preset.bank, {preset.path});
+                     ASSERT_NE(playlists, nullptr);
+                     const auto& elements = playlists->GetElements();
+                     for (size_t k = 0; k < elements.size(); ++k)
+                     {
+                         if (!elements[k].isSong && elements[k].preset.name == preset.name)
+                         {
+                             EXPECT_TRUE(playlists->SetCurrentElement(static_cast<int32_t>(k), false));
+                         }
+                     }
+                 });
+         }},
+        {"remote load", [](RoadsRig& rig, const RoadPreset& preset)
+         { EXPECT_EQ(rig.Ask("load \"" + preset.name + "\" \"" + preset.bank + "\""), ""); }},
+        {"remote next",
+         [](RoadsRig& rig, const RoadPreset& preset)
+         {
+             LoadNeighbour(rig, preset, -1);
+             EXPECT_EQ(rig.Ask("next"), "Loaded preset: " + preset.name);
+         }},
+        {"remote prev",
+         [](RoadsRig& rig, const RoadPreset& preset)
+         {
+             LoadNeighbour(rig, preset, 1);
+             EXPECT_EQ(rig.Ask("prev"), "Loaded preset: " + preset.name);
+         }},
+        {"program change",
+         [](RoadsRig& rig, const RoadPreset& preset)
+         {
+             // The second preset of the live song, as a keyboard's program
+             // change 1 picks it.
+             WrapperLib::MessageThread::CallSync(
+                 [&] {
+                     PlayPlaylist(rig, "Gig " + preset.bank, {FactoryFile("Init"), preset.path});
+                 });
+             const std::optional<uint32_t> program =
+                 WrapperLib::ParameterDescriptors::FindParamIdByName(51, "VST_ProgramChange_0");
+             ASSERT_TRUE(program);
+             EXPECT_EQ(rig.controller->setParamNormalized(*program, 1.0 / 127.0), Steinberg::kResultOk);
+         }},
+        {"drop",
+         [](RoadsRig& rig, const RoadPreset& preset)
+         {
+             rig.WithEditor(
+                 [&](UIBuilder& builder)
+                 {
+                     if (auto* drop = rig.Find<JuceBrenvikLib::FileDropTarget>(builder, "Preset Drop"))
+                         drop->filesDropped(juce::StringArray(juce::String(preset.path)), 10, 10);
+                 });
+         }},
+        {"tutorial step",
+         [](RoadsRig& rig, const RoadPreset& preset)
+         {
+             // A tutorial names its preset below a preset folder.
+             JuceBrenvikLib::TutorialAction::Step step;
+             step.preset = "Morv V/" + std::string(preset.bank == "Factory" ? "Factory/" : "User/") +
+                           preset.bank + "/" + preset.name;
+             rig.WithEditor(
+                 [&](UIBuilder& builder)
+                 {
+                     auto* list = rig.Find<JuceBrenvikLib::TutoListComponent>(builder, "Tuto_List");
+                     ASSERT_NE(list, nullptr);
+                     ASSERT_NE(list->tutorialAction, nullptr);
+                     EXPECT_TRUE(list->tutorialAction->ExecuteAction(&step));
+                 });
+         }},
+    };
+    return roads;
+}
+
+// Every road loads a factory preset of the bundle and a user's preset, and
+// the instrument then holds and plays the values of its file.
+TEST(MorvPresetRoadsTest, EveryRoadLoadsFactoryAndUserPresetsIntoTheEngine)
+{
+    const RoadPreset user = WriteUserPreset();
+    RoadsRig rig;
+    ASSERT_TRUE(rig.initialised);
+    const RoadPreset factory[] = {FactoryPreset("Acid Line"), FactoryPreset("Bell Tines")};
+    size_t index = 0;
+    for (const Road& road : Roads())
+    {
+        // Two factory presets in turn: each road loads one the last did not.
+        const RoadPreset* presets[] = {&factory[index++ % 2], &user};
+        for (const RoadPreset* preset : presets)
+        {
+            SCOPED_TRACE(std::string(road.name) + ", " + preset->bank + " " + preset->name);
+            rig.LoadPath(FactoryFile("Init"));
+            ASSERT_EQ(rig.CurrentName(), "Init");
+            WrapperLib::MessageThread::CallSync([&] { rig.host.gestures.clear(); });
+            road.take(rig, *preset);
+            EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return rig.CurrentName() == preset->name; }))
+                << rig.CurrentName();
+            EXPECT_EQ(rig.Differences(*preset), std::vector<std::string>{});
+            // A load is no edit of the user's for the host (a host marks its
+            // own preset changed on edits), and the preset is as its file.
+            bool modified = true;
+            size_t edits = 0;
+            WrapperLib::MessageThread::CallSync(
+                [&]
+                {
+                    modified = Presets(rig).IsCurrentPresetModified();
+                    edits = rig.host.gestures.size();
+                });
+            EXPECT_FALSE(modified);
+            EXPECT_EQ(edits, 0u);
+        }
+    }
+}
+
+// A factory preset liked with the heart stays liked when the plug-in starts
+// again, and again once its database is rebuilt; its file stays as shipped.
+// The bank's featured preset is listed first where featured presets lead.
+TEST(MorvPresetRoadsTest, ALikedFactoryPresetStaysLikedAfterARestartAndTheFeaturedOneLeads)
+{
+    const std::string database = UserPresetsFolder() + "/db.db3";
+    const std::string shipped = Brenvik::testing::ReadWhole(FactoryFile("Acid Line"));
+    const auto liked = [&](RoadsRig& rig)
+    {
+        EXPECT_GE(RowOf(rig, "Acid Line", "Factory"), 0);
+        rig.LoadPath(FactoryFile("Acid Line"));
+        bool current = false;
+        bool listed = false;
+        WrapperLib::MessageThread::CallSync(
+            [&]
+            {
+                current = Presets(rig).GetCurrentPreset().id.isFavorite;
+                for (const JuceBrenvikLib::PresetListEntry& row : Browser(rig).GetRows())
+                    listed = listed || (row.id.name == "Acid Line" && row.id.isFavorite);
+            });
+        return current && listed &&
+               Brenvik::testing::RunSqliteShell(
+                   database, "SELECT favorite FROM Preset_Id WHERE name = 'Acid Line'") == "1\n";
+    };
+    {
+        RoadsRig rig;
+        ASSERT_TRUE(rig.initialised);
+        EXPECT_FALSE(liked(rig));
+        rig.WithEditor(
+            [&](UIBuilder& builder)
+            {
+                if (SmartComponent* heart = rig.Find(builder, "Toolbar_Preset_Favorite"))
+                    RoadsRig::Click(*heart);
+            });
+        EXPECT_TRUE(liked(rig));
+        EXPECT_EQ(Brenvik::testing::ReadWhole(FactoryFile("Acid Line")), shipped);
+
+        EXPECT_EQ(Brenvik::testing::RunSqliteShell(database,
+                                                   "SELECT pi.name FROM Featured f INNER JOIN Preset_Id "
+                                                   "pi ON pi.key_id = f.preset_key"),
+                  "Init\n");
+        std::string first;
+        WrapperLib::MessageThread::CallSync(
+            [&]
+            {
+                Browser(rig).GetListOptions().featuredOrder = true;
+                Browser(rig).FilterPresetList(true, false);
+                first = Browser(rig).GetRows().front().id.name;
+            });
+        EXPECT_EQ(first, "Init");
+    }
+    {
+        RoadsRig restarted;
+        EXPECT_TRUE(liked(restarted)) << "after a restart";
+    }
+    for (const char* file : {"db.db3", "db.db3-wal", "db.db3-shm"})
+        std::filesystem::remove(UserPresetsFolder() + "/" + file);
+    RoadsRig rebuilt;
+    EXPECT_TRUE(liked(rebuilt)) << "with a new database";
+}
+
+} // namespace
+} // namespace Brenvik::Morv
