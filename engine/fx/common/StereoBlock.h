@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/fx/common/Silence.h"
 #include "engine/framework/ProcessContext.h"
+#include "engine/fx/common/Silence.h"
 
 namespace Brenvik::dsp
 {
