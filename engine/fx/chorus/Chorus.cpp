@@ -10,6 +10,7 @@
 #include "engine/framework/SharedConstantTables.h"
 #include "engine/fx/common/Silence.h"
 #include "engine/fx/common/SmootherSetup.h"
+#include "engine/fx/common/StereoBlock.h"
 
 namespace Brenvik::dsp
 {
@@ -277,18 +278,15 @@ bool Chorus::PrepareProcess(const ProcessContext&)
 // Audio thread.
 bool Chorus::Process(const ProcessContext& context)
 {
-    const uint32_t n = context.frameCount;
-    const float* inL = context.inputCount > 0 ? context.inputs[0] : nullptr;
-    float* outL = context.outputCount > 0 ? context.outputs[0] : nullptr;
-    if (n == 0 || n > bufferLength || inL == nullptr || outL == nullptr)
-        return n == 0;
-    const float* inR = context.inputCount > 1 ? context.inputs[1] : nullptr;
-    float* outR = context.outputCount > 1 ? context.outputs[1] : nullptr;
+    const std::optional<StereoBlock> block = GetStereoBlock(context, bufferLength);
+    if (!block)
+        return context.frameCount == 0;
+    const uint32_t n = block->frames;
 
     // Silence in, silence held, nothing moving: the block is the last one
     // again whatever the LFOs read, as every line holds +0. They and their
     // smoothers move on, the lines take their +0 samples.
-    const bool silentInput = AllPositiveZero(inL, n) && (inR == nullptr || AllPositiveZero(inR, n));
+    const bool silentInput = block->IsSilent();
     const bool skip = silentInput && silentFixedPoint && HoldsTargets(context);
     bool dryWetSettled = true;
     if (skip)
@@ -342,9 +340,9 @@ bool Chorus::Process(const ProcessContext& context)
     if (skip)
     {
         PassSilence(n);
-        std::fill(outL, outL + n, 0.0f);
-        if (outR != nullptr)
-            std::fill(outR, outR + n, 0.0f);
+        std::fill(block->outL, block->outL + n, 0.0f);
+        if (block->outR != nullptr)
+            std::fill(block->outR, block->outR + n, 0.0f);
         return true;
     }
     const bool startedSilent = silentInput && Silent();
@@ -370,9 +368,9 @@ bool Chorus::Process(const ProcessContext& context)
     {
         for (uint32_t s = 0; s < n; ++s)
         {
-            float xL = inL[s];
-            const float xR = inR != nullptr ? inR[s] : xL;
-            if (inR != nullptr && !stereo)
+            float xL = block->inL[s];
+            const float xR = block->inR != nullptr ? block->inR[s] : xL;
+            if (block->inR != nullptr && !stereo)
                 xL = (xL + xR) * 0.5f;
             const float delay = delayBuffer[s];
             float depth = depthBuffer[s];
@@ -415,9 +413,9 @@ bool Chorus::Process(const ProcessContext& context)
                     acc[c] += dry * x + wet * y;
                 }
             }
-            outL[s] = acc[0];
-            if (outR != nullptr)
-                outR[s] = stereo ? acc[1] : acc[0];
+            block->outL[s] = acc[0];
+            if (block->outR != nullptr)
+                block->outR[s] = stereo ? acc[1] : acc[0];
         }
     };
     if (written)
@@ -435,8 +433,8 @@ bool Chorus::Process(const ProcessContext& context)
             for (uint32_t v = 0; v < voiceCount; ++v)
                 zeros[c][v] = 0;
     }
-    silentFixedPoint = startedSilent && Silent() && gainsValid && AllPositiveZero(outL, n) &&
-                       (outR == nullptr || AllPositiveZero(outR, n)) && HoldsTargets(context);
+    silentFixedPoint = startedSilent && Silent() && gainsValid && AllPositiveZero(block->outL, n) &&
+                       (block->outR == nullptr || AllPositiveZero(block->outR, n)) && HoldsTargets(context);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/fx/common/ParamRedeclare.h"
 #include "engine/fx/common/Silence.h"
 #include "engine/fx/common/SmootherSetup.h"
+#include "engine/fx/common/StereoBlock.h"
 
 namespace Brenvik::dsp
 {
@@ -215,19 +216,16 @@ bool Delay::PrepareProcess(const ProcessContext& context)
 // Audio thread.
 bool Delay::Process(const ProcessContext& context)
 {
-    const uint32_t n = context.frameCount;
-    const float* inL = context.inputCount > 0 ? context.inputs[0] : nullptr;
-    float* outL = context.outputCount > 0 ? context.outputs[0] : nullptr;
     // Nothing runs before the buffers are sized for the block.
-    if (n == 0 || n > bufferLength || inL == nullptr || outL == nullptr)
-        return n == 0;
-    const float* inR = context.inputCount > 1 ? context.inputs[1] : nullptr;
-    float* outR = context.outputCount > 1 ? context.outputs[1] : nullptr;
+    const std::optional<StereoBlock> block = GetStereoBlock(context, bufferLength);
+    if (!block)
+        return context.frameCount == 0;
+    const uint32_t n = block->frames;
 
     // Silence in, silence held, nothing moving: the block is the last one
     // again. Both lines take their +0 samples and the settled smoothers
     // their steps.
-    const bool silentInput = AllPositiveZero(inL, n) && (inR == nullptr || AllPositiveZero(inR, n));
+    const bool silentInput = block->IsSilent();
     if (silentInput && silentFixedPoint && HoldsTargets(context))
     {
         leftLine.PassSilence(n);
@@ -237,9 +235,9 @@ bool Delay::Process(const ProcessContext& context)
         wetSmoother.SkipSettledBlock(n);
         if (!stereo)
             pingPongSmoother.SkipSettledBlock(n);
-        std::fill(outL, outL + n, 0.0f);
-        if (outR != nullptr)
-            std::fill(outR, outR + n, 0.0f);
+        std::fill(block->outL, block->outL + n, 0.0f);
+        if (block->outR != nullptr)
+            std::fill(block->outR, block->outR + n, 0.0f);
         return true;
     }
     const bool startedSilent = silentInput && Silent();
@@ -287,8 +285,8 @@ bool Delay::Process(const ProcessContext& context)
 
     for (uint32_t s = 0; s < n; ++s)
     {
-        const float xL = inL[s];
-        const float xR = inR != nullptr ? inR[s] : 0.0f;
+        const float xL = block->inL[s];
+        const float xR = block->inR != nullptr ? block->inR[s] : 0.0f;
         const float d = delayBuffer[s];
         const auto readAt = [interpolate](const DelayLineBase<float>& line, float distance)
             __attribute__((always_inline))
@@ -298,7 +296,7 @@ bool Delay::Process(const ProcessContext& context)
                                : line.Read(whole);
         };
         const float yL = readAt(leftLine, d);
-        const float yR = inR != nullptr ? readAt(rightLine, (1.0f + widthBuffer[s]) * d) : 0.0f;
+        const float yR = block->inR != nullptr ? readAt(rightLine, (1.0f + widthBuffer[s]) * d) : 0.0f;
         const float e = RunBiquad(lowPass, lowPassState[0], RunBiquad(highPass, highPassState[0], yL));
         const float f = RunBiquad(lowPass, lowPassState[1], RunBiquad(highPass, highPassState[1], yR));
 
@@ -322,9 +320,9 @@ bool Delay::Process(const ProcessContext& context)
             wetL = e * p + m;
             wetR = yR * p + m;
         }
-        outL[s] = xL * dryGain[s] + wetL * wetGain[s];
-        if (outR != nullptr)
-            outR[s] = xR * dryGain[s] + wetR * wetGain[s];
+        block->outL[s] = xL * dryGain[s] + wetL * wetGain[s];
+        if (block->outR != nullptr)
+            block->outR[s] = xR * dryGain[s] + wetR * wetGain[s];
     }
 
     if (silentInput)
@@ -336,8 +334,8 @@ bool Delay::Process(const ProcessContext& context)
         leftZeros = 0;
         rightZeros = 0;
     }
-    silentFixedPoint = startedSilent && Silent() && AllPositiveZero(outL, n) &&
-                       (outR == nullptr || AllPositiveZero(outR, n)) && HoldsTargets(context);
+    silentFixedPoint = startedSilent && Silent() && AllPositiveZero(block->outL, n) &&
+                       (block->outR == nullptr || AllPositiveZero(block->outR, n)) && HoldsTargets(context);
     return true;
 }
 

@@ -4,9 +4,10 @@
 #include <cmath>
 
 #include "basictools/math/mapping/PotardMappingUtils.h"
+#include "engine/framework/DspConstants.h"
 #include "engine/fx/common/ParamRedeclare.h"
 #include "engine/fx/common/SmootherSetup.h"
-#include "engine/framework/DspConstants.h"
+#include "engine/fx/common/StereoBlock.h"
 
 namespace Brenvik::dsp
 {
@@ -581,30 +582,27 @@ void MultiModeFilter::RunComb(const float* in, float* out, DelayLineBase<float>&
 // Audio thread.
 bool MultiModeFilter::Process(const ProcessContext& context)
 {
-    const uint32_t n = context.frameCount;
-    const float* inL = context.inputCount > 0 ? context.inputs[0] : nullptr;
-    float* outL = context.outputCount > 0 ? context.outputs[0] : nullptr;
-    if (n == 0 || n > bufferLength || inL == nullptr || outL == nullptr)
-        return n == 0;
-    const float* inR = context.inputCount > 1 ? context.inputs[1] : nullptr;
-    float* outR = context.outputCount > 1 ? context.outputs[1] : nullptr;
+    const std::optional<StereoBlock> block = GetStereoBlock(context, bufferLength);
+    if (!block)
+        return context.frameCount == 0;
+    const uint32_t n = block->frames;
     // In mono only channel 0 is filtered; output 1 gets a copy of it.
-    const float* filterInR = stereo ? inR : nullptr;
-    float* filterOutR = stereo ? outR : nullptr;
+    const float* filterInR = stereo ? block->inR : nullptr;
+    float* filterOutR = stereo ? block->outR : nullptr;
     const auto copyToRight = [&]
     {
-        if (outR != nullptr && filterOutR == nullptr && outR != outL)
-            std::copy_n(outL, n, outR);
+        if (block->outR != nullptr && filterOutR == nullptr && block->outR != block->outL)
+            std::copy_n(block->outL, n, block->outR);
     };
 
     if (bypassed)
     {
-        if (outL != inL)
-            std::copy_n(inL, n, outL);
-        if (filterOutR != nullptr && inR != nullptr && outR != inR)
-            std::copy_n(inR, n, outR);
-        else if (filterOutR != nullptr && inR == nullptr)
-            std::fill_n(outR, n, 0.0f);
+        if (block->outL != block->inL)
+            std::copy_n(block->inL, n, block->outL);
+        if (filterOutR != nullptr && block->inR != nullptr && block->outR != block->inR)
+            std::copy_n(block->inR, n, block->outR);
+        else if (filterOutR != nullptr && block->inR == nullptr)
+            std::fill_n(block->outR, n, 0.0f);
         copyToRight();
         return true;
     }
@@ -612,13 +610,13 @@ bool MultiModeFilter::Process(const ProcessContext& context)
     switch (topology)
     {
     case kFirstOrder:
-        RunFirstOrder(inL, filterInR, outL, filterOutR, n);
+        RunFirstOrder(block->inL, filterInR, block->outL, filterOutR, n);
         break;
     case kStateVariable:
-        RunStateVariable(inL, filterInR, outL, filterOutR, n);
+        RunStateVariable(block->inL, filterInR, block->outL, filterOutR, n);
         break;
     default:
-        RunComb(inL, outL, leftComb, n);
+        RunComb(block->inL, block->outL, leftComb, n);
         if (filterOutR != nullptr)
         {
             if (filterInR != nullptr)
@@ -633,7 +631,7 @@ bool MultiModeFilter::Process(const ProcessContext& context)
     if (fadeState == 1 || fadeState == 2)
     {
         const float start = static_cast<float>(fadeCounter) * static_cast<float>(n);
-        for (float* out : {outL, outR != outL ? outR : nullptr})
+        for (float* out : {block->outL, block->outR != block->outL ? block->outR : nullptr})
         {
             if (out == nullptr)
                 continue;

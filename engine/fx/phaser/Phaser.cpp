@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "basictools/math/mapping/PotardMappingUtils.h"
+#include "engine/framework/DspConstants.h"
 #include "engine/fx/common/ParamRedeclare.h"
 #include "engine/fx/common/SmootherSetup.h"
-#include "engine/framework/DspConstants.h"
+#include "engine/fx/common/StereoBlock.h"
 
 namespace Brenvik::dsp
 {
@@ -134,13 +135,12 @@ bool Phaser::PrepareProcess(const ProcessContext&)
 // Audio thread.
 bool Phaser::Process(const ProcessContext& context)
 {
-    const uint32_t n = context.frameCount;
-    const float* inL = context.inputCount > 0 ? context.inputs[0] : nullptr;
-    float* outL = context.outputCount > 0 ? context.outputs[0] : nullptr;
-    if (n == 0 || n > bufferLength || inL == nullptr || outL == nullptr)
-        return n == 0;
-    const float* inR = context.inputCount > 1 && context.inputs[1] != nullptr ? context.inputs[1] : inL;
-    float* outR = context.outputCount > 1 ? context.outputs[1] : nullptr;
+    const std::optional<StereoBlock> block = GetStereoBlock(context, bufferLength);
+    if (!block)
+        return context.frameCount == 0;
+    const uint32_t n = block->frames;
+    // A mono input feeds both sides.
+    const float* inR = block->inR != nullptr ? block->inR : block->inL;
     const uint32_t groups = RoundUpToFour(n);
 
     gainSmoother.SetTarget(Own(kGain).GetModulatedValue(context, 2));
@@ -232,8 +232,8 @@ bool Phaser::Process(const ProcessContext& context)
                 out[s] = value;
         }
     };
-    runChannel(inL, leftCoefficients, cascade[0], outL);
-    runChannel(inR, rightCoefficients, cascade[1], outR);
+    runChannel(block->inL, leftCoefficients, cascade[0], block->outL);
+    runChannel(inR, rightCoefficients, cascade[1], block->outR);
     return true;
 }
 

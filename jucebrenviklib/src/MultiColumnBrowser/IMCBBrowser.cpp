@@ -586,22 +586,8 @@ void IMCBBrowser::DeleteItemWithConfirmation(MCBTreeNode* node)
 
 void IMCBBrowser::EmitItemSignal(std::string_view name, const std::string& value)
 {
-    TextSignal* signal = nullptr;
-    if (name == MCBItemNameChanged)
-        signal = mItemNameChanged.get();
-    else if (name == MCBParentItemNameChanged)
-        signal = mParentItemNameChanged.get();
-    else if (name == MCBFirstColumnItemNameChanged)
-        signal = mFirstColumnItemNameChanged.get();
-    else if (name == MCBItemPathChanged)
-        signal = mItemPathChanged.get();
-    else
-    {
-        BRENVIK_LOG("gui", kLogError, "Signal not found for browser ", getName().toStdString(), " : ", name);
+    if (!mItemSignals.Emit(name, value, getName().toStdString()))
         return;
-    }
-    if (signal != nullptr)
-        (*signal)(value);
     if (mListener != nullptr)
         mListener->OnBrowserSignal(*this, name, value);
 }
@@ -658,28 +644,33 @@ void IMCBBrowser::onSmartComponentClicked(DeclarativeUI::SmartComponent*, const 
 
 bool IMCBBrowser::RegisterSignalImpl(const std::string& name)
 {
-    const auto text = [&](std::unique_ptr<TextSignal>& signal)
-    {
-        if (signal == nullptr)
-            signal = std::make_unique<TextSignal>();
-        RegisterSignal(name, e_void_string, signal.get());
-        return true;
+    return mItemSignals.Register(*this, name) || SmartComponent::RegisterSignalImpl(name);
+}
+
+IMCBBrowser::Command IMCBBrowser::FindCommand(const std::string& name)
+{
+    static const std::pair<const char*, Command> kCommands[] = {
+        {"Next", [](IMCBBrowser& b) { b.Next(); }},
+        {"Previous", [](IMCBBrowser& b) { b.Previous(); }},
+        {"NavigateToNext", [](IMCBBrowser& b) { b.NavigateToNext(); }},
+        {"NavigateToPrevious", [](IMCBBrowser& b) { b.NavigateToPrevious(); }},
+        {"Validate", [](IMCBBrowser& b) { b.Validate(); }},
+        {"Back", [](IMCBBrowser& b) { b.Back(); }},
+        {"ToggleVisibleBrowser", [](IMCBBrowser& b) { b.ToggleVisibleBrowser(); }},
+        {"SelectRandom", [](IMCBBrowser& b) { b.SelectRandomObject(); }},
+        {"OpenBrowser", [](IMCBBrowser& b) { b.OpenBrowser(); }},
+        {"CloseBrowser", [](IMCBBrowser& b) { b.CloseBrowser(); }},
     };
-    if (name == MCBItemNameChanged)
-        return text(mItemNameChanged);
-    if (name == MCBParentItemNameChanged)
-        return text(mParentItemNameChanged);
-    if (name == MCBFirstColumnItemNameChanged)
-        return text(mFirstColumnItemNameChanged);
-    if (name == MCBItemPathChanged)
-        return text(mItemPathChanged);
-    return SmartComponent::RegisterSignalImpl(name);
+    for (const auto& [commandName, command] : kCommands)
+        if (name == commandName)
+            return command;
+    return nullptr;
 }
 
 bool IMCBBrowser::RegisterSlotImpl(const std::string& name)
 {
     const juce::Component::SafePointer<IMCBBrowser> self(this);
-    const auto command = [&](void (*run)(IMCBBrowser&))
+    const auto command = [&](Command run)
     {
         RegisterSlot<void()>(name, e_void_void,
                              [self, run, slot = name]
@@ -689,28 +680,10 @@ bool IMCBBrowser::RegisterSlotImpl(const std::string& name)
                              });
         return true;
     };
-    if (name == "Next")
-        return command([](IMCBBrowser& b) { b.Next(); });
-    if (name == "Back")
-        return command([](IMCBBrowser& b) { b.Back(); });
-    if (name == "Previous")
-        return command([](IMCBBrowser& b) { b.Previous(); });
-    if (name == "Validate")
-        return command([](IMCBBrowser& b) { b.Validate(); });
     if (name == "RefreshData")
         return command([](IMCBBrowser& b) { b.RefreshData(); });
-    if (name == "OpenBrowser")
-        return command([](IMCBBrowser& b) { b.OpenBrowser(); });
-    if (name == "SelectRandom")
-        return command([](IMCBBrowser& b) { b.SelectRandomObject(); });
-    if (name == "CloseBrowser")
-        return command([](IMCBBrowser& b) { b.CloseBrowser(); });
-    if (name == "NavigateToNext")
-        return command([](IMCBBrowser& b) { b.NavigateToNext(); });
-    if (name == "NavigateToPrevious")
-        return command([](IMCBBrowser& b) { b.NavigateToPrevious(); });
-    if (name == "ToggleVisibleBrowser")
-        return command([](IMCBBrowser& b) { b.ToggleVisibleBrowser(); });
+    if (const Command run = FindCommand(name))
+        return command(run);
     if (name == "SetItemsBGActiveColor")
     {
         RegisterSlot<void(const std::string&)>(name, e_void_string,

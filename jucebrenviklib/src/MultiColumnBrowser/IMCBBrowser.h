@@ -7,13 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include <boost/signals2/signal.hpp>
-
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/DeclarativeUI/IViewControlledWithParamList.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/MultiColumnBrowser/MCBBrowserTree.h"
+#include "jucebrenviklib/src/MultiColumnBrowser/MCBItemSignals.h"
 #include "jucebrenviklib/src/MultiColumnBrowser/MCBNavigator.h"
 #include "jucebrenviklib/src/MultiColumnBrowser/MCBScrollAnimation.h"
 
@@ -103,6 +102,10 @@ public:
     MCBTreeNode* GetNodeAt(uint64_t column, uint64_t index) const;
     // A single click on a row of a column.
     void OnItemClicked(uint64_t column, uint64_t index);
+    // A view command a dispatcher passes on to its active browser too.
+    using Command = void (*)(IMCBBrowser&);
+    // The command of that slot name; none for any other.
+    static Command FindCommand(const std::string& name);
     // The commands of the view.
     bool Next();
     bool Previous();
@@ -160,8 +163,6 @@ private:
     void CloseColumnsFrom(size_t first);
     MCBBrowserTree::Hooks TreeHooks();
 
-    using TextSignal = boost::signals2::signal<void(const std::string&)>;
-
     MCBBrowserTree mTree;
     MCBNavigator mNavigator;
     std::vector<MCBBrowserListContainer*> mColumns;
@@ -183,10 +184,7 @@ private:
     bool mLegacyActivated = false;
     bool mAnimating = false;
     MCBScrollAnimation mAnimation;
-    std::unique_ptr<TextSignal> mItemNameChanged;
-    std::unique_ptr<TextSignal> mParentItemNameChanged;
-    std::unique_ptr<TextSignal> mFirstColumnItemNameChanged;
-    std::unique_ptr<TextSignal> mItemPathChanged;
+    MCBItemSignals mItemSignals;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

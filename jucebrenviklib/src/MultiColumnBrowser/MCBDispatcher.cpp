@@ -91,24 +91,8 @@ void MCBDispatcher::ChangeActiveBrowserString(const std::string& name)
 
 void MCBDispatcher::OnBrowserSignal(IMCBBrowser& browser, std::string_view name, const std::string& value)
 {
-    if (GetActiveBrowser() != &browser)
-        return;
-    TextSignal* signal = nullptr;
-    if (name == MCBItemNameChanged)
-        signal = mItemNameChanged.get();
-    else if (name == MCBParentItemNameChanged)
-        signal = mParentItemNameChanged.get();
-    else if (name == MCBFirstColumnItemNameChanged)
-        signal = mFirstColumnItemNameChanged.get();
-    else if (name == MCBItemPathChanged)
-        signal = mItemPathChanged.get();
-    else
-    {
-        BRENVIK_LOG("gui", kLogError, "Signal not found for browser ", getName().toStdString(), " : ", name);
-        return;
-    }
-    if (signal != nullptr)
-        (*signal)(value);
+    if (GetActiveBrowser() == &browser)
+        mItemSignals.Emit(name, value, getName().toStdString());
 }
 
 void MCBDispatcher::OnBrowserFocused(IMCBBrowser& browser)
@@ -168,35 +152,17 @@ void MCBDispatcher::ParamChanged(uint32_t paramId)
 
 bool MCBDispatcher::RegisterSignalImpl(const std::string& name)
 {
-    const auto text = [&](std::unique_ptr<TextSignal>& signal)
-    {
-        if (signal == nullptr)
-            signal = std::make_unique<TextSignal>();
-        RegisterSignal(name, e_void_string, signal.get());
+    if (mItemSignals.Register(*this, name))
         return true;
-    };
-    if (name == MCBItemNameChanged)
-        return text(mItemNameChanged);
-    if (name == MCBParentItemNameChanged)
-        return text(mParentItemNameChanged);
-    if (name == MCBFirstColumnItemNameChanged)
-        return text(mFirstColumnItemNameChanged);
-    if (name == MCBItemPathChanged)
-        return text(mItemPathChanged);
     if (name == "ActiveBrowserChanged")
-    {
-        if (mActiveBrowserChanged == nullptr)
-            mActiveBrowserChanged = std::make_unique<IntSignal>();
-        RegisterSignal(name, e_void_int, mActiveBrowserChanged.get());
-        return true;
-    }
+        return EnsureSignal(mActiveBrowserChanged, name, e_void_int);
     return SmartComponent::RegisterSignalImpl(name);
 }
 
 bool MCBDispatcher::RegisterSlotImpl(const std::string& name)
 {
     const juce::Component::SafePointer<MCBDispatcher> self(this);
-    const auto forward = [&](void (*run)(IMCBBrowser&))
+    const auto forward = [&](IMCBBrowser::Command run)
     {
         RegisterSlot<void()>(name, e_void_void,
                              [self, run, slot = name]
@@ -208,26 +174,8 @@ bool MCBDispatcher::RegisterSlotImpl(const std::string& name)
                              });
         return true;
     };
-    if (name == "Next")
-        return forward([](IMCBBrowser& b) { b.Next(); });
-    if (name == "Previous")
-        return forward([](IMCBBrowser& b) { b.Previous(); });
-    if (name == "NavigateToNext")
-        return forward([](IMCBBrowser& b) { b.NavigateToNext(); });
-    if (name == "NavigateToPrevious")
-        return forward([](IMCBBrowser& b) { b.NavigateToPrevious(); });
-    if (name == "Validate")
-        return forward([](IMCBBrowser& b) { b.Validate(); });
-    if (name == "Back")
-        return forward([](IMCBBrowser& b) { b.Back(); });
-    if (name == "ToggleVisibleBrowser")
-        return forward([](IMCBBrowser& b) { b.ToggleVisibleBrowser(); });
-    if (name == "SelectRandom")
-        return forward([](IMCBBrowser& b) { b.SelectRandomObject(); });
-    if (name == "OpenBrowser")
-        return forward([](IMCBBrowser& b) { b.OpenBrowser(); });
-    if (name == "CloseBrowser")
-        return forward([](IMCBBrowser& b) { b.CloseBrowser(); });
+    if (const IMCBBrowser::Command run = IMCBBrowser::FindCommand(name))
+        return forward(run);
     if (name == "ChangeActiveBrowserIndex")
     {
         RegisterSlot<void(int)>(name, e_void_int,

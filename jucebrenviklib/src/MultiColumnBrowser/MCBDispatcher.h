@@ -12,6 +12,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/IViewControlledWithParamList.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/MultiColumnBrowser/IMCBBrowser.h"
+#include "jucebrenviklib/src/MultiColumnBrowser/MCBItemSignals.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -57,13 +58,9 @@ protected:
 private:
     void Activate(size_t index);
 
-    using TextSignal = boost::signals2::signal<void(const std::string&)>;
     using IntSignal = boost::signals2::signal<void(int)>;
 
-    std::unique_ptr<TextSignal> mItemNameChanged;
-    std::unique_ptr<TextSignal> mParentItemNameChanged;
-    std::unique_ptr<TextSignal> mFirstColumnItemNameChanged;
-    std::unique_ptr<TextSignal> mItemPathChanged;
+    MCBItemSignals mItemSignals;
     std::unique_ptr<IntSignal> mActiveBrowserChanged;
     std::vector<IMCBBrowser*> mBrowsers;
     std::string mDefaultBrowser;

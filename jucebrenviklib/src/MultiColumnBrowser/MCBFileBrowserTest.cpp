@@ -369,6 +369,33 @@ TEST_F(MCBFileBrowserTest, DispatcherForwardsToTheActiveBrowser)
     EXPECT_TRUE(pads.isVisible());
 }
 
+// The view's commands are slots of a browser and of its dispatcher alike;
+// the dispatcher's run on its active browser.
+TEST_F(MCBFileBrowserTest, DispatcherOffersTheBrowsersCommands)
+{
+    std::string files = Browser("");
+    files.erase(0, FileBrowserPopups().size());
+    ASSERT_EQ(Build(FileBrowserPopups() +
+                    R"(<MCBDispatcher title="group" x="0" y="0" w="400" h="120" default-browser="files">)" +
+                    kPathParam + files + "</MCBDispatcher>"),
+              "");
+    MCBDispatcher& group = *Find<MCBDispatcher>("group");
+    IMCBBrowser& browser = *group.GetBrowsers().at(0);
+    SignalInfo slot;
+    for (const char* name : {"Next", "Previous", "NavigateToNext", "NavigateToPrevious", "Validate", "Back",
+                             "ToggleVisibleBrowser", "SelectRandom", "OpenBrowser", "CloseBrowser"})
+    {
+        EXPECT_TRUE(browser.GetSlot(name, slot)) << name;
+        EXPECT_TRUE(group.GetSlot(name, slot)) << name;
+    }
+    EXPECT_TRUE(browser.GetSlot("RefreshData", slot));
+
+    group.setVisible(true);
+    ASSERT_TRUE(group.GetSlot("CloseBrowser", slot));
+    boost::any_cast<std::function<void()>>(slot.object)();
+    EXPECT_FALSE(group.isVisible()) << "the active browser closed, and with it the group";
+}
+
 TEST(MCBFileOperationsTest, RemovalStaysInsideTheUserFolders)
 {
     Brenvik::testing::TempFolder temp;

@@ -2,22 +2,16 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
-#include "basictools/stlutils/utils.h"
 #include "basictools/xml/XMLFile.h"
-#include "basictools/xml/XMLUtils.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
-#include "jucebrenviklib/src/Preset/SoundDesignMode.h"
 #include "jucebrenviklib/src/Samples/SampleFiles.h"
-#include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/widgets/WidgetAttributeReader.h"
-#include "wrapperlib/src/actions/ISamplesManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -30,13 +24,6 @@ namespace
 
 constexpr const char* kBrowserFolderList = NewSampleBankList::kFolderListFile;
 
-std::string RequiredBrowserText(const WidgetAttributeReader& read, DeclarativeUI::SShared& shared,
-                                const char* name)
-{
-    XMLUtils::RequireAttribute(read.Find(name), __FILE__, __LINE__, name);
-    return XMLUtils::GetAttributeWithConstants(shared, name, "", read.Node(), read.Style());
-}
-
 } // namespace
 
 NewSampleBrowser::NewSampleBrowser(const std::string& name,
@@ -44,16 +31,14 @@ NewSampleBrowser::NewSampleBrowser(const std::string& name,
                                    const Parameters& parameters, const Attributes& attributes,
                                    const std::string& rootFolder)
     : SmartComponent(name), ISmartComponentListener(name), IViewControlled(generator, parameters.all, this),
-      mParameters(parameters), mAttributes(attributes), mSingleSample(parameters.current == -1),
-      mHasCueParam(parameters.cue != -1), mRootFolder(rootFolder)
+      SampleBrowserBase(attributes, rootFolder), mParameters(parameters),
+      mSingleSample(parameters.current == -1), mHasCueParam(parameters.cue != -1)
 {
 }
 
 NewSampleBrowser::~NewSampleBrowser()
 {
-    for (SmartComponent* button : {mCloseButton, mImportFolderButton, mImportSampleButton})
-        if (button != nullptr)
-            button->RemoveListener(this);
+    StopListeningToButtons(this);
 }
 
 NewSampleBrowser::Parameters NewSampleBrowser::ClassifyParameters(const std::vector<uint32_t>& ids,
@@ -82,13 +67,8 @@ NewSampleBrowser* NewSampleBrowser::Create(const XmlNode* element, const std::st
     Parameters parameters = ClassifyParameters(attributes.ids, attributes.names);
     if (parameters.all.empty())
         parameters.all.push_back(RequireFirstParamId(attributes, "SampleBrowser " + name));
-    const std::string root = shared.mSamplesManager != nullptr ? shared.mSamplesManager->GetRootFolder() : "";
-    const WidgetAttributeReader read(element, shared);
-    Attributes texts;
-    texts.defaultBank = RequiredBrowserText(read, shared, "default-bank");
-    texts.defaultSample = RequiredBrowserText(read, shared, "default-sample");
-    texts.defaultUserBank = RequiredBrowserText(read, shared, "default-user-bank");
-    texts.bankSubfolder = read.Text("bank-subfolder", "");
+    const std::string root = SamplesRoot(shared);
+    const Attributes texts = ReadAttributes(WidgetAttributeReader(element, shared), shared);
 
     auto browser = std::make_unique<NewSampleBrowser>(name, shared.mGenerator, parameters, texts, root);
     browser->IViewControlled::InitFromXML(element, name, shared, attributes, false);
@@ -112,12 +92,6 @@ NewSampleBrowser* NewSampleBrowser::Create(const XmlNode* element, const std::st
     if (root.empty())
         BRENVIK_THROW("SampleBrowser : sample root folder not defined.");
     return browser.release();
-}
-
-std::string NewSampleBrowser::Category(const char* name) const
-{
-    return mAttributes.bankSubfolder.empty() ? std::string(name)
-                                             : std::string(name) + "/" + mAttributes.bankSubfolder;
 }
 
 int32_t NewSampleBrowser::GetCurrentSamplePathId()
@@ -204,13 +178,8 @@ void NewSampleBrowser::ParamChanged(uint32_t paramId)
 
 bool NewSampleBrowser::WritePath(int32_t id, const std::string& path)
 {
-    // The record keeps no more; a longer path would be cut.
-    if (path.size() > kMaxPathLength)
-    {
-        BRENVIK_LOG("sample", kLogError, "The selected sample path is too long to be loaded. (", path, ").");
-        ShowLoadingFailed("Sample path is too long.");
+    if (!FitsRecord(path))
         return false;
-    }
     if (IParameterController* parameter = FindBoundController(id))
         parameter->SetData(path.data(), static_cast<uint32_t>(path.size()), true);
     return true;
@@ -227,17 +196,7 @@ void NewSampleBrowser::CueSample(const std::string& path, uint64_t depth)
     mFolderDepth = depth;
     if (!mHasCueParam || !WritePath(mParameters.cue, path))
         return;
-    if (!hasKeyboardFocus(false))
-    {
-        setWantsKeyboardFocus(true);
-        if (isShowing())
-            grabKeyboardFocus();
-    }
-}
-
-void NewSampleBrowser::ShowLoadingFailed(const std::string& reason)
-{
-    SampleBrowserLists::ShowLoadingFailed(dynamic_cast<MessagePopup*>(mMessagePopup.getComponent()), reason);
+    TakeKeyboardFocus(*this);
 }
 
 void NewSampleBrowser::SetListFolder(NewSampleBrowserList& list, const std::string& folder, bool force,
@@ -285,11 +244,7 @@ void NewSampleBrowser::ShowBankList(bool factory, const std::string& bank)
     mShownCategory = Category(factory ? "Factory" : "User");
     mCurrentBankList = mUserBankListShown ? mUserBankList : mFactoryBankList;
     ShowCurrentBankListOnly();
-    mShownBank = bank;
-    mInSwitchSignal = true;
-    if (mSwitchedToFactoryBankList != nullptr)
-        (*mSwitchedToFactoryBankList)(factory ? 1 : 0);
-    mInSwitchSignal = false;
+    SetShownBank(factory, bank);
 }
 
 void NewSampleBrowser::ShowCurrentBankListOnly()
@@ -347,11 +302,8 @@ void NewSampleBrowser::FocusSampleList(const juce::KeyPress&)
 
 void NewSampleBrowser::FocusBankList()
 {
-    if (mCurrentBankList == nullptr || mCurrentBankList->hasKeyboardFocus(false))
-        return;
-    mCurrentBankList->setWantsKeyboardFocus(true);
-    if (mCurrentBankList->isShowing())
-        mCurrentBankList->grabKeyboardFocus();
+    if (mCurrentBankList != nullptr)
+        TakeKeyboardFocus(*mCurrentBankList);
 }
 
 void NewSampleBrowser::OnSampleDoubleClicked(const std::string&)
@@ -371,11 +323,7 @@ void NewSampleBrowser::DeleteSampleFile(const std::string& path)
         return SampleFiles::IsBelow(file.parent_path(), userFolder) ||
                (mUserBankListShown && !mShownBank.empty() && SampleFiles::IsBelow(file, mShownBank));
     };
-    if (!SampleFiles::RemoveSample(path, allowed, "not one of the user's samples"))
-        return;
-    postMessage(new NewSampleBrowserMessage(1));
-    if (mRemovedSample != nullptr)
-        (*mRemovedSample)(path);
+    RemoveSampleFile(path, allowed, "not one of the user's samples");
 }
 
 void NewSampleBrowser::RemoveFolderEntry(const std::string& folder)
@@ -412,44 +360,25 @@ void NewSampleBrowser::DeleteBank(const std::string& bank)
             mLoadedBank.clear();
         return;
     }
-    const fs::path category = fs::path(mRootFolder) / Category("User");
-    const std::string folder = (category / bank).string() + "/";
-    if (!SampleFiles::RemoveBank(category, bank))
+    const std::string folder = RemoveUserBank(bank);
+    if (folder.empty())
         return;
     if (bank == mShownBank)
         ShowBankList(true, mAttributes.defaultBank);
-    if (bank == mLoadedBank)
-    {
-        mLoadedCategory = Category("Factory");
-        mLoadedBank = mAttributes.defaultBank;
-        mLoadedSamplePath.clear();
-    }
-    postMessage(new NewSampleBrowserMessage(0));
-    if (mRemovedFolder != nullptr)
-        (*mRemovedFolder)(folder);
+    FinishBankRemoval(bank, folder, mLoadedSamplePath);
 }
 
-void NewSampleBrowser::handleMessage(const juce::Message& message)
+void NewSampleBrowser::RebuildAfterRemoval(Rebuild lists)
 {
-    const auto* browserMessage = dynamic_cast<const NewSampleBrowserMessage*>(&message);
-    if (browserMessage == nullptr)
-        return;
-    if (browserMessage->code == 1)
+    if (lists == Rebuild::Samples)
         RefreshLists(false, true, true, false);
-    else if (browserMessage->code == 0)
+    else
         RefreshLists(true, false, true, false);
 }
 
-void NewSampleBrowser::LoadInSampleRoot(const std::string& text)
+void NewSampleBrowser::LoadSamplePath(const std::string& path, bool clear)
 {
-    std::vector<std::string> parts;
-    SplitString(text, parts, "/");
-    if (parts.size() != 2 || !SampleFiles::IsPlainName(parts[0]) || !SampleFiles::IsPlainName(parts[1]))
-        return;
-    OnBankSelected(parts[0], true);
-    // The stored path is the full one: the record is read back as a path.
-    const bool none = parts[1] == mAttributes.defaultSample;
-    SelectSample(mRootFolder + "/" + mShownCategory + "/" + parts[0] + "/" + parts[1], none, 0);
+    SelectSample(path, clear, 0);
 }
 
 void NewSampleBrowser::ClearSelection()
@@ -533,12 +462,7 @@ void NewSampleBrowser::OpenComponent()
     RefreshLists(true, true, true, false);
     FocusBankList();
     setVisible(true);
-    if (!hasKeyboardFocus(false))
-    {
-        setWantsKeyboardFocus(true);
-        if (isShowing())
-            grabKeyboardFocus();
-    }
+    TakeKeyboardFocus(*this);
 }
 
 void NewSampleBrowser::CloseComponent()
@@ -598,14 +522,7 @@ void NewSampleBrowser::ImportFolder(const std::string& folder, bool rebuild)
         RefreshLists(true, true, false, false);
         return;
     }
-    const std::string bank = SampleFiles::ImportFolder(
-        folder, fs::path(mRootFolder) / Category("User"),
-        [this](const std::string& path) { return mSampleList != nullptr && mSampleList->Accepts(path); });
-    if (bank.empty())
-        return;
-    ShowBankList(false, bank);
-    if (rebuild)
-        RefreshLists(true, true, true, false);
+    ImportBank(folder, rebuild);
 }
 
 void NewSampleBrowser::ImportFile(const std::string& file, bool rebuild, bool load)
@@ -615,35 +532,16 @@ void NewSampleBrowser::ImportFile(const std::string& file, bool rebuild, bool lo
         BRENVIK_LOG("sample", kLogError, "Cannot copy file ", file, ": not an accepted sample file.");
         return;
     }
-    if (!(mSoundDesignMode || GetSoundDesignMode().soundDesignMode) && mShownCategory == Category("Factory"))
-        ShowBankList(false, mAttributes.defaultUserBank);
-    const fs::path target = SampleFiles::ImportFile(file, fs::path(mRootFolder) / mShownCategory, mShownBank);
+    const fs::path target = CopyIntoShownBank(file);
     if (!target.empty() && load)
         SelectSample(target.string(), false, 0);
     if (rebuild)
         RefreshLists(false, true, true, false);
 }
 
-void NewSampleBrowser::AddSamples(const std::string& paths)
+bool NewSampleBrowser::AcceptsSample(const std::string& path) const
 {
-    std::vector<std::string> parts;
-    SplitString(paths, parts, ";");
-    const bool single = parts.size() == 1;
-    for (const std::string& part : parts)
-        ImportFile(part, single, single);
-    RefreshLists(false, true, true, false);
-}
-
-void NewSampleBrowser::AddMultipleSamples(const std::string& paths)
-{
-    SampleFiles::ForEachDropped(
-        paths, [this](const std::string& folder) { ImportFolder(folder, false); },
-        [this](const std::string& file, bool last)
-        {
-            if (mSampleList != nullptr && mSampleList->Accepts(file))
-                ImportFile(file, false, last);
-        });
-    RefreshLists(true, true, true, false);
+    return mSampleList != nullptr && mSampleList->Accepts(path);
 }
 
 void NewSampleBrowser::UpdateAfterChildrenLoading()
@@ -671,18 +569,7 @@ void NewSampleBrowser::UpdateAfterChildrenLoading()
         BRENVIK_THROW("SampleBrowser : a sample list that cues needs a cue-sample-path parameter.");
     mSampleList->SetOwner(this);
     mSampleList->SetEmptyItemName(mAttributes.defaultSample);
-    const std::pair<const char*, const char*> buttons[] = {
-        {"_Close", "SampleBrowser : couldn't find close button."},
-        {"_ImportFolder", "SampleBrowser : couldn't find import folder button."},
-        {"_ImportSample", "SampleBrowser : couldn't find import sample button."}};
-    SmartComponent** fields[] = {&mCloseButton, &mImportFolderButton, &mImportSampleButton};
-    for (size_t i = 0; i < 3; ++i)
-    {
-        *fields[i] = GetChild(name + buttons[i].first, true);
-        if (*fields[i] == nullptr)
-            BRENVIK_THROW(buttons[i].second);
-        (*fields[i])->AddListener(this);
-    }
+    FindButtons(*this, this, true);
     mCurrentBankList = mFactoryBankList;
     ShowCurrentBankListOnly();
 }
@@ -690,11 +577,7 @@ void NewSampleBrowser::UpdateAfterChildrenLoading()
 void NewSampleBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
 {
     ParamChanged(static_cast<uint32_t>(GetCurrentSamplePathId()));
-    const auto found = shared.mComponents.find("MessagePopup");
-    auto* popup = found != shared.mComponents.end() ? dynamic_cast<MessagePopup*>(found->second) : nullptr;
-    if (popup == nullptr)
-        throw std::runtime_error(std::string("Mandatory component ") + "MessagePopup" + " not found");
-    mMessagePopup = popup;
+    FindMessagePopup(shared);
 }
 
 void NewSampleBrowser::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
@@ -703,53 +586,23 @@ void NewSampleBrowser::onSmartComponentClicked(SmartComponent* component, const 
         return;
     if (component == mCloseButton)
         CloseComponent();
-    else if (component == mImportFolderButton && mOpenFolderNavigator != nullptr)
-        (*mOpenFolderNavigator)();
-    else if (component == mImportSampleButton && mOpenFileNavigator != nullptr)
-        (*mOpenFileNavigator)();
+    else
+        OpenNavigatorOf(component);
 }
 
 void NewSampleBrowser::onSmartComponentDeleted(SmartComponent* component)
 {
-    for (SmartComponent** button : {&mCloseButton, &mImportFolderButton, &mImportSampleButton})
-        if (*button == component)
-            *button = nullptr;
+    ForgetButton(component);
 }
 
 bool NewSampleBrowser::RegisterSignalImpl(const std::string& name)
 {
-    const auto text = [&](std::unique_ptr<TextSignal>& signal)
-    {
-        signal = std::make_unique<TextSignal>();
-        RegisterSignal(name, e_void_string, signal.get());
+    if (RegisterSharedSignal(*this, name))
         return true;
-    };
-    const auto none = [&](std::unique_ptr<VoidSignal>& signal)
-    {
-        signal = std::make_unique<VoidSignal>();
-        RegisterSignal(name, e_void_void, signal.get());
-        return true;
-    };
-    if (name == "FileNameChanged")
-        return text(mFileNameChanged);
     if (name == "SamplePathChanged")
-        return text(mSamplePathChanged);
-    if (name == "OpenFolderNavigator")
-        return none(mOpenFolderNavigator);
-    if (name == "OpenFileNavigator")
-        return none(mOpenFileNavigator);
-    if (name == "RemovedSample")
-        return text(mRemovedSample);
-    if (name == "RemovedFolder")
-        return text(mRemovedFolder);
-    if (name == "SwitchedToFactoryBankList")
-    {
-        mSwitchedToFactoryBankList = std::make_unique<IntSignal>();
-        RegisterSignal(name, e_void_int, mSwitchedToFactoryBankList.get());
-        return true;
-    }
+        return EnsureSignal(mSamplePathChanged, name, e_void_string);
     if (name == "SampleDoubleClicked")
-        return none(mSampleDoubleClicked);
+        return EnsureSignal(mSampleDoubleClicked, name, e_void_void);
     return SmartComponent::RegisterSignalImpl(name);
 }
 

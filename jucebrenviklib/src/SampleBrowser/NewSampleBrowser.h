@@ -15,18 +15,10 @@
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/SampleBrowser/NewSampleList.h"
 #include "jucebrenviklib/src/SampleBrowser/SampleBankList.h"
+#include "jucebrenviklib/src/SampleBrowser/SampleBrowserBase.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
-
-// Asks the new browser to rebuild a list once the list callback that
-// deleted something has returned: code 0 the bank list, code 1 the sample
-// list.
-struct NewSampleBrowserMessage : juce::Message
-{
-    explicit NewSampleBrowserMessage(int32_t messageCode) : code(messageCode) {}
-    int32_t code;
-};
 
 // The new sample browser ("newsamplebrowser"): a widget inside a view that
 // chooses a sample file for the current sample-path parameter from the
@@ -37,21 +29,10 @@ struct NewSampleBrowserMessage : juce::Message
 class NewSampleBrowser : public DeclarativeUI::SmartComponent,
                          public DeclarativeUI::ISmartComponentListener,
                          public IViewControlled,
-                         public NewSampleBankList::Owner,
-                         public NewSampleList::Owner,
-                         public juce::MessageListener
+                         public SampleBrowserBase,
+                         public NewSampleList::Owner
 {
 public:
-    // What a sample record holds.
-    static constexpr size_t kMaxPathLength = 255;
-
-    struct Attributes
-    {
-        std::string defaultBank;
-        std::string defaultSample;
-        std::string defaultUserBank;
-        std::string bankSubfolder;
-    };
     // The bound ids by their parameters' names.
     struct Parameters
     {
@@ -87,22 +68,16 @@ public:
     void CueSample(const std::string& path, uint64_t depth) override;
     void DeleteSampleFile(const std::string& path) override;
     void OnSampleDoubleClicked(const std::string& path) override;
-    void handleMessage(const juce::Message& message) override;
 
     void RefreshLists(bool rebuildBanks, bool rebuildSamples, bool reloadSamples, bool cue);
-    void ShowBankList(bool factory, const std::string& bank);
+    void ShowBankList(bool factory, const std::string& bank) override;
     void ViewFactoryBankList(int value);
     // By offset within the bank on screen and across banks, loading or
     // cueing.
     void StepSample(int32_t offset, bool load);
-    void LoadInSampleRoot(const std::string& text);
     void ClearSelection();
-    void ImportFolder(const std::string& folder, bool rebuild);
-    void ImportFile(const std::string& file, bool rebuild, bool load);
-    void AddSamples(const std::string& paths);
-    void AddMultipleSamples(const std::string& paths);
-    void ShowLoadingFailed(const std::string& reason);
-    void SetSoundDesignMode(bool on) { mSoundDesignMode = on; }
+    void ImportFolder(const std::string& folder, bool rebuild) override;
+    void ImportFile(const std::string& file, bool rebuild, bool load) override;
 
     bool keyPressed(const juce::KeyPress& key) override;
     void OpenComponent() override;
@@ -120,27 +95,21 @@ public:
     const Parameters& GetParameters() const { return mParameters; }
     // The id of the sample-path parameter the browser edits.
     int32_t GetCurrentSamplePathId();
-    const std::string& GetLoadedCategory() const { return mLoadedCategory; }
-    const std::string& GetLoadedBank() const { return mLoadedBank; }
     const std::string& GetLoadedSamplePath() const { return mLoadedSamplePath; }
     const std::string& GetCuedSamplePath() const { return mCuedSamplePath; }
-    const std::string& GetShownCategory() const { return mShownCategory; }
-    const std::string& GetShownBank() const { return mShownBank; }
     bool IsUserBankListShown() const { return mUserBankListShown; }
     NewSampleBankList* GetCurrentBankList() const { return mCurrentBankList; }
     NewSampleList* GetSampleList() const { return mSampleList; }
-    const std::string& GetRootFolder() const { return mRootFolder; }
 
 protected:
     bool RegisterSignalImpl(const std::string& name) override;
     bool RegisterSlotImpl(const std::string& name) override;
 
 private:
-    using TextSignal = boost::signals2::signal<void(const std::string&)>;
-    using IntSignal = boost::signals2::signal<void(int)>;
-    using VoidSignal = boost::signals2::signal<void()>;
-
-    std::string Category(const char* name) const;
+    bool AcceptsSample(const std::string& path) const override;
+    void LoadSamplePath(const std::string& path, bool clear) override;
+    void RebuildLists(bool banks, bool samples) override { RefreshLists(banks, samples, true, false); }
+    void RebuildAfterRemoval(Rebuild lists) override;
     void ShowCurrentBankListOnly();
     void SetListFolder(NewSampleBrowserList& list, const std::string& folder, bool force, bool readOnly,
                        bool withAdditionalElement);
@@ -152,37 +121,19 @@ private:
     void AddFolderEntry(const std::string& folder);
 
     Parameters mParameters;
-    Attributes mAttributes;
     bool mSingleSample = true;
     bool mHasCueParam = false;
-    std::string mRootFolder;
-    std::string mLoadedCategory;
-    std::string mLoadedBank;
     std::string mLoadedSamplePath;
     std::string mCuedSamplePath;
-    std::string mShownCategory;
-    std::string mShownBank;
     bool mShownBankReadOnly = false;
     bool mUserBankListShown = false;
-    bool mInSwitchSignal = false;
-    bool mSoundDesignMode = false;
     uint64_t mFolderDepth = 0;
     NewSampleBankList* mCurrentBankList = nullptr;
     NewSampleBankList* mFactoryBankList = nullptr;
     NewSampleBankList* mUserBankList = nullptr;
     NewSampleList* mSampleList = nullptr;
-    DeclarativeUI::SmartComponent* mCloseButton = nullptr;
-    DeclarativeUI::SmartComponent* mImportFolderButton = nullptr;
-    DeclarativeUI::SmartComponent* mImportSampleButton = nullptr;
-    juce::Component::SafePointer<juce::Component> mMessagePopup;
 
-    std::unique_ptr<TextSignal> mFileNameChanged;
     std::unique_ptr<TextSignal> mSamplePathChanged;
-    std::unique_ptr<VoidSignal> mOpenFolderNavigator;
-    std::unique_ptr<VoidSignal> mOpenFileNavigator;
-    std::unique_ptr<TextSignal> mRemovedSample;
-    std::unique_ptr<TextSignal> mRemovedFolder;
-    std::unique_ptr<IntSignal> mSwitchedToFactoryBankList;
     std::unique_ptr<VoidSignal> mSampleDoubleClicked;
 };
 

@@ -219,11 +219,6 @@ NewSampleBrowserList::~NewSampleBrowserList()
     ClearItems();
 }
 
-MessagePopup* NewSampleBrowserList::GetMessagePopup() const
-{
-    return dynamic_cast<MessagePopup*>(mMessagePopup.getComponent());
-}
-
 void NewSampleBrowserList::ReadItemStyleAttributes(const XmlNode* node, DeclarativeUI::SShared& shared)
 {
     const WidgetAttributeReader read(node, shared);
@@ -373,12 +368,7 @@ void NewSampleBrowserList::Deselect()
 
 void NewSampleBrowserList::onItemRemoved(NewSampleBrowserItem* item)
 {
-    MessagePopup* popup = GetMessagePopup();
-    if (item == nullptr || popup == nullptr)
-        return;
-    const std::string name = item->getName().toStdString();
-    SampleBrowserLists::AskForRemoval(*popup, GetRemovalQuestion(name), *this,
-                                      [this, name] { RemoveItem(name); });
+    SampleBrowserLists::AskForRowRemoval(*this, item);
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -114,7 +114,8 @@ private:
 // user confirmed it. Message thread only.
 class NewSampleBrowserList : public DeclarativeUI::SmartComponent,
                              public DeclarativeUI::ISmartComponentListener,
-                             public NewSampleBrowserItem::Container
+                             public NewSampleBrowserItem::Container,
+                             public SampleBrowserListState
 {
 public:
     using ItemStyle = NewSampleBrowserItemStyle;
@@ -151,19 +152,12 @@ public:
     // The row is about to go: forget any reference to it.
     virtual void ForgetItem(NewSampleBrowserItem*) {}
 
-    const std::string& GetSelectedName() const { return mSelectedName; }
     const std::vector<std::unique_ptr<NewSampleBrowserItem>>& GetItems() const { return mItems; }
     ItemStyle& GetStyle() { return mStyle; }
     // The rows again from path when it is another folder or when forced:
     // filled only when path exists, placed, and the list as high as they
     // need.
     void SetFolder(const std::string& path, bool force, bool readOnly, bool withAdditionalElement);
-    void SetFolderPath(const std::string& path) { mFolderPath = path; }
-    const std::string& GetFolderPath() const { return mFolderPath; }
-    void SetLayoutFrozen(bool frozen) { mLayoutFrozen = frozen; }
-    ZoomableComponent* GetZoomableParent() const { return mZoomableParent; }
-    // None until linked, or once the popup is gone.
-    MessagePopup* GetMessagePopup() const;
 
 protected:
     // Adds a row at the end, listened to; with container, removals reach
@@ -172,16 +166,8 @@ protected:
     void ClearItems();
     void PaintItem(NewSampleBrowserItem& item, bool selected);
 
-    bool mWantedFocusBefore = false;
-    std::string mFolderPath;
-    std::string mSelectedName;
-    int64_t mSelectedIndex = -1;
     std::vector<std::unique_ptr<NewSampleBrowserItem>> mItems;
-    std::string mItemKind;
-    ZoomableComponent* mZoomableParent = nullptr;
     ItemStyle mStyle;
-    bool mLayoutFrozen = false;
-    juce::Component::SafePointer<juce::Component> mMessagePopup;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

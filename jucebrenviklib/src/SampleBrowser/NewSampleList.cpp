@@ -250,10 +250,7 @@ void NewSampleList::DrawBackground(juce::Graphics& g)
 {
     if (mItems.empty())
         return;
-    float thickness = GetBorderEnabled() ? GetBorder().GetThickness() * GetScale() : 0.0f;
-    if (thickness > 0.0f && thickness < 0.1f)
-        thickness = 0.1f;
-    const int line = static_cast<int>(thickness);
+    const int line = static_cast<int>(SampleBrowserLists::BorderThickness(*this, GetScale()));
     g.setColour(mStyle.textColour.withAlpha(static_cast<juce::uint8>(0x1A)));
     for (const auto& item : mItems)
         g.fillRect(item->getX(), item->getY(), item->getWidth(), line);

@@ -2,22 +2,15 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
 
 #include "basictools/CException.h"
-#include "basictools/log/CLog.h"
-#include "basictools/stlutils/utils.h"
-#include "basictools/xml/XMLUtils.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
-#include "jucebrenviklib/src/Preset/SoundDesignMode.h"
 #include "jucebrenviklib/src/Samples/SampleFiles.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
-#include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/widgets/WidgetAttributeReader.h"
-#include "wrapperlib/src/actions/ISamplesManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -27,12 +20,6 @@ using DeclarativeUI::SmartComponent;
 
 namespace
 {
-
-std::string RequiredText(const WidgetAttributeReader& read, DeclarativeUI::SShared& shared, const char* name)
-{
-    XMLUtils::RequireAttribute(read.Find(name), __FILE__, __LINE__, name);
-    return XMLUtils::GetAttributeWithConstants(shared, name, "", read.Node(), read.Style());
-}
 
 std::string NameOfPath(const std::string& path)
 {
@@ -45,7 +32,7 @@ SampleBrowser::SampleBrowser(const std::string& name, DeclarativeUI::IParameterC
                              const std::vector<uint32_t>& paramIds, const Attributes& attributes,
                              const std::string& rootFolder)
     : ATopLevelComponent(name, kCenterOnOpening), IViewControlled(generator, paramIds, this),
-      mRootFolder(rootFolder), mAttributes(attributes)
+      SampleBrowserBase(attributes, rootFolder)
 {
     const auto count = static_cast<int32_t>(paramIds.size());
     mSampleCount = count == 1 ? 1 : (attributes.additionalParameters ? count / 2 : count - 1);
@@ -54,9 +41,7 @@ SampleBrowser::SampleBrowser(const std::string& name, DeclarativeUI::IParameterC
 
 SampleBrowser::~SampleBrowser()
 {
-    for (SmartComponent* button : {mCloseButton, mImportFolderButton, mImportSampleButton})
-        if (button != nullptr)
-            button->RemoveListener(this);
+    StopListeningToButtons(this);
 }
 
 SampleBrowser* SampleBrowser::Create(const XmlNode* element, const std::string& name,
@@ -67,13 +52,9 @@ SampleBrowser* SampleBrowser::Create(const XmlNode* element, const std::string& 
     std::vector<uint32_t> ids = parameters.ids;
     if (ids.empty())
         ids.push_back(RequireFirstParamId(parameters, "SampleBrowser " + name));
-    Attributes attributes;
-    attributes.defaultBank = RequiredText(read, shared, "default-bank");
-    attributes.defaultSample = RequiredText(read, shared, "default-sample");
-    attributes.defaultUserBank = RequiredText(read, shared, "default-user-bank");
-    attributes.bankSubfolder = read.Text("bank-subfolder", "");
+    Attributes attributes = ReadAttributes(read, shared);
     attributes.additionalParameters = read.Flag("additional-parameters", false);
-    const std::string root = shared.mSamplesManager != nullptr ? shared.mSamplesManager->GetRootFolder() : "";
+    const std::string root = SamplesRoot(shared);
 
     auto browser = std::make_unique<SampleBrowser>(name, shared.mGenerator, ids, attributes, root);
     browser->ATopLevelComponent::InitFromXML(element, name, shared);
@@ -97,12 +78,6 @@ SampleBrowser* SampleBrowser::Create(const XmlNode* element, const std::string& 
     if (browser->mRootFolder.empty())
         BRENVIK_THROW("SampleBrowser : sample root folder not defined.");
     return browser.release();
-}
-
-std::string SampleBrowser::Category(const char* name) const
-{
-    return mAttributes.bankSubfolder.empty() ? std::string(name)
-                                             : std::string(name) + "/" + mAttributes.bankSubfolder;
 }
 
 int32_t SampleBrowser::GetCurrentSlot()
@@ -253,11 +228,7 @@ void SampleBrowser::ShowBankList(bool factory, const std::string& bank)
         mCurrentBankList = useFactory ? mFactoryBankList : mUserBankList;
         ShowCurrentBankListOnly();
     }
-    mShownBank = bank;
-    mInSwitchSignal = true;
-    if (mSwitchedToFactoryBankList != nullptr)
-        (*mSwitchedToFactoryBankList)(factory ? 1 : 0);
-    mInSwitchSignal = false;
+    SetShownBank(factory, bank);
 }
 
 void SampleBrowser::ShowCurrentBankListOnly()
@@ -423,9 +394,8 @@ void SampleBrowser::DeleteBank(const std::string& bank)
 {
     if (mCurrentBankList == nullptr || mCurrentBankList != mUserBankList)
         return;
-    const fs::path category = fs::path(mRootFolder) / Category("User");
-    const std::string folder = (category / bank).string() + "/";
-    if (!SampleFiles::RemoveBank(category, bank))
+    const std::string folder = RemoveUserBank(bank);
+    if (folder.empty())
         return;
     if (bank == mShownBank)
     {
@@ -433,15 +403,7 @@ void SampleBrowser::DeleteBank(const std::string& bank)
         if (mCurrentBankList != nullptr)
             mCurrentBankList->SelectItemByName(mAttributes.defaultUserBank);
     }
-    if (bank == mLoadedBank)
-    {
-        mLoadedCategory = Category("Factory");
-        mLoadedBank = mAttributes.defaultBank;
-        mLoadedSample.clear();
-    }
-    postMessage(new SampleBrowserMessage(0));
-    if (mRemovedFolder != nullptr)
-        (*mRemovedFolder)(folder);
+    FinishBankRemoval(bank, folder, mLoadedSample);
 }
 
 void SampleBrowser::DeleteSample(const std::string& path)
@@ -451,21 +413,14 @@ void SampleBrowser::DeleteSample(const std::string& path)
     const fs::path userFolder = mRootFolder + "/" + Category("User");
     const auto inUserBank = [&userFolder](const fs::path& file)
     { return SampleFiles::IsBelow(file.parent_path(), userFolder); };
-    if (!SampleFiles::RemoveSample(path, inUserBank, "not in a user bank"))
-        return;
-    postMessage(new SampleBrowserMessage(1));
-    if (mRemovedSample != nullptr)
-        (*mRemovedSample)(path);
+    RemoveSampleFile(path, inUserBank, "not in a user bank");
 }
 
-void SampleBrowser::handleMessage(const juce::Message& message)
+void SampleBrowser::RebuildAfterRemoval(Rebuild lists)
 {
-    const auto* browserMessage = dynamic_cast<const SampleBrowserMessage*>(&message);
-    if (browserMessage == nullptr)
-        return;
-    if (browserMessage->code == 1)
+    if (lists == Rebuild::Samples)
         RefreshLists(false, true);
-    else if (browserMessage->code == 0)
+    else
         ViewFactoryBankList(false);
 }
 
@@ -479,73 +434,32 @@ void SampleBrowser::FocusSampleList(const juce::KeyPress&)
 
 void SampleBrowser::FocusBankList(const juce::KeyPress&)
 {
-    if (mCurrentBankList == nullptr || mCurrentBankList->hasKeyboardFocus(false))
-        return;
-    mCurrentBankList->setWantsKeyboardFocus(true);
-    if (mCurrentBankList->isShowing())
-        mCurrentBankList->grabKeyboardFocus();
+    if (mCurrentBankList != nullptr)
+        TakeKeyboardFocus(*mCurrentBankList);
 }
 
-void SampleBrowser::LoadInSampleRoot(const std::string& text)
+void SampleBrowser::LoadSamplePath(const std::string& path, bool clear)
 {
-    std::vector<std::string> parts;
-    SplitString(text, parts, "/");
-    if (parts.size() != 2)
-        return;
-    const std::string& bank = parts[0];
-    const std::string& sample = parts[1];
-    if (!SampleFiles::IsPlainName(bank) || !SampleFiles::IsPlainName(sample))
-        return;
-    OnBankSelected(bank, true);
-    // The stored path is the full one: the record is read back as a path.
-    const bool none = sample == mAttributes.defaultSample;
-    OnSampleSelected(none ? sample : mRootFolder + "/" + mShownCategory + "/" + bank + "/" + sample, none);
+    OnSampleSelected(path, clear);
+}
+
+bool SampleBrowser::AcceptsSample(const std::string& path) const
+{
+    return mSampleList != nullptr && mSampleList->Accepts(path);
 }
 
 void SampleBrowser::ImportFolder(const std::string& folder, bool refresh)
 {
-    const std::string bank = SampleFiles::ImportFolder(
-        folder, fs::path(mRootFolder) / Category("User"),
-        [this](const std::string& path) { return mSampleList != nullptr && mSampleList->Accepts(path); });
-    if (bank.empty())
-        return;
-    ShowBankList(false, bank);
-    if (refresh)
-        RefreshLists(true, true);
+    ImportBank(folder, refresh);
 }
 
 void SampleBrowser::ImportFile(const std::string& file, bool refresh, bool load)
 {
-    const bool designMode = mSoundDesignMode || GetSoundDesignMode().soundDesignMode;
-    if (!designMode && mShownCategory == Category("Factory"))
-        ShowBankList(false, mAttributes.defaultUserBank);
-    const fs::path target = SampleFiles::ImportFile(file, fs::path(mRootFolder) / mShownCategory, mShownBank);
+    const fs::path target = CopyIntoShownBank(file);
     if (!target.empty() && load)
         OnSampleSelected(target.string(), false);
     if (refresh)
         RefreshLists(false, true);
-}
-
-void SampleBrowser::AddSamples(const std::string& paths)
-{
-    std::vector<std::string> parts;
-    SplitString(paths, parts, ";");
-    const bool single = parts.size() == 1;
-    for (const std::string& part : parts)
-        ImportFile(part, single, single);
-    RefreshLists(false, true);
-}
-
-void SampleBrowser::AddMultipleSamples(const std::string& paths)
-{
-    SampleFiles::ForEachDropped(
-        paths, [this](const std::string& folder) { ImportFolder(folder, false); },
-        [this](const std::string& file, bool last)
-        {
-            if (mSampleList != nullptr && mSampleList->Accepts(file))
-                ImportFile(file, false, last);
-        });
-    RefreshLists(true, true);
 }
 
 void SampleBrowser::OnSampleSelected(const std::string& path, bool isAdditionalElement)
@@ -553,14 +467,8 @@ void SampleBrowser::OnSampleSelected(const std::string& path, bool isAdditionalE
     std::string data;
     if (!isAdditionalElement)
     {
-        // The sample record keeps no more; a longer path would be cut.
-        if (path.size() > kMaxPathLength)
-        {
-            BRENVIK_LOG("sample", kLogError, "The selected sample path is too long to be loaded. (", path,
-                        ").");
-            ShowLoadingFailed("Sample path is too long.");
+        if (!FitsRecord(path))
             return;
-        }
         data = path;
     }
     if (IParameterController* current = ControllerAtPosition(CurrentPathPosition()))
@@ -575,11 +483,6 @@ void SampleBrowser::OnSampleSelected(const std::string& path, bool isAdditionalE
 void SampleBrowser::OnSampleConfirmed(const std::string&)
 {
     CloseComponent();
-}
-
-void SampleBrowser::ShowLoadingFailed(const std::string& reason)
-{
-    SampleBrowserLists::ShowLoadingFailed(dynamic_cast<MessagePopup*>(mMessagePopup.getComponent()), reason);
 }
 
 void SampleBrowser::UpdateAfterChildrenLoading()
@@ -603,14 +506,7 @@ void SampleBrowser::UpdateAfterChildrenLoading()
         BRENVIK_THROW("SampleBrowser : couldn't find sample list component.");
     mSampleList->SetOwner(this);
     mSampleList->SetAdditionalElementText(mAttributes.defaultSample);
-    mCloseButton = GetChild(name + "_Close", true);
-    if (mCloseButton == nullptr)
-        BRENVIK_THROW("SampleBrowser : couldn't find close button.");
-    mImportFolderButton = GetChild(name + "_ImportFolder", true);
-    mImportSampleButton = GetChild(name + "_ImportSample", true);
-    for (SmartComponent* button : {mCloseButton, mImportFolderButton, mImportSampleButton})
-        if (button != nullptr)
-            button->AddListener(this);
+    FindButtons(*this, this, false);
     const bool user = mUserBankList != nullptr;
     if ((mImportFolderButton != nullptr) != user || (mImportSampleButton != nullptr) != user)
         BRENVIK_THROW("SampleBrowser : To support user sample, define all children " + name +
@@ -622,27 +518,15 @@ void SampleBrowser::UpdateAfterChildrenLoading()
 void SampleBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
 {
     ParamChanged(static_cast<uint32_t>(GetParamIdFromIdx(CurrentPathPosition())));
-    const auto found = shared.mComponents.find("MessagePopup");
-    auto* popup = found != shared.mComponents.end() ? dynamic_cast<MessagePopup*>(found->second) : nullptr;
-    if (popup == nullptr)
-        throw std::runtime_error(std::string("Mandatory component ") + "MessagePopup" + " not found");
-    mMessagePopup = popup;
+    FindMessagePopup(shared);
 }
 
 void SampleBrowser::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& e)
 {
     if (component != nullptr && component == mCloseButton)
         CloseComponent();
-    else if (component != nullptr && component == mImportFolderButton)
-    {
-        if (mOpenFolderNavigator != nullptr)
-            (*mOpenFolderNavigator)();
-    }
-    else if (component != nullptr && component == mImportSampleButton)
-    {
-        if (mOpenFileNavigator != nullptr)
-            (*mOpenFileNavigator)();
-    }
+    else
+        OpenNavigatorOf(component);
     // The layer's own click handling (closing on a click outside) does not
     // apply to this panel.
     static_cast<void>(e);
@@ -650,9 +534,7 @@ void SampleBrowser::onSmartComponentClicked(SmartComponent* component, const juc
 
 void SampleBrowser::onSmartComponentDeleted(SmartComponent* component)
 {
-    for (SmartComponent** button : {&mCloseButton, &mImportFolderButton, &mImportSampleButton})
-        if (*button == component)
-            *button = nullptr;
+    ForgetButton(component);
     ATopLevelComponent::onSmartComponentDeleted(component);
 }
 
@@ -664,48 +546,12 @@ void SampleBrowser::SetCurrentAdditionalParameter(bool on)
 
 bool SampleBrowser::RegisterSignalImpl(const std::string& name)
 {
-    const auto text = [&](std::unique_ptr<TextSignal>& signal)
-    {
-        if (signal == nullptr)
-            signal = std::make_unique<TextSignal>();
-        RegisterSignal(name, e_void_string, signal.get());
+    if (RegisterSharedSignal(*this, name))
         return true;
-    };
-    const auto integer = [&](std::unique_ptr<IntSignal>& signal)
-    {
-        if (signal == nullptr)
-            signal = std::make_unique<IntSignal>();
-        RegisterSignal(name, e_void_int, signal.get());
-        return true;
-    };
-    const auto none = [&](std::unique_ptr<VoidSignal>& signal)
-    {
-        if (signal == nullptr)
-            signal = std::make_unique<VoidSignal>();
-        RegisterSignal(name, e_void_void, signal.get());
-        return true;
-    };
-    if (name == "FileNameChanged")
-        return text(mFileNameChanged);
     if (name == "FileNameChangedOnIdx")
-    {
-        if (mFileNameChangedOnIdx == nullptr)
-            mFileNameChangedOnIdx = std::make_unique<TextIntSignal>();
-        RegisterSignal(name, e_void_string_int, mFileNameChangedOnIdx.get());
-        return true;
-    }
-    if (name == "OpenFolderNavigator")
-        return none(mOpenFolderNavigator);
-    if (name == "OpenFileNavigator")
-        return none(mOpenFileNavigator);
-    if (name == "SwitchedToFactoryBankList")
-        return integer(mSwitchedToFactoryBankList);
+        return EnsureSignal(mFileNameChangedOnIdx, name, e_void_string_int);
     if (name == "AdditionalDisplaySelected")
-        return integer(mAdditionalDisplaySelected);
-    if (name == "RemovedSample")
-        return text(mRemovedSample);
-    if (name == "RemovedFolder")
-        return text(mRemovedFolder);
+        return EnsureSignal(mAdditionalDisplaySelected, name, e_void_int);
     return ATopLevelComponent::RegisterSignalImpl(name);
 }
 

@@ -37,13 +37,15 @@ SampleBrowserLists::Metrics SampleBrowserLists::ReadMetrics(const SmartComponent
     Metrics metrics;
     metrics.font = list.GetTextPart().GetFont();
     metrics.textInset = static_cast<int32_t>(list.GetTextPart().GetBounds().getX());
-    float thickness =
-        list.GetBorderEnabled() ? list.GetBorder().GetThickness() * list.GetScaleFactor() : 0.0f;
-    if (thickness > 0.0f && thickness < 0.1f)
-        thickness = 0.1f;
-    metrics.borderThickness = thickness;
+    metrics.borderThickness = BorderThickness(list, list.GetScaleFactor());
     metrics.cornerRadius = list.GetCornerSize();
     return metrics;
+}
+
+float SampleBrowserLists::BorderThickness(const SmartComponent& list, float scale)
+{
+    const float thickness = list.GetBorderEnabled() ? list.GetBorder().GetThickness() * scale : 0.0f;
+    return thickness > 0.0f && thickness < 0.1f ? 0.1f : thickness;
 }
 
 void SampleBrowserLists::ReadStyleMetrics(const SmartComponent& list, SampleBrowserItemStyle& style)
@@ -366,7 +368,7 @@ SampleBrowserList::~SampleBrowserList()
     ClearItems();
 }
 
-MessagePopup* SampleBrowserList::GetMessagePopup() const
+MessagePopup* SampleBrowserListState::GetMessagePopup() const
 {
     return dynamic_cast<MessagePopup*>(mMessagePopup.getComponent());
 }
@@ -469,12 +471,7 @@ void SampleBrowserList::SelectItemByName(const std::string& name)
 
 void SampleBrowserList::onItemRemoved(SampleBrowserItem* item)
 {
-    MessagePopup* popup = GetMessagePopup();
-    if (item == nullptr || popup == nullptr)
-        return;
-    const std::string name = item->getName().toStdString();
-    SampleBrowserLists::AskForRemoval(*popup, GetRemovalQuestion(name), *this,
-                                      [this, name] { RemoveItem(name); });
+    SampleBrowserLists::AskForRowRemoval(*this, item);
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -55,6 +55,9 @@ struct Metrics
     float cornerRadius = 0.0f;
 };
 Metrics ReadMetrics(const DeclarativeUI::SmartComponent& list);
+// The list's border thickness at scale: 0 without border, at least 0.1
+// with one.
+float BorderThickness(const DeclarativeUI::SmartComponent& list, float scale);
 // The drawable's metrics into style.
 void ReadStyleMetrics(const DeclarativeUI::SmartComponent& list, SampleBrowserItemStyle& style);
 // The whole look of the list's drawable into style, with its hover colour.
@@ -104,8 +107,48 @@ void ShowLoadingFailed(MessagePopup* popup, const std::string& reason);
 // (not including) browser.
 void ShowOnlyList(const juce::Component& browser, std::initializer_list<juce::Component*> lists,
                   const juce::Component* shown);
+// Asks in list's popup before row goes; the list removes it with the
+// answer. Nothing without a row or a popup.
+template <typename List> void AskForRowRemoval(List& list, const juce::Component* row)
+{
+    MessagePopup* popup = list.GetMessagePopup();
+    if (row == nullptr || popup == nullptr)
+        return;
+    const std::string name = row->getName().toStdString();
+    AskForRemoval(*popup, list.GetRemovalQuestion(name), list, [&list, name] { list.RemoveItem(name); });
+}
 
 } // namespace SampleBrowserLists
+
+// What both browsers' list bases keep alike: the folder they show, the
+// selection by name and position, the scrolling container, the editor's
+// popup and whether their layout waits.
+class SampleBrowserListState
+{
+public:
+    const std::string& GetSelectedName() const { return mSelectedName; }
+    void SetFolderPath(const std::string& path) { mFolderPath = path; }
+    const std::string& GetFolderPath() const { return mFolderPath; }
+    void SetLayoutFrozen(bool frozen) { mLayoutFrozen = frozen; }
+    ZoomableComponent* GetZoomableParent() const { return mZoomableParent; }
+    // None until linked, or once the popup is gone.
+    MessagePopup* GetMessagePopup() const;
+
+protected:
+    ~SampleBrowserListState() = default;
+
+    std::string mFolderPath;
+    std::string mSelectedName;
+    int64_t mSelectedIndex = -1;
+    // Whether the list wanted the keyboard focus before a row took it.
+    bool mWantedFocusBefore = false;
+    // The word for what a row is, in removal questions.
+    std::string mItemKind;
+    ZoomableComponent* mZoomableParent = nullptr;
+    bool mLayoutFrozen = false;
+    // The editor's popup, which may go before the list.
+    juce::Component::SafePointer<juce::Component> mMessagePopup;
+};
 
 // What the rows of both browsers' lists share: a remove button at the right
 // end, square icons sized to the row, the hover fill and the list's frame.
@@ -194,7 +237,8 @@ private:
 // removing mean. Message thread only.
 class SampleBrowserList : public DeclarativeUI::SmartComponent,
                           public DeclarativeUI::ISmartComponentListener,
-                          public SampleBrowserItem::Container
+                          public SampleBrowserItem::Container,
+                          public SampleBrowserListState
 {
 public:
     using ItemStyle = SampleBrowserItemStyle;
@@ -227,36 +271,19 @@ public:
     // Returns the content height.
     int32_t Rebuild(bool readOnly, bool withAdditionalElement);
 
-    const std::string& GetSelectedName() const { return mSelectedName; }
     int64_t GetSelectedIndex() const { return mSelectedIndex; }
     const std::vector<std::unique_ptr<SampleBrowserItem>>& GetItems() const { return mItems; }
     ItemStyle& GetStyle() { return mStyle; }
-    void SetFolderPath(const std::string& path) { mFolderPath = path; }
-    const std::string& GetFolderPath() const { return mFolderPath; }
-    void SetLayoutFrozen(bool frozen) { mLayoutFrozen = frozen; }
-    ZoomableComponent* GetZoomableParent() const { return mZoomableParent; }
-    // None until linked, or once the popup is gone.
-    MessagePopup* GetMessagePopup() const;
 
 protected:
     // Adds a row at the end, listened to; removable rows report to the list.
     SampleBrowserItem& AddItem(std::unique_ptr<SampleBrowserItem> item);
     void ClearItems();
 
-    std::string mFolderPath;
-    std::string mSelectedName;
-    bool mWantedFocusBefore = false;
-    int64_t mSelectedIndex = -1;
     std::vector<std::unique_ptr<SampleBrowserItem>> mItems;
-    // The word for what a row is, in removal questions.
-    std::string mItemKind;
     std::string mAdditionalElementName;
-    ZoomableComponent* mZoomableParent = nullptr;
     boost::signals2::signal<void(int)> mAdditionalElementSignal;
     ItemStyle mStyle;
-    bool mLayoutFrozen = false;
-    // The editor's popup, which may go before the list.
-    juce::Component::SafePointer<juce::Component> mMessagePopup;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -126,10 +126,7 @@ void SampleList::DrawBackground(juce::Graphics& g)
 {
     if (mItems.empty())
         return;
-    float thickness = GetBorderEnabled() ? GetBorder().GetThickness() * GetScale() : 0.0f;
-    if (thickness > 0.0f && thickness < 0.1f)
-        thickness = 0.1f;
-    const int line = static_cast<int>(thickness);
+    const int line = static_cast<int>(SampleBrowserLists::BorderThickness(*this, GetScale()));
     const juce::Colour normal = mStyle.textColour.withAlpha(static_cast<juce::uint8>(0x1A));
     const juce::Colour highlight = mStyle.selectedTextColour;
     for (size_t i = 0; i < mItems.size(); ++i)

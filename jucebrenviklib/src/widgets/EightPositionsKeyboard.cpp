@@ -14,7 +14,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
-#include "jucebrenviklib/src/widgets/Keyboard.h"
+#include "jucebrenviklib/src/widgets/PictureKeyboards.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -48,14 +48,8 @@ std::optional<std::pair<int, int>> EightPositionsPictureSize(const std::string& 
 EightPositionsKeyboardKey::EightPositionsKeyboardKey(const std::string& name, int32_t note,
                                                      DeclarativeUI::IParameterControllerGenerator* generator,
                                                      uint32_t paramId)
-    : ButtonControlled(name, generator, paramId), mNote(note)
+    : PictureKeyboardKey(name, generator, paramId, "EightPositionsKeyboard"), mNote(note)
 {
-    if (IsParamDiscrete(-1))
-        throw CException(DiscreteKeyParameterMessage("EightPositionsKeyboard"), "EightPositionsKeyboardKey",
-                         __LINE__);
-    ToggleAttribute toggle;
-    toggle.triggerOnMouseDown = true;
-    SetToggleAttributes(toggle);
     SetShouldSaveBounds(false);
     // Placed by its keyboard only.
     SetPositionMode(DeclarativeUI::kPositionFixed);
@@ -245,14 +239,8 @@ void EightPositionsKeyboard::FillMapKeysInfos(const std::string& relativeFolder,
         }
     }
     mPressedNotes.clear();
-    if (static_cast<int32_t>(mKeys.size()) != nbKeys)
-        throw CException("Nb keys in xml (" + std::to_string(nbKeys) +
-                             ") is different of nb resources files (" + std::to_string(mKeys.size()) + ")",
-                         kEightPositionsSource, __LINE__);
-    if (!mKeys.empty() && mKeys.begin()->first != mMidiFirst)
-        throw CException("Midi Note found in xml (" + std::to_string(mMidiFirst) + ") is not in the file (" +
-                             std::to_string(mKeys.begin()->first) + ")",
-                         kEightPositionsSource, __LINE__);
+    CheckKeyFolderCount(mKeys.size(), mKeys.empty() ? 0 : mKeys.begin()->first, nbKeys, mMidiFirst,
+                        kEightPositionsSource);
 }
 
 void EightPositionsKeyboard::UpdateAfterChildrenLoading()
@@ -286,48 +274,40 @@ void EightPositionsKeyboard::BuildKeys()
 
     // Every key is made before any is recorded: a refused parameter leaves
     // no half-built keyboard.
-    struct MadeKeys
-    {
-        std::unique_ptr<EightPositionsKeyboardKey> lower;
-        std::unique_ptr<EightPositionsKeyboardKey> upper;
-    };
-    std::vector<MadeKeys> made;
-    made.reserve(mKeys.size());
-    const std::string name = getName().toStdString();
-    uint32_t ordinal = 0;
-    for (auto& [note, info] : mKeys)
-    {
-        const auto paramId = static_cast<uint32_t>(mFirstParamId) + ordinal++;
-        const std::string keyName = name + "_" + std::to_string(note) + "_";
-        MadeKeys& keys = made.emplace_back();
-        if (!IsBlackNote(note) && !info.lowerPaths[0].empty())
-            keys.lower =
-                std::make_unique<EightPositionsKeyboardKey>(keyName + "Lower", note, mGenerator, paramId);
-        keys.upper =
-            std::make_unique<EightPositionsKeyboardKey>(keyName + "Upper", note, mGenerator, paramId);
-        for (size_t k = 0; k < kPositionCount && !info.upperPaths[k].empty(); ++k)
+    // The first part is the upper one, the second the lower one.
+    using Parts = MadeKeyParts<EightPositionsKeyboardKey>;
+    std::vector<Parts> made = MakeKeyParts<EightPositionsKeyboardKey>(
+        mKeys, mFirstParamId, getName().toStdString(),
+        [this](int32_t note, KeyInfo& info, uint32_t paramId, const std::string& keyName, Parts& keys)
         {
-            keys.upper->AddPositionPath(info.upperPaths[k]);
-            if (const auto size =
-                    EightPositionsPictureSize(keys.upper->GetKeyPositionImagePath(static_cast<int>(k))))
+            if (!IsBlackNote(note) && !info.lowerPaths[0].empty())
+                keys.second = std::make_unique<EightPositionsKeyboardKey>(keyName + "_Lower", note,
+                                                                          mGenerator, paramId);
+            keys.first =
+                std::make_unique<EightPositionsKeyboardKey>(keyName + "_Upper", note, mGenerator, paramId);
+            for (size_t k = 0; k < kPositionCount && !info.upperPaths[k].empty(); ++k)
             {
-                info.positionWidth[k] = size->first;
-                info.upperHeight[k] = size->second;
+                keys.first->AddPositionPath(info.upperPaths[k]);
+                if (const auto size =
+                        EightPositionsPictureSize(keys.first->GetKeyPositionImagePath(static_cast<int>(k))))
+                {
+                    info.positionWidth[k] = size->first;
+                    info.upperHeight[k] = size->second;
+                }
+                mImageWidth = std::max(mImageWidth, info.positionX[k] + info.positionWidth[k]);
+                // A black key, or a white one without a lower picture at
+                // position 0, has no lower part to measure.
+                if (info.lowerPaths[k].empty() || keys.second == nullptr)
+                    continue;
+                keys.second->AddPositionPath(info.lowerPaths[k]);
+                if (const auto size =
+                        EightPositionsPictureSize(keys.second->GetKeyPositionImagePath(static_cast<int>(k))))
+                {
+                    info.positionWidth[k] = size->first;
+                    info.lowerHeight[k] = size->second;
+                }
             }
-            mImageWidth = std::max(mImageWidth, info.positionX[k] + info.positionWidth[k]);
-            // A black key, or a white one without a lower picture at
-            // position 0, has no lower part to measure.
-            if (info.lowerPaths[k].empty() || keys.lower == nullptr)
-                continue;
-            keys.lower->AddPositionPath(info.lowerPaths[k]);
-            if (const auto size =
-                    EightPositionsPictureSize(keys.lower->GetKeyPositionImagePath(static_cast<int>(k))))
-            {
-                info.positionWidth[k] = size->first;
-                info.lowerHeight[k] = size->second;
-            }
-        }
-    }
+        });
     if (mKeys.empty())
         mImageWidth = 0;
 
@@ -338,21 +318,16 @@ void EightPositionsKeyboard::BuildKeys()
     for (auto& [note, info] : mKeys)
     {
         const bool front = mTransparency && index < count / 2;
-        MadeKeys& keys = made[index++];
-        info.upperKey = keys.upper.get();
-        info.lowerKey = keys.lower.get();
-        for (std::unique_ptr<EightPositionsKeyboardKey>* owned : {&keys.upper, &keys.lower})
-        {
-            EightPositionsKeyboardKey* key = owned->get();
-            if (key == nullptr)
-                continue;
-            key->AddListener(this);
-            key->setVisible(true);
-            mKeyLayer.addChildComponent(key, front ? -1 : 0);
-            if (key == info.upperKey)
-                UpdateKeyPosition(note);
-            mKeyLayer.RegisterChild(owned->release());
-        }
+        Parts& keys = made[index++];
+        info.upperKey = keys.first.get();
+        info.lowerKey = keys.second.get();
+        RecordKeyParts<EightPositionsKeyboardKey>(
+            mKeyLayer, this, front, {&keys.first, &keys.second},
+            [this, upper = info.upperKey, note = note](EightPositionsKeyboardKey& key)
+            {
+                if (&key == upper)
+                    UpdateKeyPosition(note);
+            });
     }
     mKeyLayer.setBounds(0, 0, mImageWidth, static_cast<int>(static_cast<float>(getHeight()) / GetScale()));
 
@@ -363,30 +338,9 @@ void EightPositionsKeyboard::BuildKeys()
                 key->ParamChanged(key->GetParameterController(-1).GetInterfaceParamId());
     UpdateKeysLayout();
 
-    // From both ends towards the middle, the middle keys in front.
-    const int f = mMidiFirst;
-    const int n = static_cast<int>(count);
-    const auto raise = [](EightPositionsKeyboardKey* key)
-    {
-        // No focus: the keys take no keystrokes, and building a view must
-        // not move the keyboard focus.
-        if (key != nullptr)
-            key->toFront(false);
-    };
-    const auto white = [](int note) { return !IsBlackNote(note); };
-    for (int j = 0; j < n / 2; ++j)
-    {
-        raise(UpperKeyOf(f + j + 1));
-        raise(UpperKeyOf(f + n - 2 - j));
-        raise(LowerKeyOf(f + j));
-        raise(LowerKeyOf(f + n - 1 - j));
-        if (white(f + j) && white(f + j + 1))
-            raise(UpperKeyOf(f + j + 1));
-        if (white(f + n - 1 - j) && white(f + n - 2 - j))
-            raise(UpperKeyOf(f + n - 2 - j));
-    }
-    if (white(f + n / 2))
-        raise(LowerKeyOf(f + n / 2));
+    RaiseKeyParts(
+        mMidiFirst, static_cast<int>(count), [this](int note) { return UpperKeyOf(note); },
+        [this](int note) { return LowerKeyOf(note); });
     SetPositionMode(DeclarativeUI::kPositionRelative);
 }
 
@@ -554,25 +508,15 @@ void EightPositionsKeyboard::onSmartComponentMouseDrag(DeclarativeUI::SmartCompo
     PressedNote& press = pressed->second;
     const int32_t targetNote = target->GetNote();
     const int32_t current = press.note;
-    const int x = inLayer.x;
     const int y = inLayer.y - target->getY();
-    const bool targetBlack = IsBlackNote(targetNote);
-    const bool currentBlack = IsBlackNote(current);
-    bool change = (targetNote > current && x > press.lastX) || (targetNote < current && x < press.lastX);
-    if (!change && targetBlack && !currentBlack)
-        change = y < press.lastY;
-    else if (!change && !targetBlack && currentBlack)
-        change = y > press.lastY;
-    if (!change)
+    if (!DragMovesNote(targetNote, current, inLayer.x, y, press.lastX, press.lastY, 0))
         return;
-    press.lastX = x;
+    press.lastX = inLayer.x;
     press.lastY = inLayer.y;
-    BRENVIK_LOG("gui_event", kLogNotice, "Drag kbd - release note ", current);
-    NoteOffMouse(originNote);
-    const int velocity = ComputeVelocity(targetBlack, false, y, target->getHeight());
-    BRENVIK_LOG("gui_event", kLogNotice, "Drag event from ", originNote, " to ", targetNote,
-                "(velo:", velocity, ")");
-    NoteOnMouse(targetNote, velocity, originNote);
+    const int velocity = ComputeVelocity(IsBlackNote(targetNote), false, y, target->getHeight());
+    MoveDraggedNote(
+        current, originNote, targetNote, velocity, [this, originNote] { NoteOffMouse(originNote); },
+        [this, targetNote, velocity, originNote] { NoteOnMouse(targetNote, velocity, originNote); });
 }
 
 void EightPositionsKeyboard::onSmartComponentStateChanged(DeclarativeUI::SmartComponent* component)
@@ -614,9 +558,7 @@ void EightPositionsKeyboard::NoteOnMouse(int32_t inKeyNum, int velocity, int32_t
     const auto found = mKeys.find(inKeyNum);
     if (found == mKeys.end() || found->second.upperKey == nullptr)
     {
-        BRENVIK_LOG("midi", kLogError, "Midi Note sent not enabled on EightPositionsKeyboard");
-        BRENVIK_LOG("midi", kLogError, "[LOG] ## ", "inKeyNum", " = ", inKeyNum);
-        BRENVIK_LOG("midi", kLogError, "[LOG] ## ", "inParentKey", " = ", inParentKey);
+        LogNoteWithoutKey("EightPositionsKeyboard", {{"inKeyNum", inKeyNum}, {"inParentKey", inParentKey}});
         return;
     }
     mPressedNotes[inParentKey].note = inKeyNum;
@@ -630,8 +572,7 @@ void EightPositionsKeyboard::NoteOffMouse(int32_t inParentKey)
     const auto found = mKeys.find(current);
     if (found == mKeys.end() || found->second.upperKey == nullptr)
     {
-        BRENVIK_LOG("midi", kLogError, "Midi Note sent not enabled on EightPositionsKeyboard");
-        BRENVIK_LOG("midi", kLogError, "[LOG] ## ", "key", " = ", static_cast<uint32_t>(current));
+        LogNoteWithoutKey("EightPositionsKeyboard", {{"key", static_cast<uint32_t>(current)}});
         return;
     }
     WriteNoteValue(found->second, 0.0f);

@@ -10,7 +10,7 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/widgets/IKeyboard.h"
-#include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
+#include "jucebrenviklib/src/widgets/PictureKeyboards.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -18,9 +18,8 @@ namespace Brenvik::JuceBrenvikLib
 // One part (upper, or lower for white keys) of a key of the eight-position
 // keyboard. Its picture depends on three states: itself pressed (1), the
 // black key just left of it pressed (2), the nearest white key left of it
-// pressed (4); the sum is its position. Presses, drags and releases are the
-// keyboard's.
-class EightPositionsKeyboardKey : public ButtonControlled
+// pressed (4); the sum is its position.
+class EightPositionsKeyboardKey : public PictureKeyboardKey
 {
 public:
     // Throws CException when the parameter is discrete.
@@ -51,8 +50,6 @@ public:
     void RefreshPositionImage();
     const juce::Image& GetPositionImage() const { return mPositionImage; }
 
-    void mouseDown(const juce::MouseEvent& e) override { DeclarativeUI::SmartComponent::mouseDown(e); }
-    void mouseUp(const juce::MouseEvent& e) override { DeclarativeUI::SmartComponent::mouseUp(e); }
     // Opaque pixels of the picture (alpha 64 and above) take the mouse.
     bool hitTest(int x, int y) override;
     void DrawBackground(juce::Graphics& g) override;

@@ -116,15 +116,7 @@ TEST_F(EightPositionsKeyboardTest, EachKeyHasItsPartsOnItsParameterInAScaledLaye
 
 TEST_F(EightPositionsKeyboardTest, BadElementsAndFoldersFailTheBuild)
 {
-    struct Case
-    {
-        const char* badFile;
-        int missing;
-        const char* attributes;
-        const char* param;
-        const char* message;
-    };
-    const Case cases[] = {
+    const BadKeyboardCase cases[] = {
         {"key_60/key_60_up.png", -1, "", "Note60",
          "EightPositionsKeyboard bitmap name not well formed : key_up_MIDI_bounds_POSXSTART_POSXEND "},
         {"key_60/upper_pos_9_x_0.png", -1, "", "Note60",
@@ -138,7 +130,7 @@ TEST_F(EightPositionsKeyboardTest, BadElementsAndFoldersFailTheBuild)
         {nullptr, -1, R"(img-path="nowhere")", "Note60", ": key picture folder not found: nowhere/info.txt"},
     };
     int index = 0;
-    for (const Case& item : cases)
+    for (const BadKeyboardCase& item : cases)
     {
         const std::string title = "bad" + std::to_string(index++);
         WriteKeys(title, 0.9f, item.missing);

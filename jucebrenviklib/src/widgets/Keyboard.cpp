@@ -2,17 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "basictools/CException.h"
 #include "basictools/files/Resources.h"
-#include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterControllerGenerator.h"
-#include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
@@ -31,89 +31,13 @@ constexpr const char* kKeyboardBadName =
 // Semitones back to the previous white note, by note mod 12; 0 for black
 // notes.
 constexpr int kKeyboardPreviousWhite[12] = {1, 0, 2, 0, 2, 1, 0, 2, 0, 2, 0, 2};
-// The MIDI note range.
-constexpr int32_t kKeyboardNoteCount = 128;
 
 } // namespace
 
-std::string DiscreteKeyParameterMessage(const std::string& className)
-{
-    return "Do not use a discrete parameter for " + className +
-           " keys - it makes the top part of the keys inactive due to a velocity < 0.5";
-}
-
-PictureKeyboardElement ReadPictureKeyboardElement(const XmlNode* node, const std::string& name,
-                                                  DeclarativeUI::SShared& shared,
-                                                  const std::string& className, const char* source)
-{
-    PictureKeyboardElement element;
-    const std::string context = className + " " + name;
-    const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    element.firstParamId = static_cast<int32_t>(RequireFirstParamId(parameters, context));
-
-    const XmlAttribute* path = XMLUtils::GetAttribute("img-path", node, nullptr);
-    XMLUtils::RequireAttribute(path, source, __LINE__, "img-path");
-    const XmlAttribute* first = XMLUtils::GetAttribute("midi-first", node, nullptr);
-    XMLUtils::RequireAttribute(first, source, __LINE__, "midi-first");
-    const XmlAttribute* count = XMLUtils::GetAttribute("nb-keys", node, nullptr);
-    XMLUtils::RequireAttribute(count, source, __LINE__, "nb-keys");
-    element.imagePath = shared.ReplaceConstants(ValueOf(path));
-    element.midiFirst = ParseLeadingInt32(ValueOf(first), context + ": midi-first");
-    element.nbKeys = ParseLeadingInt32(ValueOf(count), context + ": nb-keys");
-    // Notes are 0 to 127; a keyboard without keys has nothing to lay out.
-    if (element.midiFirst < 0 || element.midiFirst >= kKeyboardNoteCount)
-        throw CException(context + ": midi-first must be between 0 and 127 (" +
-                             std::to_string(element.midiFirst) + ")",
-                         source, __LINE__);
-    if (element.nbKeys < 1 || element.nbKeys > kKeyboardNoteCount)
-        throw CException(context + ": nb-keys must be between 1 and 128 (" + std::to_string(element.nbKeys) +
-                             ")",
-                         source, __LINE__);
-    element.keyPosScale =
-        static_cast<float>(XMLUtils::GetAttributeDouble("scale-keys-pos-x", node, nullptr).value_or(1.0));
-    if (const XmlAttribute* transparency = XMLUtils::GetAttribute("transparency", node, nullptr))
-        element.transparency = ParseLeadingInt32(ValueOf(transparency), context + ": transparency") > 0;
-
-    // Checked here rather than by each key, so that a refused parameter
-    // fails the element before any key exists.
-    DeclarativeUI::IParameterControllerGenerator* generator = shared.mGenerator;
-    if (generator == nullptr)
-        throw CException(context + ": no parameter controller generator", source, __LINE__);
-    for (int32_t index = 0; index < element.nbKeys; ++index)
-    {
-        const std::unique_ptr<IParameterController> controller =
-            generator->CreateParameterController(static_cast<uint32_t>(element.firstParamId + index), nullptr, nullptr);
-        if (controller != nullptr && controller->IsDiscrete())
-            throw CException(DiscreteKeyParameterMessage(className), (className + "Key").c_str(), __LINE__);
-    }
-    return element;
-}
-
-std::vector<std::filesystem::directory_entry> ListKeyboardFolder(const std::string& folder,
-                                                                 const char* source)
-{
-    std::vector<std::filesystem::directory_entry> entries;
-    std::error_code error;
-    std::filesystem::directory_iterator iterator(folder, error);
-    for (; !error && iterator != std::filesystem::directory_iterator(); iterator.increment(error))
-        entries.push_back(*iterator);
-    if (error)
-        throw CException("Cannot list the key pictures of " + folder + ": " + error.message(), source,
-                         __LINE__);
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
-    return entries;
-}
-
 KeyboardKey::KeyboardKey(const std::string& name, uint32_t note,
                          DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId)
-    : ButtonControlled(name, generator, paramId), mNote(note)
+    : PictureKeyboardKey(name, generator, paramId, "Keyboard"), mNote(note)
 {
-    if (IsParamDiscrete(-1))
-        throw CException(DiscreteKeyParameterMessage("Keyboard"), "KeyboardKey", __LINE__);
-    ToggleAttribute toggle;
-    toggle.triggerOnMouseDown = true;
-    SetToggleAttributes(toggle);
     SetPositionMode(DeclarativeUI::kPositionScaled);
 }
 
@@ -237,14 +161,8 @@ void Keyboard::ReadKeyFolder(const std::string& folder, const std::string& store
             info.upX = scaledX;
         }
     }
-    if (static_cast<int32_t>(mKeys.size()) != mNbKeys)
-        throw CException("Nb keys in xml (" + std::to_string(mNbKeys) +
-                             ") is different of nb resources files (" + std::to_string(mKeys.size()) + ")",
-                         kKeyboardSource, __LINE__);
-    if (!mKeys.empty() && static_cast<int32_t>(mKeys.begin()->first) != mMidiFirst)
-        throw CException("Midi Note found in xml (" + std::to_string(mMidiFirst) + ") is not in the file (" +
-                             std::to_string(mKeys.begin()->first) + ")",
-                         kKeyboardSource, __LINE__);
+    CheckKeyFolderCount(mKeys.size(), mKeys.empty() ? 0 : static_cast<int32_t>(mKeys.begin()->first), mNbKeys,
+                        mMidiFirst, kKeyboardSource);
 }
 
 void Keyboard::InitAsynchronouslyAtTheEnd()
@@ -261,28 +179,20 @@ void Keyboard::BuildKeys()
 
     // Every key is made before any is recorded: a refused parameter leaves
     // no half-built keyboard.
-    struct MadeKeys
-    {
-        std::unique_ptr<KeyboardKey> top;
-        std::unique_ptr<KeyboardKey> bottom;
-    };
-    std::vector<MadeKeys> made;
-    made.reserve(mKeys.size());
-    const std::string name = getName().toStdString();
-    uint32_t ordinal = 0;
-    for (auto& [note, info] : mKeys)
-    {
-        const auto paramId = static_cast<uint32_t>(mFirstParamId) + ordinal++;
-        const std::string keyName = name + "_" + std::to_string(note);
-        MadeKeys& keys = made.emplace_back();
-        keys.top = std::make_unique<KeyboardKey>(keyName, note, mGenerator, paramId);
-        keys.top->SetKeyImages(info.upTopImage, info.downTopImage);
-        if (mSplitKeys && !info.downBottomImage.empty())
+    // The first part is the top one, the second the bottom one.
+    std::vector<MadeKeyParts<KeyboardKey>> made = MakeKeyParts<KeyboardKey>(
+        mKeys, mFirstParamId, getName().toStdString(),
+        [this](uint32_t note, const KeyInfo& info, uint32_t paramId, const std::string& keyName,
+               MadeKeyParts<KeyboardKey>& keys)
         {
-            keys.bottom = std::make_unique<KeyboardKey>(keyName + "_Bottom", note, mGenerator, paramId);
-            keys.bottom->SetKeyImages(info.upBottomImage, info.downBottomImage);
-        }
-    }
+            keys.first = std::make_unique<KeyboardKey>(keyName, note, mGenerator, paramId);
+            keys.first->SetKeyImages(info.upTopImage, info.downTopImage);
+            if (mSplitKeys && !info.downBottomImage.empty())
+            {
+                keys.second = std::make_unique<KeyboardKey>(keyName + "_Bottom", note, mGenerator, paramId);
+                keys.second->SetKeyImages(info.upBottomImage, info.downBottomImage);
+            }
+        });
 
     const KeyInfo& lowest = mKeys[static_cast<uint32_t>(mMidiFirst)];
     mXOffset = std::min(lowest.downX, lowest.upX);
@@ -293,44 +203,23 @@ void Keyboard::BuildKeys()
     {
         ShiftKeyX(note);
         const bool front = mTransparency && index < count / 2;
-        MadeKeys& keys = made[index++];
-        info.topKey = keys.top.get();
-        info.bottomKey = keys.bottom.get();
-        for (std::unique_ptr<KeyboardKey>* owned : {&keys.top, &keys.bottom})
-        {
-            KeyboardKey* key = owned->get();
-            if (key == nullptr)
-                continue;
-            key->AddListener(this);
-            key->setVisible(true);
-            addChildComponent(key, front ? -1 : 0);
-            int width = 0;
-            int height = 0;
-            key->GetImageSize("img-off", width, height);
-            key->setBounds(info.upX, 0, width, height);
-            RegisterChild(owned->release());
-        }
+        MadeKeyParts<KeyboardKey>& keys = made[index++];
+        info.topKey = keys.first.get();
+        info.bottomKey = keys.second.get();
+        RecordKeyParts<KeyboardKey>(*this, this, front, {&keys.first, &keys.second},
+                                    [x = info.upX](KeyboardKey& key)
+                                    {
+                                        int width = 0;
+                                        int height = 0;
+                                        key.GetImageSize("img-off", width, height);
+                                        key.setBounds(x, 0, width, height);
+                                    });
     }
 
     if (mSplitKeys)
-    {
-        const int f = mMidiFirst;
-        const int n = static_cast<int>(count);
-        const auto white = [](int note) { return !IsBlackNote(note); };
-        for (int j = 0; j < n / 2; ++j)
-        {
-            RaiseKey(TopKeyOf(f + j + 1));
-            RaiseKey(TopKeyOf(f + n - 2 - j));
-            RaiseKey(BottomKeyOf(f + j));
-            RaiseKey(BottomKeyOf(f + n - 1 - j));
-            if (white(f + j) && white(f + j + 1))
-                RaiseKey(TopKeyOf(f + j + 1));
-            if (white(f + n - 1 - j) && white(f + n - 2 - j))
-                RaiseKey(TopKeyOf(f + n - 2 - j));
-        }
-        if (white(f + n / 2))
-            RaiseKey(BottomKeyOf(f + n / 2));
-    }
+        RaiseKeyParts(
+            mMidiFirst, static_cast<int>(count), [this](int note) { return TopKeyOf(note); },
+            [this](int note) { return BottomKeyOf(note); });
 
     // Notes already held elsewhere show at once.
     for (auto& [note, info] : mKeys)
@@ -350,14 +239,6 @@ KeyboardKey* Keyboard::BottomKeyOf(int note)
 {
     const auto found = mKeys.find(static_cast<uint32_t>(note));
     return found != mKeys.end() ? found->second.bottomKey : nullptr;
-}
-
-void Keyboard::RaiseKey(KeyboardKey* key)
-{
-    // No focus: the keys take no keystrokes, and building a view must not
-    // move the keyboard focus.
-    if (key != nullptr)
-        key->toFront(false);
 }
 
 void Keyboard::ShiftKeyX(uint32_t note)
@@ -517,28 +398,17 @@ void Keyboard::onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* componen
     {
         const int margin = static_cast<int>(std::ceil(GetScale() * static_cast<float>(mDragMargin)));
         PressedNote& press = pressed->second;
-        const int x = point.x;
-        const int y = point.y - target->getY();
-        const bool targetBlack = IsBlackNote(static_cast<int>(targetNote));
-        const bool currentBlack = IsBlackNote(static_cast<int>(current));
-        bool change = (targetNote > current && x > press.lastX + margin) ||
-                      (targetNote < current && x < press.lastX - margin);
-        if (!change && targetBlack && !currentBlack)
-            change = y < press.lastY - margin;
-        else if (!change && !targetBlack && currentBlack)
-            change = y > press.lastY + margin;
-        if (!change)
+        if (!DragMovesNote(static_cast<int32_t>(targetNote), static_cast<int32_t>(current), point.x,
+                           point.y - target->getY(), press.lastX, press.lastY, margin))
             return;
-        press.lastX = x;
+        press.lastX = point.x;
         press.lastY = point.y;
     }
-    BRENVIK_LOG("gui_event", kLogNotice, "Drag kbd - release note ", current);
-    NoteOffMouse(originNote);
     const int velocity =
         VelocityFromPosition(static_cast<float>(e.getPosition().y), static_cast<float>(target->getHeight()));
-    BRENVIK_LOG("gui_event", kLogNotice, "Drag event from ", originNote, " to ", targetNote,
-                "(velo:", velocity, ")");
-    NoteOnMouse(targetNote, velocity, originNote);
+    MoveDraggedNote(
+        current, originNote, targetNote, velocity, [this, originNote] { NoteOffMouse(originNote); },
+        [this, targetNote, velocity, originNote] { NoteOnMouse(targetNote, velocity, originNote); });
 }
 
 void Keyboard::onSmartComponentStateChanged(DeclarativeUI::SmartComponent* component)
@@ -547,16 +417,6 @@ void Keyboard::onSmartComponentStateChanged(DeclarativeUI::SmartComponent* compo
         return;
     const auto* key = static_cast<KeyboardKey*>(component);
     UpdateKeyBounds(key->GetNote(), key->GetToggleState());
-}
-
-void WriteKeyboardNote(ButtonControlled& key, const char* keyboardName, float value)
-{
-    IParameterController& controller = key.GetParameterController(-1);
-    BRENVIK_LOG("gui_event", kLogNotice, keyboardName, " key clicked, param:", controller.GetName(),
-                " velocity:", value);
-    controller.BeginEdit();
-    key.SetNotifiedParamsValue(true, value);
-    controller.EndEdit();
 }
 
 void Keyboard::WriteNoteValue(KeyInfo& info, float value)
@@ -569,9 +429,7 @@ void Keyboard::NoteOnMouse(uint32_t inKeyNum, int velocity, uint32_t inParentKey
     const auto found = mKeys.find(inKeyNum);
     if (found == mKeys.end() || found->second.topKey == nullptr)
     {
-        BRENVIK_LOG("midi", kLogError, "Midi Note sent not enabled on Keyboard");
-        BRENVIK_LOG("midi", kLogError, "[LOG] ## ", "inKeyNum", " = ", inKeyNum);
-        BRENVIK_LOG("midi", kLogError, "[LOG] ## ", "inParentKey", " = ", inParentKey);
+        LogNoteWithoutKey("Keyboard", {{"inKeyNum", inKeyNum}, {"inParentKey", inParentKey}});
         return;
     }
     mPressedNotes[inParentKey].note = inKeyNum;
@@ -584,8 +442,7 @@ void Keyboard::NoteOffMouse(uint32_t inParentKey)
     const auto found = pressed != mPressedNotes.end() ? mKeys.find(pressed->second.note) : mKeys.end();
     if (found == mKeys.end() || found->second.topKey == nullptr)
     {
-        BRENVIK_LOG("midi", kLogError, "Midi Note sent not enabled on Keyboard");
-        BRENVIK_LOG("midi", kLogError, "[LOG] ## ", "inParentKey", " = ", inParentKey);
+        LogNoteWithoutKey("Keyboard", {{"inParentKey", inParentKey}});
         return;
     }
     WriteNoteValue(found->second, 0.0f);

@@ -1,63 +1,29 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/widgets/IKeyboard.h"
-#include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
+#include "jucebrenviklib/src/widgets/PictureKeyboards.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 
-// What the picture keyboards read of their element, the same for both.
-struct PictureKeyboardElement
-{
-    int32_t firstParamId = 0;
-    // "img-path" with the build's constants replaced.
-    std::string imagePath;
-    int32_t midiFirst = 0;
-    int32_t nbKeys = 0;
-    float keyPosScale = 1.0f;
-    bool transparency = false;
-};
-
-// Reads "param", "img-path", "midi-first", "nb-keys", "scale-keys-pos-x" and
-// "transparency" of node; className names the widget in the messages and
-// source its file. Refuses a parameter list with a discrete parameter
-// before any key exists. Throws CException.
-PictureKeyboardElement ReadPictureKeyboardElement(const XmlNode* node, const std::string& name,
-                                                  DeclarativeUI::SShared& shared,
-                                                  const std::string& className, const char* source);
-
-// Why a key refuses a discrete parameter.
-std::string DiscreteKeyParameterMessage(const std::string& className);
-
-// The entries of folder by name, so that what is read does not depend on
-// the file system's order. Throws CException when it cannot be listed.
-std::vector<std::filesystem::directory_entry> ListKeyboardFolder(const std::string& folder,
-                                                                 const char* source);
-
 // One key of the picture keyboard: lit while its note parameter is above 0,
-// whoever set it. It leaves every press, drag and release to its keyboard.
-class KeyboardKey : public ButtonControlled
+// whoever set it.
+class KeyboardKey : public PictureKeyboardKey
 {
 public:
-    // Throws CException when the parameter is discrete: a velocity below 0.5
-    // would read as off.
+    // Throws CException when the parameter is discrete.
     KeyboardKey(const std::string& name, uint32_t note,
                 DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId);
 
     uint32_t GetNote() const { return mNote; }
     // Released and pressed pictures ("img-off", "img-on").
     void SetKeyImages(const std::string& released, const std::string& pressed);
-
-    void mouseDown(const juce::MouseEvent& e) override { DeclarativeUI::SmartComponent::mouseDown(e); }
-    void mouseUp(const juce::MouseEvent& e) override { DeclarativeUI::SmartComponent::mouseUp(e); }
 
 private:
     uint32_t mNote;
@@ -68,10 +34,6 @@ private:
 // ("key_up_60_bounds_120_150.png", "key_down_60_bounds_120_150.png", with
 // "_top" / "_bottom" for keys made of two pictures). Key i plays the
 // parameter "param" + i. Message thread only.
-// Writes a key's note value (velocity / 127, or 0) in one edit gesture, as
-// every keyboard does.
-void WriteKeyboardNote(ButtonControlled& key, const char* keyboardName, float value);
-
 class Keyboard : public DeclarativeUI::SmartComponent,
                  public DeclarativeUI::ISmartComponentListener,
                  public IKeyboard
@@ -161,7 +123,6 @@ private:
     // The key record of a key component of this keyboard; null otherwise.
     KeyInfo* FindKeyOf(DeclarativeUI::SmartComponent* component);
     void WriteNoteValue(KeyInfo& info, float value);
-    void RaiseKey(KeyboardKey* key);
     KeyboardKey* TopKeyOf(int note);
     KeyboardKey* BottomKeyOf(int note);
 

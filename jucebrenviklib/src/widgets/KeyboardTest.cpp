@@ -80,15 +80,7 @@ TEST_F(KeyboardTest, OneKeyPerNoteOfTheFolderEachOnItsParameter)
 
 TEST_F(KeyboardTest, BadElementsAndFoldersFailTheBuild)
 {
-    struct Case
-    {
-        const char* badFile;
-        int missing;
-        const char* attributes;
-        const char* param;
-        const char* message;
-    };
-    const Case cases[] = {
+    const BadKeyboardCase cases[] = {
         {nullptr, 65, R"(nb-keys="12")", "Note60",
          "Nb keys in xml (12) is different of nb resources files (11)"},
         {"key_side_60_bounds_0_10.png", -1, R"(nb-keys="12")", "Note60",
@@ -106,7 +98,7 @@ TEST_F(KeyboardTest, BadElementsAndFoldersFailTheBuild)
         {nullptr, -1, "", "Note60", "Attribute (nb-keys) required not defined"},
     };
     int index = 0;
-    for (const Case& item : cases)
+    for (const BadKeyboardCase& item : cases)
     {
         const std::string title = "bad" + std::to_string(index++);
         WriteKeys(title, 60, 12, 0, item.missing);

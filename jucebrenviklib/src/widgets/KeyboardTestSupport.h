@@ -97,6 +97,18 @@ inline void WritePicture(const std::string& path, int width, int height, juce::C
     WritePicture(path, width, height, [colour](int, int) { return colour; });
 }
 
+// A keyboard that must not build: a bad picture file (or none) beside the
+// pictures, a key left out (-1: none), the element's attributes, its
+// parameter and a part of the build's error.
+struct BadKeyboardCase
+{
+    const char* badFile;
+    int missing;
+    const char* attributes;
+    const char* param;
+    const char* message;
+};
+
 // A root of 400 x 300 and a builder over an echoing model whose parameters
 // 100 + i are "Note<60 + i>" (continuous, i < 24) and 130 "Mode" (4 items).
 class KeyboardFixture : public ::testing::Test
