@@ -320,9 +320,7 @@ void ATopLevelComponent::onSmartComponentResized(SmartComponent* component)
 void ATopLevelComponent::TransparentPanel::DrawBackground(juce::Graphics& g)
 {
     SmartComponent::DrawBackground(g);
-    const DeclarativeUI::RenderContext* context = GetRenderContext();
-    if (context == nullptr || context->openGL == nullptr)
-        g.fillAll(mOpenGLOverlayColour);
+    g.fillAll(mOpenGLOverlayColour);
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -83,13 +83,15 @@ protected:
     void SetReferencePosition(const std::string& name);
 
 private:
-    // Paints its overlay colour itself when the editor paints in software;
-    // with OpenGL the render walk fills it.
+    // Paints its overlay colour itself, in both paintings: the toolkit's
+    // pass draws it over the layer's siblings, where the render walk, which
+    // runs before that pass, would be painted over.
     class TransparentPanel : public DeclarativeUI::SmartComponent
     {
     public:
         using DeclarativeUI::SmartComponent::SmartComponent;
         void DrawBackground(juce::Graphics& g) override;
+        void RenderOpenGL(juce::Point<int>) override {}
         juce::Colour GetOverlayColour() const { return mOpenGLOverlayColour; }
     };
 

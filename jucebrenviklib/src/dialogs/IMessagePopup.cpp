@@ -211,7 +211,6 @@ void IMessagePopup::ResizeToMessage(const std::string& text)
     const int messageHeight =
         static_cast<int>(textHeight + 0.15f * static_cast<float>(mChromeHeight));
     mMessage->SetHeight(messageHeight);
-    mMessage->SetFont(font, true);
 
     std::array<int, 3> distances{};
     const int oldHeight = popup->getHeight();

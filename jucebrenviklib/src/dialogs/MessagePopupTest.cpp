@@ -120,8 +120,12 @@ TEST_F(MessagePopupTest, LongMessageGrowsThePopupAndButtonsKeepTheirDistanceFrom
     EXPECT_EQ(popup->getHeight(), 115);
     const int distance0 = popup->getHeight() - popup->GetButtonComponent(0)->getY();
     const int distance2 = popup->getHeight() - popup->GetButtonComponent(2)->getY();
+    const float fontSize = popup->GetMessageComponent()->GetTextPart().GetFontSize();
 
+    // Each message keeps the declared type size, however many came before.
+    popup->SetMessage("A first message");
     popup->SetMessage(kLongPopupMessage);
+    EXPECT_FLOAT_EQ(popup->GetMessageComponent()->GetTextPart().GetFontSize(), fontSize);
     const int message = popup->GetMessageComponent()->getHeight();
     EXPECT_GT(message, 3 * 14) << "several lines";
     EXPECT_EQ(popup->getHeight(), message + chrome);

@@ -16,7 +16,6 @@
 #include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/graphics/BlurableComponent.h"
 #include "jucebrenviklib/src/graphics/OpenGLGraphicalUtility.h"
-#include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/graphics/RenderContextResources.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
@@ -239,12 +238,10 @@ protected:
     MessageThread::ScopedUser mUser;
 };
 
-TEST_F(OpenGLRenderTest, CompatibilityContextStencilFillAndTextureCachedLayer)
+TEST_F(OpenGLRenderTest, CompatibilityContextStencilFillAndShaderCache)
 {
     std::unique_ptr<GLRenderTestBaseView> view;
     std::unique_ptr<GLRenderTestRoot> root;
-    OpenGLRenderedSmartComponent* layer = nullptr;
-    DeclarativeUI::SmartComponent* child = nullptr;
     MessageThread::CallSync(
         [&]
         {
@@ -254,18 +251,6 @@ TEST_F(OpenGLRenderTest, CompatibilityContextStencilFillAndTextureCachedLayer)
             view->setVisible(true);
             root = std::make_unique<GLRenderTestRoot>();
             root->setBounds(0, 0, kGLRenderTestWidth, kGLRenderTestHeight);
-            layer = new OpenGLRenderedSmartComponent("layer");
-            layer->setBounds(20, 20, 100, 60);
-            layer->GetBackground().SetColour(juce::Colour(0xff2040c0u));
-            root->addAndMakeVisible(layer);
-            root->RegisterChild(layer);
-            layer->InheritRenderContext();
-            child = new DeclarativeUI::SmartComponent("red");
-            child->setBounds(10, 10, 30, 20);
-            child->GetBackground().SetColour(juce::Colours::red);
-            layer->addAndMakeVisible(child);
-            layer->RegisterChild(child);
-            child->InheritRenderContext();
             root->SetBaseView(view.get());
             root->InitOpenGL();
         });
@@ -296,37 +281,6 @@ TEST_F(OpenGLRenderTest, CompatibilityContextStencilFillAndTextureCachedLayer)
     EXPECT_TRUE(frame.cacheReusedProgram);
     EXPECT_TRUE(frame.defaultSelectsNoProgram);
     EXPECT_TRUE(frame.recompiledAfterClear);
-
-    // The layer's texture shows the red child where software painting
-    // puts it, with the same pixels.
-    root->stencilMode = false;
-    const juce::Point<int> redCentre(20 + 10 + 15, 20 + 10 + 10);
-    const bool redShown = WaitForFrame(
-        *root, [&](const GLRenderTestFrame& f) { return f.image.getPixelAt(redCentre.x, redCentre.y) == juce::Colours::red; },
-        frame);
-    SaveGLRenderTestImage(frame.image, "layer-opengl");
-    EXPECT_TRUE(redShown);
-    juce::Image software;
-    MessageThread::CallSync(
-        [&] { software = layer->createComponentSnapshot(layer->getLocalBounds(), true, 1.0f); });
-    SaveGLRenderTestImage(software, "layer-software");
-    int different = 0;
-    for (int y = 0; y < layer->getHeight(); ++y)
-        for (int x = 0; x < layer->getWidth(); ++x)
-        {
-            const juce::Colour gl = frame.image.getPixelAt(20 + x, 20 + y);
-            const juce::Colour sw = software.getPixelAt(x, y);
-            if (std::abs(gl.getRed() - sw.getRed()) > 2 || std::abs(gl.getGreen() - sw.getGreen()) > 2 ||
-                std::abs(gl.getBlue() - sw.getBlue()) > 2)
-                ++different;
-        }
-    EXPECT_EQ(different, 0);
-
-    // Recolouring the child repaints it in the texture.
-    MessageThread::CallSync([&] { child->GetBackground().SetColour(juce::Colours::lime); });
-    EXPECT_TRUE(WaitForFrame(
-        *root, [&](const GLRenderTestFrame& f) { return f.image.getPixelAt(redCentre.x, redCentre.y) == juce::Colours::lime; },
-        frame));
 
     MessageThread::CallSync(
         [&]

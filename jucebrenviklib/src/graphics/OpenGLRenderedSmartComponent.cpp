@@ -1,12 +1,7 @@
 #include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
 
 #include <cmath>
-#include <exception>
 #include <limits>
-
-#include "basictools/log/CLog.h"
-#include "jucebrenviklib/src/graphics/OpenGLGraphicalUtility.h"
-#include "jucebrenviklib/src/graphics/RenderContextResources.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -16,7 +11,7 @@ using namespace juce::gl;
 namespace
 {
 
-int SaturatedTextureBound(double value)
+int SaturatedPixels(double value)
 {
     if (!(value < static_cast<double>(std::numeric_limits<int>::max())))
         return std::isnan(value) ? 0 : std::numeric_limits<int>::max();
@@ -25,75 +20,7 @@ int SaturatedTextureBound(double value)
     return static_cast<int>(value);
 }
 
-bool RenderedComponentMayPaint()
-{
-    const juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
-    return manager != nullptr && manager->currentThreadHasLockedMessageManager();
-}
-
 } // namespace
-
-// ---- CachedTexture ----
-
-OpenGLRenderedSmartComponent::CachedTexture::~CachedTexture()
-{
-    ReleaseFrameBuffer();
-}
-
-bool OpenGLRenderedSmartComponent::CachedTexture::invalidateAll()
-{
-    const int w = mOwner.getWidth();
-    const int h = mOwner.getHeight();
-    std::lock_guard<std::mutex> lock(mDirtyLock);
-    mDirtyRegion.clear();
-    if (w > 0 && h > 0)
-        mDirtyRegion.add(juce::Rectangle<int>(0, 0, w, h));
-    return true;
-}
-
-bool OpenGLRenderedSmartComponent::CachedTexture::invalidate(const juce::Rectangle<int>& area)
-{
-    std::lock_guard<std::mutex> lock(mDirtyLock);
-    mDirtyRegion.add(area);
-    return true;
-}
-
-void OpenGLRenderedSmartComponent::CachedTexture::releaseResources()
-{
-    if (juce::OpenGLContext::getCurrentContext() != nullptr)
-        ReleaseFrameBuffer();
-}
-
-void OpenGLRenderedSmartComponent::CachedTexture::ReleaseFrameBuffer()
-{
-    if (mFrameBuffer == nullptr)
-        return;
-    // Without a current context the toolkit's frame buffer leaves its GL
-    // objects alone.
-    if (juce::OpenGLContext::getCurrentContext() != nullptr)
-        mFrameBuffer->release();
-    mFrameBuffer.reset();
-}
-
-juce::RectangleList<int> OpenGLRenderedSmartComponent::CachedTexture::TakeDirtyRegion()
-{
-    std::lock_guard<std::mutex> lock(mDirtyLock);
-    juce::RectangleList<int> taken;
-    taken.swapWith(mDirtyRegion);
-    return taken;
-}
-
-juce::RectangleList<int> OpenGLRenderedSmartComponent::CachedTexture::GetDirtyRegion() const
-{
-    std::lock_guard<std::mutex> lock(mDirtyLock);
-    return mDirtyRegion;
-}
-
-void OpenGLRenderedSmartComponent::CachedTexture::SetDirtyRegion(const juce::RectangleList<int>& region)
-{
-    std::lock_guard<std::mutex> lock(mDirtyLock);
-    mDirtyRegion = region;
-}
 
 // ---- OpenGLRenderedSmartComponent ----
 
@@ -102,177 +29,10 @@ OpenGLRenderedSmartComponent::OpenGLRenderedSmartComponent(const std::string& na
     mRenderedWithOpenGL = true;
 }
 
-OpenGLRenderedSmartComponent::~OpenGLRenderedSmartComponent()
-{
-    // The toolkit component deletes the cached image.
-    mCachedTexture = nullptr;
-}
-
-juce::Rectangle<int> OpenGLRenderedSmartComponent::ToPhysicalPixels(juce::Rectangle<int> area, float scale)
-{
-    const double s = scale;
-    const int left = SaturatedTextureBound(std::floor(area.getX() * s));
-    const int top = SaturatedTextureBound(std::floor(area.getY() * s));
-    const int right = SaturatedTextureBound(std::ceil(area.getX() * s + area.getWidth() * s));
-    const int bottom = SaturatedTextureBound(std::ceil(area.getY() * s + area.getHeight() * s));
-    return juce::Rectangle<int>::leftTopRightBottom(left, top, right, bottom);
-}
-
-juce::Point<int> OpenGLRenderedSmartComponent::TextureSize(int width, int height, float scale)
-{
-    return {SaturatedTextureBound(static_cast<double>(static_cast<float>(width) * scale)),
-            SaturatedTextureBound(static_cast<double>(static_cast<float>(height) * scale))};
-}
-
-void OpenGLRenderedSmartComponent::InstallCachedTexture(bool install)
-{
-    if (install)
-        setCachedComponentImage(new CachedTexture(*this));
-    else
-        InstallPaintLayer();
-    mCachedTexture = dynamic_cast<CachedTexture*>(getCachedComponentImage());
-}
-
-void OpenGLRenderedSmartComponent::OpenGLContextCreated()
-{
-    SmartComponent::OpenGLContextCreated();
-    // The toolkit component is the message thread's: the texture is
-    // installed there.
-    if (RenderedComponentMayPaint())
-    {
-        InstallCachedTexture(true);
-        return;
-    }
-    const juce::Component::SafePointer<OpenGLRenderedSmartComponent> self(this);
-    juce::MessageManager::callAsync(
-        [self]
-        {
-            if (self != nullptr)
-                self->InstallCachedTexture(true);
-        });
-}
-
-void OpenGLRenderedSmartComponent::OpenGLContextClosing()
-{
-    if (CachedTexture* texture = mCachedTexture.load())
-        texture->ReleaseFrameBuffer();
-    if (RenderedComponentMayPaint())
-    {
-        InstallCachedTexture(false);
-    }
-    else
-    {
-        // Drawn no more from now; the texture object goes on the message
-        // thread, after which the component paints in software again.
-        mCachedTexture = nullptr;
-        const juce::Component::SafePointer<OpenGLRenderedSmartComponent> self(this);
-        juce::MessageManager::callAsync(
-            [self]
-            {
-                if (self != nullptr && self->mCachedTexture.load() == nullptr)
-                    self->InstallCachedTexture(false);
-            });
-    }
-    SmartComponent::OpenGLContextClosing();
-}
-
-void OpenGLRenderedSmartComponent::UpdateChildrenBounds()
-{
-    SmartComponent::UpdateChildrenBounds();
-    if (CachedTexture* texture = mCachedTexture.load())
-        texture->invalidateAll();
-}
-
-bool OpenGLRenderedSmartComponent::UpdateTexture(juce::OpenGLContext& gl, float scale)
-{
-    CachedTexture& texture = *mCachedTexture.load();
-    const juce::Point<int> size = TextureSize(getWidth(), getHeight(), scale);
-    std::unique_ptr<juce::OpenGLFrameBuffer>& frameBuffer = texture.FrameBufferSlot();
-    if (size.x <= 0 || size.y <= 0)
-        return false;
-    if (frameBuffer == nullptr || frameBuffer->getWidth() != size.x || frameBuffer->getHeight() != size.y)
-    {
-        if (frameBuffer == nullptr)
-            frameBuffer = std::make_unique<juce::OpenGLFrameBuffer>();
-        if (!frameBuffer->initialise(gl, size.x, size.y))
-            return false;
-        texture.invalidateAll();
-    }
-
-    // The toolkit painting belongs to the message thread: it runs only
-    // while this thread holds the message thread's lock.
-    if (texture.GetDirtyRegion().isEmpty())
-        return true;
-    if (!RenderedComponentMayPaint())
-    {
-        gl.triggerRepaint();
-        return true;
-    }
-    const juce::RectangleList<int> dirty = texture.TakeDirtyRegion();
-    juce::RectangleList<int> physical;
-    for (const juce::Rectangle<int>& area : dirty)
-        physical.addWithoutMerging(ToPhysicalPixels(area, scale));
-
-    GLint previousFrameBuffer = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFrameBuffer);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glEnable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer->getFrameBufferID());
-    for (const juce::Rectangle<int>& area : physical)
-    {
-        glScissor(area.getX(), size.y - area.getHeight() - area.getY(), area.getWidth(), area.getHeight());
-        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-    glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFrameBuffer));
-
-    {
-        std::unique_ptr<juce::LowLevelGraphicsContext> context(
-            juce::createOpenGLGraphicsContext(gl, frameBuffer->getFrameBufferID(), size.x, size.y));
-        context->clipToRectangleList(physical);
-        context->addTransform(juce::AffineTransform::scale(scale));
-        juce::Graphics g(*context);
-        PaintEntireComponent(g);
-    }
-    // The toolkit's drawing leaves its own program and buffers bound.
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFrameBuffer));
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    for (GLuint attribute = 0; attribute < 4; ++attribute)
-        glDisableVertexAttribArray(attribute);
-    glUseProgram(0);
-    if (DeclarativeUI::RenderContext* renderContext = GetRenderContext())
-        renderContext->currentProgram.clear();
-    return true;
-}
-
-void OpenGLRenderedSmartComponent::DrawTexture()
-{
-    CachedTexture* texture = mCachedTexture.load();
-    juce::OpenGLFrameBuffer* frameBuffer = texture != nullptr ? texture->GetFrameBuffer() : nullptr;
-    if (frameBuffer == nullptr || !frameBuffer->isValid())
-        return;
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    DeclarativeUI::RenderContext* context = GetRenderContext();
-    if (context != nullptr)
-    {
-        DeclarativeUI::ApplyScissorAndViewport(*context);
-        DeclarativeUI::UseShaderProgram(*context, "common/Texture");
-        if (juce::OpenGLShaderProgram* program = DeclarativeUI::GetCurrentShaderProgram(*context))
-            program->setUniform("texture0", static_cast<GLint>(0));
-    }
-    glActiveTexture(GL_TEXTURE0);
-    glColor4f(1.0f, 1.0f, 1.0f, 0.0f);
-    OpenGLGraphicalUtility::DrawTextureQuad(frameBuffer->getTextureID(), {getWidth(), getHeight()}, false, false);
-    if (context != nullptr)
-        DeclarativeUI::UseShaderProgram(*context, "common/Default");
-}
+OpenGLRenderedSmartComponent::~OpenGLRenderedSmartComponent() = default;
 
 void OpenGLRenderedSmartComponent::RenderOpenGLContent()
 {
-    if (mCachedTexture.load() == nullptr)
-        return;
     const auto projectionHook = [](auto&& hook)
     {
         glMatrixMode(GL_PROJECTION);
@@ -283,42 +43,6 @@ void OpenGLRenderedSmartComponent::RenderOpenGLContent()
         glPopMatrix();
     };
     projectionHook([this] { RenderOpenGLBackground(); });
-    glPushAttrib(GL_COLOR_BUFFER_BIT);
-    GLint frameBufferBefore = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frameBufferBefore);
-    const auto skipFrame = [this, frameBufferBefore](const char* what)
-    {
-        // The frame goes without this component, and the rest of the frame
-        // draws where it would have; the next frame paints it all again.
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(frameBufferBefore));
-        BRENVIK_LOG("gui", kLogError, "OpenGLRenderedSmartComponent ", getName().toStdString(),
-                    ": frame skipped: ", what);
-        if (CachedTexture* texture = mCachedTexture.load())
-            texture->invalidateAll();
-    };
-    try
-    {
-        DeclarativeUI::RenderContext* context = GetRenderContext();
-        const float scale = context != nullptr && context->pixelScale > 0.0f ? context->pixelScale : 1.0f;
-        juce::OpenGLContext* gl = juce::OpenGLContext::getCurrentContext();
-        if (gl != nullptr && UpdateTexture(*gl, scale))
-        {
-            glMatrixMode(GL_PROJECTION);
-            glPushMatrix();
-            DrawTexture();
-            glMatrixMode(GL_PROJECTION);
-            glPopMatrix();
-        }
-    }
-    catch (const std::exception& error)
-    {
-        skipFrame(error.what());
-    }
-    catch (...)
-    {
-        skipFrame("unknown exception");
-    }
-    glPopAttrib();
     projectionHook([this] { RenderOpenGLForeground(); });
 }
 
@@ -423,7 +147,7 @@ int BrenvikViewport::WheelDeltaToPixels(float delta, int singleStep)
         pixels = std::min(pixels, -1.0f);
     else
         pixels = std::max(pixels, 1.0f);
-    return SaturatedTextureBound(pixels);
+    return SaturatedPixels(pixels);
 }
 
 void BrenvikViewport::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

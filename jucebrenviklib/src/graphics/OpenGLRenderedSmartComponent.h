@@ -1,12 +1,8 @@
 #pragma once
 
-#include <atomic>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
-#include <vector>
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -15,83 +11,30 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-// A component whose toolkit painting, with all its children, is rendered
-// into a texture on the OpenGL render thread and drawn as one quad. Only
-// what became dirty since the last frame is painted again. Built on the
-// message thread; the context notifications and RenderOpenGLContent run on
-// the render thread with the context current.
-//
-// The render thread paints the component only while it holds the message
-// thread's lock (the toolkit takes it for every frame that repaints
-// components); a frame without it draws the texture as it is and asks for
-// another frame.
+// A component that takes part in the editor's OpenGL frame through the
+// toolkit's own OpenGL painting of the component tree: with a context
+// attached, the toolkit paints the tree, this component and its children
+// included, into the context's component buffer on the render thread and
+// draws it over whatever the renderer drew first. So a layer (popup,
+// tooltip, overlay) is drawn above its siblings and hit-tested where it
+// shows, in OpenGL as in software painting. The toolkit repaints only the
+// areas that became dirty. RenderOpenGLBackground and
+// RenderOpenGLForeground run on the render thread during the walk of the
+// tree, before the toolkit's component pass. Built on the message thread.
 class OpenGLRenderedSmartComponent : public DeclarativeUI::SmartComponent
 {
 public:
-    // The texture of the component, installed as its cached image: the
-    // software paint of the tree draws nothing for the component, and every
-    // repaint of it or a child marks a dirty area.
-    class CachedTexture : public juce::CachedComponentImage
-    {
-    public:
-        explicit CachedTexture(OpenGLRenderedSmartComponent& owner) : mOwner(owner) {}
-        ~CachedTexture() override;
-
-        void paint(juce::Graphics&) override {}
-        bool invalidateAll() override;
-        bool invalidate(const juce::Rectangle<int>& area) override;
-        void releaseResources() override;
-
-        // The dirty areas, emptied. Any thread.
-        juce::RectangleList<int> TakeDirtyRegion();
-        juce::RectangleList<int> GetDirtyRegion() const;
-        void SetDirtyRegion(const juce::RectangleList<int>& region);
-        // Render thread.
-        juce::OpenGLFrameBuffer* GetFrameBuffer() const { return mFrameBuffer.get(); }
-        std::unique_ptr<juce::OpenGLFrameBuffer>& FrameBufferSlot() { return mFrameBuffer; }
-        // Frees the frame buffer's GL objects when a context is current.
-        void ReleaseFrameBuffer();
-
-    private:
-        mutable std::mutex mDirtyLock;
-        juce::RectangleList<int> mDirtyRegion;
-        OpenGLRenderedSmartComponent& mOwner;
-        std::unique_ptr<juce::OpenGLFrameBuffer> mFrameBuffer;
-    };
-
     explicit OpenGLRenderedSmartComponent(const std::string& name);
     ~OpenGLRenderedSmartComponent() override;
 
     void RenderOpenGLContent() override;
-    void OpenGLContextCreated() override;
-    void OpenGLContextClosing() override;
-    // Frames come through the dirty region.
+    // Frames come through the toolkit's repaints.
     void TriggerOpenGLRepaint() override {}
-    void UpdateChildrenBounds() override;
     // Snapshots paint the component directly.
     bool HasOpenGLContent() const override { return false; }
-    // OpenGL drawing after (before) the texture, projection reset.
+    // OpenGL drawing of the walk, projection reset; empty here.
     virtual void RenderOpenGLForeground() {}
     virtual void RenderOpenGLBackground() {}
-
-    // Null while no OpenGL context exists.
-    CachedTexture* GetCachedTexture() const { return mCachedTexture.load(); }
-
-    // The smallest physical-pixel rectangle that holds area at scale,
-    // each bound saturated to the 32-bit range.
-    static juce::Rectangle<int> ToPhysicalPixels(juce::Rectangle<int> area, float scale);
-    // The texture size of a component of width by height at scale.
-    static juce::Point<int> TextureSize(int width, int height, float scale);
-
-private:
-    // Installs (null: removes) the cached texture; message thread.
-    void InstallCachedTexture(bool install);
-    // Paints the dirty areas into the texture; false when the frame could
-    // not (no lock, no frame buffer).
-    bool UpdateTexture(juce::OpenGLContext& gl, float scale);
-    void DrawTexture();
-
-    std::atomic<CachedTexture*> mCachedTexture{nullptr};
 };
 
 // A component that tells its children that the OpenGL context exists the

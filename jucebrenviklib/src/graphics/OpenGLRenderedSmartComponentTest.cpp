@@ -29,77 +29,17 @@ DeclarativeUI::SmartComponent* MakeRenderedTestFill(const std::string& name, juc
     return widget;
 }
 
-TEST_F(OpenGLRenderedSmartComponentTest, PhysicalPixelsAndTextureSizes)
-{
-    struct Case
-    {
-        juce::Rectangle<int> area;
-        float scale;
-        juce::Rectangle<int> expected;
-    };
-    const Case cases[] = {
-        {{1, 1, 3, 3}, 1.5f, {1, 1, 5, 5}},
-        {{0, 0, 10, 10}, 1.0f, {0, 0, 10, 10}},
-        {{3, 0, 1, 1}, 2.0f, {6, 0, 2, 2}},
-        // Huge areas saturate instead of overflowing.
-        {{0, 0, 2000000000, 1}, 4.0f, {0, 0, 2147483647, 4}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(OpenGLRenderedSmartComponent::ToPhysicalPixels(c.area, c.scale), c.expected) << c.area.toString();
-    // One logical pixel more at scale 2 is two texture pixels more.
-    EXPECT_EQ(OpenGLRenderedSmartComponent::TextureSize(100, 50, 2.0f), juce::Point<int>(200, 100));
-    EXPECT_EQ(OpenGLRenderedSmartComponent::TextureSize(101, 50, 2.0f), juce::Point<int>(202, 100));
-}
-
-TEST_F(OpenGLRenderedSmartComponentTest, RepaintsCollectOnlyTheDirtyAreas)
-{
-    DeclarativeUI::SmartComponent root("root");
-    root.setBounds(0, 0, 200, 100);
-    auto* layer = new OpenGLRenderedSmartComponent("layer");
-    layer->setBounds(10, 10, 120, 60);
-    root.addAndMakeVisible(layer);
-    root.RegisterChild(layer);
-    DeclarativeUI::SmartComponent* child = MakeRenderedTestFill("red", {20, 10, 30, 20}, juce::Colours::red);
-    layer->addAndMakeVisible(child);
-    layer->RegisterChild(child);
-
-    EXPECT_TRUE(layer->IsRenderedWithOpenGL());
-    EXPECT_FALSE(layer->HasOpenGLContent());
-    EXPECT_EQ(layer->GetCachedTexture(), nullptr);
-    // On the message thread the texture is installed at once.
-    layer->OpenGLContextCreated();
-    OpenGLRenderedSmartComponent::CachedTexture* texture = layer->GetCachedTexture();
-    ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(layer->getCachedComponentImage(), texture);
-
-    texture->TakeDirtyRegion();
-    child->repaint();
-    EXPECT_EQ(texture->GetDirtyRegion().getBounds(), juce::Rectangle<int>(20, 10, 30, 20));
-    EXPECT_EQ(texture->TakeDirtyRegion().getNumRectangles(), 1);
-    EXPECT_TRUE(texture->GetDirtyRegion().isEmpty());
-
-    // A new layout marks everything.
-    layer->UpdateChildrenBounds();
-    EXPECT_EQ(texture->GetDirtyRegion().getBounds(), juce::Rectangle<int>(0, 0, 120, 60));
-
-    // An empty component has nothing to paint.
-    layer->setSize(0, 60);
-    texture->invalidateAll();
-    EXPECT_TRUE(texture->GetDirtyRegion().isEmpty());
-
-    // Closing puts the ordinary paint layer back.
-    layer->OpenGLContextClosing();
-    EXPECT_EQ(layer->GetCachedTexture(), nullptr);
-    ASSERT_NE(layer->getCachedComponentImage(), nullptr);
-    EXPECT_EQ(dynamic_cast<OpenGLRenderedSmartComponent::CachedTexture*>(layer->getCachedComponentImage()),
-              nullptr);
-}
-
-TEST_F(OpenGLRenderedSmartComponentTest, SoftwarePaintingLeavesTheLayerToItsTexture)
+// A layer over a sibling that fills the same area: the tree's own painting
+// shows the layer, before and after the OpenGL context exists, since with a
+// context the toolkit's OpenGL pass paints the same tree over the frame.
+TEST_F(OpenGLRenderedSmartComponentTest, TheTreesPaintingShowsTheLayerInBothPaintings)
 {
     DeclarativeUI::SmartComponent root("root");
     root.setBounds(0, 0, 100, 60);
     root.GetBackground().SetColour(juce::Colours::black);
+    DeclarativeUI::SmartComponent* below = MakeRenderedTestFill("below", {0, 0, 100, 60}, juce::Colours::green);
+    root.addAndMakeVisible(below);
+    root.RegisterChild(below);
     auto* layer = new OpenGLRenderedSmartComponent("layer");
     layer->setBounds(10, 10, 60, 40);
     layer->GetBackground().SetColour(juce::Colours::blue);
@@ -108,38 +48,47 @@ TEST_F(OpenGLRenderedSmartComponentTest, SoftwarePaintingLeavesTheLayerToItsText
     DeclarativeUI::SmartComponent* child = MakeRenderedTestFill("red", {10, 10, 20, 10}, juce::Colours::red);
     layer->addAndMakeVisible(child);
     layer->RegisterChild(child);
+    EXPECT_TRUE(layer->IsRenderedWithOpenGL());
+    EXPECT_FALSE(layer->HasOpenGLContent());
 
-    // Without a texture the layer paints like any component.
-    juce::Image before = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
-    EXPECT_EQ(before.getPixelAt(25, 25).getARGB(), 0xffff0000u);
-    EXPECT_EQ(before.getPixelAt(15, 15).getARGB(), 0xff0000ffu);
-
+    const auto expectLayerShown = [&](const char* when)
+    {
+        const juce::Image tree = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
+        EXPECT_EQ(tree.getPixelAt(25, 25).getARGB(), 0xffff0000u) << when;
+        EXPECT_EQ(tree.getPixelAt(15, 15).getARGB(), 0xff0000ffu) << when;
+        EXPECT_EQ(tree.getPixelAt(80, 55).getARGB(), 0xff008000u) << when;
+        return tree;
+    };
+    expectLayerShown("software");
     layer->OpenGLContextCreated();
-    const juce::Image tree = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
-    EXPECT_EQ(tree.getPixelAt(25, 25).getARGB(), 0xff000000u);
-    // Its own snapshot still paints it.
-    const juce::Image own = layer->createComponentSnapshot(layer->getLocalBounds(), true, 1.0f);
-    EXPECT_EQ(own.getPixelAt(15, 15).getARGB(), 0xffff0000u);
-    EXPECT_EQ(own.getPixelAt(5, 5).getARGB(), 0xff0000ffu);
+    const juce::Image withContext = expectLayerShown("with a context");
     layer->OpenGLContextClosing();
-    const juce::Image after = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
-    EXPECT_EQ(after.getPixelAt(25, 25).getARGB(), 0xffff0000u);
-    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(own, "layer-software"));
+    expectLayerShown("after the context");
+    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(withContext, "layer-in-tree"));
 }
 
 TEST_F(OpenGLRenderedSmartComponentTest, AdapterForwardsTheContextOnlyOnTheFirstFrame)
 {
+    struct CountingLayer : OpenGLRenderedSmartComponent
+    {
+        using OpenGLRenderedSmartComponent::OpenGLRenderedSmartComponent;
+        void OpenGLContextCreated() override
+        {
+            ++created;
+            OpenGLRenderedSmartComponent::OpenGLContextCreated();
+        }
+        int created = 0;
+    };
     BaseViewOpenGLAdapter adapter("adapter");
-    auto* layer = new OpenGLRenderedSmartComponent("layer");
+    auto* layer = new CountingLayer("layer");
     layer->setBounds(0, 0, 10, 10);
     adapter.addAndMakeVisible(layer);
     adapter.RegisterChild(layer);
     adapter.RenderOpenGLContent();
     EXPECT_TRUE(adapter.IsContextNotified());
-    OpenGLRenderedSmartComponent::CachedTexture* first = layer->GetCachedTexture();
-    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(layer->created, 1);
     adapter.RenderOpenGLContent();
-    EXPECT_EQ(layer->GetCachedTexture(), first);
+    EXPECT_EQ(layer->created, 1);
 }
 
 class WheelRecorder : public juce::Component

@@ -147,11 +147,11 @@ void ControllerEditor::NotifyStandaloneHost(int32_t type)
 
 JucedBaseView* ControllerEditor::CreateEditorView()
 {
-    // Tests and snapshots ask for software painting, whose pixels do not
-    // depend on the GL driver.
-    if (const char* software = std::getenv(kSoftwareRenderingVariable);
-        software != nullptr && *software == '1')
-        JuceBrenvikLib::DeclarativeUI::ViewComp::SetOpenGLAllowed(false);
+    // OpenGL painting unless software painting is asked for (exact pictures
+    // that do not depend on the GL driver, hosts without GL); read at each
+    // view, so that one process can open the editor in both paintings.
+    const char* software = std::getenv(kSoftwareRenderingVariable);
+    JuceBrenvikLib::DeclarativeUI::ViewComp::SetOpenGLAllowed(software == nullptr || *software != '1');
     const JuceBrenvikLib::Performance::ScopedTimer timer("BaseController::createView",
                                                          mController.GetPerformanceManager(), 2);
     const ViewBusyScope busy(mController);
