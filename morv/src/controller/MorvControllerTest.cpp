@@ -35,6 +35,7 @@
 #include "jucebrenviklib/src/widgets/Combobox.h"
 #include "jucebrenviklib/src/widgets/Oscilloscope.h"
 #include "jucebrenviklib/src/widgets/RealFft.h"
+#include "jucebrenviklib/src/widgets/SoftVuMeter.h"
 #include "jucebrenviklib/src/widgets/TextBoxControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
@@ -392,6 +393,42 @@ TEST(MorvControllerTest, TheOutputScopeTracesTheNotePlayed)
         }
     EXPECT_GT(above, 10);
     EXPECT_GT(below, 10);
+}
+
+// The master output meters follow what the engine plays: both rise with a
+// note and rest at 0 before it.
+TEST(MorvControllerTest, TheOutputMetersRiseWithTheNotePlayed)
+{
+    ProductEditorRig rig;
+    rig.OpenEditor();
+    std::array<JuceBrenvikLib::IVuMeter*, 2> meters{};
+    rig.WithEditor(
+        [&](auto& builder)
+        {
+            meters[0] = dynamic_cast<JuceBrenvikLib::IVuMeter*>(builder.FindComponent("Master Meter Left"));
+            meters[1] = dynamic_cast<JuceBrenvikLib::IVuMeter*>(builder.FindComponent("Master Meter Right"));
+        });
+    ASSERT_NE(meters[0], nullptr);
+    ASSERT_NE(meters[1], nullptr);
+    rig.Render();
+    rig.Settle();
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            for (const JuceBrenvikLib::IVuMeter* meter : meters)
+                EXPECT_EQ(meter->GetTarget(), 0.0f) << meter->getName();
+        });
+    // The engine meters while the editor shows, as the host's window tells.
+    WrapperLib::MessageThread::CallSync([&] { rig.controller->SetGuiVisible(true); });
+    rig.PlayNote(16);
+    rig.Render();
+    rig.Settle();
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            for (const JuceBrenvikLib::IVuMeter* meter : meters)
+                EXPECT_GT(meter->GetTarget(), 0.1f) << meter->getName();
+        });
 }
 
 TEST(MorvControllerTest, OpeningTheEditorRecordsNoUndoStep)

@@ -471,6 +471,12 @@ public:
     bool ProvidesCurrentValues() override { return true; }
     std::optional<float> FindParamFloatValue(uint32_t id) override;
     bool FindParamData(uint32_t id, const void*& data, uint64_t& size) override;
+    // The engine hears "PresetLoading" around the values of a binding: after
+    // it, the engine knows its sound is loaded (its output meter runs).
+    std::optional<uint32_t> FindSlotInternalParamId(int32_t index, uint32_t slot) override
+    {
+        return GetInternalParamId(index, static_cast<int32_t>(slot));
+    }
 
     // IParametersModifier.
     std::optional<float> FindParamFloatValue(uint32_t id, const SlotData& slotData) override;
