@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include "TestHome.h"
 #include "Vst3Host.h"
 #include "WavFile.h"
+#include "X11WindowImage.h"
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
@@ -926,6 +929,162 @@ TEST(MorvEditorTest, AKnobLearnsAControllerSentAsMidiThatTurnsItAfterARestart)
     EXPECT_TRUE(TurnUntilTheKnobMoves(restarted, knob, restarted.GetParameter(volume)))
         << "forgotten after a restart";
     restarted.CloseEditor();
+}
+
+// The paintings a musician's editor may use: OpenGL by default, software
+// where asked (and in the pictures of the other tests).
+enum class Painting
+{
+    kSoftware,
+    kOpenGL,
+};
+
+// The colour of the editor's popups and value bubble, and of the output
+// meters' fill.
+constexpr juce::uint32 kPopupBody = 0xFF2B2F36u;
+constexpr juce::uint32 kMeterFill = 0xFF3FBF6Fu;
+
+// Every overlay a musician meets, in one painting: SAVE's dialog (Escape
+// closes it), a knob's value bubble while it is dragged, the browser's
+// Delete confirmation (Escape closes it unanswered, OK deletes), and the
+// output meters while a chord plays. Each shows in the editor's window:
+// the test reads the window's pixels, which an overlay drawn under the
+// panels would not reach.
+void ExpectTheOverlaysShowAndAnswer(Painting painting)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    const std::string name = painting == Painting::kOpenGL ? "opengl" : "software";
+    // The plug-in reads the painting at each view; the other tests keep
+    // software painting.
+    struct PaintingChoice
+    {
+        explicit PaintingChoice(Painting p) { setenv("MORV_SOFTWARE_RENDERING", p == Painting::kOpenGL ? "0" : "1", 1); }
+        ~PaintingChoice() { setenv("MORV_SOFTWARE_RENDERING", "1", 1); }
+    } choice(painting);
+    Brenvik::Morv::testing::TestHome home;
+    Brenvik::vst3host::Vst3Host host(kEditorBundle);
+    const std::string doomed = host.SaveUserPreset("My Sounds", "Aaa Doomed");
+    ASSERT_TRUE(std::filesystem::exists(doomed));
+    host.OpenEditor();
+    const juce::Image closed = host.WaitForEditorFrame(kEditorPaintLimit);
+    const std::string window = std::to_string(host.EditorWindow());
+    // OpenGL draws into a window of its own below the plug-in's view.
+    EXPECT_EQ(Brenvik::vst3host::X11WindowDepth(host.EditorWindow()), painting == Painting::kOpenGL ? 3 : 2);
+    const auto click = [&](int x, int y)
+    { return Xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"}); };
+    // The frame in which colour covers at least (shown) or less than
+    // (hidden) 80 % of area; the last frame taken when none did in time.
+    const auto waitForCover = [&](juce::Rectangle<int> area, juce::uint32 colour, bool shown)
+    {
+        juce::Image frame;
+        Brenvik::testing::WaitFor(
+            [&]
+            {
+                frame = host.WaitForEditorFrame(kEditorPaintLimit, false);
+                return (ColourShare(frame, area, juce::Colour(colour)) >= 0.8) == shown;
+            },
+            kEditorPaintLimit);
+        return frame;
+    };
+
+    // SAVE: the dialog over the darkened panels, closed by Escape.
+    const juce::Rectangle<int> saveDialog(390, 308, 420, 318);
+    const juce::Rectangle<int> saveBody(400, 560, 180, 50);
+    ASSERT_LT(ColourShare(closed, saveBody, juce::Colour(kPopupBody)), 0.8);
+    ASSERT_TRUE(click(877, 26));
+    juce::Image frame = waitForCover(saveBody, kPopupBody, true);
+    EXPECT_GE(ColourShare(frame, saveBody, juce::Colour(kPopupBody)), 0.8) << "no save dialog";
+    // The initial sound's comment changes with the factory bank.
+    const juce::Rectangle<int> comment(500, 530, 290, 26);
+    EXPECT_TRUE(MatchesApprovedPicture(Covered(frame, {comment}).getClippedImage(saveDialog), "save-" + name));
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    frame = waitForCover(saveBody, kPopupBody, false);
+    EXPECT_LT(ColourShare(frame, saveBody, juce::Colour(kPopupBody)), 0.8) << "Escape leaves the dialog";
+
+    // A drag on the filter's cutoff: the bubble beside the knob.
+    const juce::Rectangle<int> bubble(585, 134, 36, 14);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window, "535", "145", "mousedown", "1", "mousemove", "--window",
+                         window, "535", "135", "mousemove", "--window", window, "535", "120"}));
+    juce::Image last;
+    const juce::Rectangle<int> shown = WaitForArea(
+        host,
+        [&](const juce::Image& look)
+        {
+            return ColourShare(look, bubble, juce::Colour(kPopupBody)) >= 0.6 ? bubble : juce::Rectangle<int>();
+        },
+        last);
+    EXPECT_FALSE(shown.isEmpty()) << "no value bubble";
+    EXPECT_TRUE(MatchesApprovedPicture(last.getClippedImage({480, 100, 300, 70}), "bubble-" + name));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+
+    // BROWSE, the user preset, DELETE: the confirmation.
+    const juce::Rectangle<int> confirmation(410, 405, 380, 123);
+    const juce::Rectangle<int> confirmationBody(420, 470, 140, 16);
+    ASSERT_TRUE(click(810, 26));
+    ASSERT_TRUE(click(347, 178));
+    ASSERT_TRUE(click(1115, 481));
+    frame = waitForCover(confirmationBody, kPopupBody, true);
+    EXPECT_GE(ColourShare(frame, confirmationBody, juce::Colour(kPopupBody)), 0.8) << "no confirmation";
+    EXPECT_TRUE(MatchesApprovedPicture(frame.getClippedImage(confirmation), "delete-" + name));
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    frame = waitForCover(confirmationBody, kPopupBody, false);
+    EXPECT_LT(ColourShare(frame, confirmationBody, juce::Colour(kPopupBody)), 0.8) << "Escape leaves it";
+    EXPECT_TRUE(std::filesystem::exists(doomed)) << "Escape deleted";
+    ASSERT_TRUE(click(1115, 481));
+    waitForCover(confirmationBody, kPopupBody, true);
+    ASSERT_TRUE(click(723, 500));
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return !std::filesystem::exists(doomed); }, kEditorPaintLimit))
+        << "OK did not delete";
+    frame = waitForCover(confirmationBody, kPopupBody, false);
+    EXPECT_LT(ColourShare(frame, confirmationBody, juce::Colour(kPopupBody)), 0.8) << "OK leaves it open";
+    ASSERT_TRUE(click(1141, 80));
+
+    // A chord: the meters fill while it plays.
+    const juce::Rectangle<int> meters(1161, 260, 12, 60);
+    EXPECT_LT(ColourShare(closed, meters, juce::Colour(kMeterFill)), 0.1);
+    juce::MidiMessageSequence chord;
+    for (const int note : {60, 64, 67})
+        chord.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(100)), 0.0);
+    // Played as a sound card plays it (the engine meters no offline render),
+    // until the editor shows its level.
+    Brenvik::vst3host::RenderSettings settings;
+    settings.seconds = 30.0;
+    settings.offline = false;
+    settings.realTime = true;
+    std::atomic<bool> stop{false};
+    settings.stop = &stop;
+    std::thread playing([&] { host.Render(chord, settings); });
+    const bool filled = !WaitForArea(
+                             host,
+                             [&](const juce::Image& look)
+                             {
+                                 return ColourShare(look, meters, juce::Colour(kMeterFill)) > 0.3
+                                            ? meters
+                                            : juce::Rectangle<int>();
+                             },
+                             last)
+                             .isEmpty();
+    stop = true;
+    playing.join();
+    EXPECT_TRUE(filled) << "the meters stay empty";
+    WritePng(last, "/tmp/MorvEditor-overlays-" + name + ".png");
+    host.CloseEditor();
+}
+
+TEST(MorvEditorOverlayTest, TheOverlaysShowAndAnswerInSoftwarePainting)
+{
+    ExpectTheOverlaysShowAndAnswer(Painting::kSoftware);
+}
+
+// The painting musicians get. Run by scripts/test's OpenGL pass: the
+// toolkit's GLX attachment and the driver keep blocks the leak checker
+// cannot tell from ours.
+TEST(MorvEditorOverlayOpenGLRenderTest, TheOverlaysShowAndAnswerInOpenGLPainting)
+{
+    if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty())
+        GTEST_SKIP() << "needs MORV_OPENGL_TESTS";
+    ExpectTheOverlaysShowAndAnswer(Painting::kOpenGL);
 }
 
 } // namespace

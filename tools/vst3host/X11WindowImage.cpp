@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace Brenvik::vst3host
@@ -76,6 +77,35 @@ std::optional<juce::Image> GrabX11Window(unsigned long window, juce::Rectangle<i
             pixels.setPixelColour(x, y, juce::Colour(red.Read(pixel), green.Read(pixel), blue.Read(pixel)));
         }
     return result;
+}
+
+namespace
+{
+
+int X11DepthBelow(Display* display, Window window, int level)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (level > 32 || XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+        return 0;
+    int depth = 0;
+    for (unsigned int i = 0; i < count; ++i)
+        depth = std::max(depth, 1 + X11DepthBelow(display, children[i], level + 1));
+    if (children != nullptr)
+        XFree(children);
+    return depth;
+}
+
+} // namespace
+
+int X11WindowDepth(unsigned long window)
+{
+    const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    if (display == nullptr || window == 0)
+        return -1;
+    return X11DepthBelow(display.get(), window, 0);
 }
 
 } // namespace Brenvik::vst3host

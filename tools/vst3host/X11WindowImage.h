@@ -17,4 +17,9 @@ namespace Brenvik::vst3host
 // takes the whole window.
 std::optional<juce::Image> GrabX11Window(unsigned long window, juce::Rectangle<int> area = {});
 
+// How many levels of child windows lie below window (0 for none, -1 when
+// the server cannot tell): an editor that paints through OpenGL draws into
+// a child window of its own view's window.
+int X11WindowDepth(unsigned long window);
+
 } // namespace Brenvik::vst3host

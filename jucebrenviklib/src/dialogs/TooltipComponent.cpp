@@ -116,9 +116,12 @@ void TooltipComponent::ShowLines(const std::vector<TooltipLine>& lines)
     mLineColour = juce::Colour(line.colour) == juce::Colour(IViewControlled::kDefaultTooltipColour)
                       ? mDefaultTextColour
                       : juce::Colour(line.colour);
-    const std::string text = MakeLineText(line, mDiagnosticMode);
+    // The bubble names what it shows: "Cutoff: 1.37 kHz".
+    std::string text = MakeLineText(line, mDiagnosticMode);
     if (text.empty())
         return;
+    if (!line.title.empty())
+        text = line.title + ": " + text;
     const float h = static_cast<float>(getHeight());
     mBubbleHeight = h;
     mArrowInset = h * 0.33333334f;

@@ -42,7 +42,9 @@ protected:
 
 TEST_F(TooltipComponentTest, TheBubbleIsAtLeastTwiceItsHeightWideAndKeepsItsSizeForAnEmptyText)
 {
-    box.ShowLines({MakeBoxLine("ab")});
+    TooltipLine shortest = MakeBoxLine("ab");
+    shortest.title.clear();
+    box.ShowLines({shortest});
     // Twice the height wins over 0.7 x 30 plus a short text; the arrow adds a third.
     EXPECT_EQ(box.getWidth(), 70);
     EXPECT_EQ(box.getHeight(), 30);
@@ -51,6 +53,9 @@ TEST_F(TooltipComponentTest, TheBubbleIsAtLeastTwiceItsHeightWideAndKeepsItsSize
     box.ShowLines({});
     EXPECT_EQ(box.getWidth(), 70);
     EXPECT_EQ(box.GetText(), "ab");
+    // A named line shows its name before the value.
+    box.ShowLines({MakeBoxLine("ab")});
+    EXPECT_EQ(box.GetText(), "Name: ab");
     box.ShowLines({MakeBoxLine(std::string(40, 'W'))});
     EXPECT_GT(box.getWidth(), 70 + 100);
 }
@@ -60,7 +65,7 @@ TEST_F(TooltipComponentTest, TheHighlightedLineAndItsOwnColourAreShown)
     box.SetDefaultTextColour(juce::Colour(0xFFEEEEEEu));
     box.ShowLines(
         {MakeBoxLine("first"), MakeBoxLine("second", 0x80FF0000u, true), MakeBoxLine("third", 0, true)});
-    EXPECT_EQ(box.GetText(), "second");
+    EXPECT_EQ(box.GetText(), "Name: second");
     juce::Image image = parent.createComponentSnapshot(box.getBounds());
     bool red = false;
     for (int y = 0; y < image.getHeight() && !red; ++y)
@@ -112,9 +117,9 @@ TEST_F(TooltipComponentTest, DiagnosticModeAddsTheParameterNameAndId)
         const char* shown;
     };
     const Case cases[] = {
-        {true, "B", "C", "A [B:C]"},
-        {true, "B", "", "A"},
-        {false, "B", "C", "A"},
+        {true, "B", "C", "Name: A [B:C]"},
+        {true, "B", "", "Name: A"},
+        {false, "B", "C", "Name: A"},
     };
     for (const Case& c : cases)
     {
@@ -162,7 +167,7 @@ TEST_F(TooltipComponentTest, ContentComponentsAreFoundOnceHiddenWhenReplacedAndF
     panel.reset();
     EXPECT_EQ(box.GetContentComponent(), nullptr);
     box.ShowLines({MakeBoxLine("drawn")});
-    EXPECT_EQ(box.GetText(), "drawn");
+    EXPECT_EQ(box.GetText(), "Name: drawn");
     auto rebuilt = makeContent("Panel");
     box.SetContentComponent(rebuilt.get());
     box.ShowLines({MakeBoxLine("-3 dB")});
@@ -177,13 +182,14 @@ TEST_F(TooltipComponentTest, TheArrowPointsAtTheTargetAndTheTextFits)
     SmartComponent target("target");
     parent.addAndMakeVisible(target);
     target.SetTooltipPlacement(0, 0, 0, false);
-    const std::string text = "Filter Cutoff 1250 Hz";
+    TooltipLine cutoff = MakeBoxLine("1250 Hz");
+    cutoff.title = "Filter Cutoff";
     for (const bool left : {true, false})
     {
         target.setBounds(left ? 440 : 100, 100, 50, 40);
         box.setSize(100, 30);
         box.AttachToTarget(&target);
-        box.ShowLines({MakeBoxLine(text)});
+        box.ShowLines({cutoff});
         ASSERT_EQ(box.IsOnLeft(), left);
         const juce::Image image = box.createComponentSnapshot(box.getLocalBounds());
         EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(image, left ? "left" : "right"));
