@@ -36,6 +36,9 @@ public:
     virtual const std::string& GetName() const = 0;
     virtual std::string GetMidiPrefixName() const = 0;
     virtual std::string GetValueText() const = 0;
+    // The text of a normalised value as the parameter shows it (its items,
+    // its own units); empty where only the widget can tell.
+    virtual std::string GetValueTextAt(float /*value*/) const { return {}; }
     virtual const std::string& GetTextDescription() const = 0;
     virtual const std::string& GetUnit() const = 0;
     virtual const WrapperLib::ItemList& GetItems() const = 0;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <exception>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
@@ -16,6 +20,7 @@
 #include "jucebrenviklib/src/Midi/MidiAssignmentRowEditors.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
+#include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/graphics/ResultListStyle.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 
@@ -564,20 +569,74 @@ void MidiAssignmentResultList::DeleteSelectedRows()
     UpdateChildrenBounds();
 }
 
+namespace
+{
+
+// The learnable parameters a panel's widgets show, in the tree's order.
+struct AssignablePanel
+{
+    std::string name;
+    std::vector<std::pair<int32_t, std::string>> parameters;
+};
+
+// Walks the widgets under component: a panel is the outermost component
+// smaller than the editor (the full-size containers hold the panels);
+// layers over the panels (popups, tooltips, modulation editors) are not.
+void CollectAssignable(const juce::Component& component, juce::Rectangle<int> editor, const std::string& panel,
+                       const std::set<uint32_t>& offered, std::set<int32_t>& seen,
+                       std::vector<AssignablePanel>& panels)
+{
+    if (dynamic_cast<const OpenGLRenderedSmartComponent*>(&component) != nullptr)
+        return;
+    std::string here = panel;
+    if (here.empty() && component.getWidth() * component.getHeight() < editor.getWidth() * editor.getHeight())
+        here = component.getName().toStdString();
+    if (const auto* view = dynamic_cast<const IViewControlled*>(&component); view != nullptr && !here.empty())
+    {
+        for (size_t i = 0; i < view->GetEntries().size(); ++i)
+        {
+            const IParameterController* controller = view->FindControllerAt(i);
+            if (controller == nullptr || !controller->IsMidiAssignable())
+                continue;
+            const auto id = static_cast<int32_t>(controller->GetInterfaceParamId());
+            if (offered.count(static_cast<uint32_t>(id)) == 0 || !seen.insert(id).second)
+                continue;
+            if (panels.empty() || panels.back().name != here)
+                panels.push_back({here, {}});
+            panels.back().parameters.emplace_back(id, controller->GetMidiPrefixName() + controller->GetName());
+        }
+    }
+    for (const juce::Component* child : component.getChildren())
+        CollectAssignable(*child, editor, here, offered, seen, panels);
+}
+
+} // namespace
+
 juce::PopupMenu MidiAssignmentResultList::BuildParameterMenu(std::vector<int32_t>& ids) const
 {
     juce::PopupMenu menu;
     ids.clear();
-    if (mGenerator == nullptr || !mParameterIds)
+    if (!mParameterIds)
         return menu;
-    for (uint32_t id : mParameterIds())
+    // What a musician can turn: the parameters the editor's widgets show,
+    // by panel; the internal ones no widget shows stay out.
+    const juce::Component* root = this;
+    while (dynamic_cast<const DeclarativeUI::SmartComponent*>(root->getParentComponent()) != nullptr)
+        root = root->getParentComponent();
+    const std::vector<uint32_t> listed = mParameterIds();
+    const std::set<uint32_t> offered(listed.begin(), listed.end());
+    std::set<int32_t> seen;
+    std::vector<AssignablePanel> panels;
+    CollectAssignable(*root, root->getLocalBounds(), {}, offered, seen, panels);
+    for (const AssignablePanel& panel : panels)
     {
-        const std::unique_ptr<IParameterController> controller =
-            mGenerator->CreateParameterController(id, nullptr, nullptr);
-        if (controller == nullptr || !controller->IsMidiAssignable())
-            continue;
-        ids.push_back(static_cast<int32_t>(id));
-        menu.addItem(static_cast<int>(ids.size()), controller->GetMidiPrefixName() + controller->GetName());
+        juce::PopupMenu sub;
+        for (const auto& [id, name] : panel.parameters)
+        {
+            ids.push_back(id);
+            sub.addItem(static_cast<int>(ids.size()), name);
+        }
+        menu.addSubMenu(panel.name, sub);
     }
     return menu;
 }

@@ -9,6 +9,8 @@
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
 #include "jucebrenviklib/src/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/Midi/MidiAssignmentRowEditors.h"
+#include "jucebrenviklib/src/dialogs/fixtures/TooltipFixtures.h"
+#include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
 #include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace juce
@@ -280,12 +282,56 @@ TEST_F(MidiAssignmentListTest, TheRowMenuActsOnTheWholeSelection)
     EXPECT_EQ(items(0), "Absolute* Relative Delete Change Parameter ");
 }
 
+// The parameter menu: one sub-menu per panel, in the editor's order, of
+// the parameters its widgets show; a parameter shown twice is offered once,
+// and those only a layer over the panels (or no widget) shows are not.
+TEST_F(MidiAssignmentListTest, TheParameterMenuOffersWhatThePanelsShowByPanel)
+{
+    Make();
+    DeclarativeUI::SmartComponent editor("Editor");
+    editor.setBounds(0, 0, 400, 300);
+    // Children belong to the widget they are registered with.
+    const auto add = [](DeclarativeUI::SmartComponent& parent, DeclarativeUI::SmartComponent* child,
+                        juce::Rectangle<int> bounds)
+    {
+        child->setBounds(bounds);
+        parent.addAndMakeVisible(child);
+        parent.RegisterChild(child);
+        return child;
+    };
+    const auto widget = [&](DeclarativeUI::SmartComponent& parent, uint32_t id)
+    { add(parent, new testing::TooltipWidget("w" + std::to_string(id), &generator, id), {0, 0, 20, 20}); };
+    DeclarativeUI::SmartComponent* body = add(editor, new DeclarativeUI::SmartComponent("Body"), {0, 0, 400, 300});
+    DeclarativeUI::SmartComponent* oscillators =
+        add(*body, new DeclarativeUI::SmartComponent("Oscillators"), {0, 0, 200, 300});
+    DeclarativeUI::SmartComponent* filter = add(*body, new DeclarativeUI::SmartComponent("Filter"), {200, 0, 200, 300});
+    DeclarativeUI::SmartComponent* layer = add(editor, new OpenGLRenderedSmartComponent("Mod Editor"), {0, 0, 100, 100});
+    widget(*oscillators, 1);
+    widget(*oscillators, 2);
+    widget(*filter, 3);
+    widget(*filter, 1);
+    widget(*layer, 4);
+    editor.addAndMakeVisible(*list);
+
+    std::vector<int32_t> ids;
+    const juce::PopupMenu menu = list->BuildParameterMenu(ids);
+    EXPECT_EQ(ids, (std::vector<int32_t>{1, 2, 3}));
+    std::string shown;
+    for (juce::PopupMenu::MenuItemIterator panel(menu); panel.next();)
+    {
+        shown += panel.getItem().text.toStdString() + ":";
+        ASSERT_NE(panel.getItem().subMenu, nullptr);
+        for (juce::PopupMenu::MenuItemIterator item(*panel.getItem().subMenu); item.next();)
+            shown += " " + std::to_string(item.getItem().itemID) + "=" + item.getItem().text.toStdString();
+        shown += "; ";
+    }
+    EXPECT_EQ(shown, "Oscillators: 1=Display Param 1 2=Display Param 2; Filter: 3=Display Param 3; ");
+    editor.removeChildComponent(list.get());
+}
+
 TEST_F(MidiAssignmentListTest, ChangingToAListedParameterTakesThatRowAway)
 {
     Make();
-    std::vector<int32_t> ids;
-    EXPECT_EQ(list->BuildParameterMenu(ids).getNumItems(), 5);
-    EXPECT_EQ(ids, (std::vector<int32_t>{1, 2, 3, 4, 5}));
 
     // Row 1 (param 2 on cc 7) takes param 3, whose row (cc 5) goes.
     list->ChangeRowParameter(1, 3);

@@ -189,6 +189,9 @@ std::string MidiMinMaxSlider::GetValueText() const
 {
     if (mController == nullptr)
         return {};
+    // The range reads in the parameter's own units, as its knob does.
+    if (std::string text = mController->GetValueTextAt(mShown); !text.empty())
+        return text;
     const MappingTools::PotardMapping& mapping = mController->GetMapping();
     return MappingTools::FormatFloat(mapping.precision, mapping.ToPlain(mShown)) + mController->GetUnit();
 }

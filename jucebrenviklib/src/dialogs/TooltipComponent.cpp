@@ -131,6 +131,9 @@ void TooltipComponent::ShowLines(const std::vector<TooltipLine>& lines)
         static_cast<int>(std::ceil(font.getStringWidthFloat(juce::String::fromUTF8(text.c_str()))));
     const float bodyWidth = std::max(2.0f * h, 0.7f * h + static_cast<float>(textWidth));
     setBounds(getX(), getY(), static_cast<int>(bodyWidth + mArrowWidth), static_cast<int>(h));
+    // A target whose anchor moves (a dragged point) takes the box along.
+    if (SmartComponent* target = GetTarget())
+        mAnchor = target->GetPopupPosition();
     if (mResetSideOnNewText)
     {
         mOnLeft = false;

@@ -97,7 +97,12 @@ public:
 
     // Fills an empty arrangement with text laid out in the drawable's
     // rectangle, in the drawable's coordinates.
-    void LayoutText(juce::GlyphArrangement& glyphs, const std::string& text, bool allowEllipsis) const;
+    // minimumHeight raises the font to at least that height.
+    void LayoutText(juce::GlyphArrangement& glyphs, const std::string& text, bool allowEllipsis,
+                    float minimumHeight = 0.0f) const;
+    // The smallest height text is shown at on screen, in physical pixels:
+    // the editor's smallest labels at its smallest size stay readable.
+    static constexpr float kMinimumShownHeight = 7.0f;
     // The box of text as LayoutText places it, whitespace included; empty
     // for an empty text.
     juce::Rectangle<float> GetTextBounds(const std::string& text, bool allowEllipsis) const;

@@ -69,10 +69,12 @@ void CutWithEllipsis(juce::GlyphArrangement& glyphs, const juce::Font& font, juc
 
 } // namespace
 
-void TextDrawable::LayoutText(juce::GlyphArrangement& glyphs, const std::string& text,
-                              bool allowEllipsis) const
+void TextDrawable::LayoutText(juce::GlyphArrangement& glyphs, const std::string& text, bool allowEllipsis,
+                              float minimumHeight) const
 {
-    const juce::Font font = GetFont();
+    juce::Font font = GetFont();
+    if (font.getHeight() < minimumHeight)
+        font.setHeight(minimumHeight);
     const juce::Rectangle<float> box = GetBounds();
     const juce::Justification justification(GetJustification());
     const bool useEllipsis = GetEllipsize() && allowEllipsis;
@@ -169,8 +171,11 @@ void TextDrawable::Paint(juce::Graphics& g)
         g.addTransform(
             juce::AffineTransform(-1.0f, 0.0f, 2.0f * box.getX() + box.getWidth(), 0.0f, 1.0f, 0.0f));
 
+    // Drawn scaled down (the editor's smaller sizes), the smallest text is
+    // kept at a readable height on screen.
+    const float shown = g.getInternalContext().getPhysicalPixelScaleFactor();
     juce::GlyphArrangement glyphs;
-    LayoutText(glyphs, GetText(), true);
+    LayoutText(glyphs, GetText(), true, shown > 0.0f ? kMinimumShownHeight / shown : 0.0f);
 
     if (GetGlow())
     {

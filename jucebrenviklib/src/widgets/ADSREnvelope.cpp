@@ -414,6 +414,12 @@ void ADSREnvelope::UpdateChildrenBounds()
     repaint();
 }
 
+juce::Rectangle<int> ADSREnvelope::GetPaintBounds() const
+{
+    const int side = mPoints.empty() ? 0 : std::max(mPoints[0]->getWidth(), mPoints[0]->getHeight());
+    return SmartComponent::GetPaintBounds().expanded((side + 1) / 2);
+}
+
 void ADSREnvelope::PlaceAll()
 {
     const auto h = static_cast<float>(getHeight());
@@ -608,6 +614,7 @@ void ADSREnvelope::PointPressed(DraggablePoint&, int32_t index, juce::Point<int>
         return;
     if (index == 0 && !mStartLevelEditable)
         return;
+    mDraggedPoint = index;
     if (IParameterController* edited = RoleController(kEditedPoint))
     {
         const int32_t e = (mStartLevelEditable ? 1 : 0) + index - 1;
@@ -686,6 +693,7 @@ void ADSREnvelope::PointDragged(DraggablePoint&, int32_t index, juce::Point<int>
 void ADSREnvelope::PointReleased(DraggablePoint&, int32_t index, juce::Point<int>, const juce::MouseEvent& e)
 {
     EndGesture();
+    mDraggedPoint = -1;
     if (index < 1)
         return;
     TellListeners(e, false);
@@ -707,6 +715,39 @@ void ADSREnvelope::TellListeners(const juce::MouseEvent& e, bool drag)
         else
             listener->onSmartComponentMouseUp(this, e);
     }
+}
+
+void ADSREnvelope::GetTooltipLines(std::vector<TooltipLine>& lines)
+{
+    lines.clear();
+    if (mDraggedPoint < 0 || mDraggedPoint >= static_cast<int32_t>(kPointCount))
+        return;
+    const auto i = static_cast<size_t>(mDraggedPoint);
+    const IParameterController* time = RoleController(kAdsrTimeOfPoint[i]);
+    const IParameterController* level = RoleController(mDraggedPoint == 0 ? static_cast<int32_t>(kAmplitudeStart)
+                                                                        : kAdsrLevelOfPoint[i]);
+    if (time == nullptr && level == nullptr)
+        return;
+    TooltipLine& line = lines.emplace_back();
+    const IParameterController& first = time != nullptr ? *time : *level;
+    line.paramId = static_cast<int32_t>(first.GetInterfaceParamId());
+    line.title = first.GetName();
+    line.text = first.GetValueText();
+    if (time != nullptr && level != nullptr)
+        line.text += ", " + level->GetName() + " " + level->GetValueText();
+    line.flag = true;
+}
+
+juce::Point<int> ADSREnvelope::GetPopupPosition() const
+{
+    if (mDraggedPoint < 0 || mDraggedPoint >= static_cast<int32_t>(kPointCount))
+        return SmartComponent::GetPopupPosition();
+    // Right of the point, its middle level with the point's centre; in the
+    // layout's units, as the box scales them.
+    const juce::Point<float> centre = mCentres[static_cast<size_t>(mDraggedPoint)];
+    const float scale = GetScale() > 0.0f ? GetScale() : 1.0f;
+    const float side = mPoints.empty() ? 0.0f : static_cast<float>(mPoints[0]->getWidth());
+    return {static_cast<int>((centre.x + side) / scale), static_cast<int>((centre.y - 8.0f) / scale)};
 }
 
 DraggablePoint* ADSREnvelope::GetDraggedComponent(int32_t index)

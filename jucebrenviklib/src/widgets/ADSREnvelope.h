@@ -113,6 +113,12 @@ public:
     // ---- SmartComponent ----
     void DrawBackground(juce::Graphics& g) override;
     void UpdateChildrenBounds() override;
+    // The points at the graph's edges are centred on them: the half of each
+    // that lies beyond shows too.
+    juce::Rectangle<int> GetPaintBounds() const override;
+    // While a point is dragged: its stage's time and level, beside it.
+    void GetTooltipLines(std::vector<TooltipLine>& lines) override;
+    juce::Point<int> GetPopupPosition() const override;
     void UpdateAfterChildrenLoading() override;
     bool hitTest(int x, int y) override;
     bool RegisterSlotImpl(const std::string& name) override;
@@ -216,6 +222,8 @@ private:
     bool mStartLevelEditable = false;
     float mSustainWidth = 0.0f;
     float mPreviousCentreX = 0.0f;
+    // The point being dragged, -1 for none.
+    int32_t mDraggedPoint = -1;
     int32_t mHeightAtLoad = 0;
     bool mChildrenLoaded = false;
     std::array<juce::Point<float>, kPointCount> mCentres{};

@@ -24,7 +24,38 @@ constexpr std::array<const char*, LfoShapeScreen::kRoleCount> kLfoRoleNames{
     "Setting", "Smooth",   "KeyTrack",  "Fade",         "PhaseFeedback", "ValueFeedback"};
 
 constexpr std::array<const char*, LfoShapeScreen::kWaveformCount> kLfoWaveformNames{
-    "Sine", "Triangle", "Square", "SampleAndHold", "Saw", "Ramp"};
+    "Sine", "Triangle", "Square", "SampleAndHold", "Saw", "Ramp", "SmoothRandom"};
+
+// The levels the random shapes are pictured with, one per cycle, and how
+// fast the smooth one glides: e^-4 of the way left at each cycle's end.
+constexpr std::array<float, 4> kLfoRandomLevels{0.55f, -0.7f, 0.9f, -0.25f};
+constexpr float kLfoGlidePerCycle = 4.0f;
+
+float LfoRandomValue(bool smooth, float p)
+{
+    const auto count = static_cast<float>(kLfoRandomLevels.size());
+    const float position = std::clamp(p, 0.0f, 1.0f) * count;
+    const auto step = std::min(static_cast<size_t>(position), kLfoRandomLevels.size() - 1);
+    if (!smooth)
+        return kLfoRandomLevels[step];
+    // The glide starts each cycle where the last one ended; the picture
+    // loops, so the first cycle starts where the fourth ends.
+    const auto glide = [](float from, float to, float t) { return to + (from - to) * std::exp(-kLfoGlidePerCycle * t); };
+    float y = kLfoRandomLevels.back();
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t k = 0; k < kLfoRandomLevels.size(); ++k)
+        {
+            if (pass == 1 && k == step)
+                return glide(y, kLfoRandomLevels[k], position - static_cast<float>(k));
+            y = glide(y, kLfoRandomLevels[k], 1.0f);
+        }
+    return y;
+}
+
+bool LfoRandom(int32_t waveform)
+{
+    return waveform == LfoShapeScreen::kSampleAndHold || waveform == LfoShapeScreen::kSmoothRandom;
+}
 
 constexpr std::array<const char*, 4> kLfoFeedbackNames{"smooth-scanner", "hard-scanner", "vertical-bar",
                                                        "point"};
@@ -73,8 +104,10 @@ float LfoShapeScreen::WaveformValue(int32_t waveform, float p)
     case kTriangle:
         return p <= 0.5f ? 4.0f * p - 1.0f : 3.0f - 4.0f * p;
     case kSquare:
-    case kSampleAndHold:
         return p <= 0.5f ? 1.0f : -1.0f;
+    case kSampleAndHold:
+    case kSmoothRandom:
+        return LfoRandomValue(waveform == kSmoothRandom, p);
     case kSaw:
         return 1.0f - 2.0f * p;
     case kRamp:
@@ -378,7 +411,7 @@ void LfoShapeScreen::RebuildCurveIfDirty()
     mPointCount = static_cast<int32_t>(n);
     mVertices.insert(mVertices.end(), 128, 0.0f);
 
-    mSampleAndHoldWeight = w0 == kSampleAndHold ? 1.0f : (w1 == kSampleAndHold ? f : 0.0f);
+    mSampleAndHoldWeight = LfoRandom(w0) ? 1.0f : (LfoRandom(w1) ? f : 0.0f);
     mCurveDirty = false;
 }
 

@@ -53,6 +53,7 @@ public:
         kSampleAndHold,
         kSaw,
         kRamp,
+        kSmoothRandom,
         kWaveformCount,
     };
     enum FeedbackType : int32_t
@@ -75,7 +76,9 @@ public:
     static LfoShapeScreen* Create(const XmlNode* node, const std::string& name,
                                   DeclarativeUI::SShared& shared);
 
-    // The table value of waveform at phase p (0 to 1).
+    // The table value of waveform at phase p (0 to 1). The random shapes
+    // are drawn as they play over four of their cycles: a new level held
+    // each cycle (sample and hold), or glided to (smooth random).
     static float WaveformValue(int32_t waveform, float p);
     // The waveform list of a "waveforms" text; throws CException naming the
     // first entry that is no waveform, or for a list without entries.

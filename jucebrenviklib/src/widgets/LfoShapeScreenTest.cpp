@@ -132,9 +132,10 @@ TEST_F(LfoShapeScreenTest, CurveFollowsShapeSymmetryAndPhase)
         {0.0f, 0.5f, 0.25f, {{0, 1.0f}, {50, 0.0f}, {100, -1.0f}}},
         // Triangle at shape 1 of 3, shifted like the sine.
         {1.0f / 3.0f, 0.5f, 0.0f, {{0, 0.0f}, {25, 0.5f}, {50, 1.0f}, {150, -1.0f}}},
-        // Square, and halfway to sample and hold (the same table).
+        // Square, and halfway to sample and hold: the mean of the square and
+        // the first and last held levels (0.55 and -0.25).
         {2.0f / 3.0f, 0.5f, 0.0f, {{10, 1.0f}, {90, 1.0f}, {110, -1.0f}, {190, -1.0f}}},
-        {2.5f / 3.0f, 0.5f, 0.0f, {{10, 1.0f}, {190, -1.0f}}},
+        {2.5f / 3.0f, 0.5f, 0.0f, {{10, 0.775f}, {190, -0.625f}}},
         // Symmetry 0 reads only the second half of the square, 1 only the first.
         {2.0f / 3.0f, 0.0f, 0.0f, {{2, -1.0f}, {60, -1.0f}, {120, -1.0f}, {190, -1.0f}}},
         {2.0f / 3.0f, 1.0f, 0.0f, {{0, 1.0f}, {60, 1.0f}, {120, 1.0f}, {190, 1.0f}}},
@@ -184,6 +185,39 @@ TEST_F(LfoShapeScreenTest, SampleAndHoldWeightDecidesWhetherTheCurveIsDrawn)
         EXPECT_FLOAT_EQ(screen->GetSampleAndHoldWeight(), c.weight) << c.attributes << " " << c.shape;
         EXPECT_EQ(screen->DrawsCurve(), c.drawn) << c.attributes << " " << c.shape;
     }
+}
+
+// The random shapes as they play, over four cycles: sample and hold holds
+// one level a cycle, four of them, none of them the square's full swing;
+// smooth random glides from each level towards the next without a jump,
+// and ends its picture where it starts.
+TEST_F(LfoShapeScreenTest, TheRandomShapesAreDrawnAsTheyPlay)
+{
+    std::vector<float> held;
+    float largestStep = 0.0f;
+    float previous = LfoShapeScreen::WaveformValue(LfoShapeScreen::kSmoothRandom, 0.0f);
+    for (int j = 0; j <= 400; ++j)
+    {
+        const float p = static_cast<float>(j) / 400.0f;
+        const float level = LfoShapeScreen::WaveformValue(LfoShapeScreen::kSampleAndHold, p);
+        if (held.empty() || held.back() != level)
+            held.push_back(level);
+        const float smooth = LfoShapeScreen::WaveformValue(LfoShapeScreen::kSmoothRandom, p);
+        largestStep = std::max(largestStep, std::abs(smooth - previous));
+        previous = smooth;
+    }
+    ASSERT_EQ(held.size(), 4u);
+    for (const float level : held)
+        EXPECT_LT(std::abs(level), 1.0f);
+    EXPECT_LT(largestStep, 0.1f) << "smooth random jumps";
+    EXPECT_NEAR(LfoShapeScreen::WaveformValue(LfoShapeScreen::kSmoothRandom, 0.0f),
+                LfoShapeScreen::WaveformValue(LfoShapeScreen::kSmoothRandom, 1.0f), 0.02f);
+    // Near each cycle's end it has nearly reached that cycle's level.
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(LfoShapeScreen::WaveformValue(LfoShapeScreen::kSmoothRandom, (k + 0.99f) / 4.0f), held[k], 0.05f)
+            << k;
+    EXPECT_EQ(LfoShapeScreen::ParseWaveforms("screen", "Square,SmoothRandom"),
+              (std::vector<int32_t>{LfoShapeScreen::kSquare, LfoShapeScreen::kSmoothRandom}));
 }
 
 TEST_F(LfoShapeScreenTest, SmoothingRoundsTheSquareAndTheSettingPicksWhatCounts)

@@ -209,6 +209,11 @@ std::string JucedGuiParamController::GetValueText() const
     return FormatParamValueText(*mDescriptor, GetValue(), textSource);
 }
 
+std::string JucedGuiParamController::GetValueTextAt(float value) const
+{
+    return FormatParamValueText(*mDescriptor, value, {});
+}
+
 const std::string& JucedGuiParamController::GetTextDescription() const
 {
     return mDescriptor->mDescription;

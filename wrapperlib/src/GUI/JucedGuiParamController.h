@@ -67,6 +67,7 @@ public:
     const std::string& GetName() const override;
     std::string GetMidiPrefixName() const override;
     std::string GetValueText() const override;
+    std::string GetValueTextAt(float value) const override;
     const std::string& GetTextDescription() const override;
     const std::string& GetUnit() const override;
     const ItemList& GetItems() const override;

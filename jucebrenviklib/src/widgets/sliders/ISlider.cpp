@@ -8,6 +8,7 @@
 #include "basictools/log/CLog.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
+#include "jucebrenviklib/src/Midi/MidiAssignable.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -119,6 +120,13 @@ int32_t ISlider::GetDisplayedStepCount()
     const int32_t id = GetDisplayedParamId();
     int32_t count = 0;
     return id != -1 && IsDiscreteParam(id, count) ? count : 0;
+}
+
+juce::Colour ISlider::GetDisplayedMidiOverlayColour()
+{
+    if (GetEntries().empty())
+        return juce::Colour(0x00ffffffu);
+    return GetMidiAssignable(GetCurrentParamId()).GetOverlayColour();
 }
 
 int32_t ISlider::GetMainParamId()

@@ -228,8 +228,9 @@ public:
     // ---- What the views read (ISliderViewState) ----
     float GetDisplayedNormalisedValue() override;
     int32_t GetDisplayedStepCount() override;
-    // MIDI learn gives no highlight colour yet: always unset.
-    juce::Colour GetDisplayedMidiOverlayColour() override { return juce::Colour(0x00ffffffu); }
+    // The MIDI-learn (or mapping) overlay of the shown parameter; unset
+    // while no learn mode applies.
+    juce::Colour GetDisplayedMidiOverlayColour() override;
     bool IsValueReversed() const override { return mReverse; }
     bool IsValueWrapped() const override { return mValueWrap; }
     bool IsDragInProgress() const override { return mDragParamId >= 0; }
