@@ -593,8 +593,15 @@ void CollectAssignable(const juce::Component& component, juce::Rectangle<int> ed
         here = component.getName().toStdString();
     if (const auto* view = dynamic_cast<const IViewControlled*>(&component); view != nullptr && !here.empty())
     {
-        for (size_t i = 0; i < view->GetEntries().size(); ++i)
+        // A widget's own parameters are its reported entries (a knob's
+        // modulation amounts are not), else its first.
+        const std::vector<ParamControllerEntry>& entries = view->GetEntries();
+        const bool anyReported =
+            std::any_of(entries.begin(), entries.end(), [](const ParamControllerEntry& e) { return e.notify; });
+        for (size_t i = 0; i < entries.size(); ++i)
         {
+            if (anyReported ? !entries[i].notify : i > 0)
+                continue;
             const IParameterController* controller = view->FindControllerAt(i);
             if (controller == nullptr || !controller->IsMidiAssignable())
                 continue;

@@ -83,6 +83,8 @@
 #include "wrapperlib/src/GUI/X11Threading.h"
 #include "wrapperlib/src/GUI/fixtures/ProductWidgetStandIns.h"
 #include "wrapperlib/src/Params/ContentLoader.h"
+#include "wrapperlib/src/Params/ParamValue.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/fixtures/ContentXmlFixture.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 
@@ -1091,8 +1093,17 @@ TEST_F(ProductViewTest, TheLearnSwitchOpensTheAssignmentListWhoseRowsEditTheirRa
             EXPECT_EQ(list->GetRows()[0].ccBox->GetCommittedText(), "20");
             EXPECT_FALSE(list->GetCellText(0, 2).empty());
 
-            // 40 pixels down take 0.4 off the maximum.
+            // The range reads in the parameter's own units, as the host
+            // shows its values.
             JuceBrenvikLib::MidiMinMaxSlider* maxSlider = list->GetRows()[0].maxSlider.get();
+            ASSERT_NE(list->GetRows()[0].minSlider, nullptr);
+            for (const auto& [slider, value] : {std::pair{list->GetRows()[0].minSlider.get(), 0.0f},
+                                                std::pair{maxSlider, 1.0f}})
+                EXPECT_EQ(slider->GetValueText(),
+                          ParameterDescriptors::GetParamValueText(mController->GetParamDescriptorById(*volume),
+                                                                 ParamValue(value), true));
+            EXPECT_NE(maxSlider->GetValueText().find("dB"), std::string::npos) << maxSlider->GetValueText();
+            // 40 pixels down take 0.4 off the maximum.
             ASSERT_TRUE(maxSlider->isShowing());
             const juce::Point<float> at =
                 root.getLocalPoint(maxSlider, maxSlider->getLocalBounds().getCentre()).toFloat();
