@@ -12,6 +12,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/widgets/WidgetAttributeReader.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -220,6 +221,8 @@ ADSREnvelope* ADSREnvelope::Create(const XmlNode* node, const std::string& name,
         BRENVIK_THROW("[ADSR] Unknown feedback type " + feedback);
 
     e.IViewControlled::InitFromXML(node, name, shared, parameters, false);
+    // With "param-tooltip-popup", a dragged point's readout shows beside it.
+    ParamTooltipManager::AddComponent(&e, e, shared.mParamTooltipManager, parameters);
     return editor.release();
 }
 
@@ -608,7 +611,7 @@ void ADSREnvelope::EndGesture()
 
 // ---- Points ----
 
-void ADSREnvelope::PointPressed(DraggablePoint&, int32_t index, juce::Point<int>, const juce::MouseEvent&)
+void ADSREnvelope::PointPressed(DraggablePoint&, int32_t index, juce::Point<int>, const juce::MouseEvent& e)
 {
     if (index < 0 || index >= static_cast<int32_t>(kPointCount))
         return;
@@ -628,6 +631,7 @@ void ADSREnvelope::PointPressed(DraggablePoint&, int32_t index, juce::Point<int>
     const int32_t level =
         index == 0 ? static_cast<int32_t>(kAmplitudeStart) : kAdsrLevelOfPoint[static_cast<size_t>(index)];
     BeginGesture({time, complement, level});
+    TellListeners(e, PointEvent::kPress);
 }
 
 void ADSREnvelope::PointDragged(DraggablePoint&, int32_t index, juce::Point<int> centre,
@@ -687,7 +691,7 @@ void ADSREnvelope::PointDragged(DraggablePoint&, int32_t index, juce::Point<int>
 
     const float previousX = index == 0 ? 0.0f : mCentres[i - 1].x;
     RecordDrag(static_cast<int32_t>(previousX + w / 4.0f * f), index, e);
-    TellListeners(e, true);
+    TellListeners(e, PointEvent::kDrag);
 }
 
 void ADSREnvelope::PointReleased(DraggablePoint&, int32_t index, juce::Point<int>, const juce::MouseEvent& e)
@@ -696,10 +700,10 @@ void ADSREnvelope::PointReleased(DraggablePoint&, int32_t index, juce::Point<int
     mDraggedPoint = -1;
     if (index < 1)
         return;
-    TellListeners(e, false);
+    TellListeners(e, PointEvent::kRelease);
 }
 
-void ADSREnvelope::TellListeners(const juce::MouseEvent& e, bool drag)
+void ADSREnvelope::TellListeners(const juce::MouseEvent& e, PointEvent event)
 {
     // A listener may leave, or close the editor, from its callback.
     const juce::Component::SafePointer<ADSREnvelope> self(this);
@@ -710,10 +714,20 @@ void ADSREnvelope::TellListeners(const juce::MouseEvent& e, bool drag)
             return;
         if (GetListeners().count(listener) == 0)
             continue;
-        if (drag)
+        switch (event)
+        {
+        case PointEvent::kPress:
+            listener->onSmartComponentMouseEnter(this, e);
+            break;
+        case PointEvent::kDrag:
             listener->onSmartComponentMouseDrag(this, e);
-        else
+            break;
+        case PointEvent::kRelease:
             listener->onSmartComponentMouseUp(this, e);
+            if (self != nullptr && GetListeners().count(listener) != 0)
+                listener->onSmartComponentMouseExit(this, e);
+            break;
+        }
     }
 }
 

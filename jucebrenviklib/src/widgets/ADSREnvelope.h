@@ -176,7 +176,16 @@ private:
     void EndGesture();
     void SendLastPointPosition();
     // The component's listeners get the point's drag or release.
-    void TellListeners(const juce::MouseEvent& e, bool drag);
+    enum class PointEvent
+    {
+        kPress,
+        kDrag,
+        kRelease,
+    };
+    // The listeners hear a point's gesture as the envelope's own: its press
+    // as an entry (the tooltip box gets ready), its release as a mouse-up
+    // and an exit.
+    void TellListeners(const juce::MouseEvent& e, PointEvent event);
     void SetPointInnerDotColour(const std::string& text);
     void SetSegmentPointColour(juce::Colour colour);
     juce::Colour LineColour() const;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/actions/ViewActionTestSupport.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/EnvelopeWidgetsTestSupport.h"
@@ -185,6 +186,36 @@ TEST_F(ADSREnvelopeTest, ADragIsOneGestureOnTheStageTimeAndLevel)
     DragPoint(3, -300.0f, -300.0f);
     EXPECT_EQ(model.Writes()[1], "set 2=0 n");
     EXPECT_EQ(model.Writes()[2], "set 3=1 n");
+}
+
+// While a point is held its stage's time and level are the readout, beside
+// the point; otherwise the envelope offers none. The edges' points paint
+// beyond the envelope's bounds.
+TEST_F(ADSREnvelopeTest, AHeldPointReadsOutItsStagesTimeAndLevel)
+{
+    BuildDefault();
+    std::vector<TooltipLine> lines;
+    editor->GetTooltipLines(lines);
+    EXPECT_TRUE(lines.empty());
+    DraggablePoint& point = *editor->GetPoint(3);
+    const juce::Point<float> down(10.0f, 10.0f);
+    point.mouseDown(MouseAt(point, down.x, down.y, {}, down));
+    editor->GetTooltipLines(lines);
+    ASSERT_EQ(lines.size(), 1u);
+    const IParameterController* decay = editor->FindControllerAt(ADSREnvelope::kDecay);
+    const IParameterController* sustain = editor->FindControllerAt(ADSREnvelope::kSustain);
+    ASSERT_NE(decay, nullptr);
+    ASSERT_NE(sustain, nullptr);
+    EXPECT_EQ(lines[0].title, decay->GetName());
+    EXPECT_EQ(lines[0].text, decay->GetValueText() + ", " + sustain->GetName() + " " + sustain->GetValueText());
+    const juce::Point<float> centre = editor->GetPointCentre(3);
+    EXPECT_GT(static_cast<float>(editor->GetPopupPosition().x), centre.x);
+    point.mouseUp(MouseAt(point, down.x, down.y, {}, down));
+    editor->GetTooltipLines(lines);
+    EXPECT_TRUE(lines.empty());
+
+    const int side = editor->GetPoint(0)->getWidth();
+    EXPECT_EQ(editor->GetPaintBounds(), editor->getBounds().expanded((side + 1) / 2));
 }
 
 TEST_F(ADSREnvelopeTest, ShiftDragKeepsTheNextPointInPlace)
