@@ -398,6 +398,9 @@ void PresetBrowser::UpdateResultListToCurrentPreset()
     SetSelectedRow(row, false);
     if (row != -1)
         model->SetCurrentPresetId(rows[static_cast<size_t>(row)].id, path, row);
+    // The information panel and the selection follow the row the list
+    // lights: the current preset's, or none when the list does not hold it.
+    OnSelectionChanged(row < 0 ? std::vector<int>() : std::vector<int>{row});
 }
 
 void PresetBrowser::SetSelectedRow(int row, bool notify)

@@ -1382,6 +1382,18 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             click(*builder->FindComponent("Browser Close"));
             EXPECT_FALSE(panel->isVisible());
 
+            // A preset chosen while the browser is closed is the one it opens
+            // on: its row lit and its information shown.
+            rig.browser->LoadPresetAtIndex(1);
+            ASSERT_EQ(rig.manager.GetCurrentPreset().id.name, "Delta");
+            click(*builder->FindComponent("Browse Button"));
+            ASSERT_TRUE(panel->isVisible());
+            EXPECT_EQ(list.GetSelection(), std::vector<int>{1});
+            auto* name = dynamic_cast<JuceBrenvikLib::TextBox*>(builder->FindComponent("Preset Name Editor"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->GetText(), "Delta");
+            click(*builder->FindComponent("Browser Close"));
+
             root.removeFromDesktop();
         });
 }
