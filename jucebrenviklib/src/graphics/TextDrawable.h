@@ -97,7 +97,8 @@ public:
 
     // Fills an empty arrangement with text laid out in the drawable's
     // rectangle, in the drawable's coordinates.
-    // minimumHeight raises the font to at least that height.
+    // minimumHeight raises a single line's font to that height, or as far
+    // as its box holds it.
     void LayoutText(juce::GlyphArrangement& glyphs, const std::string& text, bool allowEllipsis,
                     float minimumHeight = 0.0f) const;
     // The smallest height text is shown at on screen, in physical pixels:

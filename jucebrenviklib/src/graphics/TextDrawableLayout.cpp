@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -73,14 +74,21 @@ void TextDrawable::LayoutText(juce::GlyphArrangement& glyphs, const std::string&
                               float minimumHeight) const
 {
     juce::Font font = GetFont();
-    if (font.getHeight() < minimumHeight)
-        font.setHeight(minimumHeight);
     const juce::Rectangle<float> box = GetBounds();
     const juce::Justification justification(GetJustification());
     const bool useEllipsis = GetEllipsize() && allowEllipsis;
 
     const std::string cased = ConvertCase(text, GetTextCase());
     const juce::String display = juce::String::fromUTF8(cased.data(), static_cast<int>(cased.size()));
+    // A single line rises towards the minimum as far as its box holds it.
+    if (font.getHeight() < minimumHeight && GetLayoutMode() == kSingleLine)
+    {
+        const float height = font.getHeight();
+        font.setHeight(minimumHeight);
+        const float width = font.getStringWidthFloat(display);
+        if (width > box.getWidth() && width > 0.0f)
+            font.setHeight(std::max(height, minimumHeight * box.getWidth() / width));
+    }
 
     switch (GetLayoutMode())
     {

@@ -116,6 +116,37 @@ TEST_F(TextDrawableLayoutTest, SingleLineShrinksToTheBoxWidthWhenAsked)
     EXPECT_EQ(Shown(Layout(content, false)).find("..."), std::string::npos);
 }
 
+// Drawn at half size, an 8-pixel label shows at the readable minimum: its
+// line rises to 14 layout pixels where the box holds it, and only as far as
+// the box holds it where it does not.
+TEST_F(TextDrawableLayoutTest, SmallTextScaledDownKeepsTheShownMinimum)
+{
+    const std::string content = "Resonance";
+    text.SetFontSize(8.0f);
+    text.SetText(content);
+    const float floor = TextDrawable::kMinimumShownHeight / 0.5f;
+    juce::GlyphArrangement roomy;
+    text.LayoutText(roomy, content, false, floor);
+    EXPECT_NEAR(roomy.getBoundingBox(0, -1, true).getHeight(), floor, 0.01f);
+
+    const float natural = text.GetFont().getStringWidthFloat(content);
+    text.SetReferenceBounds({0, 0, natural * 1.25f, 40});
+    juce::GlyphArrangement tight;
+    text.LayoutText(tight, content, false, floor);
+    EXPECT_NEAR(tight.getBoundingBox(0, -1, true).getHeight(), 8.0f * 1.25f, 0.05f);
+    EXPECT_EQ(Shown(tight), content);
+
+    // The painting asks for it through the graphics' scale.
+    juce::Image half(juce::Image::ARGB, 100, 40, true);
+    {
+        juce::Graphics g(half);
+        g.addTransform(juce::AffineTransform::scale(0.5f));
+        text.SetReferenceBounds({0, 0, 200, 80});
+        text.Paint(g);
+    }
+    EXPECT_GE(PaintedArea(half).getHeight(), 5);
+}
+
 TEST_F(TextDrawableLayoutTest, MultiLinePlacementAndEllipsis)
 {
     text.SetLayoutMode(TextDrawable::kMultiLine);
