@@ -410,25 +410,25 @@ TEST(MorvControllerTest, TheOutputMetersRiseWithTheNotePlayed)
         });
     ASSERT_NE(meters[0], nullptr);
     ASSERT_NE(meters[1], nullptr);
-    rig.Render();
-    rig.Settle();
-    WrapperLib::MessageThread::CallSync(
-        [&]
-        {
-            for (const JuceBrenvikLib::IVuMeter* meter : meters)
-                EXPECT_EQ(meter->GetTarget(), 0.0f) << meter->getName();
-        });
+    const auto targets = [&]
+    {
+        rig.Render();
+        rig.Settle();
+        std::array<float, 2> levels{};
+        WrapperLib::MessageThread::CallSync(
+            [&]
+            {
+                for (size_t side = 0; side < meters.size(); ++side)
+                    levels[side] = meters[side]->GetTarget();
+            });
+        return levels;
+    };
+    EXPECT_EQ(targets(), (std::array<float, 2>{0.0f, 0.0f}));
     // The engine meters while the editor shows, as the host's window tells.
     WrapperLib::MessageThread::CallSync([&] { rig.controller->SetGuiVisible(true); });
     rig.PlayNote(16);
-    rig.Render();
-    rig.Settle();
-    WrapperLib::MessageThread::CallSync(
-        [&]
-        {
-            for (const JuceBrenvikLib::IVuMeter* meter : meters)
-                EXPECT_GT(meter->GetTarget(), 0.1f) << meter->getName();
-        });
+    for (const float level : targets())
+        EXPECT_GT(level, 0.1f);
 }
 
 TEST(MorvControllerTest, OpeningTheEditorRecordsNoUndoStep)
