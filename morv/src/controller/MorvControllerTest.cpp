@@ -907,6 +907,11 @@ TEST(MorvControllerTest, EveryEffectTypeChosenInTheEditorIsHeardAtOnce)
 {
     ProductEditorRig rig;
     ApplyFactoryLines(rig, {"_Base.txt", "Init.txt"});
+    // One oscillator at the level of both: the engine's first load gives
+    // each voice's two oscillators random phases (a soft reset), so two saws
+    // at one pitch would make a chord's level hang on the voices it lands on.
+    Set(rig, "Osc_Level1", WrapperLib::ParamValue(1.0f));
+    Set(rig, "Osc_Level2", WrapperLib::ParamValue(0.0f));
     rig.OpenEditor();
     rig.Render();
     WrapperLib::MessageThread::CallSync([&] { rig.controller->GetUndoSystem().EndTransaction(false); });
