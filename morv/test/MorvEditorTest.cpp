@@ -995,9 +995,13 @@ void ExpectTheOverlaysShowAndAnswer(Painting painting)
     ASSERT_TRUE(click(877, 26));
     juce::Image frame = waitForCover(saveBody, kPopupBody, true);
     EXPECT_GE(ColourShare(frame, saveBody, juce::Colour(kPopupBody)), 0.8) << "no save dialog";
-    // The initial sound's comment changes with the factory bank.
+    // The initial sound's comment changes with the factory bank; the name's
+    // selection looks focused only once the window has the keyboard, which
+    // a display without a window manager gives at its own time.
     const juce::Rectangle<int> comment(500, 530, 290, 26);
-    EXPECT_TRUE(MatchesApprovedPicture(Covered(frame, {comment}).getClippedImage(saveDialog), "save-" + name));
+    const juce::Rectangle<int> nameField(500, 360, 290, 26);
+    EXPECT_TRUE(MatchesApprovedPicture(Covered(frame, {comment, nameField}).getClippedImage(saveDialog),
+                                       "save-" + name));
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
     frame = waitForCover(saveBody, kPopupBody, false);
     EXPECT_LT(ColourShare(frame, saveBody, juce::Colour(kPopupBody)), 0.8) << "Escape leaves the dialog";
