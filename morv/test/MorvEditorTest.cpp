@@ -959,7 +959,10 @@ void ExpectTheOverlaysShowAndAnswer(Painting painting)
     // software painting.
     struct PaintingChoice
     {
-        explicit PaintingChoice(Painting p) { setenv("MORV_SOFTWARE_RENDERING", p == Painting::kOpenGL ? "0" : "1", 1); }
+        explicit PaintingChoice(Painting p)
+        {
+            setenv("MORV_SOFTWARE_RENDERING", p == Painting::kOpenGL ? "0" : "1", 1);
+        }
         ~PaintingChoice() { setenv("MORV_SOFTWARE_RENDERING", "1", 1); }
     } choice(painting);
     Brenvik::Morv::testing::TestHome home;
@@ -971,8 +974,9 @@ void ExpectTheOverlaysShowAndAnswer(Painting painting)
     const std::string window = std::to_string(host.EditorWindow());
     // OpenGL draws into a window of its own below the plug-in's view.
     EXPECT_EQ(Brenvik::vst3host::X11WindowDepth(host.EditorWindow()), painting == Painting::kOpenGL ? 3 : 2);
-    const auto click = [&](int x, int y)
-    { return Xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"}); };
+    const auto click = [&](int x, int y) {
+        return Xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
+    };
     // The frame in which colour covers at least (shown) or less than
     // (hidden) 80 % of area; the last frame taken when none did in time.
     const auto waitForCover = [&](juce::Rectangle<int> area, juce::uint32 colour, bool shown)
@@ -1008,14 +1012,14 @@ void ExpectTheOverlaysShowAndAnswer(Painting painting)
 
     // A drag on the filter's cutoff: the bubble beside the knob.
     const juce::Rectangle<int> bubble(585, 134, 36, 14);
-    ASSERT_TRUE(Xdotool({"mousemove", "--window", window, "535", "145", "mousedown", "1", "mousemove", "--window",
-                         window, "535", "135", "mousemove", "--window", window, "535", "120"}));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window, "535", "145", "mousedown", "1", "mousemove",
+                         "--window", window, "535", "135", "mousemove", "--window", window, "535", "120"}));
     juce::Image last;
     const juce::Rectangle<int> shown = WaitForArea(
         host,
-        [&](const juce::Image& look)
-        {
-            return ColourShare(look, bubble, juce::Colour(kPopupBody)) >= 0.6 ? bubble : juce::Rectangle<int>();
+        [&](const juce::Image& look) {
+            return ColourShare(look, bubble, juce::Colour(kPopupBody)) >= 0.6 ? bubble
+                                                                              : juce::Rectangle<int>();
         },
         last);
     EXPECT_FALSE(shown.isEmpty()) << "no value bubble";
@@ -1038,7 +1042,8 @@ void ExpectTheOverlaysShowAndAnswer(Painting painting)
     ASSERT_TRUE(click(1115, 481));
     waitForCover(confirmationBody, kPopupBody, true);
     ASSERT_TRUE(click(723, 500));
-    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return !std::filesystem::exists(doomed); }, kEditorPaintLimit))
+    EXPECT_TRUE(
+        Brenvik::testing::WaitFor([&] { return !std::filesystem::exists(doomed); }, kEditorPaintLimit))
         << "OK did not delete";
     frame = waitForCover(confirmationBody, kPopupBody, false);
     EXPECT_LT(ColourShare(frame, confirmationBody, juce::Colour(kPopupBody)), 0.8) << "OK leaves it open";
@@ -1061,8 +1066,7 @@ void ExpectTheOverlaysShowAndAnswer(Painting painting)
     std::thread playing([&] { host.Render(chord, settings); });
     const bool filled = !WaitForArea(
                              host,
-                             [&](const juce::Image& look)
-                             {
+                             [&](const juce::Image& look) {
                                  return ColourShare(look, meters, juce::Colour(kMeterFill)) > 0.3
                                             ? meters
                                             : juce::Rectangle<int>();

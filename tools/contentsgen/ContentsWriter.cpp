@@ -58,8 +58,9 @@ const std::set<std::string_view> kVoiceStateFamilies = {"CurrentStep", "PitchDev
 
 // Engine state the editor draws as it plays, read back while the editor is
 // open: where each envelope is, its stage and the position inside it.
-const std::set<std::string_view> kEditorFeedbackNames = {"Env1_OutState", "Env1_OutStatePhase", "Env2_OutState",
-                                                         "Env2_OutStatePhase", "VU_LevelLeft", "VU_LevelRight"};
+const std::set<std::string_view> kEditorFeedbackNames = {"Env1_OutState", "Env1_OutStatePhase",
+                                                         "Env2_OutState", "Env2_OutStatePhase",
+                                                         "VU_LevelLeft",  "VU_LevelRight"};
 
 std::string_view WithoutNumber(std::string_view leaf)
 {

@@ -14,6 +14,7 @@
 #include "basictools/xml/XMLUtils.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterControllerGenerator.h"
+#include "jucebrenviklib/src/DeclarativeUI/IViewControlled.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Midi/IMidiAssignmentManager.h"
@@ -582,8 +583,8 @@ struct AssignablePanel
 // Walks the widgets under component: a panel is the outermost component
 // smaller than the editor (the full-size containers hold the panels);
 // layers over the panels (popups, tooltips, modulation editors) are not.
-void CollectAssignable(const juce::Component& component, juce::Rectangle<int> editor, const std::string& panel,
-                       const std::set<uint32_t>& offered, std::set<int32_t>& seen,
+void CollectAssignable(const juce::Component& component, juce::Rectangle<int> editor,
+                       const std::string& panel, const std::set<uint32_t>& offered, std::set<int32_t>& seen,
                        std::vector<AssignablePanel>& panels)
 {
     if (dynamic_cast<const OpenGLRenderedSmartComponent*>(&component) != nullptr)
@@ -596,8 +597,8 @@ void CollectAssignable(const juce::Component& component, juce::Rectangle<int> ed
         // A widget's own parameters are its reported entries (a knob's
         // modulation amounts are not), else its first.
         const std::vector<ParamControllerEntry>& entries = view->GetEntries();
-        const bool anyReported =
-            std::any_of(entries.begin(), entries.end(), [](const ParamControllerEntry& e) { return e.notify; });
+        const bool anyReported = std::any_of(entries.begin(), entries.end(),
+                                             [](const ParamControllerEntry& e) { return e.notify; });
         for (size_t i = 0; i < entries.size(); ++i)
         {
             if (anyReported ? !entries[i].notify : i > 0)
@@ -610,7 +611,8 @@ void CollectAssignable(const juce::Component& component, juce::Rectangle<int> ed
                 continue;
             if (panels.empty() || panels.back().name != here)
                 panels.push_back({here, {}});
-            panels.back().parameters.emplace_back(id, controller->GetMidiPrefixName() + controller->GetName());
+            panels.back().parameters.emplace_back(id,
+                                                  controller->GetMidiPrefixName() + controller->GetName());
         }
     }
     for (const juce::Component* child : component.getChildren())

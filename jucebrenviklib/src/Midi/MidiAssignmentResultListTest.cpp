@@ -299,13 +299,17 @@ TEST_F(MidiAssignmentListTest, TheParameterMenuOffersWhatThePanelsShowByPanel)
         parent.RegisterChild(child);
         return child;
     };
-    const auto widget = [&](DeclarativeUI::SmartComponent& parent, uint32_t id)
-    { add(parent, new testing::TooltipWidget("w" + std::to_string(id), &generator, id), {0, 0, 20, 20}); };
-    DeclarativeUI::SmartComponent* body = add(editor, new DeclarativeUI::SmartComponent("Body"), {0, 0, 400, 300});
+    const auto widget = [&](DeclarativeUI::SmartComponent& parent, uint32_t id) {
+        add(parent, new testing::TooltipWidget("w" + std::to_string(id), &generator, id), {0, 0, 20, 20});
+    };
+    DeclarativeUI::SmartComponent* body =
+        add(editor, new DeclarativeUI::SmartComponent("Body"), {0, 0, 400, 300});
     DeclarativeUI::SmartComponent* oscillators =
         add(*body, new DeclarativeUI::SmartComponent("Oscillators"), {0, 0, 200, 300});
-    DeclarativeUI::SmartComponent* filter = add(*body, new DeclarativeUI::SmartComponent("Filter"), {200, 0, 200, 300});
-    DeclarativeUI::SmartComponent* layer = add(editor, new OpenGLRenderedSmartComponent("Mod Editor"), {0, 0, 100, 100});
+    DeclarativeUI::SmartComponent* filter =
+        add(*body, new DeclarativeUI::SmartComponent("Filter"), {200, 0, 200, 300});
+    DeclarativeUI::SmartComponent* layer =
+        add(editor, new OpenGLRenderedSmartComponent("Mod Editor"), {0, 0, 100, 100});
     widget(*oscillators, 1);
     widget(*oscillators, 2);
     widget(*filter, 3);

@@ -37,7 +37,8 @@ TEST_F(OpenGLRenderedSmartComponentTest, TheTreesPaintingShowsTheLayerInBothPain
     DeclarativeUI::SmartComponent root("root");
     root.setBounds(0, 0, 100, 60);
     root.GetBackground().SetColour(juce::Colours::black);
-    DeclarativeUI::SmartComponent* below = MakeRenderedTestFill("below", {0, 0, 100, 60}, juce::Colours::green);
+    DeclarativeUI::SmartComponent* below =
+        MakeRenderedTestFill("below", {0, 0, 100, 60}, juce::Colours::green);
     root.addAndMakeVisible(below);
     root.RegisterChild(below);
     auto* layer = new OpenGLRenderedSmartComponent("layer");

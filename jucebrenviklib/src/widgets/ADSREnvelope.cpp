@@ -738,8 +738,8 @@ void ADSREnvelope::GetTooltipLines(std::vector<TooltipLine>& lines)
         return;
     const auto i = static_cast<size_t>(mDraggedPoint);
     const IParameterController* time = RoleController(kAdsrTimeOfPoint[i]);
-    const IParameterController* level = RoleController(mDraggedPoint == 0 ? static_cast<int32_t>(kAmplitudeStart)
-                                                                        : kAdsrLevelOfPoint[i]);
+    const IParameterController* level =
+        RoleController(mDraggedPoint == 0 ? static_cast<int32_t>(kAmplitudeStart) : kAdsrLevelOfPoint[i]);
     if (time == nullptr && level == nullptr)
         return;
     TooltipLine& line = lines.emplace_back();

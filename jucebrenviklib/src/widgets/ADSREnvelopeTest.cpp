@@ -207,7 +207,8 @@ TEST_F(ADSREnvelopeTest, AHeldPointReadsOutItsStagesTimeAndLevel)
     ASSERT_NE(decay, nullptr);
     ASSERT_NE(sustain, nullptr);
     EXPECT_EQ(lines[0].title, decay->GetName());
-    EXPECT_EQ(lines[0].text, decay->GetValueText() + ", " + sustain->GetName() + " " + sustain->GetValueText());
+    EXPECT_EQ(lines[0].text,
+              decay->GetValueText() + ", " + sustain->GetName() + " " + sustain->GetValueText());
     const juce::Point<float> centre = editor->GetPointCentre(3);
     EXPECT_GT(static_cast<float>(editor->GetPopupPosition().x), centre.x);
     point.mouseUp(MouseAt(point, down.x, down.y, {}, down));

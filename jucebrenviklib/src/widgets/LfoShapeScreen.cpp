@@ -40,7 +40,8 @@ float LfoRandomValue(bool smooth, float p)
         return kLfoRandomLevels[step];
     // The glide starts each cycle where the last one ended; the picture
     // loops, so the first cycle starts where the fourth ends.
-    const auto glide = [](float from, float to, float t) { return to + (from - to) * std::exp(-kLfoGlidePerCycle * t); };
+    const auto glide = [](float from, float to, float t)
+    { return to + (from - to) * std::exp(-kLfoGlidePerCycle * t); };
     float y = kLfoRandomLevels.back();
     for (int pass = 0; pass < 2; ++pass)
         for (size_t k = 0; k < kLfoRandomLevels.size(); ++k)

@@ -214,7 +214,8 @@ TEST_F(LfoShapeScreenTest, TheRandomShapesAreDrawnAsTheyPlay)
                 LfoShapeScreen::WaveformValue(LfoShapeScreen::kSmoothRandom, 1.0f), 0.02f);
     // Near each cycle's end it has nearly reached that cycle's level.
     for (int k = 0; k < 4; ++k)
-        EXPECT_NEAR(LfoShapeScreen::WaveformValue(LfoShapeScreen::kSmoothRandom, (k + 0.99f) / 4.0f), held[k], 0.05f)
+        EXPECT_NEAR(LfoShapeScreen::WaveformValue(LfoShapeScreen::kSmoothRandom, (k + 0.99f) / 4.0f), held[k],
+                    0.05f)
             << k;
     EXPECT_EQ(LfoShapeScreen::ParseWaveforms("screen", "Square,SmoothRandom"),
               (std::vector<int32_t>{LfoShapeScreen::kSquare, LfoShapeScreen::kSmoothRandom}));

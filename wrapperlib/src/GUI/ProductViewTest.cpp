@@ -1097,11 +1097,11 @@ TEST_F(ProductViewTest, TheLearnSwitchOpensTheAssignmentListWhoseRowsEditTheirRa
             // shows its values.
             JuceBrenvikLib::MidiMinMaxSlider* maxSlider = list->GetRows()[0].maxSlider.get();
             ASSERT_NE(list->GetRows()[0].minSlider, nullptr);
-            for (const auto& [slider, value] : {std::pair{list->GetRows()[0].minSlider.get(), 0.0f},
-                                                std::pair{maxSlider, 1.0f}})
+            for (const auto& [slider, value] :
+                 {std::pair{list->GetRows()[0].minSlider.get(), 0.0f}, std::pair{maxSlider, 1.0f}})
                 EXPECT_EQ(slider->GetValueText(),
-                          ParameterDescriptors::GetParamValueText(mController->GetParamDescriptorById(*volume),
-                                                                 ParamValue(value), true));
+                          ParameterDescriptors::GetParamValueText(
+                              mController->GetParamDescriptorById(*volume), ParamValue(value), true));
             EXPECT_NE(maxSlider->GetValueText().find("dB"), std::string::npos) << maxSlider->GetValueText();
             // 40 pixels down take 0.4 off the maximum.
             ASSERT_TRUE(maxSlider->isShowing());
