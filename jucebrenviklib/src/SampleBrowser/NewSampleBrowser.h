@@ -134,7 +134,7 @@ private:
     NewSampleList* mSampleList = nullptr;
 
     std::unique_ptr<TextSignal> mSamplePathChanged;
-    std::unique_ptr<VoidSignal> mSampleDoubleClicked;
+    std::unique_ptr<SampleBrowserBase::VoidSignal> mSampleDoubleClicked;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

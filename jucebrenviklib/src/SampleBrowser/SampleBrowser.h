@@ -129,7 +129,7 @@ private:
     bool mInSlotChange = false;
 
     std::unique_ptr<TextIntSignal> mFileNameChangedOnIdx;
-    std::unique_ptr<IntSignal> mAdditionalDisplaySelected;
+    std::unique_ptr<SampleBrowserBase::IntSignal> mAdditionalDisplaySelected;
 };
 
 } // namespace Brenvik::JuceBrenvikLib
