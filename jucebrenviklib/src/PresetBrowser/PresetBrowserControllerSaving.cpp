@@ -103,8 +103,9 @@ PresetData PresetBrowserController::PrepareSave(SaveRequest& request)
     {
         BRENVIK_LOG("preset", kLogNotice, "can t save factory preset, use save as instead");
         request.saveAs = true;
-        // The user's copy is the user's: the maker is not its author.
-        result.id.soundDesigner.clear();
+        // The user's copy is the user's, under the author every user copy
+        // gets: an empty one would make the save dialog refuse it as offered.
+        result.id.soundDesigner = "User";
     }
     if (result.id.name.empty() || result.id.pack.empty())
     {

@@ -121,6 +121,7 @@ TEST(PresetBrowserControllerSavingTest, PrepareSaveAsksForSaveAsWhereAPlainSaveC
         id.pack = c.bank;
         id.isFactory = c.factory;
         id.playlistPreset = c.playlist;
+        id.soundDesigner = "Maker";
         id.instrumentId = PresetBrowserController::kProductInstrumentKey;
         manager.soundDesign = c.soundDesign;
         PresetBrowserController::SaveRequest request{false, 2};
@@ -128,6 +129,10 @@ TEST(PresetBrowserControllerSavingTest, PrepareSaveAsksForSaveAsWhereAPlainSaveC
         EXPECT_EQ(data.id.name, c.name);
         EXPECT_EQ(data.id.pack, c.bank);
         EXPECT_EQ(request.saveAs, c.saveAs) << c.name << " in " << c.bank;
+        // A factory sound saved as the user's own is offered under the
+        // user's author, which the save dialog accepts as it stands.
+        const bool usersCopy = c.factory && c.playlist == 0 && !c.soundDesign;
+        EXPECT_EQ(data.id.soundDesigner, usersCopy ? "User" : "Maker") << c.name << " in " << c.bank;
         // This product saves whole presets.
         EXPECT_EQ(request.kind, 0);
     }
