@@ -34,11 +34,14 @@ template <typename Vec> [[gnu::always_inline]] inline Vec SaturateFine(Vec z)
 {
     const Vec magnitude = Lanes::Abs(z);
     const Vec inner = z * ((1.0f - 0.22682866f * magnitude) - 0.025534883f * (z * z));
-    // The tail runs beside the inner curve rather than after a branch: which
-    // lanes pass the knee follows the signal, and a mispredicted branch costs
-    // more than the division.
+    // Only a hard-driven stage passes the knee, and then for runs of steps:
+    // the branch is seldom taken and well predicted, and keeps the tail's
+    // division off the circuit's dependency chain.
+    const Vec over = Lanes::Greater(magnitude, Lanes::Splat<Vec>(1.395f));
+    if (!Lanes::Any(over))
+        return inner;
     const Vec tail = Lanes::FlipSign(1.0f + 0.061421216f / (0.8642894f - magnitude), z);
-    return Lanes::Select(Lanes::Greater(magnitude, Lanes::Splat<Vec>(1.395f)), tail, inner);
+    return Lanes::Select(over, tail, inner);
 }
 
 template <typename Vec> [[gnu::always_inline]] inline Vec SaturateMedium(Vec z)
