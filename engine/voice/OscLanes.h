@@ -54,7 +54,10 @@ template <typename Vec> struct OscLanes
 {
     static constexpr uint32_t kLanes = Vec::kLanes;
     [[gnu::always_inline]] static Vec Splat(float x) { return OscLaneMath::Splat<Vec>(x); }
-    [[gnu::always_inline]] static Vec FromArray(const float* values) { return OscLaneMath::FromArray<Vec>(values); }
+    [[gnu::always_inline]] static Vec FromArray(const float* values)
+    {
+        return OscLaneMath::FromArray<Vec>(values);
+    }
     using Shape = MorvOsc::Shape;
 
     // The lane form of one of the pair's oscillators.
@@ -103,7 +106,10 @@ template <typename Vec> struct OscLanes
             for (int k = 0; k < 2; ++k)
             {
                 for (uint32_t l = 0; l < kLanes; ++l)
-                    oscs[l]->chains.Get(i, k, words1[l], words2[l]);
+                {
+                    words1[l] = oscs[l]->chains[0].state[i][k];
+                    words2[l] = oscs[l]->chains[1].state[i][k];
+                }
                 first.chain.state[i][k] = FromArray(words1);
                 second.chain.state[i][k] = FromArray(words2);
             }
@@ -145,7 +151,10 @@ template <typename Vec> struct OscLanes
                 Lanes::StoreArray(first.chain.state[i][k], words1);
                 Lanes::StoreArray(second.chain.state[i][k], words2);
                 for (uint32_t l = 0; l < active; ++l)
-                    oscs[l]->chains.Set(i, k, words1[l], words2[l]);
+                {
+                    oscs[l]->chains[0].state[i][k] = words1[l];
+                    oscs[l]->chains[1].state[i][k] = words2[l];
+                }
             }
     }
 
@@ -268,7 +277,8 @@ void OscLanes<Vec>::Render(OscBatch::Block* const* blocks, uint32_t count)
     const Vec pwPole = lanes.Load([](MorvOsc& x) -> float& { return x.pwPole; });
     const Vec levelPole = lanes.Load([](MorvOsc& x) -> float& { return x.levelPole; });
     const Vec envelopeAmount = lanes.Load([](MorvOsc& x) -> float& { return x.pitchEnvAmount; });
-    const Vec xmodOn = OscLaneMath::Mask<Vec>(lanes.oscs, [](const MorvOsc& x) { return x.xmodDepth != 0.0f; });
+    const Vec xmodOn =
+        OscLaneMath::Mask<Vec>(lanes.oscs, [](const MorvOsc& x) { return x.xmodDepth != 0.0f; });
     const bool anyXmod = Lanes::Any(xmodOn);
     alignas(32) float useEnvelope[kLanes];
     for (uint32_t l = 0; l < kLanes; ++l)
@@ -291,7 +301,8 @@ void OscLanes<Vec>::Render(OscBatch::Block* const* blocks, uint32_t count)
     {
         const uint32_t n = std::min(OscLaneMath::kChunk, frames - start);
         for (uint32_t l = 0; l < kLanes; ++l)
-            envelopes[l] = laneBlocks[l]->envelope != nullptr ? laneBlocks[l]->envelope + start : OscLaneMath::kSilence;
+            envelopes[l] =
+                laneBlocks[l]->envelope != nullptr ? laneBlocks[l]->envelope + start : OscLaneMath::kSilence;
         for (uint32_t i = 0; i < n; ++i)
         {
             lanes.pulseWidth1 = widthTarget1 + pwPole * (lanes.pulseWidth1 - widthTarget1);
@@ -345,7 +356,6 @@ void OscLanes<Vec>::Render(OscBatch::Block* const* blocks, uint32_t count)
     }
     lanes.StoreState();
 }
-
 
 // Renders a group of up to Vec::kLanes blocks of one kind (same length and
 // oversampling). Audio thread.
