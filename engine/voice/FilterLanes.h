@@ -574,15 +574,19 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
         }
 
         const uint32_t steps = n * oversampling;
+        // Each filter's chain from its lane of input to its lane of output.
+        auto runWaves = [&](DecimatorWaves& set, DecimatorChain Filter::*chain, float* input, float* output)
+        {
+            set.steps = steps;
+            for (uint32_t l = 0; l < count; ++l)
+                set.jobs[l] = {&(lanes.filters[l]->*chain), input + l, output + l};
+            RunDecimatorWaves(set);
+        };
         if constexpr (Oversampled)
         {
             if (waves)
             {
-                interpolationWaves.steps = steps;
-                for (uint32_t l = 0; l < count; ++l)
-                    interpolationWaves.jobs[l] = {&lanes.filters[l]->interpolation, &samples[0][l],
-                                                  &samples[0][l]};
-                RunDecimatorWaves(interpolationWaves);
+                runWaves(interpolationWaves, &Filter::interpolation, samples[0], samples[0]);
             }
             else
             {
@@ -632,11 +636,7 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
         {
             if (waves)
             {
-                decimationWaves.steps = steps;
-                for (uint32_t l = 0; l < count; ++l)
-                    decimationWaves.jobs[l] = {&lanes.filters[l]->decimationChain, &samples[0][l],
-                                               &staged[0][l]};
-                RunDecimatorWaves(decimationWaves);
+                runWaves(decimationWaves, &Filter::decimationChain, samples[0], staged[0]);
                 if constexpr (!FourPole)
                     for (uint32_t f = 0; f < n; ++f)
                         Lanes::StoreArray(Lanes::LoadArray<Vec>(staged[f]) * 2.0f, staged[f]);
