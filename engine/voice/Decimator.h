@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <xmmintrin.h>
 
 namespace Brenvik::Processor
 {
@@ -47,63 +46,34 @@ struct DecimatorChain
     }
 };
 
-// Two chains that always run together (the two oscillators of one module),
-// one per SSE lane; each lane computes exactly what a DecimatorChain would.
-struct DecimatorPair
+// A stretch of samples run through several chains of one row: each chain
+// takes one sample a step (an input every inputEvery steps, zeros between)
+// and gives one output a step, of which every outputEvery-th is kept. The
+// lane kernels run the chains as waves (DecimatorWave.h).
+struct DecimatorWaveJob
 {
-    __m128 state[8][2];
-    __m128 coefficients[8][3];
-    __m128 gain;
+    DecimatorChain* chain = nullptr;
+    // The chain's inputs, already scaled by the row's gain.
+    const float* input = nullptr;
+    float* output = nullptr;
+};
 
-    DecimatorPair() { SetRow(nullptr); }
+struct DecimatorWaves
+{
+    static constexpr uint32_t kCapacity = 32;
 
-    void SetRow(const DecimationRow* row)
-    {
-        gain = _mm_set1_ps(row != nullptr ? row->gain : 1.0f);
-        for (int i = 0; i < 8; ++i)
-            for (int j = 0; j < 3; ++j)
-                coefficients[i][j] = _mm_set1_ps(row != nullptr ? row->sections[i][j] : 0.0f);
-        Clear();
-    }
-
-    void Clear()
-    {
-        for (auto& section : state)
-            section[0] = section[1] = _mm_setzero_ps();
-    }
-
-    // Word k of section i of both chains. The unused lanes stay zero: their
-    // input is always zero.
-    void Get(int i, int k, float& first, float& second) const
-    {
-        alignas(16) float lanes[4];
-        _mm_store_ps(lanes, state[i][k]);
-        first = lanes[0];
-        second = lanes[1];
-    }
-    void Set(int i, int k, float first, float second)
-    {
-        state[i][k] = _mm_setr_ps(first, second, 0.0f, 0.0f);
-    }
-
-    // Audio thread.
-    void Process(float& first, float& second)
-    {
-        __m128 x = _mm_mul_ps(gain, _mm_setr_ps(first, second, 0.0f, 0.0f));
-        for (int i = 0; i < 8; ++i)
-        {
-            const __m128* t = coefficients[i];
-            __m128* s = state[i];
-            const __m128 y = _mm_add_ps(x, s[0]);
-            s[0] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(t[0], x), _mm_mul_ps(t[1], y)), s[1]);
-            s[1] = _mm_add_ps(x, _mm_mul_ps(t[2], y));
-            x = y;
-        }
-        alignas(16) float lanes[4];
-        _mm_store_ps(lanes, x);
-        first = lanes[0];
-        second = lanes[1];
-    }
+    const DecimationRow* row = nullptr;
+    DecimatorWaveJob jobs[kCapacity];
+    uint32_t count = 0;
+    // Samples (steps) of each chain's stretch.
+    uint32_t steps = 0;
+    // Input i at input[i * inputStride], taken at step i * inputEvery.
+    uint32_t inputStride = 1;
+    uint32_t inputEvery = 1;
+    // The output of step i * outputEvery + outputEvery - 1 goes to
+    // output[i * outputStride].
+    uint32_t outputStride = 1;
+    uint32_t outputEvery = 1;
 };
 
 } // namespace Brenvik::Processor

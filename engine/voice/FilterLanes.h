@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "engine/voice/DecimatorLanes.h"
+#include "engine/voice/DecimatorWave.h"
 #include "engine/voice/Filter.h"
 #include "engine/voice/FilterBatch.h"
 #include "engine/voice/VoiceLanes.h"
@@ -21,9 +22,16 @@ namespace FilterLaneMath
 
 // Frames per pass over the inputs; unconnected inputs read silence.
 constexpr uint32_t kChunk = 64;
-// Frames per pass of the stages, and the highest oversampling they hold.
+// Frames per pass over the audio inputs; sub-steps a stretch of frames
+// holds (a stretch is as many frames as fill them, up to a chunk); the
+// highest oversampling.
 constexpr uint32_t kPass = 16;
+constexpr uint32_t kSteps = 128;
 constexpr int32_t kMaxOversampling = 8;
+// Groups of up to this many filters run their resampling chains as waves
+// (DecimatorWave.h): a chain then costs what one filter needs, not a
+// register of lanes.
+constexpr uint32_t kWaveFilters = 4;
 alignas(32) inline constexpr float kSilence[kChunk] = {};
 constexpr float kSixth = 1.0f / 6.0f;
 // Filter.cpp's coupling constant of the four-pole stages.
@@ -34,11 +42,14 @@ template <typename Vec> [[gnu::always_inline]] inline Vec SaturateFine(Vec z)
 {
     const Vec magnitude = Lanes::Abs(z);
     const Vec inner = z * ((1.0f - 0.22682866f * magnitude) - 0.025534883f * (z * z));
-    // The tail runs beside the inner curve rather than after a branch: which
-    // lanes pass the knee follows the signal, and a mispredicted branch costs
-    // more than the division.
+    // Only a hard-driven stage passes the knee, and then for runs of steps:
+    // the branch is seldom taken and well predicted, and keeps the tail's
+    // division off the circuit's dependency chain.
+    const Vec over = Lanes::Greater(magnitude, Lanes::Splat<Vec>(1.395f));
+    if (!Lanes::Any(over))
+        return inner;
     const Vec tail = Lanes::FlipSign(1.0f + 0.061421216f / (0.8642894f - magnitude), z);
-    return Lanes::Select(Lanes::Greater(magnitude, Lanes::Splat<Vec>(1.395f)), tail, inner);
+    return Lanes::Select(over, tail, inner);
 }
 
 template <typename Vec> [[gnu::always_inline]] inline Vec SaturateMedium(Vec z)
@@ -146,9 +157,14 @@ template <typename Vec> struct FilterLanes
     Vec cutoff, resonance;
     // DcBlocker's last input and output, lane by lane.
     Vec dcTwoPoleIn, dcTwoPoleOut, dcFourPoleIn, dcFourPoleOut;
-    Vec stageA[4], stageB[4], network1, network2, feedback;
-    Vec g1, sat1, g2, s2, s3, s4, integrator1, integrator2, highPassIn, highPassOut;
-    DcBlocker<Vec> highPass;
+    // The circuits' running state. The sample loop works on a copy of its
+    // own, which stays in registers from step to step.
+    struct Circuit
+    {
+        Vec stageA[4], stageB[4], network1, network2, feedback;
+        Vec g1, sat1, g2, s2, s3, s4, integrator1, integrator2, highPassIn, highPassOut;
+    };
+    Circuit circuit;
     DecimatorChainLanes<Vec> interpolation;
     DecimatorChainLanes<Vec> decimation;
 
@@ -240,10 +256,13 @@ template <typename Vec> struct FilterLanes
         decimation.Load([this](uint32_t l, int i, int k) { return filters[l]->decimationChain.state[i][k]; });
     }
 
-    void StoreState()
+    // With waves the filters' own chains already hold their state.
+    void StoreState(bool waves)
     {
         ForEachState([this](Vec& lanes, auto field)
                      { FilterLaneMath::StoreLanes(lanes, filters, active, field); });
+        if (waves)
+            return;
         interpolation.Store(
             [this](uint32_t l, int i, int k, float x) { filters[l]->interpolation.state[i][k] = x; }, active);
         decimation.Store([this](uint32_t l, int i, int k, float x)
@@ -259,27 +278,27 @@ template <typename Vec> struct FilterLanes
         visit(dcTwoPoleOut, [](Filter& x) -> float& { return x.dcTwoPole.out; });
         visit(dcFourPoleIn, [](Filter& x) -> float& { return x.dcFourPole.in; });
         visit(dcFourPoleOut, [](Filter& x) -> float& { return x.dcFourPole.out; });
-        visit(stageA[0], [](Filter& x) -> float& { return x.stageA[0]; });
-        visit(stageA[1], [](Filter& x) -> float& { return x.stageA[1]; });
-        visit(stageA[2], [](Filter& x) -> float& { return x.stageA[2]; });
-        visit(stageA[3], [](Filter& x) -> float& { return x.stageA[3]; });
-        visit(stageB[0], [](Filter& x) -> float& { return x.stageB[0]; });
-        visit(stageB[1], [](Filter& x) -> float& { return x.stageB[1]; });
-        visit(stageB[2], [](Filter& x) -> float& { return x.stageB[2]; });
-        visit(stageB[3], [](Filter& x) -> float& { return x.stageB[3]; });
-        visit(network1, [](Filter& x) -> float& { return x.network1; });
-        visit(network2, [](Filter& x) -> float& { return x.network2; });
-        visit(feedback, [](Filter& x) -> float& { return x.feedback; });
-        visit(g1, [](Filter& x) -> float& { return x.twoPole.g1; });
-        visit(sat1, [](Filter& x) -> float& { return x.twoPole.sat1; });
-        visit(g2, [](Filter& x) -> float& { return x.twoPole.g2; });
-        visit(s2, [](Filter& x) -> float& { return x.twoPole.s2; });
-        visit(s3, [](Filter& x) -> float& { return x.twoPole.s3; });
-        visit(s4, [](Filter& x) -> float& { return x.twoPole.s4; });
-        visit(integrator1, [](Filter& x) -> float& { return x.twoPole.integrator1; });
-        visit(integrator2, [](Filter& x) -> float& { return x.twoPole.integrator2; });
-        visit(highPassIn, [](Filter& x) -> float& { return x.twoPole.highPass.in; });
-        visit(highPassOut, [](Filter& x) -> float& { return x.twoPole.highPass.out; });
+        visit(circuit.stageA[0], [](Filter& x) -> float& { return x.stageA[0]; });
+        visit(circuit.stageA[1], [](Filter& x) -> float& { return x.stageA[1]; });
+        visit(circuit.stageA[2], [](Filter& x) -> float& { return x.stageA[2]; });
+        visit(circuit.stageA[3], [](Filter& x) -> float& { return x.stageA[3]; });
+        visit(circuit.stageB[0], [](Filter& x) -> float& { return x.stageB[0]; });
+        visit(circuit.stageB[1], [](Filter& x) -> float& { return x.stageB[1]; });
+        visit(circuit.stageB[2], [](Filter& x) -> float& { return x.stageB[2]; });
+        visit(circuit.stageB[3], [](Filter& x) -> float& { return x.stageB[3]; });
+        visit(circuit.network1, [](Filter& x) -> float& { return x.network1; });
+        visit(circuit.network2, [](Filter& x) -> float& { return x.network2; });
+        visit(circuit.feedback, [](Filter& x) -> float& { return x.feedback; });
+        visit(circuit.g1, [](Filter& x) -> float& { return x.twoPole.g1; });
+        visit(circuit.sat1, [](Filter& x) -> float& { return x.twoPole.sat1; });
+        visit(circuit.g2, [](Filter& x) -> float& { return x.twoPole.g2; });
+        visit(circuit.s2, [](Filter& x) -> float& { return x.twoPole.s2; });
+        visit(circuit.s3, [](Filter& x) -> float& { return x.twoPole.s3; });
+        visit(circuit.s4, [](Filter& x) -> float& { return x.twoPole.s4; });
+        visit(circuit.integrator1, [](Filter& x) -> float& { return x.twoPole.integrator1; });
+        visit(circuit.integrator2, [](Filter& x) -> float& { return x.twoPole.integrator2; });
+        visit(circuit.highPassIn, [](Filter& x) -> float& { return x.twoPole.highPass.in; });
+        visit(circuit.highPassOut, [](Filter& x) -> float& { return x.twoPole.highPass.out; });
     }
 
     template <int Level, bool FourPole, bool Oversampled>
@@ -353,18 +372,19 @@ template <typename Vec> struct FilterLanes
     }
 
     // Filter::FourPoleStep.
-    template <int Level> [[gnu::always_inline]] Vec FourPoleStep(Vec input, const FourPoleControls& k)
+    template <int Level>
+    [[gnu::always_inline]] Vec FourPoleStep(Circuit& c, Vec input, const FourPoleControls& k) const
     {
-        Vec a = (input - feedback) * 100000.0f;
+        Vec a = (input - c.feedback) * 100000.0f;
         Vec swing = Lanes::Splat<Vec>(0.0f);
         Vec s = swing;
         for (int i = 0; i < 4; ++i)
         {
-            const Vec b = k.alpha * stageA[i] + k.beta31 * stageB[i];
+            const Vec b = k.alpha * c.stageA[i] + k.beta31 * c.stageB[i];
             Vec z;
             if (i == 0)
             {
-                z = (k.kin * input + k.gamma6 * b + k.sixths[0]) - k.kin * feedback;
+                z = (k.kin * input + k.gamma6 * b + k.sixths[0]) - k.kin * c.feedback;
             }
             else
             {
@@ -374,53 +394,56 @@ template <typename Vec> struct FilterLanes
             s = FilterLaneMath::Saturate<Level>(z);
             swing = 6.0f * s;
             const Vec v = swing + 7.5f;
-            stageA[i] = k.beta * (a + v) + b;
-            stageB[i] = a + v;
+            c.stageA[i] = k.beta * (a + v) + b;
+            c.stageB[i] = a + v;
         }
         const Vec g = swing + kFourPoleRestDrop;
-        const Vec h = o3 * g + network1;
-        network1 = network2 + o1 * h + o4 * g;
-        network2 = o2 * (h - g);
-        feedback = k.rho * h;
+        const Vec h = o3 * g + c.network1;
+        c.network1 = c.network2 + o1 * h + o4 * g;
+        c.network2 = o2 * (h - g);
+        c.feedback = k.rho * h;
         return h;
     }
 
     // TwoPoleCore::Step.
-    template <int Level> [[gnu::always_inline]] Vec TwoPoleStep(Vec input, const TwoPoleControls& k)
+    template <int Level>
+    [[gnu::always_inline]] Vec TwoPoleStep(Circuit& c, Vec input, const TwoPoleControls& k) const
     {
-        const Vec o = b10 * g1 + (m3 * s3 + m4 * s4) + b7;
-        const Vec t = b14 + b12 * g1 + f * s2 + t3 * s3 + t4 * s4;
-        const Vec rOpen = r0 + re * t + s3 + a3 * o;
-        const Vec r2Open = ((q0 + q2 * s2 + q3 * s3 + q4 * s4 + qG * g1) + a0 * g1) + s4;
-        const Vec p = (p0 + p2 * s2 + p3 * s3 + p4 * s4) + pSat * sat1;
+        const Vec o = b10 * c.g1 + (m3 * c.s3 + m4 * c.s4) + b7;
+        const Vec t = b14 + b12 * c.g1 + f * c.s2 + t3 * c.s3 + t4 * c.s4;
+        const Vec rOpen = r0 + re * t + c.s3 + a3 * o;
+        const Vec r2Open = ((q0 + q2 * c.s2 + q3 * c.s3 + q4 * c.s4 + qG * c.g1) + a0 * c.g1) + c.s4;
+        const Vec p = (p0 + p2 * c.s2 + p3 * c.s3 + p4 * c.s4) + pSat * c.sat1;
         const Vec limited = FilterLaneMath::LimitedCurrent<Level>(p, limiter);
         const Vec e = t + b13 * limited;
         const Vec r = rOpen + rl * limited;
-        s2 = b0 * (e - r - 0.44032258f);
-        s3 = a2 * (r - 0.65f - e);
+        c.s2 = b0 * (e - r - 0.44032258f);
+        c.s3 = a2 * (r - 0.65f - e);
         const Vec r2 = r2Open + r2l * limited;
-        s4 = (r2 - g1) * a0;
+        c.s4 = (r2 - c.g1) * a0;
 
         const Vec h =
-            (hg2 * g2 + 15151.516f * input + k.kr * (0.07185929f + r2Open) - 0.8937471f) + k.hl * limited;
+            (hg2 * c.g2 + 15151.516f * input + k.kr * (0.07185929f + r2Open) - 0.8937471f) + k.hl * limited;
         const Vec kk = FilterLaneMath::Saturate<Level>(h);
-        const Vec open = k.q * integrator1 + k.s * (e * 1e-5f + 6.85e-5f);
-        integrator1 = open - k.s6 * kk;
-        sat1 = FilterLaneMath::Saturate<Level>((open * (1.0f / 6.0f) + 10.400001f) - k.sz * kk);
-        g1 = 6.0f * sat1 + 7.5f;
-        integrator2 = k.q * integrator2 + k.s * (6e-5f * sat1 + 6.85e-5f);
-        g2 = 6.0f * FilterLaneMath::Saturate<Level>((k.bias + integrator2) * (1.0f / 6.0f)) + 7.5f;
+        const Vec open = k.q * c.integrator1 + k.s * (e * 1e-5f + 6.85e-5f);
+        c.integrator1 = open - k.s6 * kk;
+        c.sat1 = FilterLaneMath::Saturate<Level>((open * (1.0f / 6.0f) + 10.400001f) - k.sz * kk);
+        c.g1 = 6.0f * c.sat1 + 7.5f;
+        c.integrator2 = k.q * c.integrator2 + k.s * (6e-5f * c.sat1 + 6.85e-5f);
+        c.g2 = 6.0f * FilterLaneMath::Saturate<Level>((k.bias + c.integrator2) * (1.0f / 6.0f)) + 7.5f;
 
-        return FilterLaneMath::BlockDc(go * g2, ro, highPassIn, highPassOut);
+        return FilterLaneMath::BlockDc(go * c.g2, ro, c.highPassIn, c.highPassOut);
     }
 };
 
 // The sample loop of Filter::Render for up to kLanes blocks of one kind. A
-// pass of frames runs in stages: inputs and controls, interpolation, the
-// circuit, decimation. Each stage keeps only its own state in registers, and
-// the circuit's long chain of dependent steps is not held up behind the
-// resampling chains' loads and stores; every lane computes what it did in
-// one loop.
+// stretch of frames runs in stages: the inputs, the interpolation, the
+// circuit with its controls, the decimation. Each stage keeps only its own
+// state in registers, and the circuit's long chain of dependent steps is
+// not held up behind the resampling chains' loads and stores. A few filters
+// run their resampling chains as waves, one filter's chain in a register,
+// more in lanes, one filter a lane. Every lane computes what the filter's
+// own loop would.
 template <typename Vec>
 template <int Level, bool FourPole, bool Oversampled>
 void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
@@ -434,6 +457,9 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
             : 1u;
     const Vec oversamplingF = Lanes::Splat<Vec>(first.oversamplingF);
     const bool below144k = first.below144k;
+    const bool waves = Oversampled && count <= FilterLaneMath::kWaveFilters;
+    // The waves take their inputs scaled by the chains' gain, in lanes.
+    const Vec gain = Lanes::Splat<Vec>(Oversampled ? first.decimation->gain : 1.0f);
 
     FilterBatch::Block* laneBlocks[kLanes];
     for (uint32_t l = 0; l < kLanes; ++l)
@@ -455,7 +481,7 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
     bool controlKnown = false;
 
     using Controls = std::conditional_t<FourPole, FourPoleControls, TwoPoleControls>;
-    Controls& current = [&lanes]() -> Controls&
+    Controls& control = [&lanes]() -> Controls&
     {
         if constexpr (FourPole)
             return lanes.fourPoleControls;
@@ -463,7 +489,22 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
             return lanes.twoPoleControls;
     }();
 
+    // Interpolation in place over the circuit's inputs, decimation from its
+    // outputs to one value a frame.
+    DecimatorWaves interpolationWaves;
+    DecimatorWaves decimationWaves;
+    interpolationWaves.row = decimationWaves.row = first.decimation;
+    interpolationWaves.count = decimationWaves.count = waves ? count : 0;
+    interpolationWaves.inputStride = oversampling * kLanes;
+    interpolationWaves.inputEvery = oversampling;
+    interpolationWaves.outputStride = kLanes;
+    decimationWaves.inputStride = kLanes;
+    decimationWaves.outputStride = kLanes;
+    decimationWaves.outputEvery = oversampling;
+
+    Circuit circuit = lanes.circuit;
     const uint32_t frames = blocks[0]->frames;
+    const uint32_t stretch = std::min(FilterLaneMath::kChunk, FilterLaneMath::kSteps / oversampling);
     const float* inA[kLanes];
     const float* inB[kLanes];
     const float* inC[kLanes];
@@ -472,17 +513,16 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
     alignas(32) float rowsA[FilterLaneMath::kPass][kLanes];
     alignas(32) float rowsB[FilterLaneMath::kPass][kLanes];
     alignas(32) float rowsC[FilterLaneMath::kPass][kLanes];
-    alignas(32) float rowsEnv[FilterLaneMath::kPass][kLanes];
+    alignas(32) float rowsEnv[FilterLaneMath::kChunk][kLanes];
     // Each sample's lanes in one row; the rows go out to the blocks after
-    // the pass, one block at a time.
-    alignas(32) float staged[FilterLaneMath::kChunk][kLanes];
-    // A stage's samples (all the oversampled steps of a pass) and the
-    // controls of each frame of the pass.
-    Vec samples[FilterLaneMath::kPass * FilterLaneMath::kMaxOversampling];
-    Controls controls[FilterLaneMath::kPass];
-    for (uint32_t start = 0; start < frames; start += FilterLaneMath::kChunk)
+    // the stretch, one block at a time. The lanes past the last block stay
+    // silent.
+    alignas(32) float staged[FilterLaneMath::kChunk][kLanes] = {};
+    // Every sub-step of the stretch, one row of lanes each.
+    alignas(32) float samples[FilterLaneMath::kSteps][kLanes];
+    for (uint32_t start = 0; start < frames; start += stretch)
     {
-        const uint32_t n = std::min(FilterLaneMath::kChunk, frames - start);
+        const uint32_t n = std::min(stretch, frames - start);
         for (uint32_t l = 0; l < kLanes; ++l)
         {
             const FilterBatch::Block& block = *laneBlocks[l];
@@ -492,19 +532,18 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
             env[l] = block.envelope != nullptr ? block.envelope + start : FilterLaneMath::kSilence;
             outputs[l] = block.output != nullptr ? block.output + start : nullptr;
         }
+        Lanes::GatherRows<Vec>(env, n, rowsEnv);
         for (uint32_t passStart = 0; passStart < n; passStart += FilterLaneMath::kPass)
         {
             const uint32_t m = std::min(FilterLaneMath::kPass, n - passStart);
             Lanes::GatherRows<Vec>(inA, m, rowsA);
             Lanes::GatherRows<Vec>(inB, m, rowsB);
             Lanes::GatherRows<Vec>(inC, m, rowsC);
-            Lanes::GatherRows<Vec>(env, m, rowsEnv);
             for (uint32_t l = 0; l < kLanes; ++l)
             {
                 inA[l] += m;
                 inB[l] += m;
                 inC[l] += m;
-                env[l] += m;
             }
             for (uint32_t f = 0; f < m; ++f)
             {
@@ -519,67 +558,104 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
                 const Vec x2 =
                     FilterLaneMath::BlockDc(raw2, lanes.pdc, lanes.dcTwoPoleIn, lanes.dcTwoPoleOut);
                 const Vec x = FourPole ? x4 : x2;
+                float(*steps)[kLanes] = samples + (passStart + f) * oversampling;
+                if (!Oversampled)
+                {
+                    Lanes::StoreArray(x, steps[0]);
+                    continue;
+                }
+                // Zero-stuffed: the waves scale their inputs beforehand,
+                // the lanes as they run.
+                const Vec stuffed = oversamplingF * x;
+                Lanes::StoreArray(waves ? gain * stuffed : stuffed, steps[0]);
+                for (uint32_t j = 1; j < oversampling; ++j)
+                    Lanes::StoreArray(Lanes::Splat<Vec>(0.0f), steps[j]);
+            }
+        }
 
-                lanes.cutoff = cutoffTarget + lanes.pc * (lanes.cutoff - cutoffTarget);
-                lanes.resonance = resonanceTarget + lanes.pr * (lanes.resonance - resonanceTarget);
-                const Vec e = Lanes::LoadArray<Vec>(rowsEnv[f]);
-                // The control law is a function of these three alone: recompute
-                // it only when one of them moved in some lane.
-                const Vec moved = Lanes::Or(
-                    Lanes::Or(Lanes::NotEqual(e, lastEnv), Lanes::NotEqual(lanes.cutoff, lastCutoff)),
-                    Lanes::NotEqual(lanes.resonance, lastResonance));
-                if (!controlKnown || Lanes::Any(moved))
-                {
-                    if constexpr (FourPole)
-                        lanes.FourPoleControl(e, keyTerm, below144k);
-                    else
-                        lanes.TwoPoleControl(e, keyTerm);
-                    lastEnv = e;
-                    lastCutoff = lanes.cutoff;
-                    lastResonance = lanes.resonance;
-                    controlKnown = true;
-                }
-                controls[f] = current;
-                samples[f * oversampling] = Oversampled ? oversamplingF * x : x;
+        const uint32_t steps = n * oversampling;
+        // Each filter's chain from its lane of input to its lane of output.
+        auto runWaves = [&](DecimatorWaves& set, DecimatorChain Filter::*chain, float* input, float* output)
+        {
+            set.steps = steps;
+            for (uint32_t l = 0; l < count; ++l)
+                set.jobs[l] = {&(lanes.filters[l]->*chain), input + l, output + l};
+            RunDecimatorWaves(set);
+        };
+        if constexpr (Oversampled)
+        {
+            if (waves)
+            {
+                runWaves(interpolationWaves, &Filter::interpolation, samples[0], samples[0]);
             }
+            else
+            {
+                for (uint32_t j = 0; j < steps; ++j)
+                    Lanes::StoreArray(lanes.interpolation.Process(row, Lanes::LoadArray<Vec>(samples[j])),
+                                      samples[j]);
+            }
+        }
 
-            if constexpr (Oversampled)
+        for (uint32_t f = 0; f < n; ++f)
+        {
+            lanes.cutoff = cutoffTarget + lanes.pc * (lanes.cutoff - cutoffTarget);
+            lanes.resonance = resonanceTarget + lanes.pr * (lanes.resonance - resonanceTarget);
+            const Vec e = Lanes::LoadArray<Vec>(rowsEnv[f]);
+            // The control law is a function of these three alone: recompute
+            // it only when one of them moved in some lane.
+            const Vec moved =
+                Lanes::Or(Lanes::Or(Lanes::NotEqual(e, lastEnv), Lanes::NotEqual(lanes.cutoff, lastCutoff)),
+                          Lanes::NotEqual(lanes.resonance, lastResonance));
+            if (!controlKnown || Lanes::Any(moved))
             {
-                for (uint32_t f = 0; f < m; ++f)
-                {
-                    Vec* steps = samples + f * oversampling;
-                    steps[0] = lanes.interpolation.Process(row, steps[0]);
-                    for (uint32_t j = 1; j < oversampling; ++j)
-                        steps[j] = lanes.interpolation.Process(row, Lanes::Splat<Vec>(0.0f));
-                }
+                if constexpr (FourPole)
+                    lanes.FourPoleControl(e, keyTerm, below144k);
+                else
+                    lanes.TwoPoleControl(e, keyTerm);
+                lastEnv = e;
+                lastCutoff = lanes.cutoff;
+                lastResonance = lanes.resonance;
+                controlKnown = true;
             }
-            for (uint32_t f = 0; f < m; ++f)
+            for (uint32_t j = f * oversampling; j < (f + 1) * oversampling; ++j)
             {
-                const Controls& k = controls[f];
-                for (uint32_t j = f * oversampling; j < (f + 1) * oversampling; ++j)
-                {
-                    if constexpr (FourPole)
-                        samples[j] = lanes.template FourPoleStep<Level>(samples[j], k);
-                    else
-                        samples[j] = lanes.template TwoPoleStep<Level>(samples[j], k);
-                }
-            }
-            for (uint32_t f = 0; f < m; ++f)
-            {
-                Vec value = samples[f * oversampling];
+                const Vec input = Lanes::LoadArray<Vec>(samples[j]);
+                Vec value;
+                if constexpr (FourPole)
+                    value = lanes.template FourPoleStep<Level>(circuit, input, control);
+                else
+                    value = lanes.template TwoPoleStep<Level>(circuit, input, control);
                 if constexpr (Oversampled)
-                {
-                    for (uint32_t j = f * oversampling; j < (f + 1) * oversampling; ++j)
-                        value = lanes.decimation.Process(row, samples[j]);
-                }
+                    Lanes::StoreArray(waves ? gain * value : value, samples[j]);
+                else
+                    Lanes::StoreArray(FourPole ? value : value * 2.0f, staged[f]);
+            }
+        }
+
+        if constexpr (Oversampled)
+        {
+            if (waves)
+            {
+                runWaves(decimationWaves, &Filter::decimationChain, samples[0], staged[0]);
                 if constexpr (!FourPole)
-                    value = value * 2.0f;
-                Lanes::StoreArray(value, staged[passStart + f]);
+                    for (uint32_t f = 0; f < n; ++f)
+                        Lanes::StoreArray(Lanes::LoadArray<Vec>(staged[f]) * 2.0f, staged[f]);
+            }
+            else
+            {
+                for (uint32_t f = 0; f < n; ++f)
+                {
+                    Vec value;
+                    for (uint32_t j = f * oversampling; j < (f + 1) * oversampling; ++j)
+                        value = lanes.decimation.Process(row, Lanes::LoadArray<Vec>(samples[j]));
+                    Lanes::StoreArray(FourPole ? value : value * 2.0f, staged[f]);
+                }
             }
         }
         Lanes::ScatterRows<Vec>(staged, n, outputs, count);
     }
-    lanes.StoreState();
+    lanes.circuit = circuit;
+    lanes.StoreState(waves);
 }
 
 } // namespace Brenvik::Processor

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/voice/Decimator.h"
 #include "engine/voice/FilterBatch.h"
 #include "engine/voice/OscBatch.h"
 
@@ -21,6 +22,7 @@ void RenderFilterGroupFine(FilterBatch::Block* const* group, uint32_t size, bool
 void RenderFilterGroupMedium(FilterBatch::Block* const* group, uint32_t size, bool fourPole,
                              bool oversampled);
 void RenderFilterGroupCheap(FilterBatch::Block* const* group, uint32_t size, bool fourPole, bool oversampled);
+void RunDecimatorWaves(const DecimatorWaves& waves);
 
 } // namespace Sse2Kernels
 
@@ -39,7 +41,11 @@ void RenderFilterGroupMedium(FilterBatch::Block* const* group, uint32_t size, bo
                              bool oversampled);
 void RenderFilterGroupCheap(FilterBatch::Block* const* group, uint32_t size, bool fourPole, bool oversampled);
 void RenderOscGroup(OscBatch::Block* const* group, uint32_t size, bool oversampled);
+void RunDecimatorWaves(const DecimatorWaves& waves);
 
 } // namespace Avx2Kernels
+
+// The waves (DecimatorWave.h) in the widest lane set there is. Audio thread.
+void RunDecimatorWavesWidest(const DecimatorWaves& waves);
 
 } // namespace Brenvik::Processor

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/voice/LaneKernels.h"
 #include "engine/voice/OscBatch.h"
 #include "engine/voice/VoiceMath.h"
 
@@ -167,7 +168,8 @@ void MorvOsc::OnSampleRateChanged(float rate, uint32_t /*blockSize*/)
     oversampling = Processor::OversamplingFactor(rate);
     oversamplingF = static_cast<float>(oversampling);
     decimation = DecimationRowFor(oversampling);
-    chains.SetRow(decimation);
+    chains[0].Clear();
+    chains[1].Clear();
     const float internalRate = oversamplingF * rate;
     baseIncrement = kPitchBaseHz / internalRate;
     maxIncrement = 20000.0f / internalRate;
@@ -221,7 +223,8 @@ void MorvOsc::OnReset(bool /*hard*/)
     noiseLp[0] = noiseLp[1] = 0.0f;
     if (oversampling != 1)
     {
-        chains.Clear();
+        chains[0].Clear();
+        chains[1].Clear();
     }
 }
 
@@ -292,14 +295,18 @@ void MorvOsc::ComputeTargets(const dsp::ProcessContext* context)
             unisonOffset = spread * c.stackPosition / c.stackSpan;
     }
 
-    const float master = std::clamp(c.masterTune + InputValue(context, MasterTuneMod), 0.0f, 1.0f) * 12.0f - 6.0f;
+    const float master =
+        std::clamp(c.masterTune + InputValue(context, MasterTuneMod), 0.0f, 1.0f) * 12.0f - 6.0f;
     const float tuning = (master + unisonOffset) / 6.0f;
 
-    const float pitch1 =
-        c.keyCV1 + 4.0f * (c.freq1 + 0.25f * InputValue(context, PitchMod1) + c.pitch1Dispersion) - 2.0f + tuning;
-    const float detune = std::clamp(c.detune2 + InputValue(context, Detune2Mod), 0.0f, 1.0f) / 6.0f - 1.0f / 12.0f;
-    const float pitch2 =
-        c.keyCV2 + 5.0f * (c.freq2 + 0.2f * InputValue(context, PitchMod2) + c.pitch2Dispersion) + detune + tuning;
+    const float pitch1 = c.keyCV1 +
+                         4.0f * (c.freq1 + 0.25f * InputValue(context, PitchMod1) + c.pitch1Dispersion) -
+                         2.0f + tuning;
+    const float detune =
+        std::clamp(c.detune2 + InputValue(context, Detune2Mod), 0.0f, 1.0f) / 6.0f - 1.0f / 12.0f;
+    const float pitch2 = c.keyCV2 +
+                         5.0f * (c.freq2 + 0.2f * InputValue(context, PitchMod2) + c.pitch2Dispersion) +
+                         detune + tuning;
     increment1 = baseIncrement * FastExp2(pitch1);
     increment2 = baseIncrement * FastExp2(pitch2);
 
@@ -309,7 +316,8 @@ void MorvOsc::ComputeTargets(const dsp::ProcessContext* context)
 
 void MorvOsc::UpdateSyncTargets()
 {
-    ApplySyncTargets(params[Sync].GetNormalizedValue() >= 0.5f, params[SyncRouting].GetNormalizedValue() < 0.5f);
+    ApplySyncTargets(params[Sync].GetNormalizedValue() >= 0.5f,
+                     params[SyncRouting].GetNormalizedValue() < 0.5f);
 }
 
 void MorvOsc::ApplySyncTargets(bool sync, bool firstIsMaster)
@@ -344,6 +352,25 @@ inline float SinceCrossing(float phase, float position)
 {
     const float d = phase - position;
     return d >= 0.0f ? d : d + 1.0f;
+}
+
+// Whether Corrections has an event to correct: one of the waveform's jumps
+// or corners within the window of two samples. Most steps have none.
+inline bool NearEvent(float phase, float increment, bool pulse, bool triangle, float width)
+{
+    const float window = 2.0f * increment;
+    bool near = phase < window || 1.0f - phase < window;
+    if (pulse)
+    {
+        const float since = SinceCrossing(phase, width);
+        near = near || since < window || 1.0f - since < window;
+    }
+    if (triangle)
+    {
+        const float since = SinceCrossing(phase, 0.5f);
+        near = near || since < window || 1.0f - since < window;
+    }
+    return near;
 }
 
 } // namespace
@@ -437,8 +464,10 @@ float MorvOsc::SlaveCorrections(float increment, const Shape& shape, float reset
 }
 
 // One step at the oversampled rate. Returns oscillator 1's value and writes
-// oscillator 2's. Audio thread.
-float MorvOsc::Step(float base1, float base2, const Shape& s1, const Shape& s2, float& out2)
+// oscillator 2's. Inlined into the sample loop, its only caller. Audio
+// thread.
+[[gnu::always_inline]] inline float MorvOsc::Step(float base1, float base2, const Shape& s1, const Shape& s2,
+                                                  float& out2)
 {
     float f1 = base1;
     if (xmodDepth != 0.0f)
@@ -456,8 +485,12 @@ float MorvOsc::Step(float base1, float base2, const Shape& s1, const Shape& s2, 
         phase2 += f2;
         while (phase2 >= 1.0f)
             phase2 -= 1.0f;
-        value1 = NaiveValue(phase1, s1.saw, s1.pulse, s1.triangle, s1.width) + Corrections(phase1, f1, s1);
-        value2 = NaiveValue(phase2, s2.saw, s2.pulse, s2.triangle, s2.width) + Corrections(phase2, f2, s2);
+        value1 =
+            NaiveValue(phase1, s1.saw, s1.pulse, s1.triangle, s1.width) +
+            (NearEvent(phase1, f1, s1.pulse, s1.triangle, s1.width) ? Corrections(phase1, f1, s1) : 0.0f);
+        value2 =
+            NaiveValue(phase2, s2.saw, s2.pulse, s2.triangle, s2.width) +
+            (NearEvent(phase2, f2, s2.pulse, s2.triangle, s2.width) ? Corrections(phase2, f2, s2) : 0.0f);
     }
     else
     {
@@ -592,49 +625,76 @@ bool MorvOsc::Process(const dsp::ProcessContext& context)
 
 void MorvOsc::RenderOscillators(const OscBatch::Block& block)
 {
+    // Stretches of frames: the oscillators' steps first, then the two
+    // decimation chains over the stretch as waves, then the levels.
+    constexpr uint32_t kStretch = 64;
+    constexpr uint32_t kSteps = 128;
     const uint32_t frames = block.frames;
     const float* envelope = block.envelope;
-    float* out1 = block.output1;
-    float* out2 = block.output2;
     Shape s1 = shape1;
     Shape s2 = shape2;
-    for (uint32_t i = 0; i < frames; ++i)
+    const uint32_t steps = decimation != nullptr ? static_cast<uint32_t>(std::clamp(oversampling, 1, 8)) : 1u;
+    const uint32_t stretch = std::min(kStretch, kSteps / steps);
+    const float gain = decimation != nullptr ? decimation->gain : 1.0f;
+    float values[2][kSteps];
+    float levels[2][kStretch];
+    float decimated[2][kStretch];
+    DecimatorWaves waves;
+    waves.row = decimation;
+    waves.count = 2;
+    waves.outputEvery = steps;
+    waves.jobs[0] = {&chains[0], values[0], decimated[0]};
+    waves.jobs[1] = {&chains[1], values[1], decimated[1]};
+    for (uint32_t start = 0; start < frames; start += stretch)
     {
-        pulseWidth1 = pulseWidthTarget1 + pwPole * (pulseWidth1 - pulseWidthTarget1);
-        pulseWidth2 = pulseWidthTarget2 + pwPole * (pulseWidth2 - pulseWidthTarget2);
-        level1 = levelTarget1 + levelPole * (level1 - levelTarget1);
-        level2 = levelTarget2 + levelPole * (level2 - levelTarget2);
-
-        s1.width = std::clamp(pulseWidth1 + block.widthMod1, 0.45f, 0.99f);
-        s2.width = std::clamp(pulseWidth2 + block.widthMod2, 0.45f, 0.99f);
-        const float l1 = std::clamp(level1 + block.levelMod1, 0.0f, 1.0f);
-        const float l2 = std::clamp(level2 + block.levelMod2, 0.0f, 1.0f);
-
-        float pitchFactor = 1.0f;
-        if (envelope != nullptr && pitchEnvAmount != 0.0f)
-            pitchFactor = FastExp2(envelope[i] * pitchEnvAmount);
-        const float base1 = increment1 * pitchFactor;
-        const float base2 = increment2 * pitchFactor;
-
-        float v1 = 0.0f;
-        float v2 = 0.0f;
-        if (decimation == nullptr)
+        const uint32_t n = std::min(stretch, frames - start);
+        for (uint32_t i = 0; i < n; ++i)
         {
-            v1 = Step(base1, base2, s1, s2, v2);
+            pulseWidth1 = pulseWidthTarget1 + pwPole * (pulseWidth1 - pulseWidthTarget1);
+            pulseWidth2 = pulseWidthTarget2 + pwPole * (pulseWidth2 - pulseWidthTarget2);
+            level1 = levelTarget1 + levelPole * (level1 - levelTarget1);
+            level2 = levelTarget2 + levelPole * (level2 - levelTarget2);
+
+            s1.width = std::clamp(pulseWidth1 + block.widthMod1, 0.45f, 0.99f);
+            s2.width = std::clamp(pulseWidth2 + block.widthMod2, 0.45f, 0.99f);
+            levels[0][i] = std::clamp(level1 + block.levelMod1, 0.0f, 1.0f);
+            levels[1][i] = std::clamp(level2 + block.levelMod2, 0.0f, 1.0f);
+
+            float pitchFactor = 1.0f;
+            if (envelope != nullptr && pitchEnvAmount != 0.0f)
+                pitchFactor = FastExp2(envelope[start + i] * pitchEnvAmount);
+            const float base1 = increment1 * pitchFactor;
+            const float base2 = increment2 * pitchFactor;
+            for (uint32_t k = 0; k < steps; ++k)
+            {
+                float v2;
+                const float v1 = Step(base1, base2, s1, s2, v2);
+                // The chains' inputs carry the row's gain.
+                values[0][i * steps + k] = gain * v1;
+                values[1][i * steps + k] = gain * v2;
+            }
+        }
+        if (decimation != nullptr)
+        {
+            waves.steps = n * steps;
+            RunDecimatorWavesWidest(waves);
         }
         else
         {
-            for (int32_t k = 0; k < oversampling; ++k)
+            std::copy(values[0], values[0] + n, decimated[0]);
+            std::copy(values[1], values[1] + n, decimated[1]);
+        }
+        float* outputs[2] = {block.output1, block.output2};
+        for (int o = 0; o < 2; ++o)
+        {
+            if (outputs[o] == nullptr)
+                continue;
+            for (uint32_t i = 0; i < n; ++i)
             {
-                v1 = Step(base1, base2, s1, s2, v2);
-                chains.Process(v1, v2);
+                const float l = levels[o][i];
+                outputs[o][start + i] = decimated[o][i] * l * (0.4f * l + 0.6f);
             }
         }
-
-        if (out1 != nullptr)
-            out1[i] = v1 * l1 * (0.4f * l1 + 0.6f);
-        if (out2 != nullptr)
-            out2[i] = v2 * l2 * (0.4f * l2 + 0.6f);
     }
 }
 
@@ -699,7 +759,8 @@ void MorvOsc::FollowState(const MorvOsc& other)
     lastResetPhase = other.lastResetPhase;
     predictedResetPhase = other.predictedResetPhase;
     lastHalfSaw = other.lastHalfSaw;
-    chains = other.chains;
+    chains[0] = other.chains[0];
+    chains[1] = other.chains[1];
     resetKnown = other.resetKnown;
     predictionKnown = other.predictionKnown;
 }

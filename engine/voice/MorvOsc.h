@@ -201,7 +201,8 @@ private:
     float lastResetPhase = 0.0f;
     float predictedResetPhase = 0.0f;
     float lastHalfSaw = 0.0f;
-    DecimatorPair chains;
+    // The two oscillators' decimation chains.
+    DecimatorChain chains[2];
     float noiseHp[2] = {};
     float noiseLp[2] = {};
 

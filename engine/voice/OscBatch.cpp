@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/voice/DecimatorWave.h"
 #include "engine/voice/LaneKernels.h"
 #include "engine/voice/LaneSet.h"
 #include "engine/voice/MorvOsc.h"
@@ -18,6 +19,19 @@ using Sse2Vec = Lanes::Pack<2>;
 constexpr uint32_t kMaxLanes = std::max(Sse2Vec::kLanes, Avx2Kernels::kOscLanes);
 
 } // namespace
+
+void Sse2Kernels::RunDecimatorWaves(const DecimatorWaves& waves)
+{
+    Processor::RunDecimatorWaves(waves);
+}
+
+void RunDecimatorWavesWidest(const DecimatorWaves& waves)
+{
+    if (ActiveLaneSet() == LaneSet::Avx2)
+        Avx2Kernels::RunDecimatorWaves(waves);
+    else
+        Sse2Kernels::RunDecimatorWaves(waves);
+}
 
 bool OscBatch::Add(const Block& block)
 {

@@ -15,6 +15,7 @@
 MORV_AVX2_REGION_BEGIN
 #define MORV_LANES_AVX2 1
 
+#include "engine/voice/DecimatorWave.h"
 #include "engine/voice/OscLanes.h"
 
 namespace Brenvik::Processor::Avx2Kernels
@@ -25,6 +26,11 @@ using OneRegister = Lanes::Pack<1, Lanes::Avx2Ops>;
 
 // A group that fits one register runs in one: the second would cost about
 // as much again for lanes that write nothing.
+void RunDecimatorWaves(const DecimatorWaves& waves)
+{
+    Processor::RunDecimatorWaves(waves);
+}
+
 void RenderOscGroup(OscBatch::Block* const* group, uint32_t size, bool oversampled)
 {
     if (size <= OneRegister::kLanes)

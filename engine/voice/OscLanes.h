@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/voice/DecimatorLanes.h"
+#include "engine/voice/DecimatorWave.h"
 #include "engine/voice/MorvOsc.h"
 #include "engine/voice/OscBatch.h"
 #include "engine/voice/VoiceLanes.h"
@@ -22,6 +23,10 @@ namespace OscLaneMath
 
 // Frames per pass over the envelopes; a missing envelope reads silence.
 constexpr uint32_t kChunk = 64;
+// Sub-steps a stretch of frames holds with waves, and the most pairs that
+// run their chains as waves (DecimatorWave.h) rather than in lanes.
+constexpr uint32_t kSteps = 128;
+constexpr uint32_t kWavePairs = 4;
 alignas(32) inline constexpr float kSilence[kChunk] = {};
 
 template <typename Vec> [[gnu::always_inline]] inline Vec Splat(float x)
@@ -54,7 +59,10 @@ template <typename Vec> struct OscLanes
 {
     static constexpr uint32_t kLanes = Vec::kLanes;
     [[gnu::always_inline]] static Vec Splat(float x) { return OscLaneMath::Splat<Vec>(x); }
-    [[gnu::always_inline]] static Vec FromArray(const float* values) { return OscLaneMath::FromArray<Vec>(values); }
+    [[gnu::always_inline]] static Vec FromArray(const float* values)
+    {
+        return OscLaneMath::FromArray<Vec>(values);
+    }
     using Shape = MorvOsc::Shape;
 
     // The lane form of one of the pair's oscillators.
@@ -103,7 +111,10 @@ template <typename Vec> struct OscLanes
             for (int k = 0; k < 2; ++k)
             {
                 for (uint32_t l = 0; l < kLanes; ++l)
-                    oscs[l]->chains.Get(i, k, words1[l], words2[l]);
+                {
+                    words1[l] = oscs[l]->chains[0].state[i][k];
+                    words2[l] = oscs[l]->chains[1].state[i][k];
+                }
                 first.chain.state[i][k] = FromArray(words1);
                 second.chain.state[i][k] = FromArray(words2);
             }
@@ -128,7 +139,8 @@ template <typename Vec> struct OscLanes
             o.shapes[l] = &(oscs[l]->*shape);
     }
 
-    void StoreState()
+    // With waves the pairs' own chains already hold their state.
+    void StoreState(bool waves)
     {
         Store(first.phase, [](MorvOsc& x) -> float& { return x.phase1; });
         Store(second.phase, [](MorvOsc& x) -> float& { return x.phase2; });
@@ -137,6 +149,8 @@ template <typename Vec> struct OscLanes
         Store(pulseWidth2, [](MorvOsc& x) -> float& { return x.pulseWidth2; });
         Store(level1, [](MorvOsc& x) -> float& { return x.level1; });
         Store(level2, [](MorvOsc& x) -> float& { return x.level2; });
+        if (waves)
+            return;
         alignas(32) float words1[kLanes];
         alignas(32) float words2[kLanes];
         for (int i = 0; i < 8; ++i)
@@ -145,7 +159,10 @@ template <typename Vec> struct OscLanes
                 Lanes::StoreArray(first.chain.state[i][k], words1);
                 Lanes::StoreArray(second.chain.state[i][k], words2);
                 for (uint32_t l = 0; l < active; ++l)
-                    oscs[l]->chains.Set(i, k, words1[l], words2[l]);
+                {
+                    oscs[l]->chains[0].state[i][k] = words1[l];
+                    oscs[l]->chains[1].state[i][k] = words2[l];
+                }
             }
     }
 
@@ -268,7 +285,8 @@ void OscLanes<Vec>::Render(OscBatch::Block* const* blocks, uint32_t count)
     const Vec pwPole = lanes.Load([](MorvOsc& x) -> float& { return x.pwPole; });
     const Vec levelPole = lanes.Load([](MorvOsc& x) -> float& { return x.levelPole; });
     const Vec envelopeAmount = lanes.Load([](MorvOsc& x) -> float& { return x.pitchEnvAmount; });
-    const Vec xmodOn = OscLaneMath::Mask<Vec>(lanes.oscs, [](const MorvOsc& x) { return x.xmodDepth != 0.0f; });
+    const Vec xmodOn =
+        OscLaneMath::Mask<Vec>(lanes.oscs, [](const MorvOsc& x) { return x.xmodDepth != 0.0f; });
     const bool anyXmod = Lanes::Any(xmodOn);
     alignas(32) float useEnvelope[kLanes];
     for (uint32_t l = 0; l < kLanes; ++l)
@@ -282,16 +300,39 @@ void OscLanes<Vec>::Render(OscBatch::Block* const* blocks, uint32_t count)
     const bool anyEnvelope = Lanes::Any(envelopeOn);
 
     const uint32_t frames = blocks[0]->frames;
+    // A few pairs decimate as waves, from each step's values (scaled by the
+    // chains' gain) over a stretch, and take the levels after.
+    const bool waves = Oversampled && count <= OscLaneMath::kWavePairs;
+    const uint32_t steps = Oversampled ? static_cast<uint32_t>(std::clamp(oversampling, 1, 8)) : 1u;
+    const uint32_t stretch =
+        waves ? std::min(OscLaneMath::kChunk, OscLaneMath::kSteps / steps) : OscLaneMath::kChunk;
+    const Vec gain = Splat(Oversampled ? lead.decimation->gain : 1.0f);
+    DecimatorWaves chainWaves;
+    chainWaves.row = lead.decimation;
+    chainWaves.count = waves ? 2 * count : 0;
+    chainWaves.inputStride = kLanes;
+    chainWaves.outputStride = kLanes;
+    chainWaves.outputEvery = steps;
     const float* envelopes[kLanes];
     // Each sample's lanes in one row; the rows go out to the blocks after
     // the pass, one block at a time.
-    alignas(32) float staged1[OscLaneMath::kChunk][kLanes];
-    alignas(32) float staged2[OscLaneMath::kChunk][kLanes];
-    for (uint32_t start = 0; start < frames; start += OscLaneMath::kChunk)
+    alignas(32) float staged1[OscLaneMath::kChunk][kLanes] = {};
+    alignas(32) float staged2[OscLaneMath::kChunk][kLanes] = {};
+    alignas(32) float values1[OscLaneMath::kSteps][kLanes];
+    alignas(32) float values2[OscLaneMath::kSteps][kLanes];
+    alignas(32) float levels1[OscLaneMath::kChunk][kLanes];
+    alignas(32) float levels2[OscLaneMath::kChunk][kLanes];
+    for (uint32_t l = 0; waves && l < count; ++l)
     {
-        const uint32_t n = std::min(OscLaneMath::kChunk, frames - start);
+        chainWaves.jobs[2 * l] = {&lanes.oscs[l]->chains[0], &values1[0][l], &staged1[0][l]};
+        chainWaves.jobs[2 * l + 1] = {&lanes.oscs[l]->chains[1], &values2[0][l], &staged2[0][l]};
+    }
+    for (uint32_t start = 0; start < frames; start += stretch)
+    {
+        const uint32_t n = std::min(stretch, frames - start);
         for (uint32_t l = 0; l < kLanes; ++l)
-            envelopes[l] = laneBlocks[l]->envelope != nullptr ? laneBlocks[l]->envelope + start : OscLaneMath::kSilence;
+            envelopes[l] =
+                laneBlocks[l]->envelope != nullptr ? laneBlocks[l]->envelope + start : OscLaneMath::kSilence;
         for (uint32_t i = 0; i < n; ++i)
         {
             lanes.pulseWidth1 = widthTarget1 + pwPole * (lanes.pulseWidth1 - widthTarget1);
@@ -317,10 +358,16 @@ void OscLanes<Vec>::Render(OscBatch::Block* const* blocks, uint32_t count)
             Vec v2;
             if constexpr (Oversampled)
             {
-                for (int32_t k = 0; k < oversampling; ++k)
+                for (uint32_t k = 0; k < steps; ++k)
                 {
                     lanes.Step(base1, base2, width1, width2, xmodOn, anyXmod, xmodDepth, maxIncrement, v1,
                                v2);
+                    if (waves)
+                    {
+                        Lanes::StoreArray(gain * v1, values1[i * steps + k]);
+                        Lanes::StoreArray(gain * v2, values2[i * steps + k]);
+                        continue;
+                    }
                     v1 = lanes.first.chain.Process(row, v1);
                     v2 = lanes.second.chain.Process(row, v2);
                 }
@@ -330,8 +377,26 @@ void OscLanes<Vec>::Render(OscBatch::Block* const* blocks, uint32_t count)
                 lanes.Step(base1, base2, width1, width2, xmodOn, anyXmod, xmodDepth, maxIncrement, v1, v2);
             }
 
+            if (waves)
+            {
+                Lanes::StoreArray(l1, levels1[i]);
+                Lanes::StoreArray(l2, levels2[i]);
+                continue;
+            }
             Lanes::StoreArray(v1 * l1 * (0.4f * l1 + 0.6f), staged1[i]);
             Lanes::StoreArray(v2 * l2 * (0.4f * l2 + 0.6f), staged2[i]);
+        }
+        if (waves)
+        {
+            chainWaves.steps = n * steps;
+            RunDecimatorWaves(chainWaves);
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                const Vec l1 = FromArray(levels1[i]);
+                const Vec l2 = FromArray(levels2[i]);
+                Lanes::StoreArray(FromArray(staged1[i]) * l1 * (0.4f * l1 + 0.6f), staged1[i]);
+                Lanes::StoreArray(FromArray(staged2[i]) * l2 * (0.4f * l2 + 0.6f), staged2[i]);
+            }
         }
         float* outputs1[kLanes];
         float* outputs2[kLanes];
@@ -343,9 +408,8 @@ void OscLanes<Vec>::Render(OscBatch::Block* const* blocks, uint32_t count)
         Lanes::ScatterRows<Vec>(staged1, n, outputs1, count);
         Lanes::ScatterRows<Vec>(staged2, n, outputs2, count);
     }
-    lanes.StoreState();
+    lanes.StoreState(waves);
 }
-
 
 // Renders a group of up to Vec::kLanes blocks of one kind (same length and
 // oversampling). Audio thread.

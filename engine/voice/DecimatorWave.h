@@ -1,0 +1,311 @@
+#pragma once
+
+// Decimation chains run as waves: the eight sections of one chain sit in the
+// eight lanes of a pack, lane k holding section k, which at step t takes
+// the sample that section k - 1 gave at step t - 1. One chain then costs a
+// few operations a step, however many chains run, and the chains of a group
+// interleave their short dependency chains. Each section computes exactly
+// what DecimatorChain computes, so a wave's outputs are a chain's, to the
+// bit. A unit includes this header after its target options, like
+// VoiceLanes.h.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/voice/Decimator.h"
+#include "engine/voice/VoiceLanes.h"
+
+#ifdef MORV_LANES_AVX2
+#define MORV_WAVE_ISA Avx2
+#else
+#define MORV_WAVE_ISA Sse2
+#endif
+
+// As the lane operations (VoiceLanes.h): the sanitizer's pointer checks
+// would keep the waves' registers in memory.
+#if defined(__clang__)
+#define MORV_WAVE_INLINE [[gnu::always_inline, clang::no_sanitize("pointer-overflow")]] inline
+#define MORV_WAVE_LOOP [[clang::no_sanitize("pointer-overflow")]]
+#else
+#define MORV_WAVE_INLINE [[gnu::always_inline]] inline
+#define MORV_WAVE_LOOP
+#endif
+
+namespace Brenvik::Processor
+{
+inline namespace MORV_WAVE_ISA
+{
+
+namespace DecimatorWaveMath
+{
+
+#ifdef MORV_LANES_AVX2
+using Wave = Lanes::Pack<1, Lanes::Avx2Ops>;
+
+// [x, y0, ..., y6]: every section takes the output of the one before it;
+// the new sample is x's first lane.
+MORV_WAVE_INLINE Wave ShiftIn(Wave y, __m256 x, __m256i rotate)
+{
+    Wave r;
+    r.v[0] = _mm256_blend_ps(_mm256_permutevar8x32_ps(y.v[0], rotate), x, 1);
+    return r;
+}
+
+MORV_WAVE_INLINE __m256 Sample(const float* p)
+{
+    return _mm256_broadcast_ss(p);
+}
+
+MORV_WAVE_INLINE __m256 NoSample()
+{
+    return _mm256_setzero_ps();
+}
+
+MORV_WAVE_INLINE __m256i Rotation()
+{
+    return _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
+}
+
+MORV_WAVE_INLINE float LastLane(Wave y)
+{
+    return _mm_cvtss_f32(_mm_permute_ps(_mm256_extractf128_ps(y.v[0], 1), 3));
+}
+#else
+using Wave = Lanes::Pack<2, Lanes::Sse2Ops>;
+
+MORV_WAVE_INLINE Wave ShiftIn(Wave y, __m128 x, int /*rotate*/)
+{
+    const __m128 low = _mm_shuffle_ps(y.v[0], y.v[0], _MM_SHUFFLE(2, 1, 0, 3));
+    const __m128 high = _mm_shuffle_ps(y.v[1], y.v[1], _MM_SHUFFLE(2, 1, 0, 3));
+    Wave r;
+    r.v[0] = _mm_move_ss(low, x);
+    r.v[1] = _mm_move_ss(high, low);
+    return r;
+}
+
+MORV_WAVE_INLINE __m128 Sample(const float* p)
+{
+    return _mm_load_ss(p);
+}
+
+MORV_WAVE_INLINE __m128 NoSample()
+{
+    return _mm_setzero_ps();
+}
+
+MORV_WAVE_INLINE int Rotation()
+{
+    return 0;
+}
+
+MORV_WAVE_INLINE float LastLane(Wave y)
+{
+    return _mm_cvtss_f32(_mm_shuffle_ps(y.v[1], y.v[1], _MM_SHUFFLE(3, 3, 3, 3)));
+}
+#endif
+
+static_assert(Wave::kLanes == 8, "a wave holds the eight sections of a chain");
+
+// Chains run side by side: enough to fill the processor's units, few
+// enough that their states stay in registers.
+constexpr uint32_t kGroup = Wave::kRegisters == 1 ? 4 : 2;
+
+struct Row
+{
+    Wave t0, t1, t2;
+    // The lanes' section numbers, for the steps at either end of a stretch.
+    Wave index;
+
+    explicit Row(const DecimationRow& row)
+    {
+        alignas(32) float t[3][8];
+        alignas(32) float lanes[8];
+        for (int k = 0; k < 8; ++k)
+        {
+            for (int j = 0; j < 3; ++j)
+                t[j][k] = row.sections[k][j];
+            lanes[k] = static_cast<float>(k);
+        }
+        t0 = Lanes::LoadArray<Wave>(t[0]);
+        t1 = Lanes::LoadArray<Wave>(t[1]);
+        t2 = Lanes::LoadArray<Wave>(t[2]);
+        index = Lanes::LoadArray<Wave>(lanes);
+    }
+};
+
+// One step of every section; where mask is clear a section keeps its state
+// (it has no sample at this step).
+template <bool Masked>
+MORV_WAVE_INLINE void Step(const Row& row, Wave x, Wave mask, Wave& s0, Wave& s1, Wave& y)
+{
+    const Wave out = x + s0;
+    const Wave next0 = row.t0 * x + row.t1 * out + s1;
+    const Wave next1 = x + row.t2 * out;
+    if constexpr (Masked)
+    {
+        s0 = Lanes::Select(mask, next0, s0);
+        s1 = Lanes::Select(mask, next1, s1);
+    }
+    else
+    {
+        s0 = next0;
+        s1 = next1;
+    }
+    y = out;
+}
+
+MORV_WAVE_INLINE Wave StepMask(const Row& row, uint32_t t, uint32_t steps)
+{
+    // Section k holds sample t - k.
+    const float time = static_cast<float>(t);
+    return Lanes::And(Lanes::Less(row.index, Lanes::Splat<Wave>(time + 0.5f)),
+                      Lanes::Greater(row.index, Lanes::Splat<Wave>(time - static_cast<float>(steps))));
+}
+
+// A group of K chains over the stretch: an input every `every` steps and
+// every output kept (interpolation), or an input every step and every
+// `every`-th output kept (decimation). The chains' states stay in registers.
+template <uint32_t K, bool Interpolating>
+MORV_WAVE_LOOP void RunGroup(const Row& row, const DecimatorWaves& waves, const DecimatorWaveJob* jobs)
+{
+    Wave s0[K];
+    Wave s1[K];
+    Wave y[K];
+    const float* input[K];
+    float* output[K];
+#pragma GCC unroll 4
+    for (uint32_t c = 0; c < K; ++c)
+    {
+        alignas(32) float words[2][8];
+        for (int k = 0; k < 8; ++k)
+        {
+            words[0][k] = jobs[c].chain->state[k][0];
+            words[1][k] = jobs[c].chain->state[k][1];
+        }
+        s0[c] = Lanes::LoadArray<Wave>(words[0]);
+        s1[c] = Lanes::LoadArray<Wave>(words[1]);
+        y[c] = Lanes::Splat<Wave>(0.0f);
+        input[c] = jobs[c].input;
+        output[c] = jobs[c].output;
+    }
+    const auto rotate = Rotation();
+    const uint32_t steps = waves.steps;
+    const uint32_t every = Interpolating ? waves.inputEvery : waves.outputEvery;
+    const uint32_t inputStride = waves.inputStride;
+    const uint32_t outputStride = waves.outputStride;
+    uint32_t inputAt = 0;
+    uint32_t outputAt = 0;
+
+    // Rounds of every steps from the first round past the seventh step to
+    // the end: there every section has a sample. The steps around them
+    // leave the sections without a sample as they are. Step t takes an
+    // input when t is a multiple of every (interpolation) and gives the
+    // output of sample t - 7, kept when t - 6 is one (decimation).
+    const uint32_t bodyFrom = (7 + every - 1) / every * every;
+    const uint32_t bodyTo = steps >= bodyFrom ? bodyFrom + (steps - bodyFrom) / every * every : bodyFrom;
+    const uint32_t kept = 6 % every;
+    for (uint32_t t = 0; t < steps + 7; ++t)
+    {
+        if (t == bodyFrom && bodyTo > bodyFrom)
+        {
+            for (; t < bodyTo; t += every)
+            {
+                for (uint32_t r = 0; r < every; ++r)
+                {
+                    const bool withInput = !Interpolating || r == 0;
+#pragma GCC unroll 4
+                    for (uint32_t c = 0; c < K; ++c)
+                        Step<false>(
+                            row, ShiftIn(y[c], withInput ? Sample(input[c] + inputAt) : NoSample(), rotate),
+                            y[c], s0[c], s1[c], y[c]);
+                    if (withInput)
+                        inputAt += inputStride;
+                    if (Interpolating || r == kept)
+                    {
+#pragma GCC unroll 4
+                        for (uint32_t c = 0; c < K; ++c)
+                            output[c][outputAt] = LastLane(y[c]);
+                        outputAt += outputStride;
+                    }
+                }
+            }
+            if (t >= steps + 7)
+                break;
+        }
+        const bool withInput = t < steps && (!Interpolating || t % every == 0);
+        const Wave mask = StepMask(row, t, steps);
+#pragma GCC unroll 4
+        for (uint32_t c = 0; c < K; ++c)
+            Step<true>(row, ShiftIn(y[c], withInput ? Sample(input[c] + inputAt) : NoSample(), rotate), mask,
+                       s0[c], s1[c], y[c]);
+        if (withInput)
+            inputAt += inputStride;
+        if (t >= 7 && (Interpolating || (t - 6) % every == 0))
+        {
+#pragma GCC unroll 4
+            for (uint32_t c = 0; c < K; ++c)
+                output[c][outputAt] = LastLane(y[c]);
+            outputAt += outputStride;
+        }
+    }
+#pragma GCC unroll 4
+    for (uint32_t c = 0; c < K; ++c)
+    {
+        alignas(32) float words[2][8];
+        Lanes::StoreArray(s0[c], words[0]);
+        Lanes::StoreArray(s1[c], words[1]);
+        for (int k = 0; k < 8; ++k)
+        {
+            jobs[c].chain->state[k][0] = words[0][k];
+            jobs[c].chain->state[k][1] = words[1][k];
+        }
+    }
+}
+
+template <bool Interpolating> void RunGroups(const DecimatorWaves& waves)
+{
+    const Row row(*waves.row);
+    for (uint32_t first = 0; first < waves.count; first += kGroup)
+    {
+        const DecimatorWaveJob* jobs = waves.jobs + first;
+        switch (std::min(kGroup, waves.count - first))
+        {
+        case 1:
+            RunGroup<1, Interpolating>(row, waves, jobs);
+            break;
+        case 2:
+            RunGroup<2, Interpolating>(row, waves, jobs);
+            break;
+        case 3:
+            if constexpr (kGroup >= 3)
+                RunGroup<3, Interpolating>(row, waves, jobs);
+            break;
+        default:
+            if constexpr (kGroup >= 4)
+                RunGroup<4, Interpolating>(row, waves, jobs);
+            break;
+        }
+    }
+}
+
+} // namespace DecimatorWaveMath
+
+// Runs every job's chain over the stretch and leaves each chain's state
+// after its last sample. Either the inputs or the outputs come every step.
+// Audio thread.
+inline void RunDecimatorWaves(const DecimatorWaves& waves)
+{
+    if (waves.row == nullptr || waves.steps == 0)
+        return;
+    if (waves.outputEvery == 1)
+        DecimatorWaveMath::RunGroups<true>(waves);
+    else
+        DecimatorWaveMath::RunGroups<false>(waves);
+}
+
+} // namespace MORV_WAVE_ISA
+} // namespace Brenvik::Processor
+
+#undef MORV_WAVE_LOOP
+#undef MORV_WAVE_INLINE
+#undef MORV_WAVE_ISA
