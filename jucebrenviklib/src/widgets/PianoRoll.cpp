@@ -554,10 +554,7 @@ void PianoRoll::DrawBackground(juce::Graphics& g)
 // Blocks of four steps in alternate shades, black-key rows darker.
 void PianoRoll::DrawBlocks(juce::Graphics& g, const CellGrid& grid)
 {
-    const float width = grid.width;
-    const float ch = grid.ch;
-    const int rows = grid.rows;
-    const int steps = grid.steps;
+    const auto& [width, height, cw, ch, rows, steps] = grid;
     if (mStepCount >= 4)
     {
         const int blocks = steps / 4;
@@ -585,12 +582,7 @@ void PianoRoll::DrawBlocks(juce::Graphics& g, const CellGrid& grid)
 
 void PianoRoll::DrawGridLines(juce::Graphics& g, const CellGrid& grid)
 {
-    const float width = grid.width;
-    const float height = grid.height;
-    const float cw = grid.cw;
-    const float ch = grid.ch;
-    const int rows = grid.rows;
-    const int steps = grid.steps;
+    const auto& [width, height, cw, ch, rows, steps] = grid;
     g.setColour(mLines);
     for (int s = 0; s < steps; ++s)
         g.fillRect(juce::Rectangle<float>(static_cast<float>(TruncRoll(s * cw + 0.5f)), 0.0f, 1.0f, height));
@@ -601,12 +593,7 @@ void PianoRoll::DrawGridLines(juce::Graphics& g, const CellGrid& grid)
 // The notes, with the first parameter written in them when asked.
 void PianoRoll::DrawNotes(juce::Graphics& g, const CellGrid& grid)
 {
-    const float width = grid.width;
-    const float height = grid.height;
-    const float cw = grid.cw;
-    const float ch = grid.ch;
-    const int rows = grid.rows;
-    const int steps = grid.steps;
+    const auto& [width, height, cw, ch, rows, steps] = grid;
     g.setColour(mSteps);
     if (!mNoteLengths.IsEmpty())
     {
@@ -653,12 +640,7 @@ void PianoRoll::DrawNotes(juce::Graphics& g, const CellGrid& grid)
 // The outline of the note being drawn or of the selection being moved.
 void PianoRoll::DrawEditedNotes(juce::Graphics& g, const CellGrid& grid)
 {
-    const float width = grid.width;
-    const float height = grid.height;
-    const float cw = grid.cw;
-    const float ch = grid.ch;
-    const int rows = grid.rows;
-    const int steps = grid.steps;
+    const auto& [width, height, cw, ch, rows, steps] = grid;
     if (mStepEditEnabled && mCurrentLength > 0.0f)
     {
         g.setColour(mEditedNote);
@@ -694,10 +676,7 @@ void PianoRoll::DrawEditedNotes(juce::Graphics& g, const CellGrid& grid)
 // Each row's track length, the shade past it and the playback line.
 void PianoRoll::DrawTracks(juce::Graphics& g, const CellGrid& grid)
 {
-    const float width = grid.width;
-    const float cw = grid.cw;
-    const float ch = grid.ch;
-    const int rows = grid.rows;
+    const auto& [width, height, cw, ch, rows, steps] = grid;
     for (int r = 0; r < rows; ++r)
     {
         const float top = static_cast<float>(r) * ch;
@@ -725,12 +704,7 @@ void PianoRoll::DrawTracks(juce::Graphics& g, const CellGrid& grid)
 // The switched-off shade, the lasso and the selected notes.
 void PianoRoll::DrawOverlays(juce::Graphics& g, const CellGrid& grid)
 {
-    const float width = grid.width;
-    const float height = grid.height;
-    const float cw = grid.cw;
-    const float ch = grid.ch;
-    const int rows = grid.rows;
-    const int steps = grid.steps;
+    const auto& [width, height, cw, ch, rows, steps] = grid;
     if (!mIsOn)
     {
         g.setColour(mColInactive);
