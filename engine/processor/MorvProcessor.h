@@ -312,6 +312,14 @@ private:
     void MixPanned(const dsp::ProcessContext& block, float spreadModulation);
     void RunEffectRack(const dsp::ProcessContext& block);
     void UpdateGlides();
+    // The steps of UpdateControls, in its order.
+    void UpdateSessionControls();
+    bool UpdateVoicingControls();
+    void UpdatePerformanceControls();
+    void UpdateChordControls();
+    void UpdateArpAndSpreadControls();
+    void UpdateMpeControls();
+    void UpdateEnvelopeControls();
     void ApplyDispersionEdits();
     void ApplySpreads(bool osc, bool filter);
     void SetChannelPressure(uint32_t channel, float atouch);

@@ -217,15 +217,28 @@ void MorvProcessor::SetChannelBrightness(uint32_t channel)
 // earlier ones set.
 bool MorvProcessor::UpdateControls(const dsp::ProcessContext&)
 {
+    UpdateSessionControls();
+    const bool unisonOnChanged = UpdateVoicingControls();
+    if (OwnChanged(kPolyphonyId) || OwnChanged(kUnisonNbId) || (unisonOnChanged && unisonOn))
+        Reset(false);
+    UpdatePerformanceControls();
+    UpdateChordControls();
+    UpdateArpAndSpreadControls();
+    UpdateMpeControls();
+    UpdateEnvelopeControls();
+    return true;
+}
+
+// The tuning master's presence, panic, the sustain hand-over, dispersion and
+// the arpeggiator's mode.
+void MorvProcessor::UpdateSessionControls()
+{
     if (tuningClient != nullptr)
     {
         dsp::ModuleParam& hasMaster = ProcessorParam(kMTSHasMasterId);
         hasMaster.normalized = tuningClient->client.IsOnline() ? 1.0f : 0.0f;
         hasMaster.valueState = dsp::NormalizedNewer;
     }
-    ModulationMatrix& matrix = Modulations().Matrix();
-    const bool mpe = OwnNormalized(kMPEEnabledId) > 0.5f;
-
     if (OwnChanged(kPanicId) && OwnNormalized(kPanicId) > 0.5f)
     {
         Reset(true);
@@ -243,7 +256,11 @@ bool MorvProcessor::UpdateControls(const dsp::ProcessContext&)
         if (mode >= 0.0f && mode <= 5.0f && mode == std::floor(mode))
             Arp().SetParameterValue(kArpInternalMode, kModes[static_cast<uint32_t>(mode)]);
     }
+}
 
+// Unison and polyphony; true when unison was switched on or off.
+bool MorvProcessor::UpdateVoicingControls()
+{
     const bool unisonOnChanged = OwnChanged(kUnisonOnId);
     if (unisonOnChanged || OwnChanged(kUnisonNbId))
     {
@@ -287,9 +304,14 @@ bool MorvProcessor::UpdateControls(const dsp::ProcessContext&)
         UpdateUnisonIndices();
         ResetVoiceList();
     }
-    if (OwnChanged(kPolyphonyId) || OwnChanged(kUnisonNbId) || (unisonOnChanged && unisonOn))
-        Reset(false);
+    return unisonOnChanged;
+}
 
+// The wheel, the bend, the master tune and the pressure.
+void MorvProcessor::UpdatePerformanceControls()
+{
+    ModulationMatrix& matrix = Modulations().Matrix();
+    const bool mpe = OwnNormalized(kMPEEnabledId) > 0.5f;
     if (OwnChanged(kModWheelId))
     {
         if (float* wheel = matrix.GetSourceBuffer(kModWheelSource).second)
@@ -342,7 +364,10 @@ bool MorvProcessor::UpdateControls(const dsp::ProcessContext&)
             }
         }
     }
+}
 
+void MorvProcessor::UpdateChordControls()
+{
     if (OwnChanged(kChordId))
     {
         const bool on = OwnNormalized(kChordId) > 0.5f;
@@ -368,7 +393,13 @@ bool MorvProcessor::UpdateControls(const dsp::ProcessContext&)
             chordReleases.Append(i);
         }
     }
+}
 
+// The arpeggiator's switch, the function sources' polyphony, panning and
+// the stereo spreads.
+void MorvProcessor::UpdateArpAndSpreadControls()
+{
+    ModulationMatrix& matrix = Modulations().Matrix();
     if (OwnChanged(kArpOnId))
         Arp().SetParameter(engine::ArpSeq<1>::kArpSeqMode, OwnNormalized(kArpOnId) >= 0.5f ? 1.0f : 0.0f);
     for (uint32_t k = 0; k < 4; ++k)
@@ -406,7 +437,13 @@ bool MorvProcessor::UpdateControls(const dsp::ProcessContext&)
         ApplySpreads(true, false);
     if (OwnChanged(kFilterSpreadAmountId))
         ApplySpreads(false, true);
+}
 
+// The per-channel expression of MPE, after its switch.
+void MorvProcessor::UpdateMpeControls()
+{
+    ModulationMatrix& matrix = Modulations().Matrix();
+    const bool mpe = OwnNormalized(kMPEEnabledId) > 0.5f;
     if (OwnChanged(kMPEEnabledId))
     {
         if (mpe)
@@ -433,7 +470,10 @@ bool MorvProcessor::UpdateControls(const dsp::ProcessContext&)
                 SetChannelBrightness(j);
         }
     }
+}
 
+void MorvProcessor::UpdateEnvelopeControls()
+{
     if (OwnChanged(kEnvelope1SeedId) || OwnChanged(kEnvelope2SeedId))
     {
         const float s1 = Own(kEnvelope1SeedId);
@@ -448,7 +488,6 @@ bool MorvProcessor::UpdateControls(const dsp::ProcessContext&)
     }
     if (OwnChanged(kEnvRetrigModeId))
         envRetrigMode = Own(kEnvRetrigModeId) == 1.0f;
-    return true;
 }
 
 } // namespace Brenvik::Processor

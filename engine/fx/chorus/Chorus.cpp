@@ -288,54 +288,8 @@ bool Chorus::Process(const ProcessContext& context)
     // smoothers move on, the lines take their +0 samples.
     const bool silentInput = block->IsSilent();
     const bool skip = silentInput && silentFixedPoint && HoldsTargets(context);
-    bool dryWetSettled = true;
-    if (skip)
-    {
-        dryWetSmoother.SkipSettledBlock(n);
-    }
-    else
-    {
-        dryWetSmoother.SetTarget(params[kDryWet].GetModulatedValue(context, 2));
-        dryWetSettled = dryWetSmoother.current == dryWetSmoother.target &&
-                        dryWetSmoother.rampValue == dryWetSmoother.target;
-        if (!dryWetSettled)
-            gainsValid = false;
-        dryWetSmoother.ProcessBlock(dryWetBuffer, n);
-
-        feedbackSmoother.SetTarget(params[kFeedback].GetModulatedValue(context, 4) * polaritySign);
-        for (uint32_t s = 0; s < n; ++s)
-            feedbackBuffer[s] = feedbackSmoother.Next();
-        for (uint32_t s = 0; s < n; ++s)
-        {
-            delayBuffer[s] = delaySmoother.Next();
-            depthBuffer[s] = depthSmoother.Next();
-        }
-    }
-
-    // One LFO value per block per voice, interpolated over the block.
-    float* rateInput[2] = {context.ActiveInput(3) != nullptr ? context.inputs[3] : nullptr, nullptr};
-    for (uint32_t v = 0; v < voiceCount; ++v)
-    {
-        ProcessContext lfoContext = context;
-        float* lfoOutputs[2] = {lfoBuffer[0][v], lfoBuffer[1][v]};
-        lfoContext.inputs = rateInput;
-        lfoContext.inputCount = 2;
-        lfoContext.outputs = lfoOutputs;
-        lfoContext.outputCount = 2;
-        ProcessSubModule(lfos[v], lfoContext);
-    }
-    for (uint32_t v = 0; v < voiceCount; ++v)
-    {
-        for (uint32_t c = 0; c < channelCount; ++c)
-        {
-            SmootherInterpLPF& smoother = lfoSmoothers[c][v];
-            const float value = lfoBuffer[c][v][0];
-            if (dirty)
-                smoother.SetValue(value);
-            smoother.SetTarget(value);
-            smoother.ProcessBlock(lfoBuffer[c][v], n);
-        }
-    }
+    const bool dryWetSettled = SmoothControls(context, n, skip);
+    RunLfos(context, n);
 
     if (skip)
     {
@@ -364,64 +318,10 @@ bool Chorus::Process(const ProcessContext& context)
     for (uint32_t c = 0; c < channelCount; ++c)
         for (uint32_t v = 0; v < voiceCount; ++v)
             written = written && lines[c][v].WrittenThrough();
-    const auto run = [&]<bool kWritten>()
-    {
-        for (uint32_t s = 0; s < n; ++s)
-        {
-            float xL = block->inL[s];
-            const float xR = block->inR != nullptr ? block->inR[s] : xL;
-            if (block->inR != nullptr && !stereo)
-                xL = (xL + xR) * 0.5f;
-            const float delay = delayBuffer[s];
-            float depth = depthBuffer[s];
-            if (depth >= delay)
-                depthBuffer[s] = depth = delay - 1.0f;
-            const float fb = feedbackBuffer[s];
-            const float dry = dryGain[s] * dryScale;
-            const float wet = wetGain[s] * wetScale;
-
-            float acc[2] = {0.0f, 0.0f};
-            for (uint32_t c = 0; c < channelCount; ++c)
-            {
-                const float x = c == 0 ? xL : xR;
-                for (uint32_t v = 0; v < voiceCount; ++v)
-                {
-                    const float position =
-                        static_cast<float>(voiceOffset[v]) + delay + depth * lfoBuffer[c][v][s];
-                    auto whole = static_cast<int32_t>(position);
-                    if (static_cast<float>(whole) > position)
-                        --whole;
-                    float y = x;
-                    DelayLineBase<float>& line = lines[c][v];
-                    if (whole >= 1)
-                        y = line.template ReadAllpass<kWritten>(whole, position - static_cast<float>(whole));
-                    if (lpfOn)
-                    {
-                        float& z = lowPassState[c][v];
-                        const float w = lowPass.b0 * y + z;
-                        z = lowPass.b1 * y - lowPass.a1 * w;
-                        y = w;
-                    }
-                    if (hpfOn)
-                    {
-                        float& z = highPassState[c][v];
-                        const float w = highPass.b0 * y + z;
-                        z = highPass.b1 * y - highPass.a1 * w;
-                        y = w;
-                    }
-                    line.template WriteAs<kWritten>(x - fb * y);
-                    acc[c] += dry * x + wet * y;
-                }
-            }
-            block->outL[s] = acc[0];
-            if (block->outR != nullptr)
-                block->outR[s] = stereo ? acc[1] : acc[0];
-        }
-    };
     if (written)
-        run.template operator()<true>();
+        RenderLines<true>(*block, n);
     else
-        run.template operator()<false>();
+        RenderLines<false>(*block, n);
 
     if (silentInput)
     {
@@ -436,6 +336,121 @@ bool Chorus::Process(const ProcessContext& context)
     silentFixedPoint = startedSilent && Silent() && gainsValid && AllPositiveZero(block->outL, n) &&
                        (block->outR == nullptr || AllPositiveZero(block->outR, n)) && HoldsTargets(context);
     return true;
+}
+
+// Audio thread. The block's dry/wet, feedback, delay and depth, sample by
+// sample; true when the dry/wet has settled.
+bool Chorus::SmoothControls(const ProcessContext& context, uint32_t n, bool skip)
+{
+    bool dryWetSettled = true;
+    if (skip)
+    {
+        dryWetSmoother.SkipSettledBlock(n);
+    }
+    else
+    {
+        dryWetSmoother.SetTarget(params[kDryWet].GetModulatedValue(context, 2));
+        dryWetSettled = dryWetSmoother.current == dryWetSmoother.target &&
+                        dryWetSmoother.rampValue == dryWetSmoother.target;
+        if (!dryWetSettled)
+            gainsValid = false;
+        dryWetSmoother.ProcessBlock(dryWetBuffer, n);
+
+        feedbackSmoother.SetTarget(params[kFeedback].GetModulatedValue(context, 4) * polaritySign);
+        for (uint32_t s = 0; s < n; ++s)
+            feedbackBuffer[s] = feedbackSmoother.Next();
+        for (uint32_t s = 0; s < n; ++s)
+        {
+            delayBuffer[s] = delaySmoother.Next();
+            depthBuffer[s] = depthSmoother.Next();
+        }
+    }
+    return dryWetSettled;
+}
+
+// Audio thread. One LFO value per block per voice, interpolated over the block.
+void Chorus::RunLfos(const ProcessContext& context, uint32_t n)
+{
+    float* rateInput[2] = {context.ActiveInput(3) != nullptr ? context.inputs[3] : nullptr, nullptr};
+    for (uint32_t v = 0; v < voiceCount; ++v)
+    {
+        ProcessContext lfoContext = context;
+        float* lfoOutputs[2] = {lfoBuffer[0][v], lfoBuffer[1][v]};
+        lfoContext.inputs = rateInput;
+        lfoContext.inputCount = 2;
+        lfoContext.outputs = lfoOutputs;
+        lfoContext.outputCount = 2;
+        ProcessSubModule(lfos[v], lfoContext);
+    }
+    for (uint32_t v = 0; v < voiceCount; ++v)
+    {
+        for (uint32_t c = 0; c < channelCount; ++c)
+        {
+            SmootherInterpLPF& smoother = lfoSmoothers[c][v];
+            const float value = lfoBuffer[c][v][0];
+            if (dirty)
+                smoother.SetValue(value);
+            smoother.SetTarget(value);
+            smoother.ProcessBlock(lfoBuffer[c][v], n);
+        }
+    }
+}
+
+// Audio thread. Every voice's line of every channel, filtered, fed back and
+// mixed with the dry input.
+template <bool kWritten> void Chorus::RenderLines(const StereoBlock& block, uint32_t n)
+{
+    for (uint32_t s = 0; s < n; ++s)
+    {
+        float xL = block.inL[s];
+        const float xR = block.inR != nullptr ? block.inR[s] : xL;
+        if (block.inR != nullptr && !stereo)
+            xL = (xL + xR) * 0.5f;
+        const float delay = delayBuffer[s];
+        float depth = depthBuffer[s];
+        if (depth >= delay)
+            depthBuffer[s] = depth = delay - 1.0f;
+        const float fb = feedbackBuffer[s];
+        const float dry = dryGain[s] * dryScale;
+        const float wet = wetGain[s] * wetScale;
+
+        float acc[2] = {0.0f, 0.0f};
+        for (uint32_t c = 0; c < channelCount; ++c)
+        {
+            const float x = c == 0 ? xL : xR;
+            for (uint32_t v = 0; v < voiceCount; ++v)
+            {
+                const float position =
+                    static_cast<float>(voiceOffset[v]) + delay + depth * lfoBuffer[c][v][s];
+                auto whole = static_cast<int32_t>(position);
+                if (static_cast<float>(whole) > position)
+                    --whole;
+                float y = x;
+                DelayLineBase<float>& line = lines[c][v];
+                if (whole >= 1)
+                    y = line.template ReadAllpass<kWritten>(whole, position - static_cast<float>(whole));
+                if (lpfOn)
+                {
+                    float& z = lowPassState[c][v];
+                    const float w = lowPass.b0 * y + z;
+                    z = lowPass.b1 * y - lowPass.a1 * w;
+                    y = w;
+                }
+                if (hpfOn)
+                {
+                    float& z = highPassState[c][v];
+                    const float w = highPass.b0 * y + z;
+                    z = highPass.b1 * y - highPass.a1 * w;
+                    y = w;
+                }
+                line.template WriteAs<kWritten>(x - fb * y);
+                acc[c] += dry * x + wet * y;
+            }
+        }
+        block.outL[s] = acc[0];
+        if (block.outR != nullptr)
+            block.outR[s] = stereo ? acc[1] : acc[0];
+    }
 }
 
 bool Chorus::Silent() const

@@ -9,6 +9,7 @@
 #include "engine/framework/SmootherLPF.h"
 #include "engine/framework/SmootherSRL.h"
 #include "engine/framework/UnitModule.h"
+#include "engine/fx/common/StereoBlock.h"
 #include "engine/fx/delay/DelayLineBase.h"
 #include "engine/modulation/LFO.h"
 
@@ -121,6 +122,10 @@ private:
     // Audio thread. The lines in use take n writes of +0.
     void PassSilence(uint32_t n);
     void ResetZeroCounts();
+    // The steps of Process.
+    bool SmoothControls(const ProcessContext& context, uint32_t n, bool skip);
+    void RunLfos(const ProcessContext& context, uint32_t n);
+    template <bool kWritten> void RenderLines(const StereoBlock& block, uint32_t n);
 
     // Delay and depth in samples; the depth stays two samples below the delay.
     void DelayAndDepth(float& delay, float& depth);

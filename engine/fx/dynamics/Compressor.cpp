@@ -15,6 +15,47 @@ constexpr float kGainSmoothingTime = 0.05f;
 constexpr float kCompressorWetSmoothingTime = 0.01f;
 constexpr float kMaxLookaheadSeconds = 0.010000001f;
 
+// The static gain change in dB at a level in dB: none below the threshold,
+// the ratio's slope above it, a quadratic bend across a soft knee.
+float KneeGainDb(float lvl, float thr, float slope, float kneeWidth, bool hardKnee)
+{
+    const float e = lvl - thr;
+    if (hardKnee)
+        return lvl > thr ? e * slope : 0.0f;
+    if (std::abs(2.0f * e) > kneeWidth)
+        return 2.0f * e > kneeWidth ? e * slope : 0.0f;
+    return (kneeWidth * 0.5f + e) * (kneeWidth * 0.5f + e) * slope / (2.0f * kneeWidth);
+}
+
+// 0.70711 of the static reduction at a 0 dBFS level.
+float MakeupDb(float thr, float invRatio, float kneeWidth)
+{
+    if (std::abs(thr) >= kneeWidth * 0.5f)
+        return 0.70711f * (1.0f - invRatio) * -thr;
+    return 0.70711f * (1.0f - invRatio) * (kneeWidth * 0.5f - thr) * (kneeWidth * 0.5f - thr) /
+           (2.0f * kneeWidth);
+}
+
+// Delays the gain by the look-ahead and returns the gain that applies now; a
+// falling gain is reached linearly over the frames before it applies.
+float LookaheadGain(DelayLineBase<float>& gains, float gl, int32_t A)
+{
+    gains.Write(gl);
+    const float old = gains.Read(A + 1);
+    if (A >= 2 && gains.Read(2) > gl)
+    {
+        const float inverseA = 1.0f / static_cast<float>(A);
+        for (int32_t k = 2; k <= A; ++k)
+        {
+            const float ramp = old + (gl - old) * (1.0f - static_cast<float>(k - 1) * inverseA);
+            if (ramp >= gains.Read(k))
+                break;
+            gains.WriteAt(k, ramp);
+        }
+    }
+    return old;
+}
+
 std::vector<ModuleParam> MakeCompressorParameters()
 {
     std::vector<ModuleParam> records;
@@ -199,15 +240,7 @@ bool Compressor::ProcessDynamics(const ProcessContext& context)
     const float slope = invRatio - 1.0f;
     const float K = kneeWidth;
     if (makeupOn)
-    {
-        // 0.70711 of the static reduction at a 0 dBFS level.
-        float M = 0.0f;
-        if (std::abs(thr) >= K * 0.5f)
-            M = 0.70711f * (1.0f - invRatio) * -thr;
-        else
-            M = 0.70711f * (1.0f - invRatio) * (K * 0.5f - thr) * (K * 0.5f - thr) / (2.0f * K);
-        makeupGain = std::exp2(M * kDbToLog2);
-    }
+        makeupGain = std::exp2(MakeupDb(thr, invRatio, K) * kDbToLog2);
     const float outputScale = inputGainNow * outputGainNow * (makeupOn ? makeupGain : 1.0f);
     const int32_t A = lookaheadSamples;
     const bool linkedOutputs = stereoLinked && !mono;
@@ -245,48 +278,14 @@ bool Compressor::ProcessDynamics(const ProcessContext& context)
                 x = levelFollower.Step(x, d);
 
             const float lvl = x >= 1e-7f ? 8.685889f * std::log(x) : -140.0f;
-            const float e = lvl - thr;
-            float g = 0.0f;
-            if (hardKnee)
-            {
-                if (lvl > thr)
-                    g = e * slope;
-            }
-            else if (std::abs(2.0f * e) > K)
-            {
-                if (2.0f * e > K)
-                    g = e * slope;
-            }
-            else
-            {
-                g = (K * 0.5f + e) * (K * 0.5f + e) * slope / (2.0f * K);
-            }
-
+            const float g = KneeGainDb(lvl, thr, slope, K, hardKnee);
             const float r = reductionFollower.Step(-g, d);
             float gdb = -r;
             if (grLimitOn)
                 gdb = std::max(gdb, grLimit);
             const float gl = std::exp2(gdb * kDbToLog2);
 
-            float applied = gl;
-            if (A > 0)
-            {
-                gains.Write(gl);
-                const float old = gains.Read(A + 1);
-                if (A >= 2 && gains.Read(2) > gl)
-                {
-                    // Reach the falling gain linearly over the A frames before it applies.
-                    const float inverseA = 1.0f / static_cast<float>(A);
-                    for (int32_t k = 2; k <= A; ++k)
-                    {
-                        const float ramp = old + (gl - old) * (1.0f - static_cast<float>(k - 1) * inverseA);
-                        if (ramp >= gains.Read(k))
-                            break;
-                        gains.WriteAt(k, ramp);
-                    }
-                }
-                applied = old;
-            }
+            const float applied = A > 0 ? LookaheadGain(gains, gl, A) : gl;
 
             const float wet = wetBuffer[j];
             const float m = 1.0f - wet + wet * applied * outputScale;

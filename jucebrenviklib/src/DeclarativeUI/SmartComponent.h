@@ -691,6 +691,7 @@ protected:
 
 private:
     class PaintLayer;
+    class XmlSteps;
 
     // Calls f for each listener in set order.
     template <typename F> void NotifyListeners(F&& f);

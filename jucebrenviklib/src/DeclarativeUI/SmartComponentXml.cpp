@@ -139,19 +139,39 @@ static_assert(
 
 } // namespace
 
-void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SShared& shared)
+// The steps of InitFromXML, each reading one group of attributes into the
+// widget.
+class SmartComponent::XmlSteps
 {
-    if (node == nullptr || widget == nullptr)
-        BRENVIK_THROW("InitFromXML needs an element and a widget");
-    SmartComponent& w = *widget;
-    const std::string name = w.getName().toStdString();
+public:
+    SmartComponent& w;
+    const XmlNode* node;
+    const XmlNode* style;
+    SShared& shared;
+    const SmartComponentXmlReader& read;
+    const std::string name;
 
-    // 1. The style answers for every attribute the element lacks.
-    const XmlNode* style =
-        UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
-    const SmartComponentXmlReader read(node, style, shared);
+    void FlexItem() const;
+    void BackgroundImage() const;
+    XmlPlacement Geometry() const;
+    void Drawables() const;
+    bool PaintingRegion(const XmlPlacement& placement) const;
+    void Mouse() const;
+    void ImageLayout() const;
+    void StateColours() const;
+    void EnabledUrlRotation() const;
+    void Tooltip() const;
+    void Visibility(bool hasExcludedRegion) const;
+    void Noise() const;
+    void FitToText() const;
+    void PopupPosition() const;
+    void LookAndFeel() const;
+    void Effects() const;
+};
 
-    // 2. Flex items: their expressions may use the parent's variables.
+// Flex items: their expressions may use the parent's variables.
+void SmartComponent::XmlSteps::FlexItem() const
+{
     if (const auto* parent = dynamic_cast<const SmartComponent*>(w.getParentComponent());
         parent != nullptr && parent->IsFlexContainer())
     {
@@ -190,8 +210,11 @@ void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SS
         w.mForceScaleResize = forceScaleResize;
         w.mAlignSelf = *align;
     }
+}
 
-    // 3. The background image; the hover image starts as the same one.
+// The background image; the hover image starts as the same one.
+void SmartComponent::XmlSteps::BackgroundImage() const
+{
     if (const std::optional<std::string> image = read.Text(SmartComponentNames::kBgImage))
     {
         if (!w.SetImagePath(std::string(SmartComponentNames::kBgImage), *image, true))
@@ -199,8 +222,11 @@ void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SS
                                   __LINE__);
         w.SetImagePath(std::string(SmartComponentNames::kBgImageHover), *image, true);
     }
+}
 
-    // 4. Geometry, with the placement options between size and checks.
+// Geometry, with the placement options between size and checks.
+XmlPlacement SmartComponent::XmlSteps::Geometry() const
+{
     const XmlPlacement placement =
         w.ComputeXmlPlacement(node, style, shared, w.GetXmlReferenceSize(node, style));
     if (const auto check = read.StrictBool("check-bounds"))
@@ -227,15 +253,22 @@ void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SS
     if (const auto opaque = read.StrictBool("is-opaque"))
         w.setOpaque(*opaque);
     w.ApplyXmlPlacement(placement, shared);
+    return placement;
+}
 
-    // 5. Drawables; a hover look needs repaints as the mouse comes and goes.
+// Drawables; a hover look needs repaints as the mouse comes and goes.
+void SmartComponent::XmlSteps::Drawables() const
+{
     const bool hover = XMLUtils::HasAttributeStartingWith("hover-", node, style);
     const bool disable = XMLUtils::HasAttributeStartingWith("disable-", node, style);
     w.InitDrawablesFromXML(node, style, shared, hover, disable);
     if (hover)
         w.SetRepaintsOnMouseActivity(true);
+}
 
-    // 6. Painting region, as fractions of the computed size.
+// Painting region, as fractions of the computed size.
+bool SmartComponent::XmlSteps::PaintingRegion(const XmlPlacement& placement) const
+{
     const double width = placement.width;
     const double height = placement.height;
     const bool hasExcludedRegion = read.Find("excluded-region") != nullptr;
@@ -267,8 +300,12 @@ void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SS
         w.SetPaintBoundsRect(
             {-left / width, -top / height, 1.0 + (left + right) / width, 1.0 + (top + bottom) / height});
     }
+    return hasExcludedRegion;
+}
 
-    // 7. Mouse.
+// Mouse.
+void SmartComponent::XmlSteps::Mouse() const
+{
     if (const auto alphaHitTest = read.StrictBool("alpha-hit-test"))
         w.mNoAlphaHitTest = !*alphaHitTest;
     if (const XmlAttribute* threshold = read.Find("alpha-hit-test-threshold"))
@@ -276,8 +313,11 @@ void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SS
             static_cast<float>(std::strtod(std::string(ValueOf(threshold)).c_str(), nullptr));
     if (read.Find("intercept-mouse") != nullptr && !read.BoolWithConstants("intercept-mouse", true))
         w.setInterceptsMouseClicks(false, read.BoolWithConstants("allow-click-on-children", false));
+}
 
-    // 8. Hover image and how images are laid out.
+// Hover image and how images are laid out.
+void SmartComponent::XmlSteps::ImageLayout() const
+{
     const std::string_view hoverImageName =
         read.Find("hover-bg-image") != nullptr ? "hover-bg-image" : SmartComponentNames::kBgImageHover;
     if (const std::optional<std::string> hoverImage = read.Text(hoverImageName))
@@ -293,9 +333,12 @@ void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SS
     if (const float marginY = read.Float("bg-image-margin-y", 0.0f);
         marginY < static_cast<float>(w.getHeight()))
         w.mBgImageMarginY = marginY;
+}
 
-    // 9. State colours.
-    const auto setChangedStateColour = [&w](StateColour which, juce::Colour colour)
+// State colours.
+void SmartComponent::XmlSteps::StateColours() const
+{
+    const auto setChangedStateColour = [this](StateColour which, juce::Colour colour)
     {
         if (w.GetStateColour(which) != colour)
             w.SetStateColour(which, colour);
@@ -312,8 +355,11 @@ void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SS
         w.mDisabledOverlayColour = *colour;
     if (const auto colour = read.Colour("opengl-overlay-color"))
         w.mOpenGLOverlayColour = *colour;
+}
 
-    // 10. Enabled state, url and rotation.
+// Enabled state, url and rotation.
+void SmartComponent::XmlSteps::EnabledUrlRotation() const
+{
     if (const XmlAttribute* disabled = read.Find("disable"))
         w.setEnabled(!xml_tools::GetMappedAttribute(disabled, NameOf(node), shared.mNumericConstants,
                                                     shared.mStringConstants, shared.mBracketMode));
@@ -322,8 +368,11 @@ void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SS
     if (const std::optional<std::string> url = read.Text("url"))
         w.SetUrl(*url);
     w.SetRotation(read.Float("rotate", 0.0f));
+}
 
-    // 11. Tooltip.
+// Tooltip.
+void SmartComponent::XmlSteps::Tooltip() const
+{
     if (std::optional<std::string> tooltip = read.Text("tooltip"))
         w.mTooltipText = std::move(*tooltip);
     w.mTooltipDelayMs = read.Int("tooltip-delay-ms", 350);
@@ -339,8 +388,11 @@ void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SS
             FailSmartComponentXml("The tooltip container " + *container + " has not been found.", __LINE__);
         w.mTooltipContainer = found->second;
     }
+}
 
-    // 12. Visibility, clipping, clicks and the hosted editor.
+// Visibility, clipping, clicks and the hosted editor.
+void SmartComponent::XmlSteps::Visibility(bool hasExcludedRegion) const
+{
     if (const std::optional<double> hide = read.Expression(SmartComponentNames::kHide); hide && *hide > 0.0)
         w.CloseComponent();
     if (read.StrictBool("clip-children").value_or(false))
@@ -357,8 +409,11 @@ void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SS
         if (read.StrictBool("disable-if-hosted").value_or(false))
             w.setEnabled(false);
     }
+}
 
-    // 13. Noise over the background.
+// Noise over the background.
+void SmartComponent::XmlSteps::Noise() const
+{
     if (read.BoolWithConstants(SmartComponentNames::kBgNoise, false))
     {
         w.mNoise = true;
@@ -369,8 +424,11 @@ void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SS
                        read.Text(SmartComponentNames::kBgNoiseTexture).value_or(""), true);
         w.mNoiseAlpha = read.Float(SmartComponentNames::kBgNoiseAlpha, 1.0f);
     }
+}
 
-    // 14. Size that follows the text.
+// Size that follows the text.
+void SmartComponent::XmlSteps::FitToText() const
+{
     const bool fitHeight = read.BoolWithConstants("fit-height-to-text", false);
     const bool fitWidth = read.BoolWithConstants("fit-width-to-text", false);
     if (fitHeight && fitWidth)
@@ -397,8 +455,11 @@ void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SS
         w.mPaddingForFitToText = read.Int("padding-for-fit-to-text", 0);
         w.FitWidthToText();
     }
+}
 
-    // 15. Where the widget's popups open.
+// Where the widget's popups open.
+void SmartComponent::XmlSteps::PopupPosition() const
+{
     if (const std::string popup = read.Text("popup-position").value_or(""); !popup.empty())
     {
         // Empty items are kept so that "10," or "10,,4" are refused.
@@ -414,22 +475,58 @@ void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SS
                                   __LINE__);
         w.mPopupPosition = {*x, *y};
     }
+}
 
-    // 16. Own look and feel.
+// Own look and feel.
+void SmartComponent::XmlSteps::LookAndFeel() const
+{
     XMLUtils::FoundNode lookAndFeel = XMLUtils::FindChildNode(node, "lookandfeel");
     if (!lookAndFeel && style != nullptr)
         lookAndFeel = XMLUtils::FindChildNode(style, "lookandfeel");
     if (lookAndFeel)
         w.InitLookAndFeelFromXML(lookAndFeel.node, shared);
+}
 
-    // 17. Effects.
+// Effects.
+void SmartComponent::XmlSteps::Effects() const
+{
     if (ComponentFXStack effects = w.CreateComponentFXFromXML(node, style, shared); !effects.empty())
         w.mComponentFX = std::move(effects);
+}
 
-    // 18. The widget class's own attributes.
+void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SShared& shared)
+{
+    if (node == nullptr || widget == nullptr)
+        BRENVIK_THROW("InitFromXML needs an element and a widget");
+    SmartComponent& w = *widget;
+
+    // The style answers for every attribute the element lacks.
+    const XmlNode* style =
+        UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const SmartComponentXmlReader read(node, style, shared);
+    const XmlSteps steps{w, node, style, shared, read, w.getName().toStdString()};
+
+    steps.FlexItem();
+    steps.BackgroundImage();
+    const XmlPlacement placement = steps.Geometry();
+    steps.Drawables();
+    const bool hasExcludedRegion = steps.PaintingRegion(placement);
+    steps.Mouse();
+    steps.ImageLayout();
+    steps.StateColours();
+    steps.EnabledUrlRotation();
+    steps.Tooltip();
+    steps.Visibility(hasExcludedRegion);
+    steps.Noise();
+    steps.FitToText();
+    steps.PopupPosition();
+    steps.LookAndFeel();
+    steps.Effects();
+
+    // The widget class's own attributes.
     w.PostInitFromXML(node, style, shared);
 
-    // 19. The first widget read decides for the whole process.
+    // The first widget read decides for the whole process.
     static const bool kSmartComponentParkLatched = [&shared]
     {
         SetParkCursorOnUnboundedDrag(shared.mHostFamily == 2);
@@ -437,7 +534,7 @@ void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SS
     }();
     (void)kSmartComponentParkLatched;
 
-    // 20 and 21. The graphics drawables are placed relative to the widget.
+    // The graphics drawables are placed relative to the widget.
     const XMLUtils::FoundNode graphics = XMLUtils::FindChildNode(node, "graphics");
     w.EndXmlPlacement(shared, placement, static_cast<bool>(graphics));
     if (graphics)

@@ -80,6 +80,186 @@ void ReadPackRecordRow(void* context, const StatementRow& row)
                     pack.productId, ": ", issued, " is not a date.");
 }
 
+struct PackChanges
+{
+    std::vector<const PackRecord*> toAdd;
+    std::vector<const PackRecord*> toUpdate;
+    std::vector<int32_t> toDelete;
+};
+
+// What the fetched records change against the stored packs: a pack listed
+// twice counts once.
+PackChanges ComparePacks(Database& database, const std::vector<PackRecord>& records)
+{
+    const int64_t instrument = SoundStoreController::kInstrumentId;
+    PackChanges changes;
+    std::map<int32_t, int64_t> stored;
+    database.executeRows("SELECT product_id, hash FROM `Purchasable_Packs` WHERE instrument_id=?",
+                         {instrument}, ReadHashRow, &stored);
+    std::set<int32_t> listed;
+    for (const PackRecord& record : records)
+    {
+        if (!record.hashComputed)
+            BRENVIK_LOG("soundstore", kLogWarning, "Hash not computed for Preset Pack ", record.name);
+        if (!listed.insert(record.productId).second)
+            continue;
+        const auto found = stored.find(record.productId);
+        if (found == stored.end())
+            changes.toAdd.push_back(&record);
+        else if (!record.hashComputed || found->second != record.hash)
+            changes.toUpdate.push_back(&record);
+    }
+    for (const auto& [id, hash] : stored)
+        if (listed.count(id) == 0)
+            changes.toDelete.push_back(id);
+    return changes;
+}
+
+// Deletes, rewrites and adds the packs' own rows; the dependent rows of
+// every deleted or rewritten pack go with it, so no stale genre, preview or
+// demo song stays behind.
+void WritePackRows(Database& database, const PackChanges& changes)
+{
+    const int64_t instrument = SoundStoreController::kInstrumentId;
+    const std::vector<const PackRecord*>& toAdd = changes.toAdd;
+    const std::vector<const PackRecord*>& toUpdate = changes.toUpdate;
+    const std::vector<int32_t>& toDelete = changes.toDelete;
+    std::vector<int32_t> updated;
+    std::vector<int32_t> changed;
+    for (const PackRecord* record : toUpdate)
+        updated.push_back(record->productId);
+    changed = updated;
+    for (const PackRecord* record : toAdd)
+        changed.push_back(record->productId);
+
+    std::vector<int32_t> cleared = toDelete;
+    cleared.insert(cleared.end(), changed.begin(), changed.end());
+    if (!cleared.empty())
+    {
+        const std::string ids = JoinIds(cleared, ",");
+        database.execute("DELETE FROM `Purchasable_Packs_Preview` WHERE product_id IN(" + ids +
+                             ") AND instrument_id=?",
+                         {instrument});
+        for (const char* table :
+             {"Purchasable_Packs_Presets", "Purchasable_Packs_SubGenres", "Purchasable_Packs_DemoSongs"})
+            database.execute(std::string("DELETE FROM `") + table + "` WHERE product_id IN(" + ids + ")");
+    }
+    if (!toDelete.empty())
+    {
+        BRENVIK_LOG("soundstore", kLogNotice, "Delete packs ", JoinIds(toDelete, " "));
+        database.execute("DELETE FROM `Purchasable_Packs` WHERE instrument_id = ? AND product_id IN (" +
+                             JoinIds(toDelete, ",") + ")",
+                         {instrument});
+    }
+    if (!toUpdate.empty())
+    {
+        BRENVIK_LOG("soundstore", kLogNotice, "Update packs ", JoinIds(updated, " "));
+        std::vector<SqlValues> rows;
+        for (const PackRecord* record : toUpdate)
+        {
+            SqlValues values = PackColumns(*record);
+            values.erase(values.begin() + 3); // buy_url stays as it is
+            values.emplace_back(static_cast<int64_t>(record->productId));
+            values.emplace_back(instrument);
+            rows.push_back(std::move(values));
+        }
+        database.executeEach(
+            "UPDATE `Purchasable_Packs` SET product_id=?,instrument_id=?,name=?,baseline=?,"
+            "description=?,issued_on=?,price=?,base_price=?,is_free=?,is_currently_free=?,"
+            "preset_count=?,icons_folder=?,parents=?,discount=?,owned=?,sound_designer=?,hash=? "
+            "WHERE product_id=? AND instrument_id=?",
+            rows);
+    }
+    if (!toAdd.empty())
+    {
+        BRENVIK_LOG("soundstore", kLogNotice, "Add packs ",
+                    JoinIds(std::vector<int32_t>(
+                                changed.begin() + static_cast<std::ptrdiff_t>(updated.size()), changed.end()),
+                            " "));
+        std::vector<SqlValues> rows;
+        for (const PackRecord* record : toAdd)
+            rows.push_back(PackColumns(*record));
+        database.executeEach(
+            "INSERT OR IGNORE INTO Purchasable_Packs (product_id,instrument_id,name,buy_url,baseline,"
+            "description,issued_on,price,base_price,is_free,is_currently_free,preset_count,"
+            "icons_folder,parents,discount,owned,sound_designer,hash) VALUES "
+            "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+            rows);
+    }
+}
+
+// The previews, presets, genres and demo songs of the rewritten packs; a
+// name listed twice is stored once rather than failing the whole list.
+void WritePackDetails(Database& database, const PackChanges& changes)
+{
+    const int64_t instrument = SoundStoreController::kInstrumentId;
+    std::vector<SqlValues> previews;
+    std::vector<SqlValues> presets;
+    std::vector<SqlValues> subgenres;
+    std::vector<SqlValues> songs;
+    std::vector<const PackRecord*> rewritten = changes.toUpdate;
+    rewritten.insert(rewritten.end(), changes.toAdd.begin(), changes.toAdd.end());
+    for (const PackRecord* record : rewritten)
+    {
+        const int64_t id = record->productId;
+        for (const std::string& name : record->previewPresets)
+            previews.push_back({id, instrument, name});
+        for (const std::string& name : record->presets)
+            presets.push_back({id, name});
+        if (record->genres.empty())
+            BRENVIK_LOG("database", kLogWarning, "No genre found for the preset pack ", record->name,
+                        " (product ID: ", id, ")");
+        for (const auto& [genre, names] : record->genres)
+        {
+            if (names.empty())
+            {
+                BRENVIK_LOG("database", kLogWarning, "No subgenre found for the genre ", genre,
+                            " from the preset pack ", record->name, " (product ID : ", id, ")");
+                continue;
+            }
+            const std::string genreKey =
+                SoundStoreController::GetOrInsertKeyId(database, "Genres", "name", genre, {{"name", genre}});
+            if (genreKey.empty())
+                continue;
+            for (const std::string& subgenre : names)
+            {
+                const std::string key = SoundStoreController::GetOrInsertKeyId(
+                    database, "SubGenres", "name", subgenre, {{"name", subgenre}, {"genre_id", genreKey}});
+                if (!key.empty())
+                    subgenres.push_back({id, LeadingNumber(key.c_str())});
+            }
+        }
+        if (record->demoSongs.empty())
+            BRENVIK_LOG("database", kLogWarning, "No demo song found for the preset pack ", record->name,
+                        " (product ID: ", id, ")");
+        for (const DemoSong& song : record->demoSongs)
+        {
+            const std::string key =
+                SoundStoreController::GetOrInsertKeyId(database, "Demo_Songs", "url", song.url,
+                                                       {{"title", song.title},
+                                                        {"file", song.file},
+                                                        {"description", song.description},
+                                                        {"url", song.url}});
+            if (!key.empty())
+                songs.push_back({id, LeadingNumber(key.c_str())});
+        }
+    }
+    if (!previews.empty())
+        database.executeEach("INSERT OR IGNORE INTO Purchasable_Packs_Preview (product_id, instrument_id, "
+                             "name) VALUES (?,?,?)",
+                             previews);
+    if (!presets.empty())
+        database.executeEach(
+            "INSERT OR IGNORE INTO Purchasable_Packs_Presets (product_id, name) VALUES (?,?)", presets);
+    if (!subgenres.empty())
+        database.executeEach(
+            "INSERT OR IGNORE INTO Purchasable_Packs_SubGenres(product_id, subgenre_id) VALUES (?,?)",
+            subgenres);
+    if (!songs.empty())
+        database.executeEach(
+            "INSERT OR IGNORE INTO Purchasable_Packs_DemoSongs (product_id, song_id) VALUES (?,?)", songs);
+}
+
 } // namespace
 
 std::string
@@ -127,163 +307,10 @@ void SoundStoreController::UpdateCatalogue(const std::vector<PackRecord>& record
     Database* database = GetStoreDatabase();
     if (database == nullptr)
         return;
-    const int64_t instrument = kInstrumentId;
     ScopedTransaction transaction(*database);
-
-    std::map<int32_t, int64_t> stored;
-    database->executeRows("SELECT product_id, hash FROM `Purchasable_Packs` WHERE instrument_id=?",
-                          {instrument}, ReadHashRow, &stored);
-    std::vector<const PackRecord*> toAdd;
-    std::vector<const PackRecord*> toUpdate;
-    std::set<int32_t> listed;
-    for (const PackRecord& record : records)
-    {
-        if (!record.hashComputed)
-            BRENVIK_LOG("soundstore", kLogWarning, "Hash not computed for Preset Pack ", record.name);
-        // A pack listed twice counts once.
-        if (!listed.insert(record.productId).second)
-            continue;
-        const auto found = stored.find(record.productId);
-        if (found == stored.end())
-            toAdd.push_back(&record);
-        else if (!record.hashComputed || found->second != record.hash)
-            toUpdate.push_back(&record);
-    }
-    std::vector<int32_t> toDelete;
-    for (const auto& [id, hash] : stored)
-        if (listed.count(id) == 0)
-            toDelete.push_back(id);
-
-    std::vector<int32_t> updated;
-    std::vector<int32_t> changed;
-    for (const PackRecord* record : toUpdate)
-        updated.push_back(record->productId);
-    changed = updated;
-    for (const PackRecord* record : toAdd)
-        changed.push_back(record->productId);
-
-    // The dependent rows of every deleted or rewritten pack go with it, so
-    // no stale genre, preview or demo song stays behind.
-    std::vector<int32_t> cleared = toDelete;
-    cleared.insert(cleared.end(), changed.begin(), changed.end());
-    if (!cleared.empty())
-    {
-        const std::string ids = JoinIds(cleared, ",");
-        database->execute("DELETE FROM `Purchasable_Packs_Preview` WHERE product_id IN(" + ids +
-                              ") AND instrument_id=?",
-                          {instrument});
-        for (const char* table :
-             {"Purchasable_Packs_Presets", "Purchasable_Packs_SubGenres", "Purchasable_Packs_DemoSongs"})
-            database->execute(std::string("DELETE FROM `") + table + "` WHERE product_id IN(" + ids + ")");
-    }
-    if (!toDelete.empty())
-    {
-        BRENVIK_LOG("soundstore", kLogNotice, "Delete packs ", JoinIds(toDelete, " "));
-        database->execute("DELETE FROM `Purchasable_Packs` WHERE instrument_id = ? AND product_id IN (" +
-                              JoinIds(toDelete, ",") + ")",
-                          {instrument});
-    }
-    if (!toUpdate.empty())
-    {
-        BRENVIK_LOG("soundstore", kLogNotice, "Update packs ", JoinIds(updated, " "));
-        std::vector<SqlValues> rows;
-        for (const PackRecord* record : toUpdate)
-        {
-            SqlValues values = PackColumns(*record);
-            values.erase(values.begin() + 3); // buy_url stays as it is
-            values.emplace_back(static_cast<int64_t>(record->productId));
-            values.emplace_back(instrument);
-            rows.push_back(std::move(values));
-        }
-        database->executeEach(
-            "UPDATE `Purchasable_Packs` SET product_id=?,instrument_id=?,name=?,baseline=?,"
-            "description=?,issued_on=?,price=?,base_price=?,is_free=?,is_currently_free=?,"
-            "preset_count=?,icons_folder=?,parents=?,discount=?,owned=?,sound_designer=?,hash=? "
-            "WHERE product_id=? AND instrument_id=?",
-            rows);
-    }
-    if (!toAdd.empty())
-    {
-        BRENVIK_LOG("soundstore", kLogNotice, "Add packs ",
-                    JoinIds(std::vector<int32_t>(
-                                changed.begin() + static_cast<std::ptrdiff_t>(updated.size()), changed.end()),
-                            " "));
-        std::vector<SqlValues> rows;
-        for (const PackRecord* record : toAdd)
-            rows.push_back(PackColumns(*record));
-        database->executeEach(
-            "INSERT OR IGNORE INTO Purchasable_Packs (product_id,instrument_id,name,buy_url,baseline,"
-            "description,issued_on,price,base_price,is_free,is_currently_free,preset_count,"
-            "icons_folder,parents,discount,owned,sound_designer,hash) VALUES "
-            "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-            rows);
-    }
-
-    std::vector<SqlValues> previews;
-    std::vector<SqlValues> presets;
-    std::vector<SqlValues> subgenres;
-    std::vector<SqlValues> songs;
-    std::vector<const PackRecord*> rewritten = toUpdate;
-    rewritten.insert(rewritten.end(), toAdd.begin(), toAdd.end());
-    for (const PackRecord* record : rewritten)
-    {
-        const int64_t id = record->productId;
-        for (const std::string& name : record->previewPresets)
-            previews.push_back({id, instrument, name});
-        for (const std::string& name : record->presets)
-            presets.push_back({id, name});
-        if (record->genres.empty())
-            BRENVIK_LOG("database", kLogWarning, "No genre found for the preset pack ", record->name,
-                        " (product ID: ", id, ")");
-        for (const auto& [genre, names] : record->genres)
-        {
-            if (names.empty())
-            {
-                BRENVIK_LOG("database", kLogWarning, "No subgenre found for the genre ", genre,
-                            " from the preset pack ", record->name, " (product ID : ", id, ")");
-                continue;
-            }
-            const std::string genreKey =
-                GetOrInsertKeyId(*database, "Genres", "name", genre, {{"name", genre}});
-            if (genreKey.empty())
-                continue;
-            for (const std::string& subgenre : names)
-            {
-                const std::string key = GetOrInsertKeyId(*database, "SubGenres", "name", subgenre,
-                                                         {{"name", subgenre}, {"genre_id", genreKey}});
-                if (!key.empty())
-                    subgenres.push_back({id, LeadingNumber(key.c_str())});
-            }
-        }
-        if (record->demoSongs.empty())
-            BRENVIK_LOG("database", kLogWarning, "No demo song found for the preset pack ", record->name,
-                        " (product ID: ", id, ")");
-        for (const DemoSong& song : record->demoSongs)
-        {
-            const std::string key = GetOrInsertKeyId(*database, "Demo_Songs", "url", song.url,
-                                                     {{"title", song.title},
-                                                      {"file", song.file},
-                                                      {"description", song.description},
-                                                      {"url", song.url}});
-            if (!key.empty())
-                songs.push_back({id, LeadingNumber(key.c_str())});
-        }
-    }
-    // A name listed twice is stored once rather than failing the whole list.
-    if (!previews.empty())
-        database->executeEach("INSERT OR IGNORE INTO Purchasable_Packs_Preview (product_id, instrument_id, "
-                              "name) VALUES (?,?,?)",
-                              previews);
-    if (!presets.empty())
-        database->executeEach(
-            "INSERT OR IGNORE INTO Purchasable_Packs_Presets (product_id, name) VALUES (?,?)", presets);
-    if (!subgenres.empty())
-        database->executeEach(
-            "INSERT OR IGNORE INTO Purchasable_Packs_SubGenres(product_id, subgenre_id) VALUES (?,?)",
-            subgenres);
-    if (!songs.empty())
-        database->executeEach(
-            "INSERT OR IGNORE INTO Purchasable_Packs_DemoSongs (product_id, song_id) VALUES (?,?)", songs);
+    const PackChanges changes = ComparePacks(*database, records);
+    WritePackRows(*database, changes);
+    WritePackDetails(*database, changes);
     transaction.Commit();
 }
 

@@ -465,12 +465,7 @@ void BasicMultiPointEnvelopEditor::ParamChanged(uint32_t paramId)
     const IParameterController* main = FindControllerAt(GetCurrentIdx() >= 0 ? static_cast<size_t>(GetCurrentIdx()) : 0);
     const bool busy = main != nullptr && main->IsBusy();
     const bool presetPending = main != nullptr && main->GetPresetManagerState() != 0;
-    const auto roleIs = [&](Role role)
-    {
-        const int32_t position = mRolePositions[role];
-        return position >= 0 && static_cast<size_t>(position) < GetEntries().size() &&
-               GetEntries()[static_cast<size_t>(position)].paramId == id;
-    };
+    const auto roleIs = [&](Role role) { return RoleIs(role, id); };
     const auto controllerOf = [&](Role role) { return ControllerAt(mRolePositions[role]); };
 
     if (roleIs(kRoleActiveCount))
@@ -481,66 +476,20 @@ void BasicMultiPointEnvelopEditor::ParamChanged(uint32_t paramId)
     }
     if (roleIs(kRoleEditedPoint))
     {
-        if (busy)
-            return;
-        const int32_t f = controllerOf(kRoleEditedPoint)->GetDiscreteIndex();
-        if (f >= 0 && f < mActiveCount)
-        {
-            SelectPoint(f, false);
-            mRememberedPoint = f;
-        }
-        else
-        {
-            const int32_t g = f >= 2 ? f - 1 : 0;
-            SelectPoint(g, false);
-            mRememberedPoint = g;
-            SendEditedPoint();
-        }
+        if (!busy)
+            EditedPointChanged();
         return;
     }
     if (roleIs(kRoleEditedX))
     {
-        if (busy || !isShowing() || !ValidPoint(mSelectedPoint))
-            return;
-        const int32_t i = mSelectedPoint;
-        const auto u = static_cast<size_t>(i);
-        float v = ReadXParam(paramId);
-        if (i == 0)
-            v = 0.0f;
-        else if (i == mActiveCount - 1 && mConstrainedLastPoint)
-            v = 1.0f;
-        else if (!(mUsingRates && mXRelative))
-        {
-            const float lo = mX[u - 1];
-            const float hi = i == mActiveCount - 1 ? 1.0f : mX[u + 1];
-            if (v < lo || v > hi)
-            {
-                // The knob shows the value the point keeps.
-                SendEditedX();
-                v = v < lo ? lo : hi;
-            }
-        }
-        mX[u] = v;
-        PlacePoint(i);
-        NotifyPointMoved(i);
-        WriteAt(XPosition(i), mX[u]);
-        if (mUsingRates && mXRelative)
-            for (int32_t j = i; j < mCapacity; ++j)
-                PlacePoint(j);
+        if (!busy && isShowing() && ValidPoint(mSelectedPoint))
+            EditedXChanged(paramId);
         return;
     }
     if (roleIs(kRoleEditedY))
     {
-        if (busy || !isShowing() || !ValidPoint(mSelectedPoint))
-            return;
-        const int32_t i = mSelectedPoint;
-        float v = ReadYParam(paramId);
-        if (mZeroFirstAndLast && (i == 0 || i == mActiveCount - 1))
-            v = mBipolar ? 0.5f : 0.0f;
-        mY[static_cast<size_t>(i)] = v;
-        PlacePoint(i);
-        NotifyPointMoved(i);
-        WriteAt(YPosition(i), v);
+        if (!busy && isShowing() && ValidPoint(mSelectedPoint))
+            EditedYChanged(paramId);
         return;
     }
     if (roleIs(kRoleFeedbackPhase) || roleIs(kRolePhasePosition))
@@ -560,24 +509,7 @@ void BasicMultiPointEnvelopEditor::ParamChanged(uint32_t paramId)
     }
     if (roleIs(kRoleLinkFirstAndLast))
     {
-        const bool linked = (controllerOf(kRoleLinkFirstAndLast)->GetValue() > 0.0f) != mInvertLink;
-        if (linked && !mLinkFirstAndLast && mActiveCount >= 2)
-        {
-            const auto last = static_cast<size_t>(mActiveCount - 1);
-            if (mRandomY[last] != mRandomY[0])
-            {
-                mRandomY[last] = mRandomY[0];
-                SendPointRandom(mActiveCount - 1);
-            }
-            if (mY[last] != mY[0])
-            {
-                mY[last] = mY[0];
-                SendPoint(mActiveCount - 1);
-                PlacePoint(mActiveCount - 1);
-                NotifyPointMoved(mActiveCount - 1);
-            }
-        }
-        mLinkFirstAndLast = linked;
+        LinkFirstAndLastChanged();
         return;
     }
     if (roleIs(kRoleSnapToGrid))
@@ -591,19 +523,124 @@ void BasicMultiPointEnvelopEditor::ParamChanged(uint32_t paramId)
         SetVerticalScale(2.0f * controllerOf(kRoleScale)->GetValue() - 1.0f);
         return;
     }
+    if (!SegmentParamChanged(id) && !PointParamChanged(id, busy, presetPending))
+        RandomParamChanged(id);
+}
+
+bool BasicMultiPointEnvelopEditor::RoleIs(Role role, int32_t id) const
+{
+    const int32_t position = mRolePositions[role];
+    return position >= 0 && static_cast<size_t>(position) < GetEntries().size() &&
+           GetEntries()[static_cast<size_t>(position)].paramId == id;
+}
+
+// The edited-point knob moved: that point is selected, or the last valid
+// one when it names none.
+void BasicMultiPointEnvelopEditor::EditedPointChanged()
+{
+    const int32_t f = ControllerAt(mRolePositions[kRoleEditedPoint])->GetDiscreteIndex();
+    if (f >= 0 && f < mActiveCount)
+    {
+        SelectPoint(f, false);
+        mRememberedPoint = f;
+    }
+    else
+    {
+        const int32_t g = f >= 2 ? f - 1 : 0;
+        SelectPoint(g, false);
+        mRememberedPoint = g;
+        SendEditedPoint();
+    }
+}
+
+// The edited-x knob moved the selected point, kept between its neighbours.
+void BasicMultiPointEnvelopEditor::EditedXChanged(uint32_t paramId)
+{
+    const int32_t i = mSelectedPoint;
+    const auto u = static_cast<size_t>(i);
+    float v = ReadXParam(paramId);
+    if (i == 0)
+        v = 0.0f;
+    else if (i == mActiveCount - 1 && mConstrainedLastPoint)
+        v = 1.0f;
+    else if (!(mUsingRates && mXRelative))
+    {
+        const float lo = mX[u - 1];
+        const float hi = i == mActiveCount - 1 ? 1.0f : mX[u + 1];
+        if (v < lo || v > hi)
+        {
+            // The knob shows the value the point keeps.
+            SendEditedX();
+            v = v < lo ? lo : hi;
+        }
+    }
+    mX[u] = v;
+    PlacePoint(i);
+    NotifyPointMoved(i);
+    WriteAt(XPosition(i), mX[u]);
+    if (mUsingRates && mXRelative)
+        for (int32_t j = i; j < mCapacity; ++j)
+            PlacePoint(j);
+}
+
+void BasicMultiPointEnvelopEditor::EditedYChanged(uint32_t paramId)
+{
+    const int32_t i = mSelectedPoint;
+    float v = ReadYParam(paramId);
+    if (mZeroFirstAndLast && (i == 0 || i == mActiveCount - 1))
+        v = mBipolar ? 0.5f : 0.0f;
+    mY[static_cast<size_t>(i)] = v;
+    PlacePoint(i);
+    NotifyPointMoved(i);
+    WriteAt(YPosition(i), v);
+}
+
+// Linking the ends brings the last point to the first one's level.
+void BasicMultiPointEnvelopEditor::LinkFirstAndLastChanged()
+{
+    const bool linked =
+        (ControllerAt(mRolePositions[kRoleLinkFirstAndLast])->GetValue() > 0.0f) != mInvertLink;
+    if (linked && !mLinkFirstAndLast && mActiveCount >= 2)
+    {
+        const auto last = static_cast<size_t>(mActiveCount - 1);
+        if (mRandomY[last] != mRandomY[0])
+        {
+            mRandomY[last] = mRandomY[0];
+            SendPointRandom(mActiveCount - 1);
+        }
+        if (mY[last] != mY[0])
+        {
+            mY[last] = mY[0];
+            SendPoint(mActiveCount - 1);
+            PlacePoint(mActiveCount - 1);
+            NotifyPointMoved(mActiveCount - 1);
+        }
+    }
+    mLinkFirstAndLast = linked;
+}
+
+// A segment's curve parameter; false when id is none of them.
+bool BasicMultiPointEnvelopEditor::SegmentParamChanged(int32_t id)
+{
     for (size_t i = 0; i < mSegmentPositions.size(); ++i)
     {
         const auto position = static_cast<size_t>(mSegmentPositions[i]);
         if (position >= GetEntries().size() || GetEntries()[position].paramId != id)
             continue;
         if (i >= mSegments.size())
-            return;
+            return true;
         mCurve[i] = ReadAt(mSegmentPositions[i]);
         mSegments[i]->SetTension(mMaxTension * (2.0f * mCurve[i] - 1.0f));
         PlaceSegmentHandle(static_cast<int32_t>(i));
         RebuildCurvePath();
-        return;
+        return true;
     }
+    return false;
+}
+
+// A point's position or level; false when id is none of them.
+bool BasicMultiPointEnvelopEditor::PointParamChanged(int32_t id, bool busy, bool presetPending)
+{
     for (const int32_t k : mPointPositions)
     {
         const auto position = static_cast<size_t>(k);
@@ -612,7 +649,7 @@ void BasicMultiPointEnvelopEditor::ParamChanged(uint32_t paramId)
         const int32_t p = mHasLevel ? k / 2 : k;
         const int32_t first = mHasLevel ? 2 * p : k;
         if (p >= mActiveCount)
-            return;
+            return true;
         const auto u = static_cast<size_t>(p);
         mX[u] = ReadXParam(static_cast<uint32_t>(GetEntries()[static_cast<size_t>(XPosition(p))].paramId));
         mY[u] = GetPointY(p);
@@ -638,16 +675,22 @@ void BasicMultiPointEnvelopEditor::ParamChanged(uint32_t paramId)
             PlacePointsFrom(p);
         if (!mUpdatingParamBlock && p == mSelectedPoint && !busy && !presetPending)
         {
-            const IParameterController* editedX = controllerOf(kRoleEditedX);
-            const IParameterController* editedY = controllerOf(kRoleEditedY);
+            const IParameterController* editedX = ControllerAt(mRolePositions[kRoleEditedX]);
+            const IParameterController* editedY = ControllerAt(mRolePositions[kRoleEditedY]);
             if (k == first && editedX != nullptr && editedX->GetValue() != mX[u])
                 SendEditedX();
             if (mHasLevel && k == 2 * p + 1 && editedY != nullptr && editedY->GetValue() != mY[u])
                 SendEditedY();
         }
         repaint();
-        return;
+        return true;
     }
+    return false;
+}
+
+// A point's random amounts.
+void BasicMultiPointEnvelopEditor::RandomParamChanged(int32_t id)
+{
     for (size_t e = 0; e < mRandomPositions.size(); ++e)
     {
         const int32_t position = mRandomPositions[e];

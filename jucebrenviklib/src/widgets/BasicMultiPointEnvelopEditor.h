@@ -169,6 +169,15 @@ protected:
     // The other end of the envelope follows a point's level.
     void CopyLevelToOtherEnd(int32_t index, bool notifyMove);
     void RepaintMarkerArea(const juce::Rectangle<float>& before);
+    // The steps of ParamChanged, by the parameter's role.
+    bool RoleIs(Role role, int32_t id) const;
+    void EditedPointChanged();
+    void EditedXChanged(uint32_t paramId);
+    void EditedYChanged(uint32_t paramId);
+    void LinkFirstAndLastChanged();
+    bool SegmentParamChanged(int32_t id);
+    bool PointParamChanged(int32_t id, bool busy, bool presetPending);
+    void RandomParamChanged(int32_t id);
 
     std::vector<int32_t> mPointPositions;
     std::vector<int32_t> mSegmentPositions;

@@ -537,11 +537,24 @@ void PianoRoll::DrawBackground(juce::Graphics& g)
         return;
     const auto width = static_cast<float>(getWidth());
     const auto height = static_cast<float>(getHeight());
-    const float cw = width / static_cast<float>(mStepCount);
-    const float ch = height / static_cast<float>(mRowCount);
-    const int rows = static_cast<int>(mRowCount);
-    const int steps = static_cast<int>(mStepCount);
+    const CellGrid grid{width,
+                        height,
+                        width / static_cast<float>(mStepCount),
+                        height / static_cast<float>(mRowCount),
+                        static_cast<int>(mRowCount),
+                        static_cast<int>(mStepCount)};
+    DrawBlocks(g, grid);
+    DrawGridLines(g, grid);
+    DrawNotes(g, grid);
+    DrawEditedNotes(g, grid);
+    DrawTracks(g, grid);
+    DrawOverlays(g, grid);
+}
 
+// Blocks of four steps in alternate shades, black-key rows darker.
+void PianoRoll::DrawBlocks(juce::Graphics& g, const CellGrid& grid)
+{
+    const auto& [width, height, cw, ch, rows, steps] = grid;
     if (mStepCount >= 4)
     {
         const int blocks = steps / 4;
@@ -565,13 +578,22 @@ void PianoRoll::DrawBackground(juce::Graphics& g)
                     juce::Rectangle<float>(static_cast<float>(b) * bw, static_cast<float>(r) * ch, bw, ch));
             }
     }
+}
 
+void PianoRoll::DrawGridLines(juce::Graphics& g, const CellGrid& grid)
+{
+    const auto& [width, height, cw, ch, rows, steps] = grid;
     g.setColour(mLines);
     for (int s = 0; s < steps; ++s)
         g.fillRect(juce::Rectangle<float>(static_cast<float>(TruncRoll(s * cw + 0.5f)), 0.0f, 1.0f, height));
     for (int r = 0; r < rows; ++r)
         g.fillRect(juce::Rectangle<float>(0.0f, static_cast<float>(TruncRoll(r * ch + 0.5f)), width, 1.0f));
+}
 
+// The notes, with the first parameter written in them when asked.
+void PianoRoll::DrawNotes(juce::Graphics& g, const CellGrid& grid)
+{
+    const auto& [width, height, cw, ch, rows, steps] = grid;
     g.setColour(mSteps);
     if (!mNoteLengths.IsEmpty())
     {
@@ -613,7 +635,12 @@ void PianoRoll::DrawBackground(juce::Graphics& g)
                          height * static_cast<float>(r) / static_cast<float>(rows), length, cw, ch, value);
             }
     }
+}
 
+// The outline of the note being drawn or of the selection being moved.
+void PianoRoll::DrawEditedNotes(juce::Graphics& g, const CellGrid& grid)
+{
+    const auto& [width, height, cw, ch, rows, steps] = grid;
     if (mStepEditEnabled && mCurrentLength > 0.0f)
     {
         g.setColour(mEditedNote);
@@ -644,7 +671,12 @@ void PianoRoll::DrawBackground(juce::Graphics& g)
                        1.0f);
         }
     }
+}
 
+// Each row's track length, the shade past it and the playback line.
+void PianoRoll::DrawTracks(juce::Graphics& g, const CellGrid& grid)
+{
+    const auto& [width, height, cw, ch, rows, steps] = grid;
     for (int r = 0; r < rows; ++r)
     {
         const float top = static_cast<float>(r) * ch;
@@ -667,7 +699,12 @@ void PianoRoll::DrawBackground(juce::Graphics& g)
                 g.fillRect(juce::Rectangle<float>(static_cast<float>(x), top, 1.0f, bottom - top));
         }
     }
+}
 
+// The switched-off shade, the lasso and the selected notes.
+void PianoRoll::DrawOverlays(juce::Graphics& g, const CellGrid& grid)
+{
+    const auto& [width, height, cw, ch, rows, steps] = grid;
     if (!mIsOn)
     {
         g.setColour(mColInactive);

@@ -244,6 +244,22 @@ protected:
     boost::signals2::signal<void(int)> mCurrentStepChangedSignal;
 
 private:
+    // The cells' sizes and counts, for the steps of DrawBackground.
+    struct CellGrid
+    {
+        float width = 0.0f;
+        float height = 0.0f;
+        float cw = 0.0f;
+        float ch = 0.0f;
+        int rows = 0;
+        int steps = 0;
+    };
+    void DrawBlocks(juce::Graphics& g, const CellGrid& grid);
+    void DrawGridLines(juce::Graphics& g, const CellGrid& grid);
+    void DrawNotes(juce::Graphics& g, const CellGrid& grid);
+    void DrawEditedNotes(juce::Graphics& g, const CellGrid& grid);
+    void DrawTracks(juce::Graphics& g, const CellGrid& grid);
+    void DrawOverlays(juce::Graphics& g, const CellGrid& grid);
     void RebuildPositions();
     // The note a slot of the edited-note family targets: the selected note,
     // else the hovered cell.

@@ -22,6 +22,41 @@ struct Interval
 // Positions 0 .. h look at most this far for a second destination.
 constexpr size_t kSharedScanLimit = 36;
 
+// The non-empty overlaps of two sets of intervals.
+std::vector<Interval> Intersect(const std::vector<Interval>& ranges, const std::vector<Interval>& kept)
+{
+    std::vector<Interval> both;
+    for (const Interval& range : ranges)
+    {
+        for (const Interval& interval : kept)
+        {
+            const Interval overlap{std::max(range.low, interval.low), std::min(range.high, interval.high)};
+            if (overlap.low < overlap.high)
+                both.push_back(overlap);
+        }
+    }
+    return both;
+}
+
+// The first position at which a curve of steps segments (point k at
+// positionOf(k), levelOf(k)) reaches level a; -1 when no segment does.
+template <typename PositionOf, typename LevelOf>
+float PositionForLevel(int32_t steps, float a, PositionOf positionOf, LevelOf levelOf)
+{
+    for (int32_t l = 0; l < steps; ++l)
+    {
+        const float x0 = positionOf(l);
+        const float y0 = levelOf(l);
+        const float x1 = positionOf(l + 1);
+        const float y1 = levelOf(l + 1);
+        if (y0 == y1 && y0 == a)
+            return x0;
+        if ((y0 <= a && a <= y1) || (y0 >= a && a >= y1))
+            return (a - y0) * (x1 - x0) / (y1 - y0) + x0;
+    }
+    return -1.0f;
+}
+
 } // namespace
 
 void ParamMappingMgr::FitMappingToTarget(int32_t macroIndex, uint64_t position)
@@ -93,17 +128,7 @@ void ParamMappingMgr::FitMappingToTarget(int32_t macroIndex, uint64_t position)
                 if (levelOf(envelope, s) == current)
                     kept.push_back({positionOf(envelope, s), positionOf(envelope, s + 1)});
             }
-            std::vector<Interval> next;
-            for (const Interval& range : ranges)
-            {
-                for (const Interval& interval : kept)
-                {
-                    const Interval both{std::max(range.low, interval.low), std::min(range.high, interval.high)};
-                    if (both.low < both.high)
-                        next.push_back(both);
-                }
-            }
-            ranges = std::move(next);
+            ranges = Intersect(ranges, kept);
         }
         if (!ranges.empty())
         {
@@ -173,19 +198,9 @@ void ParamMappingMgr::FitMappingToTarget(int32_t macroIndex, uint64_t position)
     {
         // The macro goes where the curve gives the target's value; where no
         // segment reaches it the macro keeps its value.
-        float m = -1.0f;
-        const int32_t steps = activeSteps(envelope);
-        for (int32_t l = 0; l < steps && m == -1.0f; ++l)
-        {
-            const float x0 = positionOf(envelope, l);
-            const float y0 = levelOf(envelope, l);
-            const float x1 = positionOf(envelope, l + 1);
-            const float y1 = levelOf(envelope, l + 1);
-            if (y0 == y1 && y0 == a)
-                m = x0;
-            else if ((y0 <= a && a <= y1) || (y0 >= a && a >= y1))
-                m = (a - y0) * (x1 - x0) / (y1 - y0) + x0;
-        }
+        const float m = PositionForLevel(
+            activeSteps(envelope), a, [&](int32_t k) { return positionOf(envelope, k); },
+            [&](int32_t k) { return levelOf(envelope, k); });
         if (m != -1.0f)
             WriteMappingParam(macro, m);
     }

@@ -81,6 +81,59 @@ bool HoldsMapping(const std::map<std::string, std::string>& texts, const std::st
     return id != -1;
 }
 
+// The parameter of a slot's instrument by name; none, logged, when the
+// instrument has no such parameter.
+std::optional<int32_t> FindSlotDestination(int32_t slotInstrument, const std::string& name, int32_t destSlot)
+{
+    const int32_t offset = destSlot == ParamMappingMgr::kAnySlot ? 0 : destSlot;
+    const std::optional<uint32_t> index =
+        ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(slotInstrument), name);
+    if (!index)
+    {
+        if (!name.empty())
+            BRENVIK_LOG("parameters", kLogError, "ParamMappingMgr: Can't find parameter '", name,
+                        "' in slot ", destSlot);
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(MakeParamId(static_cast<uint32_t>(offset), *index));
+}
+
+// A hardware destination's parameter: the layout of the selected controller
+// model names its own, else the destination's.
+std::string HardwareDestinationName(IGuiParamManager& params, const MappingDestination& destination)
+{
+    std::string name = destination.name;
+    const std::optional<uint32_t> model = params.GetReservedInternalParamId(kLoadReservedMidiController, 0);
+    if (!model)
+        return name;
+    for (const DestLayout& layout : destination.layouts)
+    {
+        const ParamDescriptor& descriptor = params.GetParamDescriptorById(*model);
+        const auto items = static_cast<int32_t>(MappingDetail::ItemCount(descriptor));
+        if (items == 0)
+            continue;
+        const float value = params.GetConstParamInterface(*model).GetValue().GetFloat();
+        if (descriptor.mItemList->mNames[static_cast<size_t>(MappingDetail::ItemIndex(value, items))] ==
+            layout.name)
+            name = layout.param;
+    }
+    return name;
+}
+
+// Nothing to map here: the source's selectors say so.
+void ShowNothingMapped(const ParamMappingMgr::SlotMappingState& state, int32_t source)
+{
+    if (source == -1)
+        return;
+    const auto selectors = state.paramSelectors.find(source);
+    if (selectors == state.paramSelectors.end())
+        return;
+    for (IParamSelectorView* selector : selectors->second)
+    {
+        if (selector != nullptr)
+            selector->ShowText("-");
+    }
+}
 } // namespace
 
 int32_t ParamMappingMgr::GetSlotInstrument(int32_t slot) const
@@ -323,20 +376,6 @@ void ParamMappingMgr::LoadHolder(MappingEntry& entry, const std::string& family,
 
     const bool resolve = flags.reloadMappings || (flags.reloadOddMappings && IsOddHolder(i));
     const bool builtIn = family == kHardwareFamily || family == kDefaultFamily;
-    const int32_t offset = destSlot == kAnySlot ? 0 : destSlot;
-    const auto findDestination = [&](const std::string& name) -> std::optional<int32_t>
-    {
-        const std::optional<uint32_t> index =
-            ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(slotInstrument), name);
-        if (!index)
-        {
-            if (!name.empty())
-                BRENVIK_LOG("parameters", kLogError, "ParamMappingMgr: Can't find parameter '", name,
-                            "' in slot ", destSlot);
-            return std::nullopt;
-        }
-        return static_cast<int32_t>(MakeParamId(static_cast<uint32_t>(offset), *index));
-    };
 
     if (!flags.macroIndex && family == kHardwareFamily)
     {
@@ -346,28 +385,9 @@ void ParamMappingMgr::LoadHolder(MappingEntry& entry, const std::string& family,
         }
         else
         {
-            std::string name;
-            if (i < page.size())
-            {
-                name = page[i].name;
-                const std::optional<uint32_t> model =
-                    mParams.GetReservedInternalParamId(kLoadReservedMidiController, 0);
-                for (const DestLayout& layout : page[i].layouts)
-                {
-                    if (!model)
-                        break;
-                    const ParamDescriptor& descriptor = mParams.GetParamDescriptorById(*model);
-                    const auto items = static_cast<int32_t>(MappingDetail::ItemCount(descriptor));
-                    if (items == 0)
-                        continue;
-                    const float value = mParams.GetConstParamInterface(*model).GetValue().GetFloat();
-                    if (descriptor.mItemList
-                            ->mNames[static_cast<size_t>(MappingDetail::ItemIndex(value, items))] ==
-                        layout.name)
-                        name = layout.param;
-                }
-            }
-            if (const std::optional<int32_t> found = findDestination(name))
+            const std::string name =
+                i < page.size() ? HardwareDestinationName(mParams, page[i]) : std::string();
+            if (const std::optional<int32_t> found = FindSlotDestination(slotInstrument, name, destSlot))
             {
                 dest = *found;
                 SetMapping(holder, destSlot, dest, entry, i);
@@ -395,7 +415,8 @@ void ParamMappingMgr::LoadHolder(MappingEntry& entry, const std::string& family,
             {
                 resetHolder();
             }
-            else if (const std::optional<int32_t> found = findDestination(resolved.name))
+            else if (const std::optional<int32_t> found =
+                         FindSlotDestination(slotInstrument, resolved.name, destSlot))
             {
                 dest = *found;
                 SetMapping(holder, destSlot, dest, entry, i);
@@ -403,18 +424,7 @@ void ParamMappingMgr::LoadHolder(MappingEntry& entry, const std::string& family,
         }
         else
         {
-            // Nothing to map here: the source's selectors say so.
-            if (source != -1)
-            {
-                const auto selectors = state.paramSelectors.find(source);
-                for (IParamSelectorView* selector : selectors != state.paramSelectors.end()
-                                                        ? selectors->second
-                                                        : std::vector<IParamSelectorView*>{})
-                {
-                    if (selector != nullptr)
-                        selector->ShowText("-");
-                }
-            }
+            ShowNothingMapped(state, source);
             return;
         }
     }

@@ -35,6 +35,46 @@ int32_t MacroAt(const std::vector<int32_t>& list, size_t position)
     return position < list.size() ? list[position] : -1;
 }
 
+// An unresolved destination empties its holder; the first one's macro goes
+// back to 0.
+void ClearMacroDestination(IGuiParamManager& params, ParamMappingMgr::MappingEntry& entry, size_t i,
+                           const ParamMappingMgr::SlotMappingState& state, int32_t k, uint32_t ws)
+{
+    if (i < entry.destinationIds.size())
+        entry.destinationIds[i] = -1;
+    params.SetParamValueFromSource(ParamSource::kController,
+                                   static_cast<uint32_t>(entry.holderParamIds.at(i)),
+                                   MappingDetail::HolderValue(-1));
+    if (i != 0)
+        return;
+    const int32_t macro = k >= 0 ? MacroAt(state.macroParamIds, static_cast<size_t>(k)) : -1;
+    if (macro != -1)
+        params.SetParamValueFromSource(ParamSource::kMapping, static_cast<uint32_t>(macro), ParamValue(0.0f));
+    else
+        BRENVIK_LOG_AT("macro", kLogError, "no macro ", k, " in slot ", ws);
+}
+
+// The macro's shown name: the display parameter's text when the definition
+// names one the instrument has, else the definition's own name.
+std::string MacroNameText(IGuiParamManager& params, uint32_t ws, int32_t instrument,
+                          const std::string& macroName, const std::string& displayName)
+{
+    if (displayName.empty())
+        return macroName;
+    const std::optional<uint32_t> display =
+        ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(instrument), displayName);
+    if (!display)
+        return macroName;
+    return MappingDetail::ReadTextValue(params.GetConstParamInterface(MakeParamId(ws, *display)).GetValue());
+}
+
+// The range always holds the destination's value, inverted or not.
+std::pair<float, float> RangeHolding(float lo, float hi, float current)
+{
+    if (lo < hi)
+        return {std::min(lo, current), std::max(hi, current)};
+    return {std::max(lo, current), std::min(hi, current)};
+}
 } // namespace
 
 int32_t ParamMappingMgr::GetPresetInstrumentOfSlot(uint32_t slot) const
@@ -85,19 +125,8 @@ void ParamMappingMgr::LoadMacroDestination(MappingEntry& entry, size_t i, const 
     if (resolved.name.empty())
     {
         mMappingChanged.exchange(true);
-        if (i < entry.destinationIds.size())
-            entry.destinationIds[i] = -1;
-        mParams.SetParamValueFromSource(ParamSource::kController, holder, MappingDetail::HolderValue(-1));
+        ClearMacroDestination(mParams, entry, i, state, k, ws);
         dest = -1;
-        if (i == 0)
-        {
-            const int32_t macro = k >= 0 ? MacroAt(state.macroParamIds, static_cast<size_t>(k)) : -1;
-            if (macro != -1)
-                mParams.SetParamValueFromSource(ParamSource::kMapping, static_cast<uint32_t>(macro),
-                                                ParamValue(0.0f));
-            else
-                BRENVIK_LOG_AT("macro", kLogError, "no macro ", k, " in slot ", ws);
-        }
     }
     else if (const std::optional<uint32_t> index = ParameterDescriptors::FindParamIdByName(
                  static_cast<uint32_t>(GetSlotInstrument(static_cast<int32_t>(ws))), resolved.name))
@@ -153,15 +182,8 @@ void ParamMappingMgr::LoadMacroDestination(MappingEntry& entry, size_t i, const 
         i == 0 && k >= 0 ? MacroAt(state.macroNameParamIds, static_cast<size_t>(k)) : -1;
     if (nameParam != -1)
     {
-        std::string text = macroName;
-        if (!displayName.empty())
-        {
-            // An unknown display parameter leaves the definition's own name.
-            if (const std::optional<uint32_t> display = ParameterDescriptors::FindParamIdByName(
-                    static_cast<uint32_t>(GetSlotInstrument(static_cast<int32_t>(ws))), displayName))
-                text = MappingDetail::ReadTextValue(
-                    mParams.GetConstParamInterface(MakeParamId(ws, *display)).GetValue());
-        }
+        const std::string text =
+            MacroNameText(mParams, ws, GetSlotInstrument(static_cast<int32_t>(ws)), macroName, displayName);
         mParams.SetParamValueFromSource(ParamSource::kController, static_cast<uint32_t>(nameParam),
                                         ParamValue(text));
     }
@@ -218,19 +240,8 @@ void ParamMappingMgr::LoadMacroDestination(MappingEntry& entry, size_t i, const 
         BRENVIK_LOG_AT("macro", kLogError, "mapping curve of ", holder, " needs two points");
     }
 
-    float lo = MacroFormula(curve.min, variables, 0.0f);
-    float hi = MacroFormula(curve.max, variables, 1.0f);
-    // The range always holds the destination's value, inverted or not.
-    if (lo < hi)
-    {
-        lo = std::min(lo, current);
-        hi = std::max(hi, current);
-    }
-    else
-    {
-        lo = std::max(lo, current);
-        hi = std::min(hi, current);
-    }
+    const auto [lo, hi] = RangeHolding(MacroFormula(curve.min, variables, 0.0f),
+                                       MacroFormula(curve.max, variables, 1.0f), current);
     WriteMappingParam(MacroAt(entry.minValueParamIds, i), lo);
     WriteMappingParam(MacroAt(entry.maxValueParamIds, i), hi);
     FitMappingToTarget(k, i);

@@ -673,6 +673,8 @@ void EnsurePartsInstrument()
     for (const char* name : {"HWOctaveMinusLEDColor", "HWOctavePlusLEDColor", "HWTransposeMinusLEDColor",
                              "HWTransposePlusLEDColor"})
         builder.AddInternalList(name, {"Dark 1", "Dark 2", "Lit 1", "Lit 2"});
+    for (const char* name : {"Oct Minus", "Oct Plus", "TransposePlus", "TransposeMinus"})
+        builder.AddVst(name, 0.0f);
 }
 
 bool PartsLogLine(const Brenvik::testing::LogCapture& log, const std::string& text)
@@ -694,7 +696,11 @@ public:
             return *controller.GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0);
         const auto& reserved = InternalParamIds::GetReservedInternalNames();
         const auto other = std::find(reserved.begin(), reserved.end(), name);
-        return *controller.GetReservedInternalParamId(static_cast<int32_t>(other - reserved.begin()), 0);
+        if (other != reserved.end())
+            return *controller.GetReservedInternalParamId(static_cast<int32_t>(other - reserved.begin()), 0);
+        const auto& buttons = InternalParamIds::GetReservedVstNames();
+        const auto button = std::find(buttons.begin(), buttons.end(), name);
+        return *controller.GetReservedVstParamId(static_cast<int32_t>(button - buttons.begin()), 0);
     }
     void Set(const char* name, float value)
     {
@@ -723,6 +729,40 @@ public:
                 DisplayMessage(OutputHWManager::BuildScreenButtonsPayload(Hw().GetScreenButtons()))};
     }
 };
+
+TEST(OutputHWManagerParts, OctaveAndTransposeButtonsStepTheShortcutPartOnTheControllersPress)
+{
+    PartsFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            OutputHWManager& hw = fixture.Hw();
+            fixture.Select("Dorvel mk3");
+            // Both lists on "0"; a step lands on the middle of the next item.
+            fixture.Set("Slot2_Transpose", 3.5f / 7.0f);
+            fixture.Set("Slot2_TransposeOctave", 1.5f / 3.0f);
+            const auto move = [&](const char* button, float value, ParamSource origin)
+            { fixture.controller.HandleHardwareControl(fixture.Id(button), ParamValue(value), origin); };
+            // No part shortcut held: nothing moves.
+            move("Oct Plus", 1.0f, ParamSource::kMidiLearned);
+            EXPECT_FLOAT_EQ(fixture.Get("Slot2_TransposeOctave"), 1.5f / 3.0f);
+            hw.SetPartShortcut(1, true);
+            // The plug-in's own write and a release are no presses.
+            move("Oct Plus", 1.0f, ParamSource::kController);
+            move("Oct Plus", 0.0f, ParamSource::kMidiLearned);
+            EXPECT_FLOAT_EQ(fixture.Get("Slot2_TransposeOctave"), 1.5f / 3.0f);
+            move("Oct Plus", 1.0f, ParamSource::kMidiLearned);
+            EXPECT_FLOAT_EQ(fixture.Get("Slot2_TransposeOctave"), 2.5f / 3.0f);
+            move("Oct Minus", 1.0f, ParamSource::kMidiLearned);
+            move("Oct Minus", 1.0f, ParamSource::kMidiLearned);
+            EXPECT_FLOAT_EQ(fixture.Get("Slot2_TransposeOctave"), 0.5f / 3.0f);
+            move("TransposeMinus", 1.0f, ParamSource::kMidiLearned);
+            EXPECT_FLOAT_EQ(fixture.Get("Slot2_Transpose"), 2.5f / 7.0f);
+            move("TransposePlus", 1.0f, ParamSource::kMidiLearned);
+            move("TransposePlus", 1.0f, ParamSource::kMidiLearned);
+            EXPECT_FLOAT_EQ(fixture.Get("Slot2_Transpose"), 4.5f / 7.0f);
+        });
+}
 
 TEST(OutputHWManagerParts, TheKeyRangesShowTheSplitPointByteForByte)
 {

@@ -152,6 +152,225 @@ void ShowBrowseStepOnDisplay(BaseController& controller, JuceBrenvikLib::PresetB
         hardware->ShowFilterInfo({state.firstText, state.secondText, state.thirdText, state.current});
 }
 
+// The browser, completed; null without a preset manager.
+JuceBrenvikLib::PresetBrowserController* CompletedBrowser(BaseController& controller)
+{
+    PresetManager* manager = controller.GetPresetManager();
+    if (manager == nullptr)
+        return nullptr;
+    JuceBrenvikLib::PresetBrowserController* presets = manager->GetBrowserController();
+    if (presets == nullptr)
+        throw std::runtime_error(BaseController::kNoBrowser);
+    presets->CompleteInitialization();
+    return presets;
+}
+
+// A usage event of the hardware, when a preset manager records them.
+void AddHardwareUsage(BaseController& controller, const char* event, const std::string& content = {})
+{
+    if (PresetManager* manager = controller.GetPresetManager())
+        manager->AddUsageEvent("HW", event, content, 1);
+}
+
+// The preset-timeout knob steps the selection, then goes back to rest.
+void SelectPresetOnTimeout(BaseController& controller, JuceBrenvikLib::PresetBrowserController* presets,
+                           uint32_t id, float v)
+{
+    if (v == 0.0f || std::fabs(v - kPresetTimeoutRest) < 1.0e-6f)
+        return;
+    const auto position = std::min(static_cast<int32_t>(std::lround(v * 127.0f)), 65);
+    const int32_t step = position < 64 ? -1 : position - 64;
+    if (presets != nullptr)
+        presets->BrowsePreset({step, 0.0f});
+    // Back to rest, as the editor's own write: the gate keeps it from
+    // moving the selection again.
+    controller.SetParamValueFromSource(ParamSource::kController, id, ParamValue(kPresetTimeoutRest));
+}
+
+// The previous and next buttons: held state, then one step on a press.
+void StepHardwarePreset(BaseController& controller, JuceBrenvikLib::PresetBrowserController* presets,
+                        bool previous, uint32_t id, float v)
+{
+    if (presets != nullptr)
+        (previous ? presets->previousHeld : presets->nextHeld) = v > 0.0f;
+    if (v == 0.0f)
+        return;
+    AddHardwareUsage(controller, previous ? "Previous" : "Next");
+    bool stayInList = true;
+    if (controller.FindOutputMidiManager() != nullptr)
+    {
+        // A controller that selects its filtering mode leaves the list
+        // with Shift; the button itself goes back up at once.
+        const bool filteringMode =
+            (controller.GetControllerCapabilities()[0] & kCapabilityFilteringMode) != 0;
+        if (filteringMode && presets != nullptr && presets->shiftHeld)
+            if (BaseParameter* parameter = controller.GetParameter(id))
+            {
+                ParamValue released(0.0f);
+                parameter->SetParamValue(released, ParamSource::kController, 0);
+            }
+        stayInList = !filteringMode;
+    }
+    if (presets == nullptr)
+        return;
+    if (previous)
+        presets->SelectPrevious(stayInList);
+    else
+        presets->SelectNext(stayInList);
+    ShowBrowseStepOnDisplay(controller, *presets, presets->GetBrowsingInfo());
+}
+
+// Odd values are a snapshot button's press; even ones its release.
+void TakeDorvelMk2FilterSnapshot(BaseController& controller, JuceBrenvikLib::PresetBrowserController* presets,
+                                 float v)
+{
+    const int32_t n = std::clamp(static_cast<int32_t>(v * 128.0f), 0, 127);
+    if (n % 2 == 0)
+        return;
+    if (presets != nullptr)
+        presets->TakeCurrentBrowseState();
+    AddHardwareUsage(controller, "Snapshot", std::to_string(n / 2 + 1));
+    int32_t item = 0;
+    if (const std::optional<uint32_t> display = controller.GetReservedInternalParamId(kFilterDisplayIndex, 0))
+        item = controller.GetItemIndex(*display, controller.GetParamFloatValue(*display));
+    if (presets != nullptr)
+        presets->ApplyDorvelMk2FilterSnapshot(item, n / 2 + 1);
+}
+
+// A press of the active-filter buttons: the preset one shows the filter on
+// the display, the category one starts on the display's first filter.
+void ActivateHardwareFilter(BaseController& controller, JuceBrenvikLib::PresetBrowserController* presets,
+                            bool category)
+{
+    AddHardwareUsage(controller, category ? "Active Filter Category" : "Active Filter Preset");
+    if (!category)
+    {
+        if (presets == nullptr)
+            return;
+        const JuceBrenvikLib::PresetBrowserController::BrowsingInfo state = presets->TakeCurrentBrowseState();
+        OutputHWManager* hardware = controller.GetOutputHWManager();
+        if (hardware != nullptr && !state.firstText.empty() && !presets->IsBusy())
+            hardware->ShowFilterInfo({state.firstText, state.secondText, state.thirdText, state.current});
+        return;
+    }
+    if (presets != nullptr)
+        presets->ActivateFilterCategory();
+    if (PresetManager* manager = controller.GetPresetManager())
+        manager->SetHardwareFilterDisplayItem(0.0f);
+}
+
+// The controls that work on the preset browser; false for the others.
+bool RunBrowserControl(BaseController& controller, Control control, int32_t index, uint32_t id, float v,
+                       ParamSource origin)
+{
+    const bool fromHardware = origin == ParamSource::kMidiLearned;
+    switch (control)
+    {
+    case Control::kSelectPresetTimeout:
+    {
+        if (controller.IsHardwareBrowseEventBlocked(origin))
+            return true;
+        SelectPresetOnTimeout(controller, CompletedBrowser(controller), id, v);
+        return true;
+    }
+    case Control::kPreviousPreset:
+    case Control::kNextPreset:
+    {
+        if (controller.IsHardwareBrowseEventBlocked(origin))
+            return true;
+        StepHardwarePreset(controller, CompletedBrowser(controller), index < 0, id, v);
+        return true;
+    }
+    case Control::kSelectMultiFilter:
+    {
+        if (controller.IsHardwareBrowseEventBlocked(origin))
+            return true;
+        JuceBrenvikLib::PresetBrowserController* presets = CompletedBrowser(controller);
+        const bool handled = presets != nullptr && presets->SelectMultiFilter(v >= 0.5f);
+        // A press nobody took is let go again.
+        if (v >= 0.5f && !handled)
+            controller.SetParamValueFromSource(ParamSource::kController, id, ParamValue(0.0f));
+        return true;
+    }
+    case Control::kSelectDorvelMk2Filter:
+    {
+        if (controller.IsHardwareBrowseEventBlocked(origin))
+            return true;
+        TakeDorvelMk2FilterSnapshot(controller, CompletedBrowser(controller), v);
+        return true;
+    }
+    case Control::kShift:
+    {
+        if (controller.IsHardwareBrowseEventBlocked(origin))
+            return true;
+        JuceBrenvikLib::PresetBrowserController* presets = CompletedBrowser(controller);
+        BRENVIK_LOG("midi", kLogNotice, "[MidiController] SHIFT ", v);
+        if (presets != nullptr)
+            presets->shiftHeld = v != 0.0f;
+        return true;
+    }
+    case Control::kTab:
+    {
+        if (!fromHardware)
+            return true;
+        JuceBrenvikLib::PresetBrowserController* presets = CompletedBrowser(controller);
+        if (v > 0.0f)
+        {
+            static constexpr const char* kLabels[] = {"Live", "Part 1", "Part 2"};
+            controller.PostAccessibilityAnnouncement(std::string("Select ") + kLabels[index]);
+            AddHardwareUsage(controller, "Pressed", kLabels[index]);
+        }
+        if (presets != nullptr)
+            presets->tabPressed[static_cast<size_t>(index)] = v > 0.0f;
+        return true;
+    }
+    case Control::kClearFilters:
+    {
+        if (!fromHardware)
+            return true;
+        JuceBrenvikLib::PresetBrowserController* presets = CompletedBrowser(controller);
+        if (v < 0.5f)
+            return true;
+        AddHardwareUsage(controller, "Clear Filter");
+        if (presets != nullptr)
+            presets->ClearFilters(true);
+        return true;
+    }
+    case Control::kBrowseBack:
+    {
+        if (controller.IsHardwareBrowseEventBlocked(origin))
+            return true;
+        JuceBrenvikLib::PresetBrowserController* presets = CompletedBrowser(controller);
+        if (v >= 0.5f && presets != nullptr)
+            presets->BrowseBack(false);
+        return true;
+    }
+    case Control::kSendValues:
+        if (!fromHardware || v < 0.5f)
+            return true;
+        CompletedBrowser(controller);
+        if (OutputMidiManager* output = controller.FindOutputMidiManager())
+            output->SendCurrentValues();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The octave and transpose buttons move the part the third model's part
+// shortcut holds.
+void StepTransposeOrOctave(BaseController& controller, Control control)
+{
+    static constexpr const char* kEvents[] = {"Oct Minus", "Oct Plus", "Transpose Plus", "Transpose Minus"};
+    AddHardwareUsage(controller,
+                     kEvents[static_cast<int32_t>(control) - static_cast<int32_t>(Control::kOctaveMinus)]);
+    const bool transpose = control == Control::kTransposePlus || control == Control::kTransposeMinus;
+    const int32_t steps = control == Control::kOctavePlus || control == Control::kTransposePlus ? 1 : -1;
+    OutputHWManager* hardware = controller.GetOutputHWManager();
+    if (hardware != nullptr && hardware->IsDorvel3() && hardware->IsPartShortcutHeld())
+        controller.SetHardwareTransposeOrOctave(hardware->GetShortcutPart() + 1, steps, transpose);
+}
+
 } // namespace
 
 std::array<uint8_t, 2> BaseController::GetControllerCapabilities() const
@@ -211,187 +430,24 @@ bool BaseController::HandleHardwareControl(uint32_t id, const ParamValue& value,
 void BaseController::RunHardwareControl(int32_t which, int32_t index, uint32_t id, float v,
                                         ParamSource origin)
 {
+    if (RunBrowserControl(*this, static_cast<Control>(which), index, id, v, origin))
+        return;
     OutputHWManager* hardware = mOutputHWManager.get();
     const bool fromHardware = origin == ParamSource::kMidiLearned;
-    const auto usage = [this](const char* event, const std::string& content = {})
-    {
-        if (mPresetManager != nullptr)
-            mPresetManager->AddUsageEvent("HW", event, content, 1);
-    };
-    // The browser, completed; null without a preset manager.
-    const auto browser = [this]() -> JuceBrenvikLib::PresetBrowserController*
-    {
-        if (mPresetManager == nullptr)
-            return nullptr;
-        JuceBrenvikLib::PresetBrowserController* controller = mPresetManager->GetBrowserController();
-        if (controller == nullptr)
-            throw std::runtime_error(kNoBrowser);
-        controller->CompleteInitialization();
-        return controller;
-    };
     switch (static_cast<Control>(which))
     {
-    case Control::kSelectPresetTimeout:
-    {
-        if (IsHardwareBrowseEventBlocked(origin))
-            return;
-        JuceBrenvikLib::PresetBrowserController* presets = browser();
-        if (v == 0.0f || std::fabs(v - kPresetTimeoutRest) < 1.0e-6f)
-            return;
-        const auto position = std::min(static_cast<int32_t>(std::lround(v * 127.0f)), 65);
-        const int32_t step = position < 64 ? -1 : position - 64;
-        if (presets != nullptr)
-            presets->BrowsePreset({step, 0.0f});
-        // Back to rest, as the editor's own write: the gate keeps it from
-        // moving the selection again.
-        SetParamValueFromSource(ParamSource::kController, id, ParamValue(kPresetTimeoutRest));
-        return;
-    }
-    case Control::kPreviousPreset:
-    case Control::kNextPreset:
-    {
-        if (IsHardwareBrowseEventBlocked(origin))
-            return;
-        JuceBrenvikLib::PresetBrowserController* presets = browser();
-        if (presets != nullptr)
-            (index < 0 ? presets->previousHeld : presets->nextHeld) = v > 0.0f;
-        if (v == 0.0f)
-            return;
-        usage(index < 0 ? "Previous" : "Next");
-        bool stayInList = true;
-        if (mOutputMidiManager != nullptr)
-        {
-            // A controller that selects its filtering mode leaves the list
-            // with Shift; the button itself goes back up at once.
-            const bool filteringMode = (GetControllerCapabilities()[0] & kCapabilityFilteringMode) != 0;
-            if (filteringMode && presets != nullptr && presets->shiftHeld)
-                if (BaseParameter* parameter = GetParameter(id))
-                {
-                    ParamValue released(0.0f);
-                    parameter->SetParamValue(released, ParamSource::kController, 0);
-                }
-            stayInList = !filteringMode;
-        }
-        if (presets == nullptr)
-            return;
-        if (index < 0)
-            presets->SelectPrevious(stayInList);
-        else
-            presets->SelectNext(stayInList);
-        ShowBrowseStepOnDisplay(*this, *presets, presets->GetBrowsingInfo());
-        return;
-    }
-    case Control::kSelectMultiFilter:
-    {
-        if (IsHardwareBrowseEventBlocked(origin))
-            return;
-        JuceBrenvikLib::PresetBrowserController* presets = browser();
-        const bool handled = presets != nullptr && presets->SelectMultiFilter(v >= 0.5f);
-        // A press nobody took is let go again.
-        if (v >= 0.5f && !handled)
-            SetParamValueFromSource(ParamSource::kController, id, ParamValue(0.0f));
-        return;
-    }
-    case Control::kSelectDorvelMk2Filter:
-    {
-        if (IsHardwareBrowseEventBlocked(origin))
-            return;
-        JuceBrenvikLib::PresetBrowserController* presets = browser();
-        const int32_t n = std::clamp(static_cast<int32_t>(v * 128.0f), 0, 127);
-        // Even values are the button's release.
-        if (n % 2 == 0)
-            return;
-        if (presets != nullptr)
-            presets->TakeCurrentBrowseState();
-        usage("Snapshot", std::to_string(n / 2 + 1));
-        int32_t item = 0;
-        if (const std::optional<uint32_t> display = GetReservedInternalParamId(kFilterDisplayIndex, 0))
-            item = GetItemIndex(*display, GetParamFloatValue(*display));
-        if (presets != nullptr)
-            presets->ApplyDorvelMk2FilterSnapshot(item, n / 2 + 1);
-        return;
-    }
-    case Control::kShift:
-    {
-        if (IsHardwareBrowseEventBlocked(origin))
-            return;
-        JuceBrenvikLib::PresetBrowserController* presets = browser();
-        BRENVIK_LOG("midi", kLogNotice, "[MidiController] SHIFT ", v);
-        if (presets != nullptr)
-            presets->shiftHeld = v != 0.0f;
-        return;
-    }
-    case Control::kTab:
-    {
-        if (!fromHardware)
-            return;
-        JuceBrenvikLib::PresetBrowserController* presets = browser();
-        if (v > 0.0f)
-        {
-            static constexpr const char* kLabels[] = {"Live", "Part 1", "Part 2"};
-            PostAccessibilityAnnouncement(std::string("Select ") + kLabels[index]);
-            usage("Pressed", kLabels[index]);
-        }
-        if (presets != nullptr)
-            presets->tabPressed[static_cast<size_t>(index)] = v > 0.0f;
-        return;
-    }
-    case Control::kClearFilters:
-    {
-        if (!fromHardware)
-            return;
-        JuceBrenvikLib::PresetBrowserController* presets = browser();
-        if (v < 0.5f)
-            return;
-        usage("Clear Filter");
-        if (presets != nullptr)
-            presets->ClearFilters(true);
-        return;
-    }
     case Control::kActiveFilterPreset:
     case Control::kActiveFilterCategory:
     {
         if (IsHardwareBrowseEventBlocked(origin))
             return;
-        JuceBrenvikLib::PresetBrowserController* presets = browser();
+        JuceBrenvikLib::PresetBrowserController* presets = CompletedBrowser(*this);
         const bool category = static_cast<Control>(which) == Control::kActiveFilterCategory;
         (category ? mActiveFilterCategory : mActiveFilterPreset) = v >= 0.5f;
-        if (v < 0.5f)
-            return;
-        usage(category ? "Active Filter Category" : "Active Filter Preset");
-        if (!category)
-        {
-            if (presets == nullptr)
-                return;
-            const JuceBrenvikLib::PresetBrowserController::BrowsingInfo state =
-                presets->TakeCurrentBrowseState();
-            if (hardware != nullptr && !state.firstText.empty() && !presets->IsBusy())
-                hardware->ShowFilterInfo({state.firstText, state.secondText, state.thirdText, state.current});
-            return;
-        }
-        if (presets != nullptr)
-            presets->ActivateFilterCategory();
-        // A new category starts on the display's first filter.
-        if (mPresetManager != nullptr)
-            mPresetManager->SetHardwareFilterDisplayItem(0.0f);
+        if (v >= 0.5f)
+            ActivateHardwareFilter(*this, presets, category);
         return;
     }
-    case Control::kBrowseBack:
-    {
-        if (IsHardwareBrowseEventBlocked(origin))
-            return;
-        JuceBrenvikLib::PresetBrowserController* presets = browser();
-        if (v >= 0.5f && presets != nullptr)
-            presets->BrowseBack(false);
-        return;
-    }
-    case Control::kSendValues:
-        if (!fromHardware || v < 0.5f)
-            return;
-        browser();
-        if (mOutputMidiManager != nullptr)
-            mOutputMidiManager->SendCurrentValues();
-        return;
     case Control::kBrowsePreset:
     {
         if (IsHardwareBrowseEventBlocked(origin))
@@ -422,17 +478,8 @@ void BaseController::RunHardwareControl(int32_t which, int32_t index, uint32_t i
     case Control::kTransposePlus:
     case Control::kTransposeMinus:
     {
-        if (!fromHardware || v <= 0.0f)
-            return;
-        const auto control = static_cast<Control>(which);
-        static constexpr const char* kEvents[] = {"Oct Minus", "Oct Plus", "Transpose Plus",
-                                                  "Transpose Minus"};
-        usage(kEvents[which - static_cast<int32_t>(Control::kOctaveMinus)]);
-        const bool transpose = control == Control::kTransposePlus || control == Control::kTransposeMinus;
-        const int32_t steps = control == Control::kOctavePlus || control == Control::kTransposePlus ? 1 : -1;
-        // The part the third model's part shortcut holds.
-        if (hardware != nullptr && hardware->IsDorvel3() && hardware->IsPartShortcutHeld())
-            SetHardwareTransposeOrOctave(hardware->GetShortcutPart() + 1, steps, transpose);
+        if (fromHardware && v > 0.0f)
+            StepTransposeOrOctave(*this, static_cast<Control>(which));
         return;
     }
     case Control::kPartButton:
@@ -501,6 +548,9 @@ void BaseController::RunHardwareControl(int32_t which, int32_t index, uint32_t i
             return;
         }
         ReleaseMidiController();
+        return;
+    default:
+        // The browser's controls ran above.
         return;
     }
 }

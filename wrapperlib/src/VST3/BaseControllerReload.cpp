@@ -118,6 +118,48 @@ void InitializePartMappings(ParamMappingMgr& mappings, uint32_t slot, int32_t in
     mappings.SetWorkingSlot(working);
 }
 
+// The processor that runs the main slot; the fallback when none says so.
+const ProcessorDescriptor& MainProcessor()
+{
+    const ProcessorDescriptors& processors = *ProcessorDescriptors::GetInstance();
+    const auto& all = processors.GetDescriptors();
+    const auto found =
+        std::find_if(all.begin(), all.end(), [](const ProcessorDescriptor& d) { return d.isMain; });
+    if (found != all.end())
+        return *found;
+    BRENVIK_LOG("description", kLogError, "ProcessorDescriptors: main processor not found.");
+    return processors.GetFallback();
+}
+
+// The preferences file goes to the user's configuration folder whenever
+// there is one (Preferences::SetFolder), else beside the parameter file.
+void SetPreferencesFolder(Preferences& preferences, const std::string& instrument,
+                          const std::string& paramFile)
+{
+    const std::string base = CSingleton<Resources>::GetInstance()->GetProgramDataFolder() + "/Brenvik/";
+    std::error_code error;
+    if (std::filesystem::is_directory(base + instrument, error))
+        preferences.SetFolder(base + instrument + "/resources");
+    else
+        preferences.SetFolder(GetParentFolder(paramFile));
+}
+
+// The slot's mappings start over for its instrument; a live load prepares
+// them apart, in the second half of the states, so that the sounding slot
+// keeps its own meanwhile. Once the mapping configuration is read, the
+// part's macros and mapping families are rebuilt for its new instrument.
+void RestartSlotMappings(ParamMappingMgr& manager, uint32_t slot, bool live, int32_t instrumentId)
+{
+    ParamMappingMgr::SlotMappingState& mappings =
+        manager.GetSlotState(slot + (live ? ParamMappingMgr::kSlotCount : 0));
+    mappings = ParamMappingMgr::SlotMappingState{};
+    mappings.slot = static_cast<int32_t>(slot);
+    mappings.instrumentId = instrumentId;
+    manager.mMappingChanged.store(true, std::memory_order_release);
+    if (!live && manager.GetPresetManager() != nullptr)
+        InitializePartMappings(manager, slot, instrumentId);
+}
+
 } // namespace
 
 std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(int32_t instrumentId,
@@ -236,16 +278,7 @@ void BaseController::ReloadParams(uint32_t slot, int32_t newId)
             record.mPreferences.Load();
             LoadPreferenceParams(0);
         }
-        const ProcessorDescriptors& processors = *ProcessorDescriptors::GetInstance();
-        const ProcessorDescriptor* main = &processors.GetFallback();
-        const auto& all = processors.GetDescriptors();
-        const auto found =
-            std::find_if(all.begin(), all.end(), [](const ProcessorDescriptor& d) { return d.isMain; });
-        if (found != all.end())
-            main = &*found;
-        else
-            BRENVIK_LOG("description", kLogError, "ProcessorDescriptors: main processor not found.");
-        SlotEngine* holder = installEngine(main->mProcessorId, newId);
+        SlotEngine* holder = installEngine(MainProcessor().mProcessorId, newId);
         if (ParameterDescriptors* registry =
                 ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(record.mInstrumentId)))
         {
@@ -306,16 +339,7 @@ void BaseController::ReloadParams(uint32_t slot, int32_t newId)
         AddParameters(slotData, tables, effectiveId);
         record.mInstrumentId = effectiveId;
         if (!name.empty() && effectiveId != 0)
-        {
-            const std::string base = CSingleton<Resources>::GetInstance()->GetProgramDataFolder() + "/Brenvik/";
-            std::error_code error;
-            // The preferences file goes to the user's configuration folder
-            // whenever there is one (Preferences::SetFolder).
-            if (std::filesystem::is_directory(base + name, error))
-                record.mPreferences.SetFolder(base + name + "/resources");
-            else
-                record.mPreferences.SetFolder(GetParentFolder(file.mPath));
-        }
+            SetPreferencesFolder(record.mPreferences, name, file.mPath);
         if (mProcessDataManager != nullptr && mPlugInsManager != nullptr && slot < mPlugInsManager->GetSlotCount())
         {
             // The audio thread tracks the notes while it renders the slot.
@@ -329,21 +353,7 @@ void BaseController::ReloadParams(uint32_t slot, int32_t newId)
     }
 
     if (newId != currentId)
-    {
-        // The slot's mappings start over for its instrument; a live load
-        // prepares them apart, in the second half of the states, so that
-        // the sounding slot keeps its own meanwhile.
-        ParamMappingMgr::SlotMappingState& mappings =
-            mParamMappingMgr.GetSlotState(slot + (live ? ParamMappingMgr::kSlotCount : 0));
-        mappings = ParamMappingMgr::SlotMappingState{};
-        mappings.slot = static_cast<int32_t>(slot);
-        mappings.instrumentId = record.mInstrumentId;
-        mParamMappingMgr.mMappingChanged.store(true, std::memory_order_release);
-        // Once the mapping configuration is read, the part's macros and
-        // mapping families are rebuilt for its new instrument.
-        if (!live && mParamMappingMgr.GetPresetManager() != nullptr)
-            InitializePartMappings(mParamMappingMgr, slot, record.mInstrumentId);
-    }
+        RestartSlotMappings(mParamMappingMgr, slot, live, record.mInstrumentId);
     if (work && effectiveId != 0)
         CreateAndAddAllParamActions(slotData, name);
 

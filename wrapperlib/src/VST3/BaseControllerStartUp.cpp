@@ -94,6 +94,52 @@ private:
     PlugInsManager* mEngines;
 };
 
+// The controller the preferences name, selected in the controller list;
+// empty without a list.
+std::string SelectStartUpMidiController(BaseController& controller, const Preferences& preferences)
+{
+    const std::vector<std::string> connected;
+    const std::optional<uint32_t> listId =
+        controller.GetReservedInternalParamId(InternalParamIds::kMidiController, 0);
+    BaseParameter* list = listId ? controller.GetParameter(*listId) : nullptr;
+    if (list == nullptr)
+        return {};
+    std::string preference;
+    preferences.GetGuiString("MidiController", preference);
+    const std::string name = BaseController::ChooseMidiControllerName(connected, preference, {});
+    const std::vector<std::string>& items = list->GetItemList().mNames;
+    for (size_t k = 0; k < items.size(); ++k)
+    {
+        if (items[k] != name)
+            continue;
+        ParamValue item(items.size() == 1 ? 0.0f
+                                          : static_cast<float>(k) / static_cast<float>(items.size() - 1));
+        controller.SetParamValueFromSource(ParamSource::kController, *listId, item);
+        break;
+    }
+    return name;
+}
+
+// The session's record: the product, the wrapper, the host and the
+// controller.
+void RecordSession(PresetManager& presets, uint32_t hostCode, const std::string& wrapper,
+                   const std::string& controllerName)
+{
+    std::string hostName;
+    if (hostCode > 0 && hostCode < kHostApplicationCount)
+    {
+        hostName = std::string(HostApplicationNames[hostCode]);
+    }
+    else
+    {
+        const std::string executable = GetHostExecutablePath();
+        hostName = executable.substr(executable.rfind('/') + 1);
+    }
+    nlohmann::json session = {{"AppName", "Morv V"}, {"Version_Id", "1.7.4.6366"},   {"wrapper", wrapper},
+                              {"host", hostName},    {"controller", controllerName}, {"rev", 2}};
+    presets.MergeUsageData({{"session_data", session}});
+}
+
 } // namespace
 
 std::string BaseController::ChooseMidiControllerName(const std::vector<std::string>& connected,
@@ -164,28 +210,8 @@ void BaseController::StartUpAfterInitProcessing()
 
     // The MIDI preference file names the controllers the product knows; no
     // MIDI output port is opened here, so no device counts as connected.
-    std::string controllerName;
-    if (!mMidiPrefsPath.empty())
-    {
-        const std::vector<std::string> connected;
-        const std::optional<uint32_t> listId = GetReservedInternalParamId(InternalParamIds::kMidiController, 0);
-        if (BaseParameter* list = listId ? GetParameter(*listId) : nullptr)
-        {
-            std::string preference;
-            mSlots[0].mPreferences.GetGuiString("MidiController", preference);
-            controllerName = ChooseMidiControllerName(connected, preference, {});
-            const std::vector<std::string>& items = list->GetItemList().mNames;
-            for (size_t k = 0; k < items.size(); ++k)
-            {
-                if (items[k] != controllerName)
-                    continue;
-                ParamValue item(items.size() == 1 ? 0.0f
-                                                  : static_cast<float>(k) / static_cast<float>(items.size() - 1));
-                SetParamValueFromSource(ParamSource::kController, *listId, item);
-                break;
-            }
-        }
-    }
+    const std::string controllerName =
+        mMidiPrefsPath.empty() ? std::string() : SelectStartUpMidiController(*this, mSlots[0].mPreferences);
 
     LoadMidiLearnFiles(controllerName);
     if (auto* manager = dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(mMidiConfigManager.get());
@@ -215,21 +241,7 @@ void BaseController::StartUpAfterInitProcessing()
         SetSlotActiveParam(n, mSlots[n - 1].mInstrumentId);
 
     if (mPresetManager != nullptr)
-    {
-        std::string hostName;
-        if (hostCode > 0 && hostCode < kHostApplicationCount)
-        {
-            hostName = std::string(HostApplicationNames[hostCode]);
-        }
-        else
-        {
-            const std::string executable = GetHostExecutablePath();
-            hostName = executable.substr(executable.rfind('/') + 1);
-        }
-        nlohmann::json session = {{"AppName", "Morv V"},  {"Version_Id", "1.7.4.6366"}, {"wrapper", mHostName},
-                                  {"host", hostName},      {"controller", controllerName}, {"rev", 2}};
-        mPresetManager->MergeUsageData({{"session_data", session}});
-    }
+        RecordSession(*mPresetManager, hostCode, mHostName, controllerName);
 
     // This host would record the MIDI the plug-in sends as part of the track.
     if (hostCode == kDigitalPerformerCode && mProcessDataManager != nullptr)

@@ -240,8 +240,29 @@ void WithFader::SetAttributes(const XmlNode* node, const std::string& name, Decl
         slider.mDragReleasePos = slider.mAutomaticResetMs == -1 ? ISliderAttribute::DragReleasePos::Value
                                                                 : ISliderAttribute::DragReleasePos::Middle;
 
-    // The slots live in the component's own table, which the composer
-    // destroys after this feature; nothing they meet may reach the toolkit.
+    RegisterFaderSlots(name, image);
+
+    mDisplayArrows = boolOr("fader-display-arrows", mDisplayArrows);
+    mDisplayArrowsHoverOnly = boolOr("fader-display-arrows-hover-only", mDisplayArrowsHoverOnly);
+    if (mDisplayArrows || mDisplayArrowsHoverOnly)
+    {
+        mArrowsFontName = textOr("fader-arrows-font", kFaderDefaultArrowsFont);
+        mArrowsFont.reset();
+        GetArrowsFont();
+        mArrowsSize = floatOr("fader-arrows-size", mArrowsSize);
+        mArrowsColour = colourOr("fader-arrows-color", mArrowsColour);
+        mNextArrowIcon = textOr("fader-arrow-next-icon", kFaderNextArrowIcon);
+        mPrevArrowIcon = textOr("fader-arrow-prev-icon", kFaderPrevArrowIcon);
+        mArrowsSpacing = floatOr("fader-arrows-spacing", mArrowsSpacing);
+    }
+    mTooltipTracking = boolOr("fader-tooltip-tracking", mTooltipTracking);
+}
+
+// The slots live in the component's own table, which the composer
+// destroys after this feature; nothing they meet may reach the toolkit.
+void WithFader::RegisterFaderSlots(const std::string& name, const std::string& image)
+{
+    ISlider& slider = GetComponent();
     const auto slot = [&slider, name](const char* slotName, std::function<void(const std::string&)> apply)
     {
         slider.RegisterSlot(slotName, e_void_string,
@@ -300,21 +321,6 @@ void WithFader::SetAttributes(const XmlNode* node, const std::string& name, Decl
              SetFaderStateImage(name, text, kFaderImageDisabledKey, image, kFaderImageKey);
              slider.repaint();
          });
-
-    mDisplayArrows = boolOr("fader-display-arrows", mDisplayArrows);
-    mDisplayArrowsHoverOnly = boolOr("fader-display-arrows-hover-only", mDisplayArrowsHoverOnly);
-    if (mDisplayArrows || mDisplayArrowsHoverOnly)
-    {
-        mArrowsFontName = textOr("fader-arrows-font", kFaderDefaultArrowsFont);
-        mArrowsFont.reset();
-        GetArrowsFont();
-        mArrowsSize = floatOr("fader-arrows-size", mArrowsSize);
-        mArrowsColour = colourOr("fader-arrows-color", mArrowsColour);
-        mNextArrowIcon = textOr("fader-arrow-next-icon", kFaderNextArrowIcon);
-        mPrevArrowIcon = textOr("fader-arrow-prev-icon", kFaderPrevArrowIcon);
-        mArrowsSpacing = floatOr("fader-arrows-spacing", mArrowsSpacing);
-    }
-    mTooltipTracking = boolOr("fader-tooltip-tracking", mTooltipTracking);
 }
 
 void WithFader::SetFaderImage(const std::string& name, const std::string& reference)

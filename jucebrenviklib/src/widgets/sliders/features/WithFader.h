@@ -64,6 +64,8 @@ protected:
 
     // Stores reference under "fader-image". Throws CException when it cannot
     // be resolved, or when it is empty and no size is given either.
+    // The colour and image slots; image is the fader's image from the view.
+    void RegisterFaderSlots(const std::string& name, const std::string& image);
     void SetFaderImage(const std::string& name, const std::string& reference);
     // Stores reference under stateKey; a state image needs a normal image.
     void SetFaderStateImage(const std::string& name, const std::string& reference,

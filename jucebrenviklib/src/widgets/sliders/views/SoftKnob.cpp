@@ -465,29 +465,7 @@ void SoftKnob::DrawArc(juce::Graphics& g, const ArcPiece& piece)
     const juce::Point<float> centre = GetCentre();
     const juce::Rectangle<float> bounds = getLocalBounds().toFloat();
 
-    std::optional<GradientFill> gradient;
-    if (piece.gradient != nullptr && !piece.gradient->stops.empty())
-    {
-        gradient = Gradient::ToColourGradient(*piece.gradient, 0.0f, 0.0f, bounds.getWidth(),
-                                              bounds.getHeight(), piece.colour);
-        if (piece.fit)
-        {
-            juce::ColourGradient& colours = gradient->colours;
-            if (gradient->kind == Gradient::Kind::Angular)
-            {
-                colours.point1 = centre;
-                colours.point2 = PointAt(from, radius);
-                FitSoftKnobAngularStops(colours, piece.length < 0.0f, std::abs(to - from) / kSoftKnobTwoPi);
-            }
-            else
-            {
-                colours.point1 = PointAt(from, radius);
-                colours.point2 = PointAt(to, radius);
-                if (piece.length < 0.0f)
-                    std::swap(colours.point1, colours.point2);
-            }
-        }
-    }
+    const std::optional<GradientFill> gradient = ArcGradient(piece, from, to, radius);
     const auto applyFill = [&]
     {
         if (gradient)
@@ -502,29 +480,11 @@ void SoftKnob::DrawArc(juce::Graphics& g, const ArcPiece& piece)
     const float bandWidth = radius * piece.thickness;
     if (Style().ringDiscrete)
     {
-        int32_t count =
-            Style().ringDiscreteNbValues != 0 ? Style().ringDiscreteNbValues : GetDisplayedStepCount();
-        const float end = a + length;
-        if (count < 1 || end < 0.0f)
+        const std::optional<juce::Path> dots = ArcDots(a + length, radius);
+        if (!dots)
             return;
-        count = std::min(count, kSoftKnobMaxDots);
-        const float step = count == 1 ? 1.0f : 1.0f / static_cast<float>(count - 1);
-        const float height = static_cast<float>(getHeight());
-        const int32_t reference = GetReferenceDragDistance();
-        const float diameter = height * Style().ringDiscreteValuesRadius /
-                               (reference > 0 ? static_cast<float>(reference) : height);
-        juce::Path dots;
-        for (int i = 0; i < kSoftKnobMaxDots; ++i)
-        {
-            const float u = static_cast<float>(i) * step;
-            // Rounding must not drop the dot that sits exactly at the end.
-            if (u > end + 1.0e-5f)
-                break;
-            const juce::Point<float> at = PointAt(ValueToAngle(u), radius);
-            dots.addEllipse(juce::Rectangle<float>(diameter, diameter).withCentre(at));
-        }
         applyFill();
-        g.fillPath(dots);
+        g.fillPath(*dots);
     }
     else if (Style().ringRoundedCorners)
     {
@@ -573,30 +533,89 @@ void SoftKnob::DrawArc(juce::Graphics& g, const ArcPiece& piece)
         }
     }
 
-    // A wrapping value shows the part of a span past one end from the other
-    // end; one level only, whatever the span's length.
     if (piece.wrap && IsValueWrapped() && !fullCircle)
+        DrawWrappedArc(g, piece, a, length);
+}
+
+// A gradient fitted to the arc from angle from to angle to; none for a
+// plain colour.
+std::optional<GradientFill> SoftKnob::ArcGradient(const ArcPiece& piece, float from, float to, float radius)
+{
+    if (piece.gradient == nullptr || piece.gradient->stops.empty())
+        return std::nullopt;
+    const juce::Rectangle<float> bounds = getLocalBounds().toFloat();
+    GradientFill gradient = Gradient::ToColourGradient(*piece.gradient, 0.0f, 0.0f, bounds.getWidth(),
+                                                       bounds.getHeight(), piece.colour);
+    if (piece.fit)
     {
-        ArcPiece wrapped = piece;
-        wrapped.fill = true;
-        wrapped.clamp = true;
-        wrapped.lineWidth = 1.0f;
-        wrapped.glow = 0.0f;
-        wrapped.gradient = nullptr;
-        wrapped.wrap = false;
-        const float end = a + length;
-        if (a >= 0.0f && end > 1.0f)
+        juce::ColourGradient& colours = gradient.colours;
+        if (gradient.kind == Gradient::Kind::Angular)
         {
-            wrapped.start = 0.0f;
-            wrapped.length = end - 1.0f;
-            DrawArc(g, wrapped);
+            colours.point1 = GetCentre();
+            colours.point2 = PointAt(from, radius);
+            FitSoftKnobAngularStops(colours, piece.length < 0.0f, std::abs(to - from) / kSoftKnobTwoPi);
         }
-        if (a < 0.0f)
+        else
         {
-            wrapped.start = a + 1.0f;
-            wrapped.length = -a;
-            DrawArc(g, wrapped);
+            colours.point1 = PointAt(from, radius);
+            colours.point2 = PointAt(to, radius);
+            if (piece.length < 0.0f)
+                std::swap(colours.point1, colours.point2);
         }
+    }
+    return gradient;
+}
+
+// The dots of a discrete ring up to value end; none when there is nothing
+// to draw.
+std::optional<juce::Path> SoftKnob::ArcDots(float end, float radius)
+{
+    int32_t count =
+        Style().ringDiscreteNbValues != 0 ? Style().ringDiscreteNbValues : GetDisplayedStepCount();
+    if (count < 1 || end < 0.0f)
+        return std::nullopt;
+    count = std::min(count, kSoftKnobMaxDots);
+    const float step = count == 1 ? 1.0f : 1.0f / static_cast<float>(count - 1);
+    const float height = static_cast<float>(getHeight());
+    const int32_t reference = GetReferenceDragDistance();
+    const float diameter =
+        height * Style().ringDiscreteValuesRadius / (reference > 0 ? static_cast<float>(reference) : height);
+    juce::Path dots;
+    for (int i = 0; i < kSoftKnobMaxDots; ++i)
+    {
+        const float u = static_cast<float>(i) * step;
+        // Rounding must not drop the dot that sits exactly at the end.
+        if (u > end + 1.0e-5f)
+            break;
+        const juce::Point<float> at = PointAt(ValueToAngle(u), radius);
+        dots.addEllipse(juce::Rectangle<float>(diameter, diameter).withCentre(at));
+    }
+    return dots;
+}
+
+// A wrapping value shows the part of a span past one end from the other
+// end; one level only, whatever the span's length.
+void SoftKnob::DrawWrappedArc(juce::Graphics& g, const ArcPiece& piece, float a, float length)
+{
+    ArcPiece wrapped = piece;
+    wrapped.fill = true;
+    wrapped.clamp = true;
+    wrapped.lineWidth = 1.0f;
+    wrapped.glow = 0.0f;
+    wrapped.gradient = nullptr;
+    wrapped.wrap = false;
+    const float end = a + length;
+    if (a >= 0.0f && end > 1.0f)
+    {
+        wrapped.start = 0.0f;
+        wrapped.length = end - 1.0f;
+        DrawArc(g, wrapped);
+    }
+    if (a < 0.0f)
+    {
+        wrapped.start = a + 1.0f;
+        wrapped.length = -a;
+        DrawArc(g, wrapped);
     }
 }
 

@@ -295,6 +295,10 @@ protected:
     };
     // The single painter of every ring piece.
     void DrawArc(juce::Graphics& g, const ArcPiece& piece);
+    // The steps of DrawArc.
+    std::optional<GradientFill> ArcGradient(const ArcPiece& piece, float from, float to, float radius);
+    std::optional<juce::Path> ArcDots(float end, float radius);
+    void DrawWrappedArc(juce::Graphics& g, const ArcPiece& piece, float a, float length);
 
     // Hover pairs, resolved by the hover fade, or by hover and drag.
     float ResolveHoverPair(float normal, float hover) const;

@@ -43,6 +43,200 @@ void SoftKnobAttributesCompleteSizes(float& ring, float& centre)
     }
 }
 
+// The readers of a knob's element, else of its predefined style.
+struct SoftKnobXml
+{
+    const XmlNode* node;
+    const XmlNode* style;
+    DeclarativeUI::SShared& shared;
+    const NumericConstants& constants;
+    std::string nodeName;
+
+    float FloatOr(const char* name, float absent) const
+    {
+        return XMLUtils::GetOptionalAttributeWithMax<float>(name, node, style, absent, constants,
+                                                            kSoftKnobAttributesMaxFloat);
+    }
+    void Float(const char* name, float& field) const { field = FloatOr(name, field); }
+    bool BoolOr(const char* name, bool absent) const
+    {
+        return XMLUtils::GetAttributeBool(name, node, style, absent, constants);
+    }
+    void Bool(const char* name, bool& field) const { field = BoolOr(name, field); }
+    juce::Colour ColourOr(const char* name, juce::Colour absent) const
+    {
+        return AColour::GetOptionalColourAttribute(name, node, style, shared).value_or(absent);
+    }
+    void Colour(const char* name, juce::Colour& field) const { field = ColourOr(name, field); }
+    std::string TextOr(const char* name, const std::string& absent) const
+    {
+        return XMLUtils::GetAttributeWithConstants(shared, name, "", node, style, absent);
+    }
+    [[noreturn]] void Fail(const std::string& message) const
+    {
+        throw CException(nodeName + message, "SoftKnob", __LINE__);
+    }
+};
+
+// Geometry and ring.
+void ReadSoftKnobRing(const SoftKnobXml& read, SoftKnobStyle& s)
+{
+    read.Float("angle", s.angle);
+    s.leftAngle = read.FloatOr("left-angle", s.angle);
+    read.Float("radius", s.radius);
+    s.hoverRadius = read.FloatOr("hover-radius", s.radius);
+    read.Float("ring-thickness", s.ringThickness);
+    Gradient::InitFromXML(s.ringGradient, read.node, read.style, read.shared, read.nodeName, "ring-");
+    read.Bool("ring-gradient-fit", s.ringGradientFit);
+    s.ringRoundedCorners = read.BoolOr("ring-rounded-corners", false);
+    s.ringDiscrete = read.BoolOr("ring-discrete", false);
+    s.ringDiscreteNbValues = XMLUtils::GetOptionalAttributeWithMax<int32_t>(
+        "ring-discrete-nb-values", read.node, read.style, s.ringDiscreteNbValues, read.constants,
+        kSoftKnobAttributesMaxInt);
+    read.Float("ring-discrete-values-radius", s.ringDiscreteValuesRadius);
+    read.Float("ring-outline-thickness", s.ringOutlineThickness);
+    s.ringOutline3D = read.BoolOr("ring-outline-3D", false);
+    read.Colour("ring-outline-color", s.ringOutlineColour);
+    read.Colour("ring-hover-color", s.ringHoverColour);
+    s.hoverRingThickness = read.FloatOr("hover-ring-thickness", s.ringThickness);
+    read.Float("inner-ring-thickness", s.innerRingThickness);
+    s.bipolar = read.BoolOr("bipolar", false);
+    read.Bool("reverse-ring-drawing", s.reverseRingDrawing);
+    if (s.bipolar && s.reverseRingDrawing)
+        read.Fail(std::string(": ") + "bipolar" + " and " + "reverse-ring-drawing" +
+                  " can't be used at the same time.");
+}
+
+// Spans and markers.
+void ReadSoftKnobSpans(const SoftKnobXml& read, SoftKnobStyle& s)
+{
+    s.showSpanOutline = read.BoolOr("show-span-outline", false);
+    s.spanGlow = read.FloatOr("span-glow", 0.0f);
+    s.spanHoverGlow = read.FloatOr("span-hover-glow", s.spanGlow);
+    read.Float("value-marker-width", s.valueMarkerWidth);
+    read.Bool("value-marker-rounded", s.valueMarkerRounded);
+    read.Float("background-value-span-min", s.backgroundValueSpanMin);
+    const float spanMin = s.backgroundValueSpanMin;
+    if (!(spanMin >= 0.0f && spanMin < 1.0f))
+        read.Fail(std::string(": value of ") + "background-value-span-min" + " should be in [0;1[");
+    read.Float("background-value-span-max", s.backgroundValueSpanMax);
+    const float spanMax = s.backgroundValueSpanMax;
+    if (!(spanMax > 0.0f && spanMax <= 1.0f))
+        read.Fail(std::string(": value of ") + "background-value-span-max" + " should be in ]0;1]");
+    if (spanMax <= spanMin)
+        read.Fail(std::string(": value of ") + "background-value-span-min" +
+                  " should be strictly less than value of " + "background-value-span-max");
+    // The lit outline's gradient is laid out for the whole travel.
+    if (s.ringOutline3D && (spanMin != 0.0f || spanMax != 1.0f))
+        read.Fail(": ring-outline-3D needs the whole travel (background-value-span-min 0 and "
+                  "background-value-span-max 1)");
+}
+
+// Centre disc and pointer.
+void ReadSoftKnobCentre(const SoftKnobXml& read, SoftKnobStyle& s)
+{
+    read.Colour("center-color", s.centerColour);
+    s.centerGradient = read.BoolOr("center-gradient", false);
+    Gradient::InitFromXML(s.centerFill, read.node, read.style, read.shared, read.nodeName, "center-");
+    read.Colour("center-hover-color", s.centerHoverColour);
+    if (!SoftKnobStyle::IsSet(s.centerHoverColour))
+        s.centerHoverColour = s.centerColour;
+    read.Colour("center-value-color", s.centerValueColour);
+    s.centerValueMinColour = read.ColourOr("center-value-min-color", s.centerValueColour);
+    s.centerValueMaxColour = read.ColourOr("center-value-max-color", s.centerValueColour);
+    read.Float("center-value-thickness", s.centerValueThickness);
+    read.Float("center-value-width", s.centerValueWidth);
+    read.Float("center-value-start", s.centerValueStart);
+}
+
+// Centre text.
+void ReadSoftKnobCentreText(const SoftKnobXml& read, SoftKnobStyle& s)
+{
+    read.Bool("center-text-display", s.centerTextDisplay);
+    read.Bool("center-text-display-value", s.centerTextDisplayValue);
+    read.Bool("center-text-value-unit-display", s.centerTextValueUnitDisplay);
+    read.Bool("center-text-value-display-mapping", s.centerTextValueDisplayMapping);
+    read.Bool("center-text-auto-rotate", s.centerTextAutoRotate);
+    read.Float("center-text-size", s.centerTextSize);
+    read.Colour("center-text-color", s.centerTextColour);
+    s.centerTextFontName = read.TextOr("center-text-font", std::string(FontFileNames::BrandFontFile));
+    s.centerText = read.TextOr("center-text", "");
+}
+
+// Value icon.
+void ReadSoftKnobValueIcon(const SoftKnobXml& read, SoftKnobStyle& s)
+{
+    s.centerValueDisplayAsIcon = read.BoolOr("center-value-display-as-icon", false);
+    read.Colour("center-value-icon-color", s.centerValueIconColour);
+    s.iconFontName = std::string(FontFileNames::BrandFontFile);
+    s.centerValueIconText = read.TextOr("center-value-icon-text", "\xee\xa4\x93");
+    read.Float("center-value-icon-size", s.centerValueIconSize);
+    read.Float("center-value-icon-position", s.centerValueIconPosition);
+    read.Float("hittest-radius", s.hitTestRadius);
+    read.Bool("rounded-center-value", s.roundedCenterValue);
+    s.centerSize = read.FloatOr("center-size", 0.0f);
+    s.hoverCenterSize = read.FloatOr("hover-center-size", s.centerSize);
+    SoftKnobAttributesCompleteSizes(s.ringThickness, s.centerSize);
+    SoftKnobAttributesCompleteSizes(s.hoverRingThickness, s.hoverCenterSize);
+}
+
+// The three outlines of the disc.
+void ReadSoftKnobOutlines(const SoftKnobXml& read, SoftKnobStyle& s)
+{
+    const auto readOutline = [&](const std::string& prefix, SoftKnobStyle::CenterOutline& outline)
+    {
+        const auto name = [&](const char* suffix) { return prefix + suffix; };
+        read.Float(prefix.c_str(), outline.thickness);
+        read.Float(name("-contrast").c_str(), outline.contrast);
+        read.Colour(name("-color").c_str(), outline.colour);
+        read.Colour(name("-hover-color").c_str(), outline.hoverColour);
+        read.Float(name("-gradient-size").c_str(), outline.gradientSize);
+        read.Float(name("-gradient-angle").c_str(), outline.gradientAngle);
+        read.Colour(name("-gradient-start-color").c_str(), outline.startColour);
+        read.Colour(name("-gradient-end-color").c_str(), outline.endColour);
+    };
+    read.Float("center-outline", s.centerOutline.thickness);
+    read.Float("center-outline-contrast", s.centerOutline.contrast);
+    s.centerOutline.gradient = read.BoolOr("center-outline-gradient", true);
+    s.centerOutline.followValue = read.BoolOr("center-outline-gradient-follow-value", false);
+    read.Float("center-outline-gradient-size", s.centerOutline.gradientSize);
+    read.Float("center-outline-gradient-angle", s.centerOutline.gradientAngle);
+    read.Colour("center-outline-gradient-start-color", s.centerOutline.startColour);
+    read.Colour("center-outline-gradient-end-color", s.centerOutline.endColour);
+    read.Colour("center-outline-color", s.centerOutline.colour);
+    s.centerOutline.hoverColour = read.ColourOr("center-outline-hover-color", s.centerOutline.colour);
+
+    s.centerOuterOutline.gradient = read.BoolOr("center-outer-outline-gradient", false);
+    s.centerOuterOutline.followValue = read.BoolOr("center-outer-outline-gradient-follow-value", false);
+    readOutline("center-outer-outline", s.centerOuterOutline);
+    s.centerExtraOutline.gradient = read.BoolOr("center-extra-outline-gradient", false);
+    s.centerExtraOutline.followValue = read.BoolOr("center-extra-outline-gradient-follow-value", false);
+    // Without its own, the extra outline starts from the outer one's colour.
+    const juce::Colour extraStart = s.centerOuterOutline.startColour;
+    readOutline("center-extra-outline", s.centerExtraOutline);
+    s.centerExtraOutline.startColour = read.ColourOr("center-extra-outline-gradient-start-color", extraStart);
+}
+
+// Disc shadow and the ring's hover looks.
+void ReadSoftKnobShadingAndHover(const SoftKnobXml& read, SoftKnobStyle& s)
+{
+    s.centerShadow = read.BoolOr("center-shadow", false);
+    s.centerHoverShadow = read.BoolOr("center-hover-shadow", s.centerShadow);
+    s.centerShadowPosition = SoftKnob::ParseCenterShadowPosition(
+        read.TextOr("center-shadow-position", "under-everything"), read.nodeName);
+    s.centerPosition = SoftKnob::ParseCenterShadowPosition(
+        read.TextOr("center-position", "over-outlines-ring"), read.nodeName);
+    read.Colour("shadow-color", s.shadowColour);
+    read.Float("shadow-offset-x-factor", s.shadowOffsetXFactor);
+    read.Float("shadow-offset-y-factor", s.shadowOffsetYFactor);
+    read.Float("center-shadow-size", s.centerShadowSize);
+    s.shadowHoverColour = read.ColourOr("shadow-hover-color", s.shadowColour);
+    read.Colour("border-hover-color", s.borderHoverColour);
+    read.Bool("hover-color-on-ring", s.hoverColourOnRing);
+    read.Colour("max-angle-color", s.maxAngleColour);
+    read.Float("bipolar-side-opacity", s.bipolarSideOpacity);
+}
+
 } // namespace
 
 CenterShadowPosition SoftKnob::ParseCenterShadowPosition(const std::string& text, const std::string& context)
@@ -72,181 +266,33 @@ void SoftKnob::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SShared
 {
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
         shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
-    const NumericConstants& constants = shared.GetNumericConstants();
-    const std::string nodeName(NameOf(node));
+    const SoftKnobXml read{node, style, shared, shared.GetNumericConstants(), std::string(NameOf(node))};
+    const std::string& nodeName = read.nodeName;
     SoftKnobStyle& s = Style();
 
-    const auto readFloat = [&](const char* name, float& field)
-    {
-        field = XMLUtils::GetOptionalAttributeWithMax<float>(name, node, style, field, constants,
-                                                             kSoftKnobAttributesMaxFloat);
-    };
-    const auto floatOr = [&](const char* name, float absent)
-    {
-        return XMLUtils::GetOptionalAttributeWithMax<float>(name, node, style, absent, constants,
-                                                            kSoftKnobAttributesMaxFloat);
-    };
-    const auto boolOr = [&](const char* name, bool absent)
-    { return XMLUtils::GetAttributeBool(name, node, style, absent, constants); };
-    const auto readBool = [&](const char* name, bool& field) { field = boolOr(name, field); };
-    const auto colourOr = [&](const char* name, juce::Colour absent)
-    { return AColour::GetOptionalColourAttribute(name, node, style, shared).value_or(absent); };
-    const auto readColour = [&](const char* name, juce::Colour& field) { field = colourOr(name, field); };
-    const auto textOr = [&](const char* name, const std::string& absent)
-    { return XMLUtils::GetAttributeWithConstants(shared, name, "", node, style, absent); };
-    const auto fail = [&](const std::string& message)
-    { throw CException(nodeName + message, "SoftKnob", __LINE__); };
+    ReadSoftKnobRing(read, s);
+    ReadSoftKnobSpans(read, s);
+    ReadSoftKnobCentre(read, s);
+    ReadSoftKnobCentreText(read, s);
+    ReadSoftKnobValueIcon(read, s);
+    ReadSoftKnobOutlines(read, s);
+    ReadSoftKnobShadingAndHover(read, s);
 
-    // Geometry and ring.
-    readFloat("angle", s.angle);
-    s.leftAngle = floatOr("left-angle", s.angle);
-    readFloat("radius", s.radius);
-    s.hoverRadius = floatOr("hover-radius", s.radius);
-    readFloat("ring-thickness", s.ringThickness);
-    Gradient::InitFromXML(s.ringGradient, node, style, shared, nodeName, "ring-");
-    readBool("ring-gradient-fit", s.ringGradientFit);
-    s.ringRoundedCorners = boolOr("ring-rounded-corners", false);
-    s.ringDiscrete = boolOr("ring-discrete", false);
-    s.ringDiscreteNbValues = XMLUtils::GetOptionalAttributeWithMax<int32_t>(
-        "ring-discrete-nb-values", node, style, s.ringDiscreteNbValues, constants, kSoftKnobAttributesMaxInt);
-    readFloat("ring-discrete-values-radius", s.ringDiscreteValuesRadius);
-    readFloat("ring-outline-thickness", s.ringOutlineThickness);
-    s.ringOutline3D = boolOr("ring-outline-3D", false);
-    readColour("ring-outline-color", s.ringOutlineColour);
-    readColour("ring-hover-color", s.ringHoverColour);
-    s.hoverRingThickness = floatOr("hover-ring-thickness", s.ringThickness);
-    readFloat("inner-ring-thickness", s.innerRingThickness);
-    s.bipolar = boolOr("bipolar", false);
-    readBool("reverse-ring-drawing", s.reverseRingDrawing);
-    if (s.bipolar && s.reverseRingDrawing)
-        fail(std::string(": ") + "bipolar" + " and " + "reverse-ring-drawing" +
-             " can't be used at the same time.");
-
-    // Spans and markers.
-    s.showSpanOutline = boolOr("show-span-outline", false);
-    s.spanGlow = floatOr("span-glow", 0.0f);
-    s.spanHoverGlow = floatOr("span-hover-glow", s.spanGlow);
-    readFloat("value-marker-width", s.valueMarkerWidth);
-    readBool("value-marker-rounded", s.valueMarkerRounded);
-    readFloat("background-value-span-min", s.backgroundValueSpanMin);
-    const float spanMin = s.backgroundValueSpanMin;
-    if (!(spanMin >= 0.0f && spanMin < 1.0f))
-        fail(std::string(": value of ") + "background-value-span-min" + " should be in [0;1[");
-    readFloat("background-value-span-max", s.backgroundValueSpanMax);
-    const float spanMax = s.backgroundValueSpanMax;
-    if (!(spanMax > 0.0f && spanMax <= 1.0f))
-        fail(std::string(": value of ") + "background-value-span-max" + " should be in ]0;1]");
-    if (spanMax <= spanMin)
-        fail(std::string(": value of ") + "background-value-span-min" +
-             " should be strictly less than value of " + "background-value-span-max");
-    // The lit outline's gradient is laid out for the whole travel.
-    if (s.ringOutline3D && (spanMin != 0.0f || spanMax != 1.0f))
-        fail(": ring-outline-3D needs the whole travel (background-value-span-min 0 and "
-             "background-value-span-max 1)");
-
-    // Centre disc and pointer.
-    readColour("center-color", s.centerColour);
-    s.centerGradient = boolOr("center-gradient", false);
-    Gradient::InitFromXML(s.centerFill, node, style, shared, nodeName, "center-");
-    readColour("center-hover-color", s.centerHoverColour);
-    if (!IsSet(s.centerHoverColour))
-        s.centerHoverColour = s.centerColour;
-    readColour("center-value-color", s.centerValueColour);
-    s.centerValueMinColour = colourOr("center-value-min-color", s.centerValueColour);
-    s.centerValueMaxColour = colourOr("center-value-max-color", s.centerValueColour);
-    readFloat("center-value-thickness", s.centerValueThickness);
-    readFloat("center-value-width", s.centerValueWidth);
-    readFloat("center-value-start", s.centerValueStart);
-
-    // Centre text.
-    readBool("center-text-display", s.centerTextDisplay);
-    readBool("center-text-display-value", s.centerTextDisplayValue);
-    readBool("center-text-value-unit-display", s.centerTextValueUnitDisplay);
-    readBool("center-text-value-display-mapping", s.centerTextValueDisplayMapping);
-    readBool("center-text-auto-rotate", s.centerTextAutoRotate);
-    readFloat("center-text-size", s.centerTextSize);
-    readColour("center-text-color", s.centerTextColour);
-    s.centerTextFontName = textOr("center-text-font", std::string(FontFileNames::BrandFontFile));
-    s.centerText = textOr("center-text", "");
-
-    // Value icon.
-    s.centerValueDisplayAsIcon = boolOr("center-value-display-as-icon", false);
-    readColour("center-value-icon-color", s.centerValueIconColour);
-    s.iconFontName = std::string(FontFileNames::BrandFontFile);
-    s.centerValueIconText = textOr("center-value-icon-text", "\xee\xa4\x93");
-    readFloat("center-value-icon-size", s.centerValueIconSize);
-    readFloat("center-value-icon-position", s.centerValueIconPosition);
-    readFloat("hittest-radius", s.hitTestRadius);
-    readBool("rounded-center-value", s.roundedCenterValue);
-    s.centerSize = floatOr("center-size", 0.0f);
-    s.hoverCenterSize = floatOr("hover-center-size", s.centerSize);
-    SoftKnobAttributesCompleteSizes(s.ringThickness, s.centerSize);
-    SoftKnobAttributesCompleteSizes(s.hoverRingThickness, s.hoverCenterSize);
-
-    // The three outlines of the disc.
-    const auto readOutline = [&](const std::string& prefix, CenterOutline& outline)
-    {
-        const auto name = [&](const char* suffix) { return prefix + suffix; };
-        readFloat(prefix.c_str(), outline.thickness);
-        readFloat(name("-contrast").c_str(), outline.contrast);
-        readColour(name("-color").c_str(), outline.colour);
-        readColour(name("-hover-color").c_str(), outline.hoverColour);
-        readFloat(name("-gradient-size").c_str(), outline.gradientSize);
-        readFloat(name("-gradient-angle").c_str(), outline.gradientAngle);
-        readColour(name("-gradient-start-color").c_str(), outline.startColour);
-        readColour(name("-gradient-end-color").c_str(), outline.endColour);
-    };
-    readFloat("center-outline", s.centerOutline.thickness);
-    readFloat("center-outline-contrast", s.centerOutline.contrast);
-    s.centerOutline.gradient = boolOr("center-outline-gradient", true);
-    s.centerOutline.followValue = boolOr("center-outline-gradient-follow-value", false);
-    readFloat("center-outline-gradient-size", s.centerOutline.gradientSize);
-    readFloat("center-outline-gradient-angle", s.centerOutline.gradientAngle);
-    readColour("center-outline-gradient-start-color", s.centerOutline.startColour);
-    readColour("center-outline-gradient-end-color", s.centerOutline.endColour);
-    readColour("center-outline-color", s.centerOutline.colour);
-    s.centerOutline.hoverColour = colourOr("center-outline-hover-color", s.centerOutline.colour);
-
-    s.centerOuterOutline.gradient = boolOr("center-outer-outline-gradient", false);
-    s.centerOuterOutline.followValue = boolOr("center-outer-outline-gradient-follow-value", false);
-    readOutline("center-outer-outline", s.centerOuterOutline);
-    s.centerExtraOutline.gradient = boolOr("center-extra-outline-gradient", false);
-    s.centerExtraOutline.followValue = boolOr("center-extra-outline-gradient-follow-value", false);
-    // Without its own, the extra outline starts from the outer one's colour.
-    const juce::Colour extraStart = s.centerOuterOutline.startColour;
-    readOutline("center-extra-outline", s.centerExtraOutline);
-    s.centerExtraOutline.startColour = colourOr("center-extra-outline-gradient-start-color", extraStart);
-
-    // Disc shadow and the ring's hover looks.
-    s.centerShadow = boolOr("center-shadow", false);
-    s.centerHoverShadow = boolOr("center-hover-shadow", s.centerShadow);
-    s.centerShadowPosition =
-        ParseCenterShadowPosition(textOr("center-shadow-position", "under-everything"), nodeName);
-    s.centerPosition = ParseCenterShadowPosition(textOr("center-position", "over-outlines-ring"), nodeName);
-    readColour("shadow-color", s.shadowColour);
-    readFloat("shadow-offset-x-factor", s.shadowOffsetXFactor);
-    readFloat("shadow-offset-y-factor", s.shadowOffsetYFactor);
-    readFloat("center-shadow-size", s.centerShadowSize);
-    s.shadowHoverColour = colourOr("shadow-hover-color", s.shadowColour);
-    readColour("border-hover-color", s.borderHoverColour);
-    readBool("hover-color-on-ring", s.hoverColourOnRing);
-    readColour("max-angle-color", s.maxAngleColour);
-    readFloat("bipolar-side-opacity", s.bipolarSideOpacity);
-
-    if (boolOr("center-noise", false))
+    if (read.BoolOr("center-noise", false))
     {
         s.centerNoise = true;
         const XmlAttribute* texture = XMLUtils::GetAttribute("center-noise-texture", node, style);
         XMLUtils::RequireAttribute(texture, __FILE__, __LINE__, "center-noise-texture", nodeName);
-        SetImagePath("center-noise-texture", textOr("center-noise-texture", ""), false);
-        s.centerNoiseAlpha = floatOr("center-noise-alpha", 1.0f);
+        SetImagePath("center-noise-texture", read.TextOr("center-noise-texture", ""), false);
+        s.centerNoiseAlpha = read.FloatOr("center-noise-alpha", 1.0f);
     }
-    s.featuresInterceptCenter = boolOr("features-intercept-center", false);
+    s.featuresInterceptCenter = read.BoolOr("features-intercept-center", false);
 
     // Shadows of the ring and of the pointer.
     s.ringInnerShadowPosition =
-        ParseRingShadowPosition(textOr("ring-inner-shadow-position", "all"), nodeName);
-    s.ringDropShadowPosition = ParseRingShadowPosition(textOr("ring-drop-shadow-position", "all"), nodeName);
+        ParseRingShadowPosition(read.TextOr("ring-inner-shadow-position", "all"), nodeName);
+    s.ringDropShadowPosition =
+        ParseRingShadowPosition(read.TextOr("ring-drop-shadow-position", "all"), nodeName);
     ShadowEffect::InitFromXML(s.ringInnerShadow, node, style, shared, "ring-inner-");
     ShadowEffect::InitFromXML(s.ringDropShadow, node, style, shared, "ring-drop-");
     ShadowEffect::InitFromXML(s.centerValueDropShadow, node, style, shared, "center-value-drop-");
