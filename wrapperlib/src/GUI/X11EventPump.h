@@ -33,6 +33,11 @@ public:
 
     // Whether the pump looks at the queue now (for tests).
     static bool IsRunning();
+    // Whether the plug-in's connection to the X display broke: its windows
+    // were taken down and no new one goes up. The message thread serves on
+    // (host calls, timers) and the toolkit shuts down with the last
+    // instance, as it would with a display.
+    static bool IsDisplayLost();
     // One look: sends the wake-up when events wait; returns whether it did.
     static bool LookOnce();
 };
