@@ -4,12 +4,19 @@
 #include <memory>
 #include <mutex>
 
-namespace Brenvik {
+namespace Brenvik
+{
+
+// The library's live users (plug-in instances). A process that exits under
+// them (a host that never released its instances) runs the exit handlers
+// while the host's threads still call in, on more than one thread at once
+// and in no order one can rely on: the singletons then stay for the
+// process's end instead of being destroyed under those threads.
+inline std::atomic<int> gSingletonUsers{0};
 
 // Process-wide (per library: symbols are hidden) instance created on first
 // use. The flag is read first so that the common path takes no lock.
-template <typename T>
-class CSingleton
+template <typename T> class CSingleton
 {
 public:
     static T* GetInstance()
@@ -39,8 +46,19 @@ protected:
     static bool IsCreated() { return sCreated.load(std::memory_order_acquire); }
 
 private:
+    struct Holder : std::unique_ptr<T>
+    {
+        ~Holder()
+        {
+            // Kept where a leak checker still finds it.
+            if (gSingletonUsers.load(std::memory_order_acquire) > 0)
+                sKept = this->release();
+        }
+        static inline T* sKept = nullptr;
+    };
+
     static inline std::atomic<bool> sCreated{false};
-    static inline std::unique_ptr<T> sHolder;
+    static inline Holder sHolder;
     static inline std::mutex sMutex;
 };
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <future>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "JuceMessageLoop.h"
 #include "X11Threading.h"
 #include "basictools/CException.h"
+#include "basictools/CSingleton.h"
 #include "basictools/log/CLog.h"
 
 namespace Brenvik::WrapperLib
@@ -95,6 +97,25 @@ State& TheState()
     return state;
 }
 
+// An exit handler registered after the library's statics: it runs before
+// their destructors (where one thread runs the handlers). A process that
+// exits (or unloads the library) under live instances stops the message
+// thread first and leaves the toolkit's objects to the process's end, so
+// that no destructor of the library runs under a thread of its own. With no
+// user left (a clean unload) it does nothing.
+void OnProcessExit()
+{
+    State& state = TheState();
+    std::unique_lock<std::timed_mutex> lock(state.lifeMutex, kMessageThreadStopLimit);
+    if (!lock.owns_lock() || state.users == 0)
+        return;
+    if (state.current.IsRunning())
+    {
+        state.toolkitStays = true;
+        state.StopLoop();
+    }
+}
+
 void Loop(State& state, std::promise<void>& started, std::promise<void> done)
 {
     state.messageThreadId.store(std::this_thread::get_id());
@@ -115,6 +136,8 @@ void Loop(State& state, std::promise<void>& started, std::promise<void> done)
 
 void State::StartLoop()
 {
+    static std::once_flag exitHandler;
+    std::call_once(exitHandler, [] { std::atexit(&OnProcessExit); });
     retired.Join();
     InstallX11ErrorHandler();
     toolkitStays = false;
@@ -197,6 +220,7 @@ void MessageThread::Acquire()
 {
     State& state = TheState();
     std::lock_guard<std::timed_mutex> lock(state.lifeMutex);
+    ++gSingletonUsers;
     if (state.users++ == 0)
         state.StartLoop();
 }
@@ -210,6 +234,7 @@ void MessageThread::Release()
         BRENVIK_LOG("gui", kLogError, "Message thread released more often than acquired");
         return;
     }
+    --gSingletonUsers;
     if (--state.users == 0)
         state.StopLoop();
 }
