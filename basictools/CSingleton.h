@@ -22,14 +22,15 @@ public:
     static T* GetInstance()
     {
         if (sCreated.load(std::memory_order_acquire))
-            return sHolder.get();
+            return sInstance;
         std::lock_guard<std::mutex> lock(sMutex);
         if (!sCreated.load(std::memory_order_relaxed))
         {
             sHolder.reset(new T());
+            sInstance = sHolder.get();
             sCreated.store(true, std::memory_order_release);
         }
-        return sHolder.get();
+        return sInstance;
     }
 
 protected:
@@ -41,23 +42,25 @@ protected:
         std::lock_guard<std::mutex> lock(sMutex);
         sCreated.store(false, std::memory_order_release);
         sHolder.reset();
+        sInstance = nullptr;
     }
 
     static bool IsCreated() { return sCreated.load(std::memory_order_acquire); }
 
 private:
+    // Owns the instance; sInstance, which is never destroyed, is what the
+    // callers read, so that a kept instance stays reachable.
     struct Holder : std::unique_ptr<T>
     {
         ~Holder()
         {
-            // Kept where a leak checker still finds it.
             if (gSingletonUsers.load(std::memory_order_acquire) > 0)
-                sKept = this->release();
+                static_cast<void>(this->release());
         }
-        static inline T* sKept = nullptr;
     };
 
     static inline std::atomic<bool> sCreated{false};
+    static inline T* sInstance = nullptr;
     static inline Holder sHolder;
     static inline std::mutex sMutex;
 };

@@ -118,6 +118,15 @@ void IVuMeter::UpdateAfterChildrenLoading()
         startTimer(kTickMs);
 }
 
+void IVuMeter::ShowingChanged(bool showing)
+{
+    if (!showing)
+        stopTimer();
+    else if (mReleaseTicks > 0 || mShowPeak)
+        startTimer(kTickMs);
+    SmartComponent::ShowingChanged(showing);
+}
+
 void IVuMeter::ParamChanged(uint32_t)
 {
     DeclarativeUI::GuardCallback("IVuMeter::ParamChanged",

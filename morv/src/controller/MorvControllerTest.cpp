@@ -344,8 +344,9 @@ TEST(MorvControllerTest, TheOutputScopeTracesTheNotePlayed)
             ASSERT_NE(scope, nullptr);
             JuceBrenvikLib::DeclarativeUI::SmartComponent* root = rig.controller->Editor().GetViewComponent();
             WrapperLib::InstallX11ErrorHandler();
-            root->setVisible(true);
+            // As the editor's view does: in its window, then shown.
             root->addToDesktop(0);
+            root->setVisible(true);
         });
     ASSERT_NE(scope, nullptr);
     // The scope binds the output stream on its retry timer.
