@@ -120,11 +120,22 @@ void IVuMeter::UpdateAfterChildrenLoading()
 
 void IVuMeter::ShowingChanged(bool showing)
 {
+    Pace(showing);
+    SmartComponent::ShowingChanged(showing);
+}
+
+void IVuMeter::parentHierarchyChanged()
+{
+    // Put in or taken out of a window without a visibility change.
+    Pace(isShowing());
+}
+
+void IVuMeter::Pace(bool showing)
+{
     if (!showing)
         stopTimer();
-    else if (mReleaseTicks > 0 || mShowPeak)
+    else if ((mReleaseTicks > 0 || mShowPeak) && !isTimerRunning())
         startTimer(kTickMs);
-    SmartComponent::ShowingChanged(showing);
 }
 
 void IVuMeter::ParamChanged(uint32_t)

@@ -100,6 +100,15 @@ void Oscilloscope::ShowingChanged(bool showing)
     SmartComponent::ShowingChanged(showing);
 }
 
+void Oscilloscope::parentHierarchyChanged()
+{
+    // Put in or taken out of a window without a visibility change.
+    const bool showing = isShowing();
+    if (showing)
+        mForceRedraw = true;
+    Pace(showing);
+}
+
 void Oscilloscope::Pace(bool showing)
 {
     // Nobody sees it (a closed editor): it looks in seldom and reads nothing.

@@ -53,6 +53,7 @@ public:
     void DrawBackground(juce::Graphics& g) override;
     void UpdateChildrenBounds() override;
     void ShowingChanged(bool showing) override;
+    void parentHierarchyChanged() override;
     // The tick's pace: quick while shown, resting while not.
     void Pace(bool showing);
     void ParamChanged(uint32_t paramId) override;

@@ -344,9 +344,10 @@ TEST(MorvControllerTest, TheOutputScopeTracesTheNotePlayed)
             ASSERT_NE(scope, nullptr);
             JuceBrenvikLib::DeclarativeUI::SmartComponent* root = rig.controller->Editor().GetViewComponent();
             WrapperLib::InstallX11ErrorHandler();
-            // As the editor's view does: in its window, then shown.
-            root->addToDesktop(0);
+            // Shown before it is in a window: the scope wakes when it comes
+            // to be seen, whichever comes last.
             root->setVisible(true);
+            root->addToDesktop(0);
         });
     ASSERT_NE(scope, nullptr);
     // The scope binds the output stream on its retry timer.
