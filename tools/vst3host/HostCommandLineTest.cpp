@@ -36,7 +36,7 @@ TEST(HostCommandLineTest, ListsClassesAndParametersAfterTheSets)
     ASSERT_EQ(run.code, kExitOk) << run.err;
     EXPECT_EQ(run.out, "class\t0\tTestSynth\tBrenvik\tInstrument|Synth\t1.0.0\t0\t2\n"
                        "parameter\t0\tGain\t0.75\t0.5\t0.7500\t\t0\tautomate\n"
-                       "parameter\t1\tEdit Elsewhere\t0\t0\tOff\t\t1\t\n");
+                       "parameter\t1\tEdit Elsewhere\t0\t0\tOff\t\t2\t-\n");
 }
 
 TEST(HostCommandLineTest, SavedStateRendersTheSameInALaterRun)
