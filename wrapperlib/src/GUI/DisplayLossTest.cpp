@@ -130,12 +130,44 @@ void Require(bool ok, const char* failure)
     std::exit(0);
 }
 
+// The toolkit holds a connection but no window (a view the host built and
+// never showed): its loss does not end the process either.
+[[noreturn]] void LoseTheDisplayWithoutAWindow()
+{
+    {
+        OwnXServer server;
+        Require(!server.display.empty(), "Xvfb cannot start");
+        setenv("DISPLAY", server.display.c_str(), 1);
+        MessageThread::Acquire();
+        MessageThread::CallSync(
+            []
+            {
+                juce::Desktop::getInstance().getMousePosition();
+                X11EventPump::WatchDisplay();
+            });
+        server.Stop();
+        MessageThread::Post([] { juce::Desktop::getInstance().getMousePosition(); });
+        const auto lost = []
+        {
+            bool gone = false;
+            MessageThread::CallSync([&] { gone = X11EventPump::IsDisplayLost(); });
+            return gone;
+        };
+        Require(Brenvik::testing::WaitFor(lost), "the loss went unnoticed");
+        MessageThread::Release();
+        Require(!MessageThread::IsRunning(), "the message thread outlived its last user");
+    }
+    std::fprintf(stderr, "the process goes on\n");
+    std::exit(0);
+}
+
 // In a child process: the display goes away for good, and the program's other
 // tests keep the display they run on.
 TEST(DisplayLossTest, LosingTheDisplayClosesTheWindowsAndTheMessageThreadServesOn)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(LoseTheDisplayUnderAWindow(), ::testing::ExitedWithCode(0), "the process goes on");
+    EXPECT_EXIT(LoseTheDisplayWithoutAWindow(), ::testing::ExitedWithCode(0), "the process goes on");
 }
 
 } // namespace

@@ -82,6 +82,9 @@ JucedBaseView::JucedBaseView(BaseController* controller, Steinberg::ViewRect* re
     if (builder != nullptr)
         builder->SetRebuildRequest([this] { RequestRebuild(); });
     startTimer(kTrackingPeriodMs);
+    // Building it may have opened the display: the host may lose that with
+    // the view never shown.
+    X11EventPump::WatchDisplay();
 }
 
 JucedBaseView::~JucedBaseView()

@@ -98,13 +98,16 @@ JUCE_IMPLEMENT_SINGLETON(Pump)
 
 void X11EventPump::Start()
 {
-    // A window opened the plug-in's connection: its loss ends the message
-    // thread instead of the host.
     if (IsDisplayLost())
         return;
-    if (::Display* display = CurrentDisplay())
-        WatchForDisplayLoss(display, &OnDisplayLost);
+    WatchDisplay();
     Pump::getInstance()->Restart();
+}
+
+void X11EventPump::WatchDisplay()
+{
+    if (::Display* display = CurrentDisplay(); display != nullptr && display != sLostDisplay.load())
+        WatchForDisplayLoss(display, &OnDisplayLost);
 }
 
 void X11EventPump::LookWhileResting()

@@ -27,6 +27,10 @@ public:
     static constexpr int kQuietLooks = 100;
 
     static void Start();
+    // From when the toolkit holds a connection to the display, a window in
+    // the host's or not (a view built and never shown): its loss takes the
+    // plug-in's windows down instead of ending the host. Start does it too.
+    static void WatchDisplay();
     // The look of a resting pump (the editor view's tick): when events wait,
     // the pump wakes the loop and runs at its quick pace again.
     static void LookWhileResting();
