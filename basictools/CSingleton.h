@@ -4,25 +4,33 @@
 #include <memory>
 #include <mutex>
 
-namespace Brenvik {
+namespace Brenvik
+{
+
+// The library's live users (plug-in instances). A process that exits under
+// them (a host that never released its instances) runs the exit handlers
+// while the host's threads still call in, on more than one thread at once
+// and in no order one can rely on: the singletons then stay for the
+// process's end instead of being destroyed under those threads.
+inline std::atomic<int> gSingletonUsers{0};
 
 // Process-wide (per library: symbols are hidden) instance created on first
 // use. The flag is read first so that the common path takes no lock.
-template <typename T>
-class CSingleton
+template <typename T> class CSingleton
 {
 public:
     static T* GetInstance()
     {
         if (sCreated.load(std::memory_order_acquire))
-            return sHolder.get();
+            return sInstance;
         std::lock_guard<std::mutex> lock(sMutex);
         if (!sCreated.load(std::memory_order_relaxed))
         {
             sHolder.reset(new T());
+            sInstance = sHolder.get();
             sCreated.store(true, std::memory_order_release);
         }
-        return sHolder.get();
+        return sInstance;
     }
 
 protected:
@@ -34,13 +42,26 @@ protected:
         std::lock_guard<std::mutex> lock(sMutex);
         sCreated.store(false, std::memory_order_release);
         sHolder.reset();
+        sInstance = nullptr;
     }
 
     static bool IsCreated() { return sCreated.load(std::memory_order_acquire); }
 
 private:
+    // Owns the instance; sInstance, which is never destroyed, is what the
+    // callers read, so that a kept instance stays reachable.
+    struct Holder : std::unique_ptr<T>
+    {
+        ~Holder()
+        {
+            if (gSingletonUsers.load(std::memory_order_acquire) > 0)
+                static_cast<void>(this->release());
+        }
+    };
+
     static inline std::atomic<bool> sCreated{false};
-    static inline std::unique_ptr<T> sHolder;
+    static inline T* sInstance = nullptr;
+    static inline Holder sHolder;
     static inline std::mutex sMutex;
 };
 

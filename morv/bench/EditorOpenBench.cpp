@@ -316,6 +316,18 @@ void BM_EditorIdleClosed(benchmark::State& state)
 }
 BENCHMARK(BM_EditorIdleClosed)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
+// An instance whose editor was never opened, as most tracks of a project
+// are.
+void BM_EditorIdleNeverOpened(benchmark::State& state)
+{
+    World();
+    Brenvik::vst3host::Vst3Host host(kEditorBenchBundle);
+    std::this_thread::sleep_for(kIdleSettle);
+    for (auto _ : state)
+        MeasureIdle(state, kIdleWindow);
+}
+BENCHMARK(BM_EditorIdleNeverOpened)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)

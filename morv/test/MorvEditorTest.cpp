@@ -19,6 +19,7 @@
 
 #include "BundleCopy.h"
 #include "HostCommandLine.h"
+#include "HostThreadCheck.h"
 #include "ScopedXServer.h"
 #include "TestHome.h"
 #include "Vst3Host.h"
@@ -97,8 +98,7 @@ template <typename Holds> juce::Rectangle<int> BoundsWhere(juce::Rectangle<int> 
 juce::Rectangle<int> DifferingArea(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {
     return BoundsWhere(area,
-                       [&](int x, int y)
-                       {
+                       [&](int x, int y) {
                            return (a.getPixelAt(x, y).getARGB() & 0x00FFFFFFu) !=
                                   (b.getPixelAt(x, y).getARGB() & 0x00FFFFFFu);
                        });
@@ -108,8 +108,8 @@ juce::Rectangle<int> DifferingArea(const juce::Image& a, const juce::Image& b, j
 juce::Rectangle<int> PaintedArea(const juce::Image& image)
 {
     const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
-    return BoundsWhere(image.getBounds(),
-                       [&](int x, int y) { return (pixels.getPixelColour(x, y).getARGB() & 0x00FFFFFFu) != 0; });
+    return BoundsWhere(image.getBounds(), [&](int x, int y)
+                       { return (pixels.getPixelColour(x, y).getARGB() & 0x00FFFFFFu) != 0; });
 }
 
 TEST(MorvEditorTest, EditorOpensAtItsSizeKeepsItAgainstTheHostAndCloses)

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HostThreadCheck.h"
 #include "TestHome.h"
 #include "Vst3Host.h"
 

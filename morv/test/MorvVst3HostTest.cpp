@@ -22,6 +22,7 @@
 
 #include "BundleCopy.h"
 #include "HostCommandLine.h"
+#include "HostThreadCheck.h"
 #include "TestHome.h"
 #include "Vst3Host.h"
 #include "basictools/testing/WaitFor.h"
@@ -207,7 +208,8 @@ TEST(MorvVst3HostTest, ThePolyphonyNeverFallsBelowTheUnisonCount)
         float polyphonyAfter;
     };
     const Case cases[] = {
-        {"unison 6 over polyphony 4", 0.0f, 3.0f / 9.0f, "Unison Voices", 5.0f / 7.0f, 5.0f / 7.0f, 5.0f / 9.0f},
+        {"unison 6 over polyphony 4", 0.0f, 3.0f / 9.0f, "Unison Voices", 5.0f / 7.0f, 5.0f / 7.0f,
+         5.0f / 9.0f},
         {"polyphony 3 under unison 6", 5.0f / 7.0f, 5.0f / 9.0f, "Voices", 2.0f / 9.0f, 2.0f / 7.0f,
          2.0f / 9.0f},
         {"unison 8 under polyphony 12", 0.0f, 8.0f / 9.0f, "Unison Voices", 1.0f, 1.0f, 8.0f / 9.0f},
@@ -230,7 +232,8 @@ TEST(MorvVst3HostTest, ThePolyphonyNeverFallsBelowTheUnisonCount)
 TEST(MorvVst3HostTest, HostFindsTheInstrumentClassAndCreatesIt)
 {
     Brenvik::Morv::testing::TestHome home;
-    const std::vector<Brenvik::vst3host::PluginClassInfo> classes = Brenvik::vst3host::Vst3Host::ListClasses(kBundle);
+    const std::vector<Brenvik::vst3host::PluginClassInfo> classes =
+        Brenvik::vst3host::Vst3Host::ListClasses(kBundle);
     // The host lists audio-module classes only; the compatibility class is
     // checked through the module's factory directly.
     ASSERT_EQ(classes.size(), 1u);
@@ -402,7 +405,8 @@ TEST(MorvVst3HostTest, StateRestoresIntoAnInstanceThatHasProcessed)
 }
 
 // Saves the state once the controller holds a value the engine reports.
-std::vector<uint8_t> SaveStateOnceItHolds(Brenvik::vst3host::Vst3Host& host, const std::string& name, float value)
+std::vector<uint8_t> SaveStateOnceItHolds(Brenvik::vst3host::Vst3Host& host, const std::string& name,
+                                          float value)
 {
     // The reports reach the controller on its message thread's timer; only
     // a hang reaches the bound.
@@ -423,9 +427,9 @@ TEST(MorvVst3HostTest, RestoredConditionIsNotTakenForAnEditOfItsAmounts)
     settings.sampleRate = kRate;
     settings.seconds = 0.05;
     constexpr float kConditionOne = 1.0f / 3.0f;
-    const std::vector<std::string> kAmounts = {"PitchDispersionAmount", "PWDispersionAmount",
+    const std::vector<std::string> kAmounts = {"PitchDispersionAmount",  "PWDispersionAmount",
                                                "CutoffDispersionAmount", "ResoDispersionAmount",
-                                               "EnvDispersionAmount", "ModDispersionAmount"};
+                                               "EnvDispersionAmount",    "ModDispersionAmount"};
     std::vector<uint8_t> conditionOne;
     std::vector<uint8_t> older;
     {
@@ -544,8 +548,9 @@ TEST(MorvVst3HostTest, CommandLineRestoresWithoutEchoAndCountsTheCalls)
             {"--plugin", kBundle, "--set", TitleOf("Filter_Freq") + "=0.4", "--save-state", state}, out, err),
         Brenvik::vst3host::kExitOk)
         << err.str();
-    ASSERT_EQ(Brenvik::vst3host::RunHost({"--plugin", kBundle, "--ignore-edits", "--load-state", state}, out, err),
-              Brenvik::vst3host::kExitOk)
+    ASSERT_EQ(
+        Brenvik::vst3host::RunHost({"--plugin", kBundle, "--ignore-edits", "--load-state", state}, out, err),
+        Brenvik::vst3host::kExitOk)
         << err.str();
     // No edit at all, and one values-changed restart per setState.
     EXPECT_EQ(out.str(), "host-calls\t0\t0\t0\t0\t4,4\n");
@@ -688,7 +693,8 @@ TEST(MorvVst3HostTest, NoteOnsetMatchesTheReportedLatency)
                 const int grid = preroll / rate.engineBlock * rate.engineBlock;
                 EXPECT_EQ(Onset(audio, 0), grid + latency + 1)
                     << rate.rate << " Hz, blocks of " << block << ", note at " << preroll;
-                ASSERT_EQ(audio.getMagnitude(audio.getNumSamples() - block, block), 0.0f) << "a note still sounds";
+                ASSERT_EQ(audio.getMagnitude(audio.getNumSamples() - block, block), 0.0f)
+                    << "a note still sounds";
             }
         }
     }

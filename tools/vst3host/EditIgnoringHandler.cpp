@@ -3,16 +3,27 @@
 namespace Brenvik::vst3host
 {
 
+void EditIgnoringHandler::CheckThread(const char* call)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    mCounts.offUiThread.emplace_back(call);
+    ReportOffUiThreadCall(call);
+}
+
 Steinberg::tresult PLUGIN_API EditIgnoringHandler::beginEdit(Steinberg::Vst::ParamID)
 {
     const std::lock_guard lock(mMutex);
+    CheckThread("beginEdit");
     ++mCounts.beginEdits;
     return Steinberg::kResultOk;
 }
 
-Steinberg::tresult PLUGIN_API EditIgnoringHandler::performEdit(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue)
+Steinberg::tresult PLUGIN_API EditIgnoringHandler::performEdit(Steinberg::Vst::ParamID,
+                                                               Steinberg::Vst::ParamValue)
 {
     const std::lock_guard lock(mMutex);
+    CheckThread("performEdit");
     ++mCounts.performEdits;
     if (mInSetState.load(std::memory_order_acquire))
         ++mCounts.performEditsInSetState;
@@ -22,6 +33,7 @@ Steinberg::tresult PLUGIN_API EditIgnoringHandler::performEdit(Steinberg::Vst::P
 Steinberg::tresult PLUGIN_API EditIgnoringHandler::endEdit(Steinberg::Vst::ParamID)
 {
     const std::lock_guard lock(mMutex);
+    CheckThread("endEdit");
     ++mCounts.endEdits;
     return Steinberg::kResultOk;
 }
@@ -29,6 +41,7 @@ Steinberg::tresult PLUGIN_API EditIgnoringHandler::endEdit(Steinberg::Vst::Param
 Steinberg::tresult PLUGIN_API EditIgnoringHandler::restartComponent(Steinberg::int32 flags)
 {
     const std::lock_guard lock(mMutex);
+    CheckThread("restartComponent");
     mCounts.restarts.push_back(flags);
     return Steinberg::kResultOk;
 }

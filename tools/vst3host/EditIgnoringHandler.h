@@ -16,13 +16,14 @@ namespace Brenvik::vst3host
 
 // The component handler of a host that takes none of the plug-in's edits
 // back: it records every call and forwards nothing, so the plug-in's engine
-// gets only what the plug-in gives it itself. The plug-in may call from any
-// of its threads.
+// gets only what the plug-in gives it itself. A call off the host's UI
+// thread (JUCE's message thread) is recorded as such and reported.
 class EditIgnoringHandler final : public Steinberg::Vst::IComponentHandler
 {
 public:
     Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
-    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
+                                              Steinberg::Vst::ParamValue value) override;
     Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
     Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
 
@@ -36,6 +37,8 @@ public:
 
 private:
     ~EditIgnoringHandler() = default;
+    // Under mMutex.
+    void CheckThread(const char* call);
 
     std::atomic<Steinberg::uint32> mReferences{1};
     std::atomic<bool> mInSetState{false};

@@ -76,6 +76,7 @@ constexpr const char* kUsage =
     "                      save the current sound as the user preset NAME of\n"
     "                      bank BANK, as the plug-in's save dialog does, and\n"
     "                      print: user-preset FILE\n"
+    "  --cycles N          load, run the steps and unload N times in this process\n"
     "  --ignore-edits      take none of the plug-in's performEdit calls back\n"
     "                      as parameter changes; at the end print its calls:\n"
     "                      host-calls BEGIN PERFORM END PERFORM_IN_SETSTATE RESTARTS\n"
@@ -324,6 +325,12 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args)
             options.interactive = true;
         else if (option == "--remote-control")
             options.remoteControl = true;
+        else if (option == "--cycles")
+        {
+            options.cycles = ParseOptionNumber<int>(option, value());
+            if (options.cycles < 1 || options.cycles > 1000000)
+                BRENVIK_THROW("--cycles expects 1 to 1000000");
+        }
         else
             BRENVIK_THROW("unknown option \"" + option + "\"");
     }
@@ -379,58 +386,68 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 out << "display " << display->Display() << " (a virtual display of the host's own)"
                     << std::endl;
         }
-        Vst3Host host(options.plugin, options.className,
-                      options.ignoreEdits ? EditEcho::Ignore : EditEcho::Forward);
-        if (!options.loadState.empty())
-            host.LoadStateFile(options.loadState);
-        if (!options.preset.empty())
-            host.LoadPresetFile(Vst3Host::FindFactoryPreset(options.plugin, options.preset));
-        if (!options.loadUserPreset.empty())
+        for (int cycle = 0; cycle < options.cycles; ++cycle)
         {
-            const auto [bank, name] = SplitUserPreset(options.loadUserPreset);
-            host.LoadUserPreset(bank, name);
-        }
-        for (const auto& [parameter, value] : options.parameters)
-            host.SetParameter(parameter, value);
-        if (options.list)
-            PrintList(host, options.plugin, out);
-        // Before the session, so that a script can drive an interactive one.
-        if (options.remoteControl)
-        {
-            host.AskForRemoteControl();
-            out << "remote-control\t" << Vst3Host::RemoteControlSocketPath() << std::endl;
-        }
-        if (options.interactive)
-            RunInteractive(host, options, midi, out);
-        else if (!options.renderPath.empty())
-        {
-            RenderSettings settings = options.render;
-            settings.seconds = options.seconds.value_or(midi.getEndTime() + 1.0);
-            WavFileWriter writer(options.renderPath, settings.sampleRate, host.OutputChannels());
-            host.Render(midi, settings,
-                        [&](const juce::AudioBuffer<float>& block, int numSamples)
-                        { writer.Write(block, numSamples); });
-            writer.Finish();
-        }
-        else if (options.remoteControl)
-            WaitForRemoteSession(options.seconds);
-        if (!options.editorSnapshot.empty())
-            host.WriteEditorSnapshot(options.editorSnapshot, kEditorPaintLimit);
-        if (!options.saveState.empty())
-            host.SaveStateFile(options.saveState);
-        if (!options.saveUserPreset.empty())
-        {
-            const auto [bank, name] = SplitUserPreset(options.saveUserPreset);
-            out << "user-preset\t" << host.SaveUserPreset(bank, name) << '\n';
-        }
-        if (options.ignoreEdits)
-        {
+            Vst3Host host(options.plugin, options.className,
+                          options.ignoreEdits ? EditEcho::Ignore : EditEcho::Forward);
+            if (!options.loadState.empty())
+                host.LoadStateFile(options.loadState);
+            if (!options.preset.empty())
+                host.LoadPresetFile(Vst3Host::FindFactoryPreset(options.plugin, options.preset));
+            if (!options.loadUserPreset.empty())
+            {
+                const auto [bank, name] = SplitUserPreset(options.loadUserPreset);
+                host.LoadUserPreset(bank, name);
+            }
+            for (const auto& [parameter, value] : options.parameters)
+                host.SetParameter(parameter, value);
+            if (options.list)
+                PrintList(host, options.plugin, out);
+            // Before the session, so that a script can drive an interactive one.
+            if (options.remoteControl)
+            {
+                host.AskForRemoteControl();
+                out << "remote-control\t" << Vst3Host::RemoteControlSocketPath() << std::endl;
+            }
+            if (options.interactive)
+                RunInteractive(host, options, midi, out);
+            else if (!options.renderPath.empty())
+            {
+                RenderSettings settings = options.render;
+                settings.seconds = options.seconds.value_or(midi.getEndTime() + 1.0);
+                WavFileWriter writer(options.renderPath, settings.sampleRate, host.OutputChannels());
+                host.Render(midi, settings,
+                            [&](const juce::AudioBuffer<float>& block, int numSamples)
+                            { writer.Write(block, numSamples); });
+                writer.Finish();
+            }
+            else if (options.remoteControl)
+                WaitForRemoteSession(options.seconds);
+            if (!options.editorSnapshot.empty())
+                host.WriteEditorSnapshot(options.editorSnapshot, kEditorPaintLimit);
+            if (!options.saveState.empty())
+                host.SaveStateFile(options.saveState);
+            if (!options.saveUserPreset.empty())
+            {
+                const auto [bank, name] = SplitUserPreset(options.saveUserPreset);
+                out << "user-preset\t" << host.SaveUserPreset(bank, name) << '\n';
+            }
             const HostCallCounts calls = host.HostCalls();
-            out << "host-calls\t" << calls.beginEdits << '\t' << calls.performEdits << '\t' << calls.endEdits
-                << '\t' << calls.performEditsInSetState << '\t';
-            for (std::size_t index = 0; index < calls.restarts.size(); ++index)
-                out << (index == 0 ? "" : ",") << calls.restarts[index];
-            out << '\n';
+            if (!calls.offUiThread.empty())
+            {
+                std::string names;
+                for (const std::string& call : calls.offUiThread)
+                    names += (names.empty() ? "" : ", ") + call;
+                BRENVIK_THROW("the plug-in called its host's handler off the host's UI thread: " + names);
+            }
+            if (options.ignoreEdits)
+            {
+                out << "host-calls\t" << calls.beginEdits << '\t' << calls.performEdits << '\t'
+                    << calls.endEdits << '\t' << calls.performEditsInSetState << '\t';
+                for (std::size_t index = 0; index < calls.restarts.size(); ++index)
+                    out << (index == 0 ? "" : ",") << calls.restarts[index];
+                out << '\n';
+            }
         }
     }
     catch (const std::exception& error)

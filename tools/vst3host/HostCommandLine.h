@@ -43,6 +43,8 @@ struct HostOptions
     // Ask the plug-in for remote control, print its socket, and keep the
     // instance running until the standard input ends (or --seconds pass).
     bool remoteControl = false;
+    // Load, run the steps and unload this many times in one process.
+    int cycles = 1;
 };
 
 // Throws CException with the usage fault.

@@ -35,7 +35,8 @@ TEST(HostCommandLineTest, ListsClassesAndParametersAfterTheSets)
     const Outcome run = RunWith({"--plugin", kCommandLineBundle, "--set", "Gain=0.75", "--list"});
     ASSERT_EQ(run.code, kExitOk) << run.err;
     EXPECT_EQ(run.out, "class\t0\tTestSynth\tBrenvik\tInstrument|Synth\t1.0.0\t0\t2\n"
-                       "parameter\t0\tGain\t0.75\t0.5\t0.7500\t\t0\tautomate\n");
+                       "parameter\t0\tGain\t0.75\t0.5\t0.7500\t\t0\tautomate\n"
+                       "parameter\t1\tEdit Elsewhere\t0\t0\tOff\t\t2\t-\n");
 }
 
 TEST(HostCommandLineTest, SavedStateRendersTheSameInALaterRun)
@@ -47,8 +48,9 @@ TEST(HostCommandLineTest, SavedStateRendersTheSameInALaterRun)
                            "--save-state", folder / "synth.state"});
     ASSERT_EQ(run.code, kExitOk) << run.err;
 
-    run = RunWith({"--plugin", kCommandLineBundle, "--load-state", folder / "synth.state", "--notes", notes, "--render",
-                   folder / "second.wav", "--seconds", "0.4", "--rate", "44100", "--block", "100"});
+    run =
+        RunWith({"--plugin", kCommandLineBundle, "--load-state", folder / "synth.state", "--notes", notes,
+                 "--render", folder / "second.wav", "--seconds", "0.4", "--rate", "44100", "--block", "100"});
     ASSERT_EQ(run.code, kExitOk) << run.err;
 
     const WavContent first = ReadWavFile(folder / "first.wav");

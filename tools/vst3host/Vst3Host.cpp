@@ -1,6 +1,7 @@
 #include "Vst3Host.h"
 
 #include "EditIgnoringHandler.h"
+#include "HostRunLoopContext.h"
 #include "HostedEditor.h"
 #include "X11WindowImage.h"
 
@@ -29,6 +30,19 @@ namespace Brenvik::vst3host
 {
 namespace
 {
+
+// Made on first use: tests set the reporter while their statics are made.
+struct OffUiThreadReporter
+{
+    std::mutex mutex;
+    std::function<void(const std::string&)> report;
+};
+
+OffUiThreadReporter& TheOffUiThreadReporter()
+{
+    static OffUiThreadReporter reporter;
+    return reporter;
+}
 
 // The bundle's module in the Linux layout, as JUCE looks it up.
 std::string ModulePath(const std::filesystem::path& bundle)
@@ -103,6 +117,78 @@ void CheckSettings(const RenderSettings& settings)
 
 } // namespace
 
+void SetOffUiThreadCallReporter(std::function<void(const std::string& call)> reporter)
+{
+    OffUiThreadReporter& current = TheOffUiThreadReporter();
+    const std::lock_guard<std::mutex> lock(current.mutex);
+    current.report = std::move(reporter);
+}
+
+void ReportOffUiThreadCall(const std::string& call)
+{
+    std::function<void(const std::string&)> reporter;
+    {
+        OffUiThreadReporter& current = TheOffUiThreadReporter();
+        const std::lock_guard<std::mutex> lock(current.mutex);
+        reporter = current.report;
+    }
+    if (reporter)
+        reporter(call);
+}
+
+namespace
+{
+// Set on the audio thread while JUCE's hosting processes a block: it moves
+// the parameters that MIDI controllers are mapped to itself, there.
+thread_local bool tInProcessBlock = false;
+
+struct InProcessBlock
+{
+    InProcessBlock() { tInProcessBlock = true; }
+    ~InProcessBlock() { tInProcessBlock = false; }
+    InProcessBlock(const InProcessBlock&) = delete;
+    InProcessBlock& operator=(const InProcessBlock&) = delete;
+};
+} // namespace
+
+void Vst3Host::HandlerThreadWatch::Check(const char* call)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread() || tInProcessBlock)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mOffUiThread.emplace_back(call);
+    }
+    ReportOffUiThreadCall(call);
+}
+
+std::vector<std::string> Vst3Host::HandlerThreadWatch::OffUiThread() const
+{
+    const std::lock_guard<std::mutex> lock(mMutex);
+    return mOffUiThread;
+}
+
+void Vst3Host::ReleaseReference::operator()(Steinberg::FUnknown* object) const
+{
+    object->release();
+}
+
+void Vst3Host::OfferRunLoop()
+{
+    using GetFactoryFunction = Steinberg::IPluginFactory* (*)();
+    const auto getFactory = reinterpret_cast<GetFactoryFunction>(mModule.GetFunction("GetPluginFactory"));
+    Steinberg::IPluginFactory* factory = getFactory != nullptr ? getFactory() : nullptr;
+    if (factory == nullptr)
+        return;
+    mFactory.reset(factory);
+    Steinberg::FUnknownPtr<Steinberg::IPluginFactory3> withContext(factory);
+    if (withContext == nullptr)
+        return;
+    auto* context = new HostRunLoopContext;
+    mRunLoopContext.reset(context);
+    withContext->setHostContext(context);
+}
+
 std::vector<PluginClassInfo> Vst3Host::ListClasses(const std::string& bundlePath)
 {
     const std::shared_ptr<MessageThread> thread = MessageThread::Acquire();
@@ -137,6 +223,8 @@ Vst3Host::Vst3Host(const std::string& bundlePath, const std::string& className, 
                     BRENVIK_THROW("no class named \"" + className + "\" in " + bundle);
                 chosen = named->get();
             }
+            // Set after the listing, whose own contexts JUCE hands the factory.
+            OfferRunLoop();
             const RenderSettings defaults;
             juce::VST3PluginFormat format;
             juce::String error;
@@ -145,6 +233,7 @@ Vst3Host::Vst3Host(const std::string& bundlePath, const std::string& className, 
             if (mInstance == nullptr)
                 BRENVIK_THROW("cannot create \"" + chosen->name.toStdString() + "\": " + error.toStdString());
             mClassInfo = ToClassInfo(*chosen);
+            mInstance->addListener(&mHandlerThreadWatch);
             // Active from the start, as in a host whose audio engine runs.
             mInstance->setPlayHead(&mPlayHead);
             mInstance->setNonRealtime(true);
@@ -170,12 +259,13 @@ Steinberg::Vst::IComponent* Vst3Host::PluginComponent() const
 bool Vst3Host::RequestAboutBox()
 {
     bool opened = false;
-    mMessageThread->Run("asking for the about box",
-                        [&]
-                        {
-                            Steinberg::FUnknownPtr<Steinberg::Vst::IEditController2> controller(PluginComponent());
-                            opened = controller != nullptr && controller->openAboutBox(false) == Steinberg::kResultOk;
-                        });
+    mMessageThread->Run(
+        "asking for the about box",
+        [&]
+        {
+            Steinberg::FUnknownPtr<Steinberg::Vst::IEditController2> controller(PluginComponent());
+            opened = controller != nullptr && controller->openAboutBox(false) == Steinberg::kResultOk;
+        });
     return opened;
 }
 
@@ -199,7 +289,15 @@ Vst3Host::~Vst3Host()
     {
         if (mEditor != nullptr)
             CloseEditor();
-        mMessageThread->Run("unloading the plug-in", [&] { mInstance.reset(); });
+        mMessageThread->Run("unloading the plug-in",
+                            [&]
+                            {
+                                if (mInstance != nullptr)
+                                    mInstance->removeListener(&mHandlerThreadWatch);
+                                mInstance.reset();
+                                mFactory.reset();
+                                mRunLoopContext.reset();
+                            });
     }
     catch (const std::exception& error)
     {
@@ -218,7 +316,10 @@ int Vst3Host::LatencySamples() const
 
 HostCallCounts Vst3Host::HostCalls() const
 {
-    return mIgnoringHandler != nullptr ? mIgnoringHandler->Counts() : HostCallCounts{};
+    HostCallCounts counts = mIgnoringHandler != nullptr ? mIgnoringHandler->Counts() : HostCallCounts{};
+    for (const std::string& call : mHandlerThreadWatch.OffUiThread())
+        counts.offUiThread.push_back(call);
+    return counts;
 }
 
 int Vst3Host::OutputChannels() const
@@ -332,6 +433,7 @@ void Vst3Host::FlushParameters()
     juce::AudioBuffer<float> noAudio(mChannels, 0);
     juce::MidiBuffer noEvents;
     Watchdog::Guard guard(mWatchdog, "flushing parameter changes");
+    const InProcessBlock processing;
     mInstance->processBlock(noAudio, noEvents);
 }
 
@@ -604,6 +706,7 @@ void Vst3Host::Render(const juce::MidiMessageSequence& midi, const RenderSetting
         mPlayHead.MoveTo(start);
         {
             Watchdog::Guard guard(mWatchdog, "processing an audio block");
+            const InProcessBlock processing;
             mInstance->processBlock(buffer, events);
         }
         sink(buffer, length);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,14 @@
 #include "TimelinePlayHead.h"
 #include "basictools/files/DynamicLibrary.h"
 
-namespace Steinberg::Vst
+namespace Steinberg
+{
+class FUnknown;
+namespace Vst
 {
 class IComponent;
-} // namespace Steinberg::Vst
+} // namespace Vst
+} // namespace Steinberg
 
 namespace Brenvik::vst3host
 {
@@ -75,6 +80,7 @@ constexpr long long kMaxCollectedSamples = 1LL << 26;
 
 class EditIgnoringHandler;
 class HostedEditor;
+class HostRunLoopContext;
 
 // What the host does with the plug-in's performEdit calls: take them back
 // as parameter changes, as JUCE's hosting does, or ignore them, as a host
@@ -154,7 +160,8 @@ public:
     // The latency the plug-in reported when the host last asked (at each
     // render's set-up and, with EditEcho::Forward, on its restarts).
     int LatencySamples() const;
-    // The plug-in's component handler calls; empty with EditEcho::Forward.
+    // The plug-in's component handler calls; with EditEcho::Forward (JUCE's
+    // own handler) only the calls that came off the host's UI thread.
     HostCallCounts HostCalls() const;
 
     // The plug-in's editor in a window of the host's own (an X display is
@@ -192,11 +199,55 @@ private:
     void FlushParameters();
     // Message thread, while loading.
     void InstallIgnoringHandler();
+    // Message thread, before the instance is made: the plug-in's factory
+    // gets the host context with the run loop.
+    void OfferRunLoop();
     // The plug-in's component, through which its controller is reached.
     Steinberg::Vst::IComponent* PluginComponent() const;
 
+    // JUCE's handler passes the plug-in's edits on to the processor's
+    // listeners on the thread they came on: there they are checked. JUCE's
+    // own moves of MIDI-mapped parameters inside a block are not the
+    // plug-in's (its calls from the audio thread show in the edit-ignoring
+    // mode, whose handler sees every call).
+    class HandlerThreadWatch : public juce::AudioProcessorListener
+    {
+    public:
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override
+        {
+            Check("performEdit");
+        }
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override
+        {
+            Check("restartComponent or setDirty");
+        }
+        void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override
+        {
+            Check("beginEdit");
+        }
+        void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int) override
+        {
+            Check("endEdit");
+        }
+        std::vector<std::string> OffUiThread() const;
+
+    private:
+        void Check(const char* call);
+        mutable std::mutex mMutex;
+        std::vector<std::string> mOffUiThread;
+    };
+
     std::shared_ptr<MessageThread> mMessageThread;
     DynamicLibrary mModule;
+    // The plug-in's factory, held while the instance lives, and the host
+    // context handed to it.
+    struct ReleaseReference
+    {
+        void operator()(Steinberg::FUnknown* object) const;
+    };
+    std::unique_ptr<Steinberg::FUnknown, ReleaseReference> mFactory;
+    std::unique_ptr<Steinberg::FUnknown, ReleaseReference> mRunLoopContext;
+    HandlerThreadWatch mHandlerThreadWatch;
     // Outlives the instance, which releases it when it unloads.
     EditIgnoringHandler* mIgnoringHandler = nullptr;
     PluginClassInfo mClassInfo;

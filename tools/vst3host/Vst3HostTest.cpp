@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "EditIgnoringHandler.h"
+#include "HostCommandLine.h"
 #include "MidiSource.h"
 #include "WavFile.h"
 #include "basictools/CException.h"
@@ -59,7 +66,7 @@ TEST(Vst3HostTest, ListsTheBundlesClassAndTheLoadedClassesParameters)
     Vst3Host host(kTestSynthBundle, "TestSynth");
     EXPECT_EQ(host.ClassInfo().name, "TestSynth");
     const std::vector<ParameterInfo> parameters = host.Parameters();
-    ASSERT_EQ(parameters.size(), 1u);
+    ASSERT_EQ(parameters.size(), 2u);
     EXPECT_EQ(parameters[0].id, "0");
     EXPECT_EQ(parameters[0].name, "Gain");
     EXPECT_FLOAT_EQ(parameters[0].value, 0.5f);
@@ -180,6 +187,47 @@ TEST(Vst3HostTest, BrokenBundlesAreReportedClearly)
         }
     }
     EXPECT_THROW(Vst3Host(kTestSynthBundle, "NoSuchClass"), CException);
+}
+
+// A VST 3 host takes its component handler's calls on its UI thread only:
+// one from another thread is a failure, with JUCE's own handler and with the
+// host's edit-ignoring one, and the command line ends with an error.
+TEST(Vst3HostTest, AHandlerCallOffTheHostsUiThreadIsAFailure)
+{
+    std::mutex mutex;
+    std::vector<std::string> reported;
+    SetOffUiThreadCallReporter(
+        [&](const std::string& call)
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            reported.push_back(call);
+        });
+    {
+        Vst3Host host(kTestSynthBundle);
+        host.SetParameter("Gain", 0.75f);
+        EXPECT_TRUE(host.HostCalls().offUiThread.empty()) << "the host's own edit, on its thread";
+        host.SetParameter("Edit Elsewhere", 1.0f);
+        EXPECT_EQ(host.HostCalls().offUiThread,
+                  (std::vector<std::string>{"beginEdit", "performEdit", "endEdit"}));
+    }
+    // The handler of the edit-ignoring mode, called as a plug-in would.
+    {
+        const std::shared_ptr<MessageThread> uiThread = MessageThread::Acquire();
+        auto* handler = new EditIgnoringHandler;
+        uiThread->Run("a call on the UI thread", [&] { handler->restartComponent(1); });
+        std::thread([&] { handler->restartComponent(2); }).join();
+        EXPECT_EQ(handler->Counts().offUiThread, std::vector<std::string>{"restartComponent"});
+        EXPECT_EQ(handler->Counts().restarts, (std::vector<int32_t>{1, 2}));
+        handler->release();
+    }
+    SetOffUiThreadCallReporter({});
+    EXPECT_EQ(reported.size(), 4u);
+
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunHost({"--plugin", kTestSynthBundle, "--set", "Edit Elsewhere=1"}, out, err), kExitFailed);
+    EXPECT_NE(err.str().find("off the host's UI thread: beginEdit, performEdit, endEdit"), std::string::npos)
+        << err.str();
 }
 
 TEST(Vst3HostTest, BadRequestsFailWithoutTouchingThePlugin)

@@ -94,7 +94,6 @@ MidiAssignmentResultList::MidiAssignmentResultList(const std::string& name, cons
     mExtraRows = 0;
     if (mManager != nullptr)
         mManager->listeners.insert(this);
-    startTimer(kDeferredUpdateTimer, kDeferredUpdateMs);
 }
 
 MidiAssignmentResultList::~MidiAssignmentResultList()
@@ -412,6 +411,8 @@ void MidiAssignmentResultList::OnMidiAssignmentChanged(int32_t paramId, int32_t 
     {
         // The notification may come from one of that row's own editors.
         mPending = {true, paramId, channel, cc, found};
+        // Only while an update waits: a resting list wakes nobody.
+        startTimer(kDeferredUpdateTimer, kDeferredUpdateMs);
     }
     OnRowsChanged();
     UpdateChildrenBounds();
@@ -419,6 +420,7 @@ void MidiAssignmentResultList::OnMidiAssignmentChanged(int32_t paramId, int32_t 
 
 void MidiAssignmentResultList::RunPendingUpdate()
 {
+    stopTimer(kDeferredUpdateTimer);
     if (!mPending.set)
         return;
     const PendingUpdate pending = mPending;

@@ -106,6 +106,9 @@ protected:
     bool RegisterSlotImpl(const std::string& name) override;
 
 private:
+    // The base's, which the toolkit's component also names.
+    using SampleBrowserBase::IntSignal;
+    using SampleBrowserBase::VoidSignal;
     bool AcceptsSample(const std::string& path) const override;
     void LoadSamplePath(const std::string& path, bool clear) override;
     void RebuildLists(bool banks, bool samples) override { RefreshLists(banks, samples, true, false); }
@@ -134,7 +137,7 @@ private:
     NewSampleList* mSampleList = nullptr;
 
     std::unique_ptr<TextSignal> mSamplePathChanged;
-    std::unique_ptr<SampleBrowserBase::VoidSignal> mSampleDoubleClicked;
+    std::unique_ptr<VoidSignal> mSampleDoubleClicked;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

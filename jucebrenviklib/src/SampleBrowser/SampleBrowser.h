@@ -91,6 +91,9 @@ protected:
     bool RegisterSlotImpl(const std::string& name) override;
 
 private:
+    // The base's, which the toolkit's component also names.
+    using SampleBrowserBase::IntSignal;
+    using SampleBrowserBase::VoidSignal;
     using TextIntSignal = boost::signals2::signal<void(const std::string&, int)>;
 
     bool AcceptsSample(const std::string& path) const override;
@@ -129,7 +132,7 @@ private:
     bool mInSlotChange = false;
 
     std::unique_ptr<TextIntSignal> mFileNameChangedOnIdx;
-    std::unique_ptr<SampleBrowserBase::IntSignal> mAdditionalDisplaySelected;
+    std::unique_ptr<IntSignal> mAdditionalDisplaySelected;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -13,8 +13,9 @@ namespace Brenvik::JuceBrenvikLib::Performance
 namespace
 {
 
-// The one process-wide thread that drains every live manager about every
-// millisecond; it runs while at least one manager exists.
+// The one process-wide thread that drains every recording manager about
+// every millisecond; it runs while at least one records, so that an idle
+// plug-in pays nothing for it.
 class PerformanceManagersThread
 {
 public:
@@ -182,13 +183,11 @@ bool PriorityInheritanceMutex::try_lock()
 PerformanceManagerImpl::PerformanceManagerImpl(std::string suiteName, bool drainedByThread)
     : mSuiteName(std::move(suiteName)), mDrainedByThread(drainedByThread)
 {
-    if (mDrainedByThread)
-        ManagersThread().AddManager(this);
 }
 
 PerformanceManagerImpl::~PerformanceManagerImpl()
 {
-    if (mDrainedByThread)
+    if (mCollecting.exchange(false))
         ManagersThread().RemoveManager(this);
 }
 
@@ -200,7 +199,7 @@ void PerformanceManagerImpl::SetAggregatesEnabled(bool enabled)
 
 bool PerformanceManagerImpl::IsAudioCollectionActive() const
 {
-    return ManagersThread().IsRunning();
+    return mCollecting.load(std::memory_order_acquire);
 }
 
 bool PerformanceManagerImpl::PushAudioStatistics(const AudioStatistics& record)
@@ -242,6 +241,9 @@ bool PerformanceManagerImpl::PushRenderStatistics(const FrameStatistics& record)
         const std::chrono::duration<double> since = std::chrono::steady_clock::now() - kPerformanceStartTime;
         SetNamedDataPoint("First onscreen paint", "s", static_cast<float>(since.count()));
     }
+    // Frames are collected only while drained, as blocks are.
+    if (mDrainedByThread && !mCollecting.load(std::memory_order_acquire))
+        return false;
     return mRenderInbox.push(record);
 }
 
@@ -286,7 +288,7 @@ void PerformanceManagerImpl::ClearNamedDataPoints()
     mNamedDataPoints.clear();
 }
 
-void PerformanceManagerImpl::StartRecording(const std::string& name)
+void PerformanceManagerImpl::StartRecordingLocked(const std::string& name)
 {
     const std::lock_guard<PriorityInheritanceMutex> lock(mMutex);
     if (!mRecordingName.empty())
@@ -299,11 +301,24 @@ void PerformanceManagerImpl::StartRecording(const std::string& name)
     mRecordingName = name;
 }
 
+void PerformanceManagerImpl::StartRecording(const std::string& name)
+{
+    StartRecordingLocked(name);
+    // Outside the manager's lock: the thread takes the list's lock first.
+    if (mDrainedByThread && !mCollecting.exchange(true))
+        ManagersThread().AddManager(this);
+}
+
 void PerformanceManagerImpl::StopRecording()
 {
+    if (mCollecting.exchange(false))
+        ManagersThread().RemoveManager(this);
     const std::lock_guard<PriorityInheritanceMutex> lock(mMutex);
     if (mRecordingName.empty())
         BRENVIK_LOG(kLogCategoryPerformance, kLogWarning, "Stopped recording, but no recording was started.");
+    // What came before the stop still belongs to the recording.
+    if (mDrainedByThread)
+        DrainQueues();
     mLastRecordingName = mRecordingName;
     mRecordingName.clear();
 }

@@ -209,10 +209,20 @@ TEST(PerformanceManagerTest, AggregatesGiveMinimumMaximumAndMeanOfTheHistory)
     EXPECT_EQ(manager.GetRenderAggregate().maximum[1], 0.0f);
 }
 
-TEST(PerformanceManagerTest, TheDrainThreadRunsWhileAnyManagerLives)
+// An idle plug-in pays nothing: the thread and the collection run only while
+// a manager records.
+TEST(PerformanceManagerTest, TheDrainThreadRunsWhileAnyManagerRecords)
 {
     auto first = std::make_unique<PerformanceManagerImpl>("Morv V");
     auto second = std::make_unique<PerformanceManagerImpl>("Morv V");
+    EXPECT_FALSE(first->IsThreadRunning());
+    EXPECT_FALSE(first->IsAudioCollectionActive());
+    FrameStatistics frame;
+    frame.gpu = 1.0f;
+    EXPECT_FALSE(first->PushRenderStatistics(frame)) << "a frame collected outside a recording";
+
+    first->StartRecording("one");
+    second->StartRecording("two");
     EXPECT_TRUE(first->IsThreadRunning());
     EXPECT_TRUE(first->IsAudioCollectionActive());
     // The thread drains on its own.
@@ -220,13 +230,18 @@ TEST(PerformanceManagerTest, TheDrainThreadRunsWhileAnyManagerLives)
     ASSERT_TRUE(Brenvik::testing::WaitFor([&] { return first->CopyAudioHistory(nullptr, 0) > 0; }))
         << "the drain thread never took the block";
     second.reset();
+    EXPECT_TRUE(first->IsThreadRunning()) << "one manager still records";
+    // The stop keeps the blocks that came before it.
+    first->PushAudioStatistics(Block(4.0f, 512));
+    first->StopRecording();
+    EXPECT_FALSE(first->IsThreadRunning()) << "the thread outlived the last recording";
+    EXPECT_FALSE(first->IsAudioCollectionActive());
+    EXPECT_EQ(first->GetAudioRecordingSize(), 2u);
+    first->StartRecording("again");
     EXPECT_TRUE(first->IsThreadRunning());
     first.reset();
     PerformanceManagerImpl unthreaded("Morv V", false);
-    EXPECT_FALSE(unthreaded.IsThreadRunning()) << "the thread outlived the last manager";
-    EXPECT_FALSE(unthreaded.IsAudioCollectionActive());
-    PerformanceManagerImpl third("Morv V");
-    EXPECT_TRUE(third.IsThreadRunning());
+    EXPECT_FALSE(unthreaded.IsThreadRunning()) << "the thread outlived its last manager";
 }
 
 // ---- The report. ----

@@ -118,6 +118,26 @@ void IVuMeter::UpdateAfterChildrenLoading()
         startTimer(kTickMs);
 }
 
+void IVuMeter::ShowingChanged(bool showing)
+{
+    Pace(showing);
+    SmartComponent::ShowingChanged(showing);
+}
+
+void IVuMeter::parentHierarchyChanged()
+{
+    // Put in or taken out of a window without a visibility change.
+    Pace(isShowing());
+}
+
+void IVuMeter::Pace(bool showing)
+{
+    if (!showing)
+        stopTimer();
+    else if ((mReleaseTicks > 0 || mShowPeak) && !isTimerRunning())
+        startTimer(kTickMs);
+}
+
 void IVuMeter::ParamChanged(uint32_t)
 {
     DeclarativeUI::GuardCallback("IVuMeter::ParamChanged",

@@ -40,6 +40,10 @@ public:
     // One step of the ballistics.
     virtual void UpdateMeter();
     void UpdateAfterChildrenLoading() override;
+    // A meter nobody sees (a closed editor) does not tick; shown again, it
+    // catches up with its parameter.
+    void ShowingChanged(bool showing) override;
+    void parentHierarchyChanged() override;
 
     // The ppm position of a linear amplitude: 1 at full scale, 0.5 at
     // -20 dB, 0 at -70 dB and below; above full scale it passes 1.
@@ -78,6 +82,8 @@ protected:
 
 private:
     void timerCallback() override;
+    // Ticks only while shown.
+    void Pace(bool showing);
     void RepaintIf(bool isPeak, float oldValue, float newValue);
 };
 

@@ -96,7 +96,35 @@ void Oscilloscope::ShowingChanged(bool showing)
 {
     if (showing)
         mForceRedraw = true;
+    Pace(showing);
     SmartComponent::ShowingChanged(showing);
+}
+
+void Oscilloscope::parentHierarchyChanged()
+{
+    // Put in or taken out of a window without a visibility change.
+    const bool showing = isShowing();
+    if (showing)
+        mForceRedraw = true;
+    Pace(showing);
+}
+
+void Oscilloscope::Pace(bool showing)
+{
+    // Nobody sees it (a closed editor): it looks in seldom and reads nothing.
+    // Shown again, only what comes from then on is drawn.
+    if (!isTimerRunning())
+        return;
+    const int period = showing ? kTickMs : kRestMs;
+    if (getTimerInterval() == period)
+        return;
+    if (showing)
+        if (const std::shared_ptr<AudioHistoryBuffer> stream = mStream.lock())
+        {
+            stream->Discard();
+            mLastFetchTime = Now();
+        }
+    startTimer(period);
 }
 
 void Oscilloscope::ParamChanged(uint32_t paramId)
@@ -244,7 +272,9 @@ int64_t Oscilloscope::Now()
 
 void Oscilloscope::timerCallback()
 {
-    Tick(Now());
+    Pace(isShowing());
+    if (getTimerInterval() == kTickMs)
+        Tick(Now());
 }
 
 void Oscilloscope::Tick(int64_t now)

@@ -28,6 +28,8 @@ class Oscilloscope : public DeclarativeUI::SmartComponent, public IViewControlle
 {
 public:
     static constexpr int kTickMs = 20;
+    // The look of a scope nobody sees.
+    static constexpr int kRestMs = 1000;
     static constexpr int kBindRetryMs = 100;
     static constexpr float kDefaultWindowSeconds = 0.02f;
     static constexpr float kMaxWindowSeconds = 0.08f;
@@ -51,6 +53,9 @@ public:
     void DrawBackground(juce::Graphics& g) override;
     void UpdateChildrenBounds() override;
     void ShowingChanged(bool showing) override;
+    void parentHierarchyChanged() override;
+    // The tick's pace: quick while shown, resting while not.
+    void Pace(bool showing);
     void ParamChanged(uint32_t paramId) override;
 
     // One tick at a monotonic time in nanoseconds (as Now gives it).

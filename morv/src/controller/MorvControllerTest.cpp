@@ -345,6 +345,8 @@ TEST(MorvControllerTest, TheOutputScopeTracesTheNotePlayed)
             ASSERT_NE(scope, nullptr);
             JuceBrenvikLib::DeclarativeUI::SmartComponent* root = rig.controller->Editor().GetViewComponent();
             WrapperLib::InstallX11ErrorHandler();
+            // Shown before it is in a window: the scope wakes when it comes
+            // to be seen, whichever comes last.
             root->setVisible(true);
             root->addToDesktop(0);
         });

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "basictools/CException.h"
 #include "basictools/testing/WaitFor.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/GUI/X11EventPump.h"
@@ -86,8 +85,9 @@ void Require(bool ok, const char* failure)
     std::_Exit(1);
 }
 
-// The display dies under an open window: the plug-in's message thread takes
-// its windows down and ends, and the process goes on.
+// The display dies under an open window: the plug-in takes its windows down
+// and puts up no new one, its message thread serves on, the last release
+// shuts the toolkit down, and the process goes on.
 [[noreturn]] void LoseTheDisplayUnderAWindow()
 {
     {
@@ -104,41 +104,70 @@ void Require(bool ok, const char* failure)
                 window->setVisible(true);
                 X11EventPump::Start();
             });
-        Require(MessageThread::IsRunning(), "the message thread did not start");
 
         server.Stop();
         // The next request to the server finds the connection gone.
         MessageThread::Post([] { juce::Desktop::getInstance().getMousePosition(); });
-        Require(Brenvik::testing::WaitFor([] { return !MessageThread::IsRunning(); }),
-                "the message thread runs on without its display");
-        bool refused = false;
-        try
+        const auto windowGone = [&]
         {
-            MessageThread::CallSync([] {});
-        }
-        catch (const CException&)
-        {
-            refused = true;
-        }
-        Require(refused, "a call to the ended message thread did not throw");
-        // The release joins the thread after the work queued before it, the
-        // taking down of the windows among it.
+            bool gone = false;
+            MessageThread::CallSync([&] { gone = X11EventPump::IsDisplayLost() && !window->isOnDesktop(); });
+            return gone;
+        };
+        Require(Brenvik::testing::WaitFor(windowGone), "the window stays on the lost display");
+        Require(MessageThread::IsRunning(), "the message thread ended with its display");
+        int answered = 0;
+        MessageThread::CallSync([&] { answered = 1; });
+        Require(answered == 1, "the message thread takes no calls after the loss");
+        MessageThread::CallSync([&]
+                                { Require(!X11EventPump::LookOnce(), "the pump looks at a lost display"); });
         MessageThread::Release();
         Require(MessageThread::UserCount() == 0, "the message thread still has users");
-        // The window left the display before the toolkit shut down.
-        Require(!window->isOnDesktop(), "the window is still on the lost display");
+        Require(!MessageThread::IsRunning(), "the message thread outlived its last user");
         window.reset();
     }
     std::fprintf(stderr, "the process goes on\n");
     std::exit(0);
 }
 
-// In a child process: the toolkit does not start again on a display that
-// went away, and the program's other tests keep the display they run on.
-TEST(DisplayLossTest, LosingTheDisplayEndsTheMessageThreadNotTheProcess)
+// The toolkit holds a connection but no window (a view the host built and
+// never showed): its loss does not end the process either.
+[[noreturn]] void LoseTheDisplayWithoutAWindow()
+{
+    {
+        OwnXServer server;
+        Require(!server.display.empty(), "Xvfb cannot start");
+        setenv("DISPLAY", server.display.c_str(), 1);
+        MessageThread::Acquire();
+        MessageThread::CallSync(
+            []
+            {
+                juce::Desktop::getInstance().getMousePosition();
+                X11EventPump::WatchDisplay();
+            });
+        server.Stop();
+        MessageThread::Post([] { juce::Desktop::getInstance().getMousePosition(); });
+        const auto lost = []
+        {
+            bool gone = false;
+            MessageThread::CallSync([&] { gone = X11EventPump::IsDisplayLost(); });
+            return gone;
+        };
+        Require(Brenvik::testing::WaitFor(lost), "the loss went unnoticed");
+        MessageThread::Release();
+        Require(!MessageThread::IsRunning(), "the message thread outlived its last user");
+    }
+    std::fprintf(stderr, "the process goes on\n");
+    std::exit(0);
+}
+
+// In a child process: the display goes away for good, and the program's other
+// tests keep the display they run on.
+TEST(DisplayLossTest, LosingTheDisplayClosesTheWindowsAndTheMessageThreadServesOn)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(LoseTheDisplayUnderAWindow(), ::testing::ExitedWithCode(0), "the process goes on");
+    EXPECT_EXIT(LoseTheDisplayWithoutAWindow(), ::testing::ExitedWithCode(0), "the process goes on");
 }
 
 } // namespace

@@ -64,22 +64,27 @@ template <typename Work> tresult RunJucedViewHostCall(const char* what, Work&& w
 // read-only.
 std::string JucedViewXmlCopyListPath()
 {
-    const std::string folder = Preferences::GetUserFolder(CSingleton<Resources>::GetInstance()->GetProductName());
+    const std::string folder =
+        Preferences::GetUserFolder(CSingleton<Resources>::GetInstance()->GetProductName());
     return folder.empty() ? std::string() : folder + "tmp/xml_files.txt";
 }
 
 } // namespace
 
 JucedBaseView::JucedBaseView(BaseController* controller, Steinberg::ViewRect* rect,
-                             JuceBrenvikLib::DeclarativeUI::UIBuilder* builder, JucedViewComp* root, bool guiBuilt)
+                             JuceBrenvikLib::DeclarativeUI::UIBuilder* builder, JucedViewComp* root,
+                             bool guiBuilt)
     : Steinberg::Vst::EditorView(controller, rect),
-      BaseView(builder, root, guiBuilt, JucedViewXmlCopyListPath()),
-      mController(controller), mComputerKeyboard(controller, *this)
+      BaseView(builder, root, guiBuilt, JucedViewXmlCopyListPath()), mController(controller),
+      mComputerKeyboard(controller, *this)
 {
     setSize(std::max(0, getRect().getWidth()), std::max(0, getRect().getHeight()));
     if (builder != nullptr)
         builder->SetRebuildRequest([this] { RequestRebuild(); });
     startTimer(kTrackingPeriodMs);
+    // Building it may have opened the display: the host may lose that with
+    // the view never shown.
+    X11EventPump::WatchDisplay();
 }
 
 JucedBaseView::~JucedBaseView()
@@ -89,7 +94,7 @@ JucedBaseView::~JucedBaseView()
         builder->SetRebuildRequest({});
     if (JucedViewComp* root = GetJucedRoot(); root != nullptr && root->GetBaseView() == this)
         root->CreateSizeUpdaterTimer(nullptr);
-    mHostCalls.SetFrame(nullptr);
+    mHostCalls->Clear();
 }
 
 Steinberg::uint32 PLUGIN_API JucedBaseView::release()
@@ -99,14 +104,15 @@ Steinberg::uint32 PLUGIN_API JucedBaseView::release()
     refCount = -1000;
     // The host's thread lets go of its run loop; the components go on the
     // message thread.
-    mHostCalls.SetFrame(nullptr);
+    UseFrameRunLoop(nullptr);
     try
     {
         MessageThread::RunForHostCall([this] { delete this; });
     }
     catch (...)
     {
-        BRENVIK_LOG("gui", kLogError, "JucedBaseView: the message thread stopped before the view was destroyed");
+        BRENVIK_LOG("gui", kLogError,
+                    "JucedBaseView: the message thread stopped before the view was destroyed");
     }
     return 0;
 }
@@ -130,33 +136,38 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, Steinberg::FIDString ty
                     type != nullptr ? type : "(null)");
         return kResultFalse;
     }
-    return RunJucedViewHostCall(
-        "attached",
-        [&]
-        {
-            BRENVIK_LOG("gui", kLogNotice, "In : JucedBaseView::attached");
-            if (isOnDesktop())
-                removeFromDesktop();
-            setOpaque(true);
-            setVisible(false);
-            mParentView = AttachComponentToHostView(*this, parent);
-            systemWindow = parent;
-            attachedToParent();
-            setVisible(true);
-            if (ViewComp* root = GetRootView())
-            {
-                root->InitOpenGL();
-                DisplayChanged();
-                root->setVisible(true);
-                setRect(Steinberg::ViewRect(0, 0, getWidth(), getHeight()));
-                if (JucedViewComp* juced = GetJucedRoot())
-                    juced->SetOptimizeRequested(true);
-            }
-            BRENVIK_LOG("gui", kLogNotice, "Out : JucedBaseView::attached");
-            if (IsStandaloneHostView())
-                ResizeHostToRoot(true);
-            return kResultOk;
-        });
+    return RunJucedViewHostCall("attached",
+                                [&]
+                                {
+                                    if (X11EventPump::IsDisplayLost())
+                                    {
+                                        BRENVIK_LOG("gui", kLogError,
+                                                    "JucedBaseView::attached: the X display went away");
+                                        return kResultFalse;
+                                    }
+                                    BRENVIK_LOG("gui", kLogNotice, "In : JucedBaseView::attached");
+                                    if (isOnDesktop())
+                                        removeFromDesktop();
+                                    setOpaque(true);
+                                    setVisible(false);
+                                    mParentView = AttachComponentToHostView(*this, parent);
+                                    systemWindow = parent;
+                                    attachedToParent();
+                                    setVisible(true);
+                                    if (ViewComp* root = GetRootView())
+                                    {
+                                        root->InitOpenGL();
+                                        DisplayChanged();
+                                        root->setVisible(true);
+                                        setRect(Steinberg::ViewRect(0, 0, getWidth(), getHeight()));
+                                        if (JucedViewComp* juced = GetJucedRoot())
+                                            juced->SetOptimizeRequested(true);
+                                    }
+                                    BRENVIK_LOG("gui", kLogNotice, "Out : JucedBaseView::attached");
+                                    if (IsStandaloneHostView())
+                                        ResizeHostToRoot(true);
+                                    return kResultOk;
+                                });
 }
 
 tresult PLUGIN_API JucedBaseView::removed()
@@ -206,7 +217,8 @@ tresult PLUGIN_API JucedBaseView::onSize(Steinberg::ViewRect* newSize)
                                     setRect(requested);
                                     // The host places its window; the view
                                     // keeps its place inside it.
-                                    setSize(std::max(0, requested.getWidth()), std::max(0, requested.getHeight()));
+                                    setSize(std::max(0, requested.getWidth()),
+                                            std::max(0, requested.getHeight()));
                                     return kResultOk;
                                 });
 }
@@ -214,7 +226,7 @@ tresult PLUGIN_API JucedBaseView::onSize(Steinberg::ViewRect* newSize)
 tresult PLUGIN_API JucedBaseView::setFrame(Steinberg::IPlugFrame* frame)
 {
     // The host's thread: the run loop is the host's.
-    mHostCalls.SetFrame(frame);
+    UseFrameRunLoop(frame);
     return RunJucedViewHostCall("setFrame",
                                 [&]
                                 {
@@ -227,6 +239,18 @@ tresult PLUGIN_API JucedBaseView::setFrame(Steinberg::IPlugFrame* frame)
                                     }
                                     return kResultOk;
                                 });
+}
+
+void JucedBaseView::UseFrameRunLoop(Steinberg::IPlugFrame* frame)
+{
+    if (frame != nullptr)
+        mHostCalls->TakeCallingThreadAsHostThread();
+    else
+        // Requests for the old frame are void.
+        mHostCalls->Cancel(kJucedViewResizeCall);
+    mHostCalls->SetFrameRunLoop(frame);
+    if (mController != nullptr)
+        mController->GetHostThreadCalls().SetFrameRunLoop(frame);
 }
 
 tresult PLUGIN_API JucedBaseView::checkSizeConstraint(Steinberg::ViewRect* rect)
@@ -282,31 +306,30 @@ void JucedBaseView::ResizeHostToRoot(bool force)
     const int oldHeight = getRect().getHeight();
     const std::string wrapper = mController != nullptr ? mController->GetHostName() : std::string();
     // The frame is the host's: call it on the host's thread.
-    mHostCalls.Call(
-        kJucedViewResizeCall,
-        [this, width, height, kind, wrapper]
-        {
-            Steinberg::IPlugFrame* frame = plugFrame;
-            if (frame == nullptr)
-                return;
-            Steinberg::ViewRect request(0, 0, width, height);
-            const tresult answer = frame->resizeView(this, &request);
-            if (answer == kResultFalse && kind >= kJucedViewFirstCubase && kind <= kJucedViewLastCubase &&
-                wrapper == BaseController::kVst2WrapperHostName)
-                onSize(&request);
-        });
+    mHostCalls->Call(kJucedViewResizeCall,
+                     [this, width, height, kind, wrapper]
+                     {
+                         Steinberg::IPlugFrame* frame = plugFrame;
+                         if (frame == nullptr)
+                             return;
+                         Steinberg::ViewRect request(0, 0, width, height);
+                         const tresult answer = frame->resizeView(this, &request);
+                         if (answer == kResultFalse && kind >= kJucedViewFirstCubase &&
+                             kind <= kJucedViewLastCubase && wrapper == BaseController::kVst2WrapperHostName)
+                             onSize(&request);
+                     });
 
     if (IsWavelabOrReaper(kind))
     {
-        if (JucedViewComp* juced = GetJucedRoot(); juced != nullptr && wrapper == BaseController::kAuWrapperHostName)
+        if (JucedViewComp* juced = GetJucedRoot();
+            juced != nullptr && wrapper == BaseController::kAuWrapperHostName)
             juced->SetRepaintAlways(true);
         setBounds(0, 0, width, height);
     }
     else if (kind == kJucedViewBitwig)
     {
-        const std::string path = juce::File::getSpecialLocation(juce::File::currentExecutableFile)
-                                     .getFullPathName()
-                                     .toStdString();
+        const std::string path =
+            juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName().toStdString();
         if (path.size() >= 19 && path.find("Application Support") != std::string::npos)
             setBounds(0, oldHeight - height, width, height);
     }
@@ -360,7 +383,8 @@ void JucedBaseView::timerCallback()
     }
     catch (...)
     {
-        JuceBrenvikLib::DeclarativeUI::LogCallbackException("JucedBaseView::timerCallback", "unknown exception");
+        JuceBrenvikLib::DeclarativeUI::LogCallbackException("JucedBaseView::timerCallback",
+                                                            "unknown exception");
     }
 }
 

@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/BaseView.h"
 #include "jucebrenviklib/src/Utils/StandaloneHostNotifier.h"
 #include "wrapperlib/src/GUI/ComputerKeyboard.h"
+#include "wrapperlib/src/GUI/HostThreadCalls.h"
 #include "wrapperlib/src/GUI/HostWindowLayer.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 
@@ -37,8 +38,8 @@ public:
     static constexpr int kTrackingPeriodMs = 100;
 
     // Message thread. rect is the initial view rectangle (zero when null).
-    JucedBaseView(BaseController* controller, Steinberg::ViewRect* rect, JuceBrenvikLib::DeclarativeUI::UIBuilder* builder,
-                  JucedViewComp* root, bool guiBuilt);
+    JucedBaseView(BaseController* controller, Steinberg::ViewRect* rect,
+                  JuceBrenvikLib::DeclarativeUI::UIBuilder* builder, JucedViewComp* root, bool guiBuilt);
     ~JucedBaseView() override;
 
     // FUnknown: the last reference destroys the view on the message thread.
@@ -105,17 +106,23 @@ public:
         Notify(notification, data, size);
     }
     BaseController* GetController() const override { return mController; }
-    JuceBrenvikLib::DeclarativeUI::UIBuilder* GetUIBuilder() const override { return BaseView::GetUIBuilder(); }
+    JuceBrenvikLib::DeclarativeUI::UIBuilder* GetUIBuilder() const override
+    {
+        return BaseView::GetUIBuilder();
+    }
 
     // The stand-alone shell attached: its audio settings become available.
     void AttachListener(JuceBrenvikLib::StandaloneHostSink* sink) override;
 
     Steinberg::IPlugFrame* GetFrame() const { return plugFrame; }
-    HostRunLoopCalls& GetHostCalls() { return mHostCalls; }
+    HostThreadCalls& GetHostCalls() { return *mHostCalls; }
     void* GetParentView() const { return mParentView; }
 
 private:
     JucedViewComp* GetJucedRoot() const;
+    // Host thread: the frame's run loop for this view's calls and the
+    // controller's; null lets go of it.
+    void UseFrameRunLoop(Steinberg::IPlugFrame* frame);
     // The rules of keyPressed; may throw.
     bool HandleKeyCommand(const juce::KeyPress& key);
     // Undo or redo of the stand-alone shell; false when neither applies.
@@ -128,7 +135,9 @@ private:
     std::atomic<bool> mVisible{true};
     std::atomic<bool> mKeyWindow{true};
     bool mStandaloneHostAttached = false;
-    HostRunLoopCalls mHostCalls;
+    // The frame's calls; the frame's run loop also serves the controller's
+    // calls while no loop of the host's context does.
+    const std::shared_ptr<HostThreadCalls> mHostCalls = HostThreadCalls::Create();
     ComputerKeyboard mComputerKeyboard;
 };
 

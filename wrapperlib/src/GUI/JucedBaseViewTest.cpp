@@ -1,8 +1,8 @@
 #include "wrapperlib/src/GUI/JucedBaseView.h"
 
-#include <poll.h>
-
 #include <cstring>
+#include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/HostApplication.h"
+#include "wrapperlib/src/VST3/fixtures/FakeRunLoop.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 
 namespace Brenvik::WrapperLib
@@ -20,6 +21,7 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
+using fixture::FakeRunLoop;
 using Steinberg::kResultFalse;
 using Steinberg::kResultOk;
 using Steinberg::kResultTrue;
@@ -29,59 +31,6 @@ bool SameRect(const ViewRect& a, const ViewRect& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
-
-class FakeRunLoop : public Steinberg::Linux::IRunLoop
-{
-public:
-    Steinberg::tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler* handler,
-                                                       Steinberg::Linux::FileDescriptor descriptor) override
-    {
-        if (!watchesDescriptors)
-            return kResultFalse;
-        events = handler;
-        watched = descriptor;
-        return kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API unregisterEventHandler(Steinberg::Linux::IEventHandler* handler) override
-    {
-        if (events != handler)
-            return kResultFalse;
-        events = nullptr;
-        watched = -1;
-        return kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API registerTimer(Steinberg::Linux::ITimerHandler* handler,
-                                                Steinberg::Linux::TimerInterval) override
-    {
-        timer = handler;
-        return kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API unregisterTimer(Steinberg::Linux::ITimerHandler* handler) override
-    {
-        if (timer == handler)
-            timer = nullptr;
-        return kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** object) override
-    {
-        *object = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
-    // Whether the data on watched is there to read, as the loop's poll sees it.
-    bool IsWatchedReadable() const
-    {
-        pollfd look{watched, POLLIN, 0};
-        return watched >= 0 && poll(&look, 1, 0) == 1 && (look.revents & POLLIN) != 0;
-    }
-
-    Steinberg::Linux::ITimerHandler* timer = nullptr;
-    bool watchesDescriptors = false;
-    Steinberg::Linux::IEventHandler* events = nullptr;
-    int watched = -1;
-};
 
 // The host's side of the view: records the sizes asked, and answers as JUCE's
 // hosting does, with onSize.
@@ -139,6 +88,19 @@ protected:
         MessageThread::CallSync([&] { root.reset(); });
     }
     template <typename Work> void OnMessageThread(Work&& work) { MessageThread::CallSync(work); }
+    // Runs work on the message thread without the host's thread waiting for
+    // it in a call of its own (which would run the host calls on return).
+    void PostAndWait(std::function<void()> work)
+    {
+        std::promise<void> done;
+        ASSERT_TRUE(MessageThread::Post(
+            [&]
+            {
+                work();
+                done.set_value();
+            }));
+        done.get_future().wait();
+    }
     // A new view of controller over the root, at the first size.
     void ReopenView(BaseController* controller)
     {
@@ -161,9 +123,11 @@ protected:
 
 TEST_F(JucedBaseViewTest, HostQueriesAnswerFromTheRootSize)
 {
-    const std::pair<const char*, Steinberg::tresult> types[] = {
-        {nullptr, kResultFalse}, {"", kResultFalse}, {"NSView", kResultFalse}, {"HIView", kResultFalse},
-        {"X11EmbedWindowID", kResultTrue}};
+    const std::pair<const char*, Steinberg::tresult> types[] = {{nullptr, kResultFalse},
+                                                                {"", kResultFalse},
+                                                                {"NSView", kResultFalse},
+                                                                {"HIView", kResultFalse},
+                                                                {"X11EmbedWindowID", kResultTrue}};
     for (const auto& [type, answer] : types)
         EXPECT_EQ(view->isPlatformTypeSupported(type), answer) << (type != nullptr ? type : "null");
 
@@ -242,9 +206,10 @@ TEST_F(JucedBaseViewTest, ScaleCornerDragResizesTheHostWindow)
             corner.UpdateAfterChildrenLoading();
             const auto drag = [&corner](float dx, float dy)
             {
-                return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {5.0f + dx, 5.0f + dy},
-                                        juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                        &corner, &corner, juce::Time(1), {5.0f, 5.0f}, juce::Time(1), 1, true);
+                return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(),
+                                        {5.0f + dx, 5.0f + dy}, juce::ModifierKeys::leftButtonModifier, 0.0f,
+                                        0.0f, 0.0f, 0.0f, 0.0f, &corner, &corner, juce::Time(1), {5.0f, 5.0f},
+                                        juce::Time(1), 1, true);
             };
             frame.requests.clear();
             corner.mouseDown(drag(0.0f, 0.0f));
@@ -267,7 +232,8 @@ TEST_F(JucedBaseViewTest, WithARunLoopTheHostsThreadMakesTheLastRequest)
     frame.runLoop = &loop;
     ASSERT_EQ(view->setFrame(&frame), kResultOk);
     ASSERT_NE(loop.timer, nullptr);
-    OnMessageThread(
+    // Asked on the message thread while the host's thread is elsewhere.
+    PostAndWait(
         [&]
         {
             root->setSize(700, 400);
@@ -298,7 +264,7 @@ TEST_F(JucedBaseViewTest, ARunLoopWatchingADescriptorIsWokenOnlyByACall)
     EXPECT_EQ(loop.timer, nullptr);
     ASSERT_NE(loop.events, nullptr);
     EXPECT_FALSE(loop.IsWatchedReadable());
-    OnMessageThread(
+    PostAndWait(
         [&]
         {
             root->setSize(700, 400);

@@ -1,7 +1,9 @@
 #include "MessageThread.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <future>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "JuceMessageLoop.h"
 #include "X11Threading.h"
 #include "basictools/CException.h"
+#include "basictools/CSingleton.h"
 #include "basictools/log/CLog.h"
 
 namespace Brenvik::WrapperLib
@@ -21,17 +24,47 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
+// How long a stop waits for the loop's thread to finish: a thread that does
+// not is left behind (and logged) rather than hanging the host.
+constexpr std::chrono::seconds kMessageThreadStopLimit{10};
+
+// A loop's thread and the sign that it is done with the toolkit.
+struct MessageLoopThread
+{
+    std::thread thread;
+    std::future<void> done;
+
+    bool IsRunning() const { return thread.joinable(); }
+    void Join()
+    {
+        if (!thread.joinable())
+            return;
+        if (done.valid() && done.wait_for(kMessageThreadStopLimit) != std::future_status::ready)
+        {
+            BRENVIK_LOG("gui", kLogError, "The message thread did not end within ",
+                        kMessageThreadStopLimit.count(), " s: left running");
+            thread.detach();
+            return;
+        }
+        thread.join();
+    }
+};
+
 // Everything about the one message thread of this library.
 struct State
 {
     // Serialises starts and stops (the host may create and free instances
     // on several threads).
-    std::mutex lifeMutex;
+    std::timed_mutex lifeMutex;
     int32_t users = 0;
-    std::thread thread;
+    MessageLoopThread current;
     // A thread whose loop was stopped from the message thread itself: joined
     // before the next start or when the library unloads.
-    std::thread retired;
+    MessageLoopThread retired;
+    // The process exits under live instances: the loop ends, and the
+    // toolkit's objects stay for the process's own exit to take, as the
+    // host's exiting thread is already destroying the library's others.
+    std::atomic<bool> toolkitStays{false};
 
     // Guards accepting against a post racing with the stop.
     std::mutex postMutex;
@@ -41,21 +74,21 @@ struct State
 
     ~State()
     {
-        // A host that never released its instances: stop JUCE rather than
-        // leave a running thread to std::thread's terminate.
-        std::lock_guard<std::mutex> lock(lifeMutex);
-        if (thread.joinable())
+        // A host that never released its instances (the process exits, or
+        // unloads the library under them): the loop stops, bounded.
+        std::unique_lock<std::timed_mutex> lock(lifeMutex, kMessageThreadStopLimit);
+        if (!lock.owns_lock())
+            return;
+        if (current.IsRunning())
+        {
+            toolkitStays = true;
             StopLoop();
-        JoinRetired();
+        }
+        retired.Join();
     }
 
     void StartLoop();
     void StopLoop();
-    void JoinRetired()
-    {
-        if (retired.joinable())
-            retired.join();
-    }
 };
 
 State& TheState()
@@ -64,29 +97,56 @@ State& TheState()
     return state;
 }
 
-void Loop(State& state, std::promise<void>& started)
+// An exit handler registered after the library's statics: it runs before
+// their destructors (where one thread runs the handlers). A process that
+// exits (or unloads the library) under live instances stops the message
+// thread first and leaves the toolkit's objects to the process's end, so
+// that no destructor of the library runs under a thread of its own. With no
+// user left (a clean unload) it does nothing.
+void OnProcessExit()
+{
+    State& state = TheState();
+    std::unique_lock<std::timed_mutex> lock(state.lifeMutex, kMessageThreadStopLimit);
+    if (!lock.owns_lock() || state.users == 0)
+        return;
+    if (state.current.IsRunning())
+    {
+        state.toolkitStays = true;
+        state.StopLoop();
+    }
+}
+
+void Loop(State& state, std::promise<void>& started, std::promise<void> done)
 {
     state.messageThreadId.store(std::this_thread::get_id());
+    // Created here, JUCE takes this thread as its message thread.
+    auto juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     {
-        // Created here, JUCE takes this thread as its message thread.
-        juce::ScopedJuceInitialiser_GUI juce;
-        {
-            std::lock_guard<std::mutex> lock(state.postMutex);
-            state.accepting = true;
-        }
-        started.set_value();
-        juce::MessageManager::getInstance()->runDispatchLoop();
+        std::lock_guard<std::mutex> lock(state.postMutex);
+        state.accepting = true;
     }
+    started.set_value();
+    juce::MessageManager::getInstance()->runDispatchLoop();
+    if (state.toolkitStays)
+        static_cast<void>(juce.release());
+    juce.reset();
     state.messageThreadId.store(std::thread::id());
+    done.set_value();
 }
 
 void State::StartLoop()
 {
-    JoinRetired();
+    static std::once_flag exitHandler;
+    std::call_once(exitHandler, [] { std::atexit(&OnProcessExit); });
+    retired.Join();
     InstallX11ErrorHandler();
+    toolkitStays = false;
     std::promise<void> started;
     std::future<void> ready = started.get_future();
-    thread = std::thread([this, &started] { Loop(*this, started); });
+    std::promise<void> done;
+    current.done = done.get_future();
+    current.thread = std::thread([this, &started, done = std::move(done)]() mutable
+                                 { Loop(*this, started, std::move(done)); });
     ready.wait();
     BRENVIK_LOG("gui", kLogInfo, "Message thread started");
 }
@@ -99,14 +159,15 @@ void State::StopLoop()
         // Posted after everything already queued, so those still run.
         StopJuceMessageLoop();
     }
-    if (std::this_thread::get_id() == thread.get_id())
+    if (std::this_thread::get_id() == current.thread.get_id())
     {
-        retired = std::move(thread);
+        retired = std::move(current);
         BRENVIK_LOG("gui", kLogInfo, "Message thread stopped from itself; joined later");
     }
     else
     {
-        thread.join();
+        current.Join();
+        current = {};
         BRENVIK_LOG("gui", kLogInfo, "Message thread stopped");
     }
     RemoveX11ErrorHandler();
@@ -118,9 +179,22 @@ struct SyncCall
 {
     std::mutex mutex;
     std::condition_variable done;
+    bool started = false;
+    // The caller stopped waiting: the work must not run.
+    bool abandoned = false;
     bool finished = false;
     bool ran = false;
     std::exception_ptr error;
+
+    bool Start()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (abandoned)
+            return false;
+        started = true;
+        done.notify_all();
+        return true;
+    }
 
     void Finish(bool hasRun, std::exception_ptr thrown)
     {
@@ -145,7 +219,8 @@ struct SyncCallNotifier
 void MessageThread::Acquire()
 {
     State& state = TheState();
-    std::lock_guard<std::mutex> lock(state.lifeMutex);
+    std::lock_guard<std::timed_mutex> lock(state.lifeMutex);
+    ++gSingletonUsers;
     if (state.users++ == 0)
         state.StartLoop();
 }
@@ -153,12 +228,13 @@ void MessageThread::Acquire()
 void MessageThread::Release()
 {
     State& state = TheState();
-    std::lock_guard<std::mutex> lock(state.lifeMutex);
+    std::lock_guard<std::timed_mutex> lock(state.lifeMutex);
     if (state.users == 0)
     {
         BRENVIK_LOG("gui", kLogError, "Message thread released more often than acquired");
         return;
     }
+    --gSingletonUsers;
     if (--state.users == 0)
         state.StopLoop();
 }
@@ -166,7 +242,7 @@ void MessageThread::Release()
 int32_t MessageThread::UserCount()
 {
     State& state = TheState();
-    std::lock_guard<std::mutex> lock(state.lifeMutex);
+    std::lock_guard<std::timed_mutex> lock(state.lifeMutex);
     return state.users;
 }
 
@@ -175,28 +251,6 @@ bool MessageThread::IsRunning()
     State& state = TheState();
     std::lock_guard<std::mutex> lock(state.postMutex);
     return state.accepting;
-}
-
-void MessageThread::EndAfterDisplayLoss()
-{
-    State& state = TheState();
-    {
-        std::lock_guard<std::mutex> lock(state.postMutex);
-        if (!state.accepting)
-            return;
-        state.accepting = false;
-    }
-    BRENVIK_LOG("gui", kLogError, "The X display went away: the plug-in's message thread ends");
-    // Out of the Xlib call that noticed: the windows are taken down first, so
-    // that the toolkit's shutdown finds none, then the loop ends.
-    juce::MessageManager::callAsync(
-        []
-        {
-            while (juce::ComponentPeer::getNumPeers() > 0)
-                juce::ComponentPeer::getPeer(0)->getComponent().removeFromDesktop();
-            if (auto* manager = juce::MessageManager::getInstanceWithoutCreating())
-                manager->stopDispatchLoop();
-        });
 }
 
 bool MessageThread::IsMessageThread()
@@ -236,15 +290,22 @@ void MessageThread::CallSync(const std::function<void()>& work)
         return;
     }
 
+    // Queued for the host's thread before this call came: first.
+    HostThreadCalls::RunPendingOfThisThread();
+    const HostCallsAfter after;
+
     auto call = std::make_shared<SyncCall>();
     {
         // The work is referenced, not copied: this call waits until it ran
-        // or was dropped, so it never outlives the caller's frame.
+        // or was dropped, or has it never run, so it never outlives the
+        // caller's frame.
         auto notifier = std::make_shared<SyncCallNotifier>();
         notifier->call = call;
         const bool posted = Post(
             [notifier, &work]
             {
+                if (!notifier->call->Start())
+                    return;
                 try
                 {
                     work();
@@ -260,6 +321,14 @@ void MessageThread::CallSync(const std::function<void()>& work)
     }
 
     std::unique_lock<std::mutex> lock(call->mutex);
+    if (!call->done.wait_for(lock, std::chrono::seconds(kCallStartLimitSeconds),
+                             [&] { return call->started || call->finished; }))
+    {
+        call->abandoned = true;
+        lock.unlock();
+        BRENVIK_LOG("gui", kLogError, "The message thread took no call for ", kCallStartLimitSeconds, " s");
+        BRENVIK_THROW("The message thread is not answering");
+    }
     call->done.wait(lock, [&] { return call->finished; });
     if (!call->ran)
         BRENVIK_THROW("The message thread stopped before the call could run");

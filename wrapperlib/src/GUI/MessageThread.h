@@ -4,6 +4,8 @@
 #include <functional>
 #include <type_traits>
 
+#include "wrapperlib/src/GUI/HostThreadCalls.h"
+
 namespace Brenvik::WrapperLib
 {
 
@@ -41,10 +43,16 @@ public:
     static bool IsRunning();
     static bool IsMessageThread();
 
+    // A message thread that takes no call for this long is taken for hung:
+    // the caller gets an error instead of waiting for ever.
+    static constexpr int kCallStartLimitSeconds = 30;
+
     // Runs work on the message thread and waits for it; on the message
     // thread itself it runs at once. What work throws is passed on. Throws
-    // CException when the thread is not running, or when it stopped before
-    // the work could run.
+    // CException when the thread is not running, when it stopped before the
+    // work could run, or when the work did not start within the limit (it
+    // then never runs). On the host's thread, the calls into the host that
+    // wait for it run before and after the work.
     static void CallSync(const std::function<void()>& work);
 
     // Work of a call from another thread (the host's): on the message thread
@@ -53,7 +61,11 @@ public:
     template <typename Work> static auto RunForHostCall(Work&& work) -> decltype(work())
     {
         if (!IsRunning() || IsMessageThread())
+        {
+            // What the work asked of the host is done when the call returns.
+            const HostCallsAfter after;
             return work();
+        }
         if constexpr (std::is_void_v<decltype(work())>)
         {
             CallSync(work);
@@ -71,13 +83,16 @@ public:
     // to the toolkit.
     static bool Post(std::function<void()> work);
 
-    // The X display went away (on the message thread, inside Xlib): the
-    // thread takes no more work and its loop ends; host calls from then on
-    // fail and are logged, and the process goes on.
-    static void EndAfterDisplayLoss();
-
 private:
     MessageThread() = delete;
+
+    struct HostCallsAfter
+    {
+        HostCallsAfter() = default;
+        ~HostCallsAfter() { HostThreadCalls::RunPendingOfThisThread(); }
+        HostCallsAfter(const HostCallsAfter&) = delete;
+        HostCallsAfter& operator=(const HostCallsAfter&) = delete;
+    };
 };
 
 } // namespace Brenvik::WrapperLib

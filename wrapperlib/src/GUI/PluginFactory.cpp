@@ -2,19 +2,25 @@
 
 #include <new>
 
+#include "wrapperlib/src/GUI/HostThreadCalls.h"
 #include "wrapperlib/src/GUI/PluginEntry.h"
 
 namespace Steinberg
 {
 
-CPluginFactory::CPluginFactory(const PFactoryInfo& info) : mFactoryInfo(info) {}
+CPluginFactory::CPluginFactory(const PFactoryInfo& info) : mFactoryInfo(info)
+{
+}
 
 CPluginFactory::~CPluginFactory()
 {
     // The next GetPluginFactory after the hosts let go builds a new factory.
     Brenvik::WrapperLib::ForgetPluginFactory(this);
     if (mHostContext != nullptr)
+    {
+        Brenvik::WrapperLib::HostThreadCalls::SetFactoryHostContext(nullptr);
         mHostContext->release();
+    }
 }
 
 bool CPluginFactory::registerClass(const PClassInfo2* info, CreateFunction create, void* context)
@@ -48,7 +54,8 @@ tresult PLUGIN_API CPluginFactory::queryInterface(const TUID iid, void** object)
 {
     if (object == nullptr)
         return kInvalidArgument;
-    if (FUnknownPrivate::iidEqual(iid, IPluginFactory3::iid) || FUnknownPrivate::iidEqual(iid, IPluginFactory2::iid) ||
+    if (FUnknownPrivate::iidEqual(iid, IPluginFactory3::iid) ||
+        FUnknownPrivate::iidEqual(iid, IPluginFactory2::iid) ||
         FUnknownPrivate::iidEqual(iid, IPluginFactory::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
     {
         addRef();
@@ -147,6 +154,8 @@ tresult PLUGIN_API CPluginFactory::setHostContext(FUnknown* context)
 {
     if (context != nullptr)
         context->addRef();
+    // Its run loop serves the instances while no editor is open.
+    Brenvik::WrapperLib::HostThreadCalls::SetFactoryHostContext(context);
     if (mHostContext != nullptr)
         mHostContext->release();
     mHostContext = context;

@@ -12,6 +12,7 @@
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
 #include "wrapperlib/src/GUI/ControllerConstants.h"
+#include "wrapperlib/src/GUI/HostThreadCalls.h"
 #include "wrapperlib/src/GUI/PluginEntry.h"
 
 namespace Steinberg::Vst
@@ -57,7 +58,8 @@ bool EqualNoCase(const char* a, const char* b)
 class Vst2EditorWrapper final : public IPlugFrame
 {
 public:
-    Vst2EditorWrapper(Vst2Wrapper& wrapper, IEditController* controller) : mWrapper(wrapper), mController(controller)
+    Vst2EditorWrapper(Vst2Wrapper& wrapper, IEditController* controller)
+        : mWrapper(wrapper), mController(controller)
     {
     }
     ~Vst2EditorWrapper() { close(); }
@@ -70,8 +72,8 @@ public:
         ViewRect size;
         if (mView->getSize(&size) != kResultOk)
             return false;
-        mRect = {static_cast<int16_t>(size.top), static_cast<int16_t>(size.left), static_cast<int16_t>(size.bottom),
-                 static_cast<int16_t>(size.right)};
+        mRect = {static_cast<int16_t>(size.top), static_cast<int16_t>(size.left),
+                 static_cast<int16_t>(size.bottom), static_cast<int16_t>(size.right)};
         if (rect != nullptr)
             *rect = &mRect;
         return true;
@@ -292,8 +294,9 @@ void Vst2Wrapper::setupBusses()
         for (int32 index = 0; index < count; ++index)
         {
             BusInfo info{};
-            const int32 busChannels =
-                mComponent->getBusInfo(kAudio, direction, index, info) == kResultOk ? std::max(info.channelCount, 0) : 0;
+            const int32 busChannels = mComponent->getBusInfo(kAudio, direction, index, info) == kResultOk
+                                          ? std::max(info.channelCount, 0)
+                                          : 0;
             mComponent->activateBus(kAudio, direction, index, true);
             list.push_back(busChannels);
             total += busChannels;
@@ -421,7 +424,8 @@ int32 Vst2Wrapper::canDo(const char* text)
 {
     if (text == nullptr)
         return 0;
-    auto eventBusses = [this](BusDirection direction) { return mComponent->getBusCount(kEvent, direction) > 0; };
+    auto eventBusses = [this](BusDirection direction)
+    { return mComponent->getBusCount(kEvent, direction) > 0; };
     if (EqualNoCase(text, "sendVstEvents"))
         return -1;
     if (EqualNoCase(text, "sendVstMidiEvent"))
@@ -452,7 +456,8 @@ int32 Vst2Wrapper::canDo(const char* text)
         if (mController != nullptr && mController->queryInterface(IUnitInfo::iid, &unitInfo) == kResultOk)
         {
             auto* units = static_cast<IUnitInfo*>(unitInfo);
-            known = eventBusses(kInput) && units->getUnitByBus(kEvent, kInput, 0, 0, unit) == kResultOk && unit >= 0;
+            known = eventBusses(kInput) && units->getUnitByBus(kEvent, kInput, 0, 0, unit) == kResultOk &&
+                    unit >= 0;
             units->release();
         }
         return known ? 1 : -1;
@@ -563,7 +568,8 @@ void Vst2Wrapper::processEvents(const Vst2::Events* events)
 
 void Vst2Wrapper::processReplacing(float** inputs, float** outputs, int32 sampleFrames)
 {
-    auto assign = [](std::vector<AudioBusBuffers>& buffers, const std::vector<int32>& channels, float** pointers)
+    auto assign =
+        [](std::vector<AudioBusBuffers>& buffers, const std::vector<int32>& channels, float** pointers)
     {
         int32 next = 0;
         for (size_t bus = 0; bus < buffers.size(); ++bus)
@@ -660,6 +666,8 @@ intptr_t Vst2Wrapper::dispatch(int32 opcode, int32 index, intptr_t value, void* 
             mEditor->close();
         return 0;
     case Vst2::effEditIdle:
+        // The host's GUI thread: the edits queued for it go to the host.
+        Brenvik::WrapperLib::HostThreadCalls::RunPendingOfThisThread();
         return 0;
     case Vst2::effGetChunk:
         return getChunk(static_cast<void**>(ptr));
@@ -799,7 +807,8 @@ tresult PLUGIN_API Vst2Wrapper::queryInterface(const TUID iid, void** obj)
         *obj = static_cast<IComponentHandler*>(this);
         return kResultOk;
     }
-    if (FUnknownPrivate::iidEqual(iid, IHostApplication::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+    if (FUnknownPrivate::iidEqual(iid, IHostApplication::iid) ||
+        FUnknownPrivate::iidEqual(iid, FUnknown::iid))
     {
         *obj = static_cast<IHostApplication*>(this);
         return kResultOk;
@@ -817,12 +826,13 @@ int32_t Vst2VersionNumber(const std::string& version)
 {
     unsigned parts[4] = {0, 0, 0, 0};
     std::sscanf(version.c_str(), "%u.%u.%u.%u", &parts[0], &parts[1], &parts[2], &parts[3]);
-    const uint32_t number = ((parts[0] & 0xFF) << 24) | ((parts[1] & 0xFF) << 16) | ((parts[2] & 0xFF) << 8) |
-                            (parts[3] & 0xFF);
+    const uint32_t number =
+        ((parts[0] & 0xFF) << 24) | ((parts[1] & 0xFF) << 16) | ((parts[2] & 0xFF) << 8) | (parts[3] & 0xFF);
     return static_cast<int32_t>(number);
 }
 
-Vst2::Effect* VstPluginMain(Vst2::HostCallback callback, Steinberg::CPluginFactory::CreateFunction createController)
+Vst2::Effect* VstPluginMain(Vst2::HostCallback callback,
+                            Steinberg::CPluginFactory::CreateFunction createController)
 {
     if (callback == nullptr || callback(nullptr, Vst2::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;

@@ -2,6 +2,9 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "X11EventPump.h"
 
+#include <atomic>
+
+#include "basictools/log/CLog.h"
 #include "wrapperlib/src/BrenvikProcessor/QuietBackoff.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/GUI/X11Threading.h"
@@ -58,17 +61,53 @@ public:
     JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL(Pump)
 };
 
+// The connection that broke; a later start of the toolkit opens another.
+std::atomic<::Display*> sLostDisplay{nullptr};
+
+::Display* CurrentDisplay()
+{
+    juce::XWindowSystem* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+}
+
+// Inside Xlib, on the thread that noticed: nothing here may call Xlib. The
+// rest happens on the message thread, which stops watching the dead
+// connection (its socket would stay readable for ever) and takes the
+// windows down, so that nothing paints onto it.
+void OnDisplayLost()
+{
+    ::Display* display = CurrentDisplay();
+    if (display == nullptr || sLostDisplay.exchange(display) == display)
+        return;
+    MessageThread::Post(
+        [display]
+        {
+            if (CurrentDisplay() != display)
+                return;
+            juce::LinuxEventLoop::unregisterFdCallback(
+                juce::X11Symbols::getInstance()->xConnectionNumber(display));
+            while (juce::ComponentPeer::getNumPeers() > 0)
+                juce::ComponentPeer::getPeer(0)->getComponent().removeFromDesktop();
+            BRENVIK_LOG("gui", kLogError, "The X display went away: the editor's windows are closed");
+        });
+}
+
 } // namespace
 
 JUCE_IMPLEMENT_SINGLETON(Pump)
 
 void X11EventPump::Start()
 {
-    // A window opened the plug-in's connection: its loss ends the message
-    // thread instead of the host.
-    if (juce::XWindowSystem* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating())
-        WatchForDisplayLoss(windowSystem->getDisplay(), &MessageThread::EndAfterDisplayLoss);
+    if (IsDisplayLost())
+        return;
+    WatchDisplay();
     Pump::getInstance()->Restart();
+}
+
+void X11EventPump::WatchDisplay()
+{
+    if (::Display* display = CurrentDisplay(); display != nullptr && display != sLostDisplay.load())
+        WatchForDisplayLoss(display, &OnDisplayLost);
 }
 
 void X11EventPump::LookWhileResting()
@@ -76,6 +115,12 @@ void X11EventPump::LookWhileResting()
     Pump* pump = Pump::getInstanceWithoutCreating();
     if (pump != nullptr && !pump->isTimerRunning() && juce::ComponentPeer::getNumPeers() > 0 && LookOnce())
         pump->Restart();
+}
+
+bool X11EventPump::IsDisplayLost()
+{
+    ::Display* display = CurrentDisplay();
+    return display != nullptr && display == sLostDisplay.load();
 }
 
 bool X11EventPump::IsRunning()
@@ -88,7 +133,7 @@ bool X11EventPump::LookOnce()
 {
     juce::XWindowSystem* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
     ::Display* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
-    if (display == nullptr || juce::juce_messageWindowHandle == 0)
+    if (display == nullptr || display == sLostDisplay.load() || juce::juce_messageWindowHandle == 0)
         return false;
     juce::X11Symbols* x11 = juce::X11Symbols::getInstance();
     juce::XWindowSystemUtilities::ScopedXLock lock;

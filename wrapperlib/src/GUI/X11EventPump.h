@@ -27,12 +27,21 @@ public:
     static constexpr int kQuietLooks = 100;
 
     static void Start();
+    // From when the toolkit holds a connection to the display, a window in
+    // the host's or not (a view built and never shown): its loss takes the
+    // plug-in's windows down instead of ending the host. Start does it too.
+    static void WatchDisplay();
     // The look of a resting pump (the editor view's tick): when events wait,
     // the pump wakes the loop and runs at its quick pace again.
     static void LookWhileResting();
 
     // Whether the pump looks at the queue now (for tests).
     static bool IsRunning();
+    // Whether the plug-in's connection to the X display broke: its windows
+    // were taken down and no new one goes up. The message thread serves on
+    // (host calls, timers) and the toolkit shuts down with the last
+    // instance, as it would with a display.
+    static bool IsDisplayLost();
     // One look: sends the wake-up when events wait; returns whether it did.
     static bool LookOnce();
 };

@@ -87,6 +87,8 @@ BaseController::~BaseController()
     if (mEditor != nullptr && mEditor->HasView())
         LogConditionFailure("internal", "mPlugView == 0", kSourceName, __LINE__,
                             "PlugView should have been reset in terminate");
+    // Nothing queued for the host's thread may reach a controller that goes.
+    mHostThreadCalls->Clear();
     ForgetControllerTasks();
     ReleaseOutputHWManager();
     // The remote controller and the listener belong to the message thread;

@@ -31,6 +31,7 @@
 #include "wrapperlib/src/BrenvikProcessor/IPlugInsOwner.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
 #include "wrapperlib/src/BrenvikProcessor/SlotReadBackLists.h"
+#include "wrapperlib/src/GUI/HostThreadCalls.h"
 #include "wrapperlib/src/GUI/IGuiParamManager.h"
 #include "wrapperlib/src/GUI/NksHostNotifier.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
@@ -261,10 +262,9 @@ public:
     virtual void BuildActionsNode(const SlotData& slotData, const XmlNode* element, ActionsContext& context,
                                   const std::string& folder);
     // The product's own behaviours; none in the base.
-    virtual std::unique_ptr<IParamAction> CreateProductAction(const SlotData& /*slotData*/,
-                                                              const XmlNode* /*element*/,
-                                                              ActionsContext& /*context*/,
-                                                              std::function<uint32_t(std::string)> /*nameToId*/)
+    virtual std::unique_ptr<IParamAction>
+    CreateProductAction(const SlotData& /*slotData*/, const XmlNode* /*element*/, ActionsContext& /*context*/,
+                        std::function<uint32_t(std::string)> /*nameToId*/)
     {
         return nullptr;
     }
@@ -638,6 +638,11 @@ public:
     // A host reads the parameters' values when it attaches its handler; the
     // start-up sound was applied before it had one, so it is told again.
     Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
+    // Every call into the host's component handler: made on the host's UI
+    // thread (at once there, else queued for it), with the handler set then;
+    // nothing without one.
+    void CallComponentHandler(std::function<void(Steinberg::Vst::IComponentHandler&)> call);
+    HostThreadCalls& GetHostThreadCalls() { return *mHostThreadCalls; }
     // Reads a state stream, with the fallbacks for VST 2 banks and archives
     // behind other bytes: 0 read, 1 failed, 2 nothing to read. target
     // changes only when the answer is 0.
@@ -819,7 +824,10 @@ public:
     // The error text of the slot's builder's last failed build; throws
     // std::runtime_error when the slot has no builder.
     const std::string& GetUIBuilderErrorText(int32_t slot) override;
-    JuceBrenvikLib::Performance::IPerformanceManager* GetPerformanceManager() const { return mPerformanceManager; }
+    JuceBrenvikLib::Performance::IPerformanceManager* GetPerformanceManager() const
+    {
+        return mPerformanceManager;
+    }
 
     // ---- Instrument views of slots 1 and 2 inside the open editor. ----
     // Builds the named instrument's view into the main editor's "Slot n
@@ -1121,7 +1129,8 @@ public:
     void SetAssignmentIsRelative(int32_t controller, int32_t channel, bool relative, bool fallback);
     void SetAssignmentRange(int32_t controller, int32_t channel, bool fallback, float min, float max);
     uint32_t GetParamIdAssignedToController(int32_t controller, int32_t channel, bool fallback);
-    bool SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel, bool fallback, bool notifyHost);
+    bool SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel, bool fallback,
+                           bool notifyHost);
     void LearnIncomingController(int32_t controller, int32_t channel);
     void NotifyMidiAssignmentsReset();
     void NotifyMidiAssignmentChanged(int32_t paramId, int32_t controller, int32_t channel, bool fallback,
@@ -1138,11 +1147,14 @@ public:
     public:
         virtual ~IMidiAssignmentListener() = default;
         virtual void OnMidiAssignmentsReset() = 0;
-        virtual void OnMidiAssignmentChanged(int32_t paramId, int32_t controller, int32_t channel, bool fallback,
-                                             float min, float max) = 0;
+        virtual void OnMidiAssignmentChanged(int32_t paramId, int32_t controller, int32_t channel,
+                                             bool fallback, float min, float max) = 0;
         virtual void OnMidiLearnSelectionChanged(uint32_t paramId, bool flag) = 0;
     };
-    void AddMidiAssignmentListener(IMidiAssignmentListener* listener) { mMidiAssignmentListeners.push_back(listener); }
+    void AddMidiAssignmentListener(IMidiAssignmentListener* listener)
+    {
+        mMidiAssignmentListeners.push_back(listener);
+    }
 
     JuceBrenvikLib::MidiConfigManager& GetMidiConfigManager() { return *mMidiConfigManager; }
     // Created on first use; once terminate began none is created any more
@@ -1297,6 +1309,7 @@ protected:
     // terminate; the notifier borrows it.
     Steinberg::IPtr<IVendorMessageSink> mNKSHost;
     NKSHostNotifier mNKSNotifier;
+    const std::shared_ptr<HostThreadCalls> mHostThreadCalls = HostThreadCalls::Create();
 
     // ---- Value setting, gestures, host edits and MIDI assignment. ----
     Steinberg::tresult SetParamNormalizedOnMessageThread(uint32_t id, double value);

@@ -32,6 +32,7 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
     if (mEditor == nullptr)
         return nullptr;
     Steinberg::IPlugView* view = nullptr;
+    mHostThreadCalls->TakeCallingThreadAsHostThread();
     try
     {
         view = MessageThread::RunForHostCall([this] { return mEditor->CreateView(); });

@@ -27,7 +27,8 @@ bool IsSlot0HostParam(uint32_t id)
 
 bool IsGenericProfile(const std::string& name)
 {
-    return name == "Generic 9 Knobs" || name == "Generic 9 Knobs + 9 Faders" || name == "Generic MIDI Controller";
+    return name == "Generic 9 Knobs" || name == "Generic 9 Knobs + 9 Faders" ||
+           name == "Generic MIDI Controller";
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix)
@@ -119,8 +120,8 @@ void BaseController::BeginEdit(ParamSource source, uint32_t id)
         mOpenGestures.push_back(target);
         mEditedParamId = static_cast<int32_t>(target);
         BRENVIK_LOG("parameters", kLogNotice, "[BeginEdit] ", target);
-        if (componentHandler != nullptr)
-            componentHandler->beginEdit(target);
+        CallComponentHandler([target](Steinberg::Vst::IComponentHandler& handler)
+                             { handler.beginEdit(target); });
     }
     if (mUndoEnabled && !mUndoSystem.IsBusy() && mUndoSystem.IsEnabled() && !mPresetLoading &&
         CountsForUndo(descriptor, source))
@@ -144,8 +145,8 @@ void BaseController::EndEdit(ParamSource source, uint32_t id)
         {
             mOpenGestures.erase(open);
             BRENVIK_LOG("parameters", kLogNotice, "[EndEdit] ", target);
-            if (componentHandler != nullptr)
-                componentHandler->endEdit(target);
+            CallComponentHandler([target](Steinberg::Vst::IComponentHandler& handler)
+                                 { handler.endEdit(target); });
             mEditedParamId = mOpenGestures.empty() ? -1 : static_cast<int32_t>(mOpenGestures.back());
         }
     }
@@ -178,9 +179,9 @@ void BaseController::RecordParameterUndoableChange(ParamSource source, uint32_t 
     const uint32_t slot = GetSlotOfParamId(id);
     if (slot >= mDescriptors.mSlotNb)
     {
-        BRENVIK_LOG("internal", kLogError, "ParameterDescriptors", ':', 789, " [", "GetSlotIdFromParamId", "] ",
-                    "out of range slot id ", "\n[LOG] ## outSlotId = ", slot, "\n[LOG] ## mSlotNb = ",
-                    mDescriptors.mSlotNb);
+        BRENVIK_LOG("internal", kLogError, "ParameterDescriptors", ':', 789, " [", "GetSlotIdFromParamId",
+                    "] ", "out of range slot id ", "\n[LOG] ## outSlotId = ", slot,
+                    "\n[LOG] ## mSlotNb = ", mDescriptors.mSlotNb);
     }
     else
     {
@@ -218,7 +219,8 @@ void BaseController::RecordParameterUndoableChange(ParamSource source, uint32_t 
                 const std::string voice = "Voice" + std::to_string(track);
                 if (name == voice + "_Ormund_Voice_Analyse" && newValue.EqualsFloat(1.0f))
                 {
-                    mUndoSystem.BeginTransaction("Track " + std::to_string(track) + " Convert To Synthesis", true);
+                    mUndoSystem.BeginTransaction("Track " + std::to_string(track) + " Convert To Synthesis",
+                                                 true);
                     mConversionGroupOpen = true;
                 }
                 else if (mConversionGroupOpen && name == voice + "_WavetableVoicePath")
@@ -240,9 +242,9 @@ void BaseController::RecordParameterUndoableChange(ParamSource source, uint32_t 
         if (newValue.IsFloat())
             mChangedPresetFloats[descriptor.mName] = newValue.GetFloat();
         else
-            mChangedPresetData.emplace(descriptor.mName,
-                                       std::string(reinterpret_cast<const char*>(newValue.GetData()),
-                                                   newValue.GetDataSize()));
+            mChangedPresetData.emplace(
+                descriptor.mName,
+                std::string(reinterpret_cast<const char*>(newValue.GetData()), newValue.GetDataSize()));
     }
 
     // The engine reports values it derives (dispersion amounts from their

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
+#include "wrapperlib/src/VST3/fixtures/FakeRunLoop.h"
 #include "wrapperlib/src/VST3/fixtures/GesturesRig.h"
 
 namespace Brenvik::WrapperLib
@@ -31,6 +34,39 @@ TEST_F(GesturesTest, AWidgetDragIsOneHostGestureAndOneUndoStep)
             EXPECT_EQ(undo.GetTransaction(0).mChanges.size(), 1u);
             EXPECT_FLOAT_EQ(controller.GetChangedPresetFloats().at("Cutoff"), 0.45f);
         });
+}
+
+// A host takes its handler's calls on its own UI thread: a drag made on the
+// plug-in's message thread reaches it there, whole and in order, when the
+// host's run loop turns.
+TEST_F(GesturesTest, ADragOnTheMessageThreadReachesTheHostOnItsOwnThreadInOrder)
+{
+    fixture::FakeRunLoop loop;
+    loop.watchesDescriptors = true;
+    HostThreadCalls& hostCalls = controller.GetHostThreadCalls();
+    hostCalls.TakeCallingThreadAsHostThread();
+    hostCalls.SetContextRunLoop(&loop);
+    std::promise<void> dragged;
+    ASSERT_TRUE(MessageThread::Post(
+        [&]
+        {
+            controller.BeginEdit(SourceOfCode(13), Values::kCutoff);
+            for (int32_t k = 1; k <= 3; ++k)
+                controller.SetParamValueFromSource(SourceOfCode(13), Values::kCutoff,
+                                                   ParamValue(0.25f + 0.1f * k));
+            controller.EndEdit(SourceOfCode(13), Values::kCutoff);
+            controller.SetParamValueFromSource(ParamSource::kCompleteEdit, Values::kLevel, ParamValue(0.75f));
+            dragged.set_value();
+        }));
+    dragged.get_future().wait();
+    EXPECT_EQ(host.Kinds(), "") << "the host heard the plug-in on another thread than its own";
+    loop.Turn();
+    EXPECT_EQ(host.Kinds(), "bpppebpe");
+    ASSERT_EQ(host.calls.size(), 8u);
+    EXPECT_EQ(host.calls[0].id, Values::kCutoff);
+    EXPECT_NEAR(host.calls[3].value, 0.55, 1e-6);
+    EXPECT_EQ(host.calls[6].id, Values::kLevel);
+    hostCalls.SetContextRunLoop(nullptr);
 }
 
 TEST_F(GesturesTest, TheEditorReachesTheHistoryThroughTheUndoGetterAndCanSwitchItOff)

@@ -65,6 +65,16 @@ VstParam* BaseController::GetVstParamObject(uint32_t id)
     return index < list.size() ? list[index].get() : nullptr;
 }
 
+void BaseController::CallComponentHandler(std::function<void(Steinberg::Vst::IComponentHandler&)> call)
+{
+    mHostThreadCalls->Call(HostThreadCalls::kInOrder,
+                           [this, call = std::move(call)]
+                           {
+                               if (componentHandler != nullptr)
+                                   call(*componentHandler);
+                           });
+}
+
 Steinberg::Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Steinberg::Vst::ParamID id)
 {
     const VstParam* parameter = GetVstParamObject(id);

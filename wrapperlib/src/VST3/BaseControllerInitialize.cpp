@@ -83,6 +83,10 @@ bool BaseController::IsWrapperHost() const
 Steinberg::tresult PLUGIN_API BaseController::initialize(Steinberg::FUnknown* context)
 {
     Steinberg::tresult result = Steinberg::kResultFalse;
+    // The host initialises on its UI thread: its handler's calls go there,
+    // woken through the run loop its context offers.
+    mHostThreadCalls->TakeCallingThreadAsHostThread();
+    mHostThreadCalls->SetContextRunLoop(context);
     try
     {
         MessageThread::RunForHostCall([&] { result = InitializeSteps(context); });

@@ -104,10 +104,9 @@ Steinberg::tresult PLUGIN_API BaseController::queryInterface(const Steinberg::TU
     return SingleComponentEffect::queryInterface(iid, obj);
 }
 
-Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinberg::int32 busIndex,
-                                                                          Steinberg::int16 channel,
-                                                                          Steinberg::Vst::CtrlNumber controller,
-                                                                          Steinberg::Vst::ParamID& id)
+Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(
+    Steinberg::int32 busIndex, Steinberg::int16 channel, Steinberg::Vst::CtrlNumber controller,
+    Steinberg::Vst::ParamID& id)
 {
     const MpeSettings& mpe = mMpeSettings;
     const int32_t globalChannel = GetGlobalInputMidiChannel();
@@ -126,7 +125,8 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinb
             const int32_t notes = mpe.mNoteChannelCount;
             if ((master == 15 && channel < 15 - notes) || (master == 0 && channel > notes))
                 return Steinberg::kResultFalse;
-            if (descriptors != nullptr && (controller == 128 || controller == 129 || controller == mpe.mSlideCC))
+            if (descriptors != nullptr &&
+                (controller == 128 || controller == 129 || controller == mpe.mSlideCC))
             {
                 const int32_t keyChannel = channel == master ? -1 : channel;
                 const int32_t keyController = controller == mpe.mSlideCC ? kMpeSlideKey : controller;
@@ -139,8 +139,8 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinb
                 }
             }
         }
-        if (const std::optional<uint32_t> fixed =
-                ParameterDescriptors::FindMidiControllerParam(instrument, controller, static_cast<uint32_t>(channel)))
+        if (const std::optional<uint32_t> fixed = ParameterDescriptors::FindMidiControllerParam(
+                instrument, controller, static_cast<uint32_t>(channel)))
         {
             id = *fixed;
             return Steinberg::kResultOk;
@@ -153,9 +153,11 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinb
     if (first == ParameterDescriptors::kUnsetMidiHelper)
         return Steinberg::kResultFalse;
     id = first + static_cast<uint32_t>(channel) * kControllersPerChannel + static_cast<uint32_t>(controller);
-    BRENVIK_LOG_AT("midi", kLogDebug, "get midi assignment : cc ", controller, ", chan ", channel, ", tag ", id);
+    BRENVIK_LOG_AT("midi", kLogDebug, "get midi assignment : cc ", controller, ", chan ", channel, ", tag ",
+                   id);
 
-    if (KeepsLearnedControllers(mSlots[0].mInstrumentId) && mPresetManager != nullptr && !IsMidiAssignModeOn())
+    if (KeepsLearnedControllers(mSlots[0].mInstrumentId) && mPresetManager != nullptr &&
+        !IsMidiAssignModeOn())
     {
         const JuceBrenvikLib::MidiAssignmentInfo assignment =
             mMidiConfigManager->GetAssignment(controller, channel, true);
@@ -254,7 +256,8 @@ uint32_t BaseController::GetAssignmentChangedParamId()
 {
     const std::optional<uint32_t> id = GetReservedInternalParamId(kAssignmentChangedIndex, 0);
     if (!id)
-        throw std::out_of_range("ParamInterface for reserved internal ParamIdMidiAssignmentChanged not found");
+        throw std::out_of_range(
+            "ParamInterface for reserved internal ParamIdMidiAssignmentChanged not found");
     return *id;
 }
 
@@ -263,13 +266,15 @@ std::string BaseController::GetMidiLearnParamName(uint32_t id)
     return GetParamDescriptorById(id).mName;
 }
 
-void BaseController::SetAssignmentIsRelative(int32_t controller, int32_t channel, bool relative, bool fallback)
+void BaseController::SetAssignmentIsRelative(int32_t controller, int32_t channel, bool relative,
+                                             bool fallback)
 {
     mMidiConfigManager->SetConfigModified(fallback);
     mMidiConfigManager->SetAssignmentIsRelative(relative, controller, channel, fallback);
 }
 
-void BaseController::SetAssignmentRange(int32_t controller, int32_t channel, bool fallback, float min, float max)
+void BaseController::SetAssignmentRange(int32_t controller, int32_t channel, bool fallback, float min,
+                                        float max)
 {
     mMidiConfigManager->SetConfigModified(fallback);
     mMidiConfigManager->GetCurrentMidiConfig(fallback).SetAssignmentRange(controller, channel, min, max);
@@ -290,7 +295,8 @@ bool BaseController::SetMIDICCAssigned(uint32_t paramId, int32_t controller, int
                                        bool notifyHost)
 {
     mMidiConfigManager->SetConfigModified(fallback);
-    if (!mMidiConfigManager->SetMIDICCAssigned(static_cast<int32_t>(paramId), controller, channel, fallback, true))
+    if (!mMidiConfigManager->SetMIDICCAssigned(static_cast<int32_t>(paramId), controller, channel, fallback,
+                                               true))
         return false;
 
     JuceBrenvikLib::MidiAssignmentChangedRecord record;
@@ -317,7 +323,7 @@ bool BaseController::SetMIDICCAssigned(uint32_t paramId, int32_t controller, int
     const bool wrapper = mHostName == kVst2WrapperHostName || mHostName == kAuWrapperHostName ||
                          mHostName == kStandaloneHostName || IsAAXWrapper();
     if (notifyHost && componentHandler != nullptr && !(mHostKind == HostFamily::kAbletonLive && !wrapper))
-        componentHandler->restartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
+        RestartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
     return true;
 }
 
@@ -329,8 +335,8 @@ void BaseController::LearnIncomingController(int32_t controller, int32_t channel
     const uint32_t selected = MIDICCAssignmentParamChanged();
     if (selected == kInvalidParamId)
         return;
-    const auto pairs =
-        mMidiConfigManager->GetCurrentMidiConfig(false).GetParamAssignments(static_cast<int32_t>(selected), false);
+    const auto pairs = mMidiConfigManager->GetCurrentMidiConfig(false).GetParamAssignments(
+        static_cast<int32_t>(selected), false);
     if (pairs.size() == 1 && pairs[0] == std::make_pair(controller, channel))
         return;
     const uint32_t owner = GetParamIdAssignedToController(controller, channel, false);
@@ -405,7 +411,8 @@ void BaseController::SetLastSelectedParameterId(uint32_t id, bool unassign, bool
             const int32_t target = mParamMappingMgr.GetAssignTargetParamId();
             const auto source = static_cast<uint32_t>(target);
             if (target != -1 && mParamMappingMgr.IsSource(source) &&
-                GetParamDescriptorById(source).mMappingCount <= 1 && !mParamMappingMgr.MappedTargetIsMacro(source))
+                GetParamDescriptorById(source).mMappingCount <= 1 &&
+                !mParamMappingMgr.MappedTargetIsMacro(source))
             {
                 mParamMappingMgr.AssignParamToAssignTarget(id);
                 mParamMappingMgr.SetAssignModeParam(false);
@@ -420,10 +427,11 @@ void BaseController::SetLastSelectedParameterId(uint32_t id, bool unassign, bool
         return;
     if (IsInternalParamId(id))
     {
-        BRENVIK_LOG("midi", kLogError,
-                    "SetLastSelectedParameterId::Framework does not allow to perform MIDI assignment on a internal "
-                    "parameter ",
-                    descriptor.mName);
+        BRENVIK_LOG(
+            "midi", kLogError,
+            "SetLastSelectedParameterId::Framework does not allow to perform MIDI assignment on a internal "
+            "parameter ",
+            descriptor.mName);
         return;
     }
     if (setMode && IsMidiAssignModeOn() != !unassign)

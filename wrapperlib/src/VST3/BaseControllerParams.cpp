@@ -247,7 +247,7 @@ void BaseController::SetParamTitle(uint32_t id, const std::string& name)
     parameter->SetName(name.empty() ? GetParamDescriptor(id, std::nullopt).mDisplayName : name);
     if (componentHandler != nullptr && !IsInternalParamId(id) && mInitialised && !mInitialising &&
         !mPresetLoading)
-        componentHandler->restartComponent(Steinberg::Vst::kParamTitlesChanged);
+        RestartComponent(Steinberg::Vst::kParamTitlesChanged);
 }
 
 void BaseController::SetParamDefaultValue(uint32_t id, float value)

@@ -152,9 +152,12 @@ TEST(BaseControllerProcessTest, SafetyClipCurve)
 {
     // The knee is continuous with the straight part and the ceiling.
     const std::vector<std::pair<float, float>> cases = {
-        {0.0f, 0.0f},          {2.5f, 2.5f},           {-2.5f, -2.5f},          {2.5118864f, 2.5118864f},
-        {3.0f, 2.9594582f},    {-3.0f, -2.9594582f},   {-6.0f, -3.9810717f},    {5.4502573f, 3.9810717f},
-        {1.0e9f, 3.9810717f},  {2.5118865f, 2.5118864f}, {5.45f, 3.9810717f},
+        {0.0f, 0.0f},         {2.5f, 2.5f},
+        {-2.5f, -2.5f},       {2.5118864f, 2.5118864f},
+        {3.0f, 2.9594582f},   {-3.0f, -2.9594582f},
+        {-6.0f, -3.9810717f}, {5.4502573f, 3.9810717f},
+        {1.0e9f, 3.9810717f}, {2.5118865f, 2.5118864f},
+        {5.45f, 3.9810717f},
     };
     std::vector<float> samples;
     for (const auto& entry : cases)
@@ -177,6 +180,11 @@ TEST(BaseControllerProcessTest, EngineCreationAndRenderedBlock)
     EXPECT_EQ(controller.getBusCount(Vst::kEvent, Vst::kOutput), 0);
 
     product.Start();
+    // Blocks are measured while a recording runs.
+    JuceBrenvikLib::Performance::IPerformanceManager* performance = controller.GetPerformanceManager();
+    ASSERT_NE(performance, nullptr);
+    EXPECT_FALSE(performance->IsAudioCollectionActive());
+    performance->StartRecording("blocks");
     ControllerHostBlock block;
     bool rendered = false;
     for (int k = 0; k < 8 && !rendered; ++k)
@@ -191,8 +199,6 @@ TEST(BaseControllerProcessTest, EngineCreationAndRenderedBlock)
     EXPECT_TRUE(controller.IsAudioProcessingRunning());
     // The blocks and the engine creation reach the controller's own
     // performance manager.
-    JuceBrenvikLib::Performance::IPerformanceManager* performance = controller.GetPerformanceManager();
-    ASSERT_NE(performance, nullptr);
     std::string unit;
     float milliseconds = -1.0f;
     EXPECT_TRUE(performance->GetNamedDataPoint("Audio Engine Creation", unit, milliseconds));
@@ -203,6 +209,7 @@ TEST(BaseControllerProcessTest, EngineCreationAndRenderedBlock)
         << "no block statistics arrived";
     EXPECT_EQ(newest.numSamples, kProcessBlock);
     EXPECT_GT(newest.sampleRate, 0.0f);
+    performance->StopRecording();
 
     // Initialised again (as the wrapper hosts do), nothing is duplicated.
     ASSERT_TRUE(controller.InitProcessing());
@@ -376,7 +383,7 @@ TEST(BaseControllerProcessTest, BusArrangements)
         Steinberg::tresult expected;
     };
     const Case cases[] = {
-        {nullptr, 0, &stereo, 1, Steinberg::kResultOk}, {&stereo, 1, &stereo, 1, Steinberg::kResultOk},
+        {nullptr, 0, &stereo, 1, Steinberg::kResultOk},  {&stereo, 1, &stereo, 1, Steinberg::kResultOk},
         {nullptr, 0, &mono, 1, Steinberg::kResultFalse}, {&mono, 1, &stereo, 1, Steinberg::kResultFalse},
         {nullptr, 0, &none, 1, Steinberg::kResultFalse}, {nullptr, 0, &surround, 1, Steinberg::kResultFalse},
         {nullptr, 0, nullptr, 0, Steinberg::kResultOk},
@@ -384,7 +391,6 @@ TEST(BaseControllerProcessTest, BusArrangements)
     for (const Case& c : cases)
         EXPECT_EQ(product.controller->setBusArrangements(c.in, c.inCount, c.out, c.outCount), c.expected);
 }
-
 
 // Slot 0 of a started product with a second engine prepared in its
 // incoming holder, switched through the engine cache.
@@ -441,8 +447,8 @@ TEST(BaseControllerProcessTest, EngineSwapHandshakeWithARunningAudioThread)
     ASSERT_TRUE(product.ready);
     Brenvik::testing::LogCapture log({"internal"});
     // Only an audio thread that never comes may time the wait out.
-    product.controller->mEngineSwapWait = std::chrono::duration_cast<std::chrono::milliseconds>(
-        Brenvik::testing::kHangBound);
+    product.controller->mEngineSwapWait =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Brenvik::testing::kHangBound);
     std::atomic<bool> stop{false};
     std::thread audio(
         [&]
@@ -491,7 +497,8 @@ TEST(BaseControllerProcessTest, EngineSwapWithoutCacheOrWithoutProcessing)
         product.controller->mProcessingStarted = c.processing ? 1 : 0;
         MessageThread::CallSync([&] { product.controller->SwapSlotEngine(0, 5, 0); });
         EXPECT_EQ(product.SwapState(), 0);
-        EXPECT_EQ(product.Manager().ActiveSlot(0).handler.get(), c.swapped ? product.newEngine : product.oldEngine);
+        EXPECT_EQ(product.Manager().ActiveSlot(0).handler.get(),
+                  c.swapped ? product.newEngine : product.oldEngine);
         EXPECT_EQ(product.controller->mSlots[0].mCurrentEngineId.load(), c.swapped ? 5 : 0);
     }
 }
@@ -602,17 +609,19 @@ TEST(BaseControllerProcessTest, TransitionWithARunningAudioThreadIsFinishedByThe
     TransitionProduct product(1);
     ASSERT_TRUE(product.ready);
     Brenvik::testing::LogCapture log({"internal"});
-    product.controller->mEngineSwapWait = std::chrono::duration_cast<std::chrono::milliseconds>(
-        Brenvik::testing::kHangBound);
+    product.controller->mEngineSwapWait =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Brenvik::testing::kHangBound);
     std::atomic<bool> stop{false};
     std::atomic<bool> playNote{false};
-    std::thread audio([&] {
-        while (!stop)
+    std::thread audio(
+        [&]
         {
-            product.Block(playNote.exchange(false));
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
+            while (!stop)
+            {
+                product.Block(playNote.exchange(false));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
     EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return product.controller->mProcessingStarted != 0; }))
         << "the audio thread never processed";
     // The request is served at once; the change itself waits for a note.
@@ -756,7 +765,8 @@ struct MeterProduct : ProcessProduct
     }
     const ParameterDescriptors& Registry() const
     {
-        return InstrumentParamDescArray::GetInstance()->At(static_cast<uint32_t>(controller->mSlots[0].mInstrumentId));
+        return InstrumentParamDescArray::GetInstance()->At(
+            static_cast<uint32_t>(controller->mSlots[0].mInstrumentId));
     }
     std::optional<uint32_t> Meter() const { return Registry().FindParamIndex("Meter"); }
 };
@@ -771,14 +781,16 @@ TEST(BaseControllerProcessTest, EngineValuesAreSentBackOnlyWhenTheyDiffer)
     ASSERT_TRUE(meter);
     const ParamDescriptor& bound = product.Registry().GetDescriptor(*meter);
     // The engine's value goes back when the mixer reads it, as in a block.
-    const auto engineReports = [&](float value) {
+    const auto engineReports = [&](float value)
+    {
         ASSERT_TRUE(manager.ActiveSlot(0).handler->SetParameter(bound, value));
         // Read in a later block, after the engine took everything sent.
         ASSERT_TRUE(manager.ReadBackSlot(
             0, {controller.mSlots[0].mChangedAtBlock + 1, controller.mProcessDataManager->ChangesSent(0)}));
         MessageThread::CallSync([&] { controller.ResendCachedParamValues(); });
     };
-    const auto setsOfMeter = [&] {
+    const auto setsOfMeter = [&]
+    {
         return std::count_if(controller.engineSets.begin(), controller.engineSets.end(),
                              [&](const auto& set) { return set.first == *meter; });
     };
@@ -978,13 +990,15 @@ TEST(BaseControllerProcessTest, SlotLockIsReentrantAndBounded)
     ASSERT_TRUE(product.ready);
     PlugInsManager& manager = product.Manager();
     BaseController& controller = *product.controller;
-    MessageThread::CallSync([&] {
-        EXPECT_TRUE(controller.LockSlotProcessing(true, 0));
-        EXPECT_TRUE(controller.LockSlotProcessing(true, 0));
-        // Retiring under the held lock does not wait for itself.
-        controller.ApplyPendingEngineSwaps();
-        EXPECT_TRUE(controller.LockSlotProcessing(false, 0));
-    });
+    MessageThread::CallSync(
+        [&]
+        {
+            EXPECT_TRUE(controller.LockSlotProcessing(true, 0));
+            EXPECT_TRUE(controller.LockSlotProcessing(true, 0));
+            // Retiring under the held lock does not wait for itself.
+            controller.ApplyPendingEngineSwaps();
+            EXPECT_TRUE(controller.LockSlotProcessing(false, 0));
+        });
     EXPECT_TRUE(manager.ExchangeSlot(0).IsEmpty());
     EXPECT_FALSE(manager.TryLockActiveSlotFromAudio(0)) << "the outer take still holds the slot";
     MessageThread::CallSync([&] { EXPECT_TRUE(controller.LockSlotProcessing(false, 0)); });
@@ -993,11 +1007,13 @@ TEST(BaseControllerProcessTest, SlotLockIsReentrantAndBounded)
     // The audio side keeps the slot: the take gives up, logged, and its
     // release leaves the audio side's lock alone.
     Brenvik::testing::LogCapture log({"internal"});
-    MessageThread::CallSync([&] {
-        EXPECT_FALSE(controller.LockSlotProcessing(true, 0));
-        EXPECT_TRUE(controller.LockSlotProcessing(false, 0));
-        EXPECT_FALSE(controller.LockSlotProcessing(false, 0)) << "unbalanced release";
-    });
+    MessageThread::CallSync(
+        [&]
+        {
+            EXPECT_FALSE(controller.LockSlotProcessing(true, 0));
+            EXPECT_TRUE(controller.LockSlotProcessing(false, 0));
+            EXPECT_FALSE(controller.LockSlotProcessing(false, 0)) << "unbalanced release";
+        });
     EXPECT_EQ(log.Matching("Timeout before slot lock").size(), 1u);
     EXPECT_FALSE(manager.TryLockActiveSlotFromAudio(0));
     manager.UnlockActiveSlot(0);
@@ -1009,15 +1025,19 @@ TEST(BaseControllerProcessTest, ControllerTasksRunInOrderOnceEach)
     BaseController& controller = *product.controller;
     std::vector<int> ran;
     controller.PushMidiTask([&](BaseController&) { ran.push_back(1); });
-    controller.PushMidiTask([&](BaseController&) {
-        ran.push_back(2);
-        throw std::runtime_error("task failed");
-    });
-    controller.PushMidiTask([&](BaseController& self) {
-        ran.push_back(3);
-        // A task queued by a task runs in the same pass, after it.
-        self.PushMidiTask([&](BaseController&) { ran.push_back(4); });
-    });
+    controller.PushMidiTask(
+        [&](BaseController&)
+        {
+            ran.push_back(2);
+            throw std::runtime_error("task failed");
+        });
+    controller.PushMidiTask(
+        [&](BaseController& self)
+        {
+            ran.push_back(3);
+            // A task queued by a task runs in the same pass, after it.
+            self.PushMidiTask([&](BaseController&) { ran.push_back(4); });
+        });
     Brenvik::testing::LogCapture log({"internal"});
     controller.RunMidiTasks();
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));

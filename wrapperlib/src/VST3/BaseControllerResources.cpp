@@ -90,8 +90,8 @@ void BaseController::NotifySamplerateUnsupported()
 
 void BaseController::RestartComponent(Steinberg::int32 flags)
 {
-    if (componentHandler != nullptr)
-        componentHandler->restartComponent(flags);
+    CallComponentHandler([flags](Steinberg::Vst::IComponentHandler& handler)
+                         { handler.restartComponent(flags); });
 }
 
 } // namespace Brenvik::WrapperLib

@@ -27,22 +27,24 @@ constexpr uint32_t kKeyboardNoteCount = 128;
 class CompleteEditScope
 {
 public:
-    CompleteEditScope(Steinberg::Vst::IComponentHandler* handler, bool complete, uint32_t id)
-        : mHandler(complete ? handler : nullptr), mId(id)
+    CompleteEditScope(BaseController& controller, bool complete, uint32_t id)
+        : mController(complete ? &controller : nullptr), mId(id)
     {
-        if (mHandler != nullptr)
-            mHandler->beginEdit(mId);
+        if (mController != nullptr)
+            mController->CallComponentHandler([id](Steinberg::Vst::IComponentHandler& handler)
+                                              { handler.beginEdit(id); });
     }
     ~CompleteEditScope()
     {
-        if (mHandler != nullptr)
-            mHandler->endEdit(mId);
+        if (mController != nullptr)
+            mController->CallComponentHandler([id = mId](Steinberg::Vst::IComponentHandler& handler)
+                                              { handler.endEdit(id); });
     }
     CompleteEditScope(const CompleteEditScope&) = delete;
     CompleteEditScope& operator=(const CompleteEditScope&) = delete;
 
 private:
-    Steinberg::Vst::IComponentHandler* mHandler;
+    BaseController* mController;
     uint32_t mId;
 };
 
@@ -152,8 +154,7 @@ bool BaseController::ApplyParamValue(ParamSource source, uint32_t id, ParamValue
     // automation records it.
     const bool learnedHostEdit = source == ParamSource::kMidiLearned && slot == 0 && !IsInternalParamId(id) &&
                                  mInitialised && !mTerminating.load(std::memory_order_acquire);
-    const CompleteEditScope completeEdit(componentHandler,
-                                         source == ParamSource::kCompleteEdit || learnedHostEdit, id);
+    const CompleteEditScope completeEdit(*this, source == ParamSource::kCompleteEdit || learnedHostEdit, id);
     const SlotChangeNote slotChange(NotesSlotChange(source) ? this : nullptr, slot);
 
     // Before anything is stored, so that the history sees the old value.
@@ -375,15 +376,25 @@ void BaseController::SendToHost(ParamSource source, uint32_t id, const ParamDesc
         // echo of it may come after later ones.
         if (source == ParamSource::kMidiLearned && mProcessDataManager != nullptr && stored.IsFloat())
             mProcessDataManager->NoteLearnedEcho(id, stored.GetFloat());
-        mPerformingEditId = id;
         mSentEdits[id] = stored.GetFloat();
         LogPerformEdit(id, descriptor.mName);
-        const Steinberg::tresult result = componentHandler != nullptr
-                                              ? componentHandler->performEdit(id, stored.GetFloat())
-                                              : Steinberg::kResultFalse;
-        mPerformingEditId = kInvalidParamId;
-        if (result != Steinberg::kResultOk && !mInitialising)
-            LogPerformEditFailed(id, descriptor.mName, stored.GetFloat());
+        const float value = stored.GetFloat();
+        if (componentHandler == nullptr)
+        {
+            if (!mInitialising)
+                LogPerformEditFailed(id, descriptor.mName, value);
+            return;
+        }
+        CallComponentHandler(
+            [this, id, value, name = descriptor.mName,
+             initialising = mInitialising](Steinberg::Vst::IComponentHandler& handler)
+            {
+                mPerformingEditId = id;
+                const Steinberg::tresult result = handler.performEdit(id, value);
+                mPerformingEditId = kInvalidParamId;
+                if (result != Steinberg::kResultOk && !initialising)
+                    LogPerformEditFailed(id, name, value);
+            });
     }
 }
 
@@ -451,8 +462,8 @@ void BaseController::RefreshSlotParameters(uint32_t slot, ParamSource source,
 {
     if (slot >= InternalParamIds::kSlotCount)
         return;
-    const std::optional<uint32_t> presetLoading = GetInternalParamId(InternalParamIds::kPresetLoading,
-                                                                      static_cast<int32_t>(slot));
+    const std::optional<uint32_t> presetLoading =
+        GetInternalParamId(InternalParamIds::kPresetLoading, static_cast<int32_t>(slot));
     // Slots 1 and 2 take their values as one block, as a preset load would.
     const bool markLoading = slot != 0 && !mPresetLoading && presetLoading;
     if (markLoading)
@@ -470,7 +481,8 @@ void BaseController::RefreshSlotParameters(uint32_t slot, ParamSource source,
             const ParamDescriptor& descriptor = GetParamDescriptor(id, record.mInstrumentId);
             if (descriptor.HasStorageFlag(kIgnoredOnLoad))
                 return;
-            if (optimizeTest && descriptor.HasStorageFlag(kOptimizedLoad) && !parameter.HasChangedSinceNotified())
+            if (optimizeTest && descriptor.HasStorageFlag(kOptimizedLoad) &&
+                !parameter.HasChangedSinceNotified())
                 return;
             if (source == ParamSource::kInstrumentChange &&
                 !(descriptor.HasStorageFlag(kSavedInPreset) ||

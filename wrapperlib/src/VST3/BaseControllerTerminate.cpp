@@ -52,6 +52,9 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
         BRENVIK_LOG("internal", kLogError, "could not terminate");
         result = Steinberg::kResultFalse;
     }
+    // Nothing more reaches the host; its loop stops calling in.
+    mHostThreadCalls->Clear();
+    mHostThreadCalls->SetContextRunLoop(nullptr);
     return result;
 }
 

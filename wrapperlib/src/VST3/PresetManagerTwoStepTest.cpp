@@ -146,8 +146,12 @@ TEST(PresetManagerTwoStepTest, AnAsynchronousLoadSwapsTheLiveValuesInOnTheMessag
             product.controller->GetListenerRegistry().AddListener(product.Id("Osc1Level"), &widget);
             product.Presets().AddListener(&listener);
             steps = product.Undo().GetNumberOfTransactions();
-            product.host.calls.clear();
-
+        });
+    // The host heard the set-up's edits on its own thread, when the call returned.
+    product.host.calls.clear();
+    MessageThread::CallSync(
+        [&]
+        {
             product.Request(brass);
             // The second step waits behind this call.
             ASSERT_TRUE(WaitForTwoStep([&] { return product.Presets().IsSecondStepPending(); }));
