@@ -1360,6 +1360,23 @@ public:
     void DisplayMissingFilePopup();
     static constexpr std::chrono::milliseconds kEngineSwapWait{500};
     static constexpr std::chrono::milliseconds kSlotLockWait{500};
+    // The engine side of a preset load. Loads switch engines while the host
+    // holds engine slots and slot 0's engine goes through the engine cache;
+    // with the cache's wait for loading engines they first ask the slot's
+    // engine whether it is ready.
+    bool SwapsEnginesOnLoad() const;
+    bool AsksEngineOnLoad() const;
+    // Raises the slot's engine request, waits while the audio thread says
+    // the engine loads (at most kEngineRequestWait), then lowers it. Any
+    // thread; without processing nobody answers and nothing waits.
+    void RequestSlotEngine(uint32_t slot);
+    // Retires the engines of finished swaps and stops the engine-swap timer
+    // when no swap is left open.
+    void SettleEngineSwaps();
+    // Bit 0 of the engine-activity flag: the last block rendered audio, or
+    // a swap is being served.
+    bool IsEngineBusy() const { return (mEngineActive.load(std::memory_order_acquire) & 1) != 0; }
+    static constexpr std::chrono::milliseconds kEngineRequestWait{100};
 
 protected:
     virtual void OnBeforeSlotEngineSwap(uint32_t) {}
@@ -1371,12 +1388,17 @@ protected:
     // transition kind, then their progression over numSamples.
     void StartSlotFades();
     void AdvanceSlotFades(int32_t numSamples);
+    // Audio thread, after the block: the engine requests of loads answered.
+    void AnswerEngineRequests();
     // Audio thread: switches the slots of the request of slot; false when
     // a slot's engine is held by the message thread (tried next block).
     bool SwitchRequestedSlots(size_t slot);
     // Retires the engines of finished swaps; true while one is still open.
     bool FinishEngineSwaps();
     void WaitForEngineSwaps();
+    // Whether the slot's incoming holder has an engine to switch to (true
+    // for a slot the host does not manage); logs when it has none.
+    bool HasIncomingEngine(uint32_t slot);
     // The bound of that wait; tests that run an audio thread lengthen it, so
     // that a slow machine is not taken for a host that stopped processing.
     std::chrono::milliseconds mEngineSwapWait = kEngineSwapWait;

@@ -248,6 +248,17 @@ public:
     bool IsParameterRole4(uint32_t parameterId) override { return parameterId == 511; }
     bool IsParameterRole5(uint32_t parameterId) override { return parameterId == 155; }
 
+    // While the controller applies a preset as its state.
+    bool IsControllerStateA() override;
+    // While a load's values are being applied (the first step of an
+    // asynchronous load, the values of a synchronous one).
+    bool IsControllerStateB() override { return mApplyingPresetValues.load(std::memory_order_acquire); }
+    void SetControllerStateB(bool applying) override
+    {
+        mApplyingPresetValues.store(applying, std::memory_order_release);
+    }
+    // The controller's engine-activity flag.
+    bool IsControllerStateF() override;
     // While the controller's preset-loading flag is set.
     bool IsPresetLoading() const override;
     void SetPresetLoading(bool loading, int32_t child) override;
@@ -284,6 +295,9 @@ public:
         int32_t mSlot = 0;
         int32_t mMode = 0;
         int32_t mFlags = 0;
+        // The second step of an asynchronous request: its first step made
+        // the engines ready.
+        bool mAsynchronous = false;
     };
 
     // Which parameters GetCurrentPresetData includes; bit 0: those saved in
@@ -512,6 +526,7 @@ private:
     std::atomic<bool> mStep2Pending{false};
     std::atomic<bool> mApplyingStep2{false};
     std::atomic<bool> mStopping{false};
+    std::atomic<bool> mApplyingPresetValues{false};
     // Counts the loads that supersede a waiting second step.
     std::atomic<uint64_t> mLoadGeneration{0};
     // Declared last: stopped before anything its worker uses goes.
@@ -529,6 +544,13 @@ private:
     // The live set of every slot holding an instrument is built (message
     // thread) so that the worker only writes values into it.
     void PrepareLiveSlots();
+    // The engine side of a load (PresetManagerEngines.cpp). Before the
+    // values: engines replaced by earlier swaps are retired (message thread
+    // only) and the slot's engine is asked whether it is ready.
+    void PrepareEnginesForLoad(uint32_t slot, bool retire);
+    // The preset's instruments on the slot's engines, through the engine
+    // cache; false when no engine was switched.
+    bool SwapEnginesForLoad(const JuceBrenvikLib::PresetData& preset, uint32_t slot, bool asynchronous);
     // The converted preset's values into the live-preset tables; the ids
     // written, or none when the live set cannot take them.
     std::optional<std::vector<uint32_t>> StagePresetValues(JuceBrenvikLib::PresetData& preset, uint32_t slot);
