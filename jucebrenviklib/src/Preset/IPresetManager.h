@@ -376,6 +376,9 @@ public:
     // Every view's load request goes through here to the loader: true when
     // a synchronous request was applied or an asynchronous one queued.
     virtual bool RequestPresetLoad(const PresetToLoad& request);
+    // Whether asynchronous requests are read and applied on a loader thread
+    // of the manager's own; the base loads every request as it comes.
+    virtual bool HasLoaderThread() const { return false; }
     // Applies prepared data as the request says; true when applied. The
     // base applies through its wrapper and makes the preset current.
     virtual bool LoadPresetData(PresetData& preset, const PresetToLoad& request);

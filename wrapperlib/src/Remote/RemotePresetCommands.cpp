@@ -102,7 +102,8 @@ std::string RemoteController::NextPrev(const Tokens& tokens)
         return "Error: failed to load preset";
     const int32_t current = browser.FindLoadedPresetRow();
     const int32_t row = ((current + direction) % count + count) % count;
-    if (!browser.LoadPresetAtIndex(row))
+    // Loaded before the answer: the script's next command sees it.
+    if (!browser.LoadPresetAtIndexFrom(row, 0))
         return "Error: failed to load preset";
     return "Loaded preset: " + browser.GetCurrentPresetName();
 }

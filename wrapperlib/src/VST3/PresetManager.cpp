@@ -544,6 +544,8 @@ bool PresetManager::RunSecondStep(LoadStep2Request& step)
         if (mLoadGeneration.load(std::memory_order_acquire) != step.mGeneration ||
             (mLoader != nullptr && mLoader->IsSuperseded(step.mRequest.slot)))
             return true;
+        if (step.mRequest.slot == 0)
+            RecordPresetOpened(step.mRequest.path);
         // The live set is read under the lock; the values are then applied
         // without it, so that a listener may ask for the next load.
         step.mStagedValues.clear();

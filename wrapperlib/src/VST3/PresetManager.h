@@ -378,6 +378,9 @@ public:
     // A synchronous request runs the loader's two steps here; an
     // asynchronous one goes to the worker, whose read runs its checks.
     bool RequestPresetLoad(const JuceBrenvikLib::PresetToLoad& request) override;
+    // Only the controller's own manager: the controller's parameter lookups
+    // on the loader's thread follow its load.
+    bool HasLoaderThread() const override;
     // The loader's application: a user's load, one undo step.
     bool LoadPresetData(JuceBrenvikLib::PresetData& preset,
                         const JuceBrenvikLib::PresetToLoad& request) override;
