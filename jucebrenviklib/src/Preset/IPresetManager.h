@@ -228,6 +228,15 @@ public:
     {
     }
     virtual void SetListParameterFromText(const std::string& /*text*/) {}
+    // A keyboard's preset bank file: whether the instrument reads it, and
+    // its presets saved into bank bankName + "_Sysex" (presets receives
+    // them). The base reads none.
+    virtual bool CanImportHardwareBank(const std::string& /*path*/) const { return false; }
+    virtual bool ImportHardwareBank(const std::string& /*path*/, std::vector<PresetData>& /*presets*/,
+                                    const std::string& /*bankName*/)
+    {
+        return false;
+    }
     virtual bool IsControllerStateE() { return false; }
     virtual std::string GetParameterDisplayName(const std::string& name) { return name; }
     virtual void SetPreviewUrl(const std::string& /*url*/) {}

@@ -277,9 +277,11 @@ std::string RemoteController::Import(const Tokens& tokens)
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (lower == ".syx")
     {
-        // No SysEx converter is built into this product.
         manager->AddStatisticsEvent("Preset", "Import Sysex", 1);
-        return "Error: The Sysex file could not be converted.";
+        std::vector<PresetData> presets;
+        if (!readable || !manager->ImportHardwareBank(path, presets, "User") || presets.empty())
+            return "Error: The Sysex file could not be converted.";
+        return {};
     }
     manager->AddStatisticsEvent("Preset", "Import Files", 1);
     if (!readable)

@@ -71,6 +71,7 @@ namespace Brenvik::WrapperLib
 
 class BaseControllerMessageListener;
 class ContentLoader;
+class HardwareBankReader;
 class ParameterDescriptors;
 class PlugInsManager;
 class PresetManager;
@@ -408,6 +409,12 @@ public:
     ParamFileResult LoadParamFile(int32_t instrumentId);
     virtual std::unique_ptr<ContentLoader> CreateContentLoader(int32_t instrumentId,
                                                                std::vector<std::string> controllerNames);
+    // A reader of the keyboard bank file at path; none for a format the
+    // product does not read (this product reads none).
+    virtual std::unique_ptr<HardwareBankReader> MakeHardwareBankReader(const std::string& /*path*/)
+    {
+        return nullptr;
+    }
     // A preset puts instrument newId (0: none) into a slot: its parameter
     // file is read, the slot's parameters, mappings, preferences and
     // behaviours are remade and its engine replaced. During a live-preset
@@ -1012,7 +1019,7 @@ private:
                                    const ParamValue& value);
     // Notes the host parameter whose automation is being applied.
     void BeginHostAutomation(ParamSource source, uint32_t id);
-    void MarkPresetModifiedByChange(ParamSource source, const ParamDescriptor& descriptor,
+    void MarkPresetModifiedByChange(ParamSource source, uint32_t id, const ParamDescriptor& descriptor,
                                     const ParamValue& value, const BaseParameter& parameter);
     // Hardware part transfer, or else the linked changes of the slot.
     void ApplyPartTransferOrLinks(ParamSource source, uint32_t id, uint32_t slot,

@@ -462,8 +462,19 @@ public:
     // A copy without the variation list and extra text (of the preset and
     // its children) is saved.
     bool SavePreset(const JuceBrenvikLib::PresetData& preset, uint32_t slot, bool viewFlag) override;
+    // Whether the controller reads the keyboard bank file at path.
+    bool CanImportHardwareBank(const std::string& path) const override;
+    // The bank's presets, named as ReadHardwareBank names them, saved as
+    // user presets and added to the browser; presets receives them (as
+    // saved). False when no reader takes the file.
+    bool ImportHardwareBank(const std::string& path, std::vector<JuceBrenvikLib::PresetData>& presets,
+                            const std::string& bankName) override;
     // Refused (false, logged) while a preset loads.
     bool ConvertSingleOnSlot1ToMulti() override;
+    // A user's edit of parameter id, once it marked the preset modified: a
+    // single player preset whose own settings (slot 0) change becomes a
+    // multi preset, so that what is saved keeps the part and the change.
+    void OnParamEdited(uint32_t id);
     bool TurnMultiToSingle(int32_t removedSlot) override;
     // The display name and value text of a parameter of an instrument by
     // name; the name and the value with six decimals for one it lacks.
