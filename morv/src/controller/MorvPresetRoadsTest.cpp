@@ -376,7 +376,9 @@ const std::vector<Road>& Roads()
              if (auto* list = rig.Find<JuceBrenvikLib::PresetsResultList>(builder, "PRL Body"))
                  list->HandleRowClick(1, row, 10, {});
          },
-         true, {}, [](RoadsRig& rig, const RoadPreset& preset) { RowOf(rig, preset.name, preset.bank); }},
+         true,
+         {},
+         [](RoadsRig& rig, const RoadPreset& preset) { RowOf(rig, preset.name, preset.bank); }},
         {"name menu",
          [](RoadsRig& rig, UIBuilder& builder, const RoadPreset& preset)
          {
@@ -387,14 +389,18 @@ const std::vector<Road>& Roads()
              EXPECT_NE(item, 0) << "the menu offers it";
              juce::PopupMenu::dismissAllActiveMenus();
              loader->ChoiceMade(loader->mPopupMenu.ApplyMenuResult(item));
-         }, false, {}, {}},
+         },
+         false,
+         {},
+         {}},
         {"arrows",
          [](RoadsRig& rig, UIBuilder& builder, const RoadPreset&)
          {
              if (SmartComponent* next = rig.Find(builder, "Toolbar_Preset_Next"))
                  RoadsRig::Click(*next);
          },
-         true, {},
+         true,
+         {},
          // The preset before it in the list, then the next arrow.
          [](RoadsRig& rig, const RoadPreset& preset) { LoadNeighbour(rig, preset, -1); }},
         {"types",
@@ -413,7 +419,9 @@ const std::vector<Road>& Roads()
              ASSERT_NE(leaf, nullptr) << "the types list offers it";
              types->OnLeafChosen(*leaf);
          },
-         true, {}, {}},
+         true,
+         {},
+         {}},
         {"playlist",
          [](RoadsRig& rig, UIBuilder&, const RoadPreset& preset)
          {
@@ -428,17 +436,26 @@ const std::vector<Road>& Roads()
                  }
              }
          },
-         true, {}, {}},
+         true,
+         {},
+         {}},
         {"remote load",
          {},
          false,
          [](RoadsRig& rig, const RoadPreset& preset)
-         { EXPECT_EQ(rig.Ask("load \"" + preset.name + "\" \"" + preset.bank + "\""), ""); }, {}},
-        {"remote next", {}, false,
-         [](RoadsRig& rig, const RoadPreset& preset) { EXPECT_EQ(rig.Ask("next"), "Loaded preset: " + preset.name); },
+         { EXPECT_EQ(rig.Ask("load \"" + preset.name + "\" \"" + preset.bank + "\""), ""); },
+         {}},
+        {"remote next",
+         {},
+         false,
+         [](RoadsRig& rig, const RoadPreset& preset)
+         { EXPECT_EQ(rig.Ask("next"), "Loaded preset: " + preset.name); },
          [](RoadsRig& rig, const RoadPreset& preset) { LoadNeighbour(rig, preset, -1); }},
-        {"remote prev", {}, false,
-         [](RoadsRig& rig, const RoadPreset& preset) { EXPECT_EQ(rig.Ask("prev"), "Loaded preset: " + preset.name); },
+        {"remote prev",
+         {},
+         false,
+         [](RoadsRig& rig, const RoadPreset& preset)
+         { EXPECT_EQ(rig.Ask("prev"), "Loaded preset: " + preset.name); },
          [](RoadsRig& rig, const RoadPreset& preset) { LoadNeighbour(rig, preset, 1); }},
         {"program change",
          {},
@@ -455,13 +472,17 @@ const std::vector<Road>& Roads()
                  WrapperLib::ParameterDescriptors::FindParamIdByName(51, "VST_ProgramChange_0");
              ASSERT_TRUE(program);
              EXPECT_EQ(rig.controller->setParamNormalized(*program, 1.0 / 127.0), Steinberg::kResultOk);
-         }, {}},
+         },
+         {}},
         {"drop",
          [](RoadsRig& rig, UIBuilder& builder, const RoadPreset& preset)
          {
              if (auto* drop = rig.Find<JuceBrenvikLib::FileDropTarget>(builder, "Preset Drop"))
                  drop->filesDropped(juce::StringArray(juce::String(preset.path)), 10, 10);
-         }, false, {}, {}},
+         },
+         false,
+         {},
+         {}},
         {"tutorial step",
          [](RoadsRig& rig, UIBuilder& builder, const RoadPreset& preset)
          {
@@ -473,7 +494,10 @@ const std::vector<Road>& Roads()
              ASSERT_NE(list, nullptr);
              ASSERT_NE(list->tutorialAction, nullptr);
              EXPECT_TRUE(list->tutorialAction->ExecuteAction(&step));
-         }, false, {}, {}},
+         },
+         false,
+         {},
+         {}},
     };
     return roads;
 }

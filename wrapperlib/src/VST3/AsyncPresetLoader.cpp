@@ -53,8 +53,9 @@ void AsyncPresetLoader::Flush()
     mCancel.store(true, std::memory_order_release);
     mWork.store(true, std::memory_order_release);
     mWake.notify_all();
-    mFlushed.wait(lock,
-                  [this] { return !mCancel.load(std::memory_order_acquire) || mStop.load(std::memory_order_acquire); });
+    mFlushed.wait(
+        lock,
+        [this] { return !mCancel.load(std::memory_order_acquire) || mStop.load(std::memory_order_acquire); });
 }
 
 void AsyncPresetLoader::Stop()

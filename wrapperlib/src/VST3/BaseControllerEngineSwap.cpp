@@ -381,7 +381,8 @@ void BaseController::RequestSlotEngine(uint32_t slot)
     if (mProcessingStarted.load(std::memory_order_acquire) != 0)
     {
         const auto deadline = std::chrono::steady_clock::now() + kEngineRequestWait;
-        const auto pending = [&request] {
+        const auto pending = [&request]
+        {
             const int32_t word = request.load(std::memory_order_acquire);
             return word == 1 || word == 2;
         };

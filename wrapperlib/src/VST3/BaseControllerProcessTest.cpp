@@ -565,7 +565,8 @@ TEST(BaseControllerProcessTest, APresetLoadSwitchesToThePreparedEngineWhileTheSl
     // Asynchronous loads read the live set's switch.
     product.Manager().SetTransitionSettings(0, true);
     controller.GetSlot(0, true).mUsesEngineCache = true;
-    controller.mEngineSwapWait = std::chrono::duration_cast<std::chrono::milliseconds>(Brenvik::testing::kHangBound);
+    controller.mEngineSwapWait =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Brenvik::testing::kHangBound);
     Brenvik::testing::LogCapture log({"internal", "audio_engine"});
     std::atomic<bool> stop{false};
     std::thread audio(
@@ -602,8 +603,8 @@ TEST(BaseControllerProcessTest, APresetLoadSwitchesToThePreparedEngineWhileTheSl
         request.path = path;
         request.asynchronous = asynchronous;
         MessageThread::CallSync([&] { EXPECT_TRUE(presets.RequestPresetLoad(request)); });
-        EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return presets.GetPresetLoader() == nullptr ||
-                                                           presets.GetPresetLoader()->IsIdle(); }));
+        EXPECT_TRUE(Brenvik::testing::WaitFor(
+            [&] { return presets.GetPresetLoader() == nullptr || presets.GetPresetLoader()->IsIdle(); }));
         bool current = false;
         MessageThread::CallSync([&] { current = presets.GetCurrentPreset().id.name == preset.id.name; });
         EXPECT_TRUE(current);

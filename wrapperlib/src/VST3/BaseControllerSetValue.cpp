@@ -203,8 +203,9 @@ void BaseController::BeginHostAutomation(ParamSource source, uint32_t id)
     }
 }
 
-void BaseController::MarkPresetModifiedByChange(ParamSource source, uint32_t id, const ParamDescriptor& descriptor,
-                                                const ParamValue& value, const BaseParameter& parameter)
+void BaseController::MarkPresetModifiedByChange(ParamSource source, uint32_t id,
+                                                const ParamDescriptor& descriptor, const ParamValue& value,
+                                                const BaseParameter& parameter)
 {
     if (mPresetManager == nullptr || !MayMarkPresetModified(source, descriptor.mUpdatePresetChangeFromEngine))
         return;

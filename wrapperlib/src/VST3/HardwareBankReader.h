@@ -26,7 +26,7 @@ public:
 // "_Sysex": numbered "01 " on when the bank holds more than one, names
 // without the characters a file name cannot hold (the file's own name for
 // one left empty).
-std::vector<JuceBrenvikLib::PresetData> ReadHardwareBank(const HardwareBankReader& reader,
-                                                         const std::string& path, const std::string& bankName);
+std::vector<JuceBrenvikLib::PresetData>
+ReadHardwareBank(const HardwareBankReader& reader, const std::string& path, const std::string& bankName);
 
 } // namespace Brenvik::WrapperLib

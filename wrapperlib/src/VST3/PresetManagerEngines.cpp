@@ -33,7 +33,8 @@ void PresetManager::PrepareEnginesForLoad(uint32_t slot, bool retire)
         mController->SettleEngineSwaps();
 }
 
-bool PresetManager::SwapEnginesForLoad(const JuceBrenvikLib::PresetData& preset, uint32_t slot, bool asynchronous)
+bool PresetManager::SwapEnginesForLoad(const JuceBrenvikLib::PresetData& preset, uint32_t slot,
+                                       bool asynchronous)
 {
     if (mController == nullptr || !mController->SwapsEnginesOnLoad())
         return false;

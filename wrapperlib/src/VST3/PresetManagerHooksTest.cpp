@@ -157,7 +157,8 @@ TEST(PresetManagerHooksTest, AnEditOfASinglePlayerPresetsOwnSettingsMakesItMulti
                 {
                     const uint32_t level = product.Id("Osc1Level");
                     ParamValue value(product.controller->GetParamFloatValue(level) < 0.5f ? 0.75f : 0.25f);
-                    EXPECT_TRUE(product.controller->SetParamValueFromSource(ParamSource::kController, level, value));
+                    EXPECT_TRUE(
+                        product.controller->SetParamValueFromSource(ParamSource::kController, level, value));
                     EXPECT_TRUE(presets.IsCurrentPresetModified());
                 }
                 else
@@ -215,7 +216,8 @@ TEST(HardwareBankTest, PresetsAreNumberedAndNamedAsFilesAllowInTheirSysexBank)
     for (int32_t k = 1; k <= 10; ++k)
         tenNamed.push_back((k < 10 ? "0" : "") + std::to_string(k) + " P");
     const Case cases[] = {
-        {{"Str/ings", "  Pad  ", "", "a\\b:c*d?e\"f<g>h|i"}, {"01 Strings", "02 Pad", "03 Bank", "04 abcdefghi"}},
+        {{"Str/ings", "  Pad  ", "", "a\\b:c*d?e\"f<g>h|i"},
+         {"01 Strings", "02 Pad", "03 Bank", "04 abcdefghi"}},
         // One preset: no number.
         {{" :: "}, {"Bank"}},
         {ten, tenNamed},

@@ -123,7 +123,8 @@ bool PresetManager::CanImportHardwareBank(const std::string& path) const
     return mController != nullptr && mController->MakeHardwareBankReader(path) != nullptr;
 }
 
-bool PresetManager::ImportHardwareBank(const std::string& path, std::vector<JuceBrenvikLib::PresetData>& presets,
+bool PresetManager::ImportHardwareBank(const std::string& path,
+                                       std::vector<JuceBrenvikLib::PresetData>& presets,
                                        const std::string& bankName)
 {
     const std::unique_ptr<HardwareBankReader> reader =
@@ -138,8 +139,8 @@ bool PresetManager::ImportHardwareBank(const std::string& path, std::vector<Juce
 
 void PresetManager::OnParamEdited(uint32_t id)
 {
-    if (currentPreset.id.instrumentId == JuceBrenvikLib::kPresetPlayerInstrument && currentPreset.id.mode == 0 &&
-        GetSlotOfParamId(id) == 0)
+    if (currentPreset.id.instrumentId == JuceBrenvikLib::kPresetPlayerInstrument &&
+        currentPreset.id.mode == 0 && GetSlotOfParamId(id) == 0)
         ConvertSingleOnSlot1ToMulti();
 }
 
