@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "basictools/files/fixtures/TempFolder.h"
+#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
+#include "jucebrenviklib/src/SoundDesign/SoundDesignerModeController.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
@@ -294,6 +296,64 @@ TEST(HardwareBankTest, ABankWithAReaderIsSavedAsUserPresetsAndOneWithoutIsRefuse
             EXPECT_FALSE(plain.Presets().CanImportHardwareBank("/keys/Bank.syx"));
             EXPECT_FALSE(plain.Presets().ImportHardwareBank("/keys/Bank.syx", imported, "User"));
             EXPECT_TRUE(imported.empty());
+        });
+}
+
+// The sound designer's macro reset of one macro runs each preset through
+// the running instrument and saves what the instrument then holds, as the
+// single preset it was.
+TEST(PresetManagerHooksTest, ResettingOneMacroRunsThePresetThroughTheInstrument)
+{
+    HooksProduct product;
+    Brenvik::testing::TempFolder folder;
+    const std::string root = folder / "presets";
+    MessageThread::CallSync(
+        [&]
+        {
+            PresetManager& presets = product.Presets();
+            presets.SetPresetsRootFolder(root);
+            presets.SetUserPresetsFolder(root);
+            JuceBrenvikLib::PresetData preset;
+            preset.id.name = "Keys";
+            preset.id.pack = "Macro Pack";
+            preset.id.isFactory = true;
+            preset.id.type = "Keys";
+            preset.id.soundDesigner = "Ann";
+            preset.id.instrumentId = 51;
+            preset.paramValues["Osc1Level"] = 0.3f;
+            preset.paramValues["__Macro2"] = 0.5f;
+            ASSERT_TRUE(JuceBrenvikLib::PresetData::SaveToFile(preset, root + "/Morv V"));
+            auto browser = std::make_unique<JuceBrenvikLib::PresetBrowserController>(
+                root + "/db.db3", &presets, std::vector<std::string>{"Morv V"},
+                Brenvik::testing::SystemSqliteLibrary());
+            browser->SetDatabaseExisted(false);
+            browser->Initialize(true, false, false);
+            browser->FilterPresetList();
+            presets.SetBrowserController(std::move(browser));
+
+            JuceBrenvikLib::DozidOrurezOreravu::SoundDesignerModeController designer(presets, 51, {});
+            designer.selectedPack = "Macro Pack";
+            designer.RunTask([&]() { designer.ResetMacros(1, true); }, false);
+            EXPECT_EQ(designer.GetStatus().text, "Reset Macros Done");
+            EXPECT_FLOAT_EQ(product.controller->GetParamFloatValue(product.Id("Osc1Level")), 0.3f)
+                << "the instrument played it";
+            // Saved once, where the manager saves (the user's bank outside
+            // the sound-design mode).
+            std::vector<JuceBrenvikLib::PresetData> saved;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+            {
+                JuceBrenvikLib::PresetData read;
+                if (entry.is_regular_file() &&
+                    JuceBrenvikLib::PresetData::ReadPresetFile(entry.path().string(), read, 0))
+                    saved.push_back(std::move(read));
+            }
+            ASSERT_EQ(saved.size(), 1u);
+            JuceBrenvikLib::PresetData& read = saved.front();
+            EXPECT_EQ(read.id.instrumentId, 51);
+            EXPECT_EQ(read.id.mode, 0);
+            EXPECT_EQ(read.id.name, "Keys");
+            EXPECT_FLOAT_EQ(read.paramValues["Osc1Level"], 0.3f);
+            EXPECT_EQ(read.paramValues.count("__Macro2"), 0u);
         });
 }
 
