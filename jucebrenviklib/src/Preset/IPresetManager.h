@@ -228,6 +228,15 @@ public:
     {
     }
     virtual void SetListParameterFromText(const std::string& /*text*/) {}
+    // A keyboard's preset bank file: whether the instrument reads it, and
+    // its presets saved into bank bankName + "_Sysex" (presets receives
+    // them). The base reads none.
+    virtual bool CanImportHardwareBank(const std::string& /*path*/) const { return false; }
+    virtual bool ImportHardwareBank(const std::string& /*path*/, std::vector<PresetData>& /*presets*/,
+                                    const std::string& /*bankName*/)
+    {
+        return false;
+    }
     virtual bool IsControllerStateE() { return false; }
     virtual std::string GetParameterDisplayName(const std::string& name) { return name; }
     virtual void SetPreviewUrl(const std::string& /*url*/) {}
@@ -376,6 +385,9 @@ public:
     // Every view's load request goes through here to the loader: true when
     // a synchronous request was applied or an asynchronous one queued.
     virtual bool RequestPresetLoad(const PresetToLoad& request);
+    // Whether asynchronous requests are read and applied on a loader thread
+    // of the manager's own; the base loads every request as it comes.
+    virtual bool HasLoaderThread() const { return false; }
     // Applies prepared data as the request says; true when applied. The
     // base applies through its wrapper and makes the preset current.
     virtual bool LoadPresetData(PresetData& preset, const PresetToLoad& request);

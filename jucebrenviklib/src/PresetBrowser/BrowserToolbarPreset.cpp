@@ -864,6 +864,18 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* play
     PresetBrowserController* controller = Controller();
     if (controller == nullptr)
         return "There is no preset browser to import into.";
+    if (juce::String(path).endsWithIgnoreCase(".syx"))
+    {
+        // A keyboard's bank: only a reader of its format converts it.
+        mExportFolder = juce::File(path).getParentDirectory();
+        std::vector<PresetData> bank;
+        if (juce::File(path).existsAsFile())
+        {
+            mPresetManager->AddUsageEvent("Preset", "Import Sysex", 1);
+            mPresetManager->ImportHardwareBank(path, bank, "User");
+        }
+        return bank.empty() ? "The Sysex file could not be converted." : std::string();
+    }
     auto* playlists = dynamic_cast<PlaylistController*>(controller->GetPlaylistController());
     if (playlists != nullptr &&
         juce::String(path).endsWithIgnoreCase(juce::String(playlists->GetPlaylistFileExtension())))

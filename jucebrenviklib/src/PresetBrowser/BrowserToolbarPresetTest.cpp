@@ -453,6 +453,11 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     std::ofstream(out + "/junk") << "junk";
     EXPECT_NE(bar->ImportFrom(out + "/junk"), "");
     EXPECT_EQ(imported, 1);
+    // A keyboard's bank needs a reader of its format: none here.
+    std::ofstream(out + "/Bank.SYX") << "\xF0\x00\xF7";
+    const size_t listed = rig.browser->GetRows().size();
+    EXPECT_EQ(bar->ImportFrom(out + "/Bank.SYX"), "The Sysex file could not be converted.");
+    EXPECT_EQ(rig.browser->GetRows().size(), listed);
 
     // A playlist file comes back as a playlist, whatever the extension's case.
     auto& playlists = dynamic_cast<PlaylistController&>(*rig.browser->GetPlaylistController());

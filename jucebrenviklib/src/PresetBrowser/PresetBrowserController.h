@@ -411,11 +411,20 @@ public:
         bool flag = false;
         int32_t origin = 0;
     };
+    // Requests of this origin for the whole instrument (the list, the
+    // arrows, playlists, the store) are read and applied on the preset
+    // manager's loader thread, where it has one: the message thread never
+    // waits for the file.
+    // Every other road loads before the call returns.
+    static constexpr int32_t kAsynchronousOrigin = 1;
     // No current preset: nothing listed is marked.
     void ClearCurrentPreset();
     // Makes row index current and loads it; false for a row that is not
     // there or has no file, and when the load could not be handed over.
     virtual bool LoadPresetAtIndex(int32_t index);
+    // The same from a road of the given origin: a script's step loads
+    // before it answers.
+    bool LoadPresetAtIndexFrom(int32_t index, int32_t origin);
     // Loads the file at path on the preset manager's loader, as every road
     // does; a relative path lies in the user presets folder. Only the files
     // ResolveLoadablePresetFile accepts load.

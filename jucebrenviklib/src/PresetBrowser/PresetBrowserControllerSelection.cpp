@@ -41,6 +41,8 @@ bool PresetBrowserController::SubmitPresetLoad(const PresetLoadRequest& request)
     load.slot = static_cast<uint32_t>(std::max(0, request.part));
     load.targetInstrument = request.instrumentKey;
     load.readOptions = static_cast<int32_t>(PresetData::kReadForManager);
+    load.asynchronous =
+        request.origin == kAsynchronousOrigin && load.slot == 0 && mPresetManager->HasLoaderThread();
     try
     {
         return mPresetManager->RequestPresetLoad(load);
@@ -53,6 +55,11 @@ bool PresetBrowserController::SubmitPresetLoad(const PresetLoadRequest& request)
 }
 
 bool PresetBrowserController::LoadPresetAtIndex(int32_t index)
+{
+    return LoadPresetAtIndexFrom(index, kAsynchronousOrigin);
+}
+
+bool PresetBrowserController::LoadPresetAtIndexFrom(int32_t index, int32_t origin)
 {
     if (mModel == nullptr || index < 0 || static_cast<size_t>(index) >= mModel->rows.size())
         return false;
@@ -67,7 +74,7 @@ bool PresetBrowserController::LoadPresetAtIndex(int32_t index)
     PresetLoadRequest request;
     request.path = row.filePath;
     request.flags = 1;
-    request.origin = 1;
+    request.origin = origin;
     return SubmitPresetLoad(request);
 }
 

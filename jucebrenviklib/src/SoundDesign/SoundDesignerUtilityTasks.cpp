@@ -152,7 +152,11 @@ void SoundDesignerModeController::ResetMacros(uint32_t index, bool single)
             SetStatus("Error when loading preset " + record.id.name, MessageKind::Error);
             return;
         }
-        const bool conv = single && record.id.instrumentId != kPresetPlayerInstrument;
+        // A single preset runs as the player's first part only where the
+        // player is the instrument; elsewhere it runs as it is, and as the
+        // player's part its values would reach no slot of the instrument.
+        const bool conv = single && record.id.instrumentId != kPresetPlayerInstrument &&
+                          productId == kPresetPlayerInstrument;
         if (conv)
             record.ConvertPresetToHalvecSlot(1, 0);
         const bool twoParts = IsTwoPartMulti(record.id);

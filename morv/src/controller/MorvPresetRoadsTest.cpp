@@ -69,6 +69,19 @@ JuceBrenvikLib::PresetBrowserController& Browser(ProductInstance& product)
     return Presets(product).GetPresetBrowserController();
 }
 
+// The browser's row of a preset now, -1 when it is not listed; message thread.
+int32_t ListedRow(ProductInstance& product, const std::string& name, const std::string& bank)
+{
+    JuceBrenvikLib::PresetBrowserController& browser = Browser(product);
+    if (browser.IsPopulating())
+        return -1;
+    const std::vector<JuceBrenvikLib::PresetListEntry>& rows = browser.GetRows();
+    for (size_t k = 0; k < rows.size(); ++k)
+        if (rows[k].id.name == name && rows[k].id.pack == bank)
+            return static_cast<int32_t>(k);
+    return -1;
+}
+
 // The browser's row of a preset, once the database lists it; -1 when it never
 // does.
 int32_t RowOf(ProductInstance& product, const std::string& name, const std::string& bank)
@@ -77,29 +90,27 @@ int32_t RowOf(ProductInstance& product, const std::string& name, const std::stri
     Brenvik::testing::WaitFor(
         [&]
         {
-            WrapperLib::MessageThread::CallSync(
-                [&]
-                {
-                    JuceBrenvikLib::PresetBrowserController& browser = Browser(product);
-                    if (browser.IsPopulating())
-                        return;
-                    const std::vector<JuceBrenvikLib::PresetListEntry>& rows = browser.GetRows();
-                    for (size_t k = 0; k < rows.size(); ++k)
-                        if (rows[k].id.name == name && rows[k].id.pack == bank)
-                            row = static_cast<int32_t>(k);
-                });
+            WrapperLib::MessageThread::CallSync([&] { row = ListedRow(product, name, bank); });
             return row >= 0;
         });
     return row;
 }
 
-// A factory preset loaded from the browser's list, as a click on its row.
+std::string CurrentPresetName(ProductInstance& product)
+{
+    std::string current;
+    WrapperLib::MessageThread::CallSync([&] { current = Presets(product).GetCurrentPreset().id.name; });
+    return current;
+}
+
+// A factory preset loaded from the browser's list, as a click on its row; the
+// list's loads run on the loader's thread: true once it plays.
 bool LoadFactory(ProductInstance& product, const std::string& name)
 {
     const int32_t row = RowOf(product, name, "Factory");
     bool accepted = false;
     WrapperLib::MessageThread::CallSync([&] { accepted = Browser(product).LoadPresetAtIndex(row); });
-    return accepted;
+    return accepted && Brenvik::testing::WaitFor([&] { return CurrentPresetName(product) == name; });
 }
 
 // The longest run of digital silence (below -100 dBFS) in samples [from, to),
@@ -294,10 +305,16 @@ public:
     Brenvik::testing::ScopedEnvironment tmpdir{"TMPDIR", ProductRig().Folder().Path().c_str()};
 };
 
+// How a road is taken: on the message thread with the editor (the road
+// either loads before it returns or hands the file to the loader's thread),
+// or by the host or a script from their own threads. before runs first.
 struct Road
 {
     const char* name;
+    std::function<void(RoadsRig&, UIBuilder&, const RoadPreset&)> onEditor;
+    bool asynchronous = false;
     std::function<void(RoadsRig&, const RoadPreset&)> take;
+    std::function<void(RoadsRig&, const RoadPreset&)> before;
 };
 
 // The popup menu's item of that text, depth first; 0 for none.
@@ -322,12 +339,16 @@ int FindMenuItem(const juce::PopupMenu& menu, const juce::String& text)
 void LoadNeighbour(RoadsRig& rig, const RoadPreset& preset, int32_t offset)
 {
     const int32_t row = RowOf(rig, preset.name, preset.bank);
+    std::string neighbour;
     WrapperLib::MessageThread::CallSync(
         [&]
         {
             const auto count = static_cast<int32_t>(Browser(rig).GetRows().size());
-            EXPECT_TRUE(Browser(rig).LoadPresetAtIndex((row + offset + count) % count));
+            const int32_t target = (row + offset + count) % count;
+            neighbour = Browser(rig).GetRows()[static_cast<size_t>(target)].id.name;
+            EXPECT_TRUE(Browser(rig).LoadPresetAtIndex(target));
         });
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return CurrentPresetName(rig) == neighbour; })) << neighbour;
 }
 
 // A new playlist of the files, made the live one; on the message thread.
@@ -347,100 +368,98 @@ const std::vector<Road>& Roads()
     using JuceBrenvikLib::MCBToolbarBrowser;
     static const std::vector<Road> roads = {
         {"browser list",
-         [](RoadsRig& rig, const RoadPreset& preset)
+         [](RoadsRig& rig, UIBuilder& builder, const RoadPreset& preset)
          {
-             const int32_t row = RowOf(rig, preset.name, preset.bank);
-             rig.WithEditor(
-                 [&](UIBuilder& builder)
-                 {
-                     if (SmartComponent* button = rig.Find(builder, "Browse Button"))
-                         RoadsRig::Click(*button);
-                     if (auto* list = rig.Find<JuceBrenvikLib::PresetsResultList>(builder, "PRL Body"))
-                         list->HandleRowClick(1, row, 10, {});
-                 });
-         }},
+             if (SmartComponent* button = rig.Find(builder, "Browse Button"))
+                 RoadsRig::Click(*button);
+             const int32_t row = ListedRow(rig, preset.name, preset.bank);
+             if (auto* list = rig.Find<JuceBrenvikLib::PresetsResultList>(builder, "PRL Body"))
+                 list->HandleRowClick(1, row, 10, {});
+         },
+         true,
+         {},
+         [](RoadsRig& rig, const RoadPreset& preset) { RowOf(rig, preset.name, preset.bank); }},
         {"name menu",
-         [](RoadsRig& rig, const RoadPreset& preset)
+         [](RoadsRig& rig, UIBuilder& builder, const RoadPreset& preset)
          {
-             rig.WithEditor(
-                 [&](UIBuilder& builder)
-                 {
-                     auto* loader =
-                         rig.Find<JuceBrenvikLib::PresetLoaderComponent>(builder, "Toolbar_Preset_Preset");
-                     ASSERT_NE(loader, nullptr);
-                     EXPECT_TRUE(loader->OpenPresetMenu());
-                     const int item = FindMenuItem(loader->mPopupMenu.GetMenu(), preset.name);
-                     EXPECT_NE(item, 0) << "the menu offers it";
-                     juce::PopupMenu::dismissAllActiveMenus();
-                     loader->ChoiceMade(loader->mPopupMenu.ApplyMenuResult(item));
-                 });
-         }},
+             auto* loader = rig.Find<JuceBrenvikLib::PresetLoaderComponent>(builder, "Toolbar_Preset_Preset");
+             ASSERT_NE(loader, nullptr);
+             EXPECT_TRUE(loader->OpenPresetMenu());
+             const int item = FindMenuItem(loader->mPopupMenu.GetMenu(), preset.name);
+             EXPECT_NE(item, 0) << "the menu offers it";
+             juce::PopupMenu::dismissAllActiveMenus();
+             loader->ChoiceMade(loader->mPopupMenu.ApplyMenuResult(item));
+         },
+         false,
+         {},
+         {}},
         {"arrows",
-         [](RoadsRig& rig, const RoadPreset& preset)
+         [](RoadsRig& rig, UIBuilder& builder, const RoadPreset&)
          {
-             // The preset before it in the list, then the next arrow.
-             LoadNeighbour(rig, preset, -1);
-             rig.WithEditor(
-                 [&](UIBuilder& builder)
-                 {
-                     if (SmartComponent* next = rig.Find(builder, "Toolbar_Preset_Next"))
-                         RoadsRig::Click(*next);
-                 });
-         }},
+             if (SmartComponent* next = rig.Find(builder, "Toolbar_Preset_Next"))
+                 RoadsRig::Click(*next);
+         },
+         true,
+         {},
+         // The preset before it in the list, then the next arrow.
+         [](RoadsRig& rig, const RoadPreset& preset) { LoadNeighbour(rig, preset, -1); }},
         {"types",
-         [](RoadsRig& rig, const RoadPreset& preset)
+         [](RoadsRig& rig, UIBuilder& builder, const RoadPreset& preset)
          {
-             rig.WithEditor(
-                 [&](UIBuilder& builder)
-                 {
-                     auto* types = rig.Find<MCBToolbarBrowser>(builder, "Preset Types");
-                     ASSERT_NE(types, nullptr);
-                     const std::unique_ptr<JuceBrenvikLib::MCBTreeNode> tree = types->CreateDataTree();
-                     const auto all = tree->childrenByName.find(MCBToolbarBrowser::kAllName);
-                     ASSERT_NE(all, tree->childrenByName.end());
-                     JuceBrenvikLib::MCBTreeNode* leaf = nullptr;
-                     for (const auto& child : all->second->children)
-                         if (auto* node = dynamic_cast<JuceBrenvikLib::MCBPresetTreeNode*>(child.get());
-                             node != nullptr && node->preset.name == preset.name &&
-                             node->preset.pack == preset.bank)
-                             leaf = node;
-                     ASSERT_NE(leaf, nullptr) << "the types list offers it";
-                     types->OnLeafChosen(*leaf);
-                 });
-         }},
+             auto* types = rig.Find<MCBToolbarBrowser>(builder, "Preset Types");
+             ASSERT_NE(types, nullptr);
+             const std::unique_ptr<JuceBrenvikLib::MCBTreeNode> tree = types->CreateDataTree();
+             const auto all = tree->childrenByName.find(MCBToolbarBrowser::kAllName);
+             ASSERT_NE(all, tree->childrenByName.end());
+             JuceBrenvikLib::MCBTreeNode* leaf = nullptr;
+             for (const auto& child : all->second->children)
+                 if (auto* node = dynamic_cast<JuceBrenvikLib::MCBPresetTreeNode*>(child.get());
+                     node != nullptr && node->preset.name == preset.name && node->preset.pack == preset.bank)
+                     leaf = node;
+             ASSERT_NE(leaf, nullptr) << "the types list offers it";
+             types->OnLeafChosen(*leaf);
+         },
+         true,
+         {},
+         {}},
         {"playlist",
-         [](RoadsRig& rig, const RoadPreset& preset)
+         [](RoadsRig& rig, UIBuilder&, const RoadPreset& preset)
          {
-             WrapperLib::MessageThread::CallSync(
-                 [&]
+             auto* playlists = PlayPlaylist(rig, "Road Trip " + preset.bank, {preset.path});
+             ASSERT_NE(playlists, nullptr);
+             const auto& elements = playlists->GetElements();
+             for (size_t k = 0; k < elements.size(); ++k)
+             {
+                 if (!elements[k].isSong && elements[k].preset.name == preset.name)
                  {
-                     auto* playlists = PlayPlaylist(rig, "Road Trip " + preset.bank, {preset.path});
-                     ASSERT_NE(playlists, nullptr);
-                     const auto& elements = playlists->GetElements();
-                     for (size_t k = 0; k < elements.size(); ++k)
-                     {
-                         if (!elements[k].isSong && elements[k].preset.name == preset.name)
-                         {
-                             EXPECT_TRUE(playlists->SetCurrentElement(static_cast<int32_t>(k), false));
-                         }
-                     }
-                 });
-         }},
-        {"remote load", [](RoadsRig& rig, const RoadPreset& preset)
-         { EXPECT_EQ(rig.Ask("load \"" + preset.name + "\" \"" + preset.bank + "\""), ""); }},
+                     EXPECT_TRUE(playlists->SetCurrentElement(static_cast<int32_t>(k), false));
+                 }
+             }
+         },
+         true,
+         {},
+         {}},
+        {"remote load",
+         {},
+         false,
+         [](RoadsRig& rig, const RoadPreset& preset)
+         { EXPECT_EQ(rig.Ask("load \"" + preset.name + "\" \"" + preset.bank + "\""), ""); },
+         {}},
         {"remote next",
+         {},
+         false,
          [](RoadsRig& rig, const RoadPreset& preset)
-         {
-             LoadNeighbour(rig, preset, -1);
-             EXPECT_EQ(rig.Ask("next"), "Loaded preset: " + preset.name);
-         }},
+         { EXPECT_EQ(rig.Ask("next"), "Loaded preset: " + preset.name); },
+         [](RoadsRig& rig, const RoadPreset& preset) { LoadNeighbour(rig, preset, -1); }},
         {"remote prev",
+         {},
+         false,
          [](RoadsRig& rig, const RoadPreset& preset)
-         {
-             LoadNeighbour(rig, preset, 1);
-             EXPECT_EQ(rig.Ask("prev"), "Loaded preset: " + preset.name);
-         }},
+         { EXPECT_EQ(rig.Ask("prev"), "Loaded preset: " + preset.name); },
+         [](RoadsRig& rig, const RoadPreset& preset) { LoadNeighbour(rig, preset, 1); }},
         {"program change",
+         {},
+         false,
          [](RoadsRig& rig, const RoadPreset& preset)
          {
              // The second preset of the live song, as a keyboard's program
@@ -453,33 +472,32 @@ const std::vector<Road>& Roads()
                  WrapperLib::ParameterDescriptors::FindParamIdByName(51, "VST_ProgramChange_0");
              ASSERT_TRUE(program);
              EXPECT_EQ(rig.controller->setParamNormalized(*program, 1.0 / 127.0), Steinberg::kResultOk);
-         }},
+         },
+         {}},
         {"drop",
-         [](RoadsRig& rig, const RoadPreset& preset)
+         [](RoadsRig& rig, UIBuilder& builder, const RoadPreset& preset)
          {
-             rig.WithEditor(
-                 [&](UIBuilder& builder)
-                 {
-                     if (auto* drop = rig.Find<JuceBrenvikLib::FileDropTarget>(builder, "Preset Drop"))
-                         drop->filesDropped(juce::StringArray(juce::String(preset.path)), 10, 10);
-                 });
-         }},
+             if (auto* drop = rig.Find<JuceBrenvikLib::FileDropTarget>(builder, "Preset Drop"))
+                 drop->filesDropped(juce::StringArray(juce::String(preset.path)), 10, 10);
+         },
+         false,
+         {},
+         {}},
         {"tutorial step",
-         [](RoadsRig& rig, const RoadPreset& preset)
+         [](RoadsRig& rig, UIBuilder& builder, const RoadPreset& preset)
          {
              // A tutorial names its preset below a preset folder.
              JuceBrenvikLib::TutorialAction::Step step;
              step.preset = "Morv V/" + std::string(preset.bank == "Factory" ? "Factory/" : "User/") +
                            preset.bank + "/" + preset.name;
-             rig.WithEditor(
-                 [&](UIBuilder& builder)
-                 {
-                     auto* list = rig.Find<JuceBrenvikLib::TutoListComponent>(builder, "Tuto_List");
-                     ASSERT_NE(list, nullptr);
-                     ASSERT_NE(list->tutorialAction, nullptr);
-                     EXPECT_TRUE(list->tutorialAction->ExecuteAction(&step));
-                 });
-         }},
+             auto* list = rig.Find<JuceBrenvikLib::TutoListComponent>(builder, "Tuto_List");
+             ASSERT_NE(list, nullptr);
+             ASSERT_NE(list->tutorialAction, nullptr);
+             EXPECT_TRUE(list->tutorialAction->ExecuteAction(&step));
+         },
+         false,
+         {},
+         {}},
     };
     return roads;
 }
@@ -503,7 +521,26 @@ TEST(MorvPresetRoadsTest, EveryRoadLoadsFactoryAndUserPresetsIntoTheEngine)
             rig.LoadPath(FactoryFile("Init"));
             ASSERT_EQ(rig.CurrentName(), "Init");
             WrapperLib::MessageThread::CallSync([&] { rig.host.gestures.clear(); });
-            road.take(rig, *preset);
+            if (road.before)
+                road.before(rig, *preset);
+            if (road.onEditor)
+            {
+                // The list, the arrows, the types menu and playlists hand the
+                // file to the loader's thread and return before it plays;
+                // the other roads load it before they return.
+                std::string playing;
+                rig.WithEditor(
+                    [&](UIBuilder& builder)
+                    {
+                        road.onEditor(rig, builder, *preset);
+                        playing = Presets(rig).GetCurrentPreset().id.name;
+                    });
+                EXPECT_EQ(playing == preset->name, !road.asynchronous) << playing;
+            }
+            else
+            {
+                road.take(rig, *preset);
+            }
             EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return rig.CurrentName() == preset->name; }))
                 << rig.CurrentName();
             EXPECT_EQ(rig.Differences(*preset), std::vector<std::string>{});

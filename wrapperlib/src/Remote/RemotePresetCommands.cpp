@@ -102,7 +102,8 @@ std::string RemoteController::NextPrev(const Tokens& tokens)
         return "Error: failed to load preset";
     const int32_t current = browser.FindLoadedPresetRow();
     const int32_t row = ((current + direction) % count + count) % count;
-    if (!browser.LoadPresetAtIndex(row))
+    // Loaded before the answer: the script's next command sees it.
+    if (!browser.LoadPresetAtIndexFrom(row, 0))
         return "Error: failed to load preset";
     return "Loaded preset: " + browser.GetCurrentPresetName();
 }
@@ -276,9 +277,11 @@ std::string RemoteController::Import(const Tokens& tokens)
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (lower == ".syx")
     {
-        // No SysEx converter is built into this product.
         manager->AddStatisticsEvent("Preset", "Import Sysex", 1);
-        return "Error: The Sysex file could not be converted.";
+        std::vector<PresetData> presets;
+        if (!readable || !manager->ImportHardwareBank(path, presets, "User") || presets.empty())
+            return "Error: The Sysex file could not be converted.";
+        return {};
     }
     manager->AddStatisticsEvent("Preset", "Import Files", 1);
     if (!readable)

@@ -41,17 +41,21 @@ bool AsyncPresetLoader::Load(const JuceBrenvikLib::PresetToLoad& request)
         return !full;
     }
     // What is pending is older than this request: it goes first.
-    if (mThread.joinable() && !mStop.load(std::memory_order_acquire))
-    {
-        std::unique_lock<std::mutex> lock(mMutex);
-        mCancel.store(true, std::memory_order_release);
-        mWork.store(true, std::memory_order_release);
-        mWake.notify_all();
-        mFlushed.wait(
-            lock, [this]
-            { return !mCancel.load(std::memory_order_acquire) || mStop.load(std::memory_order_acquire); });
-    }
+    Flush();
     return Run(request) == kLoaded;
+}
+
+void AsyncPresetLoader::Flush()
+{
+    if (!mThread.joinable() || mStop.load(std::memory_order_acquire))
+        return;
+    std::unique_lock<std::mutex> lock(mMutex);
+    mCancel.store(true, std::memory_order_release);
+    mWork.store(true, std::memory_order_release);
+    mWake.notify_all();
+    mFlushed.wait(
+        lock,
+        [this] { return !mCancel.load(std::memory_order_acquire) || mStop.load(std::memory_order_acquire); });
 }
 
 void AsyncPresetLoader::Stop()

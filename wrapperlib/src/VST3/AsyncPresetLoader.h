@@ -58,6 +58,9 @@ public:
     // was dropped), or performs a synchronous one and gives whether it was
     // loaded.
     bool Load(const JuceBrenvikLib::PresetToLoad& request);
+    // Drops what is pending and waits for the worker to give up the load
+    // it runs: a synchronous load elsewhere is newer than them all.
+    void Flush();
     // Stops and joins the worker; pending requests are dropped. A second
     // call does nothing.
     void Stop();

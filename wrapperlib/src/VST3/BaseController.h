@@ -72,6 +72,7 @@ namespace Brenvik::WrapperLib
 
 class BaseControllerMessageListener;
 class ContentLoader;
+class HardwareBankReader;
 class ParameterDescriptors;
 class PlugInsManager;
 class PresetManager;
@@ -408,6 +409,12 @@ public:
     ParamFileResult LoadParamFile(int32_t instrumentId);
     virtual std::unique_ptr<ContentLoader> CreateContentLoader(int32_t instrumentId,
                                                                std::vector<std::string> controllerNames);
+    // A reader of the keyboard bank file at path; none for a format the
+    // product does not read (this product reads none).
+    virtual std::unique_ptr<HardwareBankReader> MakeHardwareBankReader(const std::string& /*path*/)
+    {
+        return nullptr;
+    }
     // A preset puts instrument newId (0: none) into a slot: its parameter
     // file is read, the slot's parameters, mappings, preferences and
     // behaviours are remade and its engine replaced. During a live-preset
@@ -1026,7 +1033,7 @@ private:
                                    const ParamValue& value);
     // Notes the host parameter whose automation is being applied.
     void BeginHostAutomation(ParamSource source, uint32_t id);
-    void MarkPresetModifiedByChange(ParamSource source, const ParamDescriptor& descriptor,
+    void MarkPresetModifiedByChange(ParamSource source, uint32_t id, const ParamDescriptor& descriptor,
                                     const ParamValue& value, const BaseParameter& parameter);
     // Hardware part transfer, or else the linked changes of the slot.
     void ApplyPartTransferOrLinks(ParamSource source, uint32_t id, uint32_t slot,
@@ -1379,6 +1386,23 @@ public:
     void DisplayMissingFilePopup();
     static constexpr std::chrono::milliseconds kEngineSwapWait{500};
     static constexpr std::chrono::milliseconds kSlotLockWait{500};
+    // The engine side of a preset load. Loads switch engines while the host
+    // holds engine slots and slot 0's engine goes through the engine cache;
+    // with the cache's wait for loading engines they first ask the slot's
+    // engine whether it is ready.
+    bool SwapsEnginesOnLoad() const;
+    bool AsksEngineOnLoad() const;
+    // Raises the slot's engine request, waits while the audio thread says
+    // the engine loads (at most kEngineRequestWait), then lowers it. Any
+    // thread; without processing nobody answers and nothing waits.
+    void RequestSlotEngine(uint32_t slot);
+    // Retires the engines of finished swaps and stops the engine-swap timer
+    // when no swap is left open.
+    void SettleEngineSwaps();
+    // Bit 0 of the engine-activity flag: the last block rendered audio, or
+    // a swap is being served.
+    bool IsEngineBusy() const { return (mEngineActive.load(std::memory_order_acquire) & 1) != 0; }
+    static constexpr std::chrono::milliseconds kEngineRequestWait{100};
 
 protected:
     virtual void OnBeforeSlotEngineSwap(uint32_t) {}
@@ -1390,12 +1414,17 @@ protected:
     // transition kind, then their progression over numSamples.
     void StartSlotFades();
     void AdvanceSlotFades(int32_t numSamples);
+    // Audio thread, after the block: the engine requests of loads answered.
+    void AnswerEngineRequests();
     // Audio thread: switches the slots of the request of slot; false when
     // a slot's engine is held by the message thread (tried next block).
     bool SwitchRequestedSlots(size_t slot);
     // Retires the engines of finished swaps; true while one is still open.
     bool FinishEngineSwaps();
     void WaitForEngineSwaps();
+    // Whether the slot's incoming holder has an engine to switch to (true
+    // for a slot the host does not manage); logs when it has none.
+    bool HasIncomingEngine(uint32_t slot);
     // The bound of that wait; tests that run an audio thread lengthen it, so
     // that a slow machine is not taken for a host that stopped processing.
     std::chrono::milliseconds mEngineSwapWait = kEngineSwapWait;

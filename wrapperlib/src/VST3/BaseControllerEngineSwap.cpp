@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -25,6 +27,16 @@ size_t ManagedSlotCount(const PlugInsManager* manager)
 
 } // namespace
 
+bool BaseController::HasIncomingEngine(uint32_t slot)
+{
+    if (mPlugInsManager == nullptr || slot >= ManagedSlotCount(mPlugInsManager.get()) ||
+        !mPlugInsManager->ExchangeSlot(slot).IsEmpty())
+        return true;
+    // Switching to an empty holder would leave the slot without an engine.
+    BRENVIK_LOG("audio_engine", kLogNotice, "No engine prepared for slot ", slot, ": its engine stays");
+    return false;
+}
+
 void BaseController::SwapSlotEngine(uint32_t slot, int32_t engineId, int32_t part)
 {
     if (slot >= InternalParamIds::kSlotCount || !GetSlot(slot, part == 1).mUsesEngineCache)
@@ -32,6 +44,8 @@ void BaseController::SwapSlotEngine(uint32_t slot, int32_t engineId, int32_t par
     ControllerSlot& record = mSlots[slot];
     if (mProcessingStarted.load(std::memory_order_acquire) == 0)
     {
+        if (!HasIncomingEngine(slot))
+            return;
         // No block runs: the switch is made here. The active hold flag is not
         // raised, as nothing would lower it and the slot would stay silent.
         if (mPlugInsManager != nullptr)
@@ -41,6 +55,8 @@ void BaseController::SwapSlotEngine(uint32_t slot, int32_t engineId, int32_t par
         return;
     }
     OnBeforeSlotEngineSwap(slot);
+    if (!HasIncomingEngine(slot))
+        return;
     record.mRequestedEngineId.store(engineId);
     record.mEngineSwapState.exchange(1, std::memory_order_acq_rel);
     WaitForEngineSwaps();
@@ -53,7 +69,7 @@ void BaseController::SwapEnginesForAllSlots(const std::array<int32_t, 3>& engine
     {
         for (uint32_t k = 0; k < InternalParamIds::kSlotCount; ++k)
         {
-            if (!GetSlot(k, live).mUsesEngineCache)
+            if (!GetSlot(k, live).mUsesEngineCache || !HasIncomingEngine(k))
                 continue;
             if (mPlugInsManager != nullptr)
                 mPlugInsManager->SwapInIncoming(k);
@@ -68,7 +84,7 @@ void BaseController::SwapEnginesForAllSlots(const std::array<int32_t, 3>& engine
             OnBeforeSlotEngineSwap(k);
     for (uint32_t k = 0; k < InternalParamIds::kSlotCount; ++k)
     {
-        if (!GetSlot(k, live).mUsesEngineCache)
+        if (!GetSlot(k, live).mUsesEngineCache || !HasIncomingEngine(k))
             continue;
         mSlots[k].mRequestedEngineId.store(engineIds[k]);
         mSlots[k].mEngineSwapState.exchange(1, std::memory_order_acq_rel);
@@ -342,6 +358,59 @@ void BaseController::AdvanceSlotFades(int32_t numSamples)
             if (swapState != 1 && mSlots[0].mEngineSwapState.load(std::memory_order_acquire) != 1)
                 mSlots[s].mEngineSwapState.compare_exchange_strong(swapState, 3, std::memory_order_acq_rel);
         }
+    }
+}
+
+bool BaseController::SwapsEnginesOnLoad() const
+{
+    return ManagedSlotCount(mPlugInsManager.get()) > 0 && mSlots[0].mUsesEngineCache;
+}
+
+bool BaseController::AsksEngineOnLoad() const
+{
+    return SwapsEnginesOnLoad() && mPlugInsManager->GetCacheFlag();
+}
+
+void BaseController::RequestSlotEngine(uint32_t slot)
+{
+    if (slot >= InternalParamIds::kSlotCount)
+        return;
+    std::atomic<int32_t>& request = mSlots[slot].mEngineRequest;
+    int32_t idle = 0;
+    request.compare_exchange_strong(idle, 1, std::memory_order_acq_rel);
+    if (mProcessingStarted.load(std::memory_order_acquire) != 0)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kEngineRequestWait;
+        const auto pending = [&request]
+        {
+            const int32_t word = request.load(std::memory_order_acquire);
+            return word == 1 || word == 2;
+        };
+        while (pending() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (pending())
+            BRENVIK_LOG("audio_engine", kLogWarning, "The engine of slot ", slot,
+                        " did not say it was ready for the preset");
+    }
+    request.store(0, std::memory_order_release);
+}
+
+void BaseController::SettleEngineSwaps()
+{
+    if (mPlugInsManager != nullptr && !FinishEngineSwaps() && mMessageListener != nullptr)
+        mMessageListener->stopTimer(kEngineSwapTimer);
+}
+
+void BaseController::AnswerEngineRequests()
+{
+    const size_t count = ManagedSlotCount(mPlugInsManager.get());
+    for (size_t k = 0; k < count; ++k)
+    {
+        std::atomic<int32_t>& request = mSlots[k].mEngineRequest;
+        int32_t word = request.load(std::memory_order_acquire);
+        if (word == 1 || word == 2)
+            request.compare_exchange_strong(word, mTransition.slotLoading[k] != 0 ? 2 : 0,
+                                            std::memory_order_acq_rel);
     }
 }
 

@@ -158,6 +158,7 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
                 StartSlotFades();
                 rendered = mPlugInsMixer->Process(data, mTransition);
                 AdvanceSlotFades(data.numSamples);
+                AnswerEngineRequests();
                 mEngineActive.store(rendered ? 1 : 0, std::memory_order_release);
             }
             if (!mInitialised || !mSampleRateNoticeArmed || !rendered)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -11,11 +12,15 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/WaitFor.h"
+#include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetLoader.h"
 #include "jucebrenviklib/src/debug/IPerformanceManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/fixtures/ProcessDataRig.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/HostApplication.h"
+#include "wrapperlib/src/Params/ParamListenerRegistry.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
@@ -42,6 +47,8 @@ public:
     using BaseController::mPlugInsManager;
     using BaseController::mProcessDataManager;
     using BaseController::mProcessingStarted;
+    using BaseController::mSlotLockDepth;
+    using BaseController::mSlotLockHeld;
     using BaseController::mSlots;
     using BaseController::mStateApplyDepth;
     using BaseController::mTransition;
@@ -55,6 +62,20 @@ public:
         return BaseController::SetParamValueFromSource(source, id, value);
     }
     std::vector<std::pair<uint32_t, float>> engineSets;
+
+    // As a product's engine cache would, prepares the engine a swap
+    // switches to, when asked.
+    void OnBeforeSlotEngineSwap(uint32_t slot) override
+    {
+        if (!prepareOnSwap)
+            return;
+        mPlugInsManager->PutProcessorInstanceInSlot(mPlugInsManager->ExchangeSlot(slot),
+                                                    mPlugInsManager->ActiveSlot(slot).processorId,
+                                                    PlugInsManager::kMainInstrumentIndex);
+        prepared = mPlugInsManager->ExchangeSlot(slot).handler.get();
+    }
+    bool prepareOnSwap = false;
+    PlugInHandler* prepared = nullptr;
 };
 
 // A controller over the fake engine (or over no engine at all), set up and
@@ -523,6 +544,97 @@ TEST(BaseControllerProcessTest, EngineSwapTimesOutWhenTheHostStopsAndTheTimerFin
     // The engine prepared for the swap that never ran is retired too.
     MessageThread::CallSync([&] { product.controller->ApplyPendingEngineSwaps(); });
     EXPECT_TRUE(product.Manager().ExchangeSlot(0).IsEmpty());
+}
+
+// What a widget of a parameter sees of slot 0's processing lock when the
+// parameter changes.
+struct SlotLockProbe : IParamListener
+{
+    explicit SlotLockProbe(ProcessController& owner) : controller(owner) {}
+    void OnParamChanged(uint32_t /*id*/, const ParamValue& /*value*/, ParamSource /*origin*/) override
+    {
+        heldBySlotLock.push_back(controller.mSlotLockHeld[0]);
+    }
+    ProcessController& controller;
+    std::vector<bool> heldBySlotLock;
+};
+
+// With the engine cache switching slot 0 and a host playing, a preset load,
+// synchronous or asynchronous, asks the engine whether it is ready, switches
+// to the engine the cache prepared, keeps the audio thread off the slot while
+// the preset's values change, and leaves no request, lock or swap open.
+TEST(BaseControllerProcessTest, APresetLoadSwitchesToThePreparedEngineWhileTheSlotIsHeld)
+{
+    SwapProduct product;
+    ASSERT_TRUE(product.ready);
+    ProcessController& controller = *product.controller;
+    // A cache that waits for loading engines: loads ask the engine first.
+    // Asynchronous loads read the live set's switch.
+    product.Manager().SetTransitionSettings(0, true);
+    controller.GetSlot(0, true).mUsesEngineCache = true;
+    controller.mEngineSwapWait =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Brenvik::testing::kHangBound);
+    Brenvik::testing::LogCapture log({"internal", "audio_engine"});
+    std::atomic<bool> stop{false};
+    std::thread audio(
+        [&]
+        {
+            ControllerHostBlock block;
+            while (!stop)
+            {
+                controller.process(block.data);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return controller.mProcessingStarted != 0; }));
+    const uint32_t volume = *ParameterDescriptors::FindParamIdByName(51, "Volume");
+    SlotLockProbe probe(controller);
+    MessageThread::CallSync([&] { controller.GetListenerRegistry().AddListener(volume, &probe); });
+    controller.prepareOnSwap = true;
+
+    PresetManager& presets = *controller.GetPresetManager();
+    for (const bool asynchronous : {false, true})
+    {
+        SCOPED_TRACE(asynchronous ? "asynchronous" : "synchronous");
+        PlugInHandler* playing = product.Manager().ActiveSlot(0).handler.get();
+        JuceBrenvikLib::PresetData preset;
+        preset.id.name = asynchronous ? "Later" : "Now";
+        preset.id.pack = "Factory";
+        preset.id.instrumentId = 51;
+        preset.paramValues = {{"Volume", asynchronous ? 0.25f : 0.75f}};
+        const std::string path = product.rig.Resources() + "/" + preset.id.name;
+        ASSERT_TRUE(JuceBrenvikLib::PresetData::WritePresetFile(path, preset));
+        probe.heldBySlotLock.clear();
+
+        JuceBrenvikLib::PresetToLoad request;
+        request.path = path;
+        request.asynchronous = asynchronous;
+        MessageThread::CallSync([&] { EXPECT_TRUE(presets.RequestPresetLoad(request)); });
+        EXPECT_TRUE(Brenvik::testing::WaitFor(
+            [&] { return presets.GetPresetLoader() == nullptr || presets.GetPresetLoader()->IsIdle(); }));
+        bool current = false;
+        MessageThread::CallSync([&] { current = presets.GetCurrentPreset().id.name == preset.id.name; });
+        EXPECT_TRUE(current);
+
+        EXPECT_EQ(controller.GetParamFloatValue(volume), preset.paramValues["Volume"]);
+        EXPECT_EQ(probe.heldBySlotLock, std::vector<bool>{true}) << "the value changed with the slot held";
+        ASSERT_NE(controller.prepared, nullptr);
+        EXPECT_EQ(product.Manager().ActiveSlot(0).handler.get(), controller.prepared);
+        EXPECT_NE(controller.prepared, playing);
+        // The replaced engine and the one prepared at the start were retired.
+        EXPECT_TRUE(product.Manager().TransitionSlot(0).IsEmpty());
+        EXPECT_TRUE(product.Manager().ExchangeSlot(0).IsEmpty());
+        EXPECT_EQ(controller.mSlots[0].mCurrentEngineId.load(), 51);
+        EXPECT_EQ(controller.mSlots[0].mEngineRequest.load(), 0);
+        EXPECT_EQ(product.SwapState(), 0);
+        EXPECT_FALSE(controller.mSlotLockHeld[0]);
+        EXPECT_EQ(controller.mSlotLockDepth[0], 0);
+    }
+    stop = true;
+    audio.join();
+    MessageThread::CallSync([&] { controller.GetListenerRegistry().RemoveListener(volume, &probe); });
+    EXPECT_TRUE(log.Matching("Timeout").empty());
+    EXPECT_TRUE(log.Matching("did not say it was ready").empty());
 }
 
 // A request for slot 0 served under a transition kind, then driven block by

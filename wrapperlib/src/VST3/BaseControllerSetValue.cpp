@@ -168,7 +168,7 @@ bool BaseController::ApplyParamValue(ParamSource source, uint32_t id, ParamValue
 
     BeginHostAutomation(source, id);
     const AutomationIdGuard automationGuard(mParamIdAutomation, source, id);
-    MarkPresetModifiedByChange(source, descriptor, value, *parameter);
+    MarkPresetModifiedByChange(source, id, descriptor, value, *parameter);
     if (!StoreParamValue(source, value, *parameter))
         return false;
     // A listener may change the parameter again: V is the value as stored now.
@@ -204,8 +204,9 @@ void BaseController::BeginHostAutomation(ParamSource source, uint32_t id)
     }
 }
 
-void BaseController::MarkPresetModifiedByChange(ParamSource source, const ParamDescriptor& descriptor,
-                                                const ParamValue& value, const BaseParameter& parameter)
+void BaseController::MarkPresetModifiedByChange(ParamSource source, uint32_t id,
+                                                const ParamDescriptor& descriptor, const ParamValue& value,
+                                                const BaseParameter& parameter)
 {
     if (mPresetManager == nullptr || !MayMarkPresetModified(source, descriptor.mUpdatePresetChangeFromEngine))
         return;
@@ -215,7 +216,10 @@ void BaseController::MarkPresetModifiedByChange(ParamSource source, const ParamD
     const bool saved = descriptor.HasStorageFlag(kSavedInState | kSavedInPreset | kSavedInPreferences);
     if (!descriptor.HasStorageFlag(kDoesNotSetModified) && saved && !mPresetLoading && !buildingUi &&
         !mInitialising && !mSlotUpdate && (source == ParamSource::kHost || value != parameter.GetValue()))
+    {
         MarkCurrentPresetModified();
+        mPresetManager->OnParamEdited(id);
+    }
 }
 
 void BaseController::ApplyPartTransferOrLinks(ParamSource source, uint32_t id, uint32_t slot,

@@ -75,6 +75,9 @@ struct ControllerSlot
     // 3: the audio side has swapped the slot's engine and the message thread
     // must finish the swap.
     std::atomic<int32_t> mEngineSwapState{0};
+    // A preset load asks whether the slot's engine is ready (1); the audio
+    // thread answers 2 while the engine still loads, 0 once it is ready.
+    std::atomic<int32_t> mEngineRequest{0};
     // The mixer's block count when the controller last changed a value of
     // the slot (message thread).
     uint32_t mChangedAtBlock = 0;

@@ -346,7 +346,16 @@ void PresetManager::LoadRequest(const JuceBrenvikLib::PresetToLoad& request)
         return;
     }
     if (request.asynchronous)
+    {
         PrepareLiveSlots();
+        // Engines are retired on the message thread only; the worker then
+        // asks the slot's engine.
+        if (mController != nullptr && mController->SwapsEnginesOnLoad())
+        {
+            mController->ApplyPendingEngineSwaps();
+            mController->SettleEngineSwaps();
+        }
+    }
     if (mLoader == nullptr)
     {
         AsyncPresetLoader::Steps steps;
@@ -467,6 +476,8 @@ bool PresetManager::RunFirstStep(const JuceBrenvikLib::PresetToLoad& request,
     LoadStep2Request step;
     {
         const std::lock_guard<std::mutex> lock(mLoadMutex);
+        // Engines were retired when the request came, on the message thread.
+        PrepareEnginesForLoad(request.slot, false);
         const LoadJob job{kLiveLoad};
         SetCurrentJob(&job);
         struct JobScope
@@ -481,7 +492,18 @@ bool PresetManager::RunFirstStep(const JuceBrenvikLib::PresetToLoad& request,
                         " was saved by a newer version of its instrument: not loaded");
             return false;
         }
-        std::optional<std::vector<uint32_t>> staged = StagePresetValues(preset, request.slot);
+        SetControllerStateB(true);
+        std::optional<std::vector<uint32_t>> staged;
+        try
+        {
+            staged = StagePresetValues(preset, request.slot);
+        }
+        catch (...)
+        {
+            SetControllerStateB(false);
+            throw;
+        }
+        SetControllerStateB(false);
         step.mMode = staged ? kLiveLoad : kNormalLoad;
         if (staged)
             step.mStagedIds = std::move(*staged);
@@ -522,6 +544,8 @@ bool PresetManager::RunSecondStep(LoadStep2Request& step)
         if (mLoadGeneration.load(std::memory_order_acquire) != step.mGeneration ||
             (mLoader != nullptr && mLoader->IsSuperseded(step.mRequest.slot)))
             return true;
+        if (step.mRequest.slot == 0)
+            RecordPresetOpened(step.mRequest.path);
         // The live set is read under the lock; the values are then applied
         // without it, so that a listener may ask for the next load.
         step.mStagedValues.clear();
@@ -546,6 +570,7 @@ bool PresetManager::ApplyLoadedPreset(const JuceBrenvikLib::PresetToLoad& reques
     LoadOptions options;
     options.mText = request.path;
     options.mSlot = static_cast<int32_t>(request.slot);
+    options.mAsynchronous = request.asynchronous;
     try
     {
         if (!JuceBrenvikLib::IsPresetVersionSupported(
@@ -603,6 +628,11 @@ int32_t PresetManager::LoadPresetFramed(JuceBrenvikLib::PresetData& preset, cons
 {
     if (mController == nullptr)
         return LoadPresetValues(preset, options, staged);
+    const auto slot = static_cast<uint32_t>(std::max(options.mSlot, 0));
+    // An asynchronous request's first step made the engines ready.
+    if (!options.mAsynchronous)
+        PrepareEnginesForLoad(slot, true);
+    const bool swapped = SwapEnginesForLoad(preset, slot, options.mAsynchronous);
     // Taken before the frame: a snapshot is refused while a load runs.
     mController->StorePresetStateForUndo(reason);
     // The frame closes on every way out, and a failed load leaves no half
@@ -625,7 +655,28 @@ int32_t PresetManager::LoadPresetFramed(JuceBrenvikLib::PresetData& preset, cons
     int32_t result = 0;
     {
         const BaseController::PresetApplyScope applying(*mController);
+        // The audio thread leaves the slot (slot 0: every slot) alone while
+        // its values change; the lock goes before the host hears of them.
+        struct SlotHold
+        {
+            BaseController& controller;
+            uint32_t slot;
+            ~SlotHold() { controller.LockSlotProcessing(false, slot); }
+        } hold{*mController, slot};
+        mController->LockSlotProcessing(true, slot);
+        SetControllerStateB(true);
+        struct ApplyingScope
+        {
+            PresetManager& manager;
+            ~ApplyingScope() { manager.SetControllerStateB(false); }
+        } applyingValues{*this};
         result = LoadPresetValues(preset, options, staged);
+        // A switched engine starts from its own values: it is given every
+        // one. Without a switch the engine holds them all already, and a
+        // binding would clear its voices.
+        if (swapped && result != 0 && !mController->SelectSlotEngine(mController->GetSlotData(slot)))
+            BRENVIK_LOG("audio_engine", kLogError, "The engine of slot ", slot,
+                        " did not take the preset's values");
     }
     SetPresetLoading(false, options.mSlot);
     frame.done = true;

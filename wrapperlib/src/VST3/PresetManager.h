@@ -248,6 +248,17 @@ public:
     bool IsParameterRole4(uint32_t parameterId) override { return parameterId == 511; }
     bool IsParameterRole5(uint32_t parameterId) override { return parameterId == 155; }
 
+    // While the controller applies a preset as its state.
+    bool IsControllerStateA() override;
+    // While a load's values are being applied (the first step of an
+    // asynchronous load, the values of a synchronous one).
+    bool IsControllerStateB() override { return mApplyingPresetValues.load(std::memory_order_acquire); }
+    void SetControllerStateB(bool applying) override
+    {
+        mApplyingPresetValues.store(applying, std::memory_order_release);
+    }
+    // The controller's engine-activity flag.
+    bool IsControllerStateF() override;
     // While the controller's preset-loading flag is set.
     bool IsPresetLoading() const override;
     void SetPresetLoading(bool loading, int32_t child) override;
@@ -284,6 +295,9 @@ public:
         int32_t mSlot = 0;
         int32_t mMode = 0;
         int32_t mFlags = 0;
+        // The second step of an asynchronous request: its first step made
+        // the engines ready.
+        bool mAsynchronous = false;
     };
 
     // Which parameters GetCurrentPresetData includes; bit 0: those saved in
@@ -364,6 +378,9 @@ public:
     // A synchronous request runs the loader's two steps here; an
     // asynchronous one goes to the worker, whose read runs its checks.
     bool RequestPresetLoad(const JuceBrenvikLib::PresetToLoad& request) override;
+    // Only the controller's own manager: the controller's parameter lookups
+    // on the loader's thread follow its load.
+    bool HasLoaderThread() const override;
     // The loader's application: a user's load, one undo step.
     bool LoadPresetData(JuceBrenvikLib::PresetData& preset,
                         const JuceBrenvikLib::PresetToLoad& request) override;
@@ -445,8 +462,19 @@ public:
     // A copy without the variation list and extra text (of the preset and
     // its children) is saved.
     bool SavePreset(const JuceBrenvikLib::PresetData& preset, uint32_t slot, bool viewFlag) override;
+    // Whether the controller reads the keyboard bank file at path.
+    bool CanImportHardwareBank(const std::string& path) const override;
+    // The bank's presets, named as ReadHardwareBank names them, saved as
+    // user presets and added to the browser; presets receives them (as
+    // saved). False when no reader takes the file.
+    bool ImportHardwareBank(const std::string& path, std::vector<JuceBrenvikLib::PresetData>& presets,
+                            const std::string& bankName) override;
     // Refused (false, logged) while a preset loads.
     bool ConvertSingleOnSlot1ToMulti() override;
+    // A user's edit of parameter id, once it marked the preset modified: a
+    // single player preset whose own settings (slot 0) change becomes a
+    // multi preset, so that what is saved keeps the part and the change.
+    void OnParamEdited(uint32_t id);
     bool TurnMultiToSingle(int32_t removedSlot) override;
     // The display name and value text of a parameter of an instrument by
     // name; the name and the value with six decimals for one it lacks.
@@ -512,6 +540,7 @@ private:
     std::atomic<bool> mStep2Pending{false};
     std::atomic<bool> mApplyingStep2{false};
     std::atomic<bool> mStopping{false};
+    std::atomic<bool> mApplyingPresetValues{false};
     // Counts the loads that supersede a waiting second step.
     std::atomic<uint64_t> mLoadGeneration{0};
     // Declared last: stopped before anything its worker uses goes.
@@ -529,6 +558,13 @@ private:
     // The live set of every slot holding an instrument is built (message
     // thread) so that the worker only writes values into it.
     void PrepareLiveSlots();
+    // The engine side of a load (PresetManagerEngines.cpp). Before the
+    // values: engines replaced by earlier swaps are retired (message thread
+    // only) and the slot's engine is asked whether it is ready.
+    void PrepareEnginesForLoad(uint32_t slot, bool retire);
+    // The preset's instruments on the slot's engines, through the engine
+    // cache; false when no engine was switched.
+    bool SwapEnginesForLoad(const JuceBrenvikLib::PresetData& preset, uint32_t slot, bool asynchronous);
     // The converted preset's values into the live-preset tables; the ids
     // written, or none when the live set cannot take them.
     std::optional<std::vector<uint32_t>> StagePresetValues(JuceBrenvikLib::PresetData& preset, uint32_t slot);

@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "basictools/files/fixtures/TempFolder.h"
+#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
+#include "jucebrenviklib/src/SoundDesign/SoundDesignerModeController.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/VST3/HardwareBankReader.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/VersionnedPresetConverter.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
@@ -112,6 +121,240 @@ TEST(PresetManagerHooksTest, DescriptorsAreFoundByTheirDisplayNamesAndPartsHaveN
     EXPECT_FALSE(alone.ApplyPresetData(JuceBrenvikLib::PresetData()));
     alone.SetCurrentChild(2);
     EXPECT_EQ(alone.currentChild, 2);
+}
+
+// A single player preset keeps one part; once the player's own settings
+// change, saving it must keep the part and the change: it becomes multi.
+TEST(PresetManagerHooksTest, AnEditOfASinglePlayerPresetsOwnSettingsMakesItMulti)
+{
+    HooksProduct product;
+    struct Case
+    {
+        int32_t instrument;
+        int32_t mode;
+        bool editSlot0;
+        int32_t modeAfter;
+    };
+    const Case cases[] = {
+        {JuceBrenvikLib::kPresetPlayerInstrument, 0, true, 1},
+        // A part's parameter belongs to the part's own preset.
+        {JuceBrenvikLib::kPresetPlayerInstrument, 0, false, 0},
+        {JuceBrenvikLib::kPresetPlayerInstrument, 1, true, 1},
+        {51, 0, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        MessageThread::CallSync(
+            [&]
+            {
+                PresetManager& presets = product.Presets();
+                JuceBrenvikLib::PresetData player;
+                player.id.name = "Player";
+                player.id.instrumentId = c.instrument;
+                player.id.instrumentPart1 = 51;
+                player.id.mode = c.mode;
+                presets.SetCurrentPreset(player, "", 0);
+                presets.SetCurrentPresetModified(false);
+                if (c.editSlot0)
+                {
+                    const uint32_t level = product.Id("Osc1Level");
+                    ParamValue value(product.controller->GetParamFloatValue(level) < 0.5f ? 0.75f : 0.25f);
+                    EXPECT_TRUE(
+                        product.controller->SetParamValueFromSource(ParamSource::kController, level, value));
+                    EXPECT_TRUE(presets.IsCurrentPresetModified());
+                }
+                else
+                {
+                    presets.OnParamEdited(MakeParamId(1, 0));
+                }
+                EXPECT_EQ(presets.GetCurrentPreset().id.mode, c.modeAfter) << c.instrument << " " << c.mode;
+            });
+    }
+    // A player preset being loaded is not converted by what the load sets.
+    MessageThread::CallSync(
+        [&]
+        {
+            PresetManager& presets = product.Presets();
+            JuceBrenvikLib::PresetData player;
+            player.id.name = "Player";
+            player.id.instrumentId = JuceBrenvikLib::kPresetPlayerInstrument;
+            presets.SetCurrentPreset(player, "", 0);
+            presets.SetPresetLoading(true, 0);
+            presets.OnParamEdited(product.Id("Osc1Level"));
+            presets.SetPresetLoading(false, 0);
+            EXPECT_EQ(presets.GetCurrentPreset().id.mode, 0);
+        });
+}
+
+// A bank as a reader gives it: names, and one value and text per preset.
+class TableBankReader : public HardwareBankReader
+{
+public:
+    explicit TableBankReader(std::vector<std::string> names) : mNames(std::move(names)) {}
+    size_t GetPresetCount() const override { return mNames.size(); }
+    std::string GetPresetName(size_t preset) const override { return mNames[preset]; }
+    std::vector<std::pair<std::string, float>> GetPresetValues(size_t preset) const override
+    {
+        return {{"Osc1Level", 0.1f * static_cast<float>(preset)}, {"Osc1Level", 0.5f}};
+    }
+    std::vector<std::pair<std::string, std::string>> GetPresetTexts(size_t preset) const override
+    {
+        return {{"Label", "bank " + std::to_string(preset)}};
+    }
+
+private:
+    std::vector<std::string> mNames;
+};
+
+TEST(HardwareBankTest, PresetsAreNumberedAndNamedAsFilesAllowInTheirSysexBank)
+{
+    struct Case
+    {
+        std::vector<std::string> names;
+        std::vector<std::string> expected;
+    };
+    std::vector<std::string> ten(10, "P");
+    std::vector<std::string> tenNamed;
+    for (int32_t k = 1; k <= 10; ++k)
+        tenNamed.push_back((k < 10 ? "0" : "") + std::to_string(k) + " P");
+    const Case cases[] = {
+        {{"Str/ings", "  Pad  ", "", "a\\b:c*d?e\"f<g>h|i"},
+         {"01 Strings", "02 Pad", "03 Bank", "04 abcdefghi"}},
+        // One preset: no number.
+        {{" :: "}, {"Bank"}},
+        {ten, tenNamed},
+        {{}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<JuceBrenvikLib::PresetData> presets =
+            ReadHardwareBank(TableBankReader(c.names), "/keys/Bank.syx", "User");
+        std::vector<std::string> names;
+        for (const JuceBrenvikLib::PresetData& preset : presets)
+        {
+            names.push_back(preset.id.name);
+            EXPECT_EQ(preset.id.pack, "User_Sysex");
+            EXPECT_EQ(preset.id.type, "Keys");
+            EXPECT_EQ(preset.id.soundDesigner, "SysEx");
+            EXPECT_EQ(preset.id.mode, 0);
+            EXPECT_EQ(preset.id.instrumentId, 51);
+            // A later pair of the same name wins.
+            EXPECT_FLOAT_EQ(preset.paramValues.at("Osc1Level"), 0.5f);
+        }
+        EXPECT_EQ(names, c.expected);
+    }
+}
+
+// A keyboard bank reaches the user's presets only through a reader of its
+// format; without one (this product) the file is refused.
+TEST(HardwareBankTest, ABankWithAReaderIsSavedAsUserPresetsAndOneWithoutIsRefused)
+{
+    struct BankController : fixture::TestController
+    {
+        std::unique_ptr<HardwareBankReader> MakeHardwareBankReader(const std::string& path) override
+        {
+            if (std::filesystem::path(path).extension() != ".syx")
+                return nullptr;
+            return std::make_unique<TableBankReader>(std::vector<std::string>{"Strings", "Pad"});
+        }
+    };
+    Brenvik::testing::TempFolder folder;
+    {
+        HooksProduct product(new BankController());
+        MessageThread::CallSync(
+            [&]
+            {
+                PresetManager& presets = product.Presets();
+                presets.SetUserPresetsFolder(folder.Path());
+                EXPECT_TRUE(presets.CanImportHardwareBank("/keys/Bank.syx"));
+                EXPECT_FALSE(presets.CanImportHardwareBank("/keys/Bank.mid"));
+                std::vector<JuceBrenvikLib::PresetData> imported;
+                ASSERT_TRUE(presets.ImportHardwareBank("/keys/Bank.syx", imported, "User"));
+                ASSERT_EQ(imported.size(), 2u);
+                EXPECT_EQ(imported[1].id.name, "02 Pad");
+            });
+        // The files are there and read back whole.
+        std::vector<std::string> saved;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+        {
+            JuceBrenvikLib::PresetData read;
+            if (entry.is_regular_file() &&
+                JuceBrenvikLib::PresetData::ReadPresetFile(entry.path().string(), read, 0))
+            {
+                saved.push_back(read.id.pack + "/" + read.id.name);
+                EXPECT_EQ(read.paramTexts["Label"].rfind("bank ", 0), 0u);
+            }
+        }
+        std::sort(saved.begin(), saved.end());
+        EXPECT_EQ(saved, (std::vector<std::string>{"User_Sysex/01 Strings", "User_Sysex/02 Pad"}));
+    }
+    HooksProduct plain;
+    MessageThread::CallSync(
+        [&]
+        {
+            std::vector<JuceBrenvikLib::PresetData> imported;
+            EXPECT_FALSE(plain.Presets().CanImportHardwareBank("/keys/Bank.syx"));
+            EXPECT_FALSE(plain.Presets().ImportHardwareBank("/keys/Bank.syx", imported, "User"));
+            EXPECT_TRUE(imported.empty());
+        });
+}
+
+// The sound designer's macro reset of one macro runs each preset through
+// the running instrument and saves what the instrument then holds, as the
+// single preset it was.
+TEST(PresetManagerHooksTest, ResettingOneMacroRunsThePresetThroughTheInstrument)
+{
+    HooksProduct product;
+    Brenvik::testing::TempFolder folder;
+    const std::string root = folder / "presets";
+    MessageThread::CallSync(
+        [&]
+        {
+            PresetManager& presets = product.Presets();
+            presets.SetPresetsRootFolder(root);
+            presets.SetUserPresetsFolder(root);
+            JuceBrenvikLib::PresetData preset;
+            preset.id.name = "Keys";
+            preset.id.pack = "Macro Pack";
+            preset.id.isFactory = true;
+            preset.id.type = "Keys";
+            preset.id.soundDesigner = "Ann";
+            preset.id.instrumentId = 51;
+            preset.paramValues["Osc1Level"] = 0.3f;
+            preset.paramValues["__Macro2"] = 0.5f;
+            ASSERT_TRUE(JuceBrenvikLib::PresetData::SaveToFile(preset, root + "/Morv V"));
+            auto browser = std::make_unique<JuceBrenvikLib::PresetBrowserController>(
+                root + "/db.db3", &presets, std::vector<std::string>{"Morv V"},
+                Brenvik::testing::SystemSqliteLibrary());
+            browser->SetDatabaseExisted(false);
+            browser->Initialize(true, false, false);
+            browser->FilterPresetList();
+            presets.SetBrowserController(std::move(browser));
+
+            JuceBrenvikLib::DozidOrurezOreravu::SoundDesignerModeController designer(presets, 51, {});
+            designer.selectedPack = "Macro Pack";
+            designer.RunTask([&]() { designer.ResetMacros(1, true); }, false);
+            EXPECT_EQ(designer.GetStatus().text, "Reset Macros Done");
+            EXPECT_FLOAT_EQ(product.controller->GetParamFloatValue(product.Id("Osc1Level")), 0.3f)
+                << "the instrument played it";
+            // Saved once, where the manager saves (the user's bank outside
+            // the sound-design mode).
+            std::vector<JuceBrenvikLib::PresetData> saved;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+            {
+                JuceBrenvikLib::PresetData read;
+                if (entry.is_regular_file() &&
+                    JuceBrenvikLib::PresetData::ReadPresetFile(entry.path().string(), read, 0))
+                    saved.push_back(std::move(read));
+            }
+            ASSERT_EQ(saved.size(), 1u);
+            JuceBrenvikLib::PresetData& read = saved.front();
+            EXPECT_EQ(read.id.instrumentId, 51);
+            EXPECT_EQ(read.id.mode, 0);
+            EXPECT_EQ(read.id.name, "Keys");
+            EXPECT_FLOAT_EQ(read.paramValues["Osc1Level"], 0.3f);
+            EXPECT_EQ(read.paramValues.count("__Macro2"), 0u);
+        });
 }
 
 // What the sound-design tools read back after changing macros: the live

@@ -1,14 +1,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
 
 #include "basictools/log/CLog.h"
+#include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/HardwareBankReader.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::WrapperLib
@@ -113,6 +116,32 @@ bool PresetManager::ConvertSingleOnSlot1ToMulti()
         return false;
     }
     return IPresetManager::ConvertSingleOnSlot1ToMulti();
+}
+
+bool PresetManager::CanImportHardwareBank(const std::string& path) const
+{
+    return mController != nullptr && mController->MakeHardwareBankReader(path) != nullptr;
+}
+
+bool PresetManager::ImportHardwareBank(const std::string& path,
+                                       std::vector<JuceBrenvikLib::PresetData>& presets,
+                                       const std::string& bankName)
+{
+    const std::unique_ptr<HardwareBankReader> reader =
+        mController != nullptr ? mController->MakeHardwareBankReader(path) : nullptr;
+    if (reader == nullptr)
+        return false;
+    std::vector<JuceBrenvikLib::PresetData> read = ReadHardwareBank(*reader, path, bankName);
+    AddPresetsToDataBase(read, false);
+    presets.insert(presets.end(), read.begin(), read.end());
+    return true;
+}
+
+void PresetManager::OnParamEdited(uint32_t id)
+{
+    if (currentPreset.id.instrumentId == JuceBrenvikLib::kPresetPlayerInstrument &&
+        currentPreset.id.mode == 0 && GetSlotOfParamId(id) == 0)
+        ConvertSingleOnSlot1ToMulti();
 }
 
 bool PresetManager::TurnMultiToSingle(int32_t removedSlot)

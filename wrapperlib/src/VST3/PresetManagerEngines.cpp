@@ -1,0 +1,64 @@
+#include <array>
+#include <cstdint>
+
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/Preset/PresetData.h"
+#include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+namespace Brenvik::WrapperLib
+{
+
+bool PresetManager::IsControllerStateA()
+{
+    return mController != nullptr && mController->IsStateRestoring();
+}
+
+bool PresetManager::IsControllerStateF()
+{
+    return mController != nullptr && mController->IsEngineBusy();
+}
+
+void PresetManager::PrepareEnginesForLoad(uint32_t slot, bool retire)
+{
+    if (mController == nullptr || !mController->SwapsEnginesOnLoad())
+        return;
+    if (retire)
+        mController->ApplyPendingEngineSwaps();
+    // A restored state brings its own engines.
+    if (!mController->IsStateRestoring() && mController->AsksEngineOnLoad())
+        mController->RequestSlotEngine(slot);
+    if (retire)
+        mController->SettleEngineSwaps();
+}
+
+bool PresetManager::SwapEnginesForLoad(const JuceBrenvikLib::PresetData& preset, uint32_t slot,
+                                       bool asynchronous)
+{
+    if (mController == nullptr || !mController->SwapsEnginesOnLoad())
+        return false;
+    PlugInsManager& engines = *mController->GetPlugInsManager();
+    if (slot >= engines.GetSlotCount())
+        return false;
+    const PlugInHandler* before = engines.ActiveSlot(slot).handler.get();
+    const int32_t set = asynchronous ? 1 : 0;
+    if (slot == 0)
+    {
+        std::array<int32_t, 3> engines{preset.id.instrumentId, 0, 0};
+        if (JuceBrenvikLib::IsMultiSlotInstrument(preset.id.instrumentId))
+        {
+            for (size_t part = 0; part < 2 && part < preset.children.size(); ++part)
+                engines[part + 1] = preset.children[part].instrumentId;
+        }
+        mController->SwapEnginesForAllSlots(engines, set);
+    }
+    else
+    {
+        mController->SwapSlotEngine(slot, preset.id.instrumentId, set);
+    }
+    mController->ApplyPendingEngineSwaps();
+    return engines.ActiveSlot(slot).handler.get() != before;
+}
+
+} // namespace Brenvik::WrapperLib
