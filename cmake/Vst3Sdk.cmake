@@ -33,7 +33,9 @@ add_library(vst3sdk STATIC
 )
 target_include_directories(vst3sdk SYSTEM PUBLIC "${_sdk}")
 target_compile_definitions(vst3sdk PUBLIC $<IF:$<CONFIG:Debug>,DEVELOPMENT=1,RELEASE=1>)
-# Third-party code: its warnings are not ours to fix.
-target_compile_options(vst3sdk PRIVATE -w)
+# Third-party code: its warnings are not ours to fix. The sanitizer build
+# checks it unoptimised: the tests spend next to no time in it, and it
+# compiles in a third of the time.
+target_compile_options(vst3sdk PRIVATE -w $<$<BOOL:${MORV_SANITIZE}>:-O0>)
 find_package(Threads REQUIRED)
 target_link_libraries(vst3sdk PUBLIC Threads::Threads)
