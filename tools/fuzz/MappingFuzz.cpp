@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/fuzz/FuzzTarget.h"
 #include "tools/fuzz/ProductFixture.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+MORV_FUZZ_TARGET(fuzz_mapping)
 {
     Brenvik::Fuzz::ProductFixture& product = Brenvik::Fuzz::ProductFixture::Get();
     auto& controller = product.GetController();

@@ -11,6 +11,7 @@
 
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
+#include "jucebrenviklib/src/Json/BoundedJson.h"
 #include "jucebrenviklib/src/Json/TagFile.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
@@ -91,7 +92,7 @@ namespace JsonData
 
 template <> Playlist ParseJsonData<Playlist>(const std::string& text)
 {
-    const Json document = Json::parse(text);
+    const Json document = ParseBoundedJson(text);
     if (!document.is_object())
         throw std::runtime_error("not an object");
     Playlist playlist;

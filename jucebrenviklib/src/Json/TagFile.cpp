@@ -12,6 +12,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/Json/BoundedJson.h"
 #include "jucebrenviklib/src/PresetDatabase/Database.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/basics/PlaylistFileKeys.h"
@@ -77,7 +78,7 @@ namespace JsonData
 
 template <> Tag ParseJsonData<Tag>(const std::string& text)
 {
-    const Json document = Json::parse(text);
+    const Json document = ParseBoundedJson(text);
     if (!document.is_object())
         throw std::runtime_error("not an object");
     Tag tag;

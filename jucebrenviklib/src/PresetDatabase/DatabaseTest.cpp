@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -167,6 +168,27 @@ TEST(DatabaseTest, ABusyDatabaseIsTriedFourTimesThenReported)
     other.Run("COMMIT;");
     EXPECT_EQ(database->execute("INSERT INTO t VALUES (?)", {int64_t{2}}), 0);
     EXPECT_EQ(RunSqliteShell(file.path, "SELECT n FROM t ORDER BY n"), "1\n2\n");
+}
+
+// A start or a save runs many statements: once the file is found held by
+// another process, the next ones do not each wait through their tries.
+TEST(DatabaseTest, AFileHeldByAnotherProcessIsWaitedForOnceNotStatementByStatement)
+{
+    DatabaseFile file;
+    file.Open()->execute("CREATE TABLE t (n INTEGER)");
+    SqliteShellSession other(file.path);
+    other.Run("BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);");
+    auto database = file.Open(200);
+    EXPECT_EQ(database->execute("INSERT INTO t VALUES (2)"), Database::kBusy);
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(database->execute("INSERT INTO t VALUES (3)"), Database::kBusy);
+    // Each would otherwise wait four time-outs: 8 s in all.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    other.Run("COMMIT;");
+    // Reads and, once the other process lets go, writes go on.
+    EXPECT_EQ(database->execute("INSERT INTO t VALUES (4)"), 0);
+    EXPECT_EQ(RunSqliteShell(file.path, "SELECT n FROM t ORDER BY n"), "1\n4\n");
 }
 
 TEST(DatabaseTest, FailuresAreLoggedAndTheConnectionGoesOn)

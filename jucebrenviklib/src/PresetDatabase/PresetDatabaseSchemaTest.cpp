@@ -76,19 +76,20 @@ TEST(PresetDatabaseSchemaTest, ANewFileGetsEveryTableAndIndex)
               std::string::npos);
 }
 
-TEST(PresetDatabaseSchemaTest, OlderVersionsAreRebuiltNewerOnesKept)
+TEST(PresetDatabaseSchemaTest, OlderVersionsAreRebuiltNewerOnesSetAside)
 {
     struct Case
     {
         int32_t version;
         std::string rowsAfter;
-        std::string versionAfter;
+        bool setAside;
     };
     const Case cases[] = {
-        {49, "0", "50"}, // emptied and created anew
-        {51, "1", "51"}, // a later program's file is left as it is
-        {0, "1", "50"},  // tables of a file without version are kept
-        {-3, "0", "50"}, // a negative version is an old one
+        {49, "0", false}, // emptied and created anew
+        {0, "1", false},  // tables of a file without version are kept
+        {-3, "0", false}, // a negative version is an old one
+        {51, "0", true},  // a later program's file is kept aside, a new one made
+        {999, "0", true},
     };
     for (const Case& c : cases)
     {
@@ -97,15 +98,21 @@ TEST(PresetDatabaseSchemaTest, OlderVersionsAreRebuiltNewerOnesKept)
         RunSqliteShell(file.path,
                        "INSERT INTO Sound_Designers (name) VALUES ('kept'); PRAGMA user_version = " +
                            std::to_string(c.version));
+        LogCapture log({"database"});
         file.Open().reset();
-        EXPECT_EQ(RunSqliteShell(file.path, "SELECT COUNT(*) FROM Sound_Designers; PRAGMA user_version"),
-                  c.rowsAfter + "\n" + c.versionAfter + "\n")
+        EXPECT_EQ(RunSqliteShell(file.path, "SELECT COUNT(*) FROM Sound_Designers"), c.rowsAfter + "\n")
             << c.version;
-        if (c.version != 51)
+        EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|7\n50\n0,1\n") << c.version;
+        EXPECT_EQ(std::filesystem::exists(file.path + ".unreadable"), c.setAside) << c.version;
+        if (c.setAside)
         {
-            EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|7\n50\n0,1\n") << c.version;
+            EXPECT_EQ(log.Matching("has the schema version " + std::to_string(c.version) + ", newer than 50")
+                          .size(),
+                      1u);
+            EXPECT_EQ(RunSqliteShell(file.path + ".unreadable", "SELECT name FROM Sound_Designers; PRAGMA "
+                                                                "user_version"),
+                      "kept\n" + std::to_string(c.version) + "\n");
         }
-        EXPECT_FALSE(std::filesystem::exists(file.path + ".unreadable")) << c.version;
     }
 }
 
@@ -121,6 +128,29 @@ TEST(PresetDatabaseSchemaTest, ADamagedFileIsMovedAsideAndReplaced)
     EXPECT_EQ(log.Matching("was moved aside to " + file.path + ".unreadable").size(), 1u);
     model.reset();
     EXPECT_EQ(ReadWhole(file.path + ".unreadable"), garbage);
+    EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|7\n50\n0,1\n");
+}
+
+// A file whose first page is intact reads its version; the damage beyond
+// would fail every statement on the presets, session after session.
+TEST(PresetDatabaseSchemaTest, AFileDamagedBeyondItsFirstPageIsMovedAsideAndReplaced)
+{
+    SchemaFile file;
+    file.Open().reset();
+    RunSqliteShell(file.path, "PRAGMA journal_mode=DELETE; INSERT INTO Sound_Designers (name) VALUES ('a')");
+    std::string bytes = ReadWhole(file.path);
+    ASSERT_GT(bytes.size(), 8192u);
+    for (size_t k = 4096; k < bytes.size(); ++k)
+        bytes[k] = static_cast<char>(k * 7);
+    file.folder.Write("db.db3", bytes);
+    ASSERT_EQ(RunSqliteShell(file.path, "PRAGMA user_version"), "50\n");
+    LogCapture log({"database"});
+    auto model = file.Open();
+    ASSERT_NE(model->GetDatabase(), nullptr);
+    EXPECT_EQ(log.Matching("is damaged").size(), 1u);
+    EXPECT_EQ(log.Matching("was moved aside to " + file.path + ".unreadable").size(), 1u);
+    model.reset();
+    EXPECT_EQ(ReadWhole(file.path + ".unreadable"), bytes);
     EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|7\n50\n0,1\n");
 }
 

@@ -12,6 +12,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/SoundStore/SoundStoreController.h"
@@ -111,6 +112,9 @@ TEST(PackDownloadServiceTest, BrokenOrUnsafePacksAreRefusedAndLeaveNothing)
     const std::string escaping = ZipBytes(folder, {{"Presets/a.txt", "a"}, {"../escaped.txt", "x"}});
     const std::string absolute = ZipBytes(folder, {{"/tmp/absolute-member.txt", "x"}});
     const std::string garbage(200, 'z');
+    // Some kilobytes that unpack to 8 MiB.
+    const std::string bomb =
+        ZipBytes(folder, {{"Presets/a.txt", "a"}, {"Samples/zeros.wav", std::string(8 << 20, '\0')}});
     const struct
     {
         const char* label;
@@ -125,6 +129,7 @@ TEST(PackDownloadServiceTest, BrokenOrUnsafePacksAreRefusedAndLeaveNothing)
         {"member leaving the folder", escaping, escaping, -1, {}},
         {"absolute member", absolute, absolute, -1, {}},
         {"not an archive", garbage, garbage, -1, {}},
+        {"unpacking far larger than itself", bomb, bomb, -1, {}},
     };
     const std::string downloads = folder / "tmp";
     fs::create_directories(downloads);
@@ -144,6 +149,27 @@ TEST(PackDownloadServiceTest, BrokenOrUnsafePacksAreRefusedAndLeaveNothing)
     EXPECT_TRUE(service.Download(50, downloads + "/Pack", ""));
     EXPECT_EQ(Listing(downloads),
               (std::vector<std::string>{"Pack", "Pack/Presets", "Pack/Presets/Pack.json"}));
+}
+
+// A server that trickles must neither hold a shutdown nor a fetch for ever.
+TEST(PackDownloadServiceTest, SlowServersNeverHoldTheServiceLongerThanItsLimits)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    LocalHttpServer server;
+    // An 8 MB catalogue at 200 bytes a second would take 11 hours.
+    server.Set("/catalogue.json", {std::string(8 << 20, ' '), -1, 200});
+    auto service = std::make_unique<PackDownloadService>(server.BaseUrl(), nullptr, nullptr);
+    ASSERT_TRUE(service->StartCatalogueFetch([](std::optional<std::vector<PackRecord>>) {}));
+    ASSERT_TRUE(testing::WaitFor([&] { return server.Requests() == 1; }));
+    testing::ReturnsInTime([&] { service.reset(); }, "destroying the service during a fetch");
+
+    PackDownloadService::TimeLimits times;
+    times.catalogueTimeoutMs = 1500;
+    PackDownloadService limited(server.BaseUrl(), nullptr, nullptr, times);
+    LogCapture log({"soundstore"});
+    EXPECT_FALSE(
+        testing::ReturnsInTime([&] { return limited.FetchCatalogue().has_value(); }, "a slow fetch"));
+    EXPECT_EQ(log.Matching("took too long").size(), 1u);
 }
 
 struct InstallRig

@@ -286,6 +286,11 @@ bool ParamMappingMgr::LoadConfig()
     {
         BRENVIK_LOG_AT("parameters", kLogError, "[XML] Error on parse mapping file ", mainPath);
     }
+    // Nothing half read stays: the plug-in goes on without the file.
+    mMappedParamDefs.clear();
+    for (std::vector<MacroDef>& macros : mInstrumentMacroDefs)
+        macros.clear();
+    mInstrumentDefaultParams = InstrumentDataArray{};
     return false;
 }
 

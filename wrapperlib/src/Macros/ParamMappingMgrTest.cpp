@@ -292,7 +292,8 @@ TEST_F(ParamMappingMgrTest, ConfigurationLoading)
     EXPECT_EQ(staging.sources.at(Map::kMacro2).slot, -1);
     EXPECT_EQ(staging.paramSelectors.size(), 3u);
 
-    // The same file without the controller it names fails the whole load.
+    // The same file without the controller it names fails the whole load,
+    // and nothing of it stays.
     log.Clear();
     ParamMappingMgr& unknown = Fresh();
     unknown.mMidiControllerNames = {"Keys 25"};
@@ -302,7 +303,7 @@ TEST_F(ParamMappingMgrTest, ConfigurationLoading)
                            "controllers.pref.xml")
                   .size(),
               1u);
-    EXPECT_EQ(unknown.GetMappedParamDefs().size(), 3u);
+    EXPECT_TRUE(unknown.GetMappedParamDefs().empty());
 
     // A malformed file fails too, once the listeners are in place.
     log.Clear();
