@@ -13,16 +13,12 @@ MORV_FUZZ_TARGET(fuzz_mapping)
     Brenvik::Fuzz::ProductFixture& product = Brenvik::Fuzz::ProductFixture::Get();
     auto& controller = product.GetController();
     product.WriteResource("mapping.pref.xml", std::string(reinterpret_cast<const char*>(data), size));
-    Brenvik::Fuzz::ProductFixture::OnMessageThread(
-        [&]
-        {
-            Brenvik::WrapperLib::ParamMappingMgr mapping(controller);
-            mapping.mMidiControllerNames = controller.GetParamMappingMgr().mMidiControllerNames;
-            mapping.InitMapping(
-                controller.GetPresetManager(),
-                static_cast<int32_t>(Brenvik::WrapperLib::ControllerDescriptors::kProductInstrumentId));
-            mapping.DetachFromParameters();
-        });
+    // On the fuzzer's thread, as the host's initialize reads it.
+    Brenvik::WrapperLib::ParamMappingMgr mapping(controller);
+    mapping.mMidiControllerNames = controller.GetParamMappingMgr().mMidiControllerNames;
+    mapping.InitMapping(controller.GetPresetManager(),
+                        static_cast<int32_t>(Brenvik::WrapperLib::ControllerDescriptors::kProductInstrumentId));
+    mapping.DetachFromParameters();
     Brenvik::Fuzz::EndWithoutTeardownOnExit();
     return 0;
 }

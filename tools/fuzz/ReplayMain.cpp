@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -90,8 +89,8 @@ int main(int argc, char** argv)
         for (const std::filesystem::path& input : inputs)
         {
             std::ifstream file(input, std::ios::binary);
-            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                             std::istreambuf_iterator<char>());
+            std::vector<uint8_t> bytes(static_cast<size_t>(std::filesystem::file_size(input)));
+            file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
             std::fprintf(stderr, "%s (%zu bytes)\n", input.c_str(), bytes.size());
             target->second(bytes.data(), bytes.size());
             ++count;

@@ -177,19 +177,35 @@ TEST(PresetDatabaseSchemaTest, AnUpgradeThatCannotEmptyTheFileStartsANewOne)
               "old\n40\n");
 }
 
-TEST(PresetDatabaseSchemaTest, AFileThatCannotBeOpenedLeavesTheBrowserWithoutDatabase)
+// A folder the file cannot be made in (read-only, full, gone) would leave
+// the browser empty, the factory bank too: the session gets a database of
+// its own, in the user's private folder.
+TEST(PresetDatabaseSchemaTest, AFileThatCannotBeOpenedIsReplacedForTheSession)
 {
     TempFolder folder;
+    const std::string runtime = folder / "run";
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const testing::ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.c_str());
     LogCapture log({"database"});
-    PresetBrowserModel noFolder(folder / "missing/db.db3", SystemSqliteLibrary());
-    EXPECT_EQ(noFolder.GetDatabase(), nullptr);
+    const std::string missing = folder / "missing/db.db3";
+    PresetBrowserModel session(missing, SystemSqliteLibrary());
+    ASSERT_NE(session.GetDatabase(), nullptr);
     EXPECT_EQ(log.Matching("cannot be used: Failed to open/create database").size(), 1u);
-    // Every statement is then inert.
-    EXPECT_EQ(noFolder.SetStatus("DBUpdate", "1"), Database::kNotLoaded);
-    EXPECT_EQ(noFolder.AddOrUpdatePreset(PresetDataId(), folder / "a.preset", 0), 0);
+    const std::string sessionPath = PresetBrowserModel::SessionDatabasePath(missing);
+    EXPECT_EQ(sessionPath.rfind(runtime + "/preset-database-", 0), 0u) << sessionPath;
+    EXPECT_EQ(log.Matching("The preset database of this session is " + sessionPath).size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+    // Paths stay those of the presets root the file was meant for.
+    EXPECT_EQ(session.GetDatabasePath(), missing);
+    EXPECT_EQ(session.SetStatus("DBUpdate", "1"), 0);
+    EXPECT_EQ(RunSqliteShell(sessionPath, "SELECT value FROM Status WHERE name = 'DBUpdate'"), "1\n");
 
+    // Without the library no file helps: every statement is then inert.
     PresetBrowserModel noLibrary(folder / "db.db3", folder / "libsqlite.so");
     EXPECT_EQ(noLibrary.GetDatabase(), nullptr);
+    EXPECT_EQ(noLibrary.SetStatus("DBUpdate", "1"), Database::kNotLoaded);
+    EXPECT_EQ(noLibrary.AddOrUpdatePreset(PresetDataId(), folder / "a.preset", 0), 0);
 }
 
 TEST(PresetDatabaseSchemaTest, AReadOnlyFileIsLoggedAndLeftAsItIs)
