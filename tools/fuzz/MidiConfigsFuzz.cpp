@@ -27,25 +27,20 @@ MORV_FUZZ_TARGET(fuzz_midi_configs)
     static const Brenvik::testing::TempFolder folder;
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string file = folder.Write("user.prefmidi.xml", text);
-    {
-        MidiConfigManager manager;
-        manager.LoadMIDIConfigs(file, false, LookUp, true);
-        manager.LoadFallbackMIDIConfigs(file, LookUp, true);
-        std::string imported;
-        manager.ImportMIDIConfigFromFile(file, imported);
-        manager.SetCurrentMIDIConfigFromXml(text);
-        const std::string saved = folder / "saved.prefmidi.xml";
-        if (manager.SaveMIDIConfigs(saved, false))
-        {
-            MidiConfigManager again;
-            if (!again.LoadMIDIConfigs(saved, false, LookUp, true))
-                std::abort();
-        }
-        // The state's text of the current configuration reads back.
-        MidiConfigManager state;
-        const std::string current = manager.GetCurrentMIDIConfigXml();
-        if (!current.empty() && !state.SetCurrentMIDIConfigFromXml(current))
-            std::abort();
-    }
+    MidiConfigManager manager;
+    manager.LoadMIDIConfigs(file, false, LookUp, true);
+    manager.LoadFallbackMIDIConfigs(file, LookUp, true);
+    std::string imported;
+    manager.ImportMIDIConfigFromFile(file, imported);
+    manager.SetCurrentMIDIConfigFromXml(text);
+    // What was read saves, and the save reads back; so does the state's text
+    // of the current configuration.
+    MidiConfigManager again;
+    const std::string saved = folder / "saved.prefmidi.xml";
+    if (manager.SaveMIDIConfigs(saved, false) && !again.LoadMIDIConfigs(saved, false, LookUp, true))
+        std::abort();
+    const std::string current = manager.GetCurrentMIDIConfigXml();
+    if (!current.empty() && !again.SetCurrentMIDIConfigFromXml(current))
+        std::abort();
     return 0;
 }

@@ -117,7 +117,32 @@ void BM_ImportArchive(benchmark::State& state)
 BENCHMARK(BM_ImportArchive)
     ->Args({200, 0})
     ->Args({200, 10 << 20})
+    ->Args({2000, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The reading alone (the archive's members, their extra files), which the
+// browser runs off the message thread. Args: presets, carried bytes.
+void BM_ReadArchive(benchmark::State& state)
+{
+    const Archive archive(state.range(0), state.range(1));
+    const std::string library = testing::SystemSqliteLibrary();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto folder = std::make_unique<testing::TempFolder>();
+        ImportBenchManager manager(folder->Path(), library);
+        state.ResumeTiming();
+        std::vector<PresetData> presets;
+        std::vector<PresetDataId> failed;
+        manager.Import(archive.path, presets, failed);
+        state.PauseTiming();
+        manager.model.reset();
+        folder.reset();
+        state.ResumeTiming();
+    }
+    state.counters["peak_rss_mb"] = PeakResidentMegabytes();
+}
+BENCHMARK(BM_ReadArchive)->Args({2000, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -112,6 +112,12 @@ TEST(PackDownloadServiceTest, BrokenOrUnsafePacksAreRefusedAndLeaveNothing)
     const std::string escaping = ZipBytes(folder, {{"Presets/a.txt", "a"}, {"../escaped.txt", "x"}});
     const std::string absolute = ZipBytes(folder, {{"/tmp/absolute-member.txt", "x"}});
     const std::string garbage(200, 'z');
+    // A member thousands of levels deep (the toolkit's own check of it
+    // recursed per level until the stack ran out).
+    std::string deepName;
+    for (int level = 0; level < 4000; ++level)
+        deepName += "a/";
+    const std::string deep = ZipBytes(folder, {{deepName + "x", "x"}});
     // Some kilobytes that unpack to 8 MiB.
     const std::string bomb =
         ZipBytes(folder, {{"Presets/a.txt", "a"}, {"Samples/zeros.wav", std::string(8 << 20, '\0')}});
@@ -130,6 +136,7 @@ TEST(PackDownloadServiceTest, BrokenOrUnsafePacksAreRefusedAndLeaveNothing)
         {"absolute member", absolute, absolute, -1, {}},
         {"not an archive", garbage, garbage, -1, {}},
         {"unpacking far larger than itself", bomb, bomb, -1, {}},
+        {"a member thousands of levels deep", deep, deep, -1, {}},
     };
     const std::string downloads = folder / "tmp";
     fs::create_directories(downloads);

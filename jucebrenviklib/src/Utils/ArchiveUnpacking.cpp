@@ -13,6 +13,15 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
+namespace
+{
+
+// Far beyond any pack's or playlist's layout.
+constexpr size_t kMaximumMemberNameBytes = 1024;
+constexpr std::ptrdiff_t kMaximumMemberDepth = 32;
+
+} // namespace
+
 bool UnpackArchive(const std::string& archivePath, const std::string& folder, std::string& error,
                    const UnpackBounds& bounds)
 {
@@ -42,8 +51,13 @@ bool UnpackArchive(const std::string& archivePath, const std::string& folder, st
     {
         const juce::ZipFile::ZipEntry* entry = zip.getEntry(i);
         const juce::String name = entry->filename;
-        if (entry->isSymbolicLink || !ZipFile::IsSafeMemberName(name.toStdString()) ||
-            name.containsChar('\\') || !target.getChildFile(name).isAChildOf(target))
+        // Checked by its text alone: the toolkit's own test of a path below a
+        // folder recurses per level, and a name of thousands of levels would
+        // exhaust the stack.
+        const std::string text = name.toStdString();
+        if (entry->isSymbolicLink || !ZipFile::IsSafeMemberName(text) || name.containsChar('\\') ||
+            text.size() > kMaximumMemberNameBytes ||
+            std::count(text.begin(), text.end(), '/') > kMaximumMemberDepth)
         {
             error = "refused archive member \"" + name.toStdString() + "\"";
             return false;

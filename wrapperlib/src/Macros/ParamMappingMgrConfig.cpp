@@ -70,12 +70,8 @@ bool ParamMappingMgr::InitMapping(PresetManager* presetManager, int32_t instrume
     if (mPresetManager != nullptr)
         return true;
     mPresetManager = presetManager;
-    // After a terminate the configuration is read again: what the previous
-    // run loaded goes, with every source that points into it.
-    mMappedParamDefs.clear();
-    for (std::vector<MacroDef>& macros : mInstrumentMacroDefs)
-        macros.clear();
-    mInstrumentDefaultParams = InstrumentDataArray{};
+    // After a terminate the configuration is read again (LoadConfig drops
+    // what the previous run loaded), with every source that points into it.
     for (SlotMappingState& state : mSlotStates)
         state.sources.clear();
     mSlotStates[0].instrumentId = instrumentId;
@@ -191,8 +187,17 @@ void ParamMappingMgr::InitMappableParameters(SlotMappingState& state, uint32_t s
                     "InitMappableParameters : Couldn't find any mappable parameters.");
 }
 
+void ParamMappingMgr::ClearConfig()
+{
+    mMappedParamDefs.clear();
+    for (std::vector<MacroDef>& macros : mInstrumentMacroDefs)
+        macros.clear();
+    mInstrumentDefaultParams = InstrumentDataArray{};
+}
+
 bool ParamMappingMgr::LoadConfig()
 {
+    ClearConfig();
     const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
     const std::string mainPath = resources + kMappingFileName;
     if (!CanReadMappingFile(mainPath))
@@ -287,10 +292,7 @@ bool ParamMappingMgr::LoadConfig()
         BRENVIK_LOG_AT("parameters", kLogError, "[XML] Error on parse mapping file ", mainPath);
     }
     // Nothing half read stays: the plug-in goes on without the file.
-    mMappedParamDefs.clear();
-    for (std::vector<MacroDef>& macros : mInstrumentMacroDefs)
-        macros.clear();
-    mInstrumentDefaultParams = InstrumentDataArray{};
+    ClearConfig();
     return false;
 }
 
