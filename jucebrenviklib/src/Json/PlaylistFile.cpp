@@ -99,7 +99,10 @@ template <> Playlist ParseJsonData<Playlist>(const std::string& text)
     playlist.version = ReadInteger(Required(document, Keys::kVersion));
     playlist.name = ReadText(Required(document, Keys::kName));
     playlist.instrument = ReadText(Required(document, Keys::kInstrument));
-    for (const Json& songObject : RequiredArray(document, Keys::kSongs))
+    const Json& songs = RequiredArray(document, Keys::kSongs);
+    if (songs.size() > JsonData::kMaximumPlaylistSongs)
+        throw std::runtime_error("the playlist holds more than " + std::to_string(JsonData::kMaximumPlaylistSongs) + " songs");
+    for (const Json& songObject : songs)
     {
         Song song;
         song.name = ReadComponent(Required(songObject, Keys::kName));
