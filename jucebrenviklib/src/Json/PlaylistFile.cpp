@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <system_error>
@@ -47,6 +48,10 @@ int32_t ReadInteger(const Json& value)
 {
     if (!value.is_number_integer())
         throw std::runtime_error("not an integer");
+    if (value.is_number_unsigned() ? value.get<uint64_t>() > std::numeric_limits<int32_t>::max()
+                                   : value.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
+                                         value.get<int64_t>() > std::numeric_limits<int32_t>::max())
+        throw std::runtime_error("integer out of range");
     return value.get<int32_t>();
 }
 

@@ -19,6 +19,7 @@
 #include "jucebrenviklib/src/SoundStore/fixtures/LocalHttpServer.h"
 #include "jucebrenviklib/src/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/UserPresets/fixtures/ArchiveWriter.h"
+#include "ziptool/src/ZipFile.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -118,6 +119,16 @@ TEST(PackDownloadServiceTest, BrokenOrUnsafePacksAreRefusedAndLeaveNothing)
     for (int level = 0; level < 4000; ++level)
         deepName += "a/";
     const std::string deep = ZipBytes(folder, {{deepName + "x", "x"}});
+    // A member named in bytes that are not UTF-8 (the toolkit's tidying of
+    // such a path never ended), written by the project's own writer.
+    const std::string notUtf8 = [] {
+        ZipFile zip;
+        std::istringstream content("x");
+        zip.AddFile("Presets/\xFF\xFE//\xC3/b.txt", content);
+        std::ostringstream out;
+        ZipFile::Write(out, zip);
+        return out.str();
+    }();
     // Some kilobytes that unpack to 8 MiB.
     const std::string bomb =
         ZipBytes(folder, {{"Presets/a.txt", "a"}, {"Samples/zeros.wav", std::string(8 << 20, '\0')}});
@@ -137,6 +148,7 @@ TEST(PackDownloadServiceTest, BrokenOrUnsafePacksAreRefusedAndLeaveNothing)
         {"not an archive", garbage, garbage, -1, {}},
         {"unpacking far larger than itself", bomb, bomb, -1, {}},
         {"a member thousands of levels deep", deep, deep, -1, {}},
+        {"a member named in bytes that are not UTF-8", notUtf8, notUtf8, -1, {}},
     };
     const std::string downloads = folder / "tmp";
     fs::create_directories(downloads);

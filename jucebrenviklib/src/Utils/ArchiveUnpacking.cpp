@@ -53,9 +53,12 @@ bool UnpackArchive(const std::string& archivePath, const std::string& folder, st
         const juce::String name = entry->filename;
         // Checked by its text alone: the toolkit's own test of a path below a
         // folder recurses per level, and a name of thousands of levels would
-        // exhaust the stack.
+        // exhaust the stack; its paths of text that is not UTF-8 may never
+        // end being tidied.
         const std::string text = name.toStdString();
-        if (entry->isSymbolicLink || !ZipFile::IsSafeMemberName(text) || name.containsChar('\\') ||
+        if (entry->isSymbolicLink ||
+            !juce::CharPointer_UTF8::isValidString(name.toRawUTF8(), static_cast<int>(name.getNumBytesAsUTF8())) ||
+            !ZipFile::IsSafeMemberName(text) || name.containsChar('\\') ||
             text.size() > kMaximumMemberNameBytes ||
             std::count(text.begin(), text.end(), '/') > kMaximumMemberDepth)
         {
