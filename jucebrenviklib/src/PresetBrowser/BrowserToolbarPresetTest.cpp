@@ -36,6 +36,14 @@ constexpr const char* kAllChildren =
     R"(<button title="Toolbar_Preset_Favorite" x="240" y="0" w="20" h="24"/>)"
     R"(<button title="Toolbar_Settings_Button" x="260" y="0" w="20" h="24" monostable="1"/>)";
 
+// The message popup the bar tells its outcomes in.
+constexpr const char* kMessagePopup = R"(
+        <message-popup title="MessagePopup" x="0" y="0" w="300" h="160" check-bounds="0" hide="1">
+          <smartcomponent title="MessagePopup Title" x="10" y="8" w="280" h="24"/>
+          <smartcomponent title="MessagePopup Message" x="10" y="44" w="280" h="60"/>
+          <smartcomponent title="MessagePopup Buttons 1" x="110" y="120" w="100" h="28"/>
+        </message-popup>)";
+
 // The menu's rows without the ids that JUCE gives action entries.
 std::vector<std::string> MenuRowTexts(const juce::PopupMenu& menu)
 {
@@ -475,12 +483,7 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
 // seconds: it is read off it and saved in slices, the popup counting them.
 TEST_F(BrowserToolbarPresetTest, ALongImportLeavesTheMessageThreadAnsweringAndCountsThePresets)
 {
-    ASSERT_EQ(Build(std::string(kAllChildren) + R"(
-        <message-popup title="MessagePopup" x="0" y="0" w="300" h="160" check-bounds="0" hide="1">
-          <smartcomponent title="MessagePopup Title" x="10" y="8" w="280" h="24"/>
-          <smartcomponent title="MessagePopup Message" x="10" y="44" w="280" h="60"/>
-          <smartcomponent title="MessagePopup Buttons 1" x="110" y="120" w="100" h="28"/>
-        </message-popup>)"),
+    ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup),
               "");
     auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
     ASSERT_NE(popup, nullptr);
@@ -643,12 +646,7 @@ TEST_F(BrowserToolbarPresetTest, ThePresetMenuTicksTheTargetPresetsTagsAndToggle
 
 TEST_F(BrowserToolbarPresetTest, AFailedLoadIsShownOnlyWhileTheBarIsOnScreen)
 {
-    ASSERT_EQ(Build(std::string(kAllChildren) + R"(
-        <message-popup title="MessagePopup" x="0" y="0" w="300" h="160" check-bounds="0" hide="1">
-          <smartcomponent title="MessagePopup Title" x="10" y="8" w="280" h="24"/>
-          <smartcomponent title="MessagePopup Message" x="10" y="44" w="280" h="60"/>
-          <smartcomponent title="MessagePopup Buttons 1" x="110" y="120" w="100" h="28"/>
-        </message-popup>)"),
+    ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup),
               "");
     auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
     ASSERT_NE(popup, nullptr);

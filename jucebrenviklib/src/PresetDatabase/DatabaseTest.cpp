@@ -150,45 +150,32 @@ TEST(DatabaseTest, AFileThatCannotBeOpenedThrowsWithSqlitesCode)
     }
 }
 
-TEST(DatabaseTest, ABusyDatabaseIsTriedFourTimesThenReported)
+// A start or a save runs many statements: once the file is found held by
+// another process through all the tries of one, the next ones do not each
+// wait through theirs.
+TEST(DatabaseTest, ABusyDatabaseIsTriedFourTimesThenReportedAndNotWaitedForAgainAtOnce)
 {
     DatabaseFile file;
     file.Open()->execute("CREATE TABLE t (n INTEGER)");
     SqliteShellSession other(file.path);
     other.Run("BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);");
 
-    auto database = file.Open(10);
+    auto database = file.Open(200);
     LogCapture log({"database"});
     EXPECT_EQ(database->execute("INSERT INTO t VALUES (2)"), Database::kBusy);
     EXPECT_EQ(log.Matching("[execute] database busy, retry").size(), 3u);
     EXPECT_EQ(
         log.Matching("[execute] query failed with error code 5 (database is locked): INSERT INTO t").size(),
         1u);
-
-    other.Run("COMMIT;");
-    EXPECT_EQ(database->execute("INSERT INTO t VALUES (?)", {int64_t{2}}), 0);
-    EXPECT_EQ(RunSqliteShell(file.path, "SELECT n FROM t ORDER BY n"), "1\n2\n");
-}
-
-// A start or a save runs many statements: once the file is found held by
-// another process, the next ones do not each wait through their tries.
-TEST(DatabaseTest, AFileHeldByAnotherProcessIsWaitedForOnceNotStatementByStatement)
-{
-    DatabaseFile file;
-    file.Open()->execute("CREATE TABLE t (n INTEGER)");
-    SqliteShellSession other(file.path);
-    other.Run("BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);");
-    auto database = file.Open(200);
-    EXPECT_EQ(database->execute("INSERT INTO t VALUES (2)"), Database::kBusy);
     const auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < 10; ++k)
         EXPECT_EQ(database->execute("INSERT INTO t VALUES (3)"), Database::kBusy);
     // Each would otherwise wait four time-outs: 8 s in all.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+
     other.Run("COMMIT;");
-    // Reads and, once the other process lets go, writes go on.
-    EXPECT_EQ(database->execute("INSERT INTO t VALUES (4)"), 0);
-    EXPECT_EQ(RunSqliteShell(file.path, "SELECT n FROM t ORDER BY n"), "1\n4\n");
+    EXPECT_EQ(database->execute("INSERT INTO t VALUES (?)", {int64_t{2}}), 0);
+    EXPECT_EQ(RunSqliteShell(file.path, "SELECT n FROM t ORDER BY n"), "1\n2\n");
 }
 
 TEST(DatabaseTest, FailuresAreLoggedAndTheConnectionGoesOn)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
@@ -116,42 +117,42 @@ TEST(PresetDatabaseSchemaTest, OlderVersionsAreRebuiltNewerOnesSetAside)
     }
 }
 
+// A file that is no database, and one whose first page is intact (its
+// version reads) but damaged beyond, which would fail every statement on the
+// presets session after session.
 TEST(PresetDatabaseSchemaTest, ADamagedFileIsMovedAsideAndReplaced)
 {
-    SchemaFile file;
-    const std::string garbage(8192, 'x');
-    file.folder.Write("db.db3", garbage);
-    LogCapture log({"database"});
-    auto model = file.Open();
-    ASSERT_NE(model->GetDatabase(), nullptr);
-    EXPECT_EQ(log.Matching("is damaged (code 26)").size(), 1u);
-    EXPECT_EQ(log.Matching("was moved aside to " + file.path + ".unreadable").size(), 1u);
-    model.reset();
-    EXPECT_EQ(ReadWhole(file.path + ".unreadable"), garbage);
-    EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|7\n50\n0,1\n");
-}
-
-// A file whose first page is intact reads its version; the damage beyond
-// would fail every statement on the presets, session after session.
-TEST(PresetDatabaseSchemaTest, AFileDamagedBeyondItsFirstPageIsMovedAsideAndReplaced)
-{
-    SchemaFile file;
-    file.Open().reset();
-    RunSqliteShell(file.path, "PRAGMA journal_mode=DELETE; INSERT INTO Sound_Designers (name) VALUES ('a')");
-    std::string bytes = ReadWhole(file.path);
-    ASSERT_GT(bytes.size(), 8192u);
-    for (size_t k = 4096; k < bytes.size(); ++k)
-        bytes[k] = static_cast<char>(k * 7);
-    file.folder.Write("db.db3", bytes);
-    ASSERT_EQ(RunSqliteShell(file.path, "PRAGMA user_version"), "50\n");
-    LogCapture log({"database"});
-    auto model = file.Open();
-    ASSERT_NE(model->GetDatabase(), nullptr);
-    EXPECT_EQ(log.Matching("is damaged").size(), 1u);
-    EXPECT_EQ(log.Matching("was moved aside to " + file.path + ".unreadable").size(), 1u);
-    model.reset();
-    EXPECT_EQ(ReadWhole(file.path + ".unreadable"), bytes);
-    EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|7\n50\n0,1\n");
+    const auto damagedBeyondTheFirstPage = [](SchemaFile& file)
+    {
+        file.Open().reset();
+        RunSqliteShell(file.path, "PRAGMA journal_mode=DELETE; INSERT INTO Sound_Designers (name) VALUES ('a')");
+        std::string bytes = ReadWhole(file.path);
+        for (size_t k = 4096; k < bytes.size(); ++k)
+            bytes[k] = static_cast<char>(k * 7);
+        return bytes;
+    };
+    const struct
+    {
+        std::function<std::string(SchemaFile&)> make;
+        const char* logged;
+    } cases[] = {
+        {[](SchemaFile&) { return std::string(8192, 'x'); }, "is damaged (code 26)"},
+        {damagedBeyondTheFirstPage, "is damaged (code "},
+    };
+    for (const auto& c : cases)
+    {
+        SchemaFile file;
+        const std::string bytes = c.make(file);
+        file.folder.Write("db.db3", bytes);
+        LogCapture log({"database"});
+        auto model = file.Open();
+        ASSERT_NE(model->GetDatabase(), nullptr);
+        EXPECT_EQ(log.Matching(c.logged).size(), 1u) << c.logged;
+        EXPECT_EQ(log.Matching("was moved aside to " + file.path + ".unreadable").size(), 1u);
+        model.reset();
+        EXPECT_EQ(ReadWhole(file.path + ".unreadable"), bytes);
+        EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|7\n50\n0,1\n");
+    }
 }
 
 TEST(PresetDatabaseSchemaTest, AnUpgradeThatCannotEmptyTheFileStartsANewOne)

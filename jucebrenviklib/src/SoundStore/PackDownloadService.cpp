@@ -26,20 +26,20 @@ namespace fs = std::filesystem;
 
 constexpr int64_t kManifestLimit = 64 * 1024;
 
-// The body of a 200 answer, at most limit bytes; none (logged) otherwise.
+// The body of a 200 answer, at most limit bytes within totalTimeoutMs; none
+// (logged) otherwise.
 std::optional<std::string> FetchText(const std::string& url, int64_t limit, int32_t totalTimeoutMs,
-                                     const PackDownloadService::TimeLimits& times,
-                                     const std::atomic<bool>& alive)
+                                     HttpLimits limits, const std::atomic<bool>& alive)
 {
+    limits.maximumBytes = limit;
+    limits.totalTimeoutMs = totalTimeoutMs;
     std::string body;
-    const HttpResult result = HttpGet(
-        url, {limit, times.connectTimeoutMs, totalTimeoutMs, times.stallBytesPerSecond, times.stallSeconds},
-        alive,
-        [&body](const char* data, size_t size)
-        {
-            body.append(data, size);
-            return true;
-        });
+    const HttpResult result = HttpGet(url, limits, alive,
+                                      [&body](const char* data, size_t size)
+                                      {
+                                          body.append(data, size);
+                                          return true;
+                                      });
     if (!result.Ok())
     {
         if (alive.load())
@@ -115,7 +115,7 @@ bool PackDownloadService::Download(int32_t productId, const std::string& destina
     const std::string manifestUrl =
         mBaseUrl + "/" + std::to_string(productId) + (part.empty() ? "" : "-" + part) + ".json";
     const std::optional<std::string> manifestText =
-        FetchText(manifestUrl, kManifestLimit, mTimes.manifestTimeoutMs, mTimes, alive);
+        FetchText(manifestUrl, kManifestLimit, mTimes.manifestTimeoutMs, mTimes.transfer, alive);
     if (!manifestText)
         return false;
     const std::optional<Manifest> manifest = ParseManifest(*manifestText, mBaseUrl);
@@ -152,9 +152,10 @@ bool PackDownloadService::Download(int32_t productId, const std::string& destina
     Progress progress = mProgress;
     Md5Digest digest;
     int64_t received = 0;
+    HttpLimits limits = mTimes.transfer;
+    limits.maximumBytes = size;
     const HttpResult result =
-        HttpGet(manifest->url,
-                {size, mTimes.connectTimeoutMs, 0, mTimes.stallBytesPerSecond, mTimes.stallSeconds}, alive,
+        HttpGet(manifest->url, limits, alive,
                 [&](const char* data, size_t count)
                 {
                     if (!file.write(data, static_cast<std::streamsize>(count)))
@@ -222,7 +223,7 @@ std::optional<std::vector<PackRecord>> PackDownloadService::FetchCatalogue()
 {
     const std::string url = mBaseUrl + "/" + kStoreCatalogueFile;
     const std::optional<std::string> text =
-        FetchText(url, kMaximumCatalogueBytes, mTimes.catalogueTimeoutMs, mTimes, *mAlive);
+        FetchText(url, kMaximumCatalogueBytes, mTimes.catalogueTimeoutMs, mTimes.transfer, *mAlive);
     if (!text)
     {
         BRENVIK_LOG("soundstore", kLogError, "Store catalogue: cannot fetch ", url, " (at most ",

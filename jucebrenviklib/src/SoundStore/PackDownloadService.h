@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "jucebrenviklib/src/SoundStore/HttpFetch.h"
 #include "jucebrenviklib/src/SoundStore/PackRecord.h"
 
 // Fetches a pack's content over HTTP into a destination folder. For a
@@ -26,16 +27,15 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-// How long a download's requests may wait. A transfer slower than the stall
-// rate for the stall time ends; a destroyed service ends its transfers
+// How long a download's requests may wait: every transfer as the transfer
+// limits say (the connection, the stall bound), a catalogue and a manifest
+// also within their whole time. A destroyed service ends its transfers
 // within about a second.
 struct PackDownloadTimes
 {
-    int32_t connectTimeoutMs = 10000;
+    HttpLimits transfer;
     int32_t catalogueTimeoutMs = 120000;
     int32_t manifestTimeoutMs = 30000;
-    int32_t stallBytesPerSecond = 1024;
-    int32_t stallSeconds = 30;
 };
 
 class PackDownloadService

@@ -3,6 +3,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "basictools/CException.h"
 #include "basictools/CSingleton.h"
@@ -150,21 +152,18 @@ void ParamMappingMgr::InitMappableParameters(SlotMappingState& state, uint32_t s
 {
     state.sources.clear();
     state.paramSelectors.clear();
+    // The first definition of each name, found at once for every parameter.
+    std::unordered_map<std::string_view, const MappedParamDef*> byName;
+    for (const MappedParamDef& candidate : mappedParamDefs)
+        byName.try_emplace(candidate.name, &candidate);
     ForEachInstrumentParam(instrumentId,
                            [&](uint32_t index, const ParamDescriptor& descriptor)
                            {
                                if (!descriptor.HasMappingRole(MappingRole::kMappable))
                                    return;
                                const int32_t id = SlotParamId(slot, index);
-                               const MappedParamDef* definition = nullptr;
-                               for (const MappedParamDef& candidate : mappedParamDefs)
-                               {
-                                   if (candidate.name == descriptor.mMappingParamName)
-                                   {
-                                       definition = &candidate;
-                                       break;
-                                   }
-                               }
+                               const auto found = byName.find(descriptor.mMappingParamName);
+                               const MappedParamDef* definition = found != byName.end() ? found->second : nullptr;
                                if (definition == nullptr)
                                {
                                    BRENVIK_LOG("parameters", kLogError, "Couldn't find parameter ",
