@@ -20,6 +20,10 @@ public:
     }
 
 private:
+    // Both bases name these types.
+    using pos_type = std::streambuf::pos_type;
+    using off_type = std::streambuf::off_type;
+
     pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode) override
     {
         const off_type base = direction == std::ios_base::beg   ? 0
