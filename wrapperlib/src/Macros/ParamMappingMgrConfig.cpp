@@ -321,6 +321,9 @@ bool ParamMappingMgr::LoadMappedParams(const XmlNode* element, const std::string
             const int32_t count = ReadMappingCount(countAttribute, mKeyNbBlock, kMaxBlockRepeat + 1);
             for (int32_t i = 0; i < count; ++i)
             {
+                // Each repetition counts, also of a block with nothing in it:
+                // empty blocks nested a few deep would repeat for ever.
+                ExpansionBudget::TakeElements(1);
                 const std::string blockPrefix = count == 1 ? fullName : fullName + std::to_string(i + 1);
                 if (!LoadMappedParams(child, blockPrefix, i, depth + 1))
                     return false;
