@@ -922,18 +922,17 @@ void BrowserToolbarPreset::ContinueImport()
         "BrowserToolbarPreset::ContinueImport",
         [&]
         {
+            // One slice per tick: a late tick may not run the next slice in
+            // the same dispatch, so the timer restarts from a posted call.
+            stopTimer(kImportTimer);
             const std::shared_ptr<ImportJob> job = mImport;
             if (job == nullptr)
-            {
-                stopTimer(kImportTimer);
                 return;
-            }
             if (job->reader.joinable())
             {
                 job->reader.join();
                 if (!job->read || job->presets.empty())
                 {
-                    stopTimer(kImportTimer);
                     mImport.reset();
                     BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] nothing imported from ", job->path);
                     OpenMessagePopup("Import",
@@ -953,9 +952,15 @@ void BrowserToolbarPreset::ContinueImport()
                                  "Importing presets: " + std::to_string(job->saved) + " of " +
                                      std::to_string(job->presets.size()),
                                  true);
+                const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+                juce::MessageManager::callAsync(
+                    [self, job]
+                    {
+                        if (self != nullptr && self->mImport == job)
+                            self->startTimer(kImportTimer, 1);
+                    });
                 return;
             }
-            stopTimer(kImportTimer);
             mPresetManager->FinishImportedPresets();
             mImport.reset();
             const std::string error = AfterImport(job->path, job->presets, job->failed);
