@@ -15,7 +15,8 @@ namespace
 
 using Brenvik::WrapperLib::ParamMappingMgr;
 
-constexpr auto kInstrument = static_cast<int32_t>(Brenvik::WrapperLib::ControllerDescriptors::kProductInstrumentId);
+constexpr auto kInstrument =
+    static_cast<int32_t>(Brenvik::WrapperLib::ControllerDescriptors::kProductInstrumentId);
 
 ParamMappingMgr& MakeMapping(Brenvik::Fuzz::ProductFixture::Controller& controller)
 {

@@ -106,7 +106,8 @@ template <> Playlist ParseJsonData<Playlist>(const std::string& text)
     playlist.instrument = ReadText(Required(document, Keys::kInstrument));
     const Json& songs = RequiredArray(document, Keys::kSongs);
     if (songs.size() > JsonData::kMaximumPlaylistSongs)
-        throw std::runtime_error("the playlist holds more than " + std::to_string(JsonData::kMaximumPlaylistSongs) + " songs");
+        throw std::runtime_error("the playlist holds more than " +
+                                 std::to_string(JsonData::kMaximumPlaylistSongs) + " songs");
     for (const Json& songObject : songs)
     {
         Song song;

@@ -115,8 +115,8 @@ TEST(PlaylistFileTest, FilesAreReadUnderTheirFileNameAndBadOnesAreKeptAside)
         // A live set is a few hundred songs: this many would hold the editor
         // for seconds at every open.
         {"more songs than a playlist may hold",
-         R"({"idx":0,"instrument":"x","name":"L","songs":[)" + ManySongs(JsonData::kMaximumPlaylistSongs + 1) +
-             R"(],"version":2})",
+         R"({"idx":0,"instrument":"x","name":"L","songs":[)" +
+             ManySongs(JsonData::kMaximumPlaylistSongs + 1) + R"(],"version":2})",
          0, 1, true},
     };
     for (const Case& c : cases)

@@ -91,9 +91,10 @@ TEST(TagFileTest, FilesAreReadStrictlyAndFallBackToTheBuiltInRow)
          false, true},
         // A document's tree takes many times its text: bounded before it is
         // read, refused with the reason and kept aside like any bad file.
-        {"nested too deep", tagText("Red", "Mine", R"(,"extra":)" + std::string(64, '[') + std::string(64, ']')),
-         false, true},
-        {"larger than a JSON file may be", tagText("Red", "Mine", "") + std::string(8 << 20, ' '), false, true},
+        {"nested too deep",
+         tagText("Red", "Mine", R"(,"extra":)" + std::string(64, '[') + std::string(64, ']')), false, true},
+        {"larger than a JSON file may be", tagText("Red", "Mine", "") + std::string(8 << 20, ' '), false,
+         true},
     };
     for (const Case& c : cases)
     {

@@ -286,8 +286,8 @@ public:
     // it), the saves of presets [begin, end) into it, then the browser's
     // lists once.
     std::string PrepareImportedBank(const std::vector<PresetData>& presets);
-    void SaveImportedPresets(std::vector<PresetData>& presets, const std::string& bank, size_t begin, size_t end,
-                             bool keepInstrumentVersion);
+    void SaveImportedPresets(std::vector<PresetData>& presets, const std::string& bank, size_t begin,
+                             size_t end, bool keepInstrumentVersion);
     void FinishImportedPresets();
     // Where an imported bank image waits and is named (empty: the shared
     // pack images folder).

@@ -69,8 +69,8 @@ std::string IPresetManager::PrepareImportedBank(const std::vector<PresetData>& p
     return bank;
 }
 
-void IPresetManager::SaveImportedPresets(std::vector<PresetData>& presets, const std::string& bank, size_t begin,
-                                         size_t end, bool keepInstrumentVersion)
+void IPresetManager::SaveImportedPresets(std::vector<PresetData>& presets, const std::string& bank,
+                                         size_t begin, size_t end, bool keepInstrumentVersion)
 {
     PresetBrowserModel* database = GetPresetDatabase();
     // A user preset of that id already has a file: the database may not

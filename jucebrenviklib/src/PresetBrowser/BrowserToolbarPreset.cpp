@@ -899,7 +899,8 @@ void BrowserToolbarPreset::ImportAndTell(const std::string& path)
             auto job = std::make_shared<ImportJob>();
             job->path = path;
             mImport = job;
-            OpenMessagePopup("Import", "Reading " + juce::File(path).getFileName().toStdString() + "...", true);
+            OpenMessagePopup("Import", "Reading " + juce::File(path).getFileName().toStdString() + "...",
+                             true);
             IPresetManager* presets = mPresetManager;
             const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
             job->reader = std::thread(
@@ -934,7 +935,8 @@ void BrowserToolbarPreset::ContinueImport()
                 if (!job->read || job->presets.empty())
                 {
                     mImport.reset();
-                    BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] nothing imported from ", job->path);
+                    BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] nothing imported from ",
+                                job->path);
                     OpenMessagePopup("Import",
                                      "No preset could be imported from " +
                                          juce::File(job->path).getFileName().toStdString() + ".",

@@ -483,8 +483,7 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
 // seconds: it is read off it and saved in slices, the popup counting them.
 TEST_F(BrowserToolbarPresetTest, ALongImportLeavesTheMessageThreadAnsweringAndCountsThePresets)
 {
-    ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup),
-              "");
+    ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup), "");
     auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
     ASSERT_NE(popup, nullptr);
     BrowserToolbarPreset* bar = Bar();
@@ -646,8 +645,7 @@ TEST_F(BrowserToolbarPresetTest, ThePresetMenuTicksTheTargetPresetsTagsAndToggle
 
 TEST_F(BrowserToolbarPresetTest, AFailedLoadIsShownOnlyWhileTheBarIsOnScreen)
 {
-    ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup),
-              "");
+    ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup), "");
     auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
     ASSERT_NE(popup, nullptr);
     int started = 0;

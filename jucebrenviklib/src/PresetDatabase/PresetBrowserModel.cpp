@@ -197,8 +197,8 @@ PresetBrowserModel::PresetBrowserModel(std::string databasePath, std::string lib
     catch (const std::exception& error)
     {
         // The browser then shows no presets; the sound never depends on it.
-        BRENVIK_LOG(kModelLogCategory, kLogError, "The preset database ", session, " cannot be used either: ",
-                    error.what());
+        BRENVIK_LOG(kModelLogCategory, kLogError, "The preset database ", session,
+                    " cannot be used either: ", error.what());
         mDatabase.reset();
     }
 }

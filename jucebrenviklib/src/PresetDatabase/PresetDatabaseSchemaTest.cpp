@@ -125,7 +125,8 @@ TEST(PresetDatabaseSchemaTest, ADamagedFileIsMovedAsideAndReplaced)
     const auto damagedBeyondTheFirstPage = [](SchemaFile& file)
     {
         file.Open().reset();
-        RunSqliteShell(file.path, "PRAGMA journal_mode=DELETE; INSERT INTO Sound_Designers (name) VALUES ('a')");
+        RunSqliteShell(file.path,
+                       "PRAGMA journal_mode=DELETE; INSERT INTO Sound_Designers (name) VALUES ('a')");
         std::string bytes = ReadWhole(file.path);
         for (size_t k = 4096; k < bytes.size(); ++k)
             bytes[k] = static_cast<char>(k * 7);

@@ -121,7 +121,8 @@ TEST(PackDownloadServiceTest, BrokenOrUnsafePacksAreRefusedAndLeaveNothing)
     const std::string deep = ZipBytes(folder, {{deepName + "x", "x"}});
     // A member named in bytes that are not UTF-8 (the toolkit's tidying of
     // such a path never ended), written by the project's own writer.
-    const std::string notUtf8 = [] {
+    const std::string notUtf8 = []
+    {
         ZipFile zip;
         std::istringstream content("x");
         zip.AddFile("Presets/\xFF\xFE//\xC3/b.txt", content);

@@ -103,8 +103,8 @@ std::string ManyPacks(size_t count)
 {
     std::string text = "{\"packs\": [";
     for (size_t id = 1; id <= count; ++id)
-        text += (id > 1 ? "," : "") + std::string("{\"product_id\": ") + std::to_string(id) + ", \"name\": \"P" +
-                std::to_string(id) + "\"}";
+        text += (id > 1 ? "," : "") + std::string("{\"product_id\": ") + std::to_string(id) +
+                ", \"name\": \"P" + std::to_string(id) + "\"}";
     return text + "]}";
 }
 

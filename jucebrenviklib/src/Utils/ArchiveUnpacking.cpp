@@ -57,7 +57,8 @@ bool UnpackArchive(const std::string& archivePath, const std::string& folder, st
         // end being tidied.
         const std::string text = name.toStdString();
         if (entry->isSymbolicLink ||
-            !juce::CharPointer_UTF8::isValidString(name.toRawUTF8(), static_cast<int>(name.getNumBytesAsUTF8())) ||
+            !juce::CharPointer_UTF8::isValidString(name.toRawUTF8(),
+                                                   static_cast<int>(name.getNumBytesAsUTF8())) ||
             !ZipFile::IsSafeMemberName(text) || name.containsChar('\\') ||
             text.size() > kMaximumMemberNameBytes ||
             std::count(text.begin(), text.end(), '/') > kMaximumMemberDepth)

@@ -1205,7 +1205,8 @@ TEST_F(ProductViewTest, APresetFileDroppedOnTheEditorIsImportedAndOtherFilesRefu
             drop->filesDropped(preset, 300, 300);
             EXPECT_EQ(drop->GetText(), "");
             // The archive is read off the message thread.
-            ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([toolbar] { return !toolbar->IsImportRunning(); }));
+            ASSERT_TRUE(
+                ::Brenvik::testing::PumpMessagesUntil([toolbar] { return !toolbar->IsImportRunning(); }));
             EXPECT_EQ(userFiles(), before + 1);
             EXPECT_TRUE(popup->isVisible());
             EXPECT_EQ(popup->GetTitleLabelText(), "Import");

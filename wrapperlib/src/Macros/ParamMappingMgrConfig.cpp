@@ -163,7 +163,8 @@ void ParamMappingMgr::InitMappableParameters(SlotMappingState& state, uint32_t s
                                    return;
                                const int32_t id = SlotParamId(slot, index);
                                const auto found = byName.find(descriptor.mMappingParamName);
-                               const MappedParamDef* definition = found != byName.end() ? found->second : nullptr;
+                               const MappedParamDef* definition =
+                                   found != byName.end() ? found->second : nullptr;
                                if (definition == nullptr)
                                {
                                    BRENVIK_LOG("parameters", kLogError, "Couldn't find parameter ",
