@@ -66,15 +66,16 @@ public:
 
     // Null when the library, or neither file, could be opened.
     Database* GetDatabase() const { return mDatabase.get(); }
-    // Where the session's database goes when the file cannot be opened;
-    // empty when the private folder cannot be used.
+    // Where the session's database goes when the file cannot be opened or
+    // written; empty when the private folder cannot be used.
     static std::string SessionDatabasePath(const std::string& databasePath);
     const std::string& GetDatabasePath() const { return mDatabasePath; }
 
     // Schema.
     void CreateTables();
-    // New file: created; older version: emptied and created; unreadable or
-    // not emptied: moved aside and created anew; newer: used as it is.
+    // New file: created; older version: emptied and created; unreadable,
+    // not emptied or newer: moved aside and created anew. Throws when no
+    // table can be written.
     void CheckSchemaVersion();
 
     // Status rows.

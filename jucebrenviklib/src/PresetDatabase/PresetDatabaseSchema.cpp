@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "basictools/log/CLog.h"
@@ -284,6 +285,10 @@ void PresetBrowserModel::CheckSchemaVersion()
         CreateTables();
     if (countTables() == 0)
         CreateTables();
+    // A file that opens but takes no write (its disk full, its folder
+    // read-only) would list no preset, factory ones included.
+    if (countTables() == 0)
+        throw std::runtime_error("no table can be written in it");
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -179,29 +179,43 @@ TEST(PresetDatabaseSchemaTest, AnUpgradeThatCannotEmptyTheFileStartsANewOne)
               "old\n40\n");
 }
 
-// A folder the file cannot be made in (read-only, full, gone) would leave
-// the browser empty, the factory bank too: the session gets a database of
-// its own, in the user's private folder.
-TEST(PresetDatabaseSchemaTest, AFileThatCannotBeOpenedIsReplacedForTheSession)
+// A folder the file cannot be made in (read-only, gone), or a file that
+// takes no write (its disk full), would leave the browser empty, the factory
+// bank too: the session gets a database of its own, in the user's private
+// folder.
+TEST(PresetDatabaseSchemaTest, AFileThatCannotBeOpenedOrWrittenIsReplacedForTheSession)
 {
     TempFolder folder;
     const std::string runtime = folder / "run";
     std::filesystem::create_directory(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     const testing::ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.c_str());
-    LogCapture log({"database"});
-    const std::string missing = folder / "missing/db.db3";
-    PresetBrowserModel session(missing, SystemSqliteLibrary());
-    ASSERT_NE(session.GetDatabase(), nullptr);
-    EXPECT_EQ(log.Matching("cannot be used: Failed to open/create database").size(), 1u);
-    const std::string sessionPath = PresetBrowserModel::SessionDatabasePath(missing);
-    EXPECT_EQ(sessionPath.rfind(runtime + "/preset-database-", 0), 0u) << sessionPath;
-    EXPECT_EQ(log.Matching("The preset database of this session is " + sessionPath).size(), 1u);
+    // Every write to the system's full device fails as on a full disk.
+    std::filesystem::create_directory(folder / "full");
+    std::filesystem::create_symlink("/dev/full", folder / "full/db.db3");
+    const struct
+    {
+        std::string path;
+        const char* logged;
+    } cases[] = {
+        {folder / "missing/db.db3", "cannot be used: Failed to open/create database"},
+        {folder / "full/db.db3", "cannot be used: no table can be written in it"},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture log({"database"});
+        PresetBrowserModel session(c.path, SystemSqliteLibrary());
+        ASSERT_NE(session.GetDatabase(), nullptr) << c.path;
+        EXPECT_EQ(log.Matching(c.logged).size(), 1u) << c.path;
+        const std::string sessionPath = PresetBrowserModel::SessionDatabasePath(c.path);
+        EXPECT_EQ(sessionPath.rfind(runtime + "/preset-database-", 0), 0u) << sessionPath;
+        EXPECT_EQ(log.Matching("The preset database of this session is " + sessionPath).size(), 1u);
+        // Paths stay those of the presets root the file was meant for.
+        EXPECT_EQ(session.GetDatabasePath(), c.path);
+        EXPECT_EQ(session.SetStatus("DBUpdate", "1"), 0);
+        EXPECT_EQ(RunSqliteShell(sessionPath, "SELECT value FROM Status WHERE name = 'DBUpdate'"), "1\n");
+    }
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
-    // Paths stay those of the presets root the file was meant for.
-    EXPECT_EQ(session.GetDatabasePath(), missing);
-    EXPECT_EQ(session.SetStatus("DBUpdate", "1"), 0);
-    EXPECT_EQ(RunSqliteShell(sessionPath, "SELECT value FROM Status WHERE name = 'DBUpdate'"), "1\n");
 
     // Without the library no file helps: every statement is then inert.
     PresetBrowserModel noLibrary(folder / "db.db3", folder / "libsqlite.so");
