@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <future>
 #include <thread>
 
@@ -167,11 +166,11 @@ TEST(DatabaseTest, ABusyDatabaseIsTriedFourTimesThenReportedAndNotWaitedForAgain
     EXPECT_EQ(
         log.Matching("[execute] query failed with error code 5 (database is locked): INSERT INTO t").size(),
         1u);
-    const auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < 10; ++k)
         EXPECT_EQ(database->execute("INSERT INTO t VALUES (3)"), Database::kBusy);
-    // Each would otherwise wait four time-outs: 8 s in all.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    // Each tried once: no retry of theirs.
+    EXPECT_EQ(log.Matching("[execute] database busy, retry").size(), 3u);
+    EXPECT_EQ(log.Matching("[execute] query failed with error code 5").size(), 11u);
 
     other.Run("COMMIT;");
     EXPECT_EQ(database->execute("INSERT INTO t VALUES (?)", {int64_t{2}}), 0);
