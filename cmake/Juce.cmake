@@ -118,8 +118,9 @@ morv_add_juce_library(morv_juce_midi
 
 # In the sanitizer build JUCE keeps -O1 where the tests spend their time in
 # it (strings and containers, the software renderer, audio buffers); the
-# other modules compile in less than half the time without optimising.
-if(MORV_SANITIZE)
+# other modules compile in less than half the time without optimising (not
+# in the fuzzing build, which counts its runs).
+if(MORV_SANITIZE AND NOT MORV_FUZZ)
   foreach(module juce_events juce_data_structures juce_audio_formats juce_audio_devices juce_gui_basics
                  juce_gui_extra juce_opengl juce_audio_processors)
     get_target_property(sources ${module} INTERFACE_JUCE_MODULE_SOURCES)

@@ -115,8 +115,10 @@ endfunction()
 # and the bridge's tests run in reasonable time. The editor library does
 # little work per test but is template-heavy (signal adapters, parameter
 # bindings): without optimising it compiles in a third less time.
+# The fuzzing build keeps -O1 throughout: its runs are counted in inputs a
+# second.
 function(morv_sanitize_unoptimized target)
-  if(MORV_SANITIZE)
+  if(MORV_SANITIZE AND NOT MORV_FUZZ)
     target_compile_options(${target} PRIVATE -O0)
   endif()
 endfunction()

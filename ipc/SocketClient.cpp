@@ -11,6 +11,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "basictools/files/PrivateFolder.h"
 #include "basictools/perf/ThreadName.h"
 
 namespace Brenvik::IPC
@@ -106,6 +107,9 @@ IPCErrorCode SocketClient::ConnectSocket()
 {
     if (fd.load() >= 0)
         CloseSocket();
+    // A folder another user may write may hold that user's server.
+    if (!CheckPrivateFolder(false).empty())
+        return IPCErrorCode(IPCErrorCode::ConnectionFailed);
     const int socketFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (socketFd < 0)
         return IPCErrorCode(IPCErrorCode::ConnectionFailed);
@@ -117,8 +121,7 @@ IPCErrorCode SocketClient::ConnectSocket()
     const size_t pathLength = std::min(path.size(), sizeof(address.sun_path) - 1);
     std::memcpy(address.sun_path, path.data(), pathLength);
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + pathLength);
-    // A socket in a shared folder may have been planted by another user:
-    // talk only to a server of our own.
+    // The second line: talk only to a server of our own.
     if (connect(socketFd, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
         !SocketFrame::IsPeerSameUser(socketFd))
     {

@@ -3,21 +3,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include "basictools/files/PrivateFolder.h"
 
 namespace Brenvik::IPC::SocketFrame
 {
 
 std::string GetSocketPath(const std::string& serverName)
 {
-    std::string folder;
-    if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0')
-        folder = tmp;
-    else
-        folder = "/tmp";
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    std::string path = folder == "/" ? std::string("/") : folder + "/";
+    std::string path = GetPrivateFolder() + "/";
     path += kSocketFilePrefix;
     path += serverName;
     if (path.size() > kMaxSocketPathBytes)

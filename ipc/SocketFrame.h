@@ -27,8 +27,8 @@ inline constexpr size_t kMaxSocketPathBytes = 103;
 // Bodies above this are refused: outside input never sizes a buffer unbounded.
 inline constexpr uint32_t kMaxBodySize = 1u << 20;
 
-// "$TMPDIR/Brenvik.<name>" ("/tmp" when TMPDIR is unset or empty), cut to
-// kMaxSocketPathBytes bytes.
+// "<private folder>/Brenvik.<name>", cut to kMaxSocketPathBytes bytes: in a
+// folder only our user may write (basictools/files/PrivateFolder.h).
 std::string GetSocketPath(const std::string& serverName);
 std::string GetLockPath(const std::string& serverName);
 

@@ -1,8 +1,12 @@
 #include "ipc/SocketFrame.h"
 
-#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
 
 #include <gtest/gtest.h>
+
+#include "basictools/files/fixtures/TempFolder.h"
 
 namespace Brenvik::IPC
 {
@@ -71,26 +75,32 @@ TEST(SocketFrameTest, BuildFrameWritesTheLittleEndianLength)
     EXPECT_EQ(reply.substr(4, 11), "source:srv\n");
 }
 
-TEST(SocketFrameTest, SocketPathFollowsTmpdirAndIsCut)
+TEST(SocketFrameTest, SocketPathIsInThePrivateFolderAndIsCut)
 {
-    const char* saved = getenv("TMPDIR");
-    const std::string savedValue = saved ? saved : "";
-
-    unsetenv("TMPDIR");
-    EXPECT_EQ(SocketFrame::GetSocketPath("Morv V.control"), "/tmp/Brenvik.Morv V.control");
-    EXPECT_EQ(SocketFrame::GetLockPath("Morv V.control"), "/tmp/Brenvik.Morv V.control.lock");
-    setenv("TMPDIR", "", 1);
-    EXPECT_EQ(SocketFrame::GetSocketPath("x"), "/tmp/Brenvik.x");
-    setenv("TMPDIR", "/var/tmp/run/", 1);
-    EXPECT_EQ(SocketFrame::GetSocketPath("x"), "/var/tmp/run/Brenvik.x");
+    const std::string own = "/Brenvik-" + std::to_string(geteuid());
+    const struct
+    {
+        const char* runtime;
+        const char* tmpdir;
+        std::string folder;
+    } cases[] = {
+        {nullptr, nullptr, "/tmp" + own},
+        {"", "", "/tmp" + own},
+        {"relative/run", "/var/tmp/run/", "/var/tmp/run" + own},
+        {nullptr, "/", own},
+        {"/run/user/7/", "/var/tmp", "/run/user/7"},
+    };
+    for (const auto& c : cases)
+    {
+        const ::Brenvik::testing::ScopedEnvironment runtime("XDG_RUNTIME_DIR", c.runtime);
+        const ::Brenvik::testing::ScopedEnvironment tmpdir("TMPDIR", c.tmpdir);
+        EXPECT_EQ(SocketFrame::GetSocketPath("Morv V.control"), c.folder + "/Brenvik.Morv V.control");
+        EXPECT_EQ(SocketFrame::GetLockPath("Morv V.control"), c.folder + "/Brenvik.Morv V.control.lock");
+    }
+    const ::Brenvik::testing::ScopedEnvironment runtime("XDG_RUNTIME_DIR", "/var/tmp/run");
     const std::string longPath = SocketFrame::GetSocketPath(std::string(200, 'n'));
     EXPECT_EQ(longPath.size(), SocketFrame::kMaxSocketPathBytes);
     EXPECT_EQ(longPath.rfind("/var/tmp/run/Brenvik.nnn", 0), 0u);
-
-    if (saved)
-        setenv("TMPDIR", savedValue.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
 }
 
 } // namespace

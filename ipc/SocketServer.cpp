@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "basictools/files/PrivateFolder.h"
 #include "basictools/log/CLog.h"
 #include "basictools/perf/ThreadName.h"
 #include "ipc/SocketFrame.h"
@@ -73,6 +74,7 @@ public:
     std::deque<std::pair<std::string, std::string>> posted;
 
     uint64_t sessionCounter = 0;
+    std::chrono::steady_clock::time_point acceptPausedUntil{};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> started{false};
 
@@ -115,6 +117,10 @@ void SocketServer::Run::OpenListeningSocket()
 
 std::string SocketServer::Run::TryOpenListeningSocket()
 {
+    // In a folder another user may write, that user could bind or lock our
+    // name first and answer our scripts.
+    if (std::string folderError = CheckPrivateFolder(true); !folderError.empty())
+        return "socket folder " + folderError;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return SystemError("socket", errno);
@@ -186,6 +192,12 @@ void SocketServer::Run::Accept()
     std::lock_guard<std::mutex> lock(sessionsMutex);
     ++sessionCounter;
     auto session = std::make_shared<SocketSession>(sessionCounter, listenFd.load(), name, handler);
+    // A connection that cannot be taken (the process's file table is full)
+    // stays pending and the listener stays readable: wait a cycle rather
+    // than poll it again at once.
+    const int error = session->GetAcceptError();
+    if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM)
+        acceptPausedUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCycleMs);
     for (auto& slot : sessions)
     {
         if (slot->GetState() == SocketSession::Closed)
@@ -249,7 +261,8 @@ void SocketServer::Run::ServeCycle()
 {
     std::vector<pollfd> descriptors;
     std::vector<std::shared_ptr<SocketSession>> polled;
-    descriptors.push_back({listenFd.load(), POLLIN, 0});
+    const bool accepting = std::chrono::steady_clock::now() >= acceptPausedUntil;
+    descriptors.push_back({listenFd.load(), static_cast<short>(accepting ? POLLIN : 0), 0});
     {
         std::lock_guard<std::mutex> lock(sessionsMutex);
         for (const auto& session : sessions)
@@ -267,7 +280,7 @@ void SocketServer::Run::ServeCycle()
     if (ready <= 0)
         return; // time-out, or interrupted: the next cycle starts over
 
-    if (descriptors[0].revents & POLLIN)
+    if (accepting && (descriptors[0].revents & POLLIN))
         Accept();
 
     // Without sessionsMutex: the readers call the handler, which may ask the

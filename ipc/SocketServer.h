@@ -12,8 +12,9 @@ namespace Brenvik::IPC
 {
 
 // A local message server on the Unix-domain stream socket
-// "$TMPDIR/Brenvik.<name>" (TMPDIR defaults to "/tmp"), with the lock file
-// "<socket>.lock" so that one server at a time owns a name. One server thread
+// "<folder>/Brenvik.<name>" in a folder only our user may write
+// (basictools/files/PrivateFolder.h), with the lock file "<socket>.lock" so that
+// one server at a time owns a name. One server thread
 // accepts, reads and writes every session, calls the handler and delivers
 // notifications and posted messages. The socket is only open to our own user
 // (mode 0600, peer uid checked).

@@ -1,10 +1,20 @@
 #include "ipc/SocketServer.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
+#include <sstream>
+#include <thread>
 #include <vector>
 
 #include "basictools/testing/LogCapture.h"
@@ -196,6 +206,179 @@ TEST_F(SocketServerTest, ReplyIsSentOnceAndOnlyWhenGiven)
     EXPECT_EQ(RawReadFrame(peer), ReplyFrame("pong"));
     std::lock_guard<std::mutex> lock(mMutex);
     EXPECT_EQ(replies, (std::vector<bool>{true, false}));
+    close(peer);
+}
+
+// A reply too large for a frame must not leave the peer waiting for ever.
+TEST_F(SocketServerTest, AReplyTooLargeForAFrameIsAnsweredWithAnError)
+{
+    mServer->RunServer(
+        Recorder([](const std::shared_ptr<IMessageServer::Session>& session, const std::string&)
+                 { session->Reply(std::string(SocketFrame::kMaxBodySize, 'x')); }));
+    const int peer = RawConnect(Path());
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(RawSendAll(peer, Frame("source:c\nreply:1\nmessage:get all")));
+    EXPECT_EQ(RawReadFrame(peer), ReplyFrame("Error: the reply of 1048576 bytes is larger than the 1048576 "
+                                             "bytes a message may hold."));
+    close(peer);
+}
+
+// What another user leaves in the shared temporary folder (a socket bound
+// first, a lock held) no longer keeps the server from listening, nor can a
+// script reach that user's socket: ours is in a folder of our own.
+TEST_F(SocketServerTest, NamesTakenInTheSharedTemporaryFolderDoNotMatter)
+{
+    const std::filesystem::path shared = mFolder / "shared";
+    std::filesystem::create_directory(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    const std::string sharedSocket = (shared / ("Brenvik." + mName)).string();
+    const int planted = RawListen(sharedSocket);
+    ASSERT_GE(planted, 0);
+    const int lock = open((sharedSocket + ".lock").c_str(), O_CREAT | O_RDONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", shared.c_str(), 1);
+
+    mServer->RunServer(Recorder());
+    EXPECT_TRUE(mServer->IsListening()) << mServer->GetListenError();
+    const std::filesystem::path own = shared / ("Brenvik-" + std::to_string(geteuid()));
+    EXPECT_EQ(Path(), (own / ("Brenvik." + mName)).string());
+    struct stat info
+    {
+    };
+    ASSERT_EQ(lstat(own.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    const int peer = RawConnect(Path());
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(RawSendAll(peer, Frame("source:c\nreply:1\nmessage:help")));
+    EXPECT_EQ(RawReadFrame(peer), ReplyFrame("echo:help"));
+    close(peer);
+    mServer->StopServer();
+    unsetenv("TMPDIR");
+    close(lock);
+    close(planted);
+}
+
+// A folder others may write is refused: the server does not listen and says
+// why, rather than serve where another user may be first.
+TEST_F(SocketServerTest, ASocketFolderOthersMayWriteIsRefused)
+{
+    std::filesystem::permissions(mFolder, std::filesystem::perms(0777));
+    ::Brenvik::testing::LogCapture capture({"common"});
+    mServer->RunServer(Recorder());
+    PassCycles(*mServer);
+    EXPECT_FALSE(mServer->IsListening());
+    EXPECT_NE(mServer->GetListenError().find("may be written or read by other users"), std::string::npos)
+        << mServer->GetListenError();
+    EXPECT_FALSE(std::filesystem::exists(Path()));
+    mServer->StopServer();
+    EXPECT_EQ(capture.Matching("cannot listen on " + Path()).size(), 1u);
+}
+
+// The stat file of this process's thread of that name, open, or -1: read
+// again with pread, it needs no new descriptor.
+int OpenThreadStat(const std::string& name)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string text;
+        std::getline(comm, text);
+        if (text == name)
+            return open((task.path() / "stat").c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    return -1;
+}
+
+// CPU time the thread has used, in clock ticks: utime and stime, the 14th
+// and 15th fields, after the command's closing parenthesis. Plain C: with
+// the file table full the streams' machinery may not work.
+long ThreadTicks(int statFd)
+{
+    char buffer[1024] = {};
+    if (pread(statFd, buffer, sizeof(buffer) - 1, 0) <= 0)
+        return 0;
+    const char* field = std::strrchr(buffer, ')');
+    if (field == nullptr)
+        return 0;
+    // Field 3 starts after ") "; skip to field 14.
+    for (int k = 2; k < 14 && field != nullptr; ++k)
+        field = std::strchr(field + 1, ' ');
+    if (field == nullptr)
+        return 0;
+    char* end = nullptr;
+    const long user = std::strtol(field + 1, &end, 10);
+    const long system = std::strtol(end, nullptr, 10);
+    return user + system;
+}
+
+// The process's file table filled up to its limit for a scope.
+class FullFileTable
+{
+public:
+    FullFileTable()
+    {
+        getrlimit(RLIMIT_NOFILE, &mSaved);
+        int highest = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+            highest = std::max(highest, std::stoi(entry.path().filename().string()));
+        rlimit lowered = mSaved;
+        lowered.rlim_cur = static_cast<rlim_t>(highest + 16);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int fd = open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0;
+             fd = open("/dev/null", O_RDONLY | O_CLOEXEC))
+            mFiller.push_back(fd);
+    }
+    ~FullFileTable()
+    {
+        for (const int fd : mFiller)
+            close(fd);
+        setrlimit(RLIMIT_NOFILE, &mSaved);
+    }
+    // Frees one entry for the caller's next descriptor.
+    bool FreeOne()
+    {
+        if (mFiller.empty())
+            return false;
+        close(mFiller.back());
+        mFiller.pop_back();
+        return true;
+    }
+
+private:
+    rlimit mSaved{};
+    std::vector<int> mFiller;
+};
+
+// With the process's file table full a pending connection cannot be taken:
+// the server waits for room, at rest, and then serves it.
+TEST_F(SocketServerTest, AFullFileTableLeavesTheServerAtRestUntilThereIsRoom)
+{
+    const std::string threadName = UniqueName("full").substr(0, 15);
+    mServer->SetThreadName(threadName);
+    mServer->RunServer(Recorder());
+    ASSERT_TRUE(mServer->IsListening());
+    const int stat = OpenThreadStat(threadName);
+    ASSERT_GE(stat, 0);
+    int peer = -1;
+    long used = 0;
+    {
+        FullFileTable full;
+        ASSERT_TRUE(full.FreeOne());
+        peer = RawConnect(Path());
+        ASSERT_GE(peer, 0);
+        ASSERT_TRUE(RawSendAll(peer, Frame("source:c\nreply:1\nmessage:waited")));
+        const long before = ThreadTicks(stat);
+        // A window to measure the thread's rest in, not a wait for an event.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        used = ThreadTicks(stat) - before;
+    }
+    close(stat);
+    // A spinning loop takes the whole window (about 50 ticks).
+    EXPECT_LT(used, 15);
+    EXPECT_EQ(RawReadFrame(peer), ReplyFrame("echo:waited"));
     close(peer);
 }
 

@@ -19,6 +19,7 @@ SocketSession::SocketSession(uint64_t id, int listenFd, const std::string& serve
     fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0)
     {
+        acceptError = errno;
         fd = -1;
         return;
     }
@@ -50,6 +51,15 @@ bool SocketSession::Reply(const std::string& text)
     if (!replyExpected)
         return false;
     replyExpected = false;
+    // The peer waits for an answer: one too large for a frame becomes an
+    // error it can read.
+    if (SocketFrame::BuildFrame(serverName, 0, SocketFrame::kMessageKind, {}).size() -
+            SocketFrame::kPrefixSize + text.size() >
+        SocketFrame::kMaxBodySize)
+        return SendFrame(SocketFrame::kMessageKind,
+                         "Error: the reply of " + std::to_string(text.size()) + " bytes is larger than the " +
+                             std::to_string(SocketFrame::kMaxBodySize) + " bytes a message may hold.",
+                         false);
     return SendFrame(SocketFrame::kMessageKind, text, false);
 }
 

@@ -46,6 +46,8 @@ public:
     void Close();
 
     int GetFd() const { return fd; }
+    // The errno of a failed accept, else 0.
+    int GetAcceptError() const { return acceptError; }
     State GetState() const { return state.load(std::memory_order_acquire); }
 
 private:
@@ -55,6 +57,7 @@ private:
 
     const uint64_t id;
     int fd = -1;
+    int acceptError = 0;
     std::atomic<State> state{Closed};
     const std::string serverName;
     std::string source;

@@ -165,31 +165,32 @@ inline bool PeerClosed(int fd, int timeoutMs = kEventWaitMs)
     return false;
 }
 
-// Points TMPDIR at a folder of the test's own, removed afterwards.
+// Points the socket folder at a folder of the test's own (mode 0700, as the
+// user's runtime folder is), removed afterwards.
 class TempFolderTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (const char* saved = getenv("TMPDIR"))
-            mSavedTmpdir = saved;
+        if (const char* saved = getenv("XDG_RUNTIME_DIR"))
+            mSavedRuntime = saved;
         char folderTemplate[] = "/tmp/ipc_XXXXXX";
         ASSERT_NE(mkdtemp(folderTemplate), nullptr);
         mFolder = folderTemplate;
-        setenv("TMPDIR", mFolder.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", mFolder.c_str(), 1);
     }
     void TearDown() override
     {
-        if (mSavedTmpdir)
-            setenv("TMPDIR", mSavedTmpdir->c_str(), 1);
+        if (mSavedRuntime)
+            setenv("XDG_RUNTIME_DIR", mSavedRuntime->c_str(), 1);
         else
-            unsetenv("TMPDIR");
+            unsetenv("XDG_RUNTIME_DIR");
         std::error_code ignored;
         std::filesystem::remove_all(mFolder, ignored);
     }
 
     std::filesystem::path mFolder;
-    std::optional<std::string> mSavedTmpdir;
+    std::optional<std::string> mSavedRuntime;
 };
 
 } // namespace Brenvik::IPC::Testing

@@ -1,7 +1,12 @@
 #include "basictools/files/AtomicFileWrite.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <string>
 
 #include <filesystem>
 
@@ -63,6 +68,30 @@ TEST(AtomicFileWriteTest, FailureLeavesThePreviousFile)
         EXPECT_EQ(ReadWhole(path), "previous");
         EXPECT_EQ(EntryCount(folder / "locked"), 1u);
     }
+}
+
+// A process killed in the middle of a save (here by the file-size limit,
+// which ends it at its first write past 4 KiB) leaves the old file and
+// nothing else in the folder.
+TEST(AtomicFileWriteTest, AWriterKilledMidWayLeavesNoTemporaryFile)
+{
+    TempFolder folder;
+    const std::string path = folder.Write("bank/Lead.preset", "previous");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        WriteFileAtomically(path, std::string(1 << 20, 'x'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(ReadWhole(path), "previous");
+    EXPECT_EQ(EntryCount(folder / "bank"), 1u);
 }
 
 TEST(AtomicFileWriteTest, FollowsSymbolicLink)

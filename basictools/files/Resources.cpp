@@ -23,11 +23,6 @@ constexpr const char* kCategory = "description";
 // Where the module file sits inside a bundle: Name.vst3/Contents/<this>/Name.so.
 constexpr std::string_view kModuleFolderInBundle = "Contents/x86_64-linux";
 
-bool IsSharedLibraryName(const std::string& fileName)
-{
-    return GetExtension(fileName) == kSharedLibraryExtension;
-}
-
 std::string WithTrailingSlash(const std::string& folder)
 {
     if (folder.empty() || folder.back() == '/')
@@ -117,9 +112,6 @@ void Resources::InitPaths()
     BRENVIK_LOG(kCategory, kLogNotice, "[CONF] Get Working copy resources folder:", bundleWorkingCopy);
     mSearchFolders.push_back(bundleWorkingCopy);
 
-    // The bare name, relative to the process's working folder.
-    mSearchFolders.emplace_back();
-
     // A working copy running a plain test program two folders below its root.
     const std::string programWorkingCopy = parents[3] + "/data/resources/";
     BRENVIK_LOG(kCategory, kLogNotice, "[CONF] Get Working copy resources folder:", programWorkingCopy);
@@ -152,11 +144,10 @@ bool Resources::SearchFile(const std::string& fileName, std::string& folder, boo
                            bool quiet)
 {
     const int32_t missLevel = warn ? kLogWarning : kLogInfo;
-    // Anyone who can place a file where the host was started could otherwise
-    // load code into it.
-    const bool absoluteOnly = IsSharedLibraryName(fileName);
-    auto searchable = [absoluteOnly](const std::string& candidate)
-    { return !absoluteOnly || IsAbsolutePath(candidate); };
+    // Never relative to the working folder: anyone who can place a file where
+    // the host was started could otherwise load code into it, or choose
+    // where its log writes.
+    auto searchable = [](const std::string& candidate) { return IsAbsolutePath(candidate); };
 
     if (!fileName.empty() && (fileName.front() == '/' || fileName.front() == '~'))
     {

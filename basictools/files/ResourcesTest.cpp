@@ -99,32 +99,36 @@ TEST(ResourcesTest, AbsoluteNamesAndEmptyName)
     EXPECT_EQ(fullPath, temp.Path() + "/");
 }
 
-TEST(ResourcesTest, WorkingFolderServesFilesButNeverLibraries)
+// Anyone who can place a file where the host was started could otherwise
+// choose its configuration, its log's file or code it loads.
+TEST(ResourcesTest, TheWorkingFolderServesNothing)
 {
     TempFolder temp;
-    temp.Write("here.xml", "");
+    temp.Write("log.conf", "");
+    temp.Write("~log.conf", "");
     temp.Write("libhere.so", "");
     temp.Write("data/libhere.so", "");
+    temp.Write("data/log.conf", "");
     Resources resources;
     resources.SetResourcesFolder(temp / "elsewhere");
     ScopedWorkingFolder working(temp.Path());
 
     std::string fullPath;
-    // Found through the list's empty entry, after every other entry failed.
-    ASSERT_TRUE(resources.FindFile("here.xml", fullPath, false, true));
-    EXPECT_EQ(fullPath, "here.xml");
-
-    EXPECT_FALSE(resources.FindFile("libhere.so", fullPath, false, true));
+    for (const char* name : {"log.conf", "~log.conf", "libhere.so", "~libhere.so"})
+        EXPECT_FALSE(resources.FindFile(name, fullPath, false, true)) << name;
     resources.SetResourcesFolder("data");
     EXPECT_FALSE(resources.FindFile("libhere.so", fullPath, false, true));
+    EXPECT_FALSE(resources.FindFile("log.conf", fullPath, false, true));
     resources.AddNewResourcesPath("data");
     EXPECT_FALSE(resources.FindFile("libhere.so", fullPath, false, true));
-    EXPECT_FALSE(resources.FindFile("~libhere.so", fullPath, false, true));
+    EXPECT_FALSE(resources.FindFile("log.conf", fullPath, false, true));
 
-    // The same library in an absolute folder is found.
+    // The same files in an absolute folder are found.
     resources.SetResourcesFolder(temp.Path());
     ASSERT_TRUE(resources.FindFile("libhere.so", fullPath, false, true));
     EXPECT_EQ(fullPath, temp / "libhere.so");
+    ASSERT_TRUE(resources.FindFile("log.conf", fullPath, false, true));
+    EXPECT_EQ(fullPath, temp / "log.conf");
 }
 
 TEST(ResourcesTest, AddNewResourcesPathPutsFolderFirstOnce)
@@ -187,7 +191,7 @@ TEST(ResourcesTest, BundleSearchFolders)
         folders.push_back(line);
     EXPECT_THAT(folders,
                 ElementsAre(modules, modules + "resources/", build, build + "resources/", resources,
-                            resources + "resources/", bundle.Root() + "/data/resources/", "",
+                            resources + "resources/", bundle.Root() + "/data/resources/",
                             bundle.BundleFolder() + "/data/resources/", product, product + "resources/"));
 
     // An installation file in the bundle's resources folder.

@@ -4,10 +4,15 @@
 // logger has none of this and stays silent.
 #include "basictools/log/CLog.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <string_view>
 
 #include "basictools/files/Resources.h"
 #include "basictools/files/SystemFolders.h"
@@ -52,6 +57,35 @@ std::string DesktopFolder()
 
 std::mutex gUsersMutex;
 int32_t gUserCount = 0;
+
+// The first line of every log file the logger writes.
+constexpr std::string_view kRedirectedLine = "#### Stdout redirected to file ";
+
+// Whether a log may start over at path: nothing is there, or a regular file
+// (not a link) that is empty or an earlier log of ours. Anything else is
+// never truncated, whatever "log.conf" asks.
+bool MayStartLogFile(const std::string& path, std::string& refusal)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(path.c_str(), &status) != 0)
+        return errno == ENOENT;
+    if (!S_ISREG(status.st_mode))
+    {
+        refusal = "it is not a regular file";
+        return false;
+    }
+    if (status.st_size == 0)
+        return true;
+    std::ifstream file(path, std::ios::binary);
+    std::string head(kRedirectedLine.size(), '\0');
+    file.read(head.data(), static_cast<std::streamsize>(head.size()));
+    if (file.gcount() == static_cast<std::streamsize>(head.size()) && head == kRedirectedLine)
+        return true;
+    refusal = "it holds something else than a log";
+    return false;
+}
 
 } // namespace
 
@@ -216,7 +250,10 @@ void CLog::ParseConfFile(const std::string& path, const std::string& outputOverr
     if (!next->outputFile || !next->outputFile->is_open())
     {
         next->outputFile.reset();
-        if (!next->outputFilePath.empty())
+        std::string refusal;
+        if (!next->outputFilePath.empty() && !MayStartLogFile(next->outputFilePath, refusal))
+            PrintLine("#### Output file " + next->outputFilePath + " not used: " + refusal);
+        else if (!next->outputFilePath.empty())
         {
             auto file = std::make_shared<std::ofstream>(next->outputFilePath, std::ios::out | std::ios::trunc);
             if (file->is_open())
@@ -228,7 +265,7 @@ void CLog::ParseConfFile(const std::string& path, const std::string& outputOverr
         next->fileOutputActive = true;
         PrintLine("#### Redirect stdout to file " + next->outputFilePath);
         RedirectStdout(next->outputFile.get());
-        PrintLine("#### Stdout redirected to file " + next->outputFilePath);
+        PrintLine(std::string(kRedirectedLine) + next->outputFilePath);
     }
     else
     {
@@ -256,12 +293,24 @@ std::string CLog::NameOutputFile(const std::string& path, int32_t rotationCount,
         std::string counterPath = result;
         counterPath.insert(insertAt, "_N");
         int32_t index = 0;
+        // The counter is ours when absent or holding a number alone.
+        bool counterIsOurs = true;
         {
             std::ifstream counter(counterPath);
             int32_t last = 0;
-            if (counter.is_open() && (counter >> last))
-                index = ((last + 1) % rotationCount + rotationCount) % rotationCount;
+            if (counter.is_open())
+            {
+                counterIsOurs = static_cast<bool>(counter >> last) && (counter >> std::ws).eof();
+                if (counterIsOurs)
+                    index = ((last + 1) % rotationCount + rotationCount) % rotationCount;
+            }
         }
+        struct stat status
+        {
+        };
+        counterIsOurs =
+            counterIsOurs && (::lstat(counterPath.c_str(), &status) != 0 || S_ISREG(status.st_mode));
+        if (counterIsOurs)
         {
             std::ofstream counter(counterPath, std::ios::out | std::ios::trunc);
             if (counter.is_open())

@@ -137,6 +137,48 @@ TEST_F(CLogConfTest, RotatingFilesAndRedirectedOutput)
               std::string::npos);
 }
 
+// "log.conf" may name any file the user can write: only an absent file, an
+// empty one or an earlier log starts over.
+TEST_F(CLogConfTest, ALogNeverTruncatesAFileItDidNotMake)
+{
+    const fs::path document = mFolder / "notes.txt";
+    std::ofstream(document) << "precious";
+    const fs::path linked = mFolder / "linked.log";
+    fs::create_symlink(document, linked);
+    const fs::path empty = mFolder / "empty.log";
+    std::ofstream(empty).flush();
+    const fs::path earlier = mFolder / "earlier.log";
+    std::ofstream(earlier) << "#### Stdout redirected to file " << earlier.string() << "\nold line\n";
+    const struct
+    {
+        fs::path path;
+        bool used;
+    } cases[] = {{document, false}, {linked, false}, {mFolder, false},
+                 {empty, true},     {earlier, true}, {mFolder / "new.log", true}};
+    for (const auto& c : cases)
+    {
+        Logger().ReadConfFile(WriteConf("OutputFile " + c.path.string() + "\nExtendedFilename 0\n"), false,
+                              true);
+        EXPECT_EQ(Config().fileOutputActive, c.used) << c.path;
+        if (!c.used)
+            EXPECT_NE(mCaptured.str().find("#### Output file " + c.path.string() + " not used"),
+                      std::string::npos);
+        Logger().Log("gui", kLogError, "a line");
+    }
+    Logger().ReadConfFile(WriteConf("LogInRelease 1\n"), false, true);
+    EXPECT_EQ(ReadFile(document), "precious");
+    EXPECT_EQ(ReadFile(earlier).find("old line"), std::string::npos);
+    EXPECT_NE(ReadFile(mFolder / "new.log").find("a line"), std::string::npos);
+
+    // The rotation's counter is left alone unless it holds a number alone.
+    const fs::path counter = mFolder / "r_N.log";
+    std::ofstream(counter) << "2 and text";
+    Logger().ReadConfFile(WriteConf("OutputFile " + (mFolder / "r.log").string() + "\nLogRotate 3\n"), false,
+                          true);
+    EXPECT_EQ(Config().outputFilePath, (mFolder / "r_0.log").string());
+    EXPECT_EQ(ReadFile(counter), "2 and text");
+}
+
 TEST_F(CLogConfTest, ReloadClosesTheOldFileAndRestoresOutput)
 {
     const fs::path file = mFolder / "plain.log";

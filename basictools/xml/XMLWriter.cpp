@@ -112,6 +112,34 @@ bool IsVerbatimWritable(std::string_view text, std::string_view terminator)
     return utf8::is_valid(text.begin(), text.end());
 }
 
+// A CDATA section of value where every byte that is not UTF-8 and every
+// control character becomes U+FFFD, and every "]]>" is split across two
+// sections, so that the reader gives the rest back unchanged.
+void AppendWritableCData(std::string& out, std::string_view value)
+{
+    out += "<![CDATA[";
+    const char* const end = value.data() + value.size();
+    for (const char* p = value.data(); p < end;)
+    {
+        const auto byte = static_cast<unsigned char>(*p);
+        const char* start = p;
+        uint32_t codePoint = 0;
+        if (byte >= 0x80 && utf8::internal::validate_next(p, end, codePoint) == utf8::internal::UTF8_OK)
+        {
+            out.append(start, p);
+            continue;
+        }
+        p = start + 1;
+        if (byte >= 0x80 || IsControl(byte))
+            out += "\xEF\xBF\xBD";
+        else if (byte == '>' && out.ends_with("]]"))
+            out += "]]><![CDATA[>";
+        else
+            out += static_cast<char>(byte);
+    }
+    out += "]]>";
+}
+
 void AppendAttributes(std::string& out, const XmlNode* node)
 {
     for (const XmlAttribute* attribute = node->first_attribute(); attribute != nullptr;
@@ -186,12 +214,18 @@ std::string& PrintNode(std::string& target, const XmlNode* node, int flags, int 
         break;
     case rapidxml::node_cdata:
         AppendTabs(target, flags, depth);
-        // Text that cannot stay CDATA keeps its content as escaped text.
+        // Text that cannot stay CDATA keeps its content as escaped text
+        // inside an element; outside every element no text may stand, so
+        // it stays CDATA, made writable.
         if (IsVerbatimWritable(ValueOf(node), "]]>"))
         {
             target += "<![CDATA[";
             target += ValueOf(node);
             target += "]]>";
+        }
+        else if (node->parent() == nullptr || node->parent()->type() == rapidxml::node_document)
+        {
+            AppendWritableCData(target, ValueOf(node));
         }
         else
         {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/xml/XMLParse.h"
 #include "basictools/xml/XMLStringSource.h"
 
 namespace Brenvik
@@ -116,8 +117,11 @@ TEST(XMLWriterTest, VerbatimNodesThatWouldNotReadBack)
         {rapidxml::node_comment, nullptr, "\x01", ""},
         {rapidxml::node_comment, nullptr, "a - b", "<!--a - b-->\n"},
         {rapidxml::node_doctype, nullptr, "d\xFF", ""},
-        {rapidxml::node_cdata, nullptr, "a ]]> b", "a ]]&gt; b\n"},
-        {rapidxml::node_cdata, nullptr, "\x02<", "&#2;&lt;\n"},
+        // Outside every element no text may stand: CDATA that cannot be
+        // written as it is stays CDATA, made writable.
+        {rapidxml::node_cdata, nullptr, "a ]]> b", "<![CDATA[a ]]]]><![CDATA[> b]]>\n"},
+        {rapidxml::node_cdata, nullptr, "\x02<", "<![CDATA[\xEF\xBF\xBD<]]>\n"},
+        {rapidxml::node_cdata, nullptr, "caf\xE9", "<![CDATA[caf\xEF\xBF\xBD]]>\n"},
         {rapidxml::node_cdata, nullptr, "<raw>", "<![CDATA[<raw>]]>\n"},
     };
     for (const auto& c : cases)
@@ -126,7 +130,12 @@ TEST(XMLWriterTest, VerbatimNodesThatWouldNotReadBack)
         XmlNode* node = document.allocate_node(c.type, c.name, c.value.data(), 0, c.value.size());
         document.append_node(node);
         document.append_node(document.allocate_node(rapidxml::node_element, "rootnode"));
-        EXPECT_EQ(Print(&document), std::string(c.printed) + "<rootnode/>\n") << c.value;
+        const std::string printed = Print(&document);
+        EXPECT_EQ(printed, std::string(c.printed) + "<rootnode/>\n") << c.value;
+        // What is written reads back.
+        std::string text = printed;
+        XmlDocument again;
+        EXPECT_NO_THROW(ParseXmlText(again, text, false, "printed")) << printed;
     }
 }
 

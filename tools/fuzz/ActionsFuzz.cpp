@@ -5,9 +5,10 @@
 #include <exception>
 #include <string>
 
+#include "tools/fuzz/FuzzTarget.h"
 #include "tools/fuzz/ProductFixture.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+MORV_FUZZ_TARGET(fuzz_actions)
 {
     Brenvik::Fuzz::ProductFixture& product = Brenvik::Fuzz::ProductFixture::Get();
     auto& controller = product.GetController();

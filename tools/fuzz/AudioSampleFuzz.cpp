@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "tools/fuzz/FuzzTarget.h"
 #include "wrapperlib/src/actions/ISamplesManager.h"
 
 using Brenvik::WrapperLib::ISamplesManager;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+MORV_FUZZ_TARGET(fuzz_audio_sample)
 {
     const ISamplesManager::AudioSample sample =
         Brenvik::WrapperLib::DeserializeAudioSample(std::string(reinterpret_cast<const char*>(data), size));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "basictools/files/fixtures/TempFolder.h"
+#include "tools/fuzz/FuzzTarget.h"
 #include "wrapperlib/src/Params/ContentLoader.h"
 #include "wrapperlib/src/Params/fixtures/ContentXmlFixture.h"
 #include "wrapperlib/src/VST3/IParametersModifier.h"
@@ -35,7 +36,7 @@ public:
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+MORV_FUZZ_TARGET(fuzz_contents)
 {
     static const Brenvik::testing::TempFolder folder;
     const std::string path =

@@ -8,8 +8,9 @@
 #include "basictools/CException.h"
 #include "basictools/math/ArithmeticExpression.h"
 #include "basictools/stlutils/ReplaceVariables.h"
+#include "tools/fuzz/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+MORV_FUZZ_TARGET(fuzz_expression)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const Brenvik::VariableMap variables{{"x", 2.0}, {"W", 100.0}, {"PX{1}", 7.0}};

@@ -10,10 +10,11 @@
 #include "basictools/CException.h"
 #include "basictools/files/fixtures/TempFolder.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "tools/fuzz/FuzzTarget.h"
 #include "tools/presetgen/FactoryPresets.h"
 #include "wrapperlib/src/VST3/ParamModifierDefaultPreset.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+MORV_FUZZ_TARGET(fuzz_factory_bank)
 {
     static const std::map<std::string, float> defaults = Brenvik::PresetGen::ReadPresetParameterDefaults();
     static const Brenvik::testing::TempFolder folder;

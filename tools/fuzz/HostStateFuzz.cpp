@@ -1,30 +1,56 @@
-// Host states through the component's setState, into the product's real
-// controller over its engine: restored, or refused with the running values
-// kept; either way the state the controller then gives reads back.
+// Host states through the reader the component's setState uses, without the
+// instance (which it does not need): read (the VST 2 bank and wrapped
+// archive fallbacks included), or refused, the target left as it was; what
+// was read writes back into a state that reads back the same.
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
-#include <sstream>
 #include <string>
 
-#include "tools/fuzz/ProductFixture.h"
+#include <public.sdk/source/common/memorystream.h>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+#include "jucebrenviklib/src/Preset/PresetData.h"
+#include "tools/fuzz/FuzzTarget.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+
+namespace
 {
-    auto& controller = Brenvik::Fuzz::ProductFixture::Get().GetController();
-    Steinberg::MemoryStream input;
-    Steinberg::int32 written = 0;
-    input.write(const_cast<uint8_t*>(data), static_cast<Steinberg::int32>(size), &written);
-    input.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-    controller.setState(&input);
 
-    Steinberg::MemoryStream output;
-    if (controller.getState(&output) != Steinberg::kResultOk)
+using Brenvik::JuceBrenvikLib::PresetData;
+using Brenvik::WrapperLib::BaseController;
+
+std::string Written(const PresetData& state)
+{
+    Steinberg::MemoryStream stream;
+    BaseController::WritePresetDataToStream(&stream, state);
+    return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
+}
+
+int32_t Read(const uint8_t* data, size_t size, PresetData& state)
+{
+    Steinberg::MemoryStream stream;
+    Steinberg::int32 written = 0;
+    stream.write(const_cast<uint8_t*>(data), static_cast<Steinberg::int32>(size), &written);
+    stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    return BaseController::readState(&stream, state);
+}
+
+} // namespace
+
+MORV_FUZZ_TARGET(fuzz_host_state)
+{
+    PresetData state;
+    state.id.name = "kept";
+    const int32_t result = Read(data, size, state);
+    if (result != 0)
+    {
+        if (state.id.name != "kept")
+            std::abort();
+        return 0;
+    }
+    const std::string bytes = Written(state);
+    PresetData again;
+    if (Read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), again) != 0 ||
+        Written(again) != bytes)
         std::abort();
-    // No catch: what the controller writes must read.
-    std::istringstream saved(std::string(output.getData(), static_cast<size_t>(output.getSize())));
-    Brenvik::JuceBrenvikLib::PresetData preset;
-    Brenvik::JuceBrenvikLib::LoadPresetDataFromStream(preset, saved);
-    Brenvik::Fuzz::EndWithoutTeardownOnExit();
     return 0;
 }

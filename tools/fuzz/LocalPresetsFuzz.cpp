@@ -6,6 +6,7 @@
 
 #include "jucebrenviklib/src/actions/LocalPresetManager.h"
 #include "jucebrenviklib/src/actions/ViewActionTestSupport.h"
+#include "tools/fuzz/FuzzTarget.h"
 #include "tools/fuzz/ProcessLifetime.h"
 
 namespace
@@ -38,7 +39,7 @@ struct Presets : Brenvik::JuceBrenvikLib::testing::ViewActionFixture
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+MORV_FUZZ_TARGET(fuzz_local_presets)
 {
     // Never destroyed (ProcessLifetime.h).
     static Presets& presets = *new Presets();

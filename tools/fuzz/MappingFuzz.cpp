@@ -1,27 +1,43 @@
-// Mapping files (the macro destinations of the instrument) as the start-up
-// reads them, over the product's real parameters: loaded, or refused with
-// one logged error.
+// Mapping files (the macro destinations of the instrument) through the
+// reader the start-up uses, over the product's real parameters: read and
+// linked to the parameters, or refused with one logged error and nothing of
+// the file kept. The manager is made once, as a start-up makes it; each
+// input is then read in place of the last.
 #include <cstdint>
 #include <string>
 
+#include "tools/fuzz/FuzzTarget.h"
 #include "tools/fuzz/ProductFixture.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace
+{
+
+using Brenvik::WrapperLib::ParamMappingMgr;
+
+constexpr auto kInstrument =
+    static_cast<int32_t>(Brenvik::WrapperLib::ControllerDescriptors::kProductInstrumentId);
+
+ParamMappingMgr& MakeMapping(Brenvik::Fuzz::ProductFixture::Controller& controller)
+{
+    // Never destroyed (ProcessLifetime.h).
+    auto* mapping = new ParamMappingMgr(controller);
+    mapping->mMidiControllerNames = controller.GetParamMappingMgr().mMidiControllerNames;
+    mapping->InitMapping(controller.GetPresetManager(), kInstrument);
+    mapping->DetachFromParameters();
+    return *mapping;
+}
+
+} // namespace
+
+MORV_FUZZ_TARGET(fuzz_mapping)
 {
     Brenvik::Fuzz::ProductFixture& product = Brenvik::Fuzz::ProductFixture::Get();
-    auto& controller = product.GetController();
+    static ParamMappingMgr& mapping = MakeMapping(product.GetController());
+    static ParamMappingMgr::SlotMappingState& staging = *new ParamMappingMgr::SlotMappingState();
     product.WriteResource("mapping.pref.xml", std::string(reinterpret_cast<const char*>(data), size));
-    Brenvik::Fuzz::ProductFixture::OnMessageThread(
-        [&]
-        {
-            Brenvik::WrapperLib::ParamMappingMgr mapping(controller);
-            mapping.mMidiControllerNames = controller.GetParamMappingMgr().mMidiControllerNames;
-            mapping.InitMapping(
-                controller.GetPresetManager(),
-                static_cast<int32_t>(Brenvik::WrapperLib::ControllerDescriptors::kProductInstrumentId));
-            mapping.DetachFromParameters();
-        });
+    mapping.LoadConfig();
+    mapping.InitMappableParameters(staging, 0, kInstrument, mapping.GetMappedParamDefs());
     Brenvik::Fuzz::EndWithoutTeardownOnExit();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "basictools/files/fixtures/TempFolder.h"
+#include "tools/fuzz/FuzzTarget.h"
 #include "wrapperlib/src/Params/Preferences.h"
 
 namespace
@@ -23,7 +24,7 @@ std::string SaveAndReadBack(Brenvik::WrapperLib::Preferences& preferences)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+MORV_FUZZ_TARGET(fuzz_preferences)
 {
     static const Brenvik::testing::TempFolder folder;
     static const Brenvik::testing::ScopedEnvironment config("XDG_CONFIG_HOME", folder.Path().c_str());

@@ -10,6 +10,7 @@
 
 #include "basictools/CException.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "tools/fuzz/FuzzTarget.h"
 
 using Brenvik::JuceBrenvikLib::PresetData;
 
@@ -32,7 +33,7 @@ bool SameValues(const PresetData& a, const PresetData& b)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+MORV_FUZZ_TARGET(fuzz_preset_archive)
 {
     std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
     PresetData preset;

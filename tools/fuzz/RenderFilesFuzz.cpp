@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "basictools/CException.h"
+#include "tools/fuzz/FuzzTarget.h"
 #include "tools/morv-render/MidiFile.h"
 #include "tools/morv-render/ParameterFile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+MORV_FUZZ_TARGET(fuzz_render_files)
 {
     try
     {

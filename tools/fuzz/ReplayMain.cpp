@@ -1,7 +1,8 @@
 // Runs a fuzz target's entry point over files, as the fuzzer replays its
 // corpus: the seeds and every input that once failed run as an ordinary test
-// of the sanitizer build. Arguments are files or folders (read whole,
-// recursively, in name order); a failing input aborts as under the fuzzer.
+// of the sanitizer build. "fuzz_replay <target> <file or folder>...": files
+// are read whole, folders recursively in name order; a failing input aborts
+// as under the fuzzer.
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,15 +10,23 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+#include "tools/fuzz/FuzzTarget.h"
+
+namespace Brenvik::Fuzz
+{
 
 namespace
 {
+
+std::map<std::string, Entry>& Targets()
+{
+    static std::map<std::string, Entry>* targets = new std::map<std::string, Entry>();
+    return *targets;
+}
 
 std::vector<std::filesystem::path> InputsOf(const std::filesystem::path& argument)
 {
@@ -38,31 +47,52 @@ std::vector<std::filesystem::path> InputsOf(const std::filesystem::path& argumen
     return inputs;
 }
 
+// Not through exit: a target may end every exit as a success.
+[[noreturn]] void Fail()
+{
+    std::fflush(nullptr);
+    _exit(1);
+}
+
 } // namespace
+
+bool RegisterTarget(const char* name, Entry entry)
+{
+    Targets()[name] = entry;
+    return true;
+}
+
+} // namespace Brenvik::Fuzz
 
 int main(int argc, char** argv)
 {
-    if (LLVMFuzzerInitialize != nullptr)
-        LLVMFuzzerInitialize(&argc, &argv);
+    using namespace Brenvik::Fuzz;
+    const auto target = argc >= 2 ? Targets().find(argv[1]) : Targets().end();
+    if (target == Targets().end())
+    {
+        std::fprintf(stderr, "usage: fuzz_replay <target> <file or folder>...; targets:");
+        for (const auto& [name, entry] : Targets())
+            std::fprintf(stderr, " %s", name.c_str());
+        std::fprintf(stderr, "\n");
+        Fail();
+    }
     size_t count = 0;
-    for (int k = 1; k < argc; ++k)
+    for (int k = 2; k < argc; ++k)
     {
         const std::vector<std::filesystem::path> inputs = InputsOf(argv[k]);
         // A folder that is missing or empty would make the test pass on nothing.
         if (inputs.empty())
         {
             std::fprintf(stderr, "no input in %s\n", argv[k]);
-            // Not through exit: a target may end every exit as a success.
-            std::fflush(nullptr);
-            _exit(1);
+            Fail();
         }
         for (const std::filesystem::path& input : inputs)
         {
             std::ifstream file(input, std::ios::binary);
-            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                             std::istreambuf_iterator<char>());
+            std::vector<uint8_t> bytes(static_cast<size_t>(std::filesystem::file_size(input)));
+            file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
             std::fprintf(stderr, "%s (%zu bytes)\n", input.c_str(), bytes.size());
-            LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+            target->second(bytes.data(), bytes.size());
             ++count;
         }
     }

@@ -10,9 +10,16 @@
 #include <string>
 #include <vector>
 
+#include <juce_core/juce_core.h>
+
 #include "basictools/xml/XMLFile.h"
 #include "ipc/SocketFrame.h"
+#include "jucebrenviklib/src/Json/PlaylistFile.h"
+#include "jucebrenviklib/src/Json/TagFile.h"
+#include "jucebrenviklib/src/Midi/MidiConfigManager.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
 #include "tools/presetgen/FactoryPresets.h"
 #include "wrapperlib/src/actions/ISamplesManager.h"
 #include "ziptool/src/ZipFile.h"
@@ -179,6 +186,100 @@ std::vector<std::string> FrameSeeds()
     return {request, notification, request + notification + BuildFrame("Other", '0', kMessageKind, "")};
 }
 
+// MIDI-learn files as the configuration manager saves them: the user's file
+// and the text a host state carries.
+std::vector<std::string> MidiConfigSeeds(const std::filesystem::path& scratch)
+{
+    using Brenvik::JuceBrenvikLib::MidiAssignmentConfig;
+    using Brenvik::JuceBrenvikLib::MidiConfigManager;
+    MidiConfigManager manager;
+    MidiAssignmentConfig config;
+    config.SetName("Mine");
+    config.SetCCAssignment(74, 0, 7, false, false);
+    config.SetCCAssignment(1, 2, 3, true, false);
+    manager.AddMidiConfig({"Mine", false}, config, false);
+    manager.SetCurrentMidiConfigName({"Mine", false});
+    std::filesystem::create_directories(scratch);
+    const std::string file = (scratch / "user.prefmidi.xml").string();
+    manager.SaveMIDIConfigs(file, false);
+    std::vector<std::string> seeds = {FileContent(file), manager.GetCurrentMIDIConfigXml()};
+    std::filesystem::remove_all(scratch);
+    return seeds;
+}
+
+// A tag and a playlist as the browser writes them.
+std::vector<std::string> JsonFileSeeds()
+{
+    namespace JsonData = Brenvik::JuceBrenvikLib::JsonData;
+    JsonData::Tag tag = Brenvik::JuceBrenvikLib::TagFile::BuiltInTags().front();
+    tag.presets = {{"Bass 1", "/Morv V/User/My Bank/Bass 1", 1700000000}};
+    JsonData::Playlist playlist;
+    playlist.version = 2;
+    playlist.name = "Live";
+    playlist.instrument = "Morv V";
+    playlist.songs = {
+        {"Opener", 0, {{"Bass 1", "0b6f2c5e-1d2a-4c3b-9e8f-7a6b5c4d3e2f", "/Morv V/User/B/Bass 1", 0}}}};
+    return {JsonData::DumpJsonData(tag), JsonData::DumpJsonData(playlist)};
+}
+
+// A database as the browser makes it, with a bank and a preset in it.
+std::string DatabaseSeed(const std::filesystem::path& scratch)
+{
+    std::filesystem::create_directories(scratch);
+    const std::string path = (scratch / "db.db3").string();
+    {
+        Brenvik::JuceBrenvikLib::PresetBrowserModel model(path, Brenvik::testing::SystemSqliteLibrary());
+        Brenvik::JuceBrenvikLib::PresetDataId id("Bass 1", "User", "Bass", "", 51);
+        model.AddOrUpdatePreset(id, (scratch / "Morv V/User/User/Bass 1").string(), 0);
+        // Small pages in one file: a seed the fuzzer can afford to change.
+        model.GetDatabase()->execute("PRAGMA journal_mode=DELETE");
+        model.GetDatabase()->execute("PRAGMA page_size=512");
+        model.GetDatabase()->execute("VACUUM");
+    }
+    std::string seed = FileContent(path);
+    std::filesystem::remove_all(scratch);
+    return seed;
+}
+
+// A ZIP archive of the toolkit's own writer, as packs and playlist exports
+// are made.
+std::string ToolkitZipSeed(const std::vector<std::pair<std::string, std::string>>& members)
+{
+    juce::ZipFile::Builder builder;
+    for (const auto& [name, text] : members)
+        builder.addEntry(new juce::MemoryInputStream(text.data(), text.size(), true), 9, name, juce::Time());
+    juce::MemoryOutputStream out;
+    builder.writeToStream(out, nullptr);
+    return out.toString().isEmpty() ? std::string()
+                                    : std::string(static_cast<const char*>(out.getData()), out.getDataSize());
+}
+
+// The exchange archive the browser exports of presets.
+std::string ExportSeed(const std::filesystem::path& scratch, std::vector<PresetData> presets)
+{
+    std::filesystem::create_directories(scratch);
+    const std::string path = (scratch / "export.bpack").string();
+    PresetData::Export(path, presets, {});
+    std::string seed = FileContent(path);
+    std::filesystem::remove_all(scratch);
+    return seed;
+}
+
+std::string VelocityCurveSeed()
+{
+    Brenvik::XmlDocument document;
+    Brenvik::XmlNode* root = Brenvik::CreateXmlDocument(&document);
+    for (const auto& [x, y] :
+         {std::pair{"0.000000", "1.000000"}, {"0.500000", "0.400000"}, {"1.000000", "0.000000"}})
+    {
+        Brenvik::XmlNode* point = document.allocate_node(rapidxml::node_element, "velocity-curve-point");
+        point->append_attribute(document.allocate_attribute("x", x));
+        point->append_attribute(document.allocate_attribute("y", y));
+        root->append_node(point);
+    }
+    return Brenvik::PrintXmlToString(&document);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -211,6 +312,41 @@ int main(int argc, char** argv)
     WriteSeeds(root / "fuzz_host_state", Joined(presets, factory.presets));
     WriteSeeds(root / "fuzz_actions", ResourceSeeds({"Morv V_actions.xml"}));
     WriteSeeds(root / "fuzz_mapping", ResourceSeeds({"mapping.pref.xml"}));
+    WriteSeeds(root / "fuzz_midi_configs",
+               Joined(MidiConfigSeeds(root / "midi-scratch"), ResourceSeeds({"plugin.prefmidi.xml"})));
+    WriteSeeds(root / "fuzz_tags_playlists", JsonFileSeeds());
+    WriteSeeds(root / "fuzz_preset_database", {DatabaseSeed(root / "database-scratch")});
+    WriteSeeds(root / "fuzz_tutorials", ResourceSeeds({}, {"gui_xml/tutorials"}));
+    WriteSeeds(
+        root / "fuzz_store_catalogue",
+        {R"({"packs": [{"product_id": 12, "name": "Pack", "price": "$9", "base_price": "$19",)"
+         R"( "is_free": false, "discount": "-50%", "preset_count": 40, "icons_folder": "pack12",)"
+         R"( "issued_on": "2026-05-01", "owned": false, "parents": [{"product_id": 3, "name": "B"}],)"
+         R"( "genres": {"Ambient": ["Drone"]}, "presets": ["Lead"], "preview_presets": ["Lead"],)"
+         R"( "demo_songs": [{"title": "t", "file": "f", "description": "d", "url": "http://x/a.mp3"}]}]})",
+         R"({"url": "pack-12.zip", "size": 1234, "md5": "900150983cd24fb0d6963f7d28e17f72"})"});
+    WriteSeeds(root / "fuzz_store_packs",
+               {ToolkitZipSeed({{"Presets/Morv V/Factory/Pack/Lead.preset", presets[0]},
+                                {"Presets/Pack.json", "{\"version\":\"1.2\",\"is_preview\":false}"},
+                                {"Samples/Morv V/Pack/kick.wav", "RIFF"}}),
+                ToolkitZipSeed({{"Live/Live.json", JsonFileSeeds()[1]}})});
+    WriteSeeds(root / "fuzz_device_maps", ResourceSeeds({"plugin.prefmidi.xml"}));
+    WriteSeeds(root / "fuzz_sysex_screens", ResourceSeeds({"controllers/browser/Dorvel mk3-generated.xml"}));
+    WriteSeeds(root / "fuzz_velocity_curves", {VelocityCurveSeed()});
+    WriteSeeds(root / "fuzz_midi_files", {MidiSeed()});
+    WriteSeeds(root / "fuzz_remote_commands",
+               {"help", "help set", "get Filter_Freq", "set Filter_Freq 0.4n", "set \"Filter Freq\" 0.5",
+                "list", "list_presets", "get_preset", "load \"Init\"", "next", "is_loading_preset",
+                "show_macro 1", "set Filter_Freq 0.4n --complete 1", "noteplayed 60"});
+    std::vector<PresetData> exported;
+    for (const std::string& bytes : presets)
+    {
+        std::istringstream text(bytes);
+        Brenvik::JuceBrenvikLib::LoadPresetDataFromStream(exported.emplace_back(), text);
+    }
+    WriteSeeds(root / "fuzz_preset_import",
+               {ExportSeed(root / "export-scratch", exported),
+                ToolkitZipSeed({{"Bank/Lead.mvp", presets[0]}, {"Bank.png", "PNG"}})});
     using Brenvik::WrapperLib::ISamplesManager;
     WriteSeeds(
         root / "fuzz_audio_sample",

@@ -16,6 +16,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "ipc/SocketServer.h"
+#include "tools/fuzz/FuzzTarget.h"
 
 namespace
 {
@@ -71,7 +72,7 @@ private:
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+MORV_FUZZ_TARGET(fuzz_socket_frames)
 {
     static const Server server;
     server.Send(data, size);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "jucebrenviklib/src/actions/ViewActionTestSupport.h"
+#include "tools/fuzz/FuzzTarget.h"
 #include "tools/fuzz/ProcessLifetime.h"
 
 namespace
@@ -22,7 +23,7 @@ struct View
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+MORV_FUZZ_TARGET(fuzz_view)
 {
     // Never destroyed (ProcessLifetime.h).
     static View& view = *new View();

@@ -13,6 +13,7 @@
 #include "basictools/xml/XMLStringSource.h"
 #include "basictools/xml/XMLWriter.h"
 #include "basictools/xml/fixtures/XmlParseComparison.h"
+#include "tools/fuzz/FuzzTarget.h"
 
 namespace
 {
@@ -63,7 +64,7 @@ size_t ElementDepth(const Brenvik::XmlNode* node)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+MORV_FUZZ_TARGET(fuzz_xml)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
     for (const bool fullFlags : {false, true})

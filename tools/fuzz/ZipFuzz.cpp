@@ -6,9 +6,10 @@
 #include <string>
 
 #include "basictools/CException.h"
+#include "tools/fuzz/FuzzTarget.h"
 #include "ziptool/src/ZipFile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+MORV_FUZZ_TARGET(fuzz_zip)
 {
     std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
     Brenvik::ZipFile archive;

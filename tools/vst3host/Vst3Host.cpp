@@ -23,6 +23,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/files/AtomicFileWrite.h"
+#include "ipc/SocketFrame.h"
 #include "wrapperlib/src/VST3/IStandaloneHostListener.h"
 #include "wrapperlib/src/VST3/IUserPresetFiles.h"
 
@@ -635,8 +636,7 @@ void Vst3Host::AskForRemoteControl()
 
 std::string Vst3Host::RemoteControlSocketPath()
 {
-    const char* folder = std::getenv("TMPDIR");
-    return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/Brenvik.Morv V.control";
+    return IPC::SocketFrame::GetSocketPath("Morv V.control");
 }
 
 std::string Vst3Host::SaveUserPreset(const std::string& bank, const std::string& name)

@@ -145,7 +145,9 @@ public:
     // does (its notification 2): the plug-in then serves text commands on
     // its control socket. Throws when the plug-in offers none.
     void AskForRemoteControl();
-    // Where that socket is: "$TMPDIR" (else "/tmp") + "/Brenvik.Morv V.control".
+    // Where that socket is: "Brenvik.Morv V.control" in the user's runtime
+    // folder ($XDG_RUNTIME_DIR), else in "Brenvik-<uid>" under $TMPDIR (else
+    // "/tmp").
     static std::string RemoteControlSocketPath();
 
     // Resets the plug-in, then renders settings.seconds of audio from the

@@ -88,9 +88,9 @@ double PeakResidentMegabytes()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// Reading the archive, then saving every preset into a free bank with its
-// database row. Args: presets, carried bytes.
-void BM_ImportArchive(benchmark::State& state)
+// Reading the archive and, with save, saving every preset into a free bank
+// with its database row. Args: presets, carried bytes.
+void RunImport(benchmark::State& state, bool save)
 {
     const Archive archive(state.range(0), state.range(1));
     const std::string library = testing::SystemSqliteLibrary();
@@ -104,7 +104,8 @@ void BM_ImportArchive(benchmark::State& state)
         std::vector<PresetData> presets;
         std::vector<PresetDataId> failed;
         manager.Import(archive.path, presets, failed);
-        manager.AddPresetsToDataBase(presets, true);
+        if (save)
+            manager.AddPresetsToDataBase(presets, true);
         saved = presets.size();
         state.PauseTiming();
         manager.model.reset();
@@ -114,10 +115,24 @@ void BM_ImportArchive(benchmark::State& state)
     state.counters["presets"] = static_cast<double>(saved);
     state.counters["peak_rss_mb"] = PeakResidentMegabytes();
 }
+
+void BM_ImportArchive(benchmark::State& state)
+{
+    RunImport(state, true);
+}
 BENCHMARK(BM_ImportArchive)
     ->Args({200, 0})
     ->Args({200, 10 << 20})
+    ->Args({2000, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The reading alone (the archive's members, their extra files), which the
+// browser runs off the message thread.
+void BM_ReadArchive(benchmark::State& state)
+{
+    RunImport(state, false);
+}
+BENCHMARK(BM_ReadArchive)->Args({2000, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -300,11 +300,40 @@ std::ostream& ZipFile::Write(std::ostream& output, const ZipFile& archive)
 
 ZipFile& ZipFile::Read(std::istream& input, ZipFile& archive)
 {
+    std::vector<DirectoryEntry> entries;
+    const std::vector<Member> index = ReadIndex(input, archive, entries);
+    DataMap members;
+    for (const Member& member : index)
+        members.emplace(member.entry->name, ReadMember(input, member));
+    // Nothing of a rejected archive reaches the object.
+    archive.data.merge(members);
+    for (DirectoryEntry& entry : entries)
+        archive.directory.push_back(std::move(entry));
+    return archive;
+}
+
+std::vector<ZipFile::Member> ZipFile::ReadIndex(std::istream& input, std::vector<DirectoryEntry>& entries)
+{
+    const ZipFile none;
+    return ReadIndex(input, none, entries);
+}
+
+std::string ZipFile::ReadMember(std::istream& input, const Member& member)
+{
     FieldReader reader(input);
+    reader.Seek(member.dataStart);
+    return reader.Bytes(member.dataEnd - member.dataStart);
+}
+
+std::vector<ZipFile::Member> ZipFile::ReadIndex(std::istream& input, const ZipFile& archive,
+                                                std::vector<DirectoryEntry>& entries)
+{
+    FieldReader reader(input);
+    entries.clear();
     if (!reader.CanRead(4) || reader.U32() != kLocalHeaderSignature)
     {
         BRENVIK_LOG("common", kLogWarning, "there is no data in this zip, or it is corrupted");
-        return archive;
+        return {};
     }
 
     // Walk the local headers to find where the central directory starts.
@@ -355,7 +384,6 @@ ZipFile& ZipFile::Read(std::istream& input, ZipFile& archive)
             "end central dir are different");
 
     reader.Seek(computedStart);
-    std::vector<DirectoryEntry> entries;
     entries.reserve(entryCount);
     std::set<std::string_view> names;
     for (uint16_t i = 0; i < entryCount; ++i)
@@ -435,17 +463,13 @@ ZipFile& ZipFile::Read(std::istream& input, ZipFile& archive)
                           " overlaps the next member or the central directory in zip file");
     }
 
-    DataMap members;
+    std::vector<Member> index;
+    index.reserve(extents.size());
     for (const Extent& extent : extents)
-    {
-        reader.Seek(extent.dataStart);
-        members.emplace(extent.entry->name, reader.Bytes(extent.end - extent.dataStart));
-    }
-    // Nothing of a rejected archive reaches the object.
-    archive.data.merge(members);
-    for (DirectoryEntry& entry : entries)
-        archive.directory.push_back(std::move(entry));
-    return archive;
+        index.push_back({extent.entry, extent.dataStart, extent.end});
+    std::sort(index.begin(), index.end(),
+              [](const Member& a, const Member& b) { return a.entry->name < b.entry->name; });
+    return index;
 }
 
 } // namespace Brenvik

@@ -57,6 +57,19 @@ public:
     // size of input.
     static ZipFile& Read(std::istream& input, ZipFile& archive);
 
+    // Where one member's bytes lie in the archive Read checked.
+    struct Member
+    {
+        const DirectoryEntry* entry = nullptr;
+        uint64_t dataStart = 0;
+        uint64_t dataEnd = 0;
+    };
+    // The same reading and checks as Read without the members' bytes: their
+    // places, in name order, over entries (which the places point into). A
+    // reader of a large archive takes one member at a time with ReadMember.
+    static std::vector<Member> ReadIndex(std::istream& input, std::vector<DirectoryEntry>& entries);
+    static std::string ReadMember(std::istream& input, const Member& member);
+
     const DataMap& GetData() const { return data; }
     const std::vector<DirectoryEntry>& GetDirectory() const { return directory; }
 
@@ -64,6 +77,9 @@ public:
     static bool IsSafeMemberName(std::string_view name);
 
 private:
+    static std::vector<Member> ReadIndex(std::istream& input, const ZipFile& archive,
+                                         std::vector<DirectoryEntry>& entries);
+
     DataMap data;
     std::vector<DirectoryEntry> directory;
 };

@@ -4,10 +4,12 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include "basictools/files/AtomicFileWrite.h"
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/Json/BoundedJson.h"
 
 namespace Brenvik::JuceBrenvikLib::JsonFileIo
 {
@@ -32,6 +34,12 @@ bool ReadText(const std::string& path, std::string& text)
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::status(path, error)) || error)
         return false;
+    // The tree of a document takes many times its text: a file past the
+    // bound of every JSON document is refused before it is read.
+    const JsonBounds bounds;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > bounds.maximumBytes)
+        throw std::runtime_error("the file is larger than " + std::to_string(bounds.maximumBytes) + " bytes");
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot open the file");

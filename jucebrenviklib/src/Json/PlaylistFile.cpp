@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <system_error>
@@ -11,6 +12,7 @@
 
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
+#include "jucebrenviklib/src/Json/BoundedJson.h"
 #include "jucebrenviklib/src/Json/TagFile.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
@@ -46,6 +48,10 @@ int32_t ReadInteger(const Json& value)
 {
     if (!value.is_number_integer())
         throw std::runtime_error("not an integer");
+    if (value.is_number_unsigned() ? value.get<uint64_t>() > std::numeric_limits<int32_t>::max()
+                                   : value.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
+                                         value.get<int64_t>() > std::numeric_limits<int32_t>::max())
+        throw std::runtime_error("integer out of range");
     return value.get<int32_t>();
 }
 
@@ -91,14 +97,18 @@ namespace JsonData
 
 template <> Playlist ParseJsonData<Playlist>(const std::string& text)
 {
-    const Json document = Json::parse(text);
+    const Json document = ParseBoundedJson(text);
     if (!document.is_object())
         throw std::runtime_error("not an object");
     Playlist playlist;
     playlist.version = ReadInteger(Required(document, Keys::kVersion));
     playlist.name = ReadText(Required(document, Keys::kName));
     playlist.instrument = ReadText(Required(document, Keys::kInstrument));
-    for (const Json& songObject : RequiredArray(document, Keys::kSongs))
+    const Json& songs = RequiredArray(document, Keys::kSongs);
+    if (songs.size() > JsonData::kMaximumPlaylistSongs)
+        throw std::runtime_error("the playlist holds more than " +
+                                 std::to_string(JsonData::kMaximumPlaylistSongs) + " songs");
+    for (const Json& songObject : songs)
     {
         Song song;
         song.name = ReadComponent(Required(songObject, Keys::kName));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -36,6 +37,9 @@ struct Song
     int32_t idx = 0;
     std::vector<SongPreset> presets;
 };
+
+// A live set is some hundreds of songs; a file of more is refused.
+constexpr size_t kMaximumPlaylistSongs = 5000;
 
 // The content of one playlist file.
 struct Playlist

@@ -72,6 +72,15 @@ TEST(PlaylistFileTest, ANewPlaylistIsRegisteredAfterTheOthersAndWrittenCompactOn
               "0|" + preset.uuid + "|" + rig.Root() + preset.path + "\n");
 }
 
+// count empty songs, comma-separated.
+std::string ManySongs(size_t count)
+{
+    std::string songs;
+    for (size_t k = 0; k < count; ++k)
+        songs += (k > 0 ? "," : "") + std::string(R"({"idx":0,"name":"S","presets":[]})");
+    return songs;
+}
+
 TEST(PlaylistFileTest, FilesAreReadUnderTheirFileNameAndBadOnesAreKeptAside)
 {
     const std::string song =
@@ -103,6 +112,21 @@ TEST(PlaylistFileTest, FilesAreReadUnderTheirFileNameAndBadOnesAreKeptAside)
          0, 1, true},
         {"idx as text", R"({"idx":"3","instrument":"x","name":"L","songs":[],"version":2})", 0, 1, true},
         {"not JSON", "{\"idx\":", 0, 1, true},
+        // A document's tree takes many times its text: bounded before it is
+        // read.
+        {"nested too deep",
+         R"({"extra":)" + std::string(64, '[') + std::string(64, ']') +
+             R"(,"idx":0,"instrument":"x","name":"L","songs":[],"version":2})",
+         0, 1, true},
+        {"larger than a JSON file may be",
+         R"({"idx":0,"instrument":"x","name":"L","songs":[],"version":2})" + std::string(8 << 20, ' '), 0, 1,
+         true},
+        // A live set is a few hundred songs: this many would hold the editor
+        // for seconds at every open.
+        {"more songs than a playlist may hold",
+         R"({"idx":0,"instrument":"x","name":"L","songs":[)" +
+             ManySongs(JsonData::kMaximumPlaylistSongs + 1) + R"(],"version":2})",
+         0, 1, true},
     };
     for (const Case& c : cases)
     {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/Json/BoundedJson.h"
 #include "jucebrenviklib/src/PresetDatabase/Database.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/basics/PlaylistFileKeys.h"
@@ -37,10 +39,23 @@ int32_t ReadInteger(const Json& value)
 {
     if (value.is_boolean())
         return value.get<bool>() ? 1 : 0;
+    // A number past the integers' range is no count of ours, not a wrapped one.
     if (value.is_number_float())
-        return static_cast<int32_t>(value.get<double>());
+    {
+        const double number = value.get<double>();
+        if (!(number > -2147483649.0 && number < 2147483648.0))
+            throw std::runtime_error("number out of range");
+        return static_cast<int32_t>(number);
+    }
+    if (value.is_number_unsigned() && value.get<uint64_t>() > std::numeric_limits<int32_t>::max())
+        throw std::runtime_error("number out of range");
     if (value.is_number())
-        return value.get<int32_t>();
+    {
+        const int64_t number = value.get<int64_t>();
+        if (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max())
+            throw std::runtime_error("number out of range");
+        return static_cast<int32_t>(number);
+    }
     throw std::runtime_error("not a number");
 }
 
@@ -49,6 +64,8 @@ uint64_t ReadDate(const Json& value)
     if (value.is_number_float())
     {
         const double date = value.get<double>();
+        if (!(date < 18446744073709551616.0))
+            throw std::runtime_error("date out of range");
         return date > 0 ? static_cast<uint64_t>(date) : 0;
     }
     if (value.is_number_unsigned())
@@ -77,7 +94,7 @@ namespace JsonData
 
 template <> Tag ParseJsonData<Tag>(const std::string& text)
 {
-    const Json document = Json::parse(text);
+    const Json document = ParseBoundedJson(text);
     if (!document.is_object())
         throw std::runtime_error("not an object");
     Tag tag;

@@ -81,6 +81,20 @@ TEST(TagFileTest, FilesAreReadStrictlyAndFallBackToTheBuiltInRow)
          R"("version":1})",
          false, true},
         {"not JSON", "{\"color\":", false, true},
+        {"date past every clock",
+         R"({"color":"E41D1D","display_name":"Mine","idx":0,"name":"Red","presets":[{"date_added":1.7e134,)"
+         R"("name":"A","path":"/A"}],"show_in_menu":true,"version":1})",
+         false, true},
+        {"index past the integers",
+         R"({"color":"E41D1D","display_name":"Mine","idx":4294967296,"name":"Red","presets":[],)"
+         R"("show_in_menu":true,"version":1})",
+         false, true},
+        // A document's tree takes many times its text: bounded before it is
+        // read, refused with the reason and kept aside like any bad file.
+        {"nested too deep",
+         tagText("Red", "Mine", R"(,"extra":)" + std::string(64, '[') + std::string(64, ']')), false, true},
+        {"larger than a JSON file may be", tagText("Red", "Mine", "") + std::string(8 << 20, ' '), false,
+         true},
     };
     for (const Case& c : cases)
     {

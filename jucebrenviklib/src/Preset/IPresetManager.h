@@ -290,6 +290,14 @@ public:
     // nothing is overwritten. The bank image gets the bank's name. presets
     // then hold the names they were saved under.
     void AddPresetsToDataBase(std::vector<PresetData>& presets, bool keepInstrumentVersion);
+    // The same in steps, so that a long import can leave the message thread
+    // free in between: the bank (renamed as above, its image named after
+    // it), the saves of presets [begin, end) into it, then the browser's
+    // lists once.
+    std::string PrepareImportedBank(const std::vector<PresetData>& presets);
+    void SaveImportedPresets(std::vector<PresetData>& presets, const std::string& bank, size_t begin,
+                             size_t end, bool keepInstrumentVersion);
+    void FinishImportedPresets();
     // Where an imported bank image waits and is named (empty: the shared
     // pack images folder).
     void SetPackImagesFolder(std::string folder) { packImagesFolder = std::move(folder); }

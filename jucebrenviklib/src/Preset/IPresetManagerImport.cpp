@@ -34,16 +34,16 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool
 {
     if (presets.empty())
         return;
-    PresetBrowserModel* database = GetPresetDatabase();
-    // A user preset of that id already has a file: the database may not
-    // know it yet (a scan still running, no browser), but it is kept all
-    // the same.
-    const auto fileTaken = [this](PresetDataId id)
-    {
-        id.isFactory = false;
-        return PresetFileExists(*this, id);
-    };
+    const std::string bank = PrepareImportedBank(presets);
+    SaveImportedPresets(presets, bank, 0, presets.size(), keepInstrumentVersion);
+    FinishImportedPresets();
+}
 
+std::string IPresetManager::PrepareImportedBank(const std::vector<PresetData>& presets)
+{
+    if (presets.empty())
+        return {};
+    PresetBrowserModel* database = GetPresetDatabase();
     std::string bank = presets.front().id.pack;
     if (database != nullptr && std::any_of(presets.begin(), presets.end(),
                                            [database](const PresetData& preset)
@@ -66,9 +66,24 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool
     {
         BRENVIK_LOG("preset", kLogError, "could not rename bank png file to ", bank, ".png ", error.what());
     }
+    return bank;
+}
 
-    for (PresetData& preset : presets)
+void IPresetManager::SaveImportedPresets(std::vector<PresetData>& presets, const std::string& bank,
+                                         size_t begin, size_t end, bool keepInstrumentVersion)
+{
+    PresetBrowserModel* database = GetPresetDatabase();
+    // A user preset of that id already has a file: the database may not
+    // know it yet (a scan still running, no browser), but it is kept all
+    // the same.
+    const auto fileTaken = [this](PresetDataId id)
     {
+        id.isFactory = false;
+        return PresetFileExists(*this, id);
+    };
+    for (size_t index = begin; index < end && index < presets.size(); ++index)
+    {
+        PresetData& preset = presets[index];
         preset.id.pack = bank;
         // Imports are user presets: the clash that matters is with the
         // user bank they are saved into.
@@ -89,7 +104,11 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool
                         PresetDataId::ToString(preset.id));
     }
     skipListRefreshOnSave = false;
-    if (database != nullptr)
+}
+
+void IPresetManager::FinishImportedPresets()
+{
+    if (GetPresetDatabase() != nullptr)
         UpdatePresetBrowserLists();
 }
 

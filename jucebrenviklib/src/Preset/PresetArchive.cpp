@@ -9,6 +9,7 @@
 #include "basictools/files/AtomicFileWrite.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
+#include "basictools/stlutils/ViewStream.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "jucebrenviklib/src/Preset/PresetDescription.h"
 #include "jucebrenviklib/src/Preset/PresetFile.h"
@@ -112,7 +113,7 @@ bool ImportEntry(const std::string& bytes, std::vector<PresetData>& imported,
                  std::vector<PresetDataId>& failedIds, const PresetData::ImportHook& onPreset,
                  const PresetData::ImportFolders& folders, bool isImage)
 {
-    std::istringstream stream(bytes);
+    ViewStream stream(bytes);
     if (isImage)
     {
         std::vector<FileToImport> files;
@@ -161,13 +162,16 @@ bool PresetData::Import(const std::string& archivePath, std::vector<PresetData>&
         BRENVIK_LOG("preset", kLogError, "can only import regular files : ", archivePath);
         return false;
     }
-    ZipFile archive;
+    // Members are read one at a time: an archive of thousands of presets
+    // never stands whole in memory.
+    std::ifstream input(archivePath, std::ios::binary);
+    std::vector<DirectoryEntry> entries;
+    std::vector<ZipFile::Member> members;
     try
     {
-        std::ifstream input(archivePath, std::ios::binary);
         if (!input.is_open())
             throw std::runtime_error("cannot open the file");
-        ZipFile::Read(input, archive);
+        members = ZipFile::ReadIndex(input, entries);
     }
     catch (const std::exception& readError)
     {
@@ -179,20 +183,18 @@ bool PresetData::Import(const std::string& archivePath, std::vector<PresetData>&
     std::vector<PresetData> imported = presets;
     std::vector<PresetDataId> failed = failedIds;
     bool result = true;
-    for (const auto& member : archive.GetData())
+    for (const ZipFile::Member& member : members)
     {
-        const std::string& name = member.first;
-        const std::string& bytes = member.second;
+        const std::string& name = member.entry->name;
         try
         {
-            const auto stored = std::find_if(archive.GetDirectory().begin(), archive.GetDirectory().end(),
-                                             [&](const DirectoryEntry& entry) { return entry.name == name; });
             // Exchange archives are written stored; compressed bytes would
             // read as a damaged preset.
-            if (stored != archive.GetDirectory().end() && stored->method != 0)
+            if (member.entry->method != 0)
                 throw std::runtime_error("compressed entries are not supported");
-            result =
-                ImportEntry(bytes, imported, failed, onPreset, folders, IsBankImageEntry(name)) && result;
+            result = ImportEntry(ZipFile::ReadMember(input, member), imported, failed, onPreset, folders,
+                                 IsBankImageEntry(name)) &&
+                     result;
         }
         catch (const std::exception& entryError)
         {

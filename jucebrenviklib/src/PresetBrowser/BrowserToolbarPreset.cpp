@@ -5,6 +5,8 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <thread>
 
 #include "basictools/CException.h"
 #include "basictools/files/WebAddressOpener.h"
@@ -100,6 +102,31 @@ void BrowserToolbarPreset::ReadAttributes(const XmlNode* node, DeclarativeUI::SS
     mInlineDelete = XMLUtils::GetAttributeBool("inline-delete", node, style, false, constants);
     mPresetLoadDelay = std::max(0, XMLUtils::GetAttributeDecimal("preset-load-delay", node, 10));
 }
+
+// An archive read on a thread of its own, then saved in slices on the
+// message thread, which answers in between; the message popup counts the
+// presets saved.
+struct BrowserToolbarPreset::ImportJob
+{
+    std::string path;
+    std::vector<PresetData> presets;
+    std::vector<PresetDataId> failed;
+    bool read = false;
+    std::string bank;
+    size_t saved = 0;
+    std::thread reader;
+};
+
+namespace
+{
+
+// Presets saved at each tick of the import's timer: between two ticks the
+// message thread serves everything else (posted calls alone would be served
+// all at once, before any input or painting).
+constexpr size_t kImportSlice = 25;
+constexpr int kImportTimer = 1;
+
+} // namespace
 
 BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManager* presetManager,
                                            bool standalone, int32_t hostKind, uint32_t slotIndex)
@@ -215,6 +242,10 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
 BrowserToolbarPreset::~BrowserToolbarPreset()
 {
     stopTimer(0);
+    stopTimer(kImportTimer);
+    // An archive still being read: its reader uses the preset manager.
+    if (mImport != nullptr && mImport->reader.joinable())
+        mImport->reader.join();
     mRoziDeviviWindow.reset();
     for (DeclarativeUI::SmartComponent* button :
          {mPresetButton, mSettingsButton, mNextButton, mPreviousButton, mFavoriteButton})
@@ -552,6 +583,8 @@ void BrowserToolbarPreset::ApplyNavigationSelection(const PresetDataId& id, cons
 
 void BrowserToolbarPreset::timerCallback(int timerID)
 {
+    if (timerID == kImportTimer)
+        ContinueImport();
     if (timerID != 0)
         return;
     DeclarativeUI::GuardCallback("BrowserToolbarPreset::timerCallback", [&] { LoadNavigationTarget(); });
@@ -851,12 +884,104 @@ void BrowserToolbarPreset::ImportAndTell(const std::string& path)
         "BrowserToolbarPreset::Import",
         [&]
         {
-            bool playedOnly = false;
-            const std::string error = ImportFrom(path, &playedOnly);
-            if (playedOnly && error.empty())
+            if (mImport != nullptr)
                 return;
+            if (!IsPresetArchiveToImport(path))
+            {
+                // Playlists, single preset files and refusals: at once.
+                bool playedOnly = false;
+                const std::string error = ImportFrom(path, &playedOnly);
+                if (playedOnly && error.empty())
+                    return;
+                OpenMessagePopup("Import", error.empty() ? "Presets imported successfully." : error, false);
+                return;
+            }
+            auto job = std::make_shared<ImportJob>();
+            job->path = path;
+            mImport = job;
+            OpenMessagePopup("Import", "Reading " + juce::File(path).getFileName().toStdString() + "...",
+                             true);
+            IPresetManager* presets = mPresetManager;
+            const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+            job->reader = std::thread(
+                [job, presets, self]
+                {
+                    job->read = presets->Import(job->path, job->presets, job->failed);
+                    juce::MessageManager::callAsync(
+                        [self, job]
+                        {
+                            if (self != nullptr && self->mImport == job)
+                                self->startTimer(kImportTimer, 1);
+                        });
+                });
+        });
+}
+
+void BrowserToolbarPreset::ContinueImport()
+{
+    DeclarativeUI::GuardCallback(
+        "BrowserToolbarPreset::ContinueImport",
+        [&]
+        {
+            // One slice per tick: a late tick may not run the next slice in
+            // the same dispatch, so the timer restarts from a posted call.
+            stopTimer(kImportTimer);
+            const std::shared_ptr<ImportJob> job = mImport;
+            if (job == nullptr)
+                return;
+            if (job->reader.joinable())
+            {
+                job->reader.join();
+                if (!job->read || job->presets.empty())
+                {
+                    mImport.reset();
+                    BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] nothing imported from ",
+                                job->path);
+                    OpenMessagePopup("Import",
+                                     "No preset could be imported from " +
+                                         juce::File(job->path).getFileName().toStdString() + ".",
+                                     false);
+                    return;
+                }
+                job->bank = mPresetManager->PrepareImportedBank(job->presets);
+            }
+            const size_t end = std::min(job->saved + kImportSlice, job->presets.size());
+            mPresetManager->SaveImportedPresets(job->presets, job->bank, job->saved, end, false);
+            job->saved = end;
+            if (job->saved < job->presets.size())
+            {
+                OpenMessagePopup("Import",
+                                 "Importing presets: " + std::to_string(job->saved) + " of " +
+                                     std::to_string(job->presets.size()),
+                                 true);
+                const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+                juce::MessageManager::callAsync(
+                    [self, job]
+                    {
+                        if (self != nullptr && self->mImport == job)
+                            self->startTimer(kImportTimer, 1);
+                    });
+                return;
+            }
+            mPresetManager->FinishImportedPresets();
+            mImport.reset();
+            const std::string error = AfterImport(job->path, job->presets, job->failed);
             OpenMessagePopup("Import", error.empty() ? "Presets imported successfully." : error, false);
         });
+}
+
+bool BrowserToolbarPreset::IsPresetArchiveToImport(const std::string& path)
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr)
+        return false;
+    auto* playlists = dynamic_cast<PlaylistController*>(controller->GetPlaylistController());
+    if (playlists != nullptr &&
+        juce::String(path).endsWithIgnoreCase(juce::String(playlists->GetPlaylistFileExtension())))
+        return false;
+    char magic[4] = {};
+    std::ifstream(path, std::ios::binary).read(magic, sizeof(magic));
+    return std::string(magic, sizeof(magic)) == std::string("PK\x03\x04", 4);
 }
 
 std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* playedOnly)
@@ -923,6 +1048,15 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* play
         return "No preset could be imported from " + juce::File(path).getFileName().toStdString() + ".";
     }
     mPresetManager->AddPresetsToDataBase(presets, false);
+    return AfterImport(path, presets, failed);
+}
+
+std::string BrowserToolbarPreset::AfterImport(const std::string& path, const std::vector<PresetData>& presets,
+                                              const std::vector<PresetDataId>& failed)
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr)
+        return "There is no preset browser to import into.";
     mExportFolder = juce::File(path).getParentDirectory();
     if (mUpdateFiltersAfterImport)
     {

@@ -118,12 +118,16 @@ public:
     const juce::File& GetExportFolder() const { return mExportFolder; }
     // Asks for an exchange file and adds its presets as user presets.
     void onImport();
-    // The import once the file is known; the error text, empty on success,
-    // when "ImportSuccessful" is told. A preset file of the preset folders is
-    // played instead (playedOnly then set).
+    // The import once the file is known, on the caller's thread; the error
+    // text, empty on success, when "ImportSuccessful" is told. A preset file
+    // of the preset folders is played instead (playedOnly then set).
     std::string ImportFrom(const std::string& path, bool* playedOnly = nullptr);
-    // The import, then its outcome in the message popup ("ImportFile").
+    // The import, then its outcome in the message popup ("ImportFile"). A
+    // preset archive is read on a thread of its own and saved in slices,
+    // the popup counting the presets; the message thread answers meanwhile.
+    // One import at a time.
     void ImportAndTell(const std::string& path);
+    bool IsImportRunning() const { return mImport != nullptr; }
     // How the file to import is chosen; as chooseSaveFile.
     std::function<void(const std::string& title, FileChoice)> chooseOpenFile;
 
@@ -253,6 +257,15 @@ private:
     std::map<std::string, std::unique_ptr<boost::signals2::signal<void(int)>>> mIntSignals;
     std::map<std::string, std::unique_ptr<boost::signals2::signal<void(const std::string&)>>> mTextSignals;
     std::unique_ptr<juce::FileChooser> mChooser;
+    struct ImportJob;
+    std::shared_ptr<ImportJob> mImport;
+    // The next slice of the running import, or its end.
+    void ContinueImport();
+    // A zip archive for the browser to import: read off the message thread.
+    bool IsPresetArchiveToImport(const std::string& path);
+    // The browser shown on what was imported; the error text.
+    std::string AfterImport(const std::string& path, const std::vector<PresetData>& presets,
+                            const std::vector<PresetDataId>& failed);
     std::unique_ptr<DozidOrurezOreravu::SoundDesignerWindow> mSoundDesignWindow;
     std::unique_ptr<RoziDevivi::RoziDeviviWindow> mRoziDeviviWindow;
 };

@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
+#include "jucebrenviklib/src/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
@@ -34,6 +35,14 @@ constexpr const char* kAllChildren =
     R"(<smartcomponent title="Toolbar_Preset_Next" x="220" y="0" w="20" h="24"/>)"
     R"(<button title="Toolbar_Preset_Favorite" x="240" y="0" w="20" h="24"/>)"
     R"(<button title="Toolbar_Settings_Button" x="260" y="0" w="20" h="24" monostable="1"/>)";
+
+// The message popup the bar tells its outcomes in.
+constexpr const char* kMessagePopup = R"(
+        <message-popup title="MessagePopup" x="0" y="0" w="300" h="160" check-bounds="0" hide="1">
+          <smartcomponent title="MessagePopup Title" x="10" y="8" w="280" h="24"/>
+          <smartcomponent title="MessagePopup Message" x="10" y="44" w="280" h="60"/>
+          <smartcomponent title="MessagePopup Buttons 1" x="110" y="120" w="100" h="28"/>
+        </message-popup>)";
 
 // The menu's rows without the ids that JUCE gives action entries.
 std::vector<std::string> MenuRowTexts(const juce::PopupMenu& menu)
@@ -426,6 +435,7 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     bar->chooseOpenFile = [&](const std::string&, BrowserToolbarPreset::FileChoice done)
     { done(out + "/bright"); };
     bar->onImport();
+    ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
     EXPECT_EQ(imported, 1);
     // The browser shows the bank they went into.
     ASSERT_EQ(rig.browser->GetBanksList().GetSelection().size(), 1u);
@@ -445,6 +455,7 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     { done(out + "/gamma"); };
     MakeCurrent("Alpha");
     bar->onImport();
+    ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
     EXPECT_EQ(imported, 2);
     imported = 1;
     const std::string played = rig.browser->GetModel()->currentPresetPath;
@@ -471,6 +482,51 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     EXPECT_TRUE(playlists.PlaylistExists("Gig"));
     std::ofstream(out + "/bad.bplst") << "junk";
     EXPECT_EQ(bar->ImportFrom(out + "/bad.bplst"), "An error occured while importing " + out + "/bad.bplst");
+}
+
+// An archive of thousands of presets took the message thread for many
+// seconds: it is read off it and saved in slices, the popup counting them.
+TEST_F(BrowserToolbarPresetTest, ALongImportLeavesTheMessageThreadAnsweringAndCountsThePresets)
+{
+    ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup), "");
+    auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    BrowserToolbarPreset* bar = Bar();
+    std::vector<PresetData> presets(60);
+    for (size_t k = 0; k < presets.size(); ++k)
+    {
+        presets[k].id.name = "Many " + std::to_string(k);
+        presets[k].id.pack = "Many";
+        presets[k].id.instrumentId = 51;
+        presets[k].id.type = "Keys";
+    }
+    const std::string archive = rig.folder / "many.bpack";
+    ASSERT_TRUE(PresetData::Export(archive, presets, {}).success);
+    const size_t before = rig.browser->GetRows().size();
+    // Popups show on screen only.
+    WrapperLib::InstallX11ErrorHandler();
+    root.addToDesktop(0);
+    root.setVisible(true);
+
+    bar->ImportAndTell(archive);
+    EXPECT_TRUE(bar->IsImportRunning());
+    // Other messages are served while the presets are being saved.
+    ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil(
+        [popup] { return popup->GetMessageComponent()->GetText() == "Importing presets: 25 of 60"; }))
+        << popup->GetMessageComponent()->GetText();
+    EXPECT_TRUE(bar->IsImportRunning());
+    EXPECT_TRUE(popup->isVisible());
+    ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
+    EXPECT_EQ(popup->GetMessageComponent()->GetText(), "Presets imported successfully.");
+    rig.browser->ClearFilters(true);
+    EXPECT_EQ(rig.browser->GetRows().size(), before + 60);
+
+    // What is no archive is refused at once.
+    std::ofstream(rig.folder / "junk") << "junk";
+    bar->ImportAndTell(rig.folder / "junk");
+    EXPECT_FALSE(bar->IsImportRunning());
+    EXPECT_EQ(popup->GetMessageComponent()->GetText(), "junk is not a preset file.");
+    root.removeFromDesktop();
 }
 
 TEST_F(BrowserToolbarPresetTest, BackgroundsKeepOneVariantPerPreset)
@@ -594,13 +650,7 @@ TEST_F(BrowserToolbarPresetTest, ThePresetMenuTicksTheTargetPresetsTagsAndToggle
 
 TEST_F(BrowserToolbarPresetTest, AFailedLoadIsShownOnlyWhileTheBarIsOnScreen)
 {
-    ASSERT_EQ(Build(std::string(kAllChildren) + R"(
-        <message-popup title="MessagePopup" x="0" y="0" w="300" h="160" check-bounds="0" hide="1">
-          <smartcomponent title="MessagePopup Title" x="10" y="8" w="280" h="24"/>
-          <smartcomponent title="MessagePopup Message" x="10" y="44" w="280" h="60"/>
-          <smartcomponent title="MessagePopup Buttons 1" x="110" y="120" w="100" h="28"/>
-        </message-popup>)"),
-              "");
+    ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup), "");
     auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
     ASSERT_NE(popup, nullptr);
     int started = 0;

@@ -348,6 +348,16 @@ int32_t Database::Run(const std::string& sql, const std::vector<SqlValues>* rows
     BRENVIK_LOG(kDatabaseLogCategory, kLogNotice, "[execute] ", sql);
     std::string message;
     int32_t result = kOk;
+    using Clock = std::chrono::steady_clock;
+    const auto now = [] { return Clock::now().time_since_epoch().count(); };
+    // Once a statement found the file held by another process through all
+    // its tries, those that follow within the hold time try once without
+    // waiting: a start or a save never waits the tries out statement by
+    // statement.
+    const Connection connection = ChooseConnection();
+    const bool heldElsewhere = connection != nullptr && now() < mHeldUntil.load();
+    if (heldElsewhere)
+        mApi->busyTimeout(connection, 0);
     for (int32_t run = 0; run <= kBusyRetries; ++run)
     {
         if (run > 0)
@@ -358,7 +368,7 @@ int32_t Database::Run(const std::string& sql, const std::vector<SqlValues>* rows
         message.clear();
         try
         {
-            result = RunOnce(ChooseConnection(), sql, rows, callback, reader, context, message);
+            result = RunOnce(connection, sql, rows, callback, reader, context, message);
         }
         catch (const std::exception& error)
         {
@@ -366,9 +376,13 @@ int32_t Database::Run(const std::string& sql, const std::vector<SqlValues>* rows
             message = error.what();
             result = run == 0 ? kError : kBusy;
         }
-        if (result != kBusy)
+        if (result != kBusy || heldElsewhere)
             break;
     }
+    if (result == kBusy && !heldElsewhere)
+        mHeldUntil = (Clock::now() + std::chrono::milliseconds(kBusyHoldMs)).time_since_epoch().count();
+    if (heldElsewhere)
+        mApi->busyTimeout(connection, mBusyTimeout);
     if (result != kOk)
         BRENVIK_LOG(kDatabaseLogCategory, kLogError, "[execute] query failed with error code ", result, " (",
                     message.empty() ? "Unknown sqlite error" : message, "): ", sql);

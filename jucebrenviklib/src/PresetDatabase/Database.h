@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <stdexcept>
@@ -81,6 +82,9 @@ public:
     static constexpr int32_t kBusy = 5;
     static constexpr int32_t kBusyRetries = 3;
     static constexpr int32_t kBusyRetryDelayMs = 50;
+    // After a statement found the file held by another process for its
+    // whole busy time-out, statements within this time try once at once.
+    static constexpr int32_t kBusyHoldMs = 5000;
 
     // Loads "libsqlite" from the shared-library folder and opens path.
     // Throws when no folder holds the library or the file cannot be opened.
@@ -160,6 +164,8 @@ private:
     std::unordered_map<pthread_t, Connection> mThreadConnections;
     std::string mDatabasePath;
     int32_t mBusyTimeout = 0;
+    // Steady-clock ticks until which the file counts as held elsewhere.
+    std::atomic<int64_t> mHeldUntil{0};
     bool mLoaded = false;
     std::mutex mTransactionsMutex;
     std::unordered_map<Connection, bool> mOpenTransactions;

@@ -149,20 +149,28 @@ TEST(DatabaseTest, AFileThatCannotBeOpenedThrowsWithSqlitesCode)
     }
 }
 
-TEST(DatabaseTest, ABusyDatabaseIsTriedFourTimesThenReported)
+// A start or a save runs many statements: once the file is found held by
+// another process through all the tries of one, the next ones do not each
+// wait through theirs.
+TEST(DatabaseTest, ABusyDatabaseIsTriedFourTimesThenReportedAndNotWaitedForAgainAtOnce)
 {
     DatabaseFile file;
     file.Open()->execute("CREATE TABLE t (n INTEGER)");
     SqliteShellSession other(file.path);
     other.Run("BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);");
 
-    auto database = file.Open(10);
+    auto database = file.Open(200);
     LogCapture log({"database"});
     EXPECT_EQ(database->execute("INSERT INTO t VALUES (2)"), Database::kBusy);
     EXPECT_EQ(log.Matching("[execute] database busy, retry").size(), 3u);
     EXPECT_EQ(
         log.Matching("[execute] query failed with error code 5 (database is locked): INSERT INTO t").size(),
         1u);
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(database->execute("INSERT INTO t VALUES (3)"), Database::kBusy);
+    // Each tried once: no retry of theirs.
+    EXPECT_EQ(log.Matching("[execute] database busy, retry").size(), 3u);
+    EXPECT_EQ(log.Matching("[execute] query failed with error code 5").size(), 11u);
 
     other.Run("COMMIT;");
     EXPECT_EQ(database->execute("INSERT INTO t VALUES (?)", {int64_t{2}}), 0);

@@ -4,8 +4,10 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <locale>
 
+#include "basictools/files/PrivateFolder.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/basics/InstrumentVariations.h"
@@ -159,25 +161,58 @@ PresetBrowserModel::PresetBrowserModel(std::string databasePath, std::string lib
                                        int32_t busyTimeoutMs)
     : mDatabasePath(std::move(databasePath))
 {
-    try
+    const auto open = [&](const std::string& path)
     {
-        mDatabase = libraryPath.empty()
-                        ? std::make_unique<Database>(mDatabasePath, busyTimeoutMs)
-                        : std::make_unique<Database>(mDatabasePath, busyTimeoutMs, libraryPath);
+        mDatabase = libraryPath.empty() ? std::make_unique<Database>(path, busyTimeoutMs)
+                                        : std::make_unique<Database>(path, busyTimeoutMs, libraryPath);
         if (!mDatabase->IsLoaded())
         {
             mDatabase.reset();
             return;
         }
         CheckSchemaVersion();
+    };
+    try
+    {
+        open(mDatabasePath);
+        return;
     }
     catch (const std::exception& error)
     {
-        // The browser then shows no presets; the sound never depends on it.
         BRENVIK_LOG(kModelLogCategory, kLogError, "The preset database ", mDatabasePath,
                     " cannot be used: ", error.what());
         mDatabase.reset();
     }
+    // A folder that cannot be written (read-only, full, gone) must not leave
+    // the browser empty, factory bank and all: the session keeps its
+    // database in the user's private folder, built from the preset files.
+    const std::string session = SessionDatabasePath(mDatabasePath);
+    if (session.empty())
+        return;
+    try
+    {
+        open(session);
+        BRENVIK_LOG(kModelLogCategory, kLogError, "The preset database of this session is ", session);
+    }
+    catch (const std::exception& error)
+    {
+        // The browser then shows no presets; the sound never depends on it.
+        BRENVIK_LOG(kModelLogCategory, kLogError, "The preset database ", session,
+                    " cannot be used either: ", error.what());
+        mDatabase.reset();
+    }
+}
+
+std::string PresetBrowserModel::SessionDatabasePath(const std::string& databasePath)
+{
+    if (const std::string refused = CheckPrivateFolder(true); !refused.empty())
+    {
+        BRENVIK_LOG(kModelLogCategory, kLogError, "No folder for a session's preset database: ", refused);
+        return {};
+    }
+    // One file per presets root, so that two roots never share one.
+    return GetPrivateFolder() + "/preset-database-" + std::to_string(std::hash<std::string>{}(databasePath)) +
+           ".db3";
 }
 
 int32_t PresetBrowserModel::Execute(const std::string& sql, const SqlValues& values, RowCallback callback,

@@ -47,8 +47,11 @@ struct TagRow
 
 // The SQL side of the preset browser: the database file, its schema and the
 // statements on presets and lookup tables, with the browser's list state.
-// A file that cannot be opened leaves the model without a database: every
-// statement then does nothing and the plug-in works on without a browser.
+// A file that cannot be opened (its folder read-only, full or gone) is
+// replaced for the session by one in the user's private folder, which the
+// population fills from the preset files; a library that cannot be loaded
+// leaves the model without a database: every statement then does nothing
+// and the plug-in works on without a browser.
 class PresetBrowserModel
 {
 public:
@@ -61,14 +64,18 @@ public:
     explicit PresetBrowserModel(std::string databasePath, std::string libraryPath = {},
                                 int32_t busyTimeoutMs = kBusyTimeoutMs);
 
-    // Null when the file or the library could not be opened.
+    // Null when the library, or neither file, could be opened.
     Database* GetDatabase() const { return mDatabase.get(); }
+    // Where the session's database goes when the file cannot be opened or
+    // written; empty when the private folder cannot be used.
+    static std::string SessionDatabasePath(const std::string& databasePath);
     const std::string& GetDatabasePath() const { return mDatabasePath; }
 
     // Schema.
     void CreateTables();
-    // New file: created; older version: emptied and created; unreadable or
-    // not emptied: moved aside and created anew; newer: used as it is.
+    // New file: created; older version: emptied and created; unreadable,
+    // not emptied or newer: moved aside and created anew. Throws when no
+    // table can be written.
     void CheckSchemaVersion();
 
     // Status rows.

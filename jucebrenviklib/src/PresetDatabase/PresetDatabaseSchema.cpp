@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "basictools/log/CLog.h"
@@ -249,10 +250,26 @@ void PresetBrowserModel::CheckSchemaVersion()
     };
     int32_t result = 0;
     const int32_t version = mDatabase->GetUserVersion(&result);
-    if (result == kNotADatabase || result == kCorrupt)
+    // A file whose first page reads may still be damaged further on, where
+    // every statement on the presets would fail session after session.
+    std::string check;
+    const int32_t checked =
+        result == 0 ? mDatabase->execute("PRAGMA quick_check(1)", SingleTextRowCallback, &check) : result;
+    if (result == kNotADatabase || result == kCorrupt || checked == kNotADatabase || checked == kCorrupt ||
+        (checked == 0 && check != "ok"))
     {
         BRENVIK_LOG(kSchemaLogCategory, kLogError, "The preset database ", mDatabasePath,
-                    " is damaged (code ", result, ")");
+                    " is damaged (code ", result != 0 ? result : checked,
+                    check.empty() || check == "ok" ? "" : ": " + check, ")");
+        mDatabase->ReplaceWithNewFile();
+        CreateTables();
+    }
+    else if (version > kSchemaVersion)
+    {
+        // A later program's schema: its statements are not ours, and with it
+        // no preset would list. Its file is kept aside, not changed.
+        BRENVIK_LOG(kSchemaLogCategory, kLogError, "The preset database ", mDatabasePath,
+                    " has the schema version ", version, ", newer than ", kSchemaVersion);
         mDatabase->ReplaceWithNewFile();
         CreateTables();
     }
@@ -268,6 +285,10 @@ void PresetBrowserModel::CheckSchemaVersion()
         CreateTables();
     if (countTables() == 0)
         CreateTables();
+    // A file that opens but takes no write (its disk full, its folder
+    // read-only) would list no preset, factory ones included.
+    if (countTables() == 0)
+        throw std::runtime_error("no table can be written in it");
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
@@ -76,19 +77,20 @@ TEST(PresetDatabaseSchemaTest, ANewFileGetsEveryTableAndIndex)
               std::string::npos);
 }
 
-TEST(PresetDatabaseSchemaTest, OlderVersionsAreRebuiltNewerOnesKept)
+TEST(PresetDatabaseSchemaTest, OlderVersionsAreRebuiltNewerOnesSetAside)
 {
     struct Case
     {
         int32_t version;
         std::string rowsAfter;
-        std::string versionAfter;
+        bool setAside;
     };
     const Case cases[] = {
-        {49, "0", "50"}, // emptied and created anew
-        {51, "1", "51"}, // a later program's file is left as it is
-        {0, "1", "50"},  // tables of a file without version are kept
-        {-3, "0", "50"}, // a negative version is an old one
+        {49, "0", false}, // emptied and created anew
+        {0, "1", false},  // tables of a file without version are kept
+        {-3, "0", false}, // a negative version is an old one
+        {51, "0", true},  // a later program's file is kept aside, a new one made
+        {999, "0", true},
     };
     for (const Case& c : cases)
     {
@@ -97,31 +99,61 @@ TEST(PresetDatabaseSchemaTest, OlderVersionsAreRebuiltNewerOnesKept)
         RunSqliteShell(file.path,
                        "INSERT INTO Sound_Designers (name) VALUES ('kept'); PRAGMA user_version = " +
                            std::to_string(c.version));
+        LogCapture log({"database"});
         file.Open().reset();
-        EXPECT_EQ(RunSqliteShell(file.path, "SELECT COUNT(*) FROM Sound_Designers; PRAGMA user_version"),
-                  c.rowsAfter + "\n" + c.versionAfter + "\n")
+        EXPECT_EQ(RunSqliteShell(file.path, "SELECT COUNT(*) FROM Sound_Designers"), c.rowsAfter + "\n")
             << c.version;
-        if (c.version != 51)
+        EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|7\n50\n0,1\n") << c.version;
+        EXPECT_EQ(std::filesystem::exists(file.path + ".unreadable"), c.setAside) << c.version;
+        if (c.setAside)
         {
-            EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|7\n50\n0,1\n") << c.version;
+            EXPECT_EQ(log.Matching("has the schema version " + std::to_string(c.version) + ", newer than 50")
+                          .size(),
+                      1u);
+            EXPECT_EQ(RunSqliteShell(file.path + ".unreadable", "SELECT name FROM Sound_Designers; PRAGMA "
+                                                                "user_version"),
+                      "kept\n" + std::to_string(c.version) + "\n");
         }
-        EXPECT_FALSE(std::filesystem::exists(file.path + ".unreadable")) << c.version;
     }
 }
 
+// A file that is no database, and one whose first page is intact (its
+// version reads) but damaged beyond, which would fail every statement on the
+// presets session after session.
 TEST(PresetDatabaseSchemaTest, ADamagedFileIsMovedAsideAndReplaced)
 {
-    SchemaFile file;
-    const std::string garbage(8192, 'x');
-    file.folder.Write("db.db3", garbage);
-    LogCapture log({"database"});
-    auto model = file.Open();
-    ASSERT_NE(model->GetDatabase(), nullptr);
-    EXPECT_EQ(log.Matching("is damaged (code 26)").size(), 1u);
-    EXPECT_EQ(log.Matching("was moved aside to " + file.path + ".unreadable").size(), 1u);
-    model.reset();
-    EXPECT_EQ(ReadWhole(file.path + ".unreadable"), garbage);
-    EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|7\n50\n0,1\n");
+    const auto damagedBeyondTheFirstPage = [](SchemaFile& file)
+    {
+        file.Open().reset();
+        RunSqliteShell(file.path,
+                       "PRAGMA journal_mode=DELETE; INSERT INTO Sound_Designers (name) VALUES ('a')");
+        std::string bytes = ReadWhole(file.path);
+        for (size_t k = 4096; k < bytes.size(); ++k)
+            bytes[k] = static_cast<char>(k * 7);
+        return bytes;
+    };
+    const struct
+    {
+        std::function<std::string(SchemaFile&)> make;
+        const char* logged;
+    } cases[] = {
+        {[](SchemaFile&) { return std::string(8192, 'x'); }, "is damaged (code 26)"},
+        {damagedBeyondTheFirstPage, "is damaged (code "},
+    };
+    for (const auto& c : cases)
+    {
+        SchemaFile file;
+        const std::string bytes = c.make(file);
+        file.folder.Write("db.db3", bytes);
+        LogCapture log({"database"});
+        auto model = file.Open();
+        ASSERT_NE(model->GetDatabase(), nullptr);
+        EXPECT_EQ(log.Matching(c.logged).size(), 1u) << c.logged;
+        EXPECT_EQ(log.Matching("was moved aside to " + file.path + ".unreadable").size(), 1u);
+        model.reset();
+        EXPECT_EQ(ReadWhole(file.path + ".unreadable"), bytes);
+        EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|7\n50\n0,1\n");
+    }
 }
 
 TEST(PresetDatabaseSchemaTest, AnUpgradeThatCannotEmptyTheFileStartsANewOne)
@@ -147,19 +179,49 @@ TEST(PresetDatabaseSchemaTest, AnUpgradeThatCannotEmptyTheFileStartsANewOne)
               "old\n40\n");
 }
 
-TEST(PresetDatabaseSchemaTest, AFileThatCannotBeOpenedLeavesTheBrowserWithoutDatabase)
+// A folder the file cannot be made in (read-only, gone), or a file that
+// takes no write (its disk full), would leave the browser empty, the factory
+// bank too: the session gets a database of its own, in the user's private
+// folder.
+TEST(PresetDatabaseSchemaTest, AFileThatCannotBeOpenedOrWrittenIsReplacedForTheSession)
 {
     TempFolder folder;
-    LogCapture log({"database"});
-    PresetBrowserModel noFolder(folder / "missing/db.db3", SystemSqliteLibrary());
-    EXPECT_EQ(noFolder.GetDatabase(), nullptr);
-    EXPECT_EQ(log.Matching("cannot be used: Failed to open/create database").size(), 1u);
-    // Every statement is then inert.
-    EXPECT_EQ(noFolder.SetStatus("DBUpdate", "1"), Database::kNotLoaded);
-    EXPECT_EQ(noFolder.AddOrUpdatePreset(PresetDataId(), folder / "a.preset", 0), 0);
+    const std::string runtime = folder / "run";
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const testing::ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.c_str());
+    // Every write to the system's full device fails as on a full disk.
+    std::filesystem::create_directory(folder / "full");
+    std::filesystem::create_symlink("/dev/full", folder / "full/db.db3");
+    const struct
+    {
+        std::string path;
+        const char* logged;
+    } cases[] = {
+        {folder / "missing/db.db3", "cannot be used: Failed to open/create database"},
+        {folder / "full/db.db3", "cannot be used: no table can be written in it"},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture log({"database"});
+        PresetBrowserModel session(c.path, SystemSqliteLibrary());
+        ASSERT_NE(session.GetDatabase(), nullptr) << c.path;
+        EXPECT_EQ(log.Matching(c.logged).size(), 1u) << c.path;
+        const std::string sessionPath = PresetBrowserModel::SessionDatabasePath(c.path);
+        EXPECT_EQ(sessionPath.rfind(runtime + "/preset-database-", 0), 0u) << sessionPath;
+        EXPECT_EQ(log.Matching("The preset database of this session is " + sessionPath).size(), 1u);
+        // Paths stay those of the presets root the file was meant for.
+        EXPECT_EQ(session.GetDatabasePath(), c.path);
+        EXPECT_EQ(session.SetStatus("DBUpdate", "1"), 0);
+        EXPECT_EQ(RunSqliteShell(sessionPath, "SELECT value FROM Status WHERE name = 'DBUpdate'"), "1\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 
+    // Without the library no file helps: every statement is then inert.
     PresetBrowserModel noLibrary(folder / "db.db3", folder / "libsqlite.so");
     EXPECT_EQ(noLibrary.GetDatabase(), nullptr);
+    EXPECT_EQ(noLibrary.SetStatus("DBUpdate", "1"), Database::kNotLoaded);
+    EXPECT_EQ(noLibrary.AddOrUpdatePreset(PresetDataId(), folder / "a.preset", 0), 0);
 }
 
 TEST(PresetDatabaseSchemaTest, AReadOnlyFileIsLoggedAndLeftAsItIs)

@@ -1,7 +1,5 @@
 #include "jucebrenviklib/src/SoundStore/ContentDigest.h"
 
-#include <nettle/md5.h>
-
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -31,18 +29,31 @@ std::string DigestText(md5_ctx& context)
 
 } // namespace
 
+Md5Digest::Md5Digest()
+{
+    md5_init(&mContext);
+}
+
+void Md5Digest::Update(const char* data, size_t size)
+{
+    md5_update(&mContext, size, reinterpret_cast<const uint8_t*>(data));
+}
+
+std::string Md5Digest::Hex()
+{
+    return DigestText(mContext);
+}
+
 std::string GetBytesMD5Hex(const std::string& bytes)
 {
-    md5_ctx context;
-    md5_init(&context);
-    md5_update(&context, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
-    return DigestText(context);
+    Md5Digest digest;
+    digest.Update(bytes.data(), bytes.size());
+    return digest.Hex();
 }
 
 std::string GetStreamMD5Hex(std::istream& stream)
 {
-    md5_ctx context;
-    md5_init(&context);
+    Md5Digest digest;
     std::array<char, 8192> buffer{};
     while (stream.good())
     {
@@ -50,12 +61,12 @@ std::string GetStreamMD5Hex(std::istream& stream)
         const std::streamsize count = stream.gcount();
         if (count <= 0)
             break;
-        md5_update(&context, static_cast<size_t>(count), reinterpret_cast<const uint8_t*>(buffer.data()));
+        digest.Update(buffer.data(), static_cast<size_t>(count));
         // A short read that is not the end is an error: the digest stops there.
         if (stream.bad() || (stream.fail() && !stream.eof()))
             break;
     }
-    return DigestText(context);
+    return digest.Hex();
 }
 
 bool FileEqualsStream(const std::string& path, std::istream& stream, uint64_t expectedSize)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <nettle/md5.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -12,6 +15,19 @@ namespace Brenvik::JuceBrenvikLib
 
 // The digest of bytes.
 std::string GetBytesMD5Hex(const std::string& bytes);
+
+// The digest of bytes that arrive in pieces.
+class Md5Digest
+{
+public:
+    Md5Digest();
+    void Update(const char* data, size_t size);
+    // Ends the digest; the object then starts over.
+    std::string Hex();
+
+private:
+    md5_ctx mContext;
+};
 
 // The digest of what the stream delivers from its position to its end, read
 // in blocks of 8192 bytes; a read error ends it early (the digest covers

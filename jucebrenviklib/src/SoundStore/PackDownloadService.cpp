@@ -7,11 +7,15 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
+#include "jucebrenviklib/src/Json/BoundedJson.h"
 #include "jucebrenviklib/src/SoundStore/ContentDigest.h"
+#include "jucebrenviklib/src/SoundStore/HttpFetch.h"
 #include "jucebrenviklib/src/SoundStore/StoreCatalogue.h"
+#include "jucebrenviklib/src/Utils/ArchiveUnpacking.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -20,39 +24,28 @@ namespace
 
 namespace fs = std::filesystem;
 
-constexpr int kConnectionTimeoutMs = 10000;
 constexpr int64_t kManifestLimit = 64 * 1024;
 
-// The body of a 200 answer, at most limit + 1 bytes; empty optional on a
-// failed request or another status.
-std::optional<std::string> Fetch(const std::string& url, int64_t limit, const std::atomic<bool>& alive,
-                                 const std::function<void(int64_t)>& onBytes)
+// The body of a 200 answer, at most limit bytes within totalTimeoutMs; none
+// (logged) otherwise.
+std::optional<std::string> FetchText(const std::string& url, int64_t limit, int32_t totalTimeoutMs,
+                                     HttpLimits limits, const std::atomic<bool>& alive)
 {
-    int status = 0;
-    std::unique_ptr<juce::InputStream> input =
-        juce::URL(juce::String::fromUTF8(url.c_str()))
-            .createInputStream(juce::URL::InputStreamOptions(juce::URL::ParameterHandling::inAddress)
-                                   .withConnectionTimeoutMs(kConnectionTimeoutMs)
-                                   .withNumRedirectsToFollow(0)
-                                   .withStatusCode(&status));
-    if (input == nullptr || status != 200)
-    {
-        BRENVIK_LOG("soundstore", kLogError, "Pack download: ", url, " answered ", status);
-        return std::nullopt;
-    }
+    limits.maximumBytes = limit;
+    limits.totalTimeoutMs = totalTimeoutMs;
     std::string body;
-    char buffer[65536];
-    while (alive.load() && static_cast<int64_t>(body.size()) <= limit)
+    const HttpResult result = HttpGet(url, limits, alive,
+                                      [&body](const char* data, size_t size)
+                                      {
+                                          body.append(data, size);
+                                          return true;
+                                      });
+    if (!result.Ok())
     {
-        const int read = input->read(buffer, sizeof buffer);
-        if (read <= 0)
-            break;
-        body.append(buffer, static_cast<size_t>(read));
-        if (onBytes)
-            onBytes(static_cast<int64_t>(body.size()));
-    }
-    if (!alive.load())
+        if (alive.load())
+            BRENVIK_LOG("soundstore", kLogError, "Download: ", result.Describe(url));
         return std::nullopt;
+    }
     return body;
 }
 
@@ -67,7 +60,7 @@ std::optional<Manifest> ParseManifest(const std::string& text, const std::string
 {
     try
     {
-        const nlohmann::json json = nlohmann::json::parse(text);
+        const nlohmann::json json = ParseBoundedJson(text, {static_cast<size_t>(kManifestLimit), 4, 64});
         Manifest manifest{json.at("url").get<std::string>(), json.at("size").get<int64_t>(),
                           json.at("md5").get<std::string>()};
         if (manifest.size <= 0 || manifest.size > PackDownloadService::kMaximumArchiveBytes ||
@@ -78,7 +71,7 @@ std::optional<Manifest> ParseManifest(const std::string& text, const std::string
             manifest.url = baseUrl + "/" + manifest.url;
         return manifest;
     }
-    catch (const nlohmann::json::exception&)
+    catch (const std::exception&)
     {
         return std::nullopt;
     }
@@ -93,9 +86,10 @@ std::string LowerCase(std::string text)
 
 } // namespace
 
-PackDownloadService::PackDownloadService(std::string baseUrl, Progress progress, Completed completed)
-    : mBaseUrl(std::move(baseUrl)), mProgress(std::move(progress)), mCompleted(std::move(completed)),
-      mAlive(std::make_shared<std::atomic<bool>>(true))
+PackDownloadService::PackDownloadService(std::string baseUrl, Progress progress, Completed completed,
+                                         TimeLimits times)
+    : mBaseUrl(std::move(baseUrl)), mTimes(times), mProgress(std::move(progress)),
+      mCompleted(std::move(completed)), mAlive(std::make_shared<std::atomic<bool>>(true))
 {
     while (!mBaseUrl.empty() && mBaseUrl.back() == '/')
         mBaseUrl.pop_back();
@@ -115,49 +109,14 @@ std::string PackDownloadService::Md5Hex(const std::string& bytes)
     return GetBytesMD5Hex(bytes);
 }
 
-bool PackDownloadService::UnpackArchive(const std::string& archivePath, const std::string& folder)
-{
-    juce::ZipFile zip{juce::File(juce::String::fromUTF8(archivePath.c_str()))};
-    const juce::File target(juce::String::fromUTF8(folder.c_str()));
-    if (zip.getNumEntries() == 0)
-    {
-        BRENVIK_LOG("soundstore", kLogError, "Pack download: the archive is empty or damaged");
-        return false;
-    }
-    // Every member is checked before anything is written.
-    for (int i = 0; i < zip.getNumEntries(); ++i)
-    {
-        const juce::ZipFile::ZipEntry* entry = zip.getEntry(i);
-        const juce::String name = entry->filename;
-        const juce::File file = target.getChildFile(name);
-        if (entry->isSymbolicLink || name.startsWithChar('/') || name.containsChar('\\') ||
-            name.contains("../") || name == ".." || name.endsWith("/..") || !file.isAChildOf(target))
-        {
-            BRENVIK_LOG("soundstore", kLogError, "Pack download: refused archive member ", "\"",
-                        name.toStdString(), "\"");
-            return false;
-        }
-    }
-    for (int i = 0; i < zip.getNumEntries(); ++i)
-    {
-        const juce::Result result = zip.uncompressEntry(i, target, juce::ZipFile::OverwriteFiles::no,
-                                                        juce::ZipFile::FollowSymlinks::no);
-        if (result.failed())
-        {
-            BRENVIK_LOG("soundstore", kLogError, "Pack download: ", result.getErrorMessage().toStdString());
-            return false;
-        }
-    }
-    return true;
-}
-
 bool PackDownloadService::Download(int32_t productId, const std::string& destination, const std::string& part)
 {
     const std::atomic<bool>& alive = *mAlive;
     const std::string manifestUrl =
         mBaseUrl + "/" + std::to_string(productId) + (part.empty() ? "" : "-" + part) + ".json";
-    const std::optional<std::string> manifestText = Fetch(manifestUrl, kManifestLimit, alive, {});
-    if (!manifestText || static_cast<int64_t>(manifestText->size()) > kManifestLimit)
+    const std::optional<std::string> manifestText =
+        FetchText(manifestUrl, kManifestLimit, mTimes.manifestTimeoutMs, mTimes.transfer, alive);
+    if (!manifestText)
         return false;
     const std::optional<Manifest> manifest = ParseManifest(*manifestText, mBaseUrl);
     if (!manifest)
@@ -166,56 +125,85 @@ bool PackDownloadService::Download(int32_t productId, const std::string& destina
         return false;
     }
     const int64_t size = manifest->size;
-    // Progress reaches the message thread in steps of a hundredth.
-    int32_t reported = 0;
-    std::shared_ptr<std::atomic<bool>> token = mAlive;
-    Progress progress = mProgress;
-    const std::optional<std::string> archive =
-        Fetch(manifest->url, size, alive,
-              [&reported, token, progress, productId, size](int64_t bytes)
-              {
-                  const auto hundredths = static_cast<int32_t>(std::min<int64_t>(bytes, size) * 100 / size);
-                  if (!progress || hundredths <= reported)
-                      return;
-                  reported = hundredths;
-                  juce::MessageManager::callAsync(
-                      [token, progress, productId, hundredths]
-                      {
-                          if (token->load())
-                              progress(productId, static_cast<float>(hundredths) / 100.0f);
-                      });
-              });
-    if (!archive)
-        return false;
-    if (static_cast<int64_t>(archive->size()) != size)
-    {
-        BRENVIK_LOG("soundstore", kLogError, "Pack download: ", manifest->url, " holds ",
-                    archive->size() > static_cast<size_t>(size) ? "more" : "less", " than the ", size,
-                    " bytes announced");
-        return false;
-    }
-    if (Md5Hex(*archive) != LowerCase(manifest->md5))
-    {
-        BRENVIK_LOG("soundstore", kLogError, "Pack download: the digest of ", manifest->url,
-                    " does not match its manifest");
-        return false;
-    }
 
-    // Unpacked beside the destination, then moved into place whole.
+    // Written to disk as it arrives, beside the destination, and unpacked
+    // there; then moved into place whole.
     std::error_code error;
     const fs::path target(destination);
     const fs::path staging = target.parent_path() / ("." + target.filename().string() + "-" +
                                                      GenerateRandomHexString("%%%%%%%%") + ".partial");
-    fs::create_directories(staging, error);
     const fs::path archivePath = staging.string() + ".zip";
-    bool ok = !error;
-    if (ok)
+    const auto cleanUp = [&]
     {
-        std::ofstream file(archivePath, std::ios::binary | std::ios::trunc);
-        file.write(archive->data(), static_cast<std::streamsize>(archive->size()));
-        ok = static_cast<bool>(file.flush());
+        fs::remove(archivePath, error);
+        fs::remove_all(staging, error);
+    };
+    fs::create_directories(staging, error);
+    std::ofstream file(archivePath, std::ios::binary | std::ios::trunc);
+    if (error || !file)
+    {
+        BRENVIK_LOG("soundstore", kLogError, "Pack download: cannot write beside ", "\"", destination, "\"");
+        cleanUp();
+        return false;
     }
-    ok = ok && UnpackArchive(archivePath.string(), staging.string());
+    // Progress reaches the message thread in steps of a hundredth.
+    int32_t reported = 0;
+    std::shared_ptr<std::atomic<bool>> token = mAlive;
+    Progress progress = mProgress;
+    Md5Digest digest;
+    int64_t received = 0;
+    HttpLimits limits = mTimes.transfer;
+    limits.maximumBytes = size;
+    const HttpResult result =
+        HttpGet(manifest->url, limits, alive,
+                [&](const char* data, size_t count)
+                {
+                    if (!file.write(data, static_cast<std::streamsize>(count)))
+                        return false;
+                    digest.Update(data, count);
+                    received += static_cast<int64_t>(count);
+                    const auto hundredths = static_cast<int32_t>(received * 100 / size);
+                    if (progress && hundredths > reported)
+                    {
+                        reported = hundredths;
+                        juce::MessageManager::callAsync(
+                            [token, progress, productId, hundredths]
+                            {
+                                if (token->load())
+                                    progress(productId, static_cast<float>(hundredths) / 100.0f);
+                            });
+                    }
+                    return true;
+                });
+    file.close();
+    bool ok = result.Ok() && !file.fail();
+    if (!result.Ok() && alive.load())
+    {
+        if (result.outcome == HttpResult::Outcome::kTooLarge)
+            BRENVIK_LOG("soundstore", kLogError, "Pack download: ", manifest->url, " holds more than the ",
+                        size, " bytes announced");
+        else
+            BRENVIK_LOG("soundstore", kLogError, "Pack download: ", result.Describe(manifest->url));
+    }
+    if (ok && received != size)
+    {
+        BRENVIK_LOG("soundstore", kLogError, "Pack download: ", manifest->url, " holds less than the ", size,
+                    " bytes announced");
+        ok = false;
+    }
+    if (ok && digest.Hex() != LowerCase(manifest->md5))
+    {
+        BRENVIK_LOG("soundstore", kLogError, "Pack download: the digest of ", manifest->url,
+                    " does not match its manifest");
+        ok = false;
+    }
+    std::string unpackError;
+    if (ok && alive.load() && !UnpackArchive(archivePath.string(), staging.string(), unpackError))
+    {
+        BRENVIK_LOG("soundstore", kLogError, "Pack download: ", unpackError);
+        ok = false;
+    }
+    ok = ok && alive.load();
     fs::remove(archivePath, error);
     if (ok)
     {
@@ -227,23 +215,19 @@ bool PackDownloadService::Download(int32_t productId, const std::string& destina
                         destination, "\"", ": ", error.message());
     }
     if (!ok)
-        fs::remove_all(staging, error);
+        cleanUp();
     return ok;
 }
 
 std::optional<std::vector<PackRecord>> PackDownloadService::FetchCatalogue()
 {
     const std::string url = mBaseUrl + "/" + kStoreCatalogueFile;
-    const std::optional<std::string> text = Fetch(url, kMaximumCatalogueBytes, *mAlive, {});
+    const std::optional<std::string> text =
+        FetchText(url, kMaximumCatalogueBytes, mTimes.catalogueTimeoutMs, mTimes.transfer, *mAlive);
     if (!text)
     {
-        BRENVIK_LOG("soundstore", kLogError, "Store catalogue: cannot fetch ", url);
-        return std::nullopt;
-    }
-    if (static_cast<int64_t>(text->size()) > kMaximumCatalogueBytes)
-    {
-        BRENVIK_LOG("soundstore", kLogError, "Store catalogue: ", url, " is larger than ",
-                    kMaximumCatalogueBytes, " bytes");
+        BRENVIK_LOG("soundstore", kLogError, "Store catalogue: cannot fetch ", url, " (at most ",
+                    kMaximumCatalogueBytes, " bytes)");
         return std::nullopt;
     }
     return ParseStoreCatalogue(*text);

@@ -10,13 +10,15 @@
 #include <thread>
 #include <vector>
 
+#include "jucebrenviklib/src/SoundStore/HttpFetch.h"
 #include "jucebrenviklib/src/SoundStore/PackRecord.h"
 
 // Fetches a pack's content over HTTP into a destination folder. For a
 // product id and a content part it reads the manifest
 // "<base>/<product id>[-<part>].json" ({"url", "size", "md5"}), downloads the
-// ZIP archive it names, checks its size and MD5 digest, unpacks it into a
-// staging folder beside the destination and only then moves it into place:
+// ZIP archive it names to disk as it arrives, checks its size and MD5
+// digest, unpacks it (within a size bound) into a staging folder beside the
+// destination and only then moves it into place:
 // a refused or broken download leaves the destination as it was. Archive
 // members that would land outside the folder, and links, refuse the pack.
 // Nothing of a pack is ever run. It also fetches the store's catalogue,
@@ -24,6 +26,17 @@
 // reports reach the message thread.
 namespace Brenvik::JuceBrenvikLib
 {
+
+// How long a download's requests may wait: every transfer as the transfer
+// limits say (the connection, the stall bound), a catalogue and a manifest
+// also within their whole time. A destroyed service ends its transfers
+// within about a second.
+struct PackDownloadTimes
+{
+    HttpLimits transfer;
+    int32_t catalogueTimeoutMs = 120000;
+    int32_t manifestTimeoutMs = 30000;
+};
 
 class PackDownloadService
 {
@@ -36,7 +49,9 @@ public:
     // An archive larger than this is refused whatever its manifest says.
     static constexpr int64_t kMaximumArchiveBytes = int64_t{4} << 30;
 
-    PackDownloadService(std::string baseUrl, Progress progress, Completed completed);
+    using TimeLimits = PackDownloadTimes;
+
+    PackDownloadService(std::string baseUrl, Progress progress, Completed completed, TimeLimits times = {});
     // Stops the downloads and waits for them; no report follows.
     ~PackDownloadService();
     PackDownloadService(const PackDownloadService&) = delete;
@@ -60,12 +75,10 @@ public:
 
     // "" for d41d8cd98f00b204e9800998ecf8427e.
     static std::string Md5Hex(const std::string& bytes);
-    // Unpacks a ZIP archive into an empty folder; false, logged, for a member
-    // whose path leaves the folder, a link, or a damaged archive.
-    static bool UnpackArchive(const std::string& archivePath, const std::string& folder);
 
 private:
     std::string mBaseUrl;
+    TimeLimits mTimes;
     Progress mProgress;
     Completed mCompleted;
     std::shared_ptr<std::atomic<bool>> mAlive;

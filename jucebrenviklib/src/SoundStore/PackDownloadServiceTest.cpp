@@ -12,12 +12,14 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/SoundStore/SoundStoreController.h"
 #include "jucebrenviklib/src/SoundStore/fixtures/LocalHttpServer.h"
 #include "jucebrenviklib/src/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/UserPresets/fixtures/ArchiveWriter.h"
+#include "ziptool/src/ZipFile.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -111,6 +113,26 @@ TEST(PackDownloadServiceTest, BrokenOrUnsafePacksAreRefusedAndLeaveNothing)
     const std::string escaping = ZipBytes(folder, {{"Presets/a.txt", "a"}, {"../escaped.txt", "x"}});
     const std::string absolute = ZipBytes(folder, {{"/tmp/absolute-member.txt", "x"}});
     const std::string garbage(200, 'z');
+    // A member thousands of levels deep (the toolkit's own check of it
+    // recursed per level until the stack ran out).
+    std::string deepName;
+    for (int level = 0; level < 4000; ++level)
+        deepName += "a/";
+    const std::string deep = ZipBytes(folder, {{deepName + "x", "x"}});
+    // A member named in bytes that are not UTF-8 (the toolkit's tidying of
+    // such a path never ended), written by the project's own writer.
+    const std::string notUtf8 = []
+    {
+        ZipFile zip;
+        std::istringstream content("x");
+        zip.AddFile("Presets/\xFF\xFE//\xC3/b.txt", content);
+        std::ostringstream out;
+        ZipFile::Write(out, zip);
+        return out.str();
+    }();
+    // Some kilobytes that unpack to 8 MiB.
+    const std::string bomb =
+        ZipBytes(folder, {{"Presets/a.txt", "a"}, {"Samples/zeros.wav", std::string(8 << 20, '\0')}});
     const struct
     {
         const char* label;
@@ -125,6 +147,9 @@ TEST(PackDownloadServiceTest, BrokenOrUnsafePacksAreRefusedAndLeaveNothing)
         {"member leaving the folder", escaping, escaping, -1, {}},
         {"absolute member", absolute, absolute, -1, {}},
         {"not an archive", garbage, garbage, -1, {}},
+        {"unpacking far larger than itself", bomb, bomb, -1, {}},
+        {"a member thousands of levels deep", deep, deep, -1, {}},
+        {"a member named in bytes that are not UTF-8", notUtf8, notUtf8, -1, {}},
     };
     const std::string downloads = folder / "tmp";
     fs::create_directories(downloads);
@@ -144,6 +169,27 @@ TEST(PackDownloadServiceTest, BrokenOrUnsafePacksAreRefusedAndLeaveNothing)
     EXPECT_TRUE(service.Download(50, downloads + "/Pack", ""));
     EXPECT_EQ(Listing(downloads),
               (std::vector<std::string>{"Pack", "Pack/Presets", "Pack/Presets/Pack.json"}));
+}
+
+// A server that trickles must neither hold a shutdown nor a fetch for ever.
+TEST(PackDownloadServiceTest, SlowServersNeverHoldTheServiceLongerThanItsLimits)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    LocalHttpServer server;
+    // An 8 MB catalogue at 200 bytes a second would take 11 hours.
+    server.Set("/catalogue.json", {std::string(8 << 20, ' '), -1, 200});
+    auto service = std::make_unique<PackDownloadService>(server.BaseUrl(), nullptr, nullptr);
+    ASSERT_TRUE(service->StartCatalogueFetch([](std::optional<std::vector<PackRecord>>) {}));
+    ASSERT_TRUE(testing::WaitFor([&] { return server.Requests() == 1; }));
+    testing::ReturnsInTime([&] { service.reset(); }, "destroying the service during a fetch");
+
+    PackDownloadService::TimeLimits times;
+    times.catalogueTimeoutMs = 1500;
+    PackDownloadService limited(server.BaseUrl(), nullptr, nullptr, times);
+    LogCapture log({"soundstore"});
+    EXPECT_FALSE(
+        testing::ReturnsInTime([&] { return limited.FetchCatalogue().has_value(); }, "a slow fetch"));
+    EXPECT_EQ(log.Matching("took too long").size(), 1u);
 }
 
 struct InstallRig

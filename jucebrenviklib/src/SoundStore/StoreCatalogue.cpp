@@ -6,6 +6,7 @@
 #include <set>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/Json/BoundedJson.h"
 #include "jucebrenviklib/src/SoundStore/ContentDigest.h"
 #include "jucebrenviklib/src/SoundStore/SoundStoreController.h"
 
@@ -175,11 +176,16 @@ std::optional<std::vector<PackRecord>> ParseStoreCatalogue(const std::string& te
     Json document;
     try
     {
-        document = Json::parse(text);
+        document = ParseBoundedJson(text, {static_cast<size_t>(kMaximumCatalogueBytes)});
     }
     catch (const Json::exception& error)
     {
         BRENVIK_LOG("soundstore", kLogError, "Store catalogue: not a JSON document: ", error.what());
+        return std::nullopt;
+    }
+    catch (const std::runtime_error& error)
+    {
+        BRENVIK_LOG("soundstore", kLogError, "Store catalogue: refused: ", error.what());
         return std::nullopt;
     }
     if (!document.is_object() || !document.contains("packs") || !document["packs"].is_array())
@@ -188,6 +194,12 @@ std::optional<std::vector<PackRecord>> ParseStoreCatalogue(const std::string& te
         return std::nullopt;
     }
     const Json& packs = document["packs"];
+    if (packs.size() > kMaximumCataloguePacks)
+    {
+        BRENVIK_LOG("soundstore", kLogError, "Store catalogue: the document lists ", packs.size(),
+                    " packs, more than ", kMaximumCataloguePacks);
+        return std::nullopt;
+    }
     std::vector<PackRecord> records;
     std::set<int64_t> ids;
     std::set<std::string> names;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,8 +26,10 @@ namespace Brenvik::JuceBrenvikLib
 {
 
 constexpr const char* kStoreCatalogueFile = "catalogue.json";
-// A larger document is refused.
+// A larger document is refused, and so is one that lists more packs: the
+// store's tables and lists are sized by them.
 constexpr int64_t kMaximumCatalogueBytes = int64_t{8} << 20;
+constexpr size_t kMaximumCataloguePacks = 5000;
 
 // The packs of the document; absent, logged, when it is not such a document,
 // or lists packs of which none can be used.

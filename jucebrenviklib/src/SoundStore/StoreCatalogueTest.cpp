@@ -98,6 +98,16 @@ TEST(StoreCatalogueTest, PacksKeepTheirFieldsAndBadEntriesOrFieldsAreLeftOut)
     EXPECT_EQ(log.Matching("repeats the pack").size(), 2u);
 }
 
+// A catalogue of count packs of one field each.
+std::string ManyPacks(size_t count)
+{
+    std::string text = "{\"packs\": [";
+    for (size_t id = 1; id <= count; ++id)
+        text += (id > 1 ? "," : "") + std::string("{\"product_id\": ") + std::to_string(id) +
+                ", \"name\": \"P" + std::to_string(id) + "\"}";
+    return text + "]}";
+}
+
 TEST(StoreCatalogueTest, DocumentsThatAreNoCatalogueAreRefused)
 {
     LogCapture log({"soundstore"});
@@ -109,6 +119,9 @@ TEST(StoreCatalogueTest, DocumentsThatAreNoCatalogueAreRefused)
         "{\"pack\": []}",
         "{\"packs\": [{\"name\": \"No id\"}]}",
         "{\"packs\": []}" + std::string(static_cast<size_t>(kMaximumCatalogueBytes), ' '),
+        // Within the size bound, but its tree would take a hundred times it.
+        "{\"packs\": [], \"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+        ManyPacks(kMaximumCataloguePacks + 1),
     };
     for (const std::string& text : cases)
     {
@@ -116,6 +129,9 @@ TEST(StoreCatalogueTest, DocumentsThatAreNoCatalogueAreRefused)
     }
     // One line each, and one for the entry left out.
     EXPECT_EQ(log.Matching("Store catalogue:").size(), std::size(cases) + 1);
+    EXPECT_EQ(log.Matching("nests more than 32 levels deep").size(), 1u);
+    EXPECT_EQ(log.Matching("lists 5001 packs, more than 5000").size(), 1u);
+    EXPECT_EQ(ParseStoreCatalogue(ManyPacks(kMaximumCataloguePacks))->size(), kMaximumCataloguePacks);
     // An empty list is a catalogue without packs.
     const std::optional<std::vector<PackRecord>> none = ParseStoreCatalogue("{\"packs\": []}");
     ASSERT_TRUE(none.has_value());

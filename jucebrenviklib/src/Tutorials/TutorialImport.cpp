@@ -1,6 +1,7 @@
 #include "jucebrenviklib/src/Tutorials/TutorialImport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLFile.h"
+#include "jucebrenviklib/src/SoundStore/HttpFetch.h"
 #include "jucebrenviklib/src/Tutorials/RoziDeviviController.h"
 #include "jucebrenviklib/src/Tutorials/TutorialAction.h"
 
@@ -26,6 +28,7 @@ namespace
 
 constexpr int kConnectionTimeoutMs = 10000;
 constexpr int64_t kDocumentLimit = 16 * 1024 * 1024;
+constexpr int32_t kDocumentTimeoutMs = 120000;
 constexpr int kParserTimeoutMs = 120000;
 constexpr const char* kExportAddress = "https://docs.google.com/document/d/";
 
@@ -52,27 +55,25 @@ bool IsTrustedProgram(const fs::path& program)
            (perms & (fs::perms::group_write | fs::perms::others_write)) == fs::perms::none;
 }
 
-// The body of a 200 answer; empty optional otherwise.
+// The body of a 200 answer; empty optional otherwise. Every wait is bounded:
+// the thread that runs it is not waited for when the plug-in goes.
 std::optional<std::string> Download(const std::string& url, int& status)
 {
-    std::unique_ptr<juce::InputStream> input =
-        juce::URL(juce::String::fromUTF8(url.c_str()))
-            .createInputStream(juce::URL::InputStreamOptions(juce::URL::ParameterHandling::inAddress)
-                                   .withConnectionTimeoutMs(kConnectionTimeoutMs)
-                                   .withNumRedirectsToFollow(5)
-                                   .withStatusCode(&status));
-    if (input == nullptr || status != 200)
-        return std::nullopt;
     std::string body;
-    char buffer[65536];
-    while (static_cast<int64_t>(body.size()) <= kDocumentLimit)
-    {
-        const int read = input->read(buffer, sizeof buffer);
-        if (read <= 0)
-            break;
-        body.append(buffer, static_cast<size_t>(read));
-    }
-    if (static_cast<int64_t>(body.size()) > kDocumentLimit)
+    HttpLimits limits;
+    limits.maximumBytes = kDocumentLimit;
+    limits.connectTimeoutMs = kConnectionTimeoutMs;
+    limits.totalTimeoutMs = kDocumentTimeoutMs;
+    limits.redirects = 5;
+    static const std::atomic<bool> keepGoing{true};
+    const HttpResult result = HttpGet(url, limits, keepGoing,
+                                      [&body](const char* data, size_t size)
+                                      {
+                                          body.append(data, size);
+                                          return true;
+                                      });
+    status = static_cast<int>(result.status);
+    if (!result.Ok())
         return std::nullopt;
     return body;
 }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/Json/BoundedJson.h"
 #include "jucebrenviklib/src/Json/PlaylistFile.h"
 #include "jucebrenviklib/src/Json/TagFile.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
@@ -18,9 +19,9 @@
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/UserPresets/ImportLegacyQHN.h"
 #include "jucebrenviklib/src/UserPresets/PlaylistController.h"
+#include "jucebrenviklib/src/Utils/ArchiveUnpacking.h"
 #include "jucebrenviklib/src/basics/PlaylistFileKeys.h"
 #include "jucebrenviklib/src/basics/PresetNameRules.h"
-#include "ziptool/src/ZipFile.h"
 
 // Playlists travel as ZIP archives of their folder.
 namespace Brenvik::JuceBrenvikLib
@@ -126,17 +127,14 @@ bool PlaylistController::ImportArchive(const std::string& archivePath)
         std::string first;
         for (int k = 0; k < zip.getNumEntries(); ++k)
         {
-            const juce::ZipFile::ZipEntry* entry = zip.getEntry(k);
-            const std::string name = entry->filename.toStdString();
-            if (entry->isSymbolicLink || !ZipFile::IsSafeMemberName(name))
-                throw std::runtime_error("unsafe member " + name);
+            const std::string name = zip.getEntry(k)->filename.toStdString();
             if (first.empty() || name < first)
                 first = name;
         }
         fs::create_directories(unpack);
-        const juce::Result result = zip.uncompressTo(juce::File(unpack.string()), true);
-        if (result.failed())
-            throw std::runtime_error(result.getErrorMessage().toStdString());
+        std::string unpackError;
+        if (!UnpackArchive(archivePath, unpack.string(), unpackError))
+            throw std::runtime_error(unpackError);
         top = first.substr(0, first.find_first_of("/\\"));
     }
     catch (const std::exception& failure)
@@ -231,7 +229,7 @@ bool PlaylistController::ImportArchive(const std::string& archivePath)
     {
         std::string text;
         JsonFileIo::ReadText(json.string(), text);
-        const nlohmann::json document = nlohmann::json::parse(text);
+        const nlohmann::json document = ParseBoundedJson(text);
         if (!document.is_object() || !document.contains("instrument"))
         {
             BRENVIK_LOG_AT("playlists", kLogError, "[PlaylistController::Import] Invalid Json file : ", json);

@@ -428,6 +428,12 @@ TEST(PlaylistControllerTest, ArchivesOfOtherInstrumentsOrWithUnsafeMembersAreRef
          {{"Set/readme", "x"}},
          "[PlaylistController::Import] The playlist doesn't contain any JSON file"},
         {"not JSON", {{"Set/Set.json", "{"}}, "[PlaylistController::Import] Failed to load : "},
+        // Some kilobytes that would unpack to 16 MiB, kept and reported as
+        // an imported playlist.
+        {"a member far larger than the archive",
+         {{"Set/Set.json", R"({"idx":0,"instrument":"Morv V","name":"Set","songs":[],"version":2})"},
+          {"Set/Song/zeros", std::string(16 << 20, '\0')}},
+         "the archive unpacks to more than"},
     };
     for (const Case& c : cases)
     {
@@ -439,6 +445,7 @@ TEST(PlaylistControllerTest, ArchivesOfOtherInstrumentsOrWithUnsafeMembersAreRef
         EXPECT_EQ(log.Matching(c.message).size(), 1u) << ::testing::PrintToString(log.Lines());
         EXPECT_FALSE(fs::exists(rig.Folder("Set")));
         EXPECT_FALSE(fs::exists(rig.root + "/Set.json"));
+        EXPECT_FALSE(fs::exists(rig.Root() + "/tmp") && !fs::is_empty(rig.Root() + "/tmp"));
     }
     Brenvik::testing::LogCapture log({"playlists"});
     EXPECT_FALSE(rig.playlists->Import(rig.root + "/none.bplst"));

@@ -49,11 +49,6 @@ std::string CutFrameReference(const std::string& name)
     return name;
 }
 
-std::string ImageWorkingFolder()
-{
-    return juce::File::getCurrentWorkingDirectory().getFullPathName().toStdString();
-}
-
 // The numbered file of frame n: "knob.png" gives "knob3.png".
 std::string NumberedFrameName(const std::string& name, int64_t frame)
 {
@@ -165,14 +160,11 @@ std::string BrenvikImageManager::GetFullPath(const std::string& name)
     const std::string expanded = CutFrameReference(ExpandConstants(name));
     if (ImagePathIsRooted(expanded))
         return expanded;
+    // Images come from the resource folders only, never from the working
+    // folder of the host.
     std::string found;
-    std::error_code error;
-    if (!expanded.empty() && std::filesystem::exists(expanded, error))
-        found = expanded;
-    else if (expanded.empty() || !Resources::GetInstance()->FindFile(expanded, found, true))
+    if (expanded.empty() || !Resources::GetInstance()->FindFile(expanded, found, true))
         return expanded;
-    if (!ImagePathIsRooted(found))
-        found = ImageWorkingFolder() + "/" + found;
     return found;
 }
 
@@ -202,8 +194,6 @@ bool BrenvikImageManager::FindImage(const std::string& name, std::string& path, 
     if (!found)
         return false;
 
-    if (!ImagePathIsRooted(folder + candidate))
-        folder = ImageWorkingFolder() + "/" + folder;
     path = folder + name;
     Check(folder + candidate);
     return true;

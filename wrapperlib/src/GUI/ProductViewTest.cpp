@@ -48,6 +48,7 @@
 #include "jucebrenviklib/src/SoundStore/PurchasablePacksFilter.h"
 #include "jucebrenviklib/src/SoundStore/SoundStore.h"
 #include "jucebrenviklib/src/SoundStore/SoundStoreController.h"
+#include "jucebrenviklib/src/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/Tutorials/RoziDeviviWindow.h"
 #include "jucebrenviklib/src/Tutorials/TutoFocusComponent.h"
 #include "jucebrenviklib/src/Tutorials/TutoListComponent.h"
@@ -1214,6 +1215,9 @@ TEST_F(ProductViewTest, APresetFileDroppedOnTheEditorIsImportedAndOtherFilesRefu
                 JuceBrenvikLib::testing::HalfSize(veiled), "preset-drop"));
             drop->filesDropped(preset, 300, 300);
             EXPECT_EQ(drop->GetText(), "");
+            // The archive is read off the message thread.
+            ASSERT_TRUE(
+                ::Brenvik::testing::PumpMessagesUntil([toolbar] { return !toolbar->IsImportRunning(); }));
             EXPECT_EQ(userFiles(), before + 1);
             EXPECT_TRUE(popup->isVisible());
             EXPECT_EQ(popup->GetTitleLabelText(), "Import");

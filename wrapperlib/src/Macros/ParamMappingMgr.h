@@ -288,7 +288,8 @@ public:
     void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource origin) override;
 
     // Configuration, once per manager from the controller's initialize:
-    // false when the mapping files are broken, which fails initialize.
+    // false when the mapping files are broken (logged; the plug-in goes on
+    // without them).
     bool InitMapping(PresetManager* presetManager, int32_t instrumentId);
     // Fills the macro lists of a slot record; false when they are
     // inconsistent (logged).
@@ -296,8 +297,8 @@ public:
     // Links the slot's mappable parameters to their definitions.
     void InitMappableParameters(SlotMappingState& state, uint32_t slot, int32_t instrumentId,
                                 const std::deque<MappedParamDef>& mappedParamDefs);
-    // Reads the mapping files; true without a main file, false after a
-    // logged error.
+    // Reads the mapping files in place of what was read before; true without
+    // a main file, false after a logged error (nothing of them is then kept).
     bool LoadConfig();
     // Reads the children of the root or of a "block" element into
     // mMappedParamDefs; false at a failure reported by result.
@@ -634,6 +635,7 @@ public:
     IGuiParamManager& GetParamManager() const { return mParams; }
 
 private:
+    void ClearConfig();
     // OnParamChanged's reactions; they may throw.
     void HandleParamChanged(uint32_t id, const ParamValue& value, ParamSource origin);
     void OnMapControllerTabChanged(const ParamValue& value, ParamSource origin);

@@ -3,6 +3,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "basictools/CException.h"
 #include "basictools/CSingleton.h"
@@ -70,12 +72,8 @@ bool ParamMappingMgr::InitMapping(PresetManager* presetManager, int32_t instrume
     if (mPresetManager != nullptr)
         return true;
     mPresetManager = presetManager;
-    // After a terminate the configuration is read again: what the previous
-    // run loaded goes, with every source that points into it.
-    mMappedParamDefs.clear();
-    for (std::vector<MacroDef>& macros : mInstrumentMacroDefs)
-        macros.clear();
-    mInstrumentDefaultParams = InstrumentDataArray{};
+    // After a terminate the configuration is read again (LoadConfig drops
+    // what the previous run loaded), with every source that points into it.
     for (SlotMappingState& state : mSlotStates)
         state.sources.clear();
     mSlotStates[0].instrumentId = instrumentId;
@@ -154,21 +152,19 @@ void ParamMappingMgr::InitMappableParameters(SlotMappingState& state, uint32_t s
 {
     state.sources.clear();
     state.paramSelectors.clear();
+    // The first definition of each name, found at once for every parameter.
+    std::unordered_map<std::string_view, const MappedParamDef*> byName;
+    for (const MappedParamDef& candidate : mappedParamDefs)
+        byName.try_emplace(candidate.name, &candidate);
     ForEachInstrumentParam(instrumentId,
                            [&](uint32_t index, const ParamDescriptor& descriptor)
                            {
                                if (!descriptor.HasMappingRole(MappingRole::kMappable))
                                    return;
                                const int32_t id = SlotParamId(slot, index);
-                               const MappedParamDef* definition = nullptr;
-                               for (const MappedParamDef& candidate : mappedParamDefs)
-                               {
-                                   if (candidate.name == descriptor.mMappingParamName)
-                                   {
-                                       definition = &candidate;
-                                       break;
-                                   }
-                               }
+                               const auto found = byName.find(descriptor.mMappingParamName);
+                               const MappedParamDef* definition =
+                                   found != byName.end() ? found->second : nullptr;
                                if (definition == nullptr)
                                {
                                    BRENVIK_LOG("parameters", kLogError, "Couldn't find parameter ",
@@ -191,8 +187,17 @@ void ParamMappingMgr::InitMappableParameters(SlotMappingState& state, uint32_t s
                     "InitMappableParameters : Couldn't find any mappable parameters.");
 }
 
+void ParamMappingMgr::ClearConfig()
+{
+    mMappedParamDefs.clear();
+    for (std::vector<MacroDef>& macros : mInstrumentMacroDefs)
+        macros.clear();
+    mInstrumentDefaultParams = InstrumentDataArray{};
+}
+
 bool ParamMappingMgr::LoadConfig()
 {
+    ClearConfig();
     const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
     const std::string mainPath = resources + kMappingFileName;
     if (!CanReadMappingFile(mainPath))
@@ -286,6 +291,8 @@ bool ParamMappingMgr::LoadConfig()
     {
         BRENVIK_LOG_AT("parameters", kLogError, "[XML] Error on parse mapping file ", mainPath);
     }
+    // Nothing half read stays: the plug-in goes on without the file.
+    ClearConfig();
     return false;
 }
 
@@ -315,6 +322,9 @@ bool ParamMappingMgr::LoadMappedParams(const XmlNode* element, const std::string
             const int32_t count = ReadMappingCount(countAttribute, mKeyNbBlock, kMaxBlockRepeat + 1);
             for (int32_t i = 0; i < count; ++i)
             {
+                // Each repetition counts, also of a block with nothing in it:
+                // empty blocks nested a few deep would repeat for ever.
+                ExpansionBudget::TakeElements(1);
                 const std::string blockPrefix = count == 1 ? fullName : fullName + std::to_string(i + 1);
                 if (!LoadMappedParams(child, blockPrefix, i, depth + 1))
                     return false;

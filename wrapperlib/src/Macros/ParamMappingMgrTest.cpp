@@ -292,7 +292,8 @@ TEST_F(ParamMappingMgrTest, ConfigurationLoading)
     EXPECT_EQ(staging.sources.at(Map::kMacro2).slot, -1);
     EXPECT_EQ(staging.paramSelectors.size(), 3u);
 
-    // The same file without the controller it names fails the whole load.
+    // The same file without the controller it names fails the whole load,
+    // and nothing of it stays.
     log.Clear();
     ParamMappingMgr& unknown = Fresh();
     unknown.mMidiControllerNames = {"Keys 25"};
@@ -302,7 +303,7 @@ TEST_F(ParamMappingMgrTest, ConfigurationLoading)
                            "controllers.pref.xml")
                   .size(),
               1u);
-    EXPECT_EQ(unknown.GetMappedParamDefs().size(), 3u);
+    EXPECT_TRUE(unknown.GetMappedParamDefs().empty());
 
     // A malformed file fails too, once the listeners are in place.
     log.Clear();
@@ -321,21 +322,30 @@ TEST_F(ParamMappingMgrTest, ConfigurationLoading)
 }
 
 // Blocks repeat their children, nested ones multiply: 200 bytes once asked
-// for a million definitions.
+// for a million definitions, and empty blocks nested three deep repeated a
+// thousand million times for nothing.
 TEST_F(ParamMappingMgrTest, NestedBlocksAreBoundedByTheFilesBudget)
 {
-    const ScopedResources resources;
-    ::Brenvik::testing::LogCapture log({"parameters"}, kLogError);
-    resources.WriteMapping(R"(<rootnode><block name="A" nbblock="1024"><block name="B" nbblock="1024">)"
-                           R"(<param name="Mapped" dest_slot="any"><dest name="Level"/></param>)"
-                           R"(</block></block></rootnode>)");
-    ParamMappingMgr& mapping = Fresh();
-    bool result = true;
-    OnMessageThread([&] { result = mapping.InitMapping(presets, Map::kInstrument); });
-    EXPECT_FALSE(result);
-    EXPECT_EQ(log.Matching("[XML] Error on parse mapping file ").size(), 1u);
-    EXPECT_EQ(log.Matching("The mapping file expands to more than 50000 elements").size(), 1u);
-    EXPECT_LT(mapping.GetMappedParamDefs().size(), 50000u);
+    const std::string files[] = {
+        R"(<rootnode><block name="A" nbblock="1024"><block name="B" nbblock="1024">)"
+        R"(<param name="Mapped" dest_slot="any"><dest name="Level"/></param>)"
+        R"(</block></block></rootnode>)",
+        R"(<rootnode><block name="A" nbblock="1024"><block name="B" nbblock="1024">)"
+        R"(<block name="C" nbblock="1024"/></block></block></rootnode>)",
+    };
+    for (const std::string& file : files)
+    {
+        const ScopedResources resources;
+        ::Brenvik::testing::LogCapture log({"parameters"}, kLogError);
+        resources.WriteMapping(file);
+        ParamMappingMgr& mapping = Fresh();
+        bool result = true;
+        OnMessageThread([&] { result = mapping.InitMapping(presets, Map::kInstrument); });
+        EXPECT_FALSE(result) << file;
+        EXPECT_EQ(log.Matching("[XML] Error on parse mapping file ").size(), 1u);
+        EXPECT_EQ(log.Matching("The mapping file expands to more than 50000 elements").size(), 1u);
+        EXPECT_LT(mapping.GetMappedParamDefs().size(), 50000u);
+    }
 }
 
 TEST_F(ParamMappingMgrTest, CollectedTargets)

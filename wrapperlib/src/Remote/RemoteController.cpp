@@ -40,9 +40,35 @@ struct Outcome
     std::string reply;
 };
 
-// The escaped-list rules: backslash escapes, blank separates, double quote
-// quotes.
-RemoteController::Tokens Tokenize(std::string_view line)
+bool StartsWithNoCase(const std::string& text, const std::string& prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t k = 0; k < prefix.size(); ++k)
+    {
+        if (std::tolower(static_cast<unsigned char>(text[k])) !=
+            std::tolower(static_cast<unsigned char>(prefix[k])))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool RemoteController::NoCaseLess::operator()(const std::string& a, const std::string& b) const
+{
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t k = 0; k < common; ++k)
+    {
+        const int x = std::tolower(static_cast<unsigned char>(a[k]));
+        const int y = std::tolower(static_cast<unsigned char>(b[k]));
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
+RemoteController::Tokens RemoteController::Tokenize(std::string_view line)
 {
     RemoteController::Tokens tokens;
     if (line.empty())
@@ -80,34 +106,6 @@ RemoteController::Tokens Tokenize(std::string_view line)
     }
     tokens.push_back(std::move(current));
     return tokens;
-}
-
-bool StartsWithNoCase(const std::string& text, const std::string& prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t k = 0; k < prefix.size(); ++k)
-    {
-        if (std::tolower(static_cast<unsigned char>(text[k])) !=
-            std::tolower(static_cast<unsigned char>(prefix[k])))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-bool RemoteController::NoCaseLess::operator()(const std::string& a, const std::string& b) const
-{
-    const size_t common = std::min(a.size(), b.size());
-    for (size_t k = 0; k < common; ++k)
-    {
-        const int x = std::tolower(static_cast<unsigned char>(a[k]));
-        const int y = std::tolower(static_cast<unsigned char>(b[k]));
-        if (x != y)
-            return x < y;
-    }
-    return a.size() < b.size();
 }
 
 RemoteController::RemoteController(BaseController* owner, std::string_view serverName)

@@ -65,6 +65,9 @@ public:
     std::string Execute(const char* line, size_t length);
     std::string Execute(const std::string& line) { return Execute(line.data(), line.size()); }
 
+    // A command line's words, by the escaped-list rules: backslash escapes,
+    // blank separates, double quote quotes. Throws std::invalid_argument.
+    static Tokens Tokenize(std::string_view line);
     std::string CompleteCommandName(const std::string& prefix) const;
     static std::string CompleteFromList(const std::string& prefix, const std::vector<std::string>& candidates,
                                         bool fallback);

@@ -653,17 +653,12 @@ public:
     // Reads a state stream, with the fallbacks for VST 2 banks and archives
     // behind other bytes: 0 read, 1 failed, 2 nothing to read. target
     // changes only when the answer is 0.
-    int32_t readState(Steinberg::IBStream* stream, JuceBrenvikLib::PresetData& target);
+    static int32_t readState(Steinberg::IBStream* stream, JuceBrenvikLib::PresetData& target);
     // Applies a preset as the current state, its reserved state entries
     // included; the preset manager's load result (0 without a manager).
     // Message thread.
     virtual int32_t setStateFromPresetData(JuceBrenvikLib::PresetData& preset, bool applyModified);
     static void WritePresetDataToStream(Steinberg::IBStream* stream, const JuceBrenvikLib::PresetData& data);
-    // Parses the rest of the stream; archive errors leave as exceptions.
-    static void ReadPresetDataFromStream(JuceBrenvikLib::PresetData& target, Steinberg::IBStream* stream);
-    // Positions the stream on the archive signature (the second one when
-    // several follow), or leaves it where it was.
-    static void SeekToArchiveSignature(Steinberg::IBStream* stream);
     // Only while "state" logs at debug level.
     void DumpPresetDataToDebugFile(const JuceBrenvikLib::PresetData& data, const std::string& fileName);
     // Selects the hardware controller the state was saved with.

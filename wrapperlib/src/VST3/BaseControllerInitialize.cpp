@@ -241,16 +241,36 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     slotData.mLive = false;
     AddParameters(slotData, mInternalIds, mSlots[0].mInstrumentId);
 
-    // A broken mapping configuration fails the load rather than leaving
-    // macros half linked.
+    // A broken mapping or actions file costs what it configures, never the
+    // plug-in: the macros go without destinations, the parameters without
+    // their behaviours, each logged.
     mParamMappingMgr.mMidiControllerNames = mControllerNames;
     if (!mParamMappingMgr.InitMapping(mPresetManager.get(), mSlots[0].mInstrumentId))
-        return Steinberg::kResultFalse;
+        BRENVIK_LOG("init", kLogError, "The mapping file could not be read: the macros have no destinations");
     mParamMappingMgr.InitializeSlot(0, mSlots[0].mInstrumentId);
     mParamMappingMgr.SwapStagingState(0);
 
     BuildUnitsAndProgramLists();
-    CreateAndAddAllParamActions(slotData, "");
+    try
+    {
+        CreateAndAddAllParamActions(slotData, "");
+    }
+    catch (const std::exception& error)
+    {
+        // The behaviours built before the fault go with the rest.
+        mSlots[0].ClearBehaviours();
+        BRENVIK_LOG("init", kLogError,
+                    "The actions file could not be read, the parameters go without their "
+                    "behaviours: ",
+                    error.what());
+    }
+    catch (...)
+    {
+        mSlots[0].ClearBehaviours();
+        BRENVIK_LOG("init", kLogError,
+                    "The actions file could not be read, the parameters go without their "
+                    "behaviours");
+    }
 
     // Without an engine the plug-in still loads; its blocks are silent.
     InitProcessing();

@@ -9,6 +9,7 @@
 
 #include "basictools/CSingleton.h"
 #include "basictools/files/Resources.h"
+#include "basictools/stlutils/ViewStream.h"
 #include "basictools/stlutils/utils.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/HostApplication.h"
@@ -201,25 +202,6 @@ void BaseController::WritePresetDataToStream(IBStream* stream, const PresetData&
         BRENVIK_LOG("preset", kLogError, "error while writing in IBstream");
 }
 
-void BaseController::ReadPresetDataFromStream(PresetData& target, IBStream* stream)
-{
-    std::istringstream text(ReadRest(stream));
-    JuceBrenvikLib::LoadPresetDataFromStream(target, text);
-}
-
-void BaseController::SeekToArchiveSignature(IBStream* stream)
-{
-    const int64 start = Tell(stream);
-    const std::vector<size_t> offsets = FindSignatures(ReadRest(stream));
-    if (offsets.empty())
-    {
-        BRENVIK_LOG("preset", kLogError, "No VST3 State found in IBstream");
-        SeekTo(stream, start);
-        return;
-    }
-    SeekTo(stream, start + static_cast<int64>(offsets.size() >= 2 ? offsets[1] : offsets[0]));
-}
-
 void BaseController::DumpPresetDataToDebugFile(const PresetData& data, const std::string& fileName)
 {
     if (!Logger().ShouldLog("state", kLogDebug))
@@ -264,30 +246,39 @@ int32_t BaseController::readState(IBStream* stream, PresetData& target)
         }
         else
         {
+            // The stream's bytes are read once; every try parses them in place.
             SeekTo(stream, start);
+            const std::string bytes = ReadRest(stream);
+            const auto parseAt = [&bytes, &state](size_t offset)
+            {
+                state = PresetData{};
+                ViewStream view(std::string_view(bytes).substr(offset));
+                JuceBrenvikLib::LoadPresetDataFromStream(state, view);
+            };
             try
             {
-                ReadPresetDataFromStream(state, stream);
+                parseAt(0);
             }
             catch (const std::exception&)
             {
-                SeekTo(stream, start);
                 // An archive from its first byte that does not parse is
                 // broken, not wrapped.
-                if (StreamBeginsWithStateArchive(stream))
+                if (BytesBeginWithStateArchive(bytes))
                     throw;
-                // The preferred signature first, then every other one in
-                // order: archive text inside a wrapper's bytes may hold the
-                // signature more than once.
-                const std::vector<size_t> offsets = FindSignatures(ReadRest(stream));
-                SeekTo(stream, start);
-                SeekToArchiveSignature(stream);
-                const int64 preferred = Tell(stream);
+                // The preferred signature first (the second when several
+                // follow), then every other one in order: archive text inside
+                // a wrapper's bytes may hold the signature more than once.
+                const std::vector<size_t> offsets = FindSignatures(bytes);
+                if (offsets.empty())
+                {
+                    BRENVIK_LOG("preset", kLogError, "No VST3 State found in IBstream");
+                    throw;
+                }
+                const size_t preferred = offsets.size() >= 2 ? offsets[1] : offsets[0];
                 std::exception_ptr failure;
                 try
                 {
-                    state = PresetData{};
-                    ReadPresetDataFromStream(state, stream);
+                    parseAt(preferred);
                 }
                 catch (const std::exception&)
                 {
@@ -295,13 +286,11 @@ int32_t BaseController::readState(IBStream* stream, PresetData& target)
                 }
                 for (size_t k = 0; failure != nullptr && k < offsets.size(); ++k)
                 {
-                    if (start + static_cast<int64>(offsets[k]) == preferred)
+                    if (offsets[k] == preferred)
                         continue;
-                    SeekTo(stream, start + static_cast<int64>(offsets[k]));
                     try
                     {
-                        state = PresetData{};
-                        ReadPresetDataFromStream(state, stream);
+                        parseAt(offsets[k]);
                         failure = nullptr;
                     }
                     catch (const std::exception&)

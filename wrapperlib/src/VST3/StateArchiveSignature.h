@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include <pluginterfaces/base/ibstream.h>
-
 namespace Brenvik::WrapperLib
 {
 
@@ -11,8 +9,8 @@ namespace Brenvik::WrapperLib
 // archive library's signature, one blank and the signature.
 inline constexpr std::string_view kStateArchiveSignature = "22 serialization::archive";
 
-// Whether the stream holds an archive from its current position: the
-// signature followed by at least one more byte. The position is restored.
-bool StreamBeginsWithStateArchive(Steinberg::IBStream* stream);
+// Whether bytes hold an archive from their start: the signature followed by
+// at least one more byte.
+bool BytesBeginWithStateArchive(std::string_view bytes);
 
 } // namespace Brenvik::WrapperLib

@@ -1,7 +1,6 @@
 #include "wrapperlib/src/VST3/StateArchiveSignature.h"
 
 #include <gtest/gtest.h>
-#include <public.sdk/source/common/memorystream.h>
 
 #include <string>
 
@@ -24,18 +23,7 @@ TEST(StateArchiveSignatureTest, AStateBeginsWithTheSignatureAndMore)
         {"cut signature", signature.substr(0, 24), false}, {"empty", "", false},
     };
     for (const auto& c : cases)
-    {
-        Steinberg::MemoryStream stream;
-        Steinberg::int32 written = 0;
-        stream.write(const_cast<char*>(c.bytes.data()), static_cast<Steinberg::int32>(c.bytes.size()),
-                     &written);
-        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-        EXPECT_EQ(StreamBeginsWithStateArchive(&stream), c.begins) << c.name;
-        Steinberg::int64 position = -1;
-        stream.tell(&position);
-        EXPECT_EQ(position, 0) << c.name;
-    }
-    EXPECT_FALSE(StreamBeginsWithStateArchive(nullptr));
+        EXPECT_EQ(BytesBeginWithStateArchive(c.bytes), c.begins) << c.name;
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "jucebrenviklib/src/widgets/DiscreteControllerTestSupport.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/widgets/keldrav1/DeprecatedVelocityCurveEditor.h"
+#include "jucebrenviklib/src/widgets/keldrav1/fixtures/VelocityEditorRig.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -46,11 +47,10 @@ void WriteVelFile(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// A browsable editor of 300 x 104 (rows of 52 pixels) around an editor of
-// 200 x 100 with 8 points (40-pixel points, travel 160 x 60), its factory
-// curves under <temp>/resources/vel_profiles/Factory and its user curves in
-// the per-user folder under <temp>/config.
-class BrowsableVelocityEditorTest : public ::testing::Test
+// The rig's editors, their factory curves under
+// <temp>/resources/vel_profiles/Factory and their user curves in the
+// per-user folder under <temp>/config.
+class BrowsableVelocityEditorTest : public ::testing::Test, public testing::VelocityEditorRig
 {
 protected:
     BrowsableVelocityEditorTest()
@@ -60,23 +60,6 @@ protected:
         Resources::GetInstance()->SetResourcesFolder(mFolder / "resources");
         factory = BrowsableVelocityEditor::FactoryFolder();
         user = BrowsableVelocityEditor::UserFolder();
-        for (uint32_t id = 0; id < 128 + 1 + 16; ++id)
-        {
-            ids.push_back(id);
-            model.params[id] = {"p" + std::to_string(id), {}, 0.0f, 0.0f, 0, {}};
-        }
-        model.params[128].items = {"0", "1", "2", "3", "4", "5", "6", "7", "8"};
-        browser = std::make_unique<BrowsableVelocityEditor>("vel");
-        browser->browserHoverColour = juce::Colour(0xff3060a0u);
-        browser->browserTextColour = juce::Colour(0xffffffffu);
-        curveEditor = std::make_unique<DeprecatedVelocityCurveEditor>("vel Editor", &model, ids);
-        listButton = std::make_unique<Button>("vel List Button", false);
-        browser->setBounds(0, 0, 300, 104);
-        curveEditor->setBounds(0, 0, 200, 100);
-        listButton->setBounds(210, 0, 90, 30);
-        browser->addAndMakeVisible(*curveEditor);
-        browser->addAndMakeVisible(*listButton);
-        curveEditor->UpdateAfterChildrenLoading();
     }
     ~BrowsableVelocityEditorTest() override
     {
@@ -139,11 +122,6 @@ protected:
     std::string mSavedResources;
     std::string factory;
     std::string user;
-    SliderTesting::DiscreteGestureControllerGenerator model;
-    std::vector<uint32_t> ids;
-    std::unique_ptr<BrowsableVelocityEditor> browser;
-    std::unique_ptr<DeprecatedVelocityCurveEditor> curveEditor;
-    std::unique_ptr<Button> listButton;
 };
 
 TEST_F(BrowsableVelocityEditorTest, ChildrenAreRequiredByNameAndKind)

@@ -1,0 +1,30 @@
+// Preset database files as the browser finds them in the user's folder:
+// used, or (damaged, of a newer or an unknown schema) set aside with a logged
+// error and rebuilt; either way the browser's lists then read.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "basictools/files/fixtures/TempFolder.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetQueries.h"
+#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
+#include "tools/fuzz/FuzzTarget.h"
+
+MORV_FUZZ_TARGET(fuzz_preset_database)
+{
+    static const Brenvik::testing::TempFolder folder;
+    static const std::string library = Brenvik::testing::SystemSqliteLibrary();
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path(), ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+    const std::string path = folder.Write("db.db3", std::string(reinterpret_cast<const char*>(data), size));
+    Brenvik::JuceBrenvikLib::PresetBrowserModel model(path, library, 10);
+    model.LoadNameSets();
+    Brenvik::JuceBrenvikLib::PresetQueryState state;
+    Brenvik::JuceBrenvikLib::PresetQueries queries(model, state);
+    queries.GetPresets(0, 51);
+    queries.GetBankNames(0, false);
+    return 0;
+}
