@@ -192,6 +192,13 @@ void SoundStoreController::SetStoreVisible(bool shown)
         if (mCatalogueRequest)
             mCatalogueRequest();
     }
+    else if (mCatalogueMissing && mCatalogueRequest && !mTimers->isTimerRunning(kCatalogueRetryTimer))
+    {
+        // The retries of the last fetch were spent; a new show asks anew.
+        mCatalogueMissing = false;
+        mCatalogueRetries = 0;
+        mCatalogueRequest();
+    }
     RefreshPacks(true);
 
     // What to return to when the store closes.
@@ -218,6 +225,12 @@ void SoundStoreController::OnTimer(int32_t id)
     {
         mTimers->stopTimer(kCloseTimer);
         CloseStore();
+    }
+    else if (id == kCatalogueRetryTimer)
+    {
+        mTimers->stopTimer(kCatalogueRetryTimer);
+        if (mCatalogueRequest)
+            mCatalogueRequest();
     }
     else if (id == kRetryTimer)
     {

@@ -83,6 +83,7 @@ public:
     static constexpr int32_t kCloseDelayMs = 20;
     static constexpr int32_t kRetryTimer = 2;
     static constexpr int32_t kRetryDelayMs = 500;
+    static constexpr int32_t kCatalogueRetryTimer = 3;
     static constexpr int32_t kInstallTimer = 4;
     static constexpr int32_t kInstallIntervalMs = 50;
     static constexpr int32_t kPreviewTimer = 5;
@@ -119,9 +120,12 @@ public:
     void SetStoreVisible(bool shown);
     bool IsStoreVisible() const { return mStoreVisible; }
     bool IsInitialised() const { return mInitialised; }
-    // Asked once, at the first show; the source hands its records to
-    // UpdateCatalogue.
+    // Asked at the first show, and again after a failed fetch; the source
+    // hands its records to ApplyFetchedCatalogue.
     void SetCatalogueRequest(std::function<void()> request) { mCatalogueRequest = std::move(request); }
+    // A failed fetch is asked again after each of these delays in turn; once
+    // they are spent, the next show asks again with the delays anew.
+    void SetCatalogueRetryDelays(std::vector<int32_t> delaysMs) { mCatalogueRetryDelays = std::move(delaysMs); }
     void ReportStoreEvent(const std::string& action, int32_t value);
     const std::string& GetTemporaryDirectoryPath() const { return mTemporaryDirectory.GetPath(); }
     void CreateTemporaryDirectory() { mTemporaryDirectory.Create(); }
@@ -278,6 +282,7 @@ private:
     void StepResultRow(int32_t step);
     void SetResultRows(std::vector<StoreResultListRow> rows);
     void CloseStore();
+    void RetryCatalogueLater();
 
     IStoreView* mStoreView = nullptr;
     PurchasablePacksController mPromotionsList;
@@ -300,6 +305,9 @@ private:
     TemporaryDirectory mTemporaryDirectory;
     bool mRefreshing = false;
     std::function<void()> mCatalogueRequest;
+    std::vector<int32_t> mCatalogueRetryDelays{5000, 30000, 120000};
+    size_t mCatalogueRetries = 0;
+    bool mCatalogueMissing = false;
     std::string mPresetLibraryFolder;
     int32_t mPackState = kNoPack;
     bool mInstallPending = false;
