@@ -7,6 +7,7 @@
 
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetLoader.h"
 #include "jucebrenviklib/src/SoundStore/PackDownloadService.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -200,11 +201,7 @@ void SoundStoreController::SetStoreVisible(bool shown)
         mCatalogueRequest();
     }
     RefreshPacks(true);
-
-    // What to return to when the store closes.
-    WrapperLib::PresetManager* manager = GetPresetManager();
-    mRestoreFromFile = manager != nullptr && manager->IsCurrentPresetModified();
-    mRestorePreset = GetCurrentPresetName();
+    RememberSoundBeforeStore();
 
     uint64_t count = 0;
     if (Database* database = GetStoreDatabase())
@@ -247,6 +244,8 @@ void SoundStoreController::OnTimer(int32_t id)
             const std::string path = mResultRows[static_cast<size_t>(mResultRow)].filePath;
             if (mStoreView != nullptr)
                 mStoreView->SelectResultRow(mResultRow);
+            if (WrapperLib::PresetManager* manager = GetPresetManager())
+                manager->SetStorePreview(true);
             if (mPresetLoader)
                 mPresetLoader(0, 0, path, 3);
             else
@@ -291,8 +290,81 @@ void SoundStoreController::CloseStore()
         mSelectionList->ClearSelection(true);
     if (GetModel() != nullptr)
         FilterPresetList(true, true);
-    mRestorePreset.clear();
+    ReturnToSoundBeforeStore();
     SetPacksNewFlag(0);
+}
+
+void SoundStoreController::RememberSoundBeforeStore()
+{
+    WrapperLib::PresetManager* manager = GetPresetManager();
+    // Shown again while a preview plays: the sound of before stays the one.
+    if (manager == nullptr || manager->IsStorePreview())
+        return;
+    ForgetRestoreFile();
+    mRestoreCurrentPath = manager->GetCurrentPresetPath();
+    std::error_code error;
+    const bool onDisk = !mRestoreCurrentPath.empty() && fs::is_regular_file(mRestoreCurrentPath, error);
+    if (!manager->IsCurrentPresetModified() && onDisk)
+    {
+        mRestorePreset = mRestoreCurrentPath;
+        return;
+    }
+    mRestorePreset.clear();
+    if (GetTemporaryDirectoryPath().empty())
+        return;
+    mTemporaryDirectory.Create();
+    const std::string file = (fs::path(GetTemporaryDirectoryPath()) / "Sound before the store").string();
+    const PresetData current = manager->GetCurrentPresetData(0);
+    if (!PresetData::WritePresetFile(file, current))
+    {
+        BRENVIK_LOG("soundstore", kLogError, "SoundStoreController: cannot keep the current sound in ", file);
+        return;
+    }
+    mRestorePreset = file;
+    mRestoreFromFile = true;
+    mRestoreId = current.id;
+}
+
+void SoundStoreController::ReturnToSoundBeforeStore()
+{
+    WrapperLib::PresetManager* manager = GetPresetManager();
+    if (manager != nullptr && manager->IsStorePreview())
+    {
+        manager->SetStorePreview(false);
+        mResultRow = -1;
+        if (mStoreView != nullptr)
+            mStoreView->SelectResultRow(-1);
+        PresetToLoad load;
+        load.path = mRestorePreset;
+        load.readOptions = static_cast<int32_t>(PresetData::kReadForManager);
+        if (mRestorePreset.empty() || !manager->RequestPresetLoad(load))
+            BRENVIK_LOG("soundstore", kLogError, "SoundStoreController: the sound of before the store is lost: ",
+                        mRestorePreset);
+        else if (mRestoreFromFile)
+        {
+            // The state file stood for the user's edited preset: it is that
+            // preset again, with its changes still unsaved.
+            PresetData restored = manager->GetCurrentPreset();
+            restored.id = mRestoreId;
+            manager->SetCurrentPreset(restored, mRestoreCurrentPath, 0);
+            manager->MarkCurrentPresetModified();
+        }
+    }
+    ForgetRestoreFile();
+}
+
+void SoundStoreController::ForgetRestoreFile()
+{
+    if (mRestoreFromFile && !mRestorePreset.empty())
+    {
+        std::error_code error;
+        fs::remove_all(mRestorePreset, error);
+        if (error)
+            BRENVIK_LOG("soundstore", kLogError, "SoundStoreController: cannot delete ", mRestorePreset, ": ",
+                        error.message());
+    }
+    mRestorePreset.clear();
+    mRestoreFromFile = false;
 }
 
 } // namespace Brenvik::JuceBrenvikLib

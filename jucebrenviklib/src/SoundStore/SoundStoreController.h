@@ -217,7 +217,9 @@ public:
     const std::string& GetDemoSongUrl() const { return mDemoSongUrl; }
     std::string GetPresetComment(const std::string& path);
     bool IsTimerRunning(int32_t id) const;
-    // The store result list's row load; (origin, part, path, flags).
+    // The store result list's row load; (origin, part, path, flags). The
+    // sound it loads is a preview until the store closes, which returns to
+    // the sound of before.
     using PresetLoader = std::function<bool(int32_t, int32_t, const std::string&, int32_t)>;
     void SetPresetLoader(PresetLoader loader) { mPresetLoader = std::move(loader); }
     void HandlePackPageAction();
@@ -282,6 +284,12 @@ private:
     void StepResultRow(int32_t step);
     void SetResultRows(std::vector<StoreResultListRow> rows);
     void CloseStore();
+    // What the store returns to when it closes: the current preset's file, or
+    // the current state in a file of the working folder when it has unsaved
+    // changes.
+    void RememberSoundBeforeStore();
+    void ReturnToSoundBeforeStore();
+    void ForgetRestoreFile();
     void RetryCatalogueLater();
 
     IStoreView* mStoreView = nullptr;
@@ -308,6 +316,9 @@ private:
     std::vector<int32_t> mCatalogueRetryDelays{5000, 30000, 120000};
     size_t mCatalogueRetries = 0;
     bool mCatalogueMissing = false;
+    // The current preset's own path while the restore preset is a state file.
+    std::string mRestoreCurrentPath;
+    PresetDataId mRestoreId;
     std::string mPresetLibraryFolder;
     int32_t mPackState = kNoPack;
     bool mInstallPending = false;
