@@ -529,13 +529,15 @@ struct PreviewProduct
 
 // A row of the pack page the user stays on plays as a preview: the editor
 // is told, the host's project does not take the previewed sound, and closing
-// the store brings back the sound of before, with its unsaved changes.
+// the store (or the editor on it) brings back the sound of before, with its
+// unsaved changes.
 TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSoundOfBefore)
 {
     for (const bool edited : {false, true})
     {
         SCOPED_TRACE(edited ? "edited sound" : "saved sound");
         PreviewProduct product;
+        StateRecordingView view;
         const std::string before = product.folder / "Before.preset";
         PresetData saved;
         saved.id.instrumentId = 51;
@@ -569,6 +571,7 @@ TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSo
                 catalogue[0].hash = 5;
                 catalogue[0].hashComputed = true;
                 product.store->UpdateCatalogue(catalogue);
+                product.store->SetStoreView(&view);
                 product.store->SetStoreVisible(true);
                 product.store->GetBankList().SelectItem("Pack A", false, true, false);
             });
@@ -598,7 +601,11 @@ TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSo
                 // to return to.
                 product.store->SetStoreVisible(false);
                 product.store->SetStoreVisible(true);
-                product.store->SetStoreVisible(false);
+                // The saved sound's store is closed, the edited one's editor.
+                if (edited)
+                    product.store->ReleaseStoreView(&view);
+                else
+                    product.store->SetStoreVisible(false);
             });
         ASSERT_TRUE(product.WaitOnMessageThread([&] { return !product.Presets().IsStorePreview(); }))
             << "the store never closed";
@@ -613,6 +620,7 @@ TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSo
                 EXPECT_TRUE(product.controller->CanGetState());
                 EXPECT_EQ(product.PreviewModeValue(), 0.0f);
                 EXPECT_EQ(product.store->GetResultRow(), -1);
+                EXPECT_FALSE(product.store->IsStoreVisible());
                 EXPECT_TRUE(product.store->GetRestorePreset().empty());
             });
         // The state file the edited sound was kept in is gone.

@@ -156,8 +156,13 @@ std::string SoundStoreController::DefaultWorkingFolderParent()
 
 void SoundStoreController::ReleaseStoreView(const IStoreView* view)
 {
-    if (mStoreView == view)
-        mStoreView = nullptr;
+    if (mStoreView != view)
+        return;
+    mStoreView = nullptr;
+    // The editor closed on the store: a preview must not outlive it, or the
+    // host's project could keep no sound.
+    if (mStoreVisible)
+        SetStoreVisible(false);
 }
 
 Database* SoundStoreController::GetStoreDatabase() const

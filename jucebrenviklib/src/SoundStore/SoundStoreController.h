@@ -114,7 +114,7 @@ public:
 
     // ---- Controller and visibility ----
     void SetStoreView(IStoreView* view) { mStoreView = view; }
-    // Forgets view when it is the one held.
+    // Forgets view when it is the one held; the store it showed closes.
     void ReleaseStoreView(const IStoreView* view);
     IStoreView* GetStoreView() const { return mStoreView; }
     void SetStoreVisible(bool shown);
