@@ -474,10 +474,10 @@ struct PreviewProduct
                     library + "/db.db3", controller->GetPresetManager(), std::vector<std::string>{"Morv V"},
                     SystemSqliteLibrary(), folder / "tmp");
                 store->Initialize(false, false, false);
-                service = std::make_unique<PackDownloadService>(
-                    server.BaseUrl(), nullptr,
-                    [this](int32_t id, bool ok, const std::string& part)
-                    { store->DownloadPackContent(id, ok, part); });
+                service =
+                    std::make_unique<PackDownloadService>(server.BaseUrl(), nullptr,
+                                                          [this](int32_t id, bool ok, const std::string& part)
+                                                          { store->DownloadPackContent(id, ok, part); });
                 store->SetDownloadStarter(
                     [this](int32_t id, const std::string& destination, const std::string& part)
                     { return service->StartPackDownload(id, destination, part); });
@@ -494,7 +494,10 @@ struct PreviewProduct
         controller->terminate();
         controller->release();
     }
-    static void OnMessageThread(const std::function<void()>& work) { WrapperLib::MessageThread::CallSync(work); }
+    static void OnMessageThread(const std::function<void()>& work)
+    {
+        WrapperLib::MessageThread::CallSync(work);
+    }
     // Until done holds on the message thread.
     static bool WaitOnMessageThread(const std::function<bool()>& done)
     {
@@ -544,10 +547,9 @@ TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSo
         saved.id.name = "Before";
         saved.paramValues = {{"Osc1Level", 0.3f}};
         ASSERT_TRUE(PresetData::WritePresetFile(before, saved));
-        const Members pack = {
-            {"Presets/Morv V/Factory/Pack A/Lead.preset",
-             PresetBytes(product.folder, "Lead", "Pack A", {{"Osc1Level", 0.9f}})},
-            {"Presets/Pack A.json", "{\"version\":\"1.2\",\"is_preview\":false}"}};
+        const Members pack = {{"Presets/Morv V/Factory/Pack A/Lead.preset",
+                               PresetBytes(product.folder, "Lead", "Pack A", {{"Osc1Level", 0.9f}})},
+                              {"Presets/Pack A.json", "{\"version\":\"1.2\",\"is_preview\":false}"}};
         ServePack(product.server, 5, ZipBytes(product.folder, pack));
         std::string name;
         product.OnMessageThread(

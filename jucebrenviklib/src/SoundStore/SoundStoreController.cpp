@@ -343,8 +343,8 @@ void SoundStoreController::ReturnToSoundBeforeStore()
         load.path = mRestorePreset;
         load.readOptions = static_cast<int32_t>(PresetData::kReadForManager);
         if (mRestorePreset.empty() || !manager->RequestPresetLoad(load))
-            BRENVIK_LOG("soundstore", kLogError, "SoundStoreController: the sound of before the store is lost: ",
-                        mRestorePreset);
+            BRENVIK_LOG("soundstore", kLogError,
+                        "SoundStoreController: the sound of before the store is lost: ", mRestorePreset);
         else if (mRestoreFromFile)
         {
             // The state file stood for the user's edited preset: it is that

@@ -125,7 +125,10 @@ public:
     void SetCatalogueRequest(std::function<void()> request) { mCatalogueRequest = std::move(request); }
     // A failed fetch is asked again after each of these delays in turn; once
     // they are spent, the next show asks again with the delays anew.
-    void SetCatalogueRetryDelays(std::vector<int32_t> delaysMs) { mCatalogueRetryDelays = std::move(delaysMs); }
+    void SetCatalogueRetryDelays(std::vector<int32_t> delaysMs)
+    {
+        mCatalogueRetryDelays = std::move(delaysMs);
+    }
     void ReportStoreEvent(const std::string& action, int32_t value);
     const std::string& GetTemporaryDirectoryPath() const { return mTemporaryDirectory.GetPath(); }
     void CreateTemporaryDirectory() { mTemporaryDirectory.Create(); }
