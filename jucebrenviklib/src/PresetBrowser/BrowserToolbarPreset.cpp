@@ -30,9 +30,9 @@
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/basics/PresetLoaderKeys.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
-#include "wrapperlib/src/VST3/PresetManager.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonBase.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
