@@ -533,13 +533,23 @@ struct PreviewProduct
 // A row of the pack page the user stays on plays as a preview: the editor
 // is told, the host's project does not take the previewed sound, and closing
 // the store (or the editor on it) brings back the sound of before, with its
-// unsaved changes.
+// unsaved changes. An edited sound that cannot be kept is never replaced by
+// a preview.
 TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSoundOfBefore)
 {
-    for (const bool edited : {false, true})
+    const struct
     {
-        SCOPED_TRACE(edited ? "edited sound" : "saved sound");
+        const char* name;
+        bool edited;
+        bool keepable;
+    } cases[] = {
+        {"saved sound", false, true}, {"edited sound", true, true}, {"edited, not keepable", true, false}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const bool edited = test.edited;
         PreviewProduct product;
+        LogCapture log({"soundstore"});
         StateRecordingView view;
         const std::string before = product.folder / "Before.preset";
         PresetData saved;
@@ -573,6 +583,10 @@ TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSo
                 catalogue[0].hash = 5;
                 catalogue[0].hashComputed = true;
                 product.store->UpdateCatalogue(catalogue);
+                // A folder where the kept sound's file would go.
+                if (!test.keepable)
+                    fs::create_directories(product.store->GetTemporaryDirectoryPath() +
+                                           "/Sound before the store/taken");
                 product.store->SetStoreView(&view);
                 product.store->SetStoreVisible(true);
                 product.store->GetBankList().SelectItem("Pack A", false, true, false);
@@ -589,6 +603,20 @@ TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSo
                 product.store->SelectNext(true);
                 EXPECT_FALSE(product.Presets().IsStorePreview());
             });
+        if (!test.keepable)
+        {
+            ASSERT_TRUE(product.WaitOnMessageThread(
+                [&] { return !product.store->IsTimerRunning(SoundStoreController::kPreviewTimer); }));
+            product.OnMessageThread(
+                [&]
+                {
+                    EXPECT_EQ(product.Value("Osc1Level"), sound);
+                    EXPECT_FALSE(product.Presets().IsStorePreview());
+                    EXPECT_TRUE(product.Presets().IsCurrentPresetModified());
+                });
+            EXPECT_EQ(log.Matching("the current sound could not be kept").size(), 1u);
+            continue;
+        }
         ASSERT_TRUE(product.WaitOnMessageThread([&] { return product.Value("Osc1Level") == 0.9f; }))
             << "the row stayed on never played";
         product.OnMessageThread(

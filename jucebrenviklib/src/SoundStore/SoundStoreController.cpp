@@ -249,7 +249,16 @@ void SoundStoreController::OnTimer(int32_t id)
             const std::string path = mResultRows[static_cast<size_t>(mResultRow)].filePath;
             if (mStoreView != nullptr)
                 mStoreView->SelectResultRow(mResultRow);
-            if (WrapperLib::PresetManager* manager = GetPresetManager())
+            WrapperLib::PresetManager* manager = GetPresetManager();
+            // A preview the sound of before could not come back from would
+            // lose the user's sound.
+            if (manager != nullptr && mRestorePreset.empty())
+            {
+                BRENVIK_LOG("soundstore", kLogError, "SoundStoreController: no preview of ", path,
+                            ": the current sound could not be kept");
+                return;
+            }
+            if (manager != nullptr)
                 manager->SetStorePreview(true);
             if (mPresetLoader)
                 mPresetLoader(0, 0, path, 3);
@@ -337,8 +346,6 @@ void SoundStoreController::ReturnToSoundBeforeStore()
     {
         manager->SetStorePreview(false);
         mResultRow = -1;
-        if (mStoreView != nullptr)
-            mStoreView->SelectResultRow(-1);
         PresetToLoad load;
         load.path = mRestorePreset;
         load.readOptions = static_cast<int32_t>(PresetData::kReadForManager);
