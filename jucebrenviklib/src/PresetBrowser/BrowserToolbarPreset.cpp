@@ -32,6 +32,7 @@
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonBase.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -451,6 +452,11 @@ void BrowserToolbarPreset::OnPresetLoaded()
     Emit("LoadAnyPreset");
     UpdatePresetNameSignals();
     EmitInt("IsPlaylistPreset", id.playlistPreset != 0 ? 1 : 0);
+    if (self == nullptr)
+        return;
+    // A sound the store plays as a preview is not the user's yet.
+    const auto* plugin = dynamic_cast<const WrapperLib::PresetManager*>(mPresetManager);
+    EmitInt("IsPreviewMode", plugin != nullptr && plugin->IsStorePreview() ? 1 : 0);
     if (self == nullptr)
         return;
     for (DeclarativeUI::SmartComponent* button : {mNextButton, mPreviousButton})

@@ -225,9 +225,18 @@ TEST_F(BrowserToolbarPresetTest, LoadsAndChangesAreToldInOrderWithTheChangedMark
     ASSERT_TRUE(bar->GetSignal("ChangeCurrentPresetName", info));
     boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
         ->connect([&](const std::string& text) { told.push_back("name " + text); });
+    ASSERT_TRUE(bar->GetSignal("IsPreviewMode", info));
+    boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
+        ->connect([&](int previewing) { told.push_back("preview " + std::to_string(previewing)); });
     MakeCurrent("Gamma");
-    EXPECT_EQ(told,
-              (std::vector<std::string>{"StopLoadPreset", "LoadPreset", "LoadAnyPreset", "name Gamma"}));
+    EXPECT_EQ(told, (std::vector<std::string>{"StopLoadPreset", "LoadPreset", "LoadAnyPreset", "name Gamma",
+                                              "preview 0"}));
+    // A preset the store plays is shown as its preview.
+    told.clear();
+    rig.manager.SetStorePreview(true);
+    MakeCurrent("Gamma");
+    rig.manager.SetStorePreview(false);
+    EXPECT_EQ(told.back(), "preview 1");
     told.clear();
     rig.manager.SetCurrentPresetModified(true);
     rig.manager.NotifyPresetModified(0);

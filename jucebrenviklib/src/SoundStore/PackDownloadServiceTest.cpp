@@ -7,6 +7,9 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -19,6 +22,11 @@
 #include "jucebrenviklib/src/SoundStore/fixtures/LocalHttpServer.h"
 #include "jucebrenviklib/src/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/UserPresets/fixtures/ArchiveWriter.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/VST3/InternalParamIds.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 #include "ziptool/src/ZipFile.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -53,9 +61,11 @@ std::string ZipBytes(const TempFolder& folder, const Members& members)
     return bytes;
 }
 
-std::string PresetBytes(const TempFolder& folder, const std::string& name, const std::string& pack)
+std::string PresetBytes(const TempFolder& folder, const std::string& name, const std::string& pack,
+                        std::map<std::string, float> values = {})
 {
     PresetData preset;
+    preset.paramValues = std::move(values);
     preset.id.instrumentId = 51;
     preset.id.name = name;
     preset.id.pack = pack;
@@ -442,6 +452,210 @@ TEST(SoundStorePackStateTest, BackgroundDownloadsAreQueuedAndInstalledInTurn)
     EXPECT_LE(fs::last_write_time(library + "/Two.json"), fs::last_write_time(library + "/One.json"));
     EXPECT_FALSE(rig.store->IsTimerRunning(SoundStoreController::kInstallTimer));
     EXPECT_FALSE(rig.store->IsPackInstalled("Three"));
+}
+
+// The store over a playing product: its preset manager loads what the store
+// previews, and the store's files are real ones under folder.
+struct PreviewProduct
+{
+    PreviewProduct()
+    {
+        rig.Write("Morv V.xml", WrapperLib::fixture::FakeContents());
+        rig.Write("Morv V_gui.xml", WrapperLib::fixture::GuiXml());
+        rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
+        controller = new WrapperLib::fixture::TestController();
+        controller->LocateResources(rig.Resources() + "/Morv V");
+        EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
+        fs::create_directories(library);
+        OnMessageThread(
+            [this]
+            {
+                store = std::make_unique<SoundStoreController>(
+                    library + "/db.db3", controller->GetPresetManager(), std::vector<std::string>{"Morv V"},
+                    SystemSqliteLibrary(), folder / "tmp");
+                store->Initialize(false, false, false);
+                service =
+                    std::make_unique<PackDownloadService>(server.BaseUrl(), nullptr,
+                                                          [this](int32_t id, bool ok, const std::string& part)
+                                                          { store->DownloadPackContent(id, ok, part); });
+                store->SetDownloadStarter(
+                    [this](int32_t id, const std::string& destination, const std::string& part)
+                    { return service->StartPackDownload(id, destination, part); });
+            });
+    }
+    ~PreviewProduct()
+    {
+        OnMessageThread(
+            [this]
+            {
+                service.reset();
+                store.reset();
+            });
+        controller->terminate();
+        controller->release();
+    }
+    static void OnMessageThread(const std::function<void()>& work)
+    {
+        WrapperLib::MessageThread::CallSync(work);
+    }
+    // Until done holds on the message thread.
+    static bool WaitOnMessageThread(const std::function<bool()>& done)
+    {
+        return ::Brenvik::testing::WaitFor(
+            [&done]
+            {
+                bool result = false;
+                OnMessageThread([&] { result = done(); });
+                return result;
+            });
+    }
+    WrapperLib::PresetManager& Presets() const { return *controller->GetPresetManager(); }
+    float Value(const std::string& name) const
+    {
+        return controller->GetParamFloatValue(*WrapperLib::ParameterDescriptors::FindParamIdByName(51, name));
+    }
+    float PreviewModeValue() const
+    {
+        const std::optional<uint32_t> id = controller->GetReservedInternalParamId(
+            static_cast<int32_t>(WrapperLib::InternalParamIds::kPreviewMode), 0);
+        return id ? controller->GetParamFloatValue(*id) : -1.0f;
+    }
+
+    WrapperLib::fixture::ControllerRig& rig = WrapperLib::fixture::SharedRig();
+    WrapperLib::fixture::TestController* controller = nullptr;
+    TempFolder folder;
+    std::string library = folder / "preset";
+    LocalHttpServer server;
+    std::unique_ptr<SoundStoreController> store;
+    std::unique_ptr<PackDownloadService> service;
+};
+
+// A row of the pack page the user stays on plays as a preview: the editor
+// is told, the host's project does not take the previewed sound, and closing
+// the store (or the editor on it) brings back the sound of before, with its
+// unsaved changes. An edited sound that cannot be kept is never replaced by
+// a preview.
+TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSoundOfBefore)
+{
+    const struct
+    {
+        const char* name;
+        bool edited;
+        bool keepable;
+    } cases[] = {
+        {"saved sound", false, true}, {"edited sound", true, true}, {"edited, not keepable", true, false}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const bool edited = test.edited;
+        PreviewProduct product;
+        LogCapture log({"soundstore"});
+        StateRecordingView view;
+        const std::string before = product.folder / "Before.preset";
+        PresetData saved;
+        saved.id.instrumentId = 51;
+        saved.id.name = "Before";
+        saved.paramValues = {{"Osc1Level", 0.3f}};
+        ASSERT_TRUE(PresetData::WritePresetFile(before, saved));
+        const Members pack = {{"Presets/Morv V/Factory/Pack A/Lead.preset",
+                               PresetBytes(product.folder, "Lead", "Pack A", {{"Osc1Level", 0.9f}})},
+                              {"Presets/Pack A.json", "{\"version\":\"1.2\",\"is_preview\":false}"}};
+        ServePack(product.server, 5, ZipBytes(product.folder, pack));
+        std::string name;
+        product.OnMessageThread(
+            [&]
+            {
+                JuceBrenvikLib::PresetToLoad load;
+                load.path = before;
+                ASSERT_TRUE(product.Presets().RequestPresetLoad(load));
+                name = product.Presets().GetCurrentPreset().id.name;
+                if (edited)
+                {
+                    WrapperLib::ParamValue value(0.4f);
+                    product.controller->SetParamValueFromSource(
+                        WrapperLib::ParamSource::kController,
+                        *WrapperLib::ParameterDescriptors::FindParamIdByName(51, "Osc1Level"), value);
+                    product.Presets().SetCurrentPresetModified(true);
+                }
+                std::vector<PackRecord> catalogue(1);
+                catalogue[0].productId = 5;
+                catalogue[0].name = "Pack A";
+                catalogue[0].hash = 5;
+                catalogue[0].hashComputed = true;
+                product.store->UpdateCatalogue(catalogue);
+                // A folder where the kept sound's file would go.
+                if (!test.keepable)
+                    fs::create_directories(product.store->GetTemporaryDirectoryPath() +
+                                           "/Sound before the store/taken");
+                product.store->SetStoreView(&view);
+                product.store->SetStoreVisible(true);
+                product.store->GetBankList().SelectItem("Pack A", false, true, false);
+            });
+        const float sound = edited ? 0.4f : 0.3f;
+        ASSERT_TRUE(product.WaitOnMessageThread(
+            [&] { return product.store->GetPackState() == SoundStoreController::kReady; }))
+            << "the pack never downloaded";
+        product.OnMessageThread(
+            [&]
+            {
+                product.store->HandlePackPageAction();
+                ASSERT_EQ(product.store->GetResultRows().size(), 1u);
+                product.store->SelectNext(true);
+                EXPECT_FALSE(product.Presets().IsStorePreview());
+            });
+        if (!test.keepable)
+        {
+            ASSERT_TRUE(product.WaitOnMessageThread(
+                [&] { return !product.store->IsTimerRunning(SoundStoreController::kPreviewTimer); }));
+            product.OnMessageThread(
+                [&]
+                {
+                    EXPECT_EQ(product.Value("Osc1Level"), sound);
+                    EXPECT_FALSE(product.Presets().IsStorePreview());
+                    EXPECT_TRUE(product.Presets().IsCurrentPresetModified());
+                });
+            EXPECT_EQ(log.Matching("the current sound could not be kept").size(), 1u);
+            continue;
+        }
+        ASSERT_TRUE(product.WaitOnMessageThread([&] { return product.Value("Osc1Level") == 0.9f; }))
+            << "the row stayed on never played";
+        product.OnMessageThread(
+            [&]
+            {
+                EXPECT_TRUE(product.Presets().IsStorePreview());
+                EXPECT_TRUE(product.controller->IsStorePreviewMode());
+                EXPECT_FALSE(product.controller->CanGetState());
+                EXPECT_EQ(product.PreviewModeValue(), 1.0f);
+                EXPECT_NE(product.Presets().GetCurrentPreset().id.name, name);
+                // Shown again before it closed: the sound of before stays the one
+                // to return to.
+                product.store->SetStoreVisible(false);
+                product.store->SetStoreVisible(true);
+                // The saved sound's store is closed, the edited one's editor.
+                if (edited)
+                    product.store->ReleaseStoreView(&view);
+                else
+                    product.store->SetStoreVisible(false);
+            });
+        ASSERT_TRUE(product.WaitOnMessageThread([&] { return !product.Presets().IsStorePreview(); }))
+            << "the store never closed";
+        product.OnMessageThread(
+            [&]
+            {
+                EXPECT_EQ(product.Value("Osc1Level"), sound);
+                EXPECT_EQ(product.Presets().GetCurrentPreset().id.name, name);
+                EXPECT_EQ(product.Presets().GetCurrentPresetPath(), before);
+                EXPECT_EQ(product.Presets().IsCurrentPresetModified(), edited);
+                EXPECT_FALSE(product.controller->IsStorePreviewMode());
+                EXPECT_TRUE(product.controller->CanGetState());
+                EXPECT_EQ(product.PreviewModeValue(), 0.0f);
+                EXPECT_EQ(product.store->GetResultRow(), -1);
+                EXPECT_FALSE(product.store->IsStoreVisible());
+                EXPECT_TRUE(product.store->GetRestorePreset().empty());
+            });
+        // The state file the edited sound was kept in is gone.
+        EXPECT_FALSE(fs::exists(product.store->GetTemporaryDirectoryPath() + "/Sound before the store"));
+    }
 }
 
 } // namespace

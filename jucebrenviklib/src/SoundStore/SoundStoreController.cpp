@@ -7,6 +7,7 @@
 
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetLoader.h"
 #include "jucebrenviklib/src/SoundStore/PackDownloadService.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -155,8 +156,13 @@ std::string SoundStoreController::DefaultWorkingFolderParent()
 
 void SoundStoreController::ReleaseStoreView(const IStoreView* view)
 {
-    if (mStoreView == view)
-        mStoreView = nullptr;
+    if (mStoreView != view)
+        return;
+    mStoreView = nullptr;
+    // The editor closed on the store: a preview must not outlive it, or the
+    // host's project could keep no sound.
+    if (mStoreVisible)
+        SetStoreVisible(false);
 }
 
 Database* SoundStoreController::GetStoreDatabase() const
@@ -192,12 +198,15 @@ void SoundStoreController::SetStoreVisible(bool shown)
         if (mCatalogueRequest)
             mCatalogueRequest();
     }
+    else if (mCatalogueMissing && mCatalogueRequest && !mTimers->isTimerRunning(kCatalogueRetryTimer))
+    {
+        // The retries of the last fetch were spent; a new show asks anew.
+        mCatalogueMissing = false;
+        mCatalogueRetries = 0;
+        mCatalogueRequest();
+    }
     RefreshPacks(true);
-
-    // What to return to when the store closes.
-    WrapperLib::PresetManager* manager = GetPresetManager();
-    mRestoreFromFile = manager != nullptr && manager->IsCurrentPresetModified();
-    mRestorePreset = GetCurrentPresetName();
+    RememberSoundBeforeStore();
 
     uint64_t count = 0;
     if (Database* database = GetStoreDatabase())
@@ -219,6 +228,12 @@ void SoundStoreController::OnTimer(int32_t id)
         mTimers->stopTimer(kCloseTimer);
         CloseStore();
     }
+    else if (id == kCatalogueRetryTimer)
+    {
+        mTimers->stopTimer(kCatalogueRetryTimer);
+        if (mCatalogueRequest)
+            mCatalogueRequest();
+    }
     else if (id == kRetryTimer)
     {
         mTimers->stopTimer(kRetryTimer);
@@ -234,6 +249,17 @@ void SoundStoreController::OnTimer(int32_t id)
             const std::string path = mResultRows[static_cast<size_t>(mResultRow)].filePath;
             if (mStoreView != nullptr)
                 mStoreView->SelectResultRow(mResultRow);
+            WrapperLib::PresetManager* manager = GetPresetManager();
+            // A preview the sound of before could not come back from would
+            // lose the user's sound.
+            if (manager != nullptr && mRestorePreset.empty())
+            {
+                BRENVIK_LOG("soundstore", kLogError, "SoundStoreController: no preview of ", path,
+                            ": the current sound could not be kept");
+                return;
+            }
+            if (manager != nullptr)
+                manager->SetStorePreview(true);
             if (mPresetLoader)
                 mPresetLoader(0, 0, path, 3);
             else
@@ -278,8 +304,79 @@ void SoundStoreController::CloseStore()
         mSelectionList->ClearSelection(true);
     if (GetModel() != nullptr)
         FilterPresetList(true, true);
-    mRestorePreset.clear();
+    ReturnToSoundBeforeStore();
     SetPacksNewFlag(0);
+}
+
+void SoundStoreController::RememberSoundBeforeStore()
+{
+    WrapperLib::PresetManager* manager = GetPresetManager();
+    // Shown again while a preview plays: the sound of before stays the one.
+    if (manager == nullptr || manager->IsStorePreview())
+        return;
+    ForgetRestoreFile();
+    mRestoreCurrentPath = manager->GetCurrentPresetPath();
+    std::error_code error;
+    const bool onDisk = !mRestoreCurrentPath.empty() && fs::is_regular_file(mRestoreCurrentPath, error);
+    if (!manager->IsCurrentPresetModified() && onDisk)
+    {
+        mRestorePreset = mRestoreCurrentPath;
+        return;
+    }
+    mRestorePreset.clear();
+    if (GetTemporaryDirectoryPath().empty())
+        return;
+    mTemporaryDirectory.Create();
+    const std::string file = (fs::path(GetTemporaryDirectoryPath()) / "Sound before the store").string();
+    const PresetData current = manager->GetCurrentPresetData(0);
+    if (!PresetData::WritePresetFile(file, current))
+    {
+        BRENVIK_LOG("soundstore", kLogError, "SoundStoreController: cannot keep the current sound in ", file);
+        return;
+    }
+    mRestorePreset = file;
+    mRestoreFromFile = true;
+    mRestoreId = current.id;
+}
+
+void SoundStoreController::ReturnToSoundBeforeStore()
+{
+    WrapperLib::PresetManager* manager = GetPresetManager();
+    if (manager != nullptr && manager->IsStorePreview())
+    {
+        manager->SetStorePreview(false);
+        mResultRow = -1;
+        PresetToLoad load;
+        load.path = mRestorePreset;
+        load.readOptions = static_cast<int32_t>(PresetData::kReadForManager);
+        if (mRestorePreset.empty() || !manager->RequestPresetLoad(load))
+            BRENVIK_LOG("soundstore", kLogError,
+                        "SoundStoreController: the sound of before the store is lost: ", mRestorePreset);
+        else if (mRestoreFromFile)
+        {
+            // The state file stood for the user's edited preset: it is that
+            // preset again, with its changes still unsaved.
+            PresetData restored = manager->GetCurrentPreset();
+            restored.id = mRestoreId;
+            manager->SetCurrentPreset(restored, mRestoreCurrentPath, 0);
+            manager->MarkCurrentPresetModified();
+        }
+    }
+    ForgetRestoreFile();
+}
+
+void SoundStoreController::ForgetRestoreFile()
+{
+    if (mRestoreFromFile && !mRestorePreset.empty())
+    {
+        std::error_code error;
+        fs::remove_all(mRestorePreset, error);
+        if (error)
+            BRENVIK_LOG("soundstore", kLogError, "SoundStoreController: cannot delete ", mRestorePreset, ": ",
+                        error.message());
+    }
+    mRestorePreset.clear();
+    mRestoreFromFile = false;
 }
 
 } // namespace Brenvik::JuceBrenvikLib

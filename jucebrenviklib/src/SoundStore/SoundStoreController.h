@@ -83,6 +83,7 @@ public:
     static constexpr int32_t kCloseDelayMs = 20;
     static constexpr int32_t kRetryTimer = 2;
     static constexpr int32_t kRetryDelayMs = 500;
+    static constexpr int32_t kCatalogueRetryTimer = 3;
     static constexpr int32_t kInstallTimer = 4;
     static constexpr int32_t kInstallIntervalMs = 50;
     static constexpr int32_t kPreviewTimer = 5;
@@ -113,15 +114,21 @@ public:
 
     // ---- Controller and visibility ----
     void SetStoreView(IStoreView* view) { mStoreView = view; }
-    // Forgets view when it is the one held.
+    // Forgets view when it is the one held; the store it showed closes.
     void ReleaseStoreView(const IStoreView* view);
     IStoreView* GetStoreView() const { return mStoreView; }
     void SetStoreVisible(bool shown);
     bool IsStoreVisible() const { return mStoreVisible; }
     bool IsInitialised() const { return mInitialised; }
-    // Asked once, at the first show; the source hands its records to
-    // UpdateCatalogue.
+    // Asked at the first show, and again after a failed fetch; the source
+    // hands its records to ApplyFetchedCatalogue.
     void SetCatalogueRequest(std::function<void()> request) { mCatalogueRequest = std::move(request); }
+    // A failed fetch is asked again after each of these delays in turn; once
+    // they are spent, the next show asks again with the delays anew.
+    void SetCatalogueRetryDelays(std::vector<int32_t> delaysMs)
+    {
+        mCatalogueRetryDelays = std::move(delaysMs);
+    }
     void ReportStoreEvent(const std::string& action, int32_t value);
     const std::string& GetTemporaryDirectoryPath() const { return mTemporaryDirectory.GetPath(); }
     void CreateTemporaryDirectory() { mTemporaryDirectory.Create(); }
@@ -213,7 +220,9 @@ public:
     const std::string& GetDemoSongUrl() const { return mDemoSongUrl; }
     std::string GetPresetComment(const std::string& path);
     bool IsTimerRunning(int32_t id) const;
-    // The store result list's row load; (origin, part, path, flags).
+    // The store result list's row load; (origin, part, path, flags). The
+    // sound it loads is a preview until the store closes, which returns to
+    // the sound of before.
     using PresetLoader = std::function<bool(int32_t, int32_t, const std::string&, int32_t)>;
     void SetPresetLoader(PresetLoader loader) { mPresetLoader = std::move(loader); }
     void HandlePackPageAction();
@@ -278,6 +287,13 @@ private:
     void StepResultRow(int32_t step);
     void SetResultRows(std::vector<StoreResultListRow> rows);
     void CloseStore();
+    // What the store returns to when it closes: the current preset's file, or
+    // the current state in a file of the working folder when it has unsaved
+    // changes.
+    void RememberSoundBeforeStore();
+    void ReturnToSoundBeforeStore();
+    void ForgetRestoreFile();
+    void RetryCatalogueLater();
 
     IStoreView* mStoreView = nullptr;
     PurchasablePacksController mPromotionsList;
@@ -300,6 +316,12 @@ private:
     TemporaryDirectory mTemporaryDirectory;
     bool mRefreshing = false;
     std::function<void()> mCatalogueRequest;
+    std::vector<int32_t> mCatalogueRetryDelays{5000, 30000, 120000};
+    size_t mCatalogueRetries = 0;
+    bool mCatalogueMissing = false;
+    // The current preset's own path while the restore preset is a state file.
+    std::string mRestoreCurrentPath;
+    PresetDataId mRestoreId;
     std::string mPresetLibraryFolder;
     int32_t mPackState = kNoPack;
     bool mInstallPending = false;

@@ -296,10 +296,28 @@ void SoundStoreController::ApplyFetchedCatalogue(std::optional<std::vector<PackR
     {
         BRENVIK_LOG("soundstore", kLogError,
                     "Store catalogue: not updated; the store shows the packs it has");
+        RetryCatalogueLater();
         return;
     }
+    mCatalogueMissing = false;
+    mCatalogueRetries = 0;
+    StopTimer(kCatalogueRetryTimer);
     UpdateCatalogue(*records);
     RefreshPacks(true);
+}
+
+void SoundStoreController::RetryCatalogueLater()
+{
+    if (mCatalogueRequest == nullptr || IsTimerRunning(kCatalogueRetryTimer))
+        return;
+    if (mCatalogueRetries >= mCatalogueRetryDelays.size())
+    {
+        mCatalogueMissing = true;
+        return;
+    }
+    const int32_t delay = mCatalogueRetryDelays[mCatalogueRetries++];
+    BRENVIK_LOG("soundstore", kLogWarning, "Store catalogue: asked again in ", delay, " ms");
+    StartTimer(kCatalogueRetryTimer, delay);
 }
 
 void SoundStoreController::UpdateCatalogue(const std::vector<PackRecord>& records)

@@ -213,5 +213,37 @@ TEST(StoreCatalogueTest, AMissingBadOrOversizedCatalogueLeavesTheStoredOne)
     }
 }
 
+// A fetch that fails is asked again on its own, a few times, then at the
+// next show: a store opened offline fills once the network is back.
+TEST(StoreCatalogueTest, AFailedFetchIsAskedAgainAFewTimesThenAtTheNextShow)
+{
+    CatalogueRig rig;
+    rig.store->SetCatalogueRetryDelays({30, 30});
+    LogCapture log({"soundstore"});
+    const auto failures = [&log] { return log.Matching("Store catalogue: not updated").size(); };
+
+    // Nothing served: the first fetch and both retries fail, and no more
+    // are asked.
+    rig.store->SetStoreVisible(true);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return failures() == 3; }));
+    EXPECT_FALSE(rig.store->IsTimerRunning(SoundStoreController::kCatalogueRetryTimer));
+    EXPECT_EQ(rig.server.Requests(), 3);
+    EXPECT_TRUE(rig.store->GetBankList().GetItems().empty());
+
+    // Shown again: asked anew; it fails once more, then a retry finds it.
+    rig.store->SetStoreVisible(false);
+    rig.store->SetStoreVisible(true);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return failures() == 4; }));
+    rig.server.Set("/catalogue.json", {kCatalogue});
+    ASSERT_TRUE(PumpMessagesUntil([&rig] { return rig.store->GetBankList().GetItems().size() == 2; }));
+    EXPECT_EQ(rig.server.Requests(), 5);
+    EXPECT_FALSE(rig.store->IsTimerRunning(SoundStoreController::kCatalogueRetryTimer));
+
+    // Once fetched, a show asks no more.
+    rig.store->SetStoreVisible(false);
+    rig.store->SetStoreVisible(true);
+    EXPECT_EQ(rig.server.Requests(), 5);
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

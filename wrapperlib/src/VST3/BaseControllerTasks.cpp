@@ -187,10 +187,17 @@ void BaseController::RunStorePreviewReaction()
 {
     if (mPresetManager != nullptr)
         mPresetManager->SendMessage(PresetManager::kPresetListChangedMessage);
-    if (!IsStorePreviewMode())
-        return;
-    for (uint32_t slot = 1; slot < InternalParamIds::kSlotCount; ++slot)
-        DropSlotView(slot);
+    const bool previewing = IsStorePreviewMode();
+    if (previewing)
+        for (uint32_t slot = 1; slot < InternalParamIds::kSlotCount; ++slot)
+            DropSlotView(slot);
+    // The editor shows the preview from this parameter.
+    if (const std::optional<uint32_t> mode =
+            GetReservedInternalParamId(static_cast<int32_t>(InternalParamIds::kPreviewMode), 0))
+    {
+        ParamValue value(previewing ? 1.0f : 0.0f);
+        SetParamValueFromSource(ParamSource::kController, *mode, value);
+    }
 }
 
 bool BaseController::OnSampleRateNoticeOk()

@@ -49,6 +49,7 @@ public:
         kMidiChannel = 5,
         kCpu = 6,
         kMidiController = 7,
+        kPreviewMode = 10,
         kPolyLimiter = 16,
         kPolyBudget = 17,
         kPolyMaxAllowedCpu = 18,

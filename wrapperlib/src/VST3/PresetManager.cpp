@@ -898,4 +898,13 @@ void PresetManager::SetPreviewUrl(const std::string& url)
         mController->GetUrlAudioPlayer()->SetUrl(url);
 }
 
+void PresetManager::SetStorePreview(bool previewing)
+{
+    if (previewing == mStorePreview)
+        return;
+    mStorePreview = previewing;
+    if (mController != nullptr)
+        mController->PreviewModeChanged(previewing);
+}
+
 } // namespace Brenvik::WrapperLib

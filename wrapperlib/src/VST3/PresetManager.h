@@ -484,6 +484,11 @@ public:
     // A sound pack's demo song, for the controller's preview player; without
     // a player (this product's controller makes none) it is dropped.
     void SetPreviewUrl(const std::string& url) override;
+    // The store's preview of a pack's presets: while on, the sound is one
+    // the user is only trying, and the controller reacts (its state is not
+    // written, the editor shows the preview). Message thread.
+    void SetStorePreview(bool previewing);
+    bool IsStorePreview() const { return mStorePreview; }
 
     // ---- The controller's answers to the library's hooks (PresetManagerHooks.cpp) ----
     // The part being edited; another part's view is rebuilt, and the
@@ -530,6 +535,7 @@ private:
     UsageStatistics mStatistics;
     std::vector<UsageEvent> mUsageEvents;
     bool mUndoLoad = false;
+    bool mStorePreview = false;
     bool mLocalPresetLoading = false;
     int32_t mUndoFileCounter = 0;
     // Read by the steps the loader posts: they run only while it lives.
