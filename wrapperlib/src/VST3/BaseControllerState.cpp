@@ -47,7 +47,27 @@ constexpr const char* kMidiConfigKey = "__STATE__RESERVED__MIDICONFIG";
 // Slot 0's kept texts (export folder, skin) travel with the project under
 // this prefix and the text's own name.
 constexpr std::string_view kSlotTextPrefix = "__STATE__RESERVED__SLOT_TEXT__";
+// Its kept values (the tutorials' flags) among the state's values.
+constexpr std::string_view kSlotValuePrefix = "__STATE__RESERVED__SLOT_VALUE__";
 constexpr const char* kStateName = "STATE";
+
+// Hands each entry named with the prefix to take (without it) and removes it,
+// so a preset saved afterwards does not carry it.
+template <typename Map, typename Take> void TakePrefixed(Map& entries, std::string_view prefix, Take take)
+{
+    for (auto entry = entries.begin(); entry != entries.end();)
+    {
+        if (entry->first.size() > prefix.size() && entry->first.starts_with(prefix))
+        {
+            take(entry->first.substr(prefix.size()), entry->second);
+            entry = entries.erase(entry);
+        }
+        else
+        {
+            ++entry;
+        }
+    }
+}
 
 constexpr int32_t kReservedMidiControllerName = 8;
 
@@ -370,6 +390,8 @@ Steinberg::tresult PLUGIN_API BaseController::getState(IBStream* stream)
                 state.paramTexts[kStageViewKey] = "1";
             for (const auto& [name, text] : presets.GetSlotPreferenceTexts(0))
                 state.paramTexts[std::string(kSlotTextPrefix) + name] = text;
+            for (const auto& [name, value] : presets.GetSlotPreferenceValues(0))
+                state.paramValues[std::string(kSlotValuePrefix) + name] = value;
 
             bool midiConfigModified = false;
             const std::string midiConfig = GetStateMidiConfig(midiConfigModified);
@@ -589,19 +611,12 @@ int32_t BaseController::setStateFromPresetData(PresetData& preset, bool applyMod
         browser->SetStageView(value == "1");
         restoredView = true;
     }
-    for (auto entry = preset.paramTexts.begin(); entry != preset.paramTexts.end();)
-    {
-        if (entry->first.size() > kSlotTextPrefix.size() && entry->first.starts_with(kSlotTextPrefix))
-        {
-            presets.SetSlotPreferenceText(entry->first.substr(kSlotTextPrefix.size()), entry->second, false,
-                                          0);
-            entry = preset.paramTexts.erase(entry);
-        }
-        else
-        {
-            ++entry;
-        }
-    }
+    TakePrefixed(preset.paramTexts, kSlotTextPrefix,
+                 [&presets](const std::string& name, const std::string& text)
+                 { presets.SetSlotPreferenceText(name, text, false, 0); });
+    TakePrefixed(preset.paramValues, kSlotValuePrefix,
+                 [&presets](const std::string& name, float value)
+                 { presets.SetSlotPreferenceValue(name, false, 0, value); });
     bool markModified = false;
     if (applyModified && mInitialised)
     {

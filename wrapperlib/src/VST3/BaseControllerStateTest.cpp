@@ -390,7 +390,7 @@ TEST(BaseControllerStateTest, BrowserViewTravelsWithTheState)
     EXPECT_FALSE(product.Browser().IsRestoredView());
 }
 
-TEST(BaseControllerStateTest, SlotTextsTravelWithTheState)
+TEST(BaseControllerStateTest, SlotTextsAndValuesTravelWithTheState)
 {
     std::string saved;
     {
@@ -398,22 +398,41 @@ TEST(BaseControllerStateTest, SlotTextsTravelWithTheState)
         product.Presets().SetSlotPreferenceText("SoundDesign_export_folder_path", "/home/me/exports", false,
                                                 0);
         product.Presets().SetSlotPreferenceText("Other slot", "not saved", false, 1);
+        product.Presets().SetSlotPreferenceValue("StartTutoOnLaunch", false, 0, 0.0f);
+        product.Presets().SetSlotPreferenceValue("ShowHideSearchAndFiltersPanel", false, 0, 1.0f);
+        product.Presets().SetSlotPreferenceValue("Other slot", false, 1, 1.0f);
         saved = product.GetState();
     }
     const PresetData written = Parse(saved);
     EXPECT_EQ(written.paramTexts.at("__STATE__RESERVED__SLOT_TEXT__SoundDesign_export_folder_path"),
               "/home/me/exports");
     EXPECT_EQ(written.paramTexts.count("__STATE__RESERVED__SLOT_TEXT__Other slot"), 0u);
+    EXPECT_EQ(written.paramValues.count("__STATE__RESERVED__SLOT_VALUE__Other slot"), 0u);
 
     StateProduct product;
     ASSERT_EQ(product.SetState(saved), Steinberg::kResultOk);
     std::string folder;
     EXPECT_TRUE(product.Presets().GetSlotPreferenceText("SoundDesign_export_folder_path", folder, 0));
     EXPECT_EQ(folder, "/home/me/exports");
-    // Consumed, so a preset saved afterwards does not carry it.
-    for (const auto& [name, text] : product.Presets().GetCurrentPreset().paramTexts)
+    // A flag kept at 0 is told apart from one never set.
+    for (const auto& [name, expected] :
+         {std::pair{"StartTutoOnLaunch", 0.0f}, {"ShowHideSearchAndFiltersPanel", 1.0f}})
+    {
+        float value = -1.0f;
+        EXPECT_TRUE(product.Presets().GetSlotPreferenceValue(name, value, 0)) << name;
+        EXPECT_EQ(value, expected) << name;
+    }
+    float other = -1.0f;
+    EXPECT_FALSE(product.Presets().GetSlotPreferenceValue("Other slot", other, 0));
+    // Consumed, so a preset saved afterwards does not carry them.
+    const PresetData& current = product.Presets().GetCurrentPreset();
+    for (const auto& [name, text] : current.paramTexts)
     {
         EXPECT_EQ(name.find("SLOT_TEXT"), std::string::npos) << name;
+    }
+    for (const auto& [name, value] : current.paramValues)
+    {
+        EXPECT_EQ(name.find("SLOT_VALUE"), std::string::npos) << name;
     }
 }
 

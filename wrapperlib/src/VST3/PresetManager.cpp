@@ -160,6 +160,33 @@ std::map<std::string, std::string> PresetManager::GetSlotPreferenceTexts(int32_t
     return texts;
 }
 
+bool PresetManager::GetSlotPreferenceValue(const std::string& name, float& value, int32_t slot)
+{
+    std::lock_guard<std::mutex> lock(mSlotTextsMutex);
+    const auto found = mSlotValues.find({slot, name});
+    if (found == mSlotValues.end())
+        return false;
+    value = found->second;
+    return true;
+}
+
+void PresetManager::SetSlotPreferenceValue(const std::string& name, bool /*notify*/, int32_t slot,
+                                           float value)
+{
+    std::lock_guard<std::mutex> lock(mSlotTextsMutex);
+    mSlotValues[{slot, name}] = value;
+}
+
+std::map<std::string, float> PresetManager::GetSlotPreferenceValues(int32_t slot) const
+{
+    std::lock_guard<std::mutex> lock(mSlotTextsMutex);
+    std::map<std::string, float> values;
+    for (const auto& [key, value] : mSlotValues)
+        if (key.first == slot)
+            values.emplace(key.second, value);
+    return values;
+}
+
 bool PresetManager::IsPresetLoading() const
 {
     return mController != nullptr && mController->IsPresetLoading();

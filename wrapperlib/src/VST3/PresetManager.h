@@ -208,6 +208,14 @@ public:
                                int32_t slot) override;
     // Every text of one slot, by name: what the host state carries.
     std::map<std::string, std::string> GetSlotPreferenceTexts(int32_t slot) const;
+    // The values kept per processor slot (the tutorials' flags, the
+    // browser's panels), beside the texts and carried alike.
+    bool GetSlotPreferenceValue(const std::string& name, float& value, int32_t slot) override;
+    void SetSlotPreferenceValue(const std::string& name, bool notify, int32_t slot, float value) override;
+    std::map<std::string, float> GetSlotPreferenceValues(int32_t slot) const;
+    // The instrument on the slot with its version: the folder of its shared
+    // presets.
+    std::string GetSlotInstrumentName(int32_t slot) const override;
     void SetPresetsRootFolder(std::string folder) { mPresetsRootFolder = std::move(folder); }
 
     // The instrument the current multi preset puts into instrument slot 1
@@ -528,6 +536,7 @@ private:
     std::unique_ptr<JuceBrenvikLib::PresetBrowserController> mBrowserController;
     mutable std::mutex mSlotTextsMutex;
     std::map<std::pair<int32_t, std::string>, std::string> mSlotTexts;
+    std::map<std::pair<int32_t, std::string>, float> mSlotValues;
     std::string mPresetsRootFolder;
     std::string mUserPresetsFolder;
     int32_t mLastChangedSlot = -1;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -54,6 +55,15 @@ std::string PresetManager::GetParameterDisplayName(const std::string& displayNam
             if (descriptor.mDisplayName == displayName)
                 return descriptor.mName;
     return {};
+}
+
+std::string PresetManager::GetSlotInstrumentName(int32_t slot) const
+{
+    constexpr int32_t kProductInstrument = 51;
+    const int32_t instrument = mController != nullptr
+                                   ? mController->GetSlotInstrumentId(static_cast<uint32_t>(slot))
+                                   : kProductInstrument;
+    return JuceBrenvikLib::GetInstrumentName(instrument, true);
 }
 
 bool PresetManager::LoadSlotParameterFile(int32_t slot)

@@ -10,6 +10,7 @@
 #include "basictools/files/fixtures/TempFolder.h"
 #include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/SoundDesign/SoundDesignerModeController.h"
+#include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
@@ -105,6 +106,9 @@ TEST(PresetManagerHooksTest, DescriptorsAreFoundByTheirDisplayNamesAndPartsHaveN
             EXPECT_EQ(presets.GetParameterDisplayName("Osc 1 Amp Level"), "Osc1Level");
             EXPECT_EQ(presets.GetParameterDisplayName("Slot One"), "SlotActive1");
             EXPECT_EQ(presets.GetParameterDisplayName("Osc1Level"), "");
+            // The shared presets' folder is named after the instrument.
+            EXPECT_EQ(presets.GetSlotInstrumentName(0), JuceBrenvikLib::GetInstrumentName(51, true));
+            EXPECT_FALSE(presets.GetSlotInstrumentName(0).empty());
             // Slot 0 is the instrument itself; slot 1 holds none here.
             EXPECT_FALSE(presets.LoadSlotParameterFile(0));
             EXPECT_FALSE(presets.LoadSlotParameterFile(1));
@@ -117,6 +121,7 @@ TEST(PresetManagerHooksTest, DescriptorsAreFoundByTheirDisplayNamesAndPartsHaveN
         });
     PresetManager alone(nullptr);
     EXPECT_EQ(alone.GetParameterDisplayName("Osc 1 Amp Level"), "");
+    EXPECT_EQ(alone.GetSlotInstrumentName(0), JuceBrenvikLib::GetInstrumentName(51, true));
     EXPECT_EQ(alone.GetUndoSystemGetter(), nullptr);
     EXPECT_FALSE(alone.ApplyPresetData(JuceBrenvikLib::PresetData()));
     alone.SetCurrentChild(2);
