@@ -88,15 +88,17 @@ void MergePresetRow(PresetBrowserModel& model, int64_t oldKey, const std::string
                     const std::string& keptPath)
 {
     Database& database = *model.GetDatabase();
-    database.execute(
-        "UPDATE Preset_Id SET "
-        "favorite = MAX(COALESCE(favorite, 0), (SELECT COALESCE(favorite, 0) FROM Preset_Id WHERE key_id = ?1)), "
-        "rating = CASE WHEN rating = 0 THEN (SELECT rating FROM Preset_Id WHERE key_id = ?1) ELSE rating END, "
-        "comment = CASE WHEN comment = '' THEN (SELECT comment FROM Preset_Id WHERE key_id = ?1) ELSE comment END, "
-        "time_last_open = MAX(CAST(time_last_open AS INTEGER), "
-        "(SELECT CAST(time_last_open AS INTEGER) FROM Preset_Id WHERE key_id = ?1)) "
-        "WHERE key_id = ?2",
-        {oldKey, keptKey});
+    database.execute("UPDATE Preset_Id SET "
+                     "favorite = MAX(COALESCE(favorite, 0), (SELECT COALESCE(favorite, 0) FROM Preset_Id "
+                     "WHERE key_id = ?1)), "
+                     "rating = CASE WHEN rating = 0 THEN (SELECT rating FROM Preset_Id WHERE key_id = ?1) "
+                     "ELSE rating END, "
+                     "comment = CASE WHEN comment = '' THEN (SELECT comment FROM Preset_Id WHERE key_id = "
+                     "?1) ELSE comment END, "
+                     "time_last_open = MAX(CAST(time_last_open AS INTEGER), "
+                     "(SELECT CAST(time_last_open AS INTEGER) FROM Preset_Id WHERE key_id = ?1)) "
+                     "WHERE key_id = ?2",
+                     {oldKey, keptKey});
     std::vector<std::string> tags;
     database.execute("SELECT t.name FROM Tags_V2 t INNER JOIN Preset_Tags_V2 pt ON pt.tag_key = t.key_id "
                      "WHERE pt.preset_key = ?",
@@ -104,7 +106,8 @@ void MergePresetRow(PresetBrowserModel& model, int64_t oldKey, const std::string
     // A link the kept row has already stays once; the old one goes with
     // the old row.
     for (const char* table : {"Preset_Tags_V2", "Preset_Tags", "Playlist_Presets", "Preset_Playlists"})
-        database.execute(std::string("UPDATE OR IGNORE ") + table + " SET preset_key = ? WHERE preset_key = ?",
+        database.execute(std::string("UPDATE OR IGNORE ") + table +
+                             " SET preset_key = ? WHERE preset_key = ?",
                          {keptKey, oldKey});
     model.DeletePreset(oldKey, false);
     for (const std::string& name : tags)

@@ -272,7 +272,8 @@ TEST(PresetDatabasePopulationTest, TheInstalledPresetsRootIsWalkedBesideTheDatab
     EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id WHERE name = 'u1'"), "1\n");
 }
 
-TEST(PresetDatabasePopulationTest, AFactoryPresetReachedFromASecondFolderIsListedOnceAndKeepsWhatTheUserGaveIt)
+TEST(PresetDatabasePopulationTest,
+     AFactoryPresetReachedFromASecondFolderIsListedOnceAndKeepsWhatTheUserGaveIt)
 {
     // The bundle built in one folder, used, then installed in another: the
     // old folder is still there.
@@ -291,16 +292,18 @@ TEST(PresetDatabasePopulationTest, AFactoryPresetReachedFromASecondFolderIsListe
     settings.factoryRoot = rig.root + "/../build";
     DatabasePopulation(*rig.model, settings).Run();
     const std::string a = built[0];
-    rig.Query("UPDATE Preset_Id SET favorite = 1, rating = 4, comment = 'warm', time_last_open = '1700000000' "
-              "WHERE name = 'a';");
+    rig.Query(
+        "UPDATE Preset_Id SET favorite = 1, rating = 4, comment = 'warm', time_last_open = '1700000000' "
+        "WHERE name = 'a';");
     {
         TagFile red("Red", *rig.model);
         red.AddPreset(a);
         ASSERT_TRUE(red.Save(1));
     }
     rig.model->InsertPlaylist("Live", "51", 0);
-    rig.Query("INSERT INTO Playlist_Presets (preset_key, playlist_key, song_key, idx, uuid) SELECT key_id, "
-              "(SELECT key_id FROM Playlists_V2 WHERE name = 'Live'), 0, 0, 'u' FROM Preset_Id WHERE name = 'a';");
+    rig.Query(
+        "INSERT INTO Playlist_Presets (preset_key, playlist_key, song_key, idx, uuid) SELECT key_id, "
+        "(SELECT key_id FROM Playlists_V2 WHERE name = 'Live'), 0, 0, 'u' FROM Preset_Id WHERE name = 'a';");
 
     for (const char* name : {"a", "b"})
         rig.Write("../installed/" + factory + name, name, true);
@@ -314,11 +317,13 @@ TEST(PresetDatabasePopulationTest, AFactoryPresetReachedFromASecondFolderIsListe
               "a|1\nb|1\nmine|0\nonly built|0\n");
     EXPECT_EQ(rig.Query("SELECT favorite, rating, comment, time_last_open FROM Preset_Id WHERE name = 'a'"),
               "1|4.0|warm|1700000000\n");
-    EXPECT_EQ(rig.Query("SELECT pi.name FROM Preset_Tags_V2 pt JOIN Preset_Id pi ON pi.key_id = pt.preset_key "
-                        "JOIN Tags_V2 t ON t.key_id = pt.tag_key WHERE t.name = 'Red'"),
-              "a\n");
-    EXPECT_EQ(rig.Query("SELECT pi.name FROM Playlist_Presets pp JOIN Preset_Id pi ON pi.key_id = pp.preset_key"),
-              "a\n");
+    EXPECT_EQ(
+        rig.Query("SELECT pi.name FROM Preset_Tags_V2 pt JOIN Preset_Id pi ON pi.key_id = pt.preset_key "
+                  "JOIN Tags_V2 t ON t.key_id = pt.tag_key WHERE t.name = 'Red'"),
+        "a\n");
+    EXPECT_EQ(
+        rig.Query("SELECT pi.name FROM Playlist_Presets pp JOIN Preset_Id pi ON pi.key_id = pp.preset_key"),
+        "a\n");
     EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id WHERE file_path = '" + userElsewhere + "'"), "1\n");
 
     // The next population finds nothing more to do.
