@@ -114,9 +114,24 @@ void MergePresetRow(PresetBrowserModel& model, int64_t oldKey, const std::string
     {
         if (TagFile::FindBuiltInTag(name) == nullptr)
             continue;
+        // The entry keeps the date it was tagged on.
         TagFile tag(name, model);
-        tag.RemovePreset(oldPath);
-        tag.AddPreset(keptPath);
+        const fs::path oldEntry = fs::path(tag.GetRelativePath(oldPath)).lexically_normal();
+        const std::string keptEntry = tag.GetRelativePath(keptPath);
+        std::vector<JsonData::TagPreset>& presets = tag.GetData().presets;
+        bool listed = std::any_of(presets.begin(), presets.end(),
+                                  [&keptEntry](const JsonData::TagPreset& entry) { return entry.path == keptEntry; });
+        std::erase_if(presets,
+                      [&](JsonData::TagPreset& entry)
+                      {
+                          if (fs::path(entry.path).lexically_normal() != oldEntry)
+                              return false;
+                          if (listed)
+                              return true;
+                          entry.path = keptEntry;
+                          listed = true;
+                          return false;
+                      });
         tag.SerializeJsonFile(tag.GetPath(), tag.GetData(), true);
     }
 }
@@ -457,11 +472,12 @@ void DatabasePopulation::MergeMovedFactoryPresets()
     }
     if (elsewhere.empty())
         return;
+    // Not stopped by a stop request: it is short, and a host that probes
+    // an instance at start-up stops that instance's population just after
+    // the scan, which would leave the rows twice until a later one.
     ScopedTransaction transaction(*mModel.GetDatabase());
     for (const auto& [path, key] : elsewhere)
     {
-        if (mAbort)
-            break;
         const fs::path place = FactoryPlace(path);
         if (place.empty())
             continue;

@@ -298,6 +298,7 @@ TEST(PresetDatabasePopulationTest,
     {
         TagFile red("Red", *rig.model);
         red.AddPreset(a);
+        red.GetData().presets.back().date_added = 1600000000;
         ASSERT_TRUE(red.Save(1));
     }
     rig.model->InsertPlaylist("Live", "51", 0);
@@ -321,6 +322,8 @@ TEST(PresetDatabasePopulationTest,
         rig.Query("SELECT pi.name FROM Preset_Tags_V2 pt JOIN Preset_Id pi ON pi.key_id = pt.preset_key "
                   "JOIN Tags_V2 t ON t.key_id = pt.tag_key WHERE t.name = 'Red'"),
         "a\n");
+    // Tagged on the day it was, not on the day it moved.
+    EXPECT_EQ(rig.Query("SELECT date_added FROM Preset_Tags_V2"), "1600000000\n");
     EXPECT_EQ(
         rig.Query("SELECT pi.name FROM Playlist_Presets pp JOIN Preset_Id pi ON pi.key_id = pp.preset_key"),
         "a\n");
