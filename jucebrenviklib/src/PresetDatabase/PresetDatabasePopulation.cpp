@@ -119,8 +119,9 @@ void MergePresetRow(PresetBrowserModel& model, int64_t oldKey, const std::string
         const fs::path oldEntry = fs::path(tag.GetRelativePath(oldPath)).lexically_normal();
         const std::string keptEntry = tag.GetRelativePath(keptPath);
         std::vector<JsonData::TagPreset>& presets = tag.GetData().presets;
-        bool listed = std::any_of(presets.begin(), presets.end(),
-                                  [&keptEntry](const JsonData::TagPreset& entry) { return entry.path == keptEntry; });
+        bool listed =
+            std::any_of(presets.begin(), presets.end(),
+                        [&keptEntry](const JsonData::TagPreset& entry) { return entry.path == keptEntry; });
         std::erase_if(presets,
                       [&](JsonData::TagPreset& entry)
                       {
