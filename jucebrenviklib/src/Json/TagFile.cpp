@@ -240,9 +240,14 @@ std::vector<std::string> TagFile::CheckPresets()
     std::vector<JsonData::TagPreset> kept;
     for (JsonData::TagPreset& preset : mData.presets)
     {
-        const std::string full = std::filesystem::path(mRoot + preset.path).lexically_normal().string();
-        const int64_t key = mModel.GetPresetKeyIdFromPath(full);
+        std::string full = std::filesystem::path(mRoot + preset.path).lexically_normal().string();
         std::error_code error;
+        // A preset outside the root (the factory presets of the bundle) is
+        // held by its whole path.
+        if (!std::filesystem::exists(full, error) && std::filesystem::path(preset.path).is_absolute() &&
+            std::filesystem::exists(preset.path, error))
+            full = std::filesystem::path(preset.path).lexically_normal().string();
+        const int64_t key = mModel.GetPresetKeyIdFromPath(full);
         if (std::filesystem::exists(std::filesystem::status(full, error)))
         {
             keys.push_back(key > 0 ? std::to_string(key) : std::string());

@@ -4,10 +4,12 @@
 #include <chrono>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <optional>
 
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
+#include "jucebrenviklib/src/Json/TagFile.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetFileProcessing.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetReferenceData.h"
 #include "jucebrenviklib/src/basics/FactoryBankNames.h"
@@ -41,6 +43,98 @@ int PathAndKeyRowCallback(void* context, int columnCount, char** values, char**)
     if (context != nullptr && columnCount == 2 && values[0] != nullptr && values[1] != nullptr)
         static_cast<PathAndKey*>(context)->rows.emplace_back(values[0], LeadingNumber(values[1]));
     return 0;
+}
+
+int TextRowCallback(void* context, int columnCount, char** values, char**)
+{
+    if (context != nullptr && columnCount == 1 && values[0] != nullptr)
+        static_cast<std::vector<std::string>*>(context)->emplace_back(values[0]);
+    return 0;
+}
+
+bool IsBelowARoot(const std::string& path, const std::vector<std::string>& roots)
+{
+    return std::any_of(roots.begin(), roots.end(),
+                       [&path](const std::string& root)
+                       {
+                           const fs::path relative = fs::path(path).lexically_normal().lexically_relative(
+                               fs::path(root).lexically_normal());
+                           return !relative.empty() && *relative.begin() != "..";
+                       });
+}
+
+// A factory preset's place inside any presets root: from its instrument's
+// folder ("<instrument>/Factory/<bank>/<file>"); empty for another path.
+fs::path FactoryPlace(const std::string& path)
+{
+    const fs::path normal = fs::path(path).lexically_normal();
+    std::vector<fs::path> parts(normal.begin(), normal.end());
+    for (size_t k = parts.size(); k-- > 1;)
+    {
+        if (parts[k] != "Factory" || k + 2 >= parts.size())
+            continue;
+        fs::path place;
+        for (size_t j = k - 1; j < parts.size(); ++j)
+            place /= parts[j];
+        return place;
+    }
+    return {};
+}
+
+// Hands what the user gave the row of oldKey (like, rating, comment, last
+// use, tags, playlist entries) to the row of keptKey, then deletes the old
+// row. The tag files, which rebuild the tag rows, follow.
+void MergePresetRow(PresetBrowserModel& model, int64_t oldKey, const std::string& oldPath, int64_t keptKey,
+                    const std::string& keptPath)
+{
+    Database& database = *model.GetDatabase();
+    database.execute("UPDATE Preset_Id SET "
+                     "favorite = MAX(COALESCE(favorite, 0), (SELECT COALESCE(favorite, 0) FROM Preset_Id "
+                     "WHERE key_id = ?1)), "
+                     "rating = CASE WHEN rating = 0 THEN (SELECT rating FROM Preset_Id WHERE key_id = ?1) "
+                     "ELSE rating END, "
+                     "comment = CASE WHEN comment = '' THEN (SELECT comment FROM Preset_Id WHERE key_id = "
+                     "?1) ELSE comment END, "
+                     "time_last_open = MAX(CAST(time_last_open AS INTEGER), "
+                     "(SELECT CAST(time_last_open AS INTEGER) FROM Preset_Id WHERE key_id = ?1)) "
+                     "WHERE key_id = ?2",
+                     {oldKey, keptKey});
+    std::vector<std::string> tags;
+    database.execute("SELECT t.name FROM Tags_V2 t INNER JOIN Preset_Tags_V2 pt ON pt.tag_key = t.key_id "
+                     "WHERE pt.preset_key = ?",
+                     {oldKey}, TextRowCallback, &tags);
+    // A link the kept row has already stays once; the old one goes with
+    // the old row.
+    for (const char* table : {"Preset_Tags_V2", "Preset_Tags", "Playlist_Presets", "Preset_Playlists"})
+        database.execute(std::string("UPDATE OR IGNORE ") + table +
+                             " SET preset_key = ? WHERE preset_key = ?",
+                         {keptKey, oldKey});
+    model.DeletePreset(oldKey, false);
+    for (const std::string& name : tags)
+    {
+        if (TagFile::FindBuiltInTag(name) == nullptr)
+            continue;
+        // The entry keeps the date it was tagged on.
+        TagFile tag(name, model);
+        const fs::path oldEntry = fs::path(tag.GetRelativePath(oldPath)).lexically_normal();
+        const std::string keptEntry = tag.GetRelativePath(keptPath);
+        std::vector<JsonData::TagPreset>& presets = tag.GetData().presets;
+        bool listed =
+            std::any_of(presets.begin(), presets.end(),
+                        [&keptEntry](const JsonData::TagPreset& entry) { return entry.path == keptEntry; });
+        std::erase_if(presets,
+                      [&](JsonData::TagPreset& entry)
+                      {
+                          if (fs::path(entry.path).lexically_normal() != oldEntry)
+                              return false;
+                          if (listed)
+                              return true;
+                          entry.path = keptEntry;
+                          listed = true;
+                          return false;
+                      });
+        tag.SerializeJsonFile(tag.GetPath(), tag.GetData(), true);
+    }
 }
 
 } // namespace
@@ -341,15 +435,6 @@ void DatabasePopulation::RemoveVanishedPresets()
     // Only rows of files below the presets roots: a file elsewhere may lie
     // on a drive that is not there at the moment.
     const std::vector<std::string> roots = Roots();
-    const auto belowARoot = [&roots](const std::string& path)
-    {
-        return std::any_of(roots.begin(), roots.end(),
-                           [&path](const std::string& root)
-                           {
-                               const fs::path relative = fs::path(path).lexically_relative(root);
-                               return !relative.empty() && *relative.begin() != "..";
-                           });
-    };
     PathAndKey presets;
     mModel.GetDatabase()->execute("SELECT file_path, key_id FROM Preset_Id", PathAndKeyRowCallback, &presets);
     ScopedTransaction transaction(*mModel.GetDatabase());
@@ -358,13 +443,58 @@ void DatabasePopulation::RemoveVanishedPresets()
         if (mAbort)
             break;
         std::error_code error;
-        if (!belowARoot(path) || fs::exists(path, error) || error)
+        if (!IsBelowARoot(path, roots) || fs::exists(path, error) || error)
             continue;
         mModel.DeletePreset(key, false);
         mChanged = true;
     }
     transaction.Commit();
     CleanDatabase(mModel, true);
+}
+
+void DatabasePopulation::MergeMovedFactoryPresets()
+{
+    // The bundle built in one folder and installed in another, or factory
+    // content moved between roots: the same factory preset has a row for
+    // each place. The row of the current roots stays.
+    const std::vector<std::string> roots = Roots();
+    PathAndKey factory;
+    mModel.GetDatabase()->execute("SELECT pi.file_path, pi.key_id FROM Preset_Id pi INNER JOIN Packs p ON "
+                                  "p.key_id = pi.pack WHERE p.factory = 1",
+                                  PathAndKeyRowCallback, &factory);
+    std::map<std::string, std::pair<int64_t, std::string>> current;
+    std::vector<std::pair<std::string, int64_t>> elsewhere;
+    for (auto& [path, key] : factory.rows)
+    {
+        if (IsBelowARoot(path, roots))
+            current.emplace(fs::path(path).lexically_normal().string(), std::make_pair(key, path));
+        else
+            elsewhere.emplace_back(path, key);
+    }
+    if (elsewhere.empty())
+        return;
+    // Not stopped by a stop request: it is short, and a host that probes
+    // an instance at start-up stops that instance's population just after
+    // the scan, which would leave the rows twice until a later one.
+    ScopedTransaction transaction(*mModel.GetDatabase());
+    for (const auto& [path, key] : elsewhere)
+    {
+        const fs::path place = FactoryPlace(path);
+        if (place.empty())
+            continue;
+        for (const std::string& root : roots)
+        {
+            const auto kept = current.find((fs::path(root) / place).lexically_normal().string());
+            if (kept == current.end())
+                continue;
+            BRENVIK_LOG(kPopulationLogCategory, kLogInfo, "Factory preset ", path, " is now ",
+                        kept->second.second);
+            MergePresetRow(mModel, key, path, kept->second.first, kept->second.second);
+            mChanged = true;
+            break;
+        }
+    }
+    transaction.Commit();
 }
 
 void DatabasePopulation::Populate()
@@ -403,6 +533,7 @@ void DatabasePopulation::Populate()
     }
     for (const std::string& root : roots)
         ScanFolders(known, root);
+    MergeMovedFactoryPresets();
     if (mChanged)
         UpdateInstrumentVariations(mModel);
     MarkRenamedInstruments();

@@ -118,6 +118,9 @@ public:
 private:
     void Populate();
     void RemoveVanishedPresets();
+    // A factory row outside the roots whose preset lies in a root now gives
+    // what the user gave it to that preset's row and goes.
+    void MergeMovedFactoryPresets();
     void ScanFolders(KnownPresetFiles& known, const std::string& root);
     // presetsRoot, then factoryRoot when there is one.
     std::vector<std::string> Roots() const;

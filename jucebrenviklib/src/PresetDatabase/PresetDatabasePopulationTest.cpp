@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/Json/TagFile.h"
 #include "jucebrenviklib/src/PresetDatabase/fixtures/PresetDatabaseFolder.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -37,7 +38,7 @@ struct PopulationRig : testing::PresetDatabaseFolder
         settings.productFolder = kProductFolder;
         return settings;
     }
-    std::string Write(const std::string& relative, const std::string& name) const
+    std::string Write(const std::string& relative, const std::string& name, bool factory = false) const
     {
         const std::string file = root + "/" + relative;
         std::filesystem::create_directories(std::filesystem::path(file).parent_path());
@@ -47,6 +48,7 @@ struct PopulationRig : testing::PresetDatabaseFolder
         preset.id.soundDesigner = "Ann";
         preset.id.type = "Keys";
         preset.id.subtype = "Piano";
+        preset.id.isFactory = factory;
         EXPECT_TRUE(PresetData::WritePresetFile(file, preset));
         return file;
     }
@@ -268,6 +270,70 @@ TEST(PresetDatabasePopulationTest, TheInstalledPresetsRootIsWalkedBesideTheDatab
     settings.factoryRoot = rig.root;
     DatabasePopulation(*rig.model, settings).Run();
     EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id WHERE name = 'u1'"), "1\n");
+}
+
+TEST(PresetDatabasePopulationTest,
+     AFactoryPresetReachedFromASecondFolderIsListedOnceAndKeepsWhatTheUserGaveIt)
+{
+    // The bundle built in one folder, used, then installed in another: the
+    // old folder is still there.
+    PopulationRig rig;
+    const std::string factory = std::string(kProductFolder) + "/Factory/Bank/";
+    std::vector<std::string> built;
+    for (const char* name : {"a", "b", "only built"})
+        built.push_back(rig.Write("../build/" + factory + name, name, true));
+    PresetDataId away;
+    away.name = "mine";
+    away.pack = "Mine";
+    away.instrumentId = 51;
+    const std::string userElsewhere = rig.root + "/../usb/" + kProductFolder + "/User/Mine/mine";
+    rig.model->AddOrUpdatePreset(away, userElsewhere, 0);
+    PopulationSettings settings = rig.Settings();
+    settings.factoryRoot = rig.root + "/../build";
+    DatabasePopulation(*rig.model, settings).Run();
+    const std::string a = built[0];
+    rig.Query(
+        "UPDATE Preset_Id SET favorite = 1, rating = 4, comment = 'warm', time_last_open = '1700000000' "
+        "WHERE name = 'a';");
+    {
+        TagFile red("Red", *rig.model);
+        red.AddPreset(a);
+        red.GetData().presets.back().date_added = 1600000000;
+        ASSERT_TRUE(red.Save(1));
+    }
+    rig.model->InsertPlaylist("Live", "51", 0);
+    rig.Query(
+        "INSERT INTO Playlist_Presets (preset_key, playlist_key, song_key, idx, uuid) SELECT key_id, "
+        "(SELECT key_id FROM Playlists_V2 WHERE name = 'Live'), 0, 0, 'u' FROM Preset_Id WHERE name = 'a';");
+
+    for (const char* name : {"a", "b"})
+        rig.Write("../installed/" + factory + name, name, true);
+    settings.factoryRoot = rig.root + "/../installed";
+    DatabasePopulation moved(*rig.model, settings);
+    moved.Run();
+    EXPECT_TRUE(moved.TakeChanged());
+
+    // Once each, at the installed file; what has no installed file stays.
+    EXPECT_EQ(rig.Query("SELECT name, file_path LIKE '%/installed/%' FROM Preset_Id ORDER BY name"),
+              "a|1\nb|1\nmine|0\nonly built|0\n");
+    EXPECT_EQ(rig.Query("SELECT favorite, rating, comment, time_last_open FROM Preset_Id WHERE name = 'a'"),
+              "1|4.0|warm|1700000000\n");
+    EXPECT_EQ(
+        rig.Query("SELECT pi.name FROM Preset_Tags_V2 pt JOIN Preset_Id pi ON pi.key_id = pt.preset_key "
+                  "JOIN Tags_V2 t ON t.key_id = pt.tag_key WHERE t.name = 'Red'"),
+        "a\n");
+    // Tagged on the day it was, not on the day it moved.
+    EXPECT_EQ(rig.Query("SELECT date_added FROM Preset_Tags_V2"), "1600000000\n");
+    EXPECT_EQ(
+        rig.Query("SELECT pi.name FROM Playlist_Presets pp JOIN Preset_Id pi ON pi.key_id = pp.preset_key"),
+        "a\n");
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id WHERE file_path = '" + userElsewhere + "'"), "1\n");
+
+    // The next population finds nothing more to do.
+    DatabasePopulation again(*rig.model, settings);
+    again.Run();
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "4\n");
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Tags_V2"), "1\n");
 }
 
 TEST(PresetDatabasePopulationTest, CleaningDeletesWhatNoPresetUsesAndKeepsFactoryBanks)
