@@ -30,6 +30,10 @@ public:
     static constexpr int kTickMs = 20;
     // The look of a scope nobody sees.
     static constexpr int kRestMs = 1000;
+    // Shown with nothing to draw (no sound) for kQuietAfterTicks ticks, it
+    // looks in every kQuietMs until a tick draws again.
+    static constexpr int kQuietMs = 100;
+    static constexpr int kQuietAfterTicks = 10;
     static constexpr int kBindRetryMs = 100;
     static constexpr float kDefaultWindowSeconds = 0.02f;
     static constexpr float kMaxWindowSeconds = 0.08f;
@@ -105,6 +109,7 @@ private:
     uint32_t mStreamParamId;
     uint32_t mFrequenciesParamId;
     bool mSilentLastTick = false;
+    int mQuietTicks = 0;
     bool mForceRedraw = false;
     float mSampleRate = 44100.0f;
     float mWindowSeconds = 0.0f;
