@@ -89,6 +89,8 @@ public:
     bool IsBound() const { return !mStream.expired(); }
     // Whole-widget redraws asked for by the ticks.
     uint64_t GetRedrawCount() const { return mRedrawCount; }
+    // Shown and looking in at its quiet pace: nothing to draw of late.
+    bool IsQuiet() const { return isTimerRunning() && getTimerInterval() == kQuietMs; }
 
 protected:
     // After the trace changed or was resized.
