@@ -166,7 +166,8 @@ void IVuMeter::timerCallback()
                                  {
                                      UpdateMeter();
                                      // Nothing moves until the level does: the meter rests.
-                                     if (mLevel == mTarget && (!mShowPeak || mPeak == mTarget || mInfinitePeak))
+                                     if (mLevel == mTarget &&
+                                         (!mShowPeak || mPeak == mTarget || mInfinitePeak))
                                          stopTimer();
                                  });
 }
