@@ -35,8 +35,10 @@ constexpr const char* kSmartComponentGraphicsSource = "GetSmartComponentAttribut
     throw CException(message, kSmartComponentXmlSource, line);
 }
 
+} // namespace
+
 // The readers of one element and its predefined style, in the syntaxes of
-// view XML.
+// view XML; outside the unnamed namespace, as the steps below hold one.
 class SmartComponentXmlReader
 {
 public:
@@ -107,6 +109,9 @@ private:
     const XmlNode* mStyle;
     SShared& mShared;
 };
+
+namespace
+{
 
 // A whole decimal integer that an int holds, with an optional sign.
 std::optional<int> ParsePopupCoordinate(const std::string& text)

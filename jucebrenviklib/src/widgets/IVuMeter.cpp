@@ -149,14 +149,27 @@ void IVuMeter::ParamChanged(uint32_t)
                                      const float v = controller->GetValue();
                                      // A NaN from the engine must not stick in the ballistics.
                                      mTarget = mMapping == kPpm ? PpmPosition(v) : (std::isnan(v) ? 0.0f : v);
-                                     if (!isTimerRunning())
+                                     if (isTimerRunning())
+                                         return;
+                                     // A meter at rest on screen ticks again for its ballistics.
+                                     if ((mReleaseTicks > 0 || mShowPeak) && isShowing())
+                                         startTimer(kTickMs);
+                                     else
                                          UpdateMeter();
                                  });
 }
 
 void IVuMeter::timerCallback()
 {
-    DeclarativeUI::GuardCallback("IVuMeter::timerCallback", [&] { UpdateMeter(); });
+    DeclarativeUI::GuardCallback("IVuMeter::timerCallback",
+                                 [&]
+                                 {
+                                     UpdateMeter();
+                                     // Nothing moves until the level does: the meter rests.
+                                     if (mLevel == mTarget &&
+                                         (!mShowPeak || mPeak == mTarget || mInfinitePeak))
+                                         stopTimer();
+                                 });
 }
 
 void IVuMeter::RepaintIf(bool isPeak, float oldValue, float newValue)

@@ -116,7 +116,7 @@ void Oscilloscope::Pace(bool showing)
     if (!isTimerRunning())
         return;
     const int period = showing ? kTickMs : kRestMs;
-    if (getTimerInterval() == period)
+    if (getTimerInterval() == period || (showing && getTimerInterval() == kQuietMs))
         return;
     if (showing)
         if (const std::shared_ptr<AudioHistoryBuffer> stream = mStream.lock())
@@ -167,6 +167,7 @@ void Oscilloscope::BindStream()
         mSearchStart = 0;
     }
     mLastFetchTime = Now();
+    mQuietTicks = 0;
     startTimer(kTickMs);
 }
 
@@ -273,8 +274,16 @@ int64_t Oscilloscope::Now()
 void Oscilloscope::timerCallback()
 {
     Pace(isShowing());
-    if (getTimerInterval() == kTickMs)
-        Tick(Now());
+    if (!isTimerRunning() || getTimerInterval() == kRestMs)
+        return;
+    const uint64_t drawn = mRedrawCount;
+    Tick(Now());
+    if (!isTimerRunning())
+        return;
+    mQuietTicks = mRedrawCount != drawn ? 0 : mQuietTicks + 1;
+    const int pace = mQuietTicks >= kQuietAfterTicks ? kQuietMs : kTickMs;
+    if (getTimerInterval() != pace)
+        startTimer(pace);
 }
 
 void Oscilloscope::Tick(int64_t now)

@@ -30,6 +30,10 @@ public:
     static constexpr int kTickMs = 20;
     // The look of a scope nobody sees.
     static constexpr int kRestMs = 1000;
+    // Shown with nothing to draw (no sound) for kQuietAfterTicks ticks, it
+    // looks in every kQuietMs until a tick draws again.
+    static constexpr int kQuietMs = 100;
+    static constexpr int kQuietAfterTicks = 10;
     static constexpr int kBindRetryMs = 100;
     static constexpr float kDefaultWindowSeconds = 0.02f;
     static constexpr float kMaxWindowSeconds = 0.08f;
@@ -85,6 +89,8 @@ public:
     bool IsBound() const { return !mStream.expired(); }
     // Whole-widget redraws asked for by the ticks.
     uint64_t GetRedrawCount() const { return mRedrawCount; }
+    // Shown and looking in at its quiet pace: nothing to draw of late.
+    bool IsQuiet() const { return isTimerRunning() && getTimerInterval() == kQuietMs; }
 
 protected:
     // After the trace changed or was resized.
@@ -105,6 +111,7 @@ private:
     uint32_t mStreamParamId;
     uint32_t mFrequenciesParamId;
     bool mSilentLastTick = false;
+    int mQuietTicks = 0;
     bool mForceRedraw = false;
     float mSampleRate = 44100.0f;
     float mWindowSeconds = 0.0f;

@@ -330,7 +330,8 @@ TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
 // and the user's first edit is a step of its own.
 // The oscillators' title row shows what the instrument plays: a note played
 // through the engine reaches the open editor's scope, which traces it over
-// a window fitted to the note.
+// a window fitted to the note. In silence the scope and the output meters
+// rest; the note wakes them.
 TEST(MorvControllerTest, TheOutputScopeTracesTheNotePlayed)
 {
     if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
@@ -338,11 +339,16 @@ TEST(MorvControllerTest, TheOutputScopeTracesTheNotePlayed)
     ProductEditorRig rig;
     rig.OpenEditor();
     JuceBrenvikLib::Oscilloscope* scope = nullptr;
+    std::array<JuceBrenvikLib::IVuMeter*, 2> meters{};
     rig.WithEditor(
         [&](auto& builder)
         {
             scope = dynamic_cast<JuceBrenvikLib::Oscilloscope*>(builder.FindComponent("Output Scope"));
             ASSERT_NE(scope, nullptr);
+            meters[0] = dynamic_cast<JuceBrenvikLib::IVuMeter*>(builder.FindComponent("Master Meter Left"));
+            meters[1] = dynamic_cast<JuceBrenvikLib::IVuMeter*>(builder.FindComponent("Master Meter Right"));
+            ASSERT_NE(meters[0], nullptr);
+            ASSERT_NE(meters[1], nullptr);
             JuceBrenvikLib::DeclarativeUI::SmartComponent* root = rig.controller->Editor().GetViewComponent();
             WrapperLib::InstallX11ErrorHandler();
             // Shown before it is in a window: the scope wakes when it comes
@@ -354,6 +360,15 @@ TEST(MorvControllerTest, TheOutputScopeTracesTheNotePlayed)
     // The scope binds the output stream on its retry timer.
     rig.Settle();
     WrapperLib::MessageThread::CallSync([&] { EXPECT_TRUE(scope->IsBound()); });
+    WrapperLib::MessageThread::CallSync([&] { rig.controller->SetGuiVisible(true); });
+    bool resting = false;
+    for (int look = 0; look < 100 && !resting; ++look)
+    {
+        ASSERT_TRUE(WrapperLib::fixture::FlushDelayed(JuceBrenvikLib::Oscilloscope::kTickMs));
+        WrapperLib::MessageThread::CallSync(
+            [&] { resting = scope->IsQuiet() && !meters[0]->IsTicking() && !meters[1]->IsTicking(); });
+    }
+    ASSERT_TRUE(resting) << "the silent editor's scope or meters keep ticking";
 
     rig.PlayNote(8);
     rig.Render();
@@ -369,6 +384,9 @@ TEST(MorvControllerTest, TheOutputScopeTracesTheNotePlayed)
             EXPECT_NEAR(scope->GetFrequencies()[0], 440.0f, 0.01f);
             EXPECT_EQ(scope->GetWindowSamples(), 109);
             EXPECT_GE(scope->GetRedrawCount(), 1u);
+            EXPECT_FALSE(scope->IsQuiet());
+            for (const JuceBrenvikLib::IVuMeter* meter : meters)
+                EXPECT_GT(meter->GetLevel(), 0.1f);
             const std::vector<float>& shown = scope->GetDisplayValues();
             EXPECT_GT(*std::max_element(shown.begin(), shown.end()), 0.05f);
             EXPECT_LT(*std::min_element(shown.begin(), shown.end()), -0.05f);

@@ -42,6 +42,7 @@
 #include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
+#include "wrapperlib/src/VST3/HardwareBankReader.h"
 #include "wrapperlib/src/VST3/HostParameterOrder.h"
 #include "wrapperlib/src/VST3/IBaseController.h"
 #include "wrapperlib/src/VST3/IControllerEditor.h"
@@ -72,7 +73,6 @@ namespace Brenvik::WrapperLib
 
 class BaseControllerMessageListener;
 class ContentLoader;
-class HardwareBankReader;
 class ParameterDescriptors;
 class PlugInsManager;
 class PresetManager;
