@@ -24,8 +24,8 @@ namespace
 
 constexpr int32_t kAnyInstrument = 105;
 // How the toolbar's own loads reach the controller.
-constexpr int32_t kColumnBrowserLoadOrigin = 1;
-constexpr int32_t kColumnBrowserLoadFlags = 3;
+constexpr PresetLoadOrigin kColumnBrowserLoadOrigin = PresetLoadOrigin::kAsynchronous;
+constexpr PresetLoadFlags kColumnBrowserLoadFlags = PresetLoadFlags::kEditor;
 
 std::vector<std::string> SplitTypes(const std::string& text)
 {

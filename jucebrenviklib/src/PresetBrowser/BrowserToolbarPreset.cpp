@@ -39,8 +39,8 @@ namespace
 
 constexpr int32_t kProductId = 51;
 // The load of a navigation target: from the toolbar, the whole preset.
-constexpr int32_t kToolbarLoadOrigin = 1;
-constexpr int32_t kToolbarLoadFlags = 3;
+constexpr PresetLoadOrigin kToolbarLoadOrigin = PresetLoadOrigin::kAsynchronous;
+constexpr PresetLoadFlags kToolbarLoadFlags = PresetLoadFlags::kEditor;
 constexpr const char* kExportFailed = "An error occured while exporting the preset(s).";
 
 const char* const kVoidSignals[] = {
@@ -908,7 +908,7 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* play
         {
             if (playedOnly != nullptr)
                 *playedOnly = true;
-            return controller->LoadPresetFromPath(0, 0, path, kToolbarLoadFlags)
+            return controller->LoadPresetFromPath(PresetLoadOrigin::kImmediate, 0, path, kToolbarLoadFlags)
                        ? std::string()
                        : "The preset " + single.id.name + " could not be loaded.";
         }
@@ -942,7 +942,7 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* play
         std::string file = controller->FindPresetFilePath(presets.front().id);
         if (file.empty())
             file = controller->GetPresetDestinationPath(presets.front().id);
-        controller->LoadPresetFromPath(0, 0, file, kToolbarLoadFlags);
+        controller->LoadPresetFromPath(PresetLoadOrigin::kImmediate, 0, file, kToolbarLoadFlags);
     }
     Emit("ImportSuccessful");
     if (!failed.empty())
@@ -981,7 +981,8 @@ bool BrowserToolbarPreset::BuildSettingsMenuNewPreset(juce::PopupMenu& menu)
                                      [path](BrowserToolbarPreset& bar)
                                      {
                                          if (PresetBrowserController* browser = bar.Controller())
-                                             if (browser->LoadPresetFromPath(0, 0, path, kToolbarLoadFlags))
+                                             if (browser->LoadPresetFromPath(PresetLoadOrigin::kImmediate, 0,
+                                                                             path, kToolbarLoadFlags))
                                                  browser->SetCurrentPresetFavorite(false);
                                      }));
     return true;

@@ -35,6 +35,35 @@ namespace Brenvik::JuceBrenvikLib
 
 class BrowserToolbarPreset;
 
+// Where a preset load comes from; the numbers are the ones the roads have
+// always passed. Loads of the whole instrument from the asynchronous road
+// (the list, the arrows, playlists, the store) are read and applied on the
+// preset manager's loader thread, where it has one: the message thread
+// never waits for the file. Every other road loads before the call returns.
+enum class PresetLoadOrigin : int32_t
+{
+    kImmediate = 0,
+    kAsynchronous = 1,
+    // The hardware emptying a part.
+    kHardwarePart = 3,
+};
+
+// A road's load flags. kRequest reaches the preset manager in the request;
+// kCallerOnly is cleared before it.
+enum class PresetLoadFlags : int32_t
+{
+    kNone = 0,
+    kRequest = 1,
+    kCallerOnly = 2,
+    // What the editor's roads pass.
+    kEditor = kRequest | kCallerOnly,
+};
+
+constexpr PresetLoadFlags WithoutFlag(PresetLoadFlags flags, PresetLoadFlags cleared)
+{
+    return static_cast<PresetLoadFlags>(static_cast<int32_t>(flags) & ~static_cast<int32_t>(cleared));
+}
+
 // The preset browser's controller over the preset database: where the
 // database lives, which instruments it shows, the model over the file and
 // the population that keeps the file in step with the preset folders.
@@ -407,16 +436,10 @@ public:
         std::string path;
         int32_t part = 0;
         int32_t instrumentKey = kProductInstrumentKey;
-        int32_t flags = 0;
+        PresetLoadFlags flags = PresetLoadFlags::kNone;
         bool flag = false;
-        int32_t origin = 0;
+        PresetLoadOrigin origin = PresetLoadOrigin::kImmediate;
     };
-    // Requests of this origin for the whole instrument (the list, the
-    // arrows, playlists, the store) are read and applied on the preset
-    // manager's loader thread, where it has one: the message thread never
-    // waits for the file.
-    // Every other road loads before the call returns.
-    static constexpr int32_t kAsynchronousOrigin = 1;
     // No current preset: nothing listed is marked.
     void ClearCurrentPreset();
     // Makes row index current and loads it; false for a row that is not
@@ -424,11 +447,12 @@ public:
     virtual bool LoadPresetAtIndex(int32_t index);
     // The same from a road of the given origin: a script's step loads
     // before it answers.
-    bool LoadPresetAtIndexFrom(int32_t index, int32_t origin);
+    bool LoadPresetAtIndexFrom(int32_t index, PresetLoadOrigin origin);
     // Loads the file at path on the preset manager's loader, as every road
     // does; a relative path lies in the user presets folder. Only the files
     // ResolveLoadablePresetFile accepts load.
-    virtual bool LoadPresetFromPath(int32_t origin, int32_t part, const std::string& path, int32_t flags);
+    virtual bool LoadPresetFromPath(PresetLoadOrigin origin, int32_t part, const std::string& path,
+                                    PresetLoadFlags flags);
     // The preset manager loaded a preset: the row of its file becomes
     // current (none when it is not listed or not a plain preset).
     virtual void NotifyPresetLoaded(bool skipLookup);

@@ -302,7 +302,8 @@ TEST(PresetBrowserControllerTest, RowsAndFilesAreLoadedThroughThePresetManager)
     const auto& request = controller.loads.back();
     EXPECT_EQ(std::tie(request.path, request.part, request.instrumentKey, request.flags, request.flag,
                        request.origin),
-              std::make_tuple(rig.Row(1), 0, 51, 1, false, 1));
+              std::make_tuple(rig.Row(1), 0, 51, PresetLoadFlags::kRequest, false,
+                              PresetLoadOrigin::kAsynchronous));
     EXPECT_EQ(controller.GetModel()->currentPresetIndex, 1);
 
     std::filesystem::create_directories(rig.folder / "elsewhere");
@@ -326,13 +327,15 @@ TEST(PresetBrowserControllerTest, RowsAndFilesAreLoadedThroughThePresetManager)
     {
         SCOPED_TRACE(c.path);
         controller.loads.clear();
-        EXPECT_EQ(controller.LoadPresetFromPath(2, 0, c.path, 3), c.loads);
+        EXPECT_EQ(controller.LoadPresetFromPath(PresetLoadOrigin::kHardwarePart, 0, c.path,
+                                                PresetLoadFlags::kEditor),
+                  c.loads);
         ASSERT_EQ(controller.loads.size(), c.loads ? 1u : 0u);
         if (c.loads)
         {
             EXPECT_EQ(controller.loads[0].path, c.requested);
-            EXPECT_EQ(controller.loads[0].flags, 1);
-            EXPECT_EQ(controller.loads[0].origin, 2);
+            EXPECT_EQ(controller.loads[0].flags, PresetLoadFlags::kRequest);
+            EXPECT_EQ(controller.loads[0].origin, PresetLoadOrigin::kHardwarePart);
         }
     }
 }

@@ -235,9 +235,9 @@ void SoundStoreController::OnTimer(int32_t id)
             if (mStoreView != nullptr)
                 mStoreView->SelectResultRow(mResultRow);
             if (mPresetLoader)
-                mPresetLoader(0, 0, path, 3);
+                mPresetLoader(PresetLoadOrigin::kImmediate, 0, path, PresetLoadFlags::kEditor);
             else
-                LoadPresetFromPath(0, 0, path, 3);
+                LoadPresetFromPath(PresetLoadOrigin::kImmediate, 0, path, PresetLoadFlags::kEditor);
         }
     }
     else if (id == kInstallTimer)

@@ -214,7 +214,7 @@ public:
     std::string GetPresetComment(const std::string& path);
     bool IsTimerRunning(int32_t id) const;
     // The store result list's row load; (origin, part, path, flags).
-    using PresetLoader = std::function<bool(int32_t, int32_t, const std::string&, int32_t)>;
+    using PresetLoader = std::function<bool(PresetLoadOrigin, int32_t, const std::string&, PresetLoadFlags)>;
     void SetPresetLoader(PresetLoader loader) { mPresetLoader = std::move(loader); }
     void HandlePackPageAction();
     void HandlePackAction(const std::string& name);
