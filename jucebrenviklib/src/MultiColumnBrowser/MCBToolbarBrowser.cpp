@@ -102,7 +102,7 @@ std::unique_ptr<MCBTreeNode> MCBToolbarBrowser::CreateDataTree()
         return root;
     const int32_t current = ReferencePreset().instrumentId;
     mInstrument = current == 0 ? kAnyInstrument : current;
-    mPresetMode = mInstrument == 26 ? 1 : 2;
+    mPresetMode = mInstrument == 26 ? PresetModeFilter::kMulti : PresetModeFilter::kBoth;
     PresetBrowserController& controller = Controller();
 
     mPresets = controller.GetPresets(mPresetMode, mInstrument);

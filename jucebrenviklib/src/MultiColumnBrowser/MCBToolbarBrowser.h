@@ -78,7 +78,7 @@ private:
 
     IPresetManager* mPresetManager;
     int32_t mInstrument = 105;
-    int32_t mPresetMode = 2;
+    PresetModeFilter mPresetMode = PresetModeFilter::kBoth;
     std::vector<std::string> mSubtypeTypes;
     std::string mCurrentCategory;
     std::vector<PresetDataId> mPresets;

@@ -819,8 +819,8 @@ std::string BrowserToolbarPreset::ExportPackTo(const std::string& bankName, cons
     if (controller == nullptr)
         return kExportFailed;
     std::vector<PresetData> presets;
-    for (const PresetDataId& id :
-         controller->GetPresetsByTypesAndPacks(2, bankName, 2, {}, kProductId, {}, {}, true))
+    for (const PresetDataId& id : controller->GetPresetsByTypesAndPacks(PresetModeFilter::kBoth, bankName, 2,
+                                                                        {}, kProductId, {}, {}, true))
         if (std::optional<PresetData> preset = mPresetManager->ReadPresetData(id))
             presets.push_back(std::move(*preset));
     return ExportPresets(std::move(presets), path);
@@ -1053,8 +1053,8 @@ void BrowserToolbarPreset::BuildSettingsMenuImportExport(juce::PopupMenu& menu)
                        OnBar(this, [](BrowserToolbarPreset& bar) { bar.onExportPreset(); }));
     juce::PopupMenu banks;
     if (controller != nullptr)
-        for (const std::string& bank :
-             controller->GetPackNames(1 + (mPresetManager->IsSoundDesignMode() ? 1 : 0), 2, kProductId))
+        for (const std::string& bank : controller->GetPackNames(
+                 1 + (mPresetManager->IsSoundDesignMode() ? 1 : 0), PresetModeFilter::kBoth, kProductId))
             banks.addItem(bank, OnBar(this, [bank](BrowserToolbarPreset& bar) { bar.onExportPack(bank); }));
     exportMenu.addSubMenu("Export Bank", banks, unlocked && banks.getNumItems() > 0);
     menu.addSubMenu("Export", exportMenu);

@@ -158,14 +158,13 @@ public:
     // Selects result row (0 or 1) when the result list accepts it.
     virtual void SelectResultIfValid(int32_t row) { (void)row; }
 
-    // What the preset menus ask, by explicit criteria (mode 0 single, 1
-    // multi, 2 both; pack kind 0 factory, 1 user, 2 both; instrument 105 for
-    // any). Empty without a database. Message thread.
-    std::vector<std::string> GetPackNames(int32_t packKind, int32_t mode, int32_t instrumentId);
-    std::vector<std::string> GetTypeNames(int32_t mode, const std::string& pack, int32_t packKind,
+    // What the preset menus ask, by explicit criteria (pack kind 0
+    // factory, 1 user, 2 both; instrument 105 for any). Empty without a database. Message thread.
+    std::vector<std::string> GetPackNames(int32_t packKind, PresetModeFilter mode, int32_t instrumentId);
+    std::vector<std::string> GetTypeNames(PresetModeFilter mode, const std::string& pack, int32_t packKind,
                                           int32_t instrumentId);
-    std::vector<PresetDataId> GetPresets(int32_t mode, int32_t instrumentId);
-    std::vector<PresetDataId> GetPresetsByTypesAndPacks(int32_t mode, const std::string& pack,
+    std::vector<PresetDataId> GetPresets(PresetModeFilter mode, int32_t instrumentId);
+    std::vector<PresetDataId> GetPresetsByTypesAndPacks(PresetModeFilter mode, const std::string& pack,
                                                         int32_t packKind, const std::string& type,
                                                         int32_t instrumentId, const std::string& subtype,
                                                         const std::vector<std::string>& characteristics,

@@ -17,7 +17,7 @@ namespace
 
 constexpr int32_t kSimpleBarInstrument = 51;
 constexpr int32_t kSimpleBarAnyPackKind = 2;
-constexpr int32_t kSimpleBarAnyMode = 2;
+constexpr PresetModeFilter kSimpleBarAnyMode = PresetModeFilter::kBoth;
 
 std::string FirstSelected(const std::set<std::string>& names)
 {

@@ -215,8 +215,8 @@ std::string RemoteController::ListPresets(int32_t origin, const std::string& ban
         if (instrument != 0 && id != instrument)
             continue;
         const std::string display = JuceBrenvikLib::GetInstrumentName(id, true);
-        for (const PresetDataId& preset :
-             browser.GetPresetsByTypesAndPacks(2, bank, origin, "", id, "", {}, false))
+        for (const PresetDataId& preset : browser.GetPresetsByTypesAndPacks(
+                 JuceBrenvikLib::PresetModeFilter::kBoth, bank, origin, "", id, "", {}, false))
             text += "\"" + preset.name + "\" \"" + preset.pack + "\" \"" + display + "\"\n";
     }
     return text;
@@ -321,8 +321,8 @@ std::string RemoteController::Export(const Tokens& tokens)
         return "Error : Something went wrong during the export of bank " + bank + " : bad path " + path;
     PresetBrowserController& browser = manager->GetPresetBrowserController();
     std::vector<PresetData> presets;
-    for (const PresetDataId& id :
-         browser.GetPresetsByTypesAndPacks(2, bank, 2, "", kExportedInstrument, "", {}, false))
+    for (const PresetDataId& id : browser.GetPresetsByTypesAndPacks(
+             JuceBrenvikLib::PresetModeFilter::kBoth, bank, 2, "", kExportedInstrument, "", {}, false))
     {
         if (auto preset = manager->ReadPresetData(id))
             presets.push_back(std::move(*preset));
