@@ -305,7 +305,7 @@ void MCBToolbarBrowser::FollowCategory(PresetBrowserController& controller, cons
     if (!isSubtype && category != kAllName)
         controller.GetTypesList().SetSelectedItems({category}, false);
     controller.GetSearchFilters().UpdateFromControllers();
-    controller.FilterPresetList(true, true);
+    controller.FilterPresetList({.refilter = true, .revealCurrent = true});
 }
 
 void MCBToolbarBrowser::RebuildFilter(PresetBrowserController& controller, bool keep)

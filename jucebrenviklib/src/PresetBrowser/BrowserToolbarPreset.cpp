@@ -681,7 +681,7 @@ void BrowserToolbarPreset::ConfirmDeleteCurrentPreset()
                 if (browser == nullptr || browser->GetModel() == nullptr)
                     return;
                 if (browser->DeletePreset(browser->GetModel()->GetPresetKeyIdFromPath(path), path))
-                    browser->FilterPresetList(true, true);
+                    browser->FilterPresetList({.refilter = true, .revealCurrent = true});
             });
 }
 
@@ -935,7 +935,7 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* play
         controller->GetBanksList().SetSelectedItems(banks, true);
     }
     controller->GetSearchFilters().UpdateFromControllers();
-    controller->FilterPresetList(true, true);
+    controller->FilterPresetList({.refilter = true, .revealCurrent = true});
     // One preset of this instrument is played at once.
     if (presets.size() == 1 && presets.front().id.instrumentId == kProductId)
     {

@@ -110,7 +110,7 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
         // Without a view, what another instance put in is listed now: the
         // list is what remote control and MIDI step through.
         if (!mInitializationDone)
-            FilterPresetList(true, false);
+            FilterPresetList({.refilter = true, .revealCurrent = false});
         return;
     }
     PopulationSettings settings;

@@ -189,8 +189,14 @@ public:
     virtual void UpdateSmartFilledControllers(bool refilter);
     // A filter list's selection changed: the result list follows.
     virtual void OnFiltersChanged(SmartFilledController* changed);
-    // With refilter the rows under the filter lists' selections.
-    virtual void FilterPresetList(bool refilter, bool revealCurrent);
+    // A list refresh: with refilter the rows under the filter lists'
+    // selections, with revealCurrent the current preset's row in view.
+    struct PresetListRefresh
+    {
+        bool refilter = true;
+        bool revealCurrent = true;
+    };
+    virtual void FilterPresetList(PresetListRefresh refresh);
     // The file the database keeps for the id (hidden presets excluded);
     // empty without a database.
     virtual std::string FindPresetFilePath(const PresetDataId& id);
@@ -536,7 +542,7 @@ public:
     // preset is loaded.
     virtual void SelectPrevious(bool stepPresets);
     virtual void SelectNext(bool stepPresets);
-    virtual void RefreshPresetList() { FilterPresetList(true, true); }
+    virtual void RefreshPresetList() { FilterPresetList({.refilter = true, .revealCurrent = true}); }
     // ---- End of banks, favourites and filter options ----
 
     // ---- Hardware browsing ----

@@ -44,7 +44,7 @@ std::string PresetBrowserController::PackImagePath(const std::string& bankName) 
 void PresetBrowserController::RefreshAfterBankChange()
 {
     UpdateSmartFilledControllers(true);
-    FilterPresetList(true, true);
+    FilterPresetList({.refilter = true, .revealCurrent = true});
 }
 
 bool PresetBrowserController::DeleteBank(const std::string& bankName)

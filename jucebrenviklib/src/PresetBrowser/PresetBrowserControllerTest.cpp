@@ -235,7 +235,7 @@ TEST(PresetBrowserControllerTest, ASavedPresetIsListedAtOnce)
     ASSERT_TRUE(PresetData::WritePresetFile(file, saved));
 
     controller->AddOrUpdatePreset(saved.id, file);
-    controller->FilterPresetList(true, false);
+    controller->FilterPresetList({.refilter = true, .revealCurrent = false});
     EXPECT_EQ(controller->GetRows().size(), 2u);
     EXPECT_EQ(controller->FindPresetFilePath(saved.id), std::filesystem::canonical(file).string());
 
@@ -243,7 +243,7 @@ TEST(PresetBrowserControllerTest, ASavedPresetIsListedAtOnce)
     LogCapture log({"database"});
     saved.id.name = "Gone";
     controller->AddOrUpdatePreset(saved.id, rig.root + "/Morv V/User/Bank 0/Gone");
-    controller->FilterPresetList(true, false);
+    controller->FilterPresetList({.refilter = true, .revealCurrent = false});
     EXPECT_EQ(controller->GetRows().size(), 2u);
     EXPECT_EQ(log.Matching("Saved preset not found").size(), 1u);
 }
@@ -281,7 +281,7 @@ struct LoadingRig : ControllerRig
         controller = std::make_unique<LoadingController>(path, &manager, std::vector<std::string>{"Morv V"},
                                                          SystemSqliteLibrary());
         controller->Initialize(true, false, false);
-        controller->FilterPresetList(true, true);
+        controller->FilterPresetList({.refilter = true, .revealCurrent = true});
     }
     std::string Row(size_t index) const { return controller->GetRows().at(index).filePath; }
     WrapperLib::PresetManager manager{nullptr};

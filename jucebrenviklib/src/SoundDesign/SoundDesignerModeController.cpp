@@ -598,7 +598,7 @@ bool SoundDesignerModeController::SaveFixedPreset(PresetCheckEntry& entry, bool 
         UpdatePresetCheckEntriesAfterFix(warnings, fixed);
     }
     browser.UpdateSmartFilledControllers(false);
-    browser.FilterPresetList(true, true);
+    browser.FilterPresetList({.refilter = true, .revealCurrent = true});
     if (report)
     {
         if (saved)
@@ -739,7 +739,7 @@ void SoundDesignerModeController::PostResultList(std::vector<PresetListEntry> ro
                 model->rows = std::move(list);
                 model->currentPresetIndex = -1;
             }
-            browser.FilterPresetList(false, false);
+            browser.FilterPresetList({.refilter = false, .revealCurrent = false});
         });
 }
 

@@ -277,7 +277,7 @@ void SoundStoreController::CloseStore()
     if (mSelectionList != nullptr && !mSelectionList->GetSelection().empty())
         mSelectionList->ClearSelection(true);
     if (GetModel() != nullptr)
-        FilterPresetList(true, true);
+        FilterPresetList({.refilter = true, .revealCurrent = true});
     mRestorePreset.clear();
     SetPacksNewFlag(0);
 }

@@ -611,7 +611,7 @@ TEST(MorvPresetRoadsTest, ALikedFactoryPresetStaysLikedAfterARestartAndTheFeatur
             [&]
             {
                 Browser(rig).GetListOptions().featuredOrder = true;
-                Browser(rig).FilterPresetList(true, false);
+                Browser(rig).FilterPresetList({.refilter = true, .revealCurrent = false});
                 first = Browser(rig).GetRows().front().id.name;
             });
         EXPECT_EQ(first, "Init");
