@@ -8,6 +8,7 @@
 #include "jucebrenviklib/src/MultiColumnBrowser/IMCBBrowser.h"
 #include "jucebrenviklib/src/MultiColumnBrowser/MCBTreeNode.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetQueries.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
