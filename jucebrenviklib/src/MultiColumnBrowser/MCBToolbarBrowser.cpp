@@ -24,8 +24,8 @@ namespace
 
 constexpr int32_t kAnyInstrument = 105;
 // How the toolbar's own loads reach the controller.
-constexpr int32_t kColumnBrowserLoadOrigin = 1;
-constexpr int32_t kColumnBrowserLoadFlags = 3;
+constexpr PresetLoadOrigin kColumnBrowserLoadOrigin = PresetLoadOrigin::kAsynchronous;
+constexpr PresetLoadFlags kColumnBrowserLoadFlags = PresetLoadFlags::kEditor;
 
 std::vector<std::string> SplitTypes(const std::string& text)
 {
@@ -102,7 +102,7 @@ std::unique_ptr<MCBTreeNode> MCBToolbarBrowser::CreateDataTree()
         return root;
     const int32_t current = ReferencePreset().instrumentId;
     mInstrument = current == 0 ? kAnyInstrument : current;
-    mPresetMode = mInstrument == 26 ? 1 : 2;
+    mPresetMode = mInstrument == 26 ? PresetModeFilter::kMulti : PresetModeFilter::kBoth;
     PresetBrowserController& controller = Controller();
 
     mPresets = controller.GetPresets(mPresetMode, mInstrument);
@@ -305,7 +305,7 @@ void MCBToolbarBrowser::FollowCategory(PresetBrowserController& controller, cons
     if (!isSubtype && category != kAllName)
         controller.GetTypesList().SetSelectedItems({category}, false);
     controller.GetSearchFilters().UpdateFromControllers();
-    controller.FilterPresetList(true, true);
+    controller.FilterPresetList({.refilter = true, .revealCurrent = true});
 }
 
 void MCBToolbarBrowser::RebuildFilter(PresetBrowserController& controller, bool keep)

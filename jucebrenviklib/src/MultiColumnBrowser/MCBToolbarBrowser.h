@@ -8,6 +8,7 @@
 #include "jucebrenviklib/src/MultiColumnBrowser/IMCBBrowser.h"
 #include "jucebrenviklib/src/MultiColumnBrowser/MCBTreeNode.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetQueries.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -78,7 +79,7 @@ private:
 
     IPresetManager* mPresetManager;
     int32_t mInstrument = 105;
-    int32_t mPresetMode = 2;
+    PresetModeFilter mPresetMode = PresetModeFilter::kBoth;
     std::vector<std::string> mSubtypeTypes;
     std::string mCurrentCategory;
     std::vector<PresetDataId> mPresets;

@@ -178,7 +178,7 @@ TEST_F(MCBToolbarBrowserTest, ChoosingAPresetMovesTheFiltersToItsCategory)
 {
     MakeCurrent("Alpha");
     controller->SetSearchText("a");
-    controller->FilterPresetList(true, true);
+    controller->FilterPresetList({.refilter = true, .revealCurrent = true});
     ASSERT_EQ(Build(""), "");
     MCBToolbarBrowser& presets = Presets();
     ASSERT_EQ(Labels(0), (std::vector<std::string>{"All", "Filter", "Bass", "Keys", "Pad"}));

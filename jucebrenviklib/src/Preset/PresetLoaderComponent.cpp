@@ -167,8 +167,9 @@ bool PresetLoaderComponent::StepPreset(int32_t direction)
         PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
         const int32_t instrument =
             shown.instrumentId == 0 ? PresetPopupMenu::kAnyInstrument : shown.instrumentId;
-        bank = browser.GetPresetsByTypesAndPacks(instrument == 26 ? 1 : 2, shown.pack,
-                                                 shown.isFactory ? 0 : 1, {}, instrument, {}, {}, true);
+        bank = browser.GetPresetsByTypesAndPacks(
+            instrument == 26 ? PresetModeFilter::kMulti : PresetModeFilter::kBoth, shown.pack,
+            shown.isFactory ? 0 : 1, {}, instrument, {}, {}, true);
     }
     catch (const std::exception& error)
     {

@@ -82,7 +82,7 @@ int32_t PresetPopupMenu::BuildPopupMenu(int32_t layout)
                                        ? current.children[static_cast<size_t>(child - 1)]
                                        : current.id;
     mInstrumentId = identity.instrumentId == 0 ? kAnyInstrument : identity.instrumentId;
-    mModeFilter = mInstrumentId == kMultiOnlyInstrument ? 1 : 2;
+    mModeFilter = mInstrumentId == kMultiOnlyInstrument ? PresetModeFilter::kMulti : PresetModeFilter::kBoth;
 
     if (layout == kPackLayout)
     {

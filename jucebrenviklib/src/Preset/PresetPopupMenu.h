@@ -10,6 +10,7 @@
 
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetQueries.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -76,7 +77,7 @@ public:
     bool IsShowSubtypes() const { return mShowSubtypes; }
     bool IsPreserveTypeOrder() const { return mPreserveTypeOrder; }
     const std::vector<CharacteristicMenu>& GetCharacteristicMenus() const { return mCharacteristicMenus; }
-    int32_t GetModeFilter() const { return mModeFilter; }
+    PresetModeFilter GetModeFilter() const { return mModeFilter; }
 
     // Read and written by the owners.
     IPresetManager* mPresetManager;
@@ -98,7 +99,7 @@ private:
                          const std::string& subtype, const std::vector<std::string>& characteristics,
                          juce::PopupMenu& menu);
 
-    int32_t mModeFilter = 2;
+    PresetModeFilter mModeFilter = PresetModeFilter::kBoth;
     bool mShowSubtypes = false;
     std::vector<CharacteristicMenu> mCharacteristicMenus;
     bool mPreserveTypeOrder = false;

@@ -176,15 +176,15 @@ TEST(PresetPopupMenuTest, TheEditedInstrumentDecidesTheQueries)
         int32_t child;
         int32_t childInstrument;
         int32_t expectedInstrument;
-        int32_t expectedModeFilter;
+        PresetModeFilter expectedModeFilter;
     };
     const std::vector<Case> cases{
-        {0, 0, 0, 105, 2},  // no instrument: any
-        {51, 0, 0, 51, 2},  // this product
-        {26, 0, 0, 26, 1},  // multi presets only
-        {60, 2, 51, 51, 2}, // the player's second part
-        {60, 3, 51, 60, 2}, // no such part: the player's own
-        {60, 0, 51, 60, 2}, // no part edited
+        {0, 0, 0, 105, PresetModeFilter::kBoth},  // no instrument: any
+        {51, 0, 0, 51, PresetModeFilter::kBoth},  // this product
+        {26, 0, 0, 26, PresetModeFilter::kMulti}, // multi presets only
+        {60, 2, 51, 51, PresetModeFilter::kBoth}, // the player's second part
+        {60, 3, 51, 60, PresetModeFilter::kBoth}, // no such part: the player's own
+        {60, 0, 51, 60, PresetModeFilter::kBoth}, // no part edited
     };
     for (const Case& c : cases)
     {

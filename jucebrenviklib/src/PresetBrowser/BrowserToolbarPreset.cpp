@@ -42,8 +42,8 @@ namespace
 
 constexpr int32_t kProductId = 51;
 // The load of a navigation target: from the toolbar, the whole preset.
-constexpr int32_t kToolbarLoadOrigin = 1;
-constexpr int32_t kToolbarLoadFlags = 3;
+constexpr PresetLoadOrigin kToolbarLoadOrigin = PresetLoadOrigin::kAsynchronous;
+constexpr PresetLoadFlags kToolbarLoadFlags = PresetLoadFlags::kEditor;
 constexpr const char* kExportFailed = "An error occured while exporting the preset(s).";
 
 const char* const kVoidSignals[] = {
@@ -720,7 +720,7 @@ void BrowserToolbarPreset::ConfirmDeleteCurrentPreset()
                 if (browser == nullptr || browser->GetModel() == nullptr)
                     return;
                 if (browser->DeletePreset(browser->GetModel()->GetPresetKeyIdFromPath(path), path))
-                    browser->FilterPresetList(true, true);
+                    browser->FilterPresetList({.refilter = true, .revealCurrent = true});
             });
 }
 
@@ -858,8 +858,8 @@ std::string BrowserToolbarPreset::ExportPackTo(const std::string& bankName, cons
     if (controller == nullptr)
         return kExportFailed;
     std::vector<PresetData> presets;
-    for (const PresetDataId& id :
-         controller->GetPresetsByTypesAndPacks(2, bankName, 2, {}, kProductId, {}, {}, true))
+    for (const PresetDataId& id : controller->GetPresetsByTypesAndPacks(PresetModeFilter::kBoth, bankName, 2,
+                                                                        {}, kProductId, {}, {}, true))
         if (std::optional<PresetData> preset = mPresetManager->ReadPresetData(id))
             presets.push_back(std::move(*preset));
     return ExportPresets(std::move(presets), path);
@@ -1039,7 +1039,7 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* play
         {
             if (playedOnly != nullptr)
                 *playedOnly = true;
-            return controller->LoadPresetFromPath(0, 0, path, kToolbarLoadFlags)
+            return controller->LoadPresetFromPath(PresetLoadOrigin::kImmediate, 0, path, kToolbarLoadFlags)
                        ? std::string()
                        : "The preset " + single.id.name + " could not be loaded.";
         }
@@ -1075,14 +1075,14 @@ std::string BrowserToolbarPreset::AfterImport(const std::string& path, const std
         controller->GetBanksList().SetSelectedItems(banks, true);
     }
     controller->GetSearchFilters().UpdateFromControllers();
-    controller->FilterPresetList(true, true);
+    controller->FilterPresetList({.refilter = true, .revealCurrent = true});
     // One preset of this instrument is played at once.
     if (presets.size() == 1 && presets.front().id.instrumentId == kProductId)
     {
         std::string file = controller->FindPresetFilePath(presets.front().id);
         if (file.empty())
             file = controller->GetPresetDestinationPath(presets.front().id);
-        controller->LoadPresetFromPath(0, 0, file, kToolbarLoadFlags);
+        controller->LoadPresetFromPath(PresetLoadOrigin::kImmediate, 0, file, kToolbarLoadFlags);
     }
     Emit("ImportSuccessful");
     if (!failed.empty())
@@ -1121,7 +1121,8 @@ bool BrowserToolbarPreset::BuildSettingsMenuNewPreset(juce::PopupMenu& menu)
                                      [path](BrowserToolbarPreset& bar)
                                      {
                                          if (PresetBrowserController* browser = bar.Controller())
-                                             if (browser->LoadPresetFromPath(0, 0, path, kToolbarLoadFlags))
+                                             if (browser->LoadPresetFromPath(PresetLoadOrigin::kImmediate, 0,
+                                                                             path, kToolbarLoadFlags))
                                                  browser->SetCurrentPresetFavorite(false);
                                      }));
     return true;
@@ -1192,8 +1193,8 @@ void BrowserToolbarPreset::BuildSettingsMenuImportExport(juce::PopupMenu& menu)
                        OnBar(this, [](BrowserToolbarPreset& bar) { bar.onExportPreset(); }));
     juce::PopupMenu banks;
     if (controller != nullptr)
-        for (const std::string& bank :
-             controller->GetPackNames(1 + (mPresetManager->IsSoundDesignMode() ? 1 : 0), 2, kProductId))
+        for (const std::string& bank : controller->GetPackNames(
+                 1 + (mPresetManager->IsSoundDesignMode() ? 1 : 0), PresetModeFilter::kBoth, kProductId))
             banks.addItem(bank, OnBar(this, [bank](BrowserToolbarPreset& bar) { bar.onExportPack(bank); }));
     exportMenu.addSubMenu("Export Bank", banks, unlocked && banks.getNumItems() > 0);
     menu.addSubMenu("Export", exportMenu);

@@ -195,7 +195,7 @@ TEST_F(BrowserToolbarPresetTest, QuickStepsShowAtOnceAndLoadOnlyTheLastTargetOnc
     bar->LoadNavigationTarget();
     EXPECT_FALSE(bar->IsLoadPending());
     ASSERT_EQ(loading->loads.size(), 1u);
-    EXPECT_EQ(loading->loads[0].origin, 1);
+    EXPECT_EQ(loading->loads[0].origin, PresetLoadOrigin::kAsynchronous);
     EXPECT_EQ(loading->loads[0].part, 0);
     const std::string target = RowAfter("Alpha", 5);
     EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, target);

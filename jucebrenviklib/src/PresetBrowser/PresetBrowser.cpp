@@ -286,7 +286,7 @@ void PresetBrowser::SetFilterVisible(SmartFilledController& list, const char* bu
 
 void PresetBrowser::Filter(bool refilter)
 {
-    mController->FilterPresetList(refilter, true);
+    mController->FilterPresetList({.refilter = refilter, .revealCurrent = true});
 }
 
 // ---- Building ----
@@ -314,7 +314,7 @@ void PresetBrowser::UpdateAfterChildrenLoading()
     mBound = true;
     // The first filtering gives the lists shown their matching names.
     ResetMatchingNames(nullptr);
-    mController->FilterPresetList(true, true);
+    mController->FilterPresetList({.refilter = true, .revealCurrent = true});
     UpdateResultListToCurrentPreset();
 }
 
@@ -482,7 +482,7 @@ void PresetBrowser::OnOptionChosen(int column, int option, bool refilter)
         options.sortColumn == static_cast<int>(PresetSortKind::kBank) ||
         options.sortColumn == static_cast<int>(PresetSortKind::kInstrument))
         options.sortColumn = code;
-    mController->FilterPresetList(refilter, true);
+    mController->FilterPresetList({.refilter = refilter, .revealCurrent = true});
 }
 
 void PresetBrowser::OnSortChanged(int column, int option, bool ascending)
@@ -508,7 +508,7 @@ void PresetBrowser::OnFavoritesToggled(bool on, bool refilter)
 {
     mController->SetFavoritesToggle(on);
     mController->GetListOptions().listMode = on ? kListFavourites : kListAllPresets;
-    mController->FilterPresetList(refilter, true);
+    mController->FilterPresetList({.refilter = refilter, .revealCurrent = true});
     if (on && mResultList != nullptr)
         mResultList->SetScrollY(0);
 }
@@ -516,7 +516,7 @@ void PresetBrowser::OnFavoritesToggled(bool on, bool refilter)
 void PresetBrowser::OnFeaturedToggled(bool on, bool refilter)
 {
     mController->GetListOptions().featuredOrder = on;
-    mController->FilterPresetList(refilter, true);
+    mController->FilterPresetList({.refilter = refilter, .revealCurrent = true});
     if (on && mResultList != nullptr)
         mResultList->SetScrollY(0);
 }

@@ -110,7 +110,7 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
         // Without a view, what another instance put in is listed now: the
         // list is what remote control and MIDI step through.
         if (!mInitializationDone)
-            FilterPresetList(true, false);
+            FilterPresetList({.refilter = true, .revealCurrent = false});
         return;
     }
     PopulationSettings settings;
@@ -325,7 +325,7 @@ PresetQueryState PresetBrowserController::QueryState() const
     return state;
 }
 
-std::vector<std::string> PresetBrowserController::GetPackNames(int32_t packKind, int32_t mode,
+std::vector<std::string> PresetBrowserController::GetPackNames(int32_t packKind, PresetModeFilter mode,
                                                                int32_t instrumentId)
 {
     if (mModel == nullptr)
@@ -334,7 +334,7 @@ std::vector<std::string> PresetBrowserController::GetPackNames(int32_t packKind,
     return PresetQueries(*mModel, state).GetBankNamesForProducts(packKind, mode, instrumentId);
 }
 
-std::vector<std::string> PresetBrowserController::GetTypeNames(int32_t mode, const std::string& pack,
+std::vector<std::string> PresetBrowserController::GetTypeNames(PresetModeFilter mode, const std::string& pack,
                                                                int32_t packKind, int32_t instrumentId)
 {
     if (mModel == nullptr)
@@ -343,7 +343,7 @@ std::vector<std::string> PresetBrowserController::GetTypeNames(int32_t mode, con
     return PresetQueries(*mModel, state).GetTypeNames(mode, pack, packKind, instrumentId);
 }
 
-std::vector<PresetDataId> PresetBrowserController::GetPresets(int32_t mode, int32_t instrumentId)
+std::vector<PresetDataId> PresetBrowserController::GetPresets(PresetModeFilter mode, int32_t instrumentId)
 {
     if (mModel == nullptr)
         return {};
@@ -352,8 +352,9 @@ std::vector<PresetDataId> PresetBrowserController::GetPresets(int32_t mode, int3
 }
 
 std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
-    int32_t mode, const std::string& pack, int32_t packKind, const std::string& type, int32_t instrumentId,
-    const std::string& subtype, const std::vector<std::string>& characteristics, bool multiInstrument)
+    PresetModeFilter mode, const std::string& pack, int32_t packKind, const std::string& type,
+    int32_t instrumentId, const std::string& subtype, const std::vector<std::string>& characteristics,
+    bool multiInstrument)
 {
     if (mModel == nullptr)
         return {};

@@ -35,6 +35,35 @@ namespace Brenvik::JuceBrenvikLib
 
 class BrowserToolbarPreset;
 
+// Where a preset load comes from; the numbers are the ones the roads have
+// always passed. Loads of the whole instrument from the asynchronous road
+// (the list, the arrows, playlists, the store) are read and applied on the
+// preset manager's loader thread, where it has one: the message thread
+// never waits for the file. Every other road loads before the call returns.
+enum class PresetLoadOrigin : int32_t
+{
+    kImmediate = 0,
+    kAsynchronous = 1,
+    // The hardware emptying a part.
+    kHardwarePart = 3,
+};
+
+// A road's load flags. kRequest reaches the preset manager in the request;
+// kCallerOnly is cleared before it.
+enum class PresetLoadFlags : int32_t
+{
+    kNone = 0,
+    kRequest = 1,
+    kCallerOnly = 2,
+    // What the editor's roads pass.
+    kEditor = kRequest | kCallerOnly,
+};
+
+constexpr PresetLoadFlags WithoutFlag(PresetLoadFlags flags, PresetLoadFlags cleared)
+{
+    return static_cast<PresetLoadFlags>(static_cast<int32_t>(flags) & ~static_cast<int32_t>(cleared));
+}
+
 // The preset browser's controller over the preset database: where the
 // database lives, which instruments it shows, the model over the file and
 // the population that keeps the file in step with the preset folders.
@@ -129,14 +158,13 @@ public:
     // Selects result row (0 or 1) when the result list accepts it.
     virtual void SelectResultIfValid(int32_t row) { (void)row; }
 
-    // What the preset menus ask, by explicit criteria (mode 0 single, 1
-    // multi, 2 both; pack kind 0 factory, 1 user, 2 both; instrument 105 for
-    // any). Empty without a database. Message thread.
-    std::vector<std::string> GetPackNames(int32_t packKind, int32_t mode, int32_t instrumentId);
-    std::vector<std::string> GetTypeNames(int32_t mode, const std::string& pack, int32_t packKind,
+    // What the preset menus ask, by explicit criteria (pack kind 0
+    // factory, 1 user, 2 both; instrument 105 for any). Empty without a database. Message thread.
+    std::vector<std::string> GetPackNames(int32_t packKind, PresetModeFilter mode, int32_t instrumentId);
+    std::vector<std::string> GetTypeNames(PresetModeFilter mode, const std::string& pack, int32_t packKind,
                                           int32_t instrumentId);
-    std::vector<PresetDataId> GetPresets(int32_t mode, int32_t instrumentId);
-    std::vector<PresetDataId> GetPresetsByTypesAndPacks(int32_t mode, const std::string& pack,
+    std::vector<PresetDataId> GetPresets(PresetModeFilter mode, int32_t instrumentId);
+    std::vector<PresetDataId> GetPresetsByTypesAndPacks(PresetModeFilter mode, const std::string& pack,
                                                         int32_t packKind, const std::string& type,
                                                         int32_t instrumentId, const std::string& subtype,
                                                         const std::vector<std::string>& characteristics,
@@ -161,8 +189,14 @@ public:
     virtual void UpdateSmartFilledControllers(bool refilter);
     // A filter list's selection changed: the result list follows.
     virtual void OnFiltersChanged(SmartFilledController* changed);
-    // With refilter the rows under the filter lists' selections.
-    virtual void FilterPresetList(bool refilter, bool revealCurrent);
+    // A list refresh: with refilter the rows under the filter lists'
+    // selections, with revealCurrent the current preset's row in view.
+    struct PresetListRefresh
+    {
+        bool refilter = true;
+        bool revealCurrent = true;
+    };
+    virtual void FilterPresetList(PresetListRefresh refresh);
     // The file the database keeps for the id (hidden presets excluded);
     // empty without a database.
     virtual std::string FindPresetFilePath(const PresetDataId& id);
@@ -407,16 +441,10 @@ public:
         std::string path;
         int32_t part = 0;
         int32_t instrumentKey = kProductInstrumentKey;
-        int32_t flags = 0;
+        PresetLoadFlags flags = PresetLoadFlags::kNone;
         bool flag = false;
-        int32_t origin = 0;
+        PresetLoadOrigin origin = PresetLoadOrigin::kImmediate;
     };
-    // Requests of this origin for the whole instrument (the list, the
-    // arrows, playlists, the store) are read and applied on the preset
-    // manager's loader thread, where it has one: the message thread never
-    // waits for the file.
-    // Every other road loads before the call returns.
-    static constexpr int32_t kAsynchronousOrigin = 1;
     // No current preset: nothing listed is marked.
     void ClearCurrentPreset();
     // Makes row index current and loads it; false for a row that is not
@@ -424,11 +452,12 @@ public:
     virtual bool LoadPresetAtIndex(int32_t index);
     // The same from a road of the given origin: a script's step loads
     // before it answers.
-    bool LoadPresetAtIndexFrom(int32_t index, int32_t origin);
+    bool LoadPresetAtIndexFrom(int32_t index, PresetLoadOrigin origin);
     // Loads the file at path on the preset manager's loader, as every road
     // does; a relative path lies in the user presets folder. Only the files
     // ResolveLoadablePresetFile accepts load.
-    virtual bool LoadPresetFromPath(int32_t origin, int32_t part, const std::string& path, int32_t flags);
+    virtual bool LoadPresetFromPath(PresetLoadOrigin origin, int32_t part, const std::string& path,
+                                    PresetLoadFlags flags);
     // The preset manager loaded a preset: the row of its file becomes
     // current (none when it is not listed or not a plain preset).
     virtual void NotifyPresetLoaded(bool skipLookup);
@@ -513,7 +542,7 @@ public:
     // preset is loaded.
     virtual void SelectPrevious(bool stepPresets);
     virtual void SelectNext(bool stepPresets);
-    virtual void RefreshPresetList() { FilterPresetList(true, true); }
+    virtual void RefreshPresetList() { FilterPresetList({.refilter = true, .revealCurrent = true}); }
     // ---- End of banks, favourites and filter options ----
 
     // ---- Hardware browsing ----

@@ -44,7 +44,7 @@ std::string PresetBrowserController::PackImagePath(const std::string& bankName) 
 void PresetBrowserController::RefreshAfterBankChange()
 {
     UpdateSmartFilledControllers(true);
-    FilterPresetList(true, true);
+    FilterPresetList({.refilter = true, .revealCurrent = true});
 }
 
 bool PresetBrowserController::DeleteBank(const std::string& bankName)
@@ -63,7 +63,7 @@ bool PresetBrowserController::DeleteBank(const std::string& bankName)
         state.instrumentKeys = mInstrumentKeys;
         PresetQueries queries(*mModel, state);
         const std::vector<PresetDataId> presets =
-            queries.GetPresetsByTypesAndPacks(PresetQueries::kBoth, bankName, PresetQueries::kBoth, {},
+            queries.GetPresetsByTypesAndPacks(PresetModeFilter::kBoth, bankName, PresetQueries::kBoth, {},
                                               PresetQueries::kAllInstruments, {}, {}, false);
         std::vector<std::string> instrumentFolders{GetInstrumentName(kProductInstrumentKey, true)};
         for (const PresetDataId& id : presets)
@@ -111,7 +111,7 @@ bool PresetBrowserController::RenameBank(const std::string& oldName, const std::
     state.instrumentKeys = mInstrumentKeys;
     PresetQueries queries(*mModel, state);
     std::vector<PresetDataId> presets = queries.GetPresetsByTypesAndPacks(
-        PresetQueries::kBoth, oldName, 1, {}, PresetQueries::kAllInstruments, {}, {}, false);
+        PresetModeFilter::kBoth, oldName, 1, {}, PresetQueries::kAllInstruments, {}, {}, false);
 
     const fs::path root(GetPresetsRoot());
     if (root.empty())

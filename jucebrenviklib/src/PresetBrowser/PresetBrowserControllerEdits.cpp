@@ -118,7 +118,7 @@ void PresetBrowserController::DeleteSelectedPresets()
     for (const std::string& path : paths)
         DeletePreset(mModel->GetPresetKeyIdFromPath(path), path);
     mSelectedRows.clear();
-    FilterPresetList(true, true);
+    FilterPresetList({.refilter = true, .revealCurrent = true});
     const int32_t count = static_cast<int32_t>(mModel->rows.size());
     if (current == count)
         --current;

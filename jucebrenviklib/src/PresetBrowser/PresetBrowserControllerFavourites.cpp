@@ -64,7 +64,7 @@ bool PresetBrowserController::SetFavorite(int64_t key, bool favourite, bool noti
         mPresetManager->SetCurrentPresetFavorite(favourite);
     // An unliked preset leaves the favourites view.
     if (updateDatabase && (mFavoritesToggle || mListOptions.listMode == kListFavourites))
-        FilterPresetList(true, true);
+        FilterPresetList({.refilter = true, .revealCurrent = true});
     return true;
 }
 

@@ -191,7 +191,7 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
         }
     }
     if (refilter)
-        FilterPresetList(true, true);
+        FilterPresetList({.refilter = true, .revealCurrent = true});
 }
 
 std::vector<PresetBrowserController::MatchingNamesList> PresetBrowserController::GetMatchingNamesLists()
@@ -266,11 +266,12 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
 
 void PresetBrowserController::OnFiltersChanged(SmartFilledController* /*changed*/)
 {
-    FilterPresetList(true, true);
+    FilterPresetList({.refilter = true, .revealCurrent = true});
 }
 
-void PresetBrowserController::FilterPresetList(bool refilter, bool revealCurrent)
+void PresetBrowserController::FilterPresetList(PresetListRefresh refresh)
 {
+    const auto [refilter, revealCurrent] = refresh;
     if (mFiltering)
         return;
     // Without refilter the rows stay; the view still shows them afresh (a
@@ -296,7 +297,7 @@ void PresetBrowserController::ClearFilters(bool refilter, bool soundBanks)
         if (list != &mSoundBanksList || soundBanks)
             list->ClearSelection(false);
     if (refilter)
-        FilterPresetList(true, true);
+        FilterPresetList({.refilter = true, .revealCurrent = true});
     if (mModel != nullptr)
         SelectPresetByPath(mModel->currentPresetPath);
 }
@@ -386,7 +387,7 @@ void PresetBrowserController::SetPresetListMode(int32_t mode, bool clearFilters)
     if (mode == kListAllPresets && old != kListUserPresets && clearFilters)
         ClearFilters(true);
     else
-        FilterPresetList(true, true);
+        FilterPresetList({.refilter = true, .revealCurrent = true});
     if (mModel != nullptr)
         SelectPresetByPath(mModel->currentPresetPath);
 }
@@ -413,7 +414,7 @@ void PresetBrowserController::RefreshFiltersIfUnfiltered()
     else
         // Without a view the list is still what remote control, MIDI and a
         // keyboard's buttons step through.
-        FilterPresetList(true, false);
+        FilterPresetList({.refilter = true, .revealCurrent = false});
 }
 
 void PresetBrowserController::RelayoutFilterLists()

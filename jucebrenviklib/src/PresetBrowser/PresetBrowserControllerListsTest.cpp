@@ -133,7 +133,7 @@ TEST_F(BrowserListsTest, AFilterClickRefiltersAndNarrowsTheOtherLists)
 
     // With a search text as well.
     browser->SetSearchText("SO");
-    browser->FilterPresetList(true, true);
+    browser->FilterPresetList({.refilter = true, .revealCurrent = true});
     ASSERT_EQ(browser->GetRows().size(), 1u);
     EXPECT_EQ(browser->GetRows()[0].id.name, "soft");
     EXPECT_EQ(browser->GetCharacteristicsList().GetAvailable(), (std::set<std::string>{"Warm"}));
@@ -231,7 +231,7 @@ TEST_F(BrowserListsTest, ListsReadFromTheResultRowsOfferWhatTheirOwnStatementsWo
             browser->GetCharacteristicsList().SelectItem(c.characteristic, false, false, false);
         browser->OnSearchTextChanged(c.search);
         browser->GetListOptions().listMode = c.mode;
-        browser->FilterPresetList(true, true);
+        browser->FilterPresetList({.refilter = true, .revealCurrent = true});
         std::vector<std::set<std::string>> fromRows;
         for (SmartFilledController* list : browser->GetFilterLists())
             fromRows.push_back(list->GetAvailable());

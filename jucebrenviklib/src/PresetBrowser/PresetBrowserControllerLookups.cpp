@@ -127,7 +127,7 @@ void PresetBrowserController::SelectVariation(const std::string& name)
     if (changed)
     {
         UpdateSmartFilledControllers(true);
-        FilterPresetList(true, true);
+        FilterPresetList({.refilter = true, .revealCurrent = true});
     }
 }
 

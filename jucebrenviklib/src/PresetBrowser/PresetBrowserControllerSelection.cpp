@@ -41,8 +41,8 @@ bool PresetBrowserController::SubmitPresetLoad(const PresetLoadRequest& request)
     load.slot = static_cast<uint32_t>(std::max(0, request.part));
     load.targetInstrument = request.instrumentKey;
     load.readOptions = static_cast<int32_t>(PresetData::kReadForManager);
-    load.asynchronous =
-        request.origin == kAsynchronousOrigin && load.slot == 0 && mPresetManager->HasLoaderThread();
+    load.asynchronous = request.origin == PresetLoadOrigin::kAsynchronous && load.slot == 0 &&
+                        mPresetManager->HasLoaderThread();
     try
     {
         return mPresetManager->RequestPresetLoad(load);
@@ -56,10 +56,10 @@ bool PresetBrowserController::SubmitPresetLoad(const PresetLoadRequest& request)
 
 bool PresetBrowserController::LoadPresetAtIndex(int32_t index)
 {
-    return LoadPresetAtIndexFrom(index, kAsynchronousOrigin);
+    return LoadPresetAtIndexFrom(index, PresetLoadOrigin::kAsynchronous);
 }
 
-bool PresetBrowserController::LoadPresetAtIndexFrom(int32_t index, int32_t origin)
+bool PresetBrowserController::LoadPresetAtIndexFrom(int32_t index, PresetLoadOrigin origin)
 {
     if (mModel == nullptr || index < 0 || static_cast<size_t>(index) >= mModel->rows.size())
         return false;
@@ -73,7 +73,7 @@ bool PresetBrowserController::LoadPresetAtIndexFrom(int32_t index, int32_t origi
     OnBeforePresetLoad(row.filePath);
     PresetLoadRequest request;
     request.path = row.filePath;
-    request.flags = 1;
+    request.flags = PresetLoadFlags::kRequest;
     request.origin = origin;
     return SubmitPresetLoad(request);
 }
@@ -92,8 +92,8 @@ bool PresetBrowserController::IsPathAllowed(const std::string& path) const
     return !ResolveLoadablePresetFile(path).empty();
 }
 
-bool PresetBrowserController::LoadPresetFromPath(int32_t origin, int32_t part, const std::string& path,
-                                                 int32_t flags)
+bool PresetBrowserController::LoadPresetFromPath(PresetLoadOrigin origin, int32_t part,
+                                                 const std::string& path, PresetLoadFlags flags)
 {
     if (part == 0 && path.empty())
         return false;
@@ -117,7 +117,7 @@ bool PresetBrowserController::LoadPresetFromPath(int32_t origin, int32_t part, c
     PresetLoadRequest request;
     request.path = file;
     request.part = part;
-    request.flags = flags & ~2;
+    request.flags = WithoutFlag(flags, PresetLoadFlags::kCallerOnly);
     request.origin = origin;
     OnBeforePresetLoad(file);
     return SubmitPresetLoad(request);

@@ -235,7 +235,7 @@ TEST(PresetBrowserControllerTest, ASavedPresetIsListedAtOnce)
     ASSERT_TRUE(PresetData::WritePresetFile(file, saved));
 
     controller->AddOrUpdatePreset(saved.id, file);
-    controller->FilterPresetList(true, false);
+    controller->FilterPresetList({.refilter = true, .revealCurrent = false});
     EXPECT_EQ(controller->GetRows().size(), 2u);
     EXPECT_EQ(controller->FindPresetFilePath(saved.id), std::filesystem::canonical(file).string());
 
@@ -243,7 +243,7 @@ TEST(PresetBrowserControllerTest, ASavedPresetIsListedAtOnce)
     LogCapture log({"database"});
     saved.id.name = "Gone";
     controller->AddOrUpdatePreset(saved.id, rig.root + "/Morv V/User/Bank 0/Gone");
-    controller->FilterPresetList(true, false);
+    controller->FilterPresetList({.refilter = true, .revealCurrent = false});
     EXPECT_EQ(controller->GetRows().size(), 2u);
     EXPECT_EQ(log.Matching("Saved preset not found").size(), 1u);
 }
@@ -281,7 +281,7 @@ struct LoadingRig : ControllerRig
         controller = std::make_unique<LoadingController>(path, &manager, std::vector<std::string>{"Morv V"},
                                                          SystemSqliteLibrary());
         controller->Initialize(true, false, false);
-        controller->FilterPresetList(true, true);
+        controller->FilterPresetList({.refilter = true, .revealCurrent = true});
     }
     std::string Row(size_t index) const { return controller->GetRows().at(index).filePath; }
     WrapperLib::PresetManager manager{nullptr};
@@ -302,7 +302,8 @@ TEST(PresetBrowserControllerTest, RowsAndFilesAreLoadedThroughThePresetManager)
     const auto& request = controller.loads.back();
     EXPECT_EQ(std::tie(request.path, request.part, request.instrumentKey, request.flags, request.flag,
                        request.origin),
-              std::make_tuple(rig.Row(1), 0, 51, 1, false, 1));
+              std::make_tuple(rig.Row(1), 0, 51, PresetLoadFlags::kRequest, false,
+                              PresetLoadOrigin::kAsynchronous));
     EXPECT_EQ(controller.GetModel()->currentPresetIndex, 1);
 
     std::filesystem::create_directories(rig.folder / "elsewhere");
@@ -326,13 +327,15 @@ TEST(PresetBrowserControllerTest, RowsAndFilesAreLoadedThroughThePresetManager)
     {
         SCOPED_TRACE(c.path);
         controller.loads.clear();
-        EXPECT_EQ(controller.LoadPresetFromPath(2, 0, c.path, 3), c.loads);
+        EXPECT_EQ(controller.LoadPresetFromPath(PresetLoadOrigin::kHardwarePart, 0, c.path,
+                                                PresetLoadFlags::kEditor),
+                  c.loads);
         ASSERT_EQ(controller.loads.size(), c.loads ? 1u : 0u);
         if (c.loads)
         {
             EXPECT_EQ(controller.loads[0].path, c.requested);
-            EXPECT_EQ(controller.loads[0].flags, 1);
-            EXPECT_EQ(controller.loads[0].origin, 2);
+            EXPECT_EQ(controller.loads[0].flags, PresetLoadFlags::kRequest);
+            EXPECT_EQ(controller.loads[0].origin, PresetLoadOrigin::kHardwarePart);
         }
     }
 }

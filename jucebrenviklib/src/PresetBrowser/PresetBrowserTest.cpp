@@ -620,7 +620,7 @@ TEST_F(PresetBrowserTest, AViewWithoutTheResultListFailsAndAClosedBrowserLetsGoO
     root.ClearRecordedChildren();
     builder.GetShared().mComponents.clear();
     EXPECT_EQ(rig.browser->GetBrowserComponent(), nullptr);
-    rig.browser->FilterPresetList(true, true);
+    rig.browser->FilterPresetList({.refilter = true, .revealCurrent = true});
     ASSERT_EQ(Build(), "");
     EXPECT_EQ(Shown().size(), 4u);
 }

@@ -480,7 +480,7 @@ bool PresetInfoViewer::SaveChanges()
     for (const std::string& key : mShown.keys)
         mController->UpdatePresetInfo(edited, key, characteristics);
     mController->UpdateSmartFilledControllers(false);
-    mController->FilterPresetList(true, !multiple);
+    mController->FilterPresetList({.refilter = true, .revealCurrent = !multiple});
     UpdateInfo();
     return true;
 }

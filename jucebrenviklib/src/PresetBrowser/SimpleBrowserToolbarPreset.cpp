@@ -17,7 +17,7 @@ namespace
 
 constexpr int32_t kSimpleBarInstrument = 51;
 constexpr int32_t kSimpleBarAnyPackKind = 2;
-constexpr int32_t kSimpleBarAnyMode = 2;
+constexpr PresetModeFilter kSimpleBarAnyMode = PresetModeFilter::kBoth;
 
 std::string FirstSelected(const std::set<std::string>& names)
 {
@@ -134,7 +134,7 @@ void SimpleBrowserToolbarPreset::ApplyFilterChoice(int result)
     }
     else
         return;
-    controller.FilterPresetList(true, true);
+    controller.FilterPresetList({.refilter = true, .revealCurrent = true});
 }
 
 void SimpleBrowserToolbarPreset::ConfirmDeleteCurrent()
@@ -163,7 +163,7 @@ void SimpleBrowserToolbarPreset::ConfirmDeleteCurrent()
                 PresetBrowserModel* model = browser.GetModel();
                 if (model != nullptr && !path.empty() &&
                     browser.DeletePreset(model->GetPresetKeyIdFromPath(path), path))
-                    browser.FilterPresetList(true, true);
+                    browser.FilterPresetList({.refilter = true, .revealCurrent = true});
             });
 }
 

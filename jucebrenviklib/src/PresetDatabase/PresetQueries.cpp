@@ -64,10 +64,10 @@ void AddFactoryCondition(SqlConditions& conditions, int32_t factoryKind)
         conditions.Add(" p.factory = ?", {int64_t{factoryKind == 0 ? 1 : 0}});
 }
 
-void AddModeCondition(SqlConditions& conditions, int32_t mode)
+void AddModeCondition(SqlConditions& conditions, PresetModeFilter mode)
 {
-    if (mode != PresetQueries::kBoth)
-        conditions.Add(" pi.mode = ?", {int64_t{mode}});
+    if (mode != PresetModeFilter::kBoth)
+        conditions.Add(" pi.mode = ?", {int64_t{static_cast<int32_t>(mode)}});
 }
 
 } // namespace
@@ -177,7 +177,7 @@ std::string PresetQueries::OrderClause() const
                               kind(mState.secondarySortKind), mState.secondaryDescending, false);
 }
 
-std::vector<std::string> PresetQueries::GetTypeNames(int32_t mode, const std::string& bank,
+std::vector<std::string> PresetQueries::GetTypeNames(PresetModeFilter mode, const std::string& bank,
                                                      int32_t factoryKind, int32_t instrumentId)
 {
     SqlConditions conditions;
@@ -207,7 +207,7 @@ std::vector<std::string> PresetQueries::GetTypeNames(int32_t mode, const std::st
     return names.values;
 }
 
-std::vector<PresetDataId> PresetQueries::GetPresets(int32_t mode, int32_t instrumentId)
+std::vector<PresetDataId> PresetQueries::GetPresets(PresetModeFilter mode, int32_t instrumentId)
 {
     std::vector<PresetDataId> presets;
     Database* database = mModel.GetDatabase();
@@ -234,8 +234,9 @@ std::vector<PresetDataId> PresetQueries::GetPresets(int32_t mode, int32_t instru
 }
 
 std::vector<PresetDataId> PresetQueries::GetPresetsByTypesAndPacks(
-    int32_t mode, const std::string& bank, int32_t factoryKind, const std::string& type, int32_t instrumentId,
-    const std::string& subtype, const std::vector<std::string>& characteristics, bool multiInstrument)
+    PresetModeFilter mode, const std::string& bank, int32_t factoryKind, const std::string& type,
+    int32_t instrumentId, const std::string& subtype, const std::vector<std::string>& characteristics,
+    bool multiInstrument)
 {
     std::vector<PresetDataId> presets;
     Database* database = mModel.GetDatabase();
@@ -331,7 +332,7 @@ bool PresetQueries::HasBank(const std::string& name, bool effectProduct)
     return std::find(banks.begin(), banks.end(), name) != banks.end();
 }
 
-std::vector<std::string> PresetQueries::GetBankNamesForProducts(int32_t bankKind, int32_t mode,
+std::vector<std::string> PresetQueries::GetBankNamesForProducts(int32_t bankKind, PresetModeFilter mode,
                                                                 int32_t instrumentId)
 {
     SqlConditions conditions;

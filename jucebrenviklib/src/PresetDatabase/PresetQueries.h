@@ -14,6 +14,15 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
+// Which presets a query keeps by their mode: single or multi (the
+// database's numbers for a preset's mode) or both.
+enum class PresetModeFilter : int32_t
+{
+    kSingle = 0,
+    kMulti = 1,
+    kBoth = 2,
+};
+
 // What of the browser's state the queries follow.
 struct PresetQueryState
 {
@@ -59,7 +68,7 @@ public:
     // Instrument ids meaning every instrument and several instruments.
     static constexpr int32_t kAllInstruments = 105;
     static constexpr int32_t kMultiInstrument = 60;
-    // Modes and bank kinds: the value 2 means both.
+    // Factory kinds and bank kinds: the value 2 means both.
     static constexpr int32_t kBoth = 2;
 
     PresetQueries(PresetBrowserModel& model, const PresetQueryState& state) : mModel(model), mState(state) {}
@@ -71,15 +80,15 @@ public:
     void AppendProductIdCondition(std::string& join, SqlConditions& conditions);
 
     // Type names (case-insensitive order) of the visible presets of bank
-    // (empty: any), factoryKind (0 factory, 1 user, 2 both), mode (0 single,
-    // 1 multi, 2 both) and instrument.
-    std::vector<std::string> GetTypeNames(int32_t mode, const std::string& bank, int32_t factoryKind,
+    // (empty: any), factoryKind (0 factory, 1 user, 2 both), mode and
+    // instrument.
+    std::vector<std::string> GetTypeNames(PresetModeFilter mode, const std::string& bank, int32_t factoryKind,
                                           int32_t instrumentId);
     // The visible presets of an instrument in the browser's sort order.
-    std::vector<PresetDataId> GetPresets(int32_t mode, int32_t instrumentId);
+    std::vector<PresetDataId> GetPresets(PresetModeFilter mode, int32_t instrumentId);
     // The visible presets of a bank, type, subtype and every one of the
     // characteristics (empty texts and lists: any).
-    std::vector<PresetDataId> GetPresetsByTypesAndPacks(int32_t mode, const std::string& bank,
+    std::vector<PresetDataId> GetPresetsByTypesAndPacks(PresetModeFilter mode, const std::string& bank,
                                                         int32_t factoryKind, const std::string& type,
                                                         int32_t instrumentId, const std::string& subtype,
                                                         const std::vector<std::string>& characteristics,
@@ -92,7 +101,8 @@ public:
     bool HasBank(const std::string& name, bool effectProduct);
     // Bank names (case-insensitive order) of the visible presets of a kind,
     // mode and instrument.
-    std::vector<std::string> GetBankNamesForProducts(int32_t bankKind, int32_t mode, int32_t instrumentId);
+    std::vector<std::string> GetBankNamesForProducts(int32_t bankKind, PresetModeFilter mode,
+                                                     int32_t instrumentId);
 
     // The query of the names of table (through column of the presets) that
     // contain typedText, without its LIMIT; empty for a table or column that

@@ -75,10 +75,12 @@ TEST(PresetQueriesTest, TypeNamesFollowBankKindModeAndInstrument)
         {"Factory", 0, kOther, {"Pad"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(queries.GetTypeNames(2, c.bank, c.factoryKind, c.instrument), c.types) << c.bank;
-    EXPECT_TRUE(queries.GetTypeNames(1, "", 2, kProduct).empty());
+        EXPECT_EQ(queries.GetTypeNames(PresetModeFilter::kBoth, c.bank, c.factoryKind, c.instrument), c.types)
+            << c.bank;
+    EXPECT_TRUE(queries.GetTypeNames(PresetModeFilter::kMulti, "", 2, kProduct).empty());
     rig.state.searchCondition = {"(LOWER(pi.name) LIKE ?)", {std::string("%b%")}};
-    EXPECT_EQ(queries.GetTypeNames(2, "", 2, kProduct), (std::vector<std::string>{"Bass"}));
+    EXPECT_EQ(queries.GetTypeNames(PresetModeFilter::kBoth, "", 2, kProduct),
+              (std::vector<std::string>{"Bass"}));
 }
 
 TEST(PresetQueriesTest, PresetsNeedEveryCharacteristicAskedFor)
@@ -90,9 +92,10 @@ TEST(PresetQueriesTest, PresetsNeedEveryCharacteristicAskedFor)
     rig.Add("none", "Factory", "Bass");
     PresetQueries queries(*rig.model, rig.state);
     const auto query = [&](const std::vector<std::string>& characteristics, const std::string& type = {},
-                           const std::string& bank = {}) {
-        return Names(
-            queries.GetPresetsByTypesAndPacks(2, bank, 2, type, kProduct, {}, characteristics, false));
+                           const std::string& bank = {})
+    {
+        return Names(queries.GetPresetsByTypesAndPacks(PresetModeFilter::kBoth, bank, 2, type, kProduct, {},
+                                                       characteristics, false));
     };
 
     // Two presets of one name stay two presets.
@@ -122,16 +125,18 @@ TEST(PresetQueriesTest, PresetsOfAnInstrumentFollowProductsAndSortOrder)
     EXPECT_EQ(queries.GetProductIds(), (std::set<int64_t>{7}));
     // A preset of a product that none of the registered instruments has is
     // left out; presets without product stay.
-    EXPECT_EQ(Names(queries.GetPresets(2, PresetQueries::kAllInstruments)),
+    EXPECT_EQ(Names(queries.GetPresets(PresetModeFilter::kBoth, PresetQueries::kAllInstruments)),
               (std::vector<std::string>{"A/Factory", "b/Factory", "d/Factory"}));
-    EXPECT_EQ(Names(queries.GetPresets(2, kProduct)), (std::vector<std::string>{"A/Factory", "b/Factory"}));
+    EXPECT_EQ(Names(queries.GetPresets(PresetModeFilter::kBoth, kProduct)),
+              (std::vector<std::string>{"A/Factory", "b/Factory"}));
     rig.state.sortDescending = true;
-    EXPECT_EQ(Names(queries.GetPresets(2, kProduct)), (std::vector<std::string>{"b/Factory", "A/Factory"}));
+    EXPECT_EQ(Names(queries.GetPresets(PresetModeFilter::kBoth, kProduct)),
+              (std::vector<std::string>{"b/Factory", "A/Factory"}));
 
     // Several instruments go through a WITH clause before the SELECT.
     rig.state.instrumentKeys = {kProduct, kOther};
     LogCapture log({"database"});
-    EXPECT_EQ(queries.GetPresets(2, PresetQueries::kMultiInstrument).size(), 4u);
+    EXPECT_EQ(queries.GetPresets(PresetModeFilter::kBoth, PresetQueries::kMultiInstrument).size(), 4u);
     const std::vector<std::string> lines = log.Matching("[GetPresets] WITH ");
     EXPECT_EQ(lines.size(), 1u);
 }
@@ -149,7 +154,7 @@ TEST(PresetQueriesTest, PresetsWithoutTypeSubtypeOrDesignerAreListed)
     bare.instrumentId = kProduct;
     rig.model->AddOrUpdatePreset(bare, rig.root + "/Factory/Bare.preset", 1, {0, {}});
     PresetQueries queries(*rig.model, rig.state);
-    EXPECT_EQ(Names(queries.GetPresets(2, kProduct)),
+    EXPECT_EQ(Names(queries.GetPresets(PresetModeFilter::kBoth, kProduct)),
               (std::vector<std::string>{"A/Factory", "Bare/Factory"}));
 }
 
@@ -169,9 +174,10 @@ TEST(PresetQueriesTest, BanksAreListedByKind)
     EXPECT_TRUE(queries.HasBank("Mine", false));
     EXPECT_FALSE(queries.HasBank("Factory", false));
     EXPECT_FALSE(queries.HasBank("mine", false));
-    EXPECT_EQ(queries.GetBankNamesForProducts(2, 2, PresetQueries::kAllInstruments),
+    EXPECT_EQ(queries.GetBankNamesForProducts(2, PresetModeFilter::kBoth, PresetQueries::kAllInstruments),
               (std::vector<std::string>{"Factory", "Mine", "Multi Only"}));
-    EXPECT_EQ(queries.GetBankNamesForProducts(1, 2, kProduct), (std::vector<std::string>{"Mine"}));
+    EXPECT_EQ(queries.GetBankNamesForProducts(1, PresetModeFilter::kBoth, kProduct),
+              (std::vector<std::string>{"Mine"}));
 }
 
 TEST(PresetQueriesTest, NameSearchQueriesTakeOnlyPlainNames)

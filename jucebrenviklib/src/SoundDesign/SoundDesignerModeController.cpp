@@ -386,7 +386,8 @@ std::vector<PresetDataId> SoundDesignerModeController::GetPresetsToProcess()
         return presets;
     }
     const int32_t instrument = productId == kMultiInstrument ? kAnyInstrument : productId;
-    return browser.GetPresetsByTypesAndPacks(2, selectedPack, 2, {}, instrument, {}, {}, true);
+    return browser.GetPresetsByTypesAndPacks(PresetModeFilter::kBoth, selectedPack, 2, {}, instrument, {}, {},
+                                             true);
 }
 
 void SoundDesignerModeController::ValidatePack()
@@ -597,7 +598,7 @@ bool SoundDesignerModeController::SaveFixedPreset(PresetCheckEntry& entry, bool 
         UpdatePresetCheckEntriesAfterFix(warnings, fixed);
     }
     browser.UpdateSmartFilledControllers(false);
-    browser.FilterPresetList(true, true);
+    browser.FilterPresetList({.refilter = true, .revealCurrent = true});
     if (report)
     {
         if (saved)
@@ -617,13 +618,14 @@ std::vector<PresetDataId> SoundDesignerModeController::GetAllPresets()
         throw std::runtime_error(kNoBrowserController);
     PresetBrowserController& browser = presetManager.GetPresetBrowserController();
     std::vector<std::string> packs =
-        browser.GetPackNames(2, 2, PresetBrowserController::kProductInstrumentKey);
+        browser.GetPackNames(2, PresetModeFilter::kBoth, PresetBrowserController::kProductInstrumentKey);
     std::sort(packs.begin(), packs.end());
     const int32_t instrument = productId == kMultiInstrument ? kAnyInstrument : productId;
     std::vector<PresetDataId> presets;
     for (const std::string& pack : packs)
     {
-        for (PresetDataId& id : browser.GetPresetsByTypesAndPacks(2, pack, 2, {}, instrument, {}, {}, true))
+        for (PresetDataId& id : browser.GetPresetsByTypesAndPacks(PresetModeFilter::kBoth, pack, 2, {},
+                                                                  instrument, {}, {}, true))
             presets.push_back(std::move(id));
     }
     return presets;
@@ -737,7 +739,7 @@ void SoundDesignerModeController::PostResultList(std::vector<PresetListEntry> ro
                 model->rows = std::move(list);
                 model->currentPresetIndex = -1;
             }
-            browser.FilterPresetList(false, false);
+            browser.FilterPresetList({.refilter = false, .revealCurrent = false});
         });
 }
 

@@ -591,7 +591,7 @@ TEST(SoundDesignerModeControllerTest, ABatchLeavesEveryPresetAsItWasOrFullyChang
     EXPECT_FALSE(fs::exists(bank + "Fat Bass_old"));
     RunBatchTask(controller, [&controller]() { controller.AffixPresetNames("New ", true, true); });
     EXPECT_TRUE(fs::exists(bank + "New Soft Keys"));
-    browser.FilterPresetList(true, false);
+    browser.FilterPresetList({.refilter = true, .revealCurrent = false});
     EXPECT_EQ(std::to_string(browser.GetRows().size()), rowsBefore);
 
     // A cancel request stops the batch before the next preset.

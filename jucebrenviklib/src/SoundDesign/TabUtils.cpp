@@ -252,7 +252,7 @@ void TabUtils::buttonClicked(juce::Button* button)
             StartTask([instrument](SoundDesignerModeController& c) { c.ChangeInstrumentId(instrument); });
         }
         else if (button == &resetResultListButton)
-            BrowserOf(*controller).FilterPresetList(false, false);
+            BrowserOf(*controller).FilterPresetList({.refilter = false, .revealCurrent = false});
         else if (button == &checkButton)
             CheckSameInstrument();
         else if (button == &getSetButton)
@@ -297,7 +297,7 @@ void TabUtils::CheckSameInstrument()
 
 void TabUtils::GetOrSetParameter()
 {
-    BrowserOf(*controller).FilterPresetList(false, false);
+    BrowserOf(*controller).FilterPresetList({.refilter = false, .revealCurrent = false});
     const std::string op = operatorBox.getText().toStdString();
     const std::string parameter = parameterEditor.GetTextEditor().getText().toStdString();
     const std::string valueText = valueEditor.getText().toStdString();

@@ -16,7 +16,7 @@ namespace
 {
 
 constexpr int32_t kAllPacks = 2;
-constexpr int32_t kAnyMode = 2;
+constexpr PresetModeFilter kAnyMode = PresetModeFilter::kBoth;
 constexpr int32_t kValidationTab = 0;
 
 // An error of the controller ends up in the status, never in the toolkit.

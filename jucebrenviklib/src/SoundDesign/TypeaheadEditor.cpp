@@ -242,7 +242,7 @@ void TypeaheadEditor::OnTaskEnded(const int32_t& tab)
         // presets that Check compared.
         const std::string path = browser.FindPresetFilePath(presets.front());
         if (!path.empty() && path != manager.GetCurrentPresetPath())
-            browser.LoadPresetFromPath(0, 0, path, 0);
+            browser.LoadPresetFromPath(PresetLoadOrigin::kImmediate, 0, path, PresetLoadFlags::kNone);
     }
     catch (const std::exception& error)
     {

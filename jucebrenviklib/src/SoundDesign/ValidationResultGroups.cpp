@@ -213,7 +213,8 @@ void GroupPresetToValidate::LoadPreset(const std::string& path)
         mController.SetStatus(SoundDesignerModeController::kNoBrowserController, MessageKind::Error);
         return;
     }
-    manager.GetPresetBrowserController().LoadPresetFromPath(0, 0, path, 3);
+    manager.GetPresetBrowserController().LoadPresetFromPath(PresetLoadOrigin::kImmediate, 0, path,
+                                                            PresetLoadFlags::kEditor);
 }
 
 void GroupPresetToValidate::resized()

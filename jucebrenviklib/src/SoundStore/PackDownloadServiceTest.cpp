@@ -346,9 +346,9 @@ TEST(SoundStorePackStateTest, AChosenPackDownloadsInstallsFromItsPageAndPreviews
     rig.store->SetStoreView(&view);
     rig.AddPack(5, "Pack A");
     ServePack(rig.server, 5, ZipBytes(rig.folder, rig.PackMembers("Pack A")));
-    std::vector<std::pair<std::string, int32_t>> loads;
+    std::vector<std::pair<std::string, PresetLoadFlags>> loads;
     rig.store->SetPresetLoader(
-        [&loads](int32_t, int32_t, const std::string& path, int32_t flags)
+        [&loads](PresetLoadOrigin, int32_t, const std::string& path, PresetLoadFlags flags)
         {
             loads.emplace_back(path, flags);
             return true;
@@ -376,7 +376,8 @@ TEST(SoundStorePackStateTest, AChosenPackDownloadsInstallsFromItsPageAndPreviews
     EXPECT_EQ(view.selected, (std::vector<int32_t>{0, 1}));
     ASSERT_TRUE(PumpMessagesUntil([&loads] { return !loads.empty(); }))
         << "the previewed preset never loaded";
-    EXPECT_EQ(loads, (std::vector<std::pair<std::string, int32_t>>{{view.rows[1].filePath, 3}}));
+    EXPECT_EQ(loads, (std::vector<std::pair<std::string, PresetLoadFlags>>{
+                         {view.rows[1].filePath, PresetLoadFlags::kEditor}}));
     rig.store->SelectPrevious(true);
     rig.store->SelectPrevious(true);
     EXPECT_EQ(rig.store->GetResultRow(), 0);

@@ -410,7 +410,8 @@ void SoundStore::OnRowClicked(int row, int kind)
         return;
     const StoreResultListRow& record = list->GetRow(row);
     if (row >= 0 && row < list->GetRowCount())
-        mController.LoadPresetFromPath(1, 0, record.filePath, 2);
+        mController.LoadPresetFromPath(PresetLoadOrigin::kAsynchronous, 0, record.filePath,
+                                       PresetLoadFlags::kCallerOnly);
     if (auto* comments = mComments.getComponent())
     {
         const std::string comment = mController.GetPresetComment(record.filePath);

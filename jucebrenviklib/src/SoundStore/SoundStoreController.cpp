@@ -261,9 +261,9 @@ void SoundStoreController::OnTimer(int32_t id)
             if (manager != nullptr)
                 manager->SetStorePreview(true);
             if (mPresetLoader)
-                mPresetLoader(0, 0, path, 3);
+                mPresetLoader(PresetLoadOrigin::kImmediate, 0, path, PresetLoadFlags::kEditor);
             else
-                LoadPresetFromPath(0, 0, path, 3);
+                LoadPresetFromPath(PresetLoadOrigin::kImmediate, 0, path, PresetLoadFlags::kEditor);
         }
     }
     else if (id == kInstallTimer)
@@ -303,7 +303,7 @@ void SoundStoreController::CloseStore()
     if (mSelectionList != nullptr && !mSelectionList->GetSelection().empty())
         mSelectionList->ClearSelection(true);
     if (GetModel() != nullptr)
-        FilterPresetList(true, true);
+        FilterPresetList({.refilter = true, .revealCurrent = true});
     ReturnToSoundBeforeStore();
     SetPacksNewFlag(0);
 }

@@ -223,7 +223,7 @@ public:
     // The store result list's row load; (origin, part, path, flags). The
     // sound it loads is a preview until the store closes, which returns to
     // the sound of before.
-    using PresetLoader = std::function<bool(int32_t, int32_t, const std::string&, int32_t)>;
+    using PresetLoader = std::function<bool(PresetLoadOrigin, int32_t, const std::string&, PresetLoadFlags)>;
     void SetPresetLoader(PresetLoader loader) { mPresetLoader = std::move(loader); }
     void HandlePackPageAction();
     void HandlePackAction(const std::string& name);

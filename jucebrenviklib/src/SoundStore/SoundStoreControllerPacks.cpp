@@ -452,7 +452,7 @@ void SoundStoreController::AddPackPresetsToDB(int32_t productId, bool fromDownlo
     }
     RefreshPacks(false);
     if (!fromDownload)
-        FilterPresetList(true, true);
+        FilterPresetList({.refilter = true, .revealCurrent = true});
 }
 
 bool SoundStoreController::InstallPack(int32_t productId, const std::string& name)

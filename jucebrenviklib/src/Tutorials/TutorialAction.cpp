@@ -620,8 +620,8 @@ bool TutorialAction::ExecuteAction(const Step* step)
 {
     if (step == nullptr)
         return false;
-    if (!step->preset.empty() &&
-        !mPresetManager.GetPresetBrowserController().LoadPresetFromPath(0, 0, step->preset, 3))
+    if (!step->preset.empty() && !mPresetManager.GetPresetBrowserController().LoadPresetFromPath(
+                                     PresetLoadOrigin::kImmediate, 0, step->preset, PresetLoadFlags::kEditor))
     {
         TUTORIAL_ACTION_LOG("Tutorials - [ExecuteAction] Couldn't load preset ", step->preset);
         return false;

@@ -672,7 +672,8 @@ TEST(PlaylistComponentTest, ABrowserLoadLeavesNoPlaylistElementCurrent)
     ASSERT_TRUE(rig.playlists->SetCurrentElement(2, false));
     EXPECT_EQ(rig.playlists->GetCurrentElement(), 2);
     EXPECT_FALSE(rig.playlists->GetCurrentElementUuid().empty());
-    ASSERT_TRUE(rig.browser->LoadPresetFromPath(0, 0, rig.root + "/Morv V/Factory/Bright/Alpha", 0));
+    ASSERT_TRUE(rig.browser->LoadPresetFromPath(
+        PresetLoadOrigin::kImmediate, 0, rig.root + "/Morv V/Factory/Bright/Alpha", PresetLoadFlags::kNone));
     EXPECT_EQ(rig.playlists->GetCurrentElement(), -1);
     EXPECT_TRUE(rig.playlists->GetCurrentElementUuid().empty());
 }

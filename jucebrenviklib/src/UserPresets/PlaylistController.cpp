@@ -93,7 +93,8 @@ bool PlaylistController::SetCurrentElement(int32_t index, bool withoutLoading)
             mCurrentElement = index;
             mCurrentElementUuid = element.preset.uuid;
             const std::string path = element.preset.filePath;
-            if (!mPresetBrowserController->LoadPresetFromPath(1, 0, path, 2))
+            if (!mPresetBrowserController->LoadPresetFromPath(PresetLoadOrigin::kAsynchronous, 0, path,
+                                                              PresetLoadFlags::kCallerOnly))
             {
                 mCurrentElement = previous;
                 mCurrentElementUuid = previousUuid;

@@ -267,7 +267,12 @@ public:
     void LoadPath(const std::string& path)
     {
         WrapperLib::MessageThread::CallSync(
-            [&] { EXPECT_TRUE(Browser(*this).LoadPresetFromPath(0, 0, path, 3)); });
+            [&]
+            {
+                EXPECT_TRUE(Browser(*this).LoadPresetFromPath(JuceBrenvikLib::PresetLoadOrigin::kImmediate, 0,
+                                                              path,
+                                                              JuceBrenvikLib::PresetLoadFlags::kEditor));
+            });
     }
 
     // The parameters the preset names, as the plug-in and the engine hold
@@ -606,7 +611,7 @@ TEST(MorvPresetRoadsTest, ALikedFactoryPresetStaysLikedAfterARestartAndTheFeatur
             [&]
             {
                 Browser(rig).GetListOptions().featuredOrder = true;
-                Browser(rig).FilterPresetList(true, false);
+                Browser(rig).FilterPresetList({.refilter = true, .revealCurrent = false});
                 first = Browser(rig).GetRows().front().id.name;
             });
         EXPECT_EQ(first, "Init");

@@ -1339,7 +1339,7 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             clickAt(list, rowPoint(0, list.GetHeartCentre()));
             EXPECT_TRUE(list.GetRow(0)->mFavourite);
             const JuceBrenvikLib::PresetDataId beta = rig.Find("Beta");
-            rig.browser->FilterPresetList(true, true);
+            rig.browser->FilterPresetList({.refilter = true, .revealCurrent = true});
             EXPECT_TRUE(list.GetRow(0)->mFavourite) << beta.name;
 
             const juce::Image picture = root.createComponentSnapshot(panel->getBounds(), true, 1.0f);

@@ -12,6 +12,8 @@
 
 namespace Brenvik::WrapperLib
 {
+using JuceBrenvikLib::PresetLoadFlags;
+using JuceBrenvikLib::PresetLoadOrigin;
 
 namespace
 {
@@ -318,7 +320,8 @@ protected:
         else if (button == 1)
         {
             // An empty path loads nothing into part 2, which removes it.
-            RequireBrowser(browser.manager).LoadPresetFromPath(0, 2, "", 3);
+            RequireBrowser(browser.manager)
+                .LoadPresetFromPath(PresetLoadOrigin::kImmediate, 2, "", PresetLoadFlags::kEditor);
             browser.SwitchTo(DRW3Browser::kBrowsingPresets);
         }
     }

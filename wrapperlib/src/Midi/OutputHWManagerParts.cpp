@@ -17,6 +17,8 @@
 
 namespace Brenvik::WrapperLib
 {
+using JuceBrenvikLib::PresetLoadFlags;
+using JuceBrenvikLib::PresetLoadOrigin;
 
 namespace
 {
@@ -27,7 +29,7 @@ constexpr uint8_t kPartSettingScreen = 30;
 constexpr int32_t kPartLedStates = 7;
 constexpr int32_t kScreenButtonLedStates = 4;
 // What the browser is told when it removes a part.
-constexpr int32_t kRemovePartOrigin = 3;
+constexpr PresetLoadOrigin kRemovePartOrigin = PresetLoadOrigin::kHardwarePart;
 
 // Mode 1 with the multi instrument and a part 1.
 bool HasFirstPart(const JuceBrenvikLib::PresetDataId& id)
@@ -165,7 +167,7 @@ void OutputHWManager::RemoveSlotOnCurrentPreset(int32_t part)
         return;
     }
     // An empty path loads nothing into the part, which removes it.
-    RequireBrowser().LoadPresetFromPath(kRemovePartOrigin, part, "", 0);
+    RequireBrowser().LoadPresetFromPath(kRemovePartOrigin, part, "", PresetLoadFlags::kNone);
 }
 
 void OutputHWManager::DisplayPartsEditing(int32_t selectedField, bool editing)

@@ -17,6 +17,8 @@
 
 namespace Brenvik::WrapperLib
 {
+using JuceBrenvikLib::PresetLoadFlags;
+using JuceBrenvikLib::PresetLoadOrigin;
 
 using JuceBrenvikLib::PresetBrowserController;
 using JuceBrenvikLib::PresetData;
@@ -103,7 +105,7 @@ std::string RemoteController::NextPrev(const Tokens& tokens)
     const int32_t current = browser.FindLoadedPresetRow();
     const int32_t row = ((current + direction) % count + count) % count;
     // Loaded before the answer: the script's next command sees it.
-    if (!browser.LoadPresetAtIndexFrom(row, 0))
+    if (!browser.LoadPresetAtIndexFrom(row, PresetLoadOrigin::kImmediate))
         return "Error: failed to load preset";
     return "Loaded preset: " + browser.GetCurrentPresetName();
 }
@@ -128,7 +130,7 @@ std::string RemoteController::Load(const Tokens& tokens)
         return "Error: unknown bank " + bank;
     if (part != 0 && tokens[1].empty() && bank.empty() && instrument == 0)
     {
-        browser.LoadPresetFromPath(0, part, "", 0);
+        browser.LoadPresetFromPath(PresetLoadOrigin::kImmediate, part, "", PresetLoadFlags::kNone);
         return {};
     }
     const auto files = browser.FindPresetFiles(tokens[1], bank, instrument);
@@ -143,8 +145,10 @@ std::string RemoteController::Load(const Tokens& tokens)
     }
     if (part != 0 && files[0].instrumentKey == kPresetPlayerInstrument)
         return "Error: can't load an Halvec preset in a part.";
-    return browser.LoadPresetFromPath(0, part, files[0].path, 0) ? std::string()
-                                                                 : "Error: failed to load preset";
+    return browser.LoadPresetFromPath(PresetLoadOrigin::kImmediate, part, files[0].path,
+                                      PresetLoadFlags::kNone)
+               ? std::string()
+               : "Error: failed to load preset";
 }
 
 std::string RemoteController::CompleteLoad(const Tokens& tokens, uint64_t index)
@@ -211,8 +215,8 @@ std::string RemoteController::ListPresets(int32_t origin, const std::string& ban
         if (instrument != 0 && id != instrument)
             continue;
         const std::string display = JuceBrenvikLib::GetInstrumentName(id, true);
-        for (const PresetDataId& preset :
-             browser.GetPresetsByTypesAndPacks(2, bank, origin, "", id, "", {}, false))
+        for (const PresetDataId& preset : browser.GetPresetsByTypesAndPacks(
+                 JuceBrenvikLib::PresetModeFilter::kBoth, bank, origin, "", id, "", {}, false))
             text += "\"" + preset.name + "\" \"" + preset.pack + "\" \"" + display + "\"\n";
     }
     return text;
@@ -317,8 +321,8 @@ std::string RemoteController::Export(const Tokens& tokens)
         return "Error : Something went wrong during the export of bank " + bank + " : bad path " + path;
     PresetBrowserController& browser = manager->GetPresetBrowserController();
     std::vector<PresetData> presets;
-    for (const PresetDataId& id :
-         browser.GetPresetsByTypesAndPacks(2, bank, 2, "", kExportedInstrument, "", {}, false))
+    for (const PresetDataId& id : browser.GetPresetsByTypesAndPacks(
+             JuceBrenvikLib::PresetModeFilter::kBoth, bank, 2, "", kExportedInstrument, "", {}, false))
     {
         if (auto preset = manager->ReadPresetData(id))
             presets.push_back(std::move(*preset));

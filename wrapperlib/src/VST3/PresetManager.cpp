@@ -851,7 +851,7 @@ void PresetManager::RefreshPresetBrowser(bool viewFlag)
     if (mBrowserController == nullptr)
         return;
     mBrowserController->UpdateSmartFilledControllers(false);
-    mBrowserController->FilterPresetList(true, viewFlag);
+    mBrowserController->FilterPresetList({.refilter = true, .revealCurrent = viewFlag});
 }
 
 void PresetManager::NotifyPresetSavedToBrowser(const JuceBrenvikLib::PresetData& preset)

@@ -3,6 +3,8 @@
 
 namespace Brenvik::WrapperLib
 {
+using JuceBrenvikLib::PresetLoadFlags;
+using JuceBrenvikLib::PresetLoadOrigin;
 
 bool PresetManager::LoadChosenPreset(const JuceBrenvikLib::PresetDataId& id, int32_t child)
 {
@@ -14,7 +16,8 @@ bool PresetManager::LoadChosenPreset(const JuceBrenvikLib::PresetDataId& id, int
         BRENVIK_LOG("preset", kLogError, "Invalid preset : could not find the file of ", id.name);
         return false;
     }
-    return mBrowserController->LoadPresetFromPath(0, child, path, 3);
+    return mBrowserController->LoadPresetFromPath(PresetLoadOrigin::kImmediate, child, path,
+                                                  PresetLoadFlags::kEditor);
 }
 
 } // namespace Brenvik::WrapperLib

@@ -139,7 +139,7 @@ void MidiControllerBrowser::OpenFilter(int32_t category, bool includingBanks)
         if (includingBanks || (list != &browser.GetBanksList() && list != &browser.GetSoundBanksList()))
             list->ClearSelection(false);
     }
-    browser.FilterPresetList(true, true);
+    browser.FilterPresetList({.refilter = true, .revealCurrent = true});
     if (category == 1)
         browser.filterTitle = "Genres";
     manager.SetFilterCategory(category);

@@ -14,6 +14,8 @@
 
 namespace Brenvik::WrapperLib
 {
+using JuceBrenvikLib::PresetLoadFlags;
+using JuceBrenvikLib::PresetLoadOrigin;
 
 namespace
 {
@@ -259,7 +261,8 @@ void DRV3Browser::OnLeaveState(int64_t oldState, int64_t newState, bool flag)
                     ClearHotswap();
                     if (flag && newState != RemovePart2 && !mSavedPresetPath.empty())
                     {
-                        RequirePresetBrowser(manager).LoadPresetFromPath(1, 0, mSavedPresetPath, 3);
+                        RequirePresetBrowser(manager).LoadPresetFromPath(
+                            PresetLoadOrigin::kAsynchronous, 0, mSavedPresetPath, PresetLoadFlags::kEditor);
                         mSavedPresetPath.clear();
                     }
                     return;

@@ -300,7 +300,9 @@ TEST(DRV3Browser, RemovingPartTwoSwallowsTheEncoderUntilItsRelease)
             event.pressed = false;
             EXPECT_TRUE(SysexComponent::DispatchEvent(root, event));
             using Load = testing::RecordingPresetBrowser::Load;
-            EXPECT_EQ(rig.presetBrowser->loads, (std::vector<Load>{{3, 2, "", 0}}));
+            EXPECT_EQ(rig.presetBrowser->loads,
+                      (std::vector<Load>{{JuceBrenvikLib::PresetLoadOrigin::kHardwarePart, 2, "",
+                                          JuceBrenvikLib::PresetLoadFlags::kNone}}));
             EXPECT_EQ(browser.GetState(), 0);
             // Elsewhere the encoder browses presets.
             EXPECT_FALSE(SysexComponent::DispatchEvent(root, event));

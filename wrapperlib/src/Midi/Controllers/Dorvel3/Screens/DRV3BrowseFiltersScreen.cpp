@@ -237,7 +237,7 @@ bool DRV3BrowseFiltersScreen::HandleEvent(const ControllerEvent& event)
         }
         if (hardware.BrowseBack())
             return true;
-        RequireBrowserController(hardware).FilterPresetList(true, true);
+        RequireBrowserController(hardware).FilterPresetList({.refilter = true, .revealCurrent = true});
         return false;
     default:
         return false;
