@@ -24,7 +24,7 @@ MORV_FUZZ_TARGET(fuzz_preset_database)
     model.LoadNameSets();
     Brenvik::JuceBrenvikLib::PresetQueryState state;
     Brenvik::JuceBrenvikLib::PresetQueries queries(model, state);
-    queries.GetPresets(0, 51);
+    queries.GetPresets(Brenvik::JuceBrenvikLib::PresetModeFilter::kSingle, 51);
     queries.GetBankNames(0, false);
     return 0;
 }
