@@ -175,8 +175,11 @@ function(morv_add_layer_libraries)
                    ZoomRulerTest SampleMarkerTest CableManagerTest TutorialPointerTest
                    SampleBrowserPointerTest NewSampleBrowserPointerTest
                    DebugControllerTest WidgetEditorTest)
+  # The product view's pictures show what the pointer hovers, which another
+  # test's window going away on a shared display moves onto them.
   morv_add_tests(editor_tests JUCE_GUI SOURCES ${tests_editor} ${fresh_tables}
-    LIBRARIES morv_editor allocation_counter)
+    LIBRARIES morv_editor allocation_counter
+    DISPLAY_SUITES ProductViewTest)
   # The product's editor in the editor's tests uses the fonts the build makes.
   foreach(program core_tests editor_tests)
     if(TARGET ${program})
