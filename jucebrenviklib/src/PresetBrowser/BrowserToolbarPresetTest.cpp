@@ -493,6 +493,30 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     EXPECT_EQ(bar->ImportFrom(out + "/bad.bplst"), "An error occured while importing " + out + "/bad.bplst");
 }
 
+namespace
+{
+
+struct PopupTextWatch
+{
+    std::vector<std::string> seen;
+    bool stopped = false;
+};
+
+// Notes each text a visible popup shows while the import runs, then ends.
+void WatchPopupTexts(const std::shared_ptr<PopupTextWatch>& watch, MessagePopup* popup,
+                     BrowserToolbarPreset* bar)
+{
+    // A call that always posts itself again would keep one dispatch going.
+    if (watch->stopped || !bar->IsImportRunning())
+        return;
+    const std::string text = popup->GetMessageComponent()->GetText();
+    if (popup->isVisible() && (watch->seen.empty() || watch->seen.back() != text))
+        watch->seen.push_back(text);
+    juce::MessageManager::callAsync([watch, popup, bar] { WatchPopupTexts(watch, popup, bar); });
+}
+
+} // namespace
+
 // An archive of thousands of presets took the message thread for many
 // seconds: it is read off it and saved in slices, the popup counting them.
 TEST_F(BrowserToolbarPresetTest, ALongImportLeavesTheMessageThreadAnsweringAndCountsThePresets)
@@ -519,13 +543,15 @@ TEST_F(BrowserToolbarPresetTest, ALongImportLeavesTheMessageThreadAnsweringAndCo
 
     bar->ImportAndTell(archive);
     EXPECT_TRUE(bar->IsImportRunning());
-    // Other messages are served while the presets are being saved.
-    ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil(
-        [popup] { return popup->GetMessageComponent()->GetText() == "Importing presets: 25 of 60"; }))
-        << popup->GetMessageComponent()->GetText();
-    EXPECT_TRUE(bar->IsImportRunning());
-    EXPECT_TRUE(popup->isVisible());
+    // Other messages are served while the presets are being saved: a call
+    // posted again each time it runs sees every text between two slices.
+    // (One dispatch may run a whole queue, so the test's own loop may not.)
+    auto watch = std::make_shared<PopupTextWatch>();
+    WatchPopupTexts(watch, popup, bar);
     ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
+    watch->stopped = true;
+    EXPECT_EQ(watch->seen, (std::vector<std::string>{"Reading many.bpack...", "Importing presets: 25 of 60",
+                                                     "Importing presets: 50 of 60"}));
     EXPECT_EQ(popup->GetMessageComponent()->GetText(), "Presets imported successfully.");
     rig.browser->ClearFilters(true);
     EXPECT_EQ(rig.browser->GetRows().size(), before + 60);
