@@ -1091,7 +1091,10 @@ TEST(MorvVst3HostTest, ARemoteClientDrivesTheRunningInstance)
 
     EXPECT_EQ(AskPlugin(client, "help").rfind("Available commands:", 0), 0u);
     EXPECT_EQ(AskPlugin(client, "set Filter_Freq 0.4n"), "\"Filter_Freq\" -> 0.400000n");
-    EXPECT_NEAR(host.GetParameter(TitleOf("Filter_Freq")), 0.4f, 1e-6f);
+    // The edit reaches the host queued on its own thread.
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&] { return std::abs(host.GetParameter(TitleOf("Filter_Freq")) - 0.4f) < 1e-6f; }))
+        << host.GetParameter(TitleOf("Filter_Freq"));
     const std::string value = AskPlugin(client, "get Filter_Freq");
     EXPECT_EQ(value.substr(value.size() - 10), "(0.400000)") << value;
     // No stand-alone shell plays MIDI into this host.

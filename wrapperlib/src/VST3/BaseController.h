@@ -689,7 +689,8 @@ public:
     public:
         explicit PresetApplyScope(BaseController& controller) : mController(controller)
         {
-            ++mController.mPresetApplyDepth;
+            if (mController.mPresetApplyDepth++ == 0)
+                ++mController.mPresetsApplied;
         }
         ~PresetApplyScope()
         {
@@ -1317,8 +1318,12 @@ protected:
     Steinberg::tresult SetParamNormalizedOnMessageThread(uint32_t id, double value);
     // A write of the MIDI-CC proxy at index (channel x 130 + controller).
     Steinberg::tresult SetMidiControllerProxy(uint32_t id, uint32_t index, double value);
-    // The host parameter passed to the current performEdit, -1 outside it.
-    uint32_t mPerformingEditId = kInvalidParamId;
+    // The host parameter and value passed to the current performEdit, -1
+    // outside it (host thread; read by the host's calls made inside it).
+    std::atomic<uint32_t> mPerformingEditId = kInvalidParamId;
+    std::atomic<float> mPerformingEditValue = 0.0f;
+    // Presets begun so far: edits queued for the host before one are dropped.
+    std::atomic<uint32_t> mPresetsApplied = 0;
     // The values last sent to the host as edits, by id, and those sent
     // before the last preset was applied: a host that plays an edit back
     // later (a JUCE host flushes them on a timer) must not undo the preset.

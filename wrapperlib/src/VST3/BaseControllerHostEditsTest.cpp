@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <utility>
 
 #include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
@@ -100,6 +102,71 @@ TEST_F(HostEditsTest, AnEditPlayedBackAfterAPresetLeavesThePresetsValue)
         });
     EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, 0.9f), Steinberg::kResultOk);
     EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kCutoff), 0.4f);
+    EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, 0.9f), Steinberg::kResultOk);
+    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kCutoff), 0.9f);
+}
+
+// A host that sets the plug-in to each edit it takes, again if the value
+// still differs (as JUCE's host does); something may run first, once.
+class ReflectingHost : public EditRecorder
+{
+public:
+    explicit ReflectingHost(BaseController& controller) : mController(controller) {}
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
+                                              Steinberg::Vst::ParamValue value) override
+    {
+        EditRecorder::performEdit(id, value);
+        if (const std::function<void()> first = std::exchange(meanwhile, nullptr))
+            first();
+        mController.setParamNormalized(id, value);
+        if (mController.getParamNormalized(id) != value)
+            mController.setParamNormalized(id, value);
+        return Steinberg::kResultOk;
+    }
+    std::function<void()> meanwhile;
+
+private:
+    BaseController& mController;
+};
+
+// Edits reach the host queued on its thread, where a preset may come first:
+// an edit still waiting is dropped, one the host is taking is not reflected
+// back over the preset's value. Either way the host rereads the values.
+TEST_F(HostEditsTest, AnEditTheHostTakesAfterAPresetLeavesThePresetsValue)
+{
+    ReflectingHost reflecting(controller);
+    controller.SetHandler(&reflecting);
+    controller.mHostThreadCalls->TakeCallingThreadAsHostThread();
+    const auto edit = [&]
+    { controller.SetParamValueFromSource(ParamSource::kController, Values::kCutoff, ParamValue(0.9f)); };
+    const auto preset = [&]
+    {
+        const BaseController::PresetApplyScope applying(controller);
+        controller.SetParamValueFromSource(ParamSource::kController, Values::kCutoff, ParamValue(0.4f));
+    };
+    for (const bool taken : {false, true})
+    {
+        reflecting.calls.clear();
+        if (taken)
+        {
+            reflecting.meanwhile = [&] { MessageThread::CallSync(preset); };
+            MessageThread::CallSync(edit);
+        }
+        else
+        {
+            MessageThread::CallSync(
+                [&]
+                {
+                    edit();
+                    preset();
+                });
+        }
+        controller.mHostThreadCalls->RunPending();
+        EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kCutoff), 0.4f) << taken;
+        EXPECT_EQ(reflecting.Kinds(), taken ? "pr" : "r");
+        EXPECT_EQ(reflecting.Restarts(), std::vector<Steinberg::int32>{Steinberg::Vst::kParamValuesChanged});
+    }
+    // A later write of that value is the host's own.
     EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, 0.9f), Steinberg::kResultOk);
     EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kCutoff), 0.9f);
 }

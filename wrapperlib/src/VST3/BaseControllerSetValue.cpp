@@ -389,10 +389,20 @@ void BaseController::SendToHost(ParamSource source, uint32_t id, const ParamDesc
                 LogPerformEditFailed(id, descriptor.mName, value);
             return;
         }
+        // A preset applied before the host's thread takes the edit
+        // supersedes it: the host rereads every value after the preset,
+        // and an edit it took late would reach the engine after it.
         CallComponentHandler(
-            [this, id, value, name = descriptor.mName,
-             initialising = mInitialising](Steinberg::Vst::IComponentHandler& handler)
+            [this, id, value, name = descriptor.mName, initialising = mInitialising,
+             presets = mPresetsApplied.load()](Steinberg::Vst::IComponentHandler& handler)
             {
+                if (mPresetsApplied.load() != presets)
+                {
+                    BRENVIK_LOG("parameters", kLogInfo, "performEdit(", id,
+                                ") dropped: a preset came after it");
+                    return;
+                }
+                mPerformingEditValue = value;
                 mPerformingEditId = id;
                 const Steinberg::tresult result = handler.performEdit(id, value);
                 mPerformingEditId = kInvalidParamId;

@@ -104,7 +104,7 @@ TEST_F(SetValueTest, HostBoundChangesGoToTheHostOnceAndCompleteEditsAreFramed)
             controller.SetParamValueFromSource(SourceOfCode(13), Values::kLevel, ParamValue(0.2f));
             EXPECT_EQ(host.Kinds(), "p");
             EXPECT_EQ(controller.mParamIdAutomation, -1);
-            EXPECT_EQ(controller.mPerformingEditId, kInvalidParamId);
+            EXPECT_EQ(controller.mPerformingEditId.load(), kInvalidParamId);
         });
 }
 
