@@ -1,6 +1,7 @@
 #include "basictools/CException.h"
 
-namespace Brenvik {
+namespace Brenvik
+{
 
 CException::CException(const std::string& message, const char* location, int line)
 {

@@ -3,7 +3,8 @@
 #include <exception>
 #include <string>
 
-namespace Brenvik {
+namespace Brenvik
+{
 
 // The one error type of the base library, the host wrapper and the engine.
 // Its text is fixed at construction: message, then "(location:line)".

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
-namespace Brenvik {
-namespace {
+namespace Brenvik
+{
+namespace
+{
 
 TEST(CExceptionTest, TextIsMessageThenLocationAndLine)
 {
@@ -19,7 +21,8 @@ TEST(CExceptionTest, TextIsMessageThenLocationAndLine)
         {"X", "f", 7, "X(f:7)"},
         {"X", "f", -1, "X(f:-1)"},
         {"", "f", 7, "(f:7)"},
-        {"Only one vst node is allowed", "ContentLoader.cpp", 599, "Only one vst node is allowed(ContentLoader.cpp:599)"},
+        {"Only one vst node is allowed", "ContentLoader.cpp", 599,
+         "Only one vst node is allowed(ContentLoader.cpp:599)"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(CException(c.message, c.location, c.line).what(), c.expected);

@@ -1,13 +1,14 @@
 #include "basictools/MidiNoteNames.h"
 
-namespace Brenvik {
+namespace Brenvik
+{
 
-namespace {
+namespace
+{
 
 std::array<std::string, 128> BuildNames()
 {
-    static const char* const kPitches[12] = {"C", "C#", "D", "D#", "E", "F",
-                                             "F#", "G", "G#", "A", "A#", "B"};
+    static const char* const kPitches[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     std::array<std::string, 128> names;
     for (int n = 0; n < 128; ++n)
         names[n] = std::string(kPitches[n % 12]) + std::to_string(n / 12 - 2);

@@ -3,7 +3,8 @@
 #include <array>
 #include <string>
 
-namespace Brenvik {
+namespace Brenvik
+{
 
 // Name of MIDI note n: pitch name and octave, note 0 being "C-2" and 60 "C3".
 // Built once when the library loads; notes of 128 and above have no name.

@@ -437,7 +437,8 @@ TEST_F(SocketServerTest, AListenFailureIsLoggedOnceAndReported)
         ::Brenvik::testing::LogCapture capture({"common"});
         mServer->RunServer(Recorder());
         EXPECT_FALSE(mServer->IsListening());
-        EXPECT_NE(mServer->GetListenError().find("lock file"), std::string::npos) << mServer->GetListenError();
+        EXPECT_NE(mServer->GetListenError().find("lock file"), std::string::npos)
+            << mServer->GetListenError();
         PassCycles(*mServer);
         EXPECT_FALSE(mServer->IsListening());
 
@@ -455,9 +456,9 @@ TEST_F(SocketServerTest, AListenFailureIsLoggedOnceAndReported)
 // The handler runs on the server thread and may ask the server about itself.
 TEST_F(SocketServerTest, AHandlerThatAsksForTheSessionCountIsAnswered)
 {
-    mServer->RunServer(Recorder(
-        [this](const std::shared_ptr<IMessageServer::Session>& session, const std::string&)
-        { session->Reply("sessions:" + std::to_string(mServer->GetSessionCount())); }));
+    mServer->RunServer(
+        Recorder([this](const std::shared_ptr<IMessageServer::Session>& session, const std::string&)
+                 { session->Reply("sessions:" + std::to_string(mServer->GetSessionCount())); }));
     const int first = RawConnect(Path());
     ASSERT_GE(first, 0);
     ASSERT_TRUE(RawSendAll(first, Frame("source:c\nreply:1\nmessage:count")));

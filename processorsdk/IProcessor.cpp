@@ -1,6 +1,7 @@
 #include "processorsdk/IProcessor.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 bool IProcessor_V6::Init(IProcessorHandler* newHandler)
 {

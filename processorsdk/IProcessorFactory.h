@@ -4,7 +4,8 @@
 
 #include "processorsdk/IProcessor.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 // Handed from the engine library to the plug-in by pointer; the three texts
 // follow the table pointer without gaps and are read up to their NUL.
@@ -13,9 +14,9 @@ class IProcessorFactory
 public:
     static constexpr uint32_t kTextSize = 256;
 
-    virtual int32_t GetProcessorVersion() = 0;   // 0
-    virtual IProcessor* CreateProcessor() = 0;   // 1
-    virtual ~IProcessorFactory() = default;      // 2, 3
+    virtual int32_t GetProcessorVersion() = 0; // 0
+    virtual IProcessor* CreateProcessor() = 0; // 1
+    virtual ~IProcessorFactory() = default;    // 2, 3
 
     char version[kTextSize] = {};
     char vendor[kTextSize] = {};

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 // Implemented by the host of the engine; the engine calls it only to report
 // a problem.

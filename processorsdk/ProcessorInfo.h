@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 // The processor information record. Hosts of every interface version read it
 // by byte position, so each version only appends fields; the data starts

@@ -6,7 +6,8 @@
 // Plain fixed-layout records that cross the boundary between the plug-in and
 // the engine library. Both are built separately against these definitions,
 // so every field keeps its width and byte position.
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 // Filled by GetParameterDescription; the caller sets the defaults below and
 // the engine changes only what it knows.

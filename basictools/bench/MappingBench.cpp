@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <iterator>
 
-namespace {
+namespace
+{
 
 using namespace Brenvik::MappingTools;
 

@@ -16,10 +16,10 @@ namespace Brenvik
 namespace
 {
 
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using Brenvik::testing::LogCapture;
 using Brenvik::testing::TempFolder;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 // Runs the scope inside folder as the working folder.
 class ScopedWorkingFolder

@@ -9,8 +9,10 @@
 
 #include "basictools/log/CLog.h"
 
-namespace Brenvik {
-namespace {
+namespace Brenvik
+{
+namespace
+{
 
 struct LoadEntry
 {

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 
-namespace Brenvik {
+namespace Brenvik
+{
 
 // Base of the loaders whose job reads a description file once per process.
 // Several plug-in instances may initialise at once, each on its own thread:

@@ -17,8 +17,10 @@
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/WaitFor.h"
 
-namespace Brenvik {
-namespace {
+namespace Brenvik
+{
+namespace
+{
 
 using namespace std::chrono_literals;
 

@@ -7,9 +7,11 @@
 
 #include <unistd.h>
 
-namespace Brenvik {
+namespace Brenvik
+{
 
-namespace {
+namespace
+{
 
 constexpr const char* kLevelNames[] = {"debug", "info", "notice", "warning", "error", "except", "assert"};
 constexpr int32_t kLevelCount = 7;
@@ -124,9 +126,9 @@ std::string CLog::FormatLine(std::string_view category, int32_t level, const std
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::microseconds>(origin.time - mStartTime).count() / 1000;
     std::ostringstream line;
-    line << std::left << "| " << std::setw(9) << elapsed << " | T" << std::setw(5) << origin.threadId
-         << " | " << std::setw(mCategoryColumnWidth) << category << " | " << std::setw(7) << LevelName(level)
-         << " | " << text << "\n";
+    line << std::left << "| " << std::setw(9) << elapsed << " | T" << std::setw(5) << origin.threadId << " | "
+         << std::setw(mCategoryColumnWidth) << category << " | " << std::setw(7) << LevelName(level) << " | "
+         << text << "\n";
     return line.str();
 }
 
@@ -160,7 +162,8 @@ void CLog::Write(std::string_view category, int32_t level, const std::ostringstr
     WriteText(category, level, message.str(), Here());
 }
 
-void CLog::WriteText(std::string_view category, int32_t level, const std::string& text, const LineOrigin& origin)
+void CLog::WriteText(std::string_view category, int32_t level, const std::string& text,
+                     const LineOrigin& origin)
 {
     const Config& config = GetConfig();
     const std::string line = config.csvFormat ? FormatCsvLine(category, level, text, origin)

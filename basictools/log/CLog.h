@@ -15,7 +15,8 @@
 
 #include "basictools/CSingleton.h"
 
-namespace Brenvik {
+namespace Brenvik
+{
 
 enum LogLevel : int32_t
 {
@@ -83,7 +84,8 @@ public:
     // Formats and emits one line; call only after ShouldLog passed.
     void Write(std::string_view category, int32_t level, const std::ostringstream& message);
     // The same for a text logged at origin.
-    void WriteText(std::string_view category, int32_t level, const std::string& text, const LineOrigin& origin);
+    void WriteText(std::string_view category, int32_t level, const std::string& text,
+                   const LineOrigin& origin);
 
     // After a failed check: throws std::logic_error(text) when the category
     // passes "except", else tells whether it passes "assert".
@@ -126,8 +128,7 @@ public:
     static bool Release();
 
     // Variadic logging call: nothing is converted unless the gate passes.
-    template <typename... Parts>
-    void Log(std::string_view category, int32_t level, const Parts&... parts)
+    template <typename... Parts> void Log(std::string_view category, int32_t level, const Parts&... parts)
     {
         if (!ShouldLog(category, level))
             return;
@@ -146,8 +147,7 @@ public:
     static void LogError(const std::string& category, const std::string& message);
 
 private:
-    template <typename T>
-    static void InsertPart(std::ostringstream& stream, const T& part)
+    template <typename T> static void InsertPart(std::ostringstream& stream, const T& part)
     {
         stream << part;
     }
@@ -194,34 +194,33 @@ inline CLog& Logger()
 
 // Logs the parts when the category passes the level; the arguments are not
 // evaluated otherwise.
-#define BRENVIK_LOG(category, level, ...)                                         \
-    do                                                                            \
-    {                                                                             \
-        ::Brenvik::CLog& brenvikLog_ = ::Brenvik::Logger();                       \
-        if (brenvikLog_.ShouldLog((category), (level)))                           \
-            brenvikLog_.Log((category), (level), __VA_ARGS__);                    \
+#define BRENVIK_LOG(category, level, ...)                                                                    \
+    do                                                                                                       \
+    {                                                                                                        \
+        ::Brenvik::CLog& brenvikLog_ = ::Brenvik::Logger();                                                  \
+        if (brenvikLog_.ShouldLog((category), (level)))                                                      \
+            brenvikLog_.Log((category), (level), __VA_ARGS__);                                               \
     } while (0)
 
 // The same with the source-position prefix "file:line [function] ".
-#define BRENVIK_LOG_AT(category, level, ...)                                      \
-    BRENVIK_LOG((category), (level), ::Brenvik::GetFileNameFromPath(__FILE__, "/", 1), ':', \
-                static_cast<int>(__LINE__), " [", ::Brenvik::GetFileNameFromPath(__func__, ":", 1), \
-                "] ", __VA_ARGS__)
+#define BRENVIK_LOG_AT(category, level, ...)                                                                 \
+    BRENVIK_LOG((category), (level), ::Brenvik::GetFileNameFromPath(__FILE__, "/", 1), ':',                  \
+                static_cast<int>(__LINE__), " [", ::Brenvik::GetFileNameFromPath(__func__, ":", 1), "] ",    \
+                __VA_ARGS__)
 
 // Assertion convention: when cond is false, log the failure with its
 // explanation at "error", then let CheckExcept throw when the category
 // passes "except".
-#define BRENVIK_CHECK(category, cond, explanation)                                \
-    do                                                                            \
-    {                                                                             \
-        if (!(cond))                                                              \
-        {                                                                         \
-            ::Brenvik::CLog& brenvikLog_ = ::Brenvik::Logger();                   \
-            if (brenvikLog_.ShouldLog((category), ::Brenvik::kLogError))          \
-                brenvikLog_.Log((category), ::Brenvik::kLogError, "assert fail  => ", #cond, \
-                                '\n', "at file : ",                               \
-                                ::Brenvik::GetFileNameFromPath(__FILE__, "/", 1), ':', \
-                                static_cast<int>(__LINE__), '\n', (explanation)); \
-            brenvikLog_.CheckExcept((category), #cond);                           \
-        }                                                                         \
+#define BRENVIK_CHECK(category, cond, explanation)                                                           \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!(cond))                                                                                         \
+        {                                                                                                    \
+            ::Brenvik::CLog& brenvikLog_ = ::Brenvik::Logger();                                              \
+            if (brenvikLog_.ShouldLog((category), ::Brenvik::kLogError))                                     \
+                brenvikLog_.Log((category), ::Brenvik::kLogError, "assert fail  => ", #cond, '\n',           \
+                                "at file : ", ::Brenvik::GetFileNameFromPath(__FILE__, "/", 1), ':',         \
+                                static_cast<int>(__LINE__), '\n', (explanation));                            \
+            brenvikLog_.CheckExcept((category), #cond);                                                      \
+        }                                                                                                    \
     } while (0)

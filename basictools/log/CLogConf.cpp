@@ -18,13 +18,14 @@
 #include "basictools/files/SystemFolders.h"
 #include "basictools/stlutils/utils.h"
 
-namespace Brenvik {
+namespace Brenvik
+{
 
-namespace {
+namespace
+{
 
 // Lines are at most 255 characters; a longer one is reported and skipped.
 constexpr size_t kMaxConfLineLength = 255;
-
 
 // Leading decimal number, anything else 0 (as the C library reads it).
 int32_t LeadingInteger(const std::string& value)
@@ -255,7 +256,8 @@ void CLog::ParseConfFile(const std::string& path, const std::string& outputOverr
             PrintLine("#### Output file " + next->outputFilePath + " not used: " + refusal);
         else if (!next->outputFilePath.empty())
         {
-            auto file = std::make_shared<std::ofstream>(next->outputFilePath, std::ios::out | std::ios::trunc);
+            auto file =
+                std::make_shared<std::ofstream>(next->outputFilePath, std::ios::out | std::ios::trunc);
             if (file->is_open())
                 next->outputFile = std::move(file);
         }
@@ -288,8 +290,9 @@ std::string CLog::NameOutputFile(const std::string& path, int32_t rotationCount,
     {
         const size_t dot = result.rfind('.');
         const size_t insertAt =
-            (dot != std::string::npos && result.find_first_of("/\\", dot) == std::string::npos) ? dot
-                                                                                                   : result.size();
+            (dot != std::string::npos && result.find_first_of("/\\", dot) == std::string::npos)
+                ? dot
+                : result.size();
         std::string counterPath = result;
         counterPath.insert(insertAt, "_N");
         int32_t index = 0;

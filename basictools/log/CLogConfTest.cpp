@@ -9,8 +9,10 @@
 #include "basictools/files/Resources.h"
 #include "basictools/files/SystemFolders.h"
 
-namespace Brenvik {
-namespace {
+namespace Brenvik
+{
+namespace
+{
 
 namespace fs = std::filesystem;
 
@@ -19,9 +21,9 @@ class CLogConfTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mFolder = fs::temp_directory_path() /
-                  ("clogconf_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        mFolder =
+            fs::temp_directory_path() / ("clogconf_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(mFolder);
         fs::create_directories(mFolder);
         mSavedCout = std::cout.rdbuf(mCaptured.rdbuf());
@@ -70,23 +72,28 @@ TEST_F(CLogConfTest, CommentsAndBlankLinesLeaveLoggingOff)
 TEST_F(CLogConfTest, CategoryLinesAndMalformedLines)
 {
     const std::string conf = "LogInRelease 1\r\n"
-                             "  # word\n"       // not a comment: category "#"
-                             "  # two words\n"  // three tokens
+                             "  # word\n"      // not a comment: category "#"
+                             "  # two words\n" // three tokens
                              "gui error extra\n"
                              "PERF_HISTO a b c\n"
                              "midi\tinfo\n"
-                             "midi debug\n"     // a repeated category keeps its first level
+                             "midi debug\n" // a repeated category keeps its first level
                              "late error\n"
                              "DebugAllFlag 1\n"
                              "after error\n"
                              "bogus whatever\n";
     Logger().ReadConfFile(WriteConf(conf), false, true);
-    const std::map<std::string, int32_t, std::less<>> expected = {
-        {"#", kLogError}, {"midi", kLogInfo}, {"late", kLogError}, {"after", kLogDebug}, {"bogus", kLogDebug}};
+    const std::map<std::string, int32_t, std::less<>> expected = {{"#", kLogError},
+                                                                  {"midi", kLogInfo},
+                                                                  {"late", kLogError},
+                                                                  {"after", kLogDebug},
+                                                                  {"bogus", kLogDebug}};
     EXPECT_EQ(Config().categories, expected);
     const std::string out = mCaptured.str();
-    EXPECT_NE(out.find("## WARNING : this line is ignored as not well-formed   # two words\n"), std::string::npos);
-    EXPECT_NE(out.find("## WARNING : this line is ignored as not well-formed gui error extra\n"), std::string::npos);
+    EXPECT_NE(out.find("## WARNING : this line is ignored as not well-formed   # two words\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("## WARNING : this line is ignored as not well-formed gui error extra\n"),
+              std::string::npos);
     EXPECT_EQ(out.find("PERF_HISTO"), std::string::npos);
     EXPECT_NE(out.find("Log level word not existing.\n"), std::string::npos);
     EXPECT_NE(out.find("## LogInRelease : 1\n"), std::string::npos);

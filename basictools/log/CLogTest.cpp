@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
-namespace Brenvik {
-namespace {
+namespace Brenvik
+{
+namespace
+{
 
 // Counts how often it is written, to prove disabled calls convert nothing.
 struct CountingPart
@@ -171,7 +173,7 @@ TEST_F(CLogTest, ColoursOnlyForWarningsAndErrorsOnStandardOutput)
         int level;
         const char* prefix;
     } cases[] = {
-        {kLogDebug, ""},      {kLogInfo, ""},   {kLogNotice, ""}, {kLogWarning, "\x1b[1;33m"},
+        {kLogDebug, ""},           {kLogInfo, ""},   {kLogNotice, ""}, {kLogWarning, "\x1b[1;33m"},
         {kLogError, "\x1b[1;31m"}, {kLogExcept, ""}, {kLogAssert, ""},
     };
     for (const auto& c : cases)
@@ -212,7 +214,8 @@ TEST_F(CLogTest, CheckExceptThrowsOnlyWhenCategoryPassesExcept)
         EXPECT_STREQ(e.what(), "1 + 1 == 3");
     }
     ASSERT_EQ(mListener.lines.size(), 1u);
-    EXPECT_NE(mListener.lines[0].find("assert fail  => 1 + 1 == 3\nat file : CLogTest.cpp:"), std::string::npos);
+    EXPECT_NE(mListener.lines[0].find("assert fail  => 1 + 1 == 3\nat file : CLogTest.cpp:"),
+              std::string::npos);
     EXPECT_NE(mListener.lines[0].find("\nout of range CC\n"), std::string::npos);
 }
 
@@ -220,7 +223,8 @@ TEST_F(CLogTest, PositionPrefixAndVariableDumps)
 {
     EnableRelease();
     const unsigned outSlotId = 7;
-    BRENVIK_LOG_AT("internal", kLogError, "out of range slot id ", '\n', "[LOG] ## ", "outSlotId", " = ", outSlotId);
+    BRENVIK_LOG_AT("internal", kLogError, "out of range slot id ", '\n', "[LOG] ## ", "outSlotId", " = ",
+                   outSlotId);
     ASSERT_EQ(mListener.lines.size(), 1u);
     const auto columns = PlainColumns(mListener.lines[0]);
     ASSERT_EQ(columns.size(), 5u);
@@ -279,11 +283,13 @@ TEST_F(CLogTest, ReloadWhileLoggingFromOtherThreads)
     std::atomic<bool> stop{false};
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t)
-        writers.emplace_back([&stop, t] {
-            const std::string category = "cat" + std::to_string(t);
-            while (!stop.load())
-                Logger().Log(category, kLogWarning, "line ", t);
-        });
+        writers.emplace_back(
+            [&stop, t]
+            {
+                const std::string category = "cat" + std::to_string(t);
+                while (!stop.load())
+                    Logger().Log(category, kLogWarning, "line ", t);
+            });
     for (int i = 0; i < 2000; ++i)
     {
         EnableRelease(false, i % 2 == 0, {{"cat0", i % 7}, {"cat1", 3}});

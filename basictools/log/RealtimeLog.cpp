@@ -4,7 +4,8 @@
 
 #include <chrono>
 
-namespace Brenvik {
+namespace Brenvik
+{
 
 namespace
 {
@@ -111,12 +112,14 @@ size_t RealtimeLog::Drain()
         if (!logger.ShouldLog(line.category, line.level))
             continue;
         const CLog::LineOrigin origin{
-            std::chrono::system_clock::time_point(std::chrono::microseconds(line.timeMicroseconds)), line.threadId};
+            std::chrono::system_clock::time_point(std::chrono::microseconds(line.timeMicroseconds)),
+            line.threadId};
         logger.WriteText(line.category, line.level, std::string(line.text, line.length), origin);
     }
     const uint64_t dropped = mDropped.exchange(0, std::memory_order_relaxed);
     if (dropped != 0)
-        BRENVIK_LOG("process", kLogWarning, dropped, " lines of the audio thread's log were dropped: queue full");
+        BRENVIK_LOG("process", kLogWarning, dropped,
+                    " lines of the audio thread's log were dropped: queue full");
     return count;
 }
 

@@ -12,7 +12,8 @@
 
 #include "basictools/log/CLog.h"
 
-namespace Brenvik {
+namespace Brenvik
+{
 
 // Log lines of threads that must not allocate, lock or write files (the host's
 // audio thread, the slot worker). A line is formatted into a fixed record on
@@ -52,7 +53,10 @@ public:
             std::memcpy(mLine.text + mLine.length, text.data(), count);
             mLine.length += static_cast<uint32_t>(count);
         }
-        void Append(const char* text) { Append(text != nullptr ? std::string_view(text) : std::string_view()); }
+        void Append(const char* text)
+        {
+            Append(text != nullptr ? std::string_view(text) : std::string_view());
+        }
         void Append(const std::string& text) { Append(std::string_view(text)); }
         void Append(char c) { Append(std::string_view(&c, 1)); }
         void Append(signed char c) { Append(static_cast<char>(c)); }
@@ -62,7 +66,7 @@ public:
         void Append(double value) { AppendFloating(value); }
 
         template <typename T>
-            requires std::is_integral_v<T>
+        requires std::is_integral_v<T>
         void Append(T value)
         {
             char digits[24];
@@ -72,11 +76,8 @@ public:
 
         // An unscoped enumeration prints as its number.
         template <typename T>
-            requires std::is_enum_v<T>
-        void Append(T value)
-        {
-            Append(static_cast<std::underlying_type_t<T>>(value));
-        }
+        requires std::is_enum_v<T>
+        void Append(T value) { Append(static_cast<std::underlying_type_t<T>>(value)); }
 
     private:
         // The stream's default: six significant digits, like printf's %g.
@@ -145,15 +146,15 @@ inline size_t DrainRealtimeLog()
 
 // BRENVIK_LOG for the audio thread and the slot worker: the same gate and the
 // same text, queued instead of written.
-#define BRENVIK_RT_LOG(category, level, ...)                                      \
-    do                                                                            \
-    {                                                                             \
-        if (::Brenvik::Logger().ShouldLog((category), (level)))                   \
-            ::Brenvik::RealtimeLogQueue().Log((category), (level), __VA_ARGS__);  \
+#define BRENVIK_RT_LOG(category, level, ...)                                                                 \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (::Brenvik::Logger().ShouldLog((category), (level)))                                              \
+            ::Brenvik::RealtimeLogQueue().Log((category), (level), __VA_ARGS__);                             \
     } while (0)
 
 // The same with the source-position prefix "file:line [function] ".
-#define BRENVIK_RT_LOG_AT(category, level, ...)                                   \
-    BRENVIK_RT_LOG((category), (level), ::Brenvik::GetFileNameFromPath(__FILE__, "/", 1), ':', \
-                   static_cast<int>(__LINE__), " [", ::Brenvik::GetFileNameFromPath(__func__, ":", 1), \
-                   "] ", __VA_ARGS__)
+#define BRENVIK_RT_LOG_AT(category, level, ...)                                                              \
+    BRENVIK_RT_LOG((category), (level), ::Brenvik::GetFileNameFromPath(__FILE__, "/", 1), ':',               \
+                   static_cast<int>(__LINE__), " [", ::Brenvik::GetFileNameFromPath(__func__, ":", 1), "] ", \
+                   __VA_ARGS__)

@@ -14,8 +14,10 @@
 
 #include "basictools/testing/LogCapture.h"
 
-namespace Brenvik {
-namespace {
+namespace Brenvik
+{
+namespace
+{
 
 enum LegacyKind
 {
@@ -77,8 +79,7 @@ TEST(RealtimeLogTest, DrainHandsQueuedLinesToTheLoggerAndReportsDrops)
     auto owned = std::make_unique<RealtimeLog>();
     RealtimeLog& ring = *owned;
     BRENVIK_RT_LOG("midi", kLogInfo, "below the category's level");
-    std::thread producer([&ring]
-                         { ring.Log("midi", kLogNotice, "note ", 60, " vel ", 0.5f); });
+    std::thread producer([&ring] { ring.Log("midi", kLogNotice, "note ", 60, " vel ", 0.5f); });
     producer.join();
     EXPECT_TRUE(capture.Lines().empty());
     EXPECT_EQ(ring.Drain(), 1u);

@@ -6,8 +6,10 @@
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
 
-namespace Brenvik {
-namespace {
+namespace Brenvik
+{
+namespace
+{
 
 // Parentheses and prefix operators recurse: hostile attribute texts must not
 // exhaust the stack of the thread that loads them.

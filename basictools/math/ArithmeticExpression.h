@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-namespace Brenvik {
+namespace Brenvik
+{
 
 // Variables of mapping formulas, set by the caller before each evaluation.
 // Looked up by views into the expression, so no string is built.

@@ -12,9 +12,10 @@
 #include "basictools/CException.h"
 #include "basictools/testing/AllocationHooks.h"
 
-
-namespace Brenvik {
-namespace {
+namespace Brenvik
+{
+namespace
+{
 
 // The numeric constants table of the XML readers: a hash map searched with
 // views of the expression.
@@ -248,7 +249,8 @@ TEST(ArithmeticExpressionTest, DeepNestingIsRefusedBeforeTheStackRunsOut)
         catch (const CException& error)
         {
             const std::string what = error.what();
-            EXPECT_TRUE(what.starts_with("Expression nested too deeply in expression:\n")) << what.substr(0, 80);
+            EXPECT_TRUE(what.starts_with("Expression nested too deeply in expression:\n"))
+                << what.substr(0, 80);
         }
     }
 }
@@ -322,17 +324,9 @@ TEST(ArithmeticExpressionTest, ExtractNameStopsAtReservedCharactersAndKeepsBrace
 TEST(ArithmeticExpressionTest, FirstTokenIsWhatTheFirstNameOccupies)
 {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"Osc_Level", "Osc_Level"},
-        {"My Const", "My"},
-        {"a-b", "a"},
-        {"a|b", "a"},
-        {"Gain(dB)", "Gain"},
-        {"${x}", "${x}"},
-        {"${x}y", "${x}"},
-        {"${x", "${"},
-        {"PX{a+b}", "PX{a+b}"},
-        {" lead", ""},
-        {"", ""},
+        {"Osc_Level", "Osc_Level"}, {"My Const", "My"}, {"a-b", "a"},      {"a|b", "a"},
+        {"Gain(dB)", "Gain"},       {"${x}", "${x}"},   {"${x}y", "${x}"}, {"${x", "${"},
+        {"PX{a+b}", "PX{a+b}"},     {" lead", ""},      {"", ""},
     };
     for (const auto& [text, token] : cases)
         EXPECT_EQ(ArithmeticExpression::GetFirstToken(text), token) << text;

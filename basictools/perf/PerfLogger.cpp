@@ -53,7 +53,8 @@ std::string PerfLogger::GetLogConfPath()
     return ConfPath();
 }
 
-namespace {
+namespace
+{
 
 // The logger's own "log.conf": from the resource folders, else beside the
 // module file, else two folders above it.
@@ -112,8 +113,7 @@ PerfLogger::SetHolder PerfLogger::Register(const std::vector<std::string>& names
             histogramColumn = found - names.begin();
     }
 
-    SetHolder set(new PerfMeasureSet(names, unit, &self.mBufferIndex, PerfLoggerTickFactor(),
-                                     self.enabled));
+    SetHolder set(new PerfMeasureSet(names, unit, &self.mBufferIndex, PerfLoggerTickFactor(), self.enabled));
     set->AttachLogger(std::make_unique<CRefCountedSingleton<PerfLogger>::Ref>());
 
     std::lock_guard<std::mutex> lock(self.mMutex);

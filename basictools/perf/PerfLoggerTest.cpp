@@ -159,7 +159,8 @@ TEST_F(PerfLoggerTest, EnabledReportThreadPrintsLinesAndHistogram)
             text = content.str();
             return text.find("process:\n") != std::string::npos;
         };
-        Brenvik::testing::WaitFor(reported, std::chrono::milliseconds(PerfLogger::kReportPeriodMs) + Brenvik::testing::kEventWait);
+        Brenvik::testing::WaitFor(reported, std::chrono::milliseconds(PerfLogger::kReportPeriodMs) +
+                                                Brenvik::testing::kEventWait);
     }
     const bool threadGone = !ThreadNamed("PerfLogger");
 

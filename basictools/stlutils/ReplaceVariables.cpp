@@ -7,11 +7,14 @@
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml/ExpansionBudget.h"
 
-namespace Brenvik {
+namespace Brenvik
+{
 
-namespace stlutils {
+namespace stlutils
+{
 
-namespace {
+namespace
+{
 
 // Where the messages say the errors come from; log readers and tests match
 // these, so they do not follow the source file.
@@ -90,7 +93,8 @@ std::string ReplaceAllReferences(std::string_view text, const StringConstantMap&
     while (start != std::string::npos)
     {
         const size_t open = start + 1;
-        const size_t next = Expand(result, open, FindReferenceToken(result, open + 1), text, constants, strict);
+        const size_t next =
+            Expand(result, open, FindReferenceToken(result, open + 1), text, constants, strict);
         start = result.find("${", next);
     }
     return result;
@@ -163,7 +167,8 @@ size_t FindReferenceToken(std::string_view text, size_t from)
     return std::string_view::npos;
 }
 
-namespace {
+namespace
+{
 
 // The step indexes into text: refuse positions that do not describe a
 // reference rather than read outside it.

@@ -7,12 +7,14 @@
 
 // Expansion of named text constants in attribute texts of the view, look and
 // feel and behaviour files.
-namespace Brenvik {
+namespace Brenvik
+{
 
 // Text constants by name, compared byte-wise and case-sensitively.
 using StringConstantMap = std::map<std::string, std::string>;
 
-namespace stlutils {
+namespace stlutils
+{
 
 // The plain-name substitution of files older than syntax version 2: a text
 // that is a constant's name becomes its value; otherwise every occurrence of

@@ -6,8 +6,10 @@
 
 #include "basictools/CException.h"
 
-namespace Brenvik {
-namespace {
+namespace Brenvik
+{
+namespace
+{
 
 const char* const kMismatch = "mismatch";
 
@@ -45,7 +47,8 @@ std::string Expected(const char* expected, const ExpandCase& c)
 
 TEST(ReplaceVariablesTest, StrictAndLenientExpansion)
 {
-    const std::string notFound = "throws In string \"${A}${Z}\", constant not found: Z(basictools/stlutils/utils:1082)";
+    const std::string notFound =
+        "throws In string \"${A}${Z}\", constant not found: Z(basictools/stlutils/utils:1082)";
     const std::string nestedNotFound =
         "throws In string \"x${A${B}}\", constant not found: AC(basictools/stlutils/utils:1082)";
     const ExpandCase cases[] = {
@@ -70,9 +73,14 @@ TEST(ReplaceVariablesTest, StrictAndLenientExpansion)
         {"${A}", {{"A", ""}}, "", ""},
         {"${A}${Z}", {{"A", "1"}}, notFound.c_str(), "1${Z}"},
         {"x${A${B}}", {{"B", "C"}}, nestedNotFound.c_str(), "x${AC}"},
-        {"${Z${Y}}", {}, "throws In string \"${Z${Y}}\", constant not found: Y(basictools/stlutils/utils:1082)",
+        {"${Z${Y}}",
+         {},
+         "throws In string \"${Z${Y}}\", constant not found: Y(basictools/stlutils/utils:1082)",
          "${Z${Y}}"},
-        {"caf\xc3\xa9 ${A}", {{"A", "\xc3\xa9t\xc3\xa9"}}, "caf\xc3\xa9 \xc3\xa9t\xc3\xa9", "caf\xc3\xa9 \xc3\xa9t\xc3\xa9"},
+        {"caf\xc3\xa9 ${A}",
+         {{"A", "\xc3\xa9t\xc3\xa9"}},
+         "caf\xc3\xa9 \xc3\xa9t\xc3\xa9",
+         "caf\xc3\xa9 \xc3\xa9t\xc3\xa9"},
     };
     for (const ExpandCase& c : cases)
     {

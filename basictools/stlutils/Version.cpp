@@ -8,9 +8,11 @@
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
 
-namespace Brenvik {
+namespace Brenvik
+{
 
-namespace {
+namespace
+{
 
 // Decimal reading as atoi does it (blanks, a sign, digits up to the first
 // other byte), but clamped where atoi would overflow.
@@ -39,9 +41,10 @@ Version ParseVersion(std::string_view text)
     std::vector<std::string_view> parts;
     SplitStringView(text, parts, ".");
     if (parts.size() > 3)
-        BRENVIK_LOG("common", kLogNotice,
-                    "Version provided with more than 3 numbers. Be careful, comparison is only performed on the 3 "
-                    "first numbers");
+        BRENVIK_LOG(
+            "common", kLogNotice,
+            "Version provided with more than 3 numbers. Be careful, comparison is only performed on the 3 "
+            "first numbers");
 
     int32_t* const fields[] = {&version.major, &version.minor, &version.patch};
     for (size_t i = 0; i < parts.size() && i < 3; ++i)

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-namespace Brenvik {
+namespace Brenvik
+{
 
 // A three-number version. Versions order by major, then minor, then patch.
 struct Version

@@ -9,8 +9,10 @@
 #include "basictools/log/CLog.h"
 #include "basictools/testing/LogCapture.h"
 
-namespace Brenvik {
-namespace {
+namespace Brenvik
+{
+namespace
+{
 
 class VersionTest : public ::testing::Test
 {
@@ -26,19 +28,14 @@ TEST_F(VersionTest, ParsesUpToThreeNumbers)
         Version expected;
         const char* logged; // nullptr: nothing logged
     };
-    const char* const kLong =
-        "Version provided with more than 3 numbers. Be careful, comparison is only performed on the 3 first numbers";
+    const char* const kLong = "Version provided with more than 3 numbers. Be careful, comparison is only "
+                              "performed on the 3 first numbers";
     const Case cases[] = {
-        {"1.2", {1, 2, 0}, nullptr},
-        {"1..2.3", {1, 2, 3}, nullptr},
-        {"1.2.3.4", {1, 2, 3}, kLong},
-        {"r1.2", {0, 2, 0}, nullptr},
-        {"5.2.0", {5, 2, 0}, nullptr},
-        {" 7.-1.+3", {7, -1, 3}, nullptr},
-        {"2b.9x", {2, 9, 0}, nullptr},
-        {"...", {0, 0, 0}, nullptr},
-        {"", {0, 0, 0}, "Empty version"},
-        {"99999999999.1", {2147483647, 1, 0}, nullptr},
+        {"1.2", {1, 2, 0}, nullptr},      {"1..2.3", {1, 2, 3}, nullptr},
+        {"1.2.3.4", {1, 2, 3}, kLong},    {"r1.2", {0, 2, 0}, nullptr},
+        {"5.2.0", {5, 2, 0}, nullptr},    {" 7.-1.+3", {7, -1, 3}, nullptr},
+        {"2b.9x", {2, 9, 0}, nullptr},    {"...", {0, 0, 0}, nullptr},
+        {"", {0, 0, 0}, "Empty version"}, {"99999999999.1", {2147483647, 1, 0}, nullptr},
     };
     for (const Case& c : cases)
     {

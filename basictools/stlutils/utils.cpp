@@ -11,7 +11,8 @@
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
 
-namespace Brenvik {
+namespace Brenvik
+{
 
 bool ReplaceAllInPlace(std::string& text, std::string_view what, std::string_view with)
 {
@@ -60,7 +61,8 @@ std::string SubstituteNumericConstants(std::string_view text, const NumericConst
     return result;
 }
 
-namespace {
+namespace
+{
 
 template <typename Piece>
 void SplitInto(std::string_view text, std::vector<Piece>& pieces, std::string_view delimiters,
@@ -120,8 +122,8 @@ void SplitString(std::string_view text, std::vector<std::string>& pieces, std::s
     SplitInto(text, pieces, delimiters, wholeDelimiter, maxCount);
 }
 
-void SplitStringView(std::string_view text, std::vector<std::string_view>& pieces, std::string_view delimiters,
-                     bool wholeDelimiter, uint32_t maxCount)
+void SplitStringView(std::string_view text, std::vector<std::string_view>& pieces,
+                     std::string_view delimiters, bool wholeDelimiter, uint32_t maxCount)
 {
     SplitInto(text, pieces, delimiters, wholeDelimiter, maxCount);
 }
@@ -180,14 +182,16 @@ int32_t ParseLeadingInt32(std::string_view text, std::string_view what)
     if (error == std::errc())
         return value;
     std::string message(what);
-    message += error == std::errc::result_out_of_range ? ": integer out of range: \"" : ": not an integer: \"";
+    message +=
+        error == std::errc::result_out_of_range ? ": integer out of range: \"" : ": not an integer: \"";
     message += text.substr(0, 64);
     message += '"';
     (void)end;
     BRENVIK_THROW(message);
 }
 
-namespace {
+namespace
+{
 
 int LowerCase(char c)
 {

@@ -14,7 +14,8 @@
 // Byte-string helpers shared by the whole plug-in. UTF-8 passes through
 // untouched: every function here counts bytes, not characters. None of them
 // keeps state, so they may run on any thread.
-namespace Brenvik {
+namespace Brenvik
+{
 
 // Arithmetic constants by name, as the expression readers keep them.
 using NumericConstantMap = std::unordered_map<std::string, double>;
@@ -46,8 +47,9 @@ void SplitString(std::string_view text, std::vector<std::string>& pieces, std::s
                  bool wholeDelimiter = false, uint32_t maxCount = kSplitUnlimited);
 
 // The same, appending views into text; they stay valid as long as text does.
-void SplitStringView(std::string_view text, std::vector<std::string_view>& pieces, std::string_view delimiters,
-                     bool wholeDelimiter = false, uint32_t maxCount = kSplitUnlimited);
+void SplitStringView(std::string_view text, std::vector<std::string_view>& pieces,
+                     std::string_view delimiters, bool wholeDelimiter = false,
+                     uint32_t maxCount = kSplitUnlimited);
 
 // The blanks that TrimCharacters usually drops.
 inline constexpr std::string_view kWhiteSpaceCharacters = " \t\n\v\f\r";
@@ -96,12 +98,12 @@ inline constexpr std::string_view AllowedNameCharacters =
 // Characters that names must not contain.
 inline constexpr std::string_view ReservedNameCharacters = "+,;:!?=<>#/\\\"";
 
-namespace stlutils {
+namespace stlutils
+{
 
 // The texts of [first, last) with separator between neighbours. The result is
 // sized once before anything is copied.
-template <typename Iterator>
-std::string join(Iterator first, Iterator last, const std::string& separator)
+template <typename Iterator> std::string join(Iterator first, Iterator last, const std::string& separator)
 {
     if (first == last)
         return {};
@@ -132,8 +134,7 @@ std::string join(Iterator first, Iterator last, const std::string& separator)
     return result;
 }
 
-template <typename Iterator>
-std::string join(Iterator first, Iterator last, const char* separator)
+template <typename Iterator> std::string join(Iterator first, Iterator last, const char* separator)
 {
     return join(first, last, std::string(separator != nullptr ? separator : ""));
 }

@@ -12,8 +12,10 @@
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"
 
-namespace Brenvik {
-namespace {
+namespace Brenvik
+{
+namespace
+{
 
 using Brenvik::testing::LogCapture;
 
@@ -28,13 +30,13 @@ TEST(StringReplaceTest, ReplaceAllCases)
         bool replaced;
     };
     const Case cases[] = {
-        {"aaa", "a", "aa", "aaaaaa", true},   // inserted text is not searched again
+        {"aaa", "a", "aa", "aaaaaa", true}, // inserted text is not searched again
         {"aaa", "b", "x", "aaa", false},
         {"a/./b/./c", "/./", "/", "a/b/c", true},
         {"abab", "ab", "", "", true},
-        {"abc", "", "x", "abc", false},       // empty what changes nothing
+        {"abc", "", "x", "abc", false}, // empty what changes nothing
         {"", "a", "b", "", false},
-        {"xaaay", "aa", "a", "xaay", true},   // left to right, no overlap
+        {"xaaay", "aa", "a", "xaay", true}, // left to right, no overlap
         {"caf\xc3\xa9!", "\xc3\xa9", "e", "cafe!", true},
     };
     for (const Case& c : cases)
@@ -52,10 +54,11 @@ TEST(StringReplaceTest, ReplaceAllCases)
 
 TEST(StringReplaceTest, SubstituteNumericConstants)
 {
-    const NumericConstantMap constants = {
-        {"HALF", 0.5}, {"Q", 12.25}, {"BIG", 1000000.0}, {"PW", 7.0}, {"THIRD", 1.0 / 3.0}, {"", 3.0}};
+    const NumericConstantMap constants = {{"HALF", 0.5}, {"Q", 12.25},         {"BIG", 1000000.0},
+                                          {"PW", 7.0},   {"THIRD", 1.0 / 3.0}, {"", 3.0}};
     EXPECT_EQ(SubstituteNumericConstants("HALF*Q+BIG-THIRD", constants, {}), "0.5*12.25+1e+06-0.333333");
-    EXPECT_EQ(SubstituteNumericConstants("PW+HALF+PW", constants, {"PW", "PH", "PXE", "PYE", "FILL"}), "PW+0.5+PW");
+    EXPECT_EQ(SubstituteNumericConstants("PW+HALF+PW", constants, {"PW", "PH", "PXE", "PYE", "FILL"}),
+              "PW+0.5+PW");
     EXPECT_EQ(SubstituteNumericConstants("nothing here", constants, {}), "nothing here");
 }
 
@@ -85,14 +88,15 @@ TEST(StringSplitTest, AnyOfAndWholeDelimiter)
         {"", ",", true, kSplitUnlimited, {""}},
         {",", ",", true, kSplitUnlimited, {""}},
         {"line1\nline2", "\n", true, kSplitUnlimited, {"line1", "line2"}},
-        {"a::b:c", "::", true, kSplitUnlimited, {"a", "b:c"}},   // the delimiter is one text
+        {"a::b:c", "::", true, kSplitUnlimited, {"a", "b:c"}},     // the delimiter is one text
         {"a::b:c", "::", false, kSplitUnlimited, {"a", "b", "c"}}, // any of its bytes
         {"abc", "", true, kSplitUnlimited, {"abc"}},
         {"a,b", ",", true, 0, {}},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string("'") + c.text + "' at '" + c.delimiters + "' whole=" + (c.whole ? "1" : "0"));
+        SCOPED_TRACE(std::string("'") + c.text + "' at '" + c.delimiters +
+                     "' whole=" + (c.whole ? "1" : "0"));
         std::vector<std::string> pieces;
         SplitString(c.text, pieces, c.delimiters, c.whole, c.maxCount);
         EXPECT_EQ(pieces, c.expected);
@@ -163,12 +167,10 @@ TEST(StringJoinTest, ReversedRangeThrowsInvalidArgument)
 {
     const std::vector<std::string> words = {"a", "b"};
     const std::deque<std::string> deque = {"a", "b"};
-    for (auto call : {+[](const std::vector<std::string>& w, const std::deque<std::string>&) {
-                          return stlutils::join(w.end(), w.begin(), ",");
-                      },
-                      +[](const std::vector<std::string>&, const std::deque<std::string>& d) {
-                          return stlutils::join(d.end(), d.begin(), std::string(","));
-                      }})
+    for (auto call : {+[](const std::vector<std::string>&w, const std::deque<std::string>&)
+                      { return stlutils::join(w.end(), w.begin(), ","); },
+                      +[](const std::vector<std::string>&, const std::deque<std::string>&d)
+                      { return stlutils::join(d.end(), d.begin(), std::string(",")); }})
     {
         try
         {
@@ -197,7 +199,8 @@ TEST(StringNumberTest, ParseLeadingInt32)
     {
         const char* text;
         int32_t value;
-    } good[] = {{"12", 12}, {" \t-7x", -7}, {"+5.9", 5}, {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}};
+    } good[] = {
+        {"12", 12}, {" \t-7x", -7}, {"+5.9", 5}, {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}};
     for (const auto& c : good)
         EXPECT_EQ(ParseLeadingInt32(c.text, "f"), c.value) << c.text;
 
@@ -235,19 +238,11 @@ TEST(StringNumberTest, NaturalLess)
         bool expected;
     };
     const Case cases[] = {
-        {"img9", "IMG10", true},
-        {"IMG10", "img9", false},
-        {"track2", "Track10", true},
-        {"x01", "x1", true},
-        {"x1", "x01", false},
-        {"abc", "abcd", true},
-        {"abcd", "abc", false},
-        {"a", "", false},
-        {"", "a", true},
-        {"", "", false},
-        {"ABC", "abc", false},
-        {"abc", "ABD", true},
-        {"a_", "aB", true},   // '_' (95) sorts before 'b' (98) once lower-cased
+        {"img9", "IMG10", true},   {"IMG10", "img9", false}, {"track2", "Track10", true},
+        {"x01", "x1", true},       {"x1", "x01", false},     {"abc", "abcd", true},
+        {"abcd", "abc", false},    {"a", "", false},         {"", "a", true},
+        {"", "", false},           {"ABC", "abc", false},    {"abc", "ABD", true},
+        {"a_", "aB", true}, // '_' (95) sorts before 'b' (98) once lower-cased
         {"file 5", "file5", true},
     };
     for (const Case& c : cases)
@@ -257,14 +252,14 @@ TEST(StringNumberTest, NaturalLess)
 TEST(StringNumberTest, NaturalLessOverflowingDigitRuns)
 {
     LogCapture log({"common"});
-    const std::string huge = "a99999999999999999999";    // beyond 64 bits
-    const std::string max = "a9223372036854775807";      // exactly the largest 64-bit value
+    const std::string huge = "a99999999999999999999"; // beyond 64 bits
+    const std::string max = "a9223372036854775807";   // exactly the largest 64-bit value
     const std::string huge2 = "a19999999999999999999";
 
-    EXPECT_TRUE(NaturalLess("a5", huge));          // b overflows: always larger
-    EXPECT_FALSE(NaturalLess(huge, "a5"));         // a overflows: taken as the largest value
-    EXPECT_FALSE(NaturalLess(huge, max));          // equal values, then '9' < '9'
-    EXPECT_FALSE(NaturalLess(huge, huge2));        // both overflow: '9' < '1' on raw bytes
+    EXPECT_TRUE(NaturalLess("a5", huge));   // b overflows: always larger
+    EXPECT_FALSE(NaturalLess(huge, "a5"));  // a overflows: taken as the largest value
+    EXPECT_FALSE(NaturalLess(huge, max));   // equal values, then '9' < '9'
+    EXPECT_FALSE(NaturalLess(huge, huge2)); // both overflow: '9' < '1' on raw bytes
     EXPECT_TRUE(NaturalLess(huge2, huge));
     EXPECT_EQ(log.Matching("Conversion from string to Long Long Int reached out of range.").size(), 7u);
     for (const std::string& line : log.Lines())
@@ -310,7 +305,7 @@ TEST(StringNumberTest, HexToBytes)
         {"", {}},
         {"zz", {0}},
         {"a", {}},
-        {"1z", {1}},   // reading stops at the first non-hexadecimal byte
+        {"1z", {1}},    // reading stops at the first non-hexadecimal byte
         {" f", {0x0F}}, // leading blanks are skipped
     };
     for (const Case& c : cases)
@@ -323,7 +318,8 @@ TEST(StringRandomTest, GenerateRandomHexString)
     EXPECT_EQ(GenerateRandomHexString(""), "");
 
     const std::string pattern = "%%%%-%%%%-%%%%-%%%%";
-    const auto hasShape = [&pattern](const std::string& id) {
+    const auto hasShape = [&pattern](const std::string& id)
+    {
         if (id.size() != pattern.size())
             return false;
         for (size_t i = 0; i < id.size(); ++i)

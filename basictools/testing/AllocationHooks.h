@@ -23,7 +23,9 @@ inline void CountHookedAllocation(const volatile void*, size_t)
         ++tHookAllocations;
 }
 
-inline void IgnoreHookedFree(const volatile void*) {}
+inline void IgnoreHookedFree(const volatile void*)
+{
+}
 
 // Installs the hooks once per process (the runtime has few hook slots); true
 // when the runtime took them.

@@ -35,8 +35,7 @@ inline bool WaitFor(const std::function<bool()>& condition, std::chrono::millise
 // Runs call on a thread of its own and fails the test when it has not
 // returned within kHangBound; then still waits for it, since it may use the
 // caller's objects.
-template <typename Call>
-auto ReturnsInTime(Call call, const std::string& what) -> decltype(call())
+template <typename Call> auto ReturnsInTime(Call call, const std::string& what) -> decltype(call())
 {
     auto result = std::async(std::launch::async, std::move(call));
     if (result.wait_for(kHangBound) != std::future_status::ready)

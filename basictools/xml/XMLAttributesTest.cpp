@@ -95,9 +95,11 @@ TEST(XMLAttributesTest, VersionAttribute)
     EXPECT_THAT(ThrownMessage([&] { read("12"); }), StartsWith("Version without . : 12("));
     EXPECT_THAT(ThrownMessage([&] { read("1.2"); }), StartsWith("Version without 2 . : 1.2("));
     // Only CException leaves, with the text that was refused.
-    EXPECT_THAT(ThrownMessage([&] { read("1.2."); }), StartsWith("Invalid version 1.2.: not an integer: \"\"("));
+    EXPECT_THAT(ThrownMessage([&] { read("1.2."); }),
+                StartsWith("Invalid version 1.2.: not an integer: \"\"("));
     EXPECT_THAT(ThrownMessage([&] { read(".."); }), StartsWith("Invalid version ..: not an integer: \"\"("));
-    EXPECT_THAT(ThrownMessage([&] { read("1..3"); }), StartsWith("Invalid version 1..3: not an integer: \".3\"("));
+    EXPECT_THAT(ThrownMessage([&] { read("1..3"); }),
+                StartsWith("Invalid version 1..3: not an integer: \".3\"("));
     EXPECT_THAT(ThrownMessage([&] { read("1.2.99999999999"); }),
                 StartsWith("Invalid version 1.2.99999999999: integer out of range: \"99999999999\"("));
 

@@ -13,10 +13,10 @@ namespace Brenvik
 namespace
 {
 
-using ::testing::HasSubstr;
 using Brenvik::testing::ReadWhole;
-using ::testing::StartsWith;
 using Brenvik::testing::TempFolder;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 TEST(XMLFileTest, ReadFileContent)
 {
@@ -175,7 +175,8 @@ TEST(XMLFileTest, SaveIntoAMissingFolderFails)
 TEST(XMLFileTest, LoadedValuesSaveAndLoadAgainUnchanged)
 {
     TempFolder folder;
-    const std::string path = folder.Write("prefs.xml", "<rootnode><p value=\"&#0;&#1;x\">&#0;</p><q/></rootnode>");
+    const std::string path =
+        folder.Write("prefs.xml", "<rootnode><p value=\"&#0;&#1;x\">&#0;</p><q/></rootnode>");
     for (int round = 0; round < 2; ++round)
     {
         XmlDocument document;

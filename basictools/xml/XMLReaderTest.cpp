@@ -12,9 +12,9 @@ namespace Brenvik
 namespace
 {
 
-using ::testing::HasSubstr;
 using Brenvik::testing::LogCapture;
 using Brenvik::testing::TempFolder;
+using ::testing::HasSubstr;
 
 TEST(XMLReaderTest, OpensRootnode)
 {

@@ -276,7 +276,8 @@ std::string& PrintNode(std::string& target, const XmlNode* node, int flags, int 
         if (name.empty() || !IsVerbatimWritable(name, "?>") || !IsVerbatimWritable(value, "?>") ||
             name.find_first_of(" \t\n\r/>?") != std::string_view::npos)
         {
-            BRENVIK_LOG("common", kLogWarning, "XML processing instruction left out: it cannot be written as it is");
+            BRENVIK_LOG("common", kLogWarning,
+                        "XML processing instruction left out: it cannot be written as it is");
             break;
         }
         AppendTabs(target, flags, depth);

@@ -83,8 +83,8 @@ TEST(XMLWriterTest, EveryValueReadsBackAsPrinted)
         XmlDocument document;
         XmlNode* element = document.allocate_node(rapidxml::node_element, "e");
         element->append_attribute(document.allocate_attribute("a", c.value.data(), 0, c.value.size()));
-        element->append_node(document.allocate_node(rapidxml::node_element, "t", c.value.data(), 0,
-                                                     c.value.size()));
+        element->append_node(
+            document.allocate_node(rapidxml::node_element, "t", c.value.data(), 0, c.value.size()));
         const std::string printed = Print(element);
         EXPECT_EQ(printed.find_first_of(std::string("\0\x01\x1F\x80\xE9", 5)), std::string::npos) << printed;
 

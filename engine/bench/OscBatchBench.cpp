@@ -23,8 +23,8 @@ constexpr uint32_t kMaxPairs = 32;
 
 struct PairBuffers
 {
-    std::vector<std::vector<float>> inputs =
-        std::vector<std::vector<float>>(Processor::MorvOsc::kInputCount, std::vector<float>(kBlock + 4, 0.0f));
+    std::vector<std::vector<float>> inputs = std::vector<std::vector<float>>(
+        Processor::MorvOsc::kInputCount, std::vector<float>(kBlock + 4, 0.0f));
     std::vector<std::vector<float>> outputs =
         std::vector<std::vector<float>>(Processor::MorvOsc::kOutputCount, std::vector<float>(kBlock, 0.0f));
     std::vector<float*> inputPointers;
@@ -95,8 +95,9 @@ void BM_OscBatch(benchmark::State& state)
     state.counters["frame"] =
         benchmark::Counter(static_cast<double>(kBlock * pairs),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    Processor::SelectLaneSet(Processor::LaneSetAvailable(Processor::LaneSet::Avx2) ? Processor::LaneSet::Avx2
-                                                                                     : Processor::LaneSet::Sse2);
+    Processor::SelectLaneSet(Processor::LaneSetAvailable(Processor::LaneSet::Avx2)
+                                 ? Processor::LaneSet::Avx2
+                                 : Processor::LaneSet::Sse2);
 }
 BENCHMARK(BM_OscBatch)
     ->ArgNames({"shapes", "avx2", "pairs"})

@@ -15,8 +15,10 @@
 #include "engine/fx/reverb/Reverb.h"
 #include "engine/testing/ScopedFlushDenormals.h"
 
-namespace Brenvik {
-namespace {
+namespace Brenvik
+{
+namespace
+{
 
 using Processor::FXContainer;
 using Processor::FXVariant;
@@ -271,7 +273,12 @@ void BM_ReverbTail60s(benchmark::State& state)
     state.counters["last_level"] = std::abs(outLeft[kRackBlock - 1]);
     bench::ReportShareOfRealTime(state, 60.0);
 }
-BENCHMARK(BM_ReverbTail60s)->Arg(1)->Arg(0)->ArgNames({"frozen"})->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReverbTail60s)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgNames({"frozen"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace
 } // namespace Brenvik

@@ -12,7 +12,8 @@
 #include "engine/processor/MorvProcessor.h"
 #include "engine/testing/TestRates.h"
 
-namespace {
+namespace
+{
 
 using namespace Brenvik;
 
@@ -63,10 +64,7 @@ class Voice : public dsp::UnitModule
 {
 public:
     static constexpr uint32_t kParameterCount = 32;
-    Voice()
-        : UnitModule("", 21, 5, std::vector<std::string>(kParameterCount, "P"))
-    {
-    }
+    Voice() : UnitModule("", 21, 5, std::vector<std::string>(kParameterCount, "P")) {}
     void OnSampleRateChanged(float, uint32_t) override {}
     void OnReset(bool) override {}
     bool PrepareProcess(const dsp::ProcessContext&) override { return true; }

@@ -187,8 +187,9 @@ void BM_FilterBatch(benchmark::State& state)
     state.counters["frame"] =
         benchmark::Counter(static_cast<double>(kVoiceBlock * count),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    Processor::SelectLaneSet(Processor::LaneSetAvailable(Processor::LaneSet::Avx2) ? Processor::LaneSet::Avx2
-                                                                                     : Processor::LaneSet::Sse2);
+    Processor::SelectLaneSet(Processor::LaneSetAvailable(Processor::LaneSet::Avx2)
+                                 ? Processor::LaneSet::Avx2
+                                 : Processor::LaneSet::Sse2);
 }
 BENCHMARK(BM_FilterBatch)
     ->ArgNames({"filters", "fourPole", "avx2", "rate"})

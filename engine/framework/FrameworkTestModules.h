@@ -10,7 +10,8 @@
 #include "engine/framework/ModuleContainer.h"
 #include "engine/framework/UnitModule.h"
 
-namespace Brenvik::dsp::testing {
+namespace Brenvik::dsp::testing
+{
 
 using CallLog = std::vector<std::string>;
 
@@ -37,15 +38,13 @@ inline std::string RateDetails(float rate, uint32_t block)
 }
 
 // A leaf of Count plain parameters named "P0", "P1", ...
-template <uint32_t Count>
-class RecordingUnit : public UnitModule
+template <uint32_t Count> class RecordingUnit : public UnitModule
 {
 public:
     static constexpr uint32_t kParameterCount = Count;
 
     RecordingUnit(std::string moduleName, CallLog* calls = nullptr, uint32_t inputs = 2, uint32_t outputs = 2)
-        : UnitModule(moduleName, inputs, outputs, Names())
-        , log(calls)
+        : UnitModule(moduleName, inputs, outputs, Names()), log(calls)
     {
         Record(CallText("build", name));
     }
@@ -92,8 +91,7 @@ private:
 };
 
 // A container that leaves the rendering hooks empty and records its own.
-template <typename... Children>
-class RecordingContainer : public ModuleContainer<Children...>
+template <typename... Children> class RecordingContainer : public ModuleContainer<Children...>
 {
 public:
     using Base = ModuleContainer<Children...>;

@@ -5,9 +5,11 @@
 
 #include "engine/framework/SeedClock.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
-namespace {
+namespace
+{
 
 uint32_t XorShift(uint32_t x)
 {
@@ -31,8 +33,7 @@ constexpr int kMaxDraws = 1000;
 } // namespace
 
 GaussianDisperser::GaussianDisperser(float centre, float standardDeviation)
-    : mean(centre)
-    , deviation(standardDeviation)
+    : mean(centre), deviation(standardDeviation)
 {
 }
 

@@ -4,7 +4,8 @@
 
 #include "engine/framework/TableDisperser.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // Fills its table with normally distributed offsets (Box-Muller over two
 // xorshift generators). A seed from 1 to 99 always gives the same table for

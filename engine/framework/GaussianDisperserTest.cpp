@@ -8,8 +8,10 @@
 
 #include "engine/framework/SeedClock.h"
 
-namespace Brenvik::dsp {
-namespace {
+namespace Brenvik::dsp
+{
+namespace
+{
 
 std::vector<float> TableFor(int32_t seed, float deviation = 1.0f, size_t entries = 16)
 {
@@ -122,7 +124,8 @@ TEST(GaussianDisperserTest, ClockSeedsComeThroughTheHook)
         const std::vector<float> fromCount = TableFor(0);
         gCount = 2;
         EXPECT_NE(fromCount, TableFor(0));
-        EXPECT_TRUE(std::all_of(fromCount.begin(), fromCount.end(), [](float v) { return std::isfinite(v); }));
+        EXPECT_TRUE(
+            std::all_of(fromCount.begin(), fromCount.end(), [](float v) { return std::isfinite(v); }));
     }
 
     // The one seed whose second state would start at 0 takes the clock count

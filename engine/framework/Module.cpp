@@ -2,12 +2,11 @@
 
 #include <utility>
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 Module::Module(std::string moduleName, uint32_t inputs, uint32_t outputs)
-    : name(std::move(moduleName))
-    , inputCount(inputs)
-    , outputCount(outputs)
+    : name(std::move(moduleName)), inputCount(inputs), outputCount(outputs)
 {
 }
 

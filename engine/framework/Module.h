@@ -6,7 +6,8 @@
 #include "engine/framework/NameBuffer.h"
 #include "engine/framework/ProcessContext.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 class ModuleParam;
 struct MappingChange;
@@ -57,8 +58,7 @@ public:
 // flags. Returns false when the module was skipped. Inline so that an owner
 // that knows a final module type calls it without virtual dispatch, as each
 // block runs it thousands of times. Audio thread.
-template <typename T>
-inline bool ProcessSubModule(T& module, const ProcessContext& moduleContext)
+template <typename T> inline bool ProcessSubModule(T& module, const ProcessContext& moduleContext)
 {
     const bool prepared = module.PrepareProcess(moduleContext);
     if (!prepared || moduleContext.inputCount > module.inputCount ||

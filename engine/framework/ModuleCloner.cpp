@@ -6,7 +6,8 @@
 
 #include "engine/framework/GaussianDisperser.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 Dispersion MakeGaussianDispersion(uint32_t target, float deviation, float mean, uint32_t entries)
 {

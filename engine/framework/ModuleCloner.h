@@ -13,7 +13,8 @@
 #include "engine/framework/TableDisperser.h"
 #include "engine/framework/UnitModule.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // One per-voice offset source of a cloner: after each new seed, clone k gets
 // the disperser's entry k as the real value of its parameter `target`.
@@ -57,11 +58,9 @@ public:
     // table gets CloneCount zeros; the clones then take their first offsets.
     template <typename... CloneArgs>
     ModuleCloner(std::string moduleName, Dispersions seeds, const CloneArgs&... cloneArgs)
-        : Module(std::move(moduleName), 0, 0)
-        , params(kParameterCount)
-        , paramChanged(kParameterCount, 0)
-        , clones(BuildClones(std::make_index_sequence<CloneCount>{}, cloneArgs...))
-        , dispersions(std::move(seeds))
+        : Module(std::move(moduleName), 0, 0), params(kParameterCount), paramChanged(kParameterCount, 0),
+          clones(BuildClones(std::make_index_sequence<CloneCount>{}, cloneArgs...)),
+          dispersions(std::move(seeds))
     {
         inputCount = CloneCount * clones[0].inputCount;
         outputCount = CloneCount * clones[0].outputCount;
@@ -71,7 +70,8 @@ public:
                 params[i] = *record;
         }
         for (uint32_t j = 0; j < SeedCount; ++j)
-            params[kCloneParameterCount + j] = ModuleParam("DispersionSeed" + std::to_string(j + 1), 100, 0.0f, 1.0f);
+            params[kCloneParameterCount + j] =
+                ModuleParam("DispersionSeed" + std::to_string(j + 1), 100, 0.0f, 1.0f);
         for (Dispersion& dispersion : dispersions)
         {
             if (dispersion.disperser != nullptr && dispersion.disperser->values.empty())
@@ -167,7 +167,10 @@ public:
             out.Append(params[index].name);
     }
 
-    ModuleParam* ParameterRecord(uint32_t index) override { return index < kParameterCount ? &params[index] : nullptr; }
+    ModuleParam* ParameterRecord(uint32_t index) override
+    {
+        return index < kParameterCount ? &params[index] : nullptr;
+    }
 
     // Every clone takes the new mapping, then the mirror record. A seed
     // parameter exists only here.
@@ -229,8 +232,7 @@ public:
     Dispersions dispersions;
 
 private:
-    template <size_t I, typename... CloneArgs>
-    static T MakeClone(const CloneArgs&... cloneArgs)
+    template <size_t I, typename... CloneArgs> static T MakeClone(const CloneArgs&... cloneArgs)
     {
         return T(cloneArgs...);
     }
@@ -242,7 +244,10 @@ private:
         return {{MakeClone<I>(cloneArgs...)...}};
     }
 
-    static float** Slice(float** buffers, uint32_t offset) { return buffers != nullptr ? buffers + offset : nullptr; }
+    static float** Slice(float** buffers, uint32_t offset)
+    {
+        return buffers != nullptr ? buffers + offset : nullptr;
+    }
 
     // Clone k on its slice of context, through cloneContext: a copy of
     // context whose buffers and counts are set here. Audio thread.

@@ -15,8 +15,10 @@
 #include "engine/framework/SeedClock.h"
 #include "engine/testing/ParameterName.h"
 
-namespace Brenvik::dsp {
-namespace {
+namespace Brenvik::dsp
+{
+namespace
+{
 
 using testing::CallLog;
 using testing::RecordingUnit;
@@ -28,8 +30,7 @@ class VoiceUnit : public UnitModule
 public:
     static constexpr uint32_t kParameterCount = 4;
 
-    explicit VoiceUnit(std::string moduleName)
-        : UnitModule(std::move(moduleName), 2, 1, kParameterCount)
+    explicit VoiceUnit(std::string moduleName) : UnitModule(std::move(moduleName), 2, 1, kParameterCount)
     {
         AddParameter(ModuleParam("Freq"));
         AddParameter(ModuleParam("Level", 1, false, -60.0f, 0.0f, 1.0f, 0.5f));

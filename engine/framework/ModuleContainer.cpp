@@ -2,7 +2,8 @@
 
 #include "basictools/log/CLog.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 void LogContainerNameOutOfBounds(uint32_t index, uint32_t childParameterCount, size_t ownCount)
 {

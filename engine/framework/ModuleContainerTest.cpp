@@ -10,8 +10,10 @@
 #include "engine/framework/FrameworkTestModules.h"
 #include "engine/testing/ParameterName.h"
 
-namespace Brenvik::dsp {
-namespace {
+namespace Brenvik::dsp
+{
+namespace
+{
 
 using testing::CallLog;
 using testing::RecordingContainer;
@@ -134,8 +136,8 @@ TEST(ModuleContainerTest, HooksTravelDownThroughEveryChildInOrder)
         log.clear();
         pair.MarkParametersChanged(false);
         pair.SetSampleRate(44100.0f, 44);
-        EXPECT_EQ(log, (CallLog{"rate Env1 44100 44", "hardReset Env1", "rate Env2 44100 44", "hardReset Env2",
-                                "rate Pair 44100 44", "hardReset Pair"}));
+        EXPECT_EQ(log, (CallLog{"rate Env1 44100 44", "hardReset Env1", "rate Env2 44100 44",
+                                "hardReset Env2", "rate Pair 44100 44", "hardReset Pair"}));
         EXPECT_EQ(pair.paramChanged, (std::vector<uint8_t>{1, 1, 1}));
         EXPECT_EQ(pair.Child<1>().paramChanged[5], 1);
 
@@ -153,7 +155,10 @@ class HalfRateContainer : public RecordingContainer<RecordingUnit<1>>
 {
 public:
     using RecordingContainer::RecordingContainer;
-    std::pair<float, uint32_t> GetChildRates(float rate, uint32_t block) override { return {rate / 2, block / 2}; }
+    std::pair<float, uint32_t> GetChildRates(float rate, uint32_t block) override
+    {
+        return {rate / 2, block / 2};
+    }
 };
 
 TEST(ModuleContainerTest, ChildrenGetTheRatesTheContainerHandsThem)
@@ -163,7 +168,8 @@ TEST(ModuleContainerTest, ChildrenGetTheRatesTheContainerHandsThem)
     container.log = &log;
     log.clear();
     container.SetSampleRate(96000.0f, 96);
-    EXPECT_EQ(log, (CallLog{"rate Child 48000 48", "hardReset Child", "rate Half 96000 96", "hardReset Half"}));
+    EXPECT_EQ(log,
+              (CallLog{"rate Child 48000 48", "hardReset Child", "rate Half 96000 96", "hardReset Half"}));
 }
 
 } // namespace

@@ -6,9 +6,11 @@
 
 #include "basictools/math/mapping/PotardMappingUtils.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
-namespace {
+namespace
+{
 
 float Clamp01(float x)
 {
@@ -19,17 +21,13 @@ float Clamp01(float x)
 
 ModuleParam::ModuleParam() = default;
 
-ModuleParam::ModuleParam(std::string paramName)
-    : name(std::move(paramName))
+ModuleParam::ModuleParam(std::string paramName) : name(std::move(paramName))
 {
 }
 
 ModuleParam::ModuleParam(std::string paramName, uint32_t steps, float first, float step)
-    : name(std::move(paramName))
-    , kind(Stepped)
-    , stepCount(static_cast<float>(steps))
-    , stepSize(step)
-    , value(first)
+    : name(std::move(paramName)), kind(Stepped), stepCount(static_cast<float>(steps)), stepSize(step),
+      value(first)
 {
     const float last = first + (static_cast<float>(steps) - 1.0f) * step;
     minValue = step >= 0.0f ? first : last;
@@ -39,20 +37,16 @@ ModuleParam::ModuleParam(std::string paramName, uint32_t steps, float first, flo
 ModuleParam::ModuleParam(std::string paramName, int32_t mappingType, bool reversed, float min, float max,
                          float shape1, float shape2)
     : mapping(MappingTools::CreatePotardMapping(static_cast<MappingTools::MappingType>(mappingType), -1, min,
-                                                max, shape1, shape2))
-    , name(std::move(paramName))
-    , kind(mappingType)
-    , minValue(min)
-    , maxValue(max)
-    , value(min)
+                                                max, shape1, shape2)),
+      name(std::move(paramName)), kind(mappingType), minValue(min), maxValue(max), value(min)
 {
     mapping.flipped = reversed;
 }
 
 void ModuleParam::Remap(const MappingChange& change)
 {
-    mapping = MappingTools::CreatePotardMapping(static_cast<MappingTools::MappingType>(change.type), -1, change.min,
-                                                change.max, change.shape1, change.shape2);
+    mapping = MappingTools::CreatePotardMapping(static_cast<MappingTools::MappingType>(change.type), -1,
+                                                change.min, change.max, change.shape1, change.shape2);
     mapping.flipped = change.reversed;
     kind = change.type;
     minValue = change.min;

@@ -6,7 +6,8 @@
 #include "basictools/math/mapping/PotardMapping.h"
 #include "engine/framework/ProcessContext.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 enum ParamKind : int32_t
 {
@@ -47,8 +48,8 @@ public:
     // Stepped: count values from first, step apart (a negative step counts down).
     ModuleParam(std::string paramName, uint32_t steps, float first, float step);
     // Mapped through the knob mapping of the given type over [min, max].
-    ModuleParam(std::string paramName, int32_t mappingType, bool reversed, float min, float max,
-                float shape1, float shape2);
+    ModuleParam(std::string paramName, int32_t mappingType, bool reversed, float min, float max, float shape1,
+                float shape2);
 
     // Read many times a block: the conversion, when one is due, is out of line.
     float GetNormalizedValue()

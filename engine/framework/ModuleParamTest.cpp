@@ -6,8 +6,10 @@
 #include <cmath>
 #include <vector>
 
-namespace Brenvik::dsp {
-namespace {
+namespace Brenvik::dsp
+{
+namespace
+{
 
 struct SteppedCase
 {
@@ -21,10 +23,18 @@ struct SteppedCase
 TEST(ModuleParamTest, SteppedValuesFollowTheStepsAndCapTheTop)
 {
     const SteppedCase cases[] = {
-        {4, 0, 1, 0.0f, 0}, {4, 0, 1, 0.25f, 1}, {4, 0, 1, 0.5f, 2}, {4, 0, 1, 0.75f, 3}, {4, 0, 1, 1.0f, 3},
-        {100, 0, 1, 1.0f, 99}, {8, 1, 1, 0.0f, 1}, {8, 1, 1, 1.0f, 8},
+        {4, 0, 1, 0.0f, 0},
+        {4, 0, 1, 0.25f, 1},
+        {4, 0, 1, 0.5f, 2},
+        {4, 0, 1, 0.75f, 3},
+        {4, 0, 1, 1.0f, 3},
+        {100, 0, 1, 1.0f, 99},
+        {8, 1, 1, 0.0f, 1},
+        {8, 1, 1, 1.0f, 8},
         // A negative step counts down from the first value.
-        {3, 10, -5, 0.0f, 10}, {3, 10, -5, 0.5f, 5}, {3, 10, -5, 1.0f, 0},
+        {3, 10, -5, 0.0f, 10},
+        {3, 10, -5, 0.5f, 5},
+        {3, 10, -5, 1.0f, 0},
     };
     for (const SteppedCase& c : cases)
     {

@@ -2,7 +2,8 @@
 
 #include "basictools/CException.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 void CheckSpreadLayout(const std::vector<uint32_t>& positions, uint32_t copyCount, uint32_t spreaderCount,
                        uint32_t maxCount, const char* what)

@@ -11,7 +11,8 @@
 #include "engine/framework/Module.h"
 #include "engine/framework/ModuleParam.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // A parameter of the spread module that the spreader pulls apart, and the
 // copy's modulation input that belongs to it.
@@ -69,13 +70,10 @@ public:
     // Both copies are built as T(copyArgs...).
     template <typename... CopyArgs>
     ModuleSpreader(std::string moduleName, uint32_t inputs, uint32_t outputs,
-                   std::array<SpreadTarget, TargetCount> targets, Layout bufferLayout, const CopyArgs&... copyArgs)
-        : Module(std::move(moduleName), inputs, outputs)
-        , copyA(copyArgs...)
-        , copyB(copyArgs...)
-        , spreadTargets(targets)
-        , params(kParameterCount)
-        , layout(std::move(bufferLayout))
+                   std::array<SpreadTarget, TargetCount> targets, Layout bufferLayout,
+                   const CopyArgs&... copyArgs)
+        : Module(std::move(moduleName), inputs, outputs), copyA(copyArgs...), copyB(copyArgs...),
+          spreadTargets(targets), params(kParameterCount), layout(std::move(bufferLayout))
     {
         CheckSpreadLayout(layout.inputsA, copyA.inputCount, inputs, kMaxCopyBuffers, "copy A inputs");
         CheckSpreadLayout(layout.inputsB, copyB.inputCount, inputs, kMaxCopyBuffers, "copy B inputs");
@@ -83,7 +81,8 @@ public:
         CheckSpreadLayout(layout.outputsB, copyB.outputCount, outputs, kMaxCopyBuffers, "copy B outputs");
         std::vector<uint32_t> modInputs(layout.amountInputs.begin(), layout.amountInputs.end());
         modInputs.push_back(layout.globalInput);
-        CheckSpreadLayout(modInputs, static_cast<uint32_t>(modInputs.size()), inputs, TargetCount + 1, "amount inputs");
+        CheckSpreadLayout(modInputs, static_cast<uint32_t>(modInputs.size()), inputs, TargetCount + 1,
+                          "amount inputs");
         std::vector<uint32_t> targetParams;
         std::vector<uint32_t> targetInputs;
         for (const SpreadTarget& target : spreadTargets)
@@ -246,7 +245,10 @@ public:
             out.Append(params[index].name);
     }
 
-    ModuleParam* ParameterRecord(uint32_t index) override { return index < kParameterCount ? &params[index] : nullptr; }
+    ModuleParam* ParameterRecord(uint32_t index) override
+    {
+        return index < kParameterCount ? &params[index] : nullptr;
+    }
 
     // Both copies take the new mapping of one of their parameters; the
     // spreader's own record always does.
@@ -284,10 +286,10 @@ public:
         float* inputsBStore[kMaxCopyBuffers];
         float* outputsAStore[kMaxCopyBuffers];
         float* outputsBStore[kMaxCopyBuffers];
-        float** inputsA = Place(inputsAStore, layout.inputsA, inOrder.inputsA, context.inputs, context.inputCount,
-                                inputCount);
-        float** inputsB = Place(inputsBStore, layout.inputsB, inOrder.inputsB, context.inputs, context.inputCount,
-                                inputCount);
+        float** inputsA = Place(inputsAStore, layout.inputsA, inOrder.inputsA, context.inputs,
+                                context.inputCount, inputCount);
+        float** inputsB = Place(inputsBStore, layout.inputsB, inOrder.inputsB, context.inputs,
+                                context.inputCount, inputCount);
         float** outputsA = Place(outputsAStore, layout.outputsA, inOrder.outputsA, context.outputs,
                                  context.outputCount, outputCount);
         float** outputsB = Place(outputsBStore, layout.outputsB, inOrder.outputsB, context.outputs,
@@ -408,12 +410,14 @@ private:
     // Whether both copies' target records hold exactly the normalized
     // values the global write would store in them, from the unclamped
     // bounds of each target.
-    bool CopiesHoldSpread(const std::array<float, TargetCount>& lows, const std::array<float, TargetCount>& highs)
+    bool CopiesHoldSpread(const std::array<float, TargetCount>& lows,
+                          const std::array<float, TargetCount>& highs)
     {
         for (uint32_t k = 0; k < TargetCount; ++k)
         {
             const uint32_t p = spreadTargets[k].paramIndex;
-            if (!Holds(copyA.ReadRecord(p), Clamp01(lows[k])) || !Holds(copyB.ReadRecord(p), Clamp01(highs[k])))
+            if (!Holds(copyA.ReadRecord(p), Clamp01(lows[k])) ||
+                !Holds(copyB.ReadRecord(p), Clamp01(highs[k])))
                 return false;
         }
         return true;
@@ -501,8 +505,8 @@ private:
 
     // Every position lies below the spreader's own count (checked when it is
     // built), so a context of that many buffers needs no check per entry.
-    static void Gather(float** copyBuffers, const std::vector<uint32_t>& positions, float** buffers, uint32_t count,
-                       uint32_t ownCount)
+    static void Gather(float** copyBuffers, const std::vector<uint32_t>& positions, float** buffers,
+                       uint32_t count, uint32_t ownCount)
     {
         if (buffers != nullptr && count >= ownCount)
         {

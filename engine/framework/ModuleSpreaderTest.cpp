@@ -12,8 +12,10 @@
 #include "engine/framework/UnitModule.h"
 #include "engine/testing/ParameterName.h"
 
-namespace Brenvik::dsp {
-namespace {
+namespace Brenvik::dsp
+{
+namespace
+{
 
 // A filter-shaped module: parameter 0 is the cutoff, modulated through
 // input 2. Process notes what it saw and writes its cutoff to output 0.
@@ -258,12 +260,12 @@ TEST(ModuleSpreaderTest, UnmodulatedBlocksMatchTheWritingPath)
     }
     struct Step
     {
-        float freq;        // written to the target before the block, unless negative
-        float realFreq;    // written as a real value before the block, unless negative
-        float modulation;  // the block's global modulation
+        float freq;       // written to the target before the block, unless negative
+        float realFreq;   // written as a real value before the block, unless negative
+        float modulation; // the block's global modulation
     };
-    const Step steps[] = {{-1, -1, 0}, {-1, -1, 0}, {-1, -1, 0.2f}, {-1, -1, 0}, {-1, -1, 0},
-                          {0.4f, -1, 0}, {-1, -1, 0}, {-1, 0.7f, 0}, {-1, -1, 0}, {-1, -1, 0}};
+    const Step steps[] = {{-1, -1, 0},   {-1, -1, 0}, {-1, -1, 0.2f}, {-1, -1, 0}, {-1, -1, 0},
+                          {0.4f, -1, 0}, {-1, -1, 0}, {-1, 0.7f, 0},  {-1, -1, 0}, {-1, -1, 0}};
     for (const Step& step : steps)
     {
         for (SpreadProbe* spreader : {&quiet, &writing})

@@ -1,6 +1,6 @@
 #include "engine/framework/ModuleVariant.h"
-#include "engine/testing/TestRates.h"
 #include "engine/testing/ParameterName.h"
+#include "engine/testing/TestRates.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ using dsp::ModuleParam;
 using dsp::NameBuffer;
 using dsp::ProcessContext;
 
-using Brenvik::dsp::testing::kRate;
 using Brenvik::dsp::testing::kBlock;
+using Brenvik::dsp::testing::kRate;
 
 // An effect stand-in: multiplies its stereo input by Scale, counts what
 // happens to it and remembers the input entries it was given.

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 void NameBuffer::Append(std::string_view text)
 {

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // The caller's character buffer that GetParameterName appends to. Texts are
 // truncated to fit, always terminated, and `required` keeps counting what

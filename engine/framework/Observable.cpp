@@ -1,6 +1,7 @@
 #include "engine/framework/Observable.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 ParameterObserver::~ParameterObserver()
 {

@@ -6,7 +6,8 @@
 
 #include "engine/framework/UnitModule.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 class ObserverList;
 
@@ -41,8 +42,7 @@ private:
 };
 
 // A leaf module that reports its parameter writes to its observers.
-template <typename T>
-class Observable : public T, public ObserverList
+template <typename T> class Observable : public T, public ObserverList
 {
     static_assert(std::is_base_of_v<UnitModule, T>);
 

@@ -8,16 +8,15 @@
 
 #include "engine/framework/FrameworkTestModules.h"
 
-namespace Brenvik::dsp {
-namespace {
+namespace Brenvik::dsp
+{
+namespace
+{
 
 class Recorder : public ParameterObserver
 {
 public:
-    explicit Recorder(std::vector<std::pair<uint32_t, float>>* target)
-        : calls(target)
-    {
-    }
+    explicit Recorder(std::vector<std::pair<uint32_t, float>>* target) : calls(target) {}
     void OnParameterChanged(uint32_t index, float value) override { calls->emplace_back(index, value); }
 
     std::vector<std::pair<uint32_t, float>>* calls;

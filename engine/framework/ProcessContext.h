@@ -4,7 +4,8 @@
 
 #include "processorsdk/ProcessorRecords.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // One block as a module sees it. Owners copy it and replace the buffer
 // fields with each child's share; the timing fields pass through unchanged.

@@ -4,7 +4,8 @@
 
 #include "engine/framework/ModuleParam.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // A module that keeps copies of the parameters its blocks read beside its
 // running state: the records lie a cache line or more apart, and a block that
@@ -12,8 +13,7 @@ namespace Brenvik::dsp {
 // module's interface (and every hand-out of a record, which the caller may
 // write through) marks the copies stale; writes that reach the records
 // directly raise their changed flags instead, which the module checks too.
-template <typename Base>
-class RecordWriteTracker : public Base
+template <typename Base> class RecordWriteTracker : public Base
 {
 public:
     using Base::Base;

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <ctime>
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
-namespace {
+namespace
+{
 
 // Read on the audio thread when a seed is written: a lock-free pointer.
 std::atomic<SeedClockHook> gHook{nullptr};

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // The clock readings that seed the engine's randomness (dispersion seed 0,
 // per-processor random states). Each reading is the low 32 bits.

@@ -4,7 +4,8 @@
 #include <bit>
 #include <cstdint>
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // Process-wide constant tables that several modules read. They are constant
 // initialized, so they are complete as soon as the engine library is mapped
@@ -22,7 +23,8 @@ inline constexpr std::array<float, 9> GeneratorSyncRates = {
 // Function generators and LFO: straight values from four whole notes to a
 // 32nd with the half-, quarter-, eighth- and sixteenth-note triplets between.
 inline constexpr std::array<float, 12> ModulationSyncRates = {
-    4.0f, 2.0f, 1.0f, 1.0f / 2, 1.0f / 3, 1.0f / 4, 1.0f / 6, 1.0f / 8, 1.0f / 12, 1.0f / 16, 1.0f / 24, 1.0f / 32,
+    4.0f,     2.0f,     1.0f,      1.0f / 2,  1.0f / 3,  1.0f / 4,
+    1.0f / 6, 1.0f / 8, 1.0f / 12, 1.0f / 16, 1.0f / 24, 1.0f / 32,
 };
 
 // The arpeggiator's phase generator as built.

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-namespace Brenvik::dsp {
-namespace {
+namespace Brenvik::dsp
+{
+namespace
+{
 
 // Constant initialized: the values are in the library image itself, so they
 // exist before any code of the library (the factory included) runs.
@@ -30,16 +32,22 @@ TEST(SharedConstantTablesTest, ListsHoldTheirValuesInStepOrder)
         std::vector<float> table;
         std::vector<double> expected;
     } cases[] = {
-        {"GeneratorSyncRates", AsVector(GeneratorSyncRates), {8, 4, 2, 1, 0.5, 0.25, 0.125, 1.0 / 16, 1.0 / 32}},
+        {"GeneratorSyncRates",
+         AsVector(GeneratorSyncRates),
+         {8, 4, 2, 1, 0.5, 0.25, 0.125, 1.0 / 16, 1.0 / 32}},
         {"ModulationSyncRates",
          AsVector(ModulationSyncRates),
          {4, 2, 1, 0.5, 1.0 / 3, 0.25, 1.0 / 6, 0.125, 1.0 / 12, 1.0 / 16, 1.0 / 24, 1.0 / 32}},
-        {"ArpDefaultSyncRates", AsVector(ArpDefaultSyncRates), {0.5, 0.25, 0.125, 1.0 / 16, 1.0 / 32, 1.0 / 64}},
+        {"ArpDefaultSyncRates",
+         AsVector(ArpDefaultSyncRates),
+         {0.5, 0.25, 0.125, 1.0 / 16, 1.0 / 32, 1.0 / 64}},
         {"ArpSyncRates",
          AsVector(ArpSyncRates),
          {1, 0.5, 1.0 / 3, 0.25, 1.0 / 6, 0.125, 1.0 / 12, 1.0 / 16, 1.0 / 24, 1.0 / 32, 1.0 / 48, 1.0 / 64}},
         {"ArpRealignValues", AsVector(ArpRealignValues), {0, 0.5, 1, 2, 4, 8}},
-        {"ArpRandomizeRateValues", AsVector(ArpRandomizeRateValues), {0, 1.0 / 16, 0.125, 0.25, 0.5, 1, 2, 4, 8}},
+        {"ArpRandomizeRateValues",
+         AsVector(ArpRandomizeRateValues),
+         {0, 1.0 / 16, 0.125, 0.25, 0.5, 1, 2, 4, 8}},
     };
     for (const auto& c : cases)
     {

@@ -1,11 +1,11 @@
 #pragma once
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // Interface of the control-value smoothers, one base per value precision.
 // Owners write the timing fields directly, then call UpdateCoefficients.
-template <typename T>
-class Smoother
+template <typename T> class Smoother
 {
 public:
     virtual ~Smoother() = default;

@@ -4,7 +4,8 @@
 
 #include "engine/framework/SmootherLPF.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // Reaches a new target along a straight ramp of `interpSteps` ticks, which a
 // one-pole low-pass then rounds off. With the ramp as long as a block, a new

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 double SmootherLPF::SnapThresholdFor(double value)
 {

@@ -5,7 +5,8 @@
 
 #include "engine/framework/Smoother.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // One-pole low-pass follower in double precision: the remaining distance
 // shrinks to e^-5 within `smoothingTime`, and a step below the snap threshold

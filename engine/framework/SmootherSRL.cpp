@@ -1,6 +1,7 @@
 #include "engine/framework/SmootherSRL.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 void SmootherSRL::UpdateCoefficients()
 {

@@ -4,7 +4,8 @@
 
 #include "engine/framework/Smoother.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // Slew-rate limiter: moves toward the target in a straight line whose
 // steepest slope crosses `range` in `rampTime` seconds.

@@ -7,8 +7,10 @@
 #include "engine/framework/SmootherLPF.h"
 #include "engine/framework/SmootherSRL.h"
 
-namespace Brenvik::dsp {
-namespace {
+namespace Brenvik::dsp
+{
+namespace
+{
 
 SmootherSRL MakeSlewLimiter(float rampTime, float sampleRate)
 {
@@ -118,8 +120,8 @@ struct BlockCase
     Kind kind;
     float start;
     float target;
-    uint32_t steps;      // interpolating: ramp length; slew limiter: unused
-    uint32_t warmTicks;  // Next calls between SetTarget and the comparison
+    uint32_t steps;     // interpolating: ramp length; slew limiter: unused
+    uint32_t warmTicks; // Next calls between SetTarget and the comparison
     uint32_t count;
 };
 

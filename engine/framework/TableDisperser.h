@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // One small offset per voice that a voice cloner writes into a chosen
 // parameter of each clone. The owner sizes the table (16 in the engine);

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 void WriteNormalized(ModuleParam& record, uint8_t& changedFlag, bool& anyChanged, float normalizedValue)
 {
@@ -21,23 +22,21 @@ void WriteNormalized(ModuleParam& record, uint8_t& changedFlag, bool& anyChanged
 }
 
 UnitModule::UnitModule(std::string moduleName, uint32_t inputs, uint32_t outputs, uint32_t capacity)
-    : Module(std::move(moduleName), inputs, outputs)
-    , paramChanged(capacity, 0)
+    : Module(std::move(moduleName), inputs, outputs), paramChanged(capacity, 0)
 {
     params.reserve(capacity);
 }
 
-UnitModule::UnitModule(std::string moduleName, uint32_t inputs, uint32_t outputs, std::vector<ModuleParam> records)
-    : Module(std::move(moduleName), inputs, outputs)
-    , params(std::move(records))
-    , paramChanged(params.size(), 0)
+UnitModule::UnitModule(std::string moduleName, uint32_t inputs, uint32_t outputs,
+                       std::vector<ModuleParam> records)
+    : Module(std::move(moduleName), inputs, outputs), params(std::move(records)),
+      paramChanged(params.size(), 0)
 {
 }
 
 UnitModule::UnitModule(std::string moduleName, uint32_t inputs, uint32_t outputs,
                        const std::vector<std::string>& names)
-    : Module(std::move(moduleName), inputs, outputs)
-    , paramChanged(names.size(), 0)
+    : Module(std::move(moduleName), inputs, outputs), paramChanged(names.size(), 0)
 {
     params.reserve(names.size());
     for (const std::string& paramName : names)

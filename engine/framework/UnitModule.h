@@ -8,7 +8,8 @@
 #include "engine/framework/Module.h"
 #include "engine/framework/ModuleParam.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // The changed-flag rules shared by every owner of records (leaf modules,
 // containers, cloners). They return nothing: writes always succeed. The last
@@ -46,7 +47,8 @@ public:
     // Room for capacity records; the derived constructor appends them.
     UnitModule(std::string moduleName, uint32_t inputs, uint32_t outputs, uint32_t capacity);
     UnitModule(std::string moduleName, uint32_t inputs, uint32_t outputs, std::vector<ModuleParam> records);
-    UnitModule(std::string moduleName, uint32_t inputs, uint32_t outputs, const std::vector<std::string>& names);
+    UnitModule(std::string moduleName, uint32_t inputs, uint32_t outputs,
+               const std::vector<std::string>& names);
 
     void SetSampleRate(float sampleRate, uint32_t blockSize) override;
     void Reset(bool hard) override;
@@ -55,9 +57,15 @@ public:
     void GetParameterName(uint32_t index, NameBuffer& out) override;
     void MarkParametersChanged(bool changed) override { MarkFlags(paramChanged, anyParamChanged, changed); }
     bool SetParameterValue(uint32_t index, float realValue) override;
-    ModuleParam* ParameterRecord(uint32_t index) override { return index < params.size() ? &params[index] : nullptr; }
+    ModuleParam* ParameterRecord(uint32_t index) override
+    {
+        return index < params.size() ? &params[index] : nullptr;
+    }
     // For reading only: unlike ParameterRecord, tells the module nothing.
-    const ModuleParam* ReadRecord(uint32_t index) const { return index < params.size() ? &params[index] : nullptr; }
+    const ModuleParam* ReadRecord(uint32_t index) const
+    {
+        return index < params.size() ? &params[index] : nullptr;
+    }
     void ChangeParameterMapping(uint32_t index, const MappingChange& change) override;
 
     float GetParameterValue(uint32_t index) { return params[index].GetValue(); }

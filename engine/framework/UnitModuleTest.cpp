@@ -4,8 +4,10 @@
 
 #include "engine/framework/FrameworkTestModules.h"
 
-namespace Brenvik::dsp {
-namespace {
+namespace Brenvik::dsp
+{
+namespace
+{
 
 using testing::CallLog;
 using testing::RecordingUnit;

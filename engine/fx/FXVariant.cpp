@@ -7,9 +7,11 @@
 
 #include "basictools/math/mapping/PotardMappingUtils.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
-namespace {
+namespace
+{
 
 using dsp::ModuleParam;
 
@@ -48,8 +50,7 @@ void Rerange(dsp::UnitModule& module, uint32_t index, const ModuleParam& shape)
 
 // An own parameter of a container effect, and every parameter of its inner
 // module that follows it.
-template <typename Container>
-void RerangeOwn(Container& container, uint32_t index, const ModuleParam& shape)
+template <typename Container> void RerangeOwn(Container& container, uint32_t index, const ModuleParam& shape)
 {
     const uint32_t own = index - Container::kChildParameterCount;
     if (index < Container::kChildParameterCount || own >= container.extraParams.size())
@@ -78,11 +79,15 @@ std::vector<ModuleParam> DryWet()
 
 static_assert(FXVariant::kParameterCount == 168);
 static_assert(FXVariant::kDryWetIndex == 167 && FXVariant::kBypassIndex == 163);
-static_assert(FXVariant::FirstIndex(FXVariant::kReverb) == 1 && FXVariant::FirstIndex(FXVariant::kDelay) == 19);
-static_assert(FXVariant::FirstIndex(FXVariant::kChorus) == 32 && FXVariant::FirstIndex(FXVariant::kFlanger) == 48);
-static_assert(FXVariant::FirstIndex(FXVariant::kPhaser) == 66 && FXVariant::FirstIndex(FXVariant::kOverdrive) == 98);
+static_assert(FXVariant::FirstIndex(FXVariant::kReverb) == 1 &&
+              FXVariant::FirstIndex(FXVariant::kDelay) == 19);
+static_assert(FXVariant::FirstIndex(FXVariant::kChorus) == 32 &&
+              FXVariant::FirstIndex(FXVariant::kFlanger) == 48);
+static_assert(FXVariant::FirstIndex(FXVariant::kPhaser) == 66 &&
+              FXVariant::FirstIndex(FXVariant::kOverdrive) == 98);
 static_assert(FXVariant::FirstIndex(FXVariant::kCompressor) == 105);
-static_assert(FXVariant::FirstIndex(FXVariant::kBitCrusher) == 128 && FXVariant::FirstIndex(FXVariant::kFilter) == 144);
+static_assert(FXVariant::FirstIndex(FXVariant::kBitCrusher) == 128 &&
+              FXVariant::FirstIndex(FXVariant::kFilter) == 144);
 
 FXVariant::FXVariant(std::string moduleName)
     : FXVariantBase(std::move(moduleName), DryWet(), std::tuple<>(), "Dattorro", "Delay", "Chorus", "Flanger",
@@ -126,9 +131,9 @@ void FXVariant::ApplyProfile()
     RerangeOwn(phaser, dsp::Phaser::kStereo, Mapped(kMappingLinear, 0.0f, 180.0f, 1.0f));
     Rerange(phaser.GetLFO(), dsp::LFO::kRateUnSynced, Mapped(kMappingExponential, 0.05f, 10.0f, 6.0f));
     // Whole notes: 4 bars down to a 1/32, with the triplet-like 1/6, 1/12 and 1/24.
-    phaser.GetLFO().SetSyncRates({4.0f, 2.0f, 1.0f, 0.5f, 0.25f, 0.16666667f, 0.125f, 0.083333336f, 0.0625f,
-                                  0.041666668f, 0.03125f},
-                                 {});
+    phaser.GetLFO().SetSyncRates(
+        {4.0f, 2.0f, 1.0f, 0.5f, 0.25f, 0.16666667f, 0.125f, 0.083333336f, 0.0625f, 0.041666668f, 0.03125f},
+        {});
 
     dsp::Delay& delay = GetDelay();
     Rerange(delay, dsp::Delay::kDelayTimeMs, Mapped(kMappingExponential, 2.0f, 2000.0f, 3.0f));

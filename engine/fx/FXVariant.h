@@ -17,13 +17,14 @@
 #include "engine/fx/rack/IOSubset.h"
 #include "engine/fx/reverb/Reverb.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 // The ten effect types of a rack slot, in type-number order.
 using FXVariantBase =
-    engine::ModuleVariant<3, 2, BypassedModule, dsp::Reverb, dsp::Delay, dsp::Chorus, dsp::Flanger, dsp::Phaser,
-                          dsp::TubeScreamer808, dsp::Compressor, engine::IOSubset<dsp::BitCrusher, 10, 2>,
-                          dsp::MultiModeFilterPresetOlvaneFX>;
+    engine::ModuleVariant<3, 2, BypassedModule, dsp::Reverb, dsp::Delay, dsp::Chorus, dsp::Flanger,
+                          dsp::Phaser, dsp::TubeScreamer808, dsp::Compressor,
+                          engine::IOSubset<dsp::BitCrusher, 10, 2>, dsp::MultiModeFilterPresetOlvaneFX>;
 
 // One slot of the product's effect rack: the generic slot over the ten types
 // plus one "Dry_Wet" control that sets the mix of every type at once, a slot
@@ -60,11 +61,11 @@ public:
     static constexpr uint32_t FirstIndex(uint32_t type)
     {
         constexpr uint32_t counts[kTypeCount] = {
-            BypassedModule::kParameterCount,        dsp::Reverb::kParameterCount,
-            dsp::Delay::kParameterCount,            dsp::Chorus::kParameterCount,
-            dsp::Flanger::kParameterCount,          dsp::Phaser::kParameterCount,
-            dsp::TubeScreamer808::kParameterCount,  dsp::Compressor::kParameterCount,
-            dsp::BitCrusher::kParameterCount,       dsp::MultiModeFilterPresetOlvaneFX::kParameterCount,
+            BypassedModule::kParameterCount,       dsp::Reverb::kParameterCount,
+            dsp::Delay::kParameterCount,           dsp::Chorus::kParameterCount,
+            dsp::Flanger::kParameterCount,         dsp::Phaser::kParameterCount,
+            dsp::TubeScreamer808::kParameterCount, dsp::Compressor::kParameterCount,
+            dsp::BitCrusher::kParameterCount,      dsp::MultiModeFilterPresetOlvaneFX::kParameterCount,
         };
         uint32_t first = 0;
         for (uint32_t k = 0; k < type; ++k)

@@ -11,13 +11,15 @@
 #include "engine/testing/ParameterName.h"
 #include "engine/testing/TestRates.h"
 
-namespace Brenvik::Processor {
-namespace {
+namespace Brenvik::Processor
+{
+namespace
+{
 
 using dsp::testing::ParameterName;
 
-using Brenvik::dsp::testing::kRate;
 using Brenvik::dsp::testing::kBlock;
+using Brenvik::dsp::testing::kRate;
 constexpr uint32_t kSlotSize = FXVariant::kParameterCount;
 constexpr uint32_t kEnable = 3 * kSlotSize + 1;
 constexpr uint32_t kRouting = 3 * kSlotSize;
@@ -26,10 +28,7 @@ constexpr uint32_t kRouting = 3 * kSlotSize;
 class RackRig
 {
 public:
-    RackRig()
-        : storage(8, std::vector<float>(1 + kBlock, 0.0f))
-        , left(kBlock)
-        , right(kBlock)
+    RackRig() : storage(8, std::vector<float>(1 + kBlock, 0.0f)), left(kBlock), right(kBlock)
     {
         for (uint32_t k = 0; k < 8; ++k)
             inputs[k] = storage[k].data() + 1;
@@ -77,12 +76,23 @@ TEST(FXVariantTest, SlotLayoutAndNames)
         const char* name;
     };
     const Name names[] = {
-        {0, "FX1_BypassUselessParam"},       {1, "FX1_Dattorro_Predelay"},   {14, "FX1_Dattorro_LPBandWith"},
-        {19, "FX1_Delay_DelayTimeMs"},       {32, "FX1_Chorus_DryWet"},      {48, "FX1_Flanger_Chorus_DryWet"},
-        {64, "FX1_Flanger_MinDelay"},        {68, "FX1_Phaser_LFO_RateUnSynced"}, {91, "FX1_Phaser_Gain"},
-        {98, "FX1_TS808_DryWet"},            {108, "FX1_Compressor_InputGain"}, {128, "FX1_BitCrusher_Wet"},
-        {143, "FX1_BitCrusher_InGainCompensated"}, {156, "FX1_MultiModeFilter_Wet"},
-        {162, "FX1_ModuleType"},             {163, "FX1_Bypass"},            {167, "FX1_Dry_Wet"},
+        {0, "FX1_BypassUselessParam"},
+        {1, "FX1_Dattorro_Predelay"},
+        {14, "FX1_Dattorro_LPBandWith"},
+        {19, "FX1_Delay_DelayTimeMs"},
+        {32, "FX1_Chorus_DryWet"},
+        {48, "FX1_Flanger_Chorus_DryWet"},
+        {64, "FX1_Flanger_MinDelay"},
+        {68, "FX1_Phaser_LFO_RateUnSynced"},
+        {91, "FX1_Phaser_Gain"},
+        {98, "FX1_TS808_DryWet"},
+        {108, "FX1_Compressor_InputGain"},
+        {128, "FX1_BitCrusher_Wet"},
+        {143, "FX1_BitCrusher_InGainCompensated"},
+        {156, "FX1_MultiModeFilter_Wet"},
+        {162, "FX1_ModuleType"},
+        {163, "FX1_Bypass"},
+        {167, "FX1_Dry_Wet"},
     };
     for (const Name& n : names)
         EXPECT_EQ(ParameterName(*slot, n.index), n.name) << n.index;
@@ -156,9 +166,10 @@ TEST(FXVariantTest, ReRangedParametersSitAtTheirMinimumAndMapTheirNewRange)
     }
     // The filter effect's own cutoff drives its inner filter, which follows the new range.
     auto& inner = slot->GetFilter().GetFilter();
-    const uint32_t innerFreq = slot->GetFilter().paramLinks[dsp::MultiModeFilterPresetOlvaneFX::kFreq -
-                                                          dsp::MultiModeFilterPresetOlvaneFX::kWet]
-                                   .front();
+    const uint32_t innerFreq =
+        slot->GetFilter()
+            .paramLinks[dsp::MultiModeFilterPresetOlvaneFX::kFreq - dsp::MultiModeFilterPresetOlvaneFX::kWet]
+            .front();
     EXPECT_EQ(inner.params[innerFreq].minValue, 20.0f);
     EXPECT_EQ(inner.params[innerFreq].maxValue, 20000.0f);
 }
@@ -176,7 +187,7 @@ TEST(FXVariantTest, FixedSettingsOfANewSlot)
     EXPECT_EQ(flangerChorus.GetParameterValue(dsp::Chorus::kHPFOn), 1.0f);
     EXPECT_EQ(slot->GetBitCrusher().GetParameterValue(dsp::BitCrusher::kInGainCompensated), 36.0f);
     EXPECT_EQ(slot->GetOverdrive().GetParameterValue(dsp::TubeScreamer808::kInGainCompensated), 16.0f);
-    const std::vector<float> rates = {4.0f,   2.0f,        1.0f,   0.5f,        0.25f,  0.16666667f,
+    const std::vector<float> rates = {4.0f,   2.0f,         1.0f,    0.5f,         0.25f,   0.16666667f,
                                       0.125f, 0.083333336f, 0.0625f, 0.041666668f, 0.03125f};
     EXPECT_EQ(slot->GetPhaser().GetLFO().syncRates, rates);
 }
@@ -203,7 +214,8 @@ TEST(FXVariantTest, BypassPassesTheInputAndClearsTheGainReductionMeter)
         ASSERT_EQ(rig.left[i], rig.inputs[0][i]) << i;
         ASSERT_EQ(rig.right[i], rig.inputs[1][i]) << i;
     }
-    EXPECT_EQ(rack->GetParameter(FXVariant::FirstIndex(FXVariant::kCompressor) + dsp::Compressor::kOutGainReduction),
+    EXPECT_EQ(rack->GetParameter(FXVariant::FirstIndex(FXVariant::kCompressor) +
+                                 dsp::Compressor::kOutGainReduction),
               0.0f);
 }
 
@@ -218,7 +230,8 @@ TEST(FXVariantTest, EveryTypeRunsInSerialAndParallelRacks)
             rack->SetParameter(kRouting, routing);
             for (uint32_t s = 0; s < 3; ++s)
             {
-                rack->SetParameterValue(s * kSlotSize + FXVariant::kModuleTypeIndex, static_cast<float>(type));
+                rack->SetParameterValue(s * kSlotSize + FXVariant::kModuleTypeIndex,
+                                        static_cast<float>(type));
                 rack->SetParameter(s * kSlotSize + FXVariant::kDryWetIndex, 0.7f);
             }
             rack->SetSampleRate(kRate, kBlock);
@@ -228,7 +241,8 @@ TEST(FXVariantTest, EveryTypeRunsInSerialAndParallelRacks)
             double energy = 0.0;
             for (uint32_t i = 0; i < kBlock; ++i)
             {
-                ASSERT_TRUE(std::isfinite(rig.left[i]) && std::isfinite(rig.right[i])) << type << " " << routing;
+                ASSERT_TRUE(std::isfinite(rig.left[i]) && std::isfinite(rig.right[i]))
+                    << type << " " << routing;
                 energy += rig.left[i] * rig.left[i] + rig.right[i] * rig.right[i];
             }
             EXPECT_GT(energy, 0.0) << type << " " << routing;
@@ -247,7 +261,8 @@ TEST(FXVariantTest, RackAllocatesNothingWhileRenderingAndSwitching)
     rack->SetParameter(kEnable, 1.0f);
     for (uint32_t s = 0; s < 3; ++s)
         rack->SetParameter(s * kSlotSize + FXVariant::kCrossfadeOnBypassIndex, 1.0f);
-    rack->SetParameter(FXVariant::FirstIndex(FXVariant::kCompressor) + dsp::Compressor::kLookaheadEnable, 1.0f);
+    rack->SetParameter(FXVariant::FirstIndex(FXVariant::kCompressor) + dsp::Compressor::kLookaheadEnable,
+                       1.0f);
     rack->SetParameter(FXVariant::FirstIndex(FXVariant::kBitCrusher) + dsp::BitCrusher::kConfAliasing, 1.0f);
     rack->SetSampleRate(kRate, kBlock);
     RackRig rig;
@@ -260,7 +275,8 @@ TEST(FXVariantTest, RackAllocatesNothingWhileRenderingAndSwitching)
         for (uint32_t s = 0; s < 3; ++s)
         {
             const uint32_t base = s * kSlotSize;
-            rack->SetParameterValue(base + FXVariant::kModuleTypeIndex, static_cast<float>((block / 20 + s) % 10));
+            rack->SetParameterValue(base + FXVariant::kModuleTypeIndex,
+                                    static_cast<float>((block / 20 + s) % 10));
             rack->SetParameter(base + FXVariant::kDryWetIndex, (block % 10) / 10.0f);
             rack->SetParameter(base + FXVariant::kBypassIndex, block % 50 < 5 ? 1.0f : 0.0f);
             rack->SetParameter(base + FXVariant::FirstIndex(FXVariant::kReverb) + dsp::DattorroCore::kSize,

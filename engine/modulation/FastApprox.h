@@ -29,12 +29,13 @@ inline bool FastPow2Lanes(__m128 p, __m128& result)
     const __m128 below = _mm_cmplt_ps(p, floor);
     const __m128 clipped = _mm_or_ps(_mm_and_ps(below, floor), _mm_andnot_ps(below, p));
     const __m128 z = _mm_add_ps(_mm_sub_ps(clipped, _mm_cvtepi32_ps(_mm_cvttps_epi32(clipped))), offset);
-    const __m128 sum = _mm_sub_ps(
-        _mm_add_ps(_mm_add_ps(clipped, _mm_set1_ps(121.274055f)),
-                   _mm_div_ps(_mm_set1_ps(27.728024f), _mm_sub_ps(_mm_set1_ps(4.8425255f), z))),
-        _mm_mul_ps(_mm_set1_ps(1.4901291f), z));
+    const __m128 sum =
+        _mm_sub_ps(_mm_add_ps(_mm_add_ps(clipped, _mm_set1_ps(121.274055f)),
+                              _mm_div_ps(_mm_set1_ps(27.728024f), _mm_sub_ps(_mm_set1_ps(4.8425255f), z))),
+                   _mm_mul_ps(_mm_set1_ps(1.4901291f), z));
     const __m128 bits = _mm_mul_ps(_mm_set1_ps(8388608.0f), sum);
-    const __m128 inRange = _mm_and_ps(_mm_cmpge_ps(bits, zero), _mm_cmplt_ps(bits, _mm_set1_ps(2147483648.0f)));
+    const __m128 inRange =
+        _mm_and_ps(_mm_cmpge_ps(bits, zero), _mm_cmplt_ps(bits, _mm_set1_ps(2147483648.0f)));
     if (_mm_movemask_ps(inRange) != 0xF)
         return false;
     result = _mm_castsi128_ps(_mm_cvttps_epi32(bits));

@@ -6,8 +6,8 @@
 #include <functional>
 #include <utility>
 
-#include "engine/framework/SharedConstantTables.h"
 #include "engine/framework/DspConstants.h"
+#include "engine/framework/SharedConstantTables.h"
 
 namespace Brenvik::dsp
 {

@@ -15,8 +15,8 @@ namespace Brenvik::dsp
 namespace
 {
 
-using Brenvik::dsp::testing::kRate;
 using Brenvik::dsp::testing::kBlock;
+using Brenvik::dsp::testing::kRate;
 
 // Keeps the step buffers of every block: phases, triggers and cycles.
 class RecordingGenerator : public IGenerator

@@ -17,8 +17,8 @@ namespace
 
 using testing::LFORig;
 
-using Brenvik::dsp::testing::kRate;
 using Brenvik::dsp::testing::kBlock;
+using Brenvik::dsp::testing::kRate;
 
 void Configure(LFO& lfo, int32_t waveform, float hertz)
 {

@@ -17,8 +17,8 @@ namespace
 using dsp::IGenerator;
 using dsp::testing::LFORig;
 
-using Brenvik::dsp::testing::kRate;
 using Brenvik::dsp::testing::kBlock;
+using Brenvik::dsp::testing::kRate;
 
 // One cycle per second without smoothing, unless a test asks for it.
 void ConfigureMainLfo(LFO& lfo, int32_t waveform, float hertz = 1.0f)

@@ -18,8 +18,8 @@ namespace
 
 using dsp::IGenerator;
 
-using Brenvik::dsp::testing::kRate;
 using Brenvik::dsp::testing::kBlock;
+using Brenvik::dsp::testing::kRate;
 constexpr float kMarker = 1.23456f;
 
 // Index of a child parameter in the manager's index space.
@@ -284,7 +284,8 @@ TEST_F(ModulationManagerTest, VoicesOutsideTheTablesAreSkipped)
     }
     for (uint32_t voice = 0; voice < ModulationManager::kVoiceCount; ++voice)
         EXPECT_EQ(VoiceDestination(voice, ModulationManager::kFilterSpreadDestination),
-                  reference.Matrix().GetVoiceDestinationBuffer(voice, ModulationManager::kFilterSpreadDestination)
+                  reference.Matrix()
+                      .GetVoiceDestinationBuffer(voice, ModulationManager::kFilterSpreadDestination)
                       .second[0])
             << voice;
 }

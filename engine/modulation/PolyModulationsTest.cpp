@@ -1,6 +1,6 @@
 #include "engine/modulation/PolyModulations.h"
-#include "engine/testing/TestRates.h"
 #include "engine/testing/ParameterName.h"
+#include "engine/testing/TestRates.h"
 
 #include <gtest/gtest.h>
 

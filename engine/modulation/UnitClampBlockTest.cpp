@@ -18,8 +18,8 @@ TEST(UnitClampBlockTest, MatchesTheScalarClampToTheBit)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const std::vector<float> in = {nan,  -0.0f, 0.0f, -1.0f, 0.25f, 1.0f,  1.5f, inf,
-                                   -inf, 1e-40f, 0.999999f, -nan, 0.7f};
+    const std::vector<float> in = {nan, -0.0f, 0.0f,   -1.0f,     0.25f, 1.0f, 1.5f,
+                                   inf, -inf,  1e-40f, 0.999999f, -nan,  0.7f};
     for (const float scale : {1.0f, 0.5f, 0.0f})
     {
         std::vector<float> out(in.size(), 99.0f);

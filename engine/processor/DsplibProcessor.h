@@ -13,15 +13,15 @@
 #include "engine/framework/ProcessContext.h"
 #include "processorsdk/IProcessor.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 // Adapts a product processor (the root of a module tree) to the host's
 // versioned processor interface. The host calls it from one thread at a
 // time; everything per block runs on its audio thread without allocating,
 // locking or logging. Created in 16-byte aligned storage by the factory and
 // released through the deleting destructor.
-template <typename Product, bool Flag>
-class alignas(16) DsplibProcessor final : public IProcessor_V9
+template <typename Product, bool Flag> class alignas(16) DsplibProcessor final : public IProcessor_V9
 {
 public:
     static constexpr uint32_t kToolTipUpdateId = Product::kParameterCount;
@@ -34,8 +34,7 @@ public:
     // Buffers per kind that a block longer than the prepared size may carry.
     static constexpr uint32_t kMaxChunkedBuffers = 8;
 
-    DsplibProcessor()
-        : infoRecord(std::make_unique<Info_V6>())
+    DsplibProcessor() : infoRecord(std::make_unique<Info_V6>())
     {
         info = infoRecord.get();
         ports.resize(static_cast<size_t>(std::max(info->mMidiOutputNumber, 0)));
@@ -157,8 +156,8 @@ public:
             if (handler != nullptr)
             {
                 const std::string message = "Param name too long: (" + std::to_string(name.required) +
-                                            " chars instead of " + std::to_string(kNameSize) + ") : " +
-                                            std::string(description->name, name.length);
+                                            " chars instead of " + std::to_string(kNameSize) +
+                                            ") : " + std::string(description->name, name.length);
                 handler->Log(message.c_str(), IProcessorHandler::kLogError);
             }
             return false;
@@ -277,7 +276,8 @@ public:
 
         data->midiOutCount = ConvertEvents(midiOutput, midiOutRecords);
         data->midiOut = midiOutRecords;
-        const uint32_t portCount = std::min<uint32_t>(data->midiOutPortCount, static_cast<uint32_t>(ports.size()));
+        const uint32_t portCount =
+            std::min<uint32_t>(data->midiOutPortCount, static_cast<uint32_t>(ports.size()));
         for (uint32_t p = 0; p < portCount; ++p)
         {
             PortStorage& port = ports[p];

@@ -7,8 +7,10 @@
 #include "basictools/testing/AllocationCounter.h"
 #include "engine/testing/EngineDriver.h"
 
-namespace Brenvik::Processor {
-namespace {
+namespace Brenvik::Processor
+{
+namespace
+{
 
 using Brenvik::testing::CountedAllocations;
 using Brenvik::testing::ResetAllocationCount;

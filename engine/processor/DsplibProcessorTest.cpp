@@ -14,8 +14,10 @@
 #include "engine/processor/SynthProcessor.h"
 #include "engine/testing/EngineDriver.h"
 
-namespace Brenvik::Processor {
-namespace {
+namespace Brenvik::Processor
+{
+namespace
+{
 
 using engine::testing::RecordingHandler;
 
@@ -27,10 +29,7 @@ class FakeProduct : public SynthProcessor<4, 2, true>
 public:
     static constexpr uint32_t kParameterCount = 3;
 
-    FakeProduct()
-        : SynthProcessor(Params())
-    {
-    }
+    FakeProduct() : SynthProcessor(Params()) {}
 
     void PrepareBuffers(uint32_t blockSize, float sampleRate) override
     {
@@ -82,14 +81,12 @@ private:
 using FakeProcessor = DsplibProcessor<FakeProduct, true>;
 using MorvDsplib = DsplibProcessor<MorvProcessor, true>;
 
-template <typename P>
-struct Destroy
+template <typename P> struct Destroy
 {
     void operator()(P* processor) const { delete processor; }
 };
 
-template <typename P>
-std::unique_ptr<P, Destroy<P>> Make()
+template <typename P> std::unique_ptr<P, Destroy<P>> Make()
 {
     return std::unique_ptr<P, Destroy<P>>(static_cast<P*>(P::Create()));
 }
@@ -98,9 +95,7 @@ class BlockRecord
 {
 public:
     explicit BlockRecord(uint32_t frames, uint32_t inputCount = 0)
-        : left(frames, 1.0f)
-        , right(frames, 1.0f)
-        , aux(frames, 1.0f)
+        : left(frames, 1.0f), right(frames, 1.0f), aux(frames, 1.0f)
     {
         std::memset(&data, 0, sizeof(data));
         outputs[0] = left.data();
@@ -127,11 +122,7 @@ public:
 class ThrowingProduct : public FakeProduct
 {
 public:
-    ThrowingProduct()
-        : partial(std::make_unique<std::vector<float>>(1024))
-    {
-        throw std::bad_alloc();
-    }
+    ThrowingProduct() : partial(std::make_unique<std::vector<float>>(1024)) { throw std::bad_alloc(); }
 
 private:
     std::unique_ptr<std::vector<float>> partial;
@@ -156,9 +147,18 @@ TEST(DsplibProcessorTest, ControlBlockIsAboutOneMillisecond)
         float rate;
         uint32_t block;
     } cases[] = {
-        {8000.0f, 44}, {22050.0f, 44}, {44100.0f, 44}, {48000.0f, 48}, {88200.0f, 88}, {96000.0f, 96},
-        {176400.0f, 176}, {192000.0f, 192}, {384000.0f, 384}, {1000000.0f, 384},
-        {std::numeric_limits<float>::quiet_NaN(), 44}, {-1.0f, 44},
+        {8000.0f, 44},
+        {22050.0f, 44},
+        {44100.0f, 44},
+        {48000.0f, 48},
+        {88200.0f, 88},
+        {96000.0f, 96},
+        {176400.0f, 176},
+        {192000.0f, 192},
+        {384000.0f, 384},
+        {1000000.0f, 384},
+        {std::numeric_limits<float>::quiet_NaN(), 44},
+        {-1.0f, 44},
         {std::numeric_limits<float>::infinity(), 384},
     };
     for (const auto& c : cases)
@@ -212,7 +212,8 @@ TEST(DsplibProcessorTest, DescribesTreeAndTooltipParameters)
     EXPECT_FALSE(processor->GetParameterDescription(1, &tooLong));
     ASSERT_EQ(handler.messages.size(), 1u);
     EXPECT_EQ(handler.messages[0].type, 2);
-    EXPECT_EQ(handler.messages[0].text, "Param name too long: (301 chars instead of 256) : " + std::string(255, 'x'));
+    EXPECT_EQ(handler.messages[0].text,
+              "Param name too long: (301 chars instead of 256) : " + std::string(255, 'x'));
 
     processor->handler = nullptr;
     EXPECT_FALSE(processor->GetParameterDescription(1, &tooLong));
@@ -276,8 +277,13 @@ TEST(DsplibProcessorTest, TooltipRequestsGiveOnePacketEach)
         bool packet;
         const char* text;
     } cases[] = {
-        {36.0f, true, "29.1 Hz"}, {36.9f, true, "29.1 Hz"}, {5.0f, true, ""}, {-3.0f, true, ""},
-        {2491.0f, true, ""}, {2492.0f, false, ""}, {std::numeric_limits<float>::quiet_NaN(), false, ""},
+        {36.0f, true, "29.1 Hz"},
+        {36.9f, true, "29.1 Hz"},
+        {5.0f, true, ""},
+        {-3.0f, true, ""},
+        {2491.0f, true, ""},
+        {2492.0f, false, ""},
+        {std::numeric_limits<float>::quiet_NaN(), false, ""},
     };
     for (const auto& c : cases)
     {

@@ -67,7 +67,8 @@ bool MorvProcessor::SetParameterValue(uint32_t id, float realValue)
     if (id >= kFirstProcessorParamId && id < kParameterCount)
     {
         const dsp::ModuleParam& record = ProcessorParam(id);
-        realValue = std::clamp(realValue, std::min(record.minValue, record.maxValue), std::max(record.minValue, record.maxValue));
+        realValue = std::clamp(realValue, std::min(record.minValue, record.maxValue),
+                               std::max(record.minValue, record.maxValue));
     }
     return MorvSynthProcessor::SetParameterValue(id, realValue);
 }
@@ -102,7 +103,8 @@ void MorvProcessor::UpdateVoicePitch(uint32_t v)
     const float y = 12.0f * FastLog2(frequency / 261.6256f) + 60.0f;
     const float value = std::clamp(y, 0.0f, 120.0f) / 60.0f - 1.0f;
     ModulationMatrix& matrix = Modulations().Matrix();
-    if (float* source = matrix.GetVoiceSourceBuffer(v, kKeySource).second; source != nullptr && source[0] != value)
+    if (float* source = matrix.GetVoiceSourceBuffer(v, kKeySource).second;
+        source != nullptr && source[0] != value)
     {
         source[0] = value;
         matrix.dynamicSources |= uint64_t{1} << kKeySource;
@@ -112,7 +114,8 @@ void MorvProcessor::UpdateVoicePitch(uint32_t v)
 // Audio thread.
 void MorvProcessor::UpdateUnisonIndices()
 {
-    const uint32_t a = unisonOn ? std::clamp<uint32_t>(unisonCount, 1u, 8u) : std::min<uint32_t>(VoiceLimit(), 8u);
+    const uint32_t a =
+        unisonOn ? std::clamp<uint32_t>(unisonCount, 1u, 8u) : std::min<uint32_t>(VoiceLimit(), 8u);
     OscModule().SetParameterValue(MorvOsc::UnisonNb, static_cast<float>(a));
     for (uint32_t c = 0; c < kVoiceCount; ++c)
         OscModule().Clone(c).SetParameterValue(MorvOsc::VoiceIndex, static_cast<float>(c % a));
@@ -155,7 +158,8 @@ void MorvProcessor::ApplyDispersionEdits()
             // engine's first block) are the custom amounts themselves.
             if (condition == kCustomCondition && OwnChanged(amount.processorId))
                 customDispersion[k] = OwnNormalized(amount.processorId);
-            const float value = condition < kCustomCondition ? amount.conditions[condition] : customDispersion[k];
+            const float value =
+                condition < kCustomCondition ? amount.conditions[condition] : customDispersion[k];
             SetParameter(amount.treeId, value);
             dsp::ModuleParam& record = ProcessorParam(amount.processorId);
             record.normalized = value;
@@ -203,8 +207,8 @@ void MorvProcessor::SetChannelPressure(uint32_t channel, float atouch)
 void MorvProcessor::SetChannelBrightness(uint32_t channel)
 {
     ModulationMatrix& matrix = Modulations().Matrix();
-    const float value =
-        std::clamp(OwnNormalized(kMPEBrightness0Id + channel) + OwnNormalized(kMPEGlobalBrightnessId), 0.0f, 1.0f);
+    const float value = std::clamp(
+        OwnNormalized(kMPEBrightness0Id + channel) + OwnNormalized(kMPEGlobalBrightnessId), 0.0f, 1.0f);
     for (uint8_t v : channelVoices[channel])
     {
         if (float* source = matrix.GetVoiceSourceBuffer(v, kBrightnessSource).second)
@@ -296,8 +300,9 @@ bool MorvProcessor::UpdateVoicingControls()
         if (voiceCount < unisonCount)
         {
             voiceCount = unisonCount;
-            AddParameterChange(static_cast<int32_t>(kPolyphonyId),
-                               ProcessorParam(kPolyphonyId).ToNormalized(static_cast<float>(unisonCount - 1)));
+            AddParameterChange(
+                static_cast<int32_t>(kPolyphonyId),
+                ProcessorParam(kPolyphonyId).ToNormalized(static_cast<float>(unisonCount - 1)));
             AddParameterChange(static_cast<int32_t>(kUnisonNbId),
                                ProcessorParam(kUnisonNbId).ToNormalized(static_cast<float>(voiceCount)));
         }

@@ -5,9 +5,11 @@
 #include "engine/processor/DsplibProcessor.h"
 #include "engine/processor/MorvProcessor.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
-namespace {
+namespace
+{
 
 void CopyText(char* field, const char* text)
 {

@@ -4,7 +4,8 @@
 
 #include "processorsdk/IProcessorFactory.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 // Hands out the engine's processors; holds nothing but its three texts.
 class MorvProcessorFactory : public IProcessorFactory

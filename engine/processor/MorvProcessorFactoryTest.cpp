@@ -8,14 +8,15 @@
 
 #include "engine/testing/EngineDriver.h"
 
-namespace Brenvik::Processor {
-namespace {
+namespace Brenvik::Processor
+{
+namespace
+{
 
 using engine::testing::EngineDriver;
 
 // The table of virtual operations as another binary sees it.
-template <typename Result, typename... Args>
-Result CallSlot(void* object, int slot, Args... args)
+template <typename Result, typename... Args> Result CallSlot(void* object, int slot, Args... args)
 {
     void** table = *static_cast<void***>(object);
     return reinterpret_cast<Result (*)(void*, Args...)>(table[slot])(object, args...);
@@ -103,7 +104,8 @@ TEST(MorvProcessorFactoryTest, OperationsSitInTheirSlots)
         EXPECT_EQ(CallSlot<int32_t>(processor, c.slot), c.expected) << "slot " << c.slot;
     const SlotCase countSlots[] = {{16, 2492}, {30, 44}, {31, 0}};
     for (const SlotCase& c : countSlots)
-        EXPECT_EQ(static_cast<int32_t>(CallSlot<uint32_t>(processor, c.slot)), c.expected) << "slot " << c.slot;
+        EXPECT_EQ(static_cast<int32_t>(CallSlot<uint32_t>(processor, c.slot)), c.expected)
+            << "slot " << c.slot;
     const SlotCase flagSlots[] = {{5, 1}, {6, 1}, {19, 1}, {20, 1}, {22, 1}, {23, 1}, {36, 0}};
     for (const SlotCase& c : flagSlots)
         EXPECT_EQ(CallSlot<bool>(processor, c.slot), c.expected != 0) << "slot " << c.slot;

@@ -183,8 +183,8 @@ void MorvProcessor::NoteOn(uint8_t note, uint8_t velocity, uint8_t channel)
 }
 
 // Audio thread.
-void MorvProcessor::StartVoices(uint8_t first, uint8_t note, uint8_t velocity, uint8_t channel, bool addToActive,
-                                bool legato)
+void MorvProcessor::StartVoices(uint8_t first, uint8_t note, uint8_t velocity, uint8_t channel,
+                                bool addToActive, bool legato)
 {
     if (note >= 128 || first >= kVoiceCount)
         return;
@@ -246,7 +246,8 @@ void MorvProcessor::StartVoices(uint8_t first, uint8_t note, uint8_t velocity, u
             if (static_cast<int32_t>(Own(kSpreadModeId)) == 1)
             {
                 // The stereo copies start a tenth of a cycle apart.
-                const auto offset = [](float phase) {
+                const auto offset = [](float phase)
+                {
                     const float shifted = phase + 0.1f;
                     return shifted > 1.0f ? shifted - 1.0f : shifted;
                 };
@@ -282,7 +283,8 @@ void MorvProcessor::StartVoices(uint8_t first, uint8_t note, uint8_t velocity, u
         spreadRandomState ^= spreadRandomState << 5;
         voiceSpreadFactor[v] = static_cast<float>(spreadRandomState) * 4.656612873e-10f - 1.0f;
         FilterSpreaded& filter = FilterModule().Clone(v);
-        const float spread = voiceSpreadFactor[v] * OwnNormalized(kSpreadWithModulationId) * Own(kFilterSpreadAmountId);
+        const float spread =
+            voiceSpreadFactor[v] * OwnNormalized(kSpreadWithModulationId) * Own(kFilterSpreadAmountId);
         if (dsp::ModuleParam* record = filter.ParameterRecord(FilterSpreaded::kGlobalAmountParam))
             filter.SetParameter(FilterSpreaded::kGlobalAmountParam, record->ToNormalized(spread));
 
@@ -414,8 +416,9 @@ bool MorvProcessor::HandOverVoice(uint8_t voice)
         bool taken = false;
         for (uint32_t leader = 0; leader < static_cast<uint32_t>(leaders) && !taken; leader += stride)
         {
-            taken = (leader != voice && voices[leader].state == Playing && voices[leader].note == entry.note) ||
-                    voices[leader].pendingNote == entry.note;
+            taken =
+                (leader != voice && voices[leader].state == Playing && voices[leader].note == entry.note) ||
+                voices[leader].pendingNote == entry.note;
         }
         if (taken)
             continue;

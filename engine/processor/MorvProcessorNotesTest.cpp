@@ -19,9 +19,8 @@ namespace Brenvik::Processor
 namespace
 {
 
-using Brenvik::dsp::testing::kRate;
 using Brenvik::dsp::testing::kBlock;
-
+using Brenvik::dsp::testing::kRate;
 
 float PolyphonyStep(uint32_t step)
 {
@@ -410,9 +409,8 @@ TEST(MorvProcessorNotesTest, MpeChannelsBendPressAndBrightenOnlyTheirOwnVoices)
     p.SetParameter(MorvProcessor::kMPEBrightness0Id + 3, 0.6f);
     rig.Render(1);
     ModulationMatrix& matrix = p.Modulations().Matrix();
-    const auto first = [&](uint32_t voice, uint32_t source) {
-        return matrix.GetVoiceSourceBuffer(voice, source).second[0];
-    };
+    const auto first = [&](uint32_t voice, uint32_t source)
+    { return matrix.GetVoiceSourceBuffer(voice, source).second[0]; };
     EXPECT_EQ(first(voiceOn[4], kSource6), 1.0f);
     EXPECT_EQ(first(voiceOn[2], kSource6), 0.5f);
     EXPECT_EQ(first(voiceOn[3], kSource6), 0.5f);

@@ -17,9 +17,8 @@ namespace Brenvik::Processor
 namespace
 {
 
-using Brenvik::dsp::testing::kRate;
 using Brenvik::dsp::testing::kBlock;
-
+using Brenvik::dsp::testing::kRate;
 
 struct Rig
 {
@@ -237,7 +236,8 @@ TEST(MorvProcessorRenderTest, CustomDispersionAmountsWrittenWithTheConditionAreK
         for (uint32_t k = 0; k < 6; ++k)
         {
             EXPECT_FLOAT_EQ(rig.processor->customDispersion[k], amounts[k]) << fresh << " " << k;
-            EXPECT_FLOAT_EQ(rig.processor->GetParameter(kDispersionAmounts[k].treeId), amounts[k]) << fresh << " " << k;
+            EXPECT_FLOAT_EQ(rig.processor->GetParameter(kDispersionAmounts[k].treeId), amounts[k])
+                << fresh << " " << k;
         }
     }
 }

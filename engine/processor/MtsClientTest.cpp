@@ -30,7 +30,10 @@ struct FakeMaster
     void SetHasMaster(bool on) { Get<void (*)(bool)>("FakeMts_SetHasMaster")(on); }
     void SetTablePresent(bool on) { Get<void (*)(bool)>("FakeMts_SetTablePresent")(on); }
     int RegisteredClients() { return Get<int (*)()>("FakeMts_RegisteredClients")(); }
-    void SetChannelApart(int channel, bool on) { Get<void (*)(int, bool)>("FakeMts_SetChannelApart")(channel, on); }
+    void SetChannelApart(int channel, bool on)
+    {
+        Get<void (*)(int, bool)>("FakeMts_SetChannelApart")(channel, on);
+    }
     void SetFrequency(int channel, int note, double hz)
     {
         Get<void (*)(int, int, double)>("FakeMts_SetFrequency")(channel, note, hz);
@@ -198,8 +201,8 @@ TEST(MtsProcessLibrary, OpensTheOverrideAtLoad)
 TEST(MtsProcessLibrary, WithoutAMasterNothingIsBound)
 {
     const char* overridePath = std::getenv(MtsLibrary::kOverrideVariable);
-    if (overridePath != nullptr ||
-        std::filesystem::exists(MtsLibrary::kSystemPath) || std::filesystem::exists(MtsLibrary::kLocalPath))
+    if (overridePath != nullptr || std::filesystem::exists(MtsLibrary::kSystemPath) ||
+        std::filesystem::exists(MtsLibrary::kLocalPath))
         GTEST_SKIP() << "a master library is installed or overridden";
     EXPECT_FALSE(MtsLibrary::Process().IsBound());
     MtsClient client;

@@ -17,7 +17,8 @@
 #include "processorsdk/ProcessorRecords.h"
 #include "processorsdk/tools/OutputPacketManager.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 // The top of the engine's module tree: a container over the synth's modules
 // that owns the product processor's own parameters (from the first id after
@@ -44,8 +45,8 @@ public:
 
     template <typename... ChildArgs>
     SynthProcessor(std::vector<dsp::ModuleParam> ownParams, ChildArgs&&... childArgs)
-        : Container("", 0, 2, std::move(ownParams), std::forward<ChildArgs>(childArgs)...)
-        , levelMeter("DigitalPPM")
+        : Container("", 0, 2, std::move(ownParams), std::forward<ChildArgs>(childArgs)...),
+          levelMeter("DigitalPPM")
     {
         masterGain.smoothingTime = kMasterGainTime;
         masterGain.samplesPerTick = 1;
@@ -92,8 +93,9 @@ public:
     void OnReset(bool hard) override
     {
         // A product without a master volume plays at unity gain.
-        masterGain.SetValue(
-            HasOwn(kMasterVolumeParam) ? GainForDecibels(this->extraParams[kMasterVolumeParam].GetValue()) : 1.0f);
+        masterGain.SetValue(HasOwn(kMasterVolumeParam)
+                                ? GainForDecibels(this->extraParams[kMasterVolumeParam].GetValue())
+                                : 1.0f);
         levelMeter.Reset(hard);
         ResetVoices(hard);
     }

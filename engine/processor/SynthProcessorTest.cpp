@@ -11,11 +11,13 @@
 #include "engine/processor/MorvProcessor.h"
 #include "engine/testing/TestRates.h"
 
-namespace Brenvik::Processor {
-namespace {
+namespace Brenvik::Processor
+{
+namespace
+{
 
-using Brenvik::dsp::testing::kRate;
 using Brenvik::dsp::testing::kBlock;
+using Brenvik::dsp::testing::kRate;
 constexpr uint32_t kPanicId = 2346;
 constexpr uint32_t kPresetLoadingId = 2347;
 constexpr uint32_t kGuiVisibleId = 2348;

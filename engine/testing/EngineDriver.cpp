@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-namespace Brenvik::engine::testing {
+namespace Brenvik::engine::testing
+{
 
 using namespace Processor;
 
@@ -129,7 +130,8 @@ EngineDriver::Stereo EngineDriver::Render(uint32_t blocks)
     {
         const OutputPacket& packet = packets[i];
         const char* text = static_cast<const char*>(packet.data);
-        outputPackets.push_back({packet.id, packet.size, text != nullptr ? std::string(text, strnlen(text, packet.size)) : ""});
+        outputPackets.push_back(
+            {packet.id, packet.size, text != nullptr ? std::string(text, strnlen(text, packet.size)) : ""});
     }
     if (!processor->GetInfo()->mNoEventOutput)
     {

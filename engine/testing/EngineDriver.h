@@ -6,7 +6,8 @@
 
 #include "processorsdk/IProcessorFactory.h"
 
-namespace Brenvik::engine::testing {
+namespace Brenvik::engine::testing
+{
 
 // The host's side of the processor interface for tests: records what the
 // engine reports through Log.

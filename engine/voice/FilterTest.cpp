@@ -277,7 +277,8 @@ TEST(FilterTest, SwitchingModeRestartsTheCircuit)
 
     setup.fourPole = false;
     FilterRig fresh(rate, setup);
-    dsp::ProcessSubModule(fresh.filter, fresh.buffers.Context(kFilterBlock)); // settles the changed flags alike
+    dsp::ProcessSubModule(fresh.filter,
+                          fresh.buffers.Context(kFilterBlock)); // settles the changed flags alike
     std::mt19937 random(3);
     std::uniform_real_distribution<float> noise(-5.0f, 5.0f);
     fresh.filter.Reset(false);

@@ -11,14 +11,14 @@
 #include "engine/framework/ModuleParam.h"
 #include "engine/framework/UnitModule.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // Digital peak programme meter over up to four channels: an instant attack
 // and an exponential fall of 20 dB in 1.7 s. After each block channel c
 // publishes its peak, held to 0..1, as the normalized value of its parameter
 // "Level<c+1>"; the owner reads the records (the changed flags are left alone).
-template <uint32_t Channels>
-class DigitalPPMN : public UnitModule
+template <uint32_t Channels> class DigitalPPMN : public UnitModule
 {
     static_assert(Channels >= 1 && Channels <= 4, "one lane per channel");
 
@@ -27,8 +27,7 @@ public:
     // ln 10 / 1.7: the release falls by a decade in 1.7 s.
     static constexpr float kReleaseRate = 1.3544618f;
 
-    explicit DigitalPPMN(std::string moduleName)
-        : UnitModule(std::move(moduleName), Channels, 0, Channels)
+    explicit DigitalPPMN(std::string moduleName) : UnitModule(std::move(moduleName), Channels, 0, Channels)
     {
         for (uint32_t c = 0; c < Channels; ++c)
             AddParameter(ModuleParam("Level" + std::to_string(c + 1)));

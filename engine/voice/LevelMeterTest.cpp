@@ -7,21 +7,19 @@
 #include <limits>
 #include <vector>
 
-namespace Brenvik::dsp {
-namespace {
+namespace Brenvik::dsp
+{
+namespace
+{
 
-using Brenvik::dsp::testing::kRate;
 using Brenvik::dsp::testing::kBlock;
+using Brenvik::dsp::testing::kRate;
 
 // Feeds a stereo signal to the meter in blocks, as the processor does.
 class MeterRig
 {
 public:
-    MeterRig()
-        : meter("DigitalPPM")
-    {
-        meter.SetSampleRate(kRate, kBlock);
-    }
+    MeterRig() : meter("DigitalPPM") { meter.SetSampleRate(kRate, kBlock); }
 
     // Runs one block with every sample of both channels at the given values.
     void Block(float left, float right, uint32_t frames = kBlock)

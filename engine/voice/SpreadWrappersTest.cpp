@@ -315,7 +315,8 @@ TEST(SpreadWrappersTest, UnheardSecondCopyLeavesEveryHeardOutputUnchangedToTheBi
             skipped.Render(c.batched);
             // Copy A's two oscillators and the noise both copies write.
             for (uint32_t out : {0u, 1u, 2u})
-                ASSERT_EQ(Bits(skipped.rig.Output(out), kSpreadBlock), Bits(full.rig.Output(out), kSpreadBlock))
+                ASSERT_EQ(Bits(skipped.rig.Output(out), kSpreadBlock),
+                          Bits(full.rig.Output(out), kSpreadBlock))
                     << c.name << ", output " << out << ", block " << block;
         }
         EXPECT_EQ(skipped.words[0], full.words[0]) << c.name;

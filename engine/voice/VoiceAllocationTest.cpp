@@ -7,11 +7,11 @@
 #include "basictools/testing/AllocationCounter.h"
 #include "engine/framework/ModuleCloner.h"
 #include "engine/testing/ModuleRig.h"
+#include "engine/testing/TestRates.h"
 #include "engine/voice/FilterSpreaded.h"
 #include "engine/voice/Osc.h"
 #include "engine/voice/VCA.h"
 #include "engine/voice/VoiceKiller.h"
-#include "engine/testing/TestRates.h"
 
 namespace Brenvik::Processor
 {

@@ -37,7 +37,8 @@ protected:
         mHandle = dlopen(kModule.c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(mHandle, nullptr) << dlerror();
         auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(mHandle, "ModuleEntry"));
-        auto getFactory = reinterpret_cast<Steinberg::IPluginFactory* (*)()>(dlsym(mHandle, "GetPluginFactory"));
+        auto getFactory =
+            reinterpret_cast<Steinberg::IPluginFactory* (*)()>(dlsym(mHandle, "GetPluginFactory"));
         ASSERT_NE(entry, nullptr);
         ASSERT_NE(getFactory, nullptr);
         ASSERT_TRUE(entry(mHandle));
@@ -99,8 +100,10 @@ TEST_F(MorvModuleTest, AudioModuleClassCreatesTheSingleComponentController)
     // One object is component, processor and edit controller.
     void* controller = nullptr;
     void* processor = nullptr;
-    EXPECT_EQ(component->queryInterface(Steinberg::Vst::IEditController::iid, &controller), Steinberg::kResultOk);
-    EXPECT_EQ(component->queryInterface(Steinberg::Vst::IAudioProcessor::iid, &processor), Steinberg::kResultOk);
+    EXPECT_EQ(component->queryInterface(Steinberg::Vst::IEditController::iid, &controller),
+              Steinberg::kResultOk);
+    EXPECT_EQ(component->queryInterface(Steinberg::Vst::IAudioProcessor::iid, &processor),
+              Steinberg::kResultOk);
     ASSERT_NE(controller, nullptr);
     ASSERT_NE(processor, nullptr);
     static_cast<Steinberg::FUnknown*>(controller)->release();

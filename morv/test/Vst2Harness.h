@@ -71,7 +71,8 @@ public:
         mEffect = nullptr;
     }
 
-    intptr_t Dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f)
+    intptr_t Dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                      float opt = 0.0f)
     {
         return mEffect->dispatcher(mEffect, opcode, index, value, ptr, opt);
     }
@@ -113,7 +114,8 @@ private:
             std::strncpy(static_cast<char*>(ptr), sSettings.productString.c_str(), 64);
             return 1;
         case WrapperLib::Vst2::audioMasterCanDo:
-            return sSettings.speaksNks && std::strcmp(static_cast<const char*>(ptr), "NIMKPIVendorSpecificCallbacks") == 0;
+            return sSettings.speaksNks &&
+                   std::strcmp(static_cast<const char*>(ptr), "NIMKPIVendorSpecificCallbacks") == 0;
         default:
             return 0;
         }

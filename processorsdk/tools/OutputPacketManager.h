@@ -3,15 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 // Reports the records a queue dropped since its last drain, as one line.
 void ReportDroppedOutputRecords(uint64_t dropped);
 
 // A fixed-capacity queue of records for the host, filled and drained on the
 // audio thread: adding is a bounds test and a copy, never an allocation.
-template <typename Record, size_t Capacity>
-class OutputPacketManager
+template <typename Record, size_t Capacity> class OutputPacketManager
 {
 public:
     static constexpr size_t kCapacity = Capacity;

@@ -8,10 +8,13 @@
 #include "basictools/testing/LogCapture.h"
 #include "processorsdk/ProcessorRecords.h"
 
-namespace Brenvik::Processor {
-namespace {
+namespace Brenvik::Processor
+{
+namespace
+{
 
-constexpr const char* kFullText = "OutputPacketManager buffer full : processorsdk/tools/OutputPacketManager45";
+constexpr const char* kFullText =
+    "OutputPacketManager buffer full : processorsdk/tools/OutputPacketManager45";
 
 TEST(OutputPacketManagerTest, StartsEmptyWithUnusedRecords)
 {

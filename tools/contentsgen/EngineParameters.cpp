@@ -66,7 +66,8 @@ void UseDefaultConditionAmount(Processor::MorvProcessor& product, EngineParamete
     const float row = condition->GetValue();
     for (const Processor::DispersionAmount& amount : Processor::kDispersionAmounts)
     {
-        if (amount.processorId == parameter.id && row >= 0.0f && row < static_cast<float>(Processor::kCustomCondition))
+        if (amount.processorId == parameter.id && row >= 0.0f &&
+            row < static_cast<float>(Processor::kCustomCondition))
             parameter.defaultNormalized = amount.conditions[static_cast<size_t>(row)];
     }
 }
@@ -91,7 +92,8 @@ void UseVibratoSwitchAmounts(std::vector<EngineParameter>& parameters)
         const EngineParameter* on = find(switchName);
         EngineParameter* amount = find("Modulations_Dst" + std::to_string(destination + 1) + source);
         if (on != nullptr && amount != nullptr)
-            amount->defaultNormalized = on->defaultNormalized >= 0.5f ? (1.0f + Manager::kVibratoAmount) * 0.5f : 0.5f;
+            amount->defaultNormalized =
+                on->defaultNormalized >= 0.5f ? (1.0f + Manager::kVibratoAmount) * 0.5f : 0.5f;
     }
 }
 

@@ -197,9 +197,9 @@ TEST_F(ProductContentsTest, ModulationMatrixCellsStartUnroutedAndOn)
     ASSERT_EQ(sStatus, MultiThreadLoader::kLoaded);
     const auto bound = BoundDescriptors();
     // 0.5 is an amount of 0; the vibrato's own routes follow its switches, off by default.
-    for (const char* name : {"Modulations_Dst1_Src1_Amount", "Modulations_Dst9_Src5_Amount",
-                             "Modulations_Dst4_Src9_Amount", "Modulations_Dst5_Src9_Amount",
-                             "Modulations_Dst50_Src11_Amount"})
+    for (const char* name :
+         {"Modulations_Dst1_Src1_Amount", "Modulations_Dst9_Src5_Amount", "Modulations_Dst4_Src9_Amount",
+          "Modulations_Dst5_Src9_Amount", "Modulations_Dst50_Src11_Amount"})
         EXPECT_FLOAT_EQ(bound.find(name)->second->mDefaultValue.GetFloat(), 0.5f) << name;
     for (const char* name : {"Modulations_Dst1_Src1_Activated", "Modulations_Dst50_Src11_Activated"})
         EXPECT_FLOAT_EQ(bound.find(name)->second->mDefaultValue.GetFloat(), 1.0f) << name;
@@ -231,19 +231,22 @@ TEST_F(ProductContentsTest, DispersionValuesTheEngineDerivesAreNeitherSavedNorLo
     const auto bound = BoundDescriptors();
     // Set by the processor from the condition's amounts and the two envelope
     // seeds; the host may still see them.
-    for (const char* name : {"Osc_PitchDispersionAmount", "Osc_PWDispersionAmount", "Filter_CutoffDispersionAmount",
-                             "Filter_ResonanceDispersionAmount", "Env_DispersionAmount", "Env1_DispersionAmount",
-                             "Env2_DispersionAmount", "ModDispersion", "DispersionSeed1", "DispersionSeed6"})
+    for (const char* name :
+         {"Osc_PitchDispersionAmount", "Osc_PWDispersionAmount", "Filter_CutoffDispersionAmount",
+          "Filter_ResonanceDispersionAmount", "Env_DispersionAmount", "Env1_DispersionAmount",
+          "Env2_DispersionAmount", "ModDispersion", "DispersionSeed1", "DispersionSeed6"})
     {
         const ParamDescriptor& descriptor = *bound.find(name)->second;
-        EXPECT_FALSE(descriptor.HasStorageFlag(WrapperLib::kSavedInState | WrapperLib::kSavedInPreset)) << name;
+        EXPECT_FALSE(descriptor.HasStorageFlag(WrapperLib::kSavedInState | WrapperLib::kSavedInPreset))
+            << name;
         EXPECT_TRUE(descriptor.HasStorageFlag(WrapperLib::kIgnoredOnLoad)) << name;
         EXPECT_FALSE(WrapperLib::IsInternalParamId(*Descriptors().FindParamIndex(name))) << name;
     }
     // What the sound chooses stays in it: the condition, its amounts (the
     // user's own under the custom condition) and the seeds nothing derives.
-    for (const char* name : {"Condition", "PitchDispersionAmount", "ModDispersionAmount", "Envelope1_Dispersion_Seed",
-                             "Osc_DispersionSeed1", "Filter_DispersionSeed2", "ModDispersionSeed"})
+    for (const char* name :
+         {"Condition", "PitchDispersionAmount", "ModDispersionAmount", "Envelope1_Dispersion_Seed",
+          "Osc_DispersionSeed1", "Filter_DispersionSeed2", "ModDispersionSeed"})
     {
         const ParamDescriptor& descriptor = *bound.find(name)->second;
         EXPECT_TRUE(descriptor.HasStorageFlag(WrapperLib::kSavedInState)) << name;
@@ -252,8 +255,10 @@ TEST_F(ProductContentsTest, DispersionValuesTheEngineDerivesAreNeitherSavedNorLo
     }
     // The amounts start where the engine's first block puts them: the
     // default condition's row.
-    for (const auto& [name, row] : std::vector<std::pair<const char*, float>>{
-             {"PitchDispersionAmount", 0.23675f}, {"ResoDispersionAmount", 0.09f}, {"ModDispersionAmount", 0.102f}})
+    for (const auto& [name, row] :
+         std::vector<std::pair<const char*, float>>{{"PitchDispersionAmount", 0.23675f},
+                                                    {"ResoDispersionAmount", 0.09f},
+                                                    {"ModDispersionAmount", 0.102f}})
         EXPECT_FLOAT_EQ(bound.find(name)->second->mDefaultValue.GetFloat(), row) << name;
 }
 
@@ -286,7 +291,8 @@ TEST_F(ProductContentsTest, MacrosComeAfterEveryParameterTheHostAlreadyKnows)
         EXPECT_TRUE(macro.HasStorageFlag(WrapperLib::kSavedInState | WrapperLib::kSavedInPreset)) << name;
     }
     // Their holders and mapping values are part of the sound, and reach no engine.
-    for (const char* name : {"Macro1_Mapped0", "Macro4_Mapped7", "Macro2_Mapped3_Amount", "Macro3_Mapped5_Y3"})
+    for (const char* name :
+         {"Macro1_Mapped0", "Macro4_Mapped7", "Macro2_Mapped3_Amount", "Macro3_Mapped5_Y3"})
     {
         const std::optional<uint32_t> index = Descriptors().FindParamIndex(name);
         ASSERT_TRUE(index) << name;
@@ -306,7 +312,8 @@ TEST_F(ProductContentsTest, MacroDestinationsAreTheSoundsContinuousKnobs)
     const XmlNode* root = LoadXmlRoot(kResources + "/mapping.pref.xml", document, text);
     ASSERT_NE(root, nullptr);
     size_t families = 0;
-    for (const XmlNode* block = root->first_node("block"); block != nullptr; block = block->next_sibling("block"))
+    for (const XmlNode* block = root->first_node("block"); block != nullptr;
+         block = block->next_sibling("block"))
     {
         for (const XmlNode* family = block->first_node("param"); family != nullptr;
              family = family->next_sibling("param"))

@@ -22,7 +22,8 @@ bool SameValues(const PresetData& a, const PresetData& b)
 {
     if (a.paramValues.size() != b.paramValues.size())
         return false;
-    for (auto itA = a.paramValues.begin(), itB = b.paramValues.begin(); itA != a.paramValues.end(); ++itA, ++itB)
+    for (auto itA = a.paramValues.begin(), itB = b.paramValues.begin(); itA != a.paramValues.end();
+         ++itA, ++itB)
     {
         const float scale = std::max({1.0f, std::fabs(itA->second), std::fabs(itB->second)});
         if (itA->first != itB->first || std::fabs(itA->second - itB->second) > 1e-6f * scale)
@@ -54,8 +55,9 @@ MORV_FUZZ_TARGET(fuzz_preset_archive)
     Brenvik::JuceBrenvikLib::WritePresetDataToStream(written, preset);
     PresetData again;
     Brenvik::JuceBrenvikLib::LoadPresetDataFromStream(again, written);
-    if (!(again.id == preset.id) || again.paramTexts != preset.paramTexts || again.children != preset.children ||
-        again.childrenParts != preset.childrenParts || !SameValues(again, preset))
+    if (!(again.id == preset.id) || again.paramTexts != preset.paramTexts ||
+        again.children != preset.children || again.childrenParts != preset.childrenParts ||
+        !SameValues(again, preset))
         std::abort();
     return 0;
 }

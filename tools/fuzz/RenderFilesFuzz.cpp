@@ -20,7 +20,8 @@ MORV_FUZZ_TARGET(fuzz_render_files)
     }
     try
     {
-        Brenvik::render::ParseParameterText(std::string(reinterpret_cast<const char*>(data), size), "fuzz.txt");
+        Brenvik::render::ParseParameterText(std::string(reinterpret_cast<const char*>(data), size),
+                                            "fuzz.txt");
     }
     catch (const Brenvik::CException&)
     {

@@ -65,8 +65,9 @@ std::string PackImageStrip(const std::vector<std::string>& framePaths, const std
             height = image.getHeight();
         }
         else if (image.getWidth() != width || image.getHeight() != height)
-            return path + " is " + std::to_string(image.getWidth()) + "x" + std::to_string(image.getHeight()) +
-                   ", the first frame " + std::to_string(width) + "x" + std::to_string(height);
+            return path + " is " + std::to_string(image.getWidth()) + "x" +
+                   std::to_string(image.getHeight()) + ", the first frame " + std::to_string(width) + "x" +
+                   std::to_string(height);
         frames.push_back(std::move(bytes));
     }
 

@@ -69,7 +69,8 @@ TEST(StripToolTest, BadInputIsRefusedAndLeavesTheOldStrip)
         EXPECT_EQ(ReadWhole(old), "previous");
     }
     EXPECT_EQ(DescribeImageStrip(old), old + " is not an image strip");
-    EXPECT_EQ(UnpackImageStrip(temp.Write("cut.bstr", "BST"), temp / "out", "x"), temp / "cut.bstr" + ": truncated header");
+    EXPECT_EQ(UnpackImageStrip(temp.Write("cut.bstr", "BST"), temp / "out", "x"),
+              temp / "cut.bstr" + ": truncated header");
 }
 
 } // namespace

@@ -39,8 +39,8 @@ TEST(EngineRendererTest, RendersThroughTheEngineLibraryIntoAWavFileAndBack)
     EngineRenderer renderer(engine::testing::EngineDriver::DefaultLibraryPath(), kRate);
     ASSERT_GT(renderer.ParameterNames().size(), 2000u);
     EXPECT_EQ(renderer.ParameterNames().at("Filter_Freq"), 36u);
-    renderer.ApplyParameters(ResolveParameters(ReadParameterFile(MORV_DEMO_PATCH), renderer.ParameterNames(),
-                                               MORV_DEMO_PATCH));
+    renderer.ApplyParameters(
+        ResolveParameters(ReadParameterFile(MORV_DEMO_PATCH), renderer.ParameterNames(), MORV_DEMO_PATCH));
     const RenderResult result = renderer.Render(ShortChord());
 
     const size_t frames = result.left.size();
@@ -61,11 +61,13 @@ TEST(EngineRendererTest, RendersThroughTheEngineLibraryIntoAWavFileAndBack)
         ASSERT_EQ(wav.channelSamples[0].size(), frames);
         for (size_t i = 0; i < frames; ++i)
         {
-            ASSERT_TRUE(std::isfinite(wav.channelSamples[0][i]) && std::isfinite(wav.channelSamples[1][i])) << i;
+            ASSERT_TRUE(std::isfinite(wav.channelSamples[0][i]) && std::isfinite(wav.channelSamples[1][i]))
+                << i;
             if (format == WavFormat::Float32)
                 ASSERT_EQ(wav.channelSamples[0][i], result.left[i]) << i;
             else
-                ASSERT_NEAR(wav.channelSamples[0][i], std::clamp(result.left[i], -1.0f, 1.0f), 1.0f / 16384) << i;
+                ASSERT_NEAR(wav.channelSamples[0][i], std::clamp(result.left[i], -1.0f, 1.0f), 1.0f / 16384)
+                    << i;
         }
     }
 

@@ -187,7 +187,7 @@ std::vector<TimedMidiEvent> ParseMidi(const std::vector<uint8_t>& bytes)
     {
         if (reader.AtEnd())
             Fail("MIDI file truncated: " + std::to_string(trackCount) + " tracks announced, " +
-                          std::to_string(tracksRead) + " found");
+                 std::to_string(tracksRead) + " found");
         const uint32_t id = reader.Big(4, "a chunk header");
         const uint32_t length = reader.Big(4, "a chunk header");
         if (length > reader.Remaining())
@@ -200,7 +200,8 @@ std::vector<TimedMidiEvent> ParseMidi(const std::vector<uint8_t>& bytes)
         ++tracksRead;
     }
 
-    const auto byTick = [](const auto& a, const auto& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; };
+    const auto byTick = [](const auto& a, const auto& b)
+    { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; };
     std::sort(events.begin(), events.end(), byTick);
     std::sort(tempos.begin(), tempos.end(), byTick);
 

@@ -15,15 +15,28 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes Header(uint16_t format, uint16_t tracks, uint16_t division)
 {
-    return {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<uint8_t>(format), 0, static_cast<uint8_t>(tracks),
-            static_cast<uint8_t>(division >> 8), static_cast<uint8_t>(division & 0xFF)};
+    return {'M',
+            'T',
+            'h',
+            'd',
+            0,
+            0,
+            0,
+            6,
+            0,
+            static_cast<uint8_t>(format),
+            0,
+            static_cast<uint8_t>(tracks),
+            static_cast<uint8_t>(division >> 8),
+            static_cast<uint8_t>(division & 0xFF)};
 }
 
 void AddTrack(Bytes& file, std::initializer_list<uint8_t> events)
 {
     const uint32_t size = static_cast<uint32_t>(events.size());
-    file.insert(file.end(), {'M', 'T', 'r', 'k', static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
-                             static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size)});
+    file.insert(file.end(),
+                {'M', 'T', 'r', 'k', static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
+                 static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size)});
     file.insert(file.end(), events);
 }
 
@@ -32,14 +45,14 @@ void AddTrack(Bytes& file, std::initializer_list<uint8_t> events)
 Bytes TwoTrackSong()
 {
     Bytes file = Header(1, 2, 96);
-    AddTrack(file, {0x00, 0xFF, 0x03, 0x01, 'T',               // track name
-                    0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // 500000 us per quarter
-                    0x60, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // at tick 96: 1000000 us
+    AddTrack(file, {0x00, 0xFF, 0x03, 0x01, 'T',              // track name
+                    0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, // 500000 us per quarter
+                    0x60, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, // at tick 96: 1000000 us
                     0x00, 0xFF, 0x2F, 0x00});
-    AddTrack(file, {0x00, 0x91, 60, 100,          // tick 0
-                    0x60, 64, 90,                 // tick 96, running status
+    AddTrack(file, {0x00, 0x91, 60,   100,        // tick 0
+                    0x60, 64,   90,               // tick 96, running status
                     0x00, 0xF0, 0x02, 0x01, 0xF7, // system exclusive, skipped
-                    0x81, 0x40, 0x81, 60, 0,      // tick 288
+                    0x81, 0x40, 0x81, 60,   0,    // tick 288
                     0x00, 0xFF, 0x2F, 0x00});
     return file;
 }
@@ -132,7 +145,8 @@ TEST(MidiFileTest, EveryCutOfAFileIsRefusedAndEveryFlippedByteIsSafe)
 {
     const Bytes song = TwoTrackSong();
     for (size_t length = 0; length < song.size(); ++length)
-        EXPECT_THROW(ParseMidiFile(Bytes(song.begin(), song.begin() + length), "song.mid"), CException) << length;
+        EXPECT_THROW(ParseMidiFile(Bytes(song.begin(), song.begin() + length), "song.mid"), CException)
+            << length;
     for (size_t position = 0; position < song.size(); ++position)
     {
         for (uint8_t flip : {0x01, 0x80, 0xFF})

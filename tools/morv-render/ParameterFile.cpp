@@ -66,7 +66,8 @@ std::vector<ParameterSetting> ParseParameterText(const std::string& text, const 
             BRENVIK_THROW(Where(source, line) + "missing parameter name before '='");
         double number = 0.0;
         if (!ParseNumber(value, number))
-            BRENVIK_THROW(Where(source, line) + "value of " + setting.key + " is not a number: \"" + value + "\"");
+            BRENVIK_THROW(Where(source, line) + "value of " + setting.key + " is not a number: \"" + value +
+                          "\"");
         if (number < 0.0 || number > 1.0)
             BRENVIK_THROW(Where(source, line) + "value of " + setting.key + " is outside 0..1: " + value);
         setting.value = static_cast<float>(number);

@@ -11,7 +11,8 @@ namespace
 
 TEST(ParameterFileTest, ReadsNamesIdsCommentsAndSpaces)
 {
-    const auto settings = ParseParameterText("# patch\n\n  Filter_Freq = 0.6\r\n36=1\nOsc_Saw1=0\n", "patch.txt");
+    const auto settings =
+        ParseParameterText("# patch\n\n  Filter_Freq = 0.6\r\n36=1\nOsc_Saw1=0\n", "patch.txt");
     ASSERT_EQ(settings.size(), 3u);
     EXPECT_EQ(settings[0].key, "Filter_Freq");
     EXPECT_FLOAT_EQ(settings[0].value, 0.6f);

@@ -37,8 +37,8 @@ uint16_t Get16(const unsigned char* p)
 
 uint32_t Get32(const unsigned char* p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 } // namespace
@@ -147,7 +147,8 @@ WavContent ReadWavFile(const std::string& path)
             {
                 for (uint16_t channel = 0; channel < content.channels; ++channel)
                 {
-                    const unsigned char* p = data.data() + frame * frameBytes + channel * (content.bitsPerSample / 8);
+                    const unsigned char* p =
+                        data.data() + frame * frameBytes + channel * (content.bitsPerSample / 8);
                     float sample = 0.0f;
                     if (isFloat)
                     {

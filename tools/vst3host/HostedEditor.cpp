@@ -38,7 +38,8 @@ HostedEditor::HostedEditor(juce::AudioProcessor& processor)
         BRENVIK_THROW("the plug-in did not create its editor");
     // The pointer starts at the screen's centre, over the editor: a widget
     // that lights up under it would make snapshots depend on timing.
-    if (const juce::Displays::Display* screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+    if (const juce::Displays::Display* screen =
+            juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         juce::Desktop::setMousePosition(screen->totalArea.getBottomRight() - juce::Point<int>(1, 1));
     if (pipe2(mClosed, O_CLOEXEC | O_NONBLOCK) != 0)
         BRENVIK_THROW("no pipe for the editor's window");

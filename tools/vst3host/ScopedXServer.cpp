@@ -34,8 +34,8 @@ ScopedXServer::ScopedXServer()
         BRENVIK_THROW("cannot start Xvfb: no pipe");
     // Xvfb writes the display number it chose to this descriptor.
     const std::string writeEnd = std::to_string(pipeEnds[1]);
-    std::vector<std::string> args = {"Xvfb",     "-displayfd", writeEnd,  "-screen", "0", "1920x1200x24",
-                                     "-nolisten", "tcp",        "+extension", "GLX"};
+    std::vector<std::string> args = {"Xvfb",         "-displayfd", writeEnd, "-screen",    "0",
+                                     "1920x1200x24", "-nolisten",  "tcp",    "+extension", "GLX"};
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());

@@ -60,7 +60,8 @@ std::string StartInstance(Steinberg::IPluginFactory& factory, LoadBenchInstance&
     if (instance.component->initialize(nullptr) != Steinberg::kResultOk)
         return "initialize failed";
     object = nullptr;
-    if (instance.component->queryInterface(Steinberg::Vst::IAudioProcessor::iid, &object) != Steinberg::kResultOk)
+    if (instance.component->queryInterface(Steinberg::Vst::IAudioProcessor::iid, &object) !=
+        Steinberg::kResultOk)
         return "no audio processor";
     instance.processor = static_cast<Steinberg::Vst::IAudioProcessor*>(object);
 
@@ -167,7 +168,8 @@ int main(int argc, char** argv)
             break;
         }
         // Process CPU: the plug-in's own threads count too.
-        std::printf("instance %d: wall_ms %.1f cpu_ms %.1f\n", k + 1, (wallNow - wall) * 1e3, (cpuNow - cpu) * 1e3);
+        std::printf("instance %d: wall_ms %.1f cpu_ms %.1f\n", k + 1, (wallNow - wall) * 1e3,
+                    (cpuNow - cpu) * 1e3);
         std::fflush(stdout);
         wall = wallNow;
         cpu = cpuNow;

@@ -451,7 +451,8 @@ std::vector<ZipFile::Member> ZipFile::ReadIndex(std::istream& input, const ZipFi
         reader.Skip(extraLength);
         if (!reader.CanRead(compressedSize))
             BRENVIK_THROW(kTruncated);
-        extents.push_back({entry.localHeaderOffset, reader.Position(), reader.Position() + compressedSize, &entry});
+        extents.push_back(
+            {entry.localHeaderOffset, reader.Position(), reader.Position() + compressedSize, &entry});
     }
     std::sort(extents.begin(), extents.end(),
               [](const Extent& a, const Extent& b) { return a.start < b.start; });

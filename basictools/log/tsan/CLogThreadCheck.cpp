@@ -19,19 +19,23 @@ int main()
     std::atomic<bool> stop{false};
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t)
-        writers.emplace_back([&stop, t] {
-            const std::string category = "cat" + std::to_string(t);
-            while (!stop.load())
+        writers.emplace_back(
+            [&stop, t]
             {
-                Logger().Log(category, kLogWarning, "line ", t);
-                Logger().ShouldLog("never_configured", kLogError);
-                BRENVIK_RT_LOG("cat1", kLogWarning, "queued ", t, ' ', 0.5f);
-            }
+                const std::string category = "cat" + std::to_string(t);
+                while (!stop.load())
+                {
+                    Logger().Log(category, kLogWarning, "line ", t);
+                    Logger().ShouldLog("never_configured", kLogError);
+                    BRENVIK_RT_LOG("cat1", kLogWarning, "queued ", t, ' ', 0.5f);
+                }
+            });
+    std::thread drainer(
+        [&stop]
+        {
+            while (!stop.load())
+                DrainRealtimeLog();
         });
-    std::thread drainer([&stop] {
-        while (!stop.load())
-            DrainRealtimeLog();
-    });
     for (int i = 0; i < 500; ++i)
     {
         auto config = std::make_unique<CLog::Config>();

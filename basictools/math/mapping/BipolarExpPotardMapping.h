@@ -2,7 +2,8 @@
 
 #include "basictools/math/mapping/ExponentialPotardMapping.h"
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 // The exponential curve run outwards from the knob's middle in both
 // directions: 0 at 0, 0.5 at 0.5, 1 at 1.

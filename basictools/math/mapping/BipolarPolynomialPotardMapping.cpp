@@ -2,8 +2,10 @@
 
 #include <cmath>
 
-namespace Brenvik::MappingTools {
-namespace {
+namespace Brenvik::MappingTools
+{
+namespace
+{
 
 float Curve(float x, float power)
 {

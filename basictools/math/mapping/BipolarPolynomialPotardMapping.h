@@ -2,7 +2,8 @@
 
 #include "basictools/math/mapping/IPotardMapping.h"
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 // A power curve mirrored about the knob's middle, point-symmetric about
 // (0.5, 0.5).

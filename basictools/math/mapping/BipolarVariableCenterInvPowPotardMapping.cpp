@@ -4,8 +4,10 @@
 
 #include <cmath>
 
-namespace Brenvik::MappingTools {
-namespace {
+namespace Brenvik::MappingTools
+{
+namespace
+{
 
 float Curve(float x, float m, float power)
 {
@@ -32,15 +34,17 @@ void BipolarVariableCenterInvPowPotardMapping::MapBlock(float* values, std::uint
     const __m128 m = Sse::Set(mCenter);
     const __m128 oneMinusM = Sse::Set(1.0f - mCenter);
     const __m128 power = Sse::Set(mPower);
-    Sse::MapGroups(values, count, [&](__m128 x) {
-        const __m128 upper = _mm_cmpgt_ps(x, m);
-        const __m128 upperBase = _mm_add_ps(_mm_div_ps(_mm_sub_ps(m, x), oneMinusM), one);
-        const __m128 lowerBase = _mm_div_ps(x, m);
-        const __m128 p = Sse::Pow(Sse::Select(upper, upperBase, lowerBase), power);
-        const __m128 upperValue = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(one, p), oneMinusM), m);
-        const __m128 lowerValue = _mm_mul_ps(p, m);
-        return Sse::Select(upper, upperValue, lowerValue);
-    });
+    Sse::MapGroups(values, count,
+                   [&](__m128 x)
+                   {
+                       const __m128 upper = _mm_cmpgt_ps(x, m);
+                       const __m128 upperBase = _mm_add_ps(_mm_div_ps(_mm_sub_ps(m, x), oneMinusM), one);
+                       const __m128 lowerBase = _mm_div_ps(x, m);
+                       const __m128 p = Sse::Pow(Sse::Select(upper, upperBase, lowerBase), power);
+                       const __m128 upperValue = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(one, p), oneMinusM), m);
+                       const __m128 lowerValue = _mm_mul_ps(p, m);
+                       return Sse::Select(upper, upperValue, lowerValue);
+                   });
 }
 
 } // namespace Brenvik::MappingTools

@@ -2,7 +2,8 @@
 
 #include "basictools/math/mapping/InvPolynomialPotardMapping.h"
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 // Two power curves that meet at (centre, centre): x^p below the centre,
 // the inverse power above it, so the centre stays put whatever the power.
@@ -10,8 +11,7 @@ class BipolarVariableCenterInvPowPotardMapping final : public InvPolynomialPotar
 {
 public:
     BipolarVariableCenterInvPowPotardMapping(float power, float center)
-        : InvPolynomialPotardMapping(power)
-        , mCenter(center)
+        : InvPolynomialPotardMapping(power), mCenter(center)
     {
     }
 

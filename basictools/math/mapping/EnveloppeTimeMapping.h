@@ -2,7 +2,8 @@
 
 #include "basictools/math/mapping/IPotardMapping.h"
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 // Envelope stage times: a fixed table of 21 points interpolated linearly.
 class EnveloppeTimeMapping final : public IPotardMapping

@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 float ExponentialPotardMapping::Map(float x) const
 {
@@ -21,7 +22,8 @@ void ExponentialPotardMapping::MapBlock(float* values, std::uint32_t count) cons
     const __m128 one = Sse::Set(1.0f);
     const __m128 k = Sse::Set(mK);
     const __m128 c = Sse::Set(mC);
-    Sse::MapGroups(values, count, [&](__m128 x) { return _mm_mul_ps(_mm_sub_ps(Sse::Exp(_mm_mul_ps(x, k)), one), c); });
+    Sse::MapGroups(values, count,
+                   [&](__m128 x) { return _mm_mul_ps(_mm_sub_ps(Sse::Exp(_mm_mul_ps(x, k)), one), c); });
 }
 
 } // namespace Brenvik::MappingTools

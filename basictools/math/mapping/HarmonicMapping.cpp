@@ -2,7 +2,8 @@
 
 #include "basictools/math/mapping/SseMath.h"
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 float HarmonicMapping::Map(float x) const
 {
@@ -31,11 +32,14 @@ void HarmonicMapping::MapBlock(float* values, std::uint32_t count) const
     const __m128 n = Sse::Set(mHighest);
     const __m128 slope = Sse::Set(2.0f * (1.0f - mHighest));
     const __m128 nMinusOne = Sse::Set(mHighest - 1.0f);
-    Sse::MapGroups(values, count, [&](__m128 x) {
-        const __m128 lower = Sse::Reciprocal(_mm_add_ps(_mm_mul_ps(x, slope), n));
-        const __m128 upper = _mm_add_ps(_mm_mul_ps(nMinusOne, _mm_sub_ps(_mm_add_ps(x, x), one)), one);
-        return Sse::Select(_mm_cmplt_ps(x, half), lower, Sse::Select(_mm_cmpgt_ps(x, half), upper, one));
-    });
+    Sse::MapGroups(
+        values, count,
+        [&](__m128 x)
+        {
+            const __m128 lower = Sse::Reciprocal(_mm_add_ps(_mm_mul_ps(x, slope), n));
+            const __m128 upper = _mm_add_ps(_mm_mul_ps(nMinusOne, _mm_sub_ps(_mm_add_ps(x, x), one)), one);
+            return Sse::Select(_mm_cmplt_ps(x, half), lower, Sse::Select(_mm_cmpgt_ps(x, half), upper, one));
+        });
 }
 
 } // namespace Brenvik::MappingTools

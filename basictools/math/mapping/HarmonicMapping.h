@@ -2,7 +2,8 @@
 
 #include "basictools/math/mapping/IPotardMapping.h"
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 // Frequency ratios from 1/N through 1 (knob middle) to N; the result is
 // the ratio itself, so the holder does not scale it.

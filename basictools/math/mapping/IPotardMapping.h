@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 // One knob curve on the unit interval: knob position (0 to 1) to curve
 // value and back. Curves are immutable after construction, so one object

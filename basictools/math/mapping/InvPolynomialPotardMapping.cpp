@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 float InvPolynomialPotardMapping::Map(float x) const
 {
@@ -20,7 +21,8 @@ void InvPolynomialPotardMapping::MapBlock(float* values, std::uint32_t count) co
 {
     const __m128 one = Sse::Set(1.0f);
     const __m128 power = Sse::Set(mPower);
-    Sse::MapGroups(values, count, [&](__m128 x) { return _mm_sub_ps(one, Sse::Pow(_mm_sub_ps(one, x), power)); });
+    Sse::MapGroups(values, count,
+                   [&](__m128 x) { return _mm_sub_ps(one, Sse::Pow(_mm_sub_ps(one, x), power)); });
 }
 
 } // namespace Brenvik::MappingTools

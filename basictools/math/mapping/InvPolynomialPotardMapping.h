@@ -2,7 +2,8 @@
 
 #include "basictools/math/mapping/IPotardMapping.h"
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 // 1 - (1 - x)^p: steep at the start of the travel, flat at the end.
 class InvPolynomialPotardMapping : public IPotardMapping

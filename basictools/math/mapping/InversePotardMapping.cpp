@@ -2,8 +2,10 @@
 
 #include "basictools/CException.h"
 
-namespace Brenvik::MappingTools {
-namespace {
+namespace Brenvik::MappingTools
+{
+namespace
+{
 
 constexpr const char* kLocation = "basictools/math/mapping/InversePotardMapping";
 

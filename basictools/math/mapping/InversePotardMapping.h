@@ -2,7 +2,8 @@
 
 #include "basictools/math/mapping/IPotardMapping.h"
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 // The reciprocal of the plain value moves linearly with the knob (a period
 // knob over a frequency range): 1 at position 0, 0 at position 1.

@@ -2,7 +2,8 @@
 
 #include "basictools/math/mapping/IPotardMapping.h"
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 // Identity curve; the holder's range does all the work.
 class LinearPotardMapping final : public IPotardMapping

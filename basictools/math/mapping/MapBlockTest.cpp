@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-namespace Brenvik::MappingTools {
-namespace {
+namespace Brenvik::MappingTools
+{
+namespace
+{
 
 float BlockExpFactor(float k)
 {
@@ -36,7 +38,8 @@ std::vector<BlockCase> AllCurves(const TablePotardMapping& table)
         {"exponential -3", PotardMapping(ExponentialPotardMapping(-3.0f, BlockExpFactor(-3.0f))), true},
         {"PotA", PotardMapping(ExponentialPotardMapping(4.429489f, 0.012064393f)), true},
         {"bipolar exponential 3", PotardMapping(BipolarExpPotardMapping(3.0f, BlockExpFactor(3.0f))), true},
-        {"bipolar exponential -4.5", PotardMapping(BipolarExpPotardMapping(-4.5f, BlockExpFactor(-4.5f))), true},
+        {"bipolar exponential -4.5", PotardMapping(BipolarExpPotardMapping(-4.5f, BlockExpFactor(-4.5f))),
+         true},
         {"centre 0.25 power 3", PotardMapping(BipolarVariableCenterInvPowPotardMapping(3.0f, 0.25f)), true},
         {"centre 0.7 power 0.5", PotardMapping(BipolarVariableCenterInvPowPotardMapping(0.5f, 0.7f)), true},
         {"harmonic 8", PotardMapping(HarmonicMapping(8.0f)), true},
@@ -48,7 +51,8 @@ std::vector<BlockCase> AllCurves(const TablePotardMapping& table)
         {"piecewise", PotardMapping(PiecewiseLinearPotardMapping(0.5f)), false},
         {"inverse", PotardMapping(InversePotardMapping(10.0f, 1000.0f)), false},
         {"semitones",
-         PotardMapping(SemiToneToFreqMapping(440.0f, 12.0f, 1.0f / 12.0f, 1.0f / 440.0f, 1.0f / 12.0f)), false},
+         PotardMapping(SemiToneToFreqMapping(440.0f, 12.0f, 1.0f / 12.0f, 1.0f / 440.0f, 1.0f / 12.0f)),
+         false},
     };
 }
 
@@ -92,9 +96,12 @@ TEST(MapBlockTest, EndPointsAreExact)
         {"power at 1", PotardMapping(PolynomialPotardMapping(3.0f)), 1.0f, 1.0f},
         {"inverse power at 1", PotardMapping(InvPolynomialPotardMapping(3.0f)), 1.0f, 1.0f},
         {"inverse power at 0", PotardMapping(InvPolynomialPotardMapping(3.0f)), 0.0f, 0.0f},
-        {"centre curve at 0", PotardMapping(BipolarVariableCenterInvPowPotardMapping(3.0f, 0.25f)), 0.0f, 0.0f},
-        {"centre curve at 1", PotardMapping(BipolarVariableCenterInvPowPotardMapping(3.0f, 0.25f)), 1.0f, 1.0f},
-        {"bipolar exponential middle", PotardMapping(BipolarExpPotardMapping(3.0f, BlockExpFactor(3.0f))), 0.5f, 0.5f},
+        {"centre curve at 0", PotardMapping(BipolarVariableCenterInvPowPotardMapping(3.0f, 0.25f)), 0.0f,
+         0.0f},
+        {"centre curve at 1", PotardMapping(BipolarVariableCenterInvPowPotardMapping(3.0f, 0.25f)), 1.0f,
+         1.0f},
+        {"bipolar exponential middle", PotardMapping(BipolarExpPotardMapping(3.0f, BlockExpFactor(3.0f))),
+         0.5f, 0.5f},
         {"harmonic middle", PotardMapping(HarmonicMapping(8.0f)), 0.5f, 1.0f},
     };
     for (const Case& c : cases)

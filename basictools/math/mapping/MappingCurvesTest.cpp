@@ -7,8 +7,10 @@
 #include <cmath>
 #include <string>
 
-namespace Brenvik::MappingTools {
-namespace {
+namespace Brenvik::MappingTools
+{
+namespace
+{
 
 float ExpFactor(float k)
 {
@@ -51,8 +53,8 @@ TEST(MappingCurvesTest, KnownPoints)
         {"PotA at 1", potA, true, 1.0f, 1.0f, 2 * e},
         {"PotA at 0.5", potA, true, 0.5f, 0.0984f, 1e-4f},
         {"centre 0.25 power 3", bvc, true, 0.25f, 0.25f, e},
-        {"centre 0.25 power 0.5", PotardMapping(BipolarVariableCenterInvPowPotardMapping(0.5f, 0.25f)), true, 0.25f,
-         0.25f, e},
+        {"centre 0.25 power 0.5", PotardMapping(BipolarVariableCenterInvPowPotardMapping(0.5f, 0.25f)), true,
+         0.25f, 0.25f, e},
         {"centre 0.25 at 1", bvc, true, 1.0f, 1.0f, e},
         {"envelope first step", envelope, true, 0.05f, 0.00027507564f, 1e-9f},
         {"envelope last half step", envelope, true, 0.975f, (0.6857886f + 1.0f) / 2.0f, 4 * e},
@@ -144,7 +146,8 @@ TEST(MappingCurvesTest, UnmapInvertsMapWithinAFewUlps)
         {"bipolar exponential 3", PotardMapping(BipolarExpPotardMapping(3.0f, ExpFactor(3.0f))), 0, 1},
         {"bipolar exponential -4.5", PotardMapping(BipolarExpPotardMapping(-4.5f, ExpFactor(-4.5f))), 0, 1},
         {"bipolar power 0.5", PotardMapping(BipolarPolynomialPotardMapping(0.5f)), 0, 1},
-        {"centre 0.25 power 3", PotardMapping(BipolarVariableCenterInvPowPotardMapping(3.0f, 0.25f)), 0, 0.9f},
+        {"centre 0.25 power 3", PotardMapping(BipolarVariableCenterInvPowPotardMapping(3.0f, 0.25f)), 0,
+         0.9f},
         {"envelope time", PotardMapping(EnveloppeTimeMapping()), 0, 1},
         {"mixer time", PotardMapping(MixerTimeMapping()), 0, 1},
         {"harmonic 8", PotardMapping(HarmonicMapping(8.0f)), 0, 1},
@@ -152,7 +155,8 @@ TEST(MappingCurvesTest, UnmapInvertsMapWithinAFewUlps)
         {"inverse 10..1000", PotardMapping(InversePotardMapping(10.0f, 1000.0f)), 0, 1},
         {"inverse -20..-10", PotardMapping(InversePotardMapping(-20.0f, -10.0f)), 0, 1},
         {"semitones 440, 12",
-         PotardMapping(SemiToneToFreqMapping(440.0f, 12.0f, 1.0f / 12.0f, 1.0f / 440.0f, 1.0f / 12.0f)), 0, 1},
+         PotardMapping(SemiToneToFreqMapping(440.0f, 12.0f, 1.0f / 12.0f, 1.0f / 440.0f, 1.0f / 12.0f)), 0,
+         1},
     };
     for (const RoundTripCase& c : cases)
     {
@@ -173,13 +177,20 @@ TEST(MappingCurvesTest, InverseRangeIsChecked)
         const char* error; // nullptr: accepted
     };
     const Case cases[] = {
-        {-5.0f, 5.0f, "Inverse Mapping range should not cross 0 value(basictools/math/mapping/InversePotardMapping:28)"},
-        {0.0f, 5.0f, "Inverse Mapping range should not cross 0 value(basictools/math/mapping/InversePotardMapping:28)"},
-        {-5.0f, 0.0f, "Inverse Mapping range should not cross 0 value(basictools/math/mapping/InversePotardMapping:28)"},
-        {NAN, 5.0f, "Inverse Mapping range should not cross 0 value(basictools/math/mapping/InversePotardMapping:28)"},
-        {5.0f, 1.0f, "Max value must be bigger than min value(basictools/math/mapping/InversePotardMapping:31)"},
-        {5.0f, 5.0f, "Max value must be bigger than min value(basictools/math/mapping/InversePotardMapping:31)"},
-        {-10.0f, -1000.0f, "Max value must be bigger than min value(basictools/math/mapping/InversePotardMapping:31)"},
+        {-5.0f, 5.0f,
+         "Inverse Mapping range should not cross 0 value(basictools/math/mapping/InversePotardMapping:28)"},
+        {0.0f, 5.0f,
+         "Inverse Mapping range should not cross 0 value(basictools/math/mapping/InversePotardMapping:28)"},
+        {-5.0f, 0.0f,
+         "Inverse Mapping range should not cross 0 value(basictools/math/mapping/InversePotardMapping:28)"},
+        {NAN, 5.0f,
+         "Inverse Mapping range should not cross 0 value(basictools/math/mapping/InversePotardMapping:28)"},
+        {5.0f, 1.0f,
+         "Max value must be bigger than min value(basictools/math/mapping/InversePotardMapping:31)"},
+        {5.0f, 5.0f,
+         "Max value must be bigger than min value(basictools/math/mapping/InversePotardMapping:31)"},
+        {-10.0f, -1000.0f,
+         "Max value must be bigger than min value(basictools/math/mapping/InversePotardMapping:31)"},
         {-1000.0f, -10.0f, nullptr},
         {10.0f, 1000.0f, nullptr},
     };

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
-namespace Brenvik::MappingTools {
-namespace {
+namespace Brenvik::MappingTools
+{
+namespace
+{
 
 constexpr float kMixerTimes[10] = {
     0.0f,        0.0014065391f, 0.0041949414f, 0.008587291f, 0.019222703f,
@@ -33,7 +35,8 @@ float MixerTimeMapping::Unmap(float y) const
     for (int j = 1; j <= 8; ++j)
         if (kMixerTimes[j] < y)
             ++i;
-    return ((y - kMixerTimes[i]) / (kMixerTimes[i + 1] - kMixerTimes[i]) + static_cast<float>(i)) * 0.11111111f;
+    return ((y - kMixerTimes[i]) / (kMixerTimes[i + 1] - kMixerTimes[i]) + static_cast<float>(i)) *
+           0.11111111f;
 }
 
 } // namespace Brenvik::MappingTools

@@ -2,7 +2,8 @@
 
 #include "basictools/math/mapping/IPotardMapping.h"
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 // Mixer fade times: a fixed table of 10 points interpolated linearly.
 class MixerTimeMapping final : public IPotardMapping

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 float PiecewiseLinearPotardMapping::Map(float x) const
 {

@@ -2,7 +2,8 @@
 
 #include "basictools/math/mapping/IPotardMapping.h"
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 // Two straight segments: the first three quarters of the knob cover 0 to
 // the break value, the last quarter the rest.

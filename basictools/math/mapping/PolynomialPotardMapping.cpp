@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 float PolynomialPotardMapping::Map(float x) const
 {

@@ -2,7 +2,8 @@
 
 #include "basictools/math/mapping/IPotardMapping.h"
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 // x to the power p.
 class PolynomialPotardMapping final : public IPotardMapping

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-namespace Brenvik::MappingTools {
-namespace {
+namespace Brenvik::MappingTools
+{
+namespace
+{
 
-template <class... Curves>
-constexpr bool NothrowCopyable(const std::variant<Curves...>*)
+template <class... Curves> constexpr bool NothrowCopyable(const std::variant<Curves...>*)
 {
     return (std::is_nothrow_copy_constructible_v<Curves> && ...);
 }
@@ -25,12 +26,8 @@ PotardMapping::PotardMapping(const IPotardMappingCustom& custom) noexcept
 }
 
 PotardMapping::PotardMapping(const PotardMapping& other) noexcept
-    : min(other.min)
-    , max(other.max)
-    , precision(other.precision)
-    , precisionFineTune(other.precisionFineTune)
-    , flipped(other.flipped)
-    , storage(other.storage)
+    : min(other.min), max(other.max), precision(other.precision), precisionFineTune(other.precisionFineTune),
+      flipped(other.flipped), storage(other.storage)
 {
     Repoint();
 }
@@ -101,7 +98,8 @@ void PotardMapping::Repoint() noexcept
     // and the holder's copies can be noexcept.
     static_assert(NothrowCopyable(static_cast<const Storage*>(nullptr)));
     mapping = std::visit(
-        [](const auto& held) -> const IPotardMapping* {
+        [](const auto& held) -> const IPotardMapping*
+        {
             if constexpr (std::is_pointer_v<std::decay_t<decltype(held)>>)
                 return held;
             else

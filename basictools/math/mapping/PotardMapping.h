@@ -21,7 +21,8 @@
 #include <type_traits>
 #include <variant>
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 // The knob mapping every parameter carries: a curve held in place (so
 // mapping never allocates), the plain-value range, display precisions and
@@ -35,8 +36,9 @@ public:
 
     // Holds a copy of one of the in-place curves (kinds 1 to 15).
     template <class Curve>
-        requires(std::is_base_of_v<IPotardMapping, Curve> && !std::is_base_of_v<IPotardMappingCustom, Curve>)
-    explicit PotardMapping(const Curve& curve) noexcept
+    requires(
+        std::is_base_of_v<IPotardMapping, Curve> &&
+        !std::is_base_of_v<IPotardMappingCustom, Curve>) explicit PotardMapping(const Curve& curve) noexcept
         : storage(std::in_place_type<Curve>, curve)
     {
         Repoint();
@@ -78,22 +80,13 @@ public:
     bool flipped = false;                // the knob runs backwards
 
 private:
-    using Storage = std::variant<LinearPotardMapping,
-                                 ReversePotardMapping,
-                                 PolynomialPotardMapping,
-                                 InvPolynomialPotardMapping,
-                                 ExponentialPotardMapping,
-                                 BipolarExpPotardMapping,
-                                 BipolarPolynomialPotardMapping,
-                                 BipolarVariableCenterInvPowPotardMapping,
-                                 EnveloppeTimeMapping,
-                                 MixerTimeMapping,
-                                 VuMeterMapping,
-                                 HarmonicMapping,
-                                 PiecewiseLinearPotardMapping,
-                                 InversePotardMapping,
-                                 SemiToneToFreqMapping,
-                                 const IPotardMappingCustom*>;
+    using Storage =
+        std::variant<LinearPotardMapping, ReversePotardMapping, PolynomialPotardMapping,
+                     InvPolynomialPotardMapping, ExponentialPotardMapping, BipolarExpPotardMapping,
+                     BipolarPolynomialPotardMapping, BipolarVariableCenterInvPowPotardMapping,
+                     EnveloppeTimeMapping, MixerTimeMapping, VuMeterMapping, HarmonicMapping,
+                     PiecewiseLinearPotardMapping, InversePotardMapping, SemiToneToFreqMapping,
+                     const IPotardMappingCustom*>;
 
     // Points mapping at the held curve and refreshes absolute; called after
     // every change of storage so mapping never points into another holder.

@@ -8,8 +8,10 @@
 #include <memory>
 #include <utility>
 
-namespace Brenvik::MappingTools {
-namespace {
+namespace Brenvik::MappingTools
+{
+namespace
+{
 
 PotardMapping WithRange(PotardMapping mapping, float min, float max, bool flipped = false)
 {
@@ -58,7 +60,8 @@ TEST(PotardMappingTest, ConversionsApplyFlipClampAndRange)
     const PotardMapping flipped = WithRange(PotardMapping(), 0.0f, 10.0f, true);
     const PotardMapping falling = WithRange(PotardMapping(), 10.0f, 0.0f);
     const PotardMapping harmonic = WithRange(PotardMapping(HarmonicMapping(8.0f)), 100.0f, 200.0f);
-    const PotardMapping inverse = WithRange(PotardMapping(InversePotardMapping(10.0f, 1000.0f)), 10.0f, 1000.0f);
+    const PotardMapping inverse =
+        WithRange(PotardMapping(InversePotardMapping(10.0f, 1000.0f)), 10.0f, 1000.0f);
     const PotardMapping emptyReverse = WithRange(PotardMapping(ReversePotardMapping()), 5.0f, 5.0f);
     const PotardMapping emptyLinear = WithRange(PotardMapping(), 5.0f, 5.0f);
 

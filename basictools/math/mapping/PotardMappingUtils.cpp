@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdio>
 
-namespace Brenvik::MappingTools {
-namespace {
+namespace Brenvik::MappingTools
+{
+namespace
+{
 
 float ExponentialFactor(float k)
 {
@@ -27,29 +29,47 @@ PotardMapping MakeCurve(MappingType type, float p1, float p2)
     switch (type)
     {
     case 0:
-    case 1: return PotardMapping();
-    case 2: return PotardMapping(PolynomialPotardMapping(p1));
-    case 3: return PotardMapping(InvPolynomialPotardMapping(p1));
-    case 4: return PotardMapping(ExponentialPotardMapping(p1, ExponentialFactor(p1)));
-    case 5: return PotardMapping(BipolarExpPotardMapping(p1, ExponentialFactor(p1)));
-    case 6: return PotardMapping(BipolarPolynomialPotardMapping(p1));
-    case 7: return PotardMapping(BipolarVariableCenterInvPowPotardMapping(p1, p2));
-    case 8: return PotardMapping(ExponentialPotardMapping(4.429489f, 0.012064393f));
-    case 9: return PotardMapping(EnveloppeTimeMapping());
-    case 10: return PotardMapping(MixerTimeMapping());
-    case 11: return PotardMapping(VuMeterMapping());
-    case 12: return PotardMapping(HarmonicMapping(p1));
-    case 13: return PotardMapping(ReversePotardMapping());
-    case 14: return PotardMapping(PiecewiseLinearPotardMapping(p1));
-    case 15: return PotardMapping(InversePotardMapping(p1, p2));
-    case 16: return MakeSemiToneToFreq(p1, p2);
-    default: throw CException("Potard Mapping not found.", "basictools/math/mapping/PotardMappingUtils", 231);
+    case 1:
+        return PotardMapping();
+    case 2:
+        return PotardMapping(PolynomialPotardMapping(p1));
+    case 3:
+        return PotardMapping(InvPolynomialPotardMapping(p1));
+    case 4:
+        return PotardMapping(ExponentialPotardMapping(p1, ExponentialFactor(p1)));
+    case 5:
+        return PotardMapping(BipolarExpPotardMapping(p1, ExponentialFactor(p1)));
+    case 6:
+        return PotardMapping(BipolarPolynomialPotardMapping(p1));
+    case 7:
+        return PotardMapping(BipolarVariableCenterInvPowPotardMapping(p1, p2));
+    case 8:
+        return PotardMapping(ExponentialPotardMapping(4.429489f, 0.012064393f));
+    case 9:
+        return PotardMapping(EnveloppeTimeMapping());
+    case 10:
+        return PotardMapping(MixerTimeMapping());
+    case 11:
+        return PotardMapping(VuMeterMapping());
+    case 12:
+        return PotardMapping(HarmonicMapping(p1));
+    case 13:
+        return PotardMapping(ReversePotardMapping());
+    case 14:
+        return PotardMapping(PiecewiseLinearPotardMapping(p1));
+    case 15:
+        return PotardMapping(InversePotardMapping(p1, p2));
+    case 16:
+        return MakeSemiToneToFreq(p1, p2);
+    default:
+        throw CException("Potard Mapping not found.", "basictools/math/mapping/PotardMappingUtils", 231);
     }
 }
 
 } // namespace
 
-PotardMapping CreatePotardMapping(MappingType type, std::int32_t precision, float min, float max, float p1, float p2)
+PotardMapping CreatePotardMapping(MappingType type, std::int32_t precision, float min, float max, float p1,
+                                  float p2)
 {
     PotardMapping mapping = MakeCurve(type, p1, p2);
     mapping.min = min;

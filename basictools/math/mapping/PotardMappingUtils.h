@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 // Type numbers of the factory, 0 to 16; the mapping tags of the contents
 // file and the engine's parameter kinds use the same numbers.
@@ -34,7 +35,8 @@ inline constexpr MappingType kMappingSemiToneToFreq = 16;
 // to precision and flipped cleared. Type 0 is linear over 0 to 1 whatever
 // the range. Throws CException for a type above 16 and, for type 15, when
 // the inverse range is invalid.
-PotardMapping CreatePotardMapping(MappingType type, std::int32_t precision, float min, float max, float p1, float p2);
+PotardMapping CreatePotardMapping(MappingType type, std::int32_t precision, float min, float max, float p1,
+                                  float p2);
 
 // The decimals an automatic precision (-1) gives value: 2 below 0.0005, 3
 // below 1, 2 below 10, 1 below 100, else 0.

@@ -1,5 +1,5 @@
-#include "basictools/CException.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
+#include "basictools/CException.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,10 @@
 #include <cmath>
 #include <string>
 
-namespace Brenvik::MappingTools {
-namespace {
+namespace Brenvik::MappingTools
+{
+namespace
+{
 
 TEST(PotardMappingUtilsTest, EachTypeBuildsItsKind)
 {
@@ -23,22 +25,14 @@ TEST(PotardMappingUtilsTest, EachTypeBuildsItsKind)
         bool absolute;
     };
     const Case cases[] = {
-        {0, 3.0f, 4.0f, 1, 0.0f, 0.0f, false},
-        {1, 3.0f, 4.0f, 1, 0.0f, 0.0f, false},
-        {2, 3.0f, 4.0f, 3, 3.0f, 0.0f, false},
-        {3, 3.0f, 4.0f, 4, 3.0f, 0.0f, false},
-        {4, 3.0f, 4.0f, 5, 3.0f, 0.0f, false},
-        {5, 3.0f, 4.0f, 6, 3.0f, 0.0f, false},
-        {6, 3.0f, 4.0f, 7, 3.0f, 0.0f, false},
-        {7, 3.0f, 0.25f, 8, 3.0f, 0.25f, false},
-        {8, 3.0f, 4.0f, 5, 4.429489f, 0.0f, false},
-        {9, 3.0f, 4.0f, 9, 0.0f, 0.0f, false},
-        {10, 3.0f, 4.0f, 10, 0.0f, 0.0f, false},
-        {11, 3.0f, 4.0f, 11, 0.0f, 0.0f, false},
-        {12, 3.0f, 4.0f, 12, 3.0f, 0.0f, true},
-        {13, 3.0f, 4.0f, 2, 0.0f, 0.0f, false},
-        {14, 0.3f, 4.0f, 13, 0.3f, 0.0f, false},
-        {15, 3.0f, 4.0f, 14, 3.0f, 4.0f, false},
+        {0, 3.0f, 4.0f, 1, 0.0f, 0.0f, false},        {1, 3.0f, 4.0f, 1, 0.0f, 0.0f, false},
+        {2, 3.0f, 4.0f, 3, 3.0f, 0.0f, false},        {3, 3.0f, 4.0f, 4, 3.0f, 0.0f, false},
+        {4, 3.0f, 4.0f, 5, 3.0f, 0.0f, false},        {5, 3.0f, 4.0f, 6, 3.0f, 0.0f, false},
+        {6, 3.0f, 4.0f, 7, 3.0f, 0.0f, false},        {7, 3.0f, 0.25f, 8, 3.0f, 0.25f, false},
+        {8, 3.0f, 4.0f, 5, 4.429489f, 0.0f, false},   {9, 3.0f, 4.0f, 9, 0.0f, 0.0f, false},
+        {10, 3.0f, 4.0f, 10, 0.0f, 0.0f, false},      {11, 3.0f, 4.0f, 11, 0.0f, 0.0f, false},
+        {12, 3.0f, 4.0f, 12, 3.0f, 0.0f, true},       {13, 3.0f, 4.0f, 2, 0.0f, 0.0f, false},
+        {14, 0.3f, 4.0f, 13, 0.3f, 0.0f, false},      {15, 3.0f, 4.0f, 14, 3.0f, 4.0f, false},
         {16, 440.0f, 13.0f, 15, 440.0f, 13.0f, true},
     };
     for (const Case& c : cases)
@@ -87,10 +81,12 @@ TEST(PotardMappingUtilsTest, FactoryErrorsCarryTheirLocation)
     };
     const Case cases[] = {
         {17, 1.0f, 2.0f, "Potard Mapping not found.(basictools/math/mapping/PotardMappingUtils:231)"},
-        {0xFFFFFFFFu, 1.0f, 2.0f, "Potard Mapping not found.(basictools/math/mapping/PotardMappingUtils:231)"},
+        {0xFFFFFFFFu, 1.0f, 2.0f,
+         "Potard Mapping not found.(basictools/math/mapping/PotardMappingUtils:231)"},
         {15, -1.0f, 1.0f,
          "Inverse Mapping range should not cross 0 value(basictools/math/mapping/InversePotardMapping:28)"},
-        {15, 2.0f, 1.0f, "Max value must be bigger than min value(basictools/math/mapping/InversePotardMapping:31)"},
+        {15, 2.0f, 1.0f,
+         "Max value must be bigger than min value(basictools/math/mapping/InversePotardMapping:31)"},
     };
     for (const Case& c : cases)
     {
@@ -116,10 +112,10 @@ TEST(PotardMappingUtilsTest, FormatFloat)
         const char* text;
     };
     const Case cases[] = {
-        {-1, 0.12345f, "0.123"}, {-1, 5.5f, "5.50"},       {-1, 42.0f, "42.0"},     {-1, 440.4f, "440"},
-        {-1, 0.0001f, "0.00"},   {-1, 0.0005f, "0.001"},   {-1, -2.5f, "-2.50"},    {-1, -250.0f, "-250"},
-        {-1, 0.0f, "0.00"},      {2, -0.001f, "0.00"},     {0, -0.4f, "0"},         {0, 2.5f, "3"},
-        {0, -2.5f, "-3"},        {3, 1e-9f, "0.000"},      {1, 99.96f, "100.0"},    {4, 1.23456f, "1.2346"},
+        {-1, 0.12345f, "0.123"},  {-1, 5.5f, "5.50"},        {-1, 42.0f, "42.0"},  {-1, 440.4f, "440"},
+        {-1, 0.0001f, "0.00"},    {-1, 0.0005f, "0.001"},    {-1, -2.5f, "-2.50"}, {-1, -250.0f, "-250"},
+        {-1, 0.0f, "0.00"},       {2, -0.001f, "0.00"},      {0, -0.4f, "0"},      {0, 2.5f, "3"},
+        {0, -2.5f, "-3"},         {3, 1e-9f, "0.000"},       {1, 99.96f, "100.0"}, {4, 1.23456f, "1.2346"},
         {9, 1.5f, "1.500000000"}, {12, 1.5f, "1.500000000"},
     };
     for (const Case& c : cases)

@@ -2,7 +2,8 @@
 
 #include "basictools/math/mapping/SseMath.h"
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 float ReversePotardMapping::Map(float x) const
 {

@@ -2,7 +2,8 @@
 
 #include "basictools/math/mapping/IPotardMapping.h"
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 class ReversePotardMapping final : public IPotardMapping
 {

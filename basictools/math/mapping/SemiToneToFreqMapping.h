@@ -2,7 +2,8 @@
 
 #include "basictools/math/mapping/IPotardMapping.h"
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 // Knob over a number of semitones above a base frequency; the result is
 // the frequency itself, so the holder does not scale it.
@@ -11,12 +12,10 @@ class SemiToneToFreqMapping final : public IPotardMapping
 public:
     // steps is the number of semitones covered (steps less one); the
     // reciprocals are passed in as the factory computed them.
-    SemiToneToFreqMapping(float baseFrequency, float steps, float oneTwelfth, float invBaseFrequency, float invSteps)
-        : mBaseFrequency(baseFrequency)
-        , mSteps(steps)
-        , mOneTwelfth(oneTwelfth)
-        , mInvBaseFrequency(invBaseFrequency)
-        , mInvSteps(invSteps)
+    SemiToneToFreqMapping(float baseFrequency, float steps, float oneTwelfth, float invBaseFrequency,
+                          float invSteps)
+        : mBaseFrequency(baseFrequency), mSteps(steps), mOneTwelfth(oneTwelfth),
+          mInvBaseFrequency(invBaseFrequency), mInvSteps(invSteps)
     {
     }
 

@@ -6,7 +6,8 @@
 // Four-lane single-precision helpers for the block forms of the knob mappings.
 // exp and log use the Cephes single-precision polynomials; all of it is
 // allocation-free and safe on the audio thread.
-namespace Brenvik::MappingTools::Sse {
+namespace Brenvik::MappingTools::Sse
+{
 
 inline __m128 Set(float value)
 {
@@ -105,8 +106,7 @@ inline __m128 Reciprocal(__m128 d)
 
 // Applies f to every whole group of four values in place; the last
 // count % 4 values are left as they are.
-template <class Function>
-inline void MapGroups(float* values, std::uint32_t count, Function&& f)
+template <class Function> inline void MapGroups(float* values, std::uint32_t count, Function&& f)
 {
     const std::uint32_t end = count & ~3u;
     for (std::uint32_t i = 0; i < end; i += 4)

@@ -5,8 +5,10 @@
 #include <cfloat>
 #include <cmath>
 
-namespace Brenvik::MappingTools {
-namespace {
+namespace Brenvik::MappingTools
+{
+namespace
+{
 
 float Lane0(__m128 v)
 {

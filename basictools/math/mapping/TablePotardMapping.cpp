@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
-TablePotardMapping::TablePotardMapping(std::vector<float> values)
-    : mTable(std::move(values))
+TablePotardMapping::TablePotardMapping(std::vector<float> values) : mTable(std::move(values))
 {
     if (mTable.empty())
         throw std::invalid_argument("TablePotardMapping: empty table.");
@@ -53,21 +53,24 @@ void TablePotardMapping::MapBlock(float* values, std::uint32_t count) const
     const __m128 zero = _mm_setzero_ps();
     const __m128 one = Sse::Set(1.0f);
     const __m128 steps = Sse::Set(static_cast<float>(mTable.size() - 2));
-    Sse::MapGroups(values, count, [&](__m128 x) {
-        // max(0, NaN) gives 0, so NaN lanes land on the first entry.
-        const __m128 a = _mm_mul_ps(steps, _mm_min_ps(_mm_max_ps(x, zero), one));
-        const __m128i index = _mm_cvttps_epi32(a);
-        const __m128 fraction = _mm_sub_ps(a, _mm_cvtepi32_ps(index));
-        alignas(16) std::uint32_t lanes[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), index);
-        // Huge tables round their step count up in float; keep the index inside.
-        for (std::uint32_t& lane : lanes)
-            lane = std::min(lane, lastIndex);
-        const __m128 low = _mm_setr_ps(table[lanes[0]], table[lanes[1]], table[lanes[2]], table[lanes[3]]);
-        const __m128 high =
-            _mm_setr_ps(table[lanes[0] + 1], table[lanes[1] + 1], table[lanes[2] + 1], table[lanes[3] + 1]);
-        return _mm_add_ps(low, _mm_mul_ps(_mm_sub_ps(high, low), fraction));
-    });
+    Sse::MapGroups(values, count,
+                   [&](__m128 x)
+                   {
+                       // max(0, NaN) gives 0, so NaN lanes land on the first entry.
+                       const __m128 a = _mm_mul_ps(steps, _mm_min_ps(_mm_max_ps(x, zero), one));
+                       const __m128i index = _mm_cvttps_epi32(a);
+                       const __m128 fraction = _mm_sub_ps(a, _mm_cvtepi32_ps(index));
+                       alignas(16) std::uint32_t lanes[4];
+                       _mm_store_si128(reinterpret_cast<__m128i*>(lanes), index);
+                       // Huge tables round their step count up in float; keep the index inside.
+                       for (std::uint32_t& lane : lanes)
+                           lane = std::min(lane, lastIndex);
+                       const __m128 low =
+                           _mm_setr_ps(table[lanes[0]], table[lanes[1]], table[lanes[2]], table[lanes[3]]);
+                       const __m128 high = _mm_setr_ps(table[lanes[0] + 1], table[lanes[1] + 1],
+                                                       table[lanes[2] + 1], table[lanes[3] + 1]);
+                       return _mm_add_ps(low, _mm_mul_ps(_mm_sub_ps(high, low), fraction));
+                   });
 }
 
 float TablePotardMapping::GetMinValue() const

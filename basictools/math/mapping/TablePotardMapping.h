@@ -4,7 +4,8 @@
 
 #include <vector>
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 // A curve given by a strictly increasing list of plain values at equal
 // knob steps, interpolated linearly. Holders only point at it (kind 16),

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-namespace Brenvik::MappingTools {
-namespace {
+namespace Brenvik::MappingTools
+{
+namespace
+{
 
 TEST(TablePotardMappingTest, SingleValueTable)
 {
@@ -34,10 +36,10 @@ TEST(TablePotardMappingTest, InterpolatesBetweenEvenlySpacedValues)
         float expected;
     };
     const Case cases[] = {
-        {true, 0.0f, 0.0f},      {true, 0.25f, 5.0f},      {true, 0.5f, 10.0f},    {true, 0.75f, 55.0f},
-        {true, 1.0f, 100.0f},    {false, 55.0f, 0.75f},    {false, -5.0f, 0.0f},   {false, 0.0f, 0.0f},
-        {false, 5.0f, 0.25f},    {false, 10.0f, 0.5f},     {false, 100.0f, 1.0f},
-        {false, 101.0f, std::numeric_limits<float>::infinity()},
+        {true, 0.0f, 0.0f},   {true, 0.25f, 5.0f},   {true, 0.5f, 10.0f},
+        {true, 0.75f, 55.0f}, {true, 1.0f, 100.0f},  {false, 55.0f, 0.75f},
+        {false, -5.0f, 0.0f}, {false, 0.0f, 0.0f},   {false, 5.0f, 0.25f},
+        {false, 10.0f, 0.5f}, {false, 100.0f, 1.0f}, {false, 101.0f, std::numeric_limits<float>::infinity()},
     };
     for (const Case& c : cases)
     {

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 float VuMeterMapping::Map(float x) const
 {

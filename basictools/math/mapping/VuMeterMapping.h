@@ -2,7 +2,8 @@
 
 #include "basictools/math/mapping/IPotardMapping.h"
 
-namespace Brenvik::MappingTools {
+namespace Brenvik::MappingTools
+{
 
 // Level-meter scale. It serves the level-to-position direction (Unmap);
 // Map is defined only at its end points.

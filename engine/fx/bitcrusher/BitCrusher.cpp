@@ -9,9 +9,11 @@
 #include <utility>
 #include <vector>
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
-namespace {
+namespace
+{
 
 // The "Downsample" divisor and the anti-alias span refer to this rate,
 // whatever the engine runs at.
@@ -95,8 +97,8 @@ float BitCrusher::CompanderPow2(float t)
     const float f = t - i;
     const float p = ((0.07944154f * f + 0.22741129f) * f + 0.6931472f) * f + 1.0f;
     const int32_t exponentShift = static_cast<int32_t>(i) * (1 << 23);
-    return std::bit_cast<float>(static_cast<uint32_t>(static_cast<int32_t>(std::bit_cast<uint32_t>(p)) +
-                                                      exponentShift));
+    return std::bit_cast<float>(
+        static_cast<uint32_t>(static_cast<int32_t>(std::bit_cast<uint32_t>(p)) + exponentShift));
 }
 
 void BitCrusher::OnSampleRateChanged(float sampleRate, uint32_t newBlockSize)
@@ -321,7 +323,8 @@ bool BitCrusher::Process(const ProcessContext& context)
     ComputeHoldPeriods();
     // The wet ramp covers one block; longer contexts are not rendered past it.
     const uint32_t n = std::min(context.frameCount, blockSize);
-    const int32_t count = std::min<int32_t>(channelCount, static_cast<int32_t>(std::min(context.outputCount, 2u)));
+    const int32_t count =
+        std::min<int32_t>(channelCount, static_cast<int32_t>(std::min(context.outputCount, 2u)));
     for (int32_t ch = 0; ch < count; ++ch)
     {
         const float* in = context.inputs[ch];

@@ -7,7 +7,8 @@
 #include "engine/framework/SmootherInterpLPF.h"
 #include "engine/framework/UnitModule.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // Lo-fi effect: a sample-rate reduction (sample and hold, or a ramp between
 // held samples) with an optional random wander of the hold period and an

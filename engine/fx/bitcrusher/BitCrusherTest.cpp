@@ -11,8 +11,10 @@
 #include "engine/testing/SignalAnalysis.h"
 #include "engine/testing/TestSignals.h"
 
-namespace Brenvik::dsp {
-namespace {
+namespace Brenvik::dsp
+{
+namespace
+{
 
 using testing::Sine;
 using testing::ToneAmplitude;
@@ -24,8 +26,7 @@ constexpr uint32_t kCrusherBlock = 64;
 struct CrusherRig
 {
     CrusherRig(BitCrusher& module, float sampleRate, uint32_t blockSize = kCrusherBlock)
-        : fx(module)
-        , block(blockSize)
+        : fx(module), block(blockSize)
     {
         fx.SetSampleRate(sampleRate, block);
     }
@@ -36,7 +37,8 @@ struct CrusherRig
         std::vector<std::vector<float>> result(4, std::vector<float>(left.size(), -7.0f));
         for (size_t start = 0; start + block <= left.size(); start += block)
         {
-            float* inputs[10] = {const_cast<float*>(left.data() + start), const_cast<float*>(right.data() + start)};
+            float* inputs[10] = {const_cast<float*>(left.data() + start),
+                                 const_cast<float*>(right.data() + start)};
             if (feedback != nullptr)
                 inputs[8] = inputs[9] = const_cast<float*>(feedback->data() + start);
             float* outs[4] = {};
@@ -99,9 +101,9 @@ TEST(BitCrusherTest, QuantizerUsesOddMultiplesWithADeadZone)
         {16.0f, q16 / 2, 0.0f},
         {16.0f, 3 * q16 / 2, q16},
         {4.0f, 0.3f, 0.3125f},
-        {4.0f, 0.003f, 0.0f},       // inside the 2^-8 dead zone
+        {4.0f, 0.003f, 0.0f}, // inside the 2^-8 dead zone
         {2.0f, 0.9f, 0.75f},
-        {1.5f, 0.1f, 0.35355339f},  // fractional depths are valid
+        {1.5f, 0.1f, 0.35355339f}, // fractional depths are valid
     };
     for (const Case& c : cases)
     {
@@ -232,7 +234,8 @@ TEST(BitCrusherTest, JitterFollowsTheSeed)
 TEST(BitCrusherTest, CompanderRefinesSmallSignals)
 {
     const auto in = Sine(100.0f, 48000.0f, 9600, 0.02f);
-    auto error = [&](bool on, float scale) {
+    auto error = [&](bool on, float scale)
+    {
         BitCrusher fx;
         Configure(fx, 1.0f);
         fx.SetParameterValue(BitCrusher::kBitdepth, 4.0f);

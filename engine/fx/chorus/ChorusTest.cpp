@@ -20,8 +20,8 @@ using testing::Impulse;
 using testing::SameOutputBits;
 using testing::ScopedFlushDenormals;
 
-using Brenvik::dsp::testing::kRate;
 using Brenvik::dsp::testing::kBlock;
+using Brenvik::dsp::testing::kRate;
 constexpr float kHalfPower = 0.70710677f;
 
 // A still chorus: 5 ms (240 samples) per voice, no sweep.

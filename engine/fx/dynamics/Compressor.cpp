@@ -7,9 +7,11 @@
 #include "engine/framework/DspConstants.h"
 #include "engine/fx/common/SmootherSetup.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
-namespace {
+namespace
+{
 
 constexpr float kGainSmoothingTime = 0.05f;
 constexpr float kCompressorWetSmoothingTime = 0.01f;
@@ -134,7 +136,8 @@ void Compressor::OnDynamicsSampleRateChanged(float newSampleRate, uint32_t block
     SizeBlockBuffers(wetBuffer, blockSize, 1);
     ConfigureInterpolating(wetSmoother, kCompressorWetSmoothingTime, newSampleRate, blockSize);
     // The gain smoothers step once per block.
-    for (SmootherLPF* smoother : {&inputGainSmoother, &outputGainSmoother, &ratioSmoother, &thresholdSmoother})
+    for (SmootherLPF* smoother :
+         {&inputGainSmoother, &outputGainSmoother, &ratioSmoother, &thresholdSmoother})
         ConfigureSmoother(*smoother, kGainSmoothingTime, newSampleRate, std::max(blockSize, 1u));
 
     const int32_t length = static_cast<int32_t>(newSampleRate * kMaxLookaheadSeconds) + 5;

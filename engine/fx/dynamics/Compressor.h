@@ -10,7 +10,8 @@
 #include "engine/fx/delay/DelayLineBase.h"
 #include "engine/fx/dynamics/DynamicsModuleInterface.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // Feed-forward peak compressor: a decibel-domain gain computer (threshold,
 // ratio or limiting, soft knee), attack and release smoothing of the gain

@@ -9,13 +9,15 @@
 #include "engine/fx/common/EffectTestRig.h"
 #include "engine/testing/TestRates.h"
 
-namespace Brenvik::dsp {
-namespace {
+namespace Brenvik::dsp
+{
+namespace
+{
 
 using testing::EffectRig;
 
-using Brenvik::dsp::testing::kRate;
 using Brenvik::dsp::testing::kBlock;
+using Brenvik::dsp::testing::kRate;
 
 // Full wet, unity output, hard knee; the rest as the caller sets it before
 // the rate is given (so every value is in force without a glide).
@@ -36,11 +38,29 @@ TEST(CompressorTest, DeclaresItsParametersAfterTheInterfaceSwitch)
 {
     Compressor fx;
     ASSERT_EQ(fx.GetParameterCount(), Compressor::kParameterCount);
-    const char* names[] = {"ConfOnlyComputeGain", "Wet", "InGainCompensated", "InputGain", "OutputGain",
-                           "Attack", "Release", "Threshold", "Ratio", "RatioInfinite", "KneeWidth", "Makeup",
-                           "StereoMode", "OutGainReduction", "LevelMeasureSmoothAR", "LevelMeasureAtMs",
-                           "LevelMeasureReMs", "LookaheadEnable", "LookaheadTimeMs", "ConfStereo", "SideChain",
-                           "GRLimitEnable", "GRLimit"};
+    const char* names[] = {"ConfOnlyComputeGain",
+                           "Wet",
+                           "InGainCompensated",
+                           "InputGain",
+                           "OutputGain",
+                           "Attack",
+                           "Release",
+                           "Threshold",
+                           "Ratio",
+                           "RatioInfinite",
+                           "KneeWidth",
+                           "Makeup",
+                           "StereoMode",
+                           "OutGainReduction",
+                           "LevelMeasureSmoothAR",
+                           "LevelMeasureAtMs",
+                           "LevelMeasureReMs",
+                           "LookaheadEnable",
+                           "LookaheadTimeMs",
+                           "ConfStereo",
+                           "SideChain",
+                           "GRLimitEnable",
+                           "GRLimit"};
     for (uint32_t i = 0; i < Compressor::kParameterCount; ++i)
     {
         char text[64] = {};
@@ -53,10 +73,11 @@ TEST(CompressorTest, DeclaresItsParametersAfterTheInterfaceSwitch)
         uint32_t index;
         float value;
     };
-    for (const Default d : {Default{Compressor::kConfOnlyComputeGain, 1.0f}, Default{Compressor::kOutputGain, -36.0f},
-                            Default{Compressor::kInputGain, 0.0f}, Default{Compressor::kAttack, 0.01f},
-                            Default{Compressor::kLevelMeasureAtMs, 0.1f}, Default{Compressor::kLevelMeasureReMs, 1.0f},
-                            Default{Compressor::kConfStereo, 1.0f}, Default{Compressor::kGRLimit, -140.0f}})
+    for (const Default d :
+         {Default{Compressor::kConfOnlyComputeGain, 1.0f}, Default{Compressor::kOutputGain, -36.0f},
+          Default{Compressor::kInputGain, 0.0f}, Default{Compressor::kAttack, 0.01f},
+          Default{Compressor::kLevelMeasureAtMs, 0.1f}, Default{Compressor::kLevelMeasureReMs, 1.0f},
+          Default{Compressor::kConfStereo, 1.0f}, Default{Compressor::kGRLimit, -140.0f}})
         EXPECT_FLOAT_EQ(fx.extraParams[d.index].GetValue(), d.value) << names[d.index];
 }
 

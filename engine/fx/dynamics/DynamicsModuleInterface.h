@@ -9,7 +9,8 @@
 #include "engine/fx/dynamics/SmootherAR.h"
 #include "engine/fx/dynamics/stack_function.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // Base of the dynamics effects: a container of two attack-release smoothers
 // (the gain smoother first, then the level smoother) whose own parameters
@@ -31,7 +32,8 @@ public:
 
     DynamicsModuleInterface(std::string moduleName, uint32_t inputs, uint32_t outputs,
                             std::vector<ModuleParam> subclassParams)
-        : Container(std::move(moduleName), inputs, outputs, WithOwnParameter(std::move(subclassParams)), "", "")
+        : Container(std::move(moduleName), inputs, outputs, WithOwnParameter(std::move(subclassParams)), "",
+                    "")
     {
     }
 
@@ -71,7 +73,8 @@ public:
         {
             for (int32_t c = 0; c < dynamicsChannelCount; ++c)
             {
-                if (static_cast<uint32_t>(c) >= context.outputCount || static_cast<uint32_t>(c) >= context.inputCount)
+                if (static_cast<uint32_t>(c) >= context.outputCount ||
+                    static_cast<uint32_t>(c) >= context.inputCount)
                     break;
                 float* out = context.outputs[c];
                 const float* in = context.inputs[c];
@@ -97,8 +100,9 @@ public:
     void ConnectParameter(uint32_t index, Smoother& smoother, void (Smoother::*setter)(float, float),
                           const float& sampleRate)
     {
-        connections.push_back(ParameterConnection{
-            index, [target = &smoother, setter, rate = &sampleRate](float value) { (target->*setter)(value, *rate); }});
+        connections.push_back(
+            ParameterConnection{index, [target = &smoother, setter, rate = &sampleRate](float value)
+                                { (target->*setter)(value, *rate); }});
     }
 
     int32_t dynamicsChannelCount = 2;

@@ -7,8 +7,10 @@
 
 #include "engine/fx/common/EffectTestRig.h"
 
-namespace Brenvik::dsp {
-namespace {
+namespace Brenvik::dsp
+{
+namespace
+{
 
 using DynamicsTools::SmootherAR;
 
@@ -16,8 +18,7 @@ using DynamicsTools::SmootherAR;
 class HalfGain : public DynamicsModuleInterface<SmootherAR, SmootherAR>
 {
 public:
-    HalfGain()
-        : DynamicsModuleInterface("Half", 2, 2, MakeParameters())
+    HalfGain() : DynamicsModuleInterface("Half", 2, 2, MakeParameters())
     {
         ConnectParameter(1, gainSmoother(), &SmootherAR::SetAttack, rate);
     }

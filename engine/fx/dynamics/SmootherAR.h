@@ -7,7 +7,8 @@
 
 #include "engine/framework/Module.h"
 
-namespace Brenvik::dsp::DynamicsTools {
+namespace Brenvik::dsp::DynamicsTools
+{
 
 // Attack-release follower of a dynamics effect, one state per channel: it
 // rises with the attack coefficient and falls with the release coefficient.
@@ -18,10 +19,7 @@ class SmootherAR : public Module
 public:
     static constexpr uint32_t kParameterCount = 0;
 
-    explicit SmootherAR(std::string moduleName = "")
-        : Module(std::move(moduleName), 0, 0)
-    {
-    }
+    explicit SmootherAR(std::string moduleName = "") : Module(std::move(moduleName), 0, 0) {}
 
     // Zero or negative times follow the input at once.
     static float Coefficient(float ms, float sampleRate)

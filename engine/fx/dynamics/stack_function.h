@@ -5,16 +5,15 @@
 #include <type_traits>
 #include <utility>
 
-namespace Brenvik::stlutils {
+namespace Brenvik::stlutils
+{
 
-template <typename Signature, std::size_t Capacity = 128>
-class stack_function;
+template <typename Signature, std::size_t Capacity = 128> class stack_function;
 
 // A function object that keeps its callable inline: storing, copying and
 // calling never touch the heap, so it may live in audio-thread structures.
 // The dispatch pointer and the buffer together take Capacity bytes.
-template <typename R, typename... Args, std::size_t Capacity>
-class stack_function<R(Args...), Capacity>
+template <typename R, typename... Args, std::size_t Capacity> class stack_function<R(Args...), Capacity>
 {
     struct stack_function_impl
     {
@@ -26,11 +25,11 @@ class stack_function<R(Args...), Capacity>
 
     static constexpr std::size_t kBufferSize = Capacity - sizeof(const stack_function_impl*);
 
-    template <typename F>
-    static const stack_function_impl* ImplFor()
+    template <typename F> static const stack_function_impl* ImplFor()
     {
         static const stack_function_impl impl{
-            [](void* self, Args... args) -> R { return (*static_cast<F*>(self))(std::forward<Args>(args)...); },
+            [](void* self, Args... args) -> R
+            { return (*static_cast<F*>(self))(std::forward<Args>(args)...); },
             [](const void* from, void* to) { new (to) F(*static_cast<const F*>(from)); },
             [](void* from, void* to) { new (to) F(std::move(*static_cast<F*>(from))); },
             [](void* self) { static_cast<F*>(self)->~F(); },
@@ -42,8 +41,8 @@ public:
     stack_function() = default;
 
     template <typename F>
-        requires(!std::is_same_v<std::decay_t<F>, stack_function> && std::is_invocable_r_v<R, F&, Args...>)
-    stack_function(F&& callable) // NOLINT: converting like std::function
+    requires(!std::is_same_v<std::decay_t<F>, stack_function> && std::is_invocable_r_v<R, F&, Args...>)
+        stack_function(F&& callable) // NOLINT: converting like std::function
     {
         using Stored = std::decay_t<F>;
         static_assert(sizeof(Stored) <= kBufferSize, "callable does not fit the inline buffer");

@@ -17,8 +17,8 @@ using testing::Sine;
 using testing::ToneAmplitude;
 using Effect = MultiModeFilterPresetOlvaneFX;
 
-using Brenvik::dsp::testing::kRate;
 using Brenvik::dsp::testing::kBlock;
+using Brenvik::dsp::testing::kRate;
 
 void RunBlock(Effect& effect)
 {

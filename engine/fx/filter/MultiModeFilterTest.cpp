@@ -20,8 +20,8 @@ using testing::ScopedFlushDenormals;
 using testing::Sine;
 using testing::ToneAmplitude;
 
-using Brenvik::dsp::testing::kRate;
 using Brenvik::dsp::testing::kBlock;
+using Brenvik::dsp::testing::kRate;
 
 std::vector<uint32_t> AllModes()
 {

@@ -7,9 +7,11 @@
 
 #include "engine/fx/common/SmootherSetup.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
-namespace {
+namespace
+{
 
 constexpr float kSmoothingTime = 0.25f;
 // Diode pair: thermal-voltage and saturation-current terms of the closed form.
@@ -45,11 +47,13 @@ float TubeScreamer808::WrightOmega(float z)
     if (z < -7.0f)
         return 0.0f;
     if (z <= 0.0f)
-        return ((((-1.7108663e-5f * z + 1.1650704e-4f) * z + 8.224752e-3f) * z + 8.612126e-2f) * z + 0.36189625f) *
+        return ((((-1.7108663e-5f * z + 1.1650704e-4f) * z + 8.224752e-3f) * z + 8.612126e-2f) * z +
+                0.36189625f) *
                    z +
                0.56714326f;
     if (z <= 20.0f)
-        return ((((-1.6799623e-6f * z + 1.4539552e-4f) * z - 4.629406e-3f) * z + 7.086761e-2f) * z + 0.36189625f) *
+        return ((((-1.6799623e-6f * z + 1.4539552e-4f) * z - 4.629406e-3f) * z + 7.086761e-2f) * z +
+                0.36189625f) *
                    z +
                0.56714326f;
     return z - std::log(z);

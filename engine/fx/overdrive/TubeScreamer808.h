@@ -6,7 +6,8 @@
 #include "engine/framework/SmootherLPF.h"
 #include "engine/framework/UnitModule.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // Overdrive pedal model: input high-pass, a wave-digital clipping stage with
 // an antiparallel diode pair solved in closed form, a tone filter that follows

@@ -6,25 +6,26 @@
 #include <vector>
 
 #include "engine/testing/SignalAnalysis.h"
-#include "engine/testing/TestSignals.h"
 #include "engine/testing/TestRates.h"
+#include "engine/testing/TestSignals.h"
 
-namespace Brenvik::dsp {
-namespace {
+namespace Brenvik::dsp
+{
+namespace
+{
 
 using testing::Decibels;
 using testing::Sine;
 using testing::ToneAmplitude;
 
-using Brenvik::dsp::testing::kRate;
 using Brenvik::dsp::testing::kBlock;
+using Brenvik::dsp::testing::kRate;
 
 // Stereo audio in, stereo out, and one modulation buffer (with its activity
 // marker in front) per modulated parameter.
 struct ScreamerRig
 {
-    explicit ScreamerRig(TubeScreamer808& module)
-        : fx(module)
+    explicit ScreamerRig(TubeScreamer808& module) : fx(module)
     {
         for (auto& buffer : modulation)
             buffer.assign(kBlock + 1, 0.0f);
@@ -186,7 +187,9 @@ TEST(TubeScreamer808Test, ClippingLedFollowsDriveAndInput)
         float high;
     };
     // Envelope of a full-scale sine is 2/pi of its amplitude.
-    const Case cases[] = {{0.0f, 0.5f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.45f, 0.55f},
+    const Case cases[] = {{0.0f, 0.5f, 0.0f, 0.0f},
+                          {1.0f, 0.0f, 0.0f, 0.0f},
+                          {0.5f, 0.5f, 0.45f, 0.55f},
                           {1.0f, 0.5f, 0.95f, 1.0f}};
     for (const Case& c : cases)
     {

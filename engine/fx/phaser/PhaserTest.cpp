@@ -19,8 +19,8 @@ using testing::ScopedFlushDenormals;
 using testing::Sine;
 using testing::ToneAmplitude;
 
-using Brenvik::dsp::testing::kRate;
 using Brenvik::dsp::testing::kBlock;
+using Brenvik::dsp::testing::kRate;
 
 // Output over input level of a steady sine, after one second of settling.
 double ToneGain(Phaser& phaser, float frequency)

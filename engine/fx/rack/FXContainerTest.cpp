@@ -19,8 +19,8 @@ using dsp::testing::ParameterName;
 using testing::StubSlot;
 using Rack = FXContainerOf<StubSlot>;
 
-using Brenvik::dsp::testing::kRate;
 using Brenvik::dsp::testing::kBlock;
+using Brenvik::dsp::testing::kRate;
 constexpr uint32_t kStubSlotSize = StubSlot::kParameterCount;
 constexpr uint32_t kType = StubSlot::kChildParameterCount + StubSlot::kModuleType;
 constexpr uint32_t kBypass = StubSlot::kChildParameterCount + StubSlot::kBypass;

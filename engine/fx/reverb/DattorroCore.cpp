@@ -6,13 +6,15 @@
 #include <utility>
 #include <vector>
 
+#include "engine/framework/DspConstants.h"
 #include "engine/fx/common/SmootherSetup.h"
 #include "engine/fx/reverb/FastTrig.h"
-#include "engine/framework/DspConstants.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
-namespace {
+namespace
+{
 
 constexpr float kInverseReferenceRate = 3.360102e-5f;
 constexpr float kMaxPredelaySeconds = 0.2f;
@@ -83,10 +85,12 @@ DattorroCore::DattorroCore(std::string moduleName)
     BP.reference = 1800.0f;
 
     const Tap table[14] = {
-        {266.0f, 1.0f, &A1.line, 0, 0.0f},   {2974.0f, 1.0f, &A1.line, 0, 0.0f},  {1913.0f, -1.0f, &AP.line, 0, 0.0f},
-        {1996.0f, 1.0f, &A2.line, 0, 0.0f},  {1990.0f, -1.0f, &B1.line, 0, 0.0f}, {187.0f, -1.0f, &BP.line, 0, 0.0f},
-        {1066.0f, -1.0f, &B2.line, 0, 0.0f}, {353.0f, 1.0f, &B1.line, 0, 0.0f},   {3627.0f, 1.0f, &B1.line, 0, 0.0f},
-        {1228.0f, -1.0f, &BP.line, 0, 0.0f}, {2673.0f, 1.0f, &B2.line, 0, 0.0f},  {2111.0f, -1.0f, &A1.line, 0, 0.0f},
+        {266.0f, 1.0f, &A1.line, 0, 0.0f},   {2974.0f, 1.0f, &A1.line, 0, 0.0f},
+        {1913.0f, -1.0f, &AP.line, 0, 0.0f}, {1996.0f, 1.0f, &A2.line, 0, 0.0f},
+        {1990.0f, -1.0f, &B1.line, 0, 0.0f}, {187.0f, -1.0f, &BP.line, 0, 0.0f},
+        {1066.0f, -1.0f, &B2.line, 0, 0.0f}, {353.0f, 1.0f, &B1.line, 0, 0.0f},
+        {3627.0f, 1.0f, &B1.line, 0, 0.0f},  {1228.0f, -1.0f, &BP.line, 0, 0.0f},
+        {2673.0f, 1.0f, &B2.line, 0, 0.0f},  {2111.0f, -1.0f, &A1.line, 0, 0.0f},
         {335.0f, -1.0f, &AP.line, 0, 0.0f},  {121.0f, -1.0f, &A2.line, 0, 0.0f},
     };
     std::copy(std::begin(table), std::end(table), taps);
@@ -110,11 +114,13 @@ void DattorroCore::OnSampleRateChanged(float sampleRate, uint32_t newBlockSize)
     predelay.line.Resize(static_cast<int32_t>(kMaxPredelaySeconds * workingRate) + 5);
     for (TankDelay* delay : {&A1, &A2, &B1, &B2})
         delay->line.Resize(static_cast<int32_t>(std::trunc(delay->reference * r) * sizeMax) + 5);
-    const int32_t excursionRoom = 2 * static_cast<int32_t>(0.001f * workingRate * params[kExcursion].maxValue);
+    const int32_t excursionRoom =
+        2 * static_cast<int32_t>(0.001f * workingRate * params[kExcursion].maxValue);
     for (Allpass* ap : {&I1, &I2, &I3, &I4, &AM, &AP, &BM, &BP})
     {
         const bool modulated = ap == &AM || ap == &BM;
-        ap->line.Resize(static_cast<int32_t>(ap->reference * r * sizeMax) + 5 + (modulated ? excursionRoom : 0));
+        ap->line.Resize(static_cast<int32_t>(ap->reference * r * sizeMax) + 5 +
+                        (modulated ? excursionRoom : 0));
     }
     I1.g = I2.g = g1;
     I3.g = I4.g = g2;
@@ -129,7 +135,7 @@ void DattorroCore::OnSampleRateChanged(float sampleRate, uint32_t newBlockSize)
 
     const uint32_t length = SizeBlockBuffers(work, blockSize, 9);
     float* base = work.data();
-    float** blocks[9] = {&oscillatorA, &oscillatorB, &phaseBlockA,    &phaseBlockB,   &decayBlock,
+    float** blocks[9] = {&oscillatorA, &oscillatorB, &phaseBlockA,      &phaseBlockB,   &decayBlock,
                          &silentBlock, &predelayOut, &predelayDistance, &excursionBlock};
     for (uint32_t k = 0; k < 9; ++k)
         *blocks[k] = base == nullptr ? nullptr : base + static_cast<size_t>(k) * length;

@@ -10,7 +10,8 @@
 #include "engine/framework/UnitModule.h"
 #include "engine/fx/delay/DelayLineBase.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // Lengths of the published network are stated at this rate.
 inline constexpr float kDattorroReferenceRate = 29761.0f;

@@ -2,13 +2,15 @@
 
 #include <emmintrin.h>
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // Four-lane sine and cosine accurate to single precision for arguments of a
 // few hundred radians: the argument is reduced by multiples of pi/4 in three
 // parts (so the reduction stays exact), then one of two minimax polynomials
 // is evaluated on [-pi/4, pi/4]. Allocation-free; audio thread.
-namespace FastTrig {
+namespace FastTrig
+{
 
 inline __m128 Splat(float value)
 {
@@ -33,7 +35,8 @@ inline __m128 SinOctant(__m128 x, int octantOffset)
     // Octants 4 to 7 negate the result; octants 2, 3, 6, 7 use the cosine polynomial.
     const __m128 flip = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(j, _mm_set1_epi32(4)), 29));
     sign = _mm_xor_ps(sign, flip);
-    const __m128 useCos = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(j, _mm_set1_epi32(2)), _mm_set1_epi32(2)));
+    const __m128 useCos =
+        _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(j, _mm_set1_epi32(2)), _mm_set1_epi32(2)));
 
     x = _mm_sub_ps(x, _mm_mul_ps(y, Splat(0.78515625f)));
     x = _mm_sub_ps(x, _mm_mul_ps(y, Splat(2.4187564849853515625e-4f)));

@@ -4,13 +4,15 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/framework/DspConstants.h"
 #include "engine/fx/common/SmootherSetup.h"
 #include "engine/fx/reverb/FastTrig.h"
-#include "engine/framework/DspConstants.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
-namespace {
+namespace
+{
 
 constexpr float kHalfPi = 1.5707964f;
 // The core's tail is about 11 dB hotter than the dry input.
@@ -50,8 +52,8 @@ Reverb::Reverb(std::string moduleName)
 void Reverb::ComputeLowPass()
 {
     const ModuleParam& record = Own(kLPBandWith);
-    const float edge = std::min(std::clamp(lpFrequency, record.minValue, record.maxValue),
-                                kHighestEdgeRatio * workingRate);
+    const float edge =
+        std::min(std::clamp(lpFrequency, record.minValue, record.maxValue), kHighestEdgeRatio * workingRate);
     const float k = std::tan(edge * kPi / workingRate);
     lpB0 = lpB1 = 1.0f / (1.0f + 1.0f / k);
     lpA1 = lpB0 * (1.0f - 1.0f / k);

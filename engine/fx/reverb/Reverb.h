@@ -10,7 +10,8 @@
 #include "engine/framework/SmootherLPF.h"
 #include "engine/fx/reverb/DattorroCore.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // The rack's reverb: band-limits the stereo input (one-pole low-pass, then
 // high-pass), feeds its mono sum to the plate core, and mixes the core's

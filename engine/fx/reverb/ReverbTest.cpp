@@ -10,8 +10,10 @@
 #include "engine/testing/ParameterName.h"
 #include "engine/testing/TestRates.h"
 
-namespace Brenvik::dsp {
-namespace {
+namespace Brenvik::dsp
+{
+namespace
+{
 
 using testing::EffectRig;
 using testing::ParameterName;
@@ -54,7 +56,8 @@ TEST(ReverbTest, MixIsAnEqualPowerCrossfadeOfTheDryInputAndTheScaledTail)
         float wet;
         float msMix;
     };
-    auto render = [](Case c) {
+    auto render = [](Case c)
+    {
         Reverb reverb;
         reverb.SetParameter(Reverb::kWet, c.wet);
         reverb.SetParameterValue(Reverb::kMSMix, c.msMix);

@@ -161,7 +161,8 @@ template <uint32_t P, bool R> float FunctionGenerator<P, R>::GetParameter(uint32
     return RecordWriteTracker::GetParameter(index);
 }
 
-template <uint32_t P, bool R> void FunctionGenerator<P, R>::RedeclareParameter(uint32_t index, ModuleParam record)
+template <uint32_t P, bool R>
+void FunctionGenerator<P, R>::RedeclareParameter(uint32_t index, ModuleParam record)
 {
     MarkWritten();
     IGenerator::RedeclareParameter(index, std::move(record));

@@ -1,6 +1,6 @@
 #include "engine/modulation/function/FunctionGenerator.h"
-#include "engine/testing/TestRates.h"
 #include "engine/testing/ParameterName.h"
+#include "engine/testing/TestRates.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@ namespace
 
 using Generator = FunctionGenerator<16u, false>;
 
-using Brenvik::dsp::testing::kRate;
 using Brenvik::dsp::testing::kBlock;
+using Brenvik::dsp::testing::kRate;
 
 struct Point
 {
@@ -344,7 +344,8 @@ TEST(FunctionGeneratorTest, WritesBetweenBlocksReachTheNextBlockByEveryPath)
         const char* name;
         void (*write)(Generator& g, uint32_t index, float value);
     } paths[] = {
-        {"SetParameterValue", [](Generator& g, uint32_t index, float value) { g.SetParameterValue(index, value); }},
+        {"SetParameterValue",
+         [](Generator& g, uint32_t index, float value) { g.SetParameterValue(index, value); }},
         {"through ParameterRecord",
          [](Generator& g, uint32_t index, float value)
          {
@@ -381,7 +382,8 @@ TEST(FunctionGeneratorTest, WritesBetweenBlocksReachTheNextBlockByEveryPath)
             if (reference.empty())
                 reference = last;
             EXPECT_EQ(last, reference) << path.name << ", " << index;
-            EXPECT_EQ(g.ParameterRecord(Generator::kOutputValue)->PeekValue(), std::clamp(g.Output(), -1.0f, 1.0f))
+            EXPECT_EQ(g.ParameterRecord(Generator::kOutputValue)->PeekValue(),
+                      std::clamp(g.Output(), -1.0f, 1.0f))
                 << path.name << ", " << index;
         }
     }

@@ -10,8 +10,8 @@
 
 #include "engine/framework/ModuleCloner.h"
 #include "engine/modulation/PolyModulations.h"
-#include "engine/testing/TestRates.h"
 #include "engine/testing/ParameterName.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::Processor
 {
@@ -20,8 +20,8 @@ namespace
 
 using MorvGenerator = MorvFunction::Generator;
 
-using Brenvik::dsp::testing::kRate;
 using Brenvik::dsp::testing::kBlock;
+using Brenvik::dsp::testing::kRate;
 constexpr float kLive = 1.23456f;
 
 uint32_t Index(uint32_t function, uint32_t local)
@@ -116,7 +116,8 @@ TEST(FunctionsTest, FunctionRatesAndSyncList)
     for (const Case c : {Case{0.0f, 200.0f}, Case{1.0f, 0.05f}, Case{0.5f, 1.0f / (19.995f * 0.5f + 0.005f)}})
     {
         g.SetParameter(MorvGenerator::kRateUnSynced, c.normalized);
-        EXPECT_NEAR(g.GetParameterValue(MorvGenerator::kRateUnSynced), c.hertz, c.hertz * 1e-4f) << c.normalized;
+        EXPECT_NEAR(g.GetParameterValue(MorvGenerator::kRateUnSynced), c.hertz, c.hertz * 1e-4f)
+            << c.normalized;
     }
     EXPECT_EQ(g.syncRates.size(), 12u);
     EXPECT_FLOAT_EQ(g.syncRates[4], 0.33333334f);

@@ -18,7 +18,8 @@ namespace Brenvik::Processor
 // Input 1 modulates "RealAmount" (input 0 reaches the generator unread).
 // Output 0 receives the generator's raw value, output 1 (first frame) the
 // scaled value of the block.
-class MorvFunction final : public dsp::RecordWriteTracker<dsp::ModuleContainer<dsp::FunctionGenerator<16u, false>>>
+class MorvFunction final
+    : public dsp::RecordWriteTracker<dsp::ModuleContainer<dsp::FunctionGenerator<16u, false>>>
 {
 public:
     using Generator = dsp::FunctionGenerator<16u, false>;

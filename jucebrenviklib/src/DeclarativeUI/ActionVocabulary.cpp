@@ -63,9 +63,11 @@ namespace
 
 using enum ActionHandling;
 
-template <typename Action> std::unique_ptr<ISmartComponentListener> CreateAction(const ActionCreation& creation)
+template <typename Action>
+std::unique_ptr<ISmartComponentListener> CreateAction(const ActionCreation& creation)
 {
-    return std::unique_ptr<ISmartComponentListener>(Action::Create(creation.element, creation.title, creation.shared));
+    return std::unique_ptr<ISmartComponentListener>(
+        Action::Create(creation.element, creation.title, creation.shared));
 }
 
 // Actions that drive the widget their "component" names, which the builder
@@ -126,10 +128,12 @@ std::unique_ptr<ISmartComponentListener> CreateLocalPresetManager(const ActionCr
 template <typename Converter>
 std::unique_ptr<ISmartComponentListener> CreateDiscreteConverter(const ActionCreation& creation)
 {
-    std::unique_ptr<Converter> converter(Converter::Create(creation.element, creation.title, creation.shared));
+    std::unique_ptr<Converter> converter(
+        Converter::Create(creation.element, creation.title, creation.shared));
     DeclaredConnection input;
     input.destination = creation.title;
-    if (Signals* source = XMLUtils::GetSignalFromNode(creation.shared, creation.element, input.signal, input.source))
+    if (Signals* source =
+            XMLUtils::GetSignalFromNode(creation.shared, creation.element, input.signal, input.source))
     {
         input.slot = source->GetSignalType(input.signal) == e_void_void ? "ConvertVoid" : "Convert";
         if (!converter->ConnectInput(*source, input.signal))
@@ -156,7 +160,8 @@ std::unique_ptr<ISmartComponentListener> CreateResizableTabbedGroup(const Action
     ResizableTabbedGroupBase* resizable = nullptr;
     if (first && XMLUtils::GetAttribute("param", first.node, nullptr) != nullptr)
     {
-        auto* controlled = ResizableTabbedGroupControlled::Create(creation.element, creation.title, creation.shared);
+        auto* controlled =
+            ResizableTabbedGroupControlled::Create(creation.element, creation.title, creation.shared);
         group.reset(controlled);
         resizable = controlled;
     }

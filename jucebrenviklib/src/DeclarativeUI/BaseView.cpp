@@ -146,8 +146,8 @@ void BaseView::CopyXmlFiles()
             {
                 std::error_code ignored;
                 fs::remove(destination + ".copying", ignored);
-                BRENVIK_LOG("gui", kLogError, "Error while copying xml file ", source, " to ", destination, ": ",
-                            error.what());
+                BRENVIK_LOG("gui", kLogError, "Error while copying xml file ", source, " to ", destination,
+                            ": ", error.what());
             }
         }
 }

@@ -52,9 +52,9 @@ TEST_F(BaseViewTest, CopyReplacesDestinationsAndAFailedOneKeepsItsFileAndTheOthe
     Brenvik::testing::TempFolder folder;
     const std::string source = folder.Write("view.xml", "<new/>");
     const std::string kept = folder.Write("kept.xml", "<old/>");
-    const std::string list = folder.Write("xml_files.txt", source + ";" + (folder / "no/such/dir/x.xml") + "\n" +
-                                                               source + ";" + (folder / "copy.xml") + "\n" +
-                                                               (folder / "missing.xml") + ";" + kept + "\n");
+    const std::string list = folder.Write(
+        "xml_files.txt", source + ";" + (folder / "no/such/dir/x.xml") + "\n" + source + ";" +
+                             (folder / "copy.xml") + "\n" + (folder / "missing.xml") + ";" + kept + "\n");
     CountingBaseView view(nullptr, nullptr, true, list);
     Brenvik::testing::LogCapture capture({"gui"});
     view.CopyXmlFiles();

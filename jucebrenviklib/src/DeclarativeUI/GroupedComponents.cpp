@@ -24,7 +24,8 @@ void MouseEnterGroup::Helper::Record(const juce::MouseEvent& e, bool inside)
 {
     mGroup.mInside = inside;
     if (mGroup.mOwner != nullptr)
-        mGroup.mLastEvent = std::make_unique<juce::MouseEvent>(e.getEventRelativeTo(mGroup.mOwner.getComponent()));
+        mGroup.mLastEvent =
+            std::make_unique<juce::MouseEvent>(e.getEventRelativeTo(mGroup.mOwner.getComponent()));
     triggerAsyncUpdate();
 }
 
@@ -102,14 +103,15 @@ void SmartComponentMouseGroup::EmitGroupSignals(bool inside)
     if (!mMouseEventsEnabled)
         return;
     DeclarativeUI::GuardCallback(inside ? "MouseEnterGroup" : "MouseExitGroup",
-                      [&]
-                      {
-                          VoidSignal* voidSignal = inside ? mMouseEnterVoidSignal.get() : mMouseExitVoidSignal.get();
-                          if (voidSignal != nullptr)
-                              (*voidSignal)();
-                          if (mMouseIsOverGroupSignal != nullptr)
-                              (*mMouseIsOverGroupSignal)(inside ? 1 : 0);
-                      });
+                                 [&]
+                                 {
+                                     VoidSignal* voidSignal =
+                                         inside ? mMouseEnterVoidSignal.get() : mMouseExitVoidSignal.get();
+                                     if (voidSignal != nullptr)
+                                         (*voidSignal)();
+                                     if (mMouseIsOverGroupSignal != nullptr)
+                                         (*mMouseIsOverGroupSignal)(inside ? 1 : 0);
+                                 });
 }
 
 void SmartComponentMouseGroup::OnMouseEnterGroup(const juce::MouseEvent&)
@@ -151,15 +153,15 @@ bool DropComponentMouseGroup::RegisterSignalImpl(const std::string& name)
 void DropComponentMouseGroup::EmitDragSignals(bool over)
 {
     DeclarativeUI::GuardCallback(over ? "itemDragEnter" : "itemDragExit",
-                      [&]
-                      {
-                          VoidSignal* voidSignal =
-                              over ? mItemDragEnterVoidSignal.get() : mItemDragExitVoidSignal.get();
-                          if (voidSignal != nullptr)
-                              (*voidSignal)();
-                          if (mItemDragIsOverGroupSignal != nullptr)
-                              (*mItemDragIsOverGroupSignal)(over ? 1 : 0);
-                      });
+                                 [&]
+                                 {
+                                     VoidSignal* voidSignal = over ? mItemDragEnterVoidSignal.get()
+                                                                   : mItemDragExitVoidSignal.get();
+                                     if (voidSignal != nullptr)
+                                         (*voidSignal)();
+                                     if (mItemDragIsOverGroupSignal != nullptr)
+                                         (*mItemDragIsOverGroupSignal)(over ? 1 : 0);
+                                 });
 }
 
 void DropComponentMouseGroup::itemDragEnter(const SourceDetails&)

@@ -45,7 +45,8 @@ struct GroupSignalLog
         ASSERT_TRUE(source.GetSignal(intName, info));
         EXPECT_EQ(source.GetSignalType(intName), e_void_int);
         boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
-            ->connect([this, intName](int value) { lines.push_back(intName + "(" + std::to_string(value) + ")"); });
+            ->connect([this, intName](int value)
+                      { lines.push_back(intName + "(" + std::to_string(value) + ")"); });
     }
 };
 

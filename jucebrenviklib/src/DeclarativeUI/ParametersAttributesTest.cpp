@@ -116,8 +116,8 @@ TEST_F(ParametersAttributesTest, TheDefaultParameterIsTheNamedOneElseTheFirstEnt
     EXPECT_TRUE(internal.isInternal);
     // A widget takes an internal parameter, whose id reads as negative.
     EXPECT_EQ(RequireFirstParamId(internal, "knob"), 0x80000005u);
-    EXPECT_EQ(RequireFirstParamId(Read(Fragment(R"(<knob param="Hidden"><multiple_params param="A"/></knob>)")),
-                                  "knob"),
+    EXPECT_EQ(RequireFirstParamId(
+                  Read(Fragment(R"(<knob param="Hidden"><multiple_params param="A"/></knob>)")), "knob"),
               0x80000005u);
     EXPECT_EQ(ErrorOf([&] { RequireFirstParamId(Read(Fragment(R"(<knob/>)")), "knob"); })
                   .rfind("knob: a parameter is required (param)", 0),

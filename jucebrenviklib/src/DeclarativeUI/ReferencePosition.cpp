@@ -74,8 +74,8 @@ int32_t ReferencePosition::ParseAlignment(std::string_view text)
 }
 
 const XmlAttribute* ReferencePosition::FindAttributeOrOld(const XmlAttribute* current, const char* oldName,
-                                                         const char* newName, const XmlNode* node,
-                                                         const XmlNode* style, const std::string& name)
+                                                          const char* newName, const XmlNode* node,
+                                                          const XmlNode* style, const std::string& name)
 {
     if (current != nullptr)
         return current;
@@ -105,8 +105,8 @@ void ReferencePosition::InitFromXML(const XmlNode* node, const XmlNode* style, c
     };
     const auto readCoordinate = [&](const char* newName, const char* oldName, float& value)
     {
-        if (const XmlAttribute* given = FindAttributeOrOld(XMLUtils::GetAttribute(newName, node, style), oldName,
-                                                           newName, node, style, name))
+        if (const XmlAttribute* given = FindAttributeOrOld(XMLUtils::GetAttribute(newName, node, style),
+                                                           oldName, newName, node, style, name))
             value = static_cast<float>(XMLUtils::detail::EvaluateAttribute(given, constants));
     };
     readRelative("custom-comp-x-rel", paddingX);
@@ -123,16 +123,18 @@ void ReferencePosition::InitFromXML(const XmlNode* node, const XmlNode* style, c
         if (alignment != kNoAlignment && (x != -1.0f || y != -1.0f))
             BRENVIK_THROW(name + " : rf-alignment is not compatible with rf-{x|y}[-rel]");
         const XmlAttribute* paddingGiven =
-            FindAttributeOrOld(XMLUtils::GetAttribute("rf-padding-alignment", node, style), "padding-around-comp",
-                               "rf-padding-alignment", node, style, name);
-        const std::string_view paddingName = paddingGiven != nullptr ? NameOf(paddingGiven) : "rf-padding-alignment";
+            FindAttributeOrOld(XMLUtils::GetAttribute("rf-padding-alignment", node, style),
+                               "padding-around-comp", "rf-padding-alignment", node, style, name);
+        const std::string_view paddingName =
+            paddingGiven != nullptr ? NameOf(paddingGiven) : "rf-padding-alignment";
         const int32_t padding =
             XMLUtils::GetOptionalAttributeWithMax<int32_t>(paddingName, node, style, 0, constants, INT_MAX);
         paddingX = padding;
         paddingY = padding;
     }
-    const XmlAttribute* change = FindAttributeOrOld(XMLUtils::GetAttribute("rf-change-comp-pos", node, style),
-                                                    "change-comp-pos", "rf-change-comp-pos", node, style, name);
+    const XmlAttribute* change =
+        FindAttributeOrOld(XMLUtils::GetAttribute("rf-change-comp-pos", node, style), "change-comp-pos",
+                           "rf-change-comp-pos", node, style, name);
     changeComponentPosition =
         change == nullptr ||
         XMLUtils::StringToBoolWithConstants(ValueOf(change), NameOf(change), NameOf(node), constants);

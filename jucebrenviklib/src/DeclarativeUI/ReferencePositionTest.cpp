@@ -21,8 +21,8 @@ TEST(ReferencePositionTest, AlignmentTextsGiveTheirCodesOrTheSyntaxError)
     {
         const char* text;
         int32_t code;
-    } codes[] = {{"TOLI", 17}, {"BOC", 3}, {"CRO", 32}, {"C", 0}, {"0", 128}, {"BOLI", 19}, {"RIB?", 28},
-                 {"TOLIxyz", 17}};
+    } codes[] = {{"TOLI", 17}, {"BOC", 3},   {"CRO", 32},  {"C", 0},
+                 {"0", 128},   {"BOLI", 19}, {"RIB?", 28}, {"TOLIxyz", 17}};
     for (const auto& c : codes)
         EXPECT_EQ(ReferencePosition::ParseAlignment(c.text), c.code) << c.text;
 
@@ -184,7 +184,8 @@ TEST_F(ReferencePlacementTest, OldAttributeNamesAreReadWithOneWarningEach)
     ASSERT_EQ(Place(R"(custom-comp-x-rel="2.5")"), "");
     EXPECT_EQ(position.alignment, 0);
     EXPECT_EQ(position.paddingX, 3);
-    EXPECT_NE(log.Lines().back().find("replace custom-comp-x-rel by alignment and padding."), std::string::npos);
+    EXPECT_NE(log.Lines().back().find("replace custom-comp-x-rel by alignment and padding."),
+              std::string::npos);
 }
 
 } // namespace

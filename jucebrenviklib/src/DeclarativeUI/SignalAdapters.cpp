@@ -275,11 +275,12 @@ std::shared_ptr<const AdaptedSlot> MakeAdaptedSlot(const SignalInfo& signalInfo,
 
 // The signal's half: connects a caller of the adapted slot.
 template <typename SignalSig>
-bool ConnectAdaptedSlot(Signals& source, Slots& target, const SignalInfo& signalInfo, const SignalInfo& slotInfo,
-                        std::shared_ptr<const AdaptedSlot> slot)
+bool ConnectAdaptedSlot(Signals& source, Slots& target, const SignalInfo& signalInfo,
+                        const SignalInfo& slotInfo, std::shared_ptr<const AdaptedSlot> slot)
 {
-    return SignalConnector::Connect<SignalSig>(source, target, signalInfo, slotInfo,
-                                               std::function<SignalSig>(AdaptedSlotCaller<SignalSig>{std::move(slot)}));
+    return SignalConnector::Connect<SignalSig>(
+        source, target, signalInfo, slotInfo,
+        std::function<SignalSig>(AdaptedSlotCaller<SignalSig>{std::move(slot)}));
 }
 
 using MakeAdaptedSlotFunction = std::shared_ptr<const AdaptedSlot> (*)(const SignalInfo&, const SignalInfo&,
@@ -304,7 +305,8 @@ constexpr std::array<ConnectAdaptedSlotFunction, sizeof...(Tag)> MakeSignalTable
 bool SignalConnector::CallWithSignature(const SignalInfo& signalInfo, const SignalInfo& slotInfo,
                                         std::string_view arguments)
 {
-    static constexpr auto kMakeAdaptedSlot = MakeSlotTable(std::make_index_sequence<kConnectableSignatureCount>{});
+    static constexpr auto kMakeAdaptedSlot =
+        MakeSlotTable(std::make_index_sequence<kConnectableSignatureCount>{});
     static constexpr auto kConnectAdaptedSlot =
         MakeSignalTable(std::make_index_sequence<kConnectableSignatureCount>{});
     std::shared_ptr<const AdaptedSlot> slot =

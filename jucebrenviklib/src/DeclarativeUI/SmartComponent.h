@@ -568,7 +568,8 @@ protected:
     virtual std::unique_ptr<IDrawable> CreateGraphicsDrawable(std::string_view kind,
                                                               const std::string& title);
     // The effects "fx1", "fx2", ... that the element declares.
-    virtual ComponentFXStack CreateComponentFXFromXML(const XmlNode* node, const XmlNode* style, SShared& shared);
+    virtual ComponentFXStack CreateComponentFXFromXML(const XmlNode* node, const XmlNode* style,
+                                                      SShared& shared);
     // The component's own look and feel from a "lookandfeel" element.
     virtual void InitLookAndFeelFromXML(const XmlNode* lookAndFeel, SShared& shared);
     // The drawable's ellipsizing of its text, inherited.

@@ -4,8 +4,8 @@
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/actions/IAccessibilityLayer.h"
-#include "wrapperlib/src/GUI/X11Threading.h"
 #include "jucebrenviklib/src/dialogs/IAccessibilityLayersManager.h"
+#include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {

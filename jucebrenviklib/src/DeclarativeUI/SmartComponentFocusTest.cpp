@@ -62,7 +62,8 @@ private:
     class IgnoredStateHandler : public juce::AccessibilityHandler
     {
     public:
-        explicit IgnoredStateHandler(juce::Component& c) : AccessibilityHandler(c, juce::AccessibilityRole::button)
+        explicit IgnoredStateHandler(juce::Component& c)
+            : AccessibilityHandler(c, juce::AccessibilityRole::button)
         {
         }
         juce::AccessibleState getCurrentState() const override
@@ -130,10 +131,12 @@ public:
     juce::ScopedJuceInitialiser_GUI juceInit;
     SmartComponent host{"host"};
     SmartComponent container{"container"};
-    std::vector<std::unique_ptr<TabFocusWidget>> widgets = [] {
+    std::vector<std::unique_ptr<TabFocusWidget>> widgets = []
+    {
         std::vector<std::unique_ptr<TabFocusWidget>> made;
         for (int i = 1; i <= 5; ++i)
-            made.push_back(std::make_unique<TabFocusWidget>("b" + std::to_string(i), TabFocusWidget::Access::normal));
+            made.push_back(
+                std::make_unique<TabFocusWidget>("b" + std::to_string(i), TabFocusWidget::Access::normal));
         return made;
     }();
     FocusRingLayer layer;
@@ -159,19 +162,19 @@ TEST_F(FocusTraversalTest, EachUnqualifiedCandidateIsPassedOverAndTheLayerMovesP
         std::function<void(FocusTraversalTest&)> spoil;
     } cases[] = {
         {"hidden", [](FocusTraversalTest& t) { t.widgets[1]->setVisible(false); }},
-        {"disabled container", [](FocusTraversalTest& t) {
+        {"disabled container",
+         [](FocusTraversalTest& t)
+         {
              t.host.removeChildComponent(t.widgets[1].get());
              t.container.addAndMakeVisible(*t.widgets[1]);
              t.container.setEnabled(false);
              t.widgets[4]->setWantsKeyboardFocus(false);
          }},
         {"no keyboard", [](FocusTraversalTest& t) { t.widgets[1]->setWantsKeyboardFocus(false); }},
-        {"ignored role", [](FocusTraversalTest& t) {
-             t.widgets[1] = std::make_unique<TabFocusWidget>("b2", TabFocusWidget::Access::ignoredRole);
-         }},
-        {"ignored state", [](FocusTraversalTest& t) {
-             t.widgets[1] = std::make_unique<TabFocusWidget>("b2", TabFocusWidget::Access::ignoredState);
-         }},
+        {"ignored role", [](FocusTraversalTest& t)
+         { t.widgets[1] = std::make_unique<TabFocusWidget>("b2", TabFocusWidget::Access::ignoredRole); }},
+        {"ignored state", [](FocusTraversalTest& t)
+         { t.widgets[1] = std::make_unique<TabFocusWidget>("b2", TabFocusWidget::Access::ignoredState); }},
     };
     for (const auto& c : cases)
     {

@@ -678,8 +678,8 @@ void UIBuilder::AddPredefinedStyle(const XmlNode* element)
 
 void UIBuilder::LoadPredefinedStylesXmlFile(const XmlNode* element)
 {
-    LoadKeptViewFile(element,
-                     [this](const XmlNode* root) { BuildPredefinedStylesNode(FirstChild(root, "predefined-styles")); });
+    LoadKeptViewFile(element, [this](const XmlNode* root)
+                     { BuildPredefinedStylesNode(FirstChild(root, "predefined-styles")); });
 }
 
 void UIBuilder::CleanPredefinedStylesFromNode(const XmlNode* element)
@@ -721,7 +721,8 @@ void UIBuilder::ReportBuildTimes()
     }
     BRENVIK_LOG("timing", kLogInfo, "[CONSTANTS] BuildUI Loading time : ", mConstantsTime / 1000, " ms.");
     BRENVIK_LOG("timing", kLogInfo, "[COMPONENTS+ACTIONS] BuildUI Loading time : ", total / 1000, " ms.");
-    const int32_t imageTime = BrenvikImageManager::IsCreated() ? BrenvikImageManager::GetInstance()->GetLoadingTime() : 0;
+    const int32_t imageTime =
+        BrenvikImageManager::IsCreated() ? BrenvikImageManager::GetInstance()->GetLoadingTime() : 0;
     BRENVIK_LOG("timing", kLogInfo, "[IMAGES] BuildUI Loading time : ", imageTime / 1000, " ms.");
     BRENVIK_LOG("timing", kLogInfo, "[XML] Parse file OK. (", mShared.mComponents.size(), " Components)");
 }
@@ -802,7 +803,8 @@ void UIBuilder::ProcessViewDocument(const std::string& name,
     callback(document->root);
 }
 
-void UIBuilder::LoadKeptViewFile(const XmlNode* element, const std::function<void(const XmlNode* root)>& build)
+void UIBuilder::LoadKeptViewFile(const XmlNode* element,
+                                 const std::function<void(const XmlNode* root)>& build)
 {
     const XmlAttribute* filename = XMLUtils::GetAttribute("filename", element, nullptr);
     XMLUtils::RequireAttribute(filename, __FILE__, __LINE__, "filename");

@@ -31,7 +31,7 @@ class MessageManager;
 class ParamTooltipManager;
 class TextTooltipManager;
 class Tooltip;
-}
+} // namespace Brenvik::JuceBrenvikLib
 
 namespace Brenvik::JuceBrenvikLib::Performance
 {

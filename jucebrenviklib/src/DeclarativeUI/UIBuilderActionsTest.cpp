@@ -226,7 +226,8 @@ TEST_F(UIBuilderActionsTest, ActionsThatCannotBeMadeAreLoggedAndSkipped)
     for (const auto& [name, microseconds] : builder.GetActionBuildTimes())
         timed.insert(name);
     EXPECT_EQ(timed, (std::set<std::string>{"tuto_action"}));
-    EXPECT_EQ(builder.GetShared().mUsedComponents, (std::set<std::string>{"accessibilitylayer", "tuto_action"}));
+    EXPECT_EQ(builder.GetShared().mUsedComponents,
+              (std::set<std::string>{"accessibilitylayer", "tuto_action"}));
 }
 
 // Action classes that exist are made from their element and registered.
@@ -242,12 +243,16 @@ TEST_F(UIBuilderActionsTest, BuiltActionClassesAreMadeFromTheirElements)
     </actions>)x"),
               "");
     ASSERT_EQ(builder.GetShared().mActions.count("m"), 1u);
-    EXPECT_NE(dynamic_cast<JuceBrenvikLib::MultiComponentListener*>(builder.GetShared().mActions.at("m").get()), nullptr);
-    const auto* mouse = dynamic_cast<JuceBrenvikLib::MouseDispatcher*>(builder.GetShared().mActions.at("md").get());
+    EXPECT_NE(
+        dynamic_cast<JuceBrenvikLib::MultiComponentListener*>(builder.GetShared().mActions.at("m").get()),
+        nullptr);
+    const auto* mouse =
+        dynamic_cast<JuceBrenvikLib::MouseDispatcher*>(builder.GetShared().mActions.at("md").get());
     ASSERT_NE(mouse, nullptr);
     EXPECT_EQ(mouse->GetTargets().size(), 1u);
-    EXPECT_NE(dynamic_cast<JuceBrenvikLib::ClickAndDragSelector*>(builder.GetShared().mActions.at("cd").get()),
-              nullptr);
+    EXPECT_NE(
+        dynamic_cast<JuceBrenvikLib::ClickAndDragSelector*>(builder.GetShared().mActions.at("cd").get()),
+        nullptr);
 }
 
 TEST_F(UIBuilderActionsTest, ARefusedConnectionNamesItsEnds)

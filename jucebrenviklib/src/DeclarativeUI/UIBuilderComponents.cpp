@@ -39,7 +39,8 @@ constexpr std::string_view kMainSlotOnlyFileComponents[] = {"gui_xml/gui-tuto-in
 int32_t ComponentsElapsedMicroseconds(std::chrono::steady_clock::time_point start)
 {
     const auto elapsed =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+            .count();
     return static_cast<int32_t>(static_cast<uint32_t>(elapsed));
 }
 
@@ -66,7 +67,8 @@ void RemoveFileComponentTemplates(ComponentTemplate::Table& table, const XmlNode
 
 bool UIBuilder::BuildComponentsNode(const XmlNode* element, SmartComponent* parent, int32_t depth)
 {
-    SmartComponent* target = parent != nullptr ? parent : dynamic_cast<SmartComponent*>(mShared.mRootComponent);
+    SmartComponent* target =
+        parent != nullptr ? parent : dynamic_cast<SmartComponent*>(mShared.mRootComponent);
     NumericConstants& numbers = mShared.mNumericConstants;
     const auto setParentSize = [&numbers, target]()
     {
@@ -110,12 +112,13 @@ void UIBuilder::BuildComponentNode(const XmlNode* element, SmartComponent* paren
     std::string tag(NameOf(element));
     if (tag == "component")
     {
-        const XmlNode* style =
-            UIBuilderUtils::GetStyleNode(mShared, XMLUtils::GetAttribute("predefined-style", element, nullptr));
+        const XmlNode* style = UIBuilderUtils::GetStyleNode(
+            mShared, XMLUtils::GetAttribute("predefined-style", element, nullptr));
         const XmlAttribute* generic = XMLUtils::GetAttribute("component", element, style);
         tag = generic != nullptr ? mShared.ReplaceConstants(ValueOf(generic)) : std::string("smartcomponent");
         if (tag.empty())
-            BRENVIK_THROW("Use of generic component tag <component/> but \" component\" attribute is left empty.");
+            BRENVIK_THROW(
+                "Use of generic component tag <component/> but \" component\" attribute is left empty.");
     }
     if (mShared.mRecord)
         mShared.mUsedComponents.insert(tag);
@@ -131,14 +134,14 @@ void UIBuilder::BuildComponentNode(const XmlNode* element, SmartComponent* paren
     const XmlAttribute* title = XMLUtils::GetAttribute("title", element, nullptr);
     if (title == nullptr)
         BRENVIK_THROW(tag + ": Attribute (title) required not defined. Parent: " +
-                             (parent != nullptr ? parent->getName().toStdString() : std::string("root")));
+                      (parent != nullptr ? parent->getName().toStdString() : std::string("root")));
     const std::string name = mShared.ReplaceConstants(ValueOf(title));
 
     bool buildChildren = true;
     SmartComponent* component = CreateComponent(element, tag, name, buildChildren);
     if (component == nullptr)
-        BRENVIK_THROW("[XML] " + std::string(static_cast<size_t>(depth) * 4u, ' ') + "(" + std::to_string(depth) +
-                             ") Node not existing " + tag + " title = " + name);
+        BRENVIK_THROW("[XML] " + std::string(static_cast<size_t>(depth) * 4u, ' ') + "(" +
+                      std::to_string(depth) + ") Node not existing " + tag + " title = " + name);
     AddComponent(component, parent, element);
     int32_t& time = mComponentBuildTimes[tag];
     time += ComponentsElapsedMicroseconds(start);
@@ -154,7 +157,8 @@ void UIBuilder::BuildComponentNode(const XmlNode* element, SmartComponent* paren
 void UIBuilder::AddComponent(SmartComponent* component, SmartComponent* parent, const XmlNode* element)
 {
     std::unique_ptr<SmartComponent> owned(component);
-    SmartComponent* target = parent != nullptr ? parent : dynamic_cast<SmartComponent*>(mShared.mRootComponent);
+    SmartComponent* target =
+        parent != nullptr ? parent : dynamic_cast<SmartComponent*>(mShared.mRootComponent);
     if (target == nullptr)
         BRENVIK_THROW("No root component to attach " + component->getName().toStdString());
     for (const std::string_view constant : ViewLayoutNames::ResetLayoutVars)
@@ -169,8 +173,8 @@ void UIBuilder::AddComponent(SmartComponent* component, SmartComponent* parent, 
         mTextTooltipManager->AddComponent(component);
 }
 
-SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::string& tag, const std::string& name,
-                                           bool& buildChildren)
+SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::string& tag,
+                                           const std::string& name, bool& buildChildren)
 {
     if (const WidgetEntry* entry = FindWidgetEntry(tag))
     {
@@ -291,7 +295,8 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int32_t depth,
     XMLUtils::RequireAttribute(fileAttribute, __FILE__, __LINE__, "filename");
     const std::string file = mShared.ReplaceConstants(ValueOf(fileAttribute));
 
-    SmartComponent* target = parent != nullptr ? parent : dynamic_cast<SmartComponent*>(mShared.mRootComponent);
+    SmartComponent* target =
+        parent != nullptr ? parent : dynamic_cast<SmartComponent*>(mShared.mRootComponent);
     if (mShared.mSlotIndex != 0)
     {
         for (const std::string_view skipped : kMainSlotOnlyFileComponents)
@@ -308,7 +313,8 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int32_t depth,
     ProcessViewDocument(file,
                         [&](const XmlNode* root)
                         {
-                            BuildConstantsAndMacrosNode(XMLUtils::FindChildNode(root, "constants").node, false);
+                            BuildConstantsAndMacrosNode(XMLUtils::FindChildNode(root, "constants").node,
+                                                        false);
                             const XmlNode* styles = XMLUtils::FindChildNode(root, "predefined-styles").node;
                             BuildPredefinedStylesNode(styles);
                             const XmlNode* templates = XMLUtils::FindChildNode(root, "templates").node;
@@ -412,7 +418,8 @@ void UIBuilder::AttachMessageManager()
     const XmlNode* element = mMessageManagerNode;
     mMessageManagerNode = nullptr;
     SmartComponent* parent = dynamic_cast<SmartComponent*>(mShared.mRootComponent);
-    const std::string parentName = XMLUtils::GetAttributeWithConstants(mShared, "parent", {}, element, nullptr);
+    const std::string parentName =
+        XMLUtils::GetAttributeWithConstants(mShared, "parent", {}, element, nullptr);
     if (!parentName.empty() && parentName != "root")
         parent = UIBuilderUtils::GetRequiredComponent(mShared, parentName, "messagemanager", "");
     if (parent == nullptr)

@@ -57,7 +57,8 @@ public:
 // "name(x y w h)" and its recorded children in braces.
 std::string Describe(const SmartComponent& component)
 {
-    std::string text = component.getName().toStdString() + "(" + component.getBounds().toString().toStdString() + ")";
+    std::string text =
+        component.getName().toStdString() + "(" + component.getBounds().toString().toStdString() + ")";
     const auto& children = component.GetRecordedChildren();
     if (children.empty())
         return text;
@@ -78,7 +79,8 @@ protected:
     {
         builder = std::make_unique<TreeBuilder>(root, slot);
         builder->productToolbar = productToolbar;
-        const std::string main = folder.Write("main.xml", "<rootnode syntax_version=\"2\">" + body + "</rootnode>");
+        const std::string main =
+            folder.Write("main.xml", "<rootnode syntax_version=\"2\">" + body + "</rootnode>");
         builder->BuildUI(main);
         return builder->GetLastError();
     }
@@ -115,8 +117,9 @@ TEST_F(UIBuilderComponentsTest, ElementsBecomeANamedPlacedTree)
           </for>
         </components>)");
     ASSERT_EQ(error, "");
-    EXPECT_EQ(Tree(), "root(0 0 400 300){b(10 20 5 40),next(15 20 12 40),group(100 100 200 100){k(0 0 100 100),"
-                      "generic(101 0 30 10),plain(0 10 116 5)},r1(20 250 10 10),r2(40 250 10 10)}");
+    EXPECT_EQ(Tree(),
+              "root(0 0 400 300){b(10 20 5 40),next(15 20 12 40),group(100 100 200 100){k(0 0 100 100),"
+              "generic(101 0 30 10),plain(0 10 116 5)},r1(20 250 10 10),r2(40 250 10 10)}");
     for (const char* name : {"b", "next", "group", "k", "generic", "plain"})
         EXPECT_NE(builder->FindComponent(name), nullptr) << name;
     EXPECT_EQ(builder->FindComponent("ignored"), nullptr);
@@ -234,7 +237,8 @@ TEST_F(UIBuilderComponentsTest, FaultyElementsStopTheBuildNamingTheElement)
         const char* expected;
     };
     const Case cases[] = {
-        {R"(<button x="0" y="0" w="1" h="1"/>)", "button: Attribute (title) required not defined. Parent: root"},
+        {R"(<button x="0" y="0" w="1" h="1"/>)",
+         "button: Attribute (title) required not defined. Parent: root"},
         {R"(<component title="c" component="" x="0" y="0" w="1" h="1"/>)",
          "Use of generic component tag <component/> but \" component\" attribute is left empty."},
         {R"(<label title="a" x="0" y="0" w="50" h="50"><label title="b" x="0" y="0" w="9" h="9">)"
@@ -348,11 +352,14 @@ TEST_F(UIBuilderComponentsTest, AWidgetNotBuiltYetIsAPlainComponentThatTheLogNam
 
 TEST_F(UIBuilderComponentsTest, FileComponentsSpliceTheirViewIn)
 {
-    folder.Write("boxed.xml", R"(<rootnode syntax_version="2"><constants><double name="SIDE" value="7"/></constants>
+    folder.Write("boxed.xml",
+                 R"(<rootnode syntax_version="2"><constants><double name="SIDE" value="7"/></constants>
         <templates><template id="cell"><button title="in-box" x="1" y="2" w="SIDE" h="SIDE"/></template></templates>
         <components x="50" y="60" w="100" h="80"><template:cell/></components>
       </rootnode>)");
-    folder.Write("loose.xml", R"(<rootnode syntax_version="2"><predefined-styles><predefined-style title="Small" w="3" h="3"/>
+    folder.Write(
+        "loose.xml",
+        R"(<rootnode syntax_version="2"><predefined-styles><predefined-style title="Small" w="3" h="3"/>
         </predefined-styles><components><button title="loose" predefined-style="Small" x="PXE" y="0"/></components>
       </rootnode>)");
     const std::string error = Build(R"(<components>
@@ -361,14 +368,17 @@ TEST_F(UIBuilderComponentsTest, FileComponentsSpliceTheirViewIn)
         <xmlfile_component title="unused" filename="loose.xml"/>
       </components>)");
     ASSERT_EQ(error, "");
-    EXPECT_EQ(Tree(), "root(0 0 400 300){first(0 0 10 10),box(50 60 100 80){in-box(1 2 7 7)},loose(150 0 3 3)}");
+    EXPECT_EQ(Tree(),
+              "root(0 0 400 300){first(0 0 10 10),box(50 60 100 80){in-box(1 2 7 7)},loose(150 0 3 3)}");
     // The file's styles went with its document.
     EXPECT_EQ(builder->GetShared().mPredefinedStyles.count("Small"), 0u);
     root.ClearRecordedChildren();
     // So do its templates, whose elements died with it.
-    EXPECT_NE(Build(R"(<components><xmlfile_component title="box" filename="boxed.xml"/><template:cell/></components>)")
-                  .find("template: invalid id: 'cell' not found"),
-              std::string::npos);
+    EXPECT_NE(
+        Build(
+            R"(<components><xmlfile_component title="box" filename="boxed.xml"/><template:cell/></components>)")
+            .find("template: invalid id: 'cell' not found"),
+        std::string::npos);
     root.ClearRecordedChildren();
 
     // A file that splices itself in is refused, not read until the stack runs out.
@@ -380,10 +390,11 @@ TEST_F(UIBuilderComponentsTest, FileComponentsSpliceTheirViewIn)
     root.ClearRecordedChildren();
 
     // Generated views belong to the main editor only.
-    ASSERT_EQ(Build(R"(<components><xmlfile_component title="macros" filename="gui_xml/gui-macro-generated.xml"/>
+    ASSERT_EQ(
+        Build(R"(<components><xmlfile_component title="macros" filename="gui_xml/gui-macro-generated.xml"/>
       </components>)",
-                    1),
-              "");
+              1),
+        "");
     EXPECT_EQ(Tree(), "root(0 0 400 300){macros(0 0 0 0)}");
     EXPECT_EQ(builder->FindComponent("macros"), nullptr);
 }

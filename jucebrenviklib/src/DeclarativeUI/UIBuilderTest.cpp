@@ -8,9 +8,9 @@
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "wrapperlib/src/Params/Preferences.h"
-#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {

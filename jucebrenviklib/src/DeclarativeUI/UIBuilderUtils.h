@@ -17,7 +17,7 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
 class SShared;
 class SmartComponent;
-}
+} // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI::UIBuilderUtils
 {
@@ -67,8 +67,8 @@ XmlNode* CopyNodeWithConstants(XmlDocument& document, std::string_view name, Xml
 
 // The built component of that name; widgets that cannot work without it
 // call this. location and detail, when not empty, frame the error.
-SmartComponent* GetRequiredComponent(const SShared& shared, const std::string& name, const std::string& location,
-                                     const std::string& detail);
+SmartComponent* GetRequiredComponent(const SShared& shared, const std::string& name,
+                                     const std::string& location, const std::string& detail);
 
 // Throws "[location] Mandatory component <name> has wrong type. <expected>"
 // (the bracketed part without a location, the blank without expected).

@@ -34,8 +34,7 @@ int64_t ViewCompNowMicros()
 }
 
 // Nothing thrown below a toolkit callback may reach the toolkit.
-template <typename Work>
-void ViewCompGuarded(const char* where, Work&& work)
+template <typename Work> void ViewCompGuarded(const char* where, Work&& work)
 {
     try
     {
@@ -109,7 +108,8 @@ public:
         glOrtho(0.0, size.x, 0.0, size.y, -1.0, 1.0);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glColor4f(colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(), colour.getFloatAlpha());
+        glColor4f(colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(),
+                  colour.getFloatAlpha());
         glRecti(area.getX(), area.getY(), area.getRight(), area.getBottom());
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();
@@ -231,15 +231,14 @@ void ViewComp::SetBaseView(IBaseView* view)
         return;
     }
     const juce::Component::SafePointer<ViewComp> self(this);
-    juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::InfoIcon, kAlertTitle, kAlertMessage, "Reinstall",
-                                       "Cancel", nullptr,
-                                       juce::ModalCallbackFunction::create(
-                                           [self](int result)
-                                           {
-                                               if (result != 0 && self != nullptr)
-                                                   ViewCompGuarded("Reinstall",
-                                                                   [&] { self->OpenReinstallPage(); });
-                                           }));
+    juce::AlertWindow::showOkCancelBox(
+        juce::MessageBoxIconType::InfoIcon, kAlertTitle, kAlertMessage, "Reinstall", "Cancel", nullptr,
+        juce::ModalCallbackFunction::create(
+            [self](int result)
+            {
+                if (result != 0 && self != nullptr)
+                    ViewCompGuarded("Reinstall", [&] { self->OpenReinstallPage(); });
+            }));
     view->SetGuiLoaded(false);
 }
 
@@ -265,8 +264,8 @@ void ViewComp::PaintLoadErrorPanel(juce::Graphics& g, int width, int height, con
     g.drawRect(panel.toFloat(), 1.0f);
     g.drawText(kLoadErrorTitle, juce::Rectangle<int>(width / 4, height / 4, width / 2, height / 8),
                juce::Justification::centred, false);
-    g.drawMultiLineText(juce::String::fromUTF8(errorText.c_str()), width / 4 + width / 16, height / 4 + height / 8,
-                        width / 2 - width / 8, juce::Justification::left, 0.0f);
+    g.drawMultiLineText(juce::String::fromUTF8(errorText.c_str()), width / 4 + width / 16,
+                        height / 4 + height / 8, width / 2 - width / 8, juce::Justification::left, 0.0f);
 }
 
 std::string ViewComp::GetReinstallAddress(const nlohmann::json& information)

@@ -137,11 +137,14 @@ TEST_F(ViewCompTest, LoadErrorPanelShowsTheTitleAndTheErrorOnADarkPanel)
     const juce::Rectangle<int> title(kWidth / 4 + 2, kHeight / 4 + 2, kWidth / 2 - 4, kHeight / 8 - 4);
     EXPECT_GT(CountWhite(empty, title), 50);
     const int baseline = kHeight / 4 + kHeight / 8;
-    const juce::Rectangle<int> firstLine(kWidth / 4 + kWidth / 16, baseline - 12, kWidth / 2 - kWidth / 8, 16);
+    const juce::Rectangle<int> firstLine(kWidth / 4 + kWidth / 16, baseline - 12, kWidth / 2 - kWidth / 8,
+                                         16);
     EXPECT_GT(CountDifferent(image, empty, firstLine), 50);
     EXPECT_EQ(CountDifferent(image, empty, {kWidth / 4 + 2, baseline + 2, kWidth / 16 - 4, 40}), 0);
     // Lines wrap inside the panel: nothing reaches its right eighth.
-    EXPECT_EQ(CountDifferent(image, empty, {kWidth * 3 / 4 - kWidth / 16 + 2, baseline - 12, kWidth / 16 - 4, 60}), 0);
+    EXPECT_EQ(
+        CountDifferent(image, empty, {kWidth * 3 / 4 - kWidth / 16 + 2, baseline - 12, kWidth / 16 - 4, 60}),
+        0);
 
     EXPECT_EQ(ViewComp::GetLoadErrorText(nullptr), "Unknown error");
     UIBuilder builder(nullptr, nullptr, nullptr, 0);
@@ -306,7 +309,8 @@ TEST_F(ViewCompTest, WithOpenGLSwitchedOffTheTreePaintsInSoftware)
     const juce::Image snapshot = root.createComponentSnapshot(root.getLocalBounds());
     // The root is opaque: its snapshot has no alpha, the dark fill lies on
     // black.
-    const juce::Colour background = juce::Colours::black.overlaidWith(juce::Colour(ViewComp::kBackgroundColour));
+    const juce::Colour background =
+        juce::Colours::black.overlaidWith(juce::Colour(ViewComp::kBackgroundColour));
     EXPECT_EQ(snapshot.getPixelAt(60, 60).getARGB(), background.getARGB());
     EXPECT_EQ(snapshot.getPixelAt(20, 20).getARGB(), background.getARGB());
 
@@ -368,8 +372,11 @@ TEST_F(ViewCompTest, RenderingSwitchFrameRateAndOpenGLVersion)
     root.SetOpenGLFrameRate(-1);
     EXPECT_EQ(root.GetOpenGLFrameRate(), 0);
 
-    const std::pair<const char*, bool> versions[] = {
-        {"2.1 Mesa 22.3.6", true}, {"4.5 (Compatibility Profile) Mesa", true}, {"1.4", false}, {"", false}, {"x", false}};
+    const std::pair<const char*, bool> versions[] = {{"2.1 Mesa 22.3.6", true},
+                                                     {"4.5 (Compatibility Profile) Mesa", true},
+                                                     {"1.4", false},
+                                                     {"", false},
+                                                     {"x", false}};
     for (const auto& [version, usable] : versions)
         EXPECT_EQ(ViewComp::IsUsableOpenGLVersion(version), usable) << version;
 

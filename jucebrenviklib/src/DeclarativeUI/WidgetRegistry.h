@@ -59,19 +59,19 @@ private:
 const WidgetRegistry& GetToolkitWidgetKinds();
 
 // Each widget folder registers its kinds beside its classes.
-void RegisterWidgetKinds(WidgetRegistry& registry);           // widgets/
-void RegisterButtonKinds(WidgetRegistry& registry);           // widgets/buttons/
-void RegisterSliderKinds(WidgetRegistry& registry);           // widgets/sliders/
-void RegisterModulationWidgetKinds(WidgetRegistry& registry); // actions/
-void RegisterDialogWidgetKinds(WidgetRegistry& registry);     // dialogs/
-void RegisterGraphicsWidgetKinds(WidgetRegistry& registry);   // graphics/
-void RegisterMidiWidgetKinds(WidgetRegistry& registry);       // Midi/
-void RegisterPresetBrowserWidgetKinds(WidgetRegistry& registry); // PresetBrowser/
-void RegisterPresetSearchWidgetKinds(WidgetRegistry& registry);  // PresetBrowser/, with the above
-void RegisterPresetWidgetKinds(WidgetRegistry& registry);        // Preset/
-void RegisterPlaylistWidgetKinds(WidgetRegistry& registry);      // UserPresets/
-void RegisterSampleBrowserWidgetKinds(WidgetRegistry& registry); // SampleBrowser/
-void RegisterTutorialWidgetKinds(WidgetRegistry& registry);      // Tutorials/
+void RegisterWidgetKinds(WidgetRegistry& registry);                   // widgets/
+void RegisterButtonKinds(WidgetRegistry& registry);                   // widgets/buttons/
+void RegisterSliderKinds(WidgetRegistry& registry);                   // widgets/sliders/
+void RegisterModulationWidgetKinds(WidgetRegistry& registry);         // actions/
+void RegisterDialogWidgetKinds(WidgetRegistry& registry);             // dialogs/
+void RegisterGraphicsWidgetKinds(WidgetRegistry& registry);           // graphics/
+void RegisterMidiWidgetKinds(WidgetRegistry& registry);               // Midi/
+void RegisterPresetBrowserWidgetKinds(WidgetRegistry& registry);      // PresetBrowser/
+void RegisterPresetSearchWidgetKinds(WidgetRegistry& registry);       // PresetBrowser/, with the above
+void RegisterPresetWidgetKinds(WidgetRegistry& registry);             // Preset/
+void RegisterPlaylistWidgetKinds(WidgetRegistry& registry);           // UserPresets/
+void RegisterSampleBrowserWidgetKinds(WidgetRegistry& registry);      // SampleBrowser/
+void RegisterTutorialWidgetKinds(WidgetRegistry& registry);           // Tutorials/
 void RegisterMultiColumnBrowserWidgetKinds(WidgetRegistry& registry); // MultiColumnBrowser/
 void RegisterSoundStoreWidgetKinds(WidgetRegistry& registry);         // SoundStore/
 

@@ -289,8 +289,9 @@ const WidgetEntry* FindWidgetEntry(std::string_view tag)
         return nullptr;
     static const auto index = MakeWidgetVocabularyIndex();
     const uint64_t key = TagHash(tag);
-    const auto found = std::lower_bound(index.begin(), index.end(), key,
-                                        [](const auto& entry, uint64_t value) { return entry.first < value; });
+    const auto found =
+        std::lower_bound(index.begin(), index.end(), key,
+                         [](const auto& entry, uint64_t value) { return entry.first < value; });
     return found != index.end() && found->first == key ? found->second : nullptr;
 }
 

@@ -11,7 +11,9 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-AutoScrollLabel::AutoScrollLabel(const std::string& name) : SmartComponent(name) {}
+AutoScrollLabel::AutoScrollLabel(const std::string& name) : SmartComponent(name)
+{
+}
 
 AutoScrollLabel* AutoScrollLabel::Create(const XmlNode* node, const std::string& name,
                                          DeclarativeUI::SShared& shared)
@@ -26,7 +28,8 @@ void AutoScrollLabel::ReadScrollAttributes(const XmlNode* node, DeclarativeUI::S
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
         shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const std::string name = getName().toStdString();
-    const auto readTime = [&](std::string_view attribute, float& value, float low, float high, const char* what)
+    const auto readTime =
+        [&](std::string_view attribute, float& value, float low, float high, const char* what)
     {
         const float read = XMLUtils::GetOptionalAttributeWithMax<float>(
             attribute, node, style, value, shared.mNumericConstants, std::numeric_limits<float>::max());

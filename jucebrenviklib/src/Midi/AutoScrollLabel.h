@@ -20,7 +20,8 @@ public:
     explicit AutoScrollLabel(const std::string& name);
 
     // The widget factory's creator for "autoscroll-label".
-    static AutoScrollLabel* Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static AutoScrollLabel* Create(const XmlNode* node, const std::string& name,
+                                   DeclarativeUI::SShared& shared);
     // "scroll-period", "scroll-delay", "reverse-scroll"; out-of-range times
     // are logged and keep their value.
     void ReadScrollAttributes(const XmlNode* node, DeclarativeUI::SShared& shared);

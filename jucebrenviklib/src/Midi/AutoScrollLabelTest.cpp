@@ -29,15 +29,18 @@ TEST_F(AutoScrollLabelTest, OutOfRangeTimesAreLoggedAndKeepTheirValue)
     std::unique_ptr<AutoScrollLabel> label(AutoScrollLabel::Create(fragment.Node(), "bar", shared));
     EXPECT_EQ(label->GetScrollPeriod(), 60.0f);
     EXPECT_EQ(label->GetScrollDelay(), 500.0f);
-    EXPECT_EQ(log.Matching("Scroll Period for component : bar is out of range. Using default value of 60").size(),
-              1u);
-    EXPECT_EQ(log.Matching("Scroll Delay for component : bar is out of range. Using default value of 500").size(),
-              1u);
+    EXPECT_EQ(
+        log.Matching("Scroll Period for component : bar is out of range. Using default value of 60").size(),
+        1u);
+    EXPECT_EQ(
+        log.Matching("Scroll Delay for component : bar is out of range. Using default value of 500").size(),
+        1u);
 }
 
 TEST_F(AutoScrollLabelTest, OnlyATextWiderThanTheLabelSlidesAndReturnsToItsStart)
 {
-    const DeclarativeUI::testing::Fragment fragment(R"(<autoscroll-label scroll-period="10" scroll-delay="100"/>)");
+    const DeclarativeUI::testing::Fragment fragment(
+        R"(<autoscroll-label scroll-period="10" scroll-delay="100"/>)");
     std::unique_ptr<AutoScrollLabel> label(AutoScrollLabel::Create(fragment.Node(), "bar", shared));
     label->setBounds(0, 0, 60, 20);
     label->SetText("ok");

@@ -62,8 +62,14 @@ public:
     }
 
     void SetLearnModeOn(bool on) { Store(kMidiAssignableCapability, mLearnModeOn, on); }
-    void SetSelectedForCC(bool on) { Store(kMidiAssignableCapability | kMappableCapability, mSelectedForCC, on); }
-    void SetMapAssignSourceMode(bool on) { Store(kMappableCapability | kMacroTargetCapability, mMapSourceMode, on); }
+    void SetSelectedForCC(bool on)
+    {
+        Store(kMidiAssignableCapability | kMappableCapability, mSelectedForCC, on);
+    }
+    void SetMapAssignSourceMode(bool on)
+    {
+        Store(kMappableCapability | kMacroTargetCapability, mMapSourceMode, on);
+    }
     void SetMapAssignTargetMode(bool on) { Store(kMacroTargetCapability, mMapTargetMode, on); }
     void SetMapTarget(bool on) { Store(kMacroTargetCapability, mMapTarget, on); }
     void SetMacroAssigned(bool on) { Store(kMacroTargetCapability, mMacroAssigned, on); }
@@ -131,7 +137,8 @@ public:
 
     // A press on the bound widget: the widget's current parameter, when it
     // is this record's, hears of it once.
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
 
 private:
     bool AnyModeOn() const { return mLearnModeOn || mMapSourceMode || mMapTargetMode || mTransferMode; }

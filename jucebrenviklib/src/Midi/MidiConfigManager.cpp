@@ -18,8 +18,8 @@ constexpr float kPickUpDistance = 1.0f / 128.0f;
 
 [[noreturn]] void FailIndexCheck(const char* condition, int line, const char* detail)
 {
-    BRENVIK_LOG("internal", kLogError, "assert fail  => ", condition, "\nat file : ", "IMidiAssignmentManager", ':',
-                line, '\n', detail);
+    BRENVIK_LOG("internal", kLogError, "assert fail  => ", condition,
+                "\nat file : ", "IMidiAssignmentManager", ':', line, '\n', detail);
     throw std::logic_error(condition);
 }
 
@@ -219,8 +219,8 @@ void MidiAssignmentConfig::SetAssignmentRange(int32_t cc, int32_t channel, float
     found->second.max = ToSevenBits(max);
 }
 
-std::vector<std::pair<int32_t, int32_t>> MidiAssignmentConfig::GetParamAssignments(int32_t paramId,
-                                                                                   bool onlyNonExclusive) const
+std::vector<std::pair<int32_t, int32_t>>
+MidiAssignmentConfig::GetParamAssignments(int32_t paramId, bool onlyNonExclusive) const
 {
     std::vector<std::pair<int32_t, int32_t>> pairs;
     auto [first, last] = mParamIndex.equal_range(paramId);
@@ -270,7 +270,8 @@ MidiConfigManager::MidiConfigManager()
     PublishAssignments();
 }
 
-int32_t MidiConfigManager::FindMidiConfigIndex(const MidiConfigId& id, const std::vector<MidiAssignmentConfig>& list)
+int32_t MidiConfigManager::FindMidiConfigIndex(const MidiConfigId& id,
+                                               const std::vector<MidiAssignmentConfig>& list)
 {
     for (size_t index = 0; index < list.size(); ++index)
     {
@@ -281,7 +282,8 @@ int32_t MidiConfigManager::FindMidiConfigIndex(const MidiConfigId& id, const std
     return -1;
 }
 
-bool MidiConfigManager::HasMidiConfigInList(const MidiConfigId& id, const std::vector<MidiAssignmentConfig>& list)
+bool MidiConfigManager::HasMidiConfigInList(const MidiConfigId& id,
+                                            const std::vector<MidiAssignmentConfig>& list)
 {
     return FindMidiConfigIndex(id, list) != -1;
 }
@@ -297,14 +299,16 @@ void MidiConfigManager::AddMidiConfigToList(const MidiConfigId& id, MidiAssignme
         list[static_cast<size_t>(index)] = config;
 }
 
-const MidiAssignmentConfig& MidiConfigManager::GetMidiConfigFromList(const MidiConfigId& id,
-                                                                     const std::vector<MidiAssignmentConfig>& list) const
+const MidiAssignmentConfig&
+MidiConfigManager::GetMidiConfigFromList(const MidiConfigId& id,
+                                         const std::vector<MidiAssignmentConfig>& list) const
 {
     const int32_t index = FindMidiConfigIndex(id, list);
     return index == -1 ? mEmptyConfig : list[static_cast<size_t>(index)];
 }
 
-void MidiConfigManager::AddMidiConfig(const MidiConfigId& id, MidiAssignmentConfig& config, bool controllerList)
+void MidiConfigManager::AddMidiConfig(const MidiConfigId& id, MidiAssignmentConfig& config,
+                                      bool controllerList)
 {
     AddMidiConfigToList(id, config, controllerList ? mControllerConfigs : mConfigs);
 }
@@ -326,8 +330,8 @@ std::string MidiConfigManager::GetRememberedMidiConfigName(int32_t family) const
     return mRememberedConfigs[static_cast<size_t>(family)];
 }
 
-void MidiConfigManager::NotifyMidiAssignmentChanged(int32_t paramId, int32_t cc, int32_t channel, bool fallback,
-                                                    float min, float max)
+void MidiConfigManager::NotifyMidiAssignmentChanged(int32_t paramId, int32_t cc, int32_t channel,
+                                                    bool fallback, float min, float max)
 {
     ForEachListener([&](IListener& l)
                     { l.OnMidiAssignmentChanged(paramId, cc, channel, fallback, min, max); });
@@ -343,7 +347,8 @@ MidiAssignmentInfo MidiConfigManager::GetAssignment(int32_t cc, int32_t channel,
         const std::string& fallbackName = mFallbackConfig.GetName();
         if (fallback.found)
         {
-            const bool defaultName = fallbackName == "Default" || fallbackName == "Generic 9 Knobs + 9 Faders";
+            const bool defaultName =
+                fallbackName == "Default" || fallbackName == "Generic 9 Knobs + 9 Faders";
             if (fallbackName.empty())
             {
                 // Falls through to the current configuration.
@@ -452,7 +457,8 @@ int32_t MidiConfigManager::GetControllerIndex(int32_t cc, int32_t channel)
 {
     // A negative number would alias another channel's controller.
     if (!(cc >= 0 && cc < MidiAssignmentConfig::kNbControllersPerChannel))
-        FailIndexCheck("inMidiCC < MidiAssignmentConfig::kNbControllersPerChannel", __LINE__, "out of range CC");
+        FailIndexCheck("inMidiCC < MidiAssignmentConfig::kNbControllersPerChannel", __LINE__,
+                       "out of range CC");
     if (!(channel >= 0 && channel < MidiAssignmentConfig::kNbChannels))
         FailIndexCheck("channel < MidiAssignmentConfig::kNbChannels", __LINE__, "out of range channel");
     const int32_t result = cc + channel * MidiAssignmentConfig::kNbControllersPerChannel;

@@ -128,7 +128,8 @@ public:
     // Range 0 to 1 stored in steps of 1/127; nothing for a missing entry.
     void SetAssignmentRange(int32_t cc, int32_t channel, float min, float max);
     // The (cc, channel) pairs that drive paramId.
-    std::vector<std::pair<int32_t, int32_t>> GetParamAssignments(int32_t paramId, bool onlyNonExclusive) const;
+    std::vector<std::pair<int32_t, int32_t>> GetParamAssignments(int32_t paramId,
+                                                                 bool onlyNonExclusive) const;
 
     bool IsModified() const { return mModified; }
     void SetModified(bool modified) { mModified = modified; }
@@ -204,9 +205,10 @@ public:
         virtual ~IListener() = default;
         virtual void OnMidiConfigChanged() = 0;
         virtual void OnMidiLearnParamSelected(int32_t paramId, bool fallback) = 0;
-        virtual void OnMidiAssignmentChanged(int32_t paramId, int32_t cc, int32_t channel, bool fallback, float min,
-                                             float max) = 0;
-        virtual void OnMidiAssignmentRangeChanged(int32_t cc, int32_t channel, bool fallback, float min, float max) = 0;
+        virtual void OnMidiAssignmentChanged(int32_t paramId, int32_t cc, int32_t channel, bool fallback,
+                                             float min, float max) = 0;
+        virtual void OnMidiAssignmentRangeChanged(int32_t cc, int32_t channel, bool fallback, float min,
+                                                  float max) = 0;
         virtual void OnMidiAssignmentRelativeChanged(int32_t cc, bool fallback) = 0;
         virtual void OnMidiConfigReserved() = 0;
         virtual void OnFallbackConfigLoaded() = 0;
@@ -276,7 +278,10 @@ public:
     void SetKnobModeOption(bool on) { mKnobModeOption = on; }
     bool GetKnobModeOption() const { return mKnobModeOption; }
 
-    MidiAssignmentConfig& GetCurrentMidiConfig(bool fallback) { return fallback ? mFallbackConfig : mCurrentConfig; }
+    MidiAssignmentConfig& GetCurrentMidiConfig(bool fallback)
+    {
+        return fallback ? mFallbackConfig : mCurrentConfig;
+    }
     void SetCurrentOverridesFallback(bool overrides)
     {
         mCurrentOverridesFallback = overrides;
@@ -310,7 +315,8 @@ public:
     // value: the parameter's current value in, the value to set out;
     // incoming: the controller value scaled into the assignment's range.
     // True when the parameter is to be set.
-    bool ApplyTakeover(int32_t table, int32_t cc, int32_t channel, int32_t mode, float& value, float incoming);
+    bool ApplyTakeover(int32_t table, int32_t cc, int32_t channel, int32_t mode, float& value,
+                       float incoming);
     // cc + channel x 130; throws std::logic_error (logged) out of range.
     static int32_t GetControllerIndex(int32_t cc, int32_t channel);
     void ResetTakeoverStates();
@@ -322,7 +328,8 @@ public:
     // current (fallback false) or fallback configuration; with cc -1 takes
     // paramId off its exclusive controllers there. False when nothing was
     // done; any other cc throws std::logic_error (logged).
-    virtual bool SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t channel, bool fallback, bool notifyHost);
+    virtual bool SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t channel, bool fallback,
+                                   bool notifyHost);
     // Marks a configuration changed by the user; an edited factory
     // configuration turns into a user one of a free name.
     virtual void SetConfigModified(bool fallback);
@@ -337,8 +344,8 @@ public:
                                               bool fallback);
     virtual void NotifyMidiConfigChanged();
     // One assignment changed (paramId -1 for a removal); tells every listener.
-    virtual void NotifyMidiAssignmentChanged(int32_t paramId, int32_t cc, int32_t channel, bool fallback, float min,
-                                             float max);
+    virtual void NotifyMidiAssignmentChanged(int32_t paramId, int32_t cc, int32_t channel, bool fallback,
+                                             float min, float max);
 
     // Where LoadAllMIDIConfigs and SaveAllMIDIConfigs read and write: the
     // shipped factory file, the user file and the user's controllers file.

@@ -348,7 +348,8 @@ void LoadId(TextArchiveReader& archive, PresetDataId& id, NameBudget& names)
         id.variationIndex = archive.ReadInt32("PresetDataId.variationIndex");
     if (version >= 5)
     {
-        ReadList(archive, {}, id.variationList, [&] { return archive.ReadInt32("PresetDataId.variationList"); });
+        ReadList(archive, {}, id.variationList,
+                 [&] { return archive.ReadInt32("PresetDataId.variationList"); });
         id.extraText = archive.ReadString("PresetDataId.extraText");
     }
     if (version == 6)

@@ -434,7 +434,8 @@ TEST(PresetArchive, MalformedInputEndsInAnException)
     }
     catch (const CException& e)
     {
-        EXPECT_EQ(std::string(e.what()).rfind("Preset metadata HardwareVersion: not an integer: \"abc\"(", 0), 0u)
+        EXPECT_EQ(std::string(e.what()).rfind("Preset metadata HardwareVersion: not an integer: \"abc\"(", 0),
+                  0u)
             << e.what();
     }
 }
@@ -556,10 +557,11 @@ TEST(PresetArchive, ChildIdsAreBoundedInNumber)
     }
     catch (const ArchiveException& e)
     {
-        EXPECT_EQ(std::string(e.what()).rfind("input stream error: PresetData.childrenParts: count 5 is above the "
-                                              "limit of 4, at byte ",
-                                              0),
-                  0u)
+        EXPECT_EQ(
+            std::string(e.what()).rfind("input stream error: PresetData.childrenParts: count 5 is above the "
+                                        "limit of 4, at byte ",
+                                        0),
+            0u)
             << e.what();
     }
 }
@@ -630,7 +632,8 @@ TEST(PresetArchive, ErrorsNameTheField)
     }
     catch (const ArchiveException& e)
     {
-        EXPECT_EQ(std::string(e.what()).rfind("input stream error: PresetDataId.name: length 400 is beyond the ", 0),
+        EXPECT_EQ(std::string(e.what()).rfind(
+                      "input stream error: PresetDataId.name: length 400 is beyond the ", 0),
                   0u)
             << e.what();
     }

@@ -172,7 +172,8 @@ TextArchiveReader::TextArchiveReader(std::istream& stream) : mStream(stream), mB
     char signature[kArchiveSignature.size()];
     ReadBytes(signature, sizeof(signature), "signature");
     if (std::string_view(signature, sizeof(signature)) != kArchiveSignature)
-        throw ArchiveException(ArchiveException::kInvalidSignature, "text at byte " + std::to_string(mConsumed - sizeof(signature)));
+        throw ArchiveException(ArchiveException::kInvalidSignature,
+                               "text at byte " + std::to_string(mConsumed - sizeof(signature)));
     const uint64_t version = ReadUInt(UINT64_MAX, "library version");
     if (version > kArchiveLibraryVersion)
         throw ArchiveException(ArchiveException::kUnsupportedVersion,
@@ -263,7 +264,8 @@ int64_t TextArchiveReader::ReadInt(int64_t minimum, int64_t maximum, std::string
     if (result.ec == std::errc::result_out_of_range ||
         (result.ec == std::errc() && result.ptr == token.data() + token.size() &&
          (value < minimum || value > maximum)))
-        Fail(field, Quoted(token) + " is out of range " + std::to_string(minimum) + ".." + std::to_string(maximum));
+        Fail(field,
+             Quoted(token) + " is out of range " + std::to_string(minimum) + ".." + std::to_string(maximum));
     if (result.ec != std::errc() || result.ptr != token.data() + token.size())
         Fail(field, Quoted(token) + " is not an integer");
     return value;
@@ -334,8 +336,8 @@ uint32_t TextArchiveReader::ReadClassInfo(std::string_view typeKey)
         // a reference back to an earlier object cannot occur in our archives.
         const uint64_t id = ReadUInt(UINT64_MAX, typeKey);
         if (id != mNextObjectId)
-            Fail(typeKey, "object id " + std::to_string(id) + " where " + std::to_string(mNextObjectId) +
-                              " was due");
+            Fail(typeKey,
+                 "object id " + std::to_string(id) + " where " + std::to_string(mNextObjectId) + " was due");
         ++mNextObjectId;
     }
     return it->second.version;
@@ -362,8 +364,8 @@ void TextArchiveReader::CheckRemaining(uint64_t bytes, std::string_view what, st
     // and strings grow only with the bytes really read.
     const uint64_t left = mAvailable - std::min(mAvailable, mConsumed);
     if (mKnowsAvailable && bytes > left)
-        Fail(field, std::string(what) + " " + std::to_string(bytes) + " is beyond the " + std::to_string(left) +
-                        " bytes left");
+        Fail(field, std::string(what) + " " + std::to_string(bytes) + " is beyond the " +
+                        std::to_string(left) + " bytes left");
 }
 
 } // namespace Brenvik::JuceBrenvikLib

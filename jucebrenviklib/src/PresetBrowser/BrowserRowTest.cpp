@@ -27,7 +27,7 @@ TEST(BrowserRowTest, CellTextsFollowTheColumnAndAreEmptyOutsideTheRows)
         int row, column;
         const char* text;
     } cells[] = {{0, 0, "Bass 1"}, {0, 1, "Bass / Sub"}, {0, 2, "Factory"}, {0, 5, "Factory"},
-                 {1, -1, "User"},  {-1, 0, ""},          {2, 0, ""},         {1, 0, "Pad"}};
+                 {1, -1, "User"},  {-1, 0, ""},          {2, 0, ""},        {1, 0, "Pad"}};
     for (const auto& c : cells)
         EXPECT_EQ(list.GetText(c.row, c.column), c.text) << c.row << "," << c.column;
     EXPECT_TRUE(list.HasThirdAndFifthFlags(0));
@@ -40,8 +40,9 @@ TEST(BrowserRowTest, TheConstructorKeepsEachFieldInItsPlace)
     const SBrowserRow row("a", "b", "c", true, false, false, true, false);
     EXPECT_EQ(std::make_tuple(row.mFirstText, row.mSecondText, row.mThirdText),
               std::make_tuple(std::string("a"), std::string("b"), std::string("c")));
-    EXPECT_EQ(std::make_tuple(row.mFirstFlag, row.mFavourite, row.mThirdFlag, row.mFourthFlag, row.mFifthFlag),
-              std::make_tuple(true, false, false, true, false));
+    EXPECT_EQ(
+        std::make_tuple(row.mFirstFlag, row.mFavourite, row.mThirdFlag, row.mFourthFlag, row.mFifthFlag),
+        std::make_tuple(true, false, false, true, false));
 }
 
 TEST(BrowserRowTest, AFillReplacesTheRowsAndAnEmptyOneLeavesNone)

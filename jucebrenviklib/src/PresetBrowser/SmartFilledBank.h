@@ -41,7 +41,8 @@ public:
     // image is null. The new image is written beside the old one and renamed
     // over it, so a failed write keeps the old file. Throws CException for an
     // empty path or a folder, a file that cannot be removed or written.
-    void ReplaceBankImage(const std::string& bankName, const std::string& imagePath, const juce::Image& image);
+    void ReplaceBankImage(const std::string& bankName, const std::string& imagePath,
+                          const juce::Image& image);
     // Asks through popup whether to delete bankName; Ok deletes it later,
     // Cancel does nothing. Opens the popup and returns at once.
     void AskDeleteBank(const std::string& bankName, IMessagePopup& popup);

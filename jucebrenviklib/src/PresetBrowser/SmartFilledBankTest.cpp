@@ -138,8 +138,9 @@ TEST_F(SmartFilledBankTest, BadPathsAndFailedWritesAreRefusedAndKeepTheOldImage)
     EXPECT_EQ(tile.GetBankImages().count("Bank"), 1u);
 
     for (const std::string& bad : {std::string(), folder.Path()})
-        EXPECT_NE(ErrorOf([&] { tile.ReplaceBankImage("Bank", bad, RedBankImage(3, 3)); }).find("is no file path"),
-                  std::string::npos)
+        EXPECT_NE(
+            ErrorOf([&] { tile.ReplaceBankImage("Bank", bad, RedBankImage(3, 3)); }).find("is no file path"),
+            std::string::npos)
             << bad;
     EXPECT_TRUE(std::filesystem::is_directory(folder.Path()));
 }

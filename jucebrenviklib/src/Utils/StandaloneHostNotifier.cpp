@@ -20,8 +20,8 @@ void StandaloneHostNotifier::Notify(int32_t number, const void* data, size_t siz
         return;
     const auto* bytes = static_cast<const uint8_t*>(data);
     std::vector<uint8_t> copy(bytes, bytes + size);
-    const auto kept =
-        std::find_if(mKept.begin(), mKept.end(), [number](const auto& entry) { return entry.first == number; });
+    const auto kept = std::find_if(mKept.begin(), mKept.end(),
+                                   [number](const auto& entry) { return entry.first == number; });
     if (kept != mKept.end())
         kept->second = std::move(copy);
     else
@@ -32,7 +32,8 @@ bool StandaloneHostNotifier::FitsKept(int32_t number, size_t bytes)
 {
     if (bytes <= kMaxKeptBytes)
         return true;
-    BRENVIK_LOG("gui", kLogWarning, "stand-alone notification ", number, " too large to keep: ", bytes, " bytes");
+    BRENVIK_LOG("gui", kLogWarning, "stand-alone notification ", number, " too large to keep: ", bytes,
+                " bytes");
     return false;
 }
 

@@ -68,7 +68,8 @@ private:
             {
                 text += " ";
                 if (number == 13)
-                    text += std::to_string(static_cast<const IStandaloneHostNotifier::Record*>(list.first)[i][511]);
+                    text += std::to_string(
+                        static_cast<const IStandaloneHostNotifier::Record*>(list.first)[i][511]);
                 else
                     text += std::to_string(static_cast<const int32_t*>(list.first)[i]);
             }
@@ -123,9 +124,9 @@ TEST(StandaloneHostNotifierTest, AnAttachedSinkReceivesEveryNumberInItsForm)
     RecordingSink sink;
     notifier.AttachListener(&sink);
     SendAll(notifier, &sink);
-    EXPECT_EQ(sink.Take(), (Log{"0:-", "1:'one'", "2:'two'", "3:-3,1099511627776", "4:04", "5:'five'", "6:'six'",
-                                "7:-", "8:0880", "9:0000003f", "10:0a000000", "11:pointer", "12:12", "13:n=2 1 2",
-                                "14:14", "16:n=2 16 -16"}));
+    EXPECT_EQ(sink.Take(), (Log{"0:-", "1:'one'", "2:'two'", "3:-3,1099511627776", "4:04", "5:'five'",
+                                "6:'six'", "7:-", "8:0880", "9:0000003f", "10:0a000000", "11:pointer",
+                                "12:12", "13:n=2 1 2", "14:14", "16:n=2 16 -16"}));
     // Empty texts carry no data.
     for (auto notify : {&IStandaloneHostNotifier::NotifyText1, &IStandaloneHostNotifier::NotifyText2,
                         &IStandaloneHostNotifier::NotifyText5, &IStandaloneHostNotifier::NotifyText6})
@@ -148,8 +149,8 @@ TEST(StandaloneHostNotifierTest, WhileDetachedTheLastDataOfMostNumbersWaitsForTh
 
     RecordingSink sink;
     notifier.AttachListener(&sink);
-    EXPECT_EQ(sink.Take(), (Log{"0:-", "4:04", "5:'five'", "6:'six'", "7:-", "8:0880", "9:0000003f", "10:07000000",
-                                "12:12", "14:14", "2:-", "13:n=1 9"}));
+    EXPECT_EQ(sink.Take(), (Log{"0:-", "4:04", "5:'five'", "6:'six'", "7:-", "8:0880", "9:0000003f",
+                                "10:07000000", "12:12", "14:14", "2:-", "13:n=1 9"}));
     EXPECT_EQ(notifier.GetKeptCount(), 0u);
 
     // Detached again: kept again and delivered once, at the next attach.

@@ -24,10 +24,11 @@ void CollectNodesByName(const XmlNode* element, std::string_view name, std::vect
         CollectNodesByName(child, name, found);
 }
 
-ResolvedNode ResolveNodeInViewFile(const std::string& folder, const std::string& fileName, const std::string& title,
-                           const std::string& sectionName, std::unique_ptr<XMLReader>& holder,
-                           JuceBrenvikLib::BasicShared& shared, bool skipThisFile, bool followFileComponents,
-                           std::vector<std::string>& openFiles)
+ResolvedNode ResolveNodeInViewFile(const std::string& folder, const std::string& fileName,
+                                   const std::string& title, const std::string& sectionName,
+                                   std::unique_ptr<XMLReader>& holder, JuceBrenvikLib::BasicShared& shared,
+                                   bool skipThisFile, bool followFileComponents,
+                                   std::vector<std::string>& openFiles)
 {
     const std::string path = folder + fileName;
     if (std::find(openFiles.begin(), openFiles.end(), path) != openFiles.end() ||
@@ -86,8 +87,8 @@ ResolvedNode ResolveNodeInViewFile(const std::string& folder, const std::string&
     for (const bool deeper : {false, true})
         for (const std::string& file : included)
         {
-            ResolvedNode found = ResolveNodeInViewFile(folder, file, title, sectionName, holder, shared, deeper, deeper,
-                                               openFiles);
+            ResolvedNode found = ResolveNodeInViewFile(folder, file, title, sectionName, holder, shared,
+                                                       deeper, deeper, openFiles);
             if (found.node != nullptr)
             {
                 openFiles.pop_back();
@@ -125,11 +126,12 @@ const XmlNode* FindNodeByTitle(const XmlNode* element, std::string_view title,
 
 ResolvedNode ResolveNodeTree(const std::string& folder, const std::string& fileName, const std::string& title,
                              const std::string& sectionName, std::unique_ptr<XMLReader>& holder,
-                             JuceBrenvikLib::BasicShared& shared, bool skipThisFile, bool followFileComponents)
+                             JuceBrenvikLib::BasicShared& shared, bool skipThisFile,
+                             bool followFileComponents)
 {
     std::vector<std::string> openFiles;
-    return ResolveNodeInViewFile(folder, fileName, title, sectionName, holder, shared, skipThisFile, followFileComponents,
-                         openFiles);
+    return ResolveNodeInViewFile(folder, fileName, title, sectionName, holder, shared, skipThisFile,
+                                 followFileComponents, openFiles);
 }
 
 } // namespace Brenvik::XMLUtils

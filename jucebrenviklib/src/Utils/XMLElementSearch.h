@@ -43,7 +43,8 @@ struct ResolvedNode
 // a file that includes itself, directly or not.
 ResolvedNode ResolveNodeTree(const std::string& folder, const std::string& fileName, const std::string& title,
                              const std::string& sectionName, std::unique_ptr<XMLReader>& holder,
-                             JuceBrenvikLib::BasicShared& shared, bool skipThisFile, bool followFileComponents);
+                             JuceBrenvikLib::BasicShared& shared, bool skipThisFile,
+                             bool followFileComponents);
 
 // The first element of the subtree, in document order, whose "title" (with
 // constants substituted, cut before any ':') is title; null when none.

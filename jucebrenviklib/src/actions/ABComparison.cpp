@@ -27,8 +27,8 @@ constexpr size_t kMaxComparedParams = 65536;
 ABComparison::ABComparison(const std::string& name, IPresetManager* presetManager,
                            DeclarativeUI::IParameterControllerGenerator* generator,
                            const std::vector<uint32_t>& paramIds)
-    : IViewControlled(generator, paramIds, nullptr), ISmartComponentListener(name), mPresetManager(presetManager),
-      mSelf(std::make_shared<ABComparison*>(this))
+    : IViewControlled(generator, paramIds, nullptr), ISmartComponentListener(name),
+      mPresetManager(presetManager), mSelf(std::make_shared<ABComparison*>(this))
 {
     if (mControllers.empty())
         BRENVIK_THROW("[AB Comparison] " + name + ": no A/B view parameter");
@@ -52,13 +52,14 @@ ABComparison::ABComparison(const std::string& name, IPresetManager* presetManage
             mBValues.emplace(id, controller->GetDefaultValue());
         }
     }
-    RegisterSlot<void()>("SwitchStates", e_void_void,
-                         std::function<void()>(
-                             [this] { DeclarativeUI::GuardCallback("SwitchStates", [this] { SwitchStates(); }); }));
-    RegisterSlot<void()>("DuplicateState", e_void_void,
-                         std::function<void()>([this] {
-                             DeclarativeUI::GuardCallback("DuplicateState", [this] { DuplicateCurrentState(); });
-                         }));
+    RegisterSlot<void()>(
+        "SwitchStates", e_void_void,
+        std::function<void()>([this]
+                              { DeclarativeUI::GuardCallback("SwitchStates", [this] { SwitchStates(); }); }));
+    RegisterSlot<void()>(
+        "DuplicateState", e_void_void,
+        std::function<void()>(
+            [this] { DeclarativeUI::GuardCallback("DuplicateState", [this] { DuplicateCurrentState(); }); }));
     RegisterSignal<void(int)>("StartSwitchingStates", e_void_int, &mStartSwitchingStatesSignal);
 }
 
@@ -67,8 +68,8 @@ ABComparison::~ABComparison()
     *mSelf = nullptr;
 }
 
-ABComparison* ABComparison::Create(const XmlNode* node, const std::string& name, IPresetManager* presetManager,
-                                   DeclarativeUI::SShared& shared)
+ABComparison* ABComparison::Create(const XmlNode* node, const std::string& name,
+                                   IPresetManager* presetManager, DeclarativeUI::SShared& shared)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
     const auto titled = [&](const std::string& title) -> int64_t
@@ -82,8 +83,9 @@ ABComparison* ABComparison::Create(const XmlNode* node, const std::string& name,
     const int64_t lastInternal = titled("LastInternalParam");
     const int64_t view = titled("ABView");
     if (lastVst < 0 || lastInternal < 0 || view < 0 || shared.mGenerator == nullptr)
-        throw CException("[AB Comparison] last VST, last Internal, AB View, and preset loading params must be defined.",
-                         "Create", 208);
+        throw CException(
+            "[AB Comparison] last VST, last Internal, AB View, and preset loading params must be defined.",
+            "Create", 208);
 
     std::vector<uint32_t> ids;
     const auto probe = [&](uint64_t first, uint64_t last)
@@ -131,8 +133,8 @@ ABComparison::Data ABComparison::ReadData(IParameterController& controller) cons
     if (bytes == nullptr)
         return {};
     if (size > kDataBlockSize)
-        BRENVIK_LOG("gui", kLogError, "[AB Comparison] ", GetListenerName(), ": data of ", controller.GetName(), " has ",
-                    size, " bytes, only ", kDataBlockSize, " are compared");
+        BRENVIK_LOG("gui", kLogError, "[AB Comparison] ", GetListenerName(), ": data of ",
+                    controller.GetName(), " has ", size, " bytes, only ", kDataBlockSize, " are compared");
     return Data(bytes, bytes + std::min<uint64_t>(size, kDataBlockSize));
 }
 

@@ -30,7 +30,10 @@ class IUndoSystem;
 // are one undo step each. The last bound parameter tells which of the two
 // is on show and is never compared. Element "abcomparison". Message thread
 // only.
-class ABComparison : public IViewControlled, public DeclarativeUI::ISmartComponentListener, public Signals, public Slots
+class ABComparison : public IViewControlled,
+                     public DeclarativeUI::ISmartComponentListener,
+                     public Signals,
+                     public Slots
 {
 public:
     // The most bytes of one data parameter that are compared; more is cut
@@ -41,7 +44,8 @@ public:
     // The last of paramIds is the A/B view parameter. presetManager may be
     // null: nothing is then undoable.
     ABComparison(const std::string& name, IPresetManager* presetManager,
-                 DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds);
+                 DeclarativeUI::IParameterControllerGenerator* generator,
+                 const std::vector<uint32_t>& paramIds);
     ~ABComparison() override;
 
     // Throws CException on a fault of the element.

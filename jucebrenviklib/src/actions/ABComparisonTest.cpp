@@ -49,7 +49,8 @@ protected:
     ABComparison& Make()
     {
         EXPECT_EQ(Build({}, ""), "");
-        comparison = std::make_unique<ABComparison>("ab", &presets, builder.get(), std::vector<uint32_t>{1, 2, 3, 9});
+        comparison =
+            std::make_unique<ABComparison>("ab", &presets, builder.get(), std::vector<uint32_t>{1, 2, 3, 9});
         comparison->onAllGUILoaded();
         Later();
         return *comparison;
@@ -68,7 +69,8 @@ TEST_F(ABComparisonTest, SwitchingExchangesTheWholeSoundAndBack)
     std::vector<int> started;
     SignalInfo info;
     ASSERT_TRUE(ab.GetSignal("StartSwitchingStates", info));
-    boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)->connect([&](int v) { started.push_back(v); });
+    boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
+        ->connect([&](int v) { started.push_back(v); });
 
     // A and B are equal once loaded: a switch changes nothing, but says so.
     ab.SwitchStates();

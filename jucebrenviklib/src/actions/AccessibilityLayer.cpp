@@ -46,8 +46,8 @@ void AccessibilityLayer::AddChildren(DeclarativeUI::SShared& shared)
         else if (shared.mRootComponent != nullptr && shared.mRootComponent->getName().toStdString() == name)
             widget = dynamic_cast<SmartComponent*>(shared.mRootComponent);
         if (widget == nullptr)
-            BRENVIK_THROW("[AccessibilityLayer] The component " + name + ", child of the accessibility layer " +
-                          GetName() + " has not been found.");
+            BRENVIK_THROW("[AccessibilityLayer] The component " + name +
+                          ", child of the accessibility layer " + GetName() + " has not been found.");
         AddChild(widget, static_cast<int32_t>(mChildren.size()));
     }
 }
@@ -85,7 +85,8 @@ AccessibilityLayer* AccessibilityLayer::BoundarySubLayer(bool forward) const
 
 bool AccessibilityLayer::HasShowingChild() const
 {
-    return std::any_of(mChildren.begin(), mChildren.end(), [](const SmartComponent* c) { return c->isShowing(); });
+    return std::any_of(mChildren.begin(), mChildren.end(),
+                       [](const SmartComponent* c) { return c->isShowing(); });
 }
 
 SmartComponent* AccessibilityLayer::GetNextComponent(bool forward)

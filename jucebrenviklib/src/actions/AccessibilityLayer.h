@@ -54,7 +54,10 @@ public:
     // when a widget actually gains the focus, not here.
     DeclarativeUI::SmartComponent* GetNextComponent(bool forward);
 
-    DeclarativeUI::SmartComponent* GetNextFocusableItem(bool forward) override { return GetNextComponent(forward); }
+    DeclarativeUI::SmartComponent* GetNextFocusableItem(bool forward) override
+    {
+        return GetNextComponent(forward);
+    }
     IAccessibilityLayersManager* GetLayersManager() const override;
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}

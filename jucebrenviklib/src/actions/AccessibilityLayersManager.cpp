@@ -43,7 +43,8 @@ void CheckShortcutTokens(const std::string& shortcut)
     while (true)
     {
         const size_t end = shortcut.find('+', start);
-        const std::string token = shortcut.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string token =
+            shortcut.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (token.size() != 1 && !IsShortcutModifierToken(token))
         {
             BRENVIK_LOG("common", kLogError, token, " : invalid token while parsing ", shortcut,
@@ -85,7 +86,8 @@ void AccessibilityLayersManager::LoadAttributes(const XmlNode* node, const std::
     description.name = name;
     description.parentName = parentName;
     description.index = index;
-    description.keepFocus = XMLUtils::GetAttributeBool("keep-focus", node, nullptr, false, shared.mNumericConstants);
+    description.keepFocus =
+        XMLUtils::GetAttributeBool("keep-focus", node, nullptr, false, shared.mNumericConstants);
 
     int32_t nestedCount = 0;
     DeclarativeUI::UIBuilderUtils::ForEachChildNode(
@@ -147,7 +149,8 @@ void AccessibilityLayersManager::LoadWidgetEntry(const XmlNode* node, LayerDescr
     std::string help = XMLUtils::GetAttributeWithConstants(shared, "help", {}, node, nullptr);
     if (XMLUtils::GetAttribute("shortcut", node, nullptr) != nullptr)
     {
-        const std::string shortcut = XMLUtils::GetAttributeWithConstants(shared, "shortcut", {}, node, nullptr);
+        const std::string shortcut =
+            XMLUtils::GetAttributeWithConstants(shared, "shortcut", {}, node, nullptr);
         help = "Shortcut: " + shortcut + " . " + help;
         std::string key = shortcut;
         if (!key.empty())
@@ -162,11 +165,11 @@ void AccessibilityLayersManager::LoadWidgetEntry(const XmlNode* node, LayerDescr
     if (auto* list = dynamic_cast<SimpleFilledComponent*>(&widget))
     {
         if (XMLUtils::GetAttribute("simplefilled-arrow-keys-navigation", node, nullptr) != nullptr)
-            list->SetArrowKeysNavigation(XMLUtils::GetAttributeBool("simplefilled-arrow-keys-navigation", node,
-                                                                    nullptr, true, shared.mNumericConstants));
+            list->SetArrowKeysNavigation(XMLUtils::GetAttributeBool(
+                "simplefilled-arrow-keys-navigation", node, nullptr, true, shared.mNumericConstants));
         if (XMLUtils::GetAttribute("simplefilled-accessibility-title-end", node, nullptr) != nullptr)
-            list->SetAccessibilityTitleEnd(
-                XMLUtils::GetAttributeWithConstants(shared, "simplefilled-accessibility-title-end", {}, node, nullptr));
+            list->SetAccessibilityTitleEnd(XMLUtils::GetAttributeWithConstants(
+                shared, "simplefilled-accessibility-title-end", {}, node, nullptr));
     }
 }
 
@@ -180,7 +183,8 @@ void AccessibilityLayersManager::BuildLayers(DeclarativeUI::SShared& shared)
             continue;
         auto layer = std::make_unique<AccessibilityLayer>(*this, name, description);
         if (mLayers.find(name) != mLayers.end())
-            BRENVIK_THROW("[AccessibilityLayersManager] The name " + name + " is already taken by an other layer ");
+            BRENVIK_THROW("[AccessibilityLayersManager] The name " + name +
+                          " is already taken by an other layer ");
         mLayers.emplace(name, std::move(layer));
     }
 
@@ -225,7 +229,8 @@ void AccessibilityLayersManager::BuildLayers(DeclarativeUI::SShared& shared)
     }
 }
 
-SmartComponent* AccessibilityLayersManager::GetBoundaryComponent(const AccessibilityLayer* layer, bool forward) const
+SmartComponent* AccessibilityLayersManager::GetBoundaryComponent(const AccessibilityLayer* layer,
+                                                                 bool forward) const
 {
     // Iterative: the depth is that of the declarations.
     while (layer != nullptr)

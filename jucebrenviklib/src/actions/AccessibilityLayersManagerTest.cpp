@@ -54,7 +54,8 @@ protected:
         const Fragment fragment("<actions>" + xml + "</actions>");
         for (const XmlNode* node = fragment.Node("actions")->first_node(); node != nullptr;
              node = node->next_sibling())
-            manager->LoadAttributes(node, XMLUtils::GetAttributeString("title", node, nullptr), shared, {}, 0);
+            manager->LoadAttributes(node, XMLUtils::GetAttributeString("title", node, nullptr), shared, {},
+                                    0);
     }
     // The error text of loading and building; empty when both went through.
     std::string Build(const std::string& xml)
@@ -410,7 +411,10 @@ protected:
     {
         return dynamic_cast<SmartComponent*>(juce::Component::getCurrentlyFocusedComponent());
     }
-    std::string FocusedName() const { return Focused() != nullptr ? Focused()->getName().toStdString() : "none"; }
+    std::string FocusedName() const
+    {
+        return Focused() != nullptr ? Focused()->getName().toStdString() : "none";
+    }
     // The key as the toolkit hands it to the focused widget.
     bool Press(const juce::KeyPress& key)
     {

@@ -26,16 +26,18 @@ int32_t Interpolate(int32_t start, int32_t end, double elapsedMs, int32_t durati
 {
     const double value = static_cast<double>(start) +
                          static_cast<double>(end - start) * elapsedMs / static_cast<double>(durationMs);
-    const auto at = static_cast<int32_t>(std::clamp(std::trunc(value), static_cast<double>(std::min(start, end)),
-                                                    static_cast<double>(std::max(start, end))));
+    const auto at =
+        static_cast<int32_t>(std::clamp(std::trunc(value), static_cast<double>(std::min(start, end)),
+                                        static_cast<double>(std::max(start, end))));
     return at;
 }
 
 } // namespace
 
-AnimatedLayout::AnimatedLayout(const std::string& name, const LayoutAttribute& declaration, int32_t durationMs,
-                               int32_t steps)
-    : Layout(name, declaration), mDurationMs(durationMs), mSteps(steps), mClock(&AnimationFrames::SteadyNanoseconds)
+AnimatedLayout::AnimatedLayout(const std::string& name, const LayoutAttribute& declaration,
+                               int32_t durationMs, int32_t steps)
+    : Layout(name, declaration), mDurationMs(durationMs), mSteps(steps),
+      mClock(&AnimationFrames::SteadyNanoseconds)
 {
 }
 
@@ -44,14 +46,15 @@ AnimatedLayout::~AnimatedLayout()
     stopTimer();
 }
 
-AnimatedLayout* AnimatedLayout::Create(const void* node, const std::string& name, DeclarativeUI::SShared& shared)
+AnimatedLayout* AnimatedLayout::Create(const void* node, const std::string& name,
+                                       DeclarativeUI::SShared& shared)
 {
     const auto* element = static_cast<const XmlNode*>(node);
     const LayoutAttribute declaration = GetLayoutAttribute(element, name, shared);
     int32_t steps = kDefaultSteps;
-    const int32_t duration = ReadTimedItems(element, name, declaration, shared, "[LAYOUT]",
-                                            [&steps](const XmlNode*, const std::string&, int32_t count)
-                                            { steps = count; });
+    const int32_t duration =
+        ReadTimedItems(element, name, declaration, shared, "[LAYOUT]",
+                       [&steps](const XmlNode*, const std::string&, int32_t count) { steps = count; });
     return new AnimatedLayout(name, declaration, duration, steps);
 }
 
@@ -174,12 +177,14 @@ void AnimatedLayout::ApplyPendingSize()
     Layout::SetLayoutSize(width, height);
 }
 
-void AnimatedLayout::SetItemBounds(SmartComponent* component, int32_t x, int32_t y, int32_t width, int32_t height)
+void AnimatedLayout::SetItemBounds(SmartComponent* component, int32_t x, int32_t y, int32_t width,
+                                   int32_t height)
 {
     if (component == nullptr || component->getBounds() == juce::Rectangle<int>(x, y, width, height))
         return;
-    const auto found = std::find_if(mItems.begin(), mItems.end(),
-                                    [component](const LayoutItem& item) { return item.component == component; });
+    const auto found =
+        std::find_if(mItems.begin(), mItems.end(),
+                     [component](const LayoutItem& item) { return item.component == component; });
     const bool first = found == mItems.begin();
     if (found == mItems.end() || first || !component->isVisible() || mInitialising)
     {

@@ -42,7 +42,8 @@ public:
     static constexpr int32_t kDefaultSteps = 10;
     static constexpr int kTickPeriodMs = AnimationFrames::kDisplayFramePeriodMs;
 
-    AnimatedLayout(const std::string& name, const LayoutAttribute& declaration, int32_t durationMs, int32_t steps);
+    AnimatedLayout(const std::string& name, const LayoutAttribute& declaration, int32_t durationMs,
+                   int32_t steps);
     ~AnimatedLayout() override;
 
     // Builds one from its element (a const XmlNode*); the caller owns the

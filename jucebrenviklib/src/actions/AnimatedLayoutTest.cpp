@@ -141,7 +141,8 @@ TEST_F(AnimatedLayoutTest, ALeavingPageStaysOnScreenUntilTheMovesEnd)
 
 TEST_F(AnimatedLayoutTest, TheDeclarationGivesTheDurationAndRefusesWhatCannotMove)
 {
-    const std::string start = R"(<animated-layout title="lay" component="L" horizontal="1"><smartcomponent title="a"/>)";
+    const std::string start =
+        R"(<animated-layout title="lay" component="L" horizontal="1"><smartcomponent title="a"/>)";
     const struct
     {
         std::string actions;

@@ -58,8 +58,9 @@ protected:
     {
         const juce::Point<float> at(parentX - static_cast<float>(pressed.getX()), 10.0f);
         return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
-                                juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f,
-                                0.0f, &pressed, &pressed, juce::Time(), {10.0f, 10.0f}, juce::Time(), 1, false);
+                                juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f,
+                                0.0f, 0.0f, &pressed, &pressed, juce::Time(), {10.0f, 10.0f}, juce::Time(), 1,
+                                false);
     }
 
     std::string States() const
@@ -146,8 +147,8 @@ TEST_F(ClickAndDragSelectorTest, ARowOfSlidersIsPressedInTurnAndReleasedOnce)
     const juce::Point<float> down(10.0f, 50.0f);
     const auto at = [&](float x, float y)
     {
-        return SliderTesting::SliderTestEvent(pressed, x - 20.0f, y, juce::ModifierKeys::leftButtonModifier, 1,
-                                              down);
+        return SliderTesting::SliderTestEvent(pressed, x - 20.0f, y, juce::ModifierKeys::leftButtonModifier,
+                                              1, down);
     };
     pressed.mouseDown(at(30.0f, 50.0f));
     EXPECT_EQ(selector->GetDragValue(), 0.25f);
@@ -181,14 +182,12 @@ TEST_F(ClickAndDragSelectorTest, FaultyDescriptionsAreRefused)
         EXPECT_NE(error.find(message), std::string::npos) << children << " -> " << error;
     }
     const Fragment fragment(R"(<click_and_drag_selector parent-name="Q"/>)");
-    EXPECT_NE(ErrorOf(
-                  [&]
-                  {
-                      delete ClickAndDragSelector::Create(fragment.Node("click_and_drag_selector"), "Sel",
-                                                          shared);
-                  })
-                  .find("Parentcomponent Q not found for ClickAndDragSelector Sel"),
-              std::string::npos);
+    EXPECT_NE(
+        ErrorOf(
+            [&]
+            { delete ClickAndDragSelector::Create(fragment.Node("click_and_drag_selector"), "Sel", shared); })
+            .find("Parentcomponent Q not found for ClickAndDragSelector Sel"),
+        std::string::npos);
 }
 
 } // namespace

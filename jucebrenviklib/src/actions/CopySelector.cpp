@@ -25,8 +25,9 @@ CopySelector::CopySelector(const std::string& name, DeclarativeUI::IParameterCon
 {
     const int64_t count = mSettings.componentCount;
     if (count < 0 || static_cast<int64_t>(paramIds.size()) != 1 + 2 * count)
-        BRENVIK_THROW("[Copy Selector] " + name + " : " + std::to_string(paramIds.size()) + " parameters for " +
-                      std::to_string(count) + " components, expected 1 + 2 x " + std::to_string(count));
+        BRENVIK_THROW("[Copy Selector] " + name + " : " + std::to_string(paramIds.size()) +
+                      " parameters for " + std::to_string(count) + " components, expected 1 + 2 x " +
+                      std::to_string(count));
     RegisterSlot<void()>("PasteDone", e_void_void, [this] { PasteDone(); });
     RegisterSignal("TrigCopy", e_void_void, &mTrigCopy);
     RegisterSignal("TrigPaste", e_void_void, &mTrigPaste);
@@ -42,8 +43,8 @@ CopySelector::~CopySelector()
             undo->EndTransaction(false);
 }
 
-CopySelector* CopySelector::Create(const XmlNode* node, const std::string& name, IPresetManager* presetManager,
-                                   DeclarativeUI::SShared& shared)
+CopySelector* CopySelector::Create(const XmlNode* node, const std::string& name,
+                                   IPresetManager* presetManager, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         BRENVIK_THROW("Rapid xml node must not be null : " + name);
@@ -63,7 +64,8 @@ CopySelector* CopySelector::Create(const XmlNode* node, const std::string& name,
     }
     settings.resetToFirstIndex =
         XMLUtils::GetAttributeBool("reset-to-first-index", node, nullptr, true, shared.mNumericConstants);
-    auto selector = std::make_unique<CopySelector>(name, shared.mGenerator, parameters.ids, settings, presetManager);
+    auto selector =
+        std::make_unique<CopySelector>(name, shared.mGenerator, parameters.ids, settings, presetManager);
 
     for (const XmlNode* child = node->first_node("component"); child != nullptr;
          child = child->next_sibling("component"))
@@ -119,10 +121,11 @@ void CopySelector::SetSelection(uint64_t number)
     const IParameterController* selection = FindControllerAt(0);
     const int32_t items = selection != nullptr ? selection->GetItemCount() : 0;
     // A selection parameter with fewer items than icons stops at its last.
-    WriteAt(0, items <= 1 ? 0.0f
-                          : std::min(1.0f, static_cast<float>(number) / static_cast<float>(items - 1)));
+    WriteAt(0,
+            items <= 1 ? 0.0f : std::min(1.0f, static_cast<float>(number) / static_cast<float>(items - 1)));
     mSelected = number;
-    const bool toTargets = mMode == kCopying && number >= 1 && number <= mTargets.size() && mTargets[number - 1];
+    const bool toTargets =
+        mMode == kCopying && number >= 1 && number <= mTargets.size() && mTargets[number - 1];
     for (uint64_t u = 1; u <= mIcons.size(); ++u)
         WriteAt(static_cast<size_t>(u), (toTargets ? mTargets[u - 1] : u == number) ? 1.0f : 0.0f);
 }
@@ -167,9 +170,9 @@ void CopySelector::onSmartComponentClicked(DeclarativeUI::SmartComponent* compon
     }
     if (IUndoSystem* undo = UndoSystem(); undo != nullptr && !mHoldsTransaction && !undo->IsTransactionOpen())
     {
-        undo->BeginTransaction(NumberedTransactionName(mSettings.transactionName, mListenerName,
-                                                       static_cast<int64_t>(number)),
-                               true);
+        undo->BeginTransaction(
+            NumberedTransactionName(mSettings.transactionName, mListenerName, static_cast<int64_t>(number)),
+            true);
         mHoldsTransaction = true;
     }
     // A transaction still held from an earlier destination stays held, so
@@ -211,7 +214,8 @@ void CopySelector::PasteDone()
 void CopySelector::ParamChanged(uint32_t paramId)
 {
     const std::vector<ParamControllerEntry>& entries = GetEntries();
-    const auto found = std::find_if(entries.begin(), entries.end(), [paramId](const ParamControllerEntry& entry)
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [paramId](const ParamControllerEntry& entry)
                                     { return static_cast<uint32_t>(entry.paramId) == paramId; });
     if (found == entries.end())
         return;

@@ -60,7 +60,8 @@ public:
     // paramIds: 1 + 2 x componentCount ids; presetManager may be null (the
     // paste then has no undo transaction). Throws CException.
     CopySelector(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                 const std::vector<uint32_t>& paramIds, const Settings& settings, IPresetManager* presetManager);
+                 const std::vector<uint32_t>& paramIds, const Settings& settings,
+                 IPresetManager* presetManager);
     ~CopySelector() override;
 
     // Throws CException on a fault of the element.
@@ -72,7 +73,8 @@ public:
     // The slot "PasteDone".
     void PasteDone();
 
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
     void ParamChanged(uint32_t paramId) override;
 

@@ -34,7 +34,8 @@ protected:
             for (uint32_t j = 0; j < 2; ++j)
             {
                 const uint32_t id = 90 + 10 * u + j;
-                model.parameters[id] = {"P" + std::to_string(id), static_cast<float>(id) / 1000.0f, {}, {}, false};
+                model.parameters[id] = {
+                    "P" + std::to_string(id), static_cast<float>(id) / 1000.0f, {}, {}, false};
             }
         }
         model.writable = true;
@@ -90,10 +91,7 @@ protected:
         icon.mouseUp(SliderTesting::SliderTestEvent(icon, 5, 5, {}, 1, {5.0f, 5.0f}));
     }
     float Value(uint32_t id) { return model.parameters.at(id).value; }
-    std::vector<float> Flags()
-    {
-        return {Value(11), Value(12), Value(13), Value(14)};
-    }
+    std::vector<float> Flags() { return {Value(11), Value(12), Value(13), Value(14)}; }
     std::vector<float> Block(uint32_t u) { return {Value(90 + 10 * u), Value(91 + 10 * u)}; }
     std::vector<float> Original(uint32_t u)
     {
@@ -123,7 +121,8 @@ TEST_F(CopySelectorTest, DeclarationFaultsAreRefused)
         {R"(<component name="zz"/>)", R"(nb-components="4")", "[Copy Selector] Component zz does not exist."},
         {R"(<component name="label"/>)", R"(nb-components="4")",
          "[Copy Selector] Component label is not an CopyIcon."},
-        {R"(<component name="c2"/>)", R"(nb-components="4")", "[Copy Selector] Component c2 has index 2, expected 1."},
+        {R"(<component name="c2"/>)", R"(nb-components="4")",
+         "[Copy Selector] Component c2 has index 2, expected 1."},
         {Components(), R"(nb-components="3")", "[Copy Selector] cs : 9 parameters for 3 components"},
         // Without the attribute there are six.
         {Components(), "", "[Copy Selector] cs : 9 parameters for 6 components"},
@@ -131,14 +130,14 @@ TEST_F(CopySelectorTest, DeclarationFaultsAreRefused)
     };
     for (const Case& c : cases)
     {
-        const std::string error =
-            Build(Icons() + R"(<label title="label" x="0" y="40" w="20" h="20"/>)",
-                  R"(<copyselector title="cs" )" + c.attributes + ">" + Params() + c.components + "</copyselector>");
+        const std::string error = Build(Icons() + R"(<label title="label" x="0" y="40" w="20" h="20"/>)",
+                                        R"(<copyselector title="cs" )" + c.attributes + ">" + Params() +
+                                            c.components + "</copyselector>");
         EXPECT_NE(error.find(c.message), std::string::npos) << c.message << ": " << error;
     }
     // Digits are read up to the first other character.
-    EXPECT_EQ(Build(Icons(), R"(<copyselector title="cs" nb-components="4 icons">)" + Params() + Components() +
-                                 "</copyselector>"),
+    EXPECT_EQ(Build(Icons(), R"(<copyselector title="cs" nb-components="4 icons">)" + Params() +
+                                 Components() + "</copyselector>"),
               "");
 }
 

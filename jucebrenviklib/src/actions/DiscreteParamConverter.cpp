@@ -51,20 +51,22 @@ std::string Prefix(std::string_view tag)
     return "[" + std::string(tag) + "] ";
 }
 
-int32_t ReadChildInt(const XmlNode* child, std::string_view name, DeclarativeUI::SShared& shared, std::string_view tag)
+int32_t ReadChildInt(const XmlNode* child, std::string_view name, DeclarativeUI::SShared& shared,
+                     std::string_view tag)
 {
     return XMLUtils::GetAttributeWithMax<int32_t>(name, child, nullptr, shared.mNumericConstants,
                                                   std::numeric_limits<int32_t>::max(), tag);
 }
 
-double ReadChildDouble(const XmlNode* child, std::string_view name, DeclarativeUI::SShared& shared, std::string_view tag)
+double ReadChildDouble(const XmlNode* child, std::string_view name, DeclarativeUI::SShared& shared,
+                       std::string_view tag)
 {
     return XMLUtils::GetAttributeWithMax<double>(name, child, nullptr, shared.mNumericConstants,
                                                  std::numeric_limits<double>::max(), tag);
 }
 
 std::string ReadChildText(const XmlNode* child, std::string_view name, DeclarativeUI::SShared& shared,
-                     std::string_view tag)
+                          std::string_view tag)
 {
     XMLUtils::RequireAttribute(XMLUtils::GetAttribute(name, child, nullptr), __FILE__, __LINE__, name, tag);
     return XMLUtils::GetAttributeWithConstants(shared, name, {}, child, nullptr);
@@ -118,8 +120,8 @@ DiscreteSignalConverter::SChildInfo ReadChild(const XmlNode* child, const std::s
         info.double2 = ReadChildDouble(child, "double2", shared, tag);
         break;
     case EType::Gradient:
-        info.colourText =
-            Gradient::ColoursToString(Gradient::ParseColours(ReadChildText(child, "gradient", shared, tag), &shared));
+        info.colourText = Gradient::ColoursToString(
+            Gradient::ParseColours(ReadChildText(child, "gradient", shared, tag), &shared));
         break;
     }
     return info;
@@ -154,7 +156,8 @@ DiscreteSignalConverter::DiscreteSignalConverter(const std::string& name, EType 
                                                     [this, isText](const std::string& value, int index)
                                                     {
                                                         if (SChildInfo* child = ChildForChange(index))
-                                                            (isText ? child->text : child->colourText) = value;
+                                                            (isText ? child->text : child->colourText) =
+                                                                value;
                                                     });
     }
     else if (mType == EType::Int)
@@ -179,8 +182,8 @@ void DiscreteSignalConverter::GetTypeAndChildrenInfo(const XmlNode* node, const 
     const XmlAttribute* typeAttribute = XMLUtils::GetAttribute("type", node, nullptr);
     XMLUtils::RequireAttribute(typeAttribute, __FILE__, __LINE__, "type", tag);
     const std::string_view typeText = ValueOf(typeAttribute);
-    const auto found =
-        std::find_if(kTypes.begin(), kTypes.end(), [typeText](const TypeRow& row) { return row.text == typeText; });
+    const auto found = std::find_if(kTypes.begin(), kTypes.end(),
+                                    [typeText](const TypeRow& row) { return row.text == typeText; });
     if (found == kTypes.end())
         BRENVIK_THROW(Prefix(tag) + "Unknown type " + std::string(typeText));
     type = static_cast<EType>(found - kTypes.begin());
@@ -313,8 +316,8 @@ DiscreteParamConverter* DiscreteParamConverter::Create(const XmlNode* node, cons
     std::vector<SChildInfo> children;
     GetTypeAndChildrenInfo(node, name, shared, kTag, type, children);
 
-    auto converter = std::make_unique<DiscreteParamConverter>(name, shared.mGenerator, paramId, type,
-                                                              std::move(children));
+    auto converter =
+        std::make_unique<DiscreteParamConverter>(name, shared.mGenerator, paramId, type, std::move(children));
     converter->CheckParameterIsDiscrete(static_cast<int32_t>(paramId));
     IParameterController& controller = converter->GetParameterControllerAt(0);
     std::vector<SChildInfo>& own = converter->mChildren;
@@ -326,7 +329,8 @@ DiscreteParamConverter* DiscreteParamConverter::Create(const XmlNode* node, cons
         {
             SChildInfo child;
             if (type == EType::String)
-                child.text = static_cast<size_t>(i) < items.size() ? items[static_cast<size_t>(i)] : std::string();
+                child.text =
+                    static_cast<size_t>(i) < items.size() ? items[static_cast<size_t>(i)] : std::string();
             else
                 child.int1 = i;
             own.push_back(std::move(child));
@@ -344,7 +348,8 @@ void DiscreteParamConverter::RegisterParamSlots()
     RegisterSlot<void(int)>("SetParamValue", e_void_int, [this](int index) { SetParamIndex(index); });
     const int32_t count = GetParameterControllerAt(0).GetItemCount();
     for (int32_t i = 0; i < count; ++i)
-        RegisterSlot<void()>("SetParamValue_" + std::to_string(i), e_void_void, [this, i] { SetParamIndex(i); });
+        RegisterSlot<void()>("SetParamValue_" + std::to_string(i), e_void_void,
+                             [this, i] { SetParamIndex(i); });
     RegisterSlot<void()>("ConvertAndSignalParam", e_void_void, [this] { Convert(GetCurrentIndex()); });
 }
 
@@ -396,7 +401,8 @@ DiscreteConstantConverter* DiscreteConstantConverter::Create(const XmlNode* node
     EType type = EType::String;
     std::vector<SChildInfo> children;
     GetTypeAndChildrenInfo(node, name, shared, "discrete_signal_converter", type, children);
-    const auto maximum = static_cast<int32_t>(std::min<size_t>(children.size(), std::numeric_limits<int32_t>::max()));
+    const auto maximum =
+        static_cast<int32_t>(std::min<size_t>(children.size(), std::numeric_limits<int32_t>::max()));
     const XmlAttribute* attribute = XMLUtils::GetAttribute("constant", node, nullptr);
     XMLUtils::RequireAttribute(attribute, __FILE__, __LINE__, "constant", "discrete_constant_converter");
     // The sign is checked before the maximum, so that a negative index gets

@@ -63,8 +63,9 @@ public:
 
     // Reads "type" and the "child" elements; tag names the element in the
     // errors. Throws CException on a fault of the element.
-    static void GetTypeAndChildrenInfo(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared,
-                                       std::string_view tag, EType& type, std::vector<SChildInfo>& children);
+    static void GetTypeAndChildrenInfo(const XmlNode* node, const std::string& name,
+                                       DeclarativeUI::SShared& shared, std::string_view tag, EType& type,
+                                       std::vector<SChildInfo>& children);
     static DiscreteSignalConverter* Create(const XmlNode* node, const std::string& name,
                                            DeclarativeUI::SShared& shared);
     // The output signal of type; throws for a value outside the nine types.

@@ -239,8 +239,11 @@ TEST_F(DiscreteConverterTest, ParameterConverterFollowsAndSetsItsParameter)
 
 TEST_F(DiscreteConverterTest, ParameterChangesAreSilentWhenAskedButCanStillBeSent)
 {
-    ASSERT_EQ(Build("", R"(<discrete_param_converter title="w" type="int" param="Wave" signal_on_param_changed="false"/>)"),
-              "");
+    ASSERT_EQ(
+        Build(
+            "",
+            R"(<discrete_param_converter title="w" type="int" param="Wave" signal_on_param_changed="false"/>)"),
+        "");
     auto& converter = Get<DiscreteParamConverter>("w");
     EXPECT_FALSE(converter.SignalsOnParamChanged());
     Listen<int>("w", "IntChanged");

@@ -13,8 +13,8 @@ namespace
 {
 
 class ContainerTestMember : public DeclarativeUI::SmartComponent,
-                   public DraggableModulationContainer::Member,
-                   public IDragSource
+                            public DraggableModulationContainer::Member,
+                            public IDragSource
 {
 public:
     explicit ContainerTestMember(const std::string& name) : SmartComponent(name) {}
@@ -55,7 +55,8 @@ TEST(DraggableModulationContainerTest, HandsItselfToNestedSourcesAndEndsTheirDra
     std::vector<int> focused;
     SignalInfo info;
     ASSERT_TRUE(container.GetSignal("FocusedSrc", info));
-    (*boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)).connect([&](int s) { focused.push_back(s); });
+    (*boost::any_cast<boost::signals2::signal<void(int)>*>(info.object))
+        .connect([&](int s) { focused.push_back(s); });
     container.EmitFocusedSrc(2);
     container.EmitFocusedSrc(-1);
     EXPECT_EQ(focused, (std::vector<int>{2, -1}));

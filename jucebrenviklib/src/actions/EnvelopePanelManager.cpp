@@ -18,14 +18,17 @@ namespace Brenvik::JuceBrenvikLib
 SelectedEnvelopePanels::SelectedEnvelopePanels(const std::string& name,
                                                DeclarativeUI::IParameterControllerGenerator* generator,
                                                const std::vector<uint32_t>& paramIds, int32_t envelopeCount)
-    : IViewControlled(generator, paramIds, nullptr), ISmartComponentListener(name), mEnvelopeCount(envelopeCount)
+    : IViewControlled(generator, paramIds, nullptr), ISmartComponentListener(name),
+      mEnvelopeCount(envelopeCount)
 {
     if (envelopeCount < 0 || mControllers.size() != static_cast<size_t>(envelopeCount) + 1)
         BRENVIK_THROW("[Envelope Panel Manager] Wrong number of parameters, expected : " +
-                      std::to_string(int64_t{envelopeCount} + 1) + ", actual : " + std::to_string(mControllers.size()));
+                      std::to_string(int64_t{envelopeCount} + 1) +
+                      ", actual : " + std::to_string(mControllers.size()));
 }
 
-DeclarativeUI::SmartComponent* SelectedEnvelopePanels::FindPanel(DeclarativeUI::SShared& shared, const XmlNode* child,
+DeclarativeUI::SmartComponent* SelectedEnvelopePanels::FindPanel(DeclarativeUI::SShared& shared,
+                                                                 const XmlNode* child,
                                                                  const std::string& prefix)
 {
     const XmlAttribute* attribute = child->first_attribute("name");
@@ -47,8 +50,10 @@ void SelectedEnvelopePanels::Show(DeclarativeUI::SmartComponent* panel, bool sho
 void SelectedEnvelopePanels::onSmartComponentDeleted(DeclarativeUI::SmartComponent* component)
 {
     // The slot stays, so that the other panels keep their places.
-    std::replace(mPanels.begin(), mPanels.end(), component, static_cast<DeclarativeUI::SmartComponent*>(nullptr));
-    std::replace(mPresets.begin(), mPresets.end(), component, static_cast<DeclarativeUI::SmartComponent*>(nullptr));
+    std::replace(mPanels.begin(), mPanels.end(), component,
+                 static_cast<DeclarativeUI::SmartComponent*>(nullptr));
+    std::replace(mPresets.begin(), mPresets.end(), component,
+                 static_cast<DeclarativeUI::SmartComponent*>(nullptr));
 }
 
 void SelectedEnvelopePanels::onAllGUILoaded()
@@ -72,8 +77,8 @@ void SelectedEnvelopePanels::ParamChanged(uint32_t paramId)
         // A selector with more values than envelopes has nothing to show.
         if (selected < 0 || selected > mEnvelopeCount)
         {
-            BRENVIK_LOG("gui", kLogError, GetListenerName(), ": selector index ", selected, " above envelope count ",
-                        mEnvelopeCount);
+            BRENVIK_LOG("gui", kLogError, GetListenerName(), ": selector index ", selected,
+                        " above envelope count ", mEnvelopeCount);
             return;
         }
         mCurrentEnvelope = selected - 1;
@@ -91,8 +96,10 @@ EnvelopePanelManager* EnvelopePanelManager::Create(const XmlNode* node, const st
 {
     const int32_t count =
         XMLUtils::GetOptionalAttributeWithMax<int32_t>("nb-env", node, nullptr, 0, INT32_MAX - 1);
-    auto manager = std::make_unique<EnvelopePanelManager>(name, shared.mGenerator, ReadActionParamIds(node, name, shared), count);
-    for (const XmlNode* child = node->first_node("panel"); child != nullptr; child = child->next_sibling("panel"))
+    auto manager = std::make_unique<EnvelopePanelManager>(name, shared.mGenerator,
+                                                          ReadActionParamIds(node, name, shared), count);
+    for (const XmlNode* child = node->first_node("panel"); child != nullptr;
+         child = child->next_sibling("panel"))
     {
         DeclarativeUI::SmartComponent* panel = FindPanel(shared, child, "[Env Panel Manager]");
         if (manager->mPanels.size() >= 3)

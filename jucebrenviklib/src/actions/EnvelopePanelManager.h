@@ -62,7 +62,8 @@ public:
     using SelectedEnvelopePanels::SelectedEnvelopePanels;
 
     // Throws CException on a fault of the element.
-    static EnvelopePanelManager* Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static EnvelopePanelManager* Create(const XmlNode* node, const std::string& name,
+                                        DeclarativeUI::SShared& shared);
 
     int32_t GetCurrentPanel() const { return mCurrentPanel; }
 

@@ -26,9 +26,10 @@ protected:
     }
     std::string BuildManager(const std::string& attributes, const std::string& panels = kPanels)
     {
-        return Build(R"(<label title="p0" x="0" y="0" w="10" h="10"/><label title="p1" x="0" y="0" w="10" h="10"/>
+        return Build(
+            R"(<label title="p0" x="0" y="0" w="10" h="10"/><label title="p1" x="0" y="0" w="10" h="10"/>
                         <label title="p2" x="0" y="0" w="10" h="10"/><label title="p3" x="0" y="0" w="10" h="10"/>)",
-                     "<envelopepanelmanager title=\"m\" " + attributes + ">" + panels + "</envelopepanelmanager>");
+            "<envelopepanelmanager title=\"m\" " + attributes + ">" + panels + "</envelopepanelmanager>");
     }
     std::string Shown()
     {
@@ -64,7 +65,8 @@ TEST_F(EnvelopePanelManagerTest, ThePanelOfTheSelectedEnvelopesValueShows)
 TEST_F(EnvelopePanelManagerTest, DeclarationsMustMatchTheirCounts)
 {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {R"(nb-env="2" param="Sel")", "[Envelope Panel Manager] Wrong number of parameters, expected : 3, actual : 1"},
+        {R"(nb-env="2" param="Sel")",
+         "[Envelope Panel Manager] Wrong number of parameters, expected : 3, actual : 1"},
         {R"(param="Sel"><multiple_params param="Env1"/)",
          "[Envelope Panel Manager] Wrong number of parameters, expected : 1, actual : 2"},
     };
@@ -73,7 +75,8 @@ TEST_F(EnvelopePanelManagerTest, DeclarationsMustMatchTheirCounts)
     EXPECT_NE(BuildManager(R"(param="Sel")", std::string(kPanels) + R"(<panel name="p3"/>)")
                   .find("[Envelope Panel Manager] Trying to have more than 3 panels."),
               std::string::npos);
-    EXPECT_NE(BuildManager(R"(param="Sel")", R"(<panel name="zz"/>)").find("[Env Panel Manager] Component zz does not exist."),
+    EXPECT_NE(BuildManager(R"(param="Sel")", R"(<panel name="zz"/>)")
+                  .find("[Env Panel Manager] Component zz does not exist."),
               std::string::npos);
     // Without nb-env the selector is the only parameter.
     EXPECT_EQ(BuildManager(R"(param="Sel")"), "");

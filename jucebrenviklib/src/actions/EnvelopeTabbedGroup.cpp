@@ -23,16 +23,16 @@ EnvelopeTabbedGroup::EnvelopeTabbedGroup(const std::string& name,
 {
     const size_t expected = syncedMode ? 2 : 1;
     if (mControllers.size() != expected)
-        BRENVIK_THROW("[Envelope tabbed group] Wrong number of parameters, expected : " + std::to_string(expected) +
-                      ", actual : " + std::to_string(mControllers.size()));
+        BRENVIK_THROW("[Envelope tabbed group] Wrong number of parameters, expected : " +
+                      std::to_string(expected) + ", actual : " + std::to_string(mControllers.size()));
 }
 
 EnvelopeTabbedGroup* EnvelopeTabbedGroup::Create(const XmlNode* node, const std::string& name,
                                                  DeclarativeUI::SShared& shared)
 {
     std::vector<uint32_t> ids = ReadActionParamIds(node, name, shared);
-    const XmlNode* style =
-        DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     bool synced = true;
     if (const XmlAttribute* attribute = XMLUtils::GetAttribute("synced-param", node, style))
         synced = XMLUtils::StringToBoolWithConstants(ValueOf(attribute), "synced-param", NameOf(node),
@@ -58,7 +58,8 @@ EnvelopeTabbedGroup* EnvelopeTabbedGroup::Create(const XmlNode* node, const std:
 
 void EnvelopeTabbedGroup::onSmartComponentDeleted(DeclarativeUI::SmartComponent* component)
 {
-    std::replace(mPanels.begin(), mPanels.end(), component, static_cast<DeclarativeUI::SmartComponent*>(nullptr));
+    std::replace(mPanels.begin(), mPanels.end(), component,
+                 static_cast<DeclarativeUI::SmartComponent*>(nullptr));
 }
 
 void EnvelopeTabbedGroup::onAllGUILoaded()

@@ -32,7 +32,8 @@ public:
                         const std::vector<uint32_t>& paramIds, bool syncedMode);
 
     // Throws CException on a fault of the element.
-    static EnvelopeTabbedGroup* Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static EnvelopeTabbedGroup* Create(const XmlNode* node, const std::string& name,
+                                       DeclarativeUI::SShared& shared);
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;

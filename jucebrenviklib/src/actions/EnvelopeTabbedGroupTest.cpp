@@ -31,8 +31,8 @@ protected:
             if (i < panels)
                 envelopes += "<envelope component=\"" + name + "\"/>";
         }
-        return Build(components, "<env_tabbed_group title=\"g\" " + attributes + ">" + envelopes +
-                                     "</env_tabbed_group>");
+        return Build(components,
+                     "<env_tabbed_group title=\"g\" " + attributes + ">" + envelopes + "</env_tabbed_group>");
     }
     std::string Shown()
     {
@@ -64,8 +64,9 @@ TEST_F(EnvelopeTabbedGroupTest, WithoutSyncOneParameterPicksOfThreePanels)
     model.Set(60, 0.0f);
     EXPECT_EQ(Shown(), "1001");
 
-    EXPECT_NE(BuildGroup(R"(param="Tab")").find("[Envelope tabbed group] Wrong number of parameters, expected : 2, "
-                                                 "actual : 1"),
+    EXPECT_NE(BuildGroup(R"(param="Tab")")
+                  .find("[Envelope tabbed group] Wrong number of parameters, expected : 2, "
+                        "actual : 1"),
               std::string::npos);
     EXPECT_NE(BuildGroup(R"(param="Tab" synced-param="maybe")").find("synced-param"), std::string::npos);
 }

@@ -61,7 +61,8 @@ ExclusiveComboboxValue* ExclusiveComboboxValue::Create(const XmlNode* node, cons
             const std::string targetName(ValueOf(title));
             const auto found = shared.mComponents.find(targetName);
             if (found == shared.mComponents.end() || found->second == nullptr)
-                BRENVIK_THROW("The ExclusiveComboboxValue target component " + targetName + " has not been found.");
+                BRENVIK_THROW("The ExclusiveComboboxValue target component " + targetName +
+                              " has not been found.");
             // Other kinds of widgets have no items to disable.
             if (auto* combobox = dynamic_cast<Combobox*>(found->second))
                 action->AddTarget(*combobox);
@@ -92,8 +93,8 @@ void ExclusiveComboboxValue::ParamChanged(uint32_t paramId)
         return;
     const int32_t count = controller->GetItemCount();
     const auto item = count <= 0 ? 0
-                                 : static_cast<int32_t>(WrapperLib::DiscreteItemIndex(static_cast<size_t>(count),
-                                                                          controller->GetValue()));
+                                 : static_cast<int32_t>(WrapperLib::DiscreteItemIndex(
+                                       static_cast<size_t>(count), controller->GetValue()));
     const int32_t previous = last->second;
     const bool exclusive = mNonExclusive.count(item) == 0;
     for (Combobox* target : mTargets)

@@ -27,13 +27,15 @@ protected:
         model.parameters[63] = {"Four", 0.0f, {"0", "1", "2", "3"}, {}, false};
     }
 
-    static constexpr const char* kBoxes = R"(<combobox title="c1" x="0" y="0" w="100" h="20" header="0" param="A"/>)"
-                                          R"(<combobox title="c2" x="0" y="30" w="100" h="20" header="0" param="B"/>)"
-                                          R"(<label title="l" x="0" y="60" w="100" h="20"/>)";
+    static constexpr const char* kBoxes =
+        R"(<combobox title="c1" x="0" y="0" w="100" h="20" header="0" param="A"/>)"
+        R"(<combobox title="c2" x="0" y="30" w="100" h="20" header="0" param="B"/>)"
+        R"(<label title="l" x="0" y="60" w="100" h="20"/>)";
 
-    std::string BuildGroup(const std::string& attributes, const std::string& children,
-                           const std::string& params = R"(<multiple_params param="A"/><multiple_params param="B"/>)"
-                                                       R"(<multiple_params param="C"/>)")
+    std::string
+    BuildGroup(const std::string& attributes, const std::string& children,
+               const std::string& params = R"(<multiple_params param="A"/><multiple_params param="B"/>)"
+                                           R"(<multiple_params param="C"/>)")
     {
         return Build(kBoxes, R"(<exclusive_combobox title="x" )" + attributes + ">" + params + children +
                                  "</exclusive_combobox>");

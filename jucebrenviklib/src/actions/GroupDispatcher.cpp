@@ -30,17 +30,19 @@ void SetBorder(DeclarativeUI::SmartComponent& member, uint32_t colour, float das
 
 } // namespace
 
-GroupDispatcher::GroupDispatcher(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+GroupDispatcher::GroupDispatcher(const std::string& name,
+                                 DeclarativeUI::IParameterControllerGenerator* generator,
                                  std::vector<Item> items)
-    : ISmartComponentListener(name), IViewControlled(generator,
-                                                     [&items]
-                                                     {
-                                                         std::vector<uint32_t> ids;
-                                                         for (const Item& item : items)
-                                                             ids.push_back(item.paramId);
-                                                         return ids;
-                                                     }(),
-                                                     nullptr),
+    : ISmartComponentListener(name), IViewControlled(
+                                         generator,
+                                         [&items]
+                                         {
+                                             std::vector<uint32_t> ids;
+                                             for (const Item& item : items)
+                                                 ids.push_back(item.paramId);
+                                             return ids;
+                                         }(),
+                                         nullptr),
       mItems(std::move(items))
 {
     for (const Item& item : mItems)
@@ -51,51 +53,58 @@ GroupDispatcher::GroupDispatcher(const std::string& name, DeclarativeUI::IParame
     RegisterSignal<void(int)>("GroupIsNonEmpty", e_void_int, &mGroupIsNonEmptySignal);
     RegisterSignal<void(int)>("GroupIsEmpty", e_void_int, &mGroupIsEmptySignal);
     const auto guarded = [](const char* where, auto body) { DeclarativeUI::GuardCallback(where, body); };
-    RegisterSlot<void(int)>("CurrentGroupNumberChanged", e_void_int,
-                            std::function<void(int)>([this, guarded](int group)
-                                                     { guarded("CurrentGroupNumberChanged",
-                                                               [&] { SetCurrentGroup(group); }); }));
+    RegisterSlot<void(int)>(
+        "CurrentGroupNumberChanged", e_void_int,
+        std::function<void(int)>([this, guarded](int group)
+                                 { guarded("CurrentGroupNumberChanged", [&] { SetCurrentGroup(group); }); }));
     RegisterSlot<void()>("ClearGroup", e_void_void,
-                         std::function<void()>([this, guarded]
-                                               { guarded("ClearGroup", [&] { ClearGroup(mCurrentGroup); }); }));
-    RegisterSlot<void(int)>("ClearGroupInt", e_void_int,
-                            std::function<void(int)>([this, guarded](int group)
-                                                     { guarded("ClearGroupInt", [&] { ClearGroup(group); }); }));
-    RegisterSlot<void(int)>("EditModeChanged", e_void_int,
-                            std::function<void(int)>([this, guarded](int on)
-                                                     { guarded("EditModeChanged", [&] { SetEditMode(on); }); }));
-    RegisterSlot<void(int)>("RefreshGroup", e_void_int,
-                            std::function<void(int)>([this, guarded](int item)
-                                                     { guarded("RefreshGroup", [&] { RefreshGroup(item); }); }));
-    RegisterSlot<void()>("RefreshEmptyness", e_void_void,
-                         std::function<void()>([this, guarded]
-                                               { guarded("RefreshEmptyness", [&] { UpdateEmptiness(); }); }));
+                         std::function<void()>(
+                             [this, guarded] { guarded("ClearGroup", [&] { ClearGroup(mCurrentGroup); }); }));
+    RegisterSlot<void(int)>(
+        "ClearGroupInt", e_void_int,
+        std::function<void(int)>([this, guarded](int group)
+                                 { guarded("ClearGroupInt", [&] { ClearGroup(group); }); }));
+    RegisterSlot<void(int)>(
+        "EditModeChanged", e_void_int,
+        std::function<void(int)>([this, guarded](int on)
+                                 { guarded("EditModeChanged", [&] { SetEditMode(on); }); }));
+    RegisterSlot<void(int)>(
+        "RefreshGroup", e_void_int,
+        std::function<void(int)>([this, guarded](int item)
+                                 { guarded("RefreshGroup", [&] { RefreshGroup(item); }); }));
+    RegisterSlot<void()>(
+        "RefreshEmptyness", e_void_void,
+        std::function<void()>([this, guarded] { guarded("RefreshEmptyness", [&] { UpdateEmptiness(); }); }));
 }
 
 // The listener base leaves the members.
 GroupDispatcher::~GroupDispatcher() = default;
 
-GroupDispatcher* GroupDispatcher::Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared)
+GroupDispatcher* GroupDispatcher::Create(const XmlNode* node, const std::string& name,
+                                         DeclarativeUI::SShared& shared)
 {
     std::vector<Item> items;
-    for (const XmlNode* child = node->first_node("node"); child != nullptr; child = child->next_sibling("node"))
+    for (const XmlNode* child = node->first_node("node"); child != nullptr;
+         child = child->next_sibling("node"))
     {
         const std::string nodeName = XMLUtils::GetAttributeWithConstants(shared, "name", {}, child, nullptr);
         const ParametersAttributes parameters = GetParametersAttributes(child, name, shared, "param");
-        const int32_t id = parameters.id >= 0 ? parameters.id
+        const int32_t id = parameters.id >= 0       ? parameters.id
                            : parameters.ids.empty() ? -1
                                                     : static_cast<int32_t>(parameters.ids.front());
         if (id < 0)
-            BRENVIK_THROW("[Group Dispatcher] " + name + " : The node " + nodeName + " does not have a parameter ");
+            BRENVIK_THROW("[Group Dispatcher] " + name + " : The node " + nodeName +
+                          " does not have a parameter ");
         Item item{static_cast<uint32_t>(id), {}};
         for (const XmlNode* member = child->first_node("component"); member != nullptr;
              member = member->next_sibling("component"))
         {
-            const std::string memberName = XMLUtils::GetAttributeWithConstants(shared, "name", {}, member, nullptr);
+            const std::string memberName =
+                XMLUtils::GetAttributeWithConstants(shared, "name", {}, member, nullptr);
             DeclarativeUI::SmartComponent* component = FindBuiltComponent(shared, memberName);
             if (component == nullptr)
-                BRENVIK_THROW("[Group Dispatcher] " + name + " : Child component " + memberName + " of node " +
-                              nodeName + " does not exist.");
+                BRENVIK_THROW("[Group Dispatcher] " + name + " : Child component " + memberName +
+                              " of node " + nodeName + " does not exist.");
             item.members.push_back(component);
         }
         items.push_back(std::move(item));
@@ -106,9 +115,9 @@ GroupDispatcher* GroupDispatcher::Create(const XmlNode* node, const std::string&
     {
         const int32_t count = dispatcher->ControllerOf(i).GetItemCount();
         if (count > kGroupCount + 1)
-            BRENVIK_THROW("[Group Dispatcher] " + name + " : The parameter of node " + std::to_string(i) + " has " +
-                          std::to_string(count) + " values, at most " + std::to_string(kGroupCount + 1) +
-                          " are allowed");
+            BRENVIK_THROW("[Group Dispatcher] " + name + " : The parameter of node " + std::to_string(i) +
+                          " has " + std::to_string(count) + " values, at most " +
+                          std::to_string(kGroupCount + 1) + " are allowed");
     }
     return dispatcher.release();
 }
@@ -128,7 +137,8 @@ void GroupDispatcher::ShowNoGroup(DeclarativeUI::SmartComponent& member)
     SetBorder(member, mEditMode ? kEditModeNoGroupColour : kGroupColours[0], kDashedBorder);
 }
 
-void GroupDispatcher::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
+void GroupDispatcher::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                              const juce::MouseEvent&)
 {
     if (component == nullptr)
         return;
@@ -137,7 +147,8 @@ void GroupDispatcher::onSmartComponentClicked(DeclarativeUI::SmartComponent* com
     {
         const auto& members = mItems[i].members;
         if (std::none_of(members.begin(), members.end(),
-                         [&](const DeclarativeUI::SmartComponent* member) { return member->GetName() == clicked; }))
+                         [&](const DeclarativeUI::SmartComponent* member)
+                         { return member->GetName() == clicked; }))
             continue;
         IParameterController& controller = ControllerOf(i);
         const int32_t count = controller.GetItemCount();
@@ -153,7 +164,8 @@ void GroupDispatcher::onSmartComponentClicked(DeclarativeUI::SmartComponent* com
 void GroupDispatcher::onSmartComponentDeleted(DeclarativeUI::SmartComponent* component)
 {
     for (Item& item : mItems)
-        item.members.erase(std::remove(item.members.begin(), item.members.end(), component), item.members.end());
+        item.members.erase(std::remove(item.members.begin(), item.members.end(), component),
+                           item.members.end());
 }
 
 void GroupDispatcher::ParamChanged(uint32_t paramId)

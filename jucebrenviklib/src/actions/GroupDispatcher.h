@@ -39,8 +39,8 @@ public:
         std::vector<DeclarativeUI::SmartComponent*> members;
     };
     static constexpr int32_t kGroupCount = 4;
-    static constexpr std::array<uint32_t, kGroupCount + 1> kGroupColours{0xFF5E5E62u, 0xFF28C897u, 0xFFEC9CF9u,
-                                                                         0xFF46C6F5u, 0xFFFF9187u};
+    static constexpr std::array<uint32_t, kGroupCount + 1> kGroupColours{
+        0xFF5E5E62u, 0xFF28C897u, 0xFFEC9CF9u, 0xFF46C6F5u, 0xFFFF9187u};
     static constexpr uint32_t kEditModeNoGroupColour = 0xFFFFFFFFu;
 
     // Listens to every member.
@@ -49,9 +49,11 @@ public:
     ~GroupDispatcher() override;
 
     // Throws CException on a fault of the element.
-    static GroupDispatcher* Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static GroupDispatcher* Create(const XmlNode* node, const std::string& name,
+                                   DeclarativeUI::SShared& shared);
 
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
     void ParamChanged(uint32_t paramId) override;
 

@@ -31,9 +31,10 @@ protected:
 
     std::string BuildDispatcher(const std::string& nodes = kNodes)
     {
-        return Build(R"(<label title="a" x="0" y="0" w="20" h="20"/><label title="b" x="30" y="0" w="20" h="20"/>
+        return Build(
+            R"(<label title="a" x="0" y="0" w="20" h="20"/><label title="b" x="30" y="0" w="20" h="20"/>
                         <label title="c" x="60" y="0" w="20" h="20"/>)",
-                     "<group_dispatcher title=\"d\">" + nodes + "</group_dispatcher>");
+            "<group_dispatcher title=\"d\">" + nodes + "</group_dispatcher>");
     }
     GroupDispatcher& Dispatcher() { return Get<GroupDispatcher>("d"); }
 
@@ -47,8 +48,11 @@ protected:
         SignalInfo info;
         ASSERT_TRUE(Dispatcher().GetSignal("GroupChanged", info));
         boost::any_cast<boost::signals2::signal<void(int, int)>*>(info.object)
-            ->connect([this](int item, int group)
-                      { emitted.push_back("GroupChanged(" + std::to_string(item) + "," + std::to_string(group) + ")"); });
+            ->connect(
+                [this](int item, int group) {
+                    emitted.push_back("GroupChanged(" + std::to_string(item) + "," + std::to_string(group) +
+                                      ")");
+                });
         for (const std::string name : {"SelectGroup", "GroupIsEmpty", "GroupIsNonEmpty"})
         {
             ASSERT_TRUE(Dispatcher().GetSignal(name, info));
@@ -162,7 +166,8 @@ TEST_F(GroupDispatcherTest, BadDeclarationsAreRefused)
          "[Group Dispatcher] d : Child component z of node n1 does not exist."},
         {R"(<node name="n1" param="G1"><component/></node>)",
          "[Group Dispatcher] d : Child component  of node n1 does not exist."},
-        {R"(<node name="n1" param="Six"><component name="a"/></node>)", "has 6 values, at most 5 are allowed"},
+        {R"(<node name="n1" param="Six"><component name="a"/></node>)",
+         "has 6 values, at most 5 are allowed"},
     };
     for (const auto& [nodes, error] : cases)
         EXPECT_NE(BuildDispatcher(nodes).find(error), std::string::npos) << nodes;

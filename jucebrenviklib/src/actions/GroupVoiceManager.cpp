@@ -45,9 +45,10 @@ DeclarativeUI::SmartComponent* FindGroupVoiceChild(DeclarativeUI::SShared& share
 } // namespace
 
 GroupVoiceManager::GroupVoiceManager(const std::string& name, int32_t nbVoices, IPresetManager* presetManager,
-                                     DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId)
-    : ISmartComponentListener(name), IViewControlled(generator, {paramId}, nullptr), mPresetManager(presetManager),
-      mNbVoices(nbVoices)
+                                     DeclarativeUI::IParameterControllerGenerator* generator,
+                                     uint32_t paramId)
+    : ISmartComponentListener(name), IViewControlled(generator, {paramId}, nullptr),
+      mPresetManager(presetManager), mNbVoices(nbVoices)
 {
     RegisterSignal<void(int)>("CurrentEditedGroupChanged", e_void_int, &mCurrentEditedGroupChangedSignal);
     RegisterSlot<void()>("EditGroup1", e_void_void, std::function<void()>([this] { EditFirstVoiceGroup(); }));
@@ -68,7 +69,8 @@ GroupVoiceManager* GroupVoiceManager::Create(const void* opaqueNode, const std::
     const double count = std::trunc(XMLUtils::EvaluateWithConstants(shared, ValueOf(voices)));
     // No voice would make the new-group item id 1, which is group 0's.
     if (!(count >= 1.0 && count <= kGroupVoiceManagerMaxVoices))
-        BRENVIK_THROW("GroupVoiceManager " + name + ": 'nb-voices' out of range: " + std::string(ValueOf(voices)));
+        BRENVIK_THROW("GroupVoiceManager " + name +
+                      ": 'nb-voices' out of range: " + std::string(ValueOf(voices)));
     const uint32_t paramId = ResolveActionParameter(shared, node, "param", name);
     auto manager = std::make_unique<GroupVoiceManager>(name, static_cast<int32_t>(count), presetManager,
                                                        shared.mGenerator, paramId);
@@ -83,13 +85,15 @@ GroupVoiceManager* GroupVoiceManager::Create(const void* opaqueNode, const std::
                 FindGroupVoiceChild(shared, child, "group_component", name, groupName);
             auto* combobox = dynamic_cast<Combobox*>(group);
             if (combobox == nullptr)
-                BRENVIK_THROW("Child component " + groupName + " should be a combobox for GroupVoiceManager " +
-                              name);
+                BRENVIK_THROW("Child component " + groupName +
+                              " should be a combobox for GroupVoiceManager " + name);
             std::string editName;
-            DeclarativeUI::SmartComponent* edit = FindGroupVoiceChild(shared, child, "edit_component", name, editName);
+            DeclarativeUI::SmartComponent* edit =
+                FindGroupVoiceChild(shared, child, "edit_component", name, editName);
             auto* button = dynamic_cast<Button*>(edit);
             if (button == nullptr)
-                BRENVIK_THROW("Child component " + editName + " should be a button for GroupVoiceManager " + name);
+                BRENVIK_THROW("Child component " + editName + " should be a button for GroupVoiceManager " +
+                              name);
             manager->AddVoice(button, combobox);
         },
         DeclarativeUI::UIBuilderUtils::PublishNumericConstants);
@@ -117,7 +121,8 @@ int32_t GroupVoiceManager::GetVoiceGroupIdx(int32_t voice)
     const int32_t group = combobox.GetParamIdxDisplayed();
     if (group >= 0 && group < mNbVoices)
         return group;
-    BRENVIK_LOG_AT("parameters", kLogError, "GroupVoiceManager : Invalid Value for GroupID recorded for combobox ",
+    BRENVIK_LOG_AT("parameters", kLogError,
+                   "GroupVoiceManager : Invalid Value for GroupID recorded for combobox ",
                    combobox.getName().toStdString(), " : ", group);
     return 0;
 }
@@ -231,7 +236,8 @@ void GroupVoiceManager::CopyEditedGroupTo(int32_t group)
     mPresetManager->MovePresetBetweenSlots(mCurrentGroup, group, child, 0);
 }
 
-void GroupVoiceManager::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
+void GroupVoiceManager::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                                const juce::MouseEvent&)
 {
     const std::vector<GroupVoice> voices = mVoices;
     for (const GroupVoice& voice : voices)
@@ -261,7 +267,8 @@ void GroupVoiceManager::onSmartComponentClicked(DeclarativeUI::SmartComponent* c
                     }
                     catch (const std::exception& error)
                     {
-                        BRENVIK_LOG("gui", kLogError, "GroupVoiceManager ", GetListenerName(), ": ", error.what());
+                        BRENVIK_LOG("gui", kLogError, "GroupVoiceManager ", GetListenerName(), ": ",
+                                    error.what());
                     }
                 });
             return;

@@ -74,7 +74,8 @@ public:
     const std::vector<GroupVoice>& GetVoices() const { return mVoices; }
     void SetGroupPrefix(std::string prefix) { mGroupPrefix = std::move(prefix); }
 
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
     void onAllGUILoaded() override { EditFirstVoiceGroup(); }
 

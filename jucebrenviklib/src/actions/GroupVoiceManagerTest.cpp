@@ -32,7 +32,8 @@ class GroupParameter : public FakeParameterController
 {
 public:
     GroupParameter(uint32_t id, std::map<uint32_t, int32_t>& indexes, IViewControlled* binding)
-        : FakeParameterController(id, "Group", {"1", "2", "3", "4"}, 0, ""), mIndexes(indexes), mBinding(binding)
+        : FakeParameterController(id, "Group", {"1", "2", "3", "4"}, 0, ""), mIndexes(indexes),
+          mBinding(binding)
     {
     }
     float GetValue() const override { return static_cast<float>(mIndexes[GetInterfaceParamId()]) / 3.0f; }
@@ -94,8 +95,8 @@ protected:
         for (int i = 0; i < 4; ++i)
         {
             const std::string index = std::to_string(i);
-            combos.push_back(std::make_unique<Combobox>("C" + index, &generator,
-                                                        std::vector<uint32_t>{10u + static_cast<uint32_t>(i)}));
+            combos.push_back(std::make_unique<Combobox>(
+                "C" + index, &generator, std::vector<uint32_t>{10u + static_cast<uint32_t>(i)}));
             edits.push_back(std::make_unique<Button>("E" + index, false));
             shared.mComponents["C" + index] = combos.back().get();
             shared.mComponents["E" + index] = edits.back().get();
@@ -194,7 +195,8 @@ TEST_F(GroupVoiceManagerTest, EditButtonsFollowTheEditedGroup)
     EXPECT_EQ(manager->GetVoiceGroupIdx(0), 0);
     EXPECT_EQ(manager->GetVoiceGroupIdx(5), 0);
     ASSERT_EQ(log.Lines().size(), 2u);
-    EXPECT_NE(log.Lines()[0].find("Invalid Value for GroupID recorded for combobox C0 : -1"), std::string::npos);
+    EXPECT_NE(log.Lines()[0].find("Invalid Value for GroupID recorded for combobox C0 : -1"),
+              std::string::npos);
     EXPECT_NE(log.Lines()[1].find("GroupVoiceManager : Invalid Voice Idx : 5"), std::string::npos);
 
     // Once a widget is gone there are no voices; the slot emits the last group.
@@ -215,7 +217,8 @@ TEST_F(GroupVoiceManagerTest, TheMenuMovesAVoiceAndNewGroupsCopyTheEditedOne)
     // A new group takes the smallest free number, after the edited group's
     // settings were copied to it inside one loading bracket.
     manager->AssignVoiceFromMenu(3, 5);
-    EXPECT_EQ(presetManager.calls, (std::vector<std::string>{"Loading(1,1)", "Move(0,2,1,0)", "Loading(0,1)"}));
+    EXPECT_EQ(presetManager.calls,
+              (std::vector<std::string>{"Loading(1,1)", "Move(0,2,1,0)", "Loading(0,1)"}));
     EXPECT_EQ(generator.indexes[13], 2);
     EXPECT_EQ(manager->GetCurrentGroup(), 2);
     EXPECT_EQ(EditStates(), "0001");
@@ -266,7 +269,8 @@ TEST_F(GroupVoiceManagerTest, FaultyDescriptionsAreRefused)
     {
         const Fragment fragment(xml);
         const std::string error = ErrorOf(
-            [&] { delete GroupVoiceManager::Create(fragment.Node("groupvoicemanager"), "G", nullptr, shared); });
+            [&]
+            { delete GroupVoiceManager::Create(fragment.Node("groupvoicemanager"), "G", nullptr, shared); });
         EXPECT_NE(error.find(message), std::string::npos) << xml << " -> " << error;
     }
 }

@@ -16,11 +16,13 @@ ModulationEditorAttributes::ModulationEditorAttributes(const XmlNode* node, Decl
     const NumericConstants& constants = shared.GetNumericConstants();
     constexpr uint32_t kMax = std::numeric_limits<uint32_t>::max();
     mNbSrc = XMLUtils::GetAttributeWithMax<uint32_t>("nb-src", node, style, constants, kMax, {});
-    mSrcLimit = XMLUtils::GetOptionalAttributeWithMax<uint32_t>("src-limit", node, style, mNbSrc, constants, kMax);
+    mSrcLimit =
+        XMLUtils::GetOptionalAttributeWithMax<uint32_t>("src-limit", node, style, mNbSrc, constants, kMax);
     mNbDest = XMLUtils::GetAttributeWithMax<uint32_t>("nb-dest", node, style, constants, kMax, {});
 }
 
-IModulationEditor::IModulationEditor(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared)
+IModulationEditor::IModulationEditor(const XmlNode* node, const std::string& name,
+                                     DeclarativeUI::SShared& shared)
     : ModulationEditorAttributes(node, shared), OpenGLRenderedSmartComponent(name),
       MouseEnterGroup(static_cast<juce::Component&>(*this))
 {
@@ -66,20 +68,21 @@ void IModulationEditor::timerCallback(int timerId)
 {
     stopTimer(timerId);
     DeclarativeUI::GuardCallback("IModulationEditor::timerCallback",
-                    [&]
-                    {
-                        OwnerComp* owner = mOwner.get();
-                        if (timerId == kOpenTimer)
-                        {
-                            if (owner != nullptr && (owner->IsMouseOverGroup() || mGroupHovered))
-                                UpdateEditor();
-                        }
-                        else if (timerId == kCloseTimer)
-                        {
-                            if ((owner == nullptr || !owner->IsMouseOverGroup()) && !mGroupHovered && isVisible())
-                                CloseComponent();
-                        }
-                    });
+                                 [&]
+                                 {
+                                     OwnerComp* owner = mOwner.get();
+                                     if (timerId == kOpenTimer)
+                                     {
+                                         if (owner != nullptr && (owner->IsMouseOverGroup() || mGroupHovered))
+                                             UpdateEditor();
+                                     }
+                                     else if (timerId == kCloseTimer)
+                                     {
+                                         if ((owner == nullptr || !owner->IsMouseOverGroup()) &&
+                                             !mGroupHovered && isVisible())
+                                             CloseComponent();
+                                     }
+                                 });
 }
 
 void IModulationEditor::OnMouseEnterGroup(const juce::MouseEvent&)

@@ -41,7 +41,8 @@ LinkedComponentParamDispatcher::LinkedComponentParamDispatcher(
 
 LinkedComponentParamDispatcher::~LinkedComponentParamDispatcher() = default;
 
-LinkedComponentParamDispatcher* LinkedComponentParamDispatcher::Create(const XmlNode* node, const std::string& name,
+LinkedComponentParamDispatcher* LinkedComponentParamDispatcher::Create(const XmlNode* node,
+                                                                       const std::string& name,
                                                                        DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
@@ -52,8 +53,8 @@ LinkedComponentParamDispatcher* LinkedComponentParamDispatcher::Create(const Xml
     RequireLiteral(node, "params_count");
     const int32_t count = XMLUtils::GetAttributeDecimal("params_count", node, 0);
     if (count > kMaxMembers)
-        BRENVIK_THROW(std::string(kTag) + "params_count " + std::to_string(count) + " is above the limit of " +
-                      std::to_string(kMaxMembers));
+        BRENVIK_THROW(std::string(kTag) + "params_count " + std::to_string(count) +
+                      " is above the limit of " + std::to_string(kMaxMembers));
     const bool absoluteLink = XMLUtils::GetAttributeDecimal("absolute_link", node, 0) == 1;
     const bool keepDiff = XMLUtils::GetAttributeDecimal("keep_diff", node, 0) == 1;
 

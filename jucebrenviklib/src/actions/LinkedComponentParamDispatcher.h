@@ -49,7 +49,8 @@ public:
         kMaster = 3,
     };
 
-    LinkedComponentParamDispatcher(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+    LinkedComponentParamDispatcher(const std::string& name,
+                                   DeclarativeUI::IParameterControllerGenerator* generator,
                                    const std::vector<uint32_t>& paramIds, UpdateMode mode, bool absoluteLink,
                                    bool keepDiff);
     ~LinkedComponentParamDispatcher() override;

@@ -60,7 +60,8 @@ TEST_F(LinkedComponentParamDispatcherTest, MembersAreNamedByPrefixNumberAndSuffi
 
     for (const char* count : {"0", "many"})
     {
-        ASSERT_EQ(BuildDispatcher(std::string(R"(param_prefix="Osc" params_count=")") + count + "\""), "") << count;
+        ASSERT_EQ(BuildDispatcher(std::string(R"(param_prefix="Osc" params_count=")") + count + "\""), "")
+            << count;
         EXPECT_TRUE(Dispatcher().GetEntries().empty()) << count;
     }
 }

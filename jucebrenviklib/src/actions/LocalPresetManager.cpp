@@ -166,7 +166,8 @@ LocalPresetManager* LocalPresetManager::Create(const XmlNode* node, const std::s
                         target.push_back(entry);
                         return;
                     }
-                    if (const auto widget = shared.mComponents.find(widgetName); widget != shared.mComponents.end())
+                    if (const auto widget = shared.mComponents.find(widgetName);
+                        widget != shared.mComponents.end())
                     {
                         if (widget->second == nullptr)
                             return;
@@ -190,12 +191,13 @@ LocalPresetManager* LocalPresetManager::Create(const XmlNode* node, const std::s
     manager->mTargetPresetNames.resize(manager->mTargets.size());
 
     for (const std::string_view required : {"extension", "path"})
-        XMLUtils::RequireAttribute(XMLUtils::GetAttribute(required, node, nullptr), __FILE__, __LINE__, required,
-                                   name);
+        XMLUtils::RequireAttribute(XMLUtils::GetAttribute(required, node, nullptr), __FILE__, __LINE__,
+                                   required, name);
     manager->mExtension = ReadPresetText(node, "extension", shared);
     const std::string path = ReadPresetText(node, "path", shared);
-    const bool pathShared = XMLUtils::GetAttribute("path_shared", node, nullptr) != nullptr &&
-                            ParseBoolAttributeValue(ReadPresetText(node, "path_shared", shared), "path_shared", NameOf(node));
+    const bool pathShared =
+        XMLUtils::GetAttribute("path_shared", node, nullptr) != nullptr &&
+        ParseBoolAttributeValue(ReadPresetText(node, "path_shared", shared), "path_shared", NameOf(node));
     if (path.empty())
         BRENVIK_THROW("Local Preset Manager : The preset path is empty.");
 
@@ -209,8 +211,9 @@ LocalPresetManager* LocalPresetManager::Create(const XmlNode* node, const std::s
         WrapperLib::Preferences::GetUserFolder(Resources::GetInstance()->GetProductName());
     if (pathShared)
     {
-        const std::string instrument =
-            presetManager != nullptr ? presetManager->GetSlotInstrumentName(shared.mSlotIndex) : std::string();
+        const std::string instrument = presetManager != nullptr
+                                           ? presetManager->GetSlotInstrumentName(shared.mSlotIndex)
+                                           : std::string();
         try
         {
             base = fs::path(FindSharedFolder()) / instrument;
@@ -227,11 +230,13 @@ LocalPresetManager* LocalPresetManager::Create(const XmlNode* node, const std::s
         userBase = fs::path(userFolder);
     }
     manager->mFolders.factoryRoot = (base / relative).string();
-    manager->mFolders.userRoot = userFolder.empty() ? manager->mFolders.factoryRoot : (userBase / relative).string();
+    manager->mFolders.userRoot =
+        userFolder.empty() ? manager->mFolders.factoryRoot : (userBase / relative).string();
     std::error_code error;
     fs::create_directories(manager->GetUserFolder(), error);
     if (error)
-        LOCAL_PRESET_LOG(" Cannot create the user preset folder ", manager->GetUserFolder(), " : ", error.message());
+        LOCAL_PRESET_LOG(" Cannot create the user preset folder ", manager->GetUserFolder(), " : ",
+                         error.message());
 
     manager->mShowSubfolders = ReadPresetFlag(node, "show-subfolders", shared);
     manager->mSaveOnlyShownTargets = ReadPresetFlag(node, "save-only-shown-targets", shared);
@@ -241,8 +246,8 @@ LocalPresetManager* LocalPresetManager::Create(const XmlNode* node, const std::s
     manager->mVerboseSave = ReadPresetFlag(node, "verbose-save", shared);
     manager->RefreshPresetList();
 
-    for (XMLUtils::FoundAttribute handler = XMLUtils::FindAttribute(node, "handler"); handler.attribute != nullptr;
-         XMLUtils::Advance(handler))
+    for (XMLUtils::FoundAttribute handler = XMLUtils::FindAttribute(node, "handler");
+         handler.attribute != nullptr; XMLUtils::Advance(handler))
     {
         const std::string text = shared.BasicShared::ReplaceConstants(ValueOf(handler.attribute));
         size_t start = 0;
@@ -255,7 +260,8 @@ LocalPresetManager* LocalPresetManager::Create(const XmlNode* node, const std::s
                 shared, handlerName, "Local Preset Manager", "Must be a GuiHandler.");
             auto* gui = dynamic_cast<GuiHandler*>(widget);
             if (gui == nullptr)
-                BRENVIK_THROW("[Local Preset Manager] Mandatory component " + handlerName + " has wrong type.");
+                BRENVIK_THROW("[Local Preset Manager] Mandatory component " + handlerName +
+                              " has wrong type.");
             gui->mManager = manager.get();
             manager->mHandlers.emplace_back(widget, gui);
         }
@@ -278,13 +284,15 @@ std::string LocalPresetManager::GetUserFolder() const
 
 // ---- Listing ----
 
-void LocalPresetManager::ScanFolder(const std::string& folder, std::vector<std::string>& entries, bool factory)
+void LocalPresetManager::ScanFolder(const std::string& folder, std::vector<std::string>& entries,
+                                    bool factory)
 {
     std::error_code error;
     if (!fs::is_directory(folder, error))
         return;
     const std::string extension = "." + mExtension;
-    const auto collect = [&](const fs::path& directory, const std::string& prefix, std::vector<std::string>& into)
+    const auto collect =
+        [&](const fs::path& directory, const std::string& prefix, std::vector<std::string>& into)
     {
         std::error_code scan;
         for (fs::directory_iterator it(directory, scan), end; !scan && it != end; it.increment(scan))
@@ -331,8 +339,9 @@ std::string LocalPresetManager::GetPresetNameFromIdx(uint32_t presetIdx)
         mLastError = kFileNotFound;
         return {};
     }
-    const std::string& entry = presetIdx < mFactoryPresets.size() ? mFactoryPresets[presetIdx]
-                                                                    : mUserPresets[presetIdx - mFactoryPresets.size()];
+    const std::string& entry = presetIdx < mFactoryPresets.size()
+                                   ? mFactoryPresets[presetIdx]
+                                   : mUserPresets[presetIdx - mFactoryPresets.size()];
     if (mShowSubfolders)
         if (const size_t slash = entry.find('/'); slash != std::string::npos)
             return entry.substr(slash + 1);
@@ -348,7 +357,8 @@ std::string LocalPresetManager::GetPresetPathFromIdx(uint32_t presetIdx)
         return {};
     }
     const bool factory = presetIdx < mFactoryPresets.size();
-    const std::string& entry = factory ? mFactoryPresets[presetIdx] : mUserPresets[presetIdx - mFactoryPresets.size()];
+    const std::string& entry =
+        factory ? mFactoryPresets[presetIdx] : mUserPresets[presetIdx - mFactoryPresets.size()];
     const std::string path =
         (fs::path(factory ? GetFactoryFolder() : GetUserFolder()) / (entry + "." + mExtension)).string();
     std::error_code error;
@@ -373,7 +383,8 @@ void LocalPresetManager::SetTargetPresetName(uint32_t target, const std::string&
     IParameterController* controller = FindBoundController(mTargetNameParams[target]);
     if (controller == nullptr)
         return;
-    const std::vector<char> bytes = SizedBytes(name, static_cast<size_t>(std::min<uint64_t>(controller->GetDataSize(), UINT32_MAX)));
+    const std::vector<char> bytes =
+        SizedBytes(name, static_cast<size_t>(std::min<uint64_t>(controller->GetDataSize(), UINT32_MAX)));
     controller->SetData(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
 }
 
@@ -465,7 +476,8 @@ bool LocalPresetManager::IsPresetValid(const XmlNode* root)
     else
     {
         int64_t params = 0;
-        for (const XmlNode* param = root->first_node("param"); param != nullptr; param = param->next_sibling("param"))
+        for (const XmlNode* param = root->first_node("param"); param != nullptr;
+             param = param->next_sibling("param"))
             ++params;
         if (params != ReadInteger(ValueOf(count)))
             fault = " Invalid preset : inconsistent nb of param between size node and param nodes.";
@@ -515,20 +527,23 @@ bool LocalPresetManager::LoadPresetContent(uint32_t presetIdx, uint32_t target)
         return false;
 
     std::vector<PresetRecord> records;
-    for (const XmlNode* param = root->first_node("param"); param != nullptr; param = param->next_sibling("param"))
+    for (const XmlNode* param = root->first_node("param"); param != nullptr;
+         param = param->next_sibling("param"))
     {
         const XmlAttribute* value = param->first_attribute("value");
         if (value == nullptr)
             return false;
         const XmlAttribute* id = param->first_attribute("id");
-        const int64_t position = id != nullptr ? ReadInteger(ValueOf(id)) : static_cast<int64_t>(records.size());
-        records.push_back({static_cast<int32_t>(std::clamp<int64_t>(position, -1, INT32_MAX)), std::string(ValueOf(value))});
+        const int64_t position =
+            id != nullptr ? ReadInteger(ValueOf(id)) : static_cast<int64_t>(records.size());
+        records.push_back({static_cast<int32_t>(std::clamp<int64_t>(position, -1, INT32_MAX)),
+                           std::string(ValueOf(value))});
     }
 
     IUndoSystem* undo = mPresetManager != nullptr ? mPresetManager->GetUndoSystem() : nullptr;
     if (undo != nullptr)
-        undo->BeginTransaction((mHistoryDescription.empty() ? std::string("Load") : mHistoryDescription) + " " +
-                                   GetPresetNameFromIdx(presetIdx),
+        undo->BeginTransaction((mHistoryDescription.empty() ? std::string("Load") : mHistoryDescription) +
+                                   " " + GetPresetNameFromIdx(presetIdx),
                                mReverseUndo);
 
     std::vector<bool> named(mParamList.size(), false);
@@ -538,7 +553,8 @@ bool LocalPresetManager::LoadPresetContent(uint32_t presetIdx, uint32_t target)
         if (record.id < 0 || static_cast<size_t>(record.id) >= mParamList.size())
             continue;
         named[static_cast<size_t>(record.id)] = true;
-        if (IParameterController* controller = FindBoundController(mParamList[static_cast<size_t>(record.id)].paramId))
+        if (IParameterController* controller =
+                FindBoundController(mParamList[static_cast<size_t>(record.id)].paramId))
             ApplyValue(*controller, record, r);
     }
     // Parameters the preset does not hold go back to their defaults; those
@@ -561,7 +577,8 @@ bool LocalPresetManager::LoadPresetContent(uint32_t presetIdx, uint32_t target)
     return true;
 }
 
-void LocalPresetManager::ApplyValue(IParameterController& controller, const PresetRecord& record, size_t position)
+void LocalPresetManager::ApplyValue(IParameterController& controller, const PresetRecord& record,
+                                    size_t position)
 {
     if (!controller.IsDataParam())
     {
@@ -576,11 +593,12 @@ void LocalPresetManager::ApplyValue(IParameterController& controller, const Pres
     }
     std::string bytes;
     if (!DecodePresetData(record.value, bytes))
-        LOCAL_PRESET_LOG(" Error while reading preset (bad data for param index ", static_cast<uint64_t>(position),
-                         " - name ", controller.GetName(), ")");
+        LOCAL_PRESET_LOG(" Error while reading preset (bad data for param index ",
+                         static_cast<uint64_t>(position), " - name ", controller.GetName(), ")");
     // A parameter of variable size takes the bytes as they are.
     const uint64_t size = controller.GetDataSize() != 0 ? controller.GetDataSize() : bytes.size();
-    const std::vector<char> data = SizedBytes(bytes, static_cast<size_t>(std::min<uint64_t>(size, UINT32_MAX)));
+    const std::vector<char> data =
+        SizedBytes(bytes, static_cast<size_t>(std::min<uint64_t>(size, UINT32_MAX)));
     controller.SetData(data.data(), static_cast<uint32_t>(data.size()), true);
 }
 
@@ -606,7 +624,8 @@ std::string LocalPresetManager::EncodeValue(IParameterController& controller) co
     if (!controller.IsDataParam())
         return FormatSixDecimals(controller.GetValue());
     const auto [bytes, size] = controller.GetData();
-    const std::string data = bytes != nullptr ? std::string(reinterpret_cast<const char*>(bytes), size) : std::string();
+    const std::string data =
+        bytes != nullptr ? std::string(reinterpret_cast<const char*>(bytes), size) : std::string();
     if (controller.IsAudioSamplePath())
     {
         // Only a path below the base can be stored portably.
@@ -655,7 +674,8 @@ bool LocalPresetManager::SavePreset(const std::string& name, uint32_t target, bo
     const auto attribute = [&document](XmlNode* node, const char* attributeName, const std::string& value)
     { AppendPresetAttribute(document, node, attributeName, value); };
     attribute(append(root, "protection"), "flag", "User");
-    const auto shown = std::count_if(mParamList.begin(), mParamList.end(), [](const TargetParam& p) { return p.shown; });
+    const auto shown =
+        std::count_if(mParamList.begin(), mParamList.end(), [](const TargetParam& p) { return p.shown; });
     attribute(append(root, "size"), "nb-params", std::to_string(shown));
     for (size_t i = 0; i < mParamList.size(); ++i)
     {
@@ -669,8 +689,9 @@ bool LocalPresetManager::SavePreset(const std::string& name, uint32_t target, bo
         {
             attribute(param, "param-name", controller->GetName());
             if (!controller->IsDataParam())
-                attribute(param, "mapped-value", controller->IsDiscrete() ? controller->GetValueText()
-                                                                          : FormatSixDecimals(controller->GetDisplayValue()));
+                attribute(param, "mapped-value",
+                          controller->IsDiscrete() ? controller->GetValueText()
+                                                   : FormatSixDecimals(controller->GetDisplayValue()));
         }
         attribute(param, "id", std::to_string(i));
         attribute(param, "value", EncodeValue(*controller));

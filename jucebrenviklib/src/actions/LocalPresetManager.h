@@ -93,8 +93,9 @@ public:
 
     // viewFolder: the folder of the view file that declares the manager.
     // Throws CException on a fault of the element.
-    static LocalPresetManager* Create(const XmlNode* node, const std::string& name, IPresetManager* presetManager,
-                                      DeclarativeUI::SShared& shared, const std::string& viewFolder);
+    static LocalPresetManager* Create(const XmlNode* node, const std::string& name,
+                                      IPresetManager* presetManager, DeclarativeUI::SShared& shared,
+                                      const std::string& viewFolder);
 
     bool LoadPreset(uint32_t presetIdx, uint32_t target);
     // A name holding "/" or ".." is refused with kInvalidFileName.

@@ -23,8 +23,8 @@ std::string Preset(int declared, const std::vector<std::pair<int, std::string>>&
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?><rootnode><protection flag=\"" + flag +
                        "\"/><size nb-params=\"" + std::to_string(declared) + "\"/>";
     for (const auto& [id, value] : params)
-        text += "<param " + (id >= 0 ? "id=\"" + std::to_string(id) + "\" " : std::string()) + "value=\"" + value +
-                "\"/>";
+        text += "<param " + (id >= 0 ? "id=\"" + std::to_string(id) + "\" " : std::string()) + "value=\"" +
+                value + "\"/>";
     return text + "</rootnode>";
 }
 
@@ -52,8 +52,8 @@ protected:
                                  <controlled param="P1"/><controlled param="P2"/></controlled-block>)",
                              const std::string& components = "")
     {
-        return Build(components, R"(<localpresetmanager title="m" extension="xml" path="lp" )" + attributes + ">" +
-                                     blocks + "</localpresetmanager>");
+        return Build(components, R"(<localpresetmanager title="m" extension="xml" path="lp" )" + attributes +
+                                     ">" + blocks + "</localpresetmanager>");
     }
     LocalPresetManager& Manager() { return Get<LocalPresetManager>("m"); }
     std::string Factory(const std::string& file) const { return folder / ("resources/lp/Factory/" + file); }
@@ -104,7 +104,8 @@ TEST_F(LocalPresetManagerTest, BlocksBindTheirParametersAndWidgets)
         const char* error;
     };
     const Case cases[] = {
-        {R"(<controlled name="l1" param="P1"/>)", "m: controlled can't have both 'name' and 'param' attribute."},
+        {R"(<controlled name="l1" param="P1"/>)",
+         "m: controlled can't have both 'name' and 'param' attribute."},
         {R"(<controlled/>)", "m: controlled requires either 'name' or 'param' attribute."},
     };
     for (const Case& c : cases)
@@ -112,7 +113,9 @@ TEST_F(LocalPresetManagerTest, BlocksBindTheirParametersAndWidgets)
                       .find(c.error),
                   std::string::npos)
             << c.controlled;
-    EXPECT_NE(Build("", R"(<localpresetmanager title="m" extension="xml" path=""/>)").find("Local Preset Manager : The preset path is empty."), std::string::npos);
+    EXPECT_NE(Build("", R"(<localpresetmanager title="m" extension="xml" path=""/>)")
+                  .find("Local Preset Manager : The preset path is empty."),
+              std::string::npos);
 }
 
 TEST_F(LocalPresetManagerTest, PresetsAreListedFactoryFirstWithDefaultAtTheTop)
@@ -135,7 +138,8 @@ TEST_F(LocalPresetManagerTest, PresetsAreListedFactoryFirstWithDefaultAtTheTop)
 
     // One folder deeper, after the top-level presets; shown without it.
     ASSERT_EQ(BuildManager(R"(show-subfolders="1")"), "");
-    EXPECT_EQ(Manager().GetFactoryPresets(), (std::vector<std::string>{"Default", "Acid", "Bass", "Pads/Warm"}));
+    EXPECT_EQ(Manager().GetFactoryPresets(),
+              (std::vector<std::string>{"Default", "Acid", "Bass", "Pads/Warm"}));
     EXPECT_EQ(Manager().GetPresetNameFromIdx(3), "Warm");
     EXPECT_EQ(Manager().GetPresetPathFromIdx(3), Factory("Pads/Warm.xml"));
 }
@@ -153,9 +157,10 @@ TEST_F(LocalPresetManagerTest, SavedPresetsHoldTheShownValuesAndLoadBack)
     ASSERT_TRUE(manager.SavePreset("First", 0, true));
     const std::string path = manager.GetUserFolder() + "/First.xml";
     const std::string saved = Brenvik::testing::ReadWhole(path);
-    for (const char* expected : {R"(<protection flag="User"/>)", R"(<size nb-params="4"/>)",
-                                 R"(param-name="P1" mapped-value=")", R"(id="0" value="0.500000")",
-                                 R"(id="1" value="AQIDBA==")", R"(id="2" value="")", R"(mapped-value="On" id="3")"})
+    for (const char* expected :
+         {R"(<protection flag="User"/>)", R"(<size nb-params="4"/>)", R"(param-name="P1" mapped-value=")",
+          R"(id="0" value="0.500000")", R"(id="1" value="AQIDBA==")", R"(id="2" value="")",
+          R"(mapped-value="On" id="3")"})
         EXPECT_NE(saved.find(expected), std::string::npos) << expected << "\n" << saved;
     EXPECT_EQ(manager.GetTargetPresetName(0), "First");
     EXPECT_EQ(model.parameters.at(53).data, std::string("First") + std::string(11, '\0'));
@@ -168,7 +173,8 @@ TEST_F(LocalPresetManagerTest, SavedPresetsHoldTheShownValuesAndLoadBack)
     std::vector<int> signal;
     SignalInfo info;
     ASSERT_TRUE(manager.GetSignal("LocalPresetLoading", info));
-    boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)->connect([&](int v) { signal.push_back(v); });
+    boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
+        ->connect([&](int v) { signal.push_back(v); });
     ASSERT_TRUE(manager.LoadPreset(0, 0));
     EXPECT_FLOAT_EQ(Value(50), 0.5f);
     EXPECT_EQ(model.parameters.at(52).data, std::string("\x01\x02\x03\x04", 4));
@@ -194,10 +200,8 @@ TEST_F(LocalPresetManagerTest, BadNamesAndTargetsAreRefused)
         int32_t error;
     };
     const Case cases[] = {
-        {"", 0, LocalPresetManager::kInvalidFileName},
-        {"../x", 0, LocalPresetManager::kInvalidFileName},
-        {"sub/x", 0, LocalPresetManager::kInvalidFileName},
-        {"..", 0, LocalPresetManager::kInvalidFileName},
+        {"", 0, LocalPresetManager::kInvalidFileName},      {"../x", 0, LocalPresetManager::kInvalidFileName},
+        {"sub/x", 0, LocalPresetManager::kInvalidFileName}, {"..", 0, LocalPresetManager::kInvalidFileName},
         {"ok", 1, LocalPresetManager::kCannotCreateFile},
     };
     for (const Case& c : cases)
@@ -226,9 +230,9 @@ TEST_F(LocalPresetManagerTest, FaultyPresetFilesChangeNothing)
         int32_t error;
     };
     const Case cases[] = {
-        {0, 0, LocalPresetManager::kCorruptedFile},  {1, 0, LocalPresetManager::kCannotOpenFile},
-        {2, 0, LocalPresetManager::kNoError},        {3, 0, LocalPresetManager::kCorruptedFile},
-        {4, 0, LocalPresetManager::kCannotOpenFile}, {9, 0, LocalPresetManager::kFileNotFound},
+        {0, 0, LocalPresetManager::kCorruptedFile},    {1, 0, LocalPresetManager::kCannotOpenFile},
+        {2, 0, LocalPresetManager::kNoError},          {3, 0, LocalPresetManager::kCorruptedFile},
+        {4, 0, LocalPresetManager::kCannotOpenFile},   {9, 0, LocalPresetManager::kFileNotFound},
         {0, 5, LocalPresetManager::kTargetOutOfRange},
     };
     for (const Case& c : cases)

@@ -22,23 +22,25 @@ namespace
 juce::Component* RequireOwner(juce::Component* owner)
 {
     if (owner == nullptr)
-        throw CException("[ModulationDragDest] The owner is not allowed to be null", "ModulationDragDest", 13);
+        throw CException("[ModulationDragDest] The owner is not allowed to be null", "ModulationDragDest",
+                         13);
     return owner;
 }
 
 } // namespace
 
-ModulationDragDest::ModulationDragDest(juce::Component* owner, const XmlNode* node, DeclarativeUI::SShared& shared)
+ModulationDragDest::ModulationDragDest(juce::Component* owner, const XmlNode* node,
+                                       DeclarativeUI::SShared& shared)
     : MouseEnterGroup(*RequireOwner(owner)), mOwner(owner)
 {
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
         shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
-    mDestIndex = XMLUtils::GetOptionalAttributeWithMax<uint32_t>("dest-index", node, style, 0,
-                                                                 shared.GetNumericConstants(),
-                                                                 std::numeric_limits<uint32_t>::max());
+    mDestIndex = XMLUtils::GetOptionalAttributeWithMax<uint32_t>(
+        "dest-index", node, style, 0, shared.GetNumericConstants(), std::numeric_limits<uint32_t>::max());
     const XmlAttribute* editorName = XMLUtils::GetAttribute("source-editor-name", node, style);
     XMLUtils::RequireAttribute(editorName, __FILE__, __LINE__, "source-editor-name", {});
-    mSourceEditorName = XMLUtils::GetAttributeWithConstants(shared, "source-editor-name", "", node, style, "");
+    mSourceEditorName =
+        XMLUtils::GetAttributeWithConstants(shared, "source-editor-name", "", node, style, "");
 }
 
 ModulationDragDest::~ModulationDragDest()
@@ -104,66 +106,67 @@ bool ModulationDragDest::isInterestedInDragSource(const SourceDetails& details)
 void ModulationDragDest::itemDragEnter(const SourceDetails& details)
 {
     DeclarativeUI::GuardCallback("ModulationDragDest::itemDragEnter",
-                [&]
-                {
-                    SourceEditorBase* editor = EditorForDrag(details);
-                    if (editor == nullptr)
-                        return;
-                    auto* source = dynamic_cast<IDragSource*>(details.sourceComponent.get());
-                    const auto src = static_cast<uint8_t>(source->GetSourceIndex());
-                    editor->SetOwner(this);
-                    editor->SetDragInProgress(true);
-                    editor->SetDraggedSrc(src);
-                    editor->RebuildKnobRecords();
-                    if (editor->IsSrcFree(src))
-                    {
-                        editor->SetPendingAssignment(editor->AssignSrc(src, mDestIndex));
-                        if (!editor->GetPendingAssignment() && !editor->ListsConsistent())
-                            return;
-                    }
-                    editor->UpdateEditor();
-                });
+                                 [&]
+                                 {
+                                     SourceEditorBase* editor = EditorForDrag(details);
+                                     if (editor == nullptr)
+                                         return;
+                                     auto* source = dynamic_cast<IDragSource*>(details.sourceComponent.get());
+                                     const auto src = static_cast<uint8_t>(source->GetSourceIndex());
+                                     editor->SetOwner(this);
+                                     editor->SetDragInProgress(true);
+                                     editor->SetDraggedSrc(src);
+                                     editor->RebuildKnobRecords();
+                                     if (editor->IsSrcFree(src))
+                                     {
+                                         editor->SetPendingAssignment(editor->AssignSrc(src, mDestIndex));
+                                         if (!editor->GetPendingAssignment() && !editor->ListsConsistent())
+                                             return;
+                                     }
+                                     editor->UpdateEditor();
+                                 });
 }
 
 void ModulationDragDest::itemDragExit(const SourceDetails& details)
 {
-    DeclarativeUI::GuardCallback("ModulationDragDest::itemDragExit",
-                [&]
-                {
-                    SourceEditorBase* editor = EditorForDrag(details);
-                    if (editor == nullptr)
-                        return;
-                    auto* source = dynamic_cast<IDragSource*>(details.sourceComponent.get());
-                    const bool overEditor = editor->ListsConsistent() && source->IsDraggedOver(editor);
-                    if (const std::optional<int32_t> pending = editor->GetPendingAssignment())
-                    {
-                        editor->RemoveModulation(*pending);
-                        editor->SetPendingAssignment(std::nullopt);
-                    }
-                    editor->SetDragOverEditor(overEditor);
-                    editor->UpdateEditor();
-                    if (!overEditor)
-                    {
-                        editor->ResetOwnerDisplay();
-                        editor->CloseComponent();
-                    }
-                });
+    DeclarativeUI::GuardCallback(
+        "ModulationDragDest::itemDragExit",
+        [&]
+        {
+            SourceEditorBase* editor = EditorForDrag(details);
+            if (editor == nullptr)
+                return;
+            auto* source = dynamic_cast<IDragSource*>(details.sourceComponent.get());
+            const bool overEditor = editor->ListsConsistent() && source->IsDraggedOver(editor);
+            if (const std::optional<int32_t> pending = editor->GetPendingAssignment())
+            {
+                editor->RemoveModulation(*pending);
+                editor->SetPendingAssignment(std::nullopt);
+            }
+            editor->SetDragOverEditor(overEditor);
+            editor->UpdateEditor();
+            if (!overEditor)
+            {
+                editor->ResetOwnerDisplay();
+                editor->CloseComponent();
+            }
+        });
 }
 
 void ModulationDragDest::itemDropped(const SourceDetails& details)
 {
     DeclarativeUI::GuardCallback("ModulationDragDest::itemDropped",
-                [&]
-                {
-                    SourceEditorBase* editor = EditorForDrag(details);
-                    if (editor == nullptr)
-                        return;
-                    editor->SetDragInProgress(false);
-                    editor->SetDragOverEditor(false);
-                    editor->SetPendingAssignment(std::nullopt);
-                    editor->UpdateEditor();
-                    editor->ResetOwnerDisplay();
-                });
+                                 [&]
+                                 {
+                                     SourceEditorBase* editor = EditorForDrag(details);
+                                     if (editor == nullptr)
+                                         return;
+                                     editor->SetDragInProgress(false);
+                                     editor->SetDragOverEditor(false);
+                                     editor->SetPendingAssignment(std::nullopt);
+                                     editor->UpdateEditor();
+                                     editor->ResetOwnerDisplay();
+                                 });
 }
 
 void ModulationDragDest::OnMouseEnterGroup(const juce::MouseEvent&)
@@ -241,14 +244,16 @@ void ModulationDragDestComponent::OnMouseEnterGroup(const juce::MouseEvent& e)
 {
     ModulationDragDest::OnMouseEnterGroup(e);
     if (mMouseIsOverGroupSignal != nullptr)
-        DeclarativeUI::GuardCallback("ModulationDragDestComponent::OnMouseEnterGroup", [&] { (*mMouseIsOverGroupSignal)(1); });
+        DeclarativeUI::GuardCallback("ModulationDragDestComponent::OnMouseEnterGroup",
+                                     [&] { (*mMouseIsOverGroupSignal)(1); });
 }
 
 void ModulationDragDestComponent::OnMouseExitGroup(const juce::MouseEvent& e)
 {
     ModulationDragDest::OnMouseExitGroup(e);
     if (mMouseIsOverGroupSignal != nullptr)
-        DeclarativeUI::GuardCallback("ModulationDragDestComponent::OnMouseExitGroup", [&] { (*mMouseIsOverGroupSignal)(0); });
+        DeclarativeUI::GuardCallback("ModulationDragDestComponent::OnMouseExitGroup",
+                                     [&] { (*mMouseIsOverGroupSignal)(0); });
 }
 
 } // namespace Brenvik::JuceBrenvikLib

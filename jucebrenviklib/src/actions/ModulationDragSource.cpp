@@ -23,7 +23,8 @@ ModulationDragSource::ModulationDragSource(const std::string& name, const XmlNod
     mSourceIndex = XMLUtils::GetAttributeWithMax<uint8_t>("source-index", node, style, constants, 255, {});
     mDestinationEditorName =
         XMLUtils::GetAttributeWithConstants(shared, "destination-editor-name", "", node, style, "");
-    mShowDisplayOnHover = XMLUtils::GetAttributeBool("show-display-comp-on-hover", node, style, false, constants);
+    mShowDisplayOnHover =
+        XMLUtils::GetAttributeBool("show-display-comp-on-hover", node, style, false, constants);
 }
 
 ModulationDragSource::~ModulationDragSource()
@@ -53,7 +54,8 @@ bool ModulationDragSource::RegisterSignalImpl(const std::string& name)
     return Button::RegisterSignalImpl(name);
 }
 
-void ModulationDragSource::EmitInt(const std::unique_ptr<boost::signals2::signal<void(int)>>& signal, int value)
+void ModulationDragSource::EmitInt(const std::unique_ptr<boost::signals2::signal<void(int)>>& signal,
+                                   int value)
 {
     if (signal != nullptr)
         (*signal)(value);
@@ -70,9 +72,10 @@ void ModulationDragSource::UpdateAfterChildrenLoading()
     std::vector<ModulationDragSourceDisplay*> displays;
     DeclarativeUI::CollectRecordedDescendants<ModulationDragSourceDisplay>(*this, displays);
     if (displays.size() > 1)
-        throw CException("[ModulationDragSource] Several ModulationDragSourceDisplay have been defined inside the "
-                         "dragsource. There must be only one",
-                         "UpdateAfterChildrenLoading", 80);
+        throw CException(
+            "[ModulationDragSource] Several ModulationDragSourceDisplay have been defined inside the "
+            "dragsource. There must be only one",
+            "UpdateAfterChildrenLoading", 80);
     if (displays.empty())
         return;
     mDisplay = displays.front();
@@ -108,13 +111,13 @@ void ModulationDragSource::mouseEnter(const juce::MouseEvent& e)
     setMouseCursor(juce::MouseCursor::DraggingHandCursor);
     Button::mouseEnter(e);
     DeclarativeUI::GuardCallback("ModulationDragSource::mouseEnter",
-                  [&]
-                  {
-                      if (DestinationEditorBase* editor = GetDestinationEditor())
-                          editor->TakeForOwnerOnHover(*this);
-                      if (mShowDisplayOnHover && mDisplay != nullptr)
-                          mDisplay->setVisible(true);
-                  });
+                                 [&]
+                                 {
+                                     if (DestinationEditorBase* editor = GetDestinationEditor())
+                                         editor->TakeForOwnerOnHover(*this);
+                                     if (mShowDisplayOnHover && mDisplay != nullptr)
+                                         mDisplay->setVisible(true);
+                                 });
 }
 
 void ModulationDragSource::mouseExit(const juce::MouseEvent& e)
@@ -135,13 +138,15 @@ void ModulationDragSource::OnMouseEnterGroup(const juce::MouseEvent&)
     setMouseCursor(juce::MouseCursor::DraggingHandCursor);
     mGroupHovered = true;
     if (mContainer != nullptr)
-        DeclarativeUI::GuardCallback("ModulationDragSource::OnMouseEnterGroup", [&] { mContainer->EmitFocusedSrc(mSourceIndex); });
+        DeclarativeUI::GuardCallback("ModulationDragSource::OnMouseEnterGroup",
+                                     [&] { mContainer->EmitFocusedSrc(mSourceIndex); });
 }
 
 void ModulationDragSource::OnMouseExitGroup(const juce::MouseEvent&)
 {
     if (mContainer != nullptr)
-        DeclarativeUI::GuardCallback("ModulationDragSource::OnMouseExitGroup", [&] { mContainer->EmitFocusedSrc(-1); });
+        DeclarativeUI::GuardCallback("ModulationDragSource::OnMouseExitGroup",
+                                     [&] { mContainer->EmitFocusedSrc(-1); });
     setMouseCursor(juce::MouseCursor::NormalCursor);
     mGroupHovered = false;
 }
@@ -178,13 +183,13 @@ void ModulationDragSource::timerCallback(int timerId)
 {
     stopTimer(timerId);
     DeclarativeUI::GuardCallback("ModulationDragSource::timerCallback",
-                  [&]
-                  {
-                      if (timerId == kStartDragTimer)
-                          StartDrag();
-                      else if (timerId == kDraggedOverTimer)
-                          EmitVoid(mIsDraggedOverSignal);
-                  });
+                                 [&]
+                                 {
+                                     if (timerId == kStartDragTimer)
+                                         StartDrag();
+                                     else if (timerId == kDraggedOverTimer)
+                                         EmitVoid(mIsDraggedOverSignal);
+                                 });
 }
 
 void ModulationDragSource::DragEnded()
@@ -193,7 +198,8 @@ void ModulationDragSource::DragEnded()
     if (!IsHovered() && mContainer != nullptr)
     {
         setMouseCursor(juce::MouseCursor::NormalCursor);
-        DeclarativeUI::GuardCallback("ModulationDragSource::DragEnded", [&] { mContainer->EmitFocusedSrc(-1); });
+        DeclarativeUI::GuardCallback("ModulationDragSource::DragEnded",
+                                     [&] { mContainer->EmitFocusedSrc(-1); });
     }
     mDragging = false;
 }
@@ -202,11 +208,11 @@ void ModulationDragSource::mouseUp(const juce::MouseEvent& e)
 {
     DragEnded();
     DeclarativeUI::GuardCallback("ModulationDragSource::mouseUp",
-                  [&]
-                  {
-                      EmitInt(mIsDraggingSignal, 0);
-                      EmitVoid(mStopDraggingSignal);
-                  });
+                                 [&]
+                                 {
+                                     EmitInt(mIsDraggingSignal, 0);
+                                     EmitVoid(mStopDraggingSignal);
+                                 });
     Button::mouseUp(e);
     if (mGroupHovered && mDisplay != nullptr && mShowDisplayOnHover)
         mDisplay->setVisible(true);

@@ -22,15 +22,15 @@ protected:
 
     std::string Build(const std::string& sourceAttributes, const std::string& children)
     {
-        const std::string main = folder.Write(
-            "main.xml", "<rootnode syntax_version=\"2\"><components>"
-                        "<draggable_modulation_container title='C' x='0' y='0' w='400' h='300'>"
-                        "<smartcomponent title='G' x='10' y='10' w='200' h='100'>"
-                        "<modulation_drag_source title='S' x='10' y='10' w='40' h='40' " +
-                            sourceAttributes + ">" + children +
-                            "</modulation_drag_source></smartcomponent>"
-                            "<smartcomponent title='T' x='300' y='200' w='50' h='50'/>"
-                            "</draggable_modulation_container></components></rootnode>");
+        const std::string main =
+            folder.Write("main.xml", "<rootnode syntax_version=\"2\"><components>"
+                                     "<draggable_modulation_container title='C' x='0' y='0' w='400' h='300'>"
+                                     "<smartcomponent title='G' x='10' y='10' w='200' h='100'>"
+                                     "<modulation_drag_source title='S' x='10' y='10' w='40' h='40' " +
+                                         sourceAttributes + ">" + children +
+                                         "</modulation_drag_source></smartcomponent>"
+                                         "<smartcomponent title='T' x='300' y='200' w='50' h='50'/>"
+                                         "</draggable_modulation_container></components></rootnode>");
         root.ClearRecordedChildren();
         builder = std::make_unique<SliderTesting::ModelViewBuilder>(root, model);
         builder->BuildUI(main);
@@ -52,7 +52,8 @@ protected:
             SignalInfo info;
             ASSERT_TRUE(owner.GetSignal(name, info)) << name;
             if (auto* signal = boost::any_cast<boost::signals2::signal<void(int)>*>(&info.object))
-                (*signal)->connect([this, name](int v) { emitted.push_back(std::string(name) + " " + std::to_string(v)); });
+                (*signal)->connect([this, name](int v)
+                                   { emitted.push_back(std::string(name) + " " + std::to_string(v)); });
             else if (auto* plain = boost::any_cast<boost::signals2::signal<void()>*>(&info.object))
                 (*plain)->connect([this, name] { emitted.push_back(name); });
         }
@@ -74,21 +75,23 @@ protected:
 
 TEST_F(ModulationDragSourceTest, BuildAdoptsOneDisplayAndRefusesTwo)
 {
-    ASSERT_EQ(Build("source-index='3'", "<modulation_drag_source_display title='Disp' x='0' y='0' w='10' h='10'/>"),
-              "");
+    ASSERT_EQ(
+        Build("source-index='3'", "<modulation_drag_source_display title='Disp' x='0' y='0' w='10' h='10'/>"),
+        "");
     ModulationDragSourceDisplay* display = Source().GetDisplay();
     ASSERT_NE(display, nullptr);
     EXPECT_FALSE(display->isVisible());
     EXPECT_EQ(display->GetSourceIndex(), 3);
     EXPECT_EQ(Source().GetContainer(), builder->FindComponent("C"));
 
-    EXPECT_NE(Build("source-index='3'", "<modulation_drag_source_display title='A' x='0' y='0' w='10' h='10'/>"
-                                        "<smartcomponent title='B' x='0' y='0' w='10' h='10'>"
-                                        "<modulation_drag_source_display title='B2' x='0' y='0' w='5' h='5'/>"
-                                        "</smartcomponent>")
-                  .find("[ModulationDragSource] Several ModulationDragSourceDisplay have been defined inside the "
-                        "dragsource. There must be only one(UpdateAfterChildrenLoading:80)"),
-              std::string::npos);
+    EXPECT_NE(
+        Build("source-index='3'", "<modulation_drag_source_display title='A' x='0' y='0' w='10' h='10'/>"
+                                  "<smartcomponent title='B' x='0' y='0' w='10' h='10'>"
+                                  "<modulation_drag_source_display title='B2' x='0' y='0' w='5' h='5'/>"
+                                  "</smartcomponent>")
+            .find("[ModulationDragSource] Several ModulationDragSourceDisplay have been defined inside the "
+                  "dragsource. There must be only one(UpdateAfterChildrenLoading:80)"),
+        std::string::npos);
     EXPECT_NE(Build("source-index='256'", "").find("attribute source-index too big: 256 (max 255)"),
               std::string::npos);
     EXPECT_NE(Build("", "").find("Attribute (source-index) required not defined"), std::string::npos);

@@ -38,8 +38,9 @@ ModulationSlotsParamController::ResolveLayout(DeclarativeUI::SmartComponent* own
     Layout layout;
     layout.hasActivation = declared == withActivation;
     if (declared != withoutActivation && declared != withActivation)
-        throw CException("[ModulationSlotsParamController] Must declare " + std::to_string(withoutActivation) +
-                             " or  " + std::to_string(withActivation) + " param ids",
+        throw CException("[ModulationSlotsParamController] Must declare " +
+                             std::to_string(withoutActivation) + " or  " + std::to_string(withActivation) +
+                             " param ids",
                          "GetParamAttributesWithExpectedNames", 50);
     const size_t off = layout.hasActivation ? nbSrc : 0;
     const size_t stride = layout.hasActivation ? 3 : 2;
@@ -82,14 +83,15 @@ ModulationSlotsParamController::ModulationSlotsParamController(
     DeclarativeUI::IParameterControllerGenerator* generator, DeclarativeUI::SmartComponent* owner,
     const std::vector<uint32_t>& ids, const std::vector<std::string>& names, uint32_t nbDest, uint32_t nbSrc,
     uint32_t srcLimit)
-    : ModulationSlotsParamController(generator, owner, ResolveLayout(owner, ids, names, nbDest, nbSrc, srcLimit),
-                                     nbDest, nbSrc, srcLimit)
+    : ModulationSlotsParamController(generator, owner,
+                                     ResolveLayout(owner, ids, names, nbDest, nbSrc, srcLimit), nbDest, nbSrc,
+                                     srcLimit)
 {
 }
 
 ModulationSlotsParamController::ModulationSlotsParamController(
-    DeclarativeUI::IParameterControllerGenerator* generator, DeclarativeUI::SmartComponent* owner, Layout layout,
-    uint32_t nbDest, uint32_t nbSrc, uint32_t srcLimit)
+    DeclarativeUI::IParameterControllerGenerator* generator, DeclarativeUI::SmartComponent* owner,
+    Layout layout, uint32_t nbDest, uint32_t nbSrc, uint32_t srcLimit)
     : IViewControlledWithParamList(generator, layout.ids, owner), mSlotsNbDest(nbDest), mSlotsNbSrc(nbSrc),
       mSlotsSrcLimit(srcLimit), mHasActivation(layout.hasActivation)
 {
@@ -100,7 +102,8 @@ ModulationSlotsParamController::ModulationSlotsParamController(
 
 ModulationSlotsParamController::~ModulationSlotsParamController() = default;
 
-std::optional<size_t> ModulationSlotsParamController::SlotPosition(uint32_t slot, uint32_t dest, size_t role) const
+std::optional<size_t> ModulationSlotsParamController::SlotPosition(uint32_t slot, uint32_t dest,
+                                                                   size_t role) const
 {
     if (slot >= mSlotsSrcLimit || dest >= mSlotsNbDest || (role == 2 && !mHasActivation))
         return std::nullopt;
@@ -177,7 +180,7 @@ void ModulationSlotsParamController::SetSlotAmountValue(uint32_t slot, uint32_t 
 const std::vector<std::string>& ModulationMatrixParamController::GetRoleNames()
 {
     static const std::vector<std::string> names{
-        "first-amount",    "first-activated", "first-curve", "first-source-activated",   "first-min-range",
+        "first-amount",    "first-activated", "first-curve",    "first-source-activated",   "first-min-range",
         "first-max-range", "dest-names",      "preset-loading", "__internal-param-getter__"};
     return names;
 }
@@ -185,8 +188,8 @@ const std::vector<std::string>& ModulationMatrixParamController::GetRoleNames()
 ModulationMatrixParamController::ModulationMatrixParamController(
     DeclarativeUI::IParameterControllerGenerator* generator, DeclarativeUI::SmartComponent* owner,
     const std::vector<uint32_t>& ids, const std::vector<std::string>& names, uint32_t nbDest, uint32_t nbSrc)
-    : IViewControlledWithParamList(generator,
-                                   GetParamIdsFromNames(owner, kRoleCount, GetRoleNames(), ids, names), owner),
+    : IViewControlledWithParamList(
+          generator, GetParamIdsFromNames(owner, kRoleCount, GetRoleNames(), ids, names), owner),
       mMatrixNbDest(nbDest), mMatrixNbSrc(nbSrc)
 {
 }

@@ -31,7 +31,8 @@ struct SlotTestDeclarations
     std::vector<std::string> names;
 };
 
-SlotTestDeclarations SlotDeclarations(bool activations, uint32_t dests = kSlotTestDests, uint32_t sources = kSlotTestSources)
+SlotTestDeclarations SlotDeclarations(bool activations, uint32_t dests = kSlotTestDests,
+                                      uint32_t sources = kSlotTestSources)
 {
     SlotTestDeclarations d;
     if (activations)
@@ -59,10 +60,11 @@ SlotTestDeclarations SlotDeclarations(bool activations, uint32_t dests = kSlotTe
 class ModulationParamControllersTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<ModulationSlotsParamController> MakeSlots(const SlotTestDeclarations& d, uint32_t slots = kSlotTestSlots)
+    std::unique_ptr<ModulationSlotsParamController> MakeSlots(const SlotTestDeclarations& d,
+                                                              uint32_t slots = kSlotTestSlots)
     {
-        return std::make_unique<ModulationSlotsParamController>(&generator, &owner, d.ids, d.names, kSlotTestDests,
-                                                                kSlotTestSources, slots);
+        return std::make_unique<ModulationSlotsParamController>(&generator, &owner, d.ids, d.names,
+                                                                kSlotTestDests, kSlotTestSources, slots);
     }
     std::string SlotsError(const SlotTestDeclarations& d)
     {
@@ -120,9 +122,8 @@ TEST_F(ModulationParamControllersTest, SlotDeclarationFaultsAreNamed)
     SlotTestDeclarations ten = SlotDeclarations(false);
     ten.ids.insert(ten.ids.end(), {1, 2});
     ten.names.insert(ten.names.end(), {"x", "y"});
-    EXPECT_EQ(SlotsError(ten),
-              "[ModulationSlotsParamController] Must declare 8 or  18 param ids"
-              "(GetParamAttributesWithExpectedNames:50)");
+    EXPECT_EQ(SlotsError(ten), "[ModulationSlotsParamController] Must declare 8 or  18 param ids"
+                               "(GetParamAttributesWithExpectedNames:50)");
 
     SlotTestDeclarations misnamed = SlotDeclarations(false);
     misnamed.names[0] = "dest0-amount";
@@ -137,9 +138,9 @@ TEST_F(ModulationParamControllersTest, SlotDeclarationFaultsAreNamed)
 TEST_F(ModulationParamControllersTest, MatrixCellsAndRangeChecks)
 {
     Brenvik::testing::LogCapture log({"param"}, kLogError);
-    ModulationMatrixParamController matrix(&generator, &owner, {100, 500, 700}, {"first-amount", "first-activated",
-                                                                                   "first-source-activated"},
-                                           20, 5);
+    ModulationMatrixParamController matrix(&generator, &owner, {100, 500, 700},
+                                           {"first-amount", "first-activated", "first-source-activated"}, 20,
+                                           5);
     EXPECT_EQ(matrix.GetCellAmountParamId(3, 2), 113);
     EXPECT_EQ(matrix.GetCellActivationParamId(0, 1), 505);
     EXPECT_EQ(matrix.GetSourceActivationParamId(4), 704);
@@ -147,7 +148,8 @@ TEST_F(ModulationParamControllersTest, MatrixCellsAndRangeChecks)
 
     EXPECT_EQ(matrix.GetCellAmountParamId(5, 2), -1);
     ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_NE(log.Lines()[0].find("ModulationMatrixParamController: out of range src index."), std::string::npos);
+    EXPECT_NE(log.Lines()[0].find("ModulationMatrixParamController: out of range src index."),
+              std::string::npos);
     // The source is checked first.
     EXPECT_EQ(matrix.GetCellAmountParamId(5, 20), -1);
     EXPECT_NE(log.Lines().back().find("out of range src index."), std::string::npos);
@@ -175,8 +177,8 @@ TEST_F(ModulationParamControllersTest, MatrixReadsValuesAndFollowsPresetLoading)
     generator.params[40] = {"Loading", {}, 0.0f, 0.0f, 0, {}};
     generator.params[41] = {"Dests", {"Cutoff", "Pitch"}, 0.0f, 0.0f, 0, {}};
     generator.params[113] = {"Cell", {}, 0.75f, 0.5f, 0, {}};
-    PresetLoadingProbe matrix(&generator, &owner, {100, 41, 40}, {"first-amount", "dest-names", "preset-loading"},
-                              20, 5);
+    PresetLoadingProbe matrix(&generator, &owner, {100, 41, 40},
+                              {"first-amount", "dest-names", "preset-loading"}, 20, 5);
     EXPECT_EQ(matrix.ReadParamValue(113), 0.75f);
     EXPECT_EQ(matrix.GetDestNames(), (std::vector<std::string>{"Cutoff", "Pitch"}));
 

@@ -27,8 +27,9 @@ struct NamedWidget
 
 // A missing attribute, or a name no widget built so far has, throws; the
 // second with notFound, the name and the action's.
-NamedWidget RequireNamedWidget(const XmlNode* node, const char* attribute, const DeclarativeUI::SShared& shared,
-                               const std::string& notFound, const std::string& action)
+NamedWidget RequireNamedWidget(const XmlNode* node, const char* attribute,
+                               const DeclarativeUI::SShared& shared, const std::string& notFound,
+                               const std::string& action)
 {
     const XmlAttribute* found = XMLUtils::GetAttribute(attribute, node, nullptr);
     XMLUtils::RequireAttribute(found, __FILE__, __LINE__, attribute);

@@ -84,7 +84,8 @@ protected:
 
     static juce::MouseEvent Event(juce::Component& target, juce::Point<float> at, juce::Point<float> down)
     {
-        return SliderTesting::SliderTestEvent(target, at.x, at.y, juce::ModifierKeys::leftButtonModifier, 0, down);
+        return SliderTesting::SliderTestEvent(target, at.x, at.y, juce::ModifierKeys::leftButtonModifier, 0,
+                                              down);
     }
 
     juce::ScopedJuceInitialiser_GUI juce;

@@ -17,7 +17,8 @@ namespace
 
 // The explicit bits: on Linux the toolkit's own pop-up test is the right
 // button alone, and ctrl-clicks must open pop-ups too.
-constexpr int kMouseDispatchPopupMods = juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::ctrlModifier;
+constexpr int kMouseDispatchPopupMods =
+    juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::ctrlModifier;
 constexpr int kMouseDispatchLeftMods = juce::ModifierKeys::leftButtonModifier;
 
 std::string RequiredMouseDispatchText(const XmlNode* node, const char* name)
@@ -76,7 +77,9 @@ void MouseDispatcher::AddTarget(DeclarativeUI::SmartComponent* component, int32_
 
 // Presses are taken from the mouse-down notification, which the mask sends
 // on every press, whether it clicks on press or on release.
-void MouseDispatcher::onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) {}
+void MouseDispatcher::onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&)
+{
+}
 
 void MouseDispatcher::onSmartComponentMouseDown(DeclarativeUI::SmartComponent* component,
                                                 const juce::MouseEvent& e)
@@ -84,7 +87,8 @@ void MouseDispatcher::onSmartComponentMouseDown(DeclarativeUI::SmartComponent* c
     Dispatch(component, e, MouseDispatchKind::Down);
 }
 
-void MouseDispatcher::onSmartComponentMouseUp(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e)
+void MouseDispatcher::onSmartComponentMouseUp(DeclarativeUI::SmartComponent* component,
+                                              const juce::MouseEvent& e)
 {
     Dispatch(component, e, MouseDispatchKind::Up);
 }

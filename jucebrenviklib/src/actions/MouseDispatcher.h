@@ -45,10 +45,14 @@ public:
     const std::vector<MouseDispatchTarget>& GetTargets() const { return mTargets; }
     DeclarativeUI::SmartComponent* GetMask() const { return mMask; }
 
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
-    void onSmartComponentMouseDown(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
-    void onSmartComponentMouseUp(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
-    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
+    void onSmartComponentMouseDown(DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& e) override;
+    void onSmartComponentMouseUp(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
+    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& e) override;
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
 
 private:
@@ -58,7 +62,8 @@ private:
         Up,
         Drag,
     };
-    void Dispatch(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e, MouseDispatchKind kind);
+    void Dispatch(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e,
+                  MouseDispatchKind kind);
     void Deliver(DeclarativeUI::SmartComponent& target, const juce::MouseEvent& e, MouseDispatchKind kind);
 
     DeclarativeUI::SmartComponent* mMask = nullptr;

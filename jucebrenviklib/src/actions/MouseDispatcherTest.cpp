@@ -46,7 +46,8 @@ protected:
     MouseDispatcherTest()
     {
         parent.setBounds(0, 0, 100, 100);
-        for (SmartComponent* child : {static_cast<SmartComponent*>(&a), static_cast<SmartComponent*>(&b), &mask})
+        for (SmartComponent* child :
+             {static_cast<SmartComponent*>(&a), static_cast<SmartComponent*>(&b), &mask})
         {
             child->setBounds(0, 0, 100, 100);
             parent.addAndMakeVisible(child);
@@ -127,7 +128,8 @@ TEST_F(MouseDispatcherTest, FaultyDescriptionsAreRefused)
     const std::pair<const char*, const char*> cases[] = {
         {"<mouse_dispatcher/>", "Attribute (mask-name) required not defined"},
         {R"(<mouse_dispatcher mask-name="Z"/>)", "Maskcomponent Z not found for MouseDispatcher MD"},
-        {R"(<mouse_dispatcher mask-name="M"><target/></mouse_dispatcher>)", "[MOUSE DISPATCHER] Unknown node target"},
+        {R"(<mouse_dispatcher mask-name="M"><target/></mouse_dispatcher>)",
+         "[MOUSE DISPATCHER] Unknown node target"},
         {R"(<mouse_dispatcher mask-name="M"><smartcomponent event_type="x"/></mouse_dispatcher>)",
          "Attribute (title) required not defined"},
         {R"(<mouse_dispatcher mask-name="M"><smartcomponent title="A"/></mouse_dispatcher>)",

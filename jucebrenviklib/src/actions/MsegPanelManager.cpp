@@ -18,10 +18,12 @@ namespace Brenvik::JuceBrenvikLib
 MsegPanelManager* MsegPanelManager::Create(const XmlNode* node, const std::string& name,
                                            DeclarativeUI::SShared& shared)
 {
-    const XmlNode* style =
-        DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
-    const int32_t count = XMLUtils::GetOptionalAttributeWithMax<int32_t>("nb-envs", node, style, 0, INT32_MAX - 1);
-    auto manager = std::make_unique<MsegPanelManager>(name, shared.mGenerator, ReadActionParamIds(node, name, shared), count);
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const int32_t count =
+        XMLUtils::GetOptionalAttributeWithMax<int32_t>("nb-envs", node, style, 0, INT32_MAX - 1);
+    auto manager = std::make_unique<MsegPanelManager>(name, shared.mGenerator,
+                                                      ReadActionParamIds(node, name, shared), count);
     for (const XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling())
     {
         const std::string_view childName = NameOf(child);

@@ -14,7 +14,8 @@ public:
     using SelectedEnvelopePanels::SelectedEnvelopePanels;
 
     // Throws CException on a fault of the element.
-    static MsegPanelManager* Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static MsegPanelManager* Create(const XmlNode* node, const std::string& name,
+                                    DeclarativeUI::SShared& shared);
 
     bool GetCurrentState() const { return mCurrentState; }
 

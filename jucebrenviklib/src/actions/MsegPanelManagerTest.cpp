@@ -21,10 +21,11 @@ protected:
     }
     std::string BuildManager(const std::string& children)
     {
-        return Build(R"(<label title="free" x="0" y="0" w="10" h="10"/><label title="curve" x="0" y="0" w="10" h="10"/>
+        return Build(
+            R"(<label title="free" x="0" y="0" w="10" h="10"/><label title="curve" x="0" y="0" w="10" h="10"/>
                         <label title="presets" x="0" y="0" w="10" h="10"/>)",
-                     R"(<msegpanelmanager title="m" nb-envs="1" param="Sel"><multiple_params param="Mseg1"/>)" +
-                         children + "</msegpanelmanager>");
+            R"(<msegpanelmanager title="m" nb-envs="1" param="Sel"><multiple_params param="Mseg1"/>)" +
+                children + "</msegpanelmanager>");
     }
 };
 
@@ -49,9 +50,11 @@ TEST_F(MsegPanelManagerTest, AThirdPanelOrPresetIsRefused)
     EXPECT_NE(BuildManager(R"(<presets name="free"/><presets name="curve"/><presets name="presets"/>)")
                   .find("[Envelope Panel Manager] Trying to have more than 2 presets."),
               std::string::npos);
-    EXPECT_NE(BuildManager(R"(<panel name="none"/>)").find("[Mseg Panel Manager] Component none does not exist."),
+    EXPECT_NE(
+        BuildManager(R"(<panel name="none"/>)").find("[Mseg Panel Manager] Component none does not exist."),
+        std::string::npos);
+    EXPECT_NE(BuildManager(R"(<panel/>)").find("[Mseg Panel Manager] panel without a name."),
               std::string::npos);
-    EXPECT_NE(BuildManager(R"(<panel/>)").find("[Mseg Panel Manager] panel without a name."), std::string::npos);
 }
 
 } // namespace

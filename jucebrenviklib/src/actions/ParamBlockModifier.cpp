@@ -52,7 +52,8 @@ std::string ExpandBlockTemplate(const DeclarativeUI::SShared& shared, const std:
                                : shared.ReplaceConstants(text);
 }
 
-uint32_t ResolveBlockParam(DeclarativeUI::SShared& shared, const std::string& actionName, const std::string& name)
+uint32_t ResolveBlockParam(DeclarativeUI::SShared& shared, const std::string& actionName,
+                           const std::string& name)
 {
     bool internal = false;
     const int32_t id = GetParameterId(actionName, shared, name, internal);
@@ -74,7 +75,8 @@ std::string BlockParamName(DeclarativeUI::SShared& shared, uint32_t paramId)
 size_t CountBlockMacros(const std::string& text)
 {
     size_t count = 0;
-    for (size_t at = text.find(kBlockModifierMacro); at != std::string::npos; at = text.find(kBlockModifierMacro, at + 1))
+    for (size_t at = text.find(kBlockModifierMacro); at != std::string::npos;
+         at = text.find(kBlockModifierMacro, at + 1))
         ++count;
     return count;
 }
@@ -95,8 +97,9 @@ struct ParamBlockReader
     {
         const size_t macros = CountBlockMacros(text);
         if (macros == 0)
-            BRENVIK_THROW(name + ": block-start-param attribute MUST contain the BLOCK_IDX macro. It's required to "
-                                 "compute the block size.");
+            BRENVIK_THROW(name +
+                          ": block-start-param attribute MUST contain the BLOCK_IDX macro. It's required to "
+                          "compute the block size.");
         if (macros > 1)
             BRENVIK_THROW(name + ": block-start-param attribute must contain the BLOCK_IDX macro ONLY ONCE.");
         if (shared.mStringConstants.count(kBlockModifierMacro) != 0)
@@ -121,11 +124,13 @@ struct ParamBlockReader
             // The last parameter of instance 0 must carry instance 0's index
             // where the template has the macro.
             const std::string last = BlockParamName(shared, id1 - 1);
-            const size_t at = unexpanded.find(shared.mBracketMode ? kBlockModifierBracketMacro : kBlockModifierMacro);
+            const size_t at =
+                unexpanded.find(shared.mBracketMode ? kBlockModifierBracketMacro : kBlockModifierMacro);
             if (at == std::string::npos || last.size() <= at || last[at] != first)
-                BRENVIK_THROW(name + ": block-start-param '" + text +
-                              "' is not the first param of the block. There's at least one parameter before: '" +
-                              (id0 > 0 ? BlockParamName(shared, id0 - 1) : std::string()) + "'");
+                BRENVIK_THROW(
+                    name + ": block-start-param '" + text +
+                    "' is not the first param of the block. There's at least one parameter before: '" +
+                    (id0 > 0 ? BlockParamName(shared, id0 - 1) : std::string()) + "'");
         }
         templates.push_back({id0, id1 - id0, {}, {}});
         texts.push_back(unexpanded);
@@ -168,11 +173,13 @@ struct ParamBlockReader
             for (size_t n = 1;; ++n)
             {
                 const std::string attribute = "first-param-block-" + std::to_string(n);
-                const std::string text = XMLUtils::GetAttributeWithConstants(shared, attribute, {}, child, style);
+                const std::string text =
+                    XMLUtils::GetAttributeWithConstants(shared, attribute, {}, child, style);
                 if (text.empty())
                     break;
                 if (n > templates.size())
-                    BRENVIK_THROW(name + ": group has more first-param-block attributes than there are blocks");
+                    BRENVIK_THROW(name +
+                                  ": group has more first-param-block attributes than there are blocks");
                 const uint32_t first = ResolveBlockParam(shared, name, text);
                 ParamBlockModifier::Block block = templates[n - 1];
                 const uint32_t shift = first - block.firstParamId;
@@ -208,15 +215,16 @@ ParamBlockModifier::ParamBlockModifier(const std::string& name,
                                        DeclarativeUI::IParameterControllerGenerator* generator,
                                        const std::vector<uint32_t>& paramIds, std::vector<Group> groups,
                                        int32_t maxIndex, int32_t blockSize)
-    : ISmartComponentListener(name), IViewControlled(generator, paramIds, nullptr), mGroups(std::move(groups)),
-      mMultipleGroups(mGroups.size() > 1), mMaxIndex(maxIndex), mBlockSize(blockSize)
+    : ISmartComponentListener(name), IViewControlled(generator, paramIds, nullptr),
+      mGroups(std::move(groups)), mMultipleGroups(mGroups.size() > 1), mMaxIndex(maxIndex),
+      mBlockSize(blockSize)
 {
     for (size_t i = 0; i < mControllers.size(); ++i)
         mEntryOfId.emplace(static_cast<uint32_t>(mControllers[i].paramId), i);
     const auto guarded = [](const char* where, auto body) { DeclarativeUI::GuardCallback(where, body); };
-    RegisterSlot<void(int)>("ResetBlock", e_void_int,
-                            std::function<void(int)>([this, guarded](int i)
-                                                     { guarded("ResetBlock", [&] { ResetBlock(i); }); }));
+    RegisterSlot<void(int)>(
+        "ResetBlock", e_void_int,
+        std::function<void(int)>([this, guarded](int i) { guarded("ResetBlock", [&] { ResetBlock(i); }); }));
     RegisterSlot<void(int, int)>(
         "CutPasteBlock", e_void_int_int,
         std::function<void(int, int)>([this, guarded](int s, int d)
@@ -236,8 +244,8 @@ ParamBlockModifier::~ParamBlockModifier() = default;
 ParamBlockModifier* ParamBlockModifier::Create(const XmlNode* node, const std::string& name,
                                                DeclarativeUI::SShared& shared)
 {
-    const XmlNode* style =
-        DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const int32_t start = XMLUtils::GetOptionalAttributeWithMax<int32_t>("start-value", node, nullptr, 1,
                                                                          shared.mNumericConstants, INT32_MAX);
     bool alphabetical = false;
@@ -297,8 +305,8 @@ ParamBlockModifier* ParamBlockModifier::Create(const XmlNode* node, const std::s
     if (reader.templates.empty())
         BRENVIK_THROW(name + ": param_block_modifier needs at least one block-start-param attribute.");
 
-    const int32_t maxBlock =
-        XMLUtils::GetAttributeWithMax<int32_t>("max-block", node, nullptr, shared.mNumericConstants, INT32_MAX, name);
+    const int32_t maxBlock = XMLUtils::GetAttributeWithMax<int32_t>(
+        "max-block", node, nullptr, shared.mNumericConstants, INT32_MAX, name);
     int32_t blockSize = -1;
     if (blockSizeAttribute != nullptr)
     {
@@ -308,7 +316,8 @@ ParamBlockModifier* ParamBlockModifier::Create(const XmlNode* node, const std::s
         blockSize = static_cast<int32_t>(size);
         for (const Block& block : reader.templates)
             if (block.size < static_cast<uint32_t>(blockSize))
-                BRENVIK_THROW(name + ": param_block_modifier block-size is greater than the size of the block");
+                BRENVIK_THROW(name +
+                              ": param_block_modifier block-size is greater than the size of the block");
     }
 
     std::vector<Group> groups = reader.ReadGroups(node, style);
@@ -332,8 +341,8 @@ ParamBlockModifier* ParamBlockModifier::Create(const XmlNode* node, const std::s
                 for (uint32_t k = 0; k < count; ++k)
                     add(uint64_t{block.firstParamId} + uint64_t{block.size} * static_cast<uint64_t>(i) + k);
         }
-    return new ParamBlockModifier(name, shared.mGenerator, ids, std::move(groups), maxBlock > 0 ? maxBlock - 1 : -1,
-                                  blockSize);
+    return new ParamBlockModifier(name, shared.mGenerator, ids, std::move(groups),
+                                  maxBlock > 0 ? maxBlock - 1 : -1, blockSize);
 }
 
 bool ParamBlockModifier::CheckIndex(int32_t index) const

@@ -53,7 +53,8 @@ public:
     ~ParamBlockModifier() override;
 
     // Throws CException on a fault of the element.
-    static ParamBlockModifier* Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static ParamBlockModifier* Create(const XmlNode* node, const std::string& name,
+                                      DeclarativeUI::SShared& shared);
 
     void ResetBlock(int32_t instance);
     void PasteBlock(int32_t source, int32_t destination, bool cut);

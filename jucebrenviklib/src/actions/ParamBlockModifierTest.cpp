@@ -37,8 +37,10 @@ protected:
         for (uint32_t env = 0; env < 2; ++env)
         {
             const std::string prefix = "Env" + std::to_string(env + 1);
-            model.parameters[30 + env * 2] = {prefix + " Attack", 0.3f + static_cast<float>(env) * 0.4f, {}, {}};
-            model.parameters[31 + env * 2] = {prefix + " Decay", 0.6f + static_cast<float>(env) * 0.3f, {}, {}};
+            model.parameters[30 + env * 2] = {
+                prefix + " Attack", 0.3f + static_cast<float>(env) * 0.4f, {}, {}};
+            model.parameters[31 + env * 2] = {
+                prefix + " Decay", 0.6f + static_cast<float>(env) * 0.3f, {}, {}};
         }
     }
 
@@ -58,8 +60,8 @@ protected:
         {
             SignalInfo info;
             ASSERT_TRUE(Modifier().GetSignal(name, info)) << name;
-            boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([this, name]
-                                                                                   { emitted.push_back(name); });
+            boost::any_cast<boost::signals2::signal<void()>*>(info.object)
+                ->connect([this, name] { emitted.push_back(name); });
         }
     }
 
@@ -97,7 +99,8 @@ TEST_F(ParamBlockModifierTest, DeclarationsThatCannotDescribeBlocksAreRefused)
     };
     for (const auto& [attributes, children, error] : cases)
     {
-        EXPECT_NE(BuildModifier(attributes, children).find(error), std::string::npos) << attributes << children;
+        EXPECT_NE(BuildModifier(attributes, children).find(error), std::string::npos)
+            << attributes << children;
         // The macro never outlives a refused declaration.
         EXPECT_EQ(builder->GetShared().mStringConstants.count("BLOCK_IDX"), 0u) << attributes;
     }
@@ -201,8 +204,9 @@ TEST_F(ParamBlockModifierTest, SwapExchangesValuesAndDataButNotIgnoredOnes)
 TEST_F(ParamBlockModifierTest, GroupsAreInstancesOfTheirOwn)
 {
     // Envelope 1 and oscillator 2's first two parameters pair up by block.
-    ASSERT_EQ(BuildModifier(R"(block-start-param="Env${BLOCK_IDX} Attack" max-block="2" block-size="2")",
-                            R"(<group first-param-block-1="Env1 Attack"/><group first-param-block-1="Osc2 Level"/>)"),
+    ASSERT_EQ(BuildModifier(
+                  R"(block-start-param="Env${BLOCK_IDX} Attack" max-block="2" block-size="2")",
+                  R"(<group first-param-block-1="Env1 Attack"/><group first-param-block-1="Osc2 Level"/>)"),
               "");
     EXPECT_EQ(Modifier().GetGroups().size(), 2u);
     Modifier().PasteBlock(0, 1, false);

@@ -88,7 +88,8 @@ public:
                           " macro ONLY ONCE.");
         StringConstantMap& constants = mShared.mStringConstants;
         if (constants.count(macro) != 0)
-            BRENVIK_THROW(mName + ": macro " + macro + " is already defined. Can't use param_block_selector :(");
+            BRENVIK_THROW(mName + ": macro " + macro +
+                          " is already defined. Can't use param_block_selector :(");
 
         std::string first;
         std::string next;
@@ -206,10 +207,11 @@ void ReadActionTarget(ParamBlockSelector& selector, DeclarativeUI::SShared& shar
 } // namespace
 
 ParamBlockSelector::ParamBlockSelector(const std::string& name,
-                                       DeclarativeUI::IParameterControllerGenerator* generator, uint32_t selectorId,
-                                       std::vector<Block> blocks, const Settings& settings)
-    : ISmartComponentListener(name), IViewControlled(generator, {selectorId}, nullptr), mBlocks(std::move(blocks)),
-      mSettings(settings)
+                                       DeclarativeUI::IParameterControllerGenerator* generator,
+                                       uint32_t selectorId, std::vector<Block> blocks,
+                                       const Settings& settings)
+    : ISmartComponentListener(name), IViewControlled(generator, {selectorId}, nullptr),
+      mBlocks(std::move(blocks)), mSettings(settings)
 {
     RegisterSignal("BlockUpdated", e_void_void, &mBlockUpdatedSignal);
     RegisterSignal("BlockUpdating", e_void_int, &mBlockUpdatingSignal);
@@ -246,13 +248,14 @@ ParamBlockSelector* ParamBlockSelector::Create(const XmlNode* node, const std::s
         },
         0);
     if (reader.mBlocks.empty())
-        BRENVIK_THROW(name + ": param_block_selector needs at least one " + kPatternAttribute + " attribute.");
+        BRENVIK_THROW(name + ": param_block_selector needs at least one " + kPatternAttribute +
+                      " attribute.");
 
     Settings settings;
     settings.firstItemNone =
         XMLUtils::GetAttributeBool("param-first-item-none", node, nullptr, false, shared.mNumericConstants);
-    settings.ignoreOutside = XMLUtils::GetAttributeBool("ignore-params-outside-block-range", node, nullptr, false,
-                                                        shared.mNumericConstants);
+    settings.ignoreOutside = XMLUtils::GetAttributeBool("ignore-params-outside-block-range", node, nullptr,
+                                                        false, shared.mNumericConstants);
     auto selector = std::make_unique<ParamBlockSelector>(name, shared.mGenerator, selectorId,
                                                          std::move(reader.mBlocks), settings);
 
@@ -261,7 +264,8 @@ ParamBlockSelector* ParamBlockSelector::Create(const XmlNode* node, const std::s
     // Every block the selector can reach must have ids.
     for (const Block& block : selector->mBlocks)
         if (static_cast<int64_t>(block.size) * choices > std::numeric_limits<int32_t>::max())
-            BRENVIK_THROW(name + ": Block size is way too big, there must be a problem in the parameters you gave.");
+            BRENVIK_THROW(name +
+                          ": Block size is way too big, there must be a problem in the parameters you gave.");
 
     const int64_t maxBlock = ReadInteger(shared, node, "max-block", 0);
     if (maxBlock > 0)
@@ -289,8 +293,9 @@ std::string ParamBlockSelector::ParamName(int64_t paramId)
 std::string ParamBlockSelector::DescribeBlock(const Block& block)
 {
     const int64_t next = static_cast<int64_t>(block.firstId) + block.size;
-    return "between " + ParamName(block.firstId) + " (id " + std::to_string(static_cast<uint32_t>(block.firstId)) +
-           ") and " + ParamName(next) + " (id " + std::to_string(static_cast<uint32_t>(next)) + ").\n";
+    return "between " + ParamName(block.firstId) + " (id " +
+           std::to_string(static_cast<uint32_t>(block.firstId)) + ") and " + ParamName(next) + " (id " +
+           std::to_string(static_cast<uint32_t>(next)) + ").\n";
 }
 
 void ParamBlockSelector::AddTarget(const std::string& targetName, IViewControlled& view)
@@ -313,7 +318,8 @@ void ParamBlockSelector::AddTarget(const std::string& targetName, IViewControlle
             if (id == -1 || id < block.firstId || id >= static_cast<int64_t>(block.firstId) + block.size)
                 continue;
             if (holder != -1)
-                BRENVIK_THROW(mListenerName + ": blocks managed by the same param_block_selector can't overlap !");
+                BRENVIK_THROW(mListenerName +
+                              ": blocks managed by the same param_block_selector can't overlap !");
             holder = static_cast<int32_t>(b);
         }
         if (holder == -1 && id != -1 && !mSettings.ignoreOutside)
@@ -321,10 +327,10 @@ void ParamBlockSelector::AddTarget(const std::string& targetName, IViewControlle
             std::string expected;
             for (size_t b = 0; b < mBlocks.size(); ++b)
                 expected += (b == 0 ? "" : "  or ") + DescribeBlock(mBlocks[b]);
-            BRENVIK_THROW("ParamBlockSelector '" + mListenerName + "': Bad parameter in target \"" + targetName +
-                          "\":\n  Got param " + ParamName(id) + " (id " +
-                          std::to_string(static_cast<uint32_t>(id)) + ").\n  But expected a param " + expected +
-                          "  You might want to add \"" + targetName +
+            BRENVIK_THROW("ParamBlockSelector '" + mListenerName + "': Bad parameter in target \"" +
+                          targetName + "\":\n  Got param " + ParamName(id) + " (id " +
+                          std::to_string(static_cast<uint32_t>(id)) + ").\n  But expected a param " +
+                          expected + "  You might want to add \"" + targetName +
                           "\" to the exclude list, or check the block-start-param attributes.\n");
         }
         target.blockOf.push_back(holder);
@@ -363,9 +369,10 @@ void ParamBlockSelector::SelectBlockIndex(uint32_t block)
         const std::vector<ParamControllerEntry>& entries = view->GetEntries();
         for (size_t i = 0; i < entries.size() && i < target.inside.size(); ++i)
             if (target.inside[i] && entries[i].paramId != -1)
-                view->SetParamIdAtIdx(
-                    i, static_cast<int32_t>(static_cast<uint32_t>(entries[i].paramId) + static_cast<uint32_t>(shiftOf(i))),
-                    false);
+                view->SetParamIdAtIdx(i,
+                                      static_cast<int32_t>(static_cast<uint32_t>(entries[i].paramId) +
+                                                           static_cast<uint32_t>(shiftOf(i))),
+                                      false);
         view->RefreshAllParameters();
     }
     mCurrentBlock = static_cast<int32_t>(block);
@@ -401,8 +408,9 @@ void ParamBlockSelector::onAllGUILoaded()
         if (editor == nullptr || editor->mSlots.find(kEnvelopeSlot) == editor->mSlots.end())
             continue;
         if (!DeclarativeUI::SignalConnector(*this, *editor).Connect("BlockUpdating", kEnvelopeSlot))
-            BRENVIK_THROW(std::string("Cannot connect signal ") + "BlockUpdating" + " from ParamBlockSelector to slot " +
-                          kEnvelopeSlot + " from BasicMultiPointEnvelopEditor");
+            BRENVIK_THROW(std::string("Cannot connect signal ") + "BlockUpdating" +
+                          " from ParamBlockSelector to slot " + kEnvelopeSlot +
+                          " from BasicMultiPointEnvelopEditor");
     }
 }
 

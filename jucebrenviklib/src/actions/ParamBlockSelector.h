@@ -28,7 +28,9 @@ class SmartComponent;
 // are found from the name of their first parameter, written with the macro
 // "BLOCK_IDX" for the block's digit. Element "param_block_selector". Message
 // thread only.
-class ParamBlockSelector : public DeclarativeUI::ISmartComponentListener, public IViewControlled, public Signals
+class ParamBlockSelector : public DeclarativeUI::ISmartComponentListener,
+                           public IViewControlled,
+                           public Signals
 {
 public:
     // The ids from firstId up to, not including, firstId + size.
@@ -48,7 +50,8 @@ public:
     ~ParamBlockSelector() override;
 
     // Throws CException on a fault of the element.
-    static ParamBlockSelector* Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static ParamBlockSelector* Create(const XmlNode* node, const std::string& name,
+                                      DeclarativeUI::SShared& shared);
 
     // Checks view's bound parameters against the blocks and follows the
     // selection with them from now on; throws CException on a parameter in

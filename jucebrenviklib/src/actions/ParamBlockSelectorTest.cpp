@@ -42,9 +42,10 @@ protected:
     std::string BuildSelector(const std::string& attributes, const std::string& children,
                               const std::string& extraComponents = "")
     {
-        const std::string components = R"(<panel title="box" x="0" y="0" w="100" h="100">)" + Led("a1", "Env1A") +
-                                       R"(<panel title="inner" x="0" y="20" w="50" h="50">)" + Led("d1", "Env1D") +
-                                       "</panel></panel>" + Led("s1", "Env1S") + extraComponents;
+        const std::string components =
+            R"(<panel title="box" x="0" y="0" w="100" h="100">)" + Led("a1", "Env1A") +
+            R"(<panel title="inner" x="0" y="20" w="50" h="50">)" + Led("d1", "Env1D") + "</panel></panel>" +
+            Led("s1", "Env1S") + extraComponents;
         const std::string error =
             Build(components, R"(<view_linked title="link"><multiple_params param="Env1A"/>)"
                               R"(<multiple_params param="Lfo1Rate"/></view_linked>)"
@@ -60,7 +61,10 @@ protected:
             ids.push_back(entry.paramId);
         return ids;
     }
-    int32_t IdOf(const std::string& widget) { return Ids(dynamic_cast<IViewControlled&>(Widget(widget))).at(0); }
+    int32_t IdOf(const std::string& widget)
+    {
+        return Ids(dynamic_cast<IViewControlled&>(Widget(widget))).at(0);
+    }
     std::vector<std::string> Targets()
     {
         std::vector<std::string> names;
@@ -155,7 +159,8 @@ TEST_F(ParamBlockSelectorTest, ChildrenAreAddedDepthFirstWithoutExcludedSubtrees
     ASSERT_EQ(BuildSelector(pattern, R"(<smartcomponent title="box" include-children="true"/>)"), "");
     EXPECT_EQ(Targets(), (std::vector<std::string>{"a1", "d1"}));
 
-    ASSERT_EQ(BuildSelector(pattern, R"(<smartcomponent title="box" include-children="1" exclude="inner"/>)"), "");
+    ASSERT_EQ(BuildSelector(pattern, R"(<smartcomponent title="box" include-children="1" exclude="inner"/>)"),
+              "");
     EXPECT_EQ(Targets(), (std::vector<std::string>{"a1"}));
     Choose(1);
     EXPECT_EQ(IdOf("a1"), 403);
@@ -166,25 +171,29 @@ TEST_F(ParamBlockSelectorTest, ChildrenAreAddedDepthFirstWithoutExcludedSubtrees
                                      R"(exclude="inner"/><other/>)"),
               "");
     EXPECT_TRUE(Targets().empty());
-    ASSERT_EQ(BuildSelector(pattern, R"(<smartcomponent title="box" include-children="true" exclude="x, a1"/>)"), "");
+    ASSERT_EQ(
+        BuildSelector(pattern, R"(<smartcomponent title="box" include-children="true" exclude="x, a1"/>)"),
+        "");
     EXPECT_EQ(Targets(), (std::vector<std::string>{"a1", "d1"}));
 }
 
 TEST_F(ParamBlockSelectorTest, ParametersOutsideTheBlocksAreRefusedUnlessIgnored)
 {
     const std::string outside = Led("cut", "Cutoff");
-    EXPECT_NE(BuildSelector(R"(block-start-param="Env${BLOCK_IDX}A,Lfo${BLOCK_IDX}Rate")",
-                            R"(<smartcomponent title="cut"/>)", outside)
-                  .find("ParamBlockSelector 'bs': Bad parameter in target \"cut\":\n  Got param Cutoff (id 1).\n"
-                          "  But expected a param between Env1A (id 400) and Env2A (id 403).\n"
-                          "  or between Lfo1Rate (id 500) and Lfo2Rate (id 502).\n"
-                          "  You might want to add \"cut\" to the exclude list, or check the block-start-param "
-                          "attributes.\n"),
-              std::string::npos);
+    EXPECT_NE(
+        BuildSelector(R"(block-start-param="Env${BLOCK_IDX}A,Lfo${BLOCK_IDX}Rate")",
+                      R"(<smartcomponent title="cut"/>)", outside)
+            .find("ParamBlockSelector 'bs': Bad parameter in target \"cut\":\n  Got param Cutoff (id 1).\n"
+                  "  But expected a param between Env1A (id 400) and Env2A (id 403).\n"
+                  "  or between Lfo1Rate (id 500) and Lfo2Rate (id 502).\n"
+                  "  You might want to add \"cut\" to the exclude list, or check the block-start-param "
+                  "attributes.\n"),
+        std::string::npos);
 
-    ASSERT_EQ(BuildSelector(R"(block-start-param="Env${BLOCK_IDX}A" ignore-params-outside-block-range="true")",
-                            R"(<action title="link"/>)"),
-              "");
+    ASSERT_EQ(
+        BuildSelector(R"(block-start-param="Env${BLOCK_IDX}A" ignore-params-outside-block-range="true")",
+                      R"(<action title="link"/>)"),
+        "");
     Choose(3);
     EXPECT_EQ(Ids(Get<IViewControlled>("link")), (std::vector<int32_t>{409, 500}));
 }
@@ -199,11 +208,13 @@ TEST_F(ParamBlockSelectorTest, DeclarationFaultsAreRefused)
     };
     const std::string env = R"(block-start-param="Env${BLOCK_IDX}A" )";
     const Case cases[] = {
-        {env + R"(start-value="9")", "", "bs: can't have a start value greater than 8 (the code needs to be changed)."},
+        {env + R"(start-value="9")", "",
+         "bs: can't have a start value greater than 8 (the code needs to be changed)."},
         {env + R"(start-value="-1")", "", "bs: invalid start value."},
         {"", "", "bs: param_block_selector needs at least one block-start-param attribute."},
         {R"(block-start-param="EnvA")", "",
-         "bs: block-start-param attribute MUST contain the BLOCK_IDX macro. It's required to compute the block size."},
+         "bs: block-start-param attribute MUST contain the BLOCK_IDX macro. It's required to compute the "
+         "block size."},
         {R"(block-start-param="Env${BLOCK_IDX}A${BLOCK_IDX}")", "",
          "bs: block-start-param attribute must contain the BLOCK_IDX macro ONLY ONCE."},
         {R"(block-start-param="Env${BLOCK_IDX}D")", "",
@@ -215,9 +226,11 @@ TEST_F(ParamBlockSelectorTest, DeclarationFaultsAreRefused)
         {env, R"(<smartcomponent title="nobody"/>)", "bs: smartcomponent nobody not found."},
         {env, R"(<smartcomponent title="box"/>)",
          "bs: if include-children is false, smartcomponent \"box\" must be a IViewControlled."},
-        {env, R"(<smartcomponent title="s1" exclude="a1"/>)", "bs: exclude is accepted only if include-children is true"},
+        {env, R"(<smartcomponent title="s1" exclude="a1"/>)",
+         "bs: exclude is accepted only if include-children is true"},
         {env, R"(<action title="nobody"/>)", "bs: action nobody not found."},
-        {env, R"(<action title="link" include-children="false"/>)", "bs: include-children is not accepted on actions."},
+        {env, R"(<action title="link" include-children="false"/>)",
+         "bs: include-children is not accepted on actions."},
     };
     for (const Case& c : cases)
     {
@@ -228,9 +241,10 @@ TEST_F(ParamBlockSelectorTest, DeclarationFaultsAreRefused)
 
 TEST_F(ParamBlockSelectorTest, EnvelopeEditorsAmongTheTargetsFollowTheBlockUpdates)
 {
-    ASSERT_EQ(BuildSelector(R"(block-start-param="Env${BLOCK_IDX}A")",
-                            R"(<smartcomponent title="s1"/><smartcomponent title="box" include-children="true"/>)"),
-              "");
+    ASSERT_EQ(
+        BuildSelector(R"(block-start-param="Env${BLOCK_IDX}A")",
+                      R"(<smartcomponent title="s1"/><smartcomponent title="box" include-children="true"/>)"),
+        "");
     std::vector<int> told;
     Widget("s1").RegisterSlot<void(int)>(ParamBlockSelector::kEnvelopeSlot, e_void_int,
                                          [&](int updating) { told.push_back(updating); });

@@ -32,13 +32,14 @@ ParamChangedNotifier* ParamChangedNotifier::Create(const XmlNode* node, const st
                                                    DeclarativeUI::SShared& shared)
 {
     std::vector<uint32_t> ids = ReadActionParamIds(node, name, shared);
-    const XmlNode* style =
-        DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const double interval = XMLUtils::GetOptionalAttributeWithMax<double>(
         "timer-interval", node, style, kDefaultIntervalMs, shared.mNumericConstants,
         std::numeric_limits<double>::max());
     // Beyond an int the timer could not take it; below 1 ms it fires at 1 ms.
-    const double held = std::clamp(std::trunc(interval), 1.0, static_cast<double>(std::numeric_limits<int32_t>::max()));
+    const double held =
+        std::clamp(std::trunc(interval), 1.0, static_cast<double>(std::numeric_limits<int32_t>::max()));
     return new ParamChangedNotifier(name, shared.mGenerator, ids, static_cast<int32_t>(held));
 }
 

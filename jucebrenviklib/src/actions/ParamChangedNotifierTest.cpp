@@ -75,7 +75,8 @@ TEST_F(ParamChangedNotifierTest, IntervalIsReadAsWholeMillisecondsOfAtLeastOne)
     };
     for (const Case& c : cases)
     {
-        ASSERT_EQ(Build("", std::string(R"(<param_changed_notifier title="n" param="Cutoff" )") + c.attribute + "/>"),
+        ASSERT_EQ(Build("", std::string(R"(<param_changed_notifier title="n" param="Cutoff" )") +
+                                c.attribute + "/>"),
                   "")
             << c.attribute;
         EXPECT_EQ(Get<ParamChangedNotifier>("n").GetIntervalMs(), c.interval) << c.attribute;

@@ -44,10 +44,12 @@ ParamCopier::ParamCopier(const std::string& name, DeclarativeUI::IParameterContr
     RegisterSlot<void()>("PasteLast", e_void_void, [this] { PasteLast(); });
     RegisterSlot<void(int)>("CopyAtIndex", e_void_int,
                             [this](int block) { CopyAtIndex(block, mSettings.asResetDefault); });
-    RegisterSlot<void(int)>("CopyAtIndexAsReset", e_void_int, [this](int block) { CopyAtIndex(block, true); });
+    RegisterSlot<void(int)>("CopyAtIndexAsReset", e_void_int,
+                            [this](int block) { CopyAtIndex(block, true); });
     RegisterSlot<void(int)>("PasteAtIndex", e_void_int, [this](int block) { PasteAtIndex(block); });
 
-    const auto entries = static_cast<size_t>(mSettings.selectorCount) * static_cast<size_t>(mSettings.blockSize);
+    const auto entries =
+        static_cast<size_t>(mSettings.selectorCount) * static_cast<size_t>(mSettings.blockSize);
     if (mSettings.isData)
         mData.reserve(entries);
     else
@@ -136,8 +138,8 @@ bool ParamCopier::CopyBlock(int32_t block, bool asReset)
             const auto [bytes, length] = controller->GetData();
             if (length > kMaxDataSize)
             {
-                BRENVIK_LOG_AT("parameters", kLogError, "[Param Copier] : param data is bigger than max allowed : ",
-                               length);
+                BRENVIK_LOG_AT("parameters", kLogError,
+                               "[Param Copier] : param data is bigger than max allowed : ", length);
                 return false;
             }
             data.emplace_back(bytes, bytes + length);
@@ -208,7 +210,8 @@ void ParamCopier::PasteBlock(int32_t first)
             if (IsSelected(block, false))
                 WriteBlock(block, 0);
         }
-        else if (static_cast<int64_t>(block) >= first && static_cast<int64_t>(block) < static_cast<int64_t>(first) + blocks)
+        else if (static_cast<int64_t>(block) >= first &&
+                 static_cast<int64_t>(block) < static_cast<int64_t>(first) + blocks)
         {
             WriteBlock(block, block - first);
         }
@@ -240,7 +243,8 @@ void ParamCopier::PasteFirst()
 {
     if (IUndoSystem* undo = UndoSystem())
         undo->BeginTransaction(
-            NumberedTransactionName(mSettings.transactionName, mListenerName, int64_t{GetTargetBlock()} + 1), true);
+            NumberedTransactionName(mSettings.transactionName, mListenerName, int64_t{GetTargetBlock()} + 1),
+            true);
     Paste();
 }
 

@@ -62,7 +62,8 @@ public:
     // paramIds: the full list as laid out above. presetManager may be null
     // (pastes then record no undo step of their own).
     ParamCopier(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                const std::vector<uint32_t>& paramIds, const Settings& settings, IPresetManager* presetManager);
+                const std::vector<uint32_t>& paramIds, const Settings& settings,
+                IPresetManager* presetManager);
     ~ParamCopier() override;
 
     // Throws CException on a fault of the element.

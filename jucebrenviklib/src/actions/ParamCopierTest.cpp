@@ -28,7 +28,8 @@ protected:
             for (uint32_t j = 0; j < 5; ++j)
             {
                 const uint32_t id = 100 + 10 * k + j;
-                model.parameters[id] = {"P" + std::to_string(id), static_cast<float>(id) / 1000.0f, {}, {}, false};
+                model.parameters[id] = {
+                    "P" + std::to_string(id), static_cast<float>(id) / 1000.0f, {}, {}, false};
             }
         }
         model.parameters[200] = {"Target", 0.0f, {"None", "B1", "B2", "B3", "B4"}, {}, false};
@@ -61,7 +62,8 @@ protected:
         ids.push_back(200);
         settings.selectorCount = 4;
         settings.blockSize = 5;
-        own = std::make_unique<ParamCopier>("c", builder->GetShared().mGenerator, ids, settings, presetManager);
+        own =
+            std::make_unique<ParamCopier>("c", builder->GetShared().mGenerator, ids, settings, presetManager);
         Watch();
     }
 
@@ -98,9 +100,8 @@ private:
         if (builder == nullptr || (own == nullptr && builder->GetShared().mActions.count("c") == 0))
             return;
         for (const char* name : {"CopySignal", "PasteSignal"})
-            testing::ConnectSignal<void(int)>(Copier(), name,
-                                              [this, name](int block)
-                                              { signals.push_back(name + std::to_string(block)); });
+            testing::ConnectSignal<void(int)>(
+                Copier(), name, [this, name](int block) { signals.push_back(name + std::to_string(block)); });
         for (const char* name : {"CopySignalVoid", "PasteSignalVoid"})
             testing::ConnectSignal<void()>(Copier(), name, [this, name] { signals.push_back(name); });
     }

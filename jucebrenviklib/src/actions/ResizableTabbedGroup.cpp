@@ -36,12 +36,12 @@ void ResizableTabbedGroupBase::ReadResizeAttributes(const XmlNode* element, Decl
         mBase = found != shared.mComponents.end() ? found->second : nullptr;
     }
     const auto& constants = shared.mNumericConstants;
-    mBaseWidth = XMLUtils::GetOptionalAttributeWithMax<int32_t>("base-w", element, nullptr, mBaseWidth, constants,
-                                                                INT32_MAX);
+    mBaseWidth = XMLUtils::GetOptionalAttributeWithMax<int32_t>("base-w", element, nullptr, mBaseWidth,
+                                                                constants, INT32_MAX);
     mBaseHeight = XMLUtils::GetOptionalAttributeWithMax<int32_t>("base-h", element, nullptr, mBaseHeight,
                                                                  constants, INT32_MAX);
-    mResizeFlags = XMLUtils::GetOptionalAttributeWithMax<int32_t>("resize-flags", element, nullptr, mResizeFlags,
-                                                                  constants, INT32_MAX);
+    mResizeFlags = XMLUtils::GetOptionalAttributeWithMax<int32_t>("resize-flags", element, nullptr,
+                                                                  mResizeFlags, constants, INT32_MAX);
 }
 
 void ResizableTabbedGroupBase::ResizeBase()
@@ -110,11 +110,13 @@ bool ResizableTabbedGroupBase::ForgetComponent(SmartComponent* component)
     return false;
 }
 
-void ResizableTabbedGroupBase::CheckOneComponentPerPage(const TabbedGroup& group, const std::string& className)
+void ResizableTabbedGroupBase::CheckOneComponentPerPage(const TabbedGroup& group,
+                                                        const std::string& className)
 {
     for (const TabbedGroup::Page& page : group.GetPages())
         if (page.components.size() > 1)
-            BRENVIK_THROW(className + " can only deal with 1 component per controller. Name:" + group.GetName());
+            BRENVIK_THROW(className +
+                          " can only deal with 1 component per controller. Name:" + group.GetName());
 }
 
 ResizableTabbedGroup::ResizableTabbedGroup(const std::string& name)
@@ -189,7 +191,8 @@ ResizableTabbedGroupControlled::ResizableTabbedGroupControlled(
 
 ResizableTabbedGroupControlled::~ResizableTabbedGroupControlled() = default;
 
-ResizableTabbedGroupControlled* ResizableTabbedGroupControlled::Create(const void* node, const std::string& name,
+ResizableTabbedGroupControlled* ResizableTabbedGroupControlled::Create(const void* node,
+                                                                       const std::string& name,
                                                                        DeclarativeUI::SShared& shared)
 {
     const auto* element = static_cast<const XmlNode*>(node);

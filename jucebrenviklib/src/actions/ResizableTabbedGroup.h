@@ -75,7 +75,8 @@ public:
 
     // Builds one from its element (a const XmlNode*); the caller owns the
     // result. Throws CException on a bad attribute.
-    static ResizableTabbedGroup* Create(const void* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static ResizableTabbedGroup* Create(const void* node, const std::string& name,
+                                        DeclarativeUI::SShared& shared);
 
     void onSmartComponentResized(DeclarativeUI::SmartComponent* component) override;
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
@@ -93,8 +94,8 @@ public:
 class ResizableTabbedGroupControlled : public TabbedGroupControlled, public ResizableTabbedGroupBase
 {
 public:
-    ResizableTabbedGroupControlled(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                                   uint32_t paramId);
+    ResizableTabbedGroupControlled(const std::string& name,
+                                   DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId);
     ~ResizableTabbedGroupControlled() override;
 
     static ResizableTabbedGroupControlled* Create(const void* node, const std::string& name,

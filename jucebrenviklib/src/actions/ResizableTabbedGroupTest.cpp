@@ -25,7 +25,7 @@ constexpr const char* kResizablePages = R"(
     <panel title="off" x="20" y="15" w="60" h="40" bg-color="ff4060e0"/>)";
 
 std::string ResizableGroup(const std::string& attributes, const std::string& pages =
-                                                               R"(<controller control="b0" component="p0"/>
+                                                              R"(<controller control="b0" component="p0"/>
                                                                   <controller control="b1" component="p1"/>
                                                                   <controller control="b2"/>)")
 {
@@ -56,7 +56,10 @@ TEST_F(ResizableTabbedGroupTest, TheBaseWrapsTheActivePage)
          {10, 5, 110, 220},
          {10, 5, 130, 320},
          {10, 5, 10, 20}},
-        {R"(base-component="base" base-w="10" resize-flags="1")", {10, 5, 110, 50}, {10, 5, 130, 50}, {10, 5, 10, 50}},
+        {R"(base-component="base" base-w="10" resize-flags="1")",
+         {10, 5, 110, 50},
+         {10, 5, 130, 50},
+         {10, 5, 10, 50}},
         // Without a base nothing is resized.
         {R"(base-component="nothere" base-h="20")", {10, 5, 150, 50}, {10, 5, 150, 50}, {10, 5, 150, 50}},
     };

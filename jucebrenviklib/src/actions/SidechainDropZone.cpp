@@ -9,7 +9,8 @@ namespace Brenvik::JuceBrenvikLib
 {
 
 SidechainDropZone::SidechainDropZone(const std::string& name, SourceEditorBase* editor, int32_t markSize,
-                                     juce::Colour backgroundColour, const std::vector<juce::Colour>& srcColours)
+                                     juce::Colour backgroundColour,
+                                     const std::vector<juce::Colour>& srcColours)
     : SmartComponent(name), mEditor(editor), mMarkSize(markSize), mBackgroundColour(backgroundColour),
       mSrcColours(srcColours)
 {
@@ -93,17 +94,17 @@ void SidechainDropZone::itemDragEnter(const SourceDetails& details)
                 return;
             const int32_t dragged = source->GetSourceIndex();
             const std::vector<SourceEditorBase::KnobRecord>& records = mEditor->GetKnobRecords();
-            const bool hasSidechain =
-                std::any_of(records.begin(), records.end(),
-                            [this](const SourceEditorBase::KnobRecord& r)
-                            {
-                                return r.src == mSrc && r.hasSidechain &&
-                                       (!mExtraParamId || (r.extraParamId && *r.extraParamId == *mExtraParamId));
-                            });
+            const bool hasSidechain = std::any_of(
+                records.begin(), records.end(),
+                [this](const SourceEditorBase::KnobRecord& r)
+                {
+                    return r.src == mSrc && r.hasSidechain &&
+                           (!mExtraParamId || (r.extraParamId && *r.extraParamId == *mExtraParamId));
+                });
             if (!hasSidechain && dragged >= 0 && dragged <= 255)
-                mEditor->SetPendingSidechain(mEditor->AssignSidechain(
-                    mSrc, static_cast<uint32_t>(mEditor->GetOwnerIndex()), static_cast<uint8_t>(dragged),
-                    mExtraParamId));
+                mEditor->SetPendingSidechain(
+                    mEditor->AssignSidechain(mSrc, static_cast<uint32_t>(mEditor->GetOwnerIndex()),
+                                             static_cast<uint8_t>(dragged), mExtraParamId));
             if (dragged >= 0 && static_cast<size_t>(dragged) < mSrcColours.size())
                 SetFill(mSrcColours[static_cast<size_t>(dragged)].withAlpha(kTintAlpha));
         });
@@ -116,7 +117,8 @@ void SidechainDropZone::itemDragExit(const SourceDetails&)
                                  {
                                      if (mEditor == nullptr)
                                          return;
-                                     if (const std::optional<int32_t> pending = mEditor->GetPendingSidechain())
+                                     if (const std::optional<int32_t> pending =
+                                             mEditor->GetPendingSidechain())
                                      {
                                          mEditor->RemoveSidechain(*pending);
                                          mEditor->SetPendingSidechain(std::nullopt);

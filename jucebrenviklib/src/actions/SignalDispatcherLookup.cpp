@@ -66,7 +66,8 @@ std::vector<uint32_t> ReadActionParamIds(const XmlNode* node, const std::string&
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, actionName, shared, "param");
     std::vector<uint32_t> ids = parameters.ids;
-    if (parameters.id >= 0 && std::find(ids.begin(), ids.end(), static_cast<uint32_t>(parameters.id)) == ids.end())
+    if (parameters.id >= 0 &&
+        std::find(ids.begin(), ids.end(), static_cast<uint32_t>(parameters.id)) == ids.end())
         ids.insert(ids.begin(), static_cast<uint32_t>(parameters.id));
     return ids;
 }

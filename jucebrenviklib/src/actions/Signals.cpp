@@ -6,10 +6,10 @@ namespace Brenvik::JuceBrenvikLib
 {
 
 const std::array<std::string_view, kSignalTypeCount> SignalTypeNames = {
-    "e_void_void",          "e_void_int",           "e_void_int_int",       "e_void_int_int_int",
-    "e_void_int_float",     "e_void_string",        "e_void_string_string", "e_void_string_int",
-    "e_void_string_int_int", "e_void_double",       "e_void_double_double", "e_void_double_int",
-    "e_void_string_double", "e_void_bytes",
+    "e_void_void",           "e_void_int",    "e_void_int_int",       "e_void_int_int_int",
+    "e_void_int_float",      "e_void_string", "e_void_string_string", "e_void_string_int",
+    "e_void_string_int_int", "e_void_double", "e_void_double_double", "e_void_double_int",
+    "e_void_string_double",  "e_void_bytes",
 };
 
 namespace
@@ -26,13 +26,15 @@ bool LookUp(detail::NameTable& table, const std::string& name, SignalInfo& info,
     {
         if (!create(name))
         {
-            BRENVIK_LOG("internal", kLogWarning, GetFileNameFromPath(__FILE__, "/", 1), ':', __LINE__, " [", function, "] ", notCreated, name);
+            BRENVIK_LOG("internal", kLogWarning, GetFileNameFromPath(__FILE__, "/", 1), ':', __LINE__, " [",
+                        function, "] ", notCreated, name);
             return false;
         }
         entry = table.find(name);
         if (entry == table.end())
         {
-            BRENVIK_LOG("internal", kLogError, GetFileNameFromPath(__FILE__, "/", 1), ':', __LINE__, " [", function, "] ", notRegistered, name);
+            BRENVIK_LOG("internal", kLogError, GetFileNameFromPath(__FILE__, "/", 1), ':', __LINE__, " [",
+                        function, "] ", notRegistered, name);
             return false;
         }
     }
@@ -56,7 +58,8 @@ bool Signals::GetSignal(const std::string& name, SignalInfo& info)
 {
     return LookUp(
         mSignals, name, info, [this](const std::string& n) { return RegisterSignalImpl(n); },
-        "this signal has not been created: ", "SHOULD NEVER HAPPEN - this signal is not registered: ", "GetSignal");
+        "this signal has not been created: ", "SHOULD NEVER HAPPEN - this signal is not registered: ",
+        "GetSignal");
 }
 
 SignalType Signals::GetSignalType(const std::string& name)

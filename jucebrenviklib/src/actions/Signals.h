@@ -107,8 +107,8 @@ public:
     {
         if (mSignals.find(name) != mSignals.end())
         {
-            BRENVIK_LOG("internal", kLogWarning, "[RegisterSignal] signal is registered for the second time : ",
-                        name);
+            BRENVIK_LOG("internal", kLogWarning,
+                        "[RegisterSignal] signal is registered for the second time : ", name);
             return;
         }
         std::string key(name);
@@ -163,7 +163,8 @@ public:
     {
         if (mSlots.find(name) != mSlots.end())
         {
-            BRENVIK_LOG("internal", kLogWarning, "[RegisterSlot] slot is registered for the second time : ", name);
+            BRENVIK_LOG("internal", kLogWarning,
+                        "[RegisterSlot] slot is registered for the second time : ", name);
             return;
         }
         std::string key(name);

@@ -84,8 +84,8 @@ TEST(SignalsTest, NamesAreCaseSensitiveAndTablesSeparate)
     IntSignal upper;
     widget.RegisterSignal<void(int)>("select", e_void_int, &lower);
     widget.RegisterSignal<void(int)>("Select", e_void_int, &upper);
-    widget.RegisterSlot<void(const std::string&)>("select", e_void_string,
-                                                  std::function<void(const std::string&)>([](const std::string&) {}));
+    widget.RegisterSlot<void(const std::string&)>(
+        "select", e_void_string, std::function<void(const std::string&)>([](const std::string&) {}));
 
     EXPECT_EQ(widget.mSignals.size(), 2u);
     EXPECT_EQ(widget.mSlots.size(), 1u);
@@ -138,7 +138,8 @@ TEST(SignalsTest, MissingNamesFailOrThrow)
         widget.lyingHook = c.lyingHook;
         SignalInfo info;
         info.name = "untouched";
-        EXPECT_FALSE(c.slot ? widget.GetSlot("nothing", info) : widget.GetSignal("nothing", info)) << c.message;
+        EXPECT_FALSE(c.slot ? widget.GetSlot("nothing", info) : widget.GetSignal("nothing", info))
+            << c.message;
         EXPECT_EQ(info.name, "untouched");
         EXPECT_EQ(log.Matching(c.message).size(), 1u) << c.message;
         EXPECT_EQ(c.slot ? widget.slotHookCalls : widget.signalHookCalls, 1);
@@ -152,7 +153,8 @@ TEST(SignalsTest, MissingNamesFailOrThrow)
     }
     catch (const CException& error)
     {
-        EXPECT_NE(std::string(error.what()).find("this signal is not registered: nothing"), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("this signal is not registered: nothing"),
+                  std::string::npos);
     }
     EXPECT_THROW(widget.GetSlotType("nothing"), CException);
 }

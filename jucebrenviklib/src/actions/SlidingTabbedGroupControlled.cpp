@@ -27,9 +27,8 @@ constexpr float kBlurPerSpeed = 0.04f;
 
 } // namespace
 
-SlidingTabbedGroupControlled::SlidingTabbedGroupControlled(const std::string& name,
-                                                           DeclarativeUI::IParameterControllerGenerator* generator,
-                                                           uint32_t paramId)
+SlidingTabbedGroupControlled::SlidingTabbedGroupControlled(
+    const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId)
     : TabbedGroupControlled(name, generator, paramId)
 {
 }
@@ -53,17 +52,17 @@ void SlidingTabbedGroupControlled::ReadAttributes(const XmlNode* element, const 
                                                   DeclarativeUI::SShared& shared)
 {
     TabbedGroupControlled::ReadAttributes(element, name, shared);
-    const XmlNode* style =
-        DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", element, nullptr));
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", element, nullptr));
     constexpr double kAnyNumber = std::numeric_limits<double>::max();
-    if (const auto circular =
-            XMLUtils::GetAttributeWithMax<double>("circular-order", element, style, shared.mNumericConstants, kAnyNumber))
+    if (const auto circular = XMLUtils::GetAttributeWithMax<double>("circular-order", element, style,
+                                                                    shared.mNumericConstants, kAnyNumber))
         mCircular = *circular != 0.0;
     if (const auto horizontal = XMLUtils::GetAttributeWithMax<double>("horizontal-sliding", element, style,
                                                                       shared.mNumericConstants, kAnyNumber))
         mHorizontal = *horizontal != 0.0;
-    if (const auto duration =
-            XMLUtils::GetAttributeWithMax<int32_t>("time-ms", element, style, shared.mNumericConstants, INT32_MAX))
+    if (const auto duration = XMLUtils::GetAttributeWithMax<int32_t>("time-ms", element, style,
+                                                                     shared.mNumericConstants, INT32_MAX))
     {
         mDurationMs = *duration;
         mSteps = static_cast<int32_t>(static_cast<float>(mDurationMs) / static_cast<float>(kStepPeriodMs));
@@ -78,8 +77,9 @@ void SlidingTabbedGroupControlled::onAllGUILoaded()
     TabbedGroupControlled::onAllGUILoaded();
     for (const Page& page : mPages)
         if (page.components.size() > 1)
-            BRENVIK_THROW("SlidingTabbedGroupControlled can only deal with 1 component per controller. Name:" +
-                          GetName());
+            BRENVIK_THROW(
+                "SlidingTabbedGroupControlled can only deal with 1 component per controller. Name:" +
+                GetName());
 }
 
 void SlidingTabbedGroupControlled::UpdateFromParameter()
@@ -97,7 +97,8 @@ void SlidingTabbedGroupControlled::ParamChanged(uint32_t)
     }
     catch (const std::exception& error)
     {
-        BRENVIK_LOG("gui", kLogError, "[TabbedGroup] ", GetName(), ": parameter change not shown: ", error.what());
+        BRENVIK_LOG("gui", kLogError, "[TabbedGroup] ", GetName(),
+                    ": parameter change not shown: ", error.what());
     }
 }
 
@@ -224,7 +225,8 @@ void SlidingTabbedGroupControlled::AnimateStep()
 
     if (mStep < mSteps)
     {
-        const float eased = Easing::GetEasedValue(mEasing, static_cast<float>(mStep) / static_cast<float>(mSteps));
+        const float eased =
+            Easing::GetEasedValue(mEasing, static_cast<float>(mStep) / static_cast<float>(mSteps));
         if (target == nullptr)
             return;
         const float speed = std::abs(eased - mPosition);

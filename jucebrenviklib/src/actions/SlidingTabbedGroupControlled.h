@@ -22,8 +22,8 @@ class SlidingTabbedGroupControlled : public TabbedGroupControlled, public juce::
 public:
     static constexpr int32_t kStepPeriodMs = 50;
 
-    SlidingTabbedGroupControlled(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                                 uint32_t paramId);
+    SlidingTabbedGroupControlled(const std::string& name,
+                                 DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId);
     ~SlidingTabbedGroupControlled() override;
 
     // Builds one from its element (a const XmlNode*); the caller owns the

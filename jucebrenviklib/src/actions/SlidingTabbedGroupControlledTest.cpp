@@ -31,7 +31,8 @@ constexpr const char* kSlidingPages = R"(
 
 std::string SlidingGroup(const std::string& attributes, const std::string& param = "Page3", int pages = 3)
 {
-    std::string group = "<sliding_tabbed_group title=\"G\" " + attributes + "><default param=\"" + param + "\"/>";
+    std::string group =
+        "<sliding_tabbed_group title=\"G\" " + attributes + "><default param=\"" + param + "\"/>";
     for (int i = 0; i < pages; ++i)
     {
         const std::string n = std::to_string(i);
@@ -135,8 +136,8 @@ TEST_F(SlidingTabbedGroupTest, CircularOrderTakesTheShorterWayRound)
         const uint32_t id = c.pages == 4 ? 13 : 10;
         model.params[id].value = c.start;
         const std::string circular = c.circular ? R"(circular-order="1")" : "";
-        ASSERT_EQ(Build(kSlidingPages, SlidingGroup(circular + R"( time-ms="300" horizontal-sliding="2")", param,
-                                                    c.pages)),
+        ASSERT_EQ(Build(kSlidingPages,
+                        SlidingGroup(circular + R"( time-ms="300" horizontal-sliding="2")", param, c.pages)),
                   "");
         const int from = G().GetFromIndex();
         model.ChangeFromHost(id, c.end);
@@ -154,12 +155,12 @@ TEST_F(SlidingTabbedGroupTest, CircularOrderTakesTheShorterWayRound)
 
 TEST_F(SlidingTabbedGroupTest, AStyleGivesTheSlideAndItsCurve)
 {
-    const std::string main = folder.Write(
-        "main.xml", std::string(R"(<rootnode syntax_version="2"><predefined-styles>
+    const std::string main =
+        folder.Write("main.xml", std::string(R"(<rootnode syntax_version="2"><predefined-styles>
             <predefined-style title="slide" time-ms="${T} * 2" easing="InQuad"/></predefined-styles>
             <constants><double name="T" value="100"/></constants><components>)") +
-                        kSlidingPages + "</components><actions>" + SlidingGroup(R"(predefined-style="slide")") +
-                        "</actions></rootnode>");
+                                     kSlidingPages + "</components><actions>" +
+                                     SlidingGroup(R"(predefined-style="slide")") + "</actions></rootnode>");
     builder = std::make_unique<SliderTesting::ModelViewBuilder>(root, model);
     builder->BuildUI(main);
     ASSERT_EQ(builder->GetLastError(), "");
@@ -262,12 +263,12 @@ TEST_F(SlidingTabbedGroupTest, ItemsBeyondThePagesStopTheSlideAtRest)
 
 TEST_F(SlidingTabbedGroupTest, APageOfTwoComponentsIsRefused)
 {
-    const std::string error =
-        Build(kSlidingPages, R"(<sliding_tabbed_group title="G"><default param="Page3"/>
+    const std::string error = Build(kSlidingPages, R"(<sliding_tabbed_group title="G"><default param="Page3"/>
               <controller control="b0" component="p0,p3"/><controller control="b1" component="p1"/>
               <controller control="b2" component="p2"/></sliding_tabbed_group>)");
-    EXPECT_NE(error.find("SlidingTabbedGroupControlled can only deal with 1 component per controller. Name:G"),
-              std::string::npos)
+    EXPECT_NE(
+        error.find("SlidingTabbedGroupControlled can only deal with 1 component per controller. Name:G"),
+        std::string::npos)
         << error;
 }
 

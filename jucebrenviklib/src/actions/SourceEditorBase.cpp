@@ -30,7 +30,8 @@ uint8_t ReadSourceIndex(const DeclarativeUI::SShared& shared, const std::string&
 {
     const double value = XMLUtils::EvaluateWithConstants(shared, text);
     if (!(value >= 0.0) || value >= static_cast<double>(nbSrc))
-        throw CException("[SourceEditorBase] source index " + text + " out of range", "SourceEditorAttributes", 38);
+        throw CException("[SourceEditorBase] source index " + text + " out of range",
+                         "SourceEditorAttributes", 38);
     return static_cast<uint8_t>(value);
 }
 
@@ -38,7 +39,8 @@ uint8_t ReadSourceIndex(const DeclarativeUI::SShared& shared, const std::string&
 
 // ---- SourceEditorAttributes ----
 
-SourceEditorAttributes::SourceEditorAttributes(const XmlNode* node, DeclarativeUI::SShared& shared, uint32_t nbSrc)
+SourceEditorAttributes::SourceEditorAttributes(const XmlNode* node, DeclarativeUI::SShared& shared,
+                                               uint32_t nbSrc)
 {
     using DeclarativeUI::UIBuilderUtils::GetAttributeColourList;
     using DeclarativeUI::UIBuilderUtils::GetAttributeList;
@@ -55,15 +57,16 @@ SourceEditorAttributes::SourceEditorAttributes(const XmlNode* node, DeclarativeU
     mKnobSize = readInt("knob-size", 60);
     mSidechainKnobSize = readInt("sidechain-knob-size", 30);
     mSpaceBetweenKnobs = readInt("space-between-knobs", 0);
-    mMaxKnobPerRow = XMLUtils::GetOptionalAttributeWithMax<uint8_t>("max-knob-per-row", node, style, 4, constants,
-                                                                    255);
+    mMaxKnobPerRow =
+        XMLUtils::GetOptionalAttributeWithMax<uint8_t>("max-knob-per-row", node, style, 4, constants, 255);
     // The grid divides by it.
     if (mMaxKnobPerRow == 0)
         BRENVIK_THROW("[SourceEditorBase] max-knob-per-row must be at least 1");
     mBgMargin = readInt("bg-margin", 15);
     mMargin = readInt("margin", 10);
-    mSidechainZoneBgColor = AColour::GetOptionalColourAttribute("sidechain-zone-bg-color", node, style, shared)
-                                .value_or(juce::Colour(0xFF2B2B2Bu));
+    mSidechainZoneBgColor =
+        AColour::GetOptionalColourAttribute("sidechain-zone-bg-color", node, style, shared)
+            .value_or(juce::Colour(0xFF2B2B2Bu));
 
     mSrcColors = GetAttributeColourList(shared, "src-colors", node, style, ",");
     if (mSrcColors.size() != nbSrc)
@@ -72,8 +75,9 @@ SourceEditorAttributes::SourceEditorAttributes(const XmlNode* node, DeclarativeU
                          "SourceEditorAttributes", 21);
     mSrcTooltips = GetAttributeList(shared, "src-tooltips", node, style, ",");
     if (!mSrcTooltips.empty() && mSrcTooltips.size() != nbSrc)
-        throw CException("[SourceEditorBase] if defined, src-tooltips must declare a tooltip text for each source",
-                         "SourceEditorAttributes", 25);
+        throw CException(
+            "[SourceEditorBase] if defined, src-tooltips must declare a tooltip text for each source",
+            "SourceEditorAttributes", 25);
     for (const std::string& entry : GetAttributeList(shared, "src-displayed", node, style, ","))
         mSrcDisplayed.push_back(ReadSourceIndex(shared, entry, nbSrc));
     if (mSrcDisplayed.empty())
@@ -86,12 +90,14 @@ SourceEditorAttributes::SourceEditorAttributes(const XmlNode* node, DeclarativeU
 
 // ---- SourceEditorBase ----
 
-SourceEditorBase::SourceEditorBase(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared)
+SourceEditorBase::SourceEditorBase(const XmlNode* node, const std::string& name,
+                                   DeclarativeUI::SShared& shared)
     : IModulationEditor(node, name, shared), SourceEditorAttributes(node, shared, GetNbSrc()),
       ISmartComponentListener(name + "_Listener")
 {
     if (GetSrcLimit() > kMaxSources)
-        BRENVIK_THROW("[SourceEditorBase] src-limit above " + std::to_string(kMaxSources) + " is not supported");
+        BRENVIK_THROW("[SourceEditorBase] src-limit above " + std::to_string(kMaxSources) +
+                      " is not supported");
     RegisterSignal("SrcAssignedToCurrentDst", e_void_int_int, &mSrcAssignedToCurrentDstSignal);
     RegisterSignal("OneAmountIsHovered", e_void_int, &mOneAmountIsHoveredSignal);
     RegisterSignal("SrcIsEdited", e_void_int_int, &mSrcIsEditedSignal);
@@ -105,13 +111,13 @@ SourceEditorBase::SourceEditorBase(const XmlNode* node, const std::string& name,
                                      if (source >= 0 && static_cast<size_t>(source) < mSrcBipolar.size())
                                          mSrcBipolar[static_cast<size_t>(source)] = bipolar != 0;
                                  });
-    RegisterSlot<void(const std::string&, int)>(
-        "SetSrcTooltip", e_void_string_int,
-        [this](const std::string& text, int source)
-        {
-            if (source >= 0 && static_cast<size_t>(source) < mSrcTooltips.size())
-                mSrcTooltips[static_cast<size_t>(source)] = text;
-        });
+    RegisterSlot<void(const std::string&, int)>("SetSrcTooltip", e_void_string_int,
+                                                [this](const std::string& text, int source)
+                                                {
+                                                    if (source >= 0 &&
+                                                        static_cast<size_t>(source) < mSrcTooltips.size())
+                                                        mSrcTooltips[static_cast<size_t>(source)] = text;
+                                                });
     RegisterSlot<void(const std::string&, int)>(
         "SetSrcColor", e_void_string_int,
         [this](const std::string& text, int source)
@@ -137,19 +143,20 @@ SourceEditorBase::~SourceEditorBase()
 void SourceEditorBase::setVisible(bool shouldBeVisible)
 {
     DeclarativeUI::GuardCallback("SourceEditorBase::setVisible",
-                    [&]
-                    {
-                        for (uint32_t k = 0; k < GetNbSrc(); ++k)
-                        {
-                            int edited = 0;
-                            if (shouldBeVisible)
-                                edited = std::any_of(mKnobRecords.begin(), mKnobRecords.end(),
-                                                     [k](const KnobRecord& r) { return r.src == k; })
-                                             ? 1
-                                             : 0;
-                            mSrcIsEditedSignal(edited, static_cast<int>(k));
-                        }
-                    });
+                                 [&]
+                                 {
+                                     for (uint32_t k = 0; k < GetNbSrc(); ++k)
+                                     {
+                                         int edited = 0;
+                                         if (shouldBeVisible)
+                                             edited =
+                                                 std::any_of(mKnobRecords.begin(), mKnobRecords.end(),
+                                                             [k](const KnobRecord& r) { return r.src == k; })
+                                                     ? 1
+                                                     : 0;
+                                         mSrcIsEditedSignal(edited, static_cast<int>(k));
+                                     }
+                                 });
     IModulationEditor::setVisible(shouldBeVisible);
 }
 
@@ -181,8 +188,8 @@ void SourceEditorBase::UpdateAfterChildrenLoading()
         {
             mSidechainKnobs.push_back(knob);
             knob->AddListener(this);
-            auto zone = std::make_unique<SidechainDropZone>(name + "Drop Amount " + number, this,
-                                                            mSidechainKnobSize, mSidechainZoneBgColor, mSrcColors);
+            auto zone = std::make_unique<SidechainDropZone>(
+                name + "Drop Amount " + number, this, mSidechainKnobSize, mSidechainZoneBgColor, mSrcColors);
             zone->setBounds(0, 0, static_cast<int>(s * static_cast<float>(mKnobSize)),
                             static_cast<int>(s * static_cast<float>(mKnobSize + mSidechainKnobSize)));
             zone->setVisible(false);
@@ -348,7 +355,8 @@ void SourceEditorBase::UpdateEditor()
             if ((R + L) % 2 != 0)
                 ix -= (sz.knobW + sz.gap) / 2;
         }
-        const int iy = sz.margin + sz.gap + r * (sz.knobW + sz.gap) + sz.scW * bandsAbove[static_cast<size_t>(r)];
+        const int iy =
+            sz.margin + sz.gap + r * (sz.knobW + sz.gap) + sz.scW * bandsAbove[static_cast<size_t>(r)];
         if (item >= N)
             placeholders[static_cast<size_t>(item - N)]->setBounds(ix, iy, sz.knobW, sz.knobW);
         else
@@ -462,8 +470,8 @@ void SourceEditorBase::KeepGeometry(const Scaled& sz)
                 PlaceDropZone(record, *mDropZones[m], positions[m].x, positions[m].y, sz);
         }
         if (i < mSidechainKnobs.size())
-            SetKnobColour(*mSidechainKnobs[i], record.hasSidechain ? Dimmed(record.sidechainColour)
-                                                                   : record.sidechainColour);
+            SetKnobColour(*mSidechainKnobs[i],
+                          record.hasSidechain ? Dimmed(record.sidechainColour) : record.sidechainColour);
     }
     OpenComponent();
 }
@@ -483,7 +491,8 @@ void SourceEditorBase::HideDropZones()
 
 bool SourceEditorBase::IsSrcFree(uint8_t src) const
 {
-    return std::none_of(mKnobRecords.begin(), mKnobRecords.end(), [src](const KnobRecord& r) { return r.src == src; });
+    return std::none_of(mKnobRecords.begin(), mKnobRecords.end(),
+                        [src](const KnobRecord& r) { return r.src == src; });
 }
 
 std::string SourceEditorBase::GetSrcTooltip(uint8_t src, uint32_t, int32_t) const
@@ -527,22 +536,22 @@ void SourceEditorBase::timerCallback(int timerId)
     }
     stopTimer(timerId);
     DeclarativeUI::GuardCallback("SourceEditorBase::timerCallback",
-                    [&]
-                    {
-                        if (timerId == kEnterTimer)
-                        {
-                            EmitSrcAssigned();
-                            mOneAmountIsHoveredSignal(1);
-                        }
-                        else if (timerId == kLeaveTimer)
-                            mOneAmountIsHoveredSignal(0);
-                        else if (timerId == kKnobHoverTimer)
-                        {
-                            const size_t n = std::min(mKnobRecords.size(), mAmountKnobs.size());
-                            if (mHoverPending && mHoveredKnob < n)
-                                ShowOnOwner(mKnobRecords[mHoveredKnob]);
-                        }
-                    });
+                                 [&]
+                                 {
+                                     if (timerId == kEnterTimer)
+                                     {
+                                         EmitSrcAssigned();
+                                         mOneAmountIsHoveredSignal(1);
+                                     }
+                                     else if (timerId == kLeaveTimer)
+                                         mOneAmountIsHoveredSignal(0);
+                                     else if (timerId == kKnobHoverTimer)
+                                     {
+                                         const size_t n = std::min(mKnobRecords.size(), mAmountKnobs.size());
+                                         if (mHoverPending && mHoveredKnob < n)
+                                             ShowOnOwner(mKnobRecords[mHoveredKnob]);
+                                     }
+                                 });
 }
 
 void SourceEditorBase::OnMouseEnterGroup(const juce::MouseEvent&)
@@ -560,7 +569,8 @@ void SourceEditorBase::OnMouseExitGroup(const juce::MouseEvent& e)
     DeclarativeUI::GuardCallback("SourceEditorBase::OnMouseExitGroup", [&] { CleanUpSidechains(); });
 }
 
-void SourceEditorBase::onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
+void SourceEditorBase::onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,
+                                                  const juce::MouseEvent&)
 {
     const size_t n = std::min(mKnobRecords.size(), mAmountKnobs.size());
     if (GetOwner() == nullptr || n == 0)
@@ -606,8 +616,8 @@ void SourceEditorBase::ShowOnOwner(const KnobRecord& record)
     auto* target = dynamic_cast<ModulationDragDest*>(GetOwner());
     if (target == nullptr)
         return;
-    UpdateDropTargetList(target->GetDisplays(), record.amountParamId, record.activatedParamId, record.srcColour,
-                         IsSrcBipolar(record.src));
+    UpdateDropTargetList(target->GetDisplays(), record.amountParamId, record.activatedParamId,
+                         record.srcColour, IsSrcBipolar(record.src));
 }
 
 void SourceEditorBase::ResetOwnerDisplay()
@@ -618,7 +628,8 @@ void SourceEditorBase::ResetOwnerDisplay()
 
 void SourceEditorBase::UpdateDropTargets(uint32_t dest, uint8_t src, int32_t paramId)
 {
-    const juce::Colour colour = src < mSrcColors.size() ? mSrcColors[src] : juce::Colour(kUnknownSourceColour);
+    const juce::Colour colour =
+        src < mSrcColors.size() ? mSrcColors[src] : juce::Colour(kUnknownSourceColour);
     for (ModulationDragDest* target : GetDropTargets(dest))
         UpdateDropTargetList(target->GetDisplays(), paramId, paramId, colour, IsSrcBipolar(src));
 }
@@ -674,32 +685,33 @@ bool SourceEditorBase::isInterestedInDragSource(const SourceDetails& details)
 void SourceEditorBase::itemDragExit(const SourceDetails& details)
 {
     DeclarativeUI::GuardCallback("SourceEditorBase::itemDragExit",
-                    [&]
-                    {
-                        auto* source = dynamic_cast<IDragSource*>(details.sourceComponent.get());
-                        if (source == nullptr)
-                            return;
-                        OwnerComp* owner = GetOwner();
-                        const bool overOwner = owner != nullptr && source->IsDraggedOver(owner->GetComponent());
-                        const bool overEditor = source->IsDraggedOver(this);
-                        if (overOwner && !overEditor)
-                        {
-                            mDragOverEditor = false;
-                            UpdateEditor();
-                        }
-                        else if (!overOwner && !overEditor)
-                            CloseComponent();
-                    });
+                                 [&]
+                                 {
+                                     auto* source = dynamic_cast<IDragSource*>(details.sourceComponent.get());
+                                     if (source == nullptr)
+                                         return;
+                                     OwnerComp* owner = GetOwner();
+                                     const bool overOwner =
+                                         owner != nullptr && source->IsDraggedOver(owner->GetComponent());
+                                     const bool overEditor = source->IsDraggedOver(this);
+                                     if (overOwner && !overEditor)
+                                     {
+                                         mDragOverEditor = false;
+                                         UpdateEditor();
+                                     }
+                                     else if (!overOwner && !overEditor)
+                                         CloseComponent();
+                                 });
 }
 
 void SourceEditorBase::itemDropped(const SourceDetails&)
 {
     DeclarativeUI::GuardCallback("SourceEditorBase::itemDropped",
-                    [&]
-                    {
-                        HideDropZones();
-                        mDragInProgress = false;
-                    });
+                                 [&]
+                                 {
+                                     HideDropZones();
+                                     mDragInProgress = false;
+                                 });
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -13,7 +13,8 @@ namespace Brenvik::JuceBrenvikLib
 // ---- SourceEditorWithSlots ----
 
 SourceEditorWithSlots::SourceEditorWithSlots(const XmlNode* node, const std::string& name,
-                                             DeclarativeUI::SShared& shared, const ParametersAttributes& parameters)
+                                             DeclarativeUI::SShared& shared,
+                                             const ParametersAttributes& parameters)
     : SourceEditorBase(node, name, shared),
       ModulationSlotsParamController(shared.mGenerator, this, parameters.ids, parameters.names, GetNbDest(),
                                      GetNbSrc(), GetSrcLimit())
@@ -81,15 +82,16 @@ void SourceEditorWithSlots::RemoveModulation(int32_t amountParamId)
 
 const std::vector<std::string>& SourceEditorWithMatrix::GetRoleNames()
 {
-    static const std::vector<std::string> names{"first-amount",     "first-activated",
-                                                "first-sidechain",  "first-sidechain-amount",
-                                                "first-sidechain-activated", "current-mod-src",
-                                                "current-mod-dest", "__param_getter__"};
+    static const std::vector<std::string> names{
+        "first-amount",           "first-activated",           "first-sidechain",
+        "first-sidechain-amount", "first-sidechain-activated", "current-mod-src",
+        "current-mod-dest",       "__param_getter__"};
     return names;
 }
 
 SourceEditorWithMatrix::SourceEditorWithMatrix(const XmlNode* node, const std::string& name,
-                                               DeclarativeUI::SShared& shared, const std::vector<uint32_t>& roleIds)
+                                               DeclarativeUI::SShared& shared,
+                                               const std::vector<uint32_t>& roleIds)
     : SourceEditorBase(node, name, shared), IViewControlledWithParamList(shared.mGenerator, roleIds, this)
 {
     CheckRequiredParam(name, kFirstAmount);
@@ -201,8 +203,8 @@ std::optional<int32_t> SourceEditorWithMatrix::AssignSrc(uint8_t src, uint32_t d
     return id;
 }
 
-std::optional<int32_t> SourceEditorWithMatrix::AssignSidechain(uint8_t src, uint32_t dest, uint8_t sidechainSrc,
-                                                               std::optional<int32_t>)
+std::optional<int32_t> SourceEditorWithMatrix::AssignSidechain(uint8_t src, uint32_t dest,
+                                                               uint8_t sidechainSrc, std::optional<int32_t>)
 {
     const int32_t sidechainId = CellId(kFirstSidechain, src, dest);
     if (sidechainId == -1)

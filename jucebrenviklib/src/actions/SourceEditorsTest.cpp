@@ -70,9 +70,10 @@ protected:
     {
         std::string children = Knobs(knobs, sidechains);
         if (background)
-            children = "<smartcomponent title='E Background' x='0' y='0' w='380' h='280' bg-color='0xFF282828' "
-                       "border-thickness='2' border-color='0xFF808080' corner-size='6'>" +
-                       children + "</smartcomponent>";
+            children =
+                "<smartcomponent title='E Background' x='0' y='0' w='380' h='280' bg-color='0xFF282828' "
+                "border-thickness='2' border-color='0xFF808080' corner-size='6'>" +
+                children + "</smartcomponent>";
         return Build("<source-editor-with-slots title='E' x='0' y='0' w='390' h='290' nb-src='6' nb-dest='2' "
                      "src-colors='" +
                      std::string(kEditorColours) + "' " + attributes +
@@ -87,11 +88,12 @@ protected:
 
     std::string BuildMatrix(const std::string& params, int knobs = 4, const std::string& extra = "")
     {
-        return Build("<source-editor-with-matrix title='E' x='0' y='0' w='390' h='290' nb-src='6' nb-dest='3' "
-                     "src-colors='" +
-                     std::string(kEditorColours) + "'>" + params +
-                     "<smartcomponent title='E Background' x='0' y='0' w='380' h='280'>" + Knobs(knobs, true) +
-                     "</smartcomponent></source-editor-with-matrix>" + extra);
+        return Build(
+            "<source-editor-with-matrix title='E' x='0' y='0' w='390' h='290' nb-src='6' nb-dest='3' "
+            "src-colors='" +
+            std::string(kEditorColours) + "'>" + params +
+            "<smartcomponent title='E Background' x='0' y='0' w='380' h='280'>" + Knobs(knobs, true) +
+            "</smartcomponent></source-editor-with-matrix>" + extra);
     }
 
     template <typename T = SourceEditorBase> T& Editor()
@@ -113,10 +115,10 @@ protected:
         std::string text;
         for (SoftKnob* knob : Editor().GetAmountKnobs())
             if (knob->isVisible())
-                text += (text.empty() ? "" : " ") + std::to_string(knob->getX()) + "," + std::to_string(knob->getY());
+                text += (text.empty() ? "" : " ") + std::to_string(knob->getX()) + "," +
+                        std::to_string(knob->getY());
         return text;
     }
-
 };
 
 TEST_F(SourceEditorsTest, ConstructionFaultsAreRefused)
@@ -128,8 +130,9 @@ TEST_F(SourceEditorsTest, ConstructionFaultsAreRefused)
     } cases[] = {
         {"src-colors='red'", "[SourceEditorBase] must define a color for each source through the attribute "
                              "src-colors(SourceEditorAttributes:21)"},
-        {"src-tooltips='a,b'", "[SourceEditorBase] if defined, src-tooltips must declare a tooltip text for each "
-                               "source(SourceEditorAttributes:25)"},
+        {"src-tooltips='a,b'",
+         "[SourceEditorBase] if defined, src-tooltips must declare a tooltip text for each "
+         "source(SourceEditorAttributes:25)"},
         {"src-bipolar='1,6'", "[SourceEditorBase] source index 6 out of range(SourceEditorAttributes:38)"},
         {"src-displayed='7'", "[SourceEditorBase] source index 7 out of range"},
         {"max-knob-per-row='0'", "[SourceEditorBase] max-knob-per-row must be at least 1"},
@@ -139,10 +142,10 @@ TEST_F(SourceEditorsTest, ConstructionFaultsAreRefused)
     {
         const std::string attributes = c.attributes;
         // A second src-colors would be a malformed element.
-        const std::string error = attributes.rfind("src-colors", 0) == 0
-                                      ? Build("<source-editor-with-slots title='E' nb-src='6' nb-dest='2' " +
-                                              attributes + "/>")
-                                      : BuildSlots(4, attributes);
+        const std::string error =
+            attributes.rfind("src-colors", 0) == 0
+                ? Build("<source-editor-with-slots title='E' nb-src='6' nb-dest='2' " + attributes + "/>")
+                : BuildSlots(4, attributes);
         EXPECT_NE(error.find(c.error), std::string::npos) << c.attributes << " gave " << error;
     }
     EXPECT_NE(Build("<source-editor-with-slots title='E' nb-dest='2' src-colors='red'/>")
@@ -176,8 +179,8 @@ TEST_F(SourceEditorsTest, GridCentresAShortLastRow)
         EXPECT_EQ(b, c.bounds) << c.routings;
         EXPECT_EQ(KnobPositions(), c.knobs) << c.routings;
         EXPECT_TRUE(Editor().isVisible());
-        EXPECT_EQ(Editor().GetBackground()->getBounds(), juce::Rectangle<int>(15, 15, b.getWidth() - 30,
-                                                                              b.getHeight() - 30));
+        EXPECT_EQ(Editor().GetBackground()->getBounds(),
+                  juce::Rectangle<int>(15, 15, b.getWidth() - 30, b.getHeight() - 30));
     }
     // The knobs take the routings' colours and amount parameters.
     const std::vector<SoftKnob*>& knobs = Editor().GetAmountKnobs();
@@ -253,11 +256,14 @@ TEST_F(SourceEditorsTest, HoveringAKnobSignalsTheRouting)
         ASSERT_TRUE(editor.GetSignal(name, info));
         auto* signal = boost::any_cast<boost::signals2::signal<void(int, int)>*>(&info.object);
         if (signal != nullptr)
-            (*signal)->connect([&emitted, name](int a, int b)
-                               { emitted.push_back(std::string(name) + " " + std::to_string(a) + "," + std::to_string(b)); });
+            (*signal)->connect(
+                [&emitted, name](int a, int b) {
+                    emitted.push_back(std::string(name) + " " + std::to_string(a) + "," + std::to_string(b));
+                });
         auto* single = boost::any_cast<boost::signals2::signal<void(int)>*>(&info.object);
         if (single != nullptr)
-            (*single)->connect([&emitted, name](int a) { emitted.push_back(std::string(name) + " " + std::to_string(a)); });
+            (*single)->connect([&emitted, name](int a)
+                               { emitted.push_back(std::string(name) + " " + std::to_string(a)); });
     };
     for (const char* name : {"SrcAssignedToCurrentDst", "OneAmountIsHovered", "EditedModAmountId",
                              "EditedModAmountDestId", "EditedModAmountSrc"})
@@ -303,11 +309,12 @@ class DropTargetTest : public SourceEditorsTest
 protected:
     std::string BuildWithTarget(const std::string& editorAttributes = "")
     {
-        return BuildSlots(6, editorAttributes, true, true,
-                          "<modulation_drag_dest title='D' x='100' y='50' w='40' h='40' source-editor-name='E' "
-                          "dest-index='0'><softknob title='K' x='0' y='0' w='40' h='40' param='Target' "
-                          "type='modulation'><multiple_params param='A100' title='mod-amount'/></softknob>"
-                          "</modulation_drag_dest>");
+        return BuildSlots(
+            6, editorAttributes, true, true,
+            "<modulation_drag_dest title='D' x='100' y='50' w='40' h='40' source-editor-name='E' "
+            "dest-index='0'><softknob title='K' x='0' y='0' w='40' h='40' param='Target' "
+            "type='modulation'><multiple_params param='A100' title='mod-amount'/></softknob>"
+            "</modulation_drag_dest>");
     }
     ModulationDragDestComponent& Target()
     {
@@ -461,8 +468,8 @@ TEST_F(DropTargetTest, OpensAfterTheDelayOnlyWhileHovered)
     EXPECT_FALSE(Editor().isTimerRunning(IModulationEditor::kOpenTimer));
 
     // Leaving straight onto the owner keeps it; elsewhere closes it 50 ms later.
-    const juce::MouseEvent onOwner = SliderTesting::SliderTestEvent(Editor(), 20 - Editor().getX() + 100,
-                                                                    60 - Editor().getY(), {}, 1);
+    const juce::MouseEvent onOwner =
+        SliderTesting::SliderTestEvent(Editor(), 20 - Editor().getX() + 100, 60 - Editor().getY(), {}, 1);
     Editor().OnMouseExitGroup(onOwner);
     EXPECT_FALSE(Editor().isTimerRunning(IModulationEditor::kCloseTimer));
     const juce::MouseEvent away = SliderTesting::SliderTestEvent(Editor(), -50, -50, {}, 2);
@@ -558,12 +565,13 @@ TEST_F(SourceEditorsTest, SidechainZoneRoutesWhileHeldAndKeepsItOnDrop)
     const std::string params = "<multiple_params param='M400' title='first-amount'/>"
                                "<multiple_params param='SC500' title='first-sidechain'/>"
                                "<multiple_params param='SCA600' title='first-sidechain-amount'/>";
-    ASSERT_EQ(BuildMatrix(params, 4,
-                          "<modulation_drag_dest title='D' x='100' y='50' w='40' h='40' source-editor-name='E' "
-                          "dest-index='1'><softknob title='K' x='0' y='0' w='40' h='40' param='Target' "
-                          "type='modulation'><multiple_params param='M400' title='mod-amount'/></softknob>"
-                          "</modulation_drag_dest>"),
-              "");
+    ASSERT_EQ(
+        BuildMatrix(params, 4,
+                    "<modulation_drag_dest title='D' x='100' y='50' w='40' h='40' source-editor-name='E' "
+                    "dest-index='1'><softknob title='K' x='0' y='0' w='40' h='40' param='Target' "
+                    "type='modulation'><multiple_params param='M400' title='mod-amount'/></softknob>"
+                    "</modulation_drag_dest>"),
+        "");
     auto& editor = Editor<SourceEditorWithMatrix>();
     auto* target = dynamic_cast<ModulationDragDestComponent*>(builder->FindComponent("D"));
     ASSERT_NE(target, nullptr);
@@ -585,7 +593,8 @@ TEST_F(SourceEditorsTest, SidechainZoneRoutesWhileHeldAndKeepsItOnDrop)
     EXPECT_FLOAT_EQ(model.params[608].value, 0.75f);
     EXPECT_FLOAT_EQ(model.params[508].value, 5.0f / kEditorSources);
     EXPECT_EQ(zone.GetInner().GetBackground().GetColour(), juce::Colour(0x80C000FFu));
-    testing::SaveSnapshot(editor.createComponentSnapshot(editor.getLocalBounds()), "source-editor-sidechain-zone");
+    testing::SaveSnapshot(editor.createComponentSnapshot(editor.getLocalBounds()),
+                          "source-editor-sidechain-zone");
     zone.itemDragExit(EditorTestDragOf(source));
     EXPECT_FLOAT_EQ(model.params[508].value, 0.0f);
     EXPECT_FALSE(editor.GetPendingSidechain().has_value());

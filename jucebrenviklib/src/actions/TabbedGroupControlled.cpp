@@ -56,8 +56,8 @@ TabbedGroupControlled* TabbedGroupControlled::Create(const void* node, const std
                                                      DeclarativeUI::SShared& shared)
 {
     const auto* element = static_cast<const XmlNode*>(node);
-    auto group =
-        std::make_unique<TabbedGroupControlled>(name, shared.mGenerator, ReadParameterId(element, name, shared));
+    auto group = std::make_unique<TabbedGroupControlled>(name, shared.mGenerator,
+                                                         ReadParameterId(element, name, shared));
     group->ReadAttributes(element, name, shared);
     return group.release();
 }

@@ -9,8 +9,8 @@
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
-#include "jucebrenviklib/src/actions/SignalDispatcherLookup.h"
 #include "jucebrenviklib/src/Utils/XMLConstants.h"
+#include "jucebrenviklib/src/actions/SignalDispatcherLookup.h"
 #include "wrapperlib/src/actions/PolyphonySteps.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -28,13 +28,16 @@ UnisonPolyConstrainer::UnisonPolyConstrainer(const std::string& name, IPresetMan
                                              DeclarativeUI::IParameterControllerGenerator* generator,
                                              const std::vector<uint32_t>& paramIds,
                                              std::vector<int32_t> polyphonySteps, bool invertPolyMode)
-    : ISmartComponentListener(name), IViewControlled(generator, paramIds, nullptr), mPresetManager(presetManager),
-      mInvertPolyMode(invertPolyMode), mPolyphonySteps(std::move(polyphonySteps))
+    : ISmartComponentListener(name), IViewControlled(generator, paramIds, nullptr),
+      mPresetManager(presetManager), mInvertPolyMode(invertPolyMode),
+      mPolyphonySteps(std::move(polyphonySteps))
 {
     const std::string head = std::string(kUnisonPolyTag) + " ";
     if (mControllers.size() != 4)
-        BRENVIK_THROW(head + name + ": needs four parameters (voice mode, unison voices, polyphony, unison switch), "
-                                    "not " + std::to_string(mControllers.size()));
+        BRENVIK_THROW(head + name +
+                      ": needs four parameters (voice mode, unison voices, polyphony, unison switch), "
+                      "not " +
+                      std::to_string(mControllers.size()));
     RegisterSignal<void(int, int)>("DisableItem", e_void_int_int, &mDisableItemSignal);
 
     IParameterController& unison = Controller(UnisonVoices);
@@ -42,8 +45,9 @@ UnisonPolyConstrainer::UnisonPolyConstrainer(const std::string& name, IPresetMan
         BRENVIK_THROW(head + "Unison voices parameter must be discrete.");
     const WrapperLib::ItemList& items = unison.GetItems();
     if (static_cast<int32_t>(items.mNames.size()) != unison.GetItemCount())
-        BRENVIK_THROW(head + "Unison voices list must have as many elements as unison voices parameters discrete "
-                             "values.");
+        BRENVIK_THROW(head +
+                      "Unison voices list must have as many elements as unison voices parameters discrete "
+                      "values.");
     for (const std::string& item : items.mNames)
     {
         int32_t voices = 0;
@@ -53,8 +57,9 @@ UnisonPolyConstrainer::UnisonPolyConstrainer(const std::string& name, IPresetMan
         }
         catch (const std::exception&)
         {
-            BRENVIK_THROW(head + "Error converting unison voices parameter list to number, ensure strings can be "
-                                 "cast to integers.");
+            BRENVIK_THROW(head +
+                          "Error converting unison voices parameter list to number, ensure strings can be "
+                          "cast to integers.");
         }
         // The budget is divided by it.
         if (voices < 1)
@@ -63,18 +68,20 @@ UnisonPolyConstrainer::UnisonPolyConstrainer(const std::string& name, IPresetMan
     }
     const int32_t choices = Controller(Polyphony).GetItemCount();
     if (choices != static_cast<int32_t>(mPolyphonySteps.size()))
-        BRENVIK_THROW(head + name + ": the polyphony parameter has " + std::to_string(choices) + " values for " +
-                      std::to_string(mPolyphonySteps.size()) + " poly-voices");
+        BRENVIK_THROW(head + name + ": the polyphony parameter has " + std::to_string(choices) +
+                      " values for " + std::to_string(mPolyphonySteps.size()) + " poly-voices");
 }
 
 UnisonPolyConstrainer* UnisonPolyConstrainer::Create(const XmlNode* node, const std::string& name,
-                                                     IPresetManager* presetManager, DeclarativeUI::SShared& shared)
+                                                     IPresetManager* presetManager,
+                                                     DeclarativeUI::SShared& shared)
 {
     std::vector<uint32_t> ids = ReadActionParamIds(node, name, shared);
     bool invert = false;
     if (const XmlAttribute* attribute = XMLUtils::GetAttribute("invert-poly-mode", node, nullptr))
-        invert = XMLUtils::StringToBoolWithConstants(shared.ReplaceConstants(ValueOf(attribute)), "invert-poly-mode",
-                                                     NameOf(node), shared.mNumericConstants);
+        invert =
+            XMLUtils::StringToBoolWithConstants(shared.ReplaceConstants(ValueOf(attribute)),
+                                                "invert-poly-mode", NameOf(node), shared.mNumericConstants);
     std::vector<int32_t> steps = kDefaultUnisonPolyphonySteps;
     if (const XmlAttribute* attribute = XMLUtils::GetAttribute("poly-voices", node, nullptr))
         steps = WrapperLib::ParsePolyphonySteps(ValueOf(attribute), kUnisonPolyTag);
@@ -136,8 +143,9 @@ void UnisonPolyConstrainer::ParamChanged(uint32_t paramId)
             // Back to what the user chose before unison lowered it.
             mCurrentPolyphony = mWantedPolyphony;
             const auto found = std::find(mPolyphonySteps.begin(), mPolyphonySteps.end(), mWantedPolyphony);
-            const size_t step = found != mPolyphonySteps.end() ? static_cast<size_t>(found - mPolyphonySteps.begin())
-                                                               : mPolyphonySteps.size() - 1;
+            const size_t step = found != mPolyphonySteps.end()
+                                    ? static_cast<size_t>(found - mPolyphonySteps.begin())
+                                    : mPolyphonySteps.size() - 1;
             WritePolyphony(step);
         }
     }

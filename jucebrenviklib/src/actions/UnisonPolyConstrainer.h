@@ -27,7 +27,9 @@ class IPresetManager;
 // the user's choice when unison ends, and tells the view which choices are
 // not allowed ("DisableItem"). Quiet while a preset loads. Element
 // "unisonpolyconstrainer". Message thread only.
-class UnisonPolyConstrainer : public DeclarativeUI::ISmartComponentListener, public IViewControlled, public Signals
+class UnisonPolyConstrainer : public DeclarativeUI::ISmartComponentListener,
+                              public IViewControlled,
+                              public Signals
 {
 public:
     // The bound parameters, in order.
@@ -47,8 +49,8 @@ public:
                           bool invertPolyMode);
 
     // Throws CException on a fault of the element.
-    static UnisonPolyConstrainer* Create(const XmlNode* node, const std::string& name, IPresetManager* presetManager,
-                                         DeclarativeUI::SShared& shared);
+    static UnisonPolyConstrainer* Create(const XmlNode* node, const std::string& name,
+                                         IPresetManager* presetManager, DeclarativeUI::SShared& shared);
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
     void ParamChanged(uint32_t paramId) override;

@@ -41,12 +41,13 @@ protected:
         SignalInfo info;
         EXPECT_TRUE(constrainer->GetSignal("DisableItem", info));
         boost::any_cast<boost::signals2::signal<void(int, int)>*>(info.object)
-            ->connect([this](int item, int off)
-                      {
-                          if (off != 0)
-                              disabled.push_back(item);
-                          ++told;
-                      });
+            ->connect(
+                [this](int item, int off)
+                {
+                    if (off != 0)
+                        disabled.push_back(item);
+                    ++told;
+                });
         return *constrainer;
     }
     void SetPoly(int step) { model.Set(72, static_cast<float>(step) / 9.0f); }
@@ -147,8 +148,7 @@ TEST_F(UnisonPolyConstrainerTest, DeclarationsAreChecked)
 {
     const auto build = [this](const std::string& attributes)
     { return Build({}, R"(<unisonpolyconstrainer title="u" )" + attributes + "</unisonpolyconstrainer>"); };
-    const std::string rest =
-        R"(><multiple_params param="Poly"/><multiple_params param="Unison"/>)";
+    const std::string rest = R"(><multiple_params param="Poly"/><multiple_params param="Unison"/>)";
     const std::vector<std::pair<std::string, std::string>> cases{
         {R"(param="Mode"><multiple_params param="Unison"/>)" + rest.substr(1),
          "[UnisonPolyConstrainer] Unison voices parameter must be discrete."},
@@ -164,9 +164,10 @@ TEST_F(UnisonPolyConstrainerTest, DeclarationsAreChecked)
     };
     for (const auto& [attributes, error] : cases)
         EXPECT_NE(build(attributes).find(error), std::string::npos) << attributes;
-    ASSERT_EQ(build(R"(param="Mode" poly-voices="32,4,16" invert-poly-mode="true"><multiple_params param="Voices"/>
+    ASSERT_EQ(
+        build(R"(param="Mode" poly-voices="32,4,16" invert-poly-mode="true"><multiple_params param="Voices"/>
                        <multiple_params param="Three"/><multiple_params param="Unison"/>)"),
-              "");
+        "");
     EXPECT_EQ(Get<UnisonPolyConstrainer>("u").GetPolyphonySteps(), (std::vector<int32_t>{4, 16, 32}));
 }
 

@@ -50,8 +50,8 @@ float ItemValue(int32_t index, int32_t count)
 } // namespace
 
 ViewLinked::ViewLinked(const std::string& name, IPresetManager* presetManager,
-                       DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds,
-                       SynchronousMode mode)
+                       DeclarativeUI::IParameterControllerGenerator* generator,
+                       const std::vector<uint32_t>& paramIds, SynchronousMode mode)
     : ISmartComponentListener(name), IViewControlled(generator, paramIds, nullptr), mLinkedParamIds(paramIds),
       mPresetManager(presetManager), mMode(mode),
       mIsLinkedAlreadySignal(std::make_unique<boost::signals2::signal<void(int)>>())
@@ -154,7 +154,8 @@ void ViewLinked::ConfigureFromXml(ViewLinked& link, const XmlNode* node, const s
         link.mConditional = true;
         const XmlAttribute* idx = XMLUtils::FindAttribute(node, "idx").attribute;
         if (idx == nullptr)
-            BRENVIK_THROW("[ViewLinked] " + name + " have ignore-updates-condition attribute set to 1 but no idx is set. ");
+            BRENVIK_THROW("[ViewLinked] " + name +
+                          " have ignore-updates-condition attribute set to 1 but no idx is set. ");
         link.mLinkIdx = static_cast<int32_t>(std::strtol(std::string(ValueOf(idx)).c_str(), nullptr, 10));
     }
 }
@@ -267,7 +268,8 @@ ViewLinkedControlled::ViewLinkedControlled(const std::string& name, IPresetManag
 }
 
 ViewLinkedControlled* ViewLinkedControlled::Create(const XmlNode* node, const std::string& name,
-                                                   IPresetManager* presetManager, DeclarativeUI::SShared& shared)
+                                                   IPresetManager* presetManager,
+                                                   DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         BRENVIK_THROW("Rapid xml node must not be null : " + name);

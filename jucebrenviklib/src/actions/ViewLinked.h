@@ -29,7 +29,10 @@ struct ParametersAttributes;
 // by the mode. The link can be switched off and on; switching it on
 // re-synchronises the list by its affinity. Element "view_linked". Message
 // thread only.
-class ViewLinked : public DeclarativeUI::ISmartComponentListener, public IViewControlled, public Slots, public Signals
+class ViewLinked : public DeclarativeUI::ISmartComponentListener,
+                   public IViewControlled,
+                   public Slots,
+                   public Signals
 {
 public:
     enum SynchronousMode : int32_t

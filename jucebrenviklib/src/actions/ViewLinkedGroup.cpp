@@ -15,9 +15,11 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-ViewLinkedGroup::ViewLinkedGroup(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+ViewLinkedGroup::ViewLinkedGroup(const std::string& name,
+                                 DeclarativeUI::IParameterControllerGenerator* generator,
                                  const std::vector<uint32_t>& paramIds, Mode mode, SuspendKey key)
-    : ISmartComponentListener(name), IViewControlled(generator, paramIds, nullptr), mMode(mode), mSuspendKey(key)
+    : ISmartComponentListener(name), IViewControlled(generator, paramIds, nullptr), mMode(mode),
+      mSuspendKey(key)
 {
     for (size_t i = 0; i < mControllers.size(); ++i)
     {
@@ -25,13 +27,15 @@ ViewLinkedGroup::ViewLinkedGroup(const std::string& name, DeclarativeUI::IParame
         mMembers.push_back({static_cast<uint32_t>(mControllers[i].paramId), 0,
                             controller != nullptr ? controller->GetValue() : 0.0f});
     }
-    RegisterSlot<void(int, int)>("ChangeGroupValue", e_void_int_int,
-                                 std::function<void(int, int)>([this](int member, int group)
-                                                               { ChangeGroupValue(member, group); }));
-    RegisterSlot<void(int)>("SuspendLinks", e_void_int, std::function<void(int)>([this](int on) { SuspendLinks(on); }));
+    RegisterSlot<void(int, int)>(
+        "ChangeGroupValue", e_void_int_int,
+        std::function<void(int, int)>([this](int member, int group) { ChangeGroupValue(member, group); }));
+    RegisterSlot<void(int)>("SuspendLinks", e_void_int,
+                            std::function<void(int)>([this](int on) { SuspendLinks(on); }));
 }
 
-ViewLinkedGroup* ViewLinkedGroup::Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared)
+ViewLinkedGroup* ViewLinkedGroup::Create(const XmlNode* node, const std::string& name,
+                                         DeclarativeUI::SShared& shared)
 {
     std::vector<uint32_t> ids = ReadActionParamIds(node, name, shared);
     if (ids.empty())
@@ -107,7 +111,8 @@ void ViewLinkedGroup::ParamChanged(uint32_t paramId)
                                          else if (amount != 0.0f && i != leader)
                                          {
                                              member.position -= amount;
-                                             controller.SetValue(true, std::clamp(member.position, 0.0f, 1.0f));
+                                             controller.SetValue(true,
+                                                                 std::clamp(member.position, 0.0f, 1.0f));
                                          }
                                      }
                                  });

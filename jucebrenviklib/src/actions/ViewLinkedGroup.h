@@ -49,7 +49,8 @@ public:
                     const std::vector<uint32_t>& paramIds, Mode mode, SuspendKey key);
 
     // Throws CException on a fault of the element.
-    static ViewLinkedGroup* Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static ViewLinkedGroup* Create(const XmlNode* node, const std::string& name,
+                                   DeclarativeUI::SShared& shared);
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
     void ParamChanged(uint32_t paramId) override;

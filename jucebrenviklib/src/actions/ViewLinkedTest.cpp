@@ -135,7 +135,8 @@ TEST_F(ViewLinkedTest, SwitchingOnSynchronisesByAffinity)
 
 TEST_F(ViewLinkedTest, ChosenPositionsAreResetWhenUnlinked)
 {
-    EXPECT_NE(BuildLink(R"(rst-on-unlink="0;2")", {"A", "B"}).find("[ViewLinked] Resettable idx bigger than param list size."),
+    EXPECT_NE(BuildLink(R"(rst-on-unlink="0;2")", {"A", "B"})
+                  .find("[ViewLinked] Resettable idx bigger than param list size."),
               std::string::npos);
     ASSERT_EQ(BuildLink(R"(rst-on-unlink="1")", {"A", "B"}), "");
     SetValues({0.5f, 0.6f});
@@ -162,7 +163,8 @@ TEST_F(ViewLinkedTest, ConditionalLinkIsSuspendedByItsOwnIndex)
     std::vector<int> emitted;
     SignalInfo info;
     ASSERT_TRUE(Link().GetSignal("IsLinkedAlready", info));
-    boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)->connect([&](int i) { emitted.push_back(i); });
+    boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
+        ->connect([&](int i) { emitted.push_back(i); });
 
     testing::CallSlot(Link(), "CheckLink", 3, 1);
     model.Set(20, 0.5f);
@@ -180,13 +182,15 @@ TEST_F(ViewLinkedTest, ConditionalLinkIsSuspendedByItsOwnIndex)
     // Other values need no index and change nothing.
     ASSERT_EQ(BuildLink(R"(ignore-updates-condition="2")", {"A", "B"}), "");
     EXPECT_FALSE(Link().IsConditional());
-    EXPECT_NE(BuildLink(R"(ignore-updates-condition="1")", {"A", "B"}).find("but no idx is set"), std::string::npos);
+    EXPECT_NE(BuildLink(R"(ignore-updates-condition="1")", {"A", "B"}).find("but no idx is set"),
+              std::string::npos);
 }
 
 TEST_F(ViewLinkedTest, ControlledLinkFollowsItsControlParameter)
 {
-    EXPECT_NE(BuildLink("", {"A", "B"}, "view_linked_controlled").find("ViewLinkedControlled requires a paramId"),
-              std::string::npos);
+    EXPECT_NE(
+        BuildLink("", {"A", "B"}, "view_linked_controlled").find("ViewLinkedControlled requires a paramId"),
+        std::string::npos);
     ASSERT_EQ(BuildLink(R"(param="Link")", {"A", "B"}, "view_linked_controlled"), "");
     auto& link = Get<ViewLinkedControlled>("l");
     EXPECT_EQ(link.GetControlParamId(), 40);

@@ -168,7 +168,18 @@ inline bool IsVersionlessInstrument(int32_t id)
 {
     switch (id)
     {
-    case 15: case 22: case 48: case 60: case 66: case 71: case 77: case 78: case 82: case 84: case 86: case 96:
+    case 15:
+    case 22:
+    case 48:
+    case 60:
+    case 66:
+    case 71:
+    case 77:
+    case 78:
+    case 82:
+    case 84:
+    case 86:
+    case 96:
     case 101:
         return true;
     default:

@@ -43,8 +43,8 @@ const std::unordered_map<std::string, ScaleData>& ScaleTable()
 
 const std::array<std::string, 12>& NoteNames()
 {
-    static const std::array<std::string, 12> names{"C", "C#", "D", "D#", "E", "F",
-                                                   "F#", "G", "G#", "A", "A#", "B"};
+    static const std::array<std::string, 12> names{"C",  "C#", "D",  "D#", "E",  "F",
+                                                   "F#", "G",  "G#", "A",  "A#", "B"};
     return names;
 }
 

@@ -32,8 +32,8 @@ IAccessibilityLayersManager* FindTopLevelLayersManager(juce::Component* from)
 } // namespace
 
 ATopLevelComponent::ATopLevelComponent(const std::string& name, uint8_t flags)
-    : OpenGLRenderedSmartComponent(name), ISmartComponentListener(name), mTransparentPanel(name + "_TransparentPanel"),
-      mFlags(flags)
+    : OpenGLRenderedSmartComponent(name), ISmartComponentListener(name),
+      mTransparentPanel(name + "_TransparentPanel"), mFlags(flags)
 {
     mTransparentPanel.SetClickOnMouseDown(true);
     mTransparentPanel.AddListener(this);

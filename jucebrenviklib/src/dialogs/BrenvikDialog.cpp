@@ -95,12 +95,12 @@ std::unique_ptr<BrenvikDialog> BrenvikDialog::Create(const XmlNode* node, const 
     XMLUtils::RequireAttribute(title, __FILE__, __LINE__, "window-title", "dialog " + name);
     auto dialog = std::make_unique<BrenvikDialog>(name, 0, 0, shared.mRootComponent, !shared.mStandalone);
     dialog->SetTitle(shared.ReplaceConstants(ValueOf(title)));
-    dialog->mFieldIndent =
-        XMLUtils::GetOptionalAttributeWithMax<int32_t>("padding-w", node, style, dialog->mFieldIndent, INT_MAX);
-    dialog->mComponentHeight =
-        XMLUtils::GetOptionalAttributeWithMax<int32_t>("comp-h", node, style, dialog->mComponentHeight, INT_MAX);
-    dialog->mMaxTextLength =
-        XMLUtils::GetOptionalAttributeWithMax<int32_t>("edit-length", node, style, dialog->mMaxTextLength, INT_MAX);
+    dialog->mFieldIndent = XMLUtils::GetOptionalAttributeWithMax<int32_t>("padding-w", node, style,
+                                                                          dialog->mFieldIndent, INT_MAX);
+    dialog->mComponentHeight = XMLUtils::GetOptionalAttributeWithMax<int32_t>(
+        "comp-h", node, style, dialog->mComponentHeight, INT_MAX);
+    dialog->mMaxTextLength = XMLUtils::GetOptionalAttributeWithMax<int32_t>("edit-length", node, style,
+                                                                            dialog->mMaxTextLength, INT_MAX);
     if (const XmlAttribute* darkening = XMLUtils::GetAttribute("darkening-parent", node, style))
     {
         const bool darken = XMLUtils::StringToBoolWithConstants(ValueOf(darkening), "darkening-parent",
@@ -222,8 +222,8 @@ void BrenvikDialog::CoverParentWithPanel()
 {
     if (mDarkenedParent == nullptr)
         return;
-    mTransparentPanel.setBounds(mTransparentPanel.getX(), mTransparentPanel.getY(), mDarkenedParent->getWidth(),
-                                mDarkenedParent->getHeight());
+    mTransparentPanel.setBounds(mTransparentPanel.getX(), mTransparentPanel.getY(),
+                                mDarkenedParent->getWidth(), mDarkenedParent->getHeight());
     mTransparentPanel.setVisible(true);
     mTransparentPanel.toFront(false);
 }
@@ -268,26 +268,27 @@ void BrenvikDialog::ShowModal(ResultCallback onResult)
     CoverParentWithPanel();
     CreateWindow(juce::Colour(kModalBackgroundColour));
     const juce::Component::SafePointer<BrenvikDialog> self(this);
-    mWindow->enterModalState(true, juce::ModalCallbackFunction::create(
-                                       [self](int result)
-                                       {
-                                           if (self == nullptr)
-                                               return;
-                                           try
-                                           {
-                                               self->StoreValues();
-                                               self->TearDownWindow();
-                                               const ResultCallback done = std::move(self->mResultCallback);
-                                               self->mResultCallback = nullptr;
-                                               if (done)
-                                                   done(result);
-                                           }
-                                           catch (const std::exception& error)
-                                           {
-                                               DeclarativeUI::LogCallbackException("BrenvikDialog::ShowModal",
-                                                                                   error.what());
-                                           }
-                                       }),
+    mWindow->enterModalState(true,
+                             juce::ModalCallbackFunction::create(
+                                 [self](int result)
+                                 {
+                                     if (self == nullptr)
+                                         return;
+                                     try
+                                     {
+                                         self->StoreValues();
+                                         self->TearDownWindow();
+                                         const ResultCallback done = std::move(self->mResultCallback);
+                                         self->mResultCallback = nullptr;
+                                         if (done)
+                                             done(result);
+                                     }
+                                     catch (const std::exception& error)
+                                     {
+                                         DeclarativeUI::LogCallbackException("BrenvikDialog::ShowModal",
+                                                                             error.what());
+                                     }
+                                 }),
                              false);
     FocusFirstField();
 }

@@ -49,7 +49,8 @@ TEST_F(BrenvikDialogTest, ButtonsShareTheRowAndFieldsFollowTheDescription)
 
     BrenvikDialog wide("Curve", 400, 200, nullptr, false);
     wide.AddButton("Ok", Returns(true));
-    EXPECT_EQ(wide.GetButton(0)->getBounds(), juce::Rectangle<int>(300, 173, 80, 22)) << "80 wide, gap at the right";
+    EXPECT_EQ(wide.GetButton(0)->getBounds(), juce::Rectangle<int>(300, 173, 80, 22))
+        << "80 wide, gap at the right";
     wide.SetDescription("Curve name", 20);
     wide.AddTextField("name", "Name", "Soft", 24, 16, Returns(true), false);
     wide.AddTextField("id", "Id", "", 30, 8, Returns(true), false);
@@ -72,7 +73,8 @@ TEST_F(BrenvikDialogTest, ButtonsShareTheRowAndFieldsFollowTheDescription)
 
 TEST_F(BrenvikDialogTest, DeclaredDialogReadsItsAttributesAndDarkensItsParent)
 {
-    EXPECT_NE(Build(R"(<dialog title="Ask" x="0" y="0" w="300" h="120"/>)").find("window-title"), std::string::npos);
+    EXPECT_NE(Build(R"(<dialog title="Ask" x="0" y="0" w="300" h="120"/>)").find("window-title"),
+              std::string::npos);
 
     ASSERT_EQ(Build(R"(<dialog title="Ask" x="0" y="0" w="300" h="120" window-title="Rename" padding-w="40"
                           edit-length="12" comp-h="60" modal="0" darkening-parent="1"/>)"),
@@ -108,9 +110,8 @@ TEST_F(BrenvikDialogTest, NonModalDialogOpensItsOwnWindowAndStoresValuesBeforeTe
     {
         SignalInfo info;
         ASSERT_TRUE(dialog->GetSignal(name, info)) << name;
-        boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&signals, name] {
-            signals.emplace_back(name);
-        });
+        boost::any_cast<boost::signals2::signal<void()>*>(info.object)
+            ->connect([&signals, name] { signals.emplace_back(name); });
     }
     const int peersBefore = juce::ComponentPeer::getNumPeers();
     dialog->Show();
@@ -119,7 +120,8 @@ TEST_F(BrenvikDialogTest, NonModalDialogOpensItsOwnWindowAndStoresValuesBeforeTe
     EXPECT_EQ(dialog->GetWindow()->getName(), "Rename preset");
     EXPECT_TRUE(dialog->GetTransparentPanel().isVisible());
     EXPECT_EQ(signals, std::vector<std::string>{"SwitchToVisible"});
-    const juce::Image shot = dialog->GetWindow()->createComponentSnapshot(dialog->GetWindow()->getLocalBounds());
+    const juce::Image shot =
+        dialog->GetWindow()->createComponentSnapshot(dialog->GetWindow()->getLocalBounds());
     WritePng(shot, "dialog");
     // The form alone, without the toolkit's splash over the window's corner.
     WritePng(dialog->createComponentSnapshot(dialog->getLocalBounds()), "dialog_form");
@@ -150,8 +152,8 @@ TEST_F(BrenvikDialogTest, ModalDialogDeliversTheAcceptingButtonOrDismissal)
         const char* how;
         int result;
     };
-    for (const Case c : {Case{"second button", 1}, Case{"refusing first, then close button", -1},
-                         Case{"escape", -1}})
+    for (const Case c :
+         {Case{"second button", 1}, Case{"refusing first, then close button", -1}, Case{"escape", -1}})
     {
         BrenvikDialog dialog("Tutorial id", 300, 120, nullptr, false);
         dialog.AddTextField("id", "Identifier", "intro", 24, 32, Returns(true), false);
@@ -172,7 +174,8 @@ TEST_F(BrenvikDialogTest, ModalDialogDeliversTheAcceptingButtonOrDismissal)
         }
         else if (how == "escape")
         {
-            static_cast<juce::Component&>(*dialog.GetWindow()).keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+            static_cast<juce::Component&>(*dialog.GetWindow())
+                .keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
         }
         else
         {

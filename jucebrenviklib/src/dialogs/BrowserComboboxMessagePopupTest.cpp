@@ -145,7 +145,8 @@ TEST_F(BrowserComboboxMessagePopupTest, TheNameCanBeTypedHalfASecondAfterOpening
 
 TEST_F(BrowserComboboxMessagePopupTest, AMissingSelectorFailsTheBuild)
 {
-    const std::string view = R"(<combobox-popup title="BrowserComboboxMessagePopup" x="0" y="0" w="320" h="160">
+    const std::string view =
+        R"(<combobox-popup title="BrowserComboboxMessagePopup" x="0" y="0" w="320" h="160">
         <smartcomponent title="BrowserComboboxMessagePopup Title" x="0" y="0" w="320" h="36"/>
         <smartcomponent title="BrowserComboboxMessagePopup Message" x="0" y="36" w="320" h="14"/>
         <smartcomponent title="BrowserComboboxMessagePopup Save Pack Selector" x="20" y="60" w="280" h="30"/>

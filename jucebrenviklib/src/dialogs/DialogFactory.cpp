@@ -42,7 +42,8 @@ void ReadStatusBarLook(IStatusBar& bar, const XmlNode* element, const XmlNode* s
     if (auto* strip = dynamic_cast<ProgressBar*>(&bar))
     {
         strip->SetFullHide(ReadDialogBool(element, style, "full-hide", false, shared));
-        strip->SetConcatenate(ReadDialogBool(element, style, "concatenate-percent-and-status", false, shared));
+        strip->SetConcatenate(
+            ReadDialogBool(element, style, "concatenate-percent-and-status", false, shared));
     }
     if (auto* arc = dynamic_cast<CircularStatusBar*>(&bar))
     {

@@ -151,8 +151,7 @@ bool IMessagePopup::OnButtonClicked(SmartComponent* clicked)
     const PopupButton button = mButtons[static_cast<size_t>(index)];
     const bool close = (!button.action || button.action()) && button.closeOnClick;
     const Checkbox& box = mCheckbox;
-    const bool triggered =
-        std::find(box.triggers.begin(), box.triggers.end(), index) != box.triggers.end();
+    const bool triggered = std::find(box.triggers.begin(), box.triggers.end(), index) != box.triggers.end();
     if (box.active && box.box != nullptr && box.ticked && triggered && box.onConfirm)
     {
         const std::function<bool()> confirm = box.onConfirm;
@@ -208,8 +207,7 @@ void IMessagePopup::ResizeToMessage(const std::string& text)
                             static_cast<float>(mMessage->getWidth()),
                             juce::Justification(mMessage->GetTextPart().GetJustification()), 0.0f);
     const float textHeight = glyphs.getBoundingBox(0, -1, true).getHeight();
-    const int messageHeight =
-        static_cast<int>(textHeight + 0.15f * static_cast<float>(mChromeHeight));
+    const int messageHeight = static_cast<int>(textHeight + 0.15f * static_cast<float>(mChromeHeight));
     mMessage->SetHeight(messageHeight);
 
     std::array<int, 3> distances{};

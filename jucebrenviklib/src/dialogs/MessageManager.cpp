@@ -74,9 +74,10 @@ void MessageManager::ReadMessageManagerAttributes(const XmlNode* node, Declarati
     mPopupActive = XMLUtils::GetAttributeBool("popup-active", node, style, true, shared.mNumericConstants);
     mTextPopupActive =
         XMLUtils::GetAttributeBool("text-popup-active", node, style, false, shared.mNumericConstants);
-    mPopupBgColour =
-        AColour::GetOptionalColourAttribute("popup-bg-color", node, style, shared).value_or(juce::Colour(0xFF000000u));
-    const std::optional<juce::Colour> text = AColour::GetOptionalColourAttribute("popup-text-color", node, style, shared);
+    mPopupBgColour = AColour::GetOptionalColourAttribute("popup-bg-color", node, style, shared)
+                         .value_or(juce::Colour(0xFF000000u));
+    const std::optional<juce::Colour> text =
+        AColour::GetOptionalColourAttribute("popup-text-color", node, style, shared);
     mPopupTextColourSet = text.has_value();
     mPopupTextColour = text.value_or(GetTextColour());
     mTooltipRoot = XMLUtils::GetAttributeWithConstants(shared, "tooltip-root", {}, node, style);
@@ -109,8 +110,8 @@ void MessageManager::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     if (mTooltipRoot.empty())
         mBoxContainer = shared.mRootComponent;
     else
-        mBoxContainer = DeclarativeUI::UIBuilderUtils::GetRequiredComponent(shared, mTooltipRoot, "messagemanager",
-                                                                            "");
+        mBoxContainer =
+            DeclarativeUI::UIBuilderUtils::GetRequiredComponent(shared, mTooltipRoot, "messagemanager", "");
     const auto found = shared.mComponents.find(kDescriptionLabelName);
     mDescriptionLabel =
         found != shared.mComponents.end() ? dynamic_cast<AutoScrollLabel*>(found->second) : nullptr;
@@ -377,7 +378,8 @@ void MessageManagerControlled::ParamChanged(uint32_t paramId)
     }
 }
 
-void MessageManagerControlled::ShowTooltipPopup(const std::vector<TooltipLine>& lines, SmartComponent* container)
+void MessageManagerControlled::ShowTooltipPopup(const std::vector<TooltipLine>& lines,
+                                                SmartComponent* container)
 {
     if (EndsWithAt(mDisplayedValue))
     {

@@ -56,7 +56,8 @@ public:
 
     // The lines in the box beside the anchored widget, once its reveal
     // delay is over; container replaces the drawn bubble when given.
-    virtual void ShowTooltipPopup(const std::vector<TooltipLine>& lines, DeclarativeUI::SmartComponent* container);
+    virtual void ShowTooltipPopup(const std::vector<TooltipLine>& lines,
+                                  DeclarativeUI::SmartComponent* container);
     // The text in the label, unless a notice holds it.
     virtual void ShowTooltipMessage(const std::string& text);
     void timerCallback(int timerId) override;
@@ -70,7 +71,10 @@ public:
     void SetDescriptionText(const std::string& text);
 
     // The manager tooltips show through: the linked one, else this one.
-    MessageManager* GetDisplayTarget() { return mLinkedMessageManager != nullptr ? mLinkedMessageManager : this; }
+    MessageManager* GetDisplayTarget()
+    {
+        return mLinkedMessageManager != nullptr ? mLinkedMessageManager : this;
+    }
     void SetLinkedMessageManager(MessageManager* linked) { mLinkedMessageManager = linked; }
     MessageManager* GetLinkedMessageManager() const { return mLinkedMessageManager; }
     TooltipComponent& GetTooltipBox() { return mTooltipBox; }
@@ -121,9 +125,11 @@ class MessageManagerControlled : public MessageManager, public IViewControlled
 public:
     static constexpr const char* kWaitingForEngine = "waitingforengine";
 
-    MessageManagerControlled(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator);
+    MessageManagerControlled(const std::string& name,
+                             DeclarativeUI::IParameterControllerGenerator* generator);
 
-    void ShowTooltipPopup(const std::vector<TooltipLine>& lines, DeclarativeUI::SmartComponent* container) override;
+    void ShowTooltipPopup(const std::vector<TooltipLine>& lines,
+                          DeclarativeUI::SmartComponent* container) override;
     void ShowTooltipMessage(const std::string& text) override;
     void timerCallback(int timerId) override;
     void ParamChanged(uint32_t paramId) override;

@@ -21,10 +21,14 @@ std::string MessagePopupView(const std::string& name, const std::vector<int>& bu
 {
     std::string view = "<message-popup title=\"" + name + "\" x=\"0\" y=\"0\" w=\"360\" h=\"160\" " +
                        attributes + R"( bg-color="0xFF30343C">
-      <smartcomponent title=")" + name + R"( Title" x="40" y="8" w="300" h="24" text-color="0xFFFFFFFF" font-size="16"/>
-      <smartcomponent title=")" + name + R"( Title Icon" x="10" y="8" w="24" h="24" text-color="0xFFFFC000"/>
-      <smartcomponent title=")" + name + R"( Separator" x="10" y="36" w="340" h="1" bg-color="0xFF808080"/>
-      <smartcomponent title=")" + name + R"( Message" x="10" y="44" w="340" h="60" text-color="0xFFE0E0E0" font-size="14"
+      <smartcomponent title=")" +
+                       name + R"( Title" x="40" y="8" w="300" h="24" text-color="0xFFFFFFFF" font-size="16"/>
+      <smartcomponent title=")" +
+                       name + R"( Title Icon" x="10" y="8" w="24" h="24" text-color="0xFFFFC000"/>
+      <smartcomponent title=")" +
+                       name + R"( Separator" x="10" y="36" w="340" h="1" bg-color="0xFF808080"/>
+      <smartcomponent title=")" +
+                       name + R"( Message" x="10" y="44" w="340" h="60" text-color="0xFFE0E0E0" font-size="14"
                       text-multiline="1"/>)";
     const int xs[] = {20, 130, 240};
     for (int b : buttons)
@@ -67,8 +71,7 @@ TEST_F(MessagePopupTest, NameMustHoldTheTypeNameAndTitleAndMessageAreRequired)
     EXPECT_NE(wrongName.find("Popup title must have the format \"<some optional string> MessagePopup\""),
               std::string::npos)
         << wrongName;
-    const std::string noMessage =
-        Build(R"(<message-popup title="MessagePopup" x="0" y="0" w="100" h="100">
+    const std::string noMessage = Build(R"(<message-popup title="MessagePopup" x="0" y="0" w="100" h="100">
                    <smartcomponent title="MessagePopup Title" x="0" y="0" w="100" h="20"/>
                  </message-popup>)");
     EXPECT_NE(noMessage.find("Missing mandatory component in IMessagePopup"), std::string::npos) << noMessage;
@@ -82,9 +85,9 @@ TEST_F(MessagePopupTest, ResetGivesEachTypeItsTitleGlyphAndFirstButtonOnly)
         const char* title;
         const char* glyph;
     };
-    const Case cases[] = {{0, "Save", "\xEE\xA8\x9C"},    {1, "Delete", "\xEE\xA8\x8A"},
-                          {4, "Error", "\xEE\xA4\x8E"},   {5, "Warning", "\xEE\xA4\x8E"},
-                          {6, "Info", "\xEE\xA4\x8E"},    {2, "Info", "\xEE\xA4\x8E"},
+    const Case cases[] = {{0, "Save", "\xEE\xA8\x9C"},  {1, "Delete", "\xEE\xA8\x8A"},
+                          {4, "Error", "\xEE\xA4\x8E"}, {5, "Warning", "\xEE\xA4\x8E"},
+                          {6, "Info", "\xEE\xA4\x8E"},  {2, "Info", "\xEE\xA4\x8E"},
                           {3, "Info", "\xEE\xA4\x8E"}};
     MessagePopup* popup = BuildPopup({1, 2, 3});
     ASSERT_NE(popup, nullptr);

@@ -27,8 +27,8 @@ juce::String OkCancelTextOr(const std::string& text, const char* fallback)
 } // namespace
 
 OkCancelDialog::OkCancelDialog(const std::string& name, const juce::String& description, ButtonCallback onOk,
-                               const std::string& okText, const std::string& cancelText,
-                               bool showThirdButton, ButtonCallback onThird, const std::string& thirdText)
+                               const std::string& okText, const std::string& cancelText, bool showThirdButton,
+                               ButtonCallback onThird, const std::string& thirdText)
     : BrenvikDialog(name, kOkCancelWidth, kOkCancelHeight, nullptr, true)
 {
     BrenvikDialog::SetDescription(description, kOkCancelDescriptionHeight);
@@ -48,8 +48,8 @@ std::unique_ptr<OkCancelDialog> OkCancelDialog::Create(const XmlNode* node, cons
     XMLUtils::RequireAttribute(title, __FILE__, __LINE__, "window-title", "okcanceldialog " + name);
     const std::string label = XMLUtils::GetAttributeWithConstants(shared, "label", {}, node, style);
     const auto accepts = [](BrenvikDialog*) { return true; };
-    auto dialog = std::make_unique<OkCancelDialog>(name, juce::String::fromUTF8(label.c_str()), accepts, "", "",
-                                                   false, accepts, "");
+    auto dialog = std::make_unique<OkCancelDialog>(name, juce::String::fromUTF8(label.c_str()), accepts, "",
+                                                   "", false, accepts, "");
     dialog->SetTitle(shared.ReplaceConstants(ValueOf(title)));
     return dialog;
 }

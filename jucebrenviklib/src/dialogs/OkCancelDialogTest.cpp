@@ -85,7 +85,8 @@ TEST_F(OkCancelDialogTest, BadNamesShowARedLineAndDisableOkUntilCorrected)
     {
         OkCancelDialog dialog = MakeDialog();
         dialog.AddTextField("name", "Name", c.text);
-        dialog.AddTextField("free", "Note", "", 25, 32, [](BrenvikDialog*) { return true; }, true);
+        dialog.AddTextField(
+            "free", "Note", "", 25, 32, [](BrenvikDialog*) { return true; }, true);
         dialog.buttonClicked(&dialog.GetOkButton());
         const bool accepted = *c.error == 0;
         EXPECT_EQ(okCalls, accepted ? 1 : 0) << c.text << " (the unvalidated empty field never counts)";
@@ -125,9 +126,10 @@ TEST_F(OkCancelDialogTest, DeclaredDialogTakesTitleAndLabel)
 {
     EXPECT_NE(Build(R"(<okcanceldialog title="Confirm" x="0" y="0" w="600" h="130"/>)").find("window-title"),
               std::string::npos);
-    ASSERT_EQ(Build(R"(<okcanceldialog title="Confirm" x="0" y="0" w="600" h="130" window-title="Delete preset"
+    ASSERT_EQ(
+        Build(R"(<okcanceldialog title="Confirm" x="0" y="0" w="600" h="130" window-title="Delete preset"
                                         label="Delete the preset for good?"/>)"),
-              "");
+        "");
     auto* dialog = Find<OkCancelDialog>("Confirm");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->GetTitle(), "Delete preset");
@@ -185,7 +187,8 @@ TEST_F(OkCancelDialogTest, ModalResultsForOkCancelEscapeThirdAndDismissal)
             dialog.buttonClicked(dialog.GetButton(OkCancelDialog::kThirdButton));
             break;
         case Gesture::EscapeInWindow:
-            static_cast<juce::Component&>(*dialog.GetWindow()).keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+            static_cast<juce::Component&>(*dialog.GetWindow())
+                .keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
             break;
         case Gesture::CloseButton:
             dialog.GetWindow()->closeButtonPressed();

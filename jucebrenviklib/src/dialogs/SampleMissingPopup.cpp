@@ -90,8 +90,9 @@ SampleMissingPopup::~SampleMissingPopup()
 
 void SampleMissingPopup::AttachSamplesManager(WrapperLib::ISamplesManager* manager)
 {
-    if (manager == nullptr || std::any_of(mAttachedManagers.begin(), mAttachedManagers.end(),
-                                          [manager](const AttachedManager& a) { return a.manager == manager; }))
+    if (manager == nullptr ||
+        std::any_of(mAttachedManagers.begin(), mAttachedManagers.end(),
+                    [manager](const AttachedManager& a) { return a.manager == manager; }))
         return;
     mAttachedManagers.push_back({manager, manager->GetSampleParamIds()});
     manager->GetListeners().insert(this);
@@ -331,16 +332,17 @@ void SampleMissingPopup::LaunchToolkitChooser(const LocateRequest& request,
 {
     mToolkitChooser = std::make_unique<juce::FileChooser>(request.title, juce::File(request.startPath),
                                                           request.patterns, true, false, this);
-    mToolkitChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                 [done = std::move(done)](const juce::FileChooser& chooser)
-                                 {
-                                     const juce::File result = chooser.getResult();
-                                     done(result == juce::File() ? std::string()
-                                                                 : result.getFullPathName().toStdString());
-                                 });
+    mToolkitChooser->launchAsync(
+        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+        [done = std::move(done)](const juce::FileChooser& chooser)
+        {
+            const juce::File result = chooser.getResult();
+            done(result == juce::File() ? std::string() : result.getFullPathName().toStdString());
+        });
 }
 
-std::string SampleMissingPopup::ReplacementPath(const std::string& missingPath, const std::string& chosen) const
+std::string SampleMissingPopup::ReplacementPath(const std::string& missingPath,
+                                                const std::string& chosen) const
 {
     if (!mCopyNoRelocate)
         return chosen;
@@ -359,7 +361,8 @@ std::string SampleMissingPopup::ReplacementPath(const std::string& missingPath, 
     }
     if (!fs::copy_file(chosen, target, error))
     {
-        BRENVIK_LOG("gui", kLogWarning, "Can not copy ", chosen, " to ", target.string(), ": ", error.message());
+        BRENVIK_LOG("gui", kLogWarning, "Can not copy ", chosen, " to ", target.string(), ": ",
+                    error.message());
         return chosen;
     }
     return target.string();

@@ -80,7 +80,8 @@ protected:
         ASSERT_NE(popup, nullptr);
         popup->AttachSamplesManager(&manager);
         popup->SetFileChooser(
-            [this](const SampleMissingPopup::LocateRequest& request, std::function<void(const std::string&)> done)
+            [this](const SampleMissingPopup::LocateRequest& request,
+                   std::function<void(const std::string&)> done)
             {
                 requests.push_back(request);
                 done(chosen);

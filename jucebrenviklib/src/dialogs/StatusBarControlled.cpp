@@ -110,9 +110,8 @@ template class StatusBarControlled<StatusBar>;
 template class StatusBarControlled<ProgressBar>;
 template class StatusBarControlled<CircularStatusBar>;
 
-IStatusBar* CreateControlledStatusBar(const XmlNode* element, const XmlNode* style,
-                                                         std::string_view tag, const std::string& name,
-                                                         DeclarativeUI::SShared& shared)
+IStatusBar* CreateControlledStatusBar(const XmlNode* element, const XmlNode* style, std::string_view tag,
+                                      const std::string& name, DeclarativeUI::SShared& shared)
 {
     const ParametersAttributes parameters = GetParametersAttributes(element, name, shared, "param");
     std::vector<uint32_t> ids = parameters.ids;
@@ -130,7 +129,8 @@ IStatusBar* CreateControlledStatusBar(const XmlNode* element, const XmlNode* sty
     else if (tag == "progressbar")
         bar = std::make_unique<StatusBarControlled<ProgressBar>>(name, shared.mGenerator, ids, hideDelay);
     else
-        bar = std::make_unique<StatusBarControlled<CircularStatusBar>>(name, shared.mGenerator, ids, hideDelay);
+        bar =
+            std::make_unique<StatusBarControlled<CircularStatusBar>>(name, shared.mGenerator, ids, hideDelay);
     bar->SetCloseOnHide(closeOnHide);
     return bar.release();
 }

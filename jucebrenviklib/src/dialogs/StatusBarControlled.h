@@ -51,8 +51,7 @@ extern template class StatusBarControlled<CircularStatusBar>;
 // The bound display of a "statusbar", "progressbar" or "circularstatusbar"
 // element that names a "param": reads "time-to-hide" (ms, default 1000) and
 // "close-on-hide" (default false). Throws CException.
-IStatusBar* CreateControlledStatusBar(const XmlNode* element, const XmlNode* style,
-                                                         std::string_view tag, const std::string& name,
-                                                         DeclarativeUI::SShared& shared);
+IStatusBar* CreateControlledStatusBar(const XmlNode* element, const XmlNode* style, std::string_view tag,
+                                      const std::string& name, DeclarativeUI::SShared& shared);
 
 } // namespace Brenvik::JuceBrenvikLib

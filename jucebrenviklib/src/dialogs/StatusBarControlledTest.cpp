@@ -166,8 +166,9 @@ TEST_F(StatusBarControlledTest, ElementWithParamBuildsTheBoundFormAndReportsABad
         root.ClearRecordedChildren();
         builder = std::make_unique<DeclarativeUI::UIBuilder>(nullptr, nullptr, &root, 0);
         builder->GetShared().mGenerator = &generator;
-        builder->BuildUI(folder.Write("main.xml", "<rootnode syntax_version=\"2\"><predefined-styles/><components>" +
-                                                      element + "</components><actions/></rootnode>"));
+        builder->BuildUI(
+            folder.Write("main.xml", "<rootnode syntax_version=\"2\"><predefined-styles/><components>" +
+                                         element + "</components><actions/></rootnode>"));
         return builder->GetLastError();
     };
     ASSERT_EQ(build(R"(<progressbar title="bar" x="0" y="0" w="200" h="20" param="7" time-to-hide="250"

@@ -72,8 +72,8 @@ void TooltipComponent::SetContentComponent(SmartComponent* content)
             {
                 if (found != nullptr)
                     return;
-                if (auto* smart = dynamic_cast<SmartComponent*>(child); smart != nullptr &&
-                                                                         child->getName().toStdString() == labelName)
+                if (auto* smart = dynamic_cast<SmartComponent*>(child);
+                    smart != nullptr && child->getName().toStdString() == labelName)
                     found = smart;
                 else
                     walk(*child);
@@ -94,7 +94,8 @@ void TooltipComponent::ShowLines(const std::vector<TooltipLine>& lines)
 {
     if (lines.empty())
         return;
-    const auto highlighted = std::find_if(lines.begin(), lines.end(), [](const TooltipLine& l) { return l.flag; });
+    const auto highlighted =
+        std::find_if(lines.begin(), lines.end(), [](const TooltipLine& l) { return l.flag; });
     const TooltipLine& line = highlighted != lines.end() ? *highlighted : lines.front();
 
     if (mContent.component != nullptr)

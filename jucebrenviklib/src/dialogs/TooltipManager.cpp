@@ -69,7 +69,8 @@ template <typename T> void TooltipManager<T>::timerCallback()
         if (found != mRegistrations.end())
             GuardTooltipCall("TooltipManager::timerCallback", [&] { ShowTooltip(found->second); });
         else
-            BRENVIK_LOG_AT("gui", kLogError, "[timerCallback] Component ", mCurrentComponent->getName().toStdString(),
+            BRENVIK_LOG_AT("gui", kLogError, "[timerCallback] Component ",
+                           mCurrentComponent->getName().toStdString(),
                            " not found in map, should never happen");
     }
     startTimer(kRefreshMs);
@@ -117,7 +118,8 @@ void TooltipManager<T>::onSmartComponentMouseEnter(SmartComponent* component, co
     ShowNow(component);
 }
 
-template <typename T> void TooltipManager<T>::onSmartComponentMouseExit(SmartComponent*, const juce::MouseEvent&)
+template <typename T>
+void TooltipManager<T>::onSmartComponentMouseExit(SmartComponent*, const juce::MouseEvent&)
 {
     HideTooltip(kHideDelayMs);
 }
@@ -232,7 +234,8 @@ void ParamTooltipManager::onSmartComponentMouseEnter(SmartComponent* component, 
     if (target->IsPopupActive())
     {
         const auto found = mRegistrations.find(component);
-        PrepareTooltipBox(*target, component, found != mRegistrations.end() && found->second->IsTooltipPopup());
+        PrepareTooltipBox(*target, component,
+                          found != mRegistrations.end() && found->second->IsTooltipPopup());
     }
     if (dynamic_cast<MessageManagerControlled*>(target) != nullptr)
         ShowParameterTooltip(component);
@@ -257,7 +260,8 @@ void ParamTooltipManager::ShowParameterTooltip(SmartComponent* component)
 
 void ParamTooltipManager::onSmartComponentMouseMove(SmartComponent* component, const juce::MouseEvent&)
 {
-    if (dynamic_cast<MessageManagerControlled*>(GetDisplayTarget()) != nullptr && mCurrentComponent != nullptr)
+    if (dynamic_cast<MessageManagerControlled*>(GetDisplayTarget()) != nullptr &&
+        mCurrentComponent != nullptr)
         ShowParameterTooltip(component);
 }
 
@@ -320,7 +324,7 @@ void ParamTooltipManager::ShowTooltip(IViewControlled* view)
         std::vector<std::string> rendered;
         for (const TooltipLine& line : mDescriptionLines)
             rendered.push_back(line.text.empty() || mode == 0 || namesOnly ? line.title
-                                                                             : line.title + ": " + line.text);
+                                                                           : line.title + ": " + line.text);
         std::string text = JoinTooltipTexts(rendered);
         if (mode == 2)
         {
@@ -331,7 +335,7 @@ void ParamTooltipManager::ShowTooltip(IViewControlled* view)
             const std::string extra = JoinTooltipTexts(values);
             if (!extra.empty())
                 text = dynamic_cast<MessageManagerControlled*>(target) != nullptr ? extra
-                                                                                 : text + " [" + extra + "]";
+                                                                                  : text + " [" + extra + "]";
         }
         target->ShowTooltipMessage(text);
     }
@@ -396,7 +400,8 @@ void Tooltip::getContentSize(int& width, int& height)
 void Tooltip::paintContent(juce::Graphics& g, int width, int height)
 {
     g.setColour(findColour(juce::TooltipWindow::textColourId));
-    mLayout.draw(g, juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
+    mLayout.draw(g,
+                 juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
 }
 
 void Tooltip::timerCallback()
@@ -415,8 +420,8 @@ void Tooltip::timerCallback()
 
 // ---- ParamTextDisplay ----
 
-ParamTextDisplay::ParamTextDisplay(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                                   uint32_t paramId)
+ParamTextDisplay::ParamTextDisplay(const std::string& name,
+                                   DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId)
     : SmartComponent(name), IViewControlled(generator, {paramId}, this)
 {
 }
@@ -441,7 +446,8 @@ void ParamTextDisplay::ParamChanged(uint32_t)
                      [&]
                      {
                          IParameterController& controller = GetParameterController(-1);
-                         SetText(controller.IsDataParam() ? controller.GetDataAsText() : controller.GetValueText());
+                         SetText(controller.IsDataParam() ? controller.GetDataAsText()
+                                                          : controller.GetValueText());
                          repaint();
                      });
 }

@@ -37,12 +37,17 @@ public:
     ~TooltipManager() override;
 
     void timerCallback() override;
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
-    void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
-    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
+    void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component,
+                                       const juce::MouseEvent& e) override;
+    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& e) override;
     void onSmartComponentMouseUp(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
-    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
-    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,
+                                    const juce::MouseEvent& e) override;
+    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& e) override;
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
     virtual void ShowTooltip(T* registered) = 0;
 
@@ -82,8 +87,10 @@ public:
     void AddComponent(DeclarativeUI::SmartComponent* component);
 
     void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
-    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
-    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,
+                                    const juce::MouseEvent& e) override;
+    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& e) override;
     void ShowTooltip(DeclarativeUI::SmartComponent* component) override;
 };
 
@@ -100,11 +107,15 @@ public:
     static void AddComponent(DeclarativeUI::SmartComponent* component, IViewControlled& binding,
                              ParamTooltipManager* manager, const ParametersAttributes& attributes);
 
-    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
-    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
-    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& e) override;
+    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,
+                                    const juce::MouseEvent& e) override;
+    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& e) override;
     void ShowTooltip(IViewControlled* view) override;
-    void onSmartComponentMouseMove(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentMouseMove(DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& e) override;
 
     // The widget's binding shown in the bar and, with a controlled manager,
     // described by the engine.
@@ -162,7 +173,8 @@ public:
                      uint32_t paramId);
 
     // Throws CException when the element names no parameter.
-    static ParamTextDisplay* Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static ParamTextDisplay* Create(const XmlNode* node, const std::string& name,
+                                    DeclarativeUI::SShared& shared);
 
     void ParamChanged(uint32_t paramId) override;
 };

@@ -7,8 +7,8 @@
 #include <juce_events/juce_events.h>
 
 #include "basictools/xml/XMLTypes.h"
-#include "jucebrenviklib/src/DeclarativeUI/IViewControlled.h"
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucebrenviklib/src/DeclarativeUI/IViewControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -67,7 +67,9 @@ private:
 };
 
 // A "windowresizerbutton": a click turns it on or off.
-class WindowResizerButton : public Button, public DeclarativeUI::ISmartComponentListener, public IWindowResizer
+class WindowResizerButton : public Button,
+                            public DeclarativeUI::ISmartComponentListener,
+                            public IWindowResizer
 {
 public:
     WindowResizerButton(const std::string& name, const ResizerAttributes& attributes);
@@ -75,7 +77,8 @@ public:
 
     // Listens to its own clicks and applies its size when it starts on.
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
 
     // Its own on state: the button itself is monostable (lit while pressed).
     bool IsResizerOn() const override { return mOn; }

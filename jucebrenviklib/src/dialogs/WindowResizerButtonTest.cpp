@@ -130,8 +130,8 @@ TEST_F(WindowResizerTest, WithoutRootViewTheResizeWaitsAndNeverShrinksAnUngrownE
 
 TEST_F(WindowResizerTest, ButtonOnAtLoadGrowsOnceAndEachResolutionReappliesIt)
 {
-    const std::string main = folder.Write(
-        "main.xml", R"(<rootnode syntax_version="2"><predefined-styles/><components>
+    const std::string main =
+        folder.Write("main.xml", R"(<rootnode syntax_version="2"><predefined-styles/><components>
             <windowresizerbutton title="Panel Resizer" x="0" y="0" w="20" h="20" width-resize="200" height-resize="30*2"/>
           </components><actions/></rootnode>)");
     builder.BuildUI(main);

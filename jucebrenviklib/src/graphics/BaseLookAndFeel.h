@@ -77,10 +77,10 @@ public:
 
     // Popup menus, menu bars and combo boxes.
     void drawPopupMenuBackground(juce::Graphics& g, int width, int height) override;
-    void drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
-                           bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
-                           const juce::String& shortcutKeyText, const juce::Drawable* icon,
-                           const juce::Colour* textColour) override;
+    void drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                           bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                           const juce::String& text, const juce::String& shortcutKeyText,
+                           const juce::Drawable* icon, const juce::Colour* textColour) override;
     juce::Font getPopupMenuFont() override;
     // A menu opened from a component opens inside that component's window:
     // drawn with the editor's zoom and kept within its bounds, not as a
@@ -97,7 +97,8 @@ public:
     void drawScrollbarButton(juce::Graphics& g, juce::ScrollBar& bar, int width, int height, int direction,
                              bool isVertical, bool isMouseOver, bool isDown) override;
     void drawScrollbar(juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height,
-                       bool isVertical, int thumbStart, int thumbSize, bool isMouseOver, bool isDown) override;
+                       bool isVertical, int thumbStart, int thumbSize, bool isMouseOver,
+                       bool isDown) override;
     int getMinimumScrollbarThumbSize(juce::ScrollBar& bar) override;
     int getDefaultScrollbarWidth() override;
     int getScrollbarButtonSize(juce::ScrollBar& bar) override;
@@ -105,7 +106,8 @@ public:
     // Buttons and tick boxes.
     void drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour& background,
                               bool isHighlighted, bool isDown) override;
-    void drawButtonText(juce::Graphics& g, juce::TextButton& button, bool isHighlighted, bool isDown) override;
+    void drawButtonText(juce::Graphics& g, juce::TextButton& button, bool isHighlighted,
+                        bool isDown) override;
     void drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool isHighlighted,
                           bool isDown) override;
     void drawTickBox(juce::Graphics& g, juce::Component& component, float x, float y, float w, float h,
@@ -115,13 +117,14 @@ public:
     int getAlertBoxWindowFlags() override;
     int getAlertWindowButtonHeight() override;
     juce::Font getAlertWindowFont() override;
-    void drawTreeviewPlusMinusBox(juce::Graphics& g, const juce::Rectangle<float>& area, juce::Colour background,
-                                  bool isOpen, bool isMouseOver) override;
+    void drawTreeviewPlusMinusBox(juce::Graphics& g, const juce::Rectangle<float>& area,
+                                  juce::Colour background, bool isOpen, bool isMouseOver) override;
     void drawTextEditorOutline(juce::Graphics& g, int width, int height, juce::TextEditor& editor) override;
     void drawBubble(juce::Graphics& g, juce::BubbleComponent& bubble, const juce::Point<float>& tip,
                     const juce::Rectangle<float>& body) override;
-    void drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minPos,
-                          float maxPos, juce::Slider::SliderStyle style, juce::Slider& slider) override;
+    void drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                          float minPos, float maxPos, juce::Slider::SliderStyle style,
+                          juce::Slider& slider) override;
     // The editor draws its own tooltips; the toolkit's stay empty.
     void drawTooltip(juce::Graphics& g, const juce::String& text, int width, int height) override;
 

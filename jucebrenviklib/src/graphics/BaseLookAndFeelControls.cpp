@@ -39,7 +39,8 @@ struct CornerResizerLine
     int reach;
 };
 constexpr CornerResizerLine kControlsCornerLines[] = {
-    {0xFF555555u, 4}, {0xFFD3D3D3u, 5}, {0xFF555555u, 8}, {0xFFD3D3D3u, 9}, {0xFF555555u, 12}, {0xFFD3D3D3u, 13},
+    {0xFF555555u, 4}, {0xFFD3D3D3u, 5},  {0xFF555555u, 8},
+    {0xFFD3D3D3u, 9}, {0xFF555555u, 12}, {0xFFD3D3D3u, 13},
 };
 
 } // namespace
@@ -64,8 +65,8 @@ void BaseLookAndFeel::drawScrollbarButton(juce::Graphics& g, juce::ScrollBar& ba
     g.strokePath(arrow, juce::PathStrokeType(0.5f));
 }
 
-void BaseLookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height,
-                                    bool isVertical, int thumbStart, int thumbSize, bool, bool)
+void BaseLookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width,
+                                    int height, bool isVertical, int thumbStart, int thumbSize, bool, bool)
 {
     if (thumbSize <= 0)
         return;
@@ -76,15 +77,16 @@ void BaseLookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar& bar, int
     const float thumbCorner = (thickness - 0.2f * indent) * 0.1f * rounding;
     const float inset = 0.1f * indent;
 
-    const juce::Rectangle<float> track(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                                       static_cast<float>(height));
+    const juce::Rectangle<float> track(static_cast<float>(x), static_cast<float>(y),
+                                       static_cast<float>(width), static_cast<float>(height));
     const juce::Rectangle<float> thumb =
-        isVertical ? juce::Rectangle<float>(static_cast<float>(x) + inset, static_cast<float>(thumbStart) + inset,
-                                            static_cast<float>(width) - 2.0f * inset,
-                                            static_cast<float>(thumbSize) - 2.0f * inset)
-                   : juce::Rectangle<float>(static_cast<float>(thumbStart) + inset, static_cast<float>(y) + inset,
-                                            static_cast<float>(thumbSize) - 2.0f * inset,
-                                            static_cast<float>(height) - 2.0f * inset);
+        isVertical
+            ? juce::Rectangle<float>(static_cast<float>(x) + inset, static_cast<float>(thumbStart) + inset,
+                                     static_cast<float>(width) - 2.0f * inset,
+                                     static_cast<float>(thumbSize) - 2.0f * inset)
+            : juce::Rectangle<float>(static_cast<float>(thumbStart) + inset, static_cast<float>(y) + inset,
+                                     static_cast<float>(thumbSize) - 2.0f * inset,
+                                     static_cast<float>(height) - 2.0f * inset);
 
     const juce::Colour background = bar.findColour(juce::ScrollBar::backgroundColourId);
     if (!background.isTransparent())
@@ -136,7 +138,8 @@ void BaseLookAndFeel::drawButtonText(juce::Graphics& g, juce::TextButton& button
     if (!button.isEnabled())
         g.setColour(juce::Colour(kControlsDisabledText));
     else
-        g.setColour(button.findColour(isDown ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
+        g.setColour(
+            button.findColour(isDown ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
     g.setFont(getTextButtonFont(button, button.getHeight()));
     g.drawFittedText(button.getButtonText(), 4, 4, button.getWidth() - 8, button.getHeight() - 8,
                      juce::Justification::centred, 1, 0.0f);
@@ -161,8 +164,8 @@ void BaseLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& bu
                      juce::Justification::centredLeft, 1);
 }
 
-void BaseLookAndFeel::drawTickBox(juce::Graphics& g, juce::Component& component, float x, float y, float w, float h,
-                                  bool ticked, bool isEnabled, bool isHighlighted, bool isDown)
+void BaseLookAndFeel::drawTickBox(juce::Graphics& g, juce::Component& component, float x, float y, float w,
+                                  float h, bool ticked, bool isEnabled, bool isHighlighted, bool isDown)
 {
     if (mUseDefaultToggleButtons)
     {
@@ -219,7 +222,8 @@ void BaseLookAndFeel::drawTreeviewPlusMinusBox(juce::Graphics& g, const juce::Re
         g.fillRect(ix + iw / 2 - 1, iy + ih / 2 - 4, 2, 8);
 }
 
-void BaseLookAndFeel::drawTextEditorOutline(juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+void BaseLookAndFeel::drawTextEditorOutline(juce::Graphics& g, int width, int height,
+                                            juce::TextEditor& editor)
 {
     if (!editor.isEnabled())
         return;
@@ -230,7 +234,8 @@ void BaseLookAndFeel::drawTextEditorOutline(juce::Graphics& g, int width, int he
             std::min(255, juce::roundToInt(0.75f * static_cast<float>(shadow.getAlpha())))));
     g.setColour(editor.findColour(focused ? juce::TextEditor::focusedOutlineColourId
                                           : juce::TextEditor::outlineColourId));
-    g.drawRect(juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)), 1.0f);
+    g.drawRect(juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)),
+               1.0f);
     g.setOpacity(1.0f);
     LookAndFeel_V2::drawBevel(g, 0, 0, width, height + 2, 3, shadow, shadow, true, true);
 }
@@ -247,9 +252,9 @@ void BaseLookAndFeel::drawBubble(juce::Graphics& g, juce::BubbleComponent&, cons
     g.strokePath(bubble, juce::PathStrokeType(1.33f));
 }
 
-void BaseLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                       float minPos, float maxPos, juce::Slider::SliderStyle style,
-                                       juce::Slider& slider)
+void BaseLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height,
+                                       float sliderPos, float minPos, float maxPos,
+                                       juce::Slider::SliderStyle style, juce::Slider& slider)
 {
     if (style != juce::Slider::LinearBar)
     {
@@ -283,8 +288,9 @@ void BaseLookAndFeel::drawResizableWindowBorder(juce::Graphics&, int, int, const
 {
 }
 
-void BaseLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce::Graphics& g, int w, int h,
-                                                 int titleSpaceX, int titleSpaceW, const juce::Image* icon, bool)
+void BaseLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce::Graphics& g, int w,
+                                                 int h, int titleSpaceX, int titleSpaceW,
+                                                 const juce::Image* icon, bool)
 {
     g.setColour(juce::Colour(kControlsTitleBarFill));
     g.fillRect(0, 0, w, h);
@@ -302,8 +308,8 @@ void BaseLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, j
         const int iconH = static_cast<int>(font.getHeight());
         const int iconW = icon->getWidth() * iconH / icon->getHeight();
         g.setOpacity(window.isActiveWindow() ? 1.0f : 0.6f);
-        g.drawImageWithin(*icon, titleSpaceX, (h - iconH) / 2, iconW + 4, iconH, juce::RectanglePlacement::centred,
-                          false);
+        g.drawImageWithin(*icon, titleSpaceX, (h - iconH) / 2, iconW + 4, iconH,
+                          juce::RectanglePlacement::centred, false);
         // The title follows the icon once, wherever the title space starts.
         textX += iconW + 4;
         textW -= iconW + 4;

@@ -63,8 +63,9 @@ protected:
     juce::Image Paint(juce::Component& component)
     {
         component.setLookAndFeel(&look);
-        const juce::Image image = Render(component.getWidth(), component.getHeight(),
-                                         [&](juce::Graphics& g) { component.paintEntireComponent(g, false); });
+        const juce::Image image =
+            Render(component.getWidth(), component.getHeight(),
+                   [&](juce::Graphics& g) { component.paintEntireComponent(g, false); });
         component.setLookAndFeel(nullptr);
         return image;
     }
@@ -142,7 +143,8 @@ TEST_F(BaseLookAndFeelControlsTest, TextButtonsShowHighlightAndDisabledText)
     const juce::Image enabled = Paint(button);
     SaveSnapshot(enabled, "lookandfeel_button_text");
     button.setEnabled(false);
-    const juce::Image disabled = Render(100, 30, [&](juce::Graphics& g) { look.drawButtonText(g, button, false, false); });
+    const juce::Image disabled =
+        Render(100, 30, [&](juce::Graphics& g) { look.drawButtonText(g, button, false, false); });
     const juce::Rectangle<int> ink = ControlsInk(disabled, {0, 0, 100, 30});
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_TRUE(juce::Rectangle<int>(4, 4, 92, 22).contains(ink));
@@ -212,8 +214,7 @@ TEST_F(BaseLookAndFeelControlsTest, SmallPartsDrawWhereTheyShould)
     for (const bool open : {false, true})
     {
         const juce::Image box = Render(10, 10,
-                                       [&](juce::Graphics& g)
-                                       {
+                                       [&](juce::Graphics& g) {
                                            look.drawTreeviewPlusMinusBox(g, {0.0f, 0.0f, 10.0f, 10.0f},
                                                                          juce::Colours::white, open, false);
                                        });
@@ -226,14 +227,17 @@ TEST_F(BaseLookAndFeelControlsTest, SmallPartsDrawWhereTheyShould)
     // A bar slider at 10.9 fills 10 pixels.
     juce::Slider slider(juce::Slider::LinearBar, juce::Slider::NoTextBox);
     slider.setColour(juce::Slider::thumbColourId, juce::Colours::orange);
-    const juce::Image bar = Render(50, 8,
-                                   [&](juce::Graphics& g)
-                                   { look.drawLinearSlider(g, 0, 0, 50, 8, 10.9f, 0.0f, 50.0f, juce::Slider::LinearBar, slider); });
+    const juce::Image bar =
+        Render(50, 8,
+               [&](juce::Graphics& g) {
+                   look.drawLinearSlider(g, 0, 0, 50, 8, 10.9f, 0.0f, 50.0f, juce::Slider::LinearBar, slider);
+               });
     EXPECT_EQ(ControlsInk(bar, {0, 0, 50, 8}), juce::Rectangle<int>(0, 0, 10, 8));
     EXPECT_EQ(bar.getPixelAt(9, 4), juce::Colours::orange);
 
     // The corner grip stays within its 13 pixels and alternates dark and light.
-    const juce::Image grip = Render(30, 30, [&](juce::Graphics& g) { look.drawCornerResizer(g, 30, 30, false, false); });
+    const juce::Image grip =
+        Render(30, 30, [&](juce::Graphics& g) { look.drawCornerResizer(g, 30, 30, false, false); });
     SaveSnapshot(grip, "lookandfeel_corner_resizer");
     const juce::Rectangle<int> ink = ControlsInk(grip, {0, 0, 30, 30});
     EXPECT_GE(ink.getX(), 16);
@@ -243,9 +247,11 @@ TEST_F(BaseLookAndFeelControlsTest, SmallPartsDrawWhereTheyShould)
 
     // The bubble: white inside a grey line.
     juce::BubbleMessageComponent bubble;
-    const juce::Image shown = Render(60, 40,
-                                     [&](juce::Graphics& g)
-                                     { look.drawBubble(g, bubble, {30.0f, 39.0f}, {0.0f, 0.0f, 60.0f, 30.0f}); });
+    const juce::Image shown =
+        Render(60, 40,
+               [&](juce::Graphics& g) {
+                   look.drawBubble(g, bubble, {30.0f, 39.0f}, {0.0f, 0.0f, 60.0f, 30.0f});
+               });
     SaveSnapshot(shown, "lookandfeel_bubble");
     EXPECT_EQ(shown.getPixelAt(30, 15), juce::Colours::white);
     // The body is 2 pixels inside its area, its line grey 150.
@@ -279,7 +285,8 @@ TEST_F(BaseLookAndFeelControlsTest, ToolkitTooltipsStayEmptyAndSayWhy)
 
 TEST_F(BaseLookAndFeelControlsTest, DocumentWindowTitleBarAndCloseButton)
 {
-    juce::DocumentWindow window("Tool window", juce::Colours::black, juce::DocumentWindow::closeButton, false);
+    juce::DocumentWindow window("Tool window", juce::Colours::black, juce::DocumentWindow::closeButton,
+                                false);
     window.setLookAndFeel(&look);
     window.setUsingNativeTitleBar(false);
     window.setTitleBarHeight(26);
@@ -295,9 +302,9 @@ TEST_F(BaseLookAndFeelControlsTest, DocumentWindowTitleBarAndCloseButton)
 
     // Without icon or close button the name starts at titleSpaceX, in 20 pixels centred on the bar.
     juce::DocumentWindow bare("Tool window", juce::Colours::black, 0, false);
-    const juce::Image bar = Render(300, 26,
-                                   [&](juce::Graphics& g)
-                                   { look.drawDocumentWindowTitleBar(bare, g, 300, 26, 6, 288, nullptr, true); });
+    const juce::Image bar = Render(
+        300, 26,
+        [&](juce::Graphics& g) { look.drawDocumentWindowTitleBar(bare, g, 300, 26, 6, 288, nullptr, true); });
     SaveSnapshot(bar, "lookandfeel_title_bar");
     EXPECT_EQ(bar.getPixelAt(2, 2), juce::Colour(0xFF111015u));
     juce::Rectangle<int> text;
@@ -313,9 +320,9 @@ TEST_F(BaseLookAndFeelControlsTest, DocumentWindowTitleBarAndCloseButton)
     // An icon comes first, the title right after it, however far in the title space starts.
     juce::Image icon(juce::Image::ARGB, 10, 10, true);
     icon.clear(icon.getBounds(), juce::Colours::red);
-    const juce::Image withIcon = Render(300, 26,
-                                        [&](juce::Graphics& g)
-                                        { look.drawDocumentWindowTitleBar(bare, g, 300, 26, 40, 250, &icon, true); });
+    const juce::Image withIcon = Render(
+        300, 26,
+        [&](juce::Graphics& g) { look.drawDocumentWindowTitleBar(bare, g, 300, 26, 40, 250, &icon, true); });
     SaveSnapshot(withIcon, "lookandfeel_title_bar_icon");
     juce::Rectangle<int> title;
     for (int y = 0; y < 26; ++y)

@@ -70,7 +70,8 @@ void BaseLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle
         return;
     }
 
-    const juce::Colour baseColour = textColour != nullptr ? *textColour : findColour(juce::PopupMenu::textColourId);
+    const juce::Colour baseColour =
+        textColour != nullptr ? *textColour : findColour(juce::PopupMenu::textColourId);
     const int ix0 = x + 1;
     const int iy0 = y + 1;
     const int iw0 = std::max(0, w - 2);
@@ -114,7 +115,8 @@ void BaseLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle
             const float side = static_cast<float>(iconArea.getWidth());
             const juce::Rectangle<float> square(
                 static_cast<float>(iconArea.getX()),
-                static_cast<float>(iconArea.getY()) + static_cast<float>(iconArea.getHeight() - iconArea.getWidth()) * 0.5f,
+                static_cast<float>(iconArea.getY()) +
+                    static_cast<float>(iconArea.getHeight() - iconArea.getWidth()) * 0.5f,
                 side, side);
             glyph->setColour(colour);
             glyph->setBoundingBox(juce::Parallelogram<float>(square));
@@ -125,7 +127,8 @@ void BaseLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle
         {
             copy->replaceColour(juce::Colour(0xFF000000u), colour);
             copy->drawWithin(g, iconArea.toFloat(),
-                             juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
+                             juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
+                             1.0f);
         }
     }
     else if (isTicked)
@@ -133,7 +136,8 @@ void BaseLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle
         g.setColour(colour);
         const std::string tickGlyph = GetString("popupmenu-tick-icon");
         if (!tickGlyph.empty())
-            DrawMenuGlyph(g, *this, tickGlyph, font.getHeight(), iconArea, juce::Justification::centredLeft, font);
+            DrawMenuGlyph(g, *this, tickGlyph, font.getHeight(), iconArea, juce::Justification::centredLeft,
+                          font);
         else
         {
             const juce::Path tick = getTickShape(1.0f);
@@ -150,10 +154,10 @@ void BaseLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle
         const std::string arrowGlyph = GetString("popupmenu-submenu-icon");
         if (!arrowGlyph.empty())
         {
-            const juce::Rectangle<int> arrowArea(textX, iy0,
-                                                 std::max(0, juce::roundToInt(0.97f * static_cast<float>(textW))), ih0);
-            DrawMenuGlyph(g, *this, arrowGlyph, font.getHeight(), arrowArea, juce::Justification::centredRight,
-                          font);
+            const juce::Rectangle<int> arrowArea(
+                textX, iy0, std::max(0, juce::roundToInt(0.97f * static_cast<float>(textW))), ih0);
+            DrawMenuGlyph(g, *this, arrowGlyph, font.getHeight(), arrowArea,
+                          juce::Justification::centredRight, font);
         }
         else
         {

@@ -85,9 +85,9 @@ protected:
         return Render(item.width, item.height,
                       [&](juce::Graphics& g)
                       {
-                          look.drawPopupMenuItem(g, {0, 0, item.width, item.height}, item.separator, item.active,
-                                                 item.highlighted, item.ticked, item.subMenu, item.text,
-                                                 item.shortcut, item.icon, nullptr);
+                          look.drawPopupMenuItem(g, {0, 0, item.width, item.height}, item.separator,
+                                                 item.active, item.highlighted, item.ticked, item.subMenu,
+                                                 item.text, item.shortcut, item.icon, nullptr);
                       });
     }
 
@@ -124,7 +124,8 @@ TEST_F(BaseLookAndFeelMenusTest, HighlightIsInsetAndOptionallyRounded)
     for (const Case& c : {Case{"0", true}, Case{"0.25", false}})
     {
         SCOPED_TRACE(c.corner);
-        Configure(std::string(R"(<constants name="popupmenu-rounded-corner-size" value=")") + c.corner + "\"/>");
+        Configure(std::string(R"(<constants name="popupmenu-rounded-corner-size" value=")") + c.corner +
+                  "\"/>");
         Item item;
         item.highlighted = true;
         const juce::Image image = Draw(item);
@@ -240,17 +241,18 @@ TEST_F(BaseLookAndFeelMenusTest, ComboBoxBackgroundAndArrows)
         bool enabled;
         bool twoTriangles;
     };
-    for (const Case& c : {Case{"enabled", true, false}, Case{"disabled", false, false}, Case{"two", true, true}})
+    for (const Case& c :
+         {Case{"enabled", true, false}, Case{"disabled", false, false}, Case{"two", true, true}})
     {
         SCOPED_TRACE(c.name);
-        Configure(std::string(R"(<constants name="combo-two-triangles" value=")") + (c.twoTriangles ? "1" : "0") +
-                  "\"/>");
+        Configure(std::string(R"(<constants name="combo-two-triangles" value=")") +
+                  (c.twoTriangles ? "1" : "0") + "\"/>");
         juce::ComboBox box;
         box.setLookAndFeel(&look);
         box.setBounds(0, 0, 100, 20);
         box.setEnabled(c.enabled);
-        const juce::Image image =
-            Render(100, 20, [&](juce::Graphics& g) { look.drawComboBox(g, 100, 20, false, 80, 0, 20, 20, box); });
+        const juce::Image image = Render(
+            100, 20, [&](juce::Graphics& g) { look.drawComboBox(g, 100, 20, false, 80, 0, 20, 20, box); });
         SaveSnapshot(image, std::string("lookandfeel_combo_") + c.name);
         box.setLookAndFeel(nullptr);
 
@@ -289,8 +291,7 @@ TEST_F(BaseLookAndFeelMenusTest, ComboBoxTextSitsAfterTheArrow)
     box.addItem("Sawtooth", 1);
     box.setSelectedId(1, juce::dontSendNotification);
     box.setColour(juce::ComboBox::textColourId, juce::Colours::white);
-    const juce::Image image =
-        Render(120, 24, [&](juce::Graphics& g) { box.paintEntireComponent(g, false); });
+    const juce::Image image = Render(120, 24, [&](juce::Graphics& g) { box.paintEntireComponent(g, false); });
     SaveSnapshot(image, "lookandfeel_combo_box");
     box.setLookAndFeel(nullptr);
     int arrowRight = 0;
@@ -327,8 +328,9 @@ TEST_F(BaseLookAndFeelMenusTest, AsynchronousMenuInTheLooksStyle)
     // Menus take the default look and feel (in the plug-in, the process-wide one) or their own.
     menu.setLookAndFeel(&look);
     int result = -1;
-    menu.showMenuAsync(juce::PopupMenu::Options().withParentComponent(&parent).withTargetScreenArea({20, 20, 1, 1}),
-                       [&result](int chosen) { result = chosen; });
+    menu.showMenuAsync(
+        juce::PopupMenu::Options().withParentComponent(&parent).withTargetScreenArea({20, 20, 1, 1}),
+        [&result](int chosen) { result = chosen; });
 
     ASSERT_EQ(parent.getNumChildComponents(), 1);
     juce::Component& window = *parent.getChildComponent(0);

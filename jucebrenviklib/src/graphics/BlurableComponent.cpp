@@ -194,7 +194,8 @@ void BlurableComponent::DrawBackground(juce::Graphics& g)
     const float size = GetBlurSize();
     if (!mSoftwareBlur.isValid() || mSoftwareBlurMode != mode || mSoftwareBlurSize != size)
     {
-        const float scale = static_cast<float>(source.getWidth()) / static_cast<float>(std::max(1, getWidth()));
+        const float scale =
+            static_cast<float>(source.getWidth()) / static_cast<float>(std::max(1, getWidth()));
         mSoftwareBlur = BlurImage(source, mode, BlurSizeToSigma(size) * GetScale() * scale);
         mSoftwareBlurMode = mode;
         mSoftwareBlurSize = size;

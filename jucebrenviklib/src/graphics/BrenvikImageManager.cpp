@@ -28,7 +28,8 @@ const juce::Image& NullManagedImage()
 
 bool ImageNameEndsWith(const std::string& text, std::string_view suffix)
 {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 bool ImagePathIsRooted(const std::string& path)
@@ -115,7 +116,8 @@ std::optional<std::pair<int, int>> ReadJpegFrameSize(std::ifstream& file, uint64
     }
     if (window[2] != 0xFF)
         return std::nullopt;
-    return std::make_pair(static_cast<int>(JpegBigEndian16(window + 9)), static_cast<int>(JpegBigEndian16(window + 7)));
+    return std::make_pair(static_cast<int>(JpegBigEndian16(window + 9)),
+                          static_cast<int>(JpegBigEndian16(window + 7)));
 }
 
 std::optional<std::pair<int, int>> CheckedImageSize(uint32_t width, uint32_t height)
@@ -135,7 +137,8 @@ bool ImageFileExistsQuietly(const std::string& name)
         return PathExists(name);
     std::error_code error;
     std::string found;
-    return std::filesystem::exists(name, error) || Resources::GetInstance()->FindFile(name, found, false, true);
+    return std::filesystem::exists(name, error) ||
+           Resources::GetInstance()->FindFile(name, found, false, true);
 }
 
 } // namespace
@@ -333,8 +336,8 @@ const juce::Image& BrenvikImageManager::GetImageFromStrip(const std::string& nam
         return NullManagedImage();
 
     const std::string stripPath = GetStripPath(record.resolvedPath);
-    const bool fromStrip = GetExtension(record.resolvedPath) == ImageStrip::kStripExtension ||
-                           ImageFileExistsQuietly(stripPath);
+    const bool fromStrip =
+        GetExtension(record.resolvedPath) == ImageStrip::kStripExtension || ImageFileExistsQuietly(stripPath);
     std::string tried;
     juce::Image image;
     if (fromStrip)
@@ -367,8 +370,7 @@ juce::Image BrenvikImageManager::ReadStripFrame(const std::string& stripPath, in
     if (!image.isValid() && ImagePathIsRooted(stripPath))
     {
         juce::FileInputStream stream{juce::File(stripPath)};
-        const auto truncated = [&stripPath]
-        {
+        const auto truncated = [&stripPath] {
             BRENVIK_LOG_AT("gui", kLogError, "Failed to read image strip file '", stripPath,
                            "': truncated header");
         };
@@ -384,8 +386,8 @@ juce::Image BrenvikImageManager::ReadStripFrame(const std::string& stripPath, in
             // Frame 0 asks for index -1, which reads as the largest unsigned.
             const auto unsignedIndex = static_cast<uint32_t>(index);
             if (index < 0 || index > UINT32_MAX || unsignedIndex >= header.frameCount)
-                BRENVIK_LOG_AT("gui", kLogError, "Trying to read bad strip index ", unsignedIndex, " in file '",
-                               stripPath, "' containing ", header.frameCount, " images.");
+                BRENVIK_LOG_AT("gui", kLogError, "Trying to read bad strip index ", unsignedIndex,
+                               " in file '", stripPath, "' containing ", header.frameCount, " images.");
             else if (ImageStrip::SeekToFrame(stream, header, unsignedIndex) != ImageStrip::ReadStatus::Ok)
                 truncated();
             else

@@ -45,7 +45,8 @@ std::string ManagerStripBytes(const std::vector<juce::uint32>& colours, int widt
     for (juce::uint32 colour : colours)
         frames.push_back(EncodeManagerImage(colour, width, height));
     juce::MemoryOutputStream stream;
-    EXPECT_TRUE(ImageStrip::Write(stream, static_cast<uint32_t>(width), static_cast<uint32_t>(height), frames));
+    EXPECT_TRUE(
+        ImageStrip::Write(stream, static_cast<uint32_t>(width), static_cast<uint32_t>(height), frames));
     return ManagerBytes(stream.getMemoryBlock());
 }
 
@@ -126,8 +127,9 @@ TEST_F(BrenvikImageManagerTest, FindImageSearchesStripsNumberedFramesAndThePlain
         bool found;
     };
     const Case cases[] = {
-        {"art/knob.png", true, true},    {"art/knob.png", false, false},  {"art/meter.bstr", true, true},
-        {"art/plain.png", false, true},  {"art/plain.png[2]", false, true}, {"art/none.png", true, false},
+        {"art/knob.png", true, true},           {"art/knob.png", false, false},
+        {"art/meter.bstr", true, true},         {"art/plain.png", false, true},
+        {"art/plain.png[2]", false, true},      {"art/none.png", true, false},
         {mTemp / "art/plain.png", false, true},
     };
     for (const Case& c : cases)
@@ -148,7 +150,8 @@ TEST_F(BrenvikImageManagerTest, FindImageSearchesStripsNumberedFramesAndThePlain
 
 TEST_F(BrenvikImageManagerTest, StripFramesDecodeAndBadIndexesAreRefused)
 {
-    const std::string strip = mTemp.Write("strip.bstr", ManagerStripBytes({kManagerRed, kManagerGreen, kManagerBlue}, 5, 3));
+    const std::string strip =
+        mTemp.Write("strip.bstr", ManagerStripBytes({kManagerRed, kManagerGreen, kManagerBlue}, 5, 3));
     // Numbered files beside a strip are never read.
     WritePng("strip1.png", kManagerBlue, 5, 3);
     const juce::uint32 expected[] = {kManagerRed, kManagerGreen, kManagerBlue};
@@ -162,11 +165,13 @@ TEST_F(BrenvikImageManagerTest, StripFramesDecodeAndBadIndexesAreRefused)
     LogCapture log({"gui"});
     EXPECT_FALSE(Images().GetImageFromStrip(strip, 0).isValid());
     EXPECT_FALSE(Images().GetImageFromStrip(strip, 4).isValid());
-    EXPECT_EQ(log.Matching("Trying to read bad strip index 4294967295 in file '" + strip + "' containing 3 images.")
-                  .size(),
-              1u);
-    EXPECT_EQ(log.Matching("Trying to read bad strip index 3 in file '" + strip + "' containing 3 images.").size(),
-              1u);
+    EXPECT_EQ(
+        log.Matching("Trying to read bad strip index 4294967295 in file '" + strip + "' containing 3 images.")
+            .size(),
+        1u);
+    EXPECT_EQ(
+        log.Matching("Trying to read bad strip index 3 in file '" + strip + "' containing 3 images.").size(),
+        1u);
     EXPECT_EQ(log.Matching("image was not found : " + strip + "(" + strip + ")").size(), 2u);
     // A name may designate one frame.
     EXPECT_EQ(Images().LoadImageFile(strip + "[2]").getPixelAt(0, 0).getARGB(), kManagerGreen);
@@ -215,14 +220,15 @@ TEST_F(BrenvikImageManagerTest, MalformedStripsAndFrameNamesGiveTheirMessages)
 
     LogCapture log({"gui"});
     EXPECT_FALSE(Images().LoadImageFile(mTemp / "short.bstr]").isValid());
-    EXPECT_EQ(log.Matching("Cannot load specific image from strip file defined as \"" + (mTemp / "short.bstr]") +
-                           "\" : missing [ ")
+    EXPECT_EQ(log.Matching("Cannot load specific image from strip file defined as \"" +
+                           (mTemp / "short.bstr]") + "\" : missing [ ")
                   .size(),
               1u);
     EXPECT_FALSE(Images().LoadImageFile(mTemp / "short.bstr[x]").isValid());
-    EXPECT_EQ(log.Matching("Cannot load specific image from strip file defined as " + (mTemp / "short.bstr[x]"))
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        log.Matching("Cannot load specific image from strip file defined as " + (mTemp / "short.bstr[x]"))
+            .size(),
+        1u);
 }
 
 TEST_F(BrenvikImageManagerTest, SizesComeFromFileHeaders)

@@ -241,14 +241,16 @@ TEST_F(ComponentFXTest, CopyToAppendsCopiesAndSkipsUnknownEffects)
     SmartComponent source("source");
     SmartComponent target("target");
     source.AddComponentFX(std::make_unique<ComponentDualInnerShadow>(
-        source, IComponentFX::kLayerOverChildren, ShadowEffect{true, juce::Colour(0x80123456u), 3.0f, 1, 2, true}));
+        source, IComponentFX::kLayerOverChildren,
+        ShadowEffect{true, juce::Colour(0x80123456u), 3.0f, 1, 2, true}));
     source.AddComponentFX(std::make_unique<ComponentFXTestUnnamed>());
     auto drop = std::make_unique<ComponentDropShadow>(source);
     drop->SetActive(false);
     drop->SetCached(false);
     drop->SetAllowApproximation(false);
     source.AddComponentFX(std::move(drop));
-    target.AddComponentFX(std::make_unique<ComponentInnerShadow>(target, IComponentFX::kLayerAfterBackground));
+    target.AddComponentFX(
+        std::make_unique<ComponentInnerShadow>(target, IComponentFX::kLayerAfterBackground));
 
     ComponentFXStack::CopyTo(source.GetComponentFX(), target);
     const ComponentFXStack& copied = target.GetComponentFX();

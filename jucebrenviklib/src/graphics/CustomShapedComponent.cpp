@@ -65,18 +65,22 @@ CustomShapedComponent* CustomShapedComponent::Create(const XmlNode* node, const 
         else if (!cap.empty() && cap != "butt")
             BRENVIK_THROW("CustomShapedComponent " + name + " has invalid end-cap-style : " + cap);
     }
-    shape.cubicRoundedCorners = XMLUtils::GetAttributeBool("cubic-rounded-corners", node, style, false, constants);
+    shape.cubicRoundedCorners =
+        XMLUtils::GetAttributeBool("cubic-rounded-corners", node, style, false, constants);
     constexpr float kLargest = std::numeric_limits<float>::max();
     for (XMLUtils::FoundNode point = XMLUtils::FindChildNode(node, "point"); point; XMLUtils::Advance(point))
     {
-        const auto x = XMLUtils::GetAttributeWithMax<float>("x", point.node, nullptr, constants, kLargest, name);
-        const auto y = XMLUtils::GetAttributeWithMax<float>("y", point.node, nullptr, constants, kLargest, name);
+        const auto x =
+            XMLUtils::GetAttributeWithMax<float>("x", point.node, nullptr, constants, kLargest, name);
+        const auto y =
+            XMLUtils::GetAttributeWithMax<float>("y", point.node, nullptr, constants, kLargest, name);
         if (!std::isfinite(x) || !std::isfinite(y))
             BRENVIK_THROW("CustomShapedComponent " + name + " has a point out of range");
         shape.points.emplace_back(x, y);
     }
     if (shape.points.size() < 2 || (shape.closed && shape.points.size() < 3))
-        BRENVIK_THROW("CustomShapedComponent " + name + " needs at least 2 points to be drawn, 3 points if closed");
+        BRENVIK_THROW("CustomShapedComponent " + name +
+                      " needs at least 2 points to be drawn, 3 points if closed");
     return new CustomShapedComponent(name, std::move(shape));
 }
 
@@ -113,8 +117,8 @@ juce::Path CustomShapedComponent::MakeUnitPath(float f, float width, float heigh
                 path.startNewSubPath(start);
             else
                 path.lineTo(start);
-            path.cubicTo(p - dIn * (kCustomShapeControlFraction * f), p + dOut * (kCustomShapeControlFraction * f),
-                         p + dOut * f);
+            path.cubicTo(p - dIn * (kCustomShapeControlFraction * f),
+                         p + dOut * (kCustomShapeControlFraction * f), p + dOut * f);
         }
     }
     if (mShape.closed)
@@ -163,7 +167,8 @@ ComponentShape CustomShapedComponent::GetOutline() const
     if (t <= 0.0f)
         return {};
     juce::Path stroked;
-    juce::PathStrokeType(t, juce::PathStrokeType::mitered, mShape.endCap).createStrokedPath(stroked, mScaledPath);
+    juce::PathStrokeType(t, juce::PathStrokeType::mitered, mShape.endCap)
+        .createStrokedPath(stroked, mScaledPath);
     return CustomShapePathShape(std::move(stroked));
 }
 

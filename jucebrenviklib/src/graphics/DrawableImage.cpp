@@ -6,7 +6,9 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-DrawableImage::DrawableImage(std::string name) : ADrawable(std::move(name)) {}
+DrawableImage::DrawableImage(std::string name) : ADrawable(std::move(name))
+{
+}
 
 DrawableImage::~DrawableImage() = default;
 
@@ -18,8 +20,8 @@ void DrawableImage::SetImagePath(std::string path)
     NotifyChanged();
 }
 
-void DrawableImage::InitFromXML(const XmlNode* node, const XmlNode* styleNode, const ISharedConstants& context,
-                                std::string_view prefix, bool withBounds)
+void DrawableImage::InitFromXML(const XmlNode* node, const XmlNode* styleNode,
+                                const ISharedConstants& context, std::string_view prefix, bool withBounds)
 {
     ADrawable::InitFromXML(node, styleNode, context, prefix, withBounds);
     const std::optional<std::string> image = DrawableXml::GetText("bg-image", "", node, styleNode, context);

@@ -33,8 +33,8 @@ protected:
         image.clear(image.getBounds(), juce::Colour(kPictureGreen));
         juce::MemoryOutputStream stream;
         juce::PNGImageFormat().writeImageToStream(image, stream);
-        mPicture = mTemp.Write("pic.png", std::string(static_cast<const char*>(stream.getData()),
-                                                       stream.getDataSize()));
+        mPicture = mTemp.Write("pic.png",
+                               std::string(static_cast<const char*>(stream.getData()), stream.getDataSize()));
     }
     void TearDown() override { BrenvikImageManager::DestroyInstance(); }
 
@@ -104,13 +104,14 @@ TEST_F(DrawableImageTest, ComponentsDrawTheirDeclaredLinesAndImages)
     parent.setBounds(0, 0, 400, 100);
     SmartComponent widget("w");
     parent.addAndMakeVisible(widget);
-    const DeclarativeUI::testing::Fragment fragment(
-        "<w x=\"0\" y=\"0\" w=\"100\" h=\"20\"><graphics>"
-        "<line title=\"rule\" x1=\"0\" y1=\"10\" x2=\"60\" y2=\"10\" line-thickness=\"2\" line-color=\"FF0000FF\"/>"
-        "<drawable-image title=\"logo\" bg-image=\"" +
-        mPicture + "\" x=\"80\" y=\"0\" w=\"20\" h=\"20\"/></graphics></w>");
-    ASSERT_EQ(DeclarativeUI::testing::ErrorOf([&]
-                                              { SmartComponent::InitFromXML(fragment.Node("w"), &widget, shared); }),
+    const DeclarativeUI::testing::Fragment fragment("<w x=\"0\" y=\"0\" w=\"100\" h=\"20\"><graphics>"
+                                                    "<line title=\"rule\" x1=\"0\" y1=\"10\" x2=\"60\" "
+                                                    "y2=\"10\" line-thickness=\"2\" line-color=\"FF0000FF\"/>"
+                                                    "<drawable-image title=\"logo\" bg-image=\"" +
+                                                    mPicture +
+                                                    "\" x=\"80\" y=\"0\" w=\"20\" h=\"20\"/></graphics></w>");
+    ASSERT_EQ(DeclarativeUI::testing::ErrorOf(
+                  [&] { SmartComponent::InitFromXML(fragment.Node("w"), &widget, shared); }),
               "");
     ASSERT_EQ(widget.GetExtraDrawables().size(), 2u);
     EXPECT_NE(dynamic_cast<const DrawableLine*>(widget.GetExtraDrawables()[0].get()), nullptr);

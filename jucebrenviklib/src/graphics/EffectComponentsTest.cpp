@@ -37,7 +37,8 @@ TEST_F(EffectComponentsTest, WrappersNeedExactlyOneChildAndTheirRequiredAttribut
         {R"(<shadower title="s" x="0" y="0" w="40" h="40"><panel title="a" x="0" y="0" w="9" h="9"/>
               <panel title="b" x="0" y="0" w="9" h="9"/></shadower>)",
          "Shadower component s must have only one child."},
-        {R"(<shadower title="s" x="0" y="0" w="40" h="40"/>)", "Shadower component s must have only one child."},
+        {R"(<shadower title="s" x="0" y="0" w="40" h="40"/>)",
+         "Shadower component s must have only one child."},
         {R"(<glower title="g" x="0" y="0" w="40" h="40" glow-thickness="2" glow-color="ffffffff"/>)",
          "Glower component g must have only one child."},
         {R"(<glower title="g" x="0" y="0" w="40" h="40" glow-thickness="2"><panel title="a" x="0" y="0" w="9" h="9"/></glower>)",
@@ -62,10 +63,12 @@ TEST_F(EffectComponentsTest, WrappersNeedExactlyOneChildAndTheirRequiredAttribut
 
 TEST_F(EffectComponentsTest, ShadowerScalesWithItsHeightAndFollowsItsChild)
 {
-    ASSERT_EQ(BuildOnWhite(R"(<shadower title="s" x="20" y="20" w="80" h="40" alpha="0.5" radius="4" off-x="2" off-y="1">
+    ASSERT_EQ(
+        BuildOnWhite(
+            R"(<shadower title="s" x="20" y="20" w="80" h="40" alpha="0.5" radius="4" off-x="2" off-y="1">
                                 <panel title="child" x="10" y="10" w="40" h="20" bg-color="ffffffff"/>
                               </shadower>)"),
-              "");
+        "");
     auto* shadower = Find<Shadower>("s");
     ASSERT_NE(shadower, nullptr);
     // 127.5 rounds to the even 128.
@@ -184,7 +187,8 @@ TEST_F(EffectComponentsTest, CustomShapesPaintAndCastShadowsAlongTheirShape)
     EXPECT_GT(image.getPixelAt(108, 18).getBlue(), 200);
     EXPECT_EQ(image.getPixelAt(160, 20), juce::Colour(0xffffffffu));
     // An open shape without a border has no outline: its shadow draws nothing.
-    EXPECT_EQ(Find<CustomShapedComponent>("bare")->GetComponentOutline().kind, ComponentShape::Kind::Rectangle);
+    EXPECT_EQ(Find<CustomShapedComponent>("bare")->GetComponentOutline().kind,
+              ComponentShape::Kind::Rectangle);
     EXPECT_FALSE(ComponentShape::IsSet(Find<CustomShapedComponent>("bare")->GetComponentOutline()));
     EXPECT_EQ(Darkness(image, 145, 108), 0);
 }
@@ -204,8 +208,8 @@ TEST_F(EffectComponentsTest, BlurableComponentBlursItsChildrenAlongItsModeUntilE
     {
         // Across the left edge (x 30) on the middle row, across the top edge
         // (y 30) on the middle column.
-        return std::vector<int>{Darkness(image, 26, 50), Darkness(image, 33, 50),
-                                Darkness(image, 60, 26), Darkness(image, 60, 33)};
+        return std::vector<int>{Darkness(image, 26, 50), Darkness(image, 33, 50), Darkness(image, 60, 26),
+                                Darkness(image, 60, 33)};
     };
     std::vector<int> sharp = edges(SnapshotRoot("blur_none"));
     EXPECT_EQ(sharp, (std::vector<int>{0, 255, 0, 255}));

@@ -63,11 +63,10 @@ juce::Path Glower::GetChildOutline() const
     }
     const float size = child.GetCornerSize();
     const auto has = [corners](ADrawable::Sides side) { return (corners & side) != 0; };
-    outline.addRoundedRectangle(r.getX(), r.getY(), r.getWidth(), r.getHeight(), size, size,
-                                has(ADrawable::kTop) || has(ADrawable::kLeft),
-                                has(ADrawable::kTop) || has(ADrawable::kRight),
-                                has(ADrawable::kBottom) || has(ADrawable::kLeft),
-                                has(ADrawable::kBottom) || has(ADrawable::kRight));
+    outline.addRoundedRectangle(
+        r.getX(), r.getY(), r.getWidth(), r.getHeight(), size, size,
+        has(ADrawable::kTop) || has(ADrawable::kLeft), has(ADrawable::kTop) || has(ADrawable::kRight),
+        has(ADrawable::kBottom) || has(ADrawable::kLeft), has(ADrawable::kBottom) || has(ADrawable::kRight));
     return outline;
 }
 

@@ -91,7 +91,8 @@ void SetGLUtilityUniform(DeclarativeUI::RenderContext& context, const char* name
         program->setUniform(name, static_cast<GLint>(value));
 }
 
-bool InitialiseGLUtilityFrameBuffer(std::unique_ptr<juce::OpenGLFrameBuffer>& frameBuffer, int width, int height)
+bool InitialiseGLUtilityFrameBuffer(std::unique_ptr<juce::OpenGLFrameBuffer>& frameBuffer, int width,
+                                    int height)
 {
     if (frameBuffer != nullptr)
         return frameBuffer->isValid();
@@ -272,8 +273,9 @@ void FillPath(const std::vector<float>& vertices, juce::Rectangle<float> bounds,
 {
     if (vertices.empty())
         return;
-    FillPolygonWithStencil(vertices.data(), static_cast<int>(vertices.size() / 2), 0, 0,
-                           [bounds, colour] { FillRectangle(bounds, colour); }, primitive);
+    FillPolygonWithStencil(
+        vertices.data(), static_cast<int>(vertices.size() / 2), 0, 0,
+        [bounds, colour] { FillRectangle(bounds, colour); }, primitive);
 }
 
 int EllipseSegmentCount(float radiusX, float radiusY)
@@ -316,7 +318,9 @@ std::vector<float> MakeEllipseFanVertices(juce::Point<float> centre, float radiu
     vertices.reserve(static_cast<size_t>(segments + 2) * 2u);
     PushGLUtilityVertex(vertices, centre);
     ForEachEllipsePoint(segments, centre, radiusX, radiusY,
-                        [&](float x, float y, float, float) { PushGLUtilityVertex(vertices, {x, y}); });
+                        [&](float x, float y, float, float) {
+                            PushGLUtilityVertex(vertices, {x, y});
+                        });
     return vertices;
 }
 
@@ -329,20 +333,20 @@ void FillEllipse(uint32_t colour, juce::Point<float> centre, float radiusX, floa
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-void DrawEllipseOutline(uint32_t colour, juce::Point<float> centre, float radiusX, float radiusY, float thickness)
+void DrawEllipseOutline(uint32_t colour, juce::Point<float> centre, float radiusX, float radiusY,
+                        float thickness)
 {
     const int segments = EllipseSegmentCount(radiusX, radiusY);
     const float half = thickness * 0.5f;
     std::vector<float> vertices;
     vertices.reserve(static_cast<size_t>(segments + 1) * 4u);
-    ForEachEllipsePoint(segments, centre, radiusX, radiusY,
-                        [&](float, float, float s, float c)
-                        {
-                            PushGLUtilityVertex(vertices, {centre.x + s * (radiusX + half),
-                                                           centre.y + c * (radiusY + half)});
-                            PushGLUtilityVertex(vertices, {centre.x + s * (radiusX - half),
-                                                           centre.y + c * (radiusY - half)});
-                        });
+    ForEachEllipsePoint(
+        segments, centre, radiusX, radiusY,
+        [&](float, float, float s, float c)
+        {
+            PushGLUtilityVertex(vertices, {centre.x + s * (radiusX + half), centre.y + c * (radiusY + half)});
+            PushGLUtilityVertex(vertices, {centre.x + s * (radiusX - half), centre.y + c * (radiusY - half)});
+        });
     SetGLUtilityColour(colour);
     EnableGLUtilityClientArray(vertices.data(), 0);
     glDrawArrays(GL_QUAD_STRIP, 0, static_cast<GLsizei>(vertices.size() / 2));
@@ -520,7 +524,8 @@ void PathToPolylines(const juce::Path& path, std::vector<Polyline>& polylines)
 {
     if (path.isEmpty())
         return;
-    juce::PathFlatteningIterator it(path, juce::AffineTransform(), juce::Path::defaultToleranceForMeasurement);
+    juce::PathFlatteningIterator it(path, juce::AffineTransform(),
+                                    juce::Path::defaultToleranceForMeasurement);
     Polyline* current = nullptr;
     while (it.next())
     {

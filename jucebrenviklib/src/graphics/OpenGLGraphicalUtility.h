@@ -56,8 +56,8 @@ const char* OpenGLErrorName(uint32_t code);
 void DrawTextureQuad(juce::uint32 texture, juce::Point<int> size, bool reversed, bool clear);
 // Renders source into destination through frameBuffer (an OpenGL frame
 // buffer id); frame buffer 0 is bound afterwards.
-void CopyTextureToTexture(juce::uint32 source, juce::uint32 destination, juce::uint32 frameBuffer, juce::Point<int> size,
-                          bool reversed, bool clear);
+void CopyTextureToTexture(juce::uint32 source, juce::uint32 destination, juce::uint32 frameBuffer,
+                          juce::Point<int> size, bool reversed, bool clear);
 // Runs draw with frameBuffer as target, cleared to clearColour. Throws
 // std::bad_function_call for an empty draw.
 void RenderIntoFrameBuffer(juce::OpenGLFrameBuffer* frameBuffer, const std::function<void()>& draw,
@@ -77,7 +77,8 @@ int EllipseSegmentCount(float radiusX, float radiusY);
 // The fan of a filled ellipse: centre, then segments + 1 points (x, y).
 std::vector<float> MakeEllipseFanVertices(juce::Point<float> centre, float radiusX, float radiusY);
 void FillEllipse(uint32_t colour, juce::Point<float> centre, float radiusX, float radiusY);
-void DrawEllipseOutline(uint32_t colour, juce::Point<float> centre, float radiusX, float radiusY, float thickness);
+void DrawEllipseOutline(uint32_t colour, juce::Point<float> centre, float radiusX, float radiusY,
+                        float thickness);
 
 // Appends segments + 1 points of an arc; nothing when start >= end.
 void MakeArcPoints(Polyline& points, int segments, juce::Point<float> centre, float radius, float startAngle,
@@ -117,7 +118,8 @@ public:
     GaussianBlur& operator=(const GaussianBlur&) = delete;
 
     // Draws draw's output blurred into area; nothing without a context.
-    void Apply(DeclarativeUI::RenderContext* context, juce::Rectangle<float> area, const std::function<void()>& draw);
+    void Apply(DeclarativeUI::RenderContext* context, juce::Rectangle<float> area,
+               const std::function<void()>& draw);
     // Frees the frame buffers; the context must be current.
     void Release();
 

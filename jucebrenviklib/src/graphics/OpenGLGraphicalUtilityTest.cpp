@@ -81,8 +81,8 @@ TEST(OpenGLGraphicalUtilityTest, LineStripGivesMiteredCornersAndTreatsTwoPointsA
 
     // A closed square: four segments, the first corner mitered to (1,1)
     // inside and (-1,-1) outside.
-    MakeLineStripVertices({{0.0f, 0.0f}, {10.0f, 0.0f}, {10.0f, 10.0f}, {0.0f, 10.0f}, {0.0f, 0.0f}}, vertices,
-                          2.0f);
+    MakeLineStripVertices({{0.0f, 0.0f}, {10.0f, 0.0f}, {10.0f, 10.0f}, {0.0f, 10.0f}, {0.0f, 0.0f}},
+                          vertices, 2.0f);
     ASSERT_EQ(vertices.size(), 32u);
     EXPECT_NEAR(vertices[0], 1.0f, kStripTolerance);
     EXPECT_NEAR(vertices[1], 1.0f, kStripTolerance);
@@ -91,7 +91,8 @@ TEST(OpenGLGraphicalUtilityTest, LineStripGivesMiteredCornersAndTreatsTwoPointsA
     // Each segment ends where the next one starts: no gap, no crossing.
     for (size_t segment = 0; segment < 3; ++segment)
         for (size_t k = 0; k < 4; ++k)
-            EXPECT_NEAR(vertices[segment * 8 + 4 + k], vertices[segment * 8 + 8 + k], kStripTolerance) << segment;
+            EXPECT_NEAR(vertices[segment * 8 + 4 + k], vertices[segment * 8 + 8 + k], kStripTolerance)
+                << segment;
     EXPECT_NEAR(vertices[4], 9.0f, kStripTolerance);
     EXPECT_NEAR(vertices[5], 1.0f, kStripTolerance);
 

@@ -163,8 +163,8 @@ private:
         frame.defaultSelectsNoProgram = current == 0;
         DeclarativeUI::UseShaderProgram(context, "common/Texture");
         glGetIntegerv(GL_CURRENT_PROGRAM, &current);
-        frame.cacheReusedProgram = frame.cacheReusedProgram && current == textureProgram &&
-                                   context.programs->compiled == before + 1;
+        frame.cacheReusedProgram =
+            frame.cacheReusedProgram && current == textureProgram && context.programs->compiled == before + 1;
         DeclarativeUI::ClearShaderPrograms(context);
         DeclarativeUI::UseShaderProgram(context, "common/Default");
         DeclarativeUI::UseShaderProgram(context, "common/Texture");
@@ -185,8 +185,8 @@ private:
         // OpenGL rows run bottom-up.
         for (int y = 0; y < kGLRenderTestHeight; ++y)
         {
-            const juce::uint8* row = pixels.data() + static_cast<size_t>((kGLRenderTestHeight - 1 - y) *
-                                                                         kGLRenderTestWidth * 4);
+            const juce::uint8* row =
+                pixels.data() + static_cast<size_t>((kGLRenderTestHeight - 1 - y) * kGLRenderTestWidth * 4);
             for (int x = 0; x < kGLRenderTestWidth; ++x)
             {
                 const juce::uint8* p = row + x * 4;
@@ -217,11 +217,13 @@ protected:
         if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty() ||
             juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
             GTEST_SKIP() << "needs MORV_OPENGL_TESTS and an X display";
-        Resources::GetInstance()->AddNewResourcesPath(std::string(Brenvik::testing::kSourceRoot) + "/resources");
+        Resources::GetInstance()->AddNewResourcesPath(std::string(Brenvik::testing::kSourceRoot) +
+                                                      "/resources");
     }
 
     // Polls the last frame until check accepts it; false after 5 s.
-    template <typename Check> bool WaitForFrame(GLRenderTestRoot& root, Check&& check, GLRenderTestFrame& frame)
+    template <typename Check>
+    bool WaitForFrame(GLRenderTestRoot& root, Check&& check, GLRenderTestFrame& frame)
     {
         for (int i = 0; i < 250; ++i)
         {
@@ -269,7 +271,8 @@ TEST_F(OpenGLRenderTest, CompatibilityContextStencilFillAndShaderCache)
     // A compatibility context with a stencil buffer: the L leaves its
     // notch clear where a fill of its bounds would not.
     GLRenderTestFrame frame;
-    ASSERT_TRUE(WaitForFrame(*root, [](const GLRenderTestFrame& f) { return f.shaderCacheChecked; }, frame));
+    ASSERT_TRUE(WaitForFrame(
+        *root, [](const GLRenderTestFrame& f) { return f.shaderCacheChecked; }, frame));
     SaveGLRenderTestImage(frame.image, "stencil-l");
     EXPECT_GE(frame.stencilBits, 8);
     EXPECT_EQ(frame.profileMask & 0x1, 0) << "core profile";
@@ -337,7 +340,9 @@ TEST_F(OpenGLRenderTest, BlurableComponentBlursItsImageOnTheRenderThread)
     const auto grey = [](juce::Colour c) { return c.getRed() > 30 && c.getRed() < 225; };
     GLRenderTestFrame frame;
     const bool blurred = WaitForFrame(
-        *root, [&](const GLRenderTestFrame& f) { return grey(f.image.getPixelAt(58, 50)) && grey(f.image.getPixelAt(62, 50)); },
+        *root,
+        [&](const GLRenderTestFrame& f)
+        { return grey(f.image.getPixelAt(58, 50)) && grey(f.image.getPixelAt(62, 50)); },
         frame);
     SaveGLRenderTestImage(frame.image, "blurable");
     EXPECT_TRUE(blurred);

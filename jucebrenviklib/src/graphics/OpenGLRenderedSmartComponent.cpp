@@ -160,10 +160,10 @@ void BrenvikViewport::mouseWheelMove(const juce::MouseEvent& e, const juce::Mous
         const bool horizontal = mScrollHorizontallyWithoutBar || isHorizontalScrollBarShown();
         if (vertical || horizontal)
         {
-            const int dx = WheelDeltaToPixels(
-                wheel.deltaX, static_cast<int>(getHorizontalScrollBar().getSingleStepSize()));
-            const int dy =
-                WheelDeltaToPixels(wheel.deltaY, static_cast<int>(getVerticalScrollBar().getSingleStepSize()));
+            const int dx = WheelDeltaToPixels(wheel.deltaX,
+                                              static_cast<int>(getHorizontalScrollBar().getSingleStepSize()));
+            const int dy = WheelDeltaToPixels(wheel.deltaY,
+                                              static_cast<int>(getVerticalScrollBar().getSingleStepSize()));
             juce::Point<int> position = getViewPosition();
             const juce::Point<int> before = position;
             if (vertical && horizontal && dx != 0 && dy != 0)

@@ -82,7 +82,8 @@ public:
 
     // The toolkit's scroll-bar settings, kept so that the wheel knows which
     // axes scroll without a visible bar.
-    void SetScrollBarsShown(bool vertical, bool horizontal, bool verticalWithoutBar, bool horizontalWithoutBar);
+    void SetScrollBarsShown(bool vertical, bool horizontal, bool verticalWithoutBar,
+                            bool horizontalWithoutBar);
     void AddListener(IListener* listener) { mListeners.insert(listener); }
     void RemoveListener(IListener* listener) { mListeners.erase(listener); }
     void visibleAreaChanged(const juce::Rectangle<int>& area) override;

@@ -105,8 +105,8 @@ public:
 juce::MouseEvent MakeWheelTestEvent(juce::Component& target, juce::ModifierKeys mods)
 {
     const juce::Point<float> at(5.0f, 5.0f);
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f,
-                            0.0f, &target, &target, juce::Time::getCurrentTime(), at,
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f,
+                            0.0f, 0.0f, &target, &target, juce::Time::getCurrentTime(), at,
                             juce::Time::getCurrentTime(), 0, false);
 }
 

@@ -40,7 +40,8 @@ void DrawShadowEffectEllipse(juce::Graphics& g, juce::Rectangle<float> box, juce
     const juce::Point<float> centre = moved.getCentre();
     const float outerY = moved.getHeight() * 0.5f + r;
     const float outerX = moved.getWidth() * 0.5f + r;
-    juce::ColourGradient gradient(colour, centre, colour.withAlpha(0.0f), centre.translated(0.0f, outerY), true);
+    juce::ColourGradient gradient(colour, centre, colour.withAlpha(0.0f), centre.translated(0.0f, outerY),
+                                  true);
     const double start = std::max(0.0, static_cast<double>((moved.getHeight() * 0.5f - r * 0.5f) / outerY));
     AddShadowEffectFade(gradient, colour, start);
     juce::FillType fill(gradient);
@@ -90,7 +91,8 @@ juce::Point<int> ShadowEffect::ParseOffset(const std::string& text)
         return {};
     const size_t comma = text.find(',');
     if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos)
-        BRENVIK_THROW("[ShadowEffect] wrong offset declaration, expecting \"x,y\", but using \"" + text + "\".");
+        BRENVIK_THROW("[ShadowEffect] wrong offset declaration, expecting \"x,y\", but using \"" + text +
+                      "\".");
     const auto part = [](std::string_view piece)
     {
         return XMLUtils::detail::CheckedConvert<int32_t>(
@@ -167,7 +169,8 @@ juce::Path ShadowEffect::OutsideOf(const juce::Path& shape, juce::Rectangle<floa
     return outside;
 }
 
-void ShadowEffect::Draw(juce::Graphics& g, const ComponentShape& shape, float scale, bool allowApproximation) const
+void ShadowEffect::Draw(juce::Graphics& g, const ComponentShape& shape, float scale,
+                        bool allowApproximation) const
 {
     if (!enabled || colour.getAlpha() == 0)
         return;

@@ -13,7 +13,8 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-Shadower::Shadower(const std::string& name, const Settings& settings) : SmartComponent(name), mSettings(settings)
+Shadower::Shadower(const std::string& name, const Settings& settings)
+    : SmartComponent(name), mSettings(settings)
 {
 }
 
@@ -30,7 +31,10 @@ Shadower* Shadower::Create(const XmlNode* node, const std::string& name, Declara
     const NumericConstants& constants = shared.GetNumericConstants();
     constexpr float kLargest = std::numeric_limits<float>::max();
     const auto readFloat = [&](const char* attribute, float fallback)
-    { return XMLUtils::GetOptionalAttributeWithMax<float>(attribute, node, style, fallback, constants, kLargest); };
+    {
+        return XMLUtils::GetOptionalAttributeWithMax<float>(attribute, node, style, fallback, constants,
+                                                            kLargest);
+    };
     Settings settings;
     settings.radius = readFloat("radius", settings.radius);
     settings.offsetX = readFloat("off-x", settings.offsetX);
@@ -111,7 +115,8 @@ void Shadower::DrawBackground(juce::Graphics& g)
     juce::Graphics::ScopedSaveState state(g);
     if (mSettings.clipShadow)
         g.excludeClipRegion(child->getBounds());
-    juce::DropShadow(GetShadowColour(), GetShadowRadius(), GetShadowOffset()).drawForRectangle(g, child->getBounds());
+    juce::DropShadow(GetShadowColour(), GetShadowRadius(), GetShadowOffset())
+        .drawForRectangle(g, child->getBounds());
 }
 
 bool Shadower::UpdateShadowVisible(DeclarativeUI::SmartComponent& child)

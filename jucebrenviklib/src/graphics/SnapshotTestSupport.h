@@ -26,11 +26,11 @@ inline void WriteSnapshotPng(const juce::Image& image, const std::string& path, 
     juce::FileOutputStream out(file);
     if (!out.openedOk())
         return;
-    juce::PNGImageFormat().writeImageToStream(
-        zoom > 1 ? image.rescaled(image.getWidth() * zoom, image.getHeight() * zoom,
-                                  juce::Graphics::lowResamplingQuality)
-                 : image,
-        out);
+    juce::PNGImageFormat().writeImageToStream(zoom > 1 ? image.rescaled(image.getWidth() * zoom,
+                                                                        image.getHeight() * zoom,
+                                                                        juce::Graphics::lowResamplingQuality)
+                                                       : image,
+                                              out);
 }
 
 // How far a premultiplied channel of a pixel may stray from the approved

@@ -28,7 +28,8 @@ TEST(SysExMessageTest, FramesTheListInPlaceAndInTheMessage)
         const juce::MidiMessage message = MakeSysExMessage(bytes);
         EXPECT_EQ(bytes, c.framed);
         ASSERT_EQ(message.getRawDataSize(), static_cast<int>(c.framed.size()));
-        EXPECT_EQ(SysExBytes(message.getRawData(), message.getRawData() + message.getRawDataSize()), c.framed);
+        EXPECT_EQ(SysExBytes(message.getRawData(), message.getRawData() + message.getRawDataSize()),
+                  c.framed);
         EXPECT_TRUE(message.isSysEx());
         EXPECT_EQ(message.getTimeStamp(), 0.0);
     }

@@ -47,7 +47,9 @@ std::string_view BuildNumber()
 
 } // namespace
 
-AboutPanel::AboutPanel(const std::string& name) : ATopLevelComponent(name, kAboutPanelFlags) {}
+AboutPanel::AboutPanel(const std::string& name) : ATopLevelComponent(name, kAboutPanelFlags)
+{
+}
 
 AboutPanel::~AboutPanel()
 {

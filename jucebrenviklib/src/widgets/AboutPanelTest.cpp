@@ -25,10 +25,15 @@ protected:
     {
         return "<aboutpanel title=\"" + name + "\" x=\"100\" y=\"50\" w=\"300\" h=\"200\" " + attributes +
                R"(><label title="AboutPanel_Content" x="0" y="0" w="300" h="200" bg-color="FF202020">
-                    <label title=")" + name + R"(_Name" x="10" y="10" w="280" h="30" text-color="FFFFFFFF"/>
-                    <label title=")" + name + R"(_Version" x="10" y="50" w="280" h="30" text-color="FFFFFFFF" )" + versionAttributes + R"(/>
-                    <label title=")" + name + R"(_BuildArch" x="10" y="90" w="280" h="30" text-color="FFFFFFFF"/>
-                    <label title=")" + name + R"(_BuildTime" x="10" y="130" w="280" h="30" text-color="FFFFFFFF"/>
+                    <label title=")" +
+               name + R"(_Name" x="10" y="10" w="280" h="30" text-color="FFFFFFFF"/>
+                    <label title=")" +
+               name + R"(_Version" x="10" y="50" w="280" h="30" text-color="FFFFFFFF" )" + versionAttributes +
+               R"(/>
+                    <label title=")" +
+               name + R"(_BuildArch" x="10" y="90" w="280" h="30" text-color="FFFFFFFF"/>
+                    <label title=")" +
+               name + R"(_BuildTime" x="10" y="130" w="280" h="30" text-color="FFFFFFFF"/>
                   </label></aboutpanel>)";
     }
     std::string TextOf(const std::string& name) { return Find(name)->GetText(); }
@@ -44,7 +49,8 @@ TEST_F(AboutPanelTest, ChildrenNamedAfterThePanelShowTheProductAndBuild)
         EXPECT_EQ(TextOf(name + "_Name"), "Morv V");
         EXPECT_EQ(TextOf(name + "_BuildArch"), "(x64)");
         const std::string time = TextOf(name + "_BuildTime");
-        EXPECT_TRUE(std::regex_match(time, std::regex(R"(^\w{3} [ \d]\d \d{4}-\d\d:\d\d:\d\d_6366$)"))) << time;
+        EXPECT_TRUE(std::regex_match(time, std::regex(R"(^\w{3} [ \d]\d \d{4}-\d\d:\d\d:\d\d_6366$)")))
+            << time;
         // Built hidden: it waits to be opened.
         EXPECT_FALSE(Find(name)->isVisible());
     }
@@ -64,7 +70,8 @@ TEST_F(AboutPanelTest, AnyHeardClickClosesItWhateverCloseOnClickSays)
     ASSERT_EQ(Build(Panel("AboutPanel", R"(close-on-click="0")")), "");
     auto* panel = Find<AboutPanel>("AboutPanel");
     ASSERT_NE(panel->GetContent(), nullptr);
-    for (SmartComponent* clicked : {panel->GetContent(), &panel->GetTransparentPanel(), Find("AboutPanel_Name")})
+    for (SmartComponent* clicked :
+         {panel->GetContent(), &panel->GetTransparentPanel(), Find("AboutPanel_Name")})
     {
         panel->OpenComponent();
         ASSERT_TRUE(panel->isVisible());

@@ -74,33 +74,38 @@ private:
 } // namespace
 
 BasicMultiPointEnvelopEditor::NotBendableSegment::NotBendableSegment(const std::string& name,
-                                                                     IMultiPointEnvelopeEditor& owner, int32_t index)
+                                                                     IMultiPointEnvelopeEditor& owner,
+                                                                     int32_t index)
     : BendableSegment(name, owner, index)
 {
     setInterceptsMouseClicks(false, false);
 }
 
-BasicMultiPointEnvelopEditor::BasicMultiPointEnvelopEditor(const std::string& name,
-                                                           DeclarativeUI::IParameterControllerGenerator* generator,
-                                                           const std::vector<uint32_t>& paramIds)
+BasicMultiPointEnvelopEditor::BasicMultiPointEnvelopEditor(
+    const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+    const std::vector<uint32_t>& paramIds)
     : IMultiPointEnvelopeEditor(name), IViewControlled(generator, paramIds, this)
 {
     setMouseCursor(juce::MouseCursor::CrosshairCursor);
-    RegisterSlot("ShowRandom", e_void_int, std::function<void(int)>([this](int v) { SetShowRandom(v != 0); }));
+    RegisterSlot("ShowRandom", e_void_int,
+                 std::function<void(int)>([this](int v) { SetShowRandom(v != 0); }));
     RegisterSignal("SendLastPtPosition", e_void_double, &mSendLastPtPositionSignal);
-    RegisterSlot("LastPtPositionAsked", e_void_void, std::function<void()>([this] { SendLastPointPosition(); }));
+    RegisterSlot("LastPtPositionAsked", e_void_void,
+                 std::function<void()>([this] { SendLastPointPosition(); }));
     RegisterSignal("IsFirstPointSelected", e_void_int, &mIsFirstPointSelectedSignal);
     RegisterSignal("IsLastPointSelected", e_void_int, &mIsLastPointSelectedSignal);
-    RegisterSlot("Status", e_void_int_int, std::function<void(int, int)>(
-                                               [this](int index, int state)
-                                               {
-                                                   if (mEditorIndex - 1 == index)
-                                                       SetStatus(state);
-                                               }));
+    RegisterSlot("Status", e_void_int_int,
+                 std::function<void(int, int)>(
+                     [this](int index, int state)
+                     {
+                         if (mEditorIndex - 1 == index)
+                             SetStatus(state);
+                     }));
     RegisterSlot("SetGridSize", e_void_double_double,
                  std::function<void(double, double)>([this](double x, double) { SetGridSize(x); }));
     RegisterSlot("ResetEditedPoint", e_void_void, std::function<void()>([this] { SelectPoint(0, true); }));
-    RegisterSlot("SetEditedPoint", e_void_int, std::function<void(int)>([this](int p) { SelectPoint(p, true); }));
+    RegisterSlot("SetEditedPoint", e_void_int,
+                 std::function<void(int)>([this](int p) { SelectPoint(p, true); }));
     RegisterSlot("UpdatingParamBlock", e_void_int,
                  std::function<void(int)>([this](int v) { mUpdatingParamBlock = v > 0; }));
     SetStatus(3);
@@ -108,7 +113,8 @@ BasicMultiPointEnvelopEditor::BasicMultiPointEnvelopEditor(const std::string& na
 
 BasicMultiPointEnvelopEditor::~BasicMultiPointEnvelopEditor() = default;
 
-BasicMultiPointEnvelopEditor* BasicMultiPointEnvelopEditor::Create(const XmlNode* node, const std::string& name,
+BasicMultiPointEnvelopEditor* BasicMultiPointEnvelopEditor::Create(const XmlNode* node,
+                                                                   const std::string& name,
                                                                    DeclarativeUI::SShared& shared)
 {
     return CreateEditor<BasicMultiPointEnvelopEditor>(node, name, shared);
@@ -122,8 +128,9 @@ std::vector<uint32_t> BasicMultiPointEnvelopEditor::ParamIdsOf(const ParametersA
     return ids;
 }
 
-void BasicMultiPointEnvelopEditor::InitFromElement(const ParametersAttributes& parameters, const XmlNode* node,
-                                                   const std::string& name, DeclarativeUI::SShared& shared)
+void BasicMultiPointEnvelopEditor::InitFromElement(const ParametersAttributes& parameters,
+                                                   const XmlNode* node, const std::string& name,
+                                                   DeclarativeUI::SShared& shared)
 {
     if (auto* builder = dynamic_cast<DeclarativeUI::UIBuilder*>(shared.mGenerator))
         SetPresetManager(builder->GetPresetManager());
@@ -131,7 +138,8 @@ void BasicMultiPointEnvelopEditor::InitFromElement(const ParametersAttributes& p
     IViewControlled::InitFromXML(node, name, shared, parameters, false);
 }
 
-std::string BasicMultiPointEnvelopEditor::ParameterName(size_t position, const ParametersAttributes& parameters) const
+std::string BasicMultiPointEnvelopEditor::ParameterName(size_t position,
+                                                        const ParametersAttributes& parameters) const
 {
     if (position < parameters.names.size() && !parameters.names[position].empty())
         return parameters.names[position];
@@ -187,7 +195,8 @@ void BasicMultiPointEnvelopEditor::ReadAttributes(const ParametersAttributes& pa
                 continue;
             if (mRandomPositions.empty())
                 mRandomPositions.assign(static_cast<size_t>(mCapacity) * level, -1);
-            const size_t entry = randomX >= 1 ? (static_cast<size_t>(k) - 1) * level : 2 * static_cast<size_t>(k) - 1;
+            const size_t entry =
+                randomX >= 1 ? (static_cast<size_t>(k) - 1) * level : 2 * static_cast<size_t>(k) - 1;
             mRandomPositions[entry] = position;
         }
     }
@@ -360,7 +369,8 @@ void BasicMultiPointEnvelopEditor::SendPointCount()
 
 void BasicMultiPointEnvelopEditor::SendSegmentCurve(int32_t index)
 {
-    if (index < 0 || static_cast<size_t>(index) >= mCurve.size() || static_cast<size_t>(index) >= mSegments.size())
+    if (index < 0 || static_cast<size_t>(index) >= mCurve.size() ||
+        static_cast<size_t>(index) >= mSegments.size())
         return;
     IMultiPointEnvelopeEditor::SetSegmentTension(index);
     if (mHasTension)
@@ -462,7 +472,8 @@ void BasicMultiPointEnvelopEditor::ParamChanged(uint32_t paramId)
     // brings no value, and must not match them.
     if (id == -1)
         return;
-    const IParameterController* main = FindControllerAt(GetCurrentIdx() >= 0 ? static_cast<size_t>(GetCurrentIdx()) : 0);
+    const IParameterController* main =
+        FindControllerAt(GetCurrentIdx() >= 0 ? static_cast<size_t>(GetCurrentIdx()) : 0);
     const bool busy = main != nullptr && main->IsBusy();
     const bool presetPending = main != nullptr && main->GetPresetManagerState() != 0;
     const auto roleIs = [&](Role role) { return RoleIs(role, id); };
@@ -784,7 +795,8 @@ void BasicMultiPointEnvelopEditor::SetBipolar(bool bipolar)
     }
 }
 
-void BasicMultiPointEnvelopEditor::MovePointTo(int32_t px, int32_t py, int32_t index, bool send, bool relative)
+void BasicMultiPointEnvelopEditor::MovePointTo(int32_t px, int32_t py, int32_t index, bool send,
+                                               bool relative)
 {
     if (mZeroFirstAndLast && (index == 0 || index == mActiveCount - 1))
         return;
@@ -882,7 +894,8 @@ void BasicMultiPointEnvelopEditor::SendLastPointPosition()
     if ((mState != 2 && mState != 3) || !isVisible() || getWidth() <= 0 || !ValidPoint(mActiveCount - 1))
         return;
     const DraggablePoint& last = *mPoints[static_cast<size_t>(mActiveCount - 1)];
-    mSendLastPtPositionSignal(static_cast<double>(last.getX() + last.getWidth()) / static_cast<double>(getWidth()));
+    mSendLastPtPositionSignal(static_cast<double>(last.getX() + last.getWidth()) /
+                              static_cast<double>(getWidth()));
 }
 
 // ---- Geometry ----
@@ -890,8 +903,8 @@ void BasicMultiPointEnvelopEditor::SendLastPointPosition()
 int32_t BasicMultiPointEnvelopEditor::YToPixel(int32_t index)
 {
     const int32_t m = GetPointSize();
-    return static_cast<int32_t>(static_cast<float>(m / 2) +
-                                static_cast<float>(getHeight() - m) * (1.0f - mY[static_cast<size_t>(index)]));
+    return static_cast<int32_t>(static_cast<float>(m / 2) + static_cast<float>(getHeight() - m) *
+                                                                (1.0f - mY[static_cast<size_t>(index)]));
 }
 
 float BasicMultiPointEnvelopEditor::PixelToY(int32_t py)
@@ -1008,7 +1021,8 @@ void BasicMultiPointEnvelopEditor::RepaintMarkerArea(const juce::Rectangle<float
 {
     for (const juce::Rectangle<float>& area : {before, GetFeedbackMarkerBounds()})
     {
-        const juce::Rectangle<int> pixels = area.getSmallestIntegerContainer().getIntersection(getLocalBounds());
+        const juce::Rectangle<int> pixels =
+            area.getSmallestIntegerContainer().getIntersection(getLocalBounds());
         if (!pixels.isEmpty())
             repaint(pixels);
     }

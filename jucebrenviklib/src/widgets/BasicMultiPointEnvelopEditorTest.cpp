@@ -27,11 +27,11 @@ using EnvelopeTesting::MouseAt;
 
 // Four points on a 400 x 200 editor: X and Y of point j are parameters
 // 2j + 1 and 2j + 2, the curves 9 to 11, then the roles.
-class BasicMultiPointEnvelopEditorTest : public ::testing::Test,
-    protected EnvelopeTesting::EnvelopeEditorRig<BasicMultiPointEnvelopEditor>
+class BasicMultiPointEnvelopEditorTest
+    : public ::testing::Test,
+      protected EnvelopeTesting::EnvelopeEditorRig<BasicMultiPointEnvelopEditor>
 {
 protected:
-
     static constexpr uint32_t kCount = 12;
     static constexpr uint32_t kEditedPoint = 13;
     static constexpr uint32_t kEditedX = 14;
@@ -81,9 +81,15 @@ protected:
             return (id % 2 == 1 ? "X" : "Y") + std::to_string((id - 1) / 2);
         if (id <= 11)
             return "Curve" + std::to_string(id - 9);
-        const char* roles[] = {"EnvelopLastActivePointIndex", "Env Edited Point", "Env Edited X",
-                               "Env Edited Y", "Env Feedback Current Phase", "Env Current Phase Position",
-                               "Env Added Point", "Env Snap To Grid", "Env Scale"};
+        const char* roles[] = {"EnvelopLastActivePointIndex",
+                               "Env Edited Point",
+                               "Env Edited X",
+                               "Env Edited Y",
+                               "Env Feedback Current Phase",
+                               "Env Current Phase Position",
+                               "Env Added Point",
+                               "Env Snap To Grid",
+                               "Env Scale"};
         return roles[id - 12];
     }
 
@@ -93,9 +99,10 @@ protected:
         root.ClearRecordedChildren();
         builder = std::make_unique<EnvelopeTestBuilder>(root, model);
         const std::string main = folder.Write(
-            "main.xml", "<rootnode syntax_version=\"2\"><components><multisegment title=\"env\" x=\"0\" y=\"0\" "
-                        "w=\"400\" h=\"200\" " +
-                            attributes + ">" + params + "</multisegment></components></rootnode>");
+            "main.xml",
+            "<rootnode syntax_version=\"2\"><components><multisegment title=\"env\" x=\"0\" y=\"0\" "
+            "w=\"400\" h=\"200\" " +
+                attributes + ">" + params + "</multisegment></components></rootnode>");
         builder->BuildUI(main);
         editor = dynamic_cast<BasicMultiPointEnvelopEditor*>(builder->FindComponent("env"));
         if (editor != nullptr)
@@ -153,9 +160,11 @@ TEST_F(BasicMultiPointEnvelopEditorTest, WrongDescriptionsAreRefused)
         const char* error;
     } cases[] = {
         {"max-points=\"4\" grid-size=\"8\"", Params(), "Attribute (segment-color) required not defined"},
-        {"segment-color=\"ff20c0ff\" grid-size=\"8\"", Params(), "Attribute (max-points) required not defined"},
+        {"segment-color=\"ff20c0ff\" grid-size=\"8\"", Params(),
+         "Attribute (max-points) required not defined"},
         {"segment-color=\"ff20c0ff\" max-points=\"1\"", Params(2), "needs at least 2 points"},
-        {"segment-color=\"ff20c0ff\" max-points=\"4\"", Params(), "Attribute (grid-size) required not defined"},
+        {"segment-color=\"ff20c0ff\" max-points=\"4\"", Params(),
+         "Attribute (grid-size) required not defined"},
         {"segment-color=\"ff20c0ff\" max-points=\"4\" min-points=\"6\"", Params(11), "min-points"},
     };
     for (const auto& c : cases)
@@ -175,8 +184,11 @@ TEST_F(BasicMultiPointEnvelopEditorTest, SegmentShapeBendsBetweenTheLevelsAndSte
         float tension;
         float expected;
     } cases[] = {
-        {50.0f, 0.0f, 30.0f},   {0.0f, 5.0f, 10.0f},     {100.0f, 5.0f, 50.0f},
-        {50.0f, 1000.0f, 10.0f}, {50.0f, -1000.0f, 50.0f},
+        {50.0f, 0.0f, 30.0f},
+        {0.0f, 5.0f, 10.0f},
+        {100.0f, 5.0f, 50.0f},
+        {50.0f, 1000.0f, 10.0f},
+        {50.0f, -1000.0f, 50.0f},
         // Positive tensions stay near the left level, negative ones leave it fast.
         {50.0f, 5.0f, 50.0f + (10.0f - 50.0f) * std::expm1(-2.5f) / std::expm1(-5.0f)},
         {50.0f, -5.0f, 10.0f + 40.0f * std::expm1(-2.5f) / std::expm1(-5.0f)},
@@ -347,7 +359,8 @@ TEST_F(BasicMultiPointEnvelopEditorTest, GridSnapsAndThePlaybackMarkerSitsOnTheC
     ASSERT_FALSE(marker.isEmpty());
     const float x = 120.0f + 0.5f * 120.0f;
     EXPECT_FLOAT_EQ(marker.getCentreX(), x);
-    const float onCurve = IMultiPointEnvelopeEditor::SegmentShape(120.0f, 45.0f, 240.0f, 100.0f, x, 6.0f, 10.0f);
+    const float onCurve =
+        IMultiPointEnvelopeEditor::SegmentShape(120.0f, 45.0f, 240.0f, 100.0f, x, 6.0f, 10.0f);
     EXPECT_FLOAT_EQ(marker.getCentreY(), onCurve);
     EXPECT_NE(onCurve, (45.0f + 100.0f) / 2.0f);
     model.ChangeFromHost(kPhase, 0.0f);

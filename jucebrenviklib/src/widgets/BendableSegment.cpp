@@ -96,8 +96,8 @@ void BendableSegment::mouseUp(const juce::MouseEvent& e)
                                  [&]
                                  {
                                      // The cursor comes back on the handle.
-                                     const juce::Point<int> centre =
-                                         localPointToGlobal(juce::Point<int>(getWidth() / 2, getHeight() / 2));
+                                     const juce::Point<int> centre = localPointToGlobal(
+                                         juce::Point<int>(getWidth() / 2, getHeight() / 2));
                                      EndUnboundedMouseDrag(e, centre, true);
                                      if (mOwner != nullptr)
                                          mOwner->SegmentReleased(*this, mIndex, e.getPosition(), e);
@@ -131,8 +131,10 @@ void BendableSegment::DrawBackground(juce::Graphics& g)
     const float gap = kSegmentArrowGap * w;
     const float length = kSegmentArrowLength * w;
     juce::Path arrows;
-    arrows.addTriangle(0.5f * w, 0.5f * h + gap + length, 0.375f * w, 0.5f * h + gap, 0.625f * w, 0.5f * h + gap);
-    arrows.addTriangle(0.5f * w, 0.5f * h - gap - length, 0.375f * w, 0.5f * h - gap, 0.625f * w, 0.5f * h - gap);
+    arrows.addTriangle(0.5f * w, 0.5f * h + gap + length, 0.375f * w, 0.5f * h + gap, 0.625f * w,
+                       0.5f * h + gap);
+    arrows.addTriangle(0.5f * w, 0.5f * h - gap - length, 0.375f * w, 0.5f * h - gap, 0.625f * w,
+                       0.5f * h - gap);
     g.setColour(mColour);
     g.fillPath(arrows);
 }

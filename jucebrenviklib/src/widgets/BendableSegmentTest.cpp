@@ -35,9 +35,11 @@ public:
         calls.push_back("finished " + std::to_string(index) + " " + std::to_string(done));
     }
     float GetMaxCurvature() override { return maximum; }
-    void SegmentDragged(BendableSegment& segment, int32_t index, juce::Point<int>, const juce::MouseEvent& e) override
+    void SegmentDragged(BendableSegment& segment, int32_t index, juce::Point<int>,
+                        const juce::MouseEvent& e) override
     {
-        BendableSegment::BendFromDrag(segment, std::round(e.position.y - e.mouseDownPosition.y), e.mods.isCtrlDown());
+        BendableSegment::BendFromDrag(segment, std::round(e.position.y - e.mouseDownPosition.y),
+                                      e.mods.isCtrlDown());
         CurvatureChanged(index);
     }
     void SegmentPressed(BendableSegment&, int32_t index, juce::Point<int>, const juce::MouseEvent&) override
@@ -67,8 +69,10 @@ TEST_F(BendableSegmentTest, AVerticalDragBendsOnALogarithmicScale)
         float start;
         float expected;
     } cases[] = {
-        {false, false, 0.0f, std::exp(-0.2f) - 1.0f}, {true, false, 0.0f, std::exp(0.2f) - 1.0f},
-        {false, true, 0.0f, std::exp(-0.02f) - 1.0f}, {true, true, 0.0f, std::exp(0.02f) - 1.0f},
+        {false, false, 0.0f, std::exp(-0.2f) - 1.0f},
+        {true, false, 0.0f, std::exp(0.2f) - 1.0f},
+        {false, true, 0.0f, std::exp(-0.02f) - 1.0f},
+        {true, true, 0.0f, std::exp(0.02f) - 1.0f},
         // From a bent segment |c| moves by the same logarithmic step.
         {true, false, 1.0f, 2.0f * std::exp(0.2f) - 1.0f},
         {true, false, -1.0f, -(2.0f * std::exp(-0.2f) - 1.0f)},

@@ -27,7 +27,8 @@ public:
     ~CodeBox() override;
 
     // Throws CException on a bad text box option.
-    static CodeBox* CreateCodeBox(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static CodeBox* CreateCodeBox(const XmlNode* node, const std::string& name,
+                                  DeclarativeUI::SShared& shared);
 
     struct Section
     {

@@ -82,8 +82,8 @@ Combobox::~Combobox() = default;
 void Combobox::InitFromParameter()
 {
     SetClickOnMouseDown(true);
-    mDisabled.assign(IsControllerValid() ? static_cast<size_t>(std::max(MainController().GetItemCount(), 0)) : 0,
-                     false);
+    mDisabled.assign(
+        IsControllerValid() ? static_cast<size_t>(std::max(MainController().GetItemCount(), 0)) : 0, false);
     ResetDisplayTables();
     mDisplayValue = 0;
     UpdateViewFromModel(-1);
@@ -127,8 +127,9 @@ Combobox* Combobox::Create(const XmlNode* node, const std::string& name, Declara
     return combobox.release();
 }
 
-void Combobox::SetComboboxAttributes(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared,
-                                     const ParametersAttributes& parameters, bool mainParamUsed)
+void Combobox::SetComboboxAttributes(const XmlNode* node, const std::string& name,
+                                     DeclarativeUI::SShared& shared, const ParametersAttributes& parameters,
+                                     bool mainParamUsed)
 {
     using XMLUtils::GetAttribute;
     IViewControlled::InitFromXML(node, name, shared, parameters, !mainParamUsed);
@@ -151,8 +152,8 @@ void Combobox::SetComboboxAttributes(const XmlNode* node, const std::string& nam
     mHeader = readBool("header", true);
     mUsesIcon = readBool("uses-icon", false);
     if (mUsesIcon)
-        mActiveBackgroundColour =
-            AColour::GetOptionalColourAttribute("bg-active-color", node, style, shared).value_or(kComboboxNoColour);
+        mActiveBackgroundColour = AColour::GetOptionalColourAttribute("bg-active-color", node, style, shared)
+                                      .value_or(kComboboxNoColour);
     if (const std::string header = readText("header-name"); !header.empty())
         mHeaderName = header;
 
@@ -203,7 +204,8 @@ void Combobox::SetComboboxAttributes(const XmlNode* node, const std::string& nam
             requireItem(old, "renamed-elements");
         mMainViewReplacements = std::move(pairs);
     }
-    for (const XmlNode* child = node->first_node("submenu"); child != nullptr; child = child->next_sibling("submenu"))
+    for (const XmlNode* child = node->first_node("submenu"); child != nullptr;
+         child = child->next_sibling("submenu"))
     {
         const std::string title = XMLUtils::GetAttributeWithConstants(shared, "title", "", child, nullptr);
         const XmlAttribute* order = GetAttribute("display-order", child, nullptr);
@@ -353,7 +355,8 @@ void Combobox::AddSubMenu(const std::string& title, const std::string& order)
 
 bool Combobox::IsItemDisabled(int32_t index) const
 {
-    return index >= 0 && static_cast<size_t>(index) < mDisabled.size() && mDisabled[static_cast<size_t>(index)];
+    return index >= 0 && static_cast<size_t>(index) < mDisabled.size() &&
+           mDisabled[static_cast<size_t>(index)];
 }
 
 void Combobox::SetItemDisabled(int32_t index, bool disabled)
@@ -382,10 +385,12 @@ void Combobox::AddRenamedElements(const std::string& text)
         const std::vector<std::string> pair = ComboboxSplit(part, ',');
         if (pair.size() != 2)
         {
-            BRENVIK_LOG("gui", kLogError, "Combobox ", name, " received a badly formatted replacement text: ", part);
+            BRENVIK_LOG("gui", kLogError, "Combobox ", name,
+                        " received a badly formatted replacement text: ", part);
             continue;
         }
-        const auto same = std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == pair[0]; });
+        const auto same =
+            std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == pair[0]; });
         if (same != pairs.end())
             same->second = pair[1];
         else
@@ -443,14 +448,14 @@ void Combobox::UpdateViewFromModel(int32_t)
     float value = controller.GetValue();
     if (!(value >= 0.0f))
     {
-        BRENVIK_LOG_AT("gui", kLogError, "Combobox updated to a negative value", "\n[LOG] ## getName() = ",
-                       getName().toStdString(), "\n[LOG] ## value = ", value);
+        BRENVIK_LOG_AT("gui", kLogError, "Combobox updated to a negative value",
+                       "\n[LOG] ## getName() = ", getName().toStdString(), "\n[LOG] ## value = ", value);
         value = 0.0f;
     }
     else if (value > 1.0f)
     {
-        BRENVIK_LOG_AT("gui", kLogError, "Combobox updated to a > 1 value", "\n[LOG] ## getName() = ",
-                       getName().toStdString(), "\n[LOG] ## value = ", value);
+        BRENVIK_LOG_AT("gui", kLogError, "Combobox updated to a > 1 value",
+                       "\n[LOG] ## getName() = ", getName().toStdString(), "\n[LOG] ## value = ", value);
         value = 1.0f;
     }
     int32_t item = 0;
@@ -475,8 +480,8 @@ void Combobox::UpdateTextValue()
     const std::vector<std::string>& items = controller.GetItems().mNames;
     if (item < 0 || static_cast<size_t>(item) >= items.size())
     {
-        BRENVIK_LOG_AT("parameters", kLogError, "Combobox::UpdateTextValue failed", "\n[LOG] ## item_index = ", item,
-                       "\n[LOG] ## getName() = ", getName().toStdString(),
+        BRENVIK_LOG_AT("parameters", kLogError, "Combobox::UpdateTextValue failed",
+                       "\n[LOG] ## item_index = ", item, "\n[LOG] ## getName() = ", getName().toStdString(),
                        "\n[LOG] ## GetParameterController().GetTextArray().size() = ", items.size());
         return;
     }
@@ -663,13 +668,17 @@ bool Combobox::RegisterSlotImpl(const std::string& name)
         }
     };
     const auto voidSlot = [&](auto call)
-    { RegisterSlot(name, e_void_void, std::function<void()>([guarded, call, name] { guarded(name.c_str(), call); })); };
+    {
+        RegisterSlot(name, e_void_void,
+                     std::function<void()>([guarded, call, name] { guarded(name.c_str(), call); }));
+    };
     const auto colourSlot = [&](auto call)
     {
         RegisterSlot(name, e_void_string,
                      std::function<void(const std::string&)>(
-                         [guarded, call, name](const std::string& text)
-                         { guarded(name.c_str(), [&](Combobox& box) { call(box, ColourFromText(text)); }); }));
+                         [guarded, call, name](const std::string& text) {
+                             guarded(name.c_str(), [&](Combobox& box) { call(box, ColourFromText(text)); });
+                         }));
     };
     if (name == "SetNextItem")
         voidSlot([](Combobox& box) { box.SetNextItem(); });
@@ -679,18 +688,22 @@ bool Combobox::RegisterSlotImpl(const std::string& name)
         voidSlot([](Combobox& box) { box.ShowPopupMenu(); });
     else if (name == "SwitchToIdx")
         RegisterSlot(name, e_void_int,
-                     std::function<void(int)>([guarded, name](int index)
-                                              { guarded(name.c_str(), [&](Combobox& box) { box.SwitchToIdx(index); }); }));
+                     std::function<void(int)>(
+                         [guarded, name](int index)
+                         { guarded(name.c_str(), [&](Combobox& box) { box.SwitchToIdx(index); }); }));
     else if (name == "SetItemDisabled")
         RegisterSlot(name, e_void_int_int,
                      std::function<void(int, int)>(
-                         [guarded, name](int index, int disabled)
-                         { guarded(name.c_str(), [&](Combobox& box) { box.SetItemDisabled(index, disabled != 0); }); }));
+                         [guarded, name](int index, int disabled) {
+                             guarded(name.c_str(),
+                                     [&](Combobox& box) { box.SetItemDisabled(index, disabled != 0); });
+                         }));
     else if (name == "SetAllItemDisabled")
-        RegisterSlot(name, e_void_int,
-                     std::function<void(int)>(
-                         [guarded, name](int disabled)
-                         { guarded(name.c_str(), [&](Combobox& box) { box.SetAllItemDisabled(disabled != 0); }); }));
+        RegisterSlot(
+            name, e_void_int,
+            std::function<void(int)>(
+                [guarded, name](int disabled)
+                { guarded(name.c_str(), [&](Combobox& box) { box.SetAllItemDisabled(disabled != 0); }); }));
     else if (name == "SetItemText")
         RegisterSlot(name, e_void_string_int,
                      std::function<void(const std::string&, int)>(

@@ -14,8 +14,8 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-ComboboxCustom::ComboboxCustom(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                               uint32_t paramId)
+ComboboxCustom::ComboboxCustom(const std::string& name,
+                               DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId)
     : Combobox(name, generator, {paramId}), ISmartComponentListener(name + "_Listener")
 {
     mReferencePosition.references[name] = this;
@@ -38,19 +38,22 @@ void ComboboxCustom::StopListening()
         mCloseButton->RemoveListener(this);
 }
 
-ComboboxCustom* ComboboxCustom::Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared)
+ComboboxCustom* ComboboxCustom::Create(const XmlNode* node, const std::string& name,
+                                       DeclarativeUI::SShared& shared)
 {
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
         shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
     const XmlAttribute* custom = XMLUtils::GetAttribute("custom-comp", node, style);
     XMLUtils::RequireAttribute(custom, __FILE__, __LINE__, "custom-comp");
-    const std::string customName = XMLUtils::GetAttributeWithConstants(shared, "custom-comp", "", node, style);
+    const std::string customName =
+        XMLUtils::GetAttributeWithConstants(shared, "custom-comp", "", node, style);
 
     const auto* root = dynamic_cast<const DeclarativeUI::SmartComponent*>(shared.mRootComponent);
     if (root == nullptr || root->GetRecordedChildren().empty())
-        BRENVIK_THROW("The RootComponent has not yet loaded its children so the custom component " + customName +
-                      " cannot be found. \nPlease move the custom component definition outside of this component");
+        BRENVIK_THROW(
+            "The RootComponent has not yet loaded its children so the custom component " + customName +
+            " cannot be found. \nPlease move the custom component definition outside of this component");
     const auto found = shared.mComponents.find(customName);
     if (found == shared.mComponents.end())
         BRENVIK_THROW("The custom component " + customName + " has not been found.");
@@ -161,7 +164,8 @@ void ComboboxCustom::RebuildItems()
     {
         std::string childName = panel + "_Item" + std::to_string(i + 1);
         if (mItemUseTextArray)
-            childName = panel + "_" + (static_cast<size_t>(i) < texts.size() ? texts[static_cast<size_t>(i)] : "");
+            childName =
+                panel + "_" + (static_cast<size_t>(i) < texts.size() ? texts[static_cast<size_t>(i)] : "");
         auto* item = dynamic_cast<ButtonBase*>(mCustomComponent->GetChild(childName, true));
         if (item != nullptr)
             item->AddListener(this);
@@ -176,7 +180,8 @@ void ComboboxCustom::UpdateItems()
     if (!mCustomCompText.empty())
         mCustomComponent->SetText(mCustomCompText);
     const int32_t displayed = GetParamIdxDisplayed();
-    const std::vector<std::string>* texts = IsControllerValid() ? &MainController().GetItems().mNames : nullptr;
+    const std::vector<std::string>* texts =
+        IsControllerValid() ? &MainController().GetItems().mNames : nullptr;
     // A button's own listeners may change the list: walk a copy.
     const std::vector<ButtonBase*> items = mItems;
     for (size_t i = 0; i < items.size(); ++i)
@@ -199,7 +204,8 @@ void ComboboxCustom::UpdateItems()
 void ComboboxCustom::OpenCustomComp()
 {
     mOpen = true;
-    if (IsControllerValid() && static_cast<size_t>(std::max(MainController().GetItemCount(), 0)) != mItems.size())
+    if (IsControllerValid() &&
+        static_cast<size_t>(std::max(MainController().GetItemCount(), 0)) != mItems.size())
         RebuildItems();
     UpdateItems();
     if (mCustomComponent == nullptr || mCustomHandler == nullptr)
@@ -245,11 +251,13 @@ void ComboboxCustom::ChooseItem(int32_t index)
         (*mParameterValueChangedWithParamIdSignal)(MainParamId(), value);
 }
 
-void ComboboxCustom::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
+void ComboboxCustom::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                             const juce::MouseEvent&)
 {
     if (!mOpen)
         return;
-    if ((mCloseOnClick && component == mCustomComponent) || (component != nullptr && component == mCloseButton))
+    if ((mCloseOnClick && component == mCustomComponent) ||
+        (component != nullptr && component == mCloseButton))
     {
         CloseCustomComp();
         return;
@@ -257,7 +265,8 @@ void ComboboxCustom::onSmartComponentClicked(DeclarativeUI::SmartComponent* comp
     ChooseClickedItem(component, mCloseOnDoubleClick);
 }
 
-void ComboboxCustom::onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
+void ComboboxCustom::onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component,
+                                                   const juce::MouseEvent&)
 {
     if (!mOpen || !mCloseOnDoubleClick)
         return;
@@ -286,7 +295,8 @@ void ComboboxCustom::ChooseClickedItem(DeclarativeUI::SmartComponent* component,
     }
 }
 
-bool ComboboxCustom::onSmartComponentVisibilityChanging(DeclarativeUI::SmartComponent* component, bool visible)
+bool ComboboxCustom::onSmartComponentVisibilityChanging(DeclarativeUI::SmartComponent* component,
+                                                        bool visible)
 {
     if (mOpen && component == mCustomComponent && !visible)
         mOpen = false;

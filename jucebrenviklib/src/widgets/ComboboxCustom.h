@@ -31,7 +31,8 @@ public:
 
     // Throws CException when "custom-comp" is missing or names no usable
     // panel, and for every fault of the combo box's own options.
-    static ComboboxCustom* Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static ComboboxCustom* Create(const XmlNode* node, const std::string& name,
+                                  DeclarativeUI::SShared& shared);
 
     // Places the panel against the combo box (or its container) and opens it.
     void OpenCustomComp();
@@ -45,7 +46,8 @@ public:
     void UpdateChildrenBounds() override;
     void UpdateViewFromModel(int32_t paramId) override;
 
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
     void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component,
                                        const juce::MouseEvent& e) override;
     bool onSmartComponentVisibilityChanging(DeclarativeUI::SmartComponent* component, bool visible) override;

@@ -23,7 +23,8 @@ class ComboboxCustomTest : public ComboboxTesting::ComboboxFixture
 {
 protected:
     ComboboxCustom* MakeCustom(const std::string& attributes,
-                               const std::vector<std::string>& suffixes = {"_Item1", "_Item2", "_Item3", "_Item4"},
+                               const std::vector<std::string>& suffixes = {"_Item1", "_Item2", "_Item3",
+                                                                           "_Item4"},
                                const std::string& param = "Mode")
     {
         std::string panel = R"(<toplevel title="Panel" x="0" y="0" w="200" h="60">)";
@@ -35,8 +36,9 @@ protected:
             x += 30;
         }
         panel += R"(<button title="Panel_Close" x="170" y="40" w="30" h="20"/></toplevel>)";
-        const std::string error = Build(panel + R"(<combobox-custom title="c" x="10" y="100" w="120" h="20" param=")" +
-                                        param + R"(" custom-comp="Panel" )" + attributes + "/>");
+        const std::string error =
+            Build(panel + R"(<combobox-custom title="c" x="10" y="100" w="120" h="20" param=")" + param +
+                  R"(" custom-comp="Panel" )" + attributes + "/>");
         EXPECT_EQ(error, "");
         return dynamic_cast<ComboboxCustom*>(builder.FindComponent("c"));
     }
@@ -46,7 +48,8 @@ protected:
     {
         return *dynamic_cast<ButtonBase*>(builder.FindComponent("Panel" + suffix));
     }
-    static void Press(juce::Component& target, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    static void Press(juce::Component& target,
+                      juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
         target.mouseDown(SliderTesting::SliderTestEvent(target, 5, 5, mods, 1, {5.0f, 5.0f}));
     }
@@ -62,9 +65,11 @@ TEST_F(ComboboxCustomTest, AnItemSetsItsValueSignalsAndClosesThePanel)
     ComboboxCustom* box = MakeCustom("");
     ASSERT_NE(box, nullptr);
     std::vector<std::string> events;
-    ButtonSignal<void(int)>(*box, "ClickOnItem").connect([&](int i) { events.push_back("click " + std::to_string(i)); });
+    ButtonSignal<void(int)>(*box, "ClickOnItem")
+        .connect([&](int i) { events.push_back("click " + std::to_string(i)); });
     ButtonSignal<void(int, float)>(*box, "ParameterValueChangedWithParamId")
-        .connect([&](int id, float v) { events.push_back("changed " + std::to_string(id) + " " + std::to_string(v)); });
+        .connect([&](int id, float v)
+                 { events.push_back("changed " + std::to_string(id) + " " + std::to_string(v)); });
 
     EXPECT_FALSE(Panel().isVisible());
     Press(*box);
@@ -222,8 +227,9 @@ TEST_F(ComboboxCustomTest, CreationFailuresNameTheCause)
         std::string message;
     };
     const std::vector<Case> cases = {
-        {combo + R"(custom-comp="Panel"/>)", "The RootComponent has not yet loaded its children so the custom "
-                                              "component Panel cannot be found."},
+        {combo + R"(custom-comp="Panel"/>)",
+         "The RootComponent has not yet loaded its children so the custom "
+         "component Panel cannot be found."},
         {panel + combo + "/>", "custom-comp"},
         {panel + combo + R"(custom-comp="Nowhere"/>)", "The custom component Nowhere has not been found."},
         {R"(<smartcomponent title="Plain" x="0" y="0" w="20" h="20"/>)" + combo + R"(custom-comp="Plain"/>)",

@@ -18,7 +18,7 @@ std::string Combobox::MenuItemText(int32_t index)
         return overridden->second;
     const std::vector<std::string>& items = MainController().GetItems().mNames;
     return index >= 0 && static_cast<size_t>(index) < items.size() ? items[static_cast<size_t>(index)]
-                                                                    : std::string();
+                                                                   : std::string();
 }
 
 Combobox::PopupMenuContent Combobox::BuildPopupMenu()
@@ -141,8 +141,9 @@ bool Combobox::ShowPopupMenu()
                                    }
                                    catch (const std::exception& error)
                                    {
-                                       BRENVIK_LOG("gui", kLogError, "Combobox ", self->getName().toStdString(),
-                                                   " [ShowPopupMenu] ", error.what());
+                                       BRENVIK_LOG("gui", kLogError, "Combobox ",
+                                                   self->getName().toStdString(), " [ShowPopupMenu] ",
+                                                   error.what());
                                    }
                                });
     return true;

@@ -34,7 +34,8 @@ TEST_F(ComboboxPopupMenuTest, RowsFollowTheTablesWithTicksHeadersAndGreyedItems)
         {"", "", {"[Display Mode]", "A=1", "B=2 v", "C=3", "D=4"}},
         {R"(header="0")", "", {"A=1", "B=2 v", "C=3", "D=4"}},
         {R"(header-name="Pick" disable-elements="B,C")", "", {"[Pick]", "A=1", "B=2 v", "C=3 x", "D=4"}},
-        {R"(header="0" display-order="0-1")", R"(<submenu title="More" display-order="3_2"/>)",
+        {R"(header="0" display-order="0-1")",
+         R"(<submenu title="More" display-order="3_2"/>)",
          {"A=1", "B=2 v", "More>{D=3;C=4;}"}},
         {R"(header="0")", kAdditional, {"A=1", "B=2 v", "C=3", "D=4", "-", "Display Toggle=5"}},
     };
@@ -90,7 +91,8 @@ TEST_F(ComboboxPopupMenuTest, IconEntriesAreNeverGreyedAndShowTheActiveBackgroun
 TEST_F(ComboboxPopupMenuTest, ANewItemCountLeavesNoRowTicked)
 {
     model.params[5].value = 0.0f;
-    Combobox* box = Make(R"(header="0" display-order="0-1")", "Mode", R"(<submenu title="More" display-order="2_3"/>)");
+    Combobox* box =
+        Make(R"(header="0" display-order="0-1")", "Mode", R"(<submenu title="More" display-order="2_3"/>)");
     ASSERT_NE(box, nullptr);
     model.params[5].items = {"A", "B", "C"};
     // Every item is in the rebuilt main list: the sub-menu's old positions
@@ -113,7 +115,8 @@ TEST_F(ComboboxPopupMenuTest, AnswersSetTheItemOrFlipTheSecondParameter)
     ASSERT_NE(toggled, nullptr);
     EXPECT_TRUE(toggled->HasAdditionalParameter());
     std::vector<std::string> events;
-    ButtonSignal<void(int)>(*toggled, "ClickOnItem").connect([&](int p) { events.push_back(std::to_string(p)); });
+    ButtonSignal<void(int)>(*toggled, "ClickOnItem")
+        .connect([&](int p) { events.push_back(std::to_string(p)); });
     ButtonSignal<void(int, float)>(*toggled, "ParameterValueChangedWithParamId")
         .connect([&](int, float) { events.push_back("changed"); });
     const int id = toggled->BuildPopupMenu().additionalId;

@@ -38,8 +38,11 @@ TEST_F(ComboboxTest, DisplayOptionsBuildTheTables)
         {R"(exclude-elements="A")", "", {1, 2, 3, -1}, {-1, 0, 1, 2}, 3},
         // Sub-menu entries continue after the main list; one without an
         // order is ignored.
-        {R"(display-order="0-1")", R"(<submenu title="More" display-order="3_2"/><submenu title="None"/>)",
-         {0, 1, 3, 2}, {0, 1, 3, 2}, 2},
+        {R"(display-order="0-1")",
+         R"(<submenu title="More" display-order="3_2"/><submenu title="None"/>)",
+         {0, 1, 3, 2},
+         {0, 1, 3, 2},
+         2},
     };
     for (const Case& c : cases)
     {
@@ -64,14 +67,16 @@ TEST_F(ComboboxTest, BadDisplayOptionsAreRefusedWithTheirMessages)
         {R"(display-order="01-3")", "", "display-order 01-3 attribute on component c not well formed"},
         {R"(display-order="0_1_2_3_0")", "",
          "display-order 0_1_2_3_0 attribute on component c not well formed (idxVstX_idxVstY_...)"},
-        {R"(display-order="-3")", "", "display-order attribute on component c out of order for indexParam 4294967293"},
+        {R"(display-order="-3")", "",
+         "display-order attribute on component c out of order for indexParam 4294967293"},
         {R"(display-order="4")", "", "display-order attribute on component c out of order for indexParam 4"},
         // Bounded before it is expanded.
         {R"(display-order="0-2000000000")", "",
          "display-order 0-2000000000 attribute on component c not well formed (idxVstX_idxVstY_...)"},
         {R"(display-order="x")", "", "display-order x attribute on component c: 'x' is not a number"},
         {R"(display-order="0-4000000000")", "", "'4000000000' is not a number"},
-        {R"(display-order="0" exclude-elements="A")", "", "c: display-order and exclude-elements are not compatible"},
+        {R"(display-order="0" exclude-elements="A")", "",
+         "c: display-order and exclude-elements are not compatible"},
         {R"(exclude-elements="a")", "", "c: exclude-elements: 'a' not found in text array."},
         {R"(disable-elements="B,Z")", "", "c: disable-elements: 'Z' not found in text array."},
         {R"(renamed-elements="A,Alpha;B")", "", "c: renamed-elements badly formatted"},
@@ -101,7 +106,8 @@ TEST_F(ComboboxTest, FollowsTheParameterAndShowsItsText)
     std::vector<int> switched;
     std::vector<int> discrete;
     ButtonSignal<void(int)>(*box, "SwitchIdx").connect([&](int index) { switched.push_back(index); });
-    ButtonSignal<void(int)>(*box, "DiscreteParameterValueChanged").connect([&](int index) { discrete.push_back(index); });
+    ButtonSignal<void(int)>(*box, "DiscreteParameterValueChanged")
+        .connect([&](int index) { discrete.push_back(index); });
 
     struct Case
     {
@@ -165,8 +171,10 @@ TEST_F(ComboboxTest, ChoosingWritesOneGestureAndReChoosingOnlySignals)
         ASSERT_NE(box, nullptr);
         std::vector<std::string> events;
         ButtonSignal<void(int, float)>(*box, "ParameterValueChangedWithParamId")
-            .connect([&](int id, float value) { events.push_back("changed " + std::to_string(id) + " " + std::to_string(value)); });
-        ButtonSignal<void(int)>(*box, "ClickOnItem").connect([&](int p) { events.push_back("click " + std::to_string(p)); });
+            .connect([&](int id, float value)
+                     { events.push_back("changed " + std::to_string(id) + " " + std::to_string(value)); });
+        ButtonSignal<void(int)>(*box, "ClickOnItem")
+            .connect([&](int p) { events.push_back("click " + std::to_string(p)); });
         ButtonSignal<void(const std::string&)>(*box, "ClickOnItemString")
             .connect([&](const std::string& text) { events.push_back("text " + text); });
 

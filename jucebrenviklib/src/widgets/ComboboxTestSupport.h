@@ -73,8 +73,8 @@ protected:
     Combobox* Make(const std::string& attributes, const std::string& param = "Mode",
                    const std::string& children = "")
     {
-        const std::string error = Build(R"(<combobox title="c" x="10" y="10" w="120" h="20" param=")" + param +
-                                        "\" " + attributes + ">" + children + "</combobox>");
+        const std::string error = Build(R"(<combobox title="c" x="10" y="10" w="120" h="20" param=")" +
+                                        param + "\" " + attributes + ">" + children + "</combobox>");
         EXPECT_EQ(error, "") << attributes;
         return dynamic_cast<Combobox*>(builder.FindComponent("c"));
     }
@@ -83,8 +83,8 @@ protected:
     std::string ErrorFor(const std::string& attributes, const std::string& param = "Mode",
                          const std::string& children = "")
     {
-        return Build(R"(<combobox title="c" x="10" y="10" w="120" h="20" param=")" + param + "\" " + attributes +
-                     ">" + children + "</combobox>");
+        return Build(R"(<combobox title="c" x="10" y="10" w="120" h="20" param=")" + param + "\" " +
+                     attributes + ">" + children + "</combobox>");
     }
 
     // "[header]", "-", "text=id" with " v" when ticked and " x" when

@@ -72,22 +72,24 @@ void ComboboxView::SetUpDropDown(const XmlNode* node, DeclarativeUI::SShared& sh
         mDropDownIcon = readText("custom-dropdown-icon", kComboboxViewDefaultIcon);
         mIconOffsetX = readInt("dropdown-icon-offset-x", 0);
         mIconOffsetY = readInt("dropdown-icon-offset-y", 0);
-        mDropDownSize = XMLUtils::GetOptionalAttributeWithMax<float>("drop-down-size", node, style, -1.0f,
-                                                                     constants, std::numeric_limits<float>::max());
+        mDropDownSize = XMLUtils::GetOptionalAttributeWithMax<float>(
+            "drop-down-size", node, style, -1.0f, constants, std::numeric_limits<float>::max());
         fontName = readText("drop-down-font", kComboboxViewDefaultFont);
         mResponsiveDropDown = readBool("responsive-drop-down", false);
         mDropDownColour = AColour::GetOptionalColourAttribute("drop-down-color", node, style, shared)
                               .value_or(kComboboxViewNoColour);
         mDropDownOnLeft = readBool("drop-down-on-left", false);
-        mDropDownHoverColour = AColour::GetOptionalColourAttribute("drop-down-hover-color", node, style, shared)
-                                   .value_or(kComboboxViewNoColour);
+        mDropDownHoverColour =
+            AColour::GetOptionalColourAttribute("drop-down-hover-color", node, style, shared)
+                .value_or(kComboboxViewNoColour);
         if (mDropDownHoverColour != kComboboxViewNoColour)
             SetRepaintsOnMouseActivity(true);
         if (mResponsiveDropDown && mIconOffsetX != 0)
-            throw CException("Incompatible attributes ('dropdown-icon-offset-x' and 'responsive-drop-down') on "
-                             "component " +
-                                 getName().toStdString(),
-                             "ComboboxView", __LINE__);
+            throw CException(
+                "Incompatible attributes ('dropdown-icon-offset-x' and 'responsive-drop-down') on "
+                "component " +
+                    getName().toStdString(),
+                "ComboboxView", __LINE__);
     }
     try
     {
@@ -209,9 +211,8 @@ juce::Rectangle<int> ComboboxView::GetDropDownArea() const
         return {};
     const float s = GetScale();
     const float w = GetDropDownIconWidth();
-    int x = mDropDownOnLeft
-                ? static_cast<int>(s * static_cast<float>(mIconOffsetX))
-                : getWidth() - static_cast<int>(s * static_cast<float>(mIconOffsetX) + w);
+    int x = mDropDownOnLeft ? static_cast<int>(s * static_cast<float>(mIconOffsetX))
+                            : getWidth() - static_cast<int>(s * static_cast<float>(mIconOffsetX) + w);
     if (mResponsiveDropDown)
     {
         const TextDrawable& text = GetTextPart();
@@ -240,8 +241,8 @@ void ComboboxView::DrawBackground(juce::Graphics& g)
     {
         g.setFont(mDropDownFont.withHeight(GetDropDownFontHeight()));
         g.setColour(GetDropDownGlyphColour());
-        g.drawText(juce::String::fromUTF8(mDropDownIcon.c_str()), GetDropDownArea(), juce::Justification::left,
-                   false);
+        g.drawText(juce::String::fromUTF8(mDropDownIcon.c_str()), GetDropDownArea(),
+                   juce::Justification::left, false);
     }
     DrawOverlay(g);
 }

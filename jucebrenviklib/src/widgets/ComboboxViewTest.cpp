@@ -30,7 +30,8 @@ class ComboboxViewTest : public ::testing::Test
 protected:
     // A view read from the attributes of one element, sized width x height;
     // throws what the reading throws.
-    std::unique_ptr<ComboboxViewUnderTest> Make(const std::string& attributes, int width = 120, int height = 20)
+    std::unique_ptr<ComboboxViewUnderTest> Make(const std::string& attributes, int width = 120,
+                                                int height = 20)
     {
         std::string text = "<combobox " + attributes + "/>";
         XmlDocument document;
@@ -69,8 +70,14 @@ TEST_F(ComboboxViewTest, ShownTextIsCutToTheMaximumWithoutSplittingACharacter)
         {"", "ABCDEFG", "ABCDEFG"},
         {R"(nb-char-max="7")", "ABCDEFG", "ABCDEFG"},
         // The euro sign takes three bytes: a cut inside it drops it whole.
-        {R"(nb-char-max="2")", "\xE2\x82\xAC" "1", ""},
-        {R"(nb-char-max="4")", "A\xE2\x82\xAC" "1", "A\xE2\x82\xAC"},
+        {R"(nb-char-max="2")",
+         "\xE2\x82\xAC"
+         "1",
+         ""},
+        {R"(nb-char-max="4")",
+         "A\xE2\x82\xAC"
+         "1",
+         "A\xE2\x82\xAC"},
     };
     for (const Case& c : cases)
     {
@@ -119,9 +126,10 @@ TEST_F(ComboboxViewTest, BadDropDownAttributesAreRefused)
     catch (const CException& error)
     {
         // The message, then where it was thrown.
-        EXPECT_EQ(std::string(error.what()).rfind("Incompatible attributes ('dropdown-icon-offset-x' and "
-                                                  "'responsive-drop-down') on component combo(",
-                                                  0),
+        EXPECT_EQ(std::string(error.what())
+                      .rfind("Incompatible attributes ('dropdown-icon-offset-x' and "
+                             "'responsive-drop-down') on component combo(",
+                             0),
                   0u)
             << error.what();
     }

@@ -29,8 +29,8 @@ CopyIcon* CopyIcon::Create(const XmlNode* node, const std::string& name, Declara
 {
     if (node == nullptr)
         BRENVIK_THROW("copyicon " + name + ": no element");
-    const XmlNode* style =
-        DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     // Plain decimal flags, looked up on the node and then on its style.
     const auto flag = [&](const char* attribute)
     {
@@ -39,7 +39,8 @@ CopyIcon* CopyIcon::Create(const XmlNode* node, const std::string& name, Declara
     };
     const auto colour = [&](const char* attribute)
     {
-        return AColour::GetOptionalColourAttribute(attribute, node, style, shared).value_or(juce::Colour(0x00000000u));
+        return AColour::GetOptionalColourAttribute(attribute, node, style, shared)
+            .value_or(juce::Colour(0x00000000u));
     };
 
     const auto index = XMLUtils::GetOptionalAttributeWithMax<uint64_t>(
@@ -134,7 +135,8 @@ void CopyIcon::ApplyAndStore(int status)
 
 void CopyIcon::UpdateStatus(int block, int newStatus)
 {
-    if (static_cast<int64_t>(block) + 1 < 0 || static_cast<uint64_t>(static_cast<int64_t>(block) + 1) != mIndex)
+    if (static_cast<int64_t>(block) + 1 < 0 ||
+        static_cast<uint64_t>(static_cast<int64_t>(block) + 1) != mIndex)
         return;
     if (mShowOnCopy)
     {

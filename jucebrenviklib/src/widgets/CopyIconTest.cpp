@@ -24,7 +24,8 @@ constexpr juce::uint32 kHoverCircle = 0xff00ff00u;
 
 // The icon look of the cases below, from a style so that its fallback is
 // used too.
-const std::string kIconStyle = R"(<constants><double name="BASE" value="2"/></constants><predefined-styles><predefined-style title="look" default-color="FF101010"
+const std::string kIconStyle =
+    R"(<constants><double name="BASE" value="2"/></constants><predefined-styles><predefined-style title="look" default-color="FF101010"
     selected-color="FF202020" active-color="FFF0F0F0" default-circle-color="FF304050"
     active-circle-color="C06490C8" hover-bg-color="FF00FF00"/></predefined-styles>)";
 
@@ -33,8 +34,9 @@ class CopyIconTest : public ButtonTesting::ButtonFixture
 protected:
     std::string BuildIcons(const std::string& icons)
     {
-        const std::string main = folder.Write("main.xml", "<rootnode syntax_version=\"2\">" + kIconStyle +
-                                                              "<components>" + icons + "</components></rootnode>");
+        const std::string main =
+            folder.Write("main.xml", "<rootnode syntax_version=\"2\">" + kIconStyle + "<components>" + icons +
+                                         "</components></rootnode>");
         builder.BuildUI(main);
         return builder.GetLastError();
     }
@@ -87,12 +89,9 @@ TEST_F(CopyIconTest, EachStatusShowsItsColoursAndReachesOnlyItsBlock)
         juce::uint32 circle;
     };
     const Case cases[] = {
-        {"a", 0, kDefaultText, kDefaultCircle},
-        {"a", 1, kSelectedText, kDarkCircle},
-        {"a", 2, kDefaultText, kDefaultCircle},
-        {"c", 2, kDefaultText, kHoverCircle},
-        {"a", 3, kActiveText, kDarkCircle},
-        {"a", 7, 0x00000000u, 0x00000000u},
+        {"a", 0, kDefaultText, kDefaultCircle}, {"a", 1, kSelectedText, kDarkCircle},
+        {"a", 2, kDefaultText, kDefaultCircle}, {"c", 2, kDefaultText, kHoverCircle},
+        {"a", 3, kActiveText, kDarkCircle},     {"a", 7, 0x00000000u, 0x00000000u},
     };
     for (const Case& k : cases)
     {

@@ -51,7 +51,8 @@ juce::Point<int> CornerDragOffset(const juce::MouseEvent& e)
 void PlaceCornerInParent(juce::Component& corner)
 {
     if (juce::Component* parent = corner.getParentComponent())
-        corner.setTopLeftPosition(parent->getWidth() - corner.getWidth(), parent->getHeight() - corner.getHeight());
+        corner.setTopLeftPosition(parent->getWidth() - corner.getWidth(),
+                                  parent->getHeight() - corner.getHeight());
 }
 
 } // namespace
@@ -113,18 +114,19 @@ int32_t CornerScreenTop(const juce::Component& component)
 
 ScaleCornerComponent::ScaleCornerComponent(const std::string& name, DeclarativeUI::UIBuilder& builder,
                                            std::vector<std::string> resizerNames, float minScale)
-    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mMinScale(minScale), mBuilder(builder),
-      mResizerNames(std::move(resizerNames))
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mMinScale(minScale),
+      mBuilder(builder), mResizerNames(std::move(resizerNames))
 {
 }
 
 ScaleCornerComponent::~ScaleCornerComponent() = default;
 
 ScaleCornerComponent* ScaleCornerComponent::Create(const XmlNode* node, const std::string& name,
-                                                   DeclarativeUI::SShared& shared, DeclarativeUI::UIBuilder& builder)
+                                                   DeclarativeUI::SShared& shared,
+                                                   DeclarativeUI::UIBuilder& builder)
 {
-    const XmlNode* style =
-        DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     std::vector<std::string> resizers =
         DeclarativeUI::UIBuilderUtils::GetAttributeList(shared, "resizers", node, style, ",");
     const float minScale = XMLUtils::GetOptionalAttributeWithMax<float>("min-scale", node, style, 0.25f,
@@ -294,8 +296,8 @@ void ScaleCornerComponent::DrawBackground(juce::Graphics& g)
 ResizableCornerComponent::ResizableCornerComponent(const std::string& name, Mode mode, int32_t minWidth,
                                                    int32_t minHeight, int32_t maxHeight)
     : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mUniform(mode == Mode::Uniform),
-      mVerticalOnly(mode == Mode::Vertical), mHorizontalOnly(mode == Mode::Horizontal), mResizeMinWidth(minWidth),
-      mResizeMinHeight(minHeight), mResizeMaxHeight(maxHeight)
+      mVerticalOnly(mode == Mode::Vertical), mHorizontalOnly(mode == Mode::Horizontal),
+      mResizeMinWidth(minWidth), mResizeMinHeight(minHeight), mResizeMaxHeight(maxHeight)
 {
     if (mHorizontalOnly)
         setMouseCursor(juce::MouseCursor::RightEdgeResizeCursor);
@@ -308,8 +310,8 @@ ResizableCornerComponent::~ResizableCornerComponent() = default;
 ResizableCornerComponent* ResizableCornerComponent::Create(const XmlNode* node, const std::string& name,
                                                            DeclarativeUI::SShared& shared)
 {
-    const XmlNode* style =
-        DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const std::string modeText = XMLUtils::GetAttributeWithConstants(shared, "mode", {}, node, style);
     Mode mode = Mode::Free;
     if (modeText == "uniform")
@@ -323,7 +325,8 @@ ResizableCornerComponent* ResizableCornerComponent::Create(const XmlNode* node, 
         return XMLUtils::GetOptionalAttributeWithMax<int32_t>(attribute, node, style, fallback,
                                                               shared.mNumericConstants, INT32_MAX);
     };
-    return new ResizableCornerComponent(name, mode, limit("resize-min-width", 0), limit("resize-min-height", 0),
+    return new ResizableCornerComponent(name, mode, limit("resize-min-width", 0),
+                                        limit("resize-min-height", 0),
                                         limit("resize-max-height", CornerSizeConstraints::kUnlimited));
 }
 
@@ -379,7 +382,8 @@ void ResizableCornerComponent::mouseDrag(const juce::MouseEvent& e)
 void ResizableCornerComponent::DrawBackground(juce::Graphics& g)
 {
     SmartComponent::DrawBackground(g);
-    getLookAndFeel().drawCornerResizer(g, getWidth(), getHeight(), isMouseOverOrDragging(), isMouseButtonDown());
+    getLookAndFeel().drawCornerResizer(g, getWidth(), getHeight(), isMouseOverOrDragging(),
+                                       isMouseButtonDown());
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -48,7 +48,8 @@ int32_t CornerScreenTop(const juce::Component& component);
 // bottom-right corner: the parent keeps its shape between min-scale and
 // scale 1 and never reaches below the screen, and on release the editor
 // takes the nearest declared resolution. Message thread only.
-class ScaleCornerComponent : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
+class ScaleCornerComponent : public DeclarativeUI::SmartComponent,
+                             public DeclarativeUI::ISmartComponentListener
 {
 public:
     ScaleCornerComponent(const std::string& name, DeclarativeUI::UIBuilder& builder,
@@ -56,8 +57,8 @@ public:
     ~ScaleCornerComponent() override;
 
     // Throws CException on a bad "min-scale".
-    static ScaleCornerComponent* Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared,
-                                        DeclarativeUI::UIBuilder& builder);
+    static ScaleCornerComponent* Create(const XmlNode* node, const std::string& name,
+                                        DeclarativeUI::SShared& shared, DeclarativeUI::UIBuilder& builder);
 
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;

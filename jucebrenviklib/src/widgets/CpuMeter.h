@@ -19,7 +19,8 @@ class CpuMeter : public DeclarativeUI::SmartComponent, public IViewControlled
 {
 public:
     // Throws the binding's errors.
-    CpuMeter(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId);
+    CpuMeter(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+             uint32_t paramId);
     ~CpuMeter() override;
 
     // Throws CException without a parameter.

@@ -34,8 +34,14 @@ protected:
 TEST(CpuMeterPercentTest, LoadBecomesAWholePercentage)
 {
     const std::pair<float, int32_t> cases[] = {
-        {0.999f, 99}, {1.0f, 100}, {1.5f, 150}, {0.0f, 0}, {0.371f, 37}, {-0.004f, 0},
-        {std::numeric_limits<float>::quiet_NaN(), 0}, {std::numeric_limits<float>::infinity(), 1000000000},
+        {0.999f, 99},
+        {1.0f, 100},
+        {1.5f, 150},
+        {0.0f, 0},
+        {0.371f, 37},
+        {-0.004f, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {std::numeric_limits<float>::infinity(), 1000000000},
     };
     for (const auto& [value, percent] : cases)
         EXPECT_EQ(CpuMeter::PercentOf(value), percent) << value;
@@ -47,7 +53,8 @@ TEST_F(CpuMeterTest, TextFollowsThePercentageAndIgnoresUnchangedOnes)
     EXPECT_EQ(meter.GetText(), "");
     EXPECT_FALSE(meter.GetShownPercentage().has_value());
     std::vector<std::string> texts;
-    SignalOf<void(const std::string&)>(meter, "TextChanged").connect([&](const std::string& t) { texts.push_back(t); });
+    SignalOf<void(const std::string&)>(meter, "TextChanged")
+        .connect([&](const std::string& t) { texts.push_back(t); });
 
     // The first value sets the text even when it is 0.
     model.ChangeFromHost(4, 0.0f);

@@ -48,7 +48,8 @@ CurveEditor::CurveEditor(const std::string& name, DeclarativeUI::IParameterContr
                          uint32_t paramId, size_t pointCount)
     : SmartComponent(name), IViewControlled(generator, {paramId}, this), mPointCount(pointCount)
 {
-    RegisterSlot("SetActive", e_void_int, std::function<void(int)>([this](int tool) { SetActiveTool(tool); }));
+    RegisterSlot("SetActive", e_void_int,
+                 std::function<void(int)>([this](int tool) { SetActiveTool(tool); }));
     RegisterSlot("Undo", e_void_void, std::function<void()>([this] { Undo(); }));
     RegisterSlot("Redo", e_void_void, std::function<void()>([this] { Redo(); }));
 }
@@ -62,7 +63,8 @@ CurveEditor* CurveEditor::Create(const XmlNode* node, const std::string& name, D
     editor->mColour = read.Colour("color", editor->mColour);
     editor->mGlowSize = read.Number("glow-size", 1.0f);
     editor->mFillAlpha = read.Number("alpha-value", 1.0f);
-    editor->mPointCount = static_cast<size_t>(editor->GetParameterController(-1).GetDataSize() / sizeof(float));
+    editor->mPointCount =
+        static_cast<size_t>(editor->GetParameterController(-1).GetDataSize() / sizeof(float));
     editor->IViewControlled::InitFromXML(node, name, shared, parameters, false);
     // The curve as first seen is the base that undo returns to.
     editor->RecordSnapshot();

@@ -44,8 +44,8 @@ public:
     static constexpr int32_t kPressedTool = kExponential;
 
     // Throws the binding's errors.
-    CurveEditor(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId,
-                size_t pointCount);
+    CurveEditor(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+                uint32_t paramId, size_t pointCount);
     ~CurveEditor() override;
 
     // The curve has as many points as its parameter holds floats. Throws

@@ -92,7 +92,8 @@ TEST_F(CurveEditorTest, UndoAndRedoWalkTheEdits)
         bool undo;
         CurveEditorTestCurve curve;
     };
-    const Step steps[] = {{true, kB}, {true, kA}, {true, kA}, {false, kB}, {false, kC}, {false, kC}, {true, kB}};
+    const Step steps[] = {{true, kB},  {true, kA},  {true, kA}, {false, kB},
+                          {false, kC}, {false, kC}, {true, kB}};
     for (const Step& step : steps)
     {
         step.undo ? Undo() : Redo();

@@ -19,7 +19,8 @@ constexpr float kDoubleSliderDragPixels = 250.0f;
 
 } // namespace
 
-DoubleSlider* DoubleSlider::Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared)
+DoubleSlider* DoubleSlider::Create(const XmlNode* node, const std::string& name,
+                                   DeclarativeUI::SShared& shared)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
     const SSliderAttribute attributes = GetSliderAttribute(node, shared);
@@ -33,7 +34,8 @@ DoubleSlider* DoubleSlider::Create(const XmlNode* node, const std::string& name,
     {
         const ParamControllerEntry& second = slider->GetEntries()[1];
         if (second.controller == nullptr || !second.controller->IsDiscrete())
-            BRENVIK_THROW("The slider attribute discrete-value-offset can be used only for discrete parameters.");
+            BRENVIK_THROW(
+                "The slider attribute discrete-value-offset can be used only for discrete parameters.");
     }
     return slider.release();
 }

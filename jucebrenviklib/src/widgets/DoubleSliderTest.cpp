@@ -71,13 +71,15 @@ TEST_F(DoubleSliderTest, DoubleClickResetsBothWhateverTheModifiers)
 
 TEST_F(DoubleSliderTest, ItemOffsetNeedsADiscreteSecondParameter)
 {
-    EXPECT_NE(BuildError<DoubleSlider>(
-                  "<double_knob param='p2' discrete-value-offset='1'><multiple_params param='p3'/></double_knob>")
-                  .find("can be used only for discrete parameters"),
-              std::string::npos);
+    EXPECT_NE(
+        BuildError<DoubleSlider>(
+            "<double_knob param='p2' discrete-value-offset='1'><multiple_params param='p3'/></double_knob>")
+            .find("can be used only for discrete parameters"),
+        std::string::npos);
     model.params[4].value = 0.0f;
     const auto slider = Build<DoubleSlider>(
-        "<double_knob param='p2' discrete-value-offset='1'><multiple_params param='p4'/></double_knob>", 40, 200);
+        "<double_knob param='p2' discrete-value-offset='1'><multiple_params param='p4'/></double_knob>", 40,
+        200);
     slider->mouseDown(Event(*slider, 10, 150, kSimpleSliderShift, {10, 150}));
     EXPECT_EQ(slider->GetValueCount(), 128);
     slider->mouseUp(Event(*slider, 10, 150, {}, {10, 150}));

@@ -36,8 +36,8 @@ DraggablePoint::DraggablePoint(const std::string& name, Owner* owner, int32_t in
         mRelativePosition = {static_cast<float>(centre.x) / static_cast<float>(ownerComponent->getWidth()),
                              static_cast<float>(centre.y) / static_cast<float>(ownerComponent->getHeight())};
     const float half = static_cast<float>(getWidth()) * 0.5f;
-    setBounds(static_cast<int>(static_cast<float>(centre.x) - half), static_cast<int>(static_cast<float>(centre.y) - half),
-              getWidth(), getHeight());
+    setBounds(static_cast<int>(static_cast<float>(centre.x) - half),
+              static_cast<int>(static_cast<float>(centre.y) - half), getWidth(), getHeight());
     SetRepaintsOnMouseActivity(true);
     if (mOwner != nullptr)
         SetAttributes(mOwner->GetPointAttributes());
@@ -336,7 +336,8 @@ void DraggablePoint::DrawBackground(juce::Graphics& g)
     {
         const float cx = mLook.shadowX * d + w / 2.0f;
         const float cy = mLook.shadowY * d + h / 2.0f;
-        g.setGradientFill(juce::ColourGradient(mLook.shadowColour, cx, cy, mLook.shadowColour.withAlpha(juce::uint8(0)),
+        g.setGradientFill(juce::ColourGradient(mLook.shadowColour, cx, cy,
+                                               mLook.shadowColour.withAlpha(juce::uint8(0)),
                                                cx + mLook.shadowSize * d, cy, true));
         g.fillRect(getLocalBounds());
     }
@@ -373,7 +374,8 @@ void DraggablePoint::DrawBackground(juce::Graphics& g)
         juce::Path circle;
         circle.addEllipse(x1, x1, e, e);
         g.reduceClipRegion(circle);
-        g.drawImage(image, juce::Rectangle<float>(std::floor(x1), std::floor(x1), std::ceil(e), std::ceil(e)));
+        g.drawImage(image,
+                    juce::Rectangle<float>(std::floor(x1), std::floor(x1), std::ceil(e), std::ceil(e)));
     }
     else
     {

@@ -25,15 +25,18 @@ class RecordingPointOwner : public DeclarativeUI::SmartComponent, public Draggab
 public:
     RecordingPointOwner() : SmartComponent("owner") { setSize(200, 100); }
 
-    void PointDragged(DraggablePoint&, int32_t index, juce::Point<int> centre, const juce::MouseEvent&) override
+    void PointDragged(DraggablePoint&, int32_t index, juce::Point<int> centre,
+                      const juce::MouseEvent&) override
     {
         Record("drag", index, centre);
     }
-    void PointPressed(DraggablePoint&, int32_t index, juce::Point<int> centre, const juce::MouseEvent&) override
+    void PointPressed(DraggablePoint&, int32_t index, juce::Point<int> centre,
+                      const juce::MouseEvent&) override
     {
         Record("press", index, centre);
     }
-    void PointReleased(DraggablePoint&, int32_t index, juce::Point<int> centre, const juce::MouseEvent&) override
+    void PointReleased(DraggablePoint&, int32_t index, juce::Point<int> centre,
+                       const juce::MouseEvent&) override
     {
         Record("release", index, centre);
     }
@@ -52,8 +55,8 @@ public:
 
     void Record(const char* what, int32_t index, juce::Point<int> centre)
     {
-        calls.push_back(std::string(what) + " " + std::to_string(index) + " " + std::to_string(centre.x) + "," +
-                        std::to_string(centre.y));
+        calls.push_back(std::string(what) + " " + std::to_string(index) + " " + std::to_string(centre.x) +
+                        "," + std::to_string(centre.y));
     }
     std::vector<std::string> calls;
 };
@@ -100,9 +103,9 @@ TEST_F(DraggablePointTest, GesturesReachTheOwnerWithCentresInsideIt)
     point->mouseDrag(MouseAt(*point, 400, -100, {}, down));
     point->mouseUp(MouseAt(*point, 400, -100, {}, down));
     point->mouseDoubleClick(MouseAt(*point, 13, 13, {}, down, 2));
-    EXPECT_EQ(owner.calls, (std::vector<std::string>{"press 3 100,50", "drag 3 110,52", "drag 3 140,58",
-                                                     "drag 3 0,100", "drag 3 200,0", "release 3 100,50",
-                                                     "double 3"}));
+    EXPECT_EQ(owner.calls,
+              (std::vector<std::string>{"press 3 100,50", "drag 3 110,52", "drag 3 140,58", "drag 3 0,100",
+                                        "drag 3 200,0", "release 3 100,50", "double 3"}));
     EXPECT_EQ(point->GetMouseDownCentre(), juce::Point<int>(100, 50));
 }
 
@@ -172,7 +175,8 @@ TEST_F(DraggablePointTest, ReadsThePointLookWithItsDefaultsAndTheStyle)
     for (const char* bad : {"<e hl-color=\"\"/>", "<e pt-fill=\"yes\"/>", "<e pt-dot-size=\"2+\"/>"})
     {
         const Fragment broken(bad);
-        EXPECT_NE(ErrorOf([&] { DraggablePoint::GetPointAttribute(owner, broken.Node(), shared); }), "") << bad;
+        EXPECT_NE(ErrorOf([&] { DraggablePoint::GetPointAttribute(owner, broken.Node(), shared); }), "")
+            << bad;
     }
 }
 

@@ -25,8 +25,8 @@ inline juce::MouseEvent MouseAt(juce::Component& target, float x, float y, juce:
 {
     const juce::Time now(1000);
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {x, y},
-                            mods.withFlags(juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                            &target, &target, now, down, now, clicks, down != juce::Point<float>(x, y));
+                            mods.withFlags(juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f,
+                            0.0f, &target, &target, now, down, now, clicks, down != juce::Point<float>(x, y));
 }
 
 // The component's whole painting, children included, over transparent black.
@@ -50,7 +50,7 @@ inline int CountOpaque(const juce::Image& image, juce::Rectangle<int> area, int 
 }
 
 inline DeclarativeUI::testing::FakeParam EnvelopeParam(const std::string& name, float value,
-                                                      std::vector<std::string> items = {})
+                                                       std::vector<std::string> items = {})
 {
     DeclarativeUI::testing::FakeParam param;
     param.name = name;

@@ -99,7 +99,8 @@ public:
     }
 
     // Asks for frames until check accepts one; false after 5 s.
-    bool WaitForFrame(const std::function<bool(const GLImageTestFrameState&)>& check, GLImageTestFrameState& frame)
+    bool WaitForFrame(const std::function<bool(const GLImageTestFrameState&)>& check,
+                      GLImageTestFrameState& frame)
     {
         for (int i = 0; i < 250; ++i)
         {
@@ -213,8 +214,8 @@ TEST_F(GLAnimatedImageOpenGLRenderTest, FramesAreUploadedOnceAndFreedOnTheRender
 
     // An empty image draws nothing and keeps the cache.
     MessageThread::CallSync([&] { image->SetDisplayedImage({}, false); });
-    ASSERT_TRUE(root->WaitForFrame([&](const GLImageTestFrameState& f) { return !shows(juce::Colours::blue)(f); },
-                                   frame));
+    ASSERT_TRUE(root->WaitForFrame(
+        [&](const GLImageTestFrameState& f) { return !shows(juce::Colours::blue)(f); }, frame));
     EXPECT_EQ(image->GetTextureCount(), 1u);
 
     // Destroyed on the message thread, its textures go on the render thread
@@ -222,8 +223,8 @@ TEST_F(GLAnimatedImageOpenGLRenderTest, FramesAreUploadedOnceAndFreedOnTheRender
     const std::vector<juce::uint32> ids = image->GetTextureIds();
     ASSERT_EQ(ids.size(), 1u);
     root->ProbeTextures(ids);
-    ASSERT_TRUE(root->WaitForFrame([](const GLImageTestFrameState& f) { return f.texturesAlive == std::vector<bool>{true}; },
-                                   frame));
+    ASSERT_TRUE(root->WaitForFrame(
+        [](const GLImageTestFrameState& f) { return f.texturesAlive == std::vector<bool>{true}; }, frame));
     MessageThread::CallSync([&] { root->DeleteChild(image); });
     EXPECT_TRUE(root->WaitForFrame(
         [](const GLImageTestFrameState& f) { return f.texturesAlive == std::vector<bool>{false}; }, frame));

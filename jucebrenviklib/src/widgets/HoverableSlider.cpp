@@ -20,8 +20,7 @@ HoverableSlider* HoverableSlider::Create(const XmlNode* node, const std::string&
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
     const SSliderAttribute attributes = GetSliderAttribute(node, shared);
     const uint32_t id = RequireFirstParamId(parameters, "hoverable slider " + name);
-    auto slider =
-        std::make_unique<HoverableSlider>(name, attributes, shared.mGenerator, id);
+    auto slider = std::make_unique<HoverableSlider>(name, attributes, shared.mGenerator, id);
     if (!slider->LoadImage("image", attributes.image))
         BRENVIK_THROW("Can't find image strip " + attributes.image + " for slider " + name);
     slider->BindFromXML(node, shared, parameters);
@@ -30,7 +29,8 @@ HoverableSlider* HoverableSlider::Create(const XmlNode* node, const std::string&
         shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     XMLUtils::RequireAttribute(XMLUtils::GetAttribute("hover-image", node, style), __FILE__, __LINE__,
                                "hover-image");
-    const std::string hoverImage = XMLUtils::GetAttributeWithConstants(shared, "hover-image", "", node, style);
+    const std::string hoverImage =
+        XMLUtils::GetAttributeWithConstants(shared, "hover-image", "", node, style);
     // The normal picture is scaled by the hover picture's width: it must load.
     if (!slider->LoadImage("hover-image", hoverImage))
         BRENVIK_THROW("Can't find image strip " + hoverImage + " for slider " + name);
@@ -94,13 +94,15 @@ void HoverableSlider::DrawBackground(juce::Graphics& g)
                                 ? static_cast<float>(frame.getWidth()) / static_cast<float>(hover.getWidth())
                                 : 1.0f;
         const float margin = 0.5f - ratio * 0.5f;
-        area = {static_cast<int>(margin * static_cast<float>(w)), static_cast<int>(margin * static_cast<float>(h)),
-                static_cast<int>(ratio * static_cast<float>(w)), static_cast<int>(ratio * static_cast<float>(h))};
+        area = {static_cast<int>(margin * static_cast<float>(w)),
+                static_cast<int>(margin * static_cast<float>(h)),
+                static_cast<int>(ratio * static_cast<float>(w)),
+                static_cast<int>(ratio * static_cast<float>(h))};
     }
     const auto draw = [&](bool tinted)
     {
-        g.drawImage(frame, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0, frame.getWidth(),
-                    frame.getHeight(), tinted);
+        g.drawImage(frame, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0,
+                    frame.getWidth(), frame.getHeight(), tinted);
     };
     g.setColour(juce::Colours::white);
     draw(false);

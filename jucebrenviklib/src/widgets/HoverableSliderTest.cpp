@@ -46,7 +46,8 @@ protected:
 
 TEST_F(HoverableSliderTest, TheNormalPictureShrinksByTheWidthRatio)
 {
-    const auto slider = Build<HoverableSlider>("<hoverable_knob param='p1' image='small_4.png' hover-image='large_4.png'/>");
+    const auto slider =
+        Build<HoverableSlider>("<hoverable_knob param='p1' image='small_4.png' hover-image='large_4.png'/>");
     ASSERT_EQ(slider->getWidth(), 80);
     const juce::Image normal = PaintImageSlider(*slider);
     EXPECT_TRUE(testing::MatchesApprovedPicture(normal, "hoverable_slider_normal"));
@@ -78,7 +79,8 @@ TEST_F(HoverableSliderTest, HitsOnlyInsideTheRadius)
     {
         SCOPED_TRACE(c.radius);
         const auto slider = Build<HoverableSlider>(
-            std::string("<hoverable_knob param='p1' image='small_4.png' hover-image='large_4.png' hit-radius='") +
+            std::string(
+                "<hoverable_knob param='p1' image='small_4.png' hover-image='large_4.png' hit-radius='") +
             c.radius + "'/>");
         EXPECT_EQ(slider->GetHitRadius(), c.kept);
         EXPECT_TRUE(slider->hitTest(c.insideX, 40));
@@ -91,10 +93,12 @@ TEST_F(HoverableSliderTest, BothPicturesAreRequired)
     EXPECT_NE(BuildError<HoverableSlider>("<hoverable_knob param='p1' image='small_4.png'/>")
                   .find("Attribute (hover-image) required not defined"),
               std::string::npos);
-    EXPECT_NE(BuildError<HoverableSlider>("<hoverable_knob param='p1' image='small_4.png' hover-image='lost_4.png'/>")
+    EXPECT_NE(BuildError<HoverableSlider>(
+                  "<hoverable_knob param='p1' image='small_4.png' hover-image='lost_4.png'/>")
                   .find("Can't find image strip lost_4.png for slider s"),
               std::string::npos);
-    EXPECT_NE(BuildError<HoverableSlider>("<hoverable_knob param='p1' image='lost_4.png' hover-image='large_4.png'/>")
+    EXPECT_NE(BuildError<HoverableSlider>(
+                  "<hoverable_knob param='p1' image='lost_4.png' hover-image='large_4.png'/>")
                   .find("Can't find image strip lost_4.png for slider s"),
               std::string::npos);
 }

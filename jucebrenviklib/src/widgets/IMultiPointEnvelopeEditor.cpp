@@ -40,8 +40,8 @@ int32_t EnvelopeModulo(int32_t a, int32_t n)
 
 // ---- Segment handle ----
 
-IMultiPointEnvelopeEditor::BendableSegment::BendableSegment(const std::string& name, IMultiPointEnvelopeEditor& owner,
-                                                            int32_t index)
+IMultiPointEnvelopeEditor::BendableSegment::BendableSegment(const std::string& name,
+                                                            IMultiPointEnvelopeEditor& owner, int32_t index)
     : SmartComponent(name), mOwner(owner), mIndex(index)
 {
     setMouseCursor(juce::MouseCursor::UpDownResizeCursor);
@@ -86,7 +86,8 @@ void IMultiPointEnvelopeEditor::BendableSegment::mouseDrag(const juce::MouseEven
         {
             const float offset = std::round(e.position.y - e.mouseDownPosition.y);
             const bool fine = e.mods.isCtrlDown() || e.mods.isRightButtonDown();
-            double d = (static_cast<double>(mLastDragOffset) - static_cast<double>(offset)) / (fine ? 500.0 : 50.0);
+            double d =
+                (static_cast<double>(mLastDragOffset) - static_cast<double>(offset)) / (fine ? 500.0 : 50.0);
             mLastDragOffset = offset;
             const auto& points = mOwner.GetPoints();
             if (mIndex + 1 < static_cast<int32_t>(points.size()) &&
@@ -103,15 +104,15 @@ void IMultiPointEnvelopeEditor::BendableSegment::mouseDrag(const juce::MouseEven
 void IMultiPointEnvelopeEditor::BendableSegment::mouseUp(const juce::MouseEvent& e)
 {
     SmartComponent::mouseUp(e);
-    DeclarativeUI::GuardCallback("MultiPointSegment::mouseUp",
-                                 [&]
-                                 {
-                                     EndUnboundedMouseDrag(
-                                         e, localPointToGlobal(juce::Point<int>(getWidth() / 2, getHeight() / 2)),
-                                         true);
-                                     if (mOwner.mSetValueOnMouseUp)
-                                         mOwner.SendSegmentCurve(mIndex);
-                                 });
+    DeclarativeUI::GuardCallback(
+        "MultiPointSegment::mouseUp",
+        [&]
+        {
+            EndUnboundedMouseDrag(e, localPointToGlobal(juce::Point<int>(getWidth() / 2, getHeight() / 2)),
+                                  true);
+            if (mOwner.mSetValueOnMouseUp)
+                mOwner.SendSegmentCurve(mIndex);
+        });
 }
 
 void IMultiPointEnvelopeEditor::BendableSegment::mouseDoubleClick(const juce::MouseEvent&)
@@ -202,8 +203,8 @@ void IMultiPointEnvelopeEditor::ReadAttributes(const ParametersAttributes&, cons
     mCapacity = read.RequiredInteger("max-points", kMaxPoints);
     mMinPoints = read.Integer("min-points", mMinPoints, kMaxPoints);
     if (mCapacity >= 2 && (mMinPoints < 2 || mMinPoints > mCapacity))
-        BRENVIK_THROW("multipoint editor " + getName().toStdString() + ": min-points must lie between 2 and " +
-                      std::to_string(mCapacity));
+        BRENVIK_THROW("multipoint editor " + getName().toStdString() +
+                      ": min-points must lie between 2 and " + std::to_string(mCapacity));
     const auto capacity = static_cast<size_t>(std::max(mCapacity, 1));
     mX.assign(capacity, 0.0f);
     mY.assign(capacity, 0.0f);
@@ -682,10 +683,12 @@ void IMultiPointEnvelopeEditor::SelectPoint(int32_t index, bool)
 
 void IMultiPointEnvelopeEditor::SetSegmentTension(int32_t index)
 {
-    if (index < 0 || static_cast<size_t>(index) >= mSegments.size() || static_cast<size_t>(index) >= mCurve.size())
+    if (index < 0 || static_cast<size_t>(index) >= mSegments.size() ||
+        static_cast<size_t>(index) >= mCurve.size())
         return;
     const float g = mSegments[static_cast<size_t>(index)]->GetTension();
-    mCurve[static_cast<size_t>(index)] = 2.0f * mMaxTension == 0.0f ? 0.0f : (mMaxTension + g) / (2.0f * mMaxTension);
+    mCurve[static_cast<size_t>(index)] =
+        2.0f * mMaxTension == 0.0f ? 0.0f : (mMaxTension + g) / (2.0f * mMaxTension);
 }
 
 void IMultiPointEnvelopeEditor::SetBipolar(bool bipolar)
@@ -728,8 +731,8 @@ void IMultiPointEnvelopeEditor::PlacePoint(int32_t index)
         point.SetRelativePosition({static_cast<float>(x) / static_cast<float>(getWidth()),
                                    static_cast<float>(y) / static_cast<float>(getHeight())});
     const float half = static_cast<float>(point.getWidth()) / 2.0f;
-    point.setBounds(static_cast<int>(static_cast<float>(x) - half), static_cast<int>(static_cast<float>(y) - half),
-                    point.getWidth(), point.getHeight());
+    point.setBounds(static_cast<int>(static_cast<float>(x) - half),
+                    static_cast<int>(static_cast<float>(y) - half), point.getWidth(), point.getHeight());
     mPointMovedSignal(index);
     for (EnvelopeListener* listener : std::vector<EnvelopeListener*>(mListeners))
         listener->PointPlaced(point, index);
@@ -821,8 +824,9 @@ void IMultiPointEnvelopeEditor::RebuildCurvePath()
         // One sample per pixel; the value at x is drawn at x + 1.
         for (float x = a.x; x < b.x; x += 1.0f)
         {
-            const float y = std::fabs(g) >= kEnvelopeStepTension ? (g > 0.0f ? a.y : b.y)
-                                                                 : SegmentShape(a.x, a.y, b.x, b.y, x, g, mMaxTension);
+            const float y = std::fabs(g) >= kEnvelopeStepTension
+                                ? (g > 0.0f ? a.y : b.y)
+                                : SegmentShape(a.x, a.y, b.x, b.y, x, g, mMaxTension);
             path.lineTo(x + 1.0f, y);
         }
         path.lineTo(b);
@@ -926,11 +930,13 @@ void IMultiPointEnvelopeEditor::PaintCurve(juce::Graphics& g)
     const int h = getHeight();
     if (mBipolar && w > 0)
     {
-        const juce::Colour line = mPrettyAlpha ? GetBorder().GetColour().withAlpha(juce::uint8(0x33)) : mBipolarLineColour;
+        const juce::Colour line =
+            mPrettyAlpha ? GetBorder().GetColour().withAlpha(juce::uint8(0x33)) : mBipolarLineColour;
         g.setColour(line);
         g.fillRect(juce::Rectangle<float>(0.0f, static_cast<float>(h / 2), static_cast<float>(w), 1.0f));
     }
-    const float v = mReferenceHeight > 0 ? static_cast<float>(h) / static_cast<float>(mReferenceHeight) : 1.0f;
+    const float v =
+        mReferenceHeight > 0 ? static_cast<float>(h) / static_cast<float>(mReferenceHeight) : 1.0f;
     const float thickness = mSegmentThickness * v;
     const float glow = kEnvelopeGlowFactor * v * mSegmentThickness;
     const auto margin = static_cast<int>(std::ceil(mDrawGlow ? glow : thickness));
@@ -944,10 +950,9 @@ void IMultiPointEnvelopeEditor::PaintCurve(juce::Graphics& g)
                         std::floor(bounds.getY()) >= static_cast<float>(top) &&
                         std::ceil(bounds.getRight()) <= static_cast<float>(right) &&
                         std::ceil(bounds.getBottom()) <= static_cast<float>(bottom);
-    const juce::Path trimmed =
-        inside ? juce::Path()
-               : TrimmedEnvelopePath(mCurvePath, static_cast<float>(left), static_cast<float>(right), BaseLine(),
-                                     mBipolar);
+    const juce::Path trimmed = inside ? juce::Path()
+                                      : TrimmedEnvelopePath(mCurvePath, static_cast<float>(left),
+                                                            static_cast<float>(right), BaseLine(), mBipolar);
     const juce::Path& path = inside ? mCurvePath : trimmed;
 
     if (mDrawGlow)
@@ -957,7 +962,8 @@ void IMultiPointEnvelopeEditor::PaintCurve(juce::Graphics& g)
     else
     {
         g.setColour(mSegmentColour);
-        g.strokePath(path, juce::PathStrokeType(thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.strokePath(
+            path, juce::PathStrokeType(thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
     if (!mDrawAlpha)
         return;
@@ -971,8 +977,8 @@ void IMultiPointEnvelopeEditor::PaintCurve(juce::Graphics& g)
     if (mPrettyAlpha)
     {
         const auto fh = static_cast<float>(h);
-        juce::ColourGradient gradient(opaque, 0.0f, 0.0f, mBipolar ? opaque : clear, 0.0f, mBipolar ? fh : 0.9f * fh,
-                                      false);
+        juce::ColourGradient gradient(opaque, 0.0f, 0.0f, mBipolar ? opaque : clear, 0.0f,
+                                      mBipolar ? fh : 0.9f * fh, false);
         if (mBipolar)
             gradient.addColour(0.5, clear);
         g.setGradientFill(gradient);
@@ -1027,7 +1033,8 @@ void IMultiPointEnvelopeEditor::mouseDrag(const juce::MouseEvent& e)
     DeclarativeUI::GuardCallback("IMultiPointEnvelopeEditor::mouseDrag",
                                  [&]
                                  {
-                                     if (mDraggedPoint >= 0 && static_cast<size_t>(mDraggedPoint) < mPoints.size())
+                                     if (mDraggedPoint >= 0 &&
+                                         static_cast<size_t>(mDraggedPoint) < mPoints.size())
                                      {
                                          DraggablePoint& point = *mPoints[static_cast<size_t>(mDraggedPoint)];
                                          point.mouseDrag(e.getEventRelativeTo(&point));
@@ -1045,7 +1052,8 @@ void IMultiPointEnvelopeEditor::mouseUp(const juce::MouseEvent& e)
                                  {
                                      const int32_t dragged = mDraggedPoint;
                                      mDraggedPoint = -1;
-                                     if (mEditable && dragged >= 0 && static_cast<size_t>(dragged) < mPoints.size())
+                                     if (mEditable && dragged >= 0 &&
+                                         static_cast<size_t>(dragged) < mPoints.size())
                                      {
                                          DraggablePoint& point = *mPoints[static_cast<size_t>(dragged)];
                                          point.mouseUp(e.getEventRelativeTo(&point));
@@ -1108,8 +1116,9 @@ void IMultiPointEnvelopeEditor::PointDoubleClicked(DraggablePoint&, int32_t inde
 
 DraggablePoint* IMultiPointEnvelopeEditor::GetDraggedComponent(int32_t index)
 {
-    return index > 0 && index < static_cast<int32_t>(mPoints.size()) ? mPoints[static_cast<size_t>(index)].get()
-                                                                      : nullptr;
+    return index > 0 && index < static_cast<int32_t>(mPoints.size())
+               ? mPoints[static_cast<size_t>(index)].get()
+               : nullptr;
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -74,7 +74,8 @@ public:
     // The segment's level at x between (xA, yA) and (xB, yB), for the signed
     // tension clamped to [-maxTension, maxTension]: 0 is straight, 1000 or
     // more a step. Always between the two levels.
-    static float SegmentShape(float xA, float yA, float xB, float yB, float x, float tension, float maxTension);
+    static float SegmentShape(float xA, float yA, float xB, float yB, float x, float tension,
+                              float maxTension);
 
     // ---- The value interface of derived editors ----
     virtual int32_t GetPointCount() = 0;

@@ -26,8 +26,8 @@ Led* Led::Create(const XmlNode* node, const std::string& name, DeclarativeUI::SS
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
     const uint32_t id = RequireFirstParamId(parameters, "led " + name);
-    const XmlNode* style =
-        DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const std::string image = XMLUtils::GetAttributeWithConstants(shared, kImageKey, {}, node, style);
     auto led = std::make_unique<Led>(name, shared.mGenerator, id);
     if (!image.empty() && !led->SetImagePath(kImageKey, image, false))

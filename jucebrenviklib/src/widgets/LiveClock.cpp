@@ -83,7 +83,8 @@ void LiveClock::DrawBackground(juce::Graphics& g)
     g.fillEllipse(0.0f, 0.0f, w, h);
     const auto shade = [](juce::uint8 component)
     { return static_cast<juce::uint8>(static_cast<float>(component) * kLiveClockMarkShade); };
-    g.setColour(juce::Colour(shade(fill.getRed()), shade(fill.getGreen()), shade(fill.getBlue()), fill.getAlpha()));
+    g.setColour(
+        juce::Colour(shade(fill.getRed()), shade(fill.getGreen()), shade(fill.getBlue()), fill.getAlpha()));
     juce::Path mark;
     mark.startNewSubPath(centre.x, 1.0f);
     mark.lineTo(centre);
@@ -107,9 +108,8 @@ void LiveClock::DrawBackground(juce::Graphics& g)
         if (!ring)
             slice.lineTo(centre);
         slice.closeSubPath();
-        const auto alpha = std::min(
-            255L, std::lround(static_cast<double>(foreground.getAlpha()) * static_cast<double>(i) /
-                              static_cast<double>(n)));
+        const auto alpha = std::min(255L, std::lround(static_cast<double>(foreground.getAlpha()) *
+                                                      static_cast<double>(i) / static_cast<double>(n)));
         g.setColour(foreground.withAlpha(static_cast<juce::uint8>(alpha)));
         g.fillPath(slice);
     }

@@ -23,7 +23,8 @@ public:
     static constexpr size_t kHistorySize = 16;
 
     // Throws the binding's errors.
-    LiveClock(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId);
+    LiveClock(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+              uint32_t paramId);
     ~LiveClock() override;
 
     // Throws CException without a parameter.

@@ -35,8 +35,7 @@ constexpr int kSaveAsMaxLength = 256;
 const juce::Colour kNotGiven(0x00000000u);
 const juce::Colour kUnsetColour(0x00ffffffu);
 
-template <typename Popup>
-Popup* FindPopup(const DeclarativeUI::SShared& shared, const std::string& name)
+template <typename Popup> Popup* FindPopup(const DeclarativeUI::SShared& shared, const std::string& name)
 {
     auto* popup = dynamic_cast<Popup*>(
         DeclarativeUI::UIBuilderUtils::GetRequiredComponent(shared, name, "localpresetcombobrowser", ""));
@@ -47,7 +46,9 @@ Popup* FindPopup(const DeclarativeUI::SShared& shared, const std::string& name)
 
 } // namespace
 
-LocalPresetComboboxBrowser::LocalPresetComboboxBrowser(const std::string& name) : ComboboxView(name) {}
+LocalPresetComboboxBrowser::LocalPresetComboboxBrowser(const std::string& name) : ComboboxView(name)
+{
+}
 
 LocalPresetComboboxBrowser::~LocalPresetComboboxBrowser() = default;
 
@@ -70,7 +71,8 @@ void LocalPresetComboboxBrowser::ReadBrowserAttributes(const XmlNode* node, Decl
     const auto readText = [&](const char* attribute, const char* absent)
     { return XMLUtils::GetAttributeWithConstants(shared, attribute, "", node, style, absent); };
 
-    mMenuTextColour = AColour::GetOptionalColourAttribute("browser-text-color", node, style, shared).value_or(kNotGiven);
+    mMenuTextColour =
+        AColour::GetOptionalColourAttribute("browser-text-color", node, style, shared).value_or(kNotGiven);
     mMenuHoverColour =
         AColour::GetOptionalColourAttribute("browser-hover-color", node, style, shared).value_or(kNotGiven);
     mHeader = readText("browser-header", "");
@@ -100,14 +102,15 @@ LocalPresetComboboxBrowser::BrowserMenu LocalPresetComboboxBrowser::BuildBrowser
     style.hover = mMenuHoverColour != kNotGiven
                       ? mMenuHoverColour
                       : lookAndFeel.findColour(juce::PopupMenu::highlightedBackgroundColourId);
-    style.itemHeight =
-        static_cast<int>(std::lround(style.font.getHeight() * 1.4f * style.font.getTypefacePtr()->getHeightToPointsFactor()));
+    style.itemHeight = static_cast<int>(
+        std::lround(style.font.getHeight() * 1.4f * style.font.getTypefacePtr()->getHeightToPointsFactor()));
 
     mManager->RefreshPresetList();
     juce::PopupMenu& menu = content.menu;
     if (!mHeader.empty())
         menu.addSectionHeader(mHeader);
-    if (mCurrentIndex != -1 && mManager->GetPresetNameFromIdx(static_cast<uint32_t>(mCurrentIndex)) != mCurrentName)
+    if (mCurrentIndex != -1 &&
+        mManager->GetPresetNameFromIdx(static_cast<uint32_t>(mCurrentIndex)) != mCurrentName)
         mCurrentIndex = -1;
 
     int counter = 1;
@@ -163,9 +166,10 @@ void LocalPresetComboboxBrowser::AddPresetEntry(BrowserMenu& menu, int counter, 
     auto item = std::make_unique<LocalPresetPopupItem>(shown, deletable, current, menu.record);
     const int width = static_cast<int>(std::ceil(menu.record->font.getStringWidthFloat(shown))) +
                       static_cast<int>(50.0f * GetScale());
-    menu.menu.addCustomItem(
-        counter, std::make_unique<PopupItemHolder<LocalPresetPopupItem>>(std::move(item), width, menu.record->itemHeight),
-        nullptr, shown);
+    menu.menu.addCustomItem(counter,
+                            std::make_unique<PopupItemHolder<LocalPresetPopupItem>>(std::move(item), width,
+                                                                                    menu.record->itemHeight),
+                            nullptr, shown);
 }
 
 bool LocalPresetComboboxBrowser::ShowBrowserMenu()
@@ -251,9 +255,10 @@ void LocalPresetComboboxBrowser::AskDelete(int32_t position)
     const auto factoryCount = static_cast<int32_t>(mManager->GetFactoryPresetCount());
     const std::vector<std::string>& users = mManager->GetUserPresets();
     mPendingDeleteIndex = position;
-    mPendingDeleteName = position >= factoryCount && position - factoryCount < static_cast<int32_t>(users.size())
-                             ? users[static_cast<size_t>(position - factoryCount)]
-                             : std::string();
+    mPendingDeleteName =
+        position >= factoryCount && position - factoryCount < static_cast<int32_t>(users.size())
+            ? users[static_cast<size_t>(position - factoryCount)]
+            : std::string();
     mMessagePopup->Reset(IMessagePopup::kTypeDelete);
     mMessagePopup->SetMessage("Are you sure you want to remove this preset ?");
     const juce::Component::SafePointer<LocalPresetComboboxBrowser> self(this);
@@ -276,7 +281,8 @@ bool LocalPresetComboboxBrowser::DeletePendingPreset()
         ShowError(LocalPresetManager::kFileNotFound);
         return false;
     }
-    const auto position = static_cast<uint32_t>(mManager->GetFactoryPresetCount()) + static_cast<uint32_t>(user);
+    const auto position =
+        static_cast<uint32_t>(mManager->GetFactoryPresetCount()) + static_cast<uint32_t>(user);
     if (mManager->DeletePreset(position))
         return true;
     ShowError();
@@ -374,7 +380,8 @@ void LocalPresetComboboxBrowser::SavePresetAs(const std::string& name, bool refu
 
 bool LocalPresetComboboxBrowser::LoadPosition(int32_t position)
 {
-    return mManager != nullptr && position >= 0 && mManager->LoadPreset(static_cast<uint32_t>(position), Target());
+    return mManager != nullptr && position >= 0 &&
+           mManager->LoadPreset(static_cast<uint32_t>(position), Target());
 }
 
 void LocalPresetComboboxBrowser::Step(int32_t direction)
@@ -508,13 +515,14 @@ LocalPresetComboboxBrowserControlled::LocalPresetComboboxBrowserControlled(
 
 LocalPresetComboboxBrowserControlled::~LocalPresetComboboxBrowserControlled() = default;
 
-LocalPresetComboboxBrowserControlled* LocalPresetComboboxBrowserControlled::Create(const XmlNode* node,
-                                                                                   const std::string& name,
-                                                                                   DeclarativeUI::SShared& shared)
+LocalPresetComboboxBrowserControlled*
+LocalPresetComboboxBrowserControlled::Create(const XmlNode* node, const std::string& name,
+                                             DeclarativeUI::SShared& shared)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
     auto browser = std::make_unique<LocalPresetComboboxBrowserControlled>(
-        name, shared.mGenerator, RequireFirstParamId(parameters, "localpresetcombobrowser_controlled " + name));
+        name, shared.mGenerator,
+        RequireFirstParamId(parameters, "localpresetcombobrowser_controlled " + name));
     if (!browser->HasController() || !browser->GetParameterControllerAt(0).IsDiscrete())
         BRENVIK_THROW("Local Preset Combo Browser Controlled: parameter must be discrete.");
     browser->ReadBrowserAttributes(node, shared);
@@ -594,7 +602,8 @@ void LocalPresetPopupItem::mouseDown(const juce::MouseEvent& e)
 {
     // The right-hand glyph asks for deletion; the menu still answers with
     // the entry, and the browser asks for a confirmation instead of loading.
-    if (mDeletable && mRecord != nullptr && static_cast<float>(juce::roundToInt(e.position.x)) > 0.85f * getWidth())
+    if (mDeletable && mRecord != nullptr &&
+        static_cast<float>(juce::roundToInt(e.position.x)) > 0.85f * getWidth())
         mRecord->deleteRequested = true;
 }
 
@@ -620,15 +629,16 @@ void LocalPresetPopupItem::DrawBackground(juce::Graphics& g)
     const int right = std::min(innerW - left, mDeletable ? 3 + static_cast<int>(0.12 * w) : 3);
     g.setFont(GetTextPart().GetFont());
     g.setColour(highlighted || mIsCurrent ? mHighlightedTextColour : GetCurrentTextColour());
-    g.drawFittedText(getName(), left + 1, 1, innerW - left - right, innerH, juce::Justification::centredLeft, 1);
+    g.drawFittedText(getName(), left + 1, 1, innerW - left - right, innerH, juce::Justification::centredLeft,
+                     1);
     if (mDeletable)
     {
         // Without the icon font a multiplication sign stands for the glyph,
         // never an empty box.
         const juce::Font font = mHasIconFont ? mIconFont : GetTextPart().GetFont();
         g.setFont(font.withHeight(0.75f * static_cast<float>(h)));
-        g.drawText(juce::String::fromUTF8(mHasIconFont ? kDeleteIcon : kDeleteFallback), innerW - right + 1, 1,
-                   right, innerH, juce::Justification::centred, false);
+        g.drawText(juce::String::fromUTF8(mHasIconFont ? kDeleteIcon : kDeleteFallback), innerW - right + 1,
+                   1, right, innerH, juce::Justification::centred, false);
     }
 }
 

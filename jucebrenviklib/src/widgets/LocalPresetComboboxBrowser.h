@@ -138,7 +138,8 @@ class LocalPresetComboboxBrowserControlled : public LocalPresetComboboxBrowser, 
 {
 public:
     LocalPresetComboboxBrowserControlled(const std::string& name,
-                                         DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId);
+                                         DeclarativeUI::IParameterControllerGenerator* generator,
+                                         uint32_t paramId);
     ~LocalPresetComboboxBrowserControlled() override;
 
     // Throws CException on a bad attribute or a parameter that is not

@@ -11,8 +11,8 @@
 #include "jucebrenviklib/src/actions/ViewActionTestSupport.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/dialogs/TextInputPopup.h"
-#include "jucebrenviklib/src/widgets/ComboboxIconItem.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/widgets/ComboboxIconItem.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
 #include "wrapperlib/src/GUI/X11Threading.h"
 
@@ -33,8 +33,10 @@ std::string Preset(float p1, float p2, const std::string& flag = "User")
 std::string PopupChildren(const std::string& name, int buttons)
 {
     std::string view = "<smartcomponent title=\"" + name + R"( Title" x="0" y="0" w="300" h="20"/>
-        <smartcomponent title=")" + name + R"( Title Icon" x="0" y="0" w="20" h="20"/>
-        <smartcomponent title=")" + name + R"( Message" x="0" y="20" w="300" h="40"/>)";
+        <smartcomponent title=")" +
+                       name + R"( Title Icon" x="0" y="0" w="20" h="20"/>
+        <smartcomponent title=")" +
+                       name + R"( Message" x="0" y="20" w="300" h="40"/>)";
     for (int b = 1; b <= buttons; ++b)
         view += "<smartcomponent title=\"" + name + " Buttons " + std::to_string(b) + "\" x=\"" +
                 std::to_string(10 + 100 * (b - 1)) + R"(" y="100" w="80" h="20"/>)";
@@ -70,7 +72,8 @@ protected:
                              const std::string& popups = kPopups, bool linked = true)
     {
         root.ClearRecordedChildren();
-        return Build("<" + element + R"( title="b" x="10" y="10" w="160" h="22" )" + attributes + "/>" + popups,
+        return Build("<" + element + R"( title="b" x="10" y="10" w="160" h="22" )" + attributes + "/>" +
+                         popups,
                      R"(<localpresetmanager title="m" extension="xml" path="lp" )" +
                          (linked ? std::string(R"(handler="b" )") : std::string()) + managerAttributes +
                          R"(><controlled-block preset-name-param="Name">
@@ -109,7 +112,8 @@ protected:
             else
             {
                 std::string row = std::to_string(item.itemID) + ":" + item.text.toStdString();
-                if (auto* holder = dynamic_cast<PopupItemHolder<LocalPresetPopupItem>*>(item.customComponent.get()))
+                if (auto* holder =
+                        dynamic_cast<PopupItemHolder<LocalPresetPopupItem>*>(item.customComponent.get()))
                 {
                     row += holder->GetItem().IsDeletable() ? " x" : "";
                     row += holder->GetItem().IsCurrent() ? " *" : "";
@@ -125,8 +129,8 @@ protected:
     {
         for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
             if (it.getItem().itemID == id)
-                if (auto* holder =
-                        dynamic_cast<PopupItemHolder<LocalPresetPopupItem>*>(it.getItem().customComponent.get()))
+                if (auto* holder = dynamic_cast<PopupItemHolder<LocalPresetPopupItem>*>(
+                        it.getItem().customComponent.get()))
                     return holder->GetItem();
         throw std::runtime_error("no entry " + std::to_string(id));
     }
@@ -136,7 +140,8 @@ protected:
         LocalPresetComboboxBrowser::BrowserMenu menu = Browser().BuildBrowserMenu();
         LocalPresetPopupItem& entry = Entry(menu.menu, id);
         entry.setBounds(0, 0, 200, 24);
-        entry.mouseDown(entry.MakeSyntheticMouseEvent().withNewPosition(juce::Point<float>(200.0f * x, 12.0f)));
+        entry.mouseDown(
+            entry.MakeSyntheticMouseEvent().withNewPosition(juce::Point<float>(200.0f * x, 12.0f)));
         Browser().ApplyMenuResult(id, menu);
     }
     std::string ShownMessage() { return Messages().GetMessageComponent()->GetText(); }
@@ -159,8 +164,8 @@ TEST_F(LocalPresetComboboxBrowserTest, BuildRefusesAMissingManagerPopupOrDiscret
     const Case cases[] = {
         {"Local Preset Combo Browser : no manager linked.", "localpresetcombobrowser", "", kPopups, false},
         {"Mandatory component TextInputPopup not found.", "localpresetcombobrowser", "", "", true},
-        {"Local Preset Combo Browser Controlled: parameter must be discrete.", "localpresetcombobrowser_controlled",
-         R"(param="P1")", kPopups, true},
+        {"Local Preset Combo Browser Controlled: parameter must be discrete.",
+         "localpresetcombobrowser_controlled", R"(param="P1")", kPopups, true},
     };
     for (const Case& c : cases)
     {
@@ -180,9 +185,10 @@ TEST_F(LocalPresetComboboxBrowserTest, MenuListsFactoryThenUserPresetsUnderTheir
               "");
     for (const char* name : {"Global", "Mine", "A/x", "A/y", "B/z"})
         WriteUser(name);
-    const std::vector<std::string> expected = {
-        "# Sounds", "1:Default", "2:Acid", "# A",   "3:f", "-",   "4:Global", "5:Mine x",   "# A",         "6:x x",
-        "7:y x",    "# B",       "8:z x",  "-",     "9:Save (off)", "10:Save As", "-",      "11:More..."};
+    const std::vector<std::string> expected = {"# Sounds",   "1:Default", "2:Acid",    "# A", "3:f",
+                                               "-",          "4:Global",  "5:Mine x",  "# A", "6:x x",
+                                               "7:y x",      "# B",       "8:z x",     "-",   "9:Save (off)",
+                                               "10:Save As", "-",         "11:More..."};
     EXPECT_EQ(Rows(Browser().BuildBrowserMenu().menu), expected);
 
     // Save only overwrites a user preset.
@@ -204,7 +210,8 @@ TEST_F(LocalPresetComboboxBrowserTest, ChoosingLoadsThePresetOrShowsTheManagersE
     std::vector<int> global;
     SignalInfo info;
     ASSERT_TRUE(Browser().GetSignal("GlobalPresetClicked", info));
-    boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)->connect([&](int g) { global.push_back(g); });
+    boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
+        ->connect([&](int g) { global.push_back(g); });
     EXPECT_EQ(Browser().GetText(), "-");
 
     // The right-hand zone of a factory entry loads it too.
@@ -327,11 +334,13 @@ TEST_F(LocalPresetComboboxBrowserTest, SlotsStepUnselectAndKeepTheGlobalPreset)
 TEST_F(LocalPresetComboboxBrowserTest, BoundParameterChoosesTheTargetAboveTheOffset)
 {
     model.parameters.at(55).value = 1.0f;
-    ASSERT_EQ(BuildBrowser(R"(param="Slot" target-id-offset="1")", "", "localpresetcombobrowser_controlled"), "");
+    ASSERT_EQ(BuildBrowser(R"(param="Slot" target-id-offset="1")", "", "localpresetcombobrowser_controlled"),
+              "");
     auto& browser = dynamic_cast<LocalPresetComboboxBrowserControlled&>(Browser());
     EXPECT_EQ(browser.GetTargetOffset(), 1);
     EXPECT_EQ(browser.GetTarget(), 1u) << "read when built";
-    for (const auto& [value, target] : std::vector<std::pair<float, uint64_t>>{{0.5f, 0}, {1.0f, 1}, {0.0f, 0}})
+    for (const auto& [value, target] :
+         std::vector<std::pair<float, uint64_t>>{{0.5f, 0}, {1.0f, 1}, {0.0f, 0}})
     {
         model.Set(55, value);
         EXPECT_EQ(browser.GetTarget(), target) << value;

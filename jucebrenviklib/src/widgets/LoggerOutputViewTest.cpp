@@ -48,7 +48,8 @@ TEST(LoggerOutputViewTokeniserTest, LineTakesItsLastLevelWordElseThePreviousLeve
     for (const Case& c : cases)
         EXPECT_EQ(LineLevels(c.text), c.levels) << c.text;
 
-    const juce::CodeEditorComponent::ColourScheme scheme = LoggerOutputView::CodeTok().getDefaultColourScheme();
+    const juce::CodeEditorComponent::ColourScheme scheme =
+        LoggerOutputView::CodeTok().getDefaultColourScheme();
     const std::pair<const char*, juce::uint32> expected[] = {
         {"debug", 0xFF0000FFu}, {"info", 0xFF000000u},   {"notice", 0xFF000000u}, {"warning", 0xFFFFA500u},
         {"error", 0xFFFF0000u}, {"except", 0xFF800080u}, {"assert", 0xFFFF0000u},
@@ -133,9 +134,9 @@ TEST_F(LoggerOutputViewTest, QueueAndEditorAreBounded)
 TEST_F(LoggerOutputViewTest, LinesAreColouredByLevel)
 {
     std::unique_ptr<LoggerOutputView> view(LoggerOutputView::Create("log"));
-    for (const char* line : {"10:00:01 | gui | error   | cannot load the skin\n", "    while reading gui.xml\n",
-                             "10:00:02 | gui | warning | font missing\n", "10:00:03 | gui | info    | ready\n",
-                             "10:00:04 | gui | debug   | 12 widgets\n"})
+    for (const char* line : {"10:00:01 | gui | error   | cannot load the skin\n",
+                             "    while reading gui.xml\n", "10:00:02 | gui | warning | font missing\n",
+                             "10:00:03 | gui | info    | ready\n", "10:00:04 | gui | debug   | 12 widgets\n"})
         view->Write(line);
     view->DrainPendingLines();
     // Sizing lays the editor's lines out at once, as its next update would.

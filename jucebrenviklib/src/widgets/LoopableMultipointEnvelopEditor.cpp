@@ -25,14 +25,15 @@ LoopableMultipointEnvelopEditor::~LoopableMultipointEnvelopEditor()
     removeChildComponent(mEndPin.get());
 }
 
-LoopableMultipointEnvelopEditor* LoopableMultipointEnvelopEditor::Create(const XmlNode* node, const std::string& name,
+LoopableMultipointEnvelopEditor* LoopableMultipointEnvelopEditor::Create(const XmlNode* node,
+                                                                         const std::string& name,
                                                                          DeclarativeUI::SShared& shared)
 {
     return CreateEditor<LoopableMultipointEnvelopEditor>(node, name, shared);
 }
 
-void LoopableMultipointEnvelopEditor::ReadAttributes(const ParametersAttributes& parameters, const XmlNode* node,
-                                                     DeclarativeUI::SShared& shared)
+void LoopableMultipointEnvelopEditor::ReadAttributes(const ParametersAttributes& parameters,
+                                                     const XmlNode* node, DeclarativeUI::SShared& shared)
 {
     BasicMultiPointEnvelopEditor::ReadAttributes(parameters, node, shared);
     for (size_t i = 0; i < GetEntries().size(); ++i)

@@ -23,7 +23,8 @@ class LoopableMultipointEnvelopEditor : public BasicMultiPointEnvelopEditor,
                                         public LooperPinAttributes
 {
 public:
-    LoopableMultipointEnvelopEditor(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+    LoopableMultipointEnvelopEditor(const std::string& name,
+                                    DeclarativeUI::IParameterControllerGenerator* generator,
                                     const std::vector<uint32_t>& paramIds);
     ~LoopableMultipointEnvelopEditor() override;
 

@@ -23,8 +23,9 @@ using EnvelopeTesting::MouseAt;
 
 // Five points on a 400 x 200 editor at x 0, 100, 200, 300 and 400, with the
 // loop parameters after the curves.
-class LoopableMultipointEnvelopEditorTest : public ::testing::Test,
-    protected EnvelopeTesting::EnvelopeEditorRig<LoopableMultipointEnvelopEditor>
+class LoopableMultipointEnvelopEditorTest
+    : public ::testing::Test,
+      protected EnvelopeTesting::EnvelopeEditorRig<LoopableMultipointEnvelopEditor>
 {
 protected:
     static constexpr uint32_t kCount = 15;
@@ -58,10 +59,11 @@ protected:
             params += "<multiple_params param=\"" + model.params[id].name + "\"/>";
         builder = std::make_unique<EnvelopeTestBuilder>(root, model);
         const std::string main = folder.Write(
-            "main.xml", "<rootnode syntax_version=\"2\"><components><loopablemultisegment title=\"env\" x=\"0\" "
-                        "y=\"0\" w=\"400\" h=\"200\" segment-color=\"ff20c0ff\" max-points=\"5\" "
-                        "loop-color=\"60ff4020\" " +
-                            attributes + ">" + params + "</loopablemultisegment></components></rootnode>");
+            "main.xml",
+            "<rootnode syntax_version=\"2\"><components><loopablemultisegment title=\"env\" x=\"0\" "
+            "y=\"0\" w=\"400\" h=\"200\" segment-color=\"ff20c0ff\" max-points=\"5\" "
+            "loop-color=\"60ff4020\" " +
+                attributes + ">" + params + "</loopablemultisegment></components></rootnode>");
         builder->BuildUI(main);
         ASSERT_EQ(builder->GetLastError(), "");
         editor = dynamic_cast<LoopableMultipointEnvelopEditor*>(builder->FindComponent("env"));
@@ -69,7 +71,6 @@ protected:
         model.calls.clear();
     }
     float Value(uint32_t id) { return model.params[id].value; }
-
 };
 
 TEST_F(LoopableMultipointEnvelopEditorTest, ThePinsStandOnTheLoopPointsAndTheRegionBetweenThem)

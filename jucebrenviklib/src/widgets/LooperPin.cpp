@@ -40,15 +40,15 @@ void LooperPin::mouseDown(const juce::MouseEvent& e)
 void LooperPin::mouseDrag(const juce::MouseEvent& e)
 {
     SmartComponent::mouseDrag(e);
-    DeclarativeUI::GuardCallback(
-        "LooperPin::mouseDrag",
-        [&]
-        {
-            const juce::Point<int> offset(static_cast<int>(std::round(e.position.x - e.mouseDownPosition.x)),
-                                          static_cast<int>(std::round(e.position.y - e.mouseDownPosition.y)));
-            if (mOwner != nullptr)
-                mOwner->OnPinDragged(mKind, mPressedTopLeft + offset);
-        });
+    DeclarativeUI::GuardCallback("LooperPin::mouseDrag",
+                                 [&]
+                                 {
+                                     const juce::Point<int> offset(
+                                         static_cast<int>(std::round(e.position.x - e.mouseDownPosition.x)),
+                                         static_cast<int>(std::round(e.position.y - e.mouseDownPosition.y)));
+                                     if (mOwner != nullptr)
+                                         mOwner->OnPinDragged(mKind, mPressedTopLeft + offset);
+                                 });
 }
 
 void LooperPin::mouseUp(const juce::MouseEvent& e)

@@ -3,7 +3,9 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-ModulationDragSourceDisplay::ModulationDragSourceDisplay(const std::string& name) : SmartComponent(name) {}
+ModulationDragSourceDisplay::ModulationDragSourceDisplay(const std::string& name) : SmartComponent(name)
+{
+}
 
 ModulationDragSourceDisplay::~ModulationDragSourceDisplay() = default;
 

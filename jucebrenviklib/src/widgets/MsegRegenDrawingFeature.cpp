@@ -19,9 +19,9 @@ constexpr juce::uint8 kMsegEraseBandAlpha = 0x26;
 } // namespace
 
 template <typename Editor>
-MsegRegenDrawingFeature<Editor>::MsegRegenDrawingFeature(const std::string& name,
-                                                         DeclarativeUI::IParameterControllerGenerator* generator,
-                                                         const std::vector<uint32_t>& paramIds)
+MsegRegenDrawingFeature<Editor>::MsegRegenDrawingFeature(
+    const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+    const std::vector<uint32_t>& paramIds)
     : Editor(name, generator, paramIds)
 {
 }
@@ -29,15 +29,16 @@ MsegRegenDrawingFeature<Editor>::MsegRegenDrawingFeature(const std::string& name
 template <typename Editor> MsegRegenDrawingFeature<Editor>::~MsegRegenDrawingFeature() = default;
 
 template <typename Editor>
-MsegRegenDrawingFeature<Editor>* MsegRegenDrawingFeature<Editor>::Create(const XmlNode* node, const std::string& name,
-                                                                       DeclarativeUI::SShared& shared)
+MsegRegenDrawingFeature<Editor>* MsegRegenDrawingFeature<Editor>::Create(const XmlNode* node,
+                                                                         const std::string& name,
+                                                                         DeclarativeUI::SShared& shared)
 {
     return Editor::template CreateEditor<MsegRegenDrawingFeature>(node, name, shared);
 }
 
 template <typename Editor>
-void MsegRegenDrawingFeature<Editor>::ReadAttributes(const ParametersAttributes& parameters, const XmlNode* node,
-                                                     DeclarativeUI::SShared& shared)
+void MsegRegenDrawingFeature<Editor>::ReadAttributes(const ParametersAttributes& parameters,
+                                                     const XmlNode* node, DeclarativeUI::SShared& shared)
 {
     Editor::ReadAttributes(parameters, node, shared);
     for (size_t i = 0; i < this->GetEntries().size(); ++i)
@@ -182,13 +183,15 @@ template <typename Editor> void MsegRegenDrawingFeature<Editor>::UpdateAfterChil
     mRangeCursor = juce::MouseCursor(mRangeCursorImage, 0, kMsegCursorSize - 1);
 }
 
-template <typename Editor> juce::Image MsegRegenDrawingFeature<Editor>::MakeCursorImage(juce::juce_wchar glyph) const
+template <typename Editor>
+juce::Image MsegRegenDrawingFeature<Editor>::MakeCursorImage(juce::juce_wchar glyph) const
 {
     juce::Image image(juce::Image::ARGB, kMsegCursorSize, kMsegCursorSize, true);
     juce::Graphics g(image);
     g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
     g.setColour(mCursorColour);
-    g.setFont(CSingleton<ALookAndFeel>::GetInstance()->GetIconFont().withHeight(static_cast<float>(kMsegCursorSize)));
+    g.setFont(CSingleton<ALookAndFeel>::GetInstance()->GetIconFont().withHeight(
+        static_cast<float>(kMsegCursorSize)));
     g.drawSingleLineText(juce::String::charToString(glyph), -5, kMsegCursorSize, juce::Justification::left);
     return image;
 }
@@ -277,8 +280,8 @@ template <typename Editor> void MsegRegenDrawingFeature<Editor>::DrawAt(int32_t 
             this->MovePointTo(left, y, static_cast<int32_t>(mColumnPoints.front()), true, false);
         }
         if (column != grid - 1 && mColumnPoints.size() >= 2)
-            this->MovePointTo(right, static_cast<int32_t>(atRight), static_cast<int32_t>(mColumnPoints.back()), true,
-                              false);
+            this->MovePointTo(right, static_cast<int32_t>(atRight),
+                              static_cast<int32_t>(mColumnPoints.back()), true, false);
     }
 
     int32_t yL = h;
@@ -334,22 +337,23 @@ template <typename Editor> void MsegRegenDrawingFeature<Editor>::mouseDown(const
 
 template <typename Editor> void MsegRegenDrawingFeature<Editor>::mouseDrag(const juce::MouseEvent& e)
 {
-    DeclarativeUI::GuardCallback(
-        "MsegRegenDrawingFeature::mouseDrag",
-        [&]
-        {
-            if (e.mods.isRightButtonDown())
-            {
-                const int down = juce::roundToInt(e.mouseDownPosition.x);
-                mEraseRange = {std::min(down, e.x), 0, std::abs(juce::roundToInt(e.position.x - e.mouseDownPosition.x)),
-                               this->getHeight()};
-                this->repaint();
-            }
-            else if (mDrawingMode != 0)
-                DrawAt(e.x, e.y);
-            else
-                Editor::mouseDrag(e);
-        });
+    DeclarativeUI::GuardCallback("MsegRegenDrawingFeature::mouseDrag",
+                                 [&]
+                                 {
+                                     if (e.mods.isRightButtonDown())
+                                     {
+                                         const int down = juce::roundToInt(e.mouseDownPosition.x);
+                                         mEraseRange = {
+                                             std::min(down, e.x), 0,
+                                             std::abs(juce::roundToInt(e.position.x - e.mouseDownPosition.x)),
+                                             this->getHeight()};
+                                         this->repaint();
+                                     }
+                                     else if (mDrawingMode != 0)
+                                         DrawAt(e.x, e.y);
+                                     else
+                                         Editor::mouseDrag(e);
+                                 });
 }
 
 template <typename Editor> void MsegRegenDrawingFeature<Editor>::mouseUp(const juce::MouseEvent& e)

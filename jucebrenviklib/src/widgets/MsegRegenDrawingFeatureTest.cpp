@@ -27,15 +27,16 @@ juce::MouseEvent RightMouseAt(juce::Component& target, float x, float y, juce::P
 {
     const juce::Time now(1000);
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {x, y},
-                            juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                            &target, &target, now, down, now, 1, down != juce::Point<float>(x, y));
+                            juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier), 0.0f, 0.0f, 0.0f,
+                            0.0f, 0.0f, &target, &target, now, down, now, 1,
+                            down != juce::Point<float>(x, y));
 }
 
 // Up to twelve points on a 400 x 200 editor with an 8-column grid; four are
 // active at x 0, 0.3, 0.6, 1. X and Y of point j are parameters 2j + 1 and
 // 2j + 2, the curves 25 to 35, then the roles.
 class MsegRegenDrawingFeatureTest : public ::testing::Test,
-    protected EnvelopeTesting::EnvelopeEditorRig<MsegMultiPointEnvelopEditor>
+                                    protected EnvelopeTesting::EnvelopeEditorRig<MsegMultiPointEnvelopEditor>
 {
 protected:
     static constexpr uint32_t kPoints = 12;
@@ -111,8 +112,10 @@ protected:
         return levels;
     }
     juce::Point<int> Centre(int32_t i) const { return editor->GetPointCentre(i); }
-    static float LevelAt(int y) { return std::clamp(1.0f - (static_cast<float>(y) - 32.0f) / 136.0f, 0.0f, 1.0f); }
-
+    static float LevelAt(int y)
+    {
+        return std::clamp(1.0f - (static_cast<float>(y) - 32.0f) / 136.0f, 0.0f, 1.0f);
+    }
 };
 
 TEST_F(MsegRegenDrawingFeatureTest, ViewElementsBuildBothEditorsWithTheirRolesAndCursors)

@@ -19,8 +19,8 @@ void FillRandomnessWedges(juce::Graphics& g, juce::Point<float> centre, juce::Po
                         juce::degreesToRadians(toDegrees), false);
     wedge.closeSubPath();
     const auto inner = static_cast<juce::uint8>(std::lround(alpha * 255.0f));
-    const juce::ColourGradient gradient(colour.withAlpha(inner), centre, colour.withAlpha(juce::uint8(0)), apex,
-                                        true);
+    const juce::ColourGradient gradient(colour.withAlpha(inner), centre, colour.withAlpha(juce::uint8(0)),
+                                        apex, true);
     g.setGradientFill(gradient);
     g.fillPath(wedge);
     wedge.applyTransform(mirror);
@@ -80,8 +80,9 @@ void RandomnessMarker::DrawBackground(juce::Graphics& g)
                              juce::AffineTransform::verticalFlip(h));
     const float u = mHorizontalAmount * w;
     if (m < u)
-        FillRandomnessWedges(g, centre, {(w - u) / 2.0f, h / 2.0f}, m / 2.0f, -135.0f, -45.0f, mColour, alpha,
-                             juce::AffineTransform::rotation(juce::MathConstants<float>::pi, centre.x, centre.y));
+        FillRandomnessWedges(
+            g, centre, {(w - u) / 2.0f, h / 2.0f}, m / 2.0f, -135.0f, -45.0f, mColour, alpha,
+            juce::AffineTransform::rotation(juce::MathConstants<float>::pi, centre.x, centre.y));
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -64,7 +64,9 @@ Scales* Scales::Create(const XmlNode* element, const std::string& name, Declarat
             DeclarativeUI::UIBuilderUtils::GetAttributeList(shared, "scales-to-use", element, nullptr, ",");
         if (scales->mScalesToUse.empty())
             for (const std::string& item :
-                 scales->GetParameterController(static_cast<int32_t>(scales->PresetParamId())).GetItems().mNames)
+                 scales->GetParameterController(static_cast<int32_t>(scales->PresetParamId()))
+                     .GetItems()
+                     .mNames)
                 if (item != kCustomItemName)
                     scales->mScalesToUse.push_back(item);
         const auto& table = ScaleTable();

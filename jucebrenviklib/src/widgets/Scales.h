@@ -55,8 +55,10 @@ public:
     void UpdateAfterChildrenLoading() override;
     void ParamChanged(uint32_t paramId) override;
 
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
-    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
+    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& e) override;
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
 
     // The weight index 0 to 5 (weight - 1) a slider shows.

@@ -42,7 +42,10 @@ public:
         : GestureController(model, id, binding), mModel(model)
     {
     }
-    int32_t GetDiscreteIndex() const override { return WrapperLib::GetDiscreteIndexOf(GetItemCount(), GetValue()); }
+    int32_t GetDiscreteIndex() const override
+    {
+        return WrapperLib::GetDiscreteIndexOf(GetItemCount(), GetValue());
+    }
     bool IsBusy() const override { return mModel.busy; }
 
 private:
@@ -69,8 +72,8 @@ protected:
         SetPresetItems({"Major", "Blues", "Custom"});
         model.params[kScalesTestFiveValues] = {"Five", {"1", "2", "3", "4", "5"}, 0.0f, 0.0f, 0, {}};
         for (uint32_t w = 0; w < 12; ++w)
-            model.params[kScalesTestFirstWeight + w] = {"W" + std::to_string(w), {"1", "2", "3", "4", "5", "6"},
-                                                        0.0f, 0.0f, 0, {}};
+            model.params[kScalesTestFirstWeight + w] = {
+                "W" + std::to_string(w), {"1", "2", "3", "4", "5", "6"}, 0.0f, 0.0f, 0, {}};
     }
 
     void SetPresetItems(std::vector<std::string> items)
@@ -82,7 +85,8 @@ protected:
     {
         std::string xml;
         for (int i = 0; i < count; ++i)
-            xml += "<ibutton title='S_" + NoteNames()[static_cast<size_t>(i)] + "' x='" + std::to_string(20 * i) +
+            xml += "<ibutton title='S_" + NoteNames()[static_cast<size_t>(i)] + "' x='" +
+                   std::to_string(20 * i) +
                    "' y='0' w='20' h='20' bg-color='0xFF303030' active-bg-color='0xFF40C0FF'/>";
         return xml;
     }
@@ -109,8 +113,8 @@ protected:
             xml += "<multiple_params param='Preset' title='scale-preset'/>";
         xml += children.empty() ? NoteButtons(12) + WeightSliders(sliders) : children;
         xml += "</scales>";
-        const std::string main =
-            folder.Write("main.xml", "<rootnode syntax_version=\"2\"><components>" + xml + "</components></rootnode>");
+        const std::string main = folder.Write("main.xml", "<rootnode syntax_version=\"2\"><components>" +
+                                                              xml + "</components></rootnode>");
         // Each build starts from an empty root with a builder of its own.
         root.ClearRecordedChildren();
         builder = std::make_unique<SliderTesting::ModelViewBuilder>(root, model);
@@ -191,7 +195,9 @@ TEST_F(ScalesTest, BuildErrorsNameTheFault)
         {0, "", NoteButtons(11) + "<smartcomponent title='S_B' x='0' y='0' w='5' h='5'/>", "UserData",
          "[Scales] : component S_B is not a button."},
         {11, "", "", "UserData", "[Scales] : if using weights, 12 weight sliders must be defined"},
-        {0, "", NoteButtons(12) + WeightSliders(11) + "<softbar title='Bar11' param='Five' x='0' y='0' w='5' h='5'/>",
+        {0, "",
+         NoteButtons(12) + WeightSliders(11) +
+             "<softbar title='Bar11' param='Five' x='0' y='0' w='5' h='5'/>",
          "UserData", "[Scales] : weights sliders must use a discrete parameter with 6 values"},
     };
     for (const Case& c : cases)
@@ -251,15 +257,16 @@ TEST_F(ScalesTest, DraggingFromANoteButtonPaintsItsStateOverTheButtonsPassed)
     model.calls.clear();
     // From D over D#, E and back over D#: two buttons change, two writes.
     for (const int x : {10, 30, 50, 30})
-        d.mouseDrag(SliderTesting::SliderTestEvent(d, static_cast<float>(x), 10.0f,
-                                                   juce::ModifierKeys::leftButtonModifier, 3, {10.0f, 10.0f}));
+        d.mouseDrag(SliderTesting::SliderTestEvent(
+            d, static_cast<float>(x), 10.0f, juce::ModifierKeys::leftButtonModifier, 3, {10.0f, 10.0f}));
     EXPECT_EQ(model.Gestures().size(), 2u);
     EXPECT_EQ(Lit(), "C D D# E");
     EXPECT_EQ(Mask(), 0x01D);
 
     // An off button paints off; with presets the drag does nothing.
     ButtonBase& f = *Widget().GetNoteButton(5);
-    f.mouseDrag(SliderTesting::SliderTestEvent(f, -30.0f, 10.0f, juce::ModifierKeys::leftButtonModifier, 4, {}));
+    f.mouseDrag(
+        SliderTesting::SliderTestEvent(f, -30.0f, 10.0f, juce::ModifierKeys::leftButtonModifier, 4, {}));
     EXPECT_EQ(Lit(), "C D E");
     EXPECT_EQ(Mask(), 0x015);
     ASSERT_EQ(Build(true, 0), "");
@@ -267,7 +274,8 @@ TEST_F(ScalesTest, DraggingFromANoteButtonPaintsItsStateOverTheButtonsPassed)
     SetMask(0x005);
     model.calls.clear();
     ButtonBase& d2 = *Widget().GetNoteButton(2);
-    d2.mouseDrag(SliderTesting::SliderTestEvent(d2, 30.0f, 10.0f, juce::ModifierKeys::leftButtonModifier, 5, {}));
+    d2.mouseDrag(
+        SliderTesting::SliderTestEvent(d2, 30.0f, 10.0f, juce::ModifierKeys::leftButtonModifier, 5, {}));
     EXPECT_TRUE(model.Gestures().empty());
 }
 

@@ -128,7 +128,8 @@ void Slider::Init(const SSliderAttribute& attributes)
     mFineTune = attributes.fineTune;
     mFollowMouse = attributes.followMouse;
     mShowGhost = attributes.showGhost;
-    mInnerWidth = attributes.innerWidth >= 0.0f && attributes.innerWidth <= 1.0f ? attributes.innerWidth : 1.0f;
+    mInnerWidth =
+        attributes.innerWidth >= 0.0f && attributes.innerWidth <= 1.0f ? attributes.innerWidth : 1.0f;
     mShiftPx = attributes.shiftPx;
     mCroppingMin = attributes.croppingMin;
     mCroppingMax = attributes.croppingMax;
@@ -165,11 +166,13 @@ void Slider::Init(const SSliderAttribute& attributes)
                             std::function<void(int)>([this](int steps) { mDiscretizationSteps = steps; }));
     RegisterSlot<void(const std::string&)>(
         "SetImage", e_void_string,
-        std::function<void(const std::string&)>([this](const std::string& path) { LoadImage("image", path); }));
+        std::function<void(const std::string&)>([this](const std::string& path)
+                                                { LoadImage("image", path); }));
 
     mMapping = controller.GetMapping();
     mPosition = GetCurrentPosition();
-    mPrecisionDelta = ISliderAttribute::GetPrecisionDelta(mMapping, ToDisplay(Discretise(controller.GetValue())));
+    mPrecisionDelta =
+        ISliderAttribute::GetPrecisionDelta(mMapping, ToDisplay(Discretise(controller.GetValue())));
     ParamChanged(kNoParamId);
 
     if (attributes.mappingGiven)
@@ -267,12 +270,14 @@ SSliderAttribute Slider::GetSliderAttribute(const XmlNode* node, DeclarativeUI::
         if (has(name))
             field = XMLUtils::StringToBoolWithConstants(text(name), name, nodeName, shared.mNumericConstants);
     };
-    const auto evaluate = [&](const char* name) { return XMLUtils::EvaluateWithConstants(shared, text(name)); };
+    const auto evaluate = [&](const char* name)
+    { return XMLUtils::EvaluateWithConstants(shared, text(name)); };
 
     if (has("style"))
     {
         const std::string styleText = text("style");
-        const auto* found = std::find(std::begin(kSliderStyleNames) + 1, std::end(kSliderStyleNames), styleText);
+        const auto* found =
+            std::find(std::begin(kSliderStyleNames) + 1, std::end(kSliderStyleNames), styleText);
         if (found != std::end(kSliderStyleNames))
             attributes.style = static_cast<SliderStyle>(found - std::begin(kSliderStyleNames));
         else
@@ -293,8 +298,8 @@ SSliderAttribute Slider::GetSliderAttribute(const XmlNode* node, DeclarativeUI::
     if (has("image-nb"))
     {
         const std::string count = text("image-nb");
-        attributes.imageCount =
-            ParseLeadingInt32(SliderIsPlainInteger(count) ? count : shared.ReplaceConstants(count), "image-nb");
+        attributes.imageCount = ParseLeadingInt32(
+            SliderIsPlainInteger(count) ? count : shared.ReplaceConstants(count), "image-nb");
     }
     else if (const std::optional<int32_t> fromName = ImageSlider::FrameCountFromFileName(attributes.image))
     {
@@ -310,11 +315,13 @@ SSliderAttribute Slider::GetSliderAttribute(const XmlNode* node, DeclarativeUI::
     if (has("mapping") || has("mapping-min") || has("mapping-max"))
     {
         const std::string kind = has("mapping") ? text("mapping") : std::string("linear");
-        XMLUtils::RequireAttribute(GetAttribute("mapping-min", node, style), __FILE__, __LINE__, "mapping-min");
-        XMLUtils::RequireAttribute(GetAttribute("mapping-max", node, style), __FILE__, __LINE__, "mapping-max");
+        XMLUtils::RequireAttribute(GetAttribute("mapping-min", node, style), __FILE__, __LINE__,
+                                   "mapping-min");
+        XMLUtils::RequireAttribute(GetAttribute("mapping-max", node, style), __FILE__, __LINE__,
+                                   "mapping-max");
         attributes.mappingGiven = true;
-        attributes.mapping = WrapperLib::ParsePotardMappingTag(kind, -1, SliderLeadingFloat(text("mapping-min")),
-                                                               SliderLeadingFloat(text("mapping-max")));
+        attributes.mapping = WrapperLib::ParsePotardMappingTag(
+            kind, -1, SliderLeadingFloat(text("mapping-min")), SliderLeadingFloat(text("mapping-max")));
     }
     if (has("mapping-precision"))
         attributes.precision = SliderLeadingInt(text("mapping-precision"));
@@ -408,7 +415,8 @@ void Slider::ParamChanged(uint32_t)
     if (mImageCount != 0)
     {
         const float x = GetCurrentPosition();
-        const int32_t lower = std::min(mImageCount - 1, static_cast<int32_t>(static_cast<float>(mImageCount) * x));
+        const int32_t lower =
+            std::min(mImageCount - 1, static_cast<int32_t>(static_cast<float>(mImageCount) * x));
         const int32_t frame = lower < 1 ? 1 : lower + 1;
         if (frame == mFrameIndex)
             return;
@@ -439,7 +447,8 @@ void Slider::SetGhostValue(float value)
         repaint();
         return;
     }
-    const int32_t lower = std::min(mImageCount - 1, static_cast<int32_t>(static_cast<float>(mImageCount) * value));
+    const int32_t lower =
+        std::min(mImageCount - 1, static_cast<int32_t>(static_cast<float>(mImageCount) * value));
     const int32_t frame = lower < 1 || mImageCount < 0 ? 1 : lower + 1;
     if (frame == mGhostFrameIndex)
         return;
@@ -458,8 +467,8 @@ std::string Slider::GetValueText(int32_t listIndex)
         return MappingTools::FormatFloat(fine ? mMapping.precisionFineTune : mMapping.precision, display);
     }
     const int32_t count = controller.GetItemCount();
-    const int32_t index = std::clamp(static_cast<int32_t>(static_cast<float>(count) * controller.GetValue()), 0,
-                                     std::max(count - 1, 0));
+    const int32_t index = std::clamp(static_cast<int32_t>(static_cast<float>(count) * controller.GetValue()),
+                                     0, std::max(count - 1, 0));
     return std::to_string(index + mDiscreteValueOffset);
 }
 
@@ -505,10 +514,11 @@ void Slider::UpdateAfterChildrenLoading()
     mLoadHeight = getHeight();
     if (mStyle >= kVerticalFader && mStyle <= kHorizontalFaderAndBar && mImageCount <= 1 && !mNoAlphaHitTest)
     {
-        BRENVIK_LOG("gui", kLogError, "The Fader/Bar slider ", getName().toStdString(),
-                    " with only one image should have the attribute alpha-hit-test to 0. The fader/bar is not "
-                    "supported in the hittest.",
-                    __FILE__, static_cast<int>(__LINE__));
+        BRENVIK_LOG(
+            "gui", kLogError, "The Fader/Bar slider ", getName().toStdString(),
+            " with only one image should have the attribute alpha-hit-test to 0. The fader/bar is not "
+            "supported in the hittest.",
+            __FILE__, static_cast<int>(__LINE__));
         mNoAlphaHitTest = true;
     }
 }

@@ -171,7 +171,8 @@ protected:
     // of path under "image" (messages name kind, "slider" or "double
     // slider"), and the binding of every parameter of the element.
     void LoadSliderImages(const std::string& path, const std::string& kind);
-    void BindFromXML(const XmlNode* node, DeclarativeUI::SShared& shared, const ParametersAttributes& parameters);
+    void BindFromXML(const XmlNode* node, DeclarativeUI::SShared& shared,
+                     const ParametersAttributes& parameters);
 
     // k / (valueCount - 1) for the parameter's index k at x; x unchanged
     // when the parameter is not discrete.

@@ -40,8 +40,8 @@ void Slider::PaintMidiOverlay(juce::Graphics& g, juce::Rectangle<int> area, cons
     if (!GetMidiAssignable(paramId).PaintOverlay(g))
         return;
     if (image != nullptr)
-        g.drawImage(*image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0, image->getWidth(),
-                    image->getHeight(), true);
+        g.drawImage(*image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0,
+                    image->getWidth(), image->getHeight(), true);
     else
         g.fillRect(area);
 }
@@ -123,8 +123,8 @@ void Slider::DrawImageStrip(juce::Graphics& g, float v)
     {
         if (GetBackground().GetUseGradient())
             g.setGradientFill(juce::ColourGradient(foreground, 0.0f, static_cast<float>(top),
-                                                   juce::Colour(0x00ffffffu), 0.0f, static_cast<float>(origin),
-                                                   false));
+                                                   juce::Colour(0x00ffffffu), 0.0f,
+                                                   static_cast<float>(origin), false));
         else
             g.setColour(foreground);
         g.fillRect(bar);
@@ -177,8 +177,8 @@ void Slider::DrawFaderCursor(juce::Graphics& g, float v)
     const juce::Rectangle<int> cursor = GetFaderCursorBounds(image.getWidth(), image.getHeight(), v);
     const auto draw = [&](juce::Rectangle<int> area, bool tinted)
     {
-        g.drawImage(image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0, image.getWidth(),
-                    image.getHeight(), tinted);
+        g.drawImage(image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0,
+                    image.getWidth(), image.getHeight(), tinted);
     };
     g.setColour(juce::Colours::white);
     draw(cursor, false);
@@ -189,11 +189,13 @@ void Slider::DrawFaderCursor(juce::Graphics& g, float v)
         if (mStyle == kHorizontalFader || mStyle == kHorizontalFaderAndBar)
             ghost.setX(SliderPixel(static_cast<float>(getWidth() - cursor.getWidth()) * mGhostValue));
         else
-            ghost.setY(SliderPixel(static_cast<float>(getHeight() - cursor.getHeight()) * (1.0f - mGhostValue)));
+            ghost.setY(
+                SliderPixel(static_cast<float>(getHeight() - cursor.getHeight()) * (1.0f - mGhostValue)));
         g.setColour(GetBackgroundFillColour().withAlpha(kSliderGhostAlpha));
         draw(ghost, false);
     }
-    if (const juce::Colour hover = GetHoverColour(); isEnabled() && isMouseOver(false) && hover.getAlpha() != 0)
+    if (const juce::Colour hover = GetHoverColour();
+        isEnabled() && isMouseOver(false) && hover.getAlpha() != 0)
     {
         g.setColour(hover);
         draw(cursor, true);
@@ -204,7 +206,8 @@ void Slider::DrawVerticalBar(juce::Graphics& g, float v)
 {
     const int w = getWidth();
     const int h = getHeight();
-    const int barWidth = mInnerWidth < 1.0f ? static_cast<int>(std::ceil(mInnerWidth * static_cast<float>(w))) : w;
+    const int barWidth =
+        mInnerWidth < 1.0f ? static_cast<int>(std::ceil(mInnerWidth * static_cast<float>(w))) : w;
     const int x0 = (w - barWidth) / 2;
     {
         juce::Graphics::ScopedSaveState state(g);
@@ -217,8 +220,8 @@ void Slider::DrawVerticalBar(juce::Graphics& g, float v)
         if (mStyle == kVerticalBar && image.isValid())
         {
             g.setColour(juce::Colours::white);
-            g.drawImage(image, bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight(), 0, 0, image.getWidth(),
-                        image.getHeight(), false);
+            g.drawImage(image, bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight(), 0, 0,
+                        image.getWidth(), image.getHeight(), false);
             PaintMidiOverlay(g, bar, &image);
         }
         else
@@ -246,7 +249,8 @@ void Slider::DrawHorizontalBar(juce::Graphics& g, float v)
 {
     const int w = getWidth();
     const int h = getHeight();
-    const int barHeight = mInnerWidth < 1.0f ? static_cast<int>(std::ceil(mInnerWidth * static_cast<float>(h))) : h;
+    const int barHeight =
+        mInnerWidth < 1.0f ? static_cast<int>(std::ceil(mInnerWidth * static_cast<float>(h))) : h;
     const int y0 = (h - barHeight) / 2;
     {
         juce::Graphics::ScopedSaveState state(g);
@@ -259,8 +263,8 @@ void Slider::DrawHorizontalBar(juce::Graphics& g, float v)
         {
             const juce::Rectangle<int> bar(0, y0, end, barHeight);
             g.setColour(juce::Colours::white);
-            g.drawImage(image, bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight(), 0, 0, image.getWidth(),
-                        image.getHeight(), false);
+            g.drawImage(image, bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight(), 0, 0,
+                        image.getWidth(), image.getHeight(), false);
             PaintMidiOverlay(g, bar, &image);
         }
         else
@@ -310,7 +314,8 @@ void Slider::DrawDraggableIcon(juce::Graphics& g, float v)
     g.fillRect(0, 0, w, h);
     const int top = SliderPixel((1.0f - v) * static_cast<float>(h));
     const int origin = SliderPixel((1.0f - mOrigin) * static_cast<float>(h));
-    const int barWidth = mInnerWidth < 1.0f ? static_cast<int>(std::ceil(mInnerWidth * static_cast<float>(w))) : w;
+    const int barWidth =
+        mInnerWidth < 1.0f ? static_cast<int>(std::ceil(mInnerWidth * static_cast<float>(w))) : w;
     const int x0 = (w - barWidth) / 2;
     if (const juce::Colour foreground = GetForeground().GetColour(); foreground.getAlpha() != 0)
     {
@@ -319,8 +324,9 @@ void Slider::DrawDraggableIcon(juce::Graphics& g, float v)
     }
     g.setColour(GetTextPart().GetColour());
     g.setFont(font);
-    g.drawText(GetText(), juce::Rectangle<int>(0, top - SliderPixel(fontHeight * 0.5f), std::min(w, h),
-                                               SliderPixel(fontHeight)),
+    g.drawText(GetText(),
+               juce::Rectangle<int>(0, top - SliderPixel(fontHeight * 0.5f), std::min(w, h),
+                                    SliderPixel(fontHeight)),
                juce::Justification(GetTextPart().GetJustification()), false);
 }
 

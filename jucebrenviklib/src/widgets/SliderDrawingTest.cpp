@@ -79,8 +79,9 @@ TEST_F(SliderDrawingTest, InnerWidthNarrowsTheBarAroundTheCentre)
 
 TEST_F(SliderDrawingTest, FaderCursorTravelsWithCroppingAndShift)
 {
-    folder.Write("cursor.png", ImageSliderTesting::StripPng(40, 20, [](juce::Image& image)
-                                                            { image.clear(image.getBounds(), juce::Colours::red); }));
+    folder.Write("cursor.png",
+                 ImageSliderTesting::StripPng(
+                     40, 20, [](juce::Image& image) { image.clear(image.getBounds(), juce::Colours::red); }));
     const struct
     {
         const char* xml;
@@ -90,11 +91,20 @@ TEST_F(SliderDrawingTest, FaderCursorTravelsWithCroppingAndShift)
         juce::Rectangle<int> bounds;
     } cases[] = {
         {"<fader param='p1' image='cursor.png' style='kVerticalFader'/>", 40, 100, 0.5f, {0, 40, 40, 20}},
-        {"<fader param='p1' image='cursor.png' style='kVerticalFader' cropping-min='10' cropping-max='10'/>", 40,
-         100, 1.0f, {0, -10, 40, 20}},
-        {"<fader param='p1' image='cursor.png' style='kVerticalFader' cropping-min='10' cropping-max='10'/>", 40,
-         100, 0.0f, {0, 90, 40, 20}},
-        {"<fader param='p1' image='cursor.png' style='kVerticalFader' shift-px='10'/>", 40, 100, 1.0f,
+        {"<fader param='p1' image='cursor.png' style='kVerticalFader' cropping-min='10' cropping-max='10'/>",
+         40,
+         100,
+         1.0f,
+         {0, -10, 40, 20}},
+        {"<fader param='p1' image='cursor.png' style='kVerticalFader' cropping-min='10' cropping-max='10'/>",
+         40,
+         100,
+         0.0f,
+         {0, 90, 40, 20}},
+        {"<fader param='p1' image='cursor.png' style='kVerticalFader' shift-px='10'/>",
+         40,
+         100,
+         1.0f,
          {10, 0, 30, 20}},
         {"<fader param='p1' image='cursor.png' style='kHorizontalFader'/>", 100, 10, 0.5f, {40, 0, 20, 10}},
     };
@@ -112,7 +122,8 @@ TEST_F(SliderDrawingTest, StripFrameIsDrawnAndTransparentPixelsLetClicksThrough)
     WriteStrip("clear_4.png", 4, 8, 8, [](int) { return juce::Colours::transparentBlack; });
     model.params[1].value = 0.5f;
     const auto knob = Build("<knob param='p1' image='knob_31.png'/>", 16, 16);
-    EXPECT_TRUE(NearColour(PaintImageSlider(*knob).getPixelAt(8, 8), ImageSliderTesting::StripFrameColour(16)));
+    EXPECT_TRUE(
+        NearColour(PaintImageSlider(*knob).getPixelAt(8, 8), ImageSliderTesting::StripFrameColour(16)));
     EXPECT_TRUE(knob->hitTest(8, 8));
 
     const struct

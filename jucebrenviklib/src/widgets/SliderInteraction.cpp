@@ -81,7 +81,8 @@ void Slider::StopGlide()
 
 bool Slider::IsLearnEngaged()
 {
-    return GetMidiAssignable(static_cast<int32_t>(GetParameterController(-1).GetInterfaceParamId())).IsEngaged();
+    return GetMidiAssignable(static_cast<int32_t>(GetParameterController(-1).GetInterfaceParamId()))
+        .IsEngaged();
 }
 
 juce::Point<int> Slider::TopLevelPosition(const juce::MouseEvent& e) const
@@ -174,8 +175,9 @@ void Slider::mouseDrag(const juce::MouseEvent& e)
                 const int32_t index =
                     std::clamp(static_cast<int32_t>(mPosition * static_cast<float>(steps)), 0, steps - 1);
                 const int32_t next = delta > 0.0f ? index + 1 : index - 1;
-                h = steps == 1 ? 0.0f
-                               : std::clamp(static_cast<float>(next) / static_cast<float>(steps - 1), 0.0f, 1.0f);
+                h = steps == 1
+                        ? 0.0f
+                        : std::clamp(static_cast<float>(next) / static_cast<float>(steps - 1), 0.0f, 1.0f);
             }
             if (mCircular && h > 1.0f)
                 h = std::fmod(h, 1.0f);
@@ -219,15 +221,21 @@ void Slider::mouseUp(const juce::MouseEvent& e)
             const bool cursorImage = cursor.isValid() && mImageCount == 0;
             if (mStyle == kVerticalFader || mStyle == kVerticalFaderAndBar)
             {
-                const int m = static_cast<int>(std::max(0.05f * static_cast<float>(h), 0.5f * mFaderCursorSize));
-                point = cursorImage ? GetFaderCursorBounds(cursor.getWidth(), cursor.getHeight(), value).getCentre()
-                                    : juce::Point<int>(w / 2, h - m - static_cast<int>(value * static_cast<float>(h - 2 * m)));
+                const int m =
+                    static_cast<int>(std::max(0.05f * static_cast<float>(h), 0.5f * mFaderCursorSize));
+                point = cursorImage
+                            ? GetFaderCursorBounds(cursor.getWidth(), cursor.getHeight(), value).getCentre()
+                            : juce::Point<int>(
+                                  w / 2, h - m - static_cast<int>(value * static_cast<float>(h - 2 * m)));
             }
             else if (mStyle == kHorizontalFader || mStyle == kHorizontalFaderAndBar)
             {
-                const int m = static_cast<int>(std::max(0.05f * static_cast<float>(w), 0.5f * mFaderCursorSize));
-                point = cursorImage ? GetFaderCursorBounds(cursor.getWidth(), cursor.getHeight(), value).getCentre()
-                                    : juce::Point<int>(m + static_cast<int>(value * static_cast<float>(w - 2 * m)), h / 2);
+                const int m =
+                    static_cast<int>(std::max(0.05f * static_cast<float>(w), 0.5f * mFaderCursorSize));
+                point = cursorImage
+                            ? GetFaderCursorBounds(cursor.getWidth(), cursor.getHeight(), value).getCentre()
+                            : juce::Point<int>(m + static_cast<int>(value * static_cast<float>(w - 2 * m)),
+                                               h / 2);
             }
             else if (mStyle == kVerticalBar || mStyle == kDraggableIcon)
             {
@@ -274,7 +282,8 @@ void TimerReset::timerCallback()
     owner->SetPosition(x);
     if (stepsLeft >= 2)
     {
-        startTimer(std::max(1, std::min(kSliderGlideIntervalMs, resetMs - kSliderGlideIntervalMs * stepsLeft)));
+        startTimer(
+            std::max(1, std::min(kSliderGlideIntervalMs, resetMs - kSliderGlideIntervalMs * stepsLeft)));
         --stepsLeft;
         return;
     }

@@ -22,8 +22,10 @@ protected:
     SliderTest()
     {
         WriteStrip("knob_31.png", 31, 8, 8);
-        folder.Write("plain.png", ImageSliderTesting::StripPng(6, 4, [](juce::Image& image)
-                                                               { image.clear(image.getBounds(), juce::Colours::red); }));
+        folder.Write("plain.png",
+                     ImageSliderTesting::StripPng(6, 4,
+                                                  [](juce::Image& image)
+                                                  { image.clear(image.getBounds(), juce::Colours::red); }));
     }
 };
 
@@ -43,10 +45,12 @@ TEST_F(SliderTest, ElementsGiveFramesStyleAndErrors)
         {"<fader param='p1' style='kHorizontalBar'/>", 0, kHorizontalBar, ""},
         {"<knob param='p1' style='bogus'/>", 0, kRotaryKnob, ""},
         {"<knob param='p1' image='plain.png'/>", 0, kRotaryKnob, "Attribute (image-nb) required not defined"},
-        {"<knob param='p1' image='lost_4.png'/>", 0, kRotaryKnob, "Can't find image strip lost_4.png for slider s"},
+        {"<knob param='p1' image='lost_4.png'/>", 0, kRotaryKnob,
+         "Can't find image strip lost_4.png for slider s"},
         {"<fader param='p1' image='lost.png' style='kVerticalFader'/>", 0, kRotaryKnob,
          "Can't find image lost.png for slider s"},
-        {"<knob param='p1' mapping-min='0'/>", 0, kRotaryKnob, "Attribute (mapping-max) required not defined"},
+        {"<knob param='p1' mapping-min='0'/>", 0, kRotaryKnob,
+         "Attribute (mapping-max) required not defined"},
         {"<knob param='p1' style-reverse='yes'/>", 0, kRotaryKnob, "Invalid argument for attribute"},
         {"<knob param='p1' discrete-value-offset='1'/>", 0, kRotaryKnob,
          "The slider attribute discrete-value-offset can be used only for discrete parameters."},
@@ -92,8 +96,8 @@ TEST_F(SliderTest, PositionsAreRoundedToThePrecisionOrSnappedToItems)
         // Display 0..10 at one decimal: 1.234 becomes 1.2.
         {"<knob param='p1' mapping-min='0' mapping-max='10' mapping-precision='1'/>", 1, 0.1234f, 0.12f},
         {"<knob param='p1' mapping-min='0' mapping-max='10'/>", 1, 0.1234f, 0.1234f},
-        {"<knob param='p1' mapping-min='0' mapping-max='10' mapping-precision='1' style-reverse='1'/>", 1, 0.1234f,
-         0.88f},
+        {"<knob param='p1' mapping-min='0' mapping-max='10' mapping-precision='1' style-reverse='1'/>", 1,
+         0.1234f, 0.88f},
         {"<knob param='p4'/>", 4, 0.5f, 64.0f / 127.0f},
         {"<knob param='p4'/>", 4, 1.0f, 1.0f},
         {"<knob param='p2' style-reverse='1'/>", 2, 0.0f, 1.0f},
@@ -164,8 +168,9 @@ protected:
 
 TEST_F(SimpleSliderFactoryTest, TheBuilderMakesTheSliderFamily)
 {
-    folder.Write("dial.png", ImageSliderTesting::StripPng(10, 10, [](juce::Image& image)
-                                                          { image.clear(image.getBounds(), juce::Colours::red); }));
+    folder.Write("dial.png",
+                 ImageSliderTesting::StripPng(
+                     10, 10, [](juce::Image& image) { image.clear(image.getBounds(), juce::Colours::red); }));
     ASSERT_EQ(Build(R"(<knob title="k" x="0" y="0" w="20" h="20" param="Switch"/>
                        <fader title="f" x="0" y="0" w="20" h="20" param="Switch" style="kVerticalBar"/>
                        <double_knob title="d" x="0" y="0" w="20" h="20" param="Switch">

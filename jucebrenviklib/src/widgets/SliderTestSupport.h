@@ -51,7 +51,8 @@ protected:
 
     // The widget that T::Create makes of xml, sized when width > 0, after
     // its children were loaded; throws what the creator throws.
-    template <typename T = Slider> std::unique_ptr<T> Build(const std::string& xml, int width = 0, int height = 0)
+    template <typename T = Slider>
+    std::unique_ptr<T> Build(const std::string& xml, int width = 0, int height = 0)
     {
         const DeclarativeUI::testing::Fragment fragment(xml);
         std::unique_ptr<T> slider(T::Create(fragment.Node(), "s", shared));

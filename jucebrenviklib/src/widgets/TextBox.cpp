@@ -125,9 +125,8 @@ void GlobalMouseHandler::mouseUp(const juce::MouseEvent& e)
 }
 
 TextBox::TextBox(const std::string& name, const STextBoxAttribute& attributes)
-    : SmartComponent(name), mDataType(attributes.dataType),
-      mEmptyText(attributes.emptyText), mForceEmptyText(attributes.forceEmptyText),
-      mDontEditOnSimpleClick(attributes.dontEditOnSimpleClick)
+    : SmartComponent(name), mDataType(attributes.dataType), mEmptyText(attributes.emptyText),
+      mForceEmptyText(attributes.forceEmptyText), mDontEditOnSimpleClick(attributes.dontEditOnSimpleClick)
 {
     mTextValidatedSignal = std::make_unique<StringSignal>();
     mNormalFillColour = GetBackgroundFillColour();
@@ -339,8 +338,9 @@ const DeclarativeUI::AttributesMap& TextBox::GetAttributesMap() const
         m.DefAccessors("empty-text", WrapGetter([](const TextBox& b) { return b.mEmptyText; }, own),
                        WrapSetter([](TextBox& b, const std::string& text) { b.SetEmptyText(text); }, own),
                        std::string());
-        m.DefAccessors("discrete-offset", WrapGetter([](const TextBox& b) { return b.mDiscreteOffset != 0; }, own),
-                       WrapSetter([](TextBox& b, bool value) { b.mDiscreteOffset = value ? 1 : 0; }, own), false);
+        m.DefAccessors(
+            "discrete-offset", WrapGetter([](const TextBox& b) { return b.mDiscreteOffset != 0; }, own),
+            WrapSetter([](TextBox& b, bool value) { b.mDiscreteOffset = value ? 1 : 0; }, own), false);
         return m;
     }();
     return map;
@@ -413,8 +413,10 @@ void TextBox::UpdateText(std::string_view text)
         {
             const juce::Font font = mEditor->getFont();
             const juce::String whole = ToJuce(displayed);
-            const auto fits = [&](int count)
-            { return static_cast<int>(std::ceil(font.getStringWidthFloat(whole.substring(0, count)))) <= room; };
+            const auto fits = [&](int count) {
+                return static_cast<int>(std::ceil(font.getStringWidthFloat(whole.substring(0, count)))) <=
+                       room;
+            };
             if (!fits(whole.length()))
             {
                 // The longest prefix of whole characters that fits; a cut never
@@ -717,14 +719,14 @@ void TextBox::ApplyForcedEmptyText()
 void TextBox::textEditorTextChanged(juce::TextEditor&)
 {
     DeclarativeUI::GuardCallback("TextBox::textEditorTextChanged",
-                 [&]
-                 {
-                     if (!mImmediateTextUpdate && !IsTextEllipsized())
-                         return;
-                     mFullText = EditorNow().getText().toStdString();
-                     if (mImmediateTextUpdate)
-                         CommitEditorText();
-                 });
+                                 [&]
+                                 {
+                                     if (!mImmediateTextUpdate && !IsTextEllipsized())
+                                         return;
+                                     mFullText = EditorNow().getText().toStdString();
+                                     if (mImmediateTextUpdate)
+                                         CommitEditorText();
+                                 });
 }
 
 void TextBox::textEditorReturnKeyPressed(juce::TextEditor&)
@@ -785,30 +787,30 @@ void TextBox::textEditorEscapeKeyPressed(juce::TextEditor&)
 void TextBox::textEditorFocusLost(juce::TextEditor&)
 {
     DeclarativeUI::GuardCallback("TextBox::textEditorFocusLost",
-                 [&]
-                 {
-                     const juce::Component::SafePointer<TextBox> self(this);
-                     if (!hasKeyboardFocus(true))
-                     {
-                         mEditMode = false;
-                         EmitCurrentlyEditing(0);
-                         if (self == nullptr)
-                             return;
-                     }
-                     ApplyForcedEmptyText();
-                     CommitEditorText();
-                     if (self == nullptr)
-                         return;
-                     if (mValidateOnFocusLost)
-                     {
-                         mValidateOnFocusLost = false;
-                         NotifyTextValidated(true);
-                         if (self == nullptr)
-                             return;
-                     }
-                     if (mTextEditorFocusLostSignal != nullptr)
-                         (*mTextEditorFocusLostSignal)();
-                 });
+                                 [&]
+                                 {
+                                     const juce::Component::SafePointer<TextBox> self(this);
+                                     if (!hasKeyboardFocus(true))
+                                     {
+                                         mEditMode = false;
+                                         EmitCurrentlyEditing(0);
+                                         if (self == nullptr)
+                                             return;
+                                     }
+                                     ApplyForcedEmptyText();
+                                     CommitEditorText();
+                                     if (self == nullptr)
+                                         return;
+                                     if (mValidateOnFocusLost)
+                                     {
+                                         mValidateOnFocusLost = false;
+                                         NotifyTextValidated(true);
+                                         if (self == nullptr)
+                                             return;
+                                     }
+                                     if (mTextEditorFocusLostSignal != nullptr)
+                                         (*mTextEditorFocusLostSignal)();
+                                 });
 }
 
 // ---- Focus ----
@@ -887,25 +889,25 @@ void TextBox::mouseDown(const juce::MouseEvent& e)
     if (self == nullptr)
         return;
     DeclarativeUI::GuardCallback("TextBox::mouseDown",
-                 [&]
-                 {
-                     if (!IsEditable())
-                         return;
-                     if (isShowing())
-                         StartEditing();
-                     if (self == nullptr)
-                         return;
-                     // The focused editor now receives the whole text.
-                     if (IsTextEllipsized())
-                         UpdateText(mFullText);
-                     if (self == nullptr)
-                         return;
-                     SetEditMode(mDontEditOnSimpleClick ? mEditMode : true);
-                     if (self == nullptr)
-                         return;
-                     EditorNow().mouseDown(e.getEventRelativeTo(&EditorNow()));
-                     repaint();
-                 });
+                                 [&]
+                                 {
+                                     if (!IsEditable())
+                                         return;
+                                     if (isShowing())
+                                         StartEditing();
+                                     if (self == nullptr)
+                                         return;
+                                     // The focused editor now receives the whole text.
+                                     if (IsTextEllipsized())
+                                         UpdateText(mFullText);
+                                     if (self == nullptr)
+                                         return;
+                                     SetEditMode(mDontEditOnSimpleClick ? mEditMode : true);
+                                     if (self == nullptr)
+                                         return;
+                                     EditorNow().mouseDown(e.getEventRelativeTo(&EditorNow()));
+                                     repaint();
+                                 });
 }
 
 void TextBox::mouseDrag(const juce::MouseEvent& e)
@@ -932,17 +934,17 @@ void TextBox::mouseDoubleClick(const juce::MouseEvent& e)
     if (self == nullptr)
         return;
     DeclarativeUI::GuardCallback("TextBox::mouseDoubleClick",
-                 [&]
-                 {
-                     if (!IsEditable())
-                         return;
-                     SetEditMode(true);
-                     if (self == nullptr)
-                         return;
-                     EditorNow().moveCaretToStartOfLine(false);
-                     EditorNow().moveCaretToEnd(true);
-                     repaint();
-                 });
+                                 [&]
+                                 {
+                                     if (!IsEditable())
+                                         return;
+                                     SetEditMode(true);
+                                     if (self == nullptr)
+                                         return;
+                                     EditorNow().moveCaretToStartOfLine(false);
+                                     EditorNow().moveCaretToEnd(true);
+                                     repaint();
+                                 });
 }
 
 void TextBox::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -953,15 +955,15 @@ void TextBox::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDe
         return;
     const juce::Component::SafePointer<TextBox> self(this);
     DeclarativeUI::GuardCallback("TextBox::mouseWheelMove",
-                 [&]
-                 {
-                     if (juce::Component* parent = getParentComponent())
-                         parent->mouseWheelMove(e.getEventRelativeTo(parent), wheel);
-                     if (self == nullptr || !mShowScrollbar)
-                         return;
-                     mInWheelMove = true;
-                     EditorNow().mouseWheelMove(e.getEventRelativeTo(&EditorNow()), wheel);
-                 });
+                                 [&]
+                                 {
+                                     if (juce::Component* parent = getParentComponent())
+                                         parent->mouseWheelMove(e.getEventRelativeTo(parent), wheel);
+                                     if (self == nullptr || !mShowScrollbar)
+                                         return;
+                                     mInWheelMove = true;
+                                     EditorNow().mouseWheelMove(e.getEventRelativeTo(&EditorNow()), wheel);
+                                 });
     if (self != nullptr)
         mInWheelMove = false;
 }

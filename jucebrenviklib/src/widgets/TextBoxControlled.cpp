@@ -50,7 +50,8 @@ int64_t ParseDiscreteText(const std::string& text, bool hex)
 } // namespace
 
 TextBoxControlled::TextBoxControlled(const std::string& name, const STextBoxAttribute& attributes,
-                                     DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId)
+                                     DeclarativeUI::IParameterControllerGenerator* generator,
+                                     uint32_t paramId)
     : TextBox(name, attributes), IViewControlled(generator, {paramId}, this)
 {
 }
@@ -94,7 +95,8 @@ void TextBoxControlled::CheckParameter()
     if (!controller.IsDiscrete())
         BRENVIK_THROW(name + ": TextBox parameter must be data or discrete.");
     if (!IsNumberType(mDataType))
-        BRENVIK_THROW(name + ": TextBox with discrete param must have data-type=\"dec\" or data-type=\"hex\".");
+        BRENVIK_THROW(name +
+                      ": TextBox with discrete param must have data-type=\"dec\" or data-type=\"hex\".");
 }
 
 std::vector<uint8_t> TextBoxControlled::EncodeText(const std::string& text)
@@ -105,8 +107,8 @@ std::vector<uint8_t> TextBoxControlled::EncodeText(const std::string& text)
     const TextBoxNumber number = ParseTextBoxNumber(text, hex);
     if (number.status == TextBoxNumber::Status::Invalid)
     {
-        BRENVIK_LOG_AT("gui", kLogError, "the text entered in textbox is non ", hex ? "hexa" : "", "decimal : ",
-                       text);
+        BRENVIK_LOG_AT("gui", kLogError, "the text entered in textbox is non ", hex ? "hexa" : "",
+                       "decimal : ", text);
         return {};
     }
     if (number.status == TextBoxNumber::Status::TooBig)

@@ -183,7 +183,8 @@ TEST_F(TextBoxControlledTest, ParametersThatCannotBeShownFailTheBuild)
         std::string error;
     };
     const Case cases[] = {
-        {R"(param="Five")", "box: TextBox with discrete param must have data-type=\"dec\" or data-type=\"hex\"."},
+        {R"(param="Five")",
+         "box: TextBox with discrete param must have data-type=\"dec\" or data-type=\"hex\"."},
         {R"(param="Switch" data-type="dec")", "box: TextBox parameter must be data or discrete."},
     };
     for (const Case& c : cases)

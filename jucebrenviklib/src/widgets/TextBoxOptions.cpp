@@ -42,19 +42,19 @@ public:
     void Bool(std::string_view name, bool& target) const
     {
         if (Has(name))
-            target = XMLUtils::StringToBoolWithConstants(XMLUtils::GetAttributeString(name, mNode, mStyle), name,
-                                                         mElement, mShared.mNumericConstants);
+            target = XMLUtils::StringToBoolWithConstants(XMLUtils::GetAttributeString(name, mNode, mStyle),
+                                                         name, mElement, mShared.mNumericConstants);
     }
     void Int(std::string_view name, int32_t& target) const
     {
-        target = XMLUtils::GetOptionalAttributeWithMax<int32_t>(name, mNode, mStyle, target,
-                                                                mShared.mNumericConstants,
-                                                                std::numeric_limits<int32_t>::max());
+        target = XMLUtils::GetOptionalAttributeWithMax<int32_t>(
+            name, mNode, mStyle, target, mShared.mNumericConstants, std::numeric_limits<int32_t>::max());
     }
     // Transparent white marks an unset colour: it cannot be asked for.
     void Colour(const char* name, juce::Colour& target) const
     {
-        const std::optional<juce::Colour> value = AColour::GetOptionalColourAttribute(name, mNode, mStyle, mShared);
+        const std::optional<juce::Colour> value =
+            AColour::GetOptionalColourAttribute(name, mNode, mStyle, mShared);
         if (!value)
             return;
         if (*value == juce::Colours::transparentWhite)
@@ -96,8 +96,8 @@ uint32_t ParseTextBoxPasswordCharacter(const std::string& value, const std::stri
     // One code point below U+10000 is one UTF-16 unit; invalid UTF-8 reads
     // as nothing and is refused with the rest.
     if (text.length() != 1 || first == 0 || first >= 0x10000)
-        throw CException(element + ": password-char: must be only one unicode character.", "GetTextBoxAttribute",
-                         __LINE__);
+        throw CException(element + ": password-char: must be only one unicode character.",
+                         "GetTextBoxAttribute", __LINE__);
     return static_cast<uint32_t>(first);
 }
 
@@ -159,7 +159,8 @@ juce::String RemoveCharactersFilter::filterNewText(juce::TextEditor& editor, con
     return text;
 }
 
-std::unique_ptr<juce::TextEditor::InputFilter> MakeTextBoxInputFilter(TextBoxDataType dataType, int32_t maxLength)
+std::unique_ptr<juce::TextEditor::InputFilter> MakeTextBoxInputFilter(TextBoxDataType dataType,
+                                                                      int32_t maxLength)
 {
     using Restriction = juce::TextEditor::LengthAndCharacterRestriction;
     switch (dataType)

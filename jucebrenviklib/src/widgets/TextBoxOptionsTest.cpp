@@ -61,12 +61,13 @@ TEST(TextBoxOptionsTest, EveryOptionReachesItsField)
     EXPECT_EQ(a.highlightedTextColour.getARGB(), 0xFFFFFFFFu);
     EXPECT_EQ(a.focusedBorderColour.getARGB(), 0x80FF0000u);
     EXPECT_EQ(a.emptyText, "Name...");
-    EXPECT_TRUE(a.dontEditOnSimpleClick && a.justifyTextEditor && a.hideEditorIfNotFocused && a.forceEmptyText);
+    EXPECT_TRUE(a.dontEditOnSimpleClick && a.justifyTextEditor && a.hideEditorIfNotFocused &&
+                a.forceEmptyText);
     EXPECT_EQ(a.discreteOffset, -1);
 
     // The dependent options are read only with the option they depend on.
-    const STextBoxAttribute b =
-        ReadTextBoxOptions(R"(<textbox use-ibeam-cursor="1" return-starts-new-line="1" password-char=""/>)", shared);
+    const STextBoxAttribute b = ReadTextBoxOptions(
+        R"(<textbox use-ibeam-cursor="1" return-starts-new-line="1" password-char=""/>)", shared);
     EXPECT_FALSE(b.useIBeamCursor);
     EXPECT_FALSE(b.returnStartsNewLine);
     EXPECT_EQ(b.passwordCharacter, 0u);
@@ -86,16 +87,18 @@ TEST(TextBoxOptionsTest, BadOptionsAreRefusedWithTheirMessages)
         {R"(<name data-type="String"/>)", "name: unknown data type 'String'"},
         {R"(<name password-char="ab"/>)", "name: password-char: must be only one unicode character."},
         // Outside the basic plane: two UTF-16 units.
-        {"<name password-char=\"\xf0\x9f\x8e\xb9\"/>", "name: password-char: must be only one unicode character."},
-        {R"(<name highlight-color="00FFFFFF"/>)",
-         "Cannot use transparentwhite colour for attribute highlight-color on component name as it is the default "
-         "value"},
+        {"<name password-char=\"\xf0\x9f\x8e\xb9\"/>",
+         "name: password-char: must be only one unicode character."},
+        {R"(<name highlight-color="00FFFFFF"/>)", "Cannot use transparentwhite colour for attribute "
+                                                  "highlight-color on component name as it is the default "
+                                                  "value"},
         {R"(<name highlighted-text-color="00FFFFFF"/>)",
-         "Cannot use transparentwhite colour for attribute highlighted-text-color on component name as it is the "
+         "Cannot use transparentwhite colour for attribute highlighted-text-color on component name as it is "
+         "the "
          "default value"},
-        {R"(<name focused-border-color="00FFFFFF"/>)",
-         "Cannot use transparentwhite colour for attribute focused-border-color on component name as it is the "
-         "default value"},
+        {R"(<name focused-border-color="00FFFFFF"/>)", "Cannot use transparentwhite colour for attribute "
+                                                       "focused-border-color on component name as it is the "
+                                                       "default value"},
     };
     for (const Case& c : cases)
     {
@@ -137,13 +140,15 @@ TEST(TextBoxOptionsTest, EachDataTypeFiltersInput)
         juce::TextEditor editor;
         editor.setText(juce::String::fromUTF8(c.current), false);
         editor.setHighlightedRegion({0, c.selected});
-        const std::unique_ptr<juce::TextEditor::InputFilter> filter = MakeTextBoxInputFilter(c.type, c.maxLength);
+        const std::unique_ptr<juce::TextEditor::InputFilter> filter =
+            MakeTextBoxInputFilter(c.type, c.maxLength);
         ASSERT_NE(filter, nullptr);
         EXPECT_EQ(filter->filterNewText(editor, juce::String::fromUTF8(c.input)).toStdString(), c.expected);
     }
     EXPECT_EQ(juce::String(kTextBoxLimitedStringCharacters).length(), 74);
-    EXPECT_NE(dynamic_cast<RemoveCharactersFilter*>(MakeTextBoxInputFilter(TextBoxDataType::Filename, 0).get()),
-              nullptr);
+    EXPECT_NE(
+        dynamic_cast<RemoveCharactersFilter*>(MakeTextBoxInputFilter(TextBoxDataType::Filename, 0).get()),
+        nullptr);
 }
 
 } // namespace

@@ -32,7 +32,10 @@ public:
     {
         log.push_back(accepted ? "validated" : "cancelled");
     }
-    void onSmartComponentReturnKeyPressed(DeclarativeUI::SmartComponent*) override { log.push_back("return"); }
+    void onSmartComponentReturnKeyPressed(DeclarativeUI::SmartComponent*) override
+    {
+        log.push_back("return");
+    }
 
     std::vector<std::string> log;
 
@@ -64,8 +67,10 @@ TEST(TextBoxFilterTest, EachDataTypeKeepsWhatItAccepts)
         std::string logged;
     };
     const Case cases[] = {
-        {TextBoxDataType::Dec, 0, "abc", "", "[FilterInputText] the text entered in textbox is non decimal : abc"},
-        {TextBoxDataType::Hex, 0, "zz", "", "[FilterInputText] the text entered in textbox is non hexadecimal : zz"},
+        {TextBoxDataType::Dec, 0, "abc", "",
+         "[FilterInputText] the text entered in textbox is non decimal : abc"},
+        {TextBoxDataType::Hex, 0, "zz", "",
+         "[FilterInputText] the text entered in textbox is non hexadecimal : zz"},
         {TextBoxDataType::Dec, 0, "99999999999", "4294967295", ""},
         {TextBoxDataType::Dec, 0, std::string(23, '9'), "4294967295",
          "the integer entered in textbox is too big : " + std::string(23, '9') + "."},
@@ -143,8 +148,8 @@ TEST_F(TextBoxTest, ReturnValidatesEscapeRestoresAndNeitherRunsWhenNotEditable)
     box->textEditorReturnKeyPressed(editor);
     EXPECT_EQ(box->GetText(), "hello");
     EXPECT_FALSE(box->IsInEditMode());
-    EXPECT_EQ(signals, (std::vector<std::string>{"CurrentlyEditing 1", "CurrentlyEditing 0", "ReturnKeyPressed",
-                                                 "TextValidatedSuccessfully hello"}));
+    EXPECT_EQ(signals, (std::vector<std::string>{"CurrentlyEditing 1", "CurrentlyEditing 0",
+                                                 "ReturnKeyPressed", "TextValidatedSuccessfully hello"}));
     EXPECT_EQ(spy.log, (std::vector<std::string>{"text", "validated", "return"}));
 
     signals.clear();
@@ -154,7 +159,8 @@ TEST_F(TextBoxTest, ReturnValidatesEscapeRestoresAndNeitherRunsWhenNotEditable)
     box->textEditorEscapeKeyPressed(editor);
     EXPECT_EQ(editor.getText(), "hello");
     EXPECT_EQ(box->GetText(), "hello");
-    EXPECT_EQ(signals, (std::vector<std::string>{"CurrentlyEditing 1", "CurrentlyEditing 0", "EscapeKeyPressed"}));
+    EXPECT_EQ(signals,
+              (std::vector<std::string>{"CurrentlyEditing 1", "CurrentlyEditing 0", "EscapeKeyPressed"}));
     EXPECT_EQ(spy.log, (std::vector<std::string>{"text", "cancelled"}));
 
     // Return on an empty editor commits the placeholder.
@@ -402,7 +408,8 @@ TEST_F(TextBoxTest, FocusedEditorKeepsTypingAndAReleaseOutsideEndsTheEdit)
     elsewhere->setWantsKeyboardFocus(true);
     elsewhere->grabKeyboardFocus();
     TextBoxTesting::PumpMessages();
-    EXPECT_EQ(signals, (std::vector<std::string>{"CurrentlyEditing 0", "CurrentlyEditing 0", "TextValidatedSuccessfully 12"}));
+    EXPECT_EQ(signals, (std::vector<std::string>{"CurrentlyEditing 0", "CurrentlyEditing 0",
+                                                 "TextValidatedSuccessfully 12"}));
     root.removeFromDesktop();
 }
 

@@ -40,9 +40,8 @@ public:
     // No bound but the type's.
     float Number(const char* name, float absent) const
     {
-        return XMLUtils::GetOptionalAttributeWithMax<float>(name, mNode, mStyle, absent,
-                                                            mShared.GetNumericConstants(),
-                                                            std::numeric_limits<float>::max());
+        return XMLUtils::GetOptionalAttributeWithMax<float>(
+            name, mNode, mStyle, absent, mShared.GetNumericConstants(), std::numeric_limits<float>::max());
     }
     int32_t Integer(const char* name, int32_t absent, int32_t maximum) const
     {
@@ -51,8 +50,8 @@ public:
     }
     int32_t RequiredInteger(const char* name, int32_t maximum) const
     {
-        return XMLUtils::GetAttributeWithMax<int32_t>(name, mNode, mStyle, mShared.GetNumericConstants(), maximum,
-                                                      "");
+        return XMLUtils::GetAttributeWithMax<int32_t>(name, mNode, mStyle, mShared.GetNumericConstants(),
+                                                      maximum, "");
     }
     juce::Colour Colour(const char* name, juce::Colour absent) const
     {

@@ -17,8 +17,8 @@ namespace
 constexpr const char* kCopyToSignal = "CopyTo";
 
 template <typename Sig>
-bool MakeSignal(Signals& table, std::unique_ptr<boost::signals2::signal<Sig>>& member, const std::string& name,
-                SignalType type)
+bool MakeSignal(Signals& table, std::unique_ptr<boost::signals2::signal<Sig>>& member,
+                const std::string& name, SignalType type)
 {
     // A new request replaces the old signal; the table must not keep
     // pointing at it.
@@ -31,7 +31,8 @@ bool MakeSignal(Signals& table, std::unique_ptr<boost::signals2::signal<Sig>>& m
 
 } // namespace
 
-CopyFunctionComponent::CopyFunctionComponent(const std::string& name, int index, IPresetManager* presetManager)
+CopyFunctionComponent::CopyFunctionComponent(const std::string& name, int index,
+                                             IPresetManager* presetManager)
     : Button(name, true), mFunctionIndex(index), mPresetManager(presetManager)
 {
 }
@@ -65,7 +66,8 @@ juce::PopupMenu CopyFunctionComponent::BuildMenu() const
     menu.setLookAndFeel(&getLookAndFeel());
     const std::array<int, 3> targets = GetTargets();
     for (size_t item = 0; item < targets.size(); ++item)
-        menu.addItem(static_cast<int>(item) + 1, "Copy to Function " + juce::String(targets[item]), true, false);
+        menu.addItem(static_cast<int>(item) + 1, "Copy to Function " + juce::String(targets[item]), true,
+                     false);
     return menu;
 }
 
@@ -80,7 +82,8 @@ void CopyFunctionComponent::OnMenuResult(int result)
     if (undo != nullptr && undo->IsTransactionOpen())
         undo = nullptr;
     if (undo != nullptr)
-        undo->BeginTransaction("Copy Function " + std::to_string(std::min(std::max(mFunctionIndex, 0), 3) + 1) +
+        undo->BeginTransaction("Copy Function " +
+                                   std::to_string(std::min(std::max(mFunctionIndex, 0), 3) + 1) +
                                    " to Function " + std::to_string(target),
                                true);
     struct TransactionEnd
@@ -117,26 +120,25 @@ void CopyFunctionComponent::ShowMenu()
     // Asynchronous: the host's loop keeps running while the menu is open; a
     // menu whose button went meanwhile announces nothing.
     const juce::Component::SafePointer<CopyFunctionComponent> self(this);
-    BuildMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this),
-                              [self](int result)
-                              {
-                                  if (self == nullptr)
-                                      return;
-                                  try
-                                  {
-                                      self->OnMenuResult(result);
-                                  }
-                                  catch (const std::exception& error)
-                                  {
-                                      DeclarativeUI::LogCallbackException("CopyFunctionComponent menu",
-                                                                          error.what());
-                                  }
-                                  catch (...)
-                                  {
-                                      DeclarativeUI::LogCallbackException("CopyFunctionComponent menu",
-                                                                          "unknown exception");
-                                  }
-                              });
+    BuildMenu().showMenuAsync(
+        juce::PopupMenu::Options().withTargetComponent(this),
+        [self](int result)
+        {
+            if (self == nullptr)
+                return;
+            try
+            {
+                self->OnMenuResult(result);
+            }
+            catch (const std::exception& error)
+            {
+                DeclarativeUI::LogCallbackException("CopyFunctionComponent menu", error.what());
+            }
+            catch (...)
+            {
+                DeclarativeUI::LogCallbackException("CopyFunctionComponent menu", "unknown exception");
+            }
+        });
 }
 
 bool CopyFunctionComponent::RegisterSignalImpl(const std::string& name)

@@ -45,14 +45,15 @@ protected:
         {
             const std::string name = "CopyTo" + std::to_string(target);
             ASSERT_TRUE(button.GetSignal(name, info));
-            boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([this, name] { log.push_back(name); });
+            boost::any_cast<boost::signals2::signal<void()>*>(info.object)
+                ->connect([this, name] { log.push_back(name); });
         }
     }
 
     static juce::MouseEvent Click(juce::Component& component, juce::ModifierKeys mods)
     {
-        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {5.0f, 5.0f}, mods, 0.0f, 0.0f,
-                                0.0f, 0.0f, 0.0f, &component, &component, juce::Time(0), {5.0f, 5.0f},
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {5.0f, 5.0f}, mods, 0.0f,
+                                0.0f, 0.0f, 0.0f, 0.0f, &component, &component, juce::Time(0), {5.0f, 5.0f},
                                 juce::Time(0), 1, false);
     }
 
@@ -120,7 +121,8 @@ TEST_F(CopyFunctionComponentTest, OnlyAPopupClickOnAButtonThatIsOnOpensTheMenu)
     button->SetToggleState(true);
     button->mouseDown(Click(*button, Mods(Mods::leftButtonModifier)));
     EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
-    for (const Mods popup : {Mods(Mods::rightButtonModifier), Mods(Mods::leftButtonModifier | Mods::ctrlModifier)})
+    for (const Mods popup :
+         {Mods(Mods::rightButtonModifier), Mods(Mods::leftButtonModifier | Mods::ctrlModifier)})
     {
         button->mouseDown(Click(*button, popup));
         EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());

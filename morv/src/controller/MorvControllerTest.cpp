@@ -132,16 +132,19 @@ TEST(MorvControllerTest, ActionsFilesDeclareTheProductsBehavioursByTheirExactNam
                 return WrapperLib::testing::ErrorOf(
                     [&] { controller->BuildActionsNode(slotData, parsed.root, context, ""); });
             };
-            const auto& owned = controller->mSlots[0].mOwnedObjects[WrapperLib::ControllerSlot::kBehaviourList];
+            const auto& owned =
+                controller->mSlots[0].mOwnedObjects[WrapperLib::ControllerSlot::kBehaviourList];
             EXPECT_EQ(build(R"(<polyconstrainer><param name="Unison"/><param name="Poly"/>
                                  <param name="Switch"/></polyconstrainer>)"),
                       "");
             EXPECT_EQ(owned.size(), 1u);
             // The initializer's own description check shows it was asked.
-            EXPECT_NE(build("<modmatrixinitializer/>").find("[ModMatrixInitializer] node first_amount missing"),
-                      std::string::npos);
+            EXPECT_NE(
+                build("<modmatrixinitializer/>").find("[ModMatrixInitializer] node first_amount missing"),
+                std::string::npos);
             for (const std::string name : {"PolyConstrainer", "modmatrixInitializer", "polyconstrainers"})
-                EXPECT_NE(build("<" + name + "/>").find("Unknown action: " + name), std::string::npos) << name;
+                EXPECT_NE(build("<" + name + "/>").find("Unknown action: " + name), std::string::npos)
+                    << name;
             EXPECT_EQ(owned.size(), 1u);
         });
 }
@@ -274,7 +277,8 @@ TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
         {
             auto* source = dynamic_cast<ModulationDragSource*>(builder.FindComponent("Vibrato Mod Source"));
             auto* cutoff = dynamic_cast<ModulationDragDestComponent*>(builder.FindComponent("Cutoff Cell"));
-            vibratoEditor = dynamic_cast<DestinationEditorBase*>(builder.FindComponent("Mod Destination Editor"));
+            vibratoEditor =
+                dynamic_cast<DestinationEditorBase*>(builder.FindComponent("Mod Destination Editor"));
             ASSERT_NE(source, nullptr);
             ASSERT_NE(cutoff, nullptr);
             ASSERT_NE(vibratoEditor, nullptr);
@@ -483,8 +487,8 @@ TEST(MorvControllerTest, OpeningTheEditorRecordsNoUndoStep)
 void ClickButton(juce::Component& button)
 {
     const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), {4.0f, 4.0f},
-                                 juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &button, &button,
-                                 juce::Time(0), {4.0f, 4.0f}, juce::Time(0), 1, false);
+                                 juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &button, &button, juce::Time(0), {4.0f, 4.0f}, juce::Time(0), 1, false);
     button.mouseDown(event);
     button.mouseUp(event.withNewPosition(juce::Point<float>(4.0f, 4.0f)));
 }
@@ -518,11 +522,13 @@ TEST(MorvControllerTest, TheFunctionTabsFollowSelectedFuncBothWays)
                 {
                     const std::string number = std::to_string(n);
                     auto* page = builder.FindComponent("Func" + number + " Page");
-                    auto* tab = dynamic_cast<JuceBrenvikLib::Button*>(builder.FindComponent("Functions Tab " + number));
+                    auto* tab = dynamic_cast<JuceBrenvikLib::Button*>(
+                        builder.FindComponent("Functions Tab " + number));
                     ASSERT_NE(page, nullptr);
                     ASSERT_NE(tab, nullptr);
                     if (page->isVisible())
-                        state.push_back("page " + number + (page->getPosition().isOrigin() ? "" : " off its place"));
+                        state.push_back("page " + number +
+                                        (page->getPosition().isOrigin() ? "" : " off its place"));
                     if (tab->GetToggleState())
                         state.push_back("tab " + number);
                 }
@@ -595,7 +601,8 @@ TEST(MorvControllerTest, TheFunctionTabsFollowSelectedFuncBothWays)
 TEST(MorvControllerTest, CopyingAFunctionToAnotherIsOneUndoStep)
 {
     ProductEditorRig rig;
-    const std::vector<std::string> names = {"Swing", "PhaseInit", "Mode", "PointY3", "Tension2", "Bipolar", "Poly"};
+    const std::vector<std::string> names = {"Swing",    "PhaseInit", "Mode", "PointY3",
+                                            "Tension2", "Bipolar",   "Poly"};
     const std::vector<float> values = {0.7f, 0.25f, 1.0f, 0.9f, 0.75f, 1.0f, 1.0f};
     std::vector<float> before;
     WrapperLib::MessageThread::CallSync(
@@ -617,7 +624,8 @@ TEST(MorvControllerTest, CopyingAFunctionToAnotherIsOneUndoStep)
     rig.WithEditor(
         [&](WrapperLib::JucedUIBuilder& builder)
         {
-            auto* copy = dynamic_cast<JuceBrenvikLib::Morv::CopyFunctionComponent*>(builder.FindComponent("Func1 Copy"));
+            auto* copy = dynamic_cast<JuceBrenvikLib::Morv::CopyFunctionComponent*>(
+                builder.FindComponent("Func1 Copy"));
             ASSERT_NE(copy, nullptr);
             ASSERT_EQ(copy->GetTargets()[1], 3);
             // The menu's second item.
@@ -626,23 +634,28 @@ TEST(MorvControllerTest, CopyingAFunctionToAnotherIsOneUndoStep)
     rig.Render();
     for (size_t k = 0; k < names.size(); ++k)
     {
-        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.Id("Func3_" + names[k])), values[k]) << names[k];
-        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.Id("Func1_" + names[k])), values[k]) << names[k];
+        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.Id("Func3_" + names[k])), values[k])
+            << names[k];
+        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.Id("Func1_" + names[k])), values[k])
+            << names[k];
     }
     const std::vector<std::string> history = rig.History();
     ASSERT_EQ(history.size(), stepsBefore + 1);
     WrapperLib::MessageThread::CallSync(
         [&]
         {
-            EXPECT_EQ(rig.controller->GetUndoSystem().GetTransactionName(static_cast<int32_t>(history.size())),
-                      "Copy Function 1 to Function 3");
+            EXPECT_EQ(
+                rig.controller->GetUndoSystem().GetTransactionName(static_cast<int32_t>(history.size())),
+                "Copy Function 1 to Function 3");
             EXPECT_EQ(history.back().find("Func1"), std::string::npos) << history.back();
             rig.controller->GetUndoSystem().Undo();
         });
     for (size_t k = 0; k < names.size(); ++k)
     {
-        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.Id("Func3_" + names[k])), before[k]) << names[k];
-        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.Id("Func1_" + names[k])), values[k]) << names[k];
+        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.Id("Func3_" + names[k])), before[k])
+            << names[k];
+        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.Id("Func1_" + names[k])), values[k])
+            << names[k];
     }
 }
 
@@ -1199,14 +1212,17 @@ TEST(MorvControllerTest, TheProductsFourMacrosComeFromItsMappingFile)
                              {"_Total", &entry.totalValueParamIds},
                              {"_Min", &entry.minValueParamIds},
                              {"_Max", &entry.maxValueParamIds}})
-                        EXPECT_EQ(ids->at(m), static_cast<int32_t>(product.Id(holder + role))) << holder << role;
+                        EXPECT_EQ(ids->at(m), static_cast<int32_t>(product.Id(holder + role)))
+                            << holder << role;
                     // A curve of four points.
                     const auto& envelope = entry.envelopes[m];
                     EXPECT_EQ(envelope.stepsParamId, static_cast<int32_t>(product.Id(holder + "_Steps")));
                     ASSERT_EQ(envelope.positionParamIds.count, 4u);
                     ASSERT_EQ(envelope.levelParamIds.count, 4u);
-                    EXPECT_EQ(envelope.positionParamIds.items[3], static_cast<int32_t>(product.Id(holder + "_X3")));
-                    EXPECT_EQ(envelope.levelParamIds.items[0], static_cast<int32_t>(product.Id(holder + "_Y0")));
+                    EXPECT_EQ(envelope.positionParamIds.items[3],
+                              static_cast<int32_t>(product.Id(holder + "_X3")));
+                    EXPECT_EQ(envelope.levelParamIds.items[0],
+                              static_cast<int32_t>(product.Id(holder + "_Y0")));
                 }
                 // The family the macro drives is the mapping file's, with its
                 // list of destinations.
@@ -1263,7 +1279,8 @@ TEST(MorvControllerTest, EachFunctionsAmountKnobTurnsTheAmountTheEnginePlays)
         rig.WithEditor(
             [&](WrapperLib::JucedUIBuilder& builder)
             {
-                auto* knob = dynamic_cast<JuceBrenvikLib::ISlider*>(builder.FindComponent(function + " Amount"));
+                auto* knob =
+                    dynamic_cast<JuceBrenvikLib::ISlider*>(builder.FindComponent(function + " Amount"));
                 ASSERT_NE(knob, nullptr) << function;
                 const auto id = static_cast<uint32_t>(knob->GetParamIdFromIdx(0));
                 rig.controller->BeginEdit(kEditorSource, id);
@@ -1312,8 +1329,9 @@ TEST(MorvControllerTest, TheMacrosMappingsSurviveTheSavedState)
 void Click(juce::Component& target)
 {
     const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), {5.0f, 5.0f},
-                                 juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f,
-                                 0.0f, &target, &target, juce::Time(1), {5.0f, 5.0f}, juce::Time(1), 1, true);
+                                 juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f,
+                                 0.0f, 0.0f, &target, &target, juce::Time(1), {5.0f, 5.0f}, juce::Time(1), 1,
+                                 true);
     const juce::Component::SafePointer<juce::Component> alive(&target);
     target.mouseDown(event);
     if (alive != nullptr)
@@ -1332,8 +1350,8 @@ void ExpectInsideParents(const juce::Component& component)
         if (dynamic_cast<const JuceBrenvikLib::DeclarativeUI::SmartComponent*>(child) == nullptr)
             continue;
         EXPECT_TRUE(component.getLocalBounds().contains(child->getBounds()))
-            << child->getName() << " " << child->getBounds().toString() << " in " << component.getName() << " "
-            << component.getLocalBounds().toString();
+            << child->getName() << " " << child->getBounds().toString() << " in " << component.getName()
+            << " " << component.getLocalBounds().toString();
         ExpectInsideParents(*child);
     }
 }
@@ -1413,10 +1431,12 @@ TEST(MorvControllerTest, TheMacroPanelAssignsTheTouchedKnobToTheEditedMacro)
                 EXPECT_EQ(rows[0].mButton->GetText(), "Filter Resonance") << "the title the host shows";
                 EXPECT_FALSE(rows[1].mButton->isVisible());
                 EXPECT_TRUE(rows[0].mMacroEnv->getParentComponent()->isVisible());
-                EXPECT_FALSE(rows[1].mMacroEnv->getParentComponent()->isVisible()) << "the curve goes with its row";
+                EXPECT_FALSE(rows[1].mMacroEnv->getParentComponent()->isVisible())
+                    << "the curve goes with its row";
                 EXPECT_EQ(rows[0].mMinSlider->GetParamIdFromIdx(0),
                           static_cast<int32_t>(rig.Id("Macro2_Mapped0_Min")));
-                EXPECT_EQ(rows[0].mMacroEnv->GetParamIdFromIdx(0), static_cast<int32_t>(rig.Id("Macro2_Mapped0_X0")));
+                EXPECT_EQ(rows[0].mMacroEnv->GetParamIdFromIdx(0),
+                          static_cast<int32_t>(rig.Id("Macro2_Mapped0_X0")));
                 // The range's ends, internal parameters, show where they are.
                 EXPECT_FLOAT_EQ(rows[0].mMinSlider->GetLastPaintedValue(), 0.0f);
                 EXPECT_FLOAT_EQ(rows[0].mMaxSlider->GetLastPaintedValue(), 1.0f);

@@ -36,7 +36,8 @@ JuceBrenvikLib::DeclarativeUI::SmartComponent* MorvUIBuilder::CreateProductCompo
     {
         const XmlAttribute* index = XMLUtils::GetAttribute("index", element, nullptr);
         const int functionIndex = index != nullptr ? std::atoi(std::string(ValueOf(index)).c_str()) : 0;
-        const JuceBrenvikLib::ToggleAttribute attributes = JuceBrenvikLib::Button::GetToggleAttribute(element, shared);
+        const JuceBrenvikLib::ToggleAttribute attributes =
+            JuceBrenvikLib::Button::GetToggleAttribute(element, shared);
         auto button = std::make_unique<JuceBrenvikLib::Morv::CopyFunctionComponent>(widgetName, functionIndex,
                                                                                     GetPresetManager());
         button->SetToggleAttributes(attributes);

@@ -56,7 +56,8 @@ protected:
 TEST_F(MorvUIBuilderTest, EveryElementReachingTheProductNeedsATitle)
 {
     for (const char* element : {"<spread-visualizer/>", "<copyfunctioncomp index=\"1\"/>", "<unknown/>"})
-        EXPECT_NE(ErrorOf([&] { Make(element); }).find("Attribute (title) required not defined"), std::string::npos)
+        EXPECT_NE(ErrorOf([&] { Make(element); }).find("Attribute (title) required not defined"),
+                  std::string::npos)
             << element;
     // Known to nobody, or to a library widget not in this build: no widget.
     EXPECT_EQ(Make("<unknown title=\"u\"/>"), nullptr);
@@ -101,7 +102,8 @@ TEST_F(MorvUIBuilderTest, CopyButtonsTakeTheirFunctionFromIndex)
         {"", 0}, {" index=\"2\"", 2}, {" index=\"abc\"", 0}, {" index=\"3\"", 3}};
     for (const auto& [attribute, index] : cases)
     {
-        const std::unique_ptr<SmartComponent> widget = Make("<copyfunctioncomp title=\"Copy F\"" + attribute + "/>");
+        const std::unique_ptr<SmartComponent> widget =
+            Make("<copyfunctioncomp title=\"Copy F\"" + attribute + "/>");
         const auto* button = dynamic_cast<JuceBrenvikLib::Morv::CopyFunctionComponent*>(widget.get());
         ASSERT_NE(button, nullptr) << attribute;
         EXPECT_EQ(button->GetFunctionIndex(), index) << attribute;

@@ -61,7 +61,8 @@ std::unique_ptr<IParamAction> PolyConstrainer::Create(const XmlNode& element, co
 
     int32_t maxUnisonVoices = kDefaultMaxUnisonVoices;
     if (const XmlAttribute* max = ActionReader::Find(element, "max-unison-voices"))
-        maxUnisonVoices = ParseVoiceCount(std::string(ValueOf(max)), "[PolyConstrainer]", "max-unison-voices");
+        maxUnisonVoices =
+            ParseVoiceCount(std::string(ValueOf(max)), "[PolyConstrainer]", "max-unison-voices");
 
     std::vector<int32_t> polyphonyValues = kDefaultPolyphonyValues;
     if (const XmlAttribute* voices = ActionReader::Find(element, "poly-voices"))

@@ -38,8 +38,8 @@ SpreadVisualizer::SpreadVisualizer(const std::string& name,
                                    JuceBrenvikLib::DeclarativeUI::IParameterControllerGenerator* generator,
                                    const std::vector<uint32_t>& ids, const std::vector<std::string>& titles)
     : SmartComponent(name),
-      IViewControlledWithParamList(generator, GetParamIdsFromNames(this, kRoleCount, GetRoleTitles(), ids, titles),
-                                   this)
+      IViewControlledWithParamList(generator,
+                                   GetParamIdsFromNames(this, kRoleCount, GetRoleTitles(), ids, titles), this)
 {
 }
 

@@ -34,7 +34,8 @@ public:
 
     // ids and titles: the element's parameters in XML order. Throws
     // CException on a binding that does not fit the three titles.
-    SpreadVisualizer(const std::string& name, JuceBrenvikLib::DeclarativeUI::IParameterControllerGenerator* generator,
+    SpreadVisualizer(const std::string& name,
+                     JuceBrenvikLib::DeclarativeUI::IParameterControllerGenerator* generator,
                      const std::vector<uint32_t>& ids, const std::vector<std::string>& titles);
     ~SpreadVisualizer() override;
 

@@ -49,7 +49,8 @@ void TryRealTimePriority()
     {
         static std::atomic<bool> told{false};
         if (!told.exchange(true))
-            BRENVIK_LOG("process", kLogWarning, "Slot B: real-time priority refused, running at normal priority");
+            BRENVIK_LOG("process", kLogWarning,
+                        "Slot B: real-time priority refused, running at normal priority");
     }
 }
 
@@ -101,9 +102,9 @@ void RunLaneWorker(PlugInsMixer* mixer, uint32_t laneNumber)
             const float rate = PlugInsMixer::GetRecordSampleRate(lane);
             // 4096 x 1000000 still fits 32 bits.
             const uint32_t blockMicros = samples * 1000000u;
-            lane.load = blockMicros == 0 ? 0.0f
-                                         : static_cast<float>(nanoseconds / 1000) * rate /
-                                               static_cast<float>(blockMicros);
+            lane.load = blockMicros == 0
+                            ? 0.0f
+                            : static_cast<float>(nanoseconds / 1000) * rate / static_cast<float>(blockMicros);
         }
         lane.done.store(1, std::memory_order_release);
     }

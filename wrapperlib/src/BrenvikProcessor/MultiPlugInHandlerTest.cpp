@@ -131,15 +131,16 @@ class ChainedEnginesTest : public ::testing::Test
 {
 protected:
     ChainedEnginesTest()
-        : mProcessors("P", NumberedNames("Proc", 2492)), mPre(
-                                                     "Pre",
-                                                     []
-                                                     {
-                                                         std::vector<std::string> names = NumberedNames("Pre", 10);
-                                                         names[3] = "PresetLoading";
-                                                         return names;
-                                                     }(),
-                                                     std::vector<int32_t>{0, 3})
+        : mProcessors("P", NumberedNames("Proc", 2492)),
+          mPre(
+              "Pre",
+              []
+              {
+                  std::vector<std::string> names = NumberedNames("Pre", 10);
+                  names[3] = "PresetLoading";
+                  return names;
+              }(),
+              std::vector<int32_t>{0, 3})
     {
         gCalls.clear();
     }

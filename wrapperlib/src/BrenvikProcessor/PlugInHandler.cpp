@@ -8,8 +8,8 @@
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
 #include "basictools/log/RealtimeLog.h"
-#include "wrapperlib/src/BrenvikProcessor/ProcessorInfoReset.h"
 #include "wrapperlib/src/BrenvikProcessor/ParamValueScaling.h"
+#include "wrapperlib/src/BrenvikProcessor/ProcessorInfoReset.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 
 namespace Brenvik::WrapperLib
@@ -474,23 +474,24 @@ bool PlugInHandler::CreateParameterPacket(const ParamDescriptor& descriptor, Par
     change.sampleOffset = 0;
     if (!mInitialized)
     {
-        BRENVIK_RT_LOG("internal", Brenvik::kLogError, " The Pluginhandler is not initialized ", "PlugInHandler",
-                       ':', 270, " [", "CreateParameterPacket", "] ");
+        BRENVIK_RT_LOG("internal", Brenvik::kLogError, " The Pluginhandler is not initialized ",
+                       "PlugInHandler", ':', 270, " [", "CreateParameterPacket", "] ");
         return false;
     }
     const ParamInfoMap& infos = GetParamInfos(descriptor.mTransmission);
     const auto found = infos.find(identifier);
     if (found == infos.end())
     {
-        BRENVIK_RT_LOG("internal", Brenvik::kLogError, "PlugInHandler", ':', 289, " [", "CreateParameterPacket",
-                       "] ", "processor param id ", identifier, " (", descriptor.mName,
-                       ") not found on audio engine (map size is ", infos.size(), ") '", mName, "'");
+        BRENVIK_RT_LOG("internal", Brenvik::kLogError, "PlugInHandler", ':', 289, " [",
+                       "CreateParameterPacket", "] ", "processor param id ", identifier, " (",
+                       descriptor.mName, ") not found on audio engine (map size is ", infos.size(), ") '",
+                       mName, "'");
         return false;
     }
     if (found->second.name[0] == '\0')
     {
-        BRENVIK_RT_LOG("process", Brenvik::kLogError, "PlugInHandler", ':', 277, " [", "CreateParameterPacket",
-                       "] ", "error paramid unknown");
+        BRENVIK_RT_LOG("process", Brenvik::kLogError, "PlugInHandler", ':', 277, " [",
+                       "CreateParameterPacket", "] ", "error paramid unknown");
         return false;
     }
     float converted = value;

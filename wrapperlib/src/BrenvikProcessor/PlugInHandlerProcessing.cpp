@@ -165,8 +165,8 @@ bool PlugInHandler::Process(ProcessDataWithBuffers& data)
     {
         BRENVIK_RT_LOG_AT("process", Brenvik::kLogError,
                           "Standalone error: called setUpProcessing with a buffer size of ",
-                          mRebufferizer.GetFixedHostBlockSize(), ", but called process with a buffer size of ",
-                          data.frameCount, ".");
+                          mRebufferizer.GetFixedHostBlockSize(),
+                          ", but called process with a buffer size of ", data.frameCount, ".");
         return false;
     }
 

@@ -190,8 +190,8 @@ private:
                           ParameterDescriptors::SendListSet sendListSet,
                           const std::function<void()>& callback);
     // A bound copy of the slot's preset-loading parameter when the engine takes it.
-    std::optional<ParamDescriptor> BindSlotPresetLoading(PlugInHandler& handler, ParameterDescriptors& registry,
-                                                         uint32_t slot);
+    std::optional<ParamDescriptor> BindSlotPresetLoading(PlugInHandler& handler,
+                                                         ParameterDescriptors& registry, uint32_t slot);
 
     const ProcessorDescriptors* mDescriptors;
     IPlugInsOwner* mOwner = nullptr;

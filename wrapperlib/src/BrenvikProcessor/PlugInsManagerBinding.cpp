@@ -13,7 +13,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-
 PlugInHandler* PreProcessorHandlerOf(PlugInHandler& handler)
 {
     auto* multi = dynamic_cast<MultiPlugInHandler*>(&handler);
@@ -218,7 +217,8 @@ bool PlugInsManager::BindParameters(SlotEngine& record, ParameterDescriptors& re
 {
     if (record.handler == nullptr)
         return true;
-    const std::optional<ParamDescriptor> presetLoading = BindSlotPresetLoading(*record.handler, registry, slot);
+    const std::optional<ParamDescriptor> presetLoading =
+        BindSlotPresetLoading(*record.handler, registry, slot);
     if (presetLoading)
         record.handler->SetParameter(*presetLoading, 1.0f);
     bool allSoundsOff = true;
@@ -344,8 +344,8 @@ void PlugInsManager::SendListedValues(SlotEngine& record, ParameterDescriptors& 
         callback();
 }
 
-std::optional<ParamDescriptor> PlugInsManager::BindSlotPresetLoading(PlugInHandler& handler,
-                                                                     ParameterDescriptors& registry, uint32_t slot)
+std::optional<ParamDescriptor>
+PlugInsManager::BindSlotPresetLoading(PlugInHandler& handler, ParameterDescriptors& registry, uint32_t slot)
 {
     // The slot's internal parameter 4 frames the initial values.
     constexpr int32_t kPresetLoadingIndex = 4;

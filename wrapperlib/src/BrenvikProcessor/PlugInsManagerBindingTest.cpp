@@ -242,7 +242,8 @@ struct ValueOwner : IPlugInsOwner
     std::vector<std::pair<uint32_t, float>> GetExtraParamsToSend(uint32_t) override { return extras; }
     std::optional<uint32_t> FindSlotInternalParamId(int32_t index, uint32_t slot) override
     {
-        return index == 4 ? std::optional<uint32_t>(kInternalParamFlag | (slot * 1000000u + 4u)) : std::nullopt;
+        return index == 4 ? std::optional<uint32_t>(kInternalParamFlag | (slot * 1000000u + 4u))
+                          : std::nullopt;
     }
 
     std::map<uint32_t, float> values;
@@ -269,7 +270,8 @@ struct OwnedBindingRig
         {
             ParamDescriptor internal = Bound("Internal" + std::to_string(i), i == 4 ? "PresetLoading" : "");
             internal.mTransmission = i == 4 ? kToProcessor : kNotTransmitted;
-            registry.AddParamDescriptor(ParameterDescriptors::Table::kInternal, internal, kInternalParamFlag | i);
+            registry.AddParamDescriptor(ParameterDescriptors::Table::kInternal, internal,
+                                        kInternalParamFlag | i);
         }
         EXPECT_TRUE(manager.Init(&owner, nullptr));
         EXPECT_TRUE(manager.LoadPlugInsFactories());

@@ -168,7 +168,8 @@ int32_t InstrumentIndexOfLibrary(const std::string& libraryPath)
 void PlugInsManager::CreateCacheEngineJob(SlotEngine& record, int32_t processorId)
 {
     const ProcessorDescriptor& desc = mDescriptors->GetDescriptor(processorId);
-    const int32_t instrumentIndex = desc.isMain ? kMainInstrumentIndex : InstrumentIndexOfLibrary(desc.libraryPath);
+    const int32_t instrumentIndex =
+        desc.isMain ? kMainInstrumentIndex : InstrumentIndexOfLibrary(desc.libraryPath);
     if (!CreateEngineInSlot(record, processorId, instrumentIndex, false))
         BRENVIK_LOG("init", kLogError, "Failed to create processor for ", desc.mProcessorInstanceName);
 }

@@ -50,7 +50,8 @@ int32_t CachedInstrument(const std::string& libraryPath, bool isMain)
     EXPECT_TRUE(manager.LoadPlugInsFactories());
     manager.SetCacheCapacity(4);
     // The main engine of slot 0 counts as one of its kind.
-    manager.SetCacheLimits(kind, isMain ? PlugInsManager::CacheLimits{2, 2} : PlugInsManager::CacheLimits{1, 1});
+    manager.SetCacheLimits(kind,
+                           isMain ? PlugInsManager::CacheLimits{2, 2} : PlugInsManager::CacheLimits{1, 1});
     manager.InitEngineCache();
     EXPECT_EQ(manager.CachedCount(kind), 1u);
     EXPECT_TRUE(manager.PutProcessorInstanceInActiveSlot(2, kind, 0));

@@ -71,7 +71,8 @@ void PlugInsManager::BuildReadBackLists(SlotEngine& record, ParameterDescriptors
                 item.valueCount = record.handler->GetPreProcessorValueCount(item.engineId);
             else if (!record.handler->AllContinuous())
             {
-                const PlugInHandler::ParamInfoMap& infos = record.handler->GetParamInfos(descriptor.mTransmission);
+                const PlugInHandler::ParamInfoMap& infos =
+                    record.handler->GetParamInfos(descriptor.mTransmission);
                 const auto found = infos.find(item.engineId);
                 item.valueCount = found != infos.end() ? static_cast<int32_t>(found->second.flags) : 0;
             }

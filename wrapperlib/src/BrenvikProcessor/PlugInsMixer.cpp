@@ -29,8 +29,8 @@ namespace
 const std::vector<std::string>& MeasureNames()
 {
     static const std::vector<std::string> names = {
-        "process",    "slot0",      "slot1",      "slot2",      "slot0'",      "slot1'",      "slot2'",
-        "audio wait", "callback",   "slot1 wait", "slot2 wait", "slot1 sleep", "slot2 sleep"};
+        "process",    "slot0",    "slot1",      "slot2",      "slot0'",      "slot1'",     "slot2'",
+        "audio wait", "callback", "slot1 wait", "slot2 wait", "slot1 sleep", "slot2 sleep"};
     return names;
 }
 
@@ -210,8 +210,8 @@ bool PlugInsMixer::FlushSlotParameters(Steinberg::Vst::IParameterChanges* change
         Processor::OutputPacket& packet = dataIn.items[i];
         auto size = static_cast<uint32_t>(packet.size);
         handler.SetParameterString(static_cast<uint32_t>(packet.id), packet.data, &size);
-        queues.mReleaseQueue.Push({packet.id, packet.size,
-                                   static_cast<uint8_t*>(const_cast<void*>(packet.data))});
+        queues.mReleaseQueue.Push(
+            {packet.id, packet.size, static_cast<uint8_t*>(const_cast<void*>(packet.data))});
     }
     pd.paramChangeCount = 0;
     dataIn.count = 0;
@@ -241,7 +241,8 @@ void PlugInsMixer::StartFastFade(EngineTransitionState& ts, uint32_t slot)
 }
 
 // Audio thread: a slot whose new engine may still be loading.
-void PlugInsMixer::HandleLoadingSlot(uint32_t slot, Steinberg::Vst::ProcessData& host, EngineTransitionState& ts)
+void PlugInsMixer::HandleLoadingSlot(uint32_t slot, Steinberg::Vst::ProcessData& host,
+                                     EngineTransitionState& ts)
 {
     if (slot >= mManager.GetSlotCount())
     {
@@ -381,7 +382,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, EngineTransitionSt
     const auto processStart = std::chrono::steady_clock::now();
     if (samples < 0 || static_cast<uint32_t>(samples) > kMaxBlockSize)
     {
-        BRENVIK_RT_LOG("process", kLogError, "PlugInsMixer : the requested buffer period is too high : ", samples);
+        BRENVIK_RT_LOG("process", kLogError,
+                       "PlugInsMixer : the requested buffer period is too high : ", samples);
         return false;
     }
     const auto n = static_cast<uint32_t>(samples);
@@ -660,7 +662,8 @@ void PlugInsMixer::RenderSlot0Lanes(Steinberg::Vst::ProcessData& host, uint32_t 
         return;
     RenderLane(kOutgoingLane);
     FinishLane(kOutgoingLane, host, ts);
-    if (ts.phase[0] != EngineTransitionState::kPhaseCrossfade || host.numOutputs <= 0 || host.outputs == nullptr)
+    if (ts.phase[0] != EngineTransitionState::kPhaseCrossfade || host.numOutputs <= 0 ||
+        host.outputs == nullptr)
         return;
     Steinberg::Vst::AudioBusBuffers& bus = host.outputs[0];
     const auto channels = static_cast<uint32_t>(std::max(bus.numChannels, 0));
@@ -722,9 +725,8 @@ void PlugInsMixer::ReportLoad(int64_t processNanoseconds, uint32_t samples, Stei
         mLoadSamples = 0.0f;
         mLastReportedLoad = mLoadAverage;
         // Until the controller names its "CPU" parameter there is nowhere to report to.
-        if (mCpuParamId != kUnsetParamId &&
-            !mProcessData.GetQueues(0).mParamOutputQueue.Push(
-                {static_cast<int32_t>(mCpuParamId), 0, mLastReportedLoad}))
+        if (mCpuParamId != kUnsetParamId && !mProcessData.GetQueues(0).mParamOutputQueue.Push(
+                                                {static_cast<int32_t>(mCpuParamId), 0, mLastReportedLoad}))
             BRENVIK_RT_LOG("parameters", kLogError, "ProcessDataManager", ':', 1069, " [",
                            "AddParameterPacketOnOutputQueue", "] ",
                            "No more space available in the parameter output queue");
@@ -736,8 +738,9 @@ void PlugInsMixer::ReportLoad(int64_t processNanoseconds, uint32_t samples, Stei
     record.processMilliseconds = static_cast<float>(processNanoseconds) * kMillisecondsPerNanosecond;
     for (uint32_t index = 0; index < kLaneCount; ++index)
         record.laneMicrosPerSample[index] =
-            mLanes[index].active != 0 ? static_cast<float>(mLanes[index].nsPerSample) * kMicrosecondsPerNanosecond
-                                      : 0.0f;
+            mLanes[index].active != 0
+                ? static_cast<float>(mLanes[index].nsPerSample) * kMicrosecondsPerNanosecond
+                : 0.0f;
     record.sampleCount = static_cast<uint16_t>(samples);
     record.inputBusCount = static_cast<uint16_t>(std::max(host.numInputs, 0));
     record.sampleRate = mSampleRate;

@@ -164,7 +164,8 @@ private:
                        EngineTransitionState& ts);
     void FinishLane(uint32_t lane, Steinberg::Vst::ProcessData& host, EngineTransitionState& ts);
     void HandleLoadingSlot(uint32_t slot, Steinberg::Vst::ProcessData& host, EngineTransitionState& ts);
-    bool FlushSlotParameters(Steinberg::Vst::IParameterChanges* changes, uint32_t slot, PlugInHandler& handler);
+    bool FlushSlotParameters(Steinberg::Vst::IParameterChanges* changes, uint32_t slot,
+                             PlugInHandler& handler);
     void ReleaseLaneLock(MixerLane& lane);
     void ReleaseLaneLocks();
     // Every slot below min(S, 3) ready and slot 0 with an engine.

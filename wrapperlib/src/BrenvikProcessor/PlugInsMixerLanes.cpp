@@ -28,7 +28,8 @@ constexpr int32_t kGateReleasing = ProcessDataManager::kMidiGateReleasing;
 
 // The transport of the host's process context into the record: the header
 // for processors older than version 3, the transport block from version 3.
-void WriteTransport(ProcessDataWithBuffers& pd, const Steinberg::Vst::ProcessContext& context, int32_t version)
+void WriteTransport(ProcessDataWithBuffers& pd, const Steinberg::Vst::ProcessContext& context,
+                    int32_t version)
 {
     using Steinberg::Vst::ProcessContext;
     const auto rate = static_cast<float>(context.sampleRate);
@@ -63,7 +64,8 @@ void EmptyLists(ProcessDataWithBuffers& pd)
     pd.midiOutCount = 0;
     if (pd.midiOutPortCount > ProcessDataWithBuffers::kSlotMidiListCount)
         BRENVIK_RT_LOG("midi", kLogError, "The engine requires ", pd.midiOutPortCount,
-                       " slot midi outputs, but ProcessDataWithBuffers supports a maximum of ", ProcessDataWithBuffers::kSlotMidiListCount);
+                       " slot midi outputs, but ProcessDataWithBuffers supports a maximum of ",
+                       ProcessDataWithBuffers::kSlotMidiListCount);
     const uint32_t lists = std::min(pd.midiOutPortCount, ProcessDataWithBuffers::kSlotMidiListCount);
     for (uint32_t list = 0; list < lists; ++list)
         pd.SlotMidiList(list).count = 0;
@@ -73,7 +75,8 @@ void EmptyLists(ProcessDataWithBuffers& pd)
 
 // Audio thread: fills the lane's process record for this block; the lane's
 // MIDI gate state.
-int32_t PlugInsMixer::PrepareLane(uint32_t laneIndex, Steinberg::Vst::ProcessData& host, EngineTransitionState& ts)
+int32_t PlugInsMixer::PrepareLane(uint32_t laneIndex, Steinberg::Vst::ProcessData& host,
+                                  EngineTransitionState& ts)
 {
     MixerLane& lane = mLanes[laneIndex];
     ProcessDataWithBuffers& pd = *lane.record;
@@ -249,8 +252,8 @@ void PlugInsMixer::RouteLaneMidi(uint32_t laneIndex, int32_t laneMidiState, Stei
     else if (ts.policy == Ts::kPolicyPlayBoth &&
              (laneMidiState == kGateOpenAwaitingRelease || laneMidiState == kGateReleasing))
     {
-        const uint32_t sounding =
-            outgoingFading ? static_cast<uint32_t>(std::max(ts.heldNoteCount, 0)) : mProcessData.GetHeldNotes(slot).mCount;
+        const uint32_t sounding = outgoingFading ? static_cast<uint32_t>(std::max(ts.heldNoteCount, 0))
+                                                 : mProcessData.GetHeldNotes(slot).mCount;
         if (sounding == 0)
         {
             ts.fadeRequest = 0;
@@ -266,10 +269,12 @@ void PlugInsMixer::RouteLaneMidi(uint32_t laneIndex, int32_t laneMidiState, Stei
 
 // Audio thread: the lane's outputs to the queues, then the fade of an
 // outgoing engine.
-void PlugInsMixer::FinishLane(uint32_t laneIndex, Steinberg::Vst::ProcessData& host, EngineTransitionState& ts)
+void PlugInsMixer::FinishLane(uint32_t laneIndex, Steinberg::Vst::ProcessData& host,
+                              EngineTransitionState& ts)
 {
     MixerLane& lane = mLanes[laneIndex];
-    mProcessData.TearDownBrenvikProcessData(*lane.record, host, lane.slot, *lane.handler, lane.fromTransition == 0);
+    mProcessData.TearDownBrenvikProcessData(*lane.record, host, lane.slot, *lane.handler,
+                                            lane.fromTransition == 0);
     if (ts.policy != Ts::kPolicyNone && lane.fromTransition == 0)
         return;
     ApplyFade(lane, static_cast<uint32_t>(host.numSamples), ts);

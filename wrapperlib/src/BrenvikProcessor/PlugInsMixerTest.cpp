@@ -327,7 +327,8 @@ TEST(PlugInsMixerTest, ScriptedSessionRendersToTheRecordedChecksum)
         // The controller lowers the fade gains between blocks.
         for (size_t slot = 0; slot < 3; ++slot)
             if (ts.fadeKind[slot] != 0)
-                ts.fadeGain[slot] -= (ts.fadeKind[slot] == 1 ? ts.fastStep : ts.slowStep) * static_cast<float>(samples);
+                ts.fadeGain[slot] -=
+                    (ts.fadeKind[slot] == 1 ? ts.fastStep : ts.slowStep) * static_cast<float>(samples);
     };
 
     for (const int32_t samples : {96, 37, 480, 1, 4096})

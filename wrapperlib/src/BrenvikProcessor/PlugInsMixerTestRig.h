@@ -83,7 +83,8 @@ struct HostBlock
     {
         context.sampleRate = rate;
         context.tempo = 120.0;
-        context.state = Steinberg::Vst::ProcessContext::kTempoValid | Steinberg::Vst::ProcessContext::kPlaying;
+        context.state =
+            Steinberg::Vst::ProcessContext::kTempoValid | Steinberg::Vst::ProcessContext::kPlaying;
         bus.numChannels = 2;
         bus.channelBuffers32 = channels.data();
         data.processMode = Steinberg::Vst::kRealtime;

@@ -220,8 +220,8 @@ public:
     // Audio thread, per slot and host block, before the slot's handler runs:
     // channel pointers, then (with params) the queued and host parameter
     // changes. False when a parameter could not be resolved.
-    bool SetUpBrenvikProcessData(Steinberg::Vst::ProcessData& vstData, ProcessDataWithBuffers& pd, uint32_t slot,
-                                 PlugInHandler& handler, bool withParams);
+    bool SetUpBrenvikProcessData(Steinberg::Vst::ProcessData& vstData, ProcessDataWithBuffers& pd,
+                                 uint32_t slot, PlugInHandler& handler, bool withParams);
     void SetUpAudio(Steinberg::Vst::ProcessData& vstData, ProcessDataWithBuffers& pd, PlugInHandler& handler);
     bool SetUpParams(Steinberg::Vst::IParameterChanges* changes, ProcessDataWithBuffers& pd, uint32_t slot,
                      PlugInHandler& handler);
@@ -236,8 +236,8 @@ public:
     // Audio thread, after the slot's handler ran: engine outputs to the
     // output queues, editor data to release, feedback, MIDI and notes out.
     // False when the slot or its instrument is wrong.
-    bool TearDownBrenvikProcessData(ProcessDataWithBuffers& pd, Steinberg::Vst::ProcessData& vstData, uint32_t slot,
-                                    PlugInHandler& handler, bool withOutputs);
+    bool TearDownBrenvikProcessData(ProcessDataWithBuffers& pd, Steinberg::Vst::ProcessData& vstData,
+                                    uint32_t slot, PlugInHandler& handler, bool withOutputs);
 
     // Hooks around MIDI; the filter keeps a non-note message when true.
     virtual void OnMidiInput() {}
@@ -322,9 +322,10 @@ private:
     ParamMappingMgr::ValueTable MappingValueTable() const;
     bool ComputeDependents(ParamMappingMgr& mapping, uint32_t paramId, float value);
     void MirrorParamValue(uint32_t paramId, float value, bool followUp);
-    void AddDependentChanges(ParamMappingMgr& mapping, ProcessDataWithBuffers& pd, uint32_t paramId, int32_t offset,
-                             float value, uint32_t slot, PlugInHandler& handler, int32_t point, int32_t points,
-                             DependentRoom& room, const ParamDescriptor& descriptor);
+    void AddDependentChanges(ParamMappingMgr& mapping, ProcessDataWithBuffers& pd, uint32_t paramId,
+                             int32_t offset, float value, uint32_t slot, PlugInHandler& handler,
+                             int32_t point, int32_t points, DependentRoom& room,
+                             const ParamDescriptor& descriptor);
     void RouteMidiEvent(const Processor::MidiEvent& event, ProcessDataWithBuffers& pd, uint32_t slot,
                         int32_t& midiState, bool holdingAllowed);
     void PushEngineOutputs(ProcessDataWithBuffers& pd, uint32_t slot, PlugInHandler& handler);

@@ -118,7 +118,8 @@ Processor::MidiEvent MakeEvent(uint8_t status, int32_t data1, int32_t data2, int
 
 uint32_t FreeParams(const ProcessDataWithBuffers& pd)
 {
-    return ProcessDataWithBuffers::kParamCapacity - std::min(pd.paramChangeCount, ProcessDataWithBuffers::kParamCapacity);
+    return ProcessDataWithBuffers::kParamCapacity -
+           std::min(pd.paramChangeCount, ProcessDataWithBuffers::kParamCapacity);
 }
 
 bool AppendChange(ProcessDataWithBuffers& pd, int32_t id, int32_t offset, float value)
@@ -147,7 +148,8 @@ const ParamDescriptor& ProcessDataManagerShared::DefaultDescriptor()
 
 const ParamDescriptor& ProcessDataManagerShared::FindDescriptor(int32_t instrument, uint32_t paramId)
 {
-    const ParameterDescriptors* descriptors = ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument));
+    const ParameterDescriptors* descriptors =
+        ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument));
     if (descriptors == nullptr)
         return DefaultDescriptor();
     return descriptors->GetDescriptor(GetInSlotIndex(paramId));
@@ -165,22 +167,23 @@ void ProcessDataManager::SetOwner(IProcessDataOwner* owner)
     for (uint32_t slot = 0; slot < kProcessorSlotCount; ++slot)
         mNoteParamBase[slot] =
             owner->GetInternalParamId(InternalParamIds::kKeyboardNote1, static_cast<int32_t>(slot));
-    mAllSoundsOffId =
-        ParameterDescriptors::FindParamIdByName(ControllerDescriptors::kProductInstrumentId, "VST3_CtrlAllSoundsOff");
+    mAllSoundsOffId = ParameterDescriptors::FindParamIdByName(ControllerDescriptors::kProductInstrumentId,
+                                                              "VST3_CtrlAllSoundsOff");
     mAllNotesOffId = ParameterDescriptors::FindParamIdByName(ControllerDescriptors::kProductInstrumentId,
                                                              "VST3_CtrlAllNotesOff");
     mBaseValueCopy.reserve(kScratchCapacity);
 }
 
-bool ProcessDataManager::SetUpBrenvikProcessData(Vst::ProcessData& vstData, ProcessDataWithBuffers& pd, uint32_t slot,
-                                                 PlugInHandler& handler, bool withParams)
+bool ProcessDataManager::SetUpBrenvikProcessData(Vst::ProcessData& vstData, ProcessDataWithBuffers& pd,
+                                                 uint32_t slot, PlugInHandler& handler, bool withParams)
 {
     if (!IsSetUp())
         BRENVIK_RT_LOG_AT("message", kLogError, "you need to call setup first");
     if (slot >= kQueueSlotCount)
-        BRENVIK_RT_LOG_AT("process", kLogError,
-                          "This function be called from the audio thread, OR the audio thread ID is wrong which means "
-                          "another functions has been called from the wrong thread");
+        BRENVIK_RT_LOG_AT(
+            "process", kLogError,
+            "This function be called from the audio thread, OR the audio thread ID is wrong which means "
+            "another functions has been called from the wrong thread");
     pd.midiEventCount = 0;
     pd.midiOutCount = 0;
     pd.paramChangeCount = 0;
@@ -195,14 +198,16 @@ bool ProcessDataManager::SetUpBrenvikProcessData(Vst::ProcessData& vstData, Proc
     pd.midiOutCount = 0;
     if (pd.midiOutPortCount > ProcessDataWithBuffers::kSlotMidiListCount)
         BRENVIK_RT_LOG_AT("midi", kLogError, "The engine requires ", pd.midiOutPortCount,
-                          " slot midi outputs, but ProcessDataWithBuffers supports a maximum of ", ProcessDataWithBuffers::kSlotMidiListCount);
+                          " slot midi outputs, but ProcessDataWithBuffers supports a maximum of ",
+                          ProcessDataWithBuffers::kSlotMidiListCount);
     const uint32_t lists = std::min(pd.midiOutPortCount, ProcessDataWithBuffers::kSlotMidiListCount);
     for (uint32_t i = 0; i < lists; ++i)
         pd.SlotMidiList(i).count = 0;
     return result;
 }
 
-void ProcessDataManager::SetUpAudio(Vst::ProcessData& vstData, ProcessDataWithBuffers& pd, PlugInHandler& handler)
+void ProcessDataManager::SetUpAudio(Vst::ProcessData& vstData, ProcessDataWithBuffers& pd,
+                                    PlugInHandler& handler)
 {
     pd.frameCount = static_cast<uint32_t>(std::max(vstData.numSamples, 0));
     const bool hasOutputBus = vstData.numOutputs > 0 && vstData.outputs != nullptr;
@@ -280,10 +285,11 @@ const ParamDescriptor& ProcessDataManager::FindSlotDescriptor(uint32_t paramId, 
     const uint32_t slotCount = mOwner != nullptr ? mOwner->GetProcessorSlotCount() : kProcessorSlotCount;
     if (targetSlot >= slotCount || targetSlot >= kProcessorSlotCount)
     {
-        BRENVIK_RT_LOG_AT("internal", kLogError, "out of range param id ", paramId, ". Deduced slot id :", targetSlot);
+        BRENVIK_RT_LOG_AT("internal", kLogError, "out of range param id ", paramId,
+                          ". Deduced slot id :", targetSlot);
         return ProcessDataManagerShared::DefaultDescriptor();
     }
-    const int32_t instrument = targetSlot == slot ? handler.GetInstrumentIndex()
+    const int32_t instrument = targetSlot == slot  ? handler.GetInstrumentIndex()
                                : mOwner != nullptr ? mOwner->GetSlotInstrumentId(targetSlot)
                                                    : 0;
     return ProcessDataManagerShared::FindDescriptor(instrument, paramId);
@@ -301,8 +307,8 @@ bool ProcessDataManager::AppendUiChange(ProcessDataWithBuffers& pd, const ParamD
     return true;
 }
 
-bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, ProcessDataWithBuffers& pd, uint32_t slot,
-                                     PlugInHandler& handler)
+bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, ProcessDataWithBuffers& pd,
+                                     uint32_t slot, PlugInHandler& handler)
 {
     const uint32_t queueSlot = std::min(slot, kQueueSlotCount - 1);
     SlotQueues& queues = mQueues[queueSlot];
@@ -315,8 +321,8 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, ProcessDat
         // Every payload taken here must find room in the release queue after
         // the block; what does not stays queued for a later block.
         const size_t releaseRoom = decltype(queues.mReleaseQueue)::kCapacity - queues.mReleaseQueue.Size();
-        const auto limit = static_cast<uint32_t>(
-            std::min<size_t>(ProcessDataWithBuffers::kDataPacketCapacity, releaseRoom));
+        const auto limit =
+            static_cast<uint32_t>(std::min<size_t>(ProcessDataWithBuffers::kDataPacketCapacity, releaseRoom));
         DataMessage message;
         while (dataIn.count < limit && queues.mMessageInputQueue.Pop(message))
         {
@@ -333,7 +339,8 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, ProcessDat
     {
         if (uiChange.mInstrumentId != handler.GetInstrumentIndex())
         {
-            BRENVIK_RT_LOG_AT("message", kLogError, " GUI pushed an internal parameter for the wrong instrument");
+            BRENVIK_RT_LOG_AT("message", kLogError,
+                              " GUI pushed an internal parameter for the wrong instrument");
             continue;
         }
         const auto id = static_cast<uint32_t>(uiChange.mParamId);
@@ -498,8 +505,8 @@ bool ProcessDataManager::SetUpHostParams(Vst::IParameterChanges& changes, Proces
     return result;
 }
 
-bool ProcessDataManager::SetUpHostParam(Vst::IParamValueQueue& queue, ProcessDataWithBuffers& pd, uint32_t slot,
-                                        PlugInHandler& handler)
+bool ProcessDataManager::SetUpHostParam(Vst::IParamValueQueue& queue, ProcessDataWithBuffers& pd,
+                                        uint32_t slot, PlugInHandler& handler)
 {
     const auto changedId = static_cast<uint32_t>(queue.getParameterId());
     uint32_t target = changedId;
@@ -514,7 +521,8 @@ bool ProcessDataManager::SetUpHostParam(Vst::IParamValueQueue& queue, ProcessDat
     if (IsSetUp() && !IsInternalParamId(changedId))
     {
         const uint32_t firstHelper =
-            ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(handler.GetInstrumentIndex())) != nullptr
+            ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(handler.GetInstrumentIndex())) !=
+                    nullptr
                 ? ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(handler.GetInstrumentIndex()))
                       ->GetFirstMIDIHelper()
                 : ParameterDescriptors::kUnsetMidiHelper;
@@ -531,9 +539,8 @@ bool ProcessDataManager::SetUpHostParam(Vst::IParamValueQueue& queue, ProcessDat
                 if (midiConfig == nullptr || !assignment.found || assignment.paramId == -1 ||
                     mOwner->IsPresetLoading())
                     return true;
-                if (pd.Header().offline != 0 &&
-                    (assignment.takeover == JuceBrenvikLib::kTakeoverHook ||
-                     assignment.takeover == JuceBrenvikLib::kTakeoverScale))
+                if (pd.Header().offline != 0 && (assignment.takeover == JuceBrenvikLib::kTakeoverHook ||
+                                                 assignment.takeover == JuceBrenvikLib::kTakeoverScale))
                     assignment.takeover = JuceBrenvikLib::kTakeoverNone;
                 fromMidi = true;
                 target = static_cast<uint32_t>(assignment.paramId);
@@ -595,7 +602,8 @@ bool ProcessDataManager::SetUpHostParam(Vst::IParamValueQueue& queue, ProcessDat
             const float scaled = assignment.min + value * range;
             value = scaled;
             if (assignment.takeover == JuceBrenvikLib::kTakeoverLegacyRelative)
-                midiConfig->ApplyTakeover(kAudioTakeoverTable, cc, channel, assignment.takeover, value, scaled);
+                midiConfig->ApplyTakeover(kAudioTakeoverTable, cc, channel, assignment.takeover, value,
+                                          scaled);
             if (assignment.relative)
             {
                 const float current = ReadTableValue(target);
@@ -607,7 +615,8 @@ bool ProcessDataManager::SetUpHostParam(Vst::IParamValueQueue& queue, ProcessDat
             else if (assignment.takeover != JuceBrenvikLib::kTakeoverLegacyRelative)
             {
                 float current = ReadTableValue(target);
-                if (!midiConfig->ApplyTakeover(kAudioTakeoverTable, cc, channel, assignment.takeover, current, scaled))
+                if (!midiConfig->ApplyTakeover(kAudioTakeoverTable, cc, channel, assignment.takeover, current,
+                                               scaled))
                     continue;
                 value = current;
             }
@@ -625,7 +634,8 @@ bool ProcessDataManager::SetUpHostParam(Vst::IParamValueQueue& queue, ProcessDat
             MirrorParamValue(target, value, true);
         }
         if (withDependents)
-            AddDependentChanges(*mapping, pd, target, offset, value, slot, handler, k, points, room, descriptor);
+            AddDependentChanges(*mapping, pd, target, offset, value, slot, handler, k, points, room,
+                                descriptor);
     }
     return true;
 }
@@ -655,7 +665,8 @@ float ProcessDataManager::ReadTableValue(uint32_t paramId) const
     if (slot >= kProcessorSlotCount)
         return 0.0f;
     const ValueTables& tables = mValueTables[slot];
-    const std::vector<float>& values = IsInternalParamId(paramId) ? tables.mInternalValues : tables.mVstValues;
+    const std::vector<float>& values =
+        IsInternalParamId(paramId) ? tables.mInternalValues : tables.mVstValues;
     const uint32_t index = GetTableIndex(GetInSlotIndex(paramId));
     return index < values.size() ? values[index] : 0.0f;
 }
@@ -760,10 +771,10 @@ void ProcessDataManager::MirrorParamValue(uint32_t paramId, float value, bool fo
     }
 }
 
-void ProcessDataManager::AddDependentChanges(ParamMappingMgr& mapping, ProcessDataWithBuffers& pd, uint32_t paramId,
-                                             int32_t offset, float value, uint32_t slot, PlugInHandler& handler,
-                                             int32_t point, int32_t points, DependentRoom& room,
-                                             const ParamDescriptor& descriptor)
+void ProcessDataManager::AddDependentChanges(ParamMappingMgr& mapping, ProcessDataWithBuffers& pd,
+                                             uint32_t paramId, int32_t offset, float value, uint32_t slot,
+                                             PlugInHandler& handler, int32_t point, int32_t points,
+                                             DependentRoom& room, const ParamDescriptor& descriptor)
 {
     if (room.refused)
         return;
@@ -788,8 +799,9 @@ void ProcessDataManager::AddDependentChanges(ParamMappingMgr& mapping, ProcessDa
         if (needed > FreeParams(pd))
         {
             room.refused = true;
-            BRENVIK_RT_LOG_AT("process", kLogError, "too many param messages in input, overflow, mappable param ",
-                              descriptor.mName, " ignored");
+            BRENVIK_RT_LOG_AT("process", kLogError,
+                              "too many param messages in input, overflow, mappable param ", descriptor.mName,
+                              " ignored");
             return;
         }
         room.reserved = true;
@@ -823,8 +835,9 @@ void ProcessDataManager::AddDependentChanges(ParamMappingMgr& mapping, ProcessDa
     }
 }
 
-void ProcessDataManager::AddParameterPacketOnOutputQueue(ProcessDataWithBuffers& pd, uint32_t paramId, int32_t offset,
-                                                         uint32_t slot, PlugInHandler& handler, float value)
+void ProcessDataManager::AddParameterPacketOnOutputQueue(ProcessDataWithBuffers& pd, uint32_t paramId,
+                                                         int32_t offset, uint32_t slot,
+                                                         PlugInHandler& handler, float value)
 {
     if (!IsSetUp())
         return;
@@ -840,7 +853,8 @@ void ProcessDataManager::AddParameterPacketOnOutputQueue(ProcessDataWithBuffers&
             const uint32_t queueSlot = std::min(slot, kQueueSlotCount - 1);
             if (!mQueues[queueSlot].mParamOutputQueue.Push(
                     {static_cast<int32_t>(target), 0, value, ReportStamp(queueSlot)}))
-                BRENVIK_RT_LOG_AT("parameters", kLogError, "No more space available in the parameter output queue");
+                BRENVIK_RT_LOG_AT("parameters", kLogError,
+                                  "No more space available in the parameter output queue");
             return;
         }
         target = static_cast<uint32_t>(descriptor->mInvertedLink);
@@ -854,12 +868,14 @@ void ProcessDataManager::AddParameterPacketOnOutputQueue(ProcessDataWithBuffers&
         Processor::ParamChange change;
         if (!handler.CreateParameterPacket(*descriptor, change, value))
         {
-            BRENVIK_RT_LOG_AT("parameters", kLogError, "Failed to CreateParameterPacket for param : ", descriptor->mName);
+            BRENVIK_RT_LOG_AT("parameters", kLogError,
+                              "Failed to CreateParameterPacket for param : ", descriptor->mName);
             return;
         }
         if (!AppendChange(pd, change.id, offset, change.value) ||
             (descriptor->mPreProcessorParamIndex &&
-             !AppendChange(pd, static_cast<int32_t>(*descriptor->mPreProcessorParamIndex), offset, change.value)))
+             !AppendChange(pd, static_cast<int32_t>(*descriptor->mPreProcessorParamIndex), offset,
+                           change.value)))
             BRENVIK_RT_LOG_AT("process", kLogError, "too many param messages in input, overflow, param ",
                               descriptor->mName, " ignored");
         return;
@@ -869,8 +885,8 @@ void ProcessDataManager::AddParameterPacketOnOutputQueue(ProcessDataWithBuffers&
             ForwardedParamChange{static_cast<int32_t>(target), value, offset});
 }
 
-void ProcessDataManager::RouteMidiEvent(const Processor::MidiEvent& event, ProcessDataWithBuffers& pd, uint32_t slot,
-                                        int32_t& midiState, bool holdingAllowed)
+void ProcessDataManager::RouteMidiEvent(const Processor::MidiEvent& event, ProcessDataWithBuffers& pd,
+                                        uint32_t slot, int32_t& midiState, bool holdingAllowed)
 {
     const uint32_t queueSlot = std::min(slot, kQueueSlotCount - 1);
     if (holdingAllowed && midiState == kMidiGateHolding)
@@ -943,12 +959,14 @@ void ProcessDataManager::SetUpMidi(Vst::ProcessData& vstData, ProcessDataWithBuf
     int32_t taken = count;
     if (count > free)
     {
-        BRENVIK_RT_LOG_AT("process", kLogError, "too many midi messages in input, overflow, some message are ignored");
+        BRENVIK_RT_LOG_AT("process", kLogError,
+                          "too many midi messages in input, overflow, some message are ignored");
         taken = free;
     }
     int32_t selected = 0;
     if (mMidiChannelParam && mOwner != nullptr)
-        selected = static_cast<int32_t>(std::max(0.0f, mOwner->GetParamFloatValue(*mMidiChannelParam)) * 16.0f);
+        selected =
+            static_cast<int32_t>(std::max(0.0f, mOwner->GetParamFloatValue(*mMidiChannelParam)) * 16.0f);
 
     for (int32_t i = 0; i < taken; ++i)
     {
@@ -961,62 +979,63 @@ void ProcessDataManager::SetUpMidi(Vst::ProcessData& vstData, ProcessDataWithBuf
         int32_t channel = 0;
         switch (hostEvent.type)
         {
-            case Vst::Event::kNoteOnEvent:
-            {
-                channel = hostEvent.noteOn.channel;
-                const auto velocity = static_cast<int32_t>(hostEvent.noteOn.velocity * 127.0f);
-                BRENVIK_RT_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__, " send note ON ",
-                               hostEvent.noteOn.pitch, " vel ", velocity);
-                event = MakeEvent(static_cast<uint8_t>(0x90 | (channel & 0x0F)), hostEvent.noteOn.pitch, velocity,
-                                  hostEvent.sampleOffset);
-                break;
-            }
-            case Vst::Event::kNoteOffEvent:
-            {
-                channel = hostEvent.noteOff.channel;
-                const auto velocity = static_cast<int32_t>(hostEvent.noteOff.velocity * 127.0f);
-                BRENVIK_RT_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__, " send note OFF ",
-                               hostEvent.noteOff.pitch, " vel ", velocity);
-                event = MakeEvent(static_cast<uint8_t>(0x80 | (channel & 0x0F)), hostEvent.noteOff.pitch, velocity,
-                                  hostEvent.sampleOffset);
-                break;
-            }
-            case Vst::Event::kPolyPressureEvent:
-            {
-                channel = hostEvent.polyPressure.channel;
-                const auto pressure = static_cast<int32_t>(hostEvent.polyPressure.pressure * 127.0f);
-                BRENVIK_RT_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__, " send PolyPressure ",
-                               hostEvent.polyPressure.pitch, " vel ", pressure);
-                event = MakeEvent(static_cast<uint8_t>(0xA0 | (channel & 0x0F)), hostEvent.polyPressure.pitch,
-                                  pressure, hostEvent.sampleOffset);
-                break;
-            }
-            case Vst::Event::kDataEvent:
-            {
-                const uint8_t first =
-                    hostEvent.data.size > 0 && hostEvent.data.bytes != nullptr ? hostEvent.data.bytes[0] : 0xF0;
-                const uint8_t kind = first & 0xF0;
-                if (kind == 0xA0)
-                    BRENVIK_RT_LOG("midi", kLogNotice, "Receive Polyphonic aftertouch event : ignored");
-                else if (kind == 0xB0)
-                    BRENVIK_RT_LOG("midi", kLogNotice, "Receive CC event : ignored");
-                else if (kind == 0xC0)
-                    BRENVIK_RT_LOG("midi", kLogNotice, "Receive Program change event : already processed in processor");
-                else if (kind == 0xD0)
-                    BRENVIK_RT_LOG("midi", kLogNotice, "Receive Channel Aftertouch event : ignored");
-                else if (kind == 0xE0)
-                    BRENVIK_RT_LOG("midi", kLogNotice, "Receive Pitchbend event : ignored");
-                else if (first >= 0xF0)
-                    BRENVIK_RT_LOG("midi", kLogNotice, "Receive Sysex Data : ignored");
-                else
-                    BRENVIK_RT_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__,
-                                   "send data event not implemented");
-                continue;
-            }
-            default:
-                BRENVIK_RT_LOG("midi", kLogInfo, "This case is not handled here, steinberg event type is ",
-                               hostEvent.type);
-                continue;
+        case Vst::Event::kNoteOnEvent:
+        {
+            channel = hostEvent.noteOn.channel;
+            const auto velocity = static_cast<int32_t>(hostEvent.noteOn.velocity * 127.0f);
+            BRENVIK_RT_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__, " send note ON ",
+                           hostEvent.noteOn.pitch, " vel ", velocity);
+            event = MakeEvent(static_cast<uint8_t>(0x90 | (channel & 0x0F)), hostEvent.noteOn.pitch, velocity,
+                              hostEvent.sampleOffset);
+            break;
+        }
+        case Vst::Event::kNoteOffEvent:
+        {
+            channel = hostEvent.noteOff.channel;
+            const auto velocity = static_cast<int32_t>(hostEvent.noteOff.velocity * 127.0f);
+            BRENVIK_RT_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__, " send note OFF ",
+                           hostEvent.noteOff.pitch, " vel ", velocity);
+            event = MakeEvent(static_cast<uint8_t>(0x80 | (channel & 0x0F)), hostEvent.noteOff.pitch,
+                              velocity, hostEvent.sampleOffset);
+            break;
+        }
+        case Vst::Event::kPolyPressureEvent:
+        {
+            channel = hostEvent.polyPressure.channel;
+            const auto pressure = static_cast<int32_t>(hostEvent.polyPressure.pressure * 127.0f);
+            BRENVIK_RT_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__,
+                           " send PolyPressure ", hostEvent.polyPressure.pitch, " vel ", pressure);
+            event = MakeEvent(static_cast<uint8_t>(0xA0 | (channel & 0x0F)), hostEvent.polyPressure.pitch,
+                              pressure, hostEvent.sampleOffset);
+            break;
+        }
+        case Vst::Event::kDataEvent:
+        {
+            const uint8_t first =
+                hostEvent.data.size > 0 && hostEvent.data.bytes != nullptr ? hostEvent.data.bytes[0] : 0xF0;
+            const uint8_t kind = first & 0xF0;
+            if (kind == 0xA0)
+                BRENVIK_RT_LOG("midi", kLogNotice, "Receive Polyphonic aftertouch event : ignored");
+            else if (kind == 0xB0)
+                BRENVIK_RT_LOG("midi", kLogNotice, "Receive CC event : ignored");
+            else if (kind == 0xC0)
+                BRENVIK_RT_LOG("midi", kLogNotice,
+                               "Receive Program change event : already processed in processor");
+            else if (kind == 0xD0)
+                BRENVIK_RT_LOG("midi", kLogNotice, "Receive Channel Aftertouch event : ignored");
+            else if (kind == 0xE0)
+                BRENVIK_RT_LOG("midi", kLogNotice, "Receive Pitchbend event : ignored");
+            else if (first >= 0xF0)
+                BRENVIK_RT_LOG("midi", kLogNotice, "Receive Sysex Data : ignored");
+            else
+                BRENVIK_RT_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__,
+                               "send data event not implemented");
+            continue;
+        }
+        default:
+            BRENVIK_RT_LOG("midi", kLogInfo, "This case is not handled here, steinberg event type is ",
+                           hostEvent.type);
+            continue;
         }
         BRENVIK_RT_LOG("midi", kLogInfo, "Note on channel ", channel, " - selected channel = ", selected);
         if (selected == 0 || selected == channel + 1)

@@ -11,10 +11,10 @@ namespace
 
 using namespace Steinberg;
 using Brenvik::testing::LogCapture;
+using JuceBrenvikLib::MidiCCAssignment;
 using testing::FakeEventList;
 using testing::FakeParamChanges;
 using testing::ProcessDataRig;
-using JuceBrenvikLib::MidiCCAssignment;
 
 constexpr int32_t kSetUpInstrument = 7111;
 
@@ -115,11 +115,13 @@ TEST(ProcessDataManagerSetUp, LinkChainsOfParametersNotSentInvertAtEachLink)
 {
     SetUpRig rig;
     // C is sent; B passes to C, A to B; D ends a chain and is reported.
-    const uint32_t d = rig.AddVst([] {
-        ParamDescriptor descriptor = ProcessDataRig::NotSent("D", -1);
-        descriptor.mReportsChainEnd = true;
-        return descriptor;
-    }());
+    const uint32_t d = rig.AddVst(
+        []
+        {
+            ParamDescriptor descriptor = ProcessDataRig::NotSent("D", -1);
+            descriptor.mReportsChainEnd = true;
+            return descriptor;
+        }());
     const uint32_t b = rig.AddVst(ProcessDataRig::NotSent("B", 6));
     const uint32_t a = rig.AddVst(ProcessDataRig::NotSent("A", static_cast<int32_t>(b)));
     const uint32_t silent = rig.AddVst(ProcessDataRig::NotSent("Silent", -1));
@@ -422,7 +424,8 @@ TEST(ProcessDataManagerSetUp, ChannelFilterAndInputOverflow)
         rig.events.events.push_back(FakeEventList::NoteOn(static_cast<int16>(i % 16), 60, 1.0f, i));
     passed = rig.Block();
     EXPECT_EQ(passed.size(), 1024u);
-    EXPECT_EQ(capture.Matching("too many midi messages in input, overflow, some message are ignored").size(), 1u);
+    EXPECT_EQ(capture.Matching("too many midi messages in input, overflow, some message are ignored").size(),
+              1u);
 }
 
 TEST(ProcessDataManagerSetUp, BlockWithQueuedAndHostChangesAllocatesNothing)

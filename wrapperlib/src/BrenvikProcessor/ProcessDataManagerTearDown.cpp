@@ -59,7 +59,8 @@ bool ProcessDataManager::TearDownBrenvikProcessData(ProcessDataWithBuffers& pd, 
     const int32_t instrument = handler.GetInstrumentIndex();
     if (ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument)) == nullptr)
     {
-        BRENVIK_RT_LOG_AT("process", kLogError, "Wrong InstrumentId in TearDownBrenvikProcessData: ", instrument);
+        BRENVIK_RT_LOG_AT("process", kLogError,
+                          "Wrong InstrumentId in TearDownBrenvikProcessData: ", instrument);
         return false;
     }
 
@@ -111,11 +112,12 @@ void ProcessDataManager::PushEngineOutputs(ProcessDataWithBuffers& pd, uint32_t 
     {
         const Processor::OutputPacket& packet = dataOut.items[i];
         uint32_t paramId = kInvalidParamId;
-        if (!ParameterDescriptors::GetParamIdFromEngineIndex(static_cast<uint32_t>(instrument), slot, packet.id,
-                                                             paramId))
+        if (!ParameterDescriptors::GetParamIdFromEngineIndex(static_cast<uint32_t>(instrument), slot,
+                                                             packet.id, paramId))
         {
-            BRENVIK_RT_LOG_AT("parameters", kLogError, "Audio Engine parameter not found on processor (ProcessorParamId =",
-                              packet.id, ")");
+            BRENVIK_RT_LOG_AT("parameters", kLogError,
+                              "Audio Engine parameter not found on processor (ProcessorParamId =", packet.id,
+                              ")");
             continue;
         }
         if (queues.mMessageOutputQueue.Size() >= decltype(queues.mMessageOutputQueue)::kCapacity)
@@ -149,11 +151,12 @@ void ProcessDataManager::PushEngineOutputs(ProcessDataWithBuffers& pd, uint32_t 
     {
         const Processor::ParamChange& change = pd.outParamChanges[i];
         uint32_t paramId = kInvalidParamId;
-        if (!ParameterDescriptors::GetParamIdFromEngineIndex(static_cast<uint32_t>(instrument), slot, change.id,
-                                                             paramId))
+        if (!ParameterDescriptors::GetParamIdFromEngineIndex(static_cast<uint32_t>(instrument), slot,
+                                                             change.id, paramId))
         {
-            BRENVIK_RT_LOG_AT("parameters", kLogError, "Audio Engine parameter not found on processor (ProcessorParamId =",
-                              change.id, ")");
+            BRENVIK_RT_LOG_AT("parameters", kLogError,
+                              "Audio Engine parameter not found on processor (ProcessorParamId =", change.id,
+                              ")");
             continue;
         }
         const ParamDescriptor& descriptor = ProcessDataManagerShared::FindDescriptor(instrument, paramId);
@@ -171,13 +174,15 @@ void ProcessDataManager::PushEngineOutputs(ProcessDataWithBuffers& pd, uint32_t 
         if (!queues.mParamOutputQueue.Push(
                 {static_cast<int32_t>(paramId), change.sampleOffset, value, ReportStamp(slot)}))
         {
-            BRENVIK_RT_LOG_AT("parameters", kLogError, "No more space available in the parameter output queue");
+            BRENVIK_RT_LOG_AT("parameters", kLogError,
+                              "No more space available in the parameter output queue");
             SetOutputOverflow(slot);
             return;
         }
         if (descriptor.mControllerFeedback && output != nullptr &&
             !output->AddParameterPacketOnAudioMidiOutputQueue(paramId, change.sampleOffset, value, 0))
-            BRENVIK_RT_LOG_AT("parameters", kLogError, "No more space available in the parameter outputqueue");
+            BRENVIK_RT_LOG_AT("parameters", kLogError,
+                              "No more space available in the parameter outputqueue");
     }
 }
 
@@ -205,7 +210,8 @@ void ProcessDataManager::CopyFeedback(const ProcessDataWithBuffers& pd, uint32_t
 void ProcessDataManager::SendMidiToHost(const ProcessDataWithBuffers& pd, Vst::ProcessData& vstData)
 {
     OnMidiOutput();
-    const uint32_t count = pd.midiOut != nullptr ? std::min(pd.midiOutCount, ProcessDataWithBuffers::kMidiCapacity) : 0;
+    const uint32_t count =
+        pd.midiOut != nullptr ? std::min(pd.midiOutCount, ProcessDataWithBuffers::kMidiCapacity) : 0;
     for (uint32_t i = 0; i < count; ++i)
     {
         const Processor::MidiEvent& midi = pd.midiOut[i];
@@ -215,59 +221,60 @@ void ProcessDataManager::SendMidiToHost(const ProcessDataWithBuffers& pd, Vst::P
         const float velocity = static_cast<float>(midi.data[2]) / 127.0f;
         switch (Kind(midi))
         {
-            case 0x90:
-            case 0x80:
-                if (Kind(midi) == 0x90 && midi.data[2] > 0)
-                {
-                    event.type = Vst::Event::kNoteOnEvent;
-                    event.noteOn.channel = Channel(midi);
-                    event.noteOn.pitch = midi.data[1];
-                    event.noteOn.velocity = velocity;
-                    event.noteOn.noteId = -1;
-                }
-                else
-                {
-                    event.type = Vst::Event::kNoteOffEvent;
-                    event.noteOff.channel = Channel(midi);
-                    event.noteOff.pitch = midi.data[1];
-                    event.noteOff.velocity = velocity;
-                    event.noteOff.noteId = -1;
-                }
-                break;
-            case 0xA0:
-                event.type = Vst::Event::kLegacyMIDICCOutEvent;
-                event.midiCCOut.controlNumber = kPolyPressureController;
-                event.midiCCOut.channel = static_cast<int8>(Channel(midi));
-                event.midiCCOut.value = static_cast<int8>(midi.data[1]);
-                event.midiCCOut.value2 = static_cast<int8>(midi.data[2]);
-                break;
-            case 0xB0:
-                event.type = Vst::Event::kLegacyMIDICCOutEvent;
-                event.midiCCOut.controlNumber = midi.data[1];
-                event.midiCCOut.channel = static_cast<int8>(Channel(midi));
-                event.midiCCOut.value = static_cast<int8>(midi.data[2]);
-                break;
-            case 0xD0:
-                event.type = Vst::Event::kLegacyMIDICCOutEvent;
-                event.midiCCOut.controlNumber = static_cast<uint8>(kChannelPressureController);
-                event.midiCCOut.channel = static_cast<int8>(Channel(midi));
-                event.midiCCOut.value = static_cast<int8>(midi.data[1]);
-                break;
-            case 0xE0:
-                event.type = Vst::Event::kLegacyMIDICCOutEvent;
-                event.midiCCOut.controlNumber = static_cast<uint8>(kPitchBendController);
-                event.midiCCOut.channel = static_cast<int8>(Channel(midi));
-                event.midiCCOut.value = static_cast<int8>(midi.data[1]);
-                event.midiCCOut.value2 = static_cast<int8>(midi.data[2]);
-                break;
-            default:
-                continue;
+        case 0x90:
+        case 0x80:
+            if (Kind(midi) == 0x90 && midi.data[2] > 0)
+            {
+                event.type = Vst::Event::kNoteOnEvent;
+                event.noteOn.channel = Channel(midi);
+                event.noteOn.pitch = midi.data[1];
+                event.noteOn.velocity = velocity;
+                event.noteOn.noteId = -1;
+            }
+            else
+            {
+                event.type = Vst::Event::kNoteOffEvent;
+                event.noteOff.channel = Channel(midi);
+                event.noteOff.pitch = midi.data[1];
+                event.noteOff.velocity = velocity;
+                event.noteOff.noteId = -1;
+            }
+            break;
+        case 0xA0:
+            event.type = Vst::Event::kLegacyMIDICCOutEvent;
+            event.midiCCOut.controlNumber = kPolyPressureController;
+            event.midiCCOut.channel = static_cast<int8>(Channel(midi));
+            event.midiCCOut.value = static_cast<int8>(midi.data[1]);
+            event.midiCCOut.value2 = static_cast<int8>(midi.data[2]);
+            break;
+        case 0xB0:
+            event.type = Vst::Event::kLegacyMIDICCOutEvent;
+            event.midiCCOut.controlNumber = midi.data[1];
+            event.midiCCOut.channel = static_cast<int8>(Channel(midi));
+            event.midiCCOut.value = static_cast<int8>(midi.data[2]);
+            break;
+        case 0xD0:
+            event.type = Vst::Event::kLegacyMIDICCOutEvent;
+            event.midiCCOut.controlNumber = static_cast<uint8>(kChannelPressureController);
+            event.midiCCOut.channel = static_cast<int8>(Channel(midi));
+            event.midiCCOut.value = static_cast<int8>(midi.data[1]);
+            break;
+        case 0xE0:
+            event.type = Vst::Event::kLegacyMIDICCOutEvent;
+            event.midiCCOut.controlNumber = static_cast<uint8>(kPitchBendController);
+            event.midiCCOut.channel = static_cast<int8>(Channel(midi));
+            event.midiCCOut.value = static_cast<int8>(midi.data[1]);
+            event.midiCCOut.value2 = static_cast<int8>(midi.data[2]);
+            break;
+        default:
+            continue;
         }
         vstData.outputEvents->addEvent(event);
     }
 }
 
-void ProcessDataManager::ReportNotes(const ProcessDataWithBuffers& pd, uint32_t slot, const PlugInHandler& handler)
+void ProcessDataManager::ReportNotes(const ProcessDataWithBuffers& pd, uint32_t slot,
+                                     const PlugInHandler& handler)
 {
     if (!mNoteParamBase[0] || !mNoteParamBase[slot])
         return;
@@ -288,9 +295,11 @@ void ProcessDataManager::ReportNotes(const ProcessDataWithBuffers& pd, uint32_t 
         if (state.mParamId == -1)
             continue;
         if (!queue.Push({state.mParamId, 0, state.mValue}))
-            BRENVIK_RT_LOG_AT("parameters", kLogError, "No more space available in the parameter output queue");
+            BRENVIK_RT_LOG_AT("parameters", kLogError,
+                              "No more space available in the parameter output queue");
         if (slot != 0 && !queue.Push({static_cast<int32_t>(*mNoteParamBase[0] + note), 0, state.mValue}))
-            BRENVIK_RT_LOG_AT("parameters", kLogError, "No more space available in the parameter output queue");
+            BRENVIK_RT_LOG_AT("parameters", kLogError,
+                              "No more space available in the parameter output queue");
     }
 }
 
@@ -322,15 +331,17 @@ void ProcessDataManager::CollectNoteStates(const Processor::MidiEvent* events, u
                 continue;
             if (!output->AddParameterPacketOnAudioMidiOutputQueue(static_cast<uint32_t>(state.mParamId), 0,
                                                                   state.mValue, state.mChannel))
-                BRENVIK_RT_LOG_AT("parameters", kLogError, "No more space available in the parameter outputqueue");
+                BRENVIK_RT_LOG_AT("parameters", kLogError,
+                                  "No more space available in the parameter outputqueue");
             if (output->GetProtocolMode() == 1)
-                output->SendNoteToController(note, static_cast<int32_t>(state.mValue * 127.0f), state.mValue > 0.0f,
-                                             slot, state.mChannel);
+                output->SendNoteToController(note, static_cast<int32_t>(state.mValue * 127.0f),
+                                             state.mValue > 0.0f, slot, state.mChannel);
         }
         else if (kind == 0xA0 && outputOn && mAftertouchParam[slot])
         {
             if (!output->AddParameterPacketOnAudioMidiOutputQueue(*mAftertouchParam[slot], 0, v, note))
-                BRENVIK_RT_LOG_AT("parameters", kLogError, "No more space available in the parameter outputqueue");
+                BRENVIK_RT_LOG_AT("parameters", kLogError,
+                                  "No more space available in the parameter outputqueue");
         }
     }
 }

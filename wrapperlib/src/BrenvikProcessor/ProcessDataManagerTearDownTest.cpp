@@ -75,11 +75,13 @@ TEST(ProcessDataManagerTearDown, SlotAndInstrumentChecks)
 TEST(ProcessDataManagerTearDown, DataPacketsGoThroughTheArenaOrTheHeap)
 {
     TearDownRig rig;
-    const uint32_t lossy = rig.AddVst([] {
-        ParamDescriptor descriptor = ProcessDataRig::Bound("Lossy", 6);
-        descriptor.mCanLoseMessageFromProcessor = true;
-        return descriptor;
-    }());
+    const uint32_t lossy = rig.AddVst(
+        []
+        {
+            ParamDescriptor descriptor = ProcessDataRig::Bound("Lossy", 6);
+            descriptor.mCanLoseMessageFromProcessor = true;
+            return descriptor;
+        }());
     (void)lossy;
     rig.AddPacket(2, 100);
     rig.AddPacket(6, 10000);
@@ -102,7 +104,8 @@ TEST(ProcessDataManagerTearDown, DataPacketsGoThroughTheArenaOrTheHeap)
     EXPECT_EQ(message.size, 10000u);
     ProcessDataManager::FreeHeapPayload(message.data);
     EXPECT_FALSE(queue.Pop(message));
-    EXPECT_EQ(capture.Matching("Audio Engine parameter not found on processor (ProcessorParamId =42)").size(), 1u);
+    EXPECT_EQ(capture.Matching("Audio Engine parameter not found on processor (ProcessorParamId =42)").size(),
+              1u);
     EXPECT_EQ(rig.pd.DataOut().count, 0u);
 }
 
@@ -203,7 +206,8 @@ TEST(ProcessDataManagerTearDown, TheOutputReachesItsHistoryAsTheMeanOfTheChannel
 TEST(ProcessDataManagerTearDown, EngineMidiReachesTheHost)
 {
     TearDownRig rig;
-    const uint8_t messages[][3] = {{0x91, 60, 100}, {0x91, 61, 0}, {0xA0, 62, 50}, {0xB2, 7, 90}, {0xE0, 1, 64}, {0xC0, 5, 0}};
+    const uint8_t messages[][3] = {{0x91, 60, 100}, {0x91, 61, 0}, {0xA0, 62, 50},
+                                   {0xB2, 7, 90},   {0xE0, 1, 64}, {0xC0, 5, 0}};
     for (const auto& bytes : messages)
     {
         Processor::MidiEvent& event = rig.pd.midiOut[rig.pd.midiOutCount++];

@@ -45,7 +45,8 @@ bool ProcessDataManager::NoteLearnedEcho(uint32_t paramId, float value)
     return mLearnedEchoQueue.Push(echo);
 }
 
-bool ProcessDataManager::PushParamDataToProcessorFromUIThread(uint32_t paramId, const void* data, uint64_t size)
+bool ProcessDataManager::PushParamDataToProcessorFromUIThread(uint32_t paramId, const void* data,
+                                                              uint64_t size)
 {
     if (!IsSetUp())
         BRENVIK_LOG_AT("message", kLogError, "you need to call setup first to use the base processor ptr");
@@ -60,7 +61,8 @@ bool ProcessDataManager::PushParamDataToProcessorFromUIThread(uint32_t paramId, 
     if (!ParameterDescriptors::GetSlotIdFromParamId(kProcessorSlotCount, paramId, slot))
     {
         const uint32_t slot_id = slot;
-        BRENVIK_LOG_AT("internal", kLogError, "out of range param id ", "\n[LOG] ## ", "slot_id", " = ", slot_id);
+        BRENVIK_LOG_AT("internal", kLogError, "out of range param id ", "\n[LOG] ## ", "slot_id", " = ",
+                       slot_id);
         return false;
     }
 
@@ -69,7 +71,8 @@ bool ProcessDataManager::PushParamDataToProcessorFromUIThread(uint32_t paramId, 
     if (name.empty())
     {
         BRENVIK_LOG_AT("internal", kLogError,
-                       "message could not be delivered because descriptor does not exist for param ", paramId);
+                       "message could not be delivered because descriptor does not exist for param ",
+                       paramId);
         return false;
     }
 
@@ -265,7 +268,8 @@ void ProcessDataManager::timerCallback()
             }
             catch (...)
             {
-                BRENVIK_LOG_AT("message", kLogError, "ProcessDataManager::timerCallback working quit unexpectedly");
+                BRENVIK_LOG_AT("message", kLogError,
+                               "ProcessDataManager::timerCallback working quit unexpectedly");
             }
         }
         if (setUp)

@@ -5,8 +5,8 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixerTestRig.h"
-#include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 
 namespace Brenvik::WrapperLib
@@ -32,7 +32,8 @@ protected:
         cutoff.mEngineParamIndex = 3;
         ParamDescriptor& sample = mRig.host.Add(kDataId, "SampleData", ParamValue(std::string(8, 'x')));
         sample.mEngineParamIndex = 5;
-        ParamDescriptor& variable = mRig.host.Add(kVariableId, "VariableData", ParamValue(std::string("abc")));
+        ParamDescriptor& variable =
+            mRig.host.Add(kVariableId, "VariableData", ParamValue(std::string("abc")));
         variable.mStorageFlags = kVariableSizeData;
         variable.mEngineParamIndex = 6;
         mRig.controller->Load(0, fixture::Standard::kInstrument);
@@ -53,7 +54,10 @@ protected:
             stop();
     }
 
-    bool Push(uint32_t id, float value) { return Manager().PushParamDataToProcessorFromUIThread(id, &value, 4); }
+    bool Push(uint32_t id, float value)
+    {
+        return Manager().PushParamDataToProcessorFromUIThread(id, &value, 4);
+    }
     ProcessDataManager& Manager() { return *mRig.processData; }
 
     MixerRig mRig{0, true};
@@ -235,8 +239,7 @@ TEST(UiPathWithoutSetUpTest, TimerReleasesButDeliversNothing)
     auto& queues = manager.GetQueues(0);
     for (int i = 0; i < 2; ++i)
     {
-        ASSERT_TRUE(queues.mMessageOutputQueue.Push(
-            {7, {}, 4, ProcessDataManager::AllocateHeapPayload(4)}));
+        ASSERT_TRUE(queues.mMessageOutputQueue.Push({7, {}, 4, ProcessDataManager::AllocateHeapPayload(4)}));
         ASSERT_TRUE(queues.mParamOutputQueue.Push({7, 0, 0.5f}));
     }
     Brenvik::testing::LogCapture capture({"message"}, kLogError);

@@ -32,8 +32,8 @@ struct UrlAudioPlayer::Stream : public juce::TimeSliceClient
     };
 
     // Message thread.
-    Stream(std::unique_ptr<juce::AudioFormatReader> source, double outputRate, juce::TimeSliceThread& streamingThread,
-           uint64_t streamGeneration)
+    Stream(std::unique_ptr<juce::AudioFormatReader> source, double outputRate,
+           juce::TimeSliceThread& streamingThread, uint64_t streamGeneration)
         : thread(streamingThread), generation(streamGeneration),
           // A reader that reports no rate is taken to be at the host's.
           ratio(source->sampleRate > 0.0 ? source->sampleRate / outputRate : 1.0),
@@ -140,7 +140,8 @@ UrlAudioPlayer::~UrlAudioPlayer()
 void UrlAudioPlayer::Prepare(int32_t maxBlockSize, double hostRate)
 {
     blockSize = std::max<int32_t>(maxBlockSize, 0);
-    sampleRate.store(hostRate > 0.0 && std::isfinite(hostRate) ? hostRate : kRampRate, std::memory_order_release);
+    sampleRate.store(hostRate > 0.0 && std::isfinite(hostRate) ? hostRate : kRampRate,
+                     std::memory_order_release);
     buffer.setSize(2, blockSize, false, false, false);
     // Per block, not per sample: 24 blocks whatever the rate and block size.
     gain.stepsPerRamp = static_cast<int32_t>(std::floor(rampSeconds * kRampRate));
@@ -181,17 +182,18 @@ void UrlAudioPlayer::Open(bool play)
     std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(input.release(), true));
     if (reader == nullptr || reader->lengthInSamples < 1)
     {
-        BRENVIK_LOG("web", kLogError, "Cannot read audio stream from url ", url, " | Error code: ", statusCode);
+        BRENVIK_LOG("web", kLogError, "Cannot read audio stream from url ", url,
+                    " | Error code: ", statusCode);
         stopRequested.store(mGeneration, std::memory_order_release);
         return;
     }
 
     juce::TimeSliceThread& thread = mLastThread == &currentThread ? pendingThread : currentThread;
     const double outputRate = sampleRate.load(std::memory_order_acquire);
-    auto stream = std::make_unique<Stream>(std::move(reader), outputRate > 0.0 ? outputRate : kRampRate, thread,
-                                           mGeneration + 1);
-    const auto wanted = static_cast<size_t>(
-        std::min<int64_t>(std::min<int64_t>(static_cast<int64_t>(kRampRate) / 4, kReadAheadSamples / 2), stream->total));
+    auto stream = std::make_unique<Stream>(std::move(reader), outputRate > 0.0 ? outputRate : kRampRate,
+                                           thread, mGeneration + 1);
+    const auto wanted = static_cast<size_t>(std::min<int64_t>(
+        std::min<int64_t>(static_cast<int64_t>(kRampRate) / 4, kReadAheadSamples / 2), stream->total));
     if (!thread.isThreadRunning())
         thread.startThread();
     thread.addTimeSliceClient(stream.get());

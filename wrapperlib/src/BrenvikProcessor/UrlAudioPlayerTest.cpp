@@ -41,7 +41,8 @@ class UrlAudioPlayerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!mWriter.Write(mFolder / "tone.mp3", 0.5f, 0.25f) || !mWriter.Write(mFolder / "silence.mp3", 0.0f, 0.0f))
+        if (!mWriter.Write(mFolder / "tone.mp3", 0.5f, 0.25f) ||
+            !mWriter.Write(mFolder / "silence.mp3", 0.0f, 0.0f))
             GTEST_SKIP() << "libsndfile cannot write MP3 here";
         mPlayer.Prepare(kPlayerBlock, 48000.0);
     }
@@ -211,7 +212,8 @@ TEST_F(UrlAudioPlayerTest, PlaysAtThePitchOfTheFileWhateverTheHostsRate)
         int fileRate;
         double hostRate;
     };
-    for (const Case& item : {Case{24000, 48000.0}, Case{48000, 44100.0}, Case{48000, 96000.0}, Case{44100, 44100.0}})
+    for (const Case& item :
+         {Case{24000, 48000.0}, Case{48000, 44100.0}, Case{48000, 96000.0}, Case{44100, 44100.0}})
     {
         SCOPED_TRACE(std::to_string(item.fileRate) + " Hz file, host at " + std::to_string(item.hostRate));
         const std::string name = "tone" + std::to_string(item.fileRate) + ".mp3";

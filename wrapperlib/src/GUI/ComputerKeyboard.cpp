@@ -18,8 +18,21 @@ namespace
 constexpr float kComputerKeyboardVelocity = 100.0f / 127.0f;
 
 constexpr std::array<ComputerKeyboard::KeyMapping, ComputerKeyboard::kKeyCount> kComputerKeyboardKeys = {{
-    {'A', 48}, {'W', 49}, {'S', 50}, {'E', 51}, {'D', 52}, {'F', 53}, {'T', 54}, {'G', 55},
-    {'Y', 56}, {'H', 57}, {'U', 58}, {'J', 59}, {'K', 60}, {'O', 61}, {'L', 62},
+    {'A', 48},
+    {'W', 49},
+    {'S', 50},
+    {'E', 51},
+    {'D', 52},
+    {'F', 53},
+    {'T', 54},
+    {'G', 55},
+    {'Y', 56},
+    {'H', 57},
+    {'U', 58},
+    {'J', 59},
+    {'K', 60},
+    {'O', 61},
+    {'L', 62},
 }};
 
 bool HasPianoBlockingModifier(juce::ModifierKeys modifiers)
@@ -64,18 +77,19 @@ void SetNoteParam(BaseController* controller, int32_t note, bool on, bool force)
 void GlobalMouseHandler::globalFocusChanged(juce::Component* focused)
 {
     JuceBrenvikLib::DeclarativeUI::GuardCallback("GlobalMouseHandler::globalFocusChanged",
-                                [&]
-                                {
-                                    juce::Component& view = mKeyboard.GetView();
-                                    if (focused != nullptr && focused != &view && !view.isParentOf(focused) &&
-                                        mKeyboard.IsActive())
-                                        mKeyboard.ReleaseAllKeys();
-                                });
+                                                 [&]
+                                                 {
+                                                     juce::Component& view = mKeyboard.GetView();
+                                                     if (focused != nullptr && focused != &view &&
+                                                         !view.isParentOf(focused) && mKeyboard.IsActive())
+                                                         mKeyboard.ReleaseAllKeys();
+                                                 });
 }
 
 ComputerKeyboard::ComputerKeyboard(BaseController* controller, juce::Component& view)
     : mController(controller), mView(view), mKeys(kComputerKeyboardKeys),
-      mEnabledByShell(controller != nullptr && controller->GetHostName() == BaseController::kStandaloneHostName),
+      mEnabledByShell(controller != nullptr &&
+                      controller->GetHostName() == BaseController::kStandaloneHostName),
       mEnabledByProduct(IsPlayableProduct(controller)),
       mIsKeyDown([](int32_t keyCode) { return juce::KeyPress::isKeyCurrentlyDown(keyCode); })
 {
@@ -158,38 +172,38 @@ void ComputerKeyboard::Release(KeyMapping& key)
 void ComputerKeyboard::ReleaseKeysNoLongerDown()
 {
     JuceBrenvikLib::DeclarativeUI::GuardCallback("ComputerKeyboard::ReleaseKeysNoLongerDown",
-                                [this]
-                                {
-                                    for (KeyMapping& key : mKeys)
-                                    {
-                                        if (key.mHeld && !mIsKeyDown(key.mStartKeyCode))
-                                            Release(key);
-                                    }
-                                });
+                                                 [this]
+                                                 {
+                                                     for (KeyMapping& key : mKeys)
+                                                     {
+                                                         if (key.mHeld && !mIsKeyDown(key.mStartKeyCode))
+                                                             Release(key);
+                                                     }
+                                                 });
 }
 
 void ComputerKeyboard::ReleaseAllKeys()
 {
     JuceBrenvikLib::DeclarativeUI::GuardCallback("ComputerKeyboard::ReleaseAllKeys",
-                                [this]
-                                {
-                                    for (KeyMapping& key : mKeys)
-                                    {
-                                        if (key.mHeld)
-                                            Release(key);
-                                    }
-                                });
+                                                 [this]
+                                                 {
+                                                     for (KeyMapping& key : mKeys)
+                                                     {
+                                                         if (key.mHeld)
+                                                             Release(key);
+                                                     }
+                                                 });
 }
 
 void ComputerKeyboard::timerCallback()
 {
-    JuceBrenvikLib::DeclarativeUI::GuardCallback("ComputerKeyboard::timerCallback",
-                                [this]
-                                {
-                                    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0 &&
-                                        IsActive())
-                                        ReleaseKeysNoLongerDown();
-                                });
+    JuceBrenvikLib::DeclarativeUI::GuardCallback(
+        "ComputerKeyboard::timerCallback",
+        [this]
+        {
+            if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0 && IsActive())
+                ReleaseKeysNoLongerDown();
+        });
 }
 
 } // namespace Brenvik::WrapperLib

@@ -54,7 +54,8 @@ void JuceGuiInstances::InstallLookAndFeel()
         {
             if (LiveGuiInstances().isEmpty() || !ToolkitIsRunning())
                 return;
-            JuceBrenvikLib::ALookAndFeel* lookAndFeel = CSingleton<JuceBrenvikLib::ALookAndFeel>::GetInstance();
+            JuceBrenvikLib::ALookAndFeel* lookAndFeel =
+                CSingleton<JuceBrenvikLib::ALookAndFeel>::GetInstance();
             if (&juce::LookAndFeel::getDefaultLookAndFeel() != lookAndFeel)
                 juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel);
         });
@@ -77,7 +78,8 @@ void JuceGuiInstances::ReleaseJuceGuiInstance(const BaseController* controller)
             // The toolkit must let go of the look and feel before it is
             // destroyed, or its components keep drawing with a dead one.
             if (JuceBrenvikLib::ALookAndFeel::IsCreated() && ToolkitIsRunning() &&
-                &juce::LookAndFeel::getDefaultLookAndFeel() == CSingleton<JuceBrenvikLib::ALookAndFeel>::GetInstance())
+                &juce::LookAndFeel::getDefaultLookAndFeel() ==
+                    CSingleton<JuceBrenvikLib::ALookAndFeel>::GetInstance())
                 juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
             JuceBrenvikLib::ALookAndFeel::DestroyInstance();
             JuceBrenvikLib::BrenvikImageManager::DestroyInstance();

@@ -44,7 +44,8 @@ protected:
     {
         std::vector<std::string> lines;
         for (const std::string& line : mCapture.Matching("JUCE"))
-            lines.push_back(line.substr(line.find("JUCE"), line.find_last_not_of("\r\n") + 1 - line.find("JUCE")));
+            lines.push_back(
+                line.substr(line.find("JUCE"), line.find_last_not_of("\r\n") + 1 - line.find("JUCE")));
         mCapture.Clear();
         return lines;
     }
@@ -65,7 +66,8 @@ TEST_F(JuceGuiInstancesTest, FirstEditorInstallsTheLookAndFeelAndTheLastInstance
     EXPECT_TRUE(DefaultIsOurs());
     JuceGuiInstances::RegisterJuceGuiInstance(FakeController(mSecond));
     JuceGuiInstances::InstallLookAndFeel();
-    EXPECT_EQ(GuiLines(), (std::vector<std::string>{"JUCE INITIALIZE GUI", "JUCE already initialized, 1 running."}));
+    EXPECT_EQ(GuiLines(),
+              (std::vector<std::string>{"JUCE INITIALIZE GUI", "JUCE already initialized, 1 running."}));
 
     CSingleton<BrenvikImageManager>::GetInstance();
     const ALookAndFeel* lookAndFeel = CSingleton<ALookAndFeel>::GetInstance();
@@ -80,8 +82,13 @@ TEST_F(JuceGuiInstancesTest, FirstEditorInstallsTheLookAndFeelAndTheLastInstance
     EXPECT_FALSE(ALookAndFeel::IsCreated());
     EXPECT_FALSE(BrenvikImageManager::IsCreated());
     bool toolkitDefaultIsAnother = false;
-    MessageThread::CallSync([&] { toolkitDefaultIsAnother = !ALookAndFeel::IsCreated() &&
-                                      dynamic_cast<ALookAndFeel*>(&juce::LookAndFeel::getDefaultLookAndFeel()) == nullptr; });
+    MessageThread::CallSync(
+        [&]
+        {
+            toolkitDefaultIsAnother =
+                !ALookAndFeel::IsCreated() &&
+                dynamic_cast<ALookAndFeel*>(&juce::LookAndFeel::getDefaultLookAndFeel()) == nullptr;
+        });
     EXPECT_TRUE(toolkitDefaultIsAnother);
 }
 

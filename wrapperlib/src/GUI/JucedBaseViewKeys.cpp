@@ -183,7 +183,8 @@ bool JucedBaseView::HandleUndoKeys(int32_t keyCode, bool shift, bool commandOrCt
     UndoSystem& undo = mController->GetUndoSystem();
     if (undo.CanUndo() && IsKeyLetter(keyCode, 'Z') && !shift)
     {
-        ShowStatusMessage(UndoKeyMessage(undo.GetTransactionName(undo.GetCurrentTransactionNumber()), " Undone !"));
+        ShowStatusMessage(
+            UndoKeyMessage(undo.GetTransactionName(undo.GetCurrentTransactionNumber()), " Undone !"));
         undo.Undo();
         return true;
     }
@@ -227,8 +228,9 @@ void JucedBaseView::ActivateSessionLogs()
         if (std::filesystem::exists(candidate, error))
             confPath = candidate;
     }
-    const std::string logFile =
-        JuceBrenvikLib::GetInstrumentName(static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId), true) + "_Log.txt";
+    const std::string logFile = JuceBrenvikLib::GetInstrumentName(
+                                    static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId), true) +
+                                "_Log.txt";
     CLog& log = *CLog::GetInstance();
     {
         const std::lock_guard<std::mutex> lock(log.SettingsMutex());

@@ -25,8 +25,10 @@ namespace
 const juce::ModifierKeys kKeysNoModifier;
 const juce::ModifierKeys kKeysCommand(juce::ModifierKeys::commandModifier);
 const juce::ModifierKeys kKeysShift(juce::ModifierKeys::shiftModifier);
-const juce::ModifierKeys kKeysCommandShift(juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
-const juce::ModifierKeys kKeysAltCommand(juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier);
+const juce::ModifierKeys kKeysCommandShift(juce::ModifierKeys::commandModifier |
+                                           juce::ModifierKeys::shiftModifier);
+const juce::ModifierKeys kKeysAltCommand(juce::ModifierKeys::altModifier |
+                                         juce::ModifierKeys::commandModifier);
 
 // Records the browser shortcuts it is asked for.
 class RecordingBrowser : public JuceBrenvikLib::PresetBrowserController

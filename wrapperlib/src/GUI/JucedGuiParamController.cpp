@@ -67,9 +67,10 @@ std::string FormatParamValueText(const ParamDescriptor& descriptor, float value,
 
 JucedGuiParamController::JucedGuiParamController(IGuiParamManager* manager, uint32_t paramId, void* widget,
                                                  JuceBrenvikLib::IViewControlled* binding,
-                                                 const ParamDescriptor* descriptor, ParamMappingMgr* mappingManager)
-    : GuiParamController(manager, paramId), IParameterController(paramId), mManager(manager), mBinding(binding),
-      mDescriptor(descriptor), mMappingManager(mappingManager)
+                                                 const ParamDescriptor* descriptor,
+                                                 ParamMappingMgr* mappingManager)
+    : GuiParamController(manager, paramId), IParameterController(paramId), mManager(manager),
+      mBinding(binding), mDescriptor(descriptor), mMappingManager(mappingManager)
 {
     mWidget = widget;
     mOriginTag = mManager->RegisterController(paramId, this);
@@ -133,7 +134,8 @@ std::string JucedGuiParamController::GetDataAsText() const
     if (bytes == nullptr || size == 0)
         return std::string();
     const auto* end = static_cast<const uint8_t*>(std::memchr(bytes, 0, size));
-    return std::string(reinterpret_cast<const char*>(bytes), end != nullptr ? static_cast<size_t>(end - bytes) : size);
+    return std::string(reinterpret_cast<const char*>(bytes),
+                       end != nullptr ? static_cast<size_t>(end - bytes) : size);
 }
 
 bool JucedGuiParamController::HasName() const
@@ -148,7 +150,8 @@ bool JucedGuiParamController::IsDiscrete() const
 
 int32_t JucedGuiParamController::GetItemCount() const
 {
-    return mDescriptor->mItemList != nullptr ? static_cast<int32_t>(mDescriptor->mItemList->mNames.size()) : 0;
+    return mDescriptor->mItemList != nullptr ? static_cast<int32_t>(mDescriptor->mItemList->mNames.size())
+                                             : 0;
 }
 
 int32_t JucedGuiParamController::GetDiscreteIndex() const
@@ -256,7 +259,8 @@ bool JucedGuiParamController::IsParamTransferTarget() const
 
 bool JucedGuiParamController::MarksPresetModified() const
 {
-    const uint64_t roles = mDescriptor->mStorageFlags.to_ullong() & (kSavedInState | kSavedInPreset | kDoesNotSetModified);
+    const uint64_t roles =
+        mDescriptor->mStorageFlags.to_ullong() & (kSavedInState | kSavedInPreset | kDoesNotSetModified);
     return roles != kDoesNotSetModified;
 }
 
@@ -345,8 +349,8 @@ bool JucedGuiParamController::OnAssignClick(bool first, bool second)
 
 void JucedGuiParamController::SetValue(bool notify, float value)
 {
-    BRENVIK_LOG("gui", kLogInfo, "Gui change to ", value, " - update value for parameter ", mDescriptor->mName,
-                " id:", mInterfaceParamId);
+    BRENVIK_LOG("gui", kLogInfo, "Gui change to ", value, " - update value for parameter ",
+                mDescriptor->mName, " id:", mInterfaceParamId);
     mManager->SetParamValueFromSource(mOriginTag, mParamId, ParamValue(value));
     if (notify)
     {
@@ -371,7 +375,8 @@ void JucedGuiParamController::SetData(const void* data, uint32_t size, bool noti
 
 bool JucedGuiParamController::IsSelectedForMidiLearn() const
 {
-    return mManager->IsMidiLearnModeOn() && mManager->GetSelectedMidiLearnParamId() == static_cast<int32_t>(mParamId);
+    return mManager->IsMidiLearnModeOn() &&
+           mManager->GetSelectedMidiLearnParamId() == static_cast<int32_t>(mParamId);
 }
 
 void JucedGuiParamController::ClearMidiLearnSelection()
@@ -408,7 +413,8 @@ void JucedGuiParamController::HandleModeParamChange(uint32_t id, const ParamValu
     {
         const int32_t selected = ReadParamIdValue(value);
         bool highlighted = false;
-        if (mManager->GetInternalParamId(kMapAssignModeOnInternal, 0) && ModeParamValue(kMapAssignModeOnInternal, false) > 0.0f)
+        if (mManager->GetInternalParamId(kMapAssignModeOnInternal, 0) &&
+            ModeParamValue(kMapAssignModeOnInternal, false) > 0.0f)
             highlighted = mapped && selected == mappedTarget;
         else
             highlighted = selected == self;
@@ -420,18 +426,21 @@ void JucedGuiParamController::HandleModeParamChange(uint32_t id, const ParamValu
         // would take bytes that are not there.
         if (value.IsFloat() || value.GetDataSize() < kMidiAssignmentRecordSize)
         {
-            BRENVIK_LOG("gui", kLogError, "ParamIdMidiAssignmentChanged data value size is wrong for param :", id,
-                        ", is ", value.GetDataSize(), " should be :", kMidiAssignmentRecordSize);
+            BRENVIK_LOG("gui", kLogError,
+                        "ParamIdMidiAssignmentChanged data value size is wrong for param :", id, ", is ",
+                        value.GetDataSize(), " should be :", kMidiAssignmentRecordSize);
             return;
         }
         if (value.GetDataSize() != kMidiAssignmentRecordSize)
-            BRENVIK_LOG("gui", kLogError, "ParamIdMidiAssignmentChanged data value size is wrong for param :", id,
-                        ", is ", value.GetDataSize(), " should be :", kMidiAssignmentRecordSize);
+            BRENVIK_LOG("gui", kLogError,
+                        "ParamIdMidiAssignmentChanged data value size is wrong for param :", id, ", is ",
+                        value.GetDataSize(), " should be :", kMidiAssignmentRecordSize);
         const uint8_t* record = value.GetData();
         const int32_t assignedId = ReadInt32(record);
         const bool concernsThis =
             assignedId == -1 || assignedId == self ||
-            (listController != nullptr && assignedId == static_cast<int32_t>(listController->GetInterfaceParamId())) ||
+            (listController != nullptr &&
+             assignedId == static_cast<int32_t>(listController->GetInterfaceParamId())) ||
             (mapped && assignedId == mappedTarget);
         if (concernsThis)
         {
@@ -444,13 +453,15 @@ void JucedGuiParamController::HandleModeParamChange(uint32_t id, const ParamValu
     {
         if (value.IsFloat() || value.GetDataSize() < kMacroAssignedRecordSize)
         {
-            BRENVIK_LOG("gui", kLogError, "MacroAssignedParamIdChanged data value size is wrong for param : ", id,
-                        ", is ", value.GetDataSize(), " should be :", kMacroAssignedRecordSize);
+            BRENVIK_LOG("gui", kLogError,
+                        "MacroAssignedParamIdChanged data value size is wrong for param : ", id, ", is ",
+                        value.GetDataSize(), " should be :", kMacroAssignedRecordSize);
             return;
         }
         if (value.GetDataSize() != kMacroAssignedRecordSize)
-            BRENVIK_LOG("gui", kLogError, "MacroAssignedParamIdChanged data value size is wrong for param : ", id,
-                        ", is ", value.GetDataSize(), " should be :", kMacroAssignedRecordSize);
+            BRENVIK_LOG("gui", kLogError,
+                        "MacroAssignedParamIdChanged data value size is wrong for param : ", id, ", is ",
+                        value.GetDataSize(), " should be :", kMacroAssignedRecordSize);
         const int32_t assignedId = ReadInt32(value.GetData());
         if (assignedId == self)
             assignable.SetMacroAssigned(ReadInt32(value.GetData() + 4) != 0);

@@ -44,7 +44,8 @@ public:
     }
     void Add(uint32_t id, float value)
     {
-        auto parameter = std::make_unique<InternalParam>(id, "P" + std::to_string(id), false, nullptr, "", 0.5f, nullptr);
+        auto parameter =
+            std::make_unique<InternalParam>(id, "P" + std::to_string(id), false, nullptr, "", 0.5f, nullptr);
         ParamValue stored(value);
         parameter->SetParamValue(stored, ParamSource::kHost, BaseParameter::kNotifyIfChanged);
         parameters[id] = std::move(parameter);
@@ -93,17 +94,22 @@ public:
     }
     std::optional<uint32_t> GetInternalParamId(int32_t index, int32_t) override
     {
-        return index == JucedGuiParamController::kMapAssignModeOnInternal ? std::optional<uint32_t>(kMapModeId)
-                                                                           : std::nullopt;
+        return index == JucedGuiParamController::kMapAssignModeOnInternal
+                   ? std::optional<uint32_t>(kMapModeId)
+                   : std::nullopt;
     }
     std::optional<uint32_t> GetReservedInternalParamId(int32_t index, int32_t) override
     {
         switch (index)
         {
-        case JucedGuiParamController::kMidiAssignReserved: return kMidiAssignId;
-        case JucedGuiParamController::kSelectedForMidiCCReserved: return kSelectedId;
-        case JucedGuiParamController::kMidiAssignmentChangedReserved: return kAssignmentChangedId;
-        default: return std::nullopt;
+        case JucedGuiParamController::kMidiAssignReserved:
+            return kMidiAssignId;
+        case JucedGuiParamController::kSelectedForMidiCCReserved:
+            return kSelectedId;
+        case JucedGuiParamController::kMidiAssignmentChangedReserved:
+            return kAssignmentChangedId;
+        default:
+            return std::nullopt;
         }
     }
     const ParamDescriptor& GetParamDescriptorById(uint32_t) override { return fallback; }
@@ -135,12 +141,24 @@ public:
     void SetParamDefaultValue(uint32_t, float) override {}
     void SetParamMapping(uint32_t, const MappingTools::PotardMapping&) override {}
     void SetParamUnit(uint32_t, const std::string&) override {}
-    ParamInterface& RegisterParamListener(uint32_t id, IParamListener*) override { return GetParamInterface(id); }
+    ParamInterface& RegisterParamListener(uint32_t id, IParamListener*) override
+    {
+        return GetParamInterface(id);
+    }
     const ParamInterface* GetConstInternalParamInterface(int32_t, int32_t) override { return nullptr; }
     ParamInterface* GetInternalParamInterface(int32_t, int32_t) override { return nullptr; }
-    const ParamInterface& GetConstReservedInternalParamInterface(int32_t, int32_t) override { throw std::out_of_range("x"); }
-    const ParamInterface& GetConstReservedVstParamInterface(int32_t, int32_t) override { throw std::out_of_range("x"); }
-    ParamInterface& GetReservedInternalParamInterface(int32_t, int32_t) override { throw std::out_of_range("x"); }
+    const ParamInterface& GetConstReservedInternalParamInterface(int32_t, int32_t) override
+    {
+        throw std::out_of_range("x");
+    }
+    const ParamInterface& GetConstReservedVstParamInterface(int32_t, int32_t) override
+    {
+        throw std::out_of_range("x");
+    }
+    ParamInterface& GetReservedInternalParamInterface(int32_t, int32_t) override
+    {
+        throw std::out_of_range("x");
+    }
     ParamInterface& GetReservedVstParamInterface(int32_t, int32_t) override { throw std::out_of_range("x"); }
     std::optional<uint32_t> GetReservedVstParamId(int32_t, int32_t) override { return std::nullopt; }
     bool HasReservedInternalParam(int32_t, int32_t) override { return true; }
@@ -235,7 +253,8 @@ class ControllerFixture : public ::testing::Test
 protected:
     std::unique_ptr<JucedGuiParamController> Make(FakeBinding* binding)
     {
-        return std::make_unique<JucedGuiParamController>(&mManager, kParam, &mWidget, binding, &mDescriptor, nullptr);
+        return std::make_unique<JucedGuiParamController>(&mManager, kParam, &mWidget, binding, &mDescriptor,
+                                                         nullptr);
     }
 
     FakeGuiParamManager mManager;
@@ -252,10 +271,10 @@ TEST_F(ControllerFixture, AWidgetEditReachesTheCoreAsAGesture)
     controller->SetValue(true, 0.75f);
     controller->SetValue(false, 0.5f);
     controller->EndEdit();
-    EXPECT_EQ(mManager.calls, (std::vector<std::string>{
-                                  "begin from 13 id 1000012", "widget begin", "set 0.750000 from 13 id 1000012",
-                                  "widget changed", "set 0.500000 from 13 id 1000012", "end from 13 id 1000012",
-                                  "widget end"}));
+    EXPECT_EQ(mManager.calls, (std::vector<std::string>{"begin from 13 id 1000012", "widget begin",
+                                                        "set 0.750000 from 13 id 1000012", "widget changed",
+                                                        "set 0.500000 from 13 id 1000012",
+                                                        "end from 13 id 1000012", "widget end"}));
     EXPECT_EQ(binding.events, (std::vector<std::string>{"changed 1000012"}));
 }
 
@@ -305,10 +324,11 @@ TEST_F(ControllerFixture, ListensToTheModeParametersOfItsRoles)
     {
         auto controller = Make(nullptr);
     }
-    EXPECT_EQ(mManager.calls, (std::vector<std::string>{
-                                  "register 1000012", "+reserved 3", "+reserved 4", "+reserved 2", "+internal 12",
-                                  "+internal 15", "+internal 16", "-reserved 3", "-reserved 4", "-reserved 2",
-                                  "-internal 12", "-internal 15", "-internal 16", "unregister 1000012"}));
+    EXPECT_EQ(mManager.calls,
+              (std::vector<std::string>{"register 1000012", "+reserved 3", "+reserved 4", "+reserved 2",
+                                        "+internal 12", "+internal 15", "+internal 16", "-reserved 3",
+                                        "-reserved 4", "-reserved 2", "-internal 12", "-internal 15",
+                                        "-internal 16", "unregister 1000012"}));
 
     mManager.calls.clear();
     mDescriptor.mStorageFlags = kParamTransferTarget;
@@ -316,8 +336,8 @@ TEST_F(ControllerFixture, ListensToTheModeParametersOfItsRoles)
     {
         auto controller = Make(nullptr);
     }
-    EXPECT_EQ(mManager.calls,
-              (std::vector<std::string>{"register 1000012", "+internal 43", "-internal 43", "unregister 1000012"}));
+    EXPECT_EQ(mManager.calls, (std::vector<std::string>{"register 1000012", "+internal 43", "-internal 43",
+                                                        "unregister 1000012"}));
 }
 
 TEST_F(ControllerFixture, MidiLearnStateFollowsTheModeParameters)
@@ -349,7 +369,8 @@ TEST_F(ControllerFixture, MidiLearnStateFollowsTheModeParameters)
     ParamValue shortRecord;
     shortRecord.SetData(record, 8);
     controller->OnParamChanged(kAssignmentChangedId, shortRecord, ParamSource::kMidiLearned);
-    EXPECT_EQ(capture.Matching("ParamIdMidiAssignmentChanged data value size is wrong for param :").size(), 1u);
+    EXPECT_EQ(capture.Matching("ParamIdMidiAssignmentChanged data value size is wrong for param :").size(),
+              1u);
     EXPECT_EQ(assignable.GetAssignmentFirst(), 74);
 
     // Shown-only values leave the learn state alone.

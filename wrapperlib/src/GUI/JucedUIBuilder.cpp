@@ -137,7 +137,8 @@ void JucedUIBuilder::WriteParameterInfos(int32_t includeMidiCcHelpers)
 }
 
 JuceBrenvikLib::DeclarativeUI::SmartComponent*
-JucedUIBuilder::CreateWrapperComponent(const XmlNode* node, const std::string& name, ParamMappingMgr* mappingMgr,
+JucedUIBuilder::CreateWrapperComponent(const XmlNode* node, const std::string& name,
+                                       ParamMappingMgr* mappingMgr,
                                        JuceBrenvikLib::DeclarativeUI::SShared& shared)
 {
     const std::string_view tag = node != nullptr ? NameOf(node) : std::string_view();

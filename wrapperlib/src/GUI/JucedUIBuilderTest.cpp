@@ -175,14 +175,15 @@ TEST_F(JucedUIBuilderTest, ParameterInfosListTheSlotsParameters)
     // Ids and values are this slot's; only names holding the helper mark
     // with its trailing space are left out.
     EXPECT_EQ(Brenvik::testing::ReadWhole(path), "Param: Drive                - Id:2000000 - Val: 0.25  \n"
-                                        "Param: Cutoff               - Id:2000002 - Val: 0.75  \n"
-                                        "Param: Last MIDI CC helper  - Id:2000003 - Val: 0.5   \n"
-                                        "Param: Mode                 - Id:2149483648 - Val: 0     \n"
-                                        " ---- Soft\n"
-                                        " ---- Hard\n");
+                                                 "Param: Cutoff               - Id:2000002 - Val: 0.75  \n"
+                                                 "Param: Last MIDI CC helper  - Id:2000003 - Val: 0.5   \n"
+                                                 "Param: Mode                 - Id:2149483648 - Val: 0     \n"
+                                                 " ---- Soft\n"
+                                                 " ---- Hard\n");
     builder.WriteParameterInfos(1);
-    EXPECT_NE(Brenvik::testing::ReadWhole(path).find("Param: MIDI CC helper 7     - Id:2000001 - Val: 0     \n"),
-              std::string::npos);
+    EXPECT_NE(
+        Brenvik::testing::ReadWhole(path).find("Param: MIDI CC helper 7     - Id:2000001 - Val: 0     \n"),
+        std::string::npos);
 
     // Without a desktop nothing is written and nothing fails.
     std::filesystem::remove_all(desktop);

@@ -16,8 +16,7 @@ namespace
 {
 
 // Nothing a connected slot throws may reach the toolkit's callbacks.
-template <typename Work>
-void JucedViewCompGuarded(const char* where, Work&& work)
+template <typename Work> void JucedViewCompGuarded(const char* where, Work&& work)
 {
     try
     {
@@ -81,8 +80,9 @@ void JucedViewComp::RegisterSignalsAndSlots()
     RegisterSignal<void(int)>("UpOrDownArrowKeyPressed", e_void_int, &mUpOrDownArrowKeyPressed);
     RegisterSignal<void(int)>("LeftOrRightArrowKeyPressed", e_void_int, &mLeftOrRightArrowKeyPressed);
 
-    const auto slot = [this](const char* name, void (JucedViewComp::*action)())
-    { RegisterSlot<void()>(name, e_void_void, std::function<void()>([this, action] { (this->*action)(); })); };
+    const auto slot = [this](const char* name, void (JucedViewComp::*action)()) {
+        RegisterSlot<void()>(name, e_void_void, std::function<void()>([this, action] { (this->*action)(); }));
+    };
     slot("OpenAudioSettings", &JucedViewComp::OpenAudioSettings);
     slot("OpenAbout", &JucedViewComp::OpenAbout);
     slot("OptimizeSize", &JucedViewComp::OptimizeSize);
@@ -97,12 +97,14 @@ bool JucedViewComp::keyPressed(const juce::KeyPress& key)
     const int code = key.getKeyCode();
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
     {
-        JucedViewCompGuarded("keyPressed", [&] { mUpOrDownArrowKeyPressed(code == juce::KeyPress::upKey ? 1 : 0); });
+        JucedViewCompGuarded("keyPressed",
+                             [&] { mUpOrDownArrowKeyPressed(code == juce::KeyPress::upKey ? 1 : 0); });
         return true;
     }
     if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey)
     {
-        JucedViewCompGuarded("keyPressed", [&] { mLeftOrRightArrowKeyPressed(code == juce::KeyPress::rightKey ? 1 : 0); });
+        JucedViewCompGuarded("keyPressed",
+                             [&] { mLeftOrRightArrowKeyPressed(code == juce::KeyPress::rightKey ? 1 : 0); });
         return true;
     }
     return ViewComp::keyPressed(key);
@@ -219,8 +221,8 @@ void JucedViewComp::CheckSize()
         if (BaseController* controller = owner->GetController();
             controller != nullptr && controller->GetNKSHostNotifier().ConsumeViewChange())
             repaint();
-        const auto maxHeight = static_cast<int32_t>(std::max(static_cast<double>(GetMaxHeight()),
-                                                             static_cast<double>(kNksMinHeight)));
+        const auto maxHeight = static_cast<int32_t>(
+            std::max(static_cast<double>(GetMaxHeight()), static_cast<double>(kNksMinHeight)));
         const int32_t height = std::min(requested, maxHeight);
         if (height != mLastMaxHeight)
             SetHeight(height);

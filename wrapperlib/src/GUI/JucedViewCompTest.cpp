@@ -114,8 +114,8 @@ TEST_F(JucedViewCompTest, RegistersTheEditorSignalsAndSlots)
             EXPECT_EQ(root.mSlots.size(), 8u);
 
             // Without an editor view every slot does nothing.
-            for (const char* name :
-                 {"OpenAudioSettings", "OpenAbout", "OptimizeSize", "Automap", "FocusSearchBar", "ZoomIn", "ZoomOut"})
+            for (const char* name : {"OpenAudioSettings", "OpenAbout", "OptimizeSize", "Automap",
+                                     "FocusSearchBar", "ZoomIn", "ZoomOut"})
             {
                 EXPECT_EQ(root.GetSlotType(name), JuceBrenvikLib::e_void_void) << name;
                 CallSlot(root, name);
@@ -153,7 +153,8 @@ TEST_F(JucedViewCompTest, ArrowKeysEmitTheirSignalAndAreConsumed)
                 leftRight.clear();
                 EXPECT_TRUE(root.keyPressed(juce::KeyPress(c.key, c.modifiers, 0))) << c.key;
                 EXPECT_EQ(upDown, c.upDown < 0 ? std::vector<int>{} : std::vector<int>{c.upDown}) << c.key;
-                EXPECT_EQ(leftRight, c.leftRight < 0 ? std::vector<int>{} : std::vector<int>{c.leftRight}) << c.key;
+                EXPECT_EQ(leftRight, c.leftRight < 0 ? std::vector<int>{} : std::vector<int>{c.leftRight})
+                    << c.key;
             }
 
             // Other keys go to the component's own handling, which leaves them.

@@ -37,11 +37,13 @@ void NKSHostNotifier::SetVst2Host(WrapperLib::Vst2::Effect* effect, WrapperLib::
     mHostCallback = callback;
 }
 
-bool NKSHostNotifier::HostHasVendorCallbacks(WrapperLib::Vst2::Effect* effect, WrapperLib::Vst2::HostCallback callback)
+bool NKSHostNotifier::HostHasVendorCallbacks(WrapperLib::Vst2::Effect* effect,
+                                             WrapperLib::Vst2::HostCallback callback)
 {
     if (callback == nullptr)
         return false;
-    return callback(effect, WrapperLib::Vst2::audioMasterCanDo, 0, 0, const_cast<char*>(kVendorCallbacksCapability), 0.0f) != 0;
+    return callback(effect, WrapperLib::Vst2::audioMasterCanDo, 0, 0,
+                    const_cast<char*>(kVendorCallbacksCapability), 0.0f) != 0;
 }
 
 bool NKSHostNotifier::SendVendorMessage(uint16_t operation, const void* data, uint32_t size)
@@ -49,11 +51,12 @@ bool NKSHostNotifier::SendVendorMessage(uint16_t operation, const void* data, ui
     const auto index = static_cast<int32_t>(kMessagePrefix | operation);
     if (mSink != nullptr)
         return mSink->OnVendorMessage(index, static_cast<intptr_t>(size), const_cast<void*>(data), 0.0f) != 0;
-    if (mHostCallback == nullptr || mEffect == nullptr || (mEffect->flags & WrapperLib::Vst2::kFlagsHasEditor) == 0 ||
+    if (mHostCallback == nullptr || mEffect == nullptr ||
+        (mEffect->flags & WrapperLib::Vst2::kFlagsHasEditor) == 0 ||
         !HostHasVendorCallbacks(mEffect, mHostCallback))
         return false;
-    return mHostCallback(mEffect, WrapperLib::Vst2::audioMasterVendorSpecific, index, static_cast<intptr_t>(size),
-                         const_cast<void*>(data), 0.0f) == 1;
+    return mHostCallback(mEffect, WrapperLib::Vst2::audioMasterVendorSpecific, index,
+                         static_cast<intptr_t>(size), const_cast<void*>(data), 0.0f) == 1;
 }
 
 bool NKSHostNotifier::SendOp19(uint8_t a, uint8_t b)

@@ -60,7 +60,8 @@ public:
     bool IsViewChangePending() const { return mViewChangePending; }
 
     // Whether the VST 2 host answers the NKS capability query.
-    static bool HostHasVendorCallbacks(WrapperLib::Vst2::Effect* effect, WrapperLib::Vst2::HostCallback callback);
+    static bool HostHasVendorCallbacks(WrapperLib::Vst2::Effect* effect,
+                                       WrapperLib::Vst2::HostCallback callback);
 
 private:
     WrapperLib::Vst2::Effect* mEffect = nullptr;

@@ -24,7 +24,8 @@ struct FakeHost
                                     Vst2::VstIntPtr value, void* ptr, float)
     {
         if (opcode == Vst2::audioMasterCanDo)
-            return sAnswersCapability && std::strcmp(static_cast<const char*>(ptr), "NIMKPIVendorSpecificCallbacks") == 0;
+            return sAnswersCapability &&
+                   std::strcmp(static_cast<const char*>(ptr), "NIMKPIVendorSpecificCallbacks") == 0;
         if (opcode == Vst2::audioMasterVendorSpecific)
         {
             const auto* bytes = static_cast<const uint8_t*>(ptr);
@@ -119,7 +120,8 @@ TEST_F(NksHostNotifierTest, AnswersTheHostsGetsAndDescriptions)
         uint64_t value; // read in the operation's size
         size_t size;
     };
-    const Case gets[] = {{12, 1, 3, 4}, {13, 1, 0, 4}, {28, 1, 1, 1}, {32, 1, 2, 8}, {22, 0, 0, 0}, {99, 0, 0, 0}};
+    const Case gets[] = {{12, 1, 3, 4}, {13, 1, 0, 4}, {28, 1, 1, 1},
+                         {32, 1, 2, 8}, {22, 0, 0, 0}, {99, 0, 0, 0}};
     for (const Case& get : gets)
     {
         SCOPED_TRACE(get.operation);
@@ -172,8 +174,8 @@ TEST_F(NksHostNotifierTest, ViewModeSetNeedsFourBytesAndFlagsTheView)
     uint64_t version = 1234;
     EXPECT_EQ(mNotifier.HandleVendorSpecific(Code(0x6E69, 32), 8, &version), 1);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Set the plugin to compact view\n"
-                                                       "Set the plugin to not embedded view\n"
-                                                       "Current host version is: 1234\n");
+                                                        "Set the plugin to not embedded view\n"
+                                                        "Current host version is: 1234\n");
     EXPECT_TRUE(mNotifier.ConsumeViewChange());
     EXPECT_FALSE(mNotifier.ConsumeViewChange());
     EXPECT_EQ(mNotifier.HandleVendorSpecific(Code(0x6E69, 12), 4, &mode), 0);

@@ -1,6 +1,5 @@
 #include "wrapperlib/src/GUI/PluginEntry.h"
 
-
 #include "basictools/files/ModulePaths.h"
 #include "basictools/files/PathUtils.h"
 #include "wrapperlib/src/GUI/ControllerConstants.h"
@@ -37,7 +36,8 @@ const Steinberg::PFactoryInfo& GetFactoryInfo()
 {
     static const Steinberg::PFactoryInfo info = []
     {
-        Steinberg::PFactoryInfo record(kVendorName, kVendorUrl, kVendorEmail, Steinberg::PFactoryInfo::kUnicode);
+        Steinberg::PFactoryInfo record(kVendorName, kVendorUrl, kVendorEmail,
+                                       Steinberg::PFactoryInfo::kUnicode);
         record.flags = Steinberg::PFactoryInfo::kUnicode;
         return record;
     }();

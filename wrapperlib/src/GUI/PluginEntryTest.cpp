@@ -62,9 +62,9 @@ TEST(PluginEntryTest, OneFactoryWithTheTwoClassesInOrder)
         const char* cid;
         const char* category;
     };
-    const Expected expected[] = {{"BrvkKvexMorvProc", "Audio Module Class"},
-                                 {"\x4A\xFD\x4B\x6A\x35\xD7\xC2\x40\xA5\xC3\x14\x14\xFB\x7D\x15\xE6",
-                                  "Plugin Compatibility Class"}};
+    const Expected expected[] = {
+        {"BrvkKvexMorvProc", "Audio Module Class"},
+        {"\x4A\xFD\x4B\x6A\x35\xD7\xC2\x40\xA5\xC3\x14\x14\xFB\x7D\x15\xE6", "Plugin Compatibility Class"}};
     for (int index = 0; index < 2; ++index)
     {
         SCOPED_TRACE(index);
@@ -117,13 +117,15 @@ TEST(PluginEntryTest, CreatesInstancesOfRegisteredClassesOnly)
 
     gCreated = 0;
     void* object = nullptr;
-    ASSERT_EQ(factory->createInstance(module, Steinberg::IPluginCompatibility::iid, &object), Steinberg::kResultOk);
+    ASSERT_EQ(factory->createInstance(module, Steinberg::IPluginCompatibility::iid, &object),
+              Steinberg::kResultOk);
     EXPECT_EQ(gCreated, 1);
     // The factory's creation reference is gone: one release frees it.
     EXPECT_EQ(static_cast<Steinberg::FUnknown*>(object)->release(), 0u);
 
-    ASSERT_EQ(factory->createInstance(Steinberg::IPluginCompatibility::iid, Steinberg::FUnknown::iid, &object),
-              Steinberg::kResultOk);
+    ASSERT_EQ(
+        factory->createInstance(Steinberg::IPluginCompatibility::iid, Steinberg::FUnknown::iid, &object),
+        Steinberg::kResultOk);
     EXPECT_EQ(static_cast<Steinberg::FUnknown*>(object)->release(), 0u);
 
     object = reinterpret_cast<void*>(1);
@@ -132,7 +134,8 @@ TEST(PluginEntryTest, CreatesInstancesOfRegisteredClassesOnly)
     EXPECT_EQ(object, nullptr);
 
     // A class that answers no such interface gives nothing and leaks nothing.
-    EXPECT_EQ(factory->createInstance(module, Steinberg::IPluginFactory::iid, &object), Steinberg::kNoInterface);
+    EXPECT_EQ(factory->createInstance(module, Steinberg::IPluginFactory::iid, &object),
+              Steinberg::kNoInterface);
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(factory->release(), 0u);
 }

@@ -327,7 +327,8 @@ TEST_F(ProductViewTest, BuildsEveryPanelSideBySideWithoutOverlap)
                 int drawn = 0;
                 for (int y = 8; y < 24; ++y)
                     for (int x = panel.getWidth() - 30; x < panel.getWidth() - 14; ++x)
-                        drawn += snapshot.getPixelAt(panel.getX() + x, panel.getY() + y).getARGB() != 0xff2b2f36u;
+                        drawn +=
+                            snapshot.getPixelAt(panel.getX() + x, panel.getY() + y).getARGB() != 0xff2b2f36u;
                 EXPECT_GT(drawn, 20) << name;
             }
         });
@@ -358,30 +359,33 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
                 {
                     EXPECT_EQ(items, 0u) << "a list on a knob";
                     // A real knob or bar, bound to the parameter it names.
-                    auto* knob = dynamic_cast<JuceBrenvikLib::ISlider*>(builder->FindComponent(binding.title));
+                    auto* knob =
+                        dynamic_cast<JuceBrenvikLib::ISlider*>(builder->FindComponent(binding.title));
                     ASSERT_NE(knob, nullptr);
                     bool internal = false;
                     EXPECT_EQ(static_cast<uint32_t>(knob->GetMainParamId()),
                               builder->ResolveParameterId(binding.title, binding.parameter, internal));
                     // A fresh editor shows every knob at its parameter's default.
-                    EXPECT_FLOAT_EQ(knob->GetDisplayedNormalisedValue(), descriptor->mDefaultValue.GetFloat());
+                    EXPECT_FLOAT_EQ(knob->GetDisplayedNormalisedValue(),
+                                    descriptor->mDefaultValue.GetFloat());
                 }
                 else if (binding.tag == "combobox")
                 {
                     ASSERT_GE(items, 2u) << "a menu without items";
                     // A real menu, showing its parameter's default item.
-                    auto* combobox = dynamic_cast<JuceBrenvikLib::Combobox*>(builder->FindComponent(binding.title));
+                    auto* combobox =
+                        dynamic_cast<JuceBrenvikLib::Combobox*>(builder->FindComponent(binding.title));
                     ASSERT_NE(combobox, nullptr);
-                    const int32_t item = GetDiscreteIndexOf(static_cast<int32_t>(items),
-                                                            descriptor->mDefaultValue.GetFloat());
+                    const int32_t item =
+                        GetDiscreteIndexOf(static_cast<int32_t>(items), descriptor->mDefaultValue.GetFloat());
                     EXPECT_EQ(combobox->GetText(), descriptor->mItemList->mNames[static_cast<size_t>(item)]);
                 }
                 else if (binding.tag == "buttoncontrolled")
                 {
                     EXPECT_TRUE(items == 0 || items == 2) << "a toggle over " << items << " items";
                     // A real switch, showing its parameter's default.
-                    auto* button =
-                        dynamic_cast<JuceBrenvikLib::ButtonControlled*>(builder->FindComponent(binding.title));
+                    auto* button = dynamic_cast<JuceBrenvikLib::ButtonControlled*>(
+                        builder->FindComponent(binding.title));
                     ASSERT_NE(button, nullptr);
                     bool internal = false;
                     EXPECT_EQ(button->GetParameterController(-1).GetInterfaceParamId(),

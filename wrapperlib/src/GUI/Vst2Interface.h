@@ -16,12 +16,13 @@ using VstIntPtr = intptr_t;
 
 struct Effect;
 
-using HostCallback = VstIntPtr (*)(Effect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                   float opt);
+using HostCallback = VstIntPtr (*)(Effect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                   void* ptr, float opt);
 using DispatcherFunction = VstIntPtr (*)(Effect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                          void* ptr, float opt);
 using ProcessFunction = void (*)(Effect* effect, float** inputs, float** outputs, VstInt32 sampleFrames);
-using ProcessDoubleFunction = void (*)(Effect* effect, double** inputs, double** outputs, VstInt32 sampleFrames);
+using ProcessDoubleFunction = void (*)(Effect* effect, double** inputs, double** outputs,
+                                       VstInt32 sampleFrames);
 using SetParameterFunction = void (*)(Effect* effect, VstInt32 index, float value);
 using GetParameterFunction = float (*)(Effect* effect, VstInt32 index);
 

@@ -50,7 +50,8 @@ tresult PLUGIN_API Vst2EventList::queryInterface(const Steinberg::TUID iid, void
     return Answer<Steinberg::Vst::IEventList>(this, iid, obj);
 }
 
-tresult PLUGIN_API Vst2ParamValueQueue::getPoint(int32 index, int32& sampleOffset, Steinberg::Vst::ParamValue& value)
+tresult PLUGIN_API Vst2ParamValueQueue::getPoint(int32 index, int32& sampleOffset,
+                                                 Steinberg::Vst::ParamValue& value)
 {
     if (index < 0 || static_cast<size_t>(index) >= mCount)
         return kInvalidArgument;
@@ -59,7 +60,8 @@ tresult PLUGIN_API Vst2ParamValueQueue::getPoint(int32 index, int32& sampleOffse
     return kResultOk;
 }
 
-tresult PLUGIN_API Vst2ParamValueQueue::addPoint(int32 sampleOffset, Steinberg::Vst::ParamValue value, int32& index)
+tresult PLUGIN_API Vst2ParamValueQueue::addPoint(int32 sampleOffset, Steinberg::Vst::ParamValue value,
+                                                 int32& index)
 {
     // Points come in time order; a second point at the same offset replaces
     // the first, and a full queue keeps only the latest value at its end.
@@ -92,8 +94,8 @@ Steinberg::Vst::IParamValueQueue* PLUGIN_API Vst2ParameterChanges::getParameterD
     return &mQueues[static_cast<size_t>(index)];
 }
 
-Steinberg::Vst::IParamValueQueue* PLUGIN_API Vst2ParameterChanges::addParameterData(const Steinberg::Vst::ParamID& id,
-                                                                                  int32& index)
+Steinberg::Vst::IParamValueQueue* PLUGIN_API
+Vst2ParameterChanges::addParameterData(const Steinberg::Vst::ParamID& id, int32& index)
 {
     for (size_t i = 0; i < mUsed; ++i)
     {

@@ -17,7 +17,10 @@ public:
     explicit Vst2EventList(size_t capacity = 1024) { mEvents.reserve(capacity); }
     void clear() { mEvents.clear(); }
 
-    Steinberg::int32 PLUGIN_API getEventCount() override { return static_cast<Steinberg::int32>(mEvents.size()); }
+    Steinberg::int32 PLUGIN_API getEventCount() override
+    {
+        return static_cast<Steinberg::int32>(mEvents.size());
+    }
     Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index, Steinberg::Vst::Event& event) override;
     Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event& event) override;
 

@@ -85,7 +85,8 @@ private:
     static float getParameterCallback(Effect* effect, int32 index);
 
     intptr_t dispatch(int32 opcode, int32 index, intptr_t value, void* ptr, float opt);
-    intptr_t callHost(int32 opcode, int32 index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
+    intptr_t callHost(int32 opcode, int32 index = 0, intptr_t value = 0, void* ptr = nullptr,
+                      float opt = 0.0f);
     bool hostCanDo(const char* capability);
     bool baseInit();
     void setupParameters();
@@ -134,7 +135,8 @@ namespace Brenvik::WrapperLib
 
 // VSTPluginMain: the effect record over the factory's audio-module class, or
 // null when the host is too old or the wrapper cannot be built.
-Vst2::Effect* VstPluginMain(Vst2::HostCallback callback, Steinberg::CPluginFactory::CreateFunction createController);
+Vst2::Effect* VstPluginMain(Vst2::HostCallback callback,
+                            Steinberg::CPluginFactory::CreateFunction createController);
 
 // The effect's 32-bit version: the four dotted numbers of the class version,
 // one byte each, most significant first (the build number's low byte last).

@@ -30,8 +30,7 @@ public:
 };
 
 // Waits for what the message thread does on its own.
-template <typename Condition>
-bool Eventually(Condition condition)
+template <typename Condition> bool Eventually(Condition condition)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!condition())

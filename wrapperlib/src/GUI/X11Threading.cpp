@@ -85,8 +85,9 @@ int LogXError(Display* display, XErrorEvent* event)
     char text[128] = {0};
     if (Functions().getErrorText != nullptr)
         Functions().getErrorText(display, event->error_code, text, sizeof(text) - 1);
-    BRENVIK_LOG("gui", kLogError, "X error ", static_cast<int>(event->error_code), " (", text, ") in request ",
-                static_cast<int>(event->request_code), '.', static_cast<int>(event->minor_code));
+    BRENVIK_LOG("gui", kLogError, "X error ", static_cast<int>(event->error_code), " (", text,
+                ") in request ", static_cast<int>(event->request_code), '.',
+                static_cast<int>(event->minor_code));
     return 0;
 }
 

@@ -66,9 +66,8 @@ MacroContentPanel::MacroContentPanel(const std::string& name, ParamMappingMgr& m
     RegisterSignal("OpenMacroPanel", JuceBrenvikLib::e_void_void, &mOpenMacroPanel);
     RegisterSignal("CloseMacroPanel", JuceBrenvikLib::e_void_void, &mCloseMacroPanel);
     RegisterSignal("OpenEditViewPanel", JuceBrenvikLib::e_void_int, &mOpenEditViewPanel);
-    RegisterSlot("QuitAssignMode", JuceBrenvikLib::e_void_void, std::function<void()>([this] {
-                     Guard("QuitAssignMode", [&] { QuitAssignMode(); });
-                 }));
+    RegisterSlot("QuitAssignMode", JuceBrenvikLib::e_void_void,
+                 std::function<void()>([this] { Guard("QuitAssignMode", [&] { QuitAssignMode(); }); }));
     setWantsKeyboardFocus(true);
     mMappingMgr.mMacroContentPanel = this;
 }
@@ -144,8 +143,8 @@ void MacroContentPanel::BuildRows(SShared& shared)
         row.mMacroViewSlider = ChildAs<ISlider>(*this, "Macro Envelope " + number + " Macro View", true);
         if (row.mMacroViewSlider == nullptr)
             ThrowMissing("mMacroViewSlider");
-        auto* editor =
-            ChildAs<JuceBrenvikLib::BasicMultiPointEnvelopEditor>(*this, "Macro Envelope " + number + " Editor", true);
+        auto* editor = ChildAs<JuceBrenvikLib::BasicMultiPointEnvelopEditor>(
+            *this, "Macro Envelope " + number + " Editor", true);
         if (editor == nullptr)
             ThrowMissing("mMacroEnv");
         row.mMacroEnv = editor;
@@ -191,7 +190,8 @@ void MacroContentPanel::RefreshMacroRows()
         return;
     IGuiParamManager& params = mMappingMgr.GetParamManager();
     const bool learning =
-        ReadFloat(&params.GetConstReservedInternalParamInterface(ParamMappingMgr::kReservedMidiAssign, 0)) > 0.0f;
+        ReadFloat(&params.GetConstReservedInternalParamInterface(ParamMappingMgr::kReservedMidiAssign, 0)) >
+        0.0f;
     const ParamMappingMgr::SlotMappingState& state = mMappingMgr.GetSlotState(current);
     for (size_t i = 0; i < mMacroRows.size(); ++i)
     {
@@ -207,8 +207,8 @@ void MacroContentPanel::RefreshMacroRows()
         RefreshDestinations();
 }
 
-void MacroContentPanel::BindRow(const DestinationRow& row, const ParamMappingMgr::MappingEntry& entry, size_t k,
-                                bool stepsFirst)
+void MacroContentPanel::BindRow(const DestinationRow& row, const ParamMappingMgr::MappingEntry& entry,
+                                size_t k, bool stepsFirst)
 {
     Bind(row.mMinSlider, IdAt(entry.minValueParamIds, k));
     Bind(row.mMaxSlider, IdAt(entry.maxValueParamIds, k));
@@ -224,15 +224,16 @@ void MacroContentPanel::BindRow(const DestinationRow& row, const ParamMappingMgr
     for (size_t j = 0; j < points; ++j)
     {
         editor->SetParamIdAtIdx(2 * j, envelope.positionParamIds.items[j], false);
-        editor->SetParamIdAtIdx(2 * j + 1, j < envelope.levelParamIds.count ? envelope.levelParamIds.items[j] : -1,
-                                false);
+        editor->SetParamIdAtIdx(
+            2 * j + 1, j < envelope.levelParamIds.count ? envelope.levelParamIds.items[j] : -1, false);
     }
     if (!stepsFirst)
         editor->SetParamIdAtIdx(2 * points, envelope.stepsParamId, false);
     editor->RefreshAllParameters();
 }
 
-void MacroContentPanel::BindMacroRow(const MacroRow& row, const ParamMappingMgr::SlotMappingState& state, size_t i)
+void MacroContentPanel::BindMacroRow(const MacroRow& row, const ParamMappingMgr::SlotMappingState& state,
+                                     size_t i)
 {
     // Rows were built from slot 0's macros; another slot may have fewer.
     if (row.mMacroKnob != nullptr && i < state.macroParamIds.size())
@@ -265,8 +266,8 @@ void MacroContentPanel::RefreshDestinations()
     if (presets != nullptr)
     {
         const JuceBrenvikLib::PresetDataId& id = presets->GetCurrentPreset().id;
-        partPrefixes = id.mode == 1 && (id.instrumentId == 1 || id.instrumentId == 60) && id.instrumentPart1 != 0 &&
-                       id.instrumentPart2 != 0;
+        partPrefixes = id.mode == 1 && (id.instrumentId == 1 || id.instrumentId == 60) &&
+                       id.instrumentPart1 != 0 && id.instrumentPart2 != 0;
     }
     mMappingMgr.WriteAssignedParamChanged(-1, 0);
     ParamMappingMgr::MappingEntry entry;
@@ -301,7 +302,8 @@ void MacroContentPanel::RefreshDestinations()
         std::string name;
         std::string prefix;
         const bool found =
-            mMappingMgr.GetMappedParamIdAt(static_cast<uint32_t>(entry.sourceIds[k]), target, k) && target != -1;
+            mMappingMgr.GetMappedParamIdAt(static_cast<uint32_t>(entry.sourceIds[k]), target, k) &&
+            target != -1;
         if (found)
             name = mMappingMgr.GetMappedParamDisplayName(static_cast<uint32_t>(target), false);
         else
@@ -313,7 +315,8 @@ void MacroContentPanel::RefreshDestinations()
             bool withPrefix = true;
             if (slot >= ParamMappingMgr::kSlotCount)
             {
-                BRENVIK_LOG_AT("internal", kLogError, "out of range param id ", target, ". Deduced slot id :", slot);
+                BRENVIK_LOG_AT("internal", kLogError, "out of range param id ", target,
+                               ". Deduced slot id :", slot);
                 withPrefix = false;
             }
             else if (descriptor.HasMappingRole(MappingRole::kMappable) && descriptor.mMappingCount >= 2)
@@ -326,7 +329,8 @@ void MacroContentPanel::RefreshDestinations()
                     const ParamMappingMgr::SlotMappingState& part = mMappingMgr.GetSlotState(slot);
                     const auto at = std::find(part.macroParamIds.begin(), part.macroParamIds.end(), target);
                     const auto p = static_cast<size_t>(at - part.macroParamIds.begin());
-                    if (at != part.macroParamIds.end() && p < part.macroNames.size() && !part.macroNames[p].empty())
+                    if (at != part.macroParamIds.end() && p < part.macroNames.size() &&
+                        !part.macroNames[p].empty())
                         name = part.macroNames[p];
                 }
             }
@@ -453,12 +457,13 @@ void MacroContentPanel::OnRowPopupClick(size_t row)
     menu.setLookAndFeel(&button->getLookAndFeel());
     // Asynchronous: a panel that went meanwhile deletes nothing.
     const Ptr<MacroContentPanel> self(this);
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(button).withMinimumWidth(button->getWidth()),
-                       [self, onResult](int result)
-                       {
-                           if (self != nullptr)
-                               self->Guard("MacroContentPanel menu", [&] { onResult(result); });
-                       });
+    menu.showMenuAsync(
+        juce::PopupMenu::Options().withTargetComponent(button).withMinimumWidth(button->getWidth()),
+        [self, onResult](int result)
+        {
+            if (self != nullptr)
+                self->Guard("MacroContentPanel menu", [&] { onResult(result); });
+        });
 }
 
 void MacroContentPanel::DeleteRow(size_t row)
@@ -479,7 +484,8 @@ void MacroContentPanel::DeleteRow(size_t row)
     {
         const juce::ScopedValueSetter<bool> busy(mBusy, true);
         mMappingMgr.SetAssignTargetParam(-1);
-        mMappingMgr.SetMappingAndNotify(static_cast<uint32_t>(entry.sourceIds[row]), -1, static_cast<int32_t>(row));
+        mMappingMgr.SetMappingAndNotify(static_cast<uint32_t>(entry.sourceIds[row]), -1,
+                                        static_cast<int32_t>(row));
     }
     RefreshDestinations();
 }
@@ -546,8 +552,8 @@ void MacroContentPanel::OnRowSelectionClick(size_t row, const juce::ModifierKeys
     }
     if (selected.size() < 2)
         return;
-    const bool anchorSelected = std::find(selected.begin(), selected.end(), static_cast<size_t>(mAnchorRow)) !=
-                                selected.end();
+    const bool anchorSelected =
+        std::find(selected.begin(), selected.end(), static_cast<size_t>(mAnchorRow)) != selected.end();
     if (toggle && (mAnchorRow < 0 || !anchorSelected))
         mAnchorRow = lastClicked;
     if (!shift || !clickedSelected || mAnchorRow < 0 || lastClicked < 0)

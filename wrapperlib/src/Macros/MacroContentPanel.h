@@ -108,7 +108,8 @@ private:
     void OnRowSelectionClick(size_t row, const juce::ModifierKeys& mods);
     // Removes the mappings of every selected row among the first count.
     void DeleteSelectedRows(const ParamMappingMgr::MappingEntry& entry, size_t count);
-    void BindRow(const DestinationRow& row, const ParamMappingMgr::MappingEntry& entry, size_t k, bool stepsFirst);
+    void BindRow(const DestinationRow& row, const ParamMappingMgr::MappingEntry& entry, size_t k,
+                 bool stepsFirst);
     void BindMacroRow(const MacroRow& row, const ParamMappingMgr::SlotMappingState& state, size_t i);
     void SetRowOn(size_t row, bool on);
     bool IsRowOn(size_t row) const;

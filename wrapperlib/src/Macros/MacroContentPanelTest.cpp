@@ -50,13 +50,19 @@ std::string View(bool withAddDestination = true, bool withFirstContainer = true)
         if (n > 1 || withFirstContainer)
             view += R"(<button title="Macro Container )" + i + R"(" x="0" y=")" + y +
                     R"(" w="300" h="50" text-color="FFFFFFFF" bg-color="FF303030">
-                <softknob title="Macro Min )" + i + R"( Knob" x="200" y="5" w="40" h="40" param="Cutoff"/>
-                <softknob title="Macro Max )" + i + R"( Knob" x="250" y="5" w="40" h="40" param="Cutoff"/>
+                <softknob title="Macro Min )" +
+                    i + R"( Knob" x="200" y="5" w="40" h="40" param="Cutoff"/>
+                <softknob title="Macro Max )" +
+                    i + R"( Knob" x="250" y="5" w="40" h="40" param="Cutoff"/>
               </button>)";
-        view += R"(<smartcomponent title="Macro Envelope )" + i + R"(" x="310" y=")" + y + R"(" w="280" h="50">
-                <softknob title="Macro Envelope )" + i + R"( Macro View" x="0" y="0" w="20" h="50" param="Macro1"/>
-                <multisegment title="Macro Envelope )" + i + R"( Editor" x="30" y="0" w="240" h="50" max-points="2"
-                    segment-color="FF20C0FF">)" + EnvelopeParams(9) + R"(</multisegment>
+        view += R"(<smartcomponent title="Macro Envelope )" + i + R"(" x="310" y=")" + y +
+                R"(" w="280" h="50">
+                <softknob title="Macro Envelope )" +
+                i + R"( Macro View" x="0" y="0" w="20" h="50" param="Macro1"/>
+                <multisegment title="Macro Envelope )" +
+                i + R"( Editor" x="30" y="0" w="240" h="50" max-points="2"
+                    segment-color="FF20C0FF">)" +
+                EnvelopeParams(9) + R"(</multisegment>
               </smartcomponent>)";
     }
     return view + "</macro-content-panel>";
@@ -74,7 +80,10 @@ protected:
                                     { pendingMenu = std::move(onResult); });
         return built;
     }
-    Button& RowButton(MacroContentPanel& built, size_t row) { return *built.GetDestinationRows().at(row).mButton; }
+    Button& RowButton(MacroContentPanel& built, size_t row)
+    {
+        return *built.GetDestinationRows().at(row).mButton;
+    }
     std::vector<bool> States(MacroContentPanel& built)
     {
         std::vector<bool> states;
@@ -143,7 +152,8 @@ TEST_F(MacroContentPanelTest, RowsShowTheEditedMacrosDestinations)
         const uint32_t steps = Widget::Steps(static_cast<uint32_t>(k));
         const std::vector<uint32_t> curve = {steps + 1, steps + 3, steps + 2, steps + 4, steps};
         for (size_t j = 0; j < curve.size(); ++j)
-            EXPECT_EQ(row.mMacroEnv->GetParamIdFromIdx(static_cast<int32_t>(j)), static_cast<int32_t>(curve[j]))
+            EXPECT_EQ(row.mMacroEnv->GetParamIdFromIdx(static_cast<int32_t>(j)),
+                      static_cast<int32_t>(curve[j]))
                 << k << " " << j;
     }
     EXPECT_EQ(AssignedChanged(), std::make_pair(static_cast<int32_t>(Widget::kDrive), 1));
@@ -376,7 +386,8 @@ TEST_F(MacroContentPanelTest, ClearingThePartShownBindsTheMainSlotsMacro)
     MacroContentPanel* panel = BuildPanel();
     ASSERT_NE(panel, nullptr);
     const MacroContentPanel::DestinationRow& row = panel->GetDestinationRows()[0];
-    const auto rebind = [&] { OnMessageThread([&] { row.mMinSlider->SetParamIdAtIdx(0, Widget::kPan, false); }); };
+    const auto rebind = [&]
+    { OnMessageThread([&] { row.mMinSlider->SetParamIdAtIdx(0, Widget::kPan, false); }); };
     rebind();
     // The main slot, or a part not shown, leaves the rows alone.
     OnMessageThread([&] { manager->ClearSlotMappings(0, false); });
@@ -397,7 +408,8 @@ TEST_F(MacroContentPanelTest, ClearingThePartShownRebindsToTheMainSlot)
     manager->SetCurrentSlot(1);
     OnMessageThread([&] { manager->ClearSlotMappings(1, false); });
     EXPECT_EQ(row.mMinSlider->GetParamIdFromIdx(0), static_cast<int32_t>(Widget::Min(2)));
-    EXPECT_EQ(panel->GetMacroRows()[1].mMacroKnob->GetParamIdFromIdx(0), static_cast<int32_t>(Widget::kMacro2));
+    EXPECT_EQ(panel->GetMacroRows()[1].mMacroKnob->GetParamIdFromIdx(0),
+              static_cast<int32_t>(Widget::kMacro2));
 }
 
 TEST_F(MacroContentPanelTest, PanelLetsGoOfTheManagerAndItsWidgets)

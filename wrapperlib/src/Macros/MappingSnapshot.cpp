@@ -150,8 +150,8 @@ float MappingCurve::Response(float v, bool twoState) const noexcept
     if (v == 1.0f)
         return atOne[twoState ? 1 : 0];
     // Counted over all the ends without branches (a few vector compares),
-    // so that the value's place costs the same wherever it lies. NaN is at or above no end, as is a value below
-    // every end; a value at or past the last end counts the +inf ones too
+    // so that the value's place costs the same wherever it lies. NaN is at or above no end, as is a value
+    // below every end; a value at or past the last end counts the +inf ones too
     // (+inf itself): all three land on pieces that answer v.
     int32_t below = 0;
     for (const float end : ends)

@@ -530,7 +530,10 @@ public:
 
     // Hardware part transfer: while the slot button of a part is held, the
     // edits of slot 0 toggle that part's transfer switches.
-    bool IsPartTransferOn(uint32_t slot) const { return slot < kSlotCount && mSlotStates[slot].slotButtonHeld; }
+    bool IsPartTransferOn(uint32_t slot) const
+    {
+        return slot < kSlotCount && mSlotStates[slot].slotButtonHeld;
+    }
     // Switching a part's transfer starts a new round of toggles.
     void SetPartTransfer(uint32_t slot, bool on)
     {

@@ -46,7 +46,8 @@ std::optional<float> ParamMappingMgr::FloatOfKnownParam(int32_t id) const
     }
 }
 
-const ParamMappingMgr::SourceInfo* ParamMappingMgr::FindSourceNamed(const std::string& name, uint32_t& id) const
+const ParamMappingMgr::SourceInfo* ParamMappingMgr::FindSourceNamed(const std::string& name,
+                                                                    uint32_t& id) const
 {
     // Selectors name their sources as the main slot's instrument does.
     const std::optional<uint32_t> index =
@@ -142,8 +143,8 @@ bool ParamMappingMgr::RepairMacroMappings(uint32_t slot, int32_t macroIndex)
     return true;
 }
 
-std::vector<ParamMappingMgr::SelectableParam> ParamMappingMgr::GetSelectableParams(const std::string& sourceName,
-                                                                                   bool withPrefix)
+std::vector<ParamMappingMgr::SelectableParam>
+ParamMappingMgr::GetSelectableParams(const std::string& sourceName, bool withPrefix)
 {
     std::vector<SelectableParam> result;
     if (mWorkingSlot >= kSlotCount)
@@ -237,8 +238,8 @@ bool ParamMappingMgr::SelectParamForSource(const std::string& sourceName, const 
     if (mCurrentSlot < kSlotCount)
     {
         constexpr int32_t kReservedHardwareMappingChanged = 19;
-        if (const std::optional<uint32_t> changed =
-                mParams.GetReservedInternalParamId(kReservedHardwareMappingChanged, static_cast<int32_t>(mCurrentSlot)))
+        if (const std::optional<uint32_t> changed = mParams.GetReservedInternalParamId(
+                kReservedHardwareMappingChanged, static_cast<int32_t>(mCurrentSlot)))
             mParams.SetParamValueFromSource(ParamSource::kMacroEdit, *changed, ParamValue(1.0f));
     }
     SetMappedParameterModel(sourceId, destination, position);

@@ -84,7 +84,8 @@ TEST_F(ParamMappingMgrAssignTest, APartsMacroTakesNoMainParameter)
     OnMessageThread(
         [&]
         {
-            manager->GetSlotState(1).families["Macro1_Mapped"] = manager->GetSlotState(0).families["Macro1_Mapped"];
+            manager->GetSlotState(1).families["Macro1_Mapped"] =
+                manager->GetSlotState(0).families["Macro1_Mapped"];
             manager->SetCurrentSlot(1);
         });
     AssignToEditedMacro(M::kCutoff);
@@ -114,7 +115,8 @@ TEST_F(ParamMappingMgrAssignTest, EditedMacroIndexes)
 TEST_F(ParamMappingMgrAssignTest, TheAssignTargetTakesItsFirstDestination)
 {
     AddSingleSource(S::kKnob, S::kKnobHolder, static_cast<int32_t>(M::kLevel), "Knob_Mapped");
-    OnMessageThread([&] { ASSERT_EQ(manager->SelectAssignTarget(static_cast<int32_t>(S::kPad), false), -1); });
+    OnMessageThread([&]
+                    { ASSERT_EQ(manager->SelectAssignTarget(static_cast<int32_t>(S::kPad), false), -1); });
     AddSingleSource(S::kPad, S::kPadHolder, -1, "Pad_Mapped");
     OnMessageThread([&] { manager->SelectAssignTarget(static_cast<int32_t>(S::kPad), false); });
     ASSERT_EQ(manager->GetAssignTargetParamId(), static_cast<int32_t>(S::kPad));
@@ -151,9 +153,7 @@ TEST_F(ParamMappingMgrAssignTest, TheControllersSelectionChoosesTheAssignment)
     ParamMappingMgr& own = OwnManager();
     AddSingleSource(S::kPad, S::kPadHolder, -1, "Pad_Mapped", &own);
     const auto select = [&](uint32_t id)
-    {
-        OnMessageThread([&] { controller.SetLastSelectedParameterId(id, false, false); });
-    };
+    { OnMessageThread([&] { controller.SetLastSelectedParameterId(id, false, false); }); };
     const auto assignMode = [&](bool on) { OnMessageThread([&] { own.SetAssignModeParam(on); }); };
     const auto target = [&](int32_t id) { OnMessageThread([&] { own.SelectAssignTarget(id, false); }); };
 
@@ -250,7 +250,8 @@ TEST_F(ParamMappingMgrAssignTest, SelectableDestinations)
     add("Pad", true);    // forwards to Level
     add("Pad2", true);   // forwards to nothing: no name
     knob.pages = {page};
-    OnMessageThread([&] { manager->GetSlotState(0).families["Knob_Mapped"].extraDestinationNames = {"Drive"}; });
+    OnMessageThread([&]
+                    { manager->GetSlotState(0).families["Knob_Mapped"].extraDestinationNames = {"Drive"}; });
 
     std::vector<ParamMappingMgr::SelectableParam> plain;
     std::vector<ParamMappingMgr::SelectableParam> prefixed;

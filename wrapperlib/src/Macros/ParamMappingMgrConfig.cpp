@@ -156,31 +156,30 @@ void ParamMappingMgr::InitMappableParameters(SlotMappingState& state, uint32_t s
     std::unordered_map<std::string_view, const MappedParamDef*> byName;
     for (const MappedParamDef& candidate : mappedParamDefs)
         byName.try_emplace(candidate.name, &candidate);
-    ForEachInstrumentParam(instrumentId,
-                           [&](uint32_t index, const ParamDescriptor& descriptor)
-                           {
-                               if (!descriptor.HasMappingRole(MappingRole::kMappable))
-                                   return;
-                               const int32_t id = SlotParamId(slot, index);
-                               const auto found = byName.find(descriptor.mMappingParamName);
-                               const MappedParamDef* definition =
-                                   found != byName.end() ? found->second : nullptr;
-                               if (definition == nullptr)
-                               {
-                                   BRENVIK_LOG("parameters", kLogError, "Couldn't find parameter ",
-                                               descriptor.mMappingParamName,
-                                               " in the list of mapped parameters for instrument ",
-                                               JuceBrenvikLib::GetInstrumentBaseName(instrumentId), ".");
-                                   return;
-                               }
-                               SourceInfo& info = state.sources[static_cast<uint32_t>(id)];
-                               info.mappedParamDef = definition;
-                               info.name = descriptor.mName;
-                               info.mappingParam = descriptor.mMappingParamName;
-                               info.nbMapping = descriptor.mMappingCount;
-                               info.slot = slot != 0 ? static_cast<int32_t>(slot) : descriptor.mMappedSlot;
-                               state.paramSelectors.try_emplace(id);
-                           });
+    ForEachInstrumentParam(
+        instrumentId,
+        [&](uint32_t index, const ParamDescriptor& descriptor)
+        {
+            if (!descriptor.HasMappingRole(MappingRole::kMappable))
+                return;
+            const int32_t id = SlotParamId(slot, index);
+            const auto found = byName.find(descriptor.mMappingParamName);
+            const MappedParamDef* definition = found != byName.end() ? found->second : nullptr;
+            if (definition == nullptr)
+            {
+                BRENVIK_LOG("parameters", kLogError, "Couldn't find parameter ", descriptor.mMappingParamName,
+                            " in the list of mapped parameters for instrument ",
+                            JuceBrenvikLib::GetInstrumentBaseName(instrumentId), ".");
+                return;
+            }
+            SourceInfo& info = state.sources[static_cast<uint32_t>(id)];
+            info.mappedParamDef = definition;
+            info.name = descriptor.mName;
+            info.mappingParam = descriptor.mMappingParamName;
+            info.nbMapping = descriptor.mMappingCount;
+            info.slot = slot != 0 ? static_cast<int32_t>(slot) : descriptor.mMappedSlot;
+            state.paramSelectors.try_emplace(id);
+        });
     const bool effect = JuceBrenvikLib::IsEffectInstrument(instrumentId);
     if (state.sources.empty() && !effect)
         BRENVIK_LOG("parameters", kLogError,

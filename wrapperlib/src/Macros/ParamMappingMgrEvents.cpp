@@ -54,7 +54,8 @@ void ParamMappingMgr::OnParamChanged(uint32_t id, const ParamValue& value, Param
     }
     catch (const std::exception& error)
     {
-        BRENVIK_LOG_AT("internal", kLogError, "Mapping reaction to parameter ", id, " failed: ", error.what());
+        BRENVIK_LOG_AT("internal", kLogError, "Mapping reaction to parameter ", id,
+                       " failed: ", error.what());
     }
 }
 
@@ -120,7 +121,8 @@ void ParamMappingMgr::HandleParamChanged(uint32_t id, const ParamValue& value, P
     }
     if (tab && value.IsFloat())
     {
-        if (const std::optional<uint32_t> first = mParams.GetInternalParamId(kInternalControllerTabSelect1, 0);
+        if (const std::optional<uint32_t> first =
+                mParams.GetInternalParamId(kInternalControllerTabSelect1, 0);
             first && id >= *first && id - *first < kSlotCount)
         {
             OnSlotButtonChanged(id - *first, *tab, value);
@@ -262,8 +264,8 @@ void ParamMappingMgr::UpdateCurrentSlot(uint32_t loadedPart, const std::function
         parts = &mPresetManager->GetCurrentPreset().children;
     }
     const int32_t instrument = identity.instrumentId;
-    const bool twoParts = identity.mode == 1 && IsPlayerOfParts(instrument) && identity.instrumentPart1 != 0 &&
-                          identity.instrumentPart2 != 0;
+    const bool twoParts = identity.mode == 1 && IsPlayerOfParts(instrument) &&
+                          identity.instrumentPart1 != 0 && identity.instrumentPart2 != 0;
     const bool partEmpty = loadedPart >= 1 && parts != nullptr && loadedPart <= parts->size() &&
                            (*parts)[loadedPart - 1].instrumentId == 0;
 
@@ -321,7 +323,8 @@ void ParamMappingMgr::UpdateCurrentSlot(uint32_t loadedPart, const std::function
     // A preset restored from the host's state keeps the slot its tab shows.
     if (tab && identity.readFromHostState)
     {
-        const uint32_t shown = SlotOfControllerTab(mParams.GetConstParamInterface(*tab).GetValue().GetFloat());
+        const uint32_t shown =
+            SlotOfControllerTab(mParams.GetConstParamInterface(*tab).GetValue().GetFloat());
         tabChanged = shown != mCurrentSlot;
         mCurrentSlot = shown;
     }
@@ -356,8 +359,8 @@ void ParamMappingMgr::UpdateCurrentSlot(uint32_t loadedPart, const std::function
 int32_t ParamMappingMgr::SelectAssignTarget(int32_t paramId, bool publish)
 {
     uint32_t slot = 0;
-    const bool known = paramId == -1 ||
-                       ParameterDescriptors::GetSlotIdFromParamId(kSlotCount, static_cast<uint32_t>(paramId), slot);
+    const bool known = paramId == -1 || ParameterDescriptors::GetSlotIdFromParamId(
+                                            kSlotCount, static_cast<uint32_t>(paramId), slot);
     const SourceInfo* info = nullptr;
     if (known && paramId != -1)
     {

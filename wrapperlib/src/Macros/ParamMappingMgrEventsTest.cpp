@@ -59,8 +59,10 @@ protected:
     std::vector<uint32_t> UpdateSlots(uint32_t loadedPart)
     {
         std::vector<uint32_t> loaded;
-        OnMessageThread([&]
-                        { manager->UpdateCurrentSlot(loadedPart, [&] { loaded.push_back(manager->GetWorkingSlot()); }); });
+        OnMessageThread(
+            [&] {
+                manager->UpdateCurrentSlot(loadedPart, [&] { loaded.push_back(manager->GetWorkingSlot()); });
+            });
         return loaded;
     }
 };
@@ -330,7 +332,7 @@ TEST_F(ParamMappingMgrEventsTest, EditsOfMappedParametersKeepTheirBaseValues)
         int32_t source;
         bool propagated;
     };
-    const Case cases[] = {{0, true}, {1, false}, {2, false}, {3, true}, {4, false},  {5, true},
+    const Case cases[] = {{0, true},  {1, false}, {2, false}, {3, true},  {4, false}, {5, true},
                           {7, false}, {9, false}, {10, true}, {11, true}, {12, true}};
     for (const Case& c : cases)
     {

@@ -639,7 +639,8 @@ void ParamMappingMgr::AnalysePresetMacros(const JuceBrenvikLib::PresetData& pres
     const SlotMappingState& state = mSlotStates[slot];
     const auto nameOf = [&](int32_t id)
     { return prefix + mParams.GetParamDescriptorById(static_cast<uint32_t>(id)).mName; };
-    for (auto macro = state.macroParamIds.begin(); macro != state.macroParamIds.end() && !macroContent; ++macro)
+    for (auto macro = state.macroParamIds.begin(); macro != state.macroParamIds.end() && !macroContent;
+         ++macro)
     {
         const auto value = preset.paramValues.find(nameOf(*macro));
         macroContent = value != preset.paramValues.end() && value->second > 0.0f;

@@ -105,7 +105,8 @@ void ParamMappingMgr::DumpParamMapping(uint32_t paramId) const
     int32_t next = -1;
     const bool found = GetMappedParamId(static_cast<uint32_t>(mapped), next) && next != -1;
     std::cout << "MappedMapped: "
-              << (found ? mParams.GetParamDescriptorById(static_cast<uint32_t>(next)).mName : std::string("NONE"))
+              << (found ? mParams.GetParamDescriptorById(static_cast<uint32_t>(next)).mName
+                        : std::string("NONE"))
               << std::endl;
 }
 

@@ -21,8 +21,8 @@ protected:
     // holder (one of macro 2's, unused here) and pointing at target.
     void Forward(uint32_t source, uint32_t holder, int32_t target, const std::string& family)
     {
-        const MappedParamDef& def = definitions.emplace_back(family, MappingKind::Dest, -1, true,
-                                                             std::array<std::string, 3>{});
+        const MappedParamDef& def =
+            definitions.emplace_back(family, MappingKind::Dest, -1, true, std::array<std::string, 3>{});
         OnMessageThread(
             [&]
             {

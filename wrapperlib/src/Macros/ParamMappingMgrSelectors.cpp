@@ -85,9 +85,8 @@ void ParamMappingMgr::RefreshMappedParamLabels(int32_t sourceId, int32_t destina
     std::string label;
     std::string prefix;
     uint32_t destinationSlot = 0;
-    if (destinationId != -1 &&
-        ParameterDescriptors::GetSlotIdFromParamId(kSlotCount, static_cast<uint32_t>(destinationId),
-                                                   destinationSlot))
+    if (destinationId != -1 && ParameterDescriptors::GetSlotIdFromParamId(
+                                   kSlotCount, static_cast<uint32_t>(destinationId), destinationSlot))
     {
         if (info->second.mappedParamDef != nullptr)
             prefix = info->second.mappedParamDef->slotPrefixes[destinationSlot];
@@ -118,7 +117,8 @@ void ParamMappingMgr::RefreshMappedParamLabels(int32_t sourceId, int32_t destina
             if (mWorkingSlot < kSlotCount)
             {
                 const SlotMappingState& working = mSlotStates[mWorkingSlot];
-                const auto at = std::find(working.macroParamIds.begin(), working.macroParamIds.end(), sourceId);
+                const auto at =
+                    std::find(working.macroParamIds.begin(), working.macroParamIds.end(), sourceId);
                 const auto position = static_cast<size_t>(at - working.macroParamIds.begin());
                 if (at != working.macroParamIds.end() && position < working.macroNames.size())
                     name = working.macroNames[position];
@@ -175,7 +175,8 @@ void ParamMappingMgr::UpdateMacroAssignedState(IParamSelectorView& selector, con
     const uint32_t index = *first & ~kInternalParamFlag;
     bool assigned = false;
     for (uint64_t k = 0; k < macro.mMappingCount && index + k < tableSize && !assigned; ++k)
-        assigned = ReadHolderValue(mParams.GetConstParamInterface(*first + static_cast<uint32_t>(k)).GetValue()) != -1;
+        assigned = ReadHolderValue(
+                       mParams.GetConstParamInterface(*first + static_cast<uint32_t>(k)).GetValue()) != -1;
     selector.SendAssociatedMacroDefined(assigned ? 1 : 0);
 }
 
@@ -214,11 +215,12 @@ void ParamMappingMgr::OnSlotMappingsClearing(uint32_t slot)
 
 bool ParamMappingMgr::MacroHasDestination(const MappingEntry& entry) const
 {
-    return std::any_of(entry.holderParamIds.begin(), entry.holderParamIds.end(),
-                       [this](int32_t holder) {
-                           return ReadHolderValue(
-                                      mParams.GetConstParamInterface(static_cast<uint32_t>(holder)).GetValue()) != -1;
-                       });
+    return std::any_of(
+        entry.holderParamIds.begin(), entry.holderParamIds.end(),
+        [this](int32_t holder) {
+            return ReadHolderValue(
+                       mParams.GetConstParamInterface(static_cast<uint32_t>(holder)).GetValue()) != -1;
+        });
 }
 
 void ParamMappingMgr::WriteAssignedParamChanged(int32_t paramId, int32_t flag)

@@ -13,8 +13,8 @@
 #include "wrapperlib/src/GUI/IGuiParamManager.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/Macros/MacroContentPanel.h"
-#include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::WrapperLib
@@ -285,7 +285,8 @@ void ParamSelector::StartAssignMode(const std::string& text)
     const uint32_t current = mMappingMgr.GetCurrentSlot();
     if (text.empty() && current == 0)
     {
-        mMappingMgr.SelectParamForSource(mParamName, "Empty", mAttributes.mappingIndex, mAttributes.indirection);
+        mMappingMgr.SelectParamForSource(mParamName, "Empty", mAttributes.mappingIndex,
+                                         mAttributes.indirection);
         SetText("");
         repaint();
     }

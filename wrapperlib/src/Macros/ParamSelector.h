@@ -47,7 +47,8 @@ public:
     static constexpr int kAssignItem = -2;
 
     // Records itself with the manager under its parameter's id.
-    ParamSelector(const std::string& name, ParamMappingMgr& mgr, std::string paramName, SAttributes attributes);
+    ParamSelector(const std::string& name, ParamMappingMgr& mgr, std::string paramName,
+                  SAttributes attributes);
     ~ParamSelector() override;
 
     // The widget of a "param-selector" element. Throws CException for a

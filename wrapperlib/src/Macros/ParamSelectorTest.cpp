@@ -31,7 +31,8 @@ std::vector<std::string> Rows(const juce::PopupMenu& menu)
             rows.push_back(row + "}");
             continue;
         }
-        rows.push_back(item.text.toStdString() + "=" + std::to_string(item.itemID) + (item.isTicked ? " v" : ""));
+        rows.push_back(item.text.toStdString() + "=" + std::to_string(item.itemID) +
+                       (item.isTicked ? " v" : ""));
     }
     return rows;
 }
@@ -42,21 +43,22 @@ protected:
     // A selector "sel" of 100 x 24 with the given attributes.
     ParamSelector* Make(const std::string& attributes, const std::string& head = "")
     {
-        const std::string error =
-            Build(R"(<param-selector title="sel" x="10" y="10" w="100" h="24" bg-color="FF202020" text-color="FFE0E0E0" )" + attributes +
-                      "/>",
-                  head);
+        const std::string error = Build(
+            R"(<param-selector title="sel" x="10" y="10" w="100" h="24" bg-color="FF202020" text-color="FFE0E0E0" )" +
+                attributes + "/>",
+            head);
         EXPECT_EQ(error, "") << attributes;
         return Find<ParamSelector>("sel");
     }
     // Counts the menus the selector opens instead of opening them.
     void CatchMenus(ParamSelector& selector)
     {
-        selector.SetMenuPresenter([this](juce::PopupMenu& menu, std::function<void(int)> onResult)
-                                  {
-                                      shownMenus.push_back(Rows(menu));
-                                      pending = std::move(onResult);
-                                  });
+        selector.SetMenuPresenter(
+            [this](juce::PopupMenu& menu, std::function<void(int)> onResult)
+            {
+                shownMenus.push_back(Rows(menu));
+                pending = std::move(onResult);
+            });
     }
     void Click(ParamSelector& selector)
     {
@@ -85,8 +87,10 @@ TEST_F(ParamSelectorTest, ReadsItsAttributesFromTheElementAndItsStyle)
         {R"(param="Macro1" show-popup="false" mapping-index="1 + 1" indirection="2" show-prefix="true" arrow-color="FF00FF00")",
          {false, 2, 2, true, juce::Colour(0xff00ff00u), nullptr}},
         // Beyond 32 bits the low bits are the count.
-        {R"(param="Macro1" indirection="4294967297")", {true, -1, 1, false, juce::Colour(0x00ffffffu), nullptr}},
-        {R"(param="Macro1" predefined-style="sel-style")", {true, 3, 0, true, juce::Colour(0x00ffffffu), nullptr}},
+        {R"(param="Macro1" indirection="4294967297")",
+         {true, -1, 1, false, juce::Colour(0x00ffffffu), nullptr}},
+        {R"(param="Macro1" predefined-style="sel-style")",
+         {true, 3, 0, true, juce::Colour(0x00ffffffu), nullptr}},
         {R"(param="Macro1" predefined-style="sel-style" mapping-index="0")",
          {true, 0, 0, true, juce::Colour(0x00ffffffu), nullptr}},
     };
@@ -139,13 +143,14 @@ TEST_F(ParamSelectorTest, BadElementsLeaveTheSelectorUnbuilt)
         [&]
         {
             JuceBrenvikLib::DeclarativeUI::SmartComponent plain("plain");
-            JucedUIBuilder other(presets, nullptr, &plain, 0, &controller, InstrumentParamDescArray::GetInstance(),
-                                 manager.get());
+            JucedUIBuilder other(presets, nullptr, &plain, 0, &controller,
+                                 InstrumentParamDescArray::GetInstance(), manager.get());
             other.BuildUI(folder.Write("plain.xml", R"(<rootnode syntax_version="2"><components>
                 <param-selector title="s" param="Macro1"/></components></rootnode>)"));
             error = other.GetLastError();
         });
-    EXPECT_NE(error.find("[ParamSelector] RootComponent should be a JucedViewComp"), std::string::npos) << error;
+    EXPECT_NE(error.find("[ParamSelector] RootComponent should be a JucedViewComp"), std::string::npos)
+        << error;
 }
 
 TEST_F(ParamSelectorTest, ShowsTheArrowWhileItHasADestination)
@@ -196,7 +201,10 @@ TEST_F(ParamSelectorTest, MenuOffersTheSlotsOfTheCurrentSlotAndAssign)
         std::vector<std::string> rows;
     };
     const Case cases[] = {
-        {0, "Cutoff", listed, {"Main>{Cutoff=1 v;}", "Part 1>{Level=2;}", "Part 2>{Drive=3;}", "-=-1", "Assign=-2"}},
+        {0,
+         "Cutoff",
+         listed,
+         {"Main>{Cutoff=1 v;}", "Part 1>{Level=2;}", "Part 2>{Drive=3;}", "-=-1", "Assign=-2"}},
         {0, "-", {}, {"Main>{}", "Part 1>{}", "Part 2>{}", "-=-1 v", "Assign=-2"}},
         {1, "", listed, {"Main>{Cutoff=1;}", "Part 1>{Level=2;}", "-=-1", "Assign=-2"}},
         {1, "", {listed[0]}, {"Main>{Cutoff=1;}", "Part 1>{}", "-=-1"}},
@@ -223,7 +231,8 @@ TEST_F(ParamSelectorTest, ClickOnAMacroSelectorOpensTheMacroPanel)
         [&]
         {
             panel = std::make_unique<MacroContentPanel>("panel", *manager);
-            panel->mOpenEditViewPanel.connect([&](int slot) { signals.push_back("edit " + std::to_string(slot)); });
+            panel->mOpenEditViewPanel.connect([&](int slot)
+                                              { signals.push_back("edit " + std::to_string(slot)); });
             panel->mOpenMacroPanel.connect([&] { signals.push_back("open"); });
             controller.SetParamValueFromSource(ParamSource::kController, Widget::kAssignMode,
                                                ParamValue(1.0f));
@@ -327,7 +336,8 @@ TEST_F(ParamSelectorTest, ManagerWritesTheLabelsOfTheSourcesMappings)
     ParamSelector* first = Make(R"(param="Macro1" mapping-index="0")");
     ASSERT_NE(first, nullptr);
     // Selectors of one source side by side.
-    const std::string both = R"(<param-selector title="m0" x="0" y="0" w="100" h="24" param="Macro1" mapping-index="0"/>
+    const std::string both =
+        R"(<param-selector title="m0" x="0" y="0" w="100" h="24" param="Macro1" mapping-index="0"/>
         <param-selector title="m1" x="0" y="30" w="100" h="24" param="Macro1" mapping-index="1"/>
         <param-selector title="own" x="0" y="60" w="100" h="24" param="Macro1"/>)";
     ASSERT_EQ(Build(both), "");

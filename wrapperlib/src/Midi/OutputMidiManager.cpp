@@ -333,7 +333,8 @@ void OutputMidiManager::ProcessMidiOutputQueue()
     }
 }
 
-std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& path, bool requireDefault) const
+std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& path,
+                                                                 bool requireDefault) const
 {
     std::vector<std::string> visited;
     return ParseControllerNames(path, requireDefault, visited);
@@ -390,8 +391,8 @@ std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::stri
     return names;
 }
 
-bool OutputMidiManager::AddParameterPacketOnAudioMidiOutputQueue(uint32_t paramId, int32_t offset, float value,
-                                                                 int32_t channelOrNote)
+bool OutputMidiManager::AddParameterPacketOnAudioMidiOutputQueue(uint32_t paramId, int32_t offset,
+                                                                 float value, int32_t channelOrNote)
 {
     return mEngineParamQueue.Push(ParamPacket{paramId, offset, value, channelOrNote});
 }

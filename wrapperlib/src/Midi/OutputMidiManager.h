@@ -226,7 +226,8 @@ public:
     // A packed three-byte message (status, data 1, data 2).
     bool AddMidiMessageOnAudioMidiOutputQueue(uint32_t message);
     // Audio side: one note for the keyboard controller (velocity 0 to 127).
-    virtual void SendNoteToController(int32_t note, int32_t velocity, bool on, uint32_t slot, int32_t channel);
+    virtual void SendNoteToController(int32_t note, int32_t velocity, bool on, uint32_t slot,
+                                      int32_t channel);
 
     // The controller names of a MIDI preference file: its default controller
     // first, then its controllers in document order, then the new names of

@@ -234,12 +234,14 @@ TEST(OutputMidiManagerNames, DefaultControllersAndIncludesInOrder)
     folder.Write("more.xml", R"(<rootnode><defaultcontroller name="Sabrel mkII"/>
   <controller name="Dorvel Keys"/><include controllers="deep.xml"/></rootnode>)");
     folder.Write("deep.xml", R"(<rootnode><controller name="Deep Pad"/></rootnode>)");
-    folder.Write("product.xml", R"(<rootnode><controller name="Dorvel Keys"/><controller name="Own"/></rootnode>)");
+    folder.Write("product.xml",
+                 R"(<rootnode><controller name="Dorvel Keys"/><controller name="Own"/></rootnode>)");
 
     OutputMidiManager manager;
     manager.SetProductFilePath(folder / "product.xml");
-    EXPECT_EQ(manager.ParseControllerNames(folder / "main.xml", true),
-              (Names{"Generic MIDI Controller", "Sabrel mkII", "Sabrel mkII", "Dorvel Keys", "Deep Pad", "Own"}));
+    EXPECT_EQ(
+        manager.ParseControllerNames(folder / "main.xml", true),
+        (Names{"Generic MIDI Controller", "Sabrel mkII", "Sabrel mkII", "Dorvel Keys", "Deep Pad", "Own"}));
     // Without the default requirement the product file is not read.
     EXPECT_EQ(manager.ParseControllerNames(folder / "more.xml", false),
               (Names{"Sabrel mkII", "Dorvel Keys", "Deep Pad"}));
@@ -253,7 +255,8 @@ TEST(OutputMidiManagerNames, FilesWithoutNamesAndBadFiles)
     folder.Write("nodefault.xml", "<rootnode><controller name=\"A\"/></rootnode>");
     folder.Write("noname.xml", "<rootnode><controller/></rootnode>");
     folder.Write("broken.xml", "<rootnode><controller name=\"A\"></rootnode>");
-    folder.Write("loop.xml", "<rootnode><controller name=\"L\"/><include controllers=\"loop.xml\"/></rootnode>");
+    folder.Write("loop.xml",
+                 "<rootnode><controller name=\"L\"/><include controllers=\"loop.xml\"/></rootnode>");
 
     OutputMidiManager manager;
     EXPECT_TRUE(manager.ParseControllerNames(folder / "missing.xml", true).empty());

@@ -68,9 +68,10 @@ void AddMandatoryParameters(uint32_t instrument)
 {
     ParameterDescriptors& descriptors = ParameterDescriptors::GetOrCreateDescriptors(instrument);
     const auto next = static_cast<uint32_t>(descriptors.GetVstParamDescriptors().size());
-    descriptors.AddParamDescriptor(ParameterDescriptors::Table::kVst, LoaderDescriptor("VST3_CtrlAllSoundsOff"), next);
-    descriptors.AddParamDescriptor(ParameterDescriptors::Table::kVst, LoaderDescriptor("VST3_CtrlAllNotesOff", 0),
-                                   next + 1);
+    descriptors.AddParamDescriptor(ParameterDescriptors::Table::kVst,
+                                   LoaderDescriptor("VST3_CtrlAllSoundsOff"), next);
+    descriptors.AddParamDescriptor(ParameterDescriptors::Table::kVst,
+                                   LoaderDescriptor("VST3_CtrlAllNotesOff", 0), next + 1);
 }
 
 class ContentLoaderTest : public ::testing::Test
@@ -399,8 +400,8 @@ TEST_F(ContentLoaderTest, MandatoryParameterChecks)
 
     // The main instance needs both controller parameters.
     capture.Clear();
-    ParameterDescriptors::GetOrCreateDescriptors(33).AddParamDescriptor(ParameterDescriptors::Table::kVst,
-                                                                        LoaderDescriptor("VST3_CtrlAllSoundsOff"), 0);
+    ParameterDescriptors::GetOrCreateDescriptors(33).AddParamDescriptor(
+        ParameterDescriptors::Table::kVst, LoaderDescriptor("VST3_CtrlAllSoundsOff"), 0);
     ContentLoader main(33, true, {});
     EXPECT_EQ(Load(main, "Main.xml", content), MultiThreadLoader::kFailed);
     EXPECT_EQ(capture.Matching("[XML] Cannot find mandatory parameter VST3_CtrlAllNotesOff").size(), 1u);

@@ -570,8 +570,8 @@ ParamDescriptor ContentLoader::ReadParamDescriptor(const XmlNode* element, SPred
     ReadProcessorAndTransmission(reading, context, defaultProcessorInstance);
     ReadDataOrItems(reading);
     if (attributes.Has(kAttrSingleId))
-        descriptor.mSingleId =
-            ParseLeadingInt32(reading.Indexed(kAttrSingleId, -1), "Parameter " + descriptor.mName + " singleid");
+        descriptor.mSingleId = ParseLeadingInt32(reading.Indexed(kAttrSingleId, -1),
+                                                 "Parameter " + descriptor.mName + " singleid");
     ReadMidiAttributes(reading, allowAssignableInternal, midiAssignableByDefault);
     ReadMappingAndMacroAttributes(reading);
     ReadMappingAndDefault(reading);

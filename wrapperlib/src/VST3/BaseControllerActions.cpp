@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <exception>
+#include <filesystem>
 #include <memory>
 
 #include "basictools/CException.h"
@@ -81,7 +81,8 @@ void BaseController::CreateAndAddAllParamActions(const SlotData& slotData, const
         {
             const double value = ArithmeticExpression::Evaluate(ValueOf(version.attribute), VariableMap{});
             if (!(value <= 2147483647.0) || !(value >= -2147483648.0))
-                BRENVIK_THROW("Attribute syntax_version out of range: " + std::string(ValueOf(version.attribute)));
+                BRENVIK_THROW("Attribute syntax_version out of range: " +
+                              std::string(ValueOf(version.attribute)));
             context.mSyntaxVersion = static_cast<int32_t>(value);
         }
         context.mNewSyntax = context.mSyntaxVersion >= ActionsContext::kNewSyntaxVersion;
@@ -111,8 +112,8 @@ void BaseController::CreateAndAddAllParamActions(const SlotData& slotData, const
     }
 }
 
-void BaseController::BuildActionsNode(const SlotData& slotData, const XmlNode* element, ActionsContext& context,
-                                      const std::string& folder)
+void BaseController::BuildActionsNode(const SlotData& slotData, const XmlNode* element,
+                                      ActionsContext& context, const std::string& folder)
 {
     const std::string tag(NameOf(element));
     if (tag == "constants")
@@ -148,16 +149,16 @@ void BaseController::BuildActionsNode(const SlotData& slotData, const XmlNode* e
             slotData.mSlot->mOwnedObjects[kind->list].push_back(std::move(action));
         return;
     }
-    std::unique_ptr<IParamAction> action =
-        CreateProductAction(slotData, element, context, GetFunParamNameToId(static_cast<uint32_t>(slotData.mSlotId)));
+    std::unique_ptr<IParamAction> action = CreateProductAction(
+        slotData, element, context, GetFunParamNameToId(static_cast<uint32_t>(slotData.mSlotId)));
     if (action == nullptr)
         BRENVIK_THROW("Unknown action: " + tag);
     if (slotData.mSlot != nullptr)
         slotData.mSlot->mOwnedObjects[ControllerSlot::kBehaviourList].push_back(std::move(action));
 }
 
-void BaseController::IncludeActionsFile(const SlotData& slotData, const XmlNode* element, ActionsContext& context,
-                                        const std::string& folder)
+void BaseController::IncludeActionsFile(const SlotData& slotData, const XmlNode* element,
+                                        ActionsContext& context, const std::string& folder)
 {
     const XMLUtils::FoundAttribute fileName = XMLUtils::FindAttribute(element, "filename");
     XMLUtils::RequireAttribute(fileName.attribute, "wrapperlib/src/VST3/BaseController", 3031, "filename");
@@ -244,12 +245,13 @@ bool BaseController::SelectSlotEngine(const SlotData& slotData, const std::funct
     {
         if (slot >= mPlugInsManager->GetSlotCount())
             return true;
-        ParameterDescriptors& registry = ParameterDescriptors::GetDescriptors(
-            static_cast<uint32_t>(mSlots[slot].mInstrumentId));
+        ParameterDescriptors& registry =
+            ParameterDescriptors::GetDescriptors(static_cast<uint32_t>(mSlots[slot].mInstrumentId));
         // A preset being loaded brings its own values: only then the preset
         // lists are sent, else the state lists.
-        const ParameterDescriptors::SendListSet lists =
-            mPresetLoading ? ParameterDescriptors::SendListSet::kPreset : ParameterDescriptors::SendListSet::kState;
+        const ParameterDescriptors::SendListSet lists = mPresetLoading
+                                                            ? ParameterDescriptors::SendListSet::kPreset
+                                                            : ParameterDescriptors::SendListSet::kState;
         const bool bound = mPlugInsManager->BindParameters(mPlugInsManager->ActiveSlot(slot), registry, slot,
                                                            lists, callback);
         // What the editor shows of the engine (spread, voices) starts from
@@ -352,12 +354,12 @@ void BaseController::LoadPreferenceParams(uint32_t slot)
             engine->SetParameter(*descriptor, value);
         CacheInternalSettingFromParam(id);
 
-        const std::optional<uint32_t> midiChannel = GetReservedInternalParamId(InternalParamIds::kMidiChannel, 0);
+        const std::optional<uint32_t> midiChannel =
+            GetReservedInternalParamId(InternalParamIds::kMidiChannel, 0);
         if (midiChannel && *midiChannel == id)
         {
-            const auto count = static_cast<int32_t>(descriptor->mItemList != nullptr
-                                                        ? descriptor->mItemList->mNames.size()
-                                                        : 0);
+            const auto count = static_cast<int32_t>(
+                descriptor->mItemList != nullptr ? descriptor->mItemList->mNames.size() : 0);
             const auto index = static_cast<int32_t>(std::trunc(static_cast<float>(count) * value));
             mMidiChannelIndex = (index < 1 || count == 0) ? 0 : std::min(count - 1, index);
         }
@@ -368,7 +370,8 @@ void BaseController::LoadPreferenceParams(uint32_t slot)
     {
         uint32_t id = 0;
         const ParamDescriptor* descriptor = findStored(name, id);
-        if (descriptor == nullptr || descriptor->mDefaultValue.IsFloat() || !sizeAccepts(*descriptor, bytes.size()))
+        if (descriptor == nullptr || descriptor->mDefaultValue.IsFloat() ||
+            !sizeAccepts(*descriptor, bytes.size()))
             continue;
         ParamValue newValue;
         newValue.SetData(bytes.data(), bytes.size());
@@ -390,8 +393,8 @@ void BaseController::SetSlotActiveParam(uint32_t slotNumber, int32_t instrumentI
     const std::optional<uint32_t> first = GetInternalParamId(kSlotActiveIndex, 0);
     if (!first)
         return;
-    BRENVIK_LOG("audio_engine", kLogNotice, "[Controller] set param SlotActive to ", instrumentId, " on slot ",
-                slotNumber);
+    BRENVIK_LOG("audio_engine", kLogNotice, "[Controller] set param SlotActive to ", instrumentId,
+                " on slot ", slotNumber);
     ParamValue value(instrumentId != 0 ? 1.0f : 0.0f);
     SetParamValueFromSource(ParamSource::kController, *first + slotNumber - 1, value);
 }
@@ -438,7 +441,8 @@ bool BaseController::SavePreferenceParams(uint32_t slot, std::optional<uint32_t>
 
 void BaseController::EmptySlotDataParameters(int32_t instrumentId, uint32_t slot)
 {
-    const ParameterDescriptors* tables = ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrumentId));
+    const ParameterDescriptors* tables =
+        ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrumentId));
     if (tables == nullptr)
         return;
     const std::vector<ParamDescriptor>& internals = tables->GetInternalParamDescriptors();

@@ -94,7 +94,8 @@ class BuildingController : public fixture::TestController
 public:
     using BaseController::mActionsXML;
 
-    std::unique_ptr<IParamAction> CreateProductAction(const SlotData&, const XmlNode* element, ActionsContext&,
+    std::unique_ptr<IParamAction> CreateProductAction(const SlotData&, const XmlNode* element,
+                                                      ActionsContext&,
                                                       std::function<uint32_t(std::string)> nameToId) override
     {
         if (NameOf(element) != "product_action")
@@ -120,7 +121,8 @@ TEST(BaseControllerActionsTest, BuildingWalksIncludesAndRefusesWhatItCannotBuild
     };
     const Case cases[] = {
         {R"(<constants/>)", 0, ""},
-        {R"(<product_action/><samplesmanager/><product_action/>)", 1, "[SamplesManager] Preset Manager not initialized"},
+        {R"(<product_action/><samplesmanager/><product_action/>)", 1,
+         "[SamplesManager] Preset Manager not initialized"},
         {R"(<xmlfile_actions filename="more.xml"/><product_action/>)", 2, ""},
         {R"(<xmlfile_actions filename="missing.xml"/><product_action/>)", 1, ""},
         // Letter case counts: not the behaviour's tag, and not the product's.
@@ -178,7 +180,9 @@ TEST(BaseControllerActionsTest, PresetDatabaseInstrumentNames)
     const Case cases[] = {
         {R"(<database instruments=" Morv V , Halvec V "/>)", {"Morv V", "Halvec V"}, ""},
         {R"(<database instruments="Halvec 4"/>)", {"Halvec 4"}, ""},
-        {R"(<database instruments="Morv V,,Halvec V"/>)", {}, "Error: Unknown instrument name '' in gui xml. "},
+        {R"(<database instruments="Morv V,,Halvec V"/>)",
+         {},
+         "Error: Unknown instrument name '' in gui xml. "},
         {R"(<database instruments="Morv"/>)", {}, "Error: Unknown instrument name 'Morv' in gui xml. "},
         {R"(<database/>)", {"Morv V"}, ""},
         {"", {"Morv V"}, ""},

@@ -34,7 +34,10 @@ struct BaseController::ProcessDataOwnerFace : public IProcessDataOwner
     {
         return mController.GetParamDescriptorById(id);
     }
-    int32_t GetSlotInstrumentId(uint32_t slot) const override { return mController.GetSlotInstrumentId(slot); }
+    int32_t GetSlotInstrumentId(uint32_t slot) const override
+    {
+        return mController.GetSlotInstrumentId(slot);
+    }
     float GetParamFloatValue(uint32_t id) override { return mController.GetParamFloatValue(id); }
     bool IsPresetLoading() override { return mController.mPresetLoading; }
     uint32_t GetProcessorSlotCount() override
@@ -135,7 +138,8 @@ void BaseController::ResendCachedParamValues()
     if (mPresetLoading || mPlugInsManager == nullptr)
         return;
     const std::vector<SlotReadBackLists>& slots = mPlugInsManager->SwapReadBackBuffers();
-    const auto resend = [this](const ReadBackItem& item) {
+    const auto resend = [this](const ReadBackItem& item)
+    {
         if (item.size == 0)
             return; // never read from the engine
         if (item.isData)

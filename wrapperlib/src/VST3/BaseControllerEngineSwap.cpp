@@ -98,10 +98,11 @@ void BaseController::WaitForEngineSwaps()
 {
     if (mMessageListener != nullptr)
         mMessageListener->startTimer(kEngineSwapTimer, 10);
-    const auto anyRequested = [this] {
-        return std::any_of(mSlots.begin(), mSlots.end(), [](const ControllerSlot& slot) {
-            return slot.mEngineSwapState.load(std::memory_order_acquire) == 1;
-        });
+    const auto anyRequested = [this]
+    {
+        return std::any_of(mSlots.begin(), mSlots.end(),
+                           [](const ControllerSlot& slot)
+                           { return slot.mEngineSwapState.load(std::memory_order_acquire) == 1; });
     };
     const auto deadline = std::chrono::steady_clock::now() + mEngineSwapWait;
     while (anyRequested() && std::chrono::steady_clock::now() < deadline)
@@ -199,11 +200,15 @@ void BaseController::ServeEngineSwaps()
 
         if (kind == 3)
         {
-            const auto allSet = [this](auto member) {
+            const auto allSet = [this](auto member)
+            {
                 return std::all_of(mSlots.begin(), mSlots.end(),
-                                   [member](const ControllerSlot& slot) { return (slot.*member).load() != 0; });
+                                   [member](const ControllerSlot& slot)
+                                   { return (slot.*member).load() != 0; });
             };
-            ts.policy = allSet(&ControllerSlot::mPreviousEngineId) || allSet(&ControllerSlot::mCurrentEngineId) ? 1 : 2;
+            ts.policy =
+                allSet(&ControllerSlot::mPreviousEngineId) || allSet(&ControllerSlot::mCurrentEngineId) ? 1
+                                                                                                        : 2;
         }
 
         for (size_t s = 0; s < count; ++s)
@@ -229,7 +234,8 @@ bool BaseController::SwitchRequestedSlots(size_t slot)
     const size_t count = ManagedSlotCount(mPlugInsManager.get());
     std::array<bool, InternalParamIds::kSlotCount> targets{};
     for (size_t s = 0; s < count; ++s)
-        targets[s] = s == slot || (slot == 0 && mSlots[s].mEngineSwapState.load(std::memory_order_acquire) == 1);
+        targets[s] =
+            s == slot || (slot == 0 && mSlots[s].mEngineSwapState.load(std::memory_order_acquire) == 1);
 
     // Every engine of the request is exchanged, or none: a slot the message
     // thread holds (it writes the engine's parameters) leaves the whole
@@ -347,7 +353,8 @@ void BaseController::AdvanceSlotFades(int32_t numSamples)
             {
                 int32_t swapState = mSlots[t].mEngineSwapState.load(std::memory_order_acquire);
                 if (swapState != 1)
-                    mSlots[t].mEngineSwapState.compare_exchange_strong(swapState, 3, std::memory_order_acq_rel);
+                    mSlots[t].mEngineSwapState.compare_exchange_strong(swapState, 3,
+                                                                       std::memory_order_acq_rel);
             }
         }
         else
@@ -428,7 +435,8 @@ bool BaseController::LockSlotProcessing(bool lock, uint32_t slot)
         const auto found = std::find(names.begin(), names.end(), "MultiCore");
         if (found != names.end())
         {
-            const std::optional<uint32_t> id = GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0);
+            const std::optional<uint32_t> id =
+                GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0);
             if (id && GetParameter(*id) != nullptr)
                 mMultiCore.store(GetParamFloatValue(*id) > 0.5f ? 1 : 0, std::memory_order_release);
         }

@@ -26,17 +26,18 @@ bool BaseController::WriteParamNamesXml(const std::string& path, int32_t slot)
     if (slot < 0 || slot >= static_cast<int32_t>(InternalParamIds::kSlotCount))
         return false;
     const int32_t instrument = mSlots[static_cast<size_t>(slot)].mInstrumentId;
-    const std::string target =
-        !path.empty() ? path
-                      : GetDesktopFolder() + "/" + JuceBrenvikLib::GetInstrumentName(instrument, true) +
-                            "_ParamNames.xml";
+    const std::string target = !path.empty() ? path
+                                             : GetDesktopFolder() + "/" +
+                                                   JuceBrenvikLib::GetInstrumentName(instrument, true) +
+                                                   "_ParamNames.xml";
     return ParameterDescriptors::WriteParamNamesFile(target, static_cast<uint32_t>(instrument));
 }
 
 std::vector<std::pair<uint32_t, std::string>> BaseController::GetControllerDefaultAssignments()
 {
-    return JuceBrenvikLib::GetControllerDefaultAssignments(
-        *mMidiConfigManager, [this](uint32_t id) -> const ParamDescriptor& { return GetParamDescriptorById(id); });
+    return JuceBrenvikLib::GetControllerDefaultAssignments(*mMidiConfigManager,
+                                                           [this](uint32_t id) -> const ParamDescriptor&
+                                                           { return GetParamDescriptorById(id); });
 }
 
 Steinberg::tresult PLUGIN_API BaseController::writeNksMetadata(Steinberg::IBStream* stream)
@@ -60,8 +61,8 @@ intptr_t PLUGIN_API BaseController::nksVendorQuery(Steinberg::int32 code, intptr
 
 void BaseController::ExportNksText()
 {
-    const std::string path =
-        GetDesktopFolder() + "/" + JuceBrenvikLib::GetInstrumentName(mSlots[0].mInstrumentId, false) + "_NKS2.txt";
+    const std::string path = GetDesktopFolder() + "/" +
+                             JuceBrenvikLib::GetInstrumentName(mSlots[0].mInstrumentId, false) + "_NKS2.txt";
     std::ofstream file(path, std::ios::trunc);
     auto menu = std::make_shared<juce::PopupMenu>();
     if (file.is_open())
@@ -103,10 +104,12 @@ void BaseController::ExportNksText()
 
     // The menu only informs; the pick is ignored. Without a display there is
     // nothing to show it on.
-    MessageThread::Post([menu] {
-        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
-            menu->showMenuAsync(juce::PopupMenu::Options());
-    });
+    MessageThread::Post(
+        [menu]
+        {
+            if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+                menu->showMenuAsync(juce::PopupMenu::Options());
+        });
 }
 
 } // namespace Brenvik::WrapperLib

@@ -23,7 +23,8 @@ using fixture::ValueController;
 class BrowsingController : public ValueController
 {
 public:
-    void OnBrowseFromMidi(JuceBrenvikLib::PresetBrowserController&, BrowseTarget target, int32_t index) override
+    void OnBrowseFromMidi(JuceBrenvikLib::PresetBrowserController&, BrowseTarget target,
+                          int32_t index) override
     {
         browsed.emplace_back(target, index);
     }
@@ -249,7 +250,8 @@ TEST_F(HostEditsTest, ARpnSequenceSetsItsAssignedParameter)
 {
     auto& fallback = controller.GetMidiConfigManager().GetCurrentMidiConfig(true);
     fallback.SetName("Keys");
-    fallback.SetRpnAssignment(7, 0, false, static_cast<int32_t>(Values::kLevel), false, 0.0f, 1.0f, false, false);
+    fallback.SetRpnAssignment(7, 0, false, static_cast<int32_t>(Values::kLevel), false, 0.0f, 1.0f, false,
+                              false);
     Heard heard;
     MessageThread::CallSync([&] { controller.RegisterParamListener(Values::kLevel, &heard); });
     for (const auto& [cc, value] : {std::pair{101, 0}, {100, 7}, {6, 64}})

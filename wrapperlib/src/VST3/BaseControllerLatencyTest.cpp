@@ -55,7 +55,8 @@ TEST(BaseControllerLatencyTest, LatencyIsTheEngineBlockAndChangesAreAnnounced)
         Steinberg::uint32 latency;
     };
     // About 1 ms in whole groups of four samples.
-    const std::vector<Step> steps = {{44100.0, 44}, {44100.0, 44}, {48000.0, 48}, {96000.0, 96}, {44100.0, 44}};
+    const std::vector<Step> steps = {
+        {44100.0, 44}, {44100.0, 44}, {48000.0, 48}, {96000.0, 96}, {44100.0, 44}};
     Steinberg::uint32 previous = product.controller->getLatencySamples();
     size_t restarts = 0;
     for (const Step& step : steps)

@@ -67,7 +67,8 @@ TEST(BaseControllerLifecycleTest, ResourceFilesByBaseName)
 
     rig.Write("a.b/controllers/controllers-common.prefmidi.xml", "<rootnode/>");
     controller->LocateResources(rig.Resources() + "/a.b/c");
-    EXPECT_EQ(controller->GetMidiPrefsPath(), rig.Resources() + "/a.b/controllers/controllers-common.prefmidi.xml");
+    EXPECT_EQ(controller->GetMidiPrefsPath(),
+              rig.Resources() + "/a.b/controllers/controllers-common.prefmidi.xml");
     rig.Write("a.b/controllers/controllers.prefmidi.xml", "<rootnode/>");
     controller->LocateResources(rig.Resources() + "/a.b/c");
     EXPECT_EQ(controller->GetMidiPrefsPath(), rig.Resources() + "/a.b/controllers/controllers.prefmidi.xml");
@@ -237,8 +238,7 @@ TEST(BaseControllerLifecycleTest, TheChannelLayoutMessageLoadsItsBanksDefaultUnl
 
     Brenvik::testing::LogCapture capture({"state", "preset"}, kLogInfo);
     // Mono to stereo has no bank of its own here: the stereo one stands in.
-    const std::vector<std::pair<float, std::string>> cases = {
-        {1.0f, "Mono Init"}, {0.5f, "Stereo Init"}};
+    const std::vector<std::pair<float, std::string>> cases = {{1.0f, "Mono Init"}, {0.5f, "Stereo Init"}};
     for (const auto& [value, expected] : cases)
     {
         send(value);
@@ -318,8 +318,8 @@ TEST(BaseControllerLifecycleTest, MissingFilesAndThrowingStepsNeverReachTheHost)
     const Case cases[] = {
         {"no parameter XML", false, fixture::GuiXml(), false},
         {"no GUI XML: no browser, start goes on", true, "", true},
-        {"unknown instrument in GUI XML", true, fixture::GuiXml(R"(<database instruments="Morv V,,Halvec V"/>)"),
-         false},
+        {"unknown instrument in GUI XML", true,
+         fixture::GuiXml(R"(<database instruments="Morv V,,Halvec V"/>)"), false},
     };
     for (const Case& test : cases)
     {

@@ -115,7 +115,8 @@ void BaseController::OnInternalParamChanged(uint32_t id)
     const std::optional<uint32_t> midiMode = idOf(indexes.midiMode);
     const std::optional<uint32_t> lowerSplit = idOf(indexes.lowerSplit);
     const std::optional<uint32_t> upperSplit = idOf(indexes.upperSplit);
-    if (!midiMode || !lowerSplit || !upperSplit || (id != *midiMode && id != *lowerSplit && id != *upperSplit))
+    if (!midiMode || !lowerSplit || !upperSplit ||
+        (id != *midiMode && id != *lowerSplit && id != *upperSplit))
         return;
     const auto mode = static_cast<int32_t>(std::round(valueOf(midiMode) * 4.0f));
     if (mode == 1)

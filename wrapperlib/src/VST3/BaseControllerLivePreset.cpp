@@ -34,7 +34,8 @@ void CopyInto(const BaseParameter& normal, BaseParameter& live)
 // Exchanges the parameters of two host containers; the ids stay valid.
 void ExchangeContainers(Steinberg::Vst::ParameterContainer& a, Steinberg::Vst::ParameterContainer& b)
 {
-    auto take = [](Steinberg::Vst::ParameterContainer& container) {
+    auto take = [](Steinberg::Vst::ParameterContainer& container)
+    {
         std::vector<Steinberg::IPtr<Steinberg::Vst::Parameter>> held;
         for (int32_t k = 0; k < container.getParameterCount(); ++k)
             held.emplace_back(container.getParameterByIndex(k));
@@ -42,7 +43,8 @@ void ExchangeContainers(Steinberg::Vst::ParameterContainer& a, Steinberg::Vst::P
         return held;
     };
     auto give = [](Steinberg::Vst::ParameterContainer& container,
-                   const std::vector<Steinberg::IPtr<Steinberg::Vst::Parameter>>& held) {
+                   const std::vector<Steinberg::IPtr<Steinberg::Vst::Parameter>>& held)
+    {
         for (const auto& parameter : held)
         {
             // The container adopts a reference.
@@ -67,23 +69,22 @@ std::pair<BaseParameter*, BaseParameter*> BaseController::GetSlotParamPair(int32
     const uint32_t index = GetTableIndex(relativeId);
     if (IsInternalParamId(relativeId))
     {
-        auto at = [index](ControllerSlot& record) -> BaseParameter* {
-            return index < record.mInternalParameters.size() ? &record.mInternalParameters[index] : nullptr;
-        };
+        auto at = [index](ControllerSlot& record) -> BaseParameter*
+        { return index < record.mInternalParameters.size() ? &record.mInternalParameters[index] : nullptr; };
         return {at(normal), at(live)};
     }
     if (slot == 0)
     {
-        auto at = [index](Steinberg::Vst::ParameterContainer& container) -> BaseParameter* {
+        auto at = [index](Steinberg::Vst::ParameterContainer& container) -> BaseParameter*
+        {
             if (index >= static_cast<uint32_t>(container.getParameterCount()))
                 throw std::out_of_range("parameter index " + std::to_string(index) + " beyond the container");
             return dynamic_cast<VstParam*>(container.getParameterByIndex(static_cast<int32_t>(index)));
         };
         return {at(parameters), at(mLiveParameters)};
     }
-    auto at = [index](ControllerSlot& record) -> BaseParameter* {
-        return index < record.mVstParameters.size() ? record.mVstParameters[index].get() : nullptr;
-    };
+    auto at = [index](ControllerSlot& record) -> BaseParameter*
+    { return index < record.mVstParameters.size() ? record.mVstParameters[index].get() : nullptr; };
     return {at(normal), at(live)};
 }
 
@@ -95,7 +96,8 @@ void BaseController::SyncLivePresetSlot(int32_t slot)
     if (mLiveSlots[static_cast<size_t>(slot)].mInstrumentId == 0 ||
         mLiveSlots[static_cast<size_t>(slot)].mInstrumentId != instrument)
         return;
-    const ParameterDescriptors* tables = ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument));
+    const ParameterDescriptors* tables =
+        ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument));
     if (tables == nullptr)
         return;
 
@@ -108,7 +110,8 @@ void BaseController::SyncLivePresetSlot(int32_t slot)
             normal->GetValue() == live->GetValue())
             live->SetChangedSinceNotified(false);
     }
-    auto copyAll = [&](const std::vector<uint32_t>& ids) {
+    auto copyAll = [&](const std::vector<uint32_t>& ids)
+    {
         for (const uint32_t id : ids)
         {
             const auto [normal, live] = GetSlotParamPair(slot, id);
@@ -131,7 +134,8 @@ void BaseController::SwapLiveSlot(int32_t slot, bool exchangeParameters)
 
     // The slot's queues still carry changes of the outgoing set: they are
     // emptied, under the slot's lock, which keeps the audio thread off them.
-    auto flush = [this](size_t flushed) {
+    auto flush = [this](size_t flushed)
+    {
         if (mProcessDataManager == nullptr)
             return;
         const bool locked = mPlugInsManager != nullptr && flushed < mPlugInsManager->GetSlotCount();
@@ -158,7 +162,8 @@ void BaseController::SwapLiveSlot(int32_t slot, bool exchangeParameters)
         const bool hostContainers = slot == 0;
         if (slot != 0)
         {
-            for (auto object = normal.mOwnedObjects[0].rbegin(); object != normal.mOwnedObjects[0].rend(); ++object)
+            for (auto object = normal.mOwnedObjects[0].rbegin(); object != normal.mOwnedObjects[0].rend();
+                 ++object)
                 object->reset();
             normal.mOwnedObjects[0].clear();
             normal.mSupportObject.reset();

@@ -51,8 +51,14 @@ struct LiveSlots : public ::testing::Test
     }
     ~LiveSlots() override { controller->release(); }
 
-    float Normal(int32_t slot, uint32_t id) { return controller->GetSlotParamPair(slot, id).first->GetValue().GetFloat(); }
-    float Live(int32_t slot, uint32_t id) { return controller->GetSlotParamPair(slot, id).second->GetValue().GetFloat(); }
+    float Normal(int32_t slot, uint32_t id)
+    {
+        return controller->GetSlotParamPair(slot, id).first->GetValue().GetFloat();
+    }
+    float Live(int32_t slot, uint32_t id)
+    {
+        return controller->GetSlotParamPair(slot, id).second->GetValue().GetFloat();
+    }
 
     TestController* controller;
 };
@@ -114,7 +120,8 @@ TEST_F(LiveSlots, SwapTakesTheLiveSetOver)
         controller->SwapLiveSlot(s, true);
         // The helper ids follow the parameters they name.
         EXPECT_EQ(controller->GetInternalIds(false).GetSlotTables(slot).mInternal, liveIds.mInternal) << slot;
-        EXPECT_EQ(controller->GetInternalIds(true).GetSlotTables(slot).mInternal, normalIds.mInternal) << slot;
+        EXPECT_EQ(controller->GetInternalIds(true).GetSlotTables(slot).mInternal, normalIds.mInternal)
+            << slot;
         EXPECT_EQ(controller->GetSlotInstrumentId(slot), kOtherInstrument) << slot;
         EXPECT_EQ(controller->mLiveSlots[slot].mInstrumentId, kLiveInstrument);
         EXPECT_FLOAT_EQ(Normal(s, kSaved), 0.25f) << slot;

@@ -65,10 +65,14 @@ void BaseControllerMessageListener::handleMessage(const juce::Message& message)
     if (mController == nullptr)
         return;
     auto* controllerMessage = dynamic_cast<const PostMessageToMessageQueue*>(&message);
-    if (controllerMessage == nullptr || controllerMessage->mKind > BaseController::kLoadMonoStereoDefaultPreset)
+    if (controllerMessage == nullptr ||
+        controllerMessage->mKind > BaseController::kLoadMonoStereoDefaultPreset)
         return;
     RunGuarded("Controller message",
-               [&] { mController->HandleControllerMessage(const_cast<PostMessageToMessageQueue&>(*controllerMessage)); });
+               [&] {
+                   mController->HandleControllerMessage(
+                       const_cast<PostMessageToMessageQueue&>(*controllerMessage));
+               });
 }
 
 void BaseControllerMessageListener::timerCallback(int timerId)
@@ -93,7 +97,8 @@ void BaseController::PostControllerMessage(int32_t kind, int32_t intValue, float
             BRENVIK_LOG("message", kLogWarning, "No message listener: message ", kind, " dropped");
             return;
         }
-        mMessageListener->postMessage(new PostMessageToMessageQueue(kind, intValue, second, ParamValue(floatValue)));
+        mMessageListener->postMessage(
+            new PostMessageToMessageQueue(kind, intValue, second, ParamValue(floatValue)));
         return;
     }
     PostMessageToMessageQueue message(kind, intValue, second, ParamValue(floatValue));
@@ -176,9 +181,10 @@ void BaseController::HandleControllerMessage(PostMessageToMessageQueue& message)
         const float v = message.mValue.GetFloat();
         if (!(v == 1.0f || v == 0.5f || (v == 0.0f && mHostKind == HostFamily::kReaper)))
         {
-            BRENVIK_LOG("preset", kLogWarning,
-                        "Unknown value sent to message eLoadMonoStereoDefaultPreset in BaseController, will not "
-                        "load a default preset.");
+            BRENVIK_LOG(
+                "preset", kLogWarning,
+                "Unknown value sent to message eLoadMonoStereoDefaultPreset in BaseController, will not "
+                "load a default preset.");
             break;
         }
         LoadMonoStereoDefaultPreset(v);
@@ -207,7 +213,8 @@ void BaseController::LoadMonoStereoDefaultPreset(float v)
                 " Preset:", mDefaultPreset.id.name);
 
     const int32_t instrument = mSlots[0].mInstrumentId;
-    const ParameterDescriptors& registry = ParameterDescriptors::GetDescriptors(static_cast<uint32_t>(instrument));
+    const ParameterDescriptors& registry =
+        ParameterDescriptors::GetDescriptors(static_cast<uint32_t>(instrument));
     const auto& internals = registry.GetInternalParamDescriptors();
     for (uint32_t index = 0; index < internals.size(); ++index)
     {
@@ -222,12 +229,13 @@ void BaseController::LoadMonoStereoDefaultPreset(float v)
             parameter->SetParamValue(value, ParamSource::kController, 1);
         }
     }
-    const JuceBrenvikLib::VariationInfo* variations =
-        JuceBrenvikLib::FindInstrumentVariations(static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId));
+    const JuceBrenvikLib::VariationInfo* variations = JuceBrenvikLib::FindInstrumentVariations(
+        static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId));
     if (variations != nullptr && !variations->variationNames.empty() && mPresetManager != nullptr)
     {
         JuceBrenvikLib::PresetDataId id = mPresetManager->GetCurrentPreset().id;
-        id.variationIndex = static_cast<int32_t>(static_cast<float>(variations->variationNames.size() - 1) * v);
+        id.variationIndex =
+            static_cast<int32_t>(static_cast<float>(variations->variationNames.size() - 1) * v);
         mPresetManager->SetCurrentPresetId(id, ControllerDescriptors::kProductInstrumentId);
     }
     setStateFromPresetData(mDefaultPreset, false);
@@ -244,7 +252,8 @@ void BaseController::ResetSlots(int32_t slot, ParamSource source, const std::fun
             RefreshSlotParameters(k, source, completion);
         }
     }
-    else if (slot > 0 && slot < static_cast<int32_t>(InternalParamIds::kSlotCount) && mSlots[slot].mResetPending)
+    else if (slot > 0 && slot < static_cast<int32_t>(InternalParamIds::kSlotCount) &&
+             mSlots[slot].mResetPending)
     {
         RefreshSlotParameters(static_cast<uint32_t>(slot), source, completion);
     }

@@ -181,7 +181,8 @@ TEST_F(MidiAssignTest, NrpnValuesReadByTheControllersFormat)
     signedController.Load(0, Values::kInstrument);
     auto& fallback = signedController.GetMidiConfigManager().GetCurrentMidiConfig(true);
     fallback.SetName("Keys");
-    fallback.SetRpnAssignment(130, 2, true, static_cast<int32_t>(Values::kCutoff), false, 0.0f, 1.0f, false, false);
+    fallback.SetRpnAssignment(130, 2, true, static_cast<int32_t>(Values::kCutoff), false, 0.0f, 1.0f, false,
+                              false);
 
     uint32_t id = 0;
     float value = -1.0f;

@@ -8,8 +8,8 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/VST3/BaseController.h"
-#include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 #include "wrapperlib/src/VST3/fixtures/EditRecorder.h"
+#include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 
 namespace Brenvik::WrapperLib
 {

@@ -111,7 +111,8 @@ void BaseController::ConfigurePresetDatabase()
     if (const XMLUtils::FoundNode database =
             root != nullptr ? XMLUtils::FindChildNode(root, "database") : XMLUtils::FoundNode{})
     {
-        if (const XMLUtils::FoundAttribute instruments = XMLUtils::FindAttribute(database.node, "instruments"))
+        if (const XMLUtils::FoundAttribute instruments =
+                XMLUtils::FindAttribute(database.node, "instruments"))
         {
             // Every "," splits, empty pieces included.
             std::vector<std::string> pieces(1);
@@ -126,18 +127,20 @@ void BaseController::ConfigurePresetDatabase()
             {
                 const std::string name = TrimCharacters(piece, kWhiteSpaceCharacters);
                 if (!IsKnownInstrumentName(name))
-                    throw CException("Error: Unknown instrument name '" + name + "' in gui xml. ", kSourceName,
-                                     1263);
+                    throw CException("Error: Unknown instrument name '" + name + "' in gui xml. ",
+                                     kSourceName, 1263);
                 names.push_back(name);
             }
         }
         else
         {
-            const std::string name = JuceBrenvikLib::GetInstrumentName(static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId), false);
+            const std::string name = JuceBrenvikLib::GetInstrumentName(
+                static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId), false);
             if (!name.empty())
             {
                 if (!IsKnownInstrumentName(name))
-                    throw CException("Error: Unknown default instrument name '" + name + "' for browser config. ",
+                    throw CException("Error: Unknown default instrument name '" + name +
+                                         "' for browser config. ",
                                      kSourceName, 1269);
                 names.push_back(name);
             }
@@ -145,7 +148,8 @@ void BaseController::ConfigurePresetDatabase()
     }
     else
     {
-        const std::string name = JuceBrenvikLib::GetInstrumentName(static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId), true);
+        const std::string name = JuceBrenvikLib::GetInstrumentName(
+            static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId), true);
         if (!name.empty())
             names.push_back(name);
         else
@@ -204,8 +208,8 @@ void BaseController::CreateBrowserController(const std::string& databasePath,
             soundStore->UseDownloadService(url);
     }
     mPresetManager->SetBrowserController(std::move(controller));
-    mPresetManager->GetBrowserController()->Start(1, !Resources::IsWrapperTestRun() && !Resources::IsUiLibraryTestRun(),
-                                                  0);
+    mPresetManager->GetBrowserController()->Start(
+        1, !Resources::IsWrapperTestRun() && !Resources::IsUiLibraryTestRun(), 0);
 }
 
 void BaseController::NotifyPackDownloadProgress(int32_t productId, float progress)

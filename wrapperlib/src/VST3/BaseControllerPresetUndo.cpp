@@ -79,9 +79,9 @@ void BaseController::PushPresetUndoableChange()
     current->mSelection = std::move(selection);
 
     mUndoSystem.SetEnabled(mPresetUndoSnapshot.mWasEnabled);
-    auto change = std::make_unique<PresetUndoableChange>(presets, mPresetUndoSnapshot.mContent, std::move(current),
-                                                         mPresetUndoSnapshot.mModified, false,
-                                                         mPresetUndoSnapshot.mReason);
+    auto change = std::make_unique<PresetUndoableChange>(presets, mPresetUndoSnapshot.mContent,
+                                                         std::move(current), mPresetUndoSnapshot.mModified,
+                                                         false, mPresetUndoSnapshot.mReason);
     mUndoSystem.AddChange(std::move(change));
 }
 

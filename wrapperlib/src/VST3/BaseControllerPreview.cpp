@@ -47,7 +47,8 @@ void BaseController::MixUrlAudioPlayer(Steinberg::Vst::ProcessData& data)
         return;
     try
     {
-        mUrlAudioPlayer->Process(data.outputs[0].channelBuffers32, data.outputs[0].numChannels, data.numSamples);
+        mUrlAudioPlayer->Process(data.outputs[0].channelBuffers32, data.outputs[0].numChannels,
+                                 data.numSamples);
     }
     catch (const std::exception& error)
     {

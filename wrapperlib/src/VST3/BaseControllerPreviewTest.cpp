@@ -50,7 +50,8 @@ public:
     void OpenForPreview()
     {
         Load(0, kPreviewInstrument);
-        MessageThread::CallSync([this] { mMessageListener = std::make_unique<BaseControllerMessageListener>(this); });
+        MessageThread::CallSync(
+            [this] { mMessageListener = std::make_unique<BaseControllerMessageListener>(this); });
         mPresetManager = std::make_unique<PresetManager>(this);
     }
     bool IsPreviewTimerRunning()

@@ -18,8 +18,8 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-constexpr float kClipKnee = 2.5118864f;   // +8 dBFS
-constexpr float kClipTop = 5.4502573f;    // where the knee's slope reaches 0
+constexpr float kClipKnee = 2.5118864f;    // +8 dBFS
+constexpr float kClipTop = 5.4502573f;     // where the knee's slope reaches 0
 constexpr float kClipCeiling = 3.9810717f; // +12 dBFS
 constexpr float kKneeA = -0.17016234f;
 constexpr float kKneeB = 1.854857f;
@@ -57,10 +57,13 @@ template <typename Work> void ForEachOutputChannel(Steinberg::Vst::ProcessData& 
 
 void ClearOutputs(Steinberg::Vst::ProcessData& data)
 {
-    ForEachOutputChannel(data, [&data](Steinberg::Vst::AudioBusBuffers& buffers, float* samples) {
-        std::memset(samples, 0, sizeof(float) * static_cast<size_t>(data.numSamples));
-        buffers.silenceFlags = (buffers.numChannels >= 64) ? ~0ull : ((1ull << buffers.numChannels) - 1);
-    });
+    ForEachOutputChannel(data,
+                         [&data](Steinberg::Vst::AudioBusBuffers& buffers, float* samples)
+                         {
+                             std::memset(samples, 0, sizeof(float) * static_cast<size_t>(data.numSamples));
+                             buffers.silenceFlags =
+                                 (buffers.numChannels >= 64) ? ~0ull : ((1ull << buffers.numChannels) - 1);
+                         });
 }
 
 bool HasNoteEvent(Steinberg::Vst::IEventList* events)
@@ -73,7 +76,8 @@ bool HasNoteEvent(Steinberg::Vst::IEventList* events)
         Steinberg::Vst::Event event{};
         if (events->getEvent(k, event) != Steinberg::kResultOk)
             continue;
-        if (event.type == Steinberg::Vst::Event::kNoteOnEvent || event.type == Steinberg::Vst::Event::kNoteOffEvent)
+        if (event.type == Steinberg::Vst::Event::kNoteOnEvent ||
+            event.type == Steinberg::Vst::Event::kNoteOffEvent)
             return true;
     }
     return false;
@@ -176,21 +180,20 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
     }
     catch (const std::exception& error)
     {
-        BRENVIK_RT_LOG("internal", kLogError, "assert fail  => ", "false", "\nat file : ", __FILE__, " : ", __LINE__,
-                       "\nError in BaseController process : ", error.what());
+        BRENVIK_RT_LOG("internal", kLogError, "assert fail  => ", "false", "\nat file : ", __FILE__, " : ",
+                       __LINE__, "\nError in BaseController process : ", error.what());
         result = Steinberg::kResultFalse;
     }
     catch (...)
     {
-        BRENVIK_RT_LOG("internal", kLogError, "assert fail  => ", "false", "\nat file : ", __FILE__, " : ", __LINE__,
-                       "\nUnknown error in BaseController process");
+        BRENVIK_RT_LOG("internal", kLogError, "assert fail  => ", "false", "\nat file : ", __FILE__, " : ",
+                       __LINE__, "\nUnknown error in BaseController process");
         result = Steinberg::kResultFalse;
     }
 
     if (data.numSamples > 0)
-        ForEachOutputChannel(data, [&data](Steinberg::Vst::AudioBusBuffers&, float* samples) {
-            SafetyClip(samples, data.numSamples);
-        });
+        ForEachOutputChannel(data, [&data](Steinberg::Vst::AudioBusBuffers&, float* samples)
+                             { SafetyClip(samples, data.numSamples); });
 
     if (inputReplaced)
         data.inputs[0].channelBuffers32 = hostInputs;
@@ -209,7 +212,8 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Steinberg::Vst::Pr
     {
         if (canProcessSampleSize(setup.symbolicSampleSize) != Steinberg::kResultTrue)
         {
-            BRENVIK_LOG_AT("init", kLogError, " [", "setupProcessing", "] ", "AudioEffect::setupProcessing failed ");
+            BRENVIK_LOG_AT("init", kLogError, " [", "setupProcessing", "] ",
+                           "AudioEffect::setupProcessing failed ");
             result = Steinberg::kResultFalse;
         }
         else
@@ -220,7 +224,8 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Steinberg::Vst::Pr
         const auto rate = static_cast<float>(setup.sampleRate);
         // A NaN rate is outside every range.
         CheckSampleRate(std::isnan(rate) ? -1.0 : static_cast<double>(rate));
-        const float clamped = std::isnan(rate) ? mMinSampleRate : std::clamp(rate, mMinSampleRate, mMaxSampleRate);
+        const float clamped =
+            std::isnan(rate) ? mMinSampleRate : std::clamp(rate, mMinSampleRate, mMaxSampleRate);
 
         if (mPlugInsMixer != nullptr)
         {
@@ -232,7 +237,8 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Steinberg::Vst::Pr
         }
         else
         {
-            BRENVIK_LOG_AT("init", kLogError, " [", "setupProcessing", "] ", "No plugin mixer at this stage ");
+            BRENVIK_LOG_AT("init", kLogError, " [", "setupProcessing", "] ",
+                           "No plugin mixer at this stage ");
         }
 
         if (mProcessDataManager != nullptr)

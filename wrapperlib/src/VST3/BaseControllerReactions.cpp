@@ -49,7 +49,8 @@ struct ReactionIndexes
         enableAccessibility = IndexOf(reserved, "EnableAccessibility");
         takeOverMode = IndexOf(reserved, "MIDITakeOverMode");
     }
-    int32_t keyboardNote1, guiSize, antiAliasing, frameLimiter, multiCore, latencyUpdated, urlAudioStreamerPlay;
+    int32_t keyboardNote1, guiSize, antiAliasing, frameLimiter, multiCore, latencyUpdated,
+        urlAudioStreamerPlay;
     int32_t midiAssign, midiChannel, globalInputMidiChannel, midiController, midiControllerName,
         enableAccessibility, takeOverMode;
 };

@@ -31,7 +31,8 @@ constexpr ParamSource kWidget = SourceOfCode(ToCode(ParamSource::kFirstRegistere
 // holds no other parameter.
 struct Ids
 {
-    uint32_t midiAssign, midiChannel, midiController, midiControllerName, guiSize, latency, takeOver, multiCore;
+    uint32_t midiAssign, midiChannel, midiController, midiControllerName, guiSize, latency, takeOver,
+        multiCore;
     uint32_t splitMode, splitPoint, bass, greyKeys, midiMode, lowerSplit, upperSplit, firstPlayable;
     uint32_t keyboardNote1, noteColor1;
 };
@@ -52,7 +53,8 @@ const Ids& EnsureInstrument()
             channels.push_back(std::to_string(k));
         made.midiAssign = builder.AddInternal("MIDI Assign");
         made.midiChannel = builder.AddInternalList("MIDI Channel", channels);
-        made.midiController = builder.AddInternalList("MIDI Controller", {"None", "Sabrel mkII", "Dorvel Keys"});
+        made.midiController =
+            builder.AddInternalList("MIDI Controller", {"None", "Sabrel mkII", "Dorvel Keys"});
         made.midiControllerName = builder.AddInternalData("MidiControllerName", std::string(16, '\0'));
         made.guiSize = builder.AddInternalList("GUI Size", {"100%", "125%", "150%"});
         made.latency = builder.AddInternal("LatencyUpdated");
@@ -225,8 +227,8 @@ TEST_F(ControllerReactionsTest, LatencyRestartsOnlyOnTheRisingEdge)
 {
     for (float value : {0.0f, 1.0f, 1.0f, 0.0f, 1.0f})
         Change(ids.latency, value, kHost);
-    EXPECT_EQ(mHandler.Restarts(),
-              (std::vector<Steinberg::int32>{Steinberg::Vst::kLatencyChanged, Steinberg::Vst::kLatencyChanged}));
+    EXPECT_EQ(mHandler.Restarts(), (std::vector<Steinberg::int32>{Steinberg::Vst::kLatencyChanged,
+                                                                  Steinberg::Vst::kLatencyChanged}));
     Change(ids.multiCore, 1.0f, kHost);
     EXPECT_TRUE(mController->IsMultiCoreOn());
 }
@@ -303,14 +305,25 @@ TEST_F(ControllerReactionsTest, LightGuideColoursTheKeyboardLayout)
         std::array<int32_t, 128> colours;
     };
     const std::vector<Case> cases = {
-        {"split at the middle", {{&Ids::splitMode, 1.0f}, {&Ids::splitPoint, 0.5f}}, &Ids::splitPoint,
+        {"split at the middle",
+         {{&Ids::splitMode, 1.0f}, {&Ids::splitPoint, 0.5f}},
+         &Ids::splitPoint,
          ColoursOf(1, {{64, 127, 6}})},
-        {"split at the top", {{&Ids::splitMode, 1.0f}, {&Ids::splitPoint, 1.0f}}, &Ids::splitPoint,
+        {"split at the top",
+         {{&Ids::splitMode, 1.0f}, {&Ids::splitPoint, 1.0f}},
+         &Ids::splitPoint,
          ColoursOf(1, {})},
-        {"split off", {{&Ids::splitMode, 0.0f}, {&Ids::splitPoint, 0.5f}}, &Ids::splitMode, ColoursOf(16, {})},
-        {"bass with grey keys", {{&Ids::bass, 1.0f}, {&Ids::greyKeys, 1.0f}}, &Ids::bass,
+        {"split off",
+         {{&Ids::splitMode, 0.0f}, {&Ids::splitPoint, 0.5f}},
+         &Ids::splitMode,
+         ColoursOf(16, {})},
+        {"bass with grey keys",
+         {{&Ids::bass, 1.0f}, {&Ids::greyKeys, 1.0f}},
+         &Ids::bass,
          ColoursOf(17, {{21, 59, 1}, {60, 108, 6}})},
-        {"bass without grey keys", {{&Ids::bass, 1.0f}, {&Ids::greyKeys, 0.0f}}, &Ids::greyKeys,
+        {"bass without grey keys",
+         {{&Ids::bass, 1.0f}, {&Ids::greyKeys, 0.0f}},
+         &Ids::greyKeys,
          ColoursOf(17, {{21, 47, 1}, {48, 108, 6}})},
         {"bass off", {{&Ids::bass, 0.0f}}, &Ids::bass, ColoursOf(17, {{21, 108, 16}})},
         {"midi mode 3", {{&Ids::midiMode, 0.75f}}, &Ids::midiMode, ColoursOf(17, {{36, 84, 1}})},

@@ -93,8 +93,9 @@ void ClearMidiAssignable(ParameterDescriptors& descriptors)
 // The player instruments whose own view hides a slot's instrument view.
 bool IsPlayerView(const PresetManager& manager)
 {
-    return manager.mViewMode == 1 && (manager.mPlayerInstrumentId == 60 || manager.mPlayerInstrumentId == 1) &&
-           manager.mViewFlags[0] && manager.mViewFlags[1];
+    return manager.mViewMode == 1 &&
+           (manager.mPlayerInstrumentId == 60 || manager.mPlayerInstrumentId == 1) && manager.mViewFlags[0] &&
+           manager.mViewFlags[1];
 }
 
 // The mapping state of slot 1 or 2 for the instrument it now holds; the
@@ -165,7 +166,8 @@ void RestartSlotMappings(ParamMappingMgr& manager, uint32_t slot, bool live, int
 std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(int32_t instrumentId,
                                                                    std::vector<std::string> controllerNames)
 {
-    return std::make_unique<ContentLoader>(static_cast<uint32_t>(instrumentId), false, std::move(controllerNames));
+    return std::make_unique<ContentLoader>(static_cast<uint32_t>(instrumentId), false,
+                                           std::move(controllerNames));
 }
 
 BaseController::ParamFileResult BaseController::LoadParamFile(int32_t instrumentId)
@@ -187,10 +189,12 @@ BaseController::ParamFileResult BaseController::LoadParamFile(int32_t instrument
     const std::unique_ptr<ContentLoader> loader = CreateContentLoader(instrumentId, {});
     if (loader->Load(result.mPath, mHostName) == MultiThreadLoader::kFailed)
     {
-        BRENVIK_LOG("param", kLogError, "The parameter file '", result.mPath, "' has not been parsed correctly");
+        BRENVIK_LOG("param", kLogError, "The parameter file '", result.mPath,
+                    "' has not been parsed correctly");
         return result;
     }
-    if (ParameterDescriptors* descriptors = ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrumentId)))
+    if (ParameterDescriptors* descriptors =
+            ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrumentId)))
         ClearMidiAssignable(*descriptors);
     result.mOk = true;
     return result;
@@ -261,9 +265,10 @@ void BaseController::ReloadParams(uint32_t slot, int32_t newId)
             return &holder;
         }
         WithActiveSlotLocked(slot,
-                             [&] {
-                                 mPlugInsManager->PutProcessorInstanceInSlot(mPlugInsManager->ActiveSlot(slot),
-                                                                             processorId, instrumentId);
+                             [&]
+                             {
+                                 mPlugInsManager->PutProcessorInstanceInSlot(
+                                     mPlugInsManager->ActiveSlot(slot), processorId, instrumentId);
                              });
         return nullptr;
     };
@@ -289,7 +294,8 @@ void BaseController::ReloadParams(uint32_t slot, int32_t newId)
             else
             {
                 WithActiveSlotLocked(
-                    0, [&] { mPlugInsManager->SyncSlotParameters(mPlugInsManager->ActiveSlot(0), *registry, 0); });
+                    0, [&]
+                    { mPlugInsManager->SyncSlotParameters(mPlugInsManager->ActiveSlot(0), *registry, 0); });
             }
         }
         return;
@@ -302,7 +308,8 @@ void BaseController::ReloadParams(uint32_t slot, int32_t newId)
     bool unload = false;
     if (mPlugInsManager != nullptr && record.mReloadRequested && slot < mPlugInsManager->GetSlotCount())
     {
-        const SlotEngine& entry = live ? mPlugInsManager->ExchangeSlot(slot) : mPlugInsManager->ActiveSlot(slot);
+        const SlotEngine& entry =
+            live ? mPlugInsManager->ExchangeSlot(slot) : mPlugInsManager->ActiveSlot(slot);
         unload = entry.IsEmpty() || entry.processorId != processorId;
     }
     if (name.empty())
@@ -317,7 +324,8 @@ void BaseController::ReloadParams(uint32_t slot, int32_t newId)
     if (anything)
     {
         const std::string timerName = "Reload params " + name;
-        const JuceBrenvikLib::Performance::ScopedTimer timer(timerName.c_str(), mPerformanceManager, kLogNotice);
+        const JuceBrenvikLib::Performance::ScopedTimer timer(timerName.c_str(), mPerformanceManager,
+                                                             kLogNotice);
         // The macros of the slot's old instrument go with it.
         if (!live)
         {
@@ -340,11 +348,12 @@ void BaseController::ReloadParams(uint32_t slot, int32_t newId)
         record.mInstrumentId = effectiveId;
         if (!name.empty() && effectiveId != 0)
             SetPreferencesFolder(record.mPreferences, name, file.mPath);
-        if (mProcessDataManager != nullptr && mPlugInsManager != nullptr && slot < mPlugInsManager->GetSlotCount())
+        if (mProcessDataManager != nullptr && mPlugInsManager != nullptr &&
+            slot < mPlugInsManager->GetSlotCount())
         {
             // The audio thread tracks the notes while it renders the slot.
-            WithActiveSlotLocked(slot,
-                                 [&] { mProcessDataManager->GetHeldNotes(slot) = ProcessDataManager::HeldNotes{}; });
+            WithActiveSlotLocked(
+                slot, [&] { mProcessDataManager->GetHeldNotes(slot) = ProcessDataManager::HeldNotes{}; });
         }
     }
     else
@@ -360,7 +369,8 @@ void BaseController::ReloadParams(uint32_t slot, int32_t newId)
     if (unload)
     {
         const std::string timerName = "Preload engine " + name;
-        const JuceBrenvikLib::Performance::ScopedTimer timer(timerName.c_str(), mPerformanceManager, kLogNotice);
+        const JuceBrenvikLib::Performance::ScopedTimer timer(timerName.c_str(), mPerformanceManager,
+                                                             kLogNotice);
         installEngine(effectiveId == 0 ? -1 : processorId, effectiveId);
     }
     if (anything && effectiveId != 0)

@@ -42,11 +42,11 @@ TEST(BaseControllerReloadTest, ParamFilesLoadOnceAndLeaveTheResourcesFolderAsItW
     constexpr int32_t kGoodInstrument = 60;
     constexpr int32_t kBrokenInstrument = 72;
     fixture::ControllerRig rig;
-    const std::string good = rig.Write("instruments/good/" + JuceBrenvikLib::GetInstrumentName(kGoodInstrument, true) +
-                                           ".xml",
-                                       SlotInstrumentContents());
-    const std::string broken =
-        rig.Write(JuceBrenvikLib::GetInstrumentName(kBrokenInstrument, true) + ".xml", "<rootnode><vst><param");
+    const std::string good =
+        rig.Write("instruments/good/" + JuceBrenvikLib::GetInstrumentName(kGoodInstrument, true) + ".xml",
+                  SlotInstrumentContents());
+    const std::string broken = rig.Write(JuceBrenvikLib::GetInstrumentName(kBrokenInstrument, true) + ".xml",
+                                         "<rootnode><vst><param");
     ProcessorDescriptors::GetInstance()->AddDescriptor("./libslotengine.so", "SlotEngine", true);
     auto* controller = new fixture::TestController();
     Resources& resources = *CSingleton<Resources>::GetInstance();
@@ -72,7 +72,8 @@ TEST(BaseControllerReloadTest, ParamFilesLoadOnceAndLeaveTheResourcesFolderAsItW
     const BaseController::ParamFileResult failed = controller->LoadParamFile(kBrokenInstrument);
     EXPECT_FALSE(failed.mOk);
     EXPECT_EQ(failed.mPath, broken);
-    EXPECT_EQ(capture.Matching("The parameter file '" + broken + "' has not been parsed correctly").size(), 1u);
+    EXPECT_EQ(capture.Matching("The parameter file '" + broken + "' has not been parsed correctly").size(),
+              1u);
     EXPECT_EQ(resources.GetResourcesFolder(), before);
 
     // No file, and no instrument name: nothing found.
@@ -196,17 +197,20 @@ TEST_F(BaseControllerSlotReloadTest, ASlotTakesAnInstrumentAndGivesItBack)
 
     // A file that does not parse leaves the slot empty, and the resources
     // folder as it was.
-    controller.mSlots[1].mOwnedObjects[ControllerSlot::kBehaviourList].push_back(std::make_unique<Behaviour>());
+    controller.mSlots[1].mOwnedObjects[ControllerSlot::kBehaviourList].push_back(
+        std::make_unique<Behaviour>());
     controller.ReloadParams(1, kBroken);
     EXPECT_EQ(slot.mInstrumentId, 0);
     EXPECT_EQ(controller.GetParameter(kParamIdsPerSlot + 1), nullptr);
     EXPECT_FALSE(controller.mPresetManager->mShowInstrumentView);
-    EXPECT_EQ(capture.Matching("The parameter file '" + broken + "' has not been parsed correctly").size(), 1u);
+    EXPECT_EQ(capture.Matching("The parameter file '" + broken + "' has not been parsed correctly").size(),
+              1u);
     EXPECT_EQ(resources.GetResourcesFolder(), mBefore);
 
     // No instrument: the slot's behaviours go.
     controller.ReloadParams(1, kInstrument);
-    controller.mSlots[1].mOwnedObjects[ControllerSlot::kBehaviourList].push_back(std::make_unique<Behaviour>());
+    controller.mSlots[1].mOwnedObjects[ControllerSlot::kBehaviourList].push_back(
+        std::make_unique<Behaviour>());
     controller.ReloadParams(1, 0);
     EXPECT_EQ(slot.mInstrumentId, 0);
     EXPECT_TRUE(slot.mOwnedObjects[ControllerSlot::kBehaviourList].empty());

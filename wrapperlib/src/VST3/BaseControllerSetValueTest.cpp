@@ -43,12 +43,11 @@ TEST_F(SetValueTest, EachSourceStoresNotifiesAndMarksThePresetAsItShould)
     };
     // Cutoff starts at 0.25.
     const Case cases[] = {
-        {0, 0.25f, true, true, true, true},   // the host's unchanged value still marks the preset
-        {2, 0.25f, true, true, false, true},  // a program change of nothing does not
-        {2, 0.75f, true, true, true, true},
-        {1, 0.75f, true, false, false, true}, // silent
-        {4, 0.75f, true, false, false, true}, // instrument-change refresh
-        {8, 0.75f, true, true, false, true},  // mapping: no preset mark
+        {0, 0.25f, true, true, true, true},  // the host's unchanged value still marks the preset
+        {2, 0.25f, true, true, false, true}, // a program change of nothing does not
+        {2, 0.75f, true, true, true, true},    {1, 0.75f, true, false, false, true}, // silent
+        {4, 0.75f, true, false, false, true},  // instrument-change refresh
+        {8, 0.75f, true, true, false, true},   // mapping: no preset mark
         {6, 0.75f, false, true, false, false}, // shown, never stored
     };
     for (const Case& item : cases)
@@ -163,7 +162,8 @@ TEST_F(SetValueTest, UnderProToolsAChangeDuringAnotherAutomationGoesToTheEngineI
             Brenvik::testing::LogCapture capture({"parameters", "midi", "message", "internal"}, kLogWarning);
             controller.SetParamValueFromSource(ParamSource::kHost, Values::kCutoff, ParamValue(0.8f));
             EXPECT_EQ(host.Kinds(), "");
-            EXPECT_EQ(capture.Matching("dont performEdit 1 (Level) during parameter 0 automation").size(), 1u);
+            EXPECT_EQ(capture.Matching("dont performEdit 1 (Level) during parameter 0 automation").size(),
+                      1u);
             // Without an engine host the value is dropped with a report.
             EXPECT_EQ(capture.Matching("PluginManager or ProcessDataMgr not initialized").size(), 1u);
             EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kLevel), 0.4f);

@@ -143,7 +143,8 @@ void RecordSession(PresetManager& presets, uint32_t hostCode, const std::string&
 } // namespace
 
 std::string BaseController::ChooseMidiControllerName(const std::vector<std::string>& connected,
-                                                     const std::string& preference, const std::string& selected)
+                                                     const std::string& preference,
+                                                     const std::string& selected)
 {
     if (connected.empty())
         return IsGenericControllerName(preference) ? preference : kGenericController;
@@ -180,7 +181,8 @@ void BaseController::StartUpAfterInitProcessing()
 
     // The controller hears its own helper parameters of slot 0.
     const SlotData slot0 = GetSlotData(0);
-    auto listen = [&](int32_t base, uint32_t count) {
+    auto listen = [&](int32_t base, uint32_t count)
+    {
         if (base == InternalParamIds::kAbsent)
             return;
         for (uint32_t k = 0; k < count; ++k)

@@ -42,9 +42,10 @@ struct Product
         rig.Write("Morv V.xml", StartUpContents());
         rig.Write("Morv V_gui.xml", fixture::GuiXml());
         // The names offered by "MIDI Controller", default first.
-        rig.Write("controllers/controllers.prefmidi.xml",
-                  R"(<rootnode><defaultcontroller name="Sabrel mkII"/>)"
-                  R"(<controller name="Generic MIDI Controller"/><controller name="Generic 9 Knobs"/></rootnode>)");
+        rig.Write(
+            "controllers/controllers.prefmidi.xml",
+            R"(<rootnode><defaultcontroller name="Sabrel mkII"/>)"
+            R"(<controller name="Generic MIDI Controller"/><controller name="Generic 9 Knobs"/></rootnode>)");
         rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
         accessibilityPath = rig.Folder() / "AccessibilityState.txt";
         std::filesystem::remove(accessibilityPath);
@@ -71,9 +72,9 @@ struct Product
 
 TEST(BaseControllerStartUpTest, HostKinds)
 {
-    const std::pair<int32_t, int32_t> cases[] = {{0, 0},  {1, 1},  {4, 1},  {5, 0},  {7, 2},  {15, 3}, {22, 4},
-                                                 {27, 4}, {11, 5}, {12, 5}, {38, 6}, {13, 7}, {18, 8}, {16, 9},
-                                                 {21, 10}, {14, 11}, {10, 0}, {47, 0}};
+    const std::pair<int32_t, int32_t> cases[] = {{0, 0},  {1, 1},  {4, 1},   {5, 0},   {7, 2},  {15, 3},
+                                                 {22, 4}, {27, 4}, {11, 5},  {12, 5},  {38, 6}, {13, 7},
+                                                 {18, 8}, {16, 9}, {21, 10}, {14, 11}, {10, 0}, {47, 0}};
     for (const auto& [code, kind] : cases)
         EXPECT_EQ(ToCode(BaseController::GetHostKindOfCode(static_cast<HostApplicationKind>(code))), kind)
             << code;
@@ -133,7 +134,8 @@ TEST(BaseControllerStartUpTest, InitializeCompletesTheStartUp)
 
 TEST(BaseControllerStartUpTest, AccessibilityFile)
 {
-    const std::pair<const char*, bool> cases[] = {{"1\n", true}, {"1", true}, {"1 \n", false}, {"true", false}};
+    const std::pair<const char*, bool> cases[] = {
+        {"1\n", true}, {"1", true}, {"1 \n", false}, {"true", false}};
     for (const auto& [content, on] : cases)
     {
         Product product(content);

@@ -141,7 +141,6 @@ bool TakeText(PresetData& preset, const char* key, std::string& value)
     return true;
 }
 
-
 // Every " dd " with digits 1 to 9 becomes one blank, scanning on after each
 // replacement: saved names may carry the keyboard's size.
 std::string RemoveSizeNumbers(const std::string& text)
@@ -150,7 +149,8 @@ std::string RemoveSizeNumbers(const std::string& text)
     std::string result;
     for (size_t k = 0; k < text.size();)
     {
-        if (text[k] == ' ' && k + 3 < text.size() && digit(text[k + 1]) && digit(text[k + 2]) && text[k + 3] == ' ')
+        if (text[k] == ' ' && k + 3 < text.size() && digit(text[k + 1]) && digit(text[k + 2]) &&
+            text[k + 3] == ' ')
         {
             result += ' ';
             k += 4;
@@ -204,7 +204,8 @@ private:
 std::string BaseController::GetStateDumpFolder()
 {
     // The bundle may be read-only: the dumps go with the user's settings.
-    const std::string user = Preferences::GetUserFolder(CSingleton<Resources>::GetInstance()->GetProductName());
+    const std::string user =
+        Preferences::GetUserFolder(CSingleton<Resources>::GetInstance()->GetProductName());
     if (!user.empty())
         return user;
     return CSingleton<Resources>::GetInstance()->GetResourcesFolder() + "/";
@@ -349,62 +350,64 @@ Steinberg::tresult PLUGIN_API BaseController::getState(IBStream* stream)
     Steinberg::tresult result = Steinberg::kResultFalse;
     try
     {
-        MessageThread::RunForHostCall([&] {
-            if (mPresetManager == nullptr)
-                throw std::runtime_error(kNoBrowser);
-            PresetManager& presets = *mPresetManager;
-            presets.SetCategorySelection(PresetManager::kStateCategory);
-            PresetData state = presets.GetCurrentPresetData();
-            const PresetData& current = presets.GetCurrentPreset();
-            state.id = current.id;
-            if (state.id.name.empty() || state.id.pack.empty())
+        MessageThread::RunForHostCall(
+            [&]
             {
-                state.id.name = kStateName;
-                state.id.pack = kStateName;
-            }
-            state.children = current.children;
-            state.childrenParts = current.childrenParts;
-            // Written in the form a restore reads it in, so that a restored
-            // state saved again is the same record.
-            state.id.ApplyTypeUpdates();
-            for (JuceBrenvikLib::PresetDataId& child : state.children)
-                child.ApplyTypeUpdates();
-            state.paramTexts[kModifiedKey] = presets.IsCurrentPresetModified() ? "1" : "0";
-
-            JuceBrenvikLib::PresetBrowserController* browser = presets.GetBrowserController();
-            if (browser == nullptr)
-                throw std::runtime_error(kNoBrowser);
-            if (browser->GetViewMode() == JuceBrenvikLib::PresetBrowserController::kLikedPresetsView &&
-                state.id.isFavorite)
-                state.paramTexts[kLikedKey] = "1";
-            if (JuceBrenvikLib::IPlaylistController* playlists = browser->GetPlaylistController())
-            {
-                const std::string song = playlists->GetCurrentSongId();
-                if (!song.empty())
+                if (mPresetManager == nullptr)
+                    throw std::runtime_error(kNoBrowser);
+                PresetManager& presets = *mPresetManager;
+                presets.SetCategorySelection(PresetManager::kStateCategory);
+                PresetData state = presets.GetCurrentPresetData();
+                const PresetData& current = presets.GetCurrentPreset();
+                state.id = current.id;
+                if (state.id.name.empty() || state.id.pack.empty())
                 {
-                    state.paramTexts[kPlaylistKey] = playlists->GetCurrentPlaylistName();
-                    state.paramTexts[kSongKey] = song;
+                    state.id.name = kStateName;
+                    state.id.pack = kStateName;
                 }
-            }
-            if (browser->IsStageViewShown())
-                state.paramTexts[kStageViewKey] = "1";
-            for (const auto& [name, text] : presets.GetSlotPreferenceTexts(0))
-                state.paramTexts[std::string(kSlotTextPrefix) + name] = text;
-            for (const auto& [name, value] : presets.GetSlotPreferenceValues(0))
-                state.paramValues[std::string(kSlotValuePrefix) + name] = value;
+                state.children = current.children;
+                state.childrenParts = current.childrenParts;
+                // Written in the form a restore reads it in, so that a restored
+                // state saved again is the same record.
+                state.id.ApplyTypeUpdates();
+                for (JuceBrenvikLib::PresetDataId& child : state.children)
+                    child.ApplyTypeUpdates();
+                state.paramTexts[kModifiedKey] = presets.IsCurrentPresetModified() ? "1" : "0";
 
-            bool midiConfigModified = false;
-            const std::string midiConfig = GetStateMidiConfig(midiConfigModified);
-            if (mHostName != kStandaloneHostName || midiConfigModified)
-                state.paramTexts[kMidiConfigKey] = midiConfig;
-            else
-                state.paramTexts.erase(kMidiConfigKey);
+                JuceBrenvikLib::PresetBrowserController* browser = presets.GetBrowserController();
+                if (browser == nullptr)
+                    throw std::runtime_error(kNoBrowser);
+                if (browser->GetViewMode() == JuceBrenvikLib::PresetBrowserController::kLikedPresetsView &&
+                    state.id.isFavorite)
+                    state.paramTexts[kLikedKey] = "1";
+                if (JuceBrenvikLib::IPlaylistController* playlists = browser->GetPlaylistController())
+                {
+                    const std::string song = playlists->GetCurrentSongId();
+                    if (!song.empty())
+                    {
+                        state.paramTexts[kPlaylistKey] = playlists->GetCurrentPlaylistName();
+                        state.paramTexts[kSongKey] = song;
+                    }
+                }
+                if (browser->IsStageViewShown())
+                    state.paramTexts[kStageViewKey] = "1";
+                for (const auto& [name, text] : presets.GetSlotPreferenceTexts(0))
+                    state.paramTexts[std::string(kSlotTextPrefix) + name] = text;
+                for (const auto& [name, value] : presets.GetSlotPreferenceValues(0))
+                    state.paramValues[std::string(kSlotValuePrefix) + name] = value;
 
-            LogStatePreset("getState", state.id.pack, state.id.name);
-            WritePresetDataToStream(stream, state);
-            DumpPresetDataToDebugFile(state, "debug_getStateController.bin");
-            result = Steinberg::kResultOk;
-        });
+                bool midiConfigModified = false;
+                const std::string midiConfig = GetStateMidiConfig(midiConfigModified);
+                if (mHostName != kStandaloneHostName || midiConfigModified)
+                    state.paramTexts[kMidiConfigKey] = midiConfig;
+                else
+                    state.paramTexts.erase(kMidiConfigKey);
+
+                LogStatePreset("getState", state.id.pack, state.id.name);
+                WritePresetDataToStream(stream, state);
+                DumpPresetDataToDebugFile(state, "debug_getStateController.bin");
+                result = Steinberg::kResultOk;
+            });
     }
     catch (const std::exception& error)
     {
@@ -431,49 +434,52 @@ Steinberg::tresult PLUGIN_API BaseController::setState(IBStream* stream)
     const HostThreadRestartScope deferredRestart(*this);
     try
     {
-        MessageThread::RunForHostCall([&] {
-            const int32_t dump = ++mStateDumpCounter;
-            if (Logger().ShouldLog("state", kLogDebug))
+        MessageThread::RunForHostCall(
+            [&]
             {
-                const int64 position = Tell(stream);
-                if (RemainingBytes(stream) == 0 && position == 0)
+                const int32_t dump = ++mStateDumpCounter;
+                if (Logger().ShouldLog("state", kLogDebug))
                 {
-                    BRENVIK_LOG("state", kLogError, "Error when writing file to stream");
+                    const int64 position = Tell(stream);
+                    if (RemainingBytes(stream) == 0 && position == 0)
+                    {
+                        BRENVIK_LOG("state", kLogError, "Error when writing file to stream");
+                    }
+                    else
+                    {
+                        std::ofstream file(GetStateDumpFolder() + "/debug_setStateControllerIBStream" +
+                                               std::to_string(dump) + ".bin",
+                                           std::ios::binary | std::ios::trunc);
+                        const std::string bytes = ReadRest(stream);
+                        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                        SeekTo(stream, position);
+                    }
                 }
-                else
+
+                const int32_t code = readState(stream, mRestoredState);
+                LogStatePreset("setState", mRestoredState.id.pack, mRestoredState.id.name);
+                if (code != 0)
                 {
-                    std::ofstream file(GetStateDumpFolder() + "/debug_setStateControllerIBStream" +
-                                           std::to_string(dump) + ".bin",
-                                       std::ios::binary | std::ios::trunc);
-                    const std::string bytes = ReadRest(stream);
-                    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-                    SeekTo(stream, position);
+                    BRENVIK_LOG("state", kLogWarning, "setState error", code);
+                    result = code == 2 ? Steinberg::kResultOk : Steinberg::kResultFalse;
+                    return;
                 }
-            }
+                mStateRestored = true;
+                DumpPresetDataToDebugFile(mRestoredState,
+                                          "debug_setStateController" + std::to_string(dump) + ".bin");
 
-            const int32_t code = readState(stream, mRestoredState);
-            LogStatePreset("setState", mRestoredState.id.pack, mRestoredState.id.name);
-            if (code != 0)
-            {
-                BRENVIK_LOG("state", kLogWarning, "setState error", code);
-                result = code == 2 ? Steinberg::kResultOk : Steinberg::kResultFalse;
-                return;
-            }
-            mStateRestored = true;
-            DumpPresetDataToDebugFile(mRestoredState, "debug_setStateController" + std::to_string(dump) + ".bin");
-
-            if (mComponentState.id.readFromHostState)
-            {
-                for (const auto& [name, value] : mComponentState.paramValues)
-                    mRestoredState.paramValues[name] = value;
-                mComponentState = PresetData{};
-            }
-            // The restore-state message's work, run here since setState
-            // already runs on the message thread.
-            ApplyRestoredState();
-            OnStateRestored();
-            result = Steinberg::kResultOk;
-        });
+                if (mComponentState.id.readFromHostState)
+                {
+                    for (const auto& [name, value] : mComponentState.paramValues)
+                        mRestoredState.paramValues[name] = value;
+                    mComponentState = PresetData{};
+                }
+                // The restore-state message's work, run here since setState
+                // already runs on the message thread.
+                ApplyRestoredState();
+                OnStateRestored();
+                result = Steinberg::kResultOk;
+            });
     }
     catch (const std::exception& error)
     {
@@ -554,8 +560,8 @@ void BaseController::ApplyRestoredState()
         std::string name;
         if (const std::optional<uint32_t> id = GetReservedInternalParamId(kReservedMidiControllerName, 0))
         {
-            if (const BaseParameter* parameter = GetParameter(*id); parameter != nullptr &&
-                                                                    !parameter->GetValue().IsFloat())
+            if (const BaseParameter* parameter = GetParameter(*id);
+                parameter != nullptr && !parameter->GetValue().IsFloat())
             {
                 const ParamValue& value = parameter->GetValue();
                 const auto* bytes = reinterpret_cast<const char*>(value.GetData());

@@ -68,10 +68,7 @@ struct StateProduct
         controller->release();
     }
 
-    uint32_t Id(const std::string& name) const
-    {
-        return *ParameterDescriptors::FindParamIdByName(51, name);
-    }
+    uint32_t Id(const std::string& name) const { return *ParameterDescriptors::FindParamIdByName(51, name); }
     float Value(const std::string& name) const { return controller->GetParamFloatValue(Id(name)); }
     void Set(const std::string& name, float value) const
     {
@@ -127,11 +124,13 @@ PresetData StateWith(float level, float volume)
 // A VST 2 bank: big-endian header fields, then the chunk.
 std::string Fxb(const std::string& kind, const std::string& chunk, bool wrapped)
 {
-    auto be = [](uint32_t v) {
+    auto be = [](uint32_t v)
+    {
         return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
                            static_cast<char>(v)};
     };
-    std::string bank = "CcnK" + be(0) + kind + be(2) + be(0x4d6f7276) + be(1) + be(1) + std::string(128, '\0');
+    std::string bank =
+        "CcnK" + be(0) + kind + be(2) + be(0x4d6f7276) + be(1) + be(1) + std::string(128, '\0');
     if (kind == "FBCh")
         bank += be(static_cast<uint32_t>(chunk.size())) + chunk;
     return wrapped ? "VstW" + be(8) + be(1) + be(0) + bank : bank;
@@ -213,7 +212,8 @@ TEST(BaseControllerStateTest, DataValuesTravelAsTheirBytes)
     const auto bytes = [](StateProduct& product, const std::string& name)
     {
         const ParamValue& value = product.controller->GetParameter(product.Id(name))->GetValue();
-        return std::string(reinterpret_cast<const char*>(value.GetData()), static_cast<size_t>(value.GetDataSize()));
+        return std::string(reinterpret_cast<const char*>(value.GetData()),
+                           static_cast<size_t>(value.GetDataSize()));
     };
     StateProduct restored;
     ASSERT_EQ(restored.SetState(saved), Steinberg::kResultOk);
@@ -233,11 +233,13 @@ TEST(BaseControllerStateTest, DataValuesTravelAsTheirBytes)
 TEST(BaseControllerStateTest, WrappedAndForeignStreamsRestore)
 {
     const std::string archive = Archive(StateWith(0.2f, 0.4f));
-    std::string embedded = Archive([] {
-        PresetData preset = StateWith(0.6f, 0.9f);
-        preset.id.comment = std::string("copied from ") + kSignature + " text";
-        return preset;
-    }());
+    std::string embedded = Archive(
+        []
+        {
+            PresetData preset = StateWith(0.6f, 0.9f);
+            preset.id.comment = std::string("copied from ") + kSignature + " text";
+            return preset;
+        }());
     const struct
     {
         const char* name;
@@ -292,7 +294,8 @@ TEST(BaseControllerStateTest, BadStatesFailCleanlyAndChangeNothing)
         {"version too high", tooNew, Steinberg::kResultFalse},
         {"bank of programs", Fxb("FxBk", "", false), Steinberg::kResultFalse},
         {"fxb chunk that is no archive", Fxb("FBCh", "garbage", true), Steinberg::kResultFalse},
-        {"fxb chunk longer than the stream", Fxb("FBCh", good, false).substr(0, 200), Steinberg::kResultFalse},
+        {"fxb chunk longer than the stream", Fxb("FBCh", good, false).substr(0, 200),
+         Steinberg::kResultFalse},
         {"false signatures behind junk", falseSignatures, Steinberg::kResultFalse},
         {"more names than a state may hold", Archive(unknownNames), Steinberg::kResultFalse},
     };
@@ -383,7 +386,8 @@ TEST(BaseControllerStateTest, BrowserViewTravelsWithTheState)
     EXPECT_TRUE(playlists->notified);
 
     PresetData missingPlaylist;
-    missingPlaylist.paramTexts = {{"__STATE__RESERVED__PL", "Gone"}, {"__STATE__RESERVED__PL__UUID", "song-1"}};
+    missingPlaylist.paramTexts = {{"__STATE__RESERVED__PL", "Gone"},
+                                  {"__STATE__RESERVED__PL__UUID", "song-1"}};
     playlists->current = "Other";
     ASSERT_EQ(product.SetState(Archive(missingPlaylist)), Steinberg::kResultOk);
     EXPECT_EQ(playlists->current, "Other");
@@ -440,44 +444,46 @@ TEST(BaseControllerStateTest, ModifiedMarkOnlyWhenAsked)
 {
     StateProduct product;
     // Values are set on the message thread, as the host's state calls are.
-    MessageThread::CallSync([&] {
-    PresetData preset = StateWith(0.5f, 0.5f);
-    preset.paramTexts["__STATE__RESERVED__MODIFIED"] = "1";
-    struct Listener : PresetManager::IListener
-    {
-        int32_t messages = 0;
-        std::pair<int32_t, int32_t> child{-7, -7};
-        void OnPresetListChanged() override { messages += 100; }
-        void OnPresetLoaded() override {}
-        void OnPresetModified(const JuceBrenvikLib::PresetDataId&, int32_t modifiedChild,
-                              int32_t subChild) override
+    MessageThread::CallSync(
+        [&]
         {
-            ++messages;
-            child = {modifiedChild, subChild};
-        }
-    } listener;
-    product.Presets().AddListener(&listener);
-    int32_t& messages = listener.messages;
+            PresetData preset = StateWith(0.5f, 0.5f);
+            preset.paramTexts["__STATE__RESERVED__MODIFIED"] = "1";
+            struct Listener : PresetManager::IListener
+            {
+                int32_t messages = 0;
+                std::pair<int32_t, int32_t> child{-7, -7};
+                void OnPresetListChanged() override { messages += 100; }
+                void OnPresetLoaded() override {}
+                void OnPresetModified(const JuceBrenvikLib::PresetDataId&, int32_t modifiedChild,
+                                      int32_t subChild) override
+                {
+                    ++messages;
+                    child = {modifiedChild, subChild};
+                }
+            } listener;
+            product.Presets().AddListener(&listener);
+            int32_t& messages = listener.messages;
 
-    EXPECT_EQ(product.controller->setStateFromPresetData(preset, false), 1);
-    EXPECT_EQ(preset.paramTexts.count("__STATE__RESERVED__MODIFIED"), 1u);
-    EXPECT_FALSE(product.Presets().IsCurrentPresetModified());
-    EXPECT_EQ(messages, 0);
+            EXPECT_EQ(product.controller->setStateFromPresetData(preset, false), 1);
+            EXPECT_EQ(preset.paramTexts.count("__STATE__RESERVED__MODIFIED"), 1u);
+            EXPECT_FALSE(product.Presets().IsCurrentPresetModified());
+            EXPECT_EQ(messages, 0);
 
-    for (const char* notSet : {"1 ", "11", "0"})
-    {
-        preset.paramTexts["__STATE__RESERVED__MODIFIED"] = notSet;
-        product.controller->setStateFromPresetData(preset, true);
-        EXPECT_FALSE(product.Presets().IsCurrentPresetModified()) << notSet;
-    }
-    preset.paramTexts["__STATE__RESERVED__MODIFIED"] = "1";
-    product.controller->setStateFromPresetData(preset, true);
-    EXPECT_EQ(preset.paramTexts.count("__STATE__RESERVED__MODIFIED"), 0u);
-    EXPECT_TRUE(product.Presets().IsCurrentPresetModified());
-    EXPECT_EQ(messages, 1);
-    EXPECT_EQ(listener.child, (std::pair<int32_t, int32_t>{0, -1}));
-    product.Presets().RemoveListener(&listener);
-    });
+            for (const char* notSet : {"1 ", "11", "0"})
+            {
+                preset.paramTexts["__STATE__RESERVED__MODIFIED"] = notSet;
+                product.controller->setStateFromPresetData(preset, true);
+                EXPECT_FALSE(product.Presets().IsCurrentPresetModified()) << notSet;
+            }
+            preset.paramTexts["__STATE__RESERVED__MODIFIED"] = "1";
+            product.controller->setStateFromPresetData(preset, true);
+            EXPECT_EQ(preset.paramTexts.count("__STATE__RESERVED__MODIFIED"), 0u);
+            EXPECT_TRUE(product.Presets().IsCurrentPresetModified());
+            EXPECT_EQ(messages, 1);
+            EXPECT_EQ(listener.child, (std::pair<int32_t, int32_t>{0, -1}));
+            product.Presets().RemoveListener(&listener);
+        });
 }
 
 TEST(BaseControllerStateTest, HardwareControllerSelectedBySavedName)
@@ -503,7 +509,6 @@ TEST(BaseControllerStateTest, HardwareControllerSelectedBySavedName)
         EXPECT_EQ(product.Browser().GetCurrentControllerName(), entry.saved);
     }
 }
-
 
 PresetData Loaded(const std::string& name, float level, float volume)
 {

@@ -28,8 +28,8 @@ void ToString128(const std::string& text, Steinberg::Vst::String128 out)
     out[length] = 0;
 }
 
-Steinberg::Vst::Unit* MakeUnit(Steinberg::Vst::UnitID id, Steinberg::Vst::UnitID parent, const std::string& name,
-                               Steinberg::Vst::ProgramListID programList)
+Steinberg::Vst::Unit* MakeUnit(Steinberg::Vst::UnitID id, Steinberg::Vst::UnitID parent,
+                               const std::string& name, Steinberg::Vst::ProgramListID programList)
 {
     Steinberg::Vst::UnitInfo info{};
     info.id = id;
@@ -76,7 +76,8 @@ std::vector<ParamSection> BaseController::GetParamSections()
             (descriptor.mStorageFlags.to_ullong() & (kSavedInState | kSavedInPreset)) == 0)
             continue;
 
-        const std::string section = descriptor.mParentGroupName.empty() ? "Master" : descriptor.mParentGroupName;
+        const std::string section =
+            descriptor.mParentGroupName.empty() ? "Master" : descriptor.mParentGroupName;
         std::string group = descriptor.mGroupName.empty() ? "Main" : descriptor.mGroupName;
         std::string shortName = descriptor.mDisplayName;
         const std::string base = SectionBase(section);
@@ -96,8 +97,8 @@ std::vector<ParamSection> BaseController::GetParamSections()
             sectionIt = sections.insert(section == "Master" ? sections.begin() : sections.end(),
                                         ParamSection{section, {}});
         std::vector<ParamGroup>& groups = sectionIt->mGroups;
-        auto groupIt =
-            std::find_if(groups.begin(), groups.end(), [&](const ParamGroup& entry) { return entry.mName == group; });
+        auto groupIt = std::find_if(groups.begin(), groups.end(),
+                                    [&](const ParamGroup& entry) { return entry.mName == group; });
         if (groupIt == groups.end())
             groupIt = groups.insert(group == "Main" ? groups.begin() : groups.end(), ParamGroup{group, {}});
         groupIt->mEntries.emplace_back(i, std::move(shortName));
@@ -110,8 +111,7 @@ void BaseController::BuildUnitsAndProgramLists()
     addUnit(MakeUnit(Steinberg::Vst::kRootUnitId, Steinberg::Vst::kNoParentUnitId, "Root",
                      Steinberg::Vst::kNoProgramListId));
 
-    const std::optional<uint32_t> programChange =
-        GetReservedVstParamId(kProgramChangeReservedVst, 0);
+    const std::optional<uint32_t> programChange = GetReservedVstParamId(kProgramChangeReservedVst, 0);
     if (programChange)
     {
         const auto first = static_cast<int64_t>(*programChange);
@@ -149,7 +149,8 @@ void BaseController::BuildUnitsAndProgramLists()
     for (const ParamSection& section : GetParamSections())
     {
         const Steinberg::Vst::UnitID sectionUnit = next++;
-        addUnit(MakeUnit(sectionUnit, Steinberg::Vst::kRootUnitId, section.mName, Steinberg::Vst::kNoProgramListId));
+        addUnit(MakeUnit(sectionUnit, Steinberg::Vst::kRootUnitId, section.mName,
+                         Steinberg::Vst::kNoProgramListId));
         const bool ownUnits = section.mGroups.size() >= 2;
         for (const ParamGroup& group : section.mGroups)
         {

@@ -29,12 +29,12 @@ TEST(BaseControllerUnitsTest, RemovePrefixAndTrim)
     };
     const Case cases[] = {
         {"Osc 1 Amp Level", "Osc 1 Amp", "Level"},
-        {"Osc 1", "Osc", "Osc 1"},          // a number would be left
-        {"Amp", "Amp", "Amp"},              // nothing would be left
+        {"Osc 1", "Osc", "Osc 1"}, // a number would be left
+        {"Amp", "Amp", "Amp"},     // nothing would be left
         {"Osc Amp Level", "Osc 1 Amp", "Osc Amp Level"},
         {"Amp \t Level \n", "Amp", "Level"},
         {"Am", "Amp", "Am"},
-        {"amp Level", "Amp", "amp Level"},  // case matters
+        {"amp Level", "Amp", "amp Level"}, // case matters
     };
     for (const Case& test : cases)
     {
@@ -51,15 +51,15 @@ void EnsureSectionInstrument()
     fixture::InstrumentBuilder builder(kSectionInstrument);
     if (!builder.IsEmpty())
         return;
-    builder.AddVstInGroup("Level", "Osc 1 Amp Level", "Osc 1", "Amp");           // 0
-    builder.AddVstInGroup("Shape", "Osc Amp Shape", "Osc 1", "Amp");             // 1
-    builder.AddVstInGroup("Fine", "Osc 1 Pitch Fine", "Osc 1", "Osc 1 Pitch");   // 2
-    builder.AddVstInGroup("Master", "Volume", "", "");                          // 3
+    builder.AddVstInGroup("Level", "Osc 1 Amp Level", "Osc 1", "Amp");                                 // 0
+    builder.AddVstInGroup("Shape", "Osc Amp Shape", "Osc 1", "Amp");                                   // 1
+    builder.AddVstInGroup("Fine", "Osc 1 Pitch Fine", "Osc 1", "Osc 1 Pitch");                         // 2
+    builder.AddVstInGroup("Master", "Volume", "", "");                                                 // 3
     builder.AddVstInGroup("Helper", "Helper", "Osc 1", "Amp", kDefaultStorageFlags, kVstMidiCCHelper); // 4
-    builder.AddVstInGroup("Unsaved", "Unsaved", "Osc 1", "Amp", kMidiAssignable);                    // 5
-    builder.AddVstInGroup("Decay", "Env2 Decay", "Env2", "Main");               // 6
-    builder.AddVstInGroup("Attack", "Env2 Env Attack", "Env2", "Env");          // 7
-    builder.AddVstInGroup("VST_ProgramChange_0", "Program", "", "");            // 8
+    builder.AddVstInGroup("Unsaved", "Unsaved", "Osc 1", "Amp", kMidiAssignable);                      // 5
+    builder.AddVstInGroup("Decay", "Env2 Decay", "Env2", "Main");                                      // 6
+    builder.AddVstInGroup("Attack", "Env2 Env Attack", "Env2", "Env");                                 // 7
+    builder.AddVstInGroup("VST_ProgramChange_0", "Program", "", "");                                   // 8
 }
 
 TEST(BaseControllerUnitsTest, SectionsGroupsAndShortNames)
@@ -115,10 +115,10 @@ TEST(BaseControllerUnitsTest, UnitsAndProgramLists)
     EXPECT_EQ(info.parentUnitId, 18);
     EXPECT_EQ(Ascii(info.name), "Amp");
 
-    EXPECT_EQ(controller->getParameterObject(3)->getInfo().unitId, 17);   // Master
-    EXPECT_EQ(controller->getParameterObject(0)->getInfo().unitId, 19);   // Osc 1 / Amp
-    EXPECT_EQ(controller->getParameterObject(2)->getInfo().unitId, 20);   // Osc 1 / Pitch
-    EXPECT_EQ(controller->getParameterObject(8)->getInfo().unitId, 17);   // program change, in Master
+    EXPECT_EQ(controller->getParameterObject(3)->getInfo().unitId, 17); // Master
+    EXPECT_EQ(controller->getParameterObject(0)->getInfo().unitId, 19); // Osc 1 / Amp
+    EXPECT_EQ(controller->getParameterObject(2)->getInfo().unitId, 20); // Osc 1 / Pitch
+    EXPECT_EQ(controller->getParameterObject(8)->getInfo().unitId, 17); // program change, in Master
 
     ASSERT_EQ(controller->getProgramListCount(), 16);
     Steinberg::Vst::ProgramListInfo list{};

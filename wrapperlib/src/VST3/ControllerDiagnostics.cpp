@@ -20,18 +20,20 @@ uint32_t GetParamIndex(uint32_t paramId)
 
 void LogParamNotFound(uint32_t paramId, const SlotTraceInfo& slot)
 {
-    BRENVIK_LOG("internal", kLogError, "Param not found (wrong id) ", TracedVariable<uint32_t>{"inParamId", paramId},
-                TracedVariable<uint32_t>{"InternalParamIds::GetParamIndex(inParamId)", GetParamIndex(paramId)},
-                TracedVariable<uint64_t>{"inSlotData.mSlot->mInternalParameters.size()", slot.internalParameterCount},
-                TracedVariable<int32_t>{"inSlotData.mVstParameters->getParameterCount()", slot.vstParameterCount},
-                TracedVariable<std::string>{"inSlotData.mSlot->mInstrumentUI", slot.instrumentUI},
-                TracedVariable<int32_t>{"inSlotData.mSlotId", slot.slotId});
+    BRENVIK_LOG(
+        "internal", kLogError, "Param not found (wrong id) ", TracedVariable<uint32_t>{"inParamId", paramId},
+        TracedVariable<uint32_t>{"InternalParamIds::GetParamIndex(inParamId)", GetParamIndex(paramId)},
+        TracedVariable<uint64_t>{"inSlotData.mSlot->mInternalParameters.size()", slot.internalParameterCount},
+        TracedVariable<int32_t>{"inSlotData.mVstParameters->getParameterCount()", slot.vstParameterCount},
+        TracedVariable<std::string>{"inSlotData.mSlot->mInstrumentUI", slot.instrumentUI},
+        TracedVariable<int32_t>{"inSlotData.mSlotId", slot.slotId});
 }
 
 void ThrowParamInterfaceNotFound(uint32_t paramId)
 {
     const bool isInternal = IsInternalParamId(paramId);
-    BRENVIK_LOG("internal", kLogError, "paraminterface is null ", TracedVariable<uint32_t>{"inParamId", paramId},
+    BRENVIK_LOG("internal", kLogError, "paraminterface is null ",
+                TracedVariable<uint32_t>{"inParamId", paramId},
                 TracedVariable<bool>{"InternalParamIds::IsInternalParam(inParamId)", isInternal});
     throw std::out_of_range("ParamInterface " + std::to_string(paramId) + " not found");
 }
@@ -54,7 +56,8 @@ void LogPerformEdit(uint32_t paramId, std::string_view name)
     BRENVIK_LOG("parameters", kLogNotice, "[performEdit] ", paramId, ' ', name);
 }
 
-void LogEditSentToProcessorDuringAutomation(uint32_t paramId, std::string_view name, uint32_t automatedParamId)
+void LogEditSentToProcessorDuringAutomation(uint32_t paramId, std::string_view name,
+                                            uint32_t automatedParamId)
 {
     BRENVIK_LOG("parameters", kLogWarning, "dont performEdit ", paramId, " (", name, ") during parameter ",
                 automatedParamId, " automation. Send directly to the processor.");
@@ -62,14 +65,15 @@ void LogEditSentToProcessorDuringAutomation(uint32_t paramId, std::string_view n
 
 void LogPerformEditFailed(uint32_t paramId, std::string_view name, double value)
 {
-    BRENVIK_LOG("message", kLogWarning, "could not send vst param perform edit : id ", paramId, " name ", name,
-                " value ", value);
+    BRENVIK_LOG("message", kLogWarning, "could not send vst param perform edit : id ", paramId, " name ",
+                name, " value ", value);
 }
 
 void LogMidiControllerValue(int32_t controller, int32_t channel, double value)
 {
     // The RPN and NRPN controllers come in bursts: keep them a level lower.
-    const bool parameterNumberController = controller == 6 || controller == 38 || (controller >= 98 && controller <= 101);
+    const bool parameterNumberController =
+        controller == 6 || controller == 38 || (controller >= 98 && controller <= 101);
     const int32_t level = parameterNumberController ? kLogDebug : kLogInfo;
     BRENVIK_LOG("midi", level, "setParamNormalized: midi cc ", controller, " chan ", channel, " val ", value);
 }
@@ -81,7 +85,8 @@ void LogMidiParamNotAssigned(uint32_t paramId)
 
 void LogValueIgnoredUnderEdit(uint32_t paramId, double value)
 {
-    BRENVIK_LOG("parameters", kLogInfo, " setParamNormalized ", paramId, "] IGNORED (param under edition) ", value);
+    BRENVIK_LOG("parameters", kLogInfo, " setParamNormalized ", paramId, "] IGNORED (param under edition) ",
+                value);
 }
 
 std::string QuoteLogPath(std::string_view path)
@@ -136,7 +141,8 @@ ScopeTrace::~ScopeTrace()
 
 void ScopeTrace::Write(const char* direction) const
 {
-    BRENVIK_LOG(mCategory, mLevel, direction, GetFileNameFromPath(mFile, "/", 1), ':', mLine, " [", mFunction, "] ");
+    BRENVIK_LOG(mCategory, mLevel, direction, GetFileNameFromPath(mFile, "/", 1), ':', mLine, " [", mFunction,
+                "] ");
 }
 
 } // namespace Brenvik::WrapperLib

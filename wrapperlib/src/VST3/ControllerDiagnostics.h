@@ -15,21 +15,23 @@ namespace Brenvik::WrapperLib
 // setParamNormalized. Failed assertions use BRENVIK_CHECK("internal", ...).
 
 // One traced variable: "\n[LOG] ## " name " = " value (a bool as 1 or 0).
-template <typename Value>
-struct TracedVariable
+template <typename Value> struct TracedVariable
 {
     std::string_view name;
     const Value& value;
 };
 
-template <typename Value>
-std::ostream& operator<<(std::ostream& stream, const TracedVariable<Value>& traced)
+template <typename Value> std::ostream& operator<<(std::ostream& stream, const TracedVariable<Value>& traced)
 {
     return stream << "\n[LOG] ## " << traced.name << " = " << traced.value;
 }
 
 // Traces a variable under its own source text.
-#define BRENVIK_TRACE_VAR(variable) ::Brenvik::WrapperLib::TracedVariable<std::remove_cvref_t<decltype(variable)>>{#variable, (variable)}
+#define BRENVIK_TRACE_VAR(variable)                                                                          \
+    ::Brenvik::WrapperLib::TracedVariable<std::remove_cvref_t<decltype(variable)>>                           \
+    {                                                                                                        \
+#variable, (variable)                                                                                \
+    }
 
 // What the lookup traces show of the slot the identifier pointed into.
 struct SlotTraceInfo
@@ -55,7 +57,8 @@ void LogUnknownControllerParam(std::string_view idName, uint32_t paramId, std::s
 
 // The edit path toward the host.
 void LogPerformEdit(uint32_t paramId, std::string_view name);
-void LogEditSentToProcessorDuringAutomation(uint32_t paramId, std::string_view name, uint32_t automatedParamId);
+void LogEditSentToProcessorDuringAutomation(uint32_t paramId, std::string_view name,
+                                            uint32_t automatedParamId);
 void LogPerformEditFailed(uint32_t paramId, std::string_view name, double value);
 
 // setParamNormalized on the host parameters of the MIDI controllers.
@@ -81,7 +84,8 @@ void LogStatePreset(std::string_view operation, std::string_view bank, std::stri
 class ScopeTrace
 {
 public:
-    ScopeTrace(std::string_view category, int32_t level, const char* file, int32_t line, const char* function);
+    ScopeTrace(std::string_view category, int32_t level, const char* file, int32_t line,
+               const char* function);
     ~ScopeTrace();
     ScopeTrace(const ScopeTrace&) = delete;
     ScopeTrace& operator=(const ScopeTrace&) = delete;
@@ -96,7 +100,8 @@ private:
     const char* mFunction;
 };
 
-#define BRENVIK_SCOPE_TRACE(category, level)                                                              \
-    const ::Brenvik::WrapperLib::ScopeTrace brenvikScopeTrace_((category), (level), __FILE__, __LINE__, __func__)
+#define BRENVIK_SCOPE_TRACE(category, level)                                                                 \
+    const ::Brenvik::WrapperLib::ScopeTrace brenvikScopeTrace_((category), (level), __FILE__, __LINE__,      \
+                                                               __func__)
 
 } // namespace Brenvik::WrapperLib

@@ -35,7 +35,8 @@ std::vector<EmittedLine> Parse(const std::vector<std::string>& lines)
     for (const std::string& line : lines)
     {
         std::vector<size_t> bars;
-        for (size_t at = line.find(" | "); at != std::string::npos && bars.size() < 4; at = line.find(" | ", at + 3))
+        for (size_t at = line.find(" | "); at != std::string::npos && bars.size() < 4;
+             at = line.find(" | ", at + 3))
             bars.push_back(at);
         EXPECT_EQ(bars.size(), 4u) << line;
         if (bars.size() < 4)
@@ -49,8 +50,8 @@ std::vector<EmittedLine> Parse(const std::vector<std::string>& lines)
     return parsed;
 }
 
-const std::initializer_list<std::string> kAllCategories = {"internal", "parameters", "message", "midi",
-                                                           "description", "init", "state", "exit"};
+const std::initializer_list<std::string> kAllCategories = {"internal",    "parameters", "message", "midi",
+                                                           "description", "init",       "state",   "exit"};
 
 TEST(ControllerDiagnosticsTest, LinesHaveTheirTextCategoryAndLevel)
 {
@@ -68,7 +69,10 @@ TEST(ControllerDiagnosticsTest, LinesHaveTheirTextCategoryAndLevel)
           "\n[LOG] ## inSlotData.mSlot->mInternalParameters.size() = 12"
           "\n[LOG] ## inSlotData.mVstParameters->getParameterCount() = 40"
           "\n[LOG] ## inSlotData.mSlot->mInstrumentUI = Morv V 1.7\n[LOG] ## inSlotData.mSlotId = 1"}},
-        {[] { LogUnknownControllerParam("inOldParamId", 0x80000005u, "/src/BaseController.cpp", 77, "void f(int)"); },
+        {[] {
+             LogUnknownControllerParam("inOldParamId", 0x80000005u, "/src/BaseController.cpp", 77,
+                                       "void f(int)");
+         },
          {"internal", "error",
           "\n[LOG] ## inOldParamId = 2147483653\n[LOG] ## InternalParamIds::GetParamIndex(inOldParamId) = 5"
           "\nBaseController.cpp:77 [ void f(int) ] "}},
@@ -80,8 +84,10 @@ TEST(ControllerDiagnosticsTest, LinesHaveTheirTextCategoryAndLevel)
          {"message", "warning", "could not send vst param perform edit : id 17 name Cutoff value 0.25"}},
         {[] { LogMidiControllerValue(7, 2, 0.503937); },
          {"midi", "info", "setParamNormalized: midi cc 7 chan 2 val 0.503937"}},
-        {[] { LogMidiControllerValue(99, 0, 1.0); }, {"midi", "debug", "setParamNormalized: midi cc 99 chan 0 val 1"}},
-        {[] { LogMidiControllerValue(6, 0, 0.5); }, {"midi", "debug", "setParamNormalized: midi cc 6 chan 0 val 0.5"}},
+        {[] { LogMidiControllerValue(99, 0, 1.0); },
+         {"midi", "debug", "setParamNormalized: midi cc 99 chan 0 val 1"}},
+        {[] { LogMidiControllerValue(6, 0, 0.5); },
+         {"midi", "debug", "setParamNormalized: midi cc 6 chan 0 val 0.5"}},
         {[] { LogMidiParamNotAssigned(1200); }, {"midi", "info", " Param midi 1200 not assigned"}},
         {[] { LogValueIgnoredUnderEdit(8, 0.125); },
          {"parameters", "info", " setParamNormalized 8] IGNORED (param under edition) 0.125"}},
@@ -89,8 +95,10 @@ TEST(ControllerDiagnosticsTest, LinesHaveTheirTextCategoryAndLevel)
          {"description", "error", "[XML] Error on parse file \"/tmp/a&\"b&&c_actions.xml\" : expected >"}},
         {[] { LogReadPresetFailed("bad archive", "/p/init.mrvp", "/p/x.mrvp"); },
          {"init", "error",
-          "Read preset failed : bad archive \n[LOG] ## initPresetPath = /p/init.mrvp\n[LOG] ## path = /p/x.mrvp"}},
-        {[] { LogStatePreset("setState", "Factory", "Brass"); }, {"state", "info", "[setState] Bank:Factory Preset:Brass"}},
+          "Read preset failed : bad archive \n[LOG] ## initPresetPath = /p/init.mrvp\n[LOG] ## path = "
+          "/p/x.mrvp"}},
+        {[] { LogStatePreset("setState", "Factory", "Brass"); },
+         {"state", "info", "[setState] Bank:Factory Preset:Brass"}},
     };
     for (const Case& entry : cases)
     {

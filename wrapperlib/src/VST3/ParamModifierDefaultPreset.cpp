@@ -31,7 +31,8 @@ std::vector<std::string> SplitPath(std::string_view path)
     while (true)
     {
         const size_t slash = path.find('/', start);
-        parts.emplace_back(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        parts.emplace_back(
+            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
         if (slash == std::string_view::npos)
             return parts;
         start = slash + 1;
@@ -41,8 +42,8 @@ std::vector<std::string> SplitPath(std::string_view path)
 std::string FromFeaturedList(const std::string& bank, const DefaultPresetSources& sources)
 {
     std::error_code error;
-    const fs::path file =
-        fs::weakly_canonical(fs::path(sources.presetsRoot + "/" + sources.productName + "/presets.featured.xml"), error);
+    const fs::path file = fs::weakly_canonical(
+        fs::path(sources.presetsRoot + "/" + sources.productName + "/presets.featured.xml"), error);
     if (error || !fs::exists(file, error))
         return {};
     XmlDocument document;
@@ -60,8 +61,10 @@ std::string FromFeaturedList(const std::string& bank, const DefaultPresetSources
     const XmlNode* root = document.first_node();
     if (root == nullptr)
         return {};
-    const bool anyItem = sources.productName == JuceBrenvikLib::GetInstrumentName(kFeaturedAnyBankInstrument, true);
-    for (const XmlNode* item = root->first_node("item", 4); item != nullptr; item = item->next_sibling("item", 4))
+    const bool anyItem =
+        sources.productName == JuceBrenvikLib::GetInstrumentName(kFeaturedAnyBankInstrument, true);
+    for (const XmlNode* item = root->first_node("item", 4); item != nullptr;
+         item = item->next_sibling("item", 4))
     {
         const std::string path(ValueOf(item->first_attribute("path", 4)));
         const std::vector<std::string> parts = SplitPath(path);

@@ -23,8 +23,8 @@ protected:
     void SetUp() override
     {
         mRoot = fs::temp_directory_path() /
-                ("morv-default-preset-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                ("morv-default-preset-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                 "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(mRoot);
         fs::create_directories(mRoot / "Morv V");
         mSources.presetsRoot = mRoot.string();
@@ -36,7 +36,10 @@ protected:
         fs::create_directories((mRoot / relative).parent_path());
         std::ofstream(mRoot / relative) << text;
     }
-    void WriteFeatured(const std::string& items) { Write("Morv V/presets.featured.xml", "<featured>" + items + "</featured>"); }
+    void WriteFeatured(const std::string& items)
+    {
+        Write("Morv V/presets.featured.xml", "<featured>" + items + "</featured>");
+    }
 
     fs::path mRoot;
     DefaultPresetSources mSources;
@@ -109,10 +112,14 @@ TEST_F(DefaultPresetTest, MissingOrBrokenPresetsAreLoggedAndRefused)
     WriteFeatured(R"(<item path="Morv V/Factory/Lead/Gone"/>)");
     EXPECT_FALSE(InitDefaultPreset("", mSources, preset));
     const std::string root = mRoot.string();
-    EXPECT_EQ(mCapture.Matching("Load preset failed [File not found] \n[LOG] ## initPresetPath = Morv V/Factory/Lead/Gone"
-                                "\n[LOG] ## path = " + root + "/Morv V/Factory/Lead/Gone\n[LOG] ## presetDBFolder = " + root)
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        mCapture
+            .Matching(
+                "Load preset failed [File not found] \n[LOG] ## initPresetPath = Morv V/Factory/Lead/Gone"
+                "\n[LOG] ## path = " +
+                root + "/Morv V/Factory/Lead/Gone\n[LOG] ## presetDBFolder = " + root)
+            .size(),
+        1u);
 
     Write("Morv V/Factory/Lead/Gone", "not an archive");
     EXPECT_FALSE(InitDefaultPreset("", mSources, preset));
@@ -121,7 +128,8 @@ TEST_F(DefaultPresetTest, MissingOrBrokenPresetsAreLoggedAndRefused)
 
 TEST_F(DefaultPresetTest, ReadsTheFoundPreset)
 {
-    const fs::path fixture = fs::path(Brenvik::testing::kSourceRoot) / "jucebrenviklib/src/Preset/fixtures/bass1.archive";
+    const fs::path fixture =
+        fs::path(Brenvik::testing::kSourceRoot) / "jucebrenviklib/src/Preset/fixtures/bass1.archive";
     ASSERT_TRUE(fs::exists(fixture));
     fs::create_directories(mRoot / "Morv V/Factory/Bass");
     fs::copy_file(fixture, mRoot / "Morv V/Factory/Bass/Bass 1");

@@ -216,8 +216,8 @@ void PresetManager::SetSoundDesignMode(bool on)
 
 bool PresetManager::IsControllerBusy() const
 {
-    return mController != nullptr &&
-           (mController->IsInitialising() || mController->IsPresetLoading() || mController->IsStateRestoring());
+    return mController != nullptr && (mController->IsInitialising() || mController->IsPresetLoading() ||
+                                      mController->IsStateRestoring());
 }
 
 JuceBrenvikLib::IUndoSystem* PresetManager::GetUndoSystem()
@@ -644,7 +644,8 @@ void PresetManager::PutPresetInstrumentsOnSlots(const JuceBrenvikLib::PresetData
     }
 }
 
-int32_t PresetManager::LoadPreset(JuceBrenvikLib::PresetData& preset, const LoadOptions& options, int32_t reason)
+int32_t PresetManager::LoadPreset(JuceBrenvikLib::PresetData& preset, const LoadOptions& options,
+                                  int32_t reason)
 {
     mLoadGeneration.fetch_add(1, std::memory_order_acq_rel);
     return LoadPresetFramed(preset, options, reason, nullptr);

@@ -7,7 +7,8 @@
 namespace Brenvik::WrapperLib
 {
 
-void SwapSlotParamTables(InternalParamIds& mainTables, InternalParamIds& previewTables, uint32_t slot, bool doSwap)
+void SwapSlotParamTables(InternalParamIds& mainTables, InternalParamIds& previewTables, uint32_t slot,
+                         bool doSwap)
 {
     if (!doSwap || slot >= InternalParamIds::kSlotCount)
         return;

@@ -13,7 +13,8 @@ namespace Brenvik::WrapperLib
 // Exchanges the slot's internal, reserved host and reserved internal rows
 // and, for slot 0, its MIDI controller helper lists; nothing when doSwap is
 // false or the slot does not exist.
-void SwapSlotParamTables(InternalParamIds& mainTables, InternalParamIds& previewTables, uint32_t slot, bool doSwap);
+void SwapSlotParamTables(InternalParamIds& mainTables, InternalParamIds& previewTables, uint32_t slot,
+                         bool doSwap);
 
 // Whether id is an in-use entry of the MIDI controller helper lists of its
 // slot; false for slots without lists.

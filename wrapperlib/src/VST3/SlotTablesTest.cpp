@@ -9,7 +9,8 @@ namespace
 
 bool SameSlot(const InternalParamIds::SlotTables& a, const InternalParamIds::SlotTables& b)
 {
-    return a.mInternal == b.mInternal && a.mReservedVst == b.mReservedVst && a.mReservedInternal == b.mReservedInternal;
+    return a.mInternal == b.mInternal && a.mReservedVst == b.mReservedVst &&
+           a.mReservedInternal == b.mReservedInternal;
 }
 
 // Every row of every slot and every MIDI helper entry.
@@ -56,7 +57,8 @@ TEST(SlotTablesTest, SwapExchangesOnlyTheSlotsRows)
     for (const uint32_t other : {0u, 2u})
     {
         EXPECT_TRUE(SameSlot(mainTables.GetSlotTables(other), mainBefore.GetSlotTables(other))) << other;
-        EXPECT_TRUE(SameSlot(previewTables.GetSlotTables(other), previewBefore.GetSlotTables(other))) << other;
+        EXPECT_TRUE(SameSlot(previewTables.GetSlotTables(other), previewBefore.GetSlotTables(other)))
+            << other;
     }
     EXPECT_TRUE(mainTables.GetMidiHelpers()[0][1].mFound) << "only slot 0 carries the helpers";
 

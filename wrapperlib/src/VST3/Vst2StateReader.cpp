@@ -10,9 +10,9 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-using Steinberg::int64;
-using Steinberg::int32;
 using Steinberg::IBStream;
+using Steinberg::int32;
+using Steinberg::int64;
 
 // The bank header after its magic: byte size, kind, version, unique id,
 // plug-in version, program count, then 128 reserved bytes.
@@ -79,7 +79,8 @@ std::optional<Vst2State> ReadVst2State(IBStream* stream)
     if (IsTag(tag, "VstW"))
     {
         int32 headerSize = 0;
-        if (!ReadInt32(stream, headerSize) || headerSize < 0 || !Skip(stream, headerSize) || !ReadTag(stream, tag))
+        if (!ReadInt32(stream, headerSize) || headerSize < 0 || !Skip(stream, headerSize) ||
+            !ReadTag(stream, tag))
             return std::nullopt;
     }
     if (!IsTag(tag, "CcnK") || !Skip(stream, kBankFieldsBeforeKind))

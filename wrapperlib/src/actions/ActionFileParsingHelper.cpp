@@ -51,8 +51,8 @@ void AddStringConstant(ActionsContext& context, const std::string& name, const s
         for (const auto& [existing, unused] : context.mStringConstants)
         {
             if (existing.find(name) != std::string::npos || name.find(existing) != std::string::npos)
-                BRENVIK_THROW("Conflict in constant names (one is a substring of the other): " + name + " vs " +
-                              existing);
+                BRENVIK_THROW("Conflict in constant names (one is a substring of the other): " + name +
+                              " vs " + existing);
         }
     }
     context.mStringConstants.emplace(name, value);

@@ -72,18 +72,22 @@ TEST(ActionFileParsingHelperTest, IncludeCyclesThrowButRepeatedSiblingsDoNot)
     folder.Write("self.xml", R"(<root><constants><xmlfile filename="self.xml"/></constants></root>)");
     folder.Write("a.xml", R"(<root><constants><xmlfile filename="b.xml"/></constants></root>)");
     folder.Write("b.xml", R"(<root><constants><xmlfile filename="./a.xml"/></constants></root>)");
-    folder.Write("leaf.xml", R"(<root><constants><double name="N" value="2" ignore-if-exists="1"/></constants></root>)");
+    folder.Write("leaf.xml",
+                 R"(<root><constants><double name="N" value="2" ignore-if-exists="1"/></constants></root>)");
     for (const char* file : {"self.xml", "a.xml"})
     {
         ActionsContext context;
-        EXPECT_NE(ErrorOf([&] { Parse(std::string(R"(<xmlfile filename=")") + file + R"("/>)", context,
-                                      folder.Path()); })
-                      .find("Constants file includes itself: "),
-                  std::string::npos)
+        EXPECT_NE(
+            ErrorOf(
+                [&]
+                { Parse(std::string(R"(<xmlfile filename=")") + file + R"("/>)", context, folder.Path()); })
+                .find("Constants file includes itself: "),
+            std::string::npos)
             << file;
     }
     ActionsContext context;
-    EXPECT_TRUE(Parse(R"(<xmlfile filename="leaf.xml"/><xmlfile filename="leaf.xml"/>)", context, folder.Path()));
+    EXPECT_TRUE(
+        Parse(R"(<xmlfile filename="leaf.xml"/><xmlfile filename="leaf.xml"/>)", context, folder.Path()));
     EXPECT_EQ(context.mNumericConstants.at("N"), 2.0);
 }
 

@@ -9,7 +9,8 @@
 namespace Brenvik::WrapperLib
 {
 
-ActionReader::ActionReader(const ActionsContext& context, ParamNameToId nameToId) : mNameToId(std::move(nameToId))
+ActionReader::ActionReader(const ActionsContext& context, ParamNameToId nameToId)
+    : mNameToId(std::move(nameToId))
 {
     mShared.SetSyntaxVersion(context.mNewSyntax ? ActionsContext::kNewSyntaxVersion : 1);
     mShared.mStringConstants = context.mStringConstants;

@@ -21,7 +21,8 @@ class PresetManager;
 
 // Hands the behaviours of an actions file the parameter controllers they ask
 // for; lives while one actions file is built.
-class ActionsParameterControllerGenerator : public JuceBrenvikLib::DeclarativeUI::IParameterControllerGenerator
+class ActionsParameterControllerGenerator
+    : public JuceBrenvikLib::DeclarativeUI::IParameterControllerGenerator
 {
 public:
     explicit ActionsParameterControllerGenerator(BaseController* controller) : mController(controller) {}
@@ -29,9 +30,11 @@ public:
     // A controller of the parameter bound to no widget, made by the
     // controller's editor; null without one. Widget and binding are not used.
     std::unique_ptr<JuceBrenvikLib::IParameterController>
-    CreateParameterController(uint32_t paramId, void* widget, JuceBrenvikLib::IViewControlled* binding) override;
+    CreateParameterController(uint32_t paramId, void* widget,
+                              JuceBrenvikLib::IViewControlled* binding) override;
     // Behaviours keep their parameters: nothing to do.
-    void RebindParameterController(JuceBrenvikLib::IParameterController& controller, uint32_t paramId) override;
+    void RebindParameterController(JuceBrenvikLib::IParameterController& controller,
+                                   uint32_t paramId) override;
 
     BaseController* GetController() const { return mController; }
     // Null while the controller has no preset manager.

@@ -17,8 +17,9 @@ ActionNestingScope::ActionNestingScope(uint32_t paramId) : mEntered(tDepth < kMa
     if (mEntered)
         ++tDepth;
     else
-        BRENVIK_LOG_AT("internal", kLogError, "Parameter behaviours answer each other too deeply, change of param ",
-                       paramId, " dropped");
+        BRENVIK_LOG_AT("internal", kLogError,
+                       "Parameter behaviours answer each other too deeply, change of param ", paramId,
+                       " dropped");
 }
 
 ActionNestingScope::~ActionNestingScope()

@@ -23,7 +23,8 @@ class BaseController;
 // before one leaves.
 using ParamActionCreator = std::unique_ptr<IParamAction> (*)(const XmlNode& element, const std::string& tag,
                                                              const ParamNameToId& nameToId,
-                                                             BaseController* controller, ActionsContext& context);
+                                                             BaseController* controller,
+                                                             ActionsContext& context);
 
 // A behaviour an actions file builds by its tag, and the slot list that
 // keeps it (ControllerSlot::BehaviourList).

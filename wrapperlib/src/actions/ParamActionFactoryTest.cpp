@@ -24,8 +24,9 @@ TEST(ParamActionFactoryTest, BehavioursTakeConsecutiveIdsFrom13AndHearTheirOwnCh
         [&]
         {
             auto first = rig.Create(&ParamForcer::Create, R"(<param_forcer val="0.5"/>)");
-            auto second = rig.Create(&ParamForcer::Create,
-                                     R"(<param_forcer val="0.25"><multiple_params param="A"/></param_forcer>)");
+            auto second =
+                rig.Create(&ParamForcer::Create,
+                           R"(<param_forcer val="0.25"><multiple_params param="A"/></param_forcer>)");
             EXPECT_EQ(static_cast<ParamForcer&>(*first).GetBehaviourId(), ParamSource::kFirstRegistered);
             EXPECT_EQ(static_cast<ParamForcer&>(*second).GetBehaviourId(), SourceOfCode(14));
 
@@ -56,9 +57,10 @@ TEST(ParamActionFactoryTest, ActionsFileBuildsBehavioursByTagAndRefusesUnknownOn
     };
     for (const Case& test : cases)
     {
-        const std::string path =
-            folder.Write("Morv V_actions.xml", R"(<rootnode syntax_version="2"><constants><string name="P" value="A"/></constants>)" +
-                                                    test.body + "</rootnode>");
+        const std::string path = folder.Write(
+            "Morv V_actions.xml",
+            R"(<rootnode syntax_version="2"><constants><string name="P" value="A"/></constants>)" +
+                test.body + "</rootnode>");
         rig.controller.mActionsXML = path;
         ::Brenvik::testing::LogCapture capture({"description"});
         std::string error;
@@ -66,7 +68,8 @@ TEST(ParamActionFactoryTest, ActionsFileBuildsBehavioursByTagAndRefusesUnknownOn
             [&]
             {
                 error = testing::ErrorOf(
-                    [&] { rig.controller.CreateAndAddAllParamActions(rig.controller.SlotDataOf(0, false), ""); });
+                    [&]
+                    { rig.controller.CreateAndAddAllParamActions(rig.controller.SlotDataOf(0, false), ""); });
             });
         auto& list = rig.controller.mSlots[0].mOwnedObjects[ControllerSlot::kBehaviourList];
         EXPECT_EQ(list.size(), test.built) << test.body;
@@ -179,14 +182,16 @@ TEST(ParamActionFactoryTest, ReaderExpandsByTheFileSyntaxAndWalksControlElements
     ActionReader legacy(context, nameToId);
     EXPECT_EQ(legacy.Expand("OSCLevel"), "Osc1Level");
 
-    testing::ParsedXml xml(R"(<e a="1" a="2"><x n="p"/><for src="i" from="0" to="1"><x n="${i}"/></for><y/></e>)");
+    testing::ParsedXml xml(
+        R"(<e a="1" a="2"><x n="p"/><for src="i" from="0" to="1"><x n="${i}"/></for><y/></e>)");
     EXPECT_EQ(std::string(ValueOf(ActionReader::Find(*xml.root, "a"))), "1");
-    EXPECT_EQ(testing::ErrorOf([&] { ActionReader::Required(*xml.root, "b", "tag"); }).rfind(
-                  "tag: Attribute (b) required not defined", 0),
+    EXPECT_EQ(testing::ErrorOf([&] { ActionReader::Required(*xml.root, "b", "tag"); })
+                  .rfind("tag: Attribute (b) required not defined", 0),
               0u);
     std::vector<std::string> seen;
     modern.ForEachChild(*xml.root, "x", false,
-                        [&](const XmlNode& child) { seen.push_back(modern.Expand(ValueOf(ActionReader::Find(child, "n")))); });
+                        [&](const XmlNode& child)
+                        { seen.push_back(modern.Expand(ValueOf(ActionReader::Find(child, "n")))); });
     EXPECT_EQ(seen, (std::vector<std::string>{"p", "0", "1"}));
 }
 

@@ -51,7 +51,8 @@ public:
     ParamSource GetBehaviourId() const { return mBehaviourId; }
 
 private:
-    ProxyParam(std::vector<uint32_t> ids, BaseController* controller) : mIds(std::move(ids)), mController(controller)
+    ProxyParam(std::vector<uint32_t> ids, BaseController* controller)
+        : mIds(std::move(ids)), mController(controller)
     {
     }
 

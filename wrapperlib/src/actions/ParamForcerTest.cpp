@@ -28,14 +28,18 @@ TEST(ParamForcerTest, ValReadAsWrittenAndCreationErrors)
         {R"(<param_forcer val="1"/>)", ""},
         {R"(<param_forcer val="-0"/>)", ""},
         {R"(<param_forcer val="${V}"/>)", ""}, // not expanded: reads as 0
-        {R"(<param_forcer val="1.0001"/>)", "ParamForcer: val attribute's value must be 0 <= x <= 1, but is 1.000100"},
+        {R"(<param_forcer val="1.0001"/>)",
+         "ParamForcer: val attribute's value must be 0 <= x <= 1, but is 1.000100"},
         {R"(<param_forcer val="nan"/>)", "but is nan"},
         {R"(<param_forcer/>)", "ParamForcer: you must specify a val "},
-        {R"(<param_forcer val="0"><multiple_params param="Nope"/></param_forcer>)", "ParamForcer: unknown param "},
-        {R"(<param_forcer val="0"><multiple_params/></param_forcer>)", "Attribute (param) required not defined"},
+        {R"(<param_forcer val="0"><multiple_params param="Nope"/></param_forcer>)",
+         "ParamForcer: unknown param "},
+        {R"(<param_forcer val="0"><multiple_params/></param_forcer>)",
+         "Attribute (param) required not defined"},
         {R"(<proxy_param><multiple_params param="Nope"/></proxy_param>)", "ParamForcer: unknown param "},
         {R"(<proxy_param><multiple_params param="HostA"/><multiple_params param="A"/><multiple_params param="HostB"/></proxy_param>)",
-         "ParamForcer: Only one param should be vst(usualy the param used by engine) , others should be internal "},
+         "ParamForcer: Only one param should be vst(usualy the param used by engine) , others should be "
+         "internal "},
     };
     rig.Run(
         [&]
@@ -43,11 +47,13 @@ TEST(ParamForcerTest, ValReadAsWrittenAndCreationErrors)
             for (const Case& test : cases)
             {
                 const bool proxy = test.xml.rfind("<proxy", 0) == 0;
-                const std::string error = rig.ErrorOf(proxy ? &ProxyParam::Create : &ParamForcer::Create, test.xml);
+                const std::string error =
+                    rig.ErrorOf(proxy ? &ProxyParam::Create : &ParamForcer::Create, test.xml);
                 if (test.error.empty())
                     EXPECT_EQ(error, "") << test.xml;
                 else
-                    EXPECT_EQ(error.rfind(test.error, 0) == 0 || error.find(test.error) != std::string::npos, true)
+                    EXPECT_EQ(error.rfind(test.error, 0) == 0 || error.find(test.error) != std::string::npos,
+                              true)
                         << test.xml << " threw " << error;
             }
             // A refused proxy is gone and unregistered: a change of A reaches
@@ -94,11 +100,13 @@ TEST(ParamForcerTest, TwoForcersOnOneParameterAreRefused)
                                     R"(<param_forcer val="0.2"><multiple_params param="A"/></param_forcer>)");
             for (const char* value : {"0.8", "0.2"})
             {
-                EXPECT_EQ(rig.ErrorOf(&ParamForcer::Create,
-                                      std::string(R"(<param_forcer val=")") + value +
-                                          R"("><multiple_params param="B"/><multiple_params param="A"/></param_forcer>)")
-                              .rfind("ParamForcer: param A is forced by another param_forcer", 0),
-                          0u);
+                EXPECT_EQ(
+                    rig.ErrorOf(
+                           &ParamForcer::Create,
+                           std::string(R"(<param_forcer val=")") + value +
+                               R"("><multiple_params param="B"/><multiple_params param="A"/></param_forcer>)")
+                        .rfind("ParamForcer: param A is forced by another param_forcer", 0),
+                    0u);
             }
             // Nothing of the refused ones stays: B is free, A held once.
             rig.TakeWrites();
@@ -120,8 +128,9 @@ TEST(ParamForcerTest, BehavioursThatAnswerEachOtherStopAtTheNestingBound)
             auto first = rig.Create(&ParamForcer::Create,
                                     R"(<param_forcer val="0.2"><multiple_params param="A"/></param_forcer>)");
             rig.context.mForcedParams.clear();
-            auto second = rig.Create(&ParamForcer::Create,
-                                     R"(<param_forcer val="0.8"><multiple_params param="A"/></param_forcer>)");
+            auto second =
+                rig.Create(&ParamForcer::Create,
+                           R"(<param_forcer val="0.8"><multiple_params param="A"/></param_forcer>)");
             rig.TakeWrites();
             ::Brenvik::testing::LogCapture capture({"internal"});
             rig.Set(Actions::kA, 0.5f);

@@ -79,8 +79,8 @@ ParamInfoModifier::ValueInfo ReadRecord(const XmlNode& child, const ActionReader
 } // namespace
 
 std::unique_ptr<IParamAction> ParamInfoModifier::Create(const XmlNode& element, const std::string& tag,
-                                                        const ParamNameToId& nameToId, BaseController* controller,
-                                                        ActionsContext& context)
+                                                        const ParamNameToId& nameToId,
+                                                        BaseController* controller, ActionsContext& context)
 {
     ActionReader reader(context, nameToId);
     const std::string sourceName = reader.Expand(ActionReader::Required(element, "src", tag));

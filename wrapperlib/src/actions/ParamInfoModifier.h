@@ -38,7 +38,8 @@ public:
     const std::vector<ValueInfo>& GetRecords() const { return mRecords; }
 
 private:
-    ParamInfoModifier(std::vector<ValueInfo> records, BaseController* controller, uint32_t source, uint32_t dest)
+    ParamInfoModifier(std::vector<ValueInfo> records, BaseController* controller, uint32_t source,
+                      uint32_t dest)
         : mRecords(std::move(records)), mController(controller), mSource(source), mDest(dest)
     {
     }

@@ -21,9 +21,12 @@ TEST(ParamInfoModifierTest, CreationErrors)
 {
     ActionRig rig;
     const std::pair<std::string, std::string> cases[] = {
-        {R"(<param_info_modifier dest="HostA"/>)", "param_info_modifier: Attribute (src) required not defined"},
-        {R"(<param_info_modifier src="List"/>)", "param_info_modifier: Attribute (dest) required not defined"},
-        {R"(<param_info_modifier src="Nope" dest="HostA"/>)", "[DISCRETE PARAM CONVERTER] Unknown param Nope"},
+        {R"(<param_info_modifier dest="HostA"/>)",
+         "param_info_modifier: Attribute (src) required not defined"},
+        {R"(<param_info_modifier src="List"/>)",
+         "param_info_modifier: Attribute (dest) required not defined"},
+        {R"(<param_info_modifier src="Nope" dest="HostA"/>)",
+         "[DISCRETE PARAM CONVERTER] Unknown param Nope"},
         {R"(<param_info_modifier src="List" dest="HostA"><other/></param_info_modifier>)",
          "[DISCRETE PARAM CONVERTER] Unknown node other"},
         {R"(<param_info_modifier src="List" dest="HostA"><child/></param_info_modifier>)",
@@ -63,7 +66,8 @@ TEST(ParamInfoModifierTest, DefaultsAreNormalisedAndClamped)
         {R"(mapping="linear" mapping-min="0" mapping-max="TOP" defaultvalmapped="5")", 0.5f},
         {R"(mapping="linear" mapping-min="0" mapping-max="10" defaultvalmapped="15")", 1.0f},
         {R"(mapping="linear" mapping-min="10" mapping-max="0" defaultvalmapped="-5")", 1.0f},
-        {R"(mapping="linear" mapping-min="0" mapping-max="10" mapping-flipped="1" defaultvalmapped="2.5")", 0.75f},
+        {R"(mapping="linear" mapping-min="0" mapping-max="10" mapping-flipped="1" defaultvalmapped="2.5")",
+         0.75f},
         {R"(mapping="linear" mapping-min="3" mapping-max="3" defaultvalmapped="7")", 0.0f},
     };
     rig.Run(
@@ -71,11 +75,13 @@ TEST(ParamInfoModifierTest, DefaultsAreNormalisedAndClamped)
         {
             for (const Case& test : cases)
             {
-                auto modifier = rig.Create(&ParamInfoModifier::Create,
-                                           R"(<param_info_modifier src="List" dest="HostA"><child name="x" )" +
-                                               test.attributes + "/></param_info_modifier>");
+                auto modifier =
+                    rig.Create(&ParamInfoModifier::Create,
+                               R"(<param_info_modifier src="List" dest="HostA"><child name="x" )" +
+                                   test.attributes + "/></param_info_modifier>");
                 ASSERT_TRUE(AsModifier(modifier).GetRecords().at(0).mDefault) << test.attributes;
-                EXPECT_FLOAT_EQ(*AsModifier(modifier).GetRecords()[0].mDefault, test.expected) << test.attributes;
+                EXPECT_FLOAT_EQ(*AsModifier(modifier).GetRecords()[0].mDefault, test.expected)
+                    << test.attributes;
             }
         });
 }
@@ -86,7 +92,8 @@ TEST(ParamInfoModifierTest, SourceValueAppliesItsRecordToTheDestination)
     rig.Run(
         [&]
         {
-            auto modifier = rig.Create(&ParamInfoModifier::Create, R"(<param_info_modifier src="List" dest="HostA">
+            auto modifier =
+                rig.Create(&ParamInfoModifier::Create, R"(<param_info_modifier src="List" dest="HostA">
                 <child name="Time" unit="ms" mapping="linear" mapping-min="0" mapping-max="100" defaultvalnorm="0.2" reset_on_change="false"/>
                 <child name="Rate" defaultvalnorm="0.7"/>
                 <child name=""/>
@@ -131,9 +138,11 @@ TEST(ParamInfoModifierTest, ValuesWithoutARecordAreIgnored)
     rig.Run(
         [&]
         {
-            auto modifier = rig.Create(&ParamInfoModifier::Create, R"(<param_info_modifier src="List" dest="HostA">
+            auto modifier =
+                rig.Create(&ParamInfoModifier::Create, R"(<param_info_modifier src="List" dest="HostA">
                 <child name="First"/><child name="Second"/></param_info_modifier>)");
-            auto continuous = rig.Create(&ParamInfoModifier::Create, R"(<param_info_modifier src="B" dest="HostB">
+            auto continuous =
+                rig.Create(&ParamInfoModifier::Create, R"(<param_info_modifier src="B" dest="HostB">
                 <child name="Only"/></param_info_modifier>)");
             ::Brenvik::testing::LogCapture capture({"internal"});
             rig.Set(Actions::kList, 1.0f, ParamSource::kController); // record 2 of 2

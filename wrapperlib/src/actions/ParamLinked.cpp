@@ -90,12 +90,14 @@ std::unique_ptr<IParamAction> ParamLinked::Create(const XmlNode& element, const 
                 {
                     const ParamDescriptor& descriptor = controller->GetParamDescriptorById(id);
                     if (descriptor.mTransmission != kNotTransmitted)
-                        BRENVIK_THROW("Reversed ParamLinked must be used with vst non transmitted to processor only");
+                        BRENVIK_THROW(
+                            "Reversed ParamLinked must be used with vst non transmitted to processor only");
                     if ((descriptor.mVstFlags & kVstCanAutomate) != 0)
                         BRENVIK_THROW("Reversed ParamLinked must be used with vst non automatable only");
                 }
-                const auto firstMaster = std::find_if(entries.begin(), entries.end(),
-                                                      [](const LinkedParamEntry& entry) { return entry.mMaster; });
+                const auto firstMaster =
+                    std::find_if(entries.begin(), entries.end(),
+                                 [](const LinkedParamEntry& entry) { return entry.mMaster; });
                 if (firstMaster == entries.end())
                     BRENVIK_THROW("Reversed ParamLinked must be associated with a master parameter");
                 if (linkParam != kNoLinkParam)
@@ -118,7 +120,8 @@ std::unique_ptr<IParamAction> ParamLinked::Create(const XmlNode& element, const 
     if (entries.empty())
         BRENVIK_THROW("[ParamLinked] Found no parameters to link ");
 
-    std::unique_ptr<ParamLinked> linked(new ParamLinked(linkParam, std::move(entries), controller, unidirectional));
+    std::unique_ptr<ParamLinked> linked(
+        new ParamLinked(linkParam, std::move(entries), controller, unidirectional));
     if (controller != nullptr)
     {
         if (linkParam != kNoLinkParam)
@@ -130,7 +133,8 @@ std::unique_ptr<IParamAction> ParamLinked::Create(const XmlNode& element, const 
             ParameterDescriptors* tables = ParameterDescriptors::FindDescriptors(
                 static_cast<uint32_t>(controller->GetSlotInstrumentId(GetSlotOfParamId(reversedId))));
             if (tables == nullptr || !tables->SetInvertedLink(GetInSlotIndex(reversedId), masterId))
-                BRENVIK_THROW("[ParamLinked] Reversed param " + std::to_string(reversedId) + " has no descriptor");
+                BRENVIK_THROW("[ParamLinked] Reversed param " + std::to_string(reversedId) +
+                              " has no descriptor");
         }
     }
     for (const LinkedParamEntry& entry : linked->mEntries)

@@ -33,16 +33,20 @@ TEST(ParamLinkedTest, CreationChecksTheElement)
     const Case cases[] = {
         {R"(<param_linked halvec="yes"><param name="A"/></param_linked>)",
          "Invalid argument for attribute halvec in node param_linked"},
-        {R"(<param_linked link="Data"><param name="A"/></param_linked>)", "[ParamLinked] Link param must be a float param"},
-        {R"(<param_linked link="List"><param name="A"/></param_linked>)", "[ParamLinked] Link param must be a float param"},
-        {R"(<param_linked link="Nope"><param name="A"/></param_linked>)", "[ParamLinked] Unknown link param Nope"},
+        {R"(<param_linked link="Data"><param name="A"/></param_linked>)",
+         "[ParamLinked] Link param must be a float param"},
+        {R"(<param_linked link="List"><param name="A"/></param_linked>)",
+         "[ParamLinked] Link param must be a float param"},
+        {R"(<param_linked link="Nope"><param name="A"/></param_linked>)",
+         "[ParamLinked] Unknown link param Nope"},
         {R"(<param_linked><param name="A"/><other/></param_linked>)", "[ParamLinked] Unknown node other"},
         {R"(<param_linked><param/></param_linked>)", "Attribute (name) required not defined"},
         {R"(<param_linked><param name="Nope"/></param_linked>)", "[ParamLinked] Unknown param Nope"},
         {R"(<param_linked><param name="A" reverse="2"/></param_linked>)",
          "Invalid argument for attribute reverse in node param"},
         {R"(<param_linked unidirectional="maybe"><param name="A"/></param_linked>)", "unidirectional"},
-        {R"(<param_linked><param name="HostA"/></param_linked>)", "ParamLinked must be used with internal parameters only"},
+        {R"(<param_linked><param name="HostA"/></param_linked>)",
+         "ParamLinked must be used with internal parameters only"},
         {R"(<param_linked link="Link"><param name="A"/><param name="B" reverse="1"/></param_linked>)",
          "[ParamLinked] reverse and link_param does not work well together"},
         {R"(<param_linked/>)", "[ParamLinked] Found no parameters to link "},
@@ -64,18 +68,21 @@ TEST(ParamLinkedTest, CreationChecksTheElement)
 
             // Switched off: nothing built, nothing registered.
             rig.context.mLinkedParams.clear();
-            EXPECT_EQ(rig.Create(&ParamLinked::Create,
-                                 R"(<param_linked halvec="1"><param name="A"/><param name="B"/></param_linked>)"),
-                      nullptr);
+            EXPECT_EQ(
+                rig.Create(&ParamLinked::Create,
+                           R"(<param_linked halvec="1"><param name="A"/><param name="B"/></param_linked>)"),
+                nullptr);
             rig.Set(Actions::kA, 0.4f);
             EXPECT_FLOAT_EQ(rig.Value(Actions::kB), 0.0f);
 
             // One parameter in two links would make them answer each other.
-            auto first = rig.Create(&ParamLinked::Create, R"(<param_linked><param name="A"/><param name="B"/></param_linked>)");
-            EXPECT_EQ(rig.ErrorOf(&ParamLinked::Create,
-                                  R"(<param_linked><param name="C"/><param name="B" reverse="1"/></param_linked>)")
-                          .rfind("[ParamLinked] Param B is already linked by another param_linked", 0),
-                      0u);
+            auto first = rig.Create(&ParamLinked::Create,
+                                    R"(<param_linked><param name="A"/><param name="B"/></param_linked>)");
+            EXPECT_EQ(
+                rig.ErrorOf(&ParamLinked::Create,
+                            R"(<param_linked><param name="C"/><param name="B" reverse="1"/></param_linked>)")
+                    .rfind("[ParamLinked] Param B is already linked by another param_linked", 0),
+                0u);
         });
 }
 
@@ -108,13 +115,15 @@ TEST(ParamLinkedTest, ReversedHostParametersOfOtherSlotsGetTheirMasterLink)
                 EXPECT_EQ(mirror.mInvertedLink.Get(), -1) << params;
             }
             EXPECT_EQ(rig.ErrorOf(&ParamLinked::Create, R"(<param_linked link="Link">
-                <param name="A" master="1"/><param name="Mirror" reverse="1"/></param_linked>)", 1)
+                <param name="A" master="1"/><param name="Mirror" reverse="1"/></param_linked>)",
+                                  1)
                           .rfind("[ParamLinked] reverse and link_param does not work well together", 0),
                       0u);
 
             auto link = rig.Create(&ParamLinked::Create, R"(<param_linked>
                 <param name="B"/><param name="A" master="1"/><param name="C" master="1"/><param name="Mirror" reverse="1"/>
-              </param_linked>)", 1);
+              </param_linked>)",
+                                   1);
             EXPECT_EQ(mirror.mInvertedLink.Get(), static_cast<int32_t>(kSlot1 + Actions::kA));
             // A copy of the descriptor holds the link too.
             const ParamDescriptor copy = mirror;
@@ -163,8 +172,9 @@ TEST(ParamLinkedTest, EachWriteSitsInItsOwnGestureUnlessBusyOrQuiet)
     rig.Run(
         [&]
         {
-            auto link = rig.Create(&ParamLinked::Create,
-                                   R"(<param_linked><param name="A"/><param name="B"/><param name="C"/></param_linked>)");
+            auto link = rig.Create(
+                &ParamLinked::Create,
+                R"(<param_linked><param name="A"/><param name="B"/><param name="C"/></param_linked>)");
             using Events = std::vector<std::string>;
             rig.TakeEvents();
             rig.Set(Actions::kA, 0.5f, ParamSource::kController);

@@ -13,7 +13,8 @@ int32_t ParseVoiceCount(const std::string& text, std::string_view context, std::
 {
     const long value = std::atol(text.c_str());
     if (value < 1 || value > 65536)
-        BRENVIK_THROW(std::string(context) + " " + std::string(what) + " is not a voice count: '" + text + "'");
+        BRENVIK_THROW(std::string(context) + " " + std::string(what) + " is not a voice count: '" + text +
+                      "'");
     return static_cast<int32_t>(value);
 }
 

@@ -60,8 +60,8 @@ void ButtonTimerReset::timerCallback()
     }
 }
 
-ButtonControlled::ButtonControlled(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                                   uint32_t paramId)
+ButtonControlled::ButtonControlled(const std::string& name,
+                                   DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId)
     : Button(name, false), IViewControlled(generator, {paramId}, this)
 {
 }
@@ -81,8 +81,8 @@ ButtonControlled* ButtonControlled::Create(const XmlNode* node, const std::strin
                                            DeclarativeUI::SShared& shared)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    const XmlNode* style =
-        DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const ToggleAttribute toggle = Button::GetToggleAttribute(node, style, shared);
     const uint32_t id = RequireFirstParamId(parameters, "buttoncontrolled " + name);
     auto button = std::make_unique<ButtonControlled>(name, shared.mGenerator, id);
@@ -94,8 +94,8 @@ void ButtonControlled::InitFromXML(const XmlNode* node, const ToggleAttribute& t
                                    const ParametersAttributes& parameters, DeclarativeUI::SShared& shared)
 {
     SetToggleAttributes(toggle);
-    const XmlNode* style =
-        DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const std::string name = getName().toStdString();
     SetButtonControlledAttributes(node, style, name, shared);
     IViewControlled::InitFromXML(node, name, shared, parameters, true);
@@ -109,8 +109,8 @@ void ButtonControlled::SetButtonControlledAttributes(const XmlNode* node, const 
     const auto boolean = [&](std::string_view attributeName, bool& target)
     {
         if (const XmlAttribute* attribute = XMLUtils::GetAttribute(attributeName, node, style))
-            target = XMLUtils::StringToBoolWithConstants(ButtonControlledAttributeText(attribute), attributeName,
-                                                         element, shared.mNumericConstants);
+            target = XMLUtils::StringToBoolWithConstants(ButtonControlledAttributeText(attribute),
+                                                         attributeName, element, shared.mNumericConstants);
     };
     if (XMLUtils::GetAttribute("invert", node, style) != nullptr)
     {
@@ -135,7 +135,8 @@ void ButtonControlled::SetButtonControlledAttributes(const XmlNode* node, const 
         const XmlAttribute* plainAttribute = XMLUtils::GetAttribute(plain, node, style);
         const XmlAttribute* discreteAttribute = XMLUtils::GetAttribute(discrete, node, style);
         if (plainAttribute != nullptr && discreteAttribute != nullptr)
-            throw CException("buttoncontrolled " + name + ": " + plain + " and " + discrete + " are exclusive.",
+            throw CException("buttoncontrolled " + name + ": " + plain + " and " + discrete +
+                                 " are exclusive.",
                              "SetButtonControlledAttributes", __LINE__);
         if (plainAttribute != nullptr)
             target = static_cast<float>(
@@ -144,8 +145,9 @@ void ButtonControlled::SetButtonControlledAttributes(const XmlNode* node, const 
             return;
         if (!IsParamDiscrete(-1))
             throw CException("buttoncontrolled " + name + ": can't use " + discrete +
-                                 (plain == std::string_view("state-on-value") ? " with non-discrete parameter."
-                                                                              : " with non-discrete parameter ") +
+                                 (plain == std::string_view("state-on-value")
+                                      ? " with non-discrete parameter."
+                                      : " with non-discrete parameter ") +
                                  GetParamName(-1),
                              "SetButtonControlledAttributes", __LINE__);
         const double evaluated =
@@ -197,7 +199,8 @@ void ButtonControlled::SendValue()
         return;
     if (!midiOnly)
         WriteParamValue(*this, state);
-    if (mParameterValueChangedWithParamIdSignal != nullptr && !mParameterValueChangedWithParamIdSignal->empty())
+    if (mParameterValueChangedWithParamIdSignal != nullptr &&
+        !mParameterValueChangedWithParamIdSignal->empty())
     {
         const auto id = static_cast<int>(GetParameterController(-1).GetInterfaceParamId());
         (*mParameterValueChangedWithParamIdSignal)(id, GetToggleState() ? onValue : offValue);
@@ -212,36 +215,36 @@ void ButtonControlled::SetToggleState(bool on)
 
 void ButtonControlled::ParamChanged(uint32_t)
 {
-    GuardButtonCall(*this, "ParamChanged",
-                    [this]
-                    {
-                        const float value = GetClampedParamValue(*this);
-                        bool atOn = value > 0.0f;
-                        if (IsParamDiscrete(-1))
-                        {
-                            const int32_t count = GetParamNbDiscreteValues(-1);
-                            atOn = ButtonControlledItemIndex(onValue, count) ==
-                                   ButtonControlledItemIndex(value, count);
-                        }
-                        if (atOn != GetToggleState() && mParameterValueChangedSignal != nullptr)
-                            (*mParameterValueChangedSignal)(value);
-                        if (atOn != invert)
-                        {
-                            Button::SetToggleState(true);
-                            mResetTimer.stopTimer();
-                            return;
-                        }
-                        mResetTimer.stopTimer();
-                        mResetTimer.remainingTicks = static_cast<int32_t>(std::ceil(mResetTimer.durationMs * 0.1));
-                        mResetTimer.fadeFactor = GetToggleState() ? 1.0f : 0.0f;
-                        if (mResetTimer.durationMs <= 0)
-                        {
-                            Button::SetToggleState(false);
-                            return;
-                        }
-                        setAlpha(1.0f);
-                        mResetTimer.startTimer(std::min(mResetTimer.durationMs, 10));
-                    });
+    GuardButtonCall(
+        *this, "ParamChanged",
+        [this]
+        {
+            const float value = GetClampedParamValue(*this);
+            bool atOn = value > 0.0f;
+            if (IsParamDiscrete(-1))
+            {
+                const int32_t count = GetParamNbDiscreteValues(-1);
+                atOn = ButtonControlledItemIndex(onValue, count) == ButtonControlledItemIndex(value, count);
+            }
+            if (atOn != GetToggleState() && mParameterValueChangedSignal != nullptr)
+                (*mParameterValueChangedSignal)(value);
+            if (atOn != invert)
+            {
+                Button::SetToggleState(true);
+                mResetTimer.stopTimer();
+                return;
+            }
+            mResetTimer.stopTimer();
+            mResetTimer.remainingTicks = static_cast<int32_t>(std::ceil(mResetTimer.durationMs * 0.1));
+            mResetTimer.fadeFactor = GetToggleState() ? 1.0f : 0.0f;
+            if (mResetTimer.durationMs <= 0)
+            {
+                Button::SetToggleState(false);
+                return;
+            }
+            setAlpha(1.0f);
+            mResetTimer.startTimer(std::min(mResetTimer.durationMs, 10));
+        });
 }
 
 void ButtonControlled::UpdateAfterChildrenLoading()

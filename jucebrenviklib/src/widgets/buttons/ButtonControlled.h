@@ -53,7 +53,8 @@ public:
     ~ButtonControlled() override;
 
     // Throws CException on bad attributes or without a parameter.
-    static ButtonControlled* Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static ButtonControlled* Create(const XmlNode* node, const std::string& name,
+                                    DeclarativeUI::SShared& shared);
     void InitFromXML(const XmlNode* node, const ToggleAttribute& toggle,
                      const ParametersAttributes& parameters, DeclarativeUI::SShared& shared);
     void SetButtonControlledAttributes(const XmlNode* node, const XmlNode* style, const std::string& name,

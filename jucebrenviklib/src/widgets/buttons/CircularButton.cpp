@@ -34,23 +34,25 @@ int32_t CircularButtonMove(int64_t index, int64_t delta, int32_t count, bool wra
 
 } // namespace
 
-CircularButton::CircularButton(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                               uint32_t paramId)
+CircularButton::CircularButton(const std::string& name,
+                               DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId)
     : Button(name, false), IViewControlled(generator, {paramId}, this)
 {
 }
 
-CircularButton* CircularButton::Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared)
+CircularButton* CircularButton::Create(const XmlNode* node, const std::string& name,
+                                       DeclarativeUI::SShared& shared)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    const XmlNode* style =
-        DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const ToggleAttribute toggle = Button::GetToggleAttribute(node, style, shared);
-    const auto step = XMLUtils::GetOptionalAttributeWithMax<int32_t>("step", node, style, 1, shared.mNumericConstants,
-                                                                    2147483647);
+    const auto step = XMLUtils::GetOptionalAttributeWithMax<int32_t>("step", node, style, 1,
+                                                                     shared.mNumericConstants, 2147483647);
     const bool wrap = XMLUtils::GetAttributeBool("wrap", node, style, true, shared.mNumericConstants);
     std::unordered_set<int32_t> skipped;
-    const std::string skippedText = XMLUtils::GetAttributeWithConstants(shared, "values-skipped", {}, node, style);
+    const std::string skippedText =
+        XMLUtils::GetAttributeWithConstants(shared, "values-skipped", {}, node, style);
     if (!skippedText.empty())
     {
         juce::StringArray pieces;
@@ -80,9 +82,10 @@ CircularButton* CircularButton::Create(const XmlNode* node, const std::string& n
     button->mWrap = wrap;
     button->mSkippedValues = std::move(skipped);
     if (static_cast<int64_t>(button->mSkippedValues.size()) >= button->GetParamNbDiscreteValues(-1))
-        throw CException("[CircularButton] You should not skip as many values as the number of discrete values of "
-                         "the parameter controlled",
-                         "CircularButton", __LINE__);
+        throw CException(
+            "[CircularButton] You should not skip as many values as the number of discrete values of "
+            "the parameter controlled",
+            "CircularButton", __LINE__);
     button->SetToggleAttributes(toggle);
     button->IViewControlled::InitFromXML(node, name, shared, parameters, true);
     ParamTooltipManager::AddComponent(button.get(), *button, shared.mParamTooltipManager, parameters);
@@ -121,9 +124,8 @@ void CircularButton::StepValue()
         return;
     }
     const float value = ButtonControlled::GetClampedParamValue(*this);
-    const auto current =
-        static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(static_cast<double>(value) * count), 0,
-                                                 count - 1));
+    const auto current = static_cast<int32_t>(
+        std::clamp<int64_t>(static_cast<int64_t>(static_cast<double>(value) * count), 0, count - 1));
     int32_t target = CircularButtonMove(current, mStep, count, mWrap);
     const int64_t direction = mStep < 1 ? -1 : 1;
     // Bounded by the item count: every item may have been skipped by slot.
@@ -136,7 +138,8 @@ void CircularButton::StepValue()
     }
     const float written = count == 1 ? 0.0f : static_cast<float>(target) / static_cast<float>(count - 1);
     ButtonControlled::WriteParamValue(*this, written);
-    if (mParameterValueChangedWithParamIdSignal != nullptr && !mParameterValueChangedWithParamIdSignal->empty())
+    if (mParameterValueChangedWithParamIdSignal != nullptr &&
+        !mParameterValueChangedWithParamIdSignal->empty())
         (*mParameterValueChangedWithParamIdSignal)(
             static_cast<int>(GetParameterController(-1).GetInterfaceParamId()), written);
 }
@@ -148,7 +151,8 @@ void CircularButton::mouseDown(const juce::MouseEvent& e)
                                       {
                                           if (IgnoresMouse())
                                               return;
-                                          mHandledAtMouseDown = ButtonControlled::MouseDownHookTakes(*this, e);
+                                          mHandledAtMouseDown =
+                                              ButtonControlled::MouseDownHookTakes(*this, e);
                                           if (mHandledAtMouseDown)
                                               return;
                                           const juce::Component::SafePointer<CircularButton> self(this);

@@ -24,7 +24,8 @@ public:
 
     // Throws CException on bad attributes, on a continuous parameter or when
     // every item would be skipped.
-    static CircularButton* Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static CircularButton* Create(const XmlNode* node, const std::string& name,
+                                  DeclarativeUI::SShared& shared);
 
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;

@@ -37,8 +37,8 @@ TEST_F(CircularButtonTest, ClicksStepThroughTheItems)
     {
         const std::string name = "c" + std::to_string(index++);
         const std::string param = c.param == 5 ? "Mode" : c.param == 6 ? "Single" : "Five";
-        ASSERT_EQ(Build("<circularbutton title=\"" + name + "\" x=\"0\" y=\"0\" w=\"20\" h=\"20\" param=\"" + param +
-                        "\" " + c.attributes + "/>"),
+        ASSERT_EQ(Build("<circularbutton title=\"" + name + "\" x=\"0\" y=\"0\" w=\"20\" h=\"20\" param=\"" +
+                        param + "\" " + c.attributes + "/>"),
                   "");
         auto* button = Find<CircularButton>(name);
         ASSERT_NE(button, nullptr) << name;
@@ -57,8 +57,9 @@ TEST_F(CircularButtonTest, ClicksStepThroughTheItems)
 
 TEST_F(CircularButtonTest, SkippedItemsFromTheSlotAndCreationLimits)
 {
-    ASSERT_EQ(Build(R"(<circularbutton title="c" x="0" y="0" w="20" h="20" param="Mode" values-skipped="0,0,1"/>)"),
-              "");
+    ASSERT_EQ(
+        Build(R"(<circularbutton title="c" x="0" y="0" w="20" h="20" param="Mode" values-skipped="0,0,1"/>)"),
+        "");
     auto* button = Find<CircularButton>("c");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->GetSkippedValues().size(), 2u);
@@ -82,9 +83,9 @@ TEST_F(CircularButtonTest, SkippedItemsFromTheSlotAndCreationLimits)
         setSkipped(item, 1);
     Click(*button);
 
-    const char* rejected =
-        "[CircularButton] You should not skip as many values as the number of discrete values of the parameter "
-        "controlled";
+    const char* rejected = "[CircularButton] You should not skip as many values as the number of discrete "
+                           "values of the parameter "
+                           "controlled";
     for (const char* attributes : {R"(param="Mode" values-skipped="0,1,2,3")", R"(param="Switch")"})
     {
         const std::string error =

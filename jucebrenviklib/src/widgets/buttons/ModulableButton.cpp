@@ -31,7 +31,8 @@ uint32_t ModulableButtonFirstParamId(const std::vector<uint32_t>& paramIds)
 
 } // namespace
 
-ModulableButton::ModulableButton(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+ModulableButton::ModulableButton(const std::string& name,
+                                 DeclarativeUI::IParameterControllerGenerator* generator,
                                  const std::vector<uint32_t>& paramIds)
     : ButtonControlled(name, generator, ModulableButtonFirstParamId(paramIds))
 {
@@ -46,8 +47,9 @@ ModulableButton::ModulableButton(const std::string& name, DeclarativeUI::IParame
         mHasFeedback = true;
         const IParameterController& feedback = GetParameterControllerAt(kModulableFeedbackIdx);
         if (!feedback.IsDiscrete() || feedback.GetItemCount() != 4)
-            BRENVIK_THROW("ModulableButton: Feedback param must have 4 discrete values: Off, Not Assigned Off, "
-                          "Note Assigned On, and On.");
+            BRENVIK_THROW(
+                "ModulableButton: Feedback param must have 4 discrete values: Off, Not Assigned Off, "
+                "Note Assigned On, and On.");
     }
 }
 
@@ -57,8 +59,8 @@ ModulableButton* ModulableButton::Create(const XmlNode* node, const std::string&
                                          DeclarativeUI::SShared& shared)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    const XmlNode* style =
-        DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const ToggleAttribute toggle = Button::GetToggleAttribute(node, style, shared);
     std::vector<uint32_t> ids = parameters.ids;
     if (ids.empty() && parameters.id >= 0)
@@ -126,7 +128,8 @@ void ModulableButton::ParamChanged(uint32_t paramId)
     {
         if (!mModulationMode)
             return;
-        GuardButtonCall(*this, "ParamChanged", [this] { mHasModulationSignal(ModulationParamIsOn() ? 1 : 0); });
+        GuardButtonCall(*this, "ParamChanged",
+                        [this] { mHasModulationSignal(ModulationParamIsOn() ? 1 : 0); });
         repaint();
         return;
     }
@@ -135,7 +138,8 @@ void ModulableButton::ParamChanged(uint32_t paramId)
         GuardButtonCall(*this, "ParamChanged",
                         [this]
                         {
-                            const int32_t index = GetParameterControllerAt(kModulableFeedbackIdx).GetDiscreteIndex();
+                            const int32_t index =
+                                GetParameterControllerAt(kModulableFeedbackIdx).GetDiscreteIndex();
                             if (index == mFeedbackValue)
                                 return;
                             mFeedbackValue = index;
@@ -203,10 +207,10 @@ void ModulableButton::DrawBackground(juce::Graphics& g)
                     [&]
                     {
                         const juce::Image* image = &GetImageForState(GetToggleState());
-                        const char* assignedKey = mFeedbackValue == kFeedbackNotAssignedOff ? kModulableAssignedOffKey
-                                                  : mFeedbackValue == kFeedbackNotAssignedOn
-                                                      ? kModulableAssignedOnKey
-                                                      : nullptr;
+                        const char* assignedKey =
+                            mFeedbackValue == kFeedbackNotAssignedOff  ? kModulableAssignedOffKey
+                            : mFeedbackValue == kFeedbackNotAssignedOn ? kModulableAssignedOnKey
+                                                                       : nullptr;
                         if (assignedKey != nullptr)
                             if (const juce::Image& assigned = GetImage(assignedKey); assigned.isValid())
                                 image = &assigned;

@@ -43,7 +43,8 @@ public:
     ~ModulableButton() override;
 
     // Throws CException on bad attributes or parameters.
-    static ModulableButton* Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static ModulableButton* Create(const XmlNode* node, const std::string& name,
+                                   DeclarativeUI::SShared& shared);
 
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;

@@ -200,7 +200,8 @@ public:
     {
         XmlDocument document;
         ParseXmlText(document, element, false, "test");
-        std::unique_ptr<ISlider> slider = BuildSliderComposer(make, document.first_node(), "k", nullptr, shared);
+        std::unique_ptr<ISlider> slider =
+            BuildSliderComposer(make, document.first_node(), "k", nullptr, shared);
         slider->setSize(width, height);
         return slider;
     }

@@ -28,7 +28,8 @@ class SliderComposer : public View, public Features...
 public:
     // Throws the view's errors; the features are built after the view.
     SliderComposer(const std::string& name, const ISliderAttribute& attributes,
-                   DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds)
+                   DeclarativeUI::IParameterControllerGenerator* generator,
+                   const std::vector<uint32_t>& paramIds)
         : View(name, attributes, generator, paramIds)
     {
     }
@@ -152,8 +153,7 @@ public:
     {
         std::optional<std::pair<float, bool>> answer;
         static_cast<void>(
-            ((answer = static_cast<Features&>(*this).AdjustValue(paramId, value, delta)).has_value() ||
-             ...));
+            ((answer = static_cast<Features&>(*this).AdjustValue(paramId, value, delta)).has_value() || ...));
         return answer ? *answer : View::ApplyDragDelta(paramId, value, delta);
     }
 

@@ -23,8 +23,8 @@ class IMidiAssignmentManager;
 
 // Allocates one slider class with the view's constructor arguments.
 using SliderMaker = std::unique_ptr<ISlider> (*)(const std::string& name, const ISliderAttribute& attributes,
-                                                  DeclarativeUI::IParameterControllerGenerator* generator,
-                                                  const std::vector<uint32_t>& paramIds);
+                                                 DeclarativeUI::IParameterControllerGenerator* generator,
+                                                 const std::vector<uint32_t>& paramIds);
 
 template <typename Slider>
 std::unique_ptr<ISlider> MakeSlider(const std::string& name, const ISliderAttribute& attributes,

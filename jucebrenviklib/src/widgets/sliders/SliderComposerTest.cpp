@@ -74,7 +74,10 @@ public:
     std::optional<std::pair<float, bool>> drag;
 
 private:
-    void Record(const std::string& call) { gSliderComposerTestCalls.push_back(std::to_string(N) + ": " + call); }
+    void Record(const std::string& call)
+    {
+        gSliderComposerTestCalls.push_back(std::to_string(N) + ": " + call);
+    }
 };
 
 struct SliderComposerTestTag
@@ -89,8 +92,8 @@ class SliderComposerTestSlider
     : public SliderComposer<ISlider, SliderComposerTestTag, SliderComposerTestFirst, SliderComposerTestSecond>
 {
 public:
-    using SliderComposer::SliderComposer;
     using ISlider::mPointerParamId;
+    using SliderComposer::SliderComposer;
     using SmartComponent::mPopupPosition;
 
     SliderComposerTestFirst& First() { return *this; }
@@ -216,9 +219,9 @@ TEST_F(SliderComposerTest, HooksRunInTemplateOrderAndStopAtTheFirstAnswer)
     DeclarativeUI::SShared shared;
     mSlider.SetFeatureAttributes(nullptr, "composed", shared, {});
     mSlider.ParamChanged(0);
-    EXPECT_EQ(gSliderComposerTestCalls, (std::vector<std::string>{"1: attributes of composed",
-                                                                  "2: attributes of composed", "1: param 0",
-                                                                  "2: param 0"}));
+    EXPECT_EQ(gSliderComposerTestCalls,
+              (std::vector<std::string>{"1: attributes of composed", "2: attributes of composed",
+                                        "1: param 0", "2: param 0"}));
 
     // The first feature that takes a pointer event ends it.
     gSliderComposerTestCalls.clear();

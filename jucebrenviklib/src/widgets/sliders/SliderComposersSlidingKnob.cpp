@@ -1,6 +1,6 @@
 // The slider classes of the SlidingKnob view, compiled here only.
-#include "jucebrenviklib/src/widgets/sliders/views/SlidingKnob.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderComposerTable.h"
+#include "jucebrenviklib/src/widgets/sliders/views/SlidingKnob.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -1,6 +1,6 @@
 // The slider classes of the SoftBar view, compiled here only.
-#include "jucebrenviklib/src/widgets/sliders/views/SoftBar.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderComposerTable.h"
+#include "jucebrenviklib/src/widgets/sliders/views/SoftBar.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

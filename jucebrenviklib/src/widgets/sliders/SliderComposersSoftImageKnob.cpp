@@ -1,6 +1,6 @@
 // The slider classes of the SoftImageKnob view, compiled here only.
-#include "jucebrenviklib/src/widgets/sliders/views/SoftImageKnob.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderComposerTable.h"
+#include "jucebrenviklib/src/widgets/sliders/views/SoftImageKnob.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -1,6 +1,6 @@
 // The slider classes of the SoftKnob view, compiled here only.
-#include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderComposerTable.h"
+#include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

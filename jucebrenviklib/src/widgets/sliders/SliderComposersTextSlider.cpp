@@ -1,6 +1,6 @@
 // The slider classes of the TextSlider view, compiled here only.
-#include "jucebrenviklib/src/widgets/sliders/views/TextSlider.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderComposerTable.h"
+#include "jucebrenviklib/src/widgets/sliders/views/TextSlider.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

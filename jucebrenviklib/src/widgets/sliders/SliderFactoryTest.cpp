@@ -23,7 +23,8 @@ namespace
 {
 
 const juce::ModifierKeys kLeftButton(juce::ModifierKeys::leftButtonModifier);
-const juce::ModifierKeys kCtrlLeftButton(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+const juce::ModifierKeys kCtrlLeftButton(juce::ModifierKeys::leftButtonModifier |
+                                         juce::ModifierKeys::ctrlModifier);
 
 class SliderFactoryTest : public ::testing::Test
 {

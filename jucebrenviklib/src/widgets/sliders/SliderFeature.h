@@ -58,7 +58,7 @@ public:
         return false;
     }
     bool OnMouseWheel(const juce::MouseEvent& /*event*/, const juce::MouseWheelDetails& /*wheel*/,
-                        int32_t& /*paramId*/)
+                      int32_t& /*paramId*/)
     {
         return false;
     }
@@ -70,15 +70,15 @@ public:
     // None passes the question on; else the new value and whether the drag
     // takes a new reference.
     std::optional<std::pair<float, bool>> AdjustValue(int32_t /*paramId*/, float /*value*/,
-                                                         float /*delta*/) const
+                                                      float /*delta*/) const
     {
         return std::nullopt;
     }
     static void AddAttributesToMap(DeclarativeUI::AttributesMap& /*map*/) {}
     // Reads the feature's attributes of the slider's element; throws
     // CException on bad ones.
-    void SetAttributes(const XmlNode* /*node*/, const std::string& /*name*/, DeclarativeUI::SShared& /*shared*/,
-                       const ParametersAttributes& /*parameters*/)
+    void SetAttributes(const XmlNode* /*node*/, const std::string& /*name*/,
+                       DeclarativeUI::SShared& /*shared*/, const ParametersAttributes& /*parameters*/)
     {
     }
 

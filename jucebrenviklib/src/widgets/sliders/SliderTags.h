@@ -172,7 +172,8 @@ struct ModulationHighlightDiscretized
 struct MagneticModulationHighlightDiscretized
 {
     static constexpr const char* kTypeName = "magneticmodulationhighlightdiscretized";
-    using Features = FeatureList<WithModulationDisplay, WithHighlightedRegion, WithDiscretization, WithMagnetism>;
+    using Features =
+        FeatureList<WithModulationDisplay, WithHighlightedRegion, WithDiscretization, WithMagnetism>;
 };
 struct MagneticModulationHighlight
 {
@@ -266,7 +267,16 @@ template <typename... Tags> struct SliderTagList
 };
 
 // Every tag, in the order the factory compares their words.
-using AllSliderTags = SliderTagList<NoFeature, Fader, Double, Modulation, Feedback, FaderFeedback, Ghost, GhostFader, Magnetic, DoubleMagnetic, MagneticFader, MagneticModulation, MagneticModFader, HiddenAndVarying, MagneticHiddenAndVarying, MappedSensitivity, DoubleAndModulation, ModulationFader, DoubleModulationFader, Constrained, CustomReset, CustomResetFader, Switch, Discretized, DiscretizedMappedSensitivity, Highlight, ModulationHighlight, ModulationHighlightDiscretized, MagneticModulationHighlightDiscretized, MagneticModulationHighlight, MouseUpNotifier, MagneticSwitch, MagneticFaderSwitch, ModulationDiscretized, MouseDownParam, RandomFader, MagneticRandomFader, RandomFaderAndTooltip, ParameterSum, MagneticDiscretized, MagneticFeedback, MagneticHiddenAndVaryingFeedback, ConstrainedFader, MagneticConstrainedFader, AutoFade, AutoFold>;
+using AllSliderTags = SliderTagList<
+    NoFeature, Fader, Double, Modulation, Feedback, FaderFeedback, Ghost, GhostFader, Magnetic,
+    DoubleMagnetic, MagneticFader, MagneticModulation, MagneticModFader, HiddenAndVarying,
+    MagneticHiddenAndVarying, MappedSensitivity, DoubleAndModulation, ModulationFader, DoubleModulationFader,
+    Constrained, CustomReset, CustomResetFader, Switch, Discretized, DiscretizedMappedSensitivity, Highlight,
+    ModulationHighlight, ModulationHighlightDiscretized, MagneticModulationHighlightDiscretized,
+    MagneticModulationHighlight, MouseUpNotifier, MagneticSwitch, MagneticFaderSwitch, ModulationDiscretized,
+    MouseDownParam, RandomFader, MagneticRandomFader, RandomFaderAndTooltip, ParameterSum,
+    MagneticDiscretized, MagneticFeedback, MagneticHiddenAndVaryingFeedback, ConstrainedFader,
+    MagneticConstrainedFader, AutoFade, AutoFold>;
 
 namespace detail
 {

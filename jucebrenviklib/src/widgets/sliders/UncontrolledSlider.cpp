@@ -13,7 +13,8 @@ namespace
 {
 
 // Toolkit callbacks must not throw: what the derived class throws is logged.
-template <typename F> void GuardUncontrolledSliderCall(const juce::Component& slider, const char* where, F&& f)
+template <typename F>
+void GuardUncontrolledSliderCall(const juce::Component& slider, const char* where, F&& f)
 {
     try
     {
@@ -68,7 +69,8 @@ void IUncontrolledSlider::mouseDrag(const juce::MouseEvent& e)
                                 [&]
                                 {
                                     const int32_t y = e.getScreenY();
-                                    float value = mDragValue - static_cast<float>(y - mLastPointerY) * kDragStep;
+                                    float value =
+                                        mDragValue - static_cast<float>(y - mLastPointerY) * kDragStep;
                                     mLastPointerY = y;
                                     value = std::clamp(value, mBipolar ? -1.0f : 0.0f, 1.0f);
                                     SetValue(value);
@@ -90,16 +92,16 @@ void IUncontrolledSlider::mouseUp(const juce::MouseEvent&)
 void IUncontrolledSlider::DrawBackground(juce::Graphics& g)
 {
     SmartComponent::DrawBackground(g);
-    GuardUncontrolledSliderCall(*this, "Draw",
-                                [&]
-                                {
-                                    // A value that is no number draws no bar.
-                                    const float reported = GetValue();
-                                    const float value = std::isnan(reported) ? 0.0f : reported;
-                                    g.setColour(mBarColour);
-                                    g.fillRect(GetBarBounds(value, static_cast<float>(getWidth()),
-                                                            static_cast<float>(getHeight())));
-                                });
+    GuardUncontrolledSliderCall(
+        *this, "Draw",
+        [&]
+        {
+            // A value that is no number draws no bar.
+            const float reported = GetValue();
+            const float value = std::isnan(reported) ? 0.0f : reported;
+            g.setColour(mBarColour);
+            g.fillRect(GetBarBounds(value, static_cast<float>(getWidth()), static_cast<float>(getHeight())));
+        });
     if (!isEnabled())
         return;
     PaintDrawablePart(g, DrawablePart::Border);

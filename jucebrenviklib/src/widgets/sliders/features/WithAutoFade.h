@@ -24,7 +24,8 @@ public:
     class FadeTimer : public juce::Timer
     {
     public:
-        FadeTimer(ISlider& owner, uint32_t fadeInMs, uint32_t idleMs, uint32_t fadeOutMs, bool hide, Clock clock);
+        FadeTimer(ISlider& owner, uint32_t fadeInMs, uint32_t idleMs, uint32_t fadeOutMs, bool hide,
+                  Clock clock);
         ~FadeTimer() override { stopTimer(); }
 
         void timerCallback() override;

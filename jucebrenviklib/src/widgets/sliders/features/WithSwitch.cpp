@@ -51,7 +51,8 @@ void WithSwitch::SetAttributes(const XmlNode* node, const std::string& name, Dec
 
     if (XMLUtils::GetAttribute(kSwitchImageKey, node, style) != nullptr)
     {
-        const std::string image = XMLUtils::GetAttributeWithConstants(shared, kSwitchImageKey, "", node, style);
+        const std::string image =
+            XMLUtils::GetAttributeWithConstants(shared, kSwitchImageKey, "", node, style);
         if (!slider.SetImagePath(kSwitchImageKey, image, true))
             throw CException("Can't find switch image " + image + " for component " + name, "WithSwitch",
                              __LINE__);
@@ -60,8 +61,8 @@ void WithSwitch::SetAttributes(const XmlNode* node, const std::string& name, Dec
     const bool onMin = XMLUtils::GetAttribute("switch-on-min", node, style) != nullptr;
     const bool onMax = XMLUtils::GetAttribute("switch-on-max", node, style) != nullptr;
     if (onMin && onMax)
-        throw CException("Can't have both switch-on-min & switch-on-max in Switch Slider " + name, "WithSwitch",
-                         __LINE__);
+        throw CException("Can't have both switch-on-min & switch-on-max in Switch Slider " + name,
+                         "WithSwitch", __LINE__);
     if (onMin)
         mSwitchAtMinimum = XMLUtils::GetAttributeBool("switch-on-min", node, style, true, constants);
     else if (onMax)
@@ -75,8 +76,8 @@ void WithSwitch::SetAttributes(const XmlNode* node, const std::string& name, Dec
         throw CException("(" + name + ") switch-on-state should be in [0;1]", "WithSwitch", __LINE__);
     mOnValue = onValue;
     mOffValue = mOnValue == 1.0f ? 0.0f : 1.0f;
-    mSwitchSensitivity = XMLUtils::GetOptionalAttributeWithMax<float>("switch-sensitivity", node, style, 0.15f,
-                                                                      constants, kSwitchMaxFloat);
+    mSwitchSensitivity = XMLUtils::GetOptionalAttributeWithMax<float>("switch-sensitivity", node, style,
+                                                                      0.15f, constants, kSwitchMaxFloat);
 
     mSwitchIndex = FindParamTitle(parameters, "Switch");
     if (mSwitchIndex < 0)
@@ -94,8 +95,8 @@ int32_t WithSwitch::SwitchParamId() const
 float WithSwitch::AxisPosition(const juce::MouseEvent& event) const
 {
     const juce::Point<int> screen = event.getScreenPosition();
-    return static_cast<float>(GetSlider().mDirection == ISliderAttribute::DragDirection::Horizontal ? screen.x
-                                                                                                    : screen.y);
+    return static_cast<float>(
+        GetSlider().mDirection == ISliderAttribute::DragDirection::Horizontal ? screen.x : screen.y);
 }
 
 void WithSwitch::WriteSwitch(float normalised)
@@ -160,7 +161,8 @@ void WithSwitch::Draw(juce::Graphics& g)
     const juce::Image& image = slider.GetImage(kSwitchImageKey);
     if (!image.isValid())
         return;
-    g.drawImage(image, 0, 0, slider.getWidth(), slider.getHeight(), 0, 0, image.getWidth(), image.getHeight());
+    g.drawImage(image, 0, 0, slider.getWidth(), slider.getHeight(), 0, 0, image.getWidth(),
+                image.getHeight());
 }
 
 void WithSwitch::GetTooltipLines(std::vector<TooltipLine>& lines)

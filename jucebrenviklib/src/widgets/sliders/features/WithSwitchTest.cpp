@@ -26,9 +26,9 @@ constexpr juce::uint32 kSwitchTestCyan = 0xff00ffffu;
 // A press and a release at one point, as the toolkit reports a click.
 juce::MouseEvent SwitchTestClick(juce::Component& slider, juce::ModifierKeys mods, juce::int64 ms)
 {
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {50.0f, 50.0f}, mods, 0.0f, 0.0f,
-                            0.0f, 0.0f, 0.0f, &slider, &slider, juce::Time(ms), {50.0f, 50.0f}, juce::Time(ms), 1,
-                            false);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {50.0f, 50.0f}, mods, 0.0f,
+                            0.0f, 0.0f, 0.0f, 0.0f, &slider, &slider, juce::Time(ms), {50.0f, 50.0f},
+                            juce::Time(ms), 1, false);
 }
 
 class WithSwitchTest : public SliderTesting::SliderFeatureTest
@@ -45,8 +45,8 @@ protected:
     std::unique_ptr<ISlider> BuildSwitch(const std::string& attributes = "", const char* type = "switch",
                                          const std::string& children = "")
     {
-        return Build(std::string(R"(<softknob param="1" type=")") + type + "\" " + attributes + ">" + children +
-                     R"(<multiple_params param="2" title="Switch"/></softknob>)");
+        return Build(std::string(R"(<softknob param="1" type=")") + type + "\" " + attributes + ">" +
+                     children + R"(<multiple_params param="2" title="Switch"/></softknob>)");
     }
 
     // A picture of one colour in the view folder; its full path.
@@ -205,8 +205,8 @@ TEST_F(WithSwitchTest, WheelPastTheEndSwitchesOn)
         juce::MouseWheelDetails wheel{};
         wheel.deltaY = c.deltaY;
         knob->mouseWheelMove(SliderTestEvent(*knob, 50.0f, 50.0f, {}, ++ms), wheel);
-        const std::string label = std::string(c.attributes) + " " + std::to_string(c.value) + " " +
-                                  std::to_string(c.deltaY);
+        const std::string label =
+            std::string(c.attributes) + " " + std::to_string(c.value) + " " + std::to_string(c.deltaY);
         EXPECT_EQ(dynamic_cast<WithSwitch&>(*knob).IsSwitched(), c.switches) << label;
         EXPECT_FLOAT_EQ(model.params[2].value, c.switches ? 1.0f : 0.0f) << label;
         EXPECT_EQ(Count("begin 2"), Count("end 2")) << label;
@@ -242,8 +242,9 @@ TEST_F(WithSwitchTest, SwitchedFromElsewhereParksTheValueAndPicksTheTooltip)
 
 TEST_F(WithSwitchTest, AttributesAndTheirErrors)
 {
-    const std::string noSwitch = R"(<softknob param="1" type="switch"><multiple_params param="2" title="switch"/>)"
-                                 R"(</softknob>)";
+    const std::string noSwitch =
+        R"(<softknob param="1" type="switch"><multiple_params param="2" title="switch"/>)"
+        R"(</softknob>)";
     EXPECT_EQ(BuildError(noSwitch).rfind("Can't find switch parameter for component k(", 0), 0u)
         << BuildError(noSwitch);
     const struct
@@ -251,7 +252,8 @@ TEST_F(WithSwitchTest, AttributesAndTheirErrors)
         const char* attributes;
         const char* error;
     } errors[] = {
-        {R"(switch-on-min="1" switch-on-max="0")", "Can't have both switch-on-min & switch-on-max in Switch Slider k"},
+        {R"(switch-on-min="1" switch-on-max="0")",
+         "Can't have both switch-on-min & switch-on-max in Switch Slider k"},
         {R"(switch-img="missing.png")", "Can't find switch image missing.png for component k"},
         {R"(switch-on-state="2")", "(k) switch-on-state should be in [0;1]"},
     };
@@ -272,7 +274,8 @@ TEST_F(WithSwitchTest, AttributesAndTheirErrors)
     EXPECT_FLOAT_EQ(feature.GetOnValue(), 0.0f);
     EXPECT_FLOAT_EQ(feature.GetOffValue(), 1.0f);
     EXPECT_FLOAT_EQ(static_cast<float>(map.GetEntry("switch-on-state").getter(*knob)), 0.0f);
-    for (const char* name : {"switch-img", "switch-sensitivity", "switch-on-min", "tooltip-on", "tooltip-off"})
+    for (const char* name :
+         {"switch-img", "switch-sensitivity", "switch-on-min", "tooltip-on", "tooltip-off"})
         EXPECT_NE(map.FindEntry(name), nullptr) << name;
 }
 

@@ -34,10 +34,10 @@ juce::Path OpenGLKnobBandPath(const OpenGLKnobBand& band)
 {
     OpenGLGraphicalUtility::Polyline inner;
     OpenGLGraphicalUtility::Polyline outer;
-    OpenGLGraphicalUtility::MakeArcPoints(inner, band.segments, band.centre, band.innerRadius, band.startAngle,
-                                          band.endAngle);
-    OpenGLGraphicalUtility::MakeArcPoints(outer, band.segments, band.centre, band.outerRadius, band.startAngle,
-                                          band.endAngle);
+    OpenGLGraphicalUtility::MakeArcPoints(inner, band.segments, band.centre, band.innerRadius,
+                                          band.startAngle, band.endAngle);
+    OpenGLGraphicalUtility::MakeArcPoints(outer, band.segments, band.centre, band.outerRadius,
+                                          band.startAngle, band.endAngle);
     juce::Path path;
     if (inner.size() < 2)
         return path;
@@ -63,7 +63,8 @@ float OpenGLKnobTravel(float normalised, int32_t steps, int32_t items, bool reve
         }
         else
         {
-            const auto index = std::min<int64_t>(items - 1, static_cast<int64_t>(static_cast<double>(value) * items));
+            const auto index =
+                std::min<int64_t>(items - 1, static_cast<int64_t>(static_cast<double>(value) * items));
             value = index >= 1 ? static_cast<float>(index) : 0.0f;
         }
         value = steps == 1 ? 0.0f : value / static_cast<float>(steps - 1);
@@ -136,16 +137,17 @@ OpenGLSlider::OpenGLSlider(const std::string& name, const ISliderAttribute& attr
 
 void OpenGLSlider::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SShared& shared)
 {
-    const XmlNode* style =
-        DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
-    discColour =
-        AColour::GetOptionalColourAttribute("disc_color", node, style, shared).value_or(juce::Colour(0x00000000u));
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    discColour = AColour::GetOptionalColourAttribute("disc_color", node, style, shared)
+                     .value_or(juce::Colour(0x00000000u));
     if (const XmlAttribute* attribute = XMLUtils::GetAttribute("bipolar", node, style))
     {
         const std::string_view text(attribute->value(), attribute->value_size());
         bipolar = XMLUtils::EvaluateWithConstants(shared, text) != 0.0;
     }
-    mSteps = XMLUtils::GetOptionalAttributeWithMax<int32_t>("steps", node, style, 0, shared.mNumericConstants, 1 << 20);
+    mSteps = XMLUtils::GetOptionalAttributeWithMax<int32_t>("steps", node, style, 0, shared.mNumericConstants,
+                                                            1 << 20);
     StoreDrawnState();
 }
 

@@ -61,7 +61,8 @@ class OpenGLSlider : public ISlider, public SOpenGLSliderAttribute
 {
 public:
     OpenGLSlider(const std::string& name, const ISliderAttribute& attributes,
-                 DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds);
+                 DeclarativeUI::IParameterControllerGenerator* generator,
+                 const std::vector<uint32_t>& paramIds);
 
     // "disc_color", "bipolar" and "steps" (0: continuous). Throws the
     // expression evaluator's and the colour reader's errors.

@@ -49,7 +49,8 @@ juce::uint8 SoftBarTrailAlpha(juce::Colour colour, float factor)
 } // namespace
 
 SoftBar::SoftBar(const std::string& name, const ISliderAttribute& attributes,
-                 DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds)
+                 DeclarativeUI::IParameterControllerGenerator* generator,
+                 const std::vector<uint32_t>& paramIds)
     : ISlider(name, attributes, generator, paramIds)
 {
 }
@@ -129,13 +130,14 @@ juce::Rectangle<float> SoftBar::GetValueArea(float a, float b)
     const juce::Rectangle<float> inner = GetInnerRect();
     const auto direction = static_cast<int32_t>(mDirection);
     if (direction == 0)
-        return mFullPosition ? juce::Rectangle<float>(0.0f, (h - b) * (1.0f - a), w, b)
-                             : juce::Rectangle<float>(inner.getX(), inner.getY() + (inner.getHeight() - b) * (1.0f - a),
-                                                      inner.getWidth(), b);
+        return mFullPosition
+                   ? juce::Rectangle<float>(0.0f, (h - b) * (1.0f - a), w, b)
+                   : juce::Rectangle<float>(inner.getX(), inner.getY() + (inner.getHeight() - b) * (1.0f - a),
+                                            inner.getWidth(), b);
     if (direction == 1)
         return mFullPosition ? juce::Rectangle<float>((w - b) * a, 0.0f, b, h)
-                             : juce::Rectangle<float>(inner.getX() + (inner.getWidth() - b) * a, inner.getY(), b,
-                                                      inner.getHeight());
+                             : juce::Rectangle<float>(inner.getX() + (inner.getWidth() - b) * a, inner.getY(),
+                                                      b, inner.getHeight());
     return {};
 }
 
@@ -156,7 +158,8 @@ void SoftBar::FillWithShadows(juce::Graphics& g, Pass pass, juce::Rectangle<floa
     g.fillRoundedRectangle(area, radius);
     const auto fits = [pass](ShadowPosition position)
     {
-        return position == ShadowPosition::All || (position == ShadowPosition::Foreground && pass == Pass::Bar) ||
+        return position == ShadowPosition::All ||
+               (position == ShadowPosition::Foreground && pass == Pass::Bar) ||
                (position == ShadowPosition::Background && pass == Pass::Background);
     };
     const bool inner = mInnerShadow.enabled && fits(mInnerShadowPosition);
@@ -175,12 +178,11 @@ void SoftBar::FillWithShadows(juce::Graphics& g, Pass pass, juce::Rectangle<floa
     if (drop)
     {
         // Cast around the rectangle only: its inside is already painted.
-        const juce::Rectangle<float> reach =
-            getLocalBounds().toFloat().getUnion(area).expanded(
-                static_cast<float>(mDropShadow.GetPixelRadius(scale)) +
-                static_cast<float>(std::abs(mDropShadow.GetPixelOffset(scale).x) +
-                                   std::abs(mDropShadow.GetPixelOffset(scale).y)) +
-                2.0f);
+        const juce::Rectangle<float> reach = getLocalBounds().toFloat().getUnion(area).expanded(
+            static_cast<float>(mDropShadow.GetPixelRadius(scale)) +
+            static_cast<float>(std::abs(mDropShadow.GetPixelOffset(scale).x) +
+                               std::abs(mDropShadow.GetPixelOffset(scale).y)) +
+            2.0f);
         juce::Graphics::ScopedSaveState state(g);
         g.reduceClipRegion(ShadowEffect::OutsideOf(shape.path, reach));
         mDropShadow.Draw(g, shape, scale, false);
@@ -267,15 +269,15 @@ void SoftBar::DrawBackground(juce::Graphics& g)
     const float t = mCenterThickness * scale;
     g.setColour(mCenterColour);
     if (IsLaidOutHorizontally())
-        g.fillRoundedRectangle(mInnerCenter ? juce::Rectangle<float>(w / 2.0f - t / 2.0f, inner.getY(), t,
-                                                                    inner.getHeight())
-                                            : juce::Rectangle<float>(w / 2.0f - t / 2.0f, 0.0f, t, h),
-                               r);
+        g.fillRoundedRectangle(
+            mInnerCenter ? juce::Rectangle<float>(w / 2.0f - t / 2.0f, inner.getY(), t, inner.getHeight())
+                         : juce::Rectangle<float>(w / 2.0f - t / 2.0f, 0.0f, t, h),
+            r);
     else
-        g.fillRoundedRectangle(mInnerCenter ? juce::Rectangle<float>(inner.getX(), h / 2.0f - t / 2.0f,
-                                                                    inner.getWidth(), t)
-                                            : juce::Rectangle<float>(0.0f, h / 2.0f - t / 2.0f, w, t),
-                               r);
+        g.fillRoundedRectangle(
+            mInnerCenter ? juce::Rectangle<float>(inner.getX(), h / 2.0f - t / 2.0f, inner.getWidth(), t)
+                         : juce::Rectangle<float>(0.0f, h / 2.0f - t / 2.0f, w, t),
+            r);
 
     if (GetBorderEnabled() && !inner.isEmpty())
     {
@@ -395,10 +397,10 @@ void SoftBar::DrawRange(juce::Graphics& g, juce::Colour first, juce::Colour seco
     const float iw = inner.getWidth();
     const float ih = inner.getHeight();
     const juce::Rectangle<float> range =
-        IsLaidOutHorizontally()
-            ? juce::Rectangle<float>(juce::Point<float>(x0 + f * iw, y0), juce::Point<float>(x0 + t * iw, y0 + ih))
-            : juce::Rectangle<float>(juce::Point<float>(x0, y0 + (1.0f - f) * ih),
-                                     juce::Point<float>(x0 + iw, y0 + (1.0f - t) * ih));
+        IsLaidOutHorizontally() ? juce::Rectangle<float>(juce::Point<float>(x0 + f * iw, y0),
+                                                         juce::Point<float>(x0 + t * iw, y0 + ih))
+                                : juce::Rectangle<float>(juce::Point<float>(x0, y0 + (1.0f - f) * ih),
+                                                         juce::Point<float>(x0 + iw, y0 + (1.0f - t) * ih));
     g.setColour(colour);
     g.drawRect(range, thickness);
 }
@@ -408,8 +410,8 @@ void SoftBar::DrawValueMarker(juce::Graphics& g, juce::Colour first, juce::Colou
 {
     const juce::Rectangle<float> marker = GetMarkerRect(value);
     g.setColour(first.overlaidWith(second));
-    g.fillRoundedRectangle(marker,
-                           std::min(std::min(marker.getWidth(), marker.getHeight()) / 2.0f, GetCornerRadius()));
+    g.fillRoundedRectangle(
+        marker, std::min(std::min(marker.getWidth(), marker.getHeight()) / 2.0f, GetCornerRadius()));
 }
 
 void SoftBar::RepaintValueMarker(float oldValue, float newValue)
@@ -455,9 +457,9 @@ void SoftBar::DrawValueMarkerWithTrail(juce::Graphics& g, const ValueMarker& mar
     }
     if (!trail.isEmpty())
     {
-        g.setGradientFill(juce::ColourGradient(first.withAlpha(SoftBarTrailAlpha(first, marker.alphaFrom)), start,
-                                               first.withAlpha(SoftBarTrailAlpha(first, marker.alphaTo)), end,
-                                               false));
+        g.setGradientFill(
+            juce::ColourGradient(first.withAlpha(SoftBarTrailAlpha(first, marker.alphaFrom)), start,
+                                 first.withAlpha(SoftBarTrailAlpha(first, marker.alphaTo)), end, false));
         g.fillRoundedRectangle(
             trail, std::min(std::min(trail.getWidth(), trail.getHeight()) / 2.0f, GetCornerRadius()));
     }

@@ -33,13 +33,16 @@ void SoftBar::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SShared&
     constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
     const auto readInt = [&](const char* name)
     { return XMLUtils::GetOptionalAttributeWithMax<int32_t>(name, node, style, 0, constants, kMaxInt); };
-    const auto readFloat = [&](const char* name, float& member)
-    { member = XMLUtils::GetOptionalAttributeWithMax<float>(name, node, style, member, constants, kMaxFloat); };
+    const auto readFloat = [&](const char* name, float& member) {
+        member =
+            XMLUtils::GetOptionalAttributeWithMax<float>(name, node, style, member, constants, kMaxFloat);
+    };
     const auto readBool = [&](const char* name, bool absent)
     { return XMLUtils::GetAttributeBool(name, node, style, absent, constants); };
     const auto readColour = [&](const char* name, juce::Colour& member)
     {
-        if (const std::optional<juce::Colour> colour = AColour::GetOptionalColourAttribute(name, node, style, shared))
+        if (const std::optional<juce::Colour> colour =
+                AColour::GetOptionalColourAttribute(name, node, style, shared))
             member = *colour;
     };
     // A size in pixels, or a margin kept negative until the children are
@@ -49,8 +52,8 @@ void SoftBar::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SShared&
         const int32_t size = readInt(sizeName);
         const int32_t margin = readInt(marginName);
         if (size != 0 && margin != 0)
-            throw CException(std::string("Can't have both ") + sizeName + " and " + marginName + " for slider " +
-                                 getName().toStdString(),
+            throw CException(std::string("Can't have both ") + sizeName + " and " + marginName +
+                                 " for slider " + getName().toStdString(),
                              "SoftBar", __LINE__);
         if (size != 0)
             member = static_cast<float>(size);
@@ -76,9 +79,11 @@ void SoftBar::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SShared&
     mReverseBarDrawing = readBool("reverse-bar-drawing", false);
     const std::string context(NameOf(node));
     mInnerShadowPosition = ParseShadowPosition(
-        XMLUtils::GetAttributeWithConstants(shared, "bar-inner-shadow-position", "", node, style, "all"), context);
+        XMLUtils::GetAttributeWithConstants(shared, "bar-inner-shadow-position", "", node, style, "all"),
+        context);
     mDropShadowPosition = ParseShadowPosition(
-        XMLUtils::GetAttributeWithConstants(shared, "bar-drop-shadow-position", "", node, style, "all"), context);
+        XMLUtils::GetAttributeWithConstants(shared, "bar-drop-shadow-position", "", node, style, "all"),
+        context);
     ShadowEffect::InitFromXML(mInnerShadow, node, style, shared, "bar-inner-");
     ShadowEffect::InitFromXML(mDropShadow, node, style, shared, "bar-drop-");
     mConstants = &shared;
@@ -113,12 +118,10 @@ const DeclarativeUI::AttributesMap& SoftBar::GetAttributesMap() const
         {
             ShadowEffect::AddAttributesToMapImpl(
                 result,
-                [member](AttributesHolder& h) -> ShadowEffect& {
-                    return DeclarativeUI::detail::HolderAs<SoftBar>(h).*member;
-                },
-                [member](const AttributesHolder& h) -> const ShadowEffect& {
-                    return DeclarativeUI::detail::HolderAs<SoftBar>(h).*member;
-                },
+                [member](AttributesHolder& h) -> ShadowEffect&
+                { return DeclarativeUI::detail::HolderAs<SoftBar>(h).*member; },
+                [member](const AttributesHolder& h) -> const ShadowEffect&
+                { return DeclarativeUI::detail::HolderAs<SoftBar>(h).*member; },
                 prefix);
         };
         shadow(&SoftBar::mDropShadow, "bar-drop-");

@@ -75,18 +75,18 @@ public:
             boost::any_cast<std::function<void(const std::string&)>>(info.object)(argument);
     }
 
+    using SoftBar::mBarHoverColour;
     using SoftBar::mBipolar;
     using SoftBar::mBipolarEqualThickness;
-    using SoftBar::mBarHoverColour;
     using SoftBar::mCenterColour;
     using SoftBar::mCenterThickness;
     using SoftBar::mDragged;
     using SoftBar::mDropShadow;
     using SoftBar::mHoverBehavior;
     using SoftBar::mInnerCenter;
+    using SoftBar::mInnerHeight;
     using SoftBar::mInnerShadow;
     using SoftBar::mInnerWidth;
-    using SoftBar::mInnerHeight;
     using SoftBar::mMainParamHandleSize;
     using SoftBar::mMarkerSize;
     using SoftBar::mReverseBarDrawing;
@@ -122,16 +122,16 @@ void ExpectSoftBarPixels(const juce::Image& image, const std::vector<SoftBarTest
     const auto near = [](juce::Colour a, juce::Colour b)
     {
         return std::abs(a.getAlpha() - b.getAlpha()) <= 2 &&
-               (a.getAlpha() == 0 || (std::abs(a.getRed() - b.getRed()) <= 2 &&
-                                      std::abs(a.getGreen() - b.getGreen()) <= 2 &&
-                                      std::abs(a.getBlue() - b.getBlue()) <= 2));
+               (a.getAlpha() == 0 ||
+                (std::abs(a.getRed() - b.getRed()) <= 2 && std::abs(a.getGreen() - b.getGreen()) <= 2 &&
+                 std::abs(a.getBlue() - b.getBlue()) <= 2));
     };
     for (const SoftBarTestPixel& p : pixels)
     {
         const juce::Colour actual = image.getPixelAt(p.x, p.y);
-        EXPECT_TRUE(near(actual, p.colour)) << name << " at " << p.x << "," << p.y << ": "
-                                            << actual.toDisplayString(true) << " instead of "
-                                            << p.colour.toDisplayString(true);
+        EXPECT_TRUE(near(actual, p.colour))
+            << name << " at " << p.x << "," << p.y << ": " << actual.toDisplayString(true) << " instead of "
+            << p.colour.toDisplayString(true);
     }
 }
 
@@ -161,10 +161,7 @@ TEST_F(SoftBarTest, ValueBarFollowsLayoutAndValue)
          [](SoftBarTestBar& b) { b.mReverseBarDrawing = true; },
          0.25f,
          {{24, 10, bg}, {26, 10, fg}, {99, 10, fg}}},
-        {"reversed value",
-         [](SoftBarTestBar& b) { b.mReverse = true; },
-         0.25f,
-         {{74, 10, fg}, {76, 10, bg}}},
+        {"reversed value", [](SoftBarTestBar& b) { b.mReverse = true; }, 0.25f, {{74, 10, fg}, {76, 10, bg}}},
         {"vertical",
          [](SoftBarTestBar& b)
          {
@@ -183,7 +180,9 @@ TEST_F(SoftBarTest, ValueBarFollowsLayoutAndValue)
          0.25f,
          {{10, 24, bg}, {10, 26, fg}, {10, 99, fg}}},
         {"value hidden", [](SoftBarTestBar& b) { b.SetHiddenMode(2); }, 1.0f, {{10, 10, bg}, {90, 10, bg}}},
-        {"inset", [](SoftBarTestBar& b) { b.mInnerWidth = 0.5f; }, 1.0f,
+        {"inset",
+         [](SoftBarTestBar& b) { b.mInnerWidth = 0.5f; },
+         1.0f,
          {{20, 10, kSoftBarTestClear}, {30, 10, fg}, {70, 10, fg}, {80, 10, kSoftBarTestClear}}},
     };
     for (const Case& c : cases)
@@ -258,7 +257,8 @@ TEST_F(SoftBarTest, PointerZonesFollowTheBarAndTheFeatures)
     EXPECT_FALSE(mBar.IsHovered());
     EXPECT_EQ(mBar.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::NormalCursor));
     int32_t id = 5;
-    EXPECT_FALSE(mBar.OnPointerEvent(ISlider::kPointerPress, SliderTesting::SliderTestEvent(mBar, 50, 10, {}, 1), id));
+    EXPECT_FALSE(
+        mBar.OnPointerEvent(ISlider::kPointerPress, SliderTesting::SliderTestEvent(mBar, 50, 10, {}, 1), id));
     EXPECT_EQ(id, 0);
 
     // A feature offers parameter 7: the whole bar is its zone.
@@ -337,8 +337,9 @@ TEST_F(SoftBarTest, FeatureHooksDrawSpansRangesAndMarkers)
     const juce::Colour m = kSoftBarTestMark;
     const juce::Colour clear = kSoftBarTestClear;
     const juce::Colour none(0x00ffffffu);
-    const auto span = [=](float start, float length, bool twoSided)
-    { return [=](SoftBarTestBar& b, juce::Graphics& g) { b.DrawSpan(g, m, none, twoSided, start, length); }; };
+    const auto span = [=](float start, float length, bool twoSided) {
+        return [=](SoftBarTestBar& b, juce::Graphics& g) { b.DrawSpan(g, m, none, twoSided, start, length); };
+    };
     const std::vector<Case> cases = {
         {"zero length marks its start",
          [](SoftBarTestBar& b) { b.mMarkerSize = 4.0f; },
@@ -351,7 +352,10 @@ TEST_F(SoftBarTest, FeatureHooksDrawSpansRangesAndMarkers)
              b.mShowSpanOutline = true;
          },
          span(0.5f, 0.0f, false),
-         {{49, 2, clear}, {49, 10, clear}, {46, 10, m.withAlpha(juce::uint8(128))}, {53, 10, m.withAlpha(juce::uint8(128))}}},
+         {{49, 2, clear},
+          {49, 10, clear},
+          {46, 10, m.withAlpha(juce::uint8(128))},
+          {53, 10, m.withAlpha(juce::uint8(128))}}},
         {"outline of an inset bar leaves the span alone",
          [](SoftBarTestBar& b)
          {
@@ -384,13 +388,15 @@ TEST_F(SoftBarTest, FeatureHooksDrawSpansRangesAndMarkers)
          {{20, 10, clear}, {40, 0, clear}}},
         {"trail, then the marker",
          [](SoftBarTestBar& b) { b.mMarkerSize = 2.0f; },
-         [=](SoftBarTestBar& b, juce::Graphics& g)
-         { b.DrawValueMarkerWithTrail(g, {0.2f, 0.6f, 0.8f, 1.0f, 1.0f}, m, none, -1); },
+         [=](SoftBarTestBar& b, juce::Graphics& g) {
+             b.DrawValueMarkerWithTrail(g, {0.2f, 0.6f, 0.8f, 1.0f, 1.0f}, m, none, -1);
+         },
          {{10, 10, clear}, {21, 10, m}, {58, 10, m}, {70, 10, clear}, {79, 10, m}}},
         {"backward trail draws nothing",
          [](SoftBarTestBar& b) { b.mMarkerSize = 2.0f; },
-         [=](SoftBarTestBar& b, juce::Graphics& g)
-         { b.DrawValueMarkerWithTrail(g, {0.6f, 0.2f, 0.8f, 1.0f, 1.0f}, m, none, -1); },
+         [=](SoftBarTestBar& b, juce::Graphics& g) {
+             b.DrawValueMarkerWithTrail(g, {0.6f, 0.2f, 0.8f, 1.0f, 1.0f}, m, none, -1);
+         },
          {{40, 10, clear}, {79, 10, clear}}},
     };
     for (const Case& c : cases)
@@ -403,7 +409,9 @@ TEST_F(SoftBarTest, FeatureHooksDrawSpansRangesAndMarkers)
     // The trail's alpha runs from the alpha factor at its start to the one
     // at its end.
     const juce::Image trail = mBar.PaintHook(
-        [&](juce::Graphics& g) { mBar.DrawValueMarkerWithTrail(g, {0.2f, 0.6f, 0.8f, 0.0f, 1.0f}, m, none, -1); });
+        [&](juce::Graphics& g) {
+            mBar.DrawValueMarkerWithTrail(g, {0.2f, 0.6f, 0.8f, 0.0f, 1.0f}, m, none, -1);
+        });
     EXPECT_LT(trail.getPixelAt(22, 10).getAlpha(), 40);
     EXPECT_NEAR(trail.getPixelAt(40, 10).getAlpha(), 128, 8);
     EXPECT_GT(trail.getPixelAt(58, 10).getAlpha(), 215);
@@ -459,7 +467,8 @@ TEST_F(SoftBarAttributesTest, BadSizesAndPositionsAreRefused)
          "Can't have both inner-width and margin-width for slider bar"},
         {"<softbar inner-height='8' margin-height='1'/>",
          "Can't have both inner-height and margin-height for slider bar"},
-        {"<softbar bar-drop-shadow-position='Foreground'/>", "softbar: unknown shadow position : 'Foreground'"},
+        {"<softbar bar-drop-shadow-position='Foreground'/>",
+         "softbar: unknown shadow position : 'Foreground'"},
         {"<softbar bar-inner-shadow-offset='1'/>", "wrong offset declaration"},
     };
     for (const auto& c : cases)
@@ -474,7 +483,8 @@ TEST_F(SoftBarAttributesTest, AttributesAreReadWithTheirRules)
     const DeclarativeUI::testing::Fragment style("<style bipolar='1' center-color='ff102030'/>");
     mShared.mPredefinedStyles["bars"] = style.Node();
     mBar.setSize(200, 20);
-    Read("<softbar predefined-style='bars' margin-width='10' inner-height='0.5' span-gap='4' hover-behavior='2'"
+    Read("<softbar predefined-style='bars' margin-width='10' inner-height='0.5' span-gap='4' "
+         "hover-behavior='2'"
          " bar-drop-shadow='1' bar-drop-shadow-offset='3,4' bar-drop-shadow-position='background'/>");
     mBar.UpdateAfterChildrenLoading();
     EXPECT_FLOAT_EQ(mBar.GetInnerWidth(), 0.95f);

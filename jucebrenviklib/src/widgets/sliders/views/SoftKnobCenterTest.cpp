@@ -156,8 +156,10 @@ TEST_F(SoftKnobCenterTest, PointerOfAnInternalParameterShowsItsValue)
     knob.SetSpecificAttributes(fragment.Node(), mShared);
     knob.value = 1.0f;
     const juce::Image image = knob.Paint();
-    EXPECT_TRUE(SoftKnobCenterTestNear(SoftKnobTestKnob::At(image, 153.0f, 20.0f), kSoftKnobCenterTestBlue, 2));
-    EXPECT_FALSE(SoftKnobCenterTestNear(SoftKnobTestKnob::At(image, -153.0f, 20.0f), kSoftKnobCenterTestBlue, 2));
+    EXPECT_TRUE(
+        SoftKnobCenterTestNear(SoftKnobTestKnob::At(image, 153.0f, 20.0f), kSoftKnobCenterTestBlue, 2));
+    EXPECT_FALSE(
+        SoftKnobCenterTestNear(SoftKnobTestKnob::At(image, -153.0f, 20.0f), kSoftKnobCenterTestBlue, 2));
 }
 
 TEST_F(SoftKnobCenterTest, TwoSidedSpanKeepsAGapAndAMinimumLength)
