@@ -1497,6 +1497,13 @@ void BrowserToolbarPreset::BuildSettingsMenuModes(juce::PopupMenu& menu)
     if (DeclarativeUI::UIBuilder::ReadModeFile("rozidevivi"))
         menu.addItem("Open Tuto Editor Window ",
                      OnBar(this, [](BrowserToolbarPreset& bar) { bar.OpenRoziDeviviWindow(); }));
+    if (DeclarativeUI::UIBuilder::ReadModeFile("nks2"))
+        menu.addItem("NKS2 Viewer ", OnBar(this,
+                                           [](BrowserToolbarPreset& bar)
+                                           {
+                                               if (bar.mPresetManager != nullptr)
+                                                   bar.mPresetManager->ExportNksFiles();
+                                           }));
     if (DeclarativeUI::UIBuilder::ReadModeFile("debug"))
         menu.addItem("Open Debug Window ",
                      OnBar(this, [](BrowserToolbarPreset& bar) { bar.mBuilder->OpenDebugWindow(false); }));

@@ -1903,6 +1903,36 @@ TEST_F(ProductViewTest, TheSettingsMenuOpensTheDebugWindowWhenTheDevelopersMarke
         });
 }
 
+// The NKS marker file offers the NKS2 viewer in the settings menu: the
+// product's parameter layout goes to a text file on the desktop.
+TEST_F(ProductViewTest, TheSettingsMenuWritesTheNksLayoutWhenItsMarkerIsThere)
+{
+    Brenvik::testing::TempFolder desktop;
+    const Brenvik::testing::ScopedEnvironment desktopDir("XDG_DESKTOP_DIR", desktop.Path().c_str());
+    const std::filesystem::path layout = std::filesystem::path(desktop.Path()) / "Morv V_NKS2.txt";
+    MessageThread::CallSync(
+        [&]
+        {
+            InstallX11ErrorHandler();
+            JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
+                JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
+            SmartComponent root("View Component");
+            const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
+            ASSERT_EQ(builder->GetLastError(), "");
+            auto* toolbar =
+                dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(builder->FindComponent("Preset Toolbar"));
+            ASSERT_NE(toolbar, nullptr);
+            ASSERT_TRUE(ChooseMarkedSettingsEntry(*toolbar, "NKS2 Viewer ", "nks2mode.txt"));
+        });
+    // The layout's menu is posted after the file is written; it only informs.
+    MessageThread::CallSync([] { juce::PopupMenu::dismissAllActiveMenus(); });
+    const std::string text = Brenvik::testing::ReadWhole(layout.string());
+    EXPECT_EQ(text.rfind("# PERFORMANCE\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\n# GROUPS\n# "), std::string::npos) << text;
+    EXPECT_NE(text.find("\n=== "), std::string::npos) << text;
+    EXPECT_NE(text.find("\n----- "), std::string::npos) << text;
+}
+
 // The tutorial writers' marker file offers the tutorial editor in the
 // settings menu; it edits the shipped tutorials over the product's widgets.
 TEST_F(ProductViewTest, TheSettingsMenuOpensTheTutorialEditorWhenTheWritersMarkerIsThere)

@@ -18,6 +18,7 @@
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetLoader.h"
+#include "jucebrenviklib/src/debug/ScopedTimer.h"
 #include "wrapperlib/src/BrenvikProcessor/UrlAudioPlayer.h"
 #include "wrapperlib/src/GUI/ControllerConstants.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
@@ -32,6 +33,12 @@ namespace Brenvik::WrapperLib
 
 namespace
 {
+
+// A load's step in the timing reports, under the preset's name.
+std::string LoadStepTimerName(const JuceBrenvikLib::PresetData& preset, const std::string& step)
+{
+    return "Load '" + preset.id.name + "' " + step;
+}
 
 bool IsSelected(const ParamDescriptor& descriptor, int32_t selection)
 {
@@ -396,6 +403,10 @@ void PresetManager::LoadRequest(const JuceBrenvikLib::PresetToLoad& request)
         };
         steps.apply = [this](const JuceBrenvikLib::PresetToLoad& info, JuceBrenvikLib::PresetData& preset)
         {
+            const std::string timerName =
+                LoadStepTimerName(preset, info.asynchronous ? "Step 1 Async" : "Step 1 Sync");
+            const JuceBrenvikLib::Performance::ScopedTimer timer(timerName.c_str(), GetPerformanceManager(),
+                                                                 kLogNotice);
             if (!info.asynchronous || MessageThread::IsMessageThread())
                 return ApplyLoadedPreset(info, preset);
             return RunFirstStep(info, preset);
@@ -591,6 +602,11 @@ bool PresetManager::RunSecondStep(LoadStep2Request& step)
     return ApplyLoadedPreset(step.mRequest, step.mPreset, step.mMode == kLiveLoad ? &step : nullptr);
 }
 
+JuceBrenvikLib::Performance::IPerformanceManager* PresetManager::GetPerformanceManager() const
+{
+    return mController != nullptr ? mController->GetPerformanceManager() : nullptr;
+}
+
 bool PresetManager::ApplyLoadedPreset(const JuceBrenvikLib::PresetToLoad& request,
                                       JuceBrenvikLib::PresetData& preset, const LoadStep2Request* staged)
 {
@@ -607,6 +623,9 @@ bool PresetManager::ApplyLoadedPreset(const JuceBrenvikLib::PresetToLoad& reques
                         " was saved by a newer version of its instrument: not loaded");
             return false;
         }
+        const std::string timerName = LoadStepTimerName(preset, "Step 2");
+        const JuceBrenvikLib::Performance::ScopedTimer timer(timerName.c_str(), GetPerformanceManager(),
+                                                             kLogNotice);
         if (staged == nullptr)
             return LoadPreset(preset, options, options.mSlot) != 0;
         return LoadPresetFramed(preset, options, options.mSlot, staged) != 0;
@@ -889,6 +908,12 @@ void PresetManager::SetListParameterFromText(const std::string& text)
 {
     if (mController != nullptr)
         mController->SetListParamFromText(text);
+}
+
+void PresetManager::ExportNksFiles()
+{
+    if (mController != nullptr)
+        mController->ExportNksText();
 }
 
 void PresetManager::MergeUsageData(const nlohmann::json& data)

@@ -36,6 +36,11 @@ struct PresetFileContent
     std::string mSelection;
 };
 
+namespace Performance
+{
+class IPerformanceManager;
+}
+
 } // namespace Brenvik::JuceBrenvikLib
 
 namespace Brenvik::WrapperLib
@@ -295,6 +300,8 @@ public:
     bool IsLocalPresetLoading() const { return mLocalPresetLoading; }
     JuceBrenvikLib::IUndoSystem* GetUndoSystem() override;
     void SetListParameterFromText(const std::string& text) override;
+    // The controller's NKS layout file on the desktop, shown as a menu.
+    void ExportNksFiles() override;
 
     // How a preset is applied: a text, the slot, and two mode fields.
     struct LoadOptions
@@ -560,6 +567,8 @@ private:
     std::atomic<uint64_t> mLoadGeneration{0};
     // Declared last: stopped before anything its worker uses goes.
     std::unique_ptr<AsyncPresetLoader> mLoader;
+    // Where the load steps report their times; none without a controller.
+    JuceBrenvikLib::Performance::IPerformanceManager* GetPerformanceManager() const;
     // The read preset applied on the message thread.
     bool ApplyLoadedPreset(const JuceBrenvikLib::PresetToLoad& request, JuceBrenvikLib::PresetData& preset,
                            const LoadStep2Request* staged = nullptr);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/debug/IPerformanceManager.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParamListenerRegistry.h"
@@ -284,6 +285,44 @@ TEST(PresetManagerTwoStepTest, ASynchronousLoadDropsAWaitingSecondStep)
             EXPECT_EQ(product.Presets().GetCurrentPreset().id.name, "Lead");
             EXPECT_EQ(product.Undo().GetNumberOfTransactions(), steps + 1);
         });
+}
+
+// Each step of a load reports its time under the preset's name, the first
+// step saying whether it ran on the loader's thread.
+TEST(PresetManagerTwoStepTest, EachLoadStepReportsItsTimeUnderThePresetsName)
+{
+    TwoStepProduct product;
+    struct Case
+    {
+        bool asynchronous;
+        const char* preset;
+        const char* firstStep;
+        const char* otherFirstStep;
+    };
+    for (const Case& c :
+         {Case{true, "Timed Brass", "Load 'Timed Brass' Step 1 Async", "Load 'Timed Brass' Step 1 Sync"},
+          Case{false, "Timed Lead", "Load 'Timed Lead' Step 1 Sync", "Load 'Timed Lead' Step 1 Async"}})
+    {
+        const std::string path = product.WritePreset(c.preset, 0.4f, 0.6f);
+        MessageThread::CallSync([&] { product.Request(path, c.asynchronous); });
+        product.Settle();
+        ASSERT_NEAR(product.Value("Osc1Level"), 0.4f, 1e-6f) << c.preset;
+        JuceBrenvikLib::Performance::IPerformanceManager* performance =
+            product.controller->GetPerformanceManager();
+        ASSERT_NE(performance, nullptr);
+        for (const std::string& name :
+             {std::string(c.firstStep), "Load '" + std::string(c.preset) + "' Step 2"})
+        {
+            std::string unit;
+            float milliseconds = -1.0f;
+            EXPECT_TRUE(performance->GetNamedDataPoint(name, unit, milliseconds)) << name;
+            EXPECT_EQ(unit, "ms") << name;
+            EXPECT_GE(milliseconds, 0.0f) << name;
+        }
+        std::string unit;
+        float milliseconds = 0.0f;
+        EXPECT_FALSE(performance->GetNamedDataPoint(c.otherFirstStep, unit, milliseconds));
+    }
 }
 
 } // namespace
