@@ -203,7 +203,7 @@ TEST_F(ActiveFiltersTest, AnUnattachedStripRemovesNothing)
         "");
     auto* loose = Find<ActiveFiltersComponent>("loose");
     ASSERT_NE(loose, nullptr);
-    loose->SetItems({"Bass"}, false, true);
+    loose->SetItems({"Bass"}, {.clear = true});
     Click(*loose->GetItemButtons()[0]);
     EXPECT_EQ(Shown(*loose), ChipNames{"Bass"});
     loose->OnItemFocusGained(loose->GetItemButtons()[0].get());

@@ -174,7 +174,7 @@ void PresetSavePopup::OpenForPreset(const PresetDataId& id, SavePopupListener* l
         std::vector<std::string> items = found->second;
         if (mEditableCharacteristics)
             items.push_back(viewer->GetAddItemLabel());
-        viewer->SetItems(items, false, true);
+        viewer->SetItems(items, {.clear = true});
         viewer->SetSelectedItems(selected, true);
     }
     mNameBox->SetEditMode(true);

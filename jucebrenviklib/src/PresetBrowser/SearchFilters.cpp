@@ -140,7 +140,7 @@ void SearchFilters::UpdateFromControllers()
     names.reserve(mFilters.size());
     for (const Filter& filter : mFilters)
         names.push_back(filter.name);
-    mStrip->SetItems(names, false, true);
+    mStrip->SetItems(names, {.clear = true});
 }
 
 void SearchFilters::RemoveFilter(size_t index, bool runAction)

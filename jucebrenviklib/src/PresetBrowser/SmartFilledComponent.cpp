@@ -482,7 +482,7 @@ void SmartFilledTypes::ConfigureItem(EditableButton* item, const std::string& na
         FilterSubtypesController& subtypes = mController->GetBrowserController()->GetSubtypesList();
         group.list->AttachController(&subtypes);
         subtypes.ReplaceTypeGroup(name, group.list);
-        group.list->SetItems(subtypes.GetSubtypesOfType(name), false, true);
+        group.list->SetItems(subtypes.GetSubtypesOfType(name), {.clear = true});
     }
     group.list->setVisible(available);
     group.panel->setVisible(available && item->isVisible());

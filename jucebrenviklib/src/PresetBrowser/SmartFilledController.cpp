@@ -86,7 +86,7 @@ void SmartFilledController::AddComponent(FilterListView* view)
         return;
     components.push_back(view);
     view->AttachController(this);
-    view->SetItems(items, false, true);
+    view->SetItems(items, {.clear = true});
 }
 
 void SmartFilledController::SetHomeComponent(FilterListView* view)
@@ -189,9 +189,9 @@ void SmartFilledController::UpdateComponents()
 {
     for (FilterListView* view : components)
         if (view != nullptr)
-            view->SetItems(items, false, true);
+            view->SetItems(items, {.clear = true});
     if (homeComponent != nullptr)
-        homeComponent->SetItems(items, false, true);
+        homeComponent->SetItems(items, {.clear = true});
 }
 
 void SmartFilledController::NotifySelectionChanged()
