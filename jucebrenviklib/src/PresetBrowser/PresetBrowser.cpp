@@ -483,7 +483,7 @@ void PresetBrowser::SelectPackInBrowser(const std::string& bank)
     mController->ClearFilters(false);
     CloseFilterPanels();
     if (!bank.empty())
-        mController->GetBanksList().SelectItem(bank, false, true, true);
+        mController->GetBanksList().SelectItem(bank, {.notify = true, .refreshFilters = true});
     else
         Filter(true);
     ShowBanksPanel(false);

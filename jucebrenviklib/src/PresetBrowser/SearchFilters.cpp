@@ -86,7 +86,7 @@ void SearchFilters::ApplyFilter(const Filter& filter)
         return;
     // A chip of a filter already in force keeps it.
     if (filter.list->GetSelection().count(filter.name) == 0)
-        filter.list->SelectItem(filter.name, true, true, true);
+        filter.list->SelectItem(filter.name, {.keepOthers = true, .notify = true, .refreshFilters = true});
     else
         UpdateFromControllers();
 }
@@ -152,7 +152,7 @@ void SearchFilters::RemoveFilter(size_t index, bool runAction)
     // chips through UpdateFromControllers.
     if (runAction && filter.list != nullptr && filter.list->GetSelection().count(filter.name) != 0)
     {
-        filter.list->SelectItem(filter.name, true, true, true);
+        filter.list->SelectItem(filter.name, {.keepOthers = true, .notify = true, .refreshFilters = true});
         return;
     }
     // The action may already have taken it away.

@@ -219,7 +219,7 @@ void SmartFilledComponent::SelectItem(int32_t state, const std::string& name, bo
         return;
     const juce::Component::SafePointer<SmartFilledComponent> self(this);
     if (mController != nullptr)
-        mController->SelectItem(name, extend, true, true);
+        mController->SelectItem(name, {.keepOthers = extend, .notify = true, .refreshFilters = true});
     if (self != nullptr)
         SimpleFilledComponent::SelectItem(state, name, false, notify);
 }

@@ -220,7 +220,7 @@ void SmartFilledController::SelectHighlightedItem()
 {
     if (highlightedIndex < 0 || static_cast<size_t>(highlightedIndex) >= items.size())
         return;
-    SelectItem(items[static_cast<size_t>(highlightedIndex)], false, false, true);
+    SelectItem(items[static_cast<size_t>(highlightedIndex)], {.refreshFilters = true});
     const auto index = static_cast<size_t>(highlightedIndex);
     for (FilterListView* view : components)
         if (view != nullptr && index < view->GetItemButtonCount())
@@ -321,12 +321,11 @@ void SmartFilledController::SetAllItem(bool show, bool hidden)
     UpdateComponents();
 }
 
-void SmartFilledController::SelectItem(const std::string& name, bool keepOthers, bool notify,
-                                       bool refreshFilters)
+void SmartFilledController::SelectItem(const std::string& name, SelectOptions options)
 {
     if (selection.count(name) == 0)
     {
-        if (!description.multipleSelection && !keepOthers && !selection.empty())
+        if (!description.multipleSelection && !options.keepOthers && !selection.empty())
         {
             selection.clear();
             OnSelectionReplaced();
@@ -340,9 +339,9 @@ void SmartFilledController::SelectItem(const std::string& name, bool keepOthers,
         selection.erase(name);
     }
     UpdateComponents();
-    if (notify)
+    if (options.notify)
         NotifySelectionChanged();
-    if (refreshFilters && browserController != nullptr)
+    if (options.refreshFilters && browserController != nullptr)
         browserController->GetSearchFilters().UpdateFromControllers();
 }
 

@@ -1847,7 +1847,7 @@ TEST_F(ProductViewTest, TheStoreOpensFromTheSettingsMenuOnlyWhenItIsOn)
             ASSERT_EQ(tiles->GetCount(), 3u);
             // Newest first.
             EXPECT_EQ(tiles->GetItemButtons()[0]->GetText(), "Low End Theory");
-            store->GetBankList().SelectItem("Glass Pads", false, true, true);
+            store->GetBankList().SelectItem("Glass Pads", {.notify = true, .refreshFilters = true});
             EXPECT_EQ(builder->FindComponent("Pack Info Name")->GetText(), "Glass Pads");
             EXPECT_EQ(builder->FindComponent("Pack Info Count")->GetText(), "40 Sounds");
             EXPECT_EQ(builder->FindComponent("Pack Info Instruments")->GetText(), "Morv V");
