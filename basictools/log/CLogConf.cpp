@@ -112,7 +112,8 @@ bool CLog::Release()
 void CLog::ReadConfigurationOfFirstUser()
 {
     std::string path;
-    if (CSingleton<Resources>::GetInstance()->FindFile("log.conf", path, true))
+    if (CSingleton<Resources>::GetInstance()->FindFile("log.conf", path,
+                                                       Resources::LookupLog::kMissAsWarning))
         CSingleton<CLog>::GetInstance()->ReadConfFile(path, false, true);
 }
 

@@ -236,7 +236,8 @@ bool ControllerEditor::LoadGui(bool checkResourceNameCase)
 
     const std::string& xmlOverride = mController.GetGuiXmlOverride();
     std::string path = mController.GetGuiXmlPath();
-    if (!xmlOverride.empty() && !CSingleton<Resources>::GetInstance()->FindFile(xmlOverride, path, true))
+    if (!xmlOverride.empty() && !CSingleton<Resources>::GetInstance()->FindFile(
+                                    xmlOverride, path, Resources::LookupLog::kMissAsWarning))
         path.clear();
     if (path.empty())
         BRENVIK_LOG("description", kLogError, "[XML] File not found ",
