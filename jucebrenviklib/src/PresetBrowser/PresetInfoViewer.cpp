@@ -391,18 +391,16 @@ void PresetInfoViewer::OpenPopup(int32_t type, const std::string& title, const s
     mMessagePopup->SetType(type);
     mMessagePopup->SetTitleLabelText(title);
     mMessagePopup->SetMessage(message);
-    mMessagePopup->SetButton(
-        0, "Ok",
-        [onOk]
-        {
-            if (onOk)
-                onOk();
-            return true;
-        },
-        true, true);
+    mMessagePopup->SetButton(0, "Ok",
+                             [onOk]
+                             {
+                                 if (onOk)
+                                     onOk();
+                                 return true;
+                             },
+                             {.visible = true, .closeOnClick = true});
     if (askFirst)
-        mMessagePopup->SetButton(
-            1, "Cancel", [] { return true; }, true, true);
+        mMessagePopup->SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
     mMessagePopup->Show();
 }
 

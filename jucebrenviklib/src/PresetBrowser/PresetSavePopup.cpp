@@ -320,10 +320,10 @@ void PresetSavePopup::AskOverwrite(const std::string& message)
     mMessagePopup->Reset(MessagePopup::kTypeSave);
     mMessagePopup->SetTitleLabelText("Save");
     mMessagePopup->SetMessage(message);
-    mMessagePopup->SetButton(
-        0, "Ok", [self] { return self == nullptr || self->OnOverwriteConfirmed(); }, true, true);
-    mMessagePopup->SetButton(
-        1, "Cancel", [self] { return self == nullptr || self->OnOverwriteCanceled(); }, true, true);
+    mMessagePopup->SetButton(0, "Ok", [self] { return self == nullptr || self->OnOverwriteConfirmed(); },
+                             {.visible = true, .closeOnClick = true});
+    mMessagePopup->SetButton(1, "Cancel", [self] { return self == nullptr || self->OnOverwriteCanceled(); },
+                             {.visible = true, .closeOnClick = true});
     mMessagePopup->Show();
 }
 
