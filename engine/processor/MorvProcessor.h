@@ -327,7 +327,13 @@ private:
     void UpdateMpeControls();
     void UpdateEnvelopeControls();
     void ApplyDispersionEdits();
-    void ApplySpreads(bool osc, bool filter);
+    // Which spreads follow a change: the oscillators', the filters'.
+    struct SpreadTargets
+    {
+        bool osc = false;
+        bool filter = false;
+    };
+    void ApplySpreads(SpreadTargets targets);
     void SetChannelPressure(uint32_t channel, float atouch);
     void SetChannelBrightness(uint32_t channel);
     // Runs the clones of the enabled voices, each on its row of the wiring.
