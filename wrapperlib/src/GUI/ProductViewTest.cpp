@@ -1016,7 +1016,7 @@ TEST_F(ProductViewTest, TheMidiToolbarSavesAnEditedConfigurationUnderATypedName)
                         .string());
             };
 
-            midi.GetCurrentMidiConfig(false).SetCCAssignment(30, 0, 1, false, false);
+            midi.GetCurrentMidiConfig(false).SetCCAssignment(30, 0, 1, {});
             midi.SetConfigModified(false);
             toolbar->RefreshConfigName();
             EXPECT_EQ(shown->GetText(), "Mine*");
