@@ -122,7 +122,7 @@ void Resources::InitPaths()
     addWithResources(productFolder);
 }
 
-bool Resources::FindFile(const std::string& fileName, std::string& fullPath, bool warn, bool quiet)
+bool Resources::FindFile(const std::string& fileName, std::string& fullPath, LookupLog log)
 {
     EnsurePaths();
     std::string resourcesFolder;
@@ -133,17 +133,18 @@ bool Resources::FindFile(const std::string& fileName, std::string& fullPath, boo
         folders = mSearchFolders;
     }
     std::string folder;
-    if (!SearchFile(fileName, folder, warn, resourcesFolder, folders, quiet))
+    if (!SearchFile(fileName, folder, resourcesFolder, folders, log))
         return false;
     fullPath = folder + fileName;
     return true;
 }
 
-bool Resources::SearchFile(const std::string& fileName, std::string& folder, bool warn,
+bool Resources::SearchFile(const std::string& fileName, std::string& folder,
                            const std::string& resourcesFolder, const std::vector<std::string>& folders,
-                           bool quiet)
+                           LookupLog log)
 {
-    const int32_t missLevel = warn ? kLogWarning : kLogInfo;
+    const bool quiet = log == LookupLog::kNothing;
+    const int32_t missLevel = log == LookupLog::kMissAsWarning ? kLogWarning : kLogInfo;
     // Never relative to the working folder: anyone who can place a file where
     // the host was started could otherwise load code into it, or choose
     // where its log writes.

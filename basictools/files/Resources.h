@@ -21,16 +21,23 @@ public:
     Resources();
     virtual ~Resources() = default;
 
-    // Looks fileName up and gives the full path of the first match. warn logs
-    // a miss as a warning rather than info; quiet logs nothing.
-    bool FindFile(const std::string& fileName, std::string& fullPath, bool warn = false, bool quiet = false);
+    // What a look-up logs: a miss as info or as a warning, or nothing at all.
+    enum class LookupLog
+    {
+        kMissAsInfo,
+        kMissAsWarning,
+        kNothing,
+    };
+
+    // Looks fileName up and gives the full path of the first match.
+    bool FindFile(const std::string& fileName, std::string& fullPath, LookupLog log = LookupLog::kMissAsInfo);
 
     // The search itself, over an explicit resources folder and folder list;
     // folder receives the folder of the match. Shared libraries are only
     // looked for in absolute folders, never relative to the working folder.
-    static bool SearchFile(const std::string& fileName, std::string& folder, bool warn,
+    static bool SearchFile(const std::string& fileName, std::string& folder,
                            const std::string& resourcesFolder, const std::vector<std::string>& folders,
-                           bool quiet = false);
+                           LookupLog log = LookupLog::kMissAsInfo);
 
     // Puts folder first in the list and makes it the resources folder.
     void AddNewResourcesPath(const std::string& folder);

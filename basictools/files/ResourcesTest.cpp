@@ -48,16 +48,16 @@ TEST(ResourcesTest, SearchOrderAndLogLines)
 
     LogCapture log({"description"});
     std::string folder;
-    EXPECT_TRUE(Resources::SearchFile("both.xml", folder, false, resources, folders));
+    EXPECT_TRUE(Resources::SearchFile("both.xml", folder, resources, folders));
     EXPECT_EQ(folder, resources);
-    EXPECT_TRUE(Resources::SearchFile("only.xml", folder, false, resources, folders));
+    EXPECT_TRUE(Resources::SearchFile("only.xml", folder, resources, folders));
     EXPECT_EQ(folder, second);
     EXPECT_EQ(log.Matching("[CONF] File found on ").size(), 2u);
     EXPECT_EQ(log.Matching("[CONF] File found on " + second + "only.xml").size(), 1u);
 
     log.Clear();
     folder = "kept";
-    EXPECT_FALSE(Resources::SearchFile("none.xml", folder, false, resources, folders));
+    EXPECT_FALSE(Resources::SearchFile("none.xml", folder, resources, folders));
     EXPECT_EQ(folder, "kept");
     ASSERT_EQ(log.Lines().size(), 1u);
     // Every failed list candidate, each ended by a newline; not the
@@ -68,13 +68,16 @@ TEST(ResourcesTest, SearchOrderAndLogLines)
     EXPECT_THAT(log.Lines()[0], ::testing::Not(HasSubstr(resources + "none.xml")));
 
     log.Clear();
-    EXPECT_FALSE(Resources::SearchFile("none.xml", folder, true, resources, folders));
+    EXPECT_FALSE(
+        Resources::SearchFile("none.xml", folder, resources, folders, Resources::LookupLog::kMissAsWarning));
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_THAT(log.Lines()[0], HasSubstr("warning"));
 
     log.Clear();
-    EXPECT_TRUE(Resources::SearchFile("only.xml", folder, true, resources, folders, true));
-    EXPECT_FALSE(Resources::SearchFile("none.xml", folder, true, resources, folders, true));
+    EXPECT_TRUE(
+        Resources::SearchFile("only.xml", folder, resources, folders, Resources::LookupLog::kNothing));
+    EXPECT_FALSE(
+        Resources::SearchFile("none.xml", folder, resources, folders, Resources::LookupLog::kNothing));
     EXPECT_TRUE(log.Lines().empty());
 }
 
@@ -115,19 +118,19 @@ TEST(ResourcesTest, TheWorkingFolderServesNothing)
 
     std::string fullPath;
     for (const char* name : {"log.conf", "~log.conf", "libhere.so", "~libhere.so"})
-        EXPECT_FALSE(resources.FindFile(name, fullPath, false, true)) << name;
+        EXPECT_FALSE(resources.FindFile(name, fullPath, Resources::LookupLog::kNothing)) << name;
     resources.SetResourcesFolder("data");
-    EXPECT_FALSE(resources.FindFile("libhere.so", fullPath, false, true));
-    EXPECT_FALSE(resources.FindFile("log.conf", fullPath, false, true));
+    EXPECT_FALSE(resources.FindFile("libhere.so", fullPath, Resources::LookupLog::kNothing));
+    EXPECT_FALSE(resources.FindFile("log.conf", fullPath, Resources::LookupLog::kNothing));
     resources.AddNewResourcesPath("data");
-    EXPECT_FALSE(resources.FindFile("libhere.so", fullPath, false, true));
-    EXPECT_FALSE(resources.FindFile("log.conf", fullPath, false, true));
+    EXPECT_FALSE(resources.FindFile("libhere.so", fullPath, Resources::LookupLog::kNothing));
+    EXPECT_FALSE(resources.FindFile("log.conf", fullPath, Resources::LookupLog::kNothing));
 
     // The same files in an absolute folder are found.
     resources.SetResourcesFolder(temp.Path());
-    ASSERT_TRUE(resources.FindFile("libhere.so", fullPath, false, true));
+    ASSERT_TRUE(resources.FindFile("libhere.so", fullPath, Resources::LookupLog::kNothing));
     EXPECT_EQ(fullPath, temp / "libhere.so");
-    ASSERT_TRUE(resources.FindFile("log.conf", fullPath, false, true));
+    ASSERT_TRUE(resources.FindFile("log.conf", fullPath, Resources::LookupLog::kNothing));
     EXPECT_EQ(fullPath, temp / "log.conf");
 }
 

@@ -157,6 +157,9 @@ private:
     }
 
     static void ReadConfigurationOfFirstUser();
+    // The settings of a "log.conf" file's lines into next; a line not well
+    // formed is reported and skipped.
+    static void ReadConfSettings(std::istream& file, Config& next, bool verbose);
     void EmitLine(int32_t level, const std::string& line, const Config& config);
 
     std::atomic<Output*> mListener{nullptr};

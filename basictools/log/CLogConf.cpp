@@ -112,7 +112,8 @@ bool CLog::Release()
 void CLog::ReadConfigurationOfFirstUser()
 {
     std::string path;
-    if (CSingleton<Resources>::GetInstance()->FindFile("log.conf", path, true))
+    if (CSingleton<Resources>::GetInstance()->FindFile("log.conf", path,
+                                                       Resources::LookupLog::kMissAsWarning))
         CSingleton<CLog>::GetInstance()->ReadConfFile(path, false, true);
 }
 
@@ -156,80 +157,8 @@ void CLog::ParseConfFile(const std::string& path, const std::string& outputOverr
             }
             next = std::make_unique<Config>();
             parsed = true;
-            int32_t debugAll = 0;
             std::ifstream file(path);
-            std::string line;
-            while (std::getline(file, line))
-            {
-                std::erase(line, '\n');
-                std::erase(line, '\r');
-                if (IsBlankLine(line))
-                    continue;
-                if (line[0] == '#' || line.rfind("//", 0) == 0)
-                    continue;
-                std::vector<std::string> tokens;
-                SplitString(line, tokens, "\t ");
-                if (!tokens.empty() && tokens[0].rfind("PERF_", 0) == 0)
-                    continue;
-                if (tokens.size() != 2 || line.size() > kMaxConfLineLength)
-                {
-                    PrintLine("## WARNING : this line is ignored as not well-formed " + line);
-                    continue;
-                }
-                const std::string& key = tokens[0];
-                const std::string& value = tokens[1];
-                if (key == "OutputFile")
-                {
-                    next->outputFilePath = value;
-                    PrintLine("## OutputFile : " + value);
-                }
-                else if (key == "LogRotate")
-                {
-                    next->rotationCount = LeadingInteger(value);
-                    if (next->rotationCount >= 1)
-                        next->extendedFilename = false;
-                    PrintLine("## LogRotate : " + value);
-                }
-                else if (key == "ExtendedFilename")
-                {
-                    if (next->rotationCount == 0)
-                        next->extendedFilename = LeadingInteger(value) >= 1;
-                    PrintLine("## ExtendedFilename : " + value);
-                }
-                else if (key == "CsvFormat")
-                {
-                    next->csvFormat = LeadingInteger(value) >= 1;
-                    PrintLine("## CsvFormat : " + value);
-                }
-                else if (key == "LogInRelease")
-                {
-                    next->logInRelease = LeadingInteger(value) >= 1;
-                    PrintLine("## LogInRelease : " + value);
-                }
-                else if (key == "LogOutputColors")
-                {
-                    next->outputColors = LeadingInteger(value) >= 1;
-                    PrintLine("## LogOutputColors : " + value);
-                }
-                else if (key == "DebugAllFlag")
-                {
-                    debugAll = StrictInteger(value);
-                    PrintLine("## DebugAllFlag : " + value);
-                }
-                else
-                {
-                    if (verbose)
-                    {
-                        std::ostringstream text;
-                        text << std::left << "## Category : " << std::setw(12) << key << " level : " << value;
-                        PrintLine(text.str());
-                    }
-                    int32_t level = LevelFromName(value);
-                    if (debugAll > 0)
-                        level = kLogDebug;
-                    next->categories.emplace(key, level); // a repeated category keeps its first level
-                }
-            }
+            ReadConfSettings(file, *next, verbose);
             if (verbose)
                 PrintLine("###################### ");
         }
@@ -276,6 +205,83 @@ void CLog::ParseConfFile(const std::string& path, const std::string& outputOverr
             PrintLine("#### Output file not open (" + next->outputFilePath + ")");
     }
     InstallConfig(std::move(next));
+}
+
+void CLog::ReadConfSettings(std::istream& file, Config& next, bool verbose)
+{
+    int32_t debugAll = 0;
+    std::string line;
+    while (std::getline(file, line))
+    {
+        std::erase(line, '\n');
+        std::erase(line, '\r');
+        if (IsBlankLine(line))
+            continue;
+        if (line[0] == '#' || line.rfind("//", 0) == 0)
+            continue;
+        std::vector<std::string> tokens;
+        SplitString(line, tokens, "\t ");
+        if (!tokens.empty() && tokens[0].rfind("PERF_", 0) == 0)
+            continue;
+        if (tokens.size() != 2 || line.size() > kMaxConfLineLength)
+        {
+            PrintLine("## WARNING : this line is ignored as not well-formed " + line);
+            continue;
+        }
+        const std::string& key = tokens[0];
+        const std::string& value = tokens[1];
+        if (key == "OutputFile")
+        {
+            next.outputFilePath = value;
+            PrintLine("## OutputFile : " + value);
+        }
+        else if (key == "LogRotate")
+        {
+            next.rotationCount = LeadingInteger(value);
+            if (next.rotationCount >= 1)
+                next.extendedFilename = false;
+            PrintLine("## LogRotate : " + value);
+        }
+        else if (key == "ExtendedFilename")
+        {
+            if (next.rotationCount == 0)
+                next.extendedFilename = LeadingInteger(value) >= 1;
+            PrintLine("## ExtendedFilename : " + value);
+        }
+        else if (key == "CsvFormat")
+        {
+            next.csvFormat = LeadingInteger(value) >= 1;
+            PrintLine("## CsvFormat : " + value);
+        }
+        else if (key == "LogInRelease")
+        {
+            next.logInRelease = LeadingInteger(value) >= 1;
+            PrintLine("## LogInRelease : " + value);
+        }
+        else if (key == "LogOutputColors")
+        {
+            next.outputColors = LeadingInteger(value) >= 1;
+            PrintLine("## LogOutputColors : " + value);
+        }
+        else if (key == "DebugAllFlag")
+        {
+            debugAll = StrictInteger(value);
+            PrintLine("## DebugAllFlag : " + value);
+        }
+        else
+        {
+            if (verbose)
+            {
+                std::ostringstream text;
+                text << std::left << "## Category : " << std::setw(12) << key << " level : " << value;
+                PrintLine(text.str());
+            }
+            int32_t level = LevelFromName(value);
+            if (debugAll > 0)
+                level = kLogDebug;
+            next.categories.emplace(key, level); // a repeated category keeps its first level
+        }
+    }
 }
 
 std::string CLog::NameOutputFile(const std::string& path, int32_t rotationCount, bool extendedFilename) const

@@ -61,7 +61,7 @@ namespace
 std::string FindLogConf()
 {
     std::string path;
-    if (CSingleton<Resources>::GetInstance()->FindFile("log.conf", path, false, false))
+    if (CSingleton<Resources>::GetInstance()->FindFile("log.conf", path))
         return path;
     const std::string moduleFolder = GetParentFolder(GetDyLibFullPath());
     for (const std::string& candidate :

@@ -160,8 +160,14 @@ public:
     // Note handling. Audio thread.
     void NoteOn(uint8_t note, uint8_t velocity, uint8_t channel) override;
     void NoteOff(uint8_t note, bool noHandOver, bool allVoices) override;
-    void StartVoices(uint8_t first, uint8_t note, uint8_t velocity, uint8_t channel, bool addToActive,
-                     bool legato);
+    // How voices start: addToActive counts them among the sounding voices,
+    // legato glides them to the note without retriggering.
+    struct VoiceStart
+    {
+        bool addToActive = false;
+        bool legato = false;
+    };
+    void StartVoices(uint8_t first, uint8_t note, uint8_t velocity, uint8_t channel, VoiceStart start);
     void KillAndQueue(uint8_t first, uint8_t note, uint8_t velocity, uint8_t channel);
     bool HandOverVoice(uint8_t voice);
     // Frees the voices that have fallen silent and restarts those whose
@@ -321,7 +327,13 @@ private:
     void UpdateMpeControls();
     void UpdateEnvelopeControls();
     void ApplyDispersionEdits();
-    void ApplySpreads(bool osc, bool filter);
+    // Which spreads follow a change: the oscillators', the filters'.
+    struct SpreadTargets
+    {
+        bool osc = false;
+        bool filter = false;
+    };
+    void ApplySpreads(SpreadTargets targets);
     void SetChannelPressure(uint32_t channel, float atouch);
     void SetChannelBrightness(uint32_t channel);
     // Runs the clones of the enabled voices, each on its row of the wiring.

@@ -169,16 +169,16 @@ void MorvProcessor::ApplyDispersionEdits()
     }
 }
 
-void MorvProcessor::ApplySpreads(bool osc, bool filter)
+void MorvProcessor::ApplySpreads(SpreadTargets targets)
 {
     const float x = OwnNormalized(kSpreadWithModulationId);
-    if (osc)
+    if (targets.osc)
     {
         const float s = Own(kOscSpreadAmountId) * x;
         if (dsp::ModuleParam* record = OscModule().ParameterRecord(MorvOscSpreaded::kGlobalAmountParam))
             OscModule().SetParameter(MorvOscSpreaded::kGlobalAmountParam, record->ToNormalized(s));
     }
-    if (filter)
+    if (targets.filter)
     {
         for (uint32_t v : soundingVoices)
         {
@@ -423,7 +423,7 @@ void MorvProcessor::UpdateArpAndSpreadControls()
     if (spreadChanged)
     {
         const float x = OwnNormalized(kSpreadWithModulationId);
-        ApplySpreads(true, true);
+        ApplySpreads({.osc = true, .filter = true});
         if (lastSpreadAmount == 0.0f && x != 0.0f)
         {
             crossfadeActive = true;
@@ -439,9 +439,9 @@ void MorvProcessor::UpdateArpAndSpreadControls()
         spreadWidthSmoother.SetTarget(0.5f * x);
     }
     if (OwnChanged(kOscSpreadAmountId))
-        ApplySpreads(true, false);
+        ApplySpreads({.osc = true});
     if (OwnChanged(kFilterSpreadAmountId))
-        ApplySpreads(false, true);
+        ApplySpreads({.filter = true});
 }
 
 // The per-channel expression of MPE, after its switch.

@@ -106,7 +106,7 @@ void MorvProcessor::NoteOn(uint8_t note, uint8_t velocity, uint8_t channel)
             const auto v = static_cast<uint8_t>((rotationStart + i) % count);
             if (voices[v].state == Free)
             {
-                StartVoices(v, note, velocity, channel, true, false);
+                StartVoices(v, note, velocity, channel, {.addToActive = true});
                 return;
             }
         }
@@ -114,7 +114,7 @@ void MorvProcessor::NoteOn(uint8_t note, uint8_t velocity, uint8_t channel)
         if (envRetrigMode)
             KillAndQueue(victim, note, velocity, channel);
         else
-            StartVoices(victim, note, velocity, channel, false, true);
+            StartVoices(victim, note, velocity, channel, {.legato = true});
         return;
     }
 
@@ -129,7 +129,7 @@ void MorvProcessor::NoteOn(uint8_t note, uint8_t velocity, uint8_t channel)
                 allFree = allFree && voices[leader + k].state == Free;
             if (allFree)
             {
-                StartVoices(static_cast<uint8_t>(leader), note, velocity, channel, true, false);
+                StartVoices(static_cast<uint8_t>(leader), note, velocity, channel, {.addToActive = true});
                 return;
             }
         }
@@ -137,24 +137,24 @@ void MorvProcessor::NoteOn(uint8_t note, uint8_t velocity, uint8_t channel)
         if (envRetrigMode)
             KillAndQueue(leader, note, velocity, channel);
         else
-            StartVoices(leader, note, velocity, channel, true, true);
+            StartVoices(leader, note, velocity, channel, {.addToActive = true, .legato = true});
         return;
     }
 
     // One group from voice 0.
     if (voices[0].state == Free)
     {
-        StartVoices(0, note, velocity, channel, true, false);
+        StartVoices(0, note, velocity, channel, {.addToActive = true});
     }
     else if (GateOpen(0))
     {
-        StartVoices(0, note, velocity, channel, false, true);
+        StartVoices(0, note, velocity, channel, {.legato = true});
     }
     else if (AmplitudeLevel(0) > 0.0f)
     {
         if (!envRetrigMode)
         {
-            StartVoices(0, note, velocity, channel, true, true);
+            StartVoices(0, note, velocity, channel, {.addToActive = true, .legato = true});
             return;
         }
         for (uint32_t i = 0; i < count; ++i)
@@ -162,7 +162,7 @@ void MorvProcessor::NoteOn(uint8_t note, uint8_t velocity, uint8_t channel)
             if (!IsSounding(i))
             {
                 unisonOn = false;
-                StartVoices(static_cast<uint8_t>(i), note, velocity, channel, true, false);
+                StartVoices(static_cast<uint8_t>(i), note, velocity, channel, {.addToActive = true});
                 unisonOn = true;
                 continue;
             }
@@ -178,13 +178,13 @@ void MorvProcessor::NoteOn(uint8_t note, uint8_t velocity, uint8_t channel)
     }
     else
     {
-        StartVoices(0, note, velocity, channel, true, false);
+        StartVoices(0, note, velocity, channel, {.addToActive = true});
     }
 }
 
 // Audio thread.
 void MorvProcessor::StartVoices(uint8_t first, uint8_t note, uint8_t velocity, uint8_t channel,
-                                bool addToActive, bool legato)
+                                VoiceStart start)
 {
     if (note >= 128 || first >= kVoiceCount)
         return;
@@ -221,7 +221,7 @@ void MorvProcessor::StartVoices(uint8_t first, uint8_t note, uint8_t velocity, u
         glide.UpdateCoefficients();
         UpdateVoicePitch(v);
 
-        if (!legato)
+        if (!start.legato)
         {
             SetGates(v, 1.0f);
             FunctionsModule().Clone(v).Retrigger(Functions::kAllFunctions);
@@ -274,7 +274,7 @@ void MorvProcessor::StartVoices(uint8_t first, uint8_t note, uint8_t velocity, u
         slot.state = Playing;
         slot.startBlock = blockCounter;
 
-        if (addToActive && !IsSounding(v))
+        if (start.addToActive && !IsSounding(v))
             soundingVoices.insert(std::lower_bound(soundingVoices.begin(), soundingVoices.end(), v), v);
 
         // The voice's own filter spread.
@@ -336,7 +336,7 @@ void MorvProcessor::KillAndQueue(uint8_t first, uint8_t note, uint8_t velocity, 
         if (unisonOn && !IsSounding(i))
         {
             unisonOn = false;
-            StartVoices(static_cast<uint8_t>(i), note, velocity, channel, true, false);
+            StartVoices(static_cast<uint8_t>(i), note, velocity, channel, {.addToActive = true});
             unisonOn = true;
             continue;
         }
@@ -377,7 +377,7 @@ void MorvProcessor::NoteOff(uint8_t note, bool noHandOver, bool allVoices)
                 playsTop = playsTop || voices[soundingVoices[j]].note == top.note;
             if (!playsTop)
             {
-                StartVoices(i, top.note, top.velocity, top.channel, false, true);
+                StartVoices(i, top.note, top.velocity, top.channel, {.legato = true});
                 return;
             }
         }
@@ -407,7 +407,7 @@ bool MorvProcessor::HandOverVoice(uint8_t voice)
     if (leaders <= 0)
     {
         const HeldNote& top = heldNotes.entries[heldNotes.count - 1];
-        StartVoices(voice, top.note, top.velocity, top.channel, false, true);
+        StartVoices(voice, top.note, top.velocity, top.channel, {.legato = true});
         return true;
     }
     for (uint64_t e = heldNotes.count; e-- > 0;)
@@ -422,7 +422,7 @@ bool MorvProcessor::HandOverVoice(uint8_t voice)
         }
         if (taken)
             continue;
-        StartVoices(voice, entry.note, entry.velocity, entry.channel, false, true);
+        StartVoices(voice, entry.note, entry.velocity, entry.channel, {.legato = true});
         return true;
     }
     return false;
@@ -466,7 +466,7 @@ void MorvProcessor::EndVoices(uint32_t /*frames*/)
                 SetGates(v, 0.0f);
                 const bool unison = unisonOn;
                 unisonOn = false;
-                StartVoices(static_cast<uint8_t>(v), pending, pendingVelocity, pendingChannel, false, false);
+                StartVoices(static_cast<uint8_t>(v), pending, pendingVelocity, pendingChannel, {});
                 unisonOn = unison;
                 continue;
             }

@@ -304,6 +304,81 @@ template <typename Vec> struct FilterLanes
     template <int Level, bool FourPole, bool Oversampled>
     static void Render(FilterBatch::Block* const* blocks, uint32_t count);
 
+    // What a render keeps from its first frame to its last.
+    struct RenderSettings
+    {
+        const DecimationRowLanes<Vec>& row;
+        uint32_t oversampling;
+        Vec oversamplingF;
+        // The waves take their inputs scaled by the chains' gain, in lanes.
+        Vec gain;
+        Vec cutoffTarget, resonanceTarget, keyTerm;
+        bool below144k;
+        bool waves;
+    };
+
+    // The control law's inputs when it was last computed.
+    struct ControlInputs
+    {
+        Vec env, cutoff, resonance;
+        bool known;
+    };
+
+    // A stretch's inputs and outputs in rows of lanes.
+    struct StretchRows
+    {
+        const float* inA[kLanes];
+        const float* inB[kLanes];
+        const float* inC[kLanes];
+        const float* env[kLanes];
+        float* outputs[kLanes];
+        alignas(32) float rowsA[FilterLaneMath::kPass][kLanes];
+        alignas(32) float rowsB[FilterLaneMath::kPass][kLanes];
+        alignas(32) float rowsC[FilterLaneMath::kPass][kLanes];
+        alignas(32) float rowsEnv[FilterLaneMath::kChunk][kLanes];
+        // Each sample's lanes in one row; the rows go out to the blocks after
+        // the stretch, one block at a time. The lanes past the last block
+        // stay silent.
+        alignas(32) float staged[FilterLaneMath::kChunk][kLanes] = {};
+        // Every sub-step of the stretch, one row of lanes each.
+        alignas(32) float samples[FilterLaneMath::kSteps][kLanes];
+
+        // Unconnected inputs read silence; an unconnected output takes
+        // nothing.
+        [[gnu::always_inline]] void Point(FilterBatch::Block* const* laneBlocks, uint32_t start)
+        {
+            for (uint32_t l = 0; l < kLanes; ++l)
+            {
+                const FilterBatch::Block& block = *laneBlocks[l];
+                inA[l] = block.inputA != nullptr ? block.inputA + start : FilterLaneMath::kSilence;
+                inB[l] = block.inputB != nullptr ? block.inputB + start : FilterLaneMath::kSilence;
+                inC[l] = block.inputC != nullptr ? block.inputC + start : FilterLaneMath::kSilence;
+                env[l] = block.envelope != nullptr ? block.envelope + start : FilterLaneMath::kSilence;
+                outputs[l] = block.output != nullptr ? block.output + start : nullptr;
+            }
+        }
+    };
+
+    // The stages of a stretch of n frames; audio thread, inlined into
+    // Render so that the circuit's state stays in registers.
+    template <bool FourPole, bool Oversampled>
+    [[gnu::always_inline]] inline void StageInputs(StretchRows& rows, uint32_t n, const RenderSettings& s);
+    template <int Level, bool FourPole, bool Oversampled, typename Controls>
+    [[gnu::always_inline]] inline void RunCircuit(Circuit& circuit, Controls& control, ControlInputs& last,
+                                                  StretchRows& rows, uint32_t n, const RenderSettings& s);
+    template <bool FourPole>
+    [[gnu::always_inline]] inline void Decimate(DecimatorWaves& waves, StretchRows& rows, uint32_t n,
+                                                const RenderSettings& s);
+    // Each filter's chain from its lane of input to its lane of output.
+    [[gnu::always_inline]] void RunWaves(DecimatorWaves& set, DecimatorChain Filter::*chain, uint32_t steps,
+                                         float* input, float* output)
+    {
+        set.steps = steps;
+        for (uint32_t l = 0; l < active; ++l)
+            set.jobs[l] = {&(filters[l]->*chain), input + l, output + l};
+        RunDecimatorWaves(set);
+    }
+
     // Filter::MakeFourPoleControl.
     void FourPoleControl(Vec env, Vec keyTerm, bool below144k)
     {
@@ -451,16 +526,6 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
     FilterLanes<Vec> lanes(blocks, count);
     const Filter& first = *blocks[0]->filter;
     const DecimationRowLanes<Vec> row(first.decimation);
-    const uint32_t oversampling =
-        Oversampled
-            ? static_cast<uint32_t>(std::clamp(first.oversampling, 1, FilterLaneMath::kMaxOversampling))
-            : 1u;
-    const Vec oversamplingF = Lanes::Splat<Vec>(first.oversamplingF);
-    const bool below144k = first.below144k;
-    const bool waves = Oversampled && count <= FilterLaneMath::kWaveFilters;
-    // The waves take their inputs scaled by the chains' gain, in lanes.
-    const Vec gain = Lanes::Splat<Vec>(Oversampled ? first.decimation->gain : 1.0f);
-
     FilterBatch::Block* laneBlocks[kLanes];
     for (uint32_t l = 0; l < kLanes; ++l)
         laneBlocks[l] = blocks[l < count ? l : 0];
@@ -471,14 +536,19 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
             values[l] = laneBlocks[l]->*field;
         return Lanes::LoadArray<Vec>(values);
     };
-    const Vec cutoffTarget = blockField(&FilterBatch::Block::cutoffTarget);
-    const Vec resonanceTarget = blockField(&FilterBatch::Block::resonanceTarget);
-    const Vec keyTerm = blockField(&FilterBatch::Block::keyTerm);
-
-    Vec lastEnv = Lanes::Splat<Vec>(0.0f);
-    Vec lastCutoff = Lanes::Splat<Vec>(0.0f);
-    Vec lastResonance = Lanes::Splat<Vec>(0.0f);
-    bool controlKnown = false;
+    const uint32_t oversampling =
+        Oversampled
+            ? static_cast<uint32_t>(std::clamp(first.oversampling, 1, FilterLaneMath::kMaxOversampling))
+            : 1u;
+    const RenderSettings settings{row,
+                                  oversampling,
+                                  Lanes::Splat<Vec>(first.oversamplingF),
+                                  Lanes::Splat<Vec>(Oversampled ? first.decimation->gain : 1.0f),
+                                  blockField(&FilterBatch::Block::cutoffTarget),
+                                  blockField(&FilterBatch::Block::resonanceTarget),
+                                  blockField(&FilterBatch::Block::keyTerm),
+                                  first.below144k,
+                                  Oversampled && count <= FilterLaneMath::kWaveFilters};
 
     using Controls = std::conditional_t<FourPole, FourPoleControls, TwoPoleControls>;
     Controls& control = [&lanes]() -> Controls&
@@ -488,13 +558,15 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
         else
             return lanes.twoPoleControls;
     }();
+    const Vec zero = Lanes::Splat<Vec>(0.0f);
+    ControlInputs last{zero, zero, zero, false};
 
     // Interpolation in place over the circuit's inputs, decimation from its
     // outputs to one value a frame.
     DecimatorWaves interpolationWaves;
     DecimatorWaves decimationWaves;
     interpolationWaves.row = decimationWaves.row = first.decimation;
-    interpolationWaves.count = decimationWaves.count = waves ? count : 0;
+    interpolationWaves.count = decimationWaves.count = settings.waves ? count : 0;
     interpolationWaves.inputStride = oversampling * kLanes;
     interpolationWaves.inputEvery = oversampling;
     interpolationWaves.outputStride = kLanes;
@@ -505,157 +577,146 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
     Circuit circuit = lanes.circuit;
     const uint32_t frames = blocks[0]->frames;
     const uint32_t stretch = std::min(FilterLaneMath::kChunk, FilterLaneMath::kSteps / oversampling);
-    const float* inA[kLanes];
-    const float* inB[kLanes];
-    const float* inC[kLanes];
-    const float* env[kLanes];
-    float* outputs[kLanes];
-    alignas(32) float rowsA[FilterLaneMath::kPass][kLanes];
-    alignas(32) float rowsB[FilterLaneMath::kPass][kLanes];
-    alignas(32) float rowsC[FilterLaneMath::kPass][kLanes];
-    alignas(32) float rowsEnv[FilterLaneMath::kChunk][kLanes];
-    // Each sample's lanes in one row; the rows go out to the blocks after
-    // the stretch, one block at a time. The lanes past the last block stay
-    // silent.
-    alignas(32) float staged[FilterLaneMath::kChunk][kLanes] = {};
-    // Every sub-step of the stretch, one row of lanes each.
-    alignas(32) float samples[FilterLaneMath::kSteps][kLanes];
+    StretchRows rows;
     for (uint32_t start = 0; start < frames; start += stretch)
     {
         const uint32_t n = std::min(stretch, frames - start);
-        for (uint32_t l = 0; l < kLanes; ++l)
-        {
-            const FilterBatch::Block& block = *laneBlocks[l];
-            inA[l] = block.inputA != nullptr ? block.inputA + start : FilterLaneMath::kSilence;
-            inB[l] = block.inputB != nullptr ? block.inputB + start : FilterLaneMath::kSilence;
-            inC[l] = block.inputC != nullptr ? block.inputC + start : FilterLaneMath::kSilence;
-            env[l] = block.envelope != nullptr ? block.envelope + start : FilterLaneMath::kSilence;
-            outputs[l] = block.output != nullptr ? block.output + start : nullptr;
-        }
-        Lanes::GatherRows<Vec>(env, n, rowsEnv);
-        for (uint32_t passStart = 0; passStart < n; passStart += FilterLaneMath::kPass)
-        {
-            const uint32_t m = std::min(FilterLaneMath::kPass, n - passStart);
-            Lanes::GatherRows<Vec>(inA, m, rowsA);
-            Lanes::GatherRows<Vec>(inB, m, rowsB);
-            Lanes::GatherRows<Vec>(inC, m, rowsC);
-            for (uint32_t l = 0; l < kLanes; ++l)
-            {
-                inA[l] += m;
-                inB[l] += m;
-                inC[l] += m;
-            }
-            for (uint32_t f = 0; f < m; ++f)
-            {
-                const Vec a = Lanes::LoadArray<Vec>(rowsA[f]);
-                const Vec b = Lanes::LoadArray<Vec>(rowsB[f]);
-                const Vec c = Lanes::LoadArray<Vec>(rowsC[f]);
-                // Both DC trackers run, so that a mode change finds the other one current.
-                const Vec raw4 = lanes.gin * (3e-6f * a + 4.4e-6f * b + 4.8e-6f * c);
-                const Vec x4 =
-                    FilterLaneMath::BlockDc(raw4, lanes.pdc, lanes.dcFourPoleIn, lanes.dcFourPoleOut);
-                const Vec raw2 = lanes.gin * (3e-6f * a + 2e-6f * b + 2.1e-6f * c);
-                const Vec x2 =
-                    FilterLaneMath::BlockDc(raw2, lanes.pdc, lanes.dcTwoPoleIn, lanes.dcTwoPoleOut);
-                const Vec x = FourPole ? x4 : x2;
-                float(*steps)[kLanes] = samples + (passStart + f) * oversampling;
-                if (!Oversampled)
-                {
-                    Lanes::StoreArray(x, steps[0]);
-                    continue;
-                }
-                // Zero-stuffed: the waves scale their inputs beforehand,
-                // the lanes as they run.
-                const Vec stuffed = oversamplingF * x;
-                Lanes::StoreArray(waves ? gain * stuffed : stuffed, steps[0]);
-                for (uint32_t j = 1; j < oversampling; ++j)
-                    Lanes::StoreArray(Lanes::Splat<Vec>(0.0f), steps[j]);
-            }
-        }
-
-        const uint32_t steps = n * oversampling;
-        // Each filter's chain from its lane of input to its lane of output.
-        auto runWaves = [&](DecimatorWaves& set, DecimatorChain Filter::*chain, float* input, float* output)
-        {
-            set.steps = steps;
-            for (uint32_t l = 0; l < count; ++l)
-                set.jobs[l] = {&(lanes.filters[l]->*chain), input + l, output + l};
-            RunDecimatorWaves(set);
-        };
+        rows.Point(laneBlocks, start);
+        lanes.template StageInputs<FourPole, Oversampled>(rows, n, settings);
         if constexpr (Oversampled)
         {
-            if (waves)
+            const uint32_t steps = n * oversampling;
+            if (settings.waves)
             {
-                runWaves(interpolationWaves, &Filter::interpolation, samples[0], samples[0]);
+                lanes.RunWaves(interpolationWaves, &Filter::interpolation, steps, rows.samples[0],
+                               rows.samples[0]);
             }
             else
             {
                 for (uint32_t j = 0; j < steps; ++j)
-                    Lanes::StoreArray(lanes.interpolation.Process(row, Lanes::LoadArray<Vec>(samples[j])),
-                                      samples[j]);
+                    Lanes::StoreArray(
+                        lanes.interpolation.Process(row, Lanes::LoadArray<Vec>(rows.samples[j])),
+                        rows.samples[j]);
             }
         }
-
-        for (uint32_t f = 0; f < n; ++f)
-        {
-            lanes.cutoff = cutoffTarget + lanes.pc * (lanes.cutoff - cutoffTarget);
-            lanes.resonance = resonanceTarget + lanes.pr * (lanes.resonance - resonanceTarget);
-            const Vec e = Lanes::LoadArray<Vec>(rowsEnv[f]);
-            // The control law is a function of these three alone: recompute
-            // it only when one of them moved in some lane.
-            const Vec moved =
-                Lanes::Or(Lanes::Or(Lanes::NotEqual(e, lastEnv), Lanes::NotEqual(lanes.cutoff, lastCutoff)),
-                          Lanes::NotEqual(lanes.resonance, lastResonance));
-            if (!controlKnown || Lanes::Any(moved))
-            {
-                if constexpr (FourPole)
-                    lanes.FourPoleControl(e, keyTerm, below144k);
-                else
-                    lanes.TwoPoleControl(e, keyTerm);
-                lastEnv = e;
-                lastCutoff = lanes.cutoff;
-                lastResonance = lanes.resonance;
-                controlKnown = true;
-            }
-            for (uint32_t j = f * oversampling; j < (f + 1) * oversampling; ++j)
-            {
-                const Vec input = Lanes::LoadArray<Vec>(samples[j]);
-                Vec value;
-                if constexpr (FourPole)
-                    value = lanes.template FourPoleStep<Level>(circuit, input, control);
-                else
-                    value = lanes.template TwoPoleStep<Level>(circuit, input, control);
-                if constexpr (Oversampled)
-                    Lanes::StoreArray(waves ? gain * value : value, samples[j]);
-                else
-                    Lanes::StoreArray(FourPole ? value : value * 2.0f, staged[f]);
-            }
-        }
-
+        lanes.template RunCircuit<Level, FourPole, Oversampled>(circuit, control, last, rows, n, settings);
         if constexpr (Oversampled)
-        {
-            if (waves)
-            {
-                runWaves(decimationWaves, &Filter::decimationChain, samples[0], staged[0]);
-                if constexpr (!FourPole)
-                    for (uint32_t f = 0; f < n; ++f)
-                        Lanes::StoreArray(Lanes::LoadArray<Vec>(staged[f]) * 2.0f, staged[f]);
-            }
-            else
-            {
-                for (uint32_t f = 0; f < n; ++f)
-                {
-                    Vec value;
-                    for (uint32_t j = f * oversampling; j < (f + 1) * oversampling; ++j)
-                        value = lanes.decimation.Process(row, Lanes::LoadArray<Vec>(samples[j]));
-                    Lanes::StoreArray(FourPole ? value : value * 2.0f, staged[f]);
-                }
-            }
-        }
-        Lanes::ScatterRows<Vec>(staged, n, outputs, count);
+            lanes.template Decimate<FourPole>(decimationWaves, rows, n, settings);
+        Lanes::ScatterRows<Vec>(rows.staged, n, rows.outputs, count);
     }
     lanes.circuit = circuit;
-    lanes.StoreState(waves);
+    lanes.StoreState(settings.waves);
+}
+
+// The inputs through their DC trackers into the stretch's sub-steps,
+// zero-stuffed when oversampled.
+template <typename Vec>
+template <bool FourPole, bool Oversampled>
+void FilterLanes<Vec>::StageInputs(StretchRows& rows, uint32_t n, const RenderSettings& s)
+{
+    Lanes::GatherRows<Vec>(rows.env, n, rows.rowsEnv);
+    for (uint32_t passStart = 0; passStart < n; passStart += FilterLaneMath::kPass)
+    {
+        const uint32_t m = std::min(FilterLaneMath::kPass, n - passStart);
+        Lanes::GatherRows<Vec>(rows.inA, m, rows.rowsA);
+        Lanes::GatherRows<Vec>(rows.inB, m, rows.rowsB);
+        Lanes::GatherRows<Vec>(rows.inC, m, rows.rowsC);
+        for (uint32_t l = 0; l < kLanes; ++l)
+        {
+            rows.inA[l] += m;
+            rows.inB[l] += m;
+            rows.inC[l] += m;
+        }
+        for (uint32_t f = 0; f < m; ++f)
+        {
+            const Vec a = Lanes::LoadArray<Vec>(rows.rowsA[f]);
+            const Vec b = Lanes::LoadArray<Vec>(rows.rowsB[f]);
+            const Vec c = Lanes::LoadArray<Vec>(rows.rowsC[f]);
+            // Both DC trackers run, so that a mode change finds the other one current.
+            const Vec raw4 = gin * (3e-6f * a + 4.4e-6f * b + 4.8e-6f * c);
+            const Vec x4 = FilterLaneMath::BlockDc(raw4, pdc, dcFourPoleIn, dcFourPoleOut);
+            const Vec raw2 = gin * (3e-6f * a + 2e-6f * b + 2.1e-6f * c);
+            const Vec x2 = FilterLaneMath::BlockDc(raw2, pdc, dcTwoPoleIn, dcTwoPoleOut);
+            const Vec x = FourPole ? x4 : x2;
+            float(*steps)[kLanes] = rows.samples + (passStart + f) * s.oversampling;
+            if (!Oversampled)
+            {
+                Lanes::StoreArray(x, steps[0]);
+                continue;
+            }
+            // Zero-stuffed: the waves scale their inputs beforehand, the
+            // lanes as they run.
+            const Vec stuffed = s.oversamplingF * x;
+            Lanes::StoreArray(s.waves ? s.gain * stuffed : stuffed, steps[0]);
+            for (uint32_t j = 1; j < s.oversampling; ++j)
+                Lanes::StoreArray(Lanes::Splat<Vec>(0.0f), steps[j]);
+        }
+    }
+}
+
+// The smoothed controls and the circuit, every sub-step of the stretch.
+template <typename Vec>
+template <int Level, bool FourPole, bool Oversampled, typename Controls>
+void FilterLanes<Vec>::RunCircuit(Circuit& circuit, Controls& control, ControlInputs& last, StretchRows& rows,
+                                  uint32_t n, const RenderSettings& s)
+{
+    for (uint32_t f = 0; f < n; ++f)
+    {
+        cutoff = s.cutoffTarget + pc * (cutoff - s.cutoffTarget);
+        resonance = s.resonanceTarget + pr * (resonance - s.resonanceTarget);
+        const Vec e = Lanes::LoadArray<Vec>(rows.rowsEnv[f]);
+        // The control law is a function of these three alone: recompute
+        // it only when one of them moved in some lane.
+        const Vec moved =
+            Lanes::Or(Lanes::Or(Lanes::NotEqual(e, last.env), Lanes::NotEqual(cutoff, last.cutoff)),
+                      Lanes::NotEqual(resonance, last.resonance));
+        if (!last.known || Lanes::Any(moved))
+        {
+            if constexpr (FourPole)
+                FourPoleControl(e, s.keyTerm, s.below144k);
+            else
+                TwoPoleControl(e, s.keyTerm);
+            last.env = e;
+            last.cutoff = cutoff;
+            last.resonance = resonance;
+            last.known = true;
+        }
+        for (uint32_t j = f * s.oversampling; j < (f + 1) * s.oversampling; ++j)
+        {
+            const Vec input = Lanes::LoadArray<Vec>(rows.samples[j]);
+            Vec value;
+            if constexpr (FourPole)
+                value = this->template FourPoleStep<Level>(circuit, input, control);
+            else
+                value = this->template TwoPoleStep<Level>(circuit, input, control);
+            if constexpr (Oversampled)
+                Lanes::StoreArray(s.waves ? s.gain * value : value, rows.samples[j]);
+            else
+                Lanes::StoreArray(FourPole ? value : value * 2.0f, rows.staged[f]);
+        }
+    }
+}
+
+// The circuit's sub-steps down to one value a frame.
+template <typename Vec>
+template <bool FourPole>
+void FilterLanes<Vec>::Decimate(DecimatorWaves& waves, StretchRows& rows, uint32_t n, const RenderSettings& s)
+{
+    if (s.waves)
+    {
+        RunWaves(waves, &Filter::decimationChain, n * s.oversampling, rows.samples[0], rows.staged[0]);
+        if constexpr (!FourPole)
+            for (uint32_t f = 0; f < n; ++f)
+                Lanes::StoreArray(Lanes::LoadArray<Vec>(rows.staged[f]) * 2.0f, rows.staged[f]);
+        return;
+    }
+    for (uint32_t f = 0; f < n; ++f)
+    {
+        Vec value;
+        for (uint32_t j = f * s.oversampling; j < (f + 1) * s.oversampling; ++j)
+            value = decimation.Process(s.row, Lanes::LoadArray<Vec>(rows.samples[j]));
+        Lanes::StoreArray(FourPole ? value : value * 2.0f, rows.staged[f]);
+    }
 }
 
 } // namespace Brenvik::Processor

@@ -248,6 +248,32 @@ template <typename Vec> struct OscLanes
     }
 
     template <bool Oversampled> static void Render(OscBatch::Block* const* blocks, uint32_t count);
+
+    // An oscillator's value at its level; the level curve is MorvOsc's.
+    [[gnu::always_inline]] static Vec AtLevel(Vec value, Vec level)
+    {
+        return value * level * (0.4f * level + 0.6f);
+    }
+
+    // The levels of a stretch that decimated as waves, after the chains.
+    [[gnu::always_inline]] static void ApplyLevels(float (*staged)[kLanes], const float (*levels)[kLanes],
+                                                   uint32_t n)
+    {
+        for (uint32_t i = 0; i < n; ++i)
+            Lanes::StoreArray(AtLevel(FromArray(staged[i]), FromArray(levels[i])), staged[i]);
+    }
+
+    // A stretch's rows out to the blocks' outputs from frame start; an
+    // unconnected output takes nothing.
+    [[gnu::always_inline]] static void ScatterOutputs(OscBatch::Block* const* blocks, uint32_t count,
+                                                      float* OscBatch::Block::*output, uint32_t start,
+                                                      const float (*staged)[kLanes], uint32_t n)
+    {
+        float* outputs[kLanes];
+        for (uint32_t l = 0; l < count; ++l)
+            outputs[l] = blocks[l]->*output != nullptr ? blocks[l]->*output + start : nullptr;
+        Lanes::ScatterRows<Vec>(staged, n, outputs, count);
+    }
 };
 
 // The oscillator part of MorvOsc::Process for up to kLanes blocks of one kind.
@@ -383,30 +409,18 @@ void OscLanes<Vec>::Render(OscBatch::Block* const* blocks, uint32_t count)
                 Lanes::StoreArray(l2, levels2[i]);
                 continue;
             }
-            Lanes::StoreArray(v1 * l1 * (0.4f * l1 + 0.6f), staged1[i]);
-            Lanes::StoreArray(v2 * l2 * (0.4f * l2 + 0.6f), staged2[i]);
+            Lanes::StoreArray(AtLevel(v1, l1), staged1[i]);
+            Lanes::StoreArray(AtLevel(v2, l2), staged2[i]);
         }
         if (waves)
         {
             chainWaves.steps = n * steps;
             RunDecimatorWaves(chainWaves);
-            for (uint32_t i = 0; i < n; ++i)
-            {
-                const Vec l1 = FromArray(levels1[i]);
-                const Vec l2 = FromArray(levels2[i]);
-                Lanes::StoreArray(FromArray(staged1[i]) * l1 * (0.4f * l1 + 0.6f), staged1[i]);
-                Lanes::StoreArray(FromArray(staged2[i]) * l2 * (0.4f * l2 + 0.6f), staged2[i]);
-            }
+            ApplyLevels(staged1, levels1, n);
+            ApplyLevels(staged2, levels2, n);
         }
-        float* outputs1[kLanes];
-        float* outputs2[kLanes];
-        for (uint32_t l = 0; l < count; ++l)
-        {
-            outputs1[l] = blocks[l]->output1 != nullptr ? blocks[l]->output1 + start : nullptr;
-            outputs2[l] = blocks[l]->output2 != nullptr ? blocks[l]->output2 + start : nullptr;
-        }
-        Lanes::ScatterRows<Vec>(staged1, n, outputs1, count);
-        Lanes::ScatterRows<Vec>(staged2, n, outputs2, count);
+        ScatterOutputs(blocks, count, &OscBatch::Block::output1, start, staged1, n);
+        ScatterOutputs(blocks, count, &OscBatch::Block::output2, start, staged2, n);
     }
     lanes.StoreState(waves);
 }

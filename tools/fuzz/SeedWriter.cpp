@@ -195,8 +195,8 @@ std::vector<std::string> MidiConfigSeeds(const std::filesystem::path& scratch)
     MidiConfigManager manager;
     MidiAssignmentConfig config;
     config.SetName("Mine");
-    config.SetCCAssignment(74, 0, 7, false, false);
-    config.SetCCAssignment(1, 2, 3, true, false);
+    config.SetCCAssignment(74, 0, 7, {});
+    config.SetCCAssignment(1, 2, 3, {.ignore = true});
     manager.AddMidiConfig({"Mine", false}, config, false);
     manager.SetCurrentMidiConfigName({"Mine", false});
     std::filesystem::create_directories(scratch);

@@ -151,7 +151,7 @@ void BM_ControllerFilterClick(benchmark::State& state)
     DatabasePopulation(*browser.GetModel(), presets.Settings()).Run();
     browser.UpdateSmartFilledControllers(false);
     if (state.range(1) == 1)
-        browser.GetTypesList().SelectItem("Keys", false, false, false);
+        browser.GetTypesList().SelectItem("Keys", {});
     for (auto _ : state)
         browser.OnFiltersChanged(&browser.GetTypesList());
     state.counters["rows"] = static_cast<double>(browser.GetRows().size());

@@ -275,12 +275,17 @@ public:
     juce::Image CreateSnapshot();
     // Asks for a new OpenGL frame when the component is showing.
     virtual void TriggerOpenGLRepaint();
-    // Shows the cached snapshot instead of painting live; dirty makes the
-    // next OpenGL frame (or RefreshSnapshot) render it again.
-    void SetPaintFromSnapshot(bool fromSnapshot, bool dirty)
+    // fromSnapshot shows the cached snapshot instead of painting live; dirty
+    // makes the next OpenGL frame (or RefreshSnapshot) render it again.
+    struct SnapshotPaint
     {
-        mPaintFromSnapshot = fromSnapshot;
-        mSnapshotDirty = dirty;
+        bool fromSnapshot = false;
+        bool dirty = false;
+    };
+    void SetPaintFromSnapshot(SnapshotPaint paint)
+    {
+        mPaintFromSnapshot = paint.fromSnapshot;
+        mSnapshotDirty = paint.dirty;
     }
     const juce::Image& GetSnapshot() const { return mSnapshot; }
     // The outline of the component's base drawable, and its inside of the

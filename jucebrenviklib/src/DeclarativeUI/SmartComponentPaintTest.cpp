@@ -393,7 +393,7 @@ TEST_F(SmartComponentPaintTest, SnapshotsReplaceTheSubtreesPainting)
 
     // The snapshot is taken on the next refresh; without a display there is
     // none, and the panel draws nothing of its own.
-    panel->SetPaintFromSnapshot(true, true);
+    panel->SetPaintFromSnapshot({.fromSnapshot = true, .dirty = true});
     root.RefreshSnapshot();
     const bool hasDisplay = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
     EXPECT_EQ(panel->GetSnapshot().isValid(), hasDisplay);
@@ -404,7 +404,7 @@ TEST_F(SmartComponentPaintTest, SnapshotsReplaceTheSubtreesPainting)
     EXPECT_EQ(inner->paints, 0);
 
     // Painting live again drops the snapshot.
-    panel->SetPaintFromSnapshot(false, false);
+    panel->SetPaintFromSnapshot({.fromSnapshot = false});
     const juce::Image image = Snapshot(root, "snapshot");
     EXPECT_EQ(panel->paints, 1);
     EXPECT_EQ(inner->paints, 1);
@@ -450,10 +450,10 @@ TEST_F(SmartComponentPaintTest, OpenGLWalkClipsEachOpenGLWidgetInTheFrameBuffer)
     EXPECT_EQ(scope->openGLFrames, 2);
 
     // Nothing under a snapshot-painted ancestor, nor without a context.
-    panel->SetPaintFromSnapshot(true, false);
+    panel->SetPaintFromSnapshot({.fromSnapshot = true});
     root.RenderOpenGL({0, 0});
     EXPECT_EQ(scope->openGLFrames, 2);
-    panel->SetPaintFromSnapshot(false, false);
+    panel->SetPaintFromSnapshot({.fromSnapshot = false});
     scope->SetRenderContext(nullptr);
     root.RenderOpenGL({0, 0});
     EXPECT_EQ(scope->openGLFrames, 2);

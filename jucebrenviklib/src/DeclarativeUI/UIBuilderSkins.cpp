@@ -31,7 +31,7 @@ void UIBuilder::BuildSkins()
 
     std::vector<SkinEntry>& skins = mShared.mSkins;
     std::string folder;
-    if (Resources::GetInstance()->FindFile(GetSkinsFolder(), folder, false, true))
+    if (Resources::GetInstance()->FindFile(GetSkinsFolder(), folder, Resources::LookupLog::kNothing))
     {
         BRENVIK_LOG("gui", kLogInfo, "Found skin folder: ", folder);
         std::vector<std::string> subSkinFiles;
@@ -45,7 +45,7 @@ void UIBuilder::BuildSkins()
                 continue;
             const std::string file = entry->path().string();
             std::string path;
-            if (!Resources::GetInstance()->FindFile(file, path, false, true))
+            if (!Resources::GetInstance()->FindFile(file, path, Resources::LookupLog::kNothing))
                 BRENVIK_THROW("template-xml-file: File " + file + " not found");
             const ViewDocumentPtr document = LoadViewDocument(path);
             // A skin written for another syntax cannot be read by this view.

@@ -209,15 +209,14 @@ void ViewComp::SetBaseView(IBaseView* view)
         popup->SetMessageLabelVisible(true);
         popup->SetMessage(error, true);
         const juce::Component::SafePointer<ViewComp> self(this);
-        popup->SetButton(
-            0, "Reinstall",
-            [self]
-            {
-                if (self != nullptr)
-                    self->OpenReinstallPage();
-                return true;
-            },
-            true, false);
+        popup->SetButton(0, "Reinstall",
+                         [self]
+                         {
+                             if (self != nullptr)
+                                 self->OpenReinstallPage();
+                             return true;
+                         },
+                         {.visible = true});
         popup->Show();
         view->SetGuiLoaded(true);
         return;

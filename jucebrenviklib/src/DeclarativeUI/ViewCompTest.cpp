@@ -51,7 +51,7 @@ public:
     std::string GetTitleLabelText() const override { return title; }
     void SetMessageLabelVisible(bool) override {}
     void SetMessage(const std::string& text, bool) override { message = text; }
-    void SetButton(int32_t index, const std::string& text, ButtonCallback, bool, bool) override
+    void SetButton(int32_t index, const std::string& text, ButtonCallback, ButtonOptions) override
     {
         buttons.push_back(std::to_string(index) + ":" + text);
     }

@@ -655,33 +655,31 @@ void BrenvikToolbarMidiConfig::SaveCurrentConfig_Ok()
         mMessagePopup->Reset(IMessagePopup::kTypeSave);
         mMessagePopup->SetTitleLabelText("Save Current Config As... ");
         mMessagePopup->SetMessage("This config name is already in use. Overwrite ?");
-        mMessagePopup->SetButton(
-            0, "Overwrite",
-            [self]
-            {
-                if (self != nullptr)
-                    GuardToolbarCall("Overwrite MIDI config",
-                                     [&]
+        mMessagePopup->SetButton(0, "Overwrite",
+                                 [self]
+                                 {
+                                     if (self != nullptr)
+                                         GuardToolbarCall("Overwrite MIDI config",
+                                                          [&]
+                                                          {
+                                                              self->HideSavePopup();
+                                                              self->RunAfterSaveAction();
+                                                              self->SaveCurrentConfig();
+                                                          });
+                                     return true;
+                                 },
+                                 {.visible = true, .closeOnClick = true});
+        mMessagePopup->SetButton(1, "Cancel",
+                                 [self]
+                                 {
+                                     if (self != nullptr && self->mNameEditor != nullptr)
                                      {
-                                         self->HideSavePopup();
-                                         self->RunAfterSaveAction();
-                                         self->SaveCurrentConfig();
-                                     });
-                return true;
-            },
-            true, true);
-        mMessagePopup->SetButton(
-            1, "Cancel",
-            [self]
-            {
-                if (self != nullptr && self->mNameEditor != nullptr)
-                {
-                    self->mNameEditor->grabKeyboardFocus();
-                    self->startTimer(kNameEditorTimer, 200);
-                }
-                return true;
-            },
-            true, true);
+                                         self->mNameEditor->grabKeyboardFocus();
+                                         self->startTimer(kNameEditorTimer, 200);
+                                     }
+                                     return true;
+                                 },
+                                 {.visible = true, .closeOnClick = true});
         mMessagePopup->Show();
         return;
     }
@@ -729,37 +727,34 @@ void BrenvikToolbarMidiConfig::OpenWarningMidiConfigNotSaved(std::function<void(
     mMessagePopup->Reset(IMessagePopup::kTypeWarning);
     mMessagePopup->SetMessage(std::string("Unsaved changes on the current MIDI config will be lost.") + " " +
                               "Would you like to save your current MIDI config?");
-    mMessagePopup->SetButton(
-        2, "Cancel", [] { return true; }, true, true);
-    mMessagePopup->SetButton(
-        1, "Discard",
-        [self, pending = std::move(pending)]
-        {
-            if (self == nullptr || self->mMessagePopup == nullptr)
-                return true;
-            self->mMessagePopup->Hide();
-            // Runs once the popup has closed.
-            juce::MessageManager::callAsync(
-                [self, pending]
-                {
-                    if (self != nullptr)
-                        GuardToolbarCall("Discard MIDI config changes", pending);
-                });
-            return true;
-        },
-        true, true);
-    mMessagePopup->SetButton(
-        0, "Save As",
-        [self]
-        {
-            if (self != nullptr && self->mMessagePopup != nullptr)
-            {
-                self->mMessagePopup->Hide();
-                GuardToolbarCall("Save MIDI config as", [&] { self->OpenSavePopup(); });
-            }
-            return true;
-        },
-        true, true);
+    mMessagePopup->SetButton(2, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
+    mMessagePopup->SetButton(1, "Discard",
+                             [self, pending = std::move(pending)]
+                             {
+                                 if (self == nullptr || self->mMessagePopup == nullptr)
+                                     return true;
+                                 self->mMessagePopup->Hide();
+                                 // Runs once the popup has closed.
+                                 juce::MessageManager::callAsync(
+                                     [self, pending]
+                                     {
+                                         if (self != nullptr)
+                                             GuardToolbarCall("Discard MIDI config changes", pending);
+                                     });
+                                 return true;
+                             },
+                             {.visible = true, .closeOnClick = true});
+    mMessagePopup->SetButton(0, "Save As",
+                             [self]
+                             {
+                                 if (self != nullptr && self->mMessagePopup != nullptr)
+                                 {
+                                     self->mMessagePopup->Hide();
+                                     GuardToolbarCall("Save MIDI config as", [&] { self->OpenSavePopup(); });
+                                 }
+                                 return true;
+                             },
+                             {.visible = true, .closeOnClick = true});
     mMessagePopup->Show();
 }
 
@@ -774,17 +769,16 @@ void BrenvikToolbarMidiConfig::OpenDeleteQuestion()
     mMessagePopup->Reset(IMessagePopup::kTypeDelete);
     mMessagePopup->SetTitleLabelText("Delete Current Config");
     mMessagePopup->SetMessage("Are you sure you want to delete this config?");
-    mMessagePopup->SetButton(
-        0, "Ok",
-        [self]
-        {
-            if (self != nullptr)
-                GuardToolbarCall("Delete MIDI config", [&] { self->DeleteCurrentConfig(); });
-            return true;
-        },
-        true, true);
-    mMessagePopup->SetButton(
-        1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->SetButton(0, "Ok",
+                             [self]
+                             {
+                                 if (self != nullptr)
+                                     GuardToolbarCall("Delete MIDI config",
+                                                      [&] { self->DeleteCurrentConfig(); });
+                                 return true;
+                             },
+                             {.visible = true, .closeOnClick = true});
+    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
     mMessagePopup->Show();
 }
 

@@ -62,7 +62,7 @@ protected:
         config.SetName(name);
         config.SetFactory(factory);
         if (cc != -1)
-            config.SetCCAssignment(cc, 0, paramId, false, false);
+            config.SetCCAssignment(cc, 0, paramId, {});
         manager.AddMidiConfig({name, factory}, config, false);
     }
 
@@ -180,7 +180,7 @@ protected:
 
     void EditCurrent()
     {
-        manager.GetCurrentMidiConfig(false).SetCCAssignment(30, 1, 6, false, false);
+        manager.GetCurrentMidiConfig(false).SetCCAssignment(30, 1, 6, {});
         manager.SetConfigModified(false);
     }
 

@@ -72,8 +72,8 @@ TEST(ControllerDefaultAssignments, KnobsFollowTheControllerConfiguration)
              AddConfig(m, true,
                        [](MidiAssignmentConfig& c)
                        {
-                           c.SetCCAssignment(16, 0, 2, false, false);
-                           c.SetCCAssignment(93, 0, 1, false, false);
+                           c.SetCCAssignment(16, 0, 2, {});
+                           c.SetCCAssignment(93, 0, 1, {});
                        });
          },
          {{1, "Cut"}, {2, "Resonance"}}},
@@ -85,7 +85,7 @@ TEST(ControllerDefaultAssignments, KnobsFollowTheControllerConfiguration)
                        {
                            int32_t id = 18;
                            for (const int32_t cc : {16, 19, 18, 93, 77, 76, 71, 74})
-                               c.SetCCAssignment(cc, 0, id--, false, false);
+                               c.SetCCAssignment(cc, 0, id--, {});
                        });
          },
          {{11, "P11"},
@@ -102,21 +102,20 @@ TEST(ControllerDefaultAssignments, KnobsFollowTheControllerConfiguration)
              AddConfig(m, true,
                        [](MidiAssignmentConfig& c)
                        {
-                           c.SetCCAssignment(74, 1, 11, false, false);
-                           c.SetCCAssignment(1, 0, 12, false, false);
-                           c.SetCCAssignment(129, 0, 13, false, false);
+                           c.SetCCAssignment(74, 1, 11, {});
+                           c.SetCCAssignment(1, 0, 12, {});
+                           c.SetCCAssignment(129, 0, 13, {});
                        });
          },
          {}},
         {"no configuration of the name", [](MidiConfigManager&) {}, {}},
         {"a user configuration of the name is not the default",
          [](MidiConfigManager& m)
-         { AddConfig(m, false, [](MidiAssignmentConfig& c) { c.SetCCAssignment(74, 0, 1, false, false); }); },
+         { AddConfig(m, false, [](MidiAssignmentConfig& c) { c.SetCCAssignment(74, 0, 1, {}); }); },
          {}},
         {"an unknown id takes the fallback descriptor's name",
-         [](MidiConfigManager& m) {
-             AddConfig(m, true, [](MidiAssignmentConfig& c) { c.SetCCAssignment(74, 0, 999, false, false); });
-         },
+         [](MidiConfigManager& m)
+         { AddConfig(m, true, [](MidiAssignmentConfig& c) { c.SetCCAssignment(74, 0, 999, {}); }); },
          {{999, "Unknown"}}},
         {"an entry without a parameter is skipped; an internal id is kept",
          [](MidiConfigManager& m)
@@ -124,10 +123,10 @@ TEST(ControllerDefaultAssignments, KnobsFollowTheControllerConfiguration)
              AddConfig(m, true,
                        [](MidiAssignmentConfig& c)
                        {
-                           c.SetCCAssignment(74, 0, 11, false, false);
+                           c.SetCCAssignment(74, 0, 11, {});
                            c.GetCCAssignments().at(74).editable = true;
                            c.RemoveCCAssignment(74, 0);
-                           c.SetCCAssignment(71, 0, static_cast<int32_t>(kInternalId), false, false);
+                           c.SetCCAssignment(71, 0, static_cast<int32_t>(kInternalId), {});
                        });
          },
          {{kInternalId, "Int"}}},

@@ -63,7 +63,7 @@ TEST_F(MidiAssignableTest, InitWantsAParent)
 TEST_F(MidiAssignableTest, BoundRecordReadsTheAssignmentAndPassesClicks)
 {
     BasicMidiAssignmentManager manager;
-    manager.GetCurrentMidiConfig(false).SetCCAssignment(12, 3, 4, false, false);
+    manager.GetCurrentMidiConfig(false).SetCCAssignment(12, 3, 4, {});
     MidiAssignable record(nullptr, 0);
     record.Init(&manager, &widget, controller.get());
     EXPECT_EQ(controller->GetMidiAssignable(), &record);
@@ -96,13 +96,13 @@ TEST_F(MidiAssignableTest, RecordShowsTheExclusiveControllerOfItsParameter)
 {
     BasicMidiAssignmentManager manager;
     MidiAssignmentConfig& config = manager.GetCurrentMidiConfig(false);
-    config.SetCCAssignment(12, 3, 4, false, false);
+    config.SetCCAssignment(12, 3, 4, {});
     config.GetCCAssignments()[12 + 3 * 130].nonExclusive = true;
     MidiAssignable onlyShared(nullptr, 0);
     onlyShared.Init(&manager, &widget, controller.get());
     EXPECT_EQ(onlyShared.GetAssignmentFirst(), -1);
 
-    config.SetCCAssignment(13, 0, 4, false, false);
+    config.SetCCAssignment(13, 0, 4, {});
     ASSERT_NE(config.FindCCAssignment(12, 3), nullptr) << "a shared assignment stays";
     MidiAssignable record(nullptr, 0);
     record.Init(&manager, &widget, controller.get());

@@ -61,9 +61,9 @@ protected:
             generator.params[id] = {"Param " + std::to_string(id), {}, 0.0f, 0.0f, 0, {}};
         MidiAssignmentConfig config;
         config.SetName("Mine");
-        config.SetCCAssignment(20, 2, 1, false, false);
-        config.SetCCAssignment(7, 0, 2, false, false);
-        config.SetCCAssignment(5, 0, 3, false, false);
+        config.SetCCAssignment(20, 2, 1, {});
+        config.SetCCAssignment(7, 0, 2, {});
+        config.SetCCAssignment(5, 0, 3, {});
         manager.AddMidiConfig({"Mine", false}, config, false);
         manager.SetCurrentMidiConfigName({"Mine", false});
     }
@@ -361,8 +361,8 @@ TEST_F(MidiAssignmentListTest, DeleteKeyAndSelectAll)
 TEST_F(MidiAssignmentListTest, ControllerEditModeListsEditableEntriesAndDeletesNothing)
 {
     MidiAssignmentConfig& fallback = manager.GetCurrentMidiConfig(true);
-    fallback.SetCCAssignment(10, 0, 1, false, false);
-    fallback.SetCCAssignment(11, 0, 2, false, false);
+    fallback.SetCCAssignment(10, 0, 1, {});
+    fallback.SetCCAssignment(11, 0, 2, {});
     manager.SetAssignmentEditable(true, 11, 0, true);
     Make(true);
     EXPECT_EQ(Text(Rows()), "2@11/0 ");

@@ -193,7 +193,7 @@ TEST(MidiConfigFiles, ImportTakesFreeUserNamesAndNeverReplacesAConfig)
     }
     MidiAssignmentConfig existingLong;
     existingLong.SetName(longName);
-    existingLong.SetCCAssignment(4, 0, 44, false, false);
+    existingLong.SetCCAssignment(4, 0, 44, {});
     manager->AddMidiConfig({longName, false}, existingLong, false);
 
     std::string imported;
@@ -234,7 +234,7 @@ TEST(MidiConfigFiles, StateTextSelectsAnEqualListedConfigOrBecomesTheCurrentOne)
     const auto manager = std::make_unique<MidiConfigManager>();
     MidiAssignmentConfig listed;
     listed.SetName("Mine");
-    listed.SetCCAssignment(74, 2, 5, false, false);
+    listed.SetCCAssignment(74, 2, 5, {});
     manager->AddMidiConfig({"Mine", false}, listed, false);
     manager->SetCurrentMidiConfigName({"Mine", false});
     const std::string same = manager->GetCurrentMIDIConfigXml();

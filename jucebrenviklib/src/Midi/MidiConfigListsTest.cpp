@@ -20,7 +20,7 @@ MidiAssignmentConfig NamedConfig(const std::string& name, bool factory, int32_t 
     MidiAssignmentConfig config;
     config.SetName(name);
     config.SetFactory(factory);
-    config.SetCCAssignment(cc, 0, paramId, false, false);
+    config.SetCCAssignment(cc, 0, paramId, {});
     return config;
 }
 
@@ -231,16 +231,16 @@ TEST(MidiConfigLists, EditableMergeTouchesOnlyEditableEntries)
     MidiAssignmentConfig& stored = list[0];
     stored.SetName("Dorvel");
     stored.SetFactory(true);
-    stored.SetCCAssignment(1, 0, 10, false, false);
-    stored.SetCCAssignment(2, 0, 20, false, false);
-    stored.SetCCAssignment(3, 0, 30, false, false);
+    stored.SetCCAssignment(1, 0, 10, {});
+    stored.SetCCAssignment(2, 0, 20, {});
+    stored.SetCCAssignment(3, 0, 30, {});
     stored.GetCCAssignments()[1].editable = true;
     stored.GetCCAssignments()[3].editable = true;
     stored.GetCCAssignments()[3].takeover = kTakeoverKnob;
 
     MidiAssignmentConfig edited;
-    edited.SetCCAssignment(1, 0, 11, false, false);
-    edited.SetCCAssignment(2, 0, 21, false, false);
+    edited.SetCCAssignment(1, 0, 11, {});
+    edited.SetCCAssignment(2, 0, 21, {});
     edited.SetAssignmentRange(1, 0, 0.5f, 1.0f);
     edited.SetModified(true);
 

@@ -178,8 +178,7 @@ void MidiAssignmentConfig::RemoveConflictingAssignments(int32_t paramId, int32_t
     }
 }
 
-void MidiAssignmentConfig::SetCCAssignment(int32_t cc, int32_t channel, int32_t paramId, bool ignore,
-                                           bool onlyIfChanged)
+void MidiAssignmentConfig::SetCCAssignment(int32_t cc, int32_t channel, int32_t paramId, CCFlags flags)
 {
     RemoveCCAssignment(cc, channel);
     RemoveConflictingAssignments(paramId, cc, channel, MidiParamAssignment::kCC);
@@ -189,8 +188,8 @@ void MidiAssignmentConfig::SetCCAssignment(int32_t cc, int32_t channel, int32_t 
     entry.isRelative = 0;
     entry.min = 0;
     entry.max = 127;
-    entry.ignore = ignore;
-    entry.onlyIfChanged = onlyIfChanged;
+    entry.ignore = flags.ignore;
+    entry.onlyIfChanged = flags.onlyIfChanged;
 }
 
 void MidiAssignmentConfig::SetRpnAssignment(int32_t number, int32_t channel, bool nrpn, int32_t paramId,
@@ -822,7 +821,7 @@ bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t c
     {
         // Checks the channel before anything changes.
         GetControllerIndex(cc, channel);
-        config.SetCCAssignment(cc, channel, paramId, false, false);
+        config.SetCCAssignment(cc, channel, paramId, {});
         SetConfigModified(fallback);
         ResetTakeoverState(cc, channel);
         NotifyMidiAssignmentChanged(paramId, cc, channel, fallback, 0.0f, 1.0f);

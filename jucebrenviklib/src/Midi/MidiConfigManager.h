@@ -117,7 +117,14 @@ public:
 
     // Makes the controller drive paramId with the full range; the parameter
     // loses its other assignments unless one side is non-exclusive.
-    void SetCCAssignment(int32_t cc, int32_t channel, int32_t paramId, bool ignore, bool onlyIfChanged);
+    // The entry's flags: ignore swallows the controller, onlyIfChanged sets
+    // the parameter only to a value that differs from its current one.
+    struct CCFlags
+    {
+        bool ignore = false;
+        bool onlyIfChanged = false;
+    };
+    void SetCCAssignment(int32_t cc, int32_t channel, int32_t paramId, CCFlags flags);
     void SetRpnAssignment(int32_t number, int32_t channel, bool nrpn, int32_t paramId, bool sendRpnByAction,
                           float min, float max, bool editable, bool nonExclusive);
     // An ignored entry stays; an editable or non-exclusive one keeps its

@@ -33,7 +33,7 @@ MidiAssignmentConfig MakeConfig(const std::string& name, bool factory, int32_t c
     MidiAssignmentConfig config;
     config.SetName(name);
     config.SetFactory(factory);
-    config.SetCCAssignment(cc, 0, paramId, false, false);
+    config.SetCCAssignment(cc, 0, paramId, {});
     return config;
 }
 
@@ -78,7 +78,7 @@ TEST(MidiAssignmentConfig, ClearEmptiesNameAndAssignmentsButKeepsFlags)
     MidiAssignmentConfig config;
     ExpectFresh(config);
     config.SetName("Mine");
-    config.SetCCAssignment(1, 0, 7, false, false);
+    config.SetCCAssignment(1, 0, 7, {});
     config.SetRpnAssignment(5, 2, false, 8, false, 0.0f, 1.0f, false, false);
     config.SetRpnAssignment(6, 3, true, 9, false, 0.0f, 1.0f, false, false);
     config.SetModified(true);

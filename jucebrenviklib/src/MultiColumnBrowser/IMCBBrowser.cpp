@@ -565,22 +565,21 @@ void IMCBBrowser::DeleteItemWithConfirmation(MCBTreeNode* node)
     }
     mMessagePopup->SetMessage(question);
     const juce::Component::SafePointer<IMCBBrowser> self(this);
-    mMessagePopup->SetButton(
-        0, "Ok",
-        [self, path, name]()
-        {
-            if (self != nullptr)
-            {
-                self->mNavigator.DeleteConfirmed(
-                    path, name, [&](MCBTreeNode& doomed) { return self->DeleteItem(doomed); });
-                self->mShown.clear();
-                self->SyncColumns();
-            }
-            return true;
-        },
-        true, true);
-    mMessagePopup->SetButton(
-        1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->SetButton(0, "Ok",
+                             [self, path, name]()
+                             {
+                                 if (self != nullptr)
+                                 {
+                                     self->mNavigator.DeleteConfirmed(path, name,
+                                                                      [&](MCBTreeNode& doomed)
+                                                                      { return self->DeleteItem(doomed); });
+                                     self->mShown.clear();
+                                     self->SyncColumns();
+                                 }
+                                 return true;
+                             },
+                             {.visible = true, .closeOnClick = true});
+    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
     mMessagePopup->Show();
 }
 

@@ -509,7 +509,7 @@ void MCBBrowserItem::UpdateAfterChildrenLoading()
     {
         std::string found;
         if (path == mItemConversionFile && !std::filesystem::path(path).is_absolute() &&
-            Resources::GetInstance()->FindFile(path, found, false, true))
+            Resources::GetInstance()->FindFile(path, found, Resources::LookupLog::kNothing))
             path = found;
         std::error_code error;
         if (std::filesystem::exists(path, error) && !error)

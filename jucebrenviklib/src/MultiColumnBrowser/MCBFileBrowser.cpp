@@ -521,8 +521,7 @@ void MCBFileBrowser::AddUserPath(const std::string& path)
             popup->SetMessage(
                 "Hard drives cannot be added as a user folder.\nOnly folders containing audio files "
                 "can be added.");
-            popup->SetButton(
-                0, "Ok", [] { return true; }, true, true);
+            popup->SetButton(0, "Ok", [] { return true; }, {.visible = true, .closeOnClick = true});
             popup->Show();
         }
         return;
@@ -601,17 +600,15 @@ void MCBFileBrowser::SaveAs()
                 popup->SetType(IMessagePopup::kTypeSave);
                 popup->SetMessage("File '" + name + "' already exists. Do you want to replace it?");
                 const std::string path = *target;
-                popup->SetButton(
-                    0, "Ok",
-                    [self, path]
-                    {
-                        if (self != nullptr)
-                            self->SaveImpl(path);
-                        return true;
-                    },
-                    true, true);
-                popup->SetButton(
-                    1, "Cancel", [] { return true; }, true, true);
+                popup->SetButton(0, "Ok",
+                                 [self, path]
+                                 {
+                                     if (self != nullptr)
+                                         self->SaveImpl(path);
+                                     return true;
+                                 },
+                                 {.visible = true, .closeOnClick = true});
+                popup->SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
                 popup->Show();
                 return true;
             }
@@ -667,18 +664,16 @@ void MCBFileBrowser::DeleteItemWithConfirmation(MCBTreeNode* node)
     popup->SetTitleLabelText("Remove Folder");
     popup->SetMessage("Are you sure you want to remove this folder (it will not be deleted from the disk) ?");
     const juce::Component::SafePointer<MCBFileBrowser> self(this);
-    popup->SetButton(
-        0, "Ok",
-        [self, path]
-        {
-            if (self == nullptr)
-                return true;
-            self->RemoveUserPath(path, true);
-            return true;
-        },
-        true, true);
-    popup->SetButton(
-        1, "Cancel", [] { return true; }, true, true);
+    popup->SetButton(0, "Ok",
+                     [self, path]
+                     {
+                         if (self == nullptr)
+                             return true;
+                         self->RemoveUserPath(path, true);
+                         return true;
+                     },
+                     {.visible = true, .closeOnClick = true});
+    popup->SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
     popup->Show();
 }
 

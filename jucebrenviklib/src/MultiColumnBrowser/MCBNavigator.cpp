@@ -147,13 +147,13 @@ void MCBNavigator::SelectItem(MCBTreeNode* node, bool preSelect)
         mHooks.leafChosen(*node);
 }
 
-bool MCBNavigator::Navigate(int step, bool preSelect, bool forcedWrap, bool descend)
+bool MCBNavigator::Navigate(int step, Step how)
 {
-    MCBTreeNode* start = preSelect ? mTree.preSelectedNode : mTree.selectedNode;
+    MCBTreeNode* start = how.preSelect ? mTree.preSelectedNode : mTree.selectedNode;
     if (start == nullptr)
         return false;
     MCBTreeNode* target = start->Step(std::abs(step), step >= 0 ? 1 : 0,
-                                      forcedWrap || mTree.settings.useBrowsingRotation, descend);
+                                      how.forcedWrap || mTree.settings.useBrowsingRotation, how.descend);
     if (target == nullptr)
         return false;
 
@@ -176,12 +176,12 @@ bool MCBNavigator::Navigate(int step, bool preSelect, bool forcedWrap, bool desc
             while (ancestor != nullptr && ancestor->depth > static_cast<int64_t>(level))
                 ancestor = ancestor->parent;
             if (ancestor != nullptr && ancestor->parent == node->parent)
-                MarkSelectedAncestor(level, preSelect);
+                MarkSelectedAncestor(level, how.preSelect);
         }
         ShowColumns(targetPath.size());
     }
     mTree.activeColumn = targetPath.empty() ? 0 : targetPath.size() - 1;
-    SelectItem(target, preSelect);
+    SelectItem(target, how.preSelect);
 
     uint64_t lastColumn = mTree.activeColumn;
     if (!target->IsLeaf() && target->HasChildren())
@@ -191,7 +191,7 @@ bool MCBNavigator::Navigate(int step, bool preSelect, bool forcedWrap, bool desc
             const uint64_t column = ColumnOf(*child);
             SetRowCount(column, RowCount(child));
             if (mTree.selectedNode != nullptr && child->parent == mTree.selectedNode->parent)
-                MarkSelectedAncestor(column, preSelect);
+                MarkSelectedAncestor(column, how.preSelect);
             lastColumn = column;
             if (child->IsLeaf() || !child->HasChildren())
                 break;
@@ -249,9 +249,9 @@ bool MCBNavigator::KeyPressed(Key key)
     switch (key)
     {
     case Key::Up:
-        return Navigate(-1, preSelection, false, false);
+        return Navigate(-1, {.preSelect = preSelection});
     case Key::Down:
-        return Navigate(1, preSelection, false, false);
+        return Navigate(1, {.preSelect = preSelection});
     case Key::Left:
         return GoBack(preSelection);
     case Key::Right:
@@ -306,23 +306,25 @@ bool MCBNavigator::OnItemClicked(uint64_t column, uint64_t row)
 bool MCBNavigator::Next(bool showing)
 {
     const MCBBrowserSettings& settings = mTree.settings;
-    return Navigate(1, settings.preSelection && showing && !settings.selectOnClick, false, true);
+    return Navigate(
+        1, {.preSelect = settings.preSelection && showing && !settings.selectOnClick, .descend = true});
 }
 
 bool MCBNavigator::Previous(bool showing)
 {
     const MCBBrowserSettings& settings = mTree.settings;
-    return Navigate(-1, settings.preSelection && showing && !settings.selectOnClick, false, true);
+    return Navigate(
+        -1, {.preSelect = settings.preSelection && showing && !settings.selectOnClick, .descend = true});
 }
 
 bool MCBNavigator::NavigateToNext()
 {
-    return Navigate(1, mTree.settings.preSelection, false, false);
+    return Navigate(1, {.preSelect = mTree.settings.preSelection});
 }
 
 bool MCBNavigator::NavigateToPrevious()
 {
-    return Navigate(-1, mTree.settings.preSelection, false, false);
+    return Navigate(-1, {.preSelect = mTree.settings.preSelection});
 }
 
 void MCBNavigator::Validate()
@@ -372,7 +374,7 @@ bool MCBNavigator::DeleteConfirmed(const std::vector<uint64_t>& path, const std:
         if (node->depth >= 0 && column < mColumns.size())
         {
             const bool forward = mColumns[column].rowCount >= 2;
-            Navigate(forward ? 1 : -1, false, forward, false);
+            Navigate(forward ? 1 : -1, {.forcedWrap = forward});
         }
         if (mTree.selectedNode == node || mTree.selectedNode == nullptr || mTree.selectedNode->IsWithin(node))
             mTree.selectedNode = nullptr;

@@ -54,7 +54,16 @@ public:
 
     // Whether the browser used the key.
     bool KeyPressed(Key key);
-    bool Navigate(int step, bool preSelect, bool forcedWrap, bool descend);
+    // How a step moves: preSelect moves only the pre-selection, forcedWrap
+    // wraps at the ends whatever the settings say, descend goes down to a
+    // leaf.
+    struct Step
+    {
+        bool preSelect = false;
+        bool forcedWrap = false;
+        bool descend = false;
+    };
+    bool Navigate(int step, Step how);
     bool GoBack(bool preSelect);
     bool OpenPreselectedCategory(bool preSelect);
     void SelectNode(MCBTreeNode* node, bool preSelect);

@@ -89,9 +89,9 @@ TEST(MCBNavigatorTest, RotationWrapsInsideTheCategory)
     MCBBrowserSettings settings;
     settings.useBrowsingRotation = true;
     NavigationRig rig(kTree, "Bass/b3", settings);
-    EXPECT_TRUE(rig.navigator.Navigate(1, true, false, false));
+    EXPECT_TRUE(rig.navigator.Navigate(1, {.preSelect = true}));
     EXPECT_EQ(rig.browser.preSelectedNode->GetName(), "b1");
-    EXPECT_TRUE(rig.navigator.Navigate(1, false, false, false));
+    EXPECT_TRUE(rig.navigator.Navigate(1, {}));
     EXPECT_EQ(rig.browser.selectedNode->GetName(), "b1");
     EXPECT_EQ(rig.Marks(), "3:0:0 3:0:0");
 }

@@ -799,9 +799,8 @@ void PresetMultiLoaderComponent::AskReset(int32_t voice)
     mMessagePopup->SetMessage("Are you sure you want to reset this " + mAttributes.singleType + "?");
     mMessagePopup->SetButton(0, "Reset",
                              WhileAlive([voice](PresetMultiLoaderComponent& me) { me.ResetVoice(voice); }),
-                             true, true);
-    mMessagePopup->SetButton(
-        1, "Cancel", [] { return true; }, true, true);
+                             {.visible = true, .closeOnClick = true});
+    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
     mMessagePopup->Show();
 }
 

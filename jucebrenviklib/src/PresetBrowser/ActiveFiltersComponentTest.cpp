@@ -75,8 +75,8 @@ TEST_F(ActiveFiltersTest, EachActiveFilterIsAChipWithACrossAndAClickRemovesIt)
     Attach();
     EXPECT_EQ(strip->GetSearchFilters(), &browser->GetSearchFilters());
     EXPECT_TRUE(Chips().empty());
-    browser->GetTypesList().SelectItem("Bass", false, true, true);
-    browser->GetCharacteristicsList().SelectItem("Warm", false, true, true);
+    browser->GetTypesList().SelectItem("Bass", {.notify = true, .refreshFilters = true});
+    browser->GetCharacteristicsList().SelectItem("Warm", {.notify = true, .refreshFilters = true});
     ASSERT_EQ(Chips(), (ChipNames{"Bass", "Warm"}));
     for (size_t i = 0; i < 2; ++i)
     {
@@ -110,8 +110,8 @@ TEST_F(ActiveFiltersTest, OfTwoChipsOfOneNameTheClickedOneGoes)
         "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (1, 4);");
     browser->UpdateSmartFilledControllers(false);
     Attach();
-    browser->GetTypesList().SelectItem("Bass", false, true, true);
-    browser->GetCharacteristicsList().SelectItem("Bass", false, true, true);
+    browser->GetTypesList().SelectItem("Bass", {.notify = true, .refreshFilters = true});
+    browser->GetCharacteristicsList().SelectItem("Bass", {.notify = true, .refreshFilters = true});
     ASSERT_EQ(Chips(), (ChipNames{"Bass", "Bass"}));
     ASSERT_NE(Chip(0).getPosition(), Chip(1).getPosition());
     Click(Chip(1));
@@ -129,7 +129,7 @@ TEST_F(ActiveFiltersTest, TheTrailingChipShowsOnlyAfterFiltersAndOnlySignals)
     boost::signals2::scoped_connection watch =
         ButtonTesting::ButtonSignal<void()>(*strip, "LastAdditionalElementClicked")
             .connect([&clicked] { ++clicked; });
-    browser->GetTypesList().SelectItem("Keys", false, true, true);
+    browser->GetTypesList().SelectItem("Keys", {.notify = true, .refreshFilters = true});
     ASSERT_EQ(Chips(), (ChipNames{"Keys", "Clear"}));
     EXPECT_TRUE(Chip(1).isVisible());
     EXPECT_EQ(Chip(1).GetDeleteButton(), nullptr);
@@ -142,7 +142,7 @@ TEST_F(ActiveFiltersTest, TheTrailingChipShowsOnlyAfterFiltersAndOnlySignals)
 TEST_F(ActiveFiltersTest, EveryChipIsRefreshedAsSelectedThenSwitchedOff)
 {
     Attach(R"(not-matching="obscure")");
-    browser->GetTypesList().SelectItem("Keys", false, true, true);
+    browser->GetTypesList().SelectItem("Keys", {.notify = true, .refreshFilters = true});
     ASSERT_EQ(Chips(), ChipNames{"Keys"});
     EXPECT_EQ(Chip(0).GetBackground().GetColour().getARGB(), 0xFF2266AAu);
     EXPECT_FALSE(Chip(0).GetToggleState());
@@ -160,9 +160,9 @@ TEST_F(ActiveFiltersTest, TheArrowsAtTheEndsHandTheKeyboardToTheSearchBar)
     ASSERT_NE(bar, nullptr);
     FocusWatcher watcher;
     bar->AddListener(&watcher);
-    browser->GetTypesList().SelectItem("Bass", false, true, true);
-    browser->GetCharacteristicsList().SelectItem("Warm", false, true, true);
-    browser->GetCharacteristicsList().SelectItem("Dark", false, true, true);
+    browser->GetTypesList().SelectItem("Bass", {.notify = true, .refreshFilters = true});
+    browser->GetCharacteristicsList().SelectItem("Warm", {.notify = true, .refreshFilters = true});
+    browser->GetCharacteristicsList().SelectItem("Dark", {.notify = true, .refreshFilters = true});
     ASSERT_EQ(Chips().size(), 3u);
 
     const struct
@@ -203,7 +203,7 @@ TEST_F(ActiveFiltersTest, AnUnattachedStripRemovesNothing)
         "");
     auto* loose = Find<ActiveFiltersComponent>("loose");
     ASSERT_NE(loose, nullptr);
-    loose->SetItems({"Bass"}, false, true);
+    loose->SetItems({"Bass"}, {.clear = true});
     Click(*loose->GetItemButtons()[0]);
     EXPECT_EQ(Shown(*loose), ChipNames{"Bass"});
     loose->OnItemFocusGained(loose->GetItemButtons()[0].get());

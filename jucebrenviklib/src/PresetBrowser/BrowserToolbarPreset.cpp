@@ -684,17 +684,15 @@ void BrowserToolbarPreset::AskThen(int32_t type, const std::string& title, const
     mMessagePopup->SetTitleLabelText(title);
     mMessagePopup->SetMessage(message);
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    mMessagePopup->SetButton(
-        0, "Ok",
-        [self, action]
-        {
-            if (self != nullptr)
-                DeclarativeUI::GuardCallback("BrowserToolbarPreset::AskThen", action);
-            return true;
-        },
-        true, true);
-    mMessagePopup->SetButton(
-        1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->SetButton(0, "Ok",
+                             [self, action]
+                             {
+                                 if (self != nullptr)
+                                     DeclarativeUI::GuardCallback("BrowserToolbarPreset::AskThen", action);
+                                 return true;
+                             },
+                             {.visible = true, .closeOnClick = true});
+    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
     mMessagePopup->Show();
 }
 

@@ -74,14 +74,14 @@ void PacksController::UpdateComponents()
     {
         if (view == nullptr)
             continue;
-        view->SetItems(items, false, true);
+        view->SetItems(items, {.clear = true});
         view->UpdateTitleColour();
     }
     // The home page shows no banks when the factory bank is the only one.
     if (homeComponent != nullptr)
     {
         const bool onlyFactory = items.size() == 1 && items.front() == kFactoryPack;
-        homeComponent->SetItems(onlyFactory ? std::vector<std::string>() : items, false, true);
+        homeComponent->SetItems(onlyFactory ? std::vector<std::string>() : items, {.clear = true});
     }
 }
 
@@ -246,7 +246,7 @@ void FilterSubtypesController::AddTypeGroup(const std::string& type, FilterListV
 {
     typeGroups.emplace_back(type, view);
     if (view != nullptr)
-        view->SetItems(GetSubtypesOfType(type), false, true);
+        view->SetItems(GetSubtypesOfType(type), {.clear = true});
 }
 
 void FilterSubtypesController::ReplaceTypeGroup(const std::string& type, FilterListView* view)
@@ -317,7 +317,7 @@ void FilterSubtypesController::UpdateComponents()
         const auto it = std::find_if(typeGroups.begin(), typeGroups.end(),
                                      [&type](const auto& group) { return group.first == type; });
         if (it != typeGroups.end() && it->second != nullptr)
-            it->second->SetItems(GetSubtypesOfType(type), false, true);
+            it->second->SetItems(GetSubtypesOfType(type), {.clear = true});
     }
     // The list views show the subtypes of the selected types and of the
     // types the selected subtypes belong to.
@@ -338,7 +338,7 @@ void FilterSubtypesController::UpdateComponents()
     }
     for (FilterListView* view : components)
         if (view != nullptr)
-            view->SetItems(shown, false, true);
+            view->SetItems(shown, {.clear = true});
 }
 
 void FilterSubtypesController::SetHighlightedIndex(int32_t index)
@@ -467,7 +467,8 @@ void FilterCharacteristicsController::AddCategoryComponent(const std::string& ca
     }
     categoryViews.emplace_back(category, view);
     const auto names = namesByCategory.find(LastWord(category));
-    view->SetItems(names != namesByCategory.end() ? names->second : std::vector<std::string>(), false, true);
+    view->SetItems(names != namesByCategory.end() ? names->second : std::vector<std::string>(),
+                   {.clear = true});
 }
 
 void FilterCharacteristicsController::DetachComponents()
@@ -492,7 +493,7 @@ void FilterCharacteristicsController::UpdateComponents()
                 continue;
             const auto shown = namesByCategory.find(LastWord(viewCategory));
             if (shown != namesByCategory.end())
-                view->SetItems(shown->second, false, true);
+                view->SetItems(shown->second, {.clear = true});
         }
 }
 

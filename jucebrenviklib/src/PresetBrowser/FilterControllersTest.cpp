@@ -155,7 +155,7 @@ TEST_F(FilterListsByTableTest, SubtypesAreBrowsedWithinTheSelectedType)
     EXPECT_EQ(subtypes.GetVisibleItems(), (TableNames{"Bells", "Soft Bass", "Sub Bass"}));
     EXPECT_TRUE(Shown(view).empty());
 
-    types.SelectItem("Bass", false, false, false);
+    types.SelectItem("Bass", {});
     EXPECT_EQ(Shown(view), (TableNames{"Soft Bass", "Sub Bass"}));
     EXPECT_EQ(subtypes.GetVisibleItemIndexes(), (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(subtypes.GetVisibleItems(), (TableNames{"Soft Bass", "Sub Bass"}));
@@ -165,8 +165,8 @@ TEST_F(FilterListsByTableTest, SubtypesAreBrowsedWithinTheSelectedType)
 
     // Another type in single choice: the subtype choice goes, the first
     // subtype is highlighted.
-    subtypes.SelectItem("Sub Bass", false, false, false);
-    types.SelectItem("Keys", false, false, false);
+    subtypes.SelectItem("Sub Bass", {});
+    types.SelectItem("Keys", {});
     EXPECT_TRUE(subtypes.GetSelection().empty());
     EXPECT_EQ(subtypes.GetHighlightedIndex(), 0);
     EXPECT_EQ(Shown(view), (TableNames{"Bells"}));

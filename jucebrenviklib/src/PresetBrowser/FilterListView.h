@@ -22,7 +22,15 @@ class FilterListView
 public:
     virtual ~FilterListView() = default;
 
-    virtual void SetItems(const std::vector<std::string>& names, bool rememberStates, bool clearStates) = 0;
+    // What new items do to the selection states the list keeps by name:
+    // remember keeps each name's state for when it comes back, clear
+    // forgets the states kept so far.
+    struct ItemStates
+    {
+        bool remember = false;
+        bool clear = false;
+    };
+    virtual void SetItems(const std::vector<std::string>& names, ItemStates states) = 0;
     virtual void UpdateItem(size_t index) = 0;
     virtual void SetHighlightedIndex(size_t index) = 0;
     virtual void ClearHighlight() = 0;

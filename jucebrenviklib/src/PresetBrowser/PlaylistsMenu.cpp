@@ -355,22 +355,20 @@ void PlaylistsMenu::OpenPopupDeletePlaylist(const std::string& name)
         return;
     popup->Reset(IMessagePopup::kTypeDelete);
     popup->SetMessage("Are you sure you want to delete " + name + " ?");
-    popup->SetButton(
-        1, "Cancel", [] { return true; }, true, true);
+    popup->SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
     const juce::Component::SafePointer<PlaylistsMenu> self(this);
-    popup->SetButton(
-        0, "Ok",
-        [self, name]
-        {
-            DeclarativeUI::GuardCallback("PlaylistsMenu delete",
-                                         [&]
-                                         {
-                                             if (self != nullptr)
-                                                 self->DeletePlaylist(name);
-                                         });
-            return true;
-        },
-        true, true);
+    popup->SetButton(0, "Ok",
+                     [self, name]
+                     {
+                         DeclarativeUI::GuardCallback("PlaylistsMenu delete",
+                                                      [&]
+                                                      {
+                                                          if (self != nullptr)
+                                                              self->DeletePlaylist(name);
+                                                      });
+                         return true;
+                     },
+                     {.visible = true, .closeOnClick = true});
     popup->Show();
 }
 
@@ -395,8 +393,7 @@ void PlaylistsMenu::ExportPlaylist(const std::string& name)
         popup->Reset(IMessagePopup::kTypeInfo);
         popup->SetTitleLabelText("Export " + mController->GetDefaultPlaylistName(false));
         popup->SetMessage("Exporting, please wait . . .");
-        popup->SetButton(
-            0, "Please wait", [] { return true; }, false, true);
+        popup->SetButton(0, "Please wait", [] { return true; }, {.closeOnClick = true});
         popup->Show();
     }
     const ExportChoice choice = MakeExportChoice(name);

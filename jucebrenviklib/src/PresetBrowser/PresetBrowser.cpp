@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowser.h"
 
+#include <functional>
 #include <stdexcept>
 #include <tuple>
 
@@ -50,7 +51,56 @@ template <typename Sig, typename... Args> void PresetBrowser::Emit(const std::st
         (*boost::any_cast<boost::signals2::signal<Sig>*>(info.object))(std::forward<Args>(args)...);
 }
 
+namespace
+{
+// Slots run on the message thread; one of a browser already gone does
+// nothing, and a throw is logged.
+void RunGuarded(const juce::Component::SafePointer<PresetBrowser>& self, const char* where,
+                const std::function<void(PresetBrowser&)>& run)
+{
+    DeclarativeUI::GuardCallback(where,
+                                 [&]
+                                 {
+                                     if (self != nullptr)
+                                         run(*self);
+                                 });
+}
+} // namespace
+
+void PresetBrowser::AddVoidSlot(const char* name, std::function<void(PresetBrowser&)> run)
+{
+    const juce::Component::SafePointer<PresetBrowser> self(this);
+    RegisterSlot(name, e_void_void,
+                 std::function<void()>([self, name, run] { RunGuarded(self, name, run); }));
+}
+
+void PresetBrowser::AddIntSlot(const char* name, std::function<void(PresetBrowser&, int)> run)
+{
+    const juce::Component::SafePointer<PresetBrowser> self(this);
+    RegisterSlot(
+        name, e_void_int,
+        std::function<void(int)>([self, name, run](int value)
+                                 { RunGuarded(self, name, [&](PresetBrowser& b) { run(b, value); }); }));
+}
+
+void PresetBrowser::AddTextSlot(const char* name, std::function<void(PresetBrowser&, const std::string&)> run)
+{
+    const juce::Component::SafePointer<PresetBrowser> self(this);
+    RegisterSlot(name, e_void_string,
+                 std::function<void(const std::string&)>(
+                     [self, name, run](const std::string& text)
+                     { RunGuarded(self, name, [&](PresetBrowser& b) { run(b, text); }); }));
+}
+
 void PresetBrowser::RegisterEndpoints()
+{
+    RegisterSignals();
+    RegisterListSlots();
+    RegisterModeSlots();
+    RegisterFilterSlots();
+}
+
+void PresetBrowser::RegisterSignals()
 {
     for (const PresetBrowserEndpoint& signal : PresetBrowserSignals)
     {
@@ -76,68 +126,60 @@ void PresetBrowser::RegisterEndpoints()
                     .emplace_back(std::make_unique<boost::signals2::signal<void(const std::string&, int)>>())
                     .get());
     }
+}
+
+void PresetBrowser::RegisterListSlots()
+{
     const juce::Component::SafePointer<PresetBrowser> self(this);
-    const auto body = [self](const char* where, const std::function<void(PresetBrowser&)>& run)
-    {
-        DeclarativeUI::GuardCallback(where,
-                                     [&]
-                                     {
-                                         if (self != nullptr)
-                                             run(*self);
-                                     });
-    };
-    const auto voidSlot = [&](const char* name, std::function<void(PresetBrowser&)> run)
-    { RegisterSlot(name, e_void_void, std::function<void()>([body, name, run] { body(name, run); })); };
-    const auto intSlot = [&](const char* name, std::function<void(PresetBrowser&, int)> run)
-    {
-        RegisterSlot(name, e_void_int,
-                     std::function<void(int)>([body, name, run](int value)
-                                              { body(name, [&](PresetBrowser& b) { run(b, value); }); }));
-    };
     RegisterSlot("SetSelectedPreset", e_void_string_int,
                  std::function<void(const std::string&, int)>(
-                     [body](const std::string&, int index) {
-                         body("SetSelectedPreset",
-                              [&](PresetBrowser& b) { b.mController->LoadPresetAtIndex(index); });
+                     [self](const std::string&, int index)
+                     {
+                         RunGuarded(self, "SetSelectedPreset",
+                                    [&](PresetBrowser& b) { b.mController->LoadPresetAtIndex(index); });
                      }));
-    voidSlot("ClearAllFilters",
-             [](PresetBrowser& b)
-             {
-                 b.mController->ClearFilters(true);
-                 b.ClearSearchField();
-                 if (b.mResultList != nullptr)
-                     b.mResultList->SetScrollY(0);
-             });
-    voidSlot("UpdateSearchBar", [](PresetBrowser& b) { b.UpdateSearch(); });
-    voidSlot("UpdateResultListToCurrentPreset",
-             [](PresetBrowser& b)
-             {
-                 if (b.mEmittingSelection)
-                     return;
-                 b.UpdateResultListToCurrentPreset();
-                 b.Emit<void(const std::string&, int)>("NewPresetToDisplay", std::string(), 0);
-             });
-    voidSlot("ScrollToCurrentPresetOnResultList",
-             [](PresetBrowser& b)
-             {
-                 if (b.mController->GetModel() != nullptr)
-                     b.SetSelectedRow(b.mController->GetModel()->currentPresetIndex,
-                                      b.mController->NotifiesSelection());
-             });
-    intSlot("SetRandomPresetMode",
-            [](PresetBrowser& b, int value)
-            {
-                b.mController->SetShuffle(value > 0);
-                b.Filter(true);
-            });
-    voidSlot("SelectFirstPreset", [](PresetBrowser& b) { b.mController->LoadPresetAtIndex(0); });
-    voidSlot("FocusResultList",
-             [](PresetBrowser& b)
-             {
-                 b.Filter(true);
-                 if (b.mResultList != nullptr)
-                     b.mResultList->ShowAndFocus();
-             });
+    AddVoidSlot("ClearAllFilters",
+                [](PresetBrowser& b)
+                {
+                    b.mController->ClearFilters(true);
+                    b.ClearSearchField();
+                    if (b.mResultList != nullptr)
+                        b.mResultList->SetScrollY(0);
+                });
+    AddVoidSlot("UpdateSearchBar", [](PresetBrowser& b) { b.UpdateSearch(); });
+    AddVoidSlot("UpdateResultListToCurrentPreset",
+                [](PresetBrowser& b)
+                {
+                    if (b.mEmittingSelection)
+                        return;
+                    b.UpdateResultListToCurrentPreset();
+                    b.Emit<void(const std::string&, int)>("NewPresetToDisplay", std::string(), 0);
+                });
+    AddVoidSlot("ScrollToCurrentPresetOnResultList",
+                [](PresetBrowser& b)
+                {
+                    if (b.mController->GetModel() != nullptr)
+                        b.SetSelectedRow(b.mController->GetModel()->currentPresetIndex,
+                                         b.mController->NotifiesSelection());
+                });
+    AddIntSlot("SetRandomPresetMode",
+               [](PresetBrowser& b, int value)
+               {
+                   b.mController->SetShuffle(value > 0);
+                   b.Filter(true);
+               });
+    AddVoidSlot("SelectFirstPreset", [](PresetBrowser& b) { b.mController->LoadPresetAtIndex(0); });
+    AddVoidSlot("FocusResultList",
+                [](PresetBrowser& b)
+                {
+                    b.Filter(true);
+                    if (b.mResultList != nullptr)
+                        b.mResultList->ShowAndFocus();
+                });
+}
+
+void PresetBrowser::RegisterModeSlots()
+{
     const auto mode = [](int32_t listMode)
     {
         return [listMode](PresetBrowser& b)
@@ -146,49 +188,47 @@ void PresetBrowser::RegisterEndpoints()
             b.mController->SetPresetListMode(listMode, true);
         };
     };
-    voidSlot("SwitchToFilterModePreset", [](PresetBrowser&) {});
-    voidSlot("SetHomeMode", mode(kListAllPresets));
-    voidSlot("SetExploreMode", mode(kListAllPresets));
-    voidSlot("SetLikedMode", mode(kListFavourites));
-    voidSlot("SetTagsMode", mode(kListTag));
-    intSlot("ToggleUserMode",
-            [](PresetBrowser& b, int value)
-            {
-                b.CloseFilterPanels();
-                b.mController->SetPresetListMode(value != 0 ? kListUserPresets : kListAllPresets, true);
-                if (SmartComponent* button = b.GetChild("User Filter Button", true))
-                    button->SetAccessibilityTexts(
-                        value != 0
-                            ? "User Filter: On. Currently filters only the user's presets. Press Enter to "
-                              "filter all presets."
-                            : "User Filter: Off. Currently filters all presets. Press Enter to filter only "
-                              "the user's presets.",
-                        {}, {}, true);
-            });
-    const auto textSlot = [&](const char* name, std::function<void(PresetBrowser&, const std::string&)> run)
-    {
-        RegisterSlot(name, e_void_string,
-                     std::function<void(const std::string&)>(
-                         [body, name, run](const std::string& text)
-                         { body(name, [&](PresetBrowser& b) { run(b, text); }); }));
-    };
-    textSlot("SelectPackInBrowser",
-             [](PresetBrowser& b, const std::string& bank) { b.SelectPackInBrowser(bank); });
-    textSlot("SelectVariation",
-             [](PresetBrowser& b, const std::string& name) { b.mController->SelectVariation(name); });
-    textSlot("SetCurrentTag",
-             [](PresetBrowser& b, const std::string& tag)
-             {
-                 // The list follows the tag whether or not the view shows its name.
-                 if (SmartComponent* title = b.GetChild("Browse Panel Title Current Tag", true))
-                 {
-                     title->SetText(tag == "Liked" ? tag + " Presets" : tag);
-                     title->repaint();
-                 }
-                 if (b.mController->GetListOptions().listMode == kListTag)
-                     b.Filter(true);
-             });
-    intSlot("HandleTabSwitch", [](PresetBrowser& b, int tab) { b.HandleTabSwitch(tab); });
+    AddVoidSlot("SwitchToFilterModePreset", [](PresetBrowser&) {});
+    AddVoidSlot("SetHomeMode", mode(kListAllPresets));
+    AddVoidSlot("SetExploreMode", mode(kListAllPresets));
+    AddVoidSlot("SetLikedMode", mode(kListFavourites));
+    AddVoidSlot("SetTagsMode", mode(kListTag));
+    AddIntSlot(
+        "ToggleUserMode",
+        [](PresetBrowser& b, int value)
+        {
+            b.CloseFilterPanels();
+            b.mController->SetPresetListMode(value != 0 ? kListUserPresets : kListAllPresets, true);
+            if (SmartComponent* button = b.GetChild("User Filter Button", true))
+                button->SetAccessibilityTexts(
+                    value != 0
+                        ? "User Filter: On. Currently filters only the user's presets. Press Enter to "
+                          "filter all presets."
+                        : "User Filter: Off. Currently filters all presets. Press Enter to filter only "
+                          "the user's presets.",
+                    {}, {}, true);
+        });
+    AddTextSlot("SelectPackInBrowser",
+                [](PresetBrowser& b, const std::string& bank) { b.SelectPackInBrowser(bank); });
+    AddTextSlot("SelectVariation",
+                [](PresetBrowser& b, const std::string& name) { b.mController->SelectVariation(name); });
+    AddTextSlot("SetCurrentTag",
+                [](PresetBrowser& b, const std::string& tag)
+                {
+                    // The list follows the tag whether or not the view shows its name.
+                    if (SmartComponent* title = b.GetChild("Browse Panel Title Current Tag", true))
+                    {
+                        title->SetText(tag == "Liked" ? tag + " Presets" : tag);
+                        title->repaint();
+                    }
+                    if (b.mController->GetListOptions().listMode == kListTag)
+                        b.Filter(true);
+                });
+    AddIntSlot("HandleTabSwitch", [](PresetBrowser& b, int tab) { b.HandleTabSwitch(tab); });
+}
+
+void PresetBrowser::RegisterFilterSlots()
+{
     using Lists = PresetBrowserController;
     const std::tuple<const char*, SmartFilledController& (*)(Lists&), const char*> toggles[] = {
         {"SetVariationsFilterVisible",
@@ -205,20 +245,20 @@ void PresetBrowser::RegisterEndpoints()
         {"SetArtistsFilterVisible", [](Lists& c) -> SmartFilledController& { return c.GetArtistsList(); },
          "Artists Filter Button"}};
     for (const auto& [name, list, button] : toggles)
-        intSlot(name, [list = list, button = button](PresetBrowser& b, int value)
-                { b.SetFilterVisible(list(*b.mController), button, value != 0); });
-    intSlot("FocusSearchBar",
-            [](PresetBrowser& b, int value)
-            {
-                b.CloseFilterPanels();
-                if (b.mSearchBar != nullptr && b.mSearchBar->isShowing())
-                {
-                    if (value != 0)
-                        b.mSearchBar->StartEditing();
-                    else
-                        b.mSearchBar->grabKeyboardFocus();
-                }
-            });
+        AddIntSlot(name, [list = list, button = button](PresetBrowser& b, int value)
+                   { b.SetFilterVisible(list(*b.mController), button, value != 0); });
+    AddIntSlot("FocusSearchBar",
+               [](PresetBrowser& b, int value)
+               {
+                   b.CloseFilterPanels();
+                   if (b.mSearchBar != nullptr && b.mSearchBar->isShowing())
+                   {
+                       if (value != 0)
+                           b.mSearchBar->StartEditing();
+                       else
+                           b.mSearchBar->grabKeyboardFocus();
+                   }
+               });
 }
 
 void PresetBrowser::HandleTabSwitch(int tab)
@@ -443,7 +483,7 @@ void PresetBrowser::SelectPackInBrowser(const std::string& bank)
     mController->ClearFilters(false);
     CloseFilterPanels();
     if (!bank.empty())
-        mController->GetBanksList().SelectItem(bank, false, true, true);
+        mController->GetBanksList().SelectItem(bank, {.notify = true, .refreshFilters = true});
     else
         Filter(true);
     ShowBanksPanel(false);

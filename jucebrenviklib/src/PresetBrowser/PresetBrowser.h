@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -82,6 +83,16 @@ public:
 
 private:
     void RegisterEndpoints();
+    void RegisterSignals();
+    // Selection, search and list slots.
+    void RegisterListSlots();
+    // The browsing modes and the text slots of packs, variations and tags.
+    void RegisterModeSlots();
+    // The filter panels and the search bar's focus.
+    void RegisterFilterSlots();
+    void AddVoidSlot(const char* name, std::function<void(PresetBrowser&)> run);
+    void AddIntSlot(const char* name, std::function<void(PresetBrowser&, int)> run);
+    void AddTextSlot(const char* name, std::function<void(PresetBrowser&, const std::string&)> run);
     // The six lists with filter panels; a list computes its matching names
     // while its panel is open. Those whose views this panel shows count as
     // open; opened is not, yet. Answers whether a flag changed.

@@ -122,7 +122,7 @@ TEST_F(BrowserListsTest, AFilterClickRefiltersAndNarrowsTheOtherLists)
     browser->SetBrowserOpen(true);
     EXPECT_EQ(browser->GetRows().size(), 8u);
 
-    browser->GetTypesList().SelectItem("Bass", false, true, true);
+    browser->GetTypesList().SelectItem("Bass", {.notify = true, .refreshFilters = true});
     Names listed;
     for (const PresetListEntry& row : browser->GetRows())
         listed.push_back(row.id.name);
@@ -155,7 +155,7 @@ TEST_F(BrowserListsTest, ASearchTextNeverDropsTheItemsOrAChosenFilter)
     BuildBrowserView();
     browser->setBrowserComponent(&view);
     browser->SetBrowserOpen(true);
-    browser->GetTypesList().SelectItem("Bass", false, true, true);
+    browser->GetTypesList().SelectItem("Bass", {.notify = true, .refreshFilters = true});
     const Names items = browser->GetTypesList().GetItems();
     // No bass preset matches the text.
     browser->SetSearchText("pluck");
@@ -181,7 +181,7 @@ TEST_F(BrowserListsTest, AListsOwnChoiceLeavesItsOtherItemsAvailable)
     browser->SetBrowserOpen(true);
     using Available = std::set<std::string>;
 
-    browser->GetTypesList().SelectItem("Bass", false, true, true);
+    browser->GetTypesList().SelectItem("Bass", {.notify = true, .refreshFilters = true});
     EXPECT_EQ(browser->GetTypesList().GetAvailable(),
               (Available{"Bass", "Electric Piano", "Keys", "Organ", "Piano", "Pluck"}));
     EXPECT_EQ(Shown(Named("Grid Types Filter")), (Names{"Bass", "Keys", "Piano", "Electric Piano", "Organ"}));
@@ -192,17 +192,17 @@ TEST_F(BrowserListsTest, AListsOwnChoiceLeavesItsOtherItemsAvailable)
 
     // A designer narrows the artists exactly as an artist narrows the
     // designers.
-    browser->GetDesignersList().SelectItem("Bo", false, true, true);
+    browser->GetDesignersList().SelectItem("Bo", {.notify = true, .refreshFilters = true});
     EXPECT_EQ(browser->GetArtistsList().GetAvailable(), Available{"Di"});
     EXPECT_EQ(browser->GetDesignersList().GetAvailable(), (Available{"Ann", "Bo"}));
     browser->ClearFilters(true);
-    browser->GetArtistsList().SelectItem("Di", false, true, true);
+    browser->GetArtistsList().SelectItem("Di", {.notify = true, .refreshFilters = true});
     EXPECT_EQ(browser->GetDesignersList().GetAvailable(), Available{"Bo"});
     EXPECT_EQ(browser->GetArtistsList().GetAvailable(), (Available{"Cy", "Di"}));
 
     // A bank keeps the other bank to switch to.
     browser->ClearFilters(true);
-    browser->GetBanksList().SelectItem("Second", false, true, true);
+    browser->GetBanksList().SelectItem("Second", {.notify = true, .refreshFilters = true});
     EXPECT_EQ(browser->GetBanksList().GetAvailable(), (Available{"Second", "User"}));
     EXPECT_EQ(browser->GetTypesList().GetAvailable(), (Available{"Organ", "Piano"}));
 }
@@ -226,9 +226,9 @@ TEST_F(BrowserListsTest, ListsReadFromTheResultRowsOfferWhatTheirOwnStatementsWo
     {
         browser->ClearFilters(false);
         if (*c.type != 0)
-            browser->GetTypesList().SelectItem(c.type, false, false, false);
+            browser->GetTypesList().SelectItem(c.type, {});
         if (*c.characteristic != 0)
-            browser->GetCharacteristicsList().SelectItem(c.characteristic, false, false, false);
+            browser->GetCharacteristicsList().SelectItem(c.characteristic, {});
         browser->OnSearchTextChanged(c.search);
         browser->GetListOptions().listMode = c.mode;
         browser->FilterPresetList({.refilter = true, .revealCurrent = true});

@@ -344,10 +344,10 @@ TEST(PresetBrowserControllerTest, FilterClicksAndSearchesAreCountedOnce)
 {
     LoadingRig rig;
     LoadingController& controller = *rig.controller;
-    controller.GetTypesList().SelectItem("Keys", false, true, false);
+    controller.GetTypesList().SelectItem("Keys", {.notify = true});
     EXPECT_EQ(controller.GetRows().size(), 3u);
     // Unselecting is no use of the filter.
-    controller.GetTypesList().SelectItem("Keys", false, true, false);
+    controller.GetTypesList().SelectItem("Keys", {.notify = true});
     controller.OnSearchTextChanged("p1");
     controller.OnSearchTextChanged("");
     std::vector<std::string> events;

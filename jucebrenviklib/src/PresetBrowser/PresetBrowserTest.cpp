@@ -583,17 +583,17 @@ TEST_F(PresetBrowserTest, AFilterListNarrowsWhileItShowsAndItsPanelTogglesRefres
     EXPECT_TRUE(types.updateAvailability);
     EXPECT_FALSE(banks.updateAvailability);
     const std::set<std::string> allBanks = banks.GetAvailable();
-    banks.SelectItem("Dark", false, true, true);
+    banks.SelectItem("Dark", {.notify = true, .refreshFilters = true});
     EXPECT_EQ(types.GetAvailable(), std::set<std::string>{"Bass"});
     EXPECT_EQ(banks.GetAvailable(), allBanks);
 
     // A closed panel's list keeps what it last matched.
     toggle("SetTypesFilterVisible", 0);
     EXPECT_FALSE(types.updateAvailability);
-    banks.SelectItem("Bright", false, true, true);
+    banks.SelectItem("Bright", {.notify = true, .refreshFilters = true});
     EXPECT_EQ(types.GetAvailable(), std::set<std::string>{"Bass"});
     // Opening another panel closes the first and refreshes only its list.
-    types.SelectItem("Pad", false, true, true);
+    types.SelectItem("Pad", {.notify = true, .refreshFilters = true});
     {
         Brenvik::testing::LogCapture log({"timing"}, kLogDebug);
         toggle("SetPacksFilterVisible", 1);

@@ -271,7 +271,7 @@ void PresetInfoViewer::ShowCharacteristics(const std::map<std::string, std::vect
     const bool multiple = IsMultipleSelection();
     if (mCharacteristicsView != nullptr)
     {
-        mCharacteristicsView->SetItems(all, multiple, true);
+        mCharacteristicsView->SetItems(all, {.remember = multiple, .clear = true});
         mCharacteristicsView->SetSelectedItems(all, true);
     }
     const std::string add = mCharacteristicsView != nullptr ? mCharacteristicsView->GetAddItemLabel() : " + ";
@@ -283,7 +283,7 @@ void PresetInfoViewer::ShowCharacteristics(const std::map<std::string, std::vect
         std::vector<std::string>& offered = catalogue->second;
         if (mEditableCharacteristics && (offered.empty() || offered.back() != add))
             offered.push_back(add);
-        set->SetItems(offered, multiple, true);
+        set->SetItems(offered, {.remember = multiple, .clear = true});
         set->SetSelectedItems(all, true);
     }
 }
@@ -302,7 +302,7 @@ void PresetInfoViewer::AddOrRemoveCharacteristicsView(const std::string& name, i
                 selected.insert(selected.end(), names.begin(), names.end());
             }
             SortNames(selected);
-            mCharacteristicsView->SetItems(selected, IsMultipleSelection(), false);
+            mCharacteristicsView->SetItems(selected, {.remember = IsMultipleSelection()});
             mCharacteristicsView->SetSelectedItems(selected, false);
         }
     }
@@ -391,18 +391,16 @@ void PresetInfoViewer::OpenPopup(int32_t type, const std::string& title, const s
     mMessagePopup->SetType(type);
     mMessagePopup->SetTitleLabelText(title);
     mMessagePopup->SetMessage(message);
-    mMessagePopup->SetButton(
-        0, "Ok",
-        [onOk]
-        {
-            if (onOk)
-                onOk();
-            return true;
-        },
-        true, true);
+    mMessagePopup->SetButton(0, "Ok",
+                             [onOk]
+                             {
+                                 if (onOk)
+                                     onOk();
+                                 return true;
+                             },
+                             {.visible = true, .closeOnClick = true});
     if (askFirst)
-        mMessagePopup->SetButton(
-            1, "Cancel", [] { return true; }, true, true);
+        mMessagePopup->SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
     mMessagePopup->Show();
 }
 

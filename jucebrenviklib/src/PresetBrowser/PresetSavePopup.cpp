@@ -174,7 +174,7 @@ void PresetSavePopup::OpenForPreset(const PresetDataId& id, SavePopupListener* l
         std::vector<std::string> items = found->second;
         if (mEditableCharacteristics)
             items.push_back(viewer->GetAddItemLabel());
-        viewer->SetItems(items, false, true);
+        viewer->SetItems(items, {.clear = true});
         viewer->SetSelectedItems(selected, true);
     }
     mNameBox->SetEditMode(true);
@@ -320,10 +320,10 @@ void PresetSavePopup::AskOverwrite(const std::string& message)
     mMessagePopup->Reset(MessagePopup::kTypeSave);
     mMessagePopup->SetTitleLabelText("Save");
     mMessagePopup->SetMessage(message);
-    mMessagePopup->SetButton(
-        0, "Ok", [self] { return self == nullptr || self->OnOverwriteConfirmed(); }, true, true);
-    mMessagePopup->SetButton(
-        1, "Cancel", [self] { return self == nullptr || self->OnOverwriteCanceled(); }, true, true);
+    mMessagePopup->SetButton(0, "Ok", [self] { return self == nullptr || self->OnOverwriteConfirmed(); },
+                             {.visible = true, .closeOnClick = true});
+    mMessagePopup->SetButton(1, "Cancel", [self] { return self == nullptr || self->OnOverwriteCanceled(); },
+                             {.visible = true, .closeOnClick = true});
     mMessagePopup->Show();
 }
 

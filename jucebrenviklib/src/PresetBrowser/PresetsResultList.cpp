@@ -254,21 +254,19 @@ void PresetsResultList::ConfirmDelete(const std::vector<int>& rows)
     mMessagePopup->SetTitleLabelText(DeleteTitle(valid.size()));
     mMessagePopup->SetMessage(DeleteMessage(valid.size()));
     const juce::Component::SafePointer<PresetsResultList> self(this);
-    mMessagePopup->SetButton(
-        0, "Ok",
-        [self, valid]
-        {
-            if (self == nullptr || self->mController == nullptr ||
-                self->mController->GetController() == nullptr)
-                return true;
-            PresetBrowserController& browser = *self->mController->GetController();
-            browser.SetSelectedRows(std::vector<int32_t>(valid.begin(), valid.end()));
-            browser.DeleteSelectedPresets();
-            return true;
-        },
-        true, true);
-    mMessagePopup->SetButton(
-        1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->SetButton(0, "Ok",
+                             [self, valid]
+                             {
+                                 if (self == nullptr || self->mController == nullptr ||
+                                     self->mController->GetController() == nullptr)
+                                     return true;
+                                 PresetBrowserController& browser = *self->mController->GetController();
+                                 browser.SetSelectedRows(std::vector<int32_t>(valid.begin(), valid.end()));
+                                 browser.DeleteSelectedPresets();
+                                 return true;
+                             },
+                             {.visible = true, .closeOnClick = true});
+    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
     mMessagePopup->Show();
 }
 

@@ -86,7 +86,7 @@ void SearchFilters::ApplyFilter(const Filter& filter)
         return;
     // A chip of a filter already in force keeps it.
     if (filter.list->GetSelection().count(filter.name) == 0)
-        filter.list->SelectItem(filter.name, true, true, true);
+        filter.list->SelectItem(filter.name, {.keepOthers = true, .notify = true, .refreshFilters = true});
     else
         UpdateFromControllers();
 }
@@ -140,7 +140,7 @@ void SearchFilters::UpdateFromControllers()
     names.reserve(mFilters.size());
     for (const Filter& filter : mFilters)
         names.push_back(filter.name);
-    mStrip->SetItems(names, false, true);
+    mStrip->SetItems(names, {.clear = true});
 }
 
 void SearchFilters::RemoveFilter(size_t index, bool runAction)
@@ -152,7 +152,7 @@ void SearchFilters::RemoveFilter(size_t index, bool runAction)
     // chips through UpdateFromControllers.
     if (runAction && filter.list != nullptr && filter.list->GetSelection().count(filter.name) != 0)
     {
-        filter.list->SelectItem(filter.name, true, true, true);
+        filter.list->SelectItem(filter.name, {.keepOthers = true, .notify = true, .refreshFilters = true});
         return;
     }
     // The action may already have taken it away.

@@ -283,7 +283,7 @@ void SimpleFilledComponent::AddItem(const std::string& name)
     // The add item comes back with the style's own.
     if (mStyle.lastElement && !names.empty() && names.back() == add)
         names.pop_back();
-    SetItems(names, false, true);
+    SetItems(names, {.clear = true});
     if (mAddOrRemoveNamesSignal != nullptr)
         (*mAddOrRemoveNamesSignal)(name, 1);
 }
@@ -372,8 +372,7 @@ void SimpleFilledComponent::EnsureItemCount(size_t count)
         (*mHideSeeAllSignal)(full);
 }
 
-void SimpleFilledComponent::SetItems(const std::vector<std::string>& names, bool rememberStates,
-                                     bool clearStates)
+void SimpleFilledComponent::SetItems(const std::vector<std::string>& names, ItemStates states)
 {
     std::vector<std::string> list = names;
     if (mStyle.lastElement)
@@ -390,8 +389,8 @@ void SimpleFilledComponent::SetItems(const std::vector<std::string>& names, bool
         UpdateItem(i);
     }
     UpdateTitleColour();
-    mRememberStates = rememberStates;
-    if (clearStates)
+    mRememberStates = states.remember;
+    if (states.clear)
         mNameStates.clear();
     UpdateLayout();
     if (mComponentChangedSignal != nullptr)
@@ -1198,7 +1197,7 @@ bool SimpleFilledComponent::RegisterSlotImpl(const std::string& name)
             [](SimpleFilledComponent& l, const std::string& text)
             {
                 const std::vector<std::string> names = SplitNames(text);
-                l.SetItems(names, false, true);
+                l.SetItems(names, {.clear = true});
                 l.SetSelectedItems(names, false);
             });
     if (name == "SelectedNames")

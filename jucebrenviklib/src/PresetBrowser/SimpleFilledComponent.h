@@ -89,7 +89,7 @@ public:
     virtual void OnItemFocusLost(DeclarativeUI::SmartComponent* item);
     virtual void FocusFirstOrLastItem(bool first);
     virtual void GrabKeyboardFocus();
-    void SetItems(const std::vector<std::string>& names, bool rememberStates, bool clearStates) override;
+    void SetItems(const std::vector<std::string>& names, ItemStates states) override;
     virtual void EnsureItemCount(size_t count);
     // Throws std::out_of_range past the buttons.
     void UpdateItem(size_t index) override;

@@ -278,7 +278,7 @@ TEST_F(SimpleFilledComponentTest, ATypedNameIsAddedOnceAndADuplicateRestoresTheA
 {
     SimpleFilledComponent list("tags");
     list.setBounds(0, 0, 300, 20);
-    list.SetItems({"Warm", " + "}, false, true);
+    list.SetItems({"Warm", " + "}, {.clear = true});
     ASSERT_TRUE(Item(list, 1).IsEditable());
     Item(list, 1).SetText("Bright");
     list.AddItem("Bright");
@@ -332,7 +332,7 @@ TEST_F(SimpleFilledComponentTest, ItemsThatMatchNoFilterAreObscuredHiddenOrShown
         AvailabilityList list("list", style);
         list.setBounds(0, 0, 300, 20);
         list.SetTextColour(juce::Colour(0xFFE0E0E0u));
-        list.SetItems({"x", "y", "z"}, false, true);
+        list.SetItems({"x", "y", "z"}, {.clear = true});
         list.SetSelectedItems({"y", "z"}, false);
         list.unavailable = {"x", "y"};
         list.SetOnlySelectedItems(c.onlySelected);
@@ -359,7 +359,7 @@ TEST_F(SimpleFilledComponentTest, ArrowKeysStepOverHiddenAndDisabledItems)
     style.elemByRow = 5;
     AvailabilityList list("list", style);
     list.setBounds(0, 0, 300, 20);
-    list.SetItems({"a", "b", "c", "d", "e"}, false, true);
+    list.SetItems({"a", "b", "c", "d", "e"}, {.clear = true});
     list.unavailable = {"c"};
     list.UpdateItem(2);
     Item(list, 1).setVisible(false);

@@ -374,17 +374,15 @@ void ISmartFilledBank::AskDeleteBank(const std::string& bankName, IMessagePopup&
                          " ? This will delete any presets it contains. This process cannot be undone.",
                      true);
     const std::weak_ptr<ISmartFilledBank*> alive = mAlive;
-    popup.SetButton(
-        0, "Ok",
-        [alive]
-        {
-            if (const auto tile = alive.lock(); tile != nullptr && *tile != nullptr)
-                (*tile)->ConfirmDeleteBank();
-            return true;
-        },
-        true, true);
-    popup.SetButton(
-        1, "Cancel", [] { return true; }, true, true);
+    popup.SetButton(0, "Ok",
+                    [alive]
+                    {
+                        if (const auto tile = alive.lock(); tile != nullptr && *tile != nullptr)
+                            (*tile)->ConfirmDeleteBank();
+                        return true;
+                    },
+                    {.visible = true, .closeOnClick = true});
+    popup.SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
     popup.Show();
 }
 

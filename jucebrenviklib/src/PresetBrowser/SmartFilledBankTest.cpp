@@ -61,7 +61,7 @@ class BankDeletionPopup : public IMessagePopup
 {
 public:
     void SetMessage(const std::string& text, bool) override { message = text; }
-    void SetButton(int32_t index, const std::string& text, ButtonCallback callback, bool, bool) override
+    void SetButton(int32_t index, const std::string& text, ButtonCallback callback, ButtonOptions) override
     {
         texts[static_cast<size_t>(index)] = text;
         actions[static_cast<size_t>(index)] = std::move(callback);

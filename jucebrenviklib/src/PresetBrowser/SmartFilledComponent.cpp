@@ -219,7 +219,7 @@ void SmartFilledComponent::SelectItem(int32_t state, const std::string& name, bo
         return;
     const juce::Component::SafePointer<SmartFilledComponent> self(this);
     if (mController != nullptr)
-        mController->SelectItem(name, extend, true, true);
+        mController->SelectItem(name, {.keepOthers = extend, .notify = true, .refreshFilters = true});
     if (self != nullptr)
         SimpleFilledComponent::SelectItem(state, name, false, notify);
 }
@@ -482,7 +482,7 @@ void SmartFilledTypes::ConfigureItem(EditableButton* item, const std::string& na
         FilterSubtypesController& subtypes = mController->GetBrowserController()->GetSubtypesList();
         group.list->AttachController(&subtypes);
         subtypes.ReplaceTypeGroup(name, group.list);
-        group.list->SetItems(subtypes.GetSubtypesOfType(name), false, true);
+        group.list->SetItems(subtypes.GetSubtypesOfType(name), {.clear = true});
     }
     group.list->setVisible(available);
     group.panel->setVisible(available && item->isVisible());

@@ -321,7 +321,7 @@ TEST_F(SmartFilledViewTest, ATypeTileListsItsSubtypesUnderItsTitleAndTheKeysMove
     EXPECT_EQ(list->GetFocusedIndex(), 0u);
 
     // A button that shows another type drops the former type's panel.
-    view.SetItems({"Keys"}, false, true);
+    view.SetItems({"Keys"}, {.clear = true});
     EXPECT_EQ(subtypes.GetTypeGroupView("Bass"), nullptr);
     ASSERT_NE(view.GetSubtypeList(bass), nullptr);
     EXPECT_EQ(Labels(*view.GetSubtypeList(bass)), SmartNames{"Bells"});

@@ -86,7 +86,7 @@ void SmartFilledController::AddComponent(FilterListView* view)
         return;
     components.push_back(view);
     view->AttachController(this);
-    view->SetItems(items, false, true);
+    view->SetItems(items, {.clear = true});
 }
 
 void SmartFilledController::SetHomeComponent(FilterListView* view)
@@ -189,9 +189,9 @@ void SmartFilledController::UpdateComponents()
 {
     for (FilterListView* view : components)
         if (view != nullptr)
-            view->SetItems(items, false, true);
+            view->SetItems(items, {.clear = true});
     if (homeComponent != nullptr)
-        homeComponent->SetItems(items, false, true);
+        homeComponent->SetItems(items, {.clear = true});
 }
 
 void SmartFilledController::NotifySelectionChanged()
@@ -220,7 +220,7 @@ void SmartFilledController::SelectHighlightedItem()
 {
     if (highlightedIndex < 0 || static_cast<size_t>(highlightedIndex) >= items.size())
         return;
-    SelectItem(items[static_cast<size_t>(highlightedIndex)], false, false, true);
+    SelectItem(items[static_cast<size_t>(highlightedIndex)], {.refreshFilters = true});
     const auto index = static_cast<size_t>(highlightedIndex);
     for (FilterListView* view : components)
         if (view != nullptr && index < view->GetItemButtonCount())
@@ -321,12 +321,11 @@ void SmartFilledController::SetAllItem(bool show, bool hidden)
     UpdateComponents();
 }
 
-void SmartFilledController::SelectItem(const std::string& name, bool keepOthers, bool notify,
-                                       bool refreshFilters)
+void SmartFilledController::SelectItem(const std::string& name, SelectOptions options)
 {
     if (selection.count(name) == 0)
     {
-        if (!description.multipleSelection && !keepOthers && !selection.empty())
+        if (!description.multipleSelection && !options.keepOthers && !selection.empty())
         {
             selection.clear();
             OnSelectionReplaced();
@@ -340,9 +339,9 @@ void SmartFilledController::SelectItem(const std::string& name, bool keepOthers,
         selection.erase(name);
     }
     UpdateComponents();
-    if (notify)
+    if (options.notify)
         NotifySelectionChanged();
-    if (refreshFilters && browserController != nullptr)
+    if (options.refreshFilters && browserController != nullptr)
         browserController->GetSearchFilters().UpdateFromControllers();
 }
 

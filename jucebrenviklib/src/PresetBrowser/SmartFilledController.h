@@ -97,8 +97,15 @@ public:
     void SetHomeComponent(FilterListView* view);
     void SetDisplayMode(bool expand);
     void SetAllItem(bool show, bool hidden);
-    // A click on name; keepOthers extends a single-choice selection.
-    void SelectItem(const std::string& name, bool keepOthers, bool notify, bool refreshFilters);
+    // A click on name: keepOthers extends a single-choice selection,
+    // notify tells the listeners, refreshFilters updates the search filters.
+    struct SelectOptions
+    {
+        bool keepOthers = false;
+        bool notify = false;
+        bool refreshFilters = false;
+    };
+    void SelectItem(const std::string& name, SelectOptions options);
     void SetSelectedItems(const std::vector<std::string>& names, bool notify);
     // A name typed into a view's add item: listed, available and selected,
     // and every view shows it.

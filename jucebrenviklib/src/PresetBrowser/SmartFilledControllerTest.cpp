@@ -143,14 +143,14 @@ TEST_F(SmartFilledControllerTest, AFixedConditionNarrowsItemsAndKeys)
 TEST_F(SmartFilledControllerTest, ClicksReplaceOrExtendTheSelectionAndTellTheBrowser)
 {
     Refresh();
-    artists.SelectItem("bob", false, true, true);
-    artists.SelectItem("Bob", false, true, true);
+    artists.SelectItem("bob", {.notify = true, .refreshFilters = true});
+    artists.SelectItem("Bob", {.notify = true, .refreshFilters = true});
     EXPECT_EQ(artists.GetSelection(), (std::set<std::string>{"Bob"}));
     EXPECT_EQ(artists.replaced, 1);
-    artists.SelectItem("O'Neil", true, false, true);
+    artists.SelectItem("O'Neil", {.keepOthers = true, .refreshFilters = true});
     EXPECT_EQ(artists.GetSelection(), (std::set<std::string>{"Bob", "O'Neil"}));
     EXPECT_EQ(artists.replaced, 1);
-    artists.SelectItem("Bob", false, true, true);
+    artists.SelectItem("Bob", {.notify = true, .refreshFilters = true});
     EXPECT_EQ(artists.GetSelection(), (std::set<std::string>{"O'Neil"}));
     EXPECT_EQ(browser->notified, (std::vector<SmartFilledController*>(3, &artists)));
 

@@ -164,10 +164,10 @@ void NewSampleBrowser::ParamChanged(uint32_t paramId)
     }
     if (isCue && !isCurrent)
     {
-        RefreshLists(false, false, false, true);
+        RefreshLists({.cue = true});
         return;
     }
-    RefreshLists(false, false, false, false);
+    RefreshLists({});
     if (mFileNameChanged != nullptr)
         (*mFileNameChanged)(mLoadedSamplePath.empty() ? std::string("Empty")
                                                       : fs::path(mLoadedSamplePath).stem().string());
@@ -205,30 +205,30 @@ void NewSampleBrowser::SetListFolder(NewSampleBrowserList& list, const std::stri
     list.SetFolder(folder, force, readOnly, withAdditionalElement);
 }
 
-void NewSampleBrowser::RefreshLists(bool rebuildBanks, bool rebuildSamples, bool reloadSamples, bool cue)
+void NewSampleBrowser::RefreshLists(ListRefresh refresh)
 {
     const std::string bank = mShownBank.empty() ? mAttributes.defaultBank : mShownBank;
     if (mCurrentBankList != nullptr)
     {
-        SetListFolder(*mCurrentBankList, mRootFolder, rebuildBanks, true, false);
+        SetListFolder(*mCurrentBankList, mRootFolder, refresh.rebuildBanks, true, false);
         mCurrentBankList->SelectItemByName(bank, false);
         if (NewSampleBrowserItem* item = mCurrentBankList->GetCurrentItem())
             mShownBankReadOnly = item->IsReadOnly();
     }
     if (mSampleList == nullptr)
         return;
-    if (reloadSamples)
+    if (refresh.reloadSamples)
     {
         if (mUserBankListShown)
-            SetListFolder(*mSampleList, bank, rebuildSamples, false, false);
+            SetListFolder(*mSampleList, bank, refresh.rebuildSamples, false, false);
         else
-            SetListFolder(*mSampleList, mRootFolder + "/" + mShownCategory + "/" + bank, rebuildSamples,
-                          mShownBankReadOnly,
+            SetListFolder(*mSampleList, mRootFolder + "/" + mShownCategory + "/" + bank,
+                          refresh.rebuildSamples, mShownBankReadOnly,
                           mShownBankReadOnly && bank == mAttributes.defaultBank &&
                               !mAttributes.defaultSample.empty());
     }
     const bool otherCategory = !mUserBankListShown && mLoadedCategory != mShownCategory;
-    if (!cue)
+    if (!refresh.cue)
     {
         if (!otherCategory && mLoadedBank == bank)
             mSampleList->SelectItemByName(mLoadedSamplePath, false);
@@ -271,14 +271,14 @@ void NewSampleBrowser::ViewFactoryBankList(int value)
     mCurrentBankList = list;
     mShownBank = bank;
     ShowCurrentBankListOnly();
-    RefreshLists(true, true, true, false);
+    RefreshLists({.rebuildBanks = true, .rebuildSamples = true, .reloadSamples = true});
 }
 
 void NewSampleBrowser::OnBankSelected(const std::string& bank, bool isFactoryBank)
 {
     mShownBank = bank;
     mShownCategory = Category(isFactoryBank ? "Factory" : "User");
-    RefreshLists(false, false, true, false);
+    RefreshLists({.reloadSamples = true});
 }
 
 void NewSampleBrowser::SelectEntry(NewSampleBrowserList& list, int64_t index, bool load)
@@ -355,7 +355,7 @@ void NewSampleBrowser::DeleteBank(const std::string& bank)
         RemoveFolderEntry(bank);
         if (mShownBank.find(bank) != std::string::npos)
             mShownBank.clear();
-        RefreshLists(true, true, true, false);
+        RefreshLists({.rebuildBanks = true, .rebuildSamples = true, .reloadSamples = true});
         if (mCurrentBankList != nullptr && (mLoadedBank == bank || mCurrentBankList->GetItems().empty()))
             mLoadedBank.clear();
         return;
@@ -371,9 +371,9 @@ void NewSampleBrowser::DeleteBank(const std::string& bank)
 void NewSampleBrowser::RebuildAfterRemoval(Rebuild lists)
 {
     if (lists == Rebuild::Samples)
-        RefreshLists(false, true, true, false);
+        RefreshLists({.rebuildSamples = true, .reloadSamples = true});
     else
-        RefreshLists(true, false, true, false);
+        RefreshLists({.rebuildBanks = true, .reloadSamples = true});
 }
 
 void NewSampleBrowser::LoadSamplePath(const std::string& path, bool clear)
@@ -384,7 +384,7 @@ void NewSampleBrowser::LoadSamplePath(const std::string& path, bool clear)
 void NewSampleBrowser::ClearSelection()
 {
     mLoadedSamplePath.clear();
-    RefreshLists(true, true, true, false);
+    RefreshLists({.rebuildBanks = true, .rebuildSamples = true, .reloadSamples = true});
 }
 
 void NewSampleBrowser::StepSample(int32_t offset, bool load)
@@ -396,7 +396,7 @@ void NewSampleBrowser::StepSample(int32_t offset, bool load)
     {
         mShownCategory = mLoadedCategory;
         mShownBank = mLoadedBank;
-        RefreshLists(true, true, true, false);
+        RefreshLists({.rebuildBanks = true, .rebuildSamples = true, .reloadSamples = true});
         position = mSampleList->GetSelectedIndex(load);
     }
     const int64_t target = position + offset;
@@ -459,7 +459,7 @@ void NewSampleBrowser::OpenComponent()
 {
     mShownCategory = mLoadedCategory;
     mShownBank = mLoadedBank;
-    RefreshLists(true, true, true, false);
+    RefreshLists({.rebuildBanks = true, .rebuildSamples = true, .reloadSamples = true});
     FocusBankList();
     setVisible(true);
     TakeKeyboardFocus(*this);
@@ -519,7 +519,7 @@ void NewSampleBrowser::ImportFolder(const std::string& folder, bool rebuild)
         SetListFolder(*mSampleList, folder, rebuild, false, false);
         AddFolderEntry(folder);
         mShownBank = folder;
-        RefreshLists(true, true, false, false);
+        RefreshLists({.rebuildBanks = true, .rebuildSamples = true});
         return;
     }
     ImportBank(folder, rebuild);
@@ -536,7 +536,7 @@ void NewSampleBrowser::ImportFile(const std::string& file, bool rebuild, bool lo
     if (!target.empty() && load)
         SelectSample(target.string(), false, 0);
     if (rebuild)
-        RefreshLists(false, true, true, false);
+        RefreshLists({.rebuildSamples = true, .reloadSamples = true});
 }
 
 bool NewSampleBrowser::AcceptsSample(const std::string& path) const

@@ -69,7 +69,17 @@ public:
     void DeleteSampleFile(const std::string& path) override;
     void OnSampleDoubleClicked(const std::string& path) override;
 
-    void RefreshLists(bool rebuildBanks, bool rebuildSamples, bool reloadSamples, bool cue);
+    // A refresh of the lists: what it rebuilds, whether the sample list
+    // reads its folder again, and whether the cued sample is selected
+    // rather than the loaded one.
+    struct ListRefresh
+    {
+        bool rebuildBanks = false;
+        bool rebuildSamples = false;
+        bool reloadSamples = false;
+        bool cue = false;
+    };
+    void RefreshLists(ListRefresh refresh);
     void ShowBankList(bool factory, const std::string& bank) override;
     void ViewFactoryBankList(int value);
     // By offset within the bank on screen and across banks, loading or
@@ -111,7 +121,10 @@ private:
     using SampleBrowserBase::VoidSignal;
     bool AcceptsSample(const std::string& path) const override;
     void LoadSamplePath(const std::string& path, bool clear) override;
-    void RebuildLists(bool banks, bool samples) override { RefreshLists(banks, samples, true, false); }
+    void RebuildLists(ListRebuild lists) override
+    {
+        RefreshLists({.rebuildBanks = lists.banks, .rebuildSamples = lists.samples, .reloadSamples = true});
+    }
     void RebuildAfterRemoval(Rebuild lists) override;
     void ShowCurrentBankListOnly();
     void SetListFolder(NewSampleBrowserList& list, const std::string& folder, bool force, bool readOnly,

@@ -152,7 +152,7 @@ void SampleBrowser::FollowSlotChange()
             mLoadedCategory = Category("Factory");
             mLoadedBank = mAttributes.defaultBank;
             ShowBankList(true, mAttributes.defaultBank);
-            RefreshLists(true, true);
+            RefreshLists({.banks = true, .samples = true});
             mInSlotChange = false;
             return;
         }
@@ -211,7 +211,7 @@ void SampleBrowser::FollowPathChange(uint32_t paramId)
     ReadLoadedSample(path != nullptr ? path->GetDataAsText() : std::string());
     if (!(mInSlotChange && !mSingleSample))
         ShowLoadedBank();
-    RefreshLists(false, false);
+    RefreshLists({});
     const std::string shown = mLoadedSample.empty() ? "Empty" : mLoadedSample;
     if (mFileNameChanged != nullptr)
         (*mFileNameChanged)(shown);
@@ -240,7 +240,7 @@ void SampleBrowser::OpenComponent()
 {
     if (mShownCategory.empty() || mShownBank.empty())
         ShowLoadedBank(mLoadedCategory, mLoadedBank);
-    RefreshLists(true, true);
+    RefreshLists({.banks = true, .samples = true});
     // The layer's own opening puts the panel on screen.
     ATopLevelComponent::OpenComponent();
     ShowCurrentBankListOnly();
@@ -282,7 +282,7 @@ void SampleBrowser::ViewFactoryBankList(bool factory)
     mShownBank = mCurrentBankList != nullptr ? mCurrentBankList->GetSelectedName() : std::string();
     if (mShownBank.empty())
         mShownBank = factory ? mAttributes.defaultBank : mAttributes.defaultUserBank;
-    RefreshLists(true, true);
+    RefreshLists({.banks = true, .samples = true});
 }
 
 void SampleBrowser::SetListFolder(SampleBrowserList& list, const std::string& folder, bool force,
@@ -298,7 +298,7 @@ void SampleBrowser::SetListFolder(SampleBrowserList& list, const std::string& fo
     list.SetLayoutFrozen(false);
 }
 
-void SampleBrowser::RefreshLists(bool forceBanks, bool forceSamples)
+void SampleBrowser::RefreshLists(ListRebuild lists)
 {
     if (mAttributes.additionalParameters && mAdditionalDisplaySelected != nullptr)
     {
@@ -308,7 +308,7 @@ void SampleBrowser::RefreshLists(bool forceBanks, bool forceSamples)
     if (mCurrentBankList != nullptr)
     {
         // The bank list adds its category folders itself.
-        SetListFolder(*mCurrentBankList, mRootFolder, forceBanks, true, false);
+        SetListFolder(*mCurrentBankList, mRootFolder, lists.banks, true, false);
         mCurrentBankList->SelectItemByName(mShownBank);
     }
     mFactoryListShown = mCurrentBankList == mFactoryBankList;
@@ -316,7 +316,7 @@ void SampleBrowser::RefreshLists(bool forceBanks, bool forceSamples)
         return;
     const bool withAdditionalElement =
         mFactoryListShown && mShownBank == mAttributes.defaultBank && !mAttributes.defaultSample.empty();
-    SetListFolder(*mSampleList, mRootFolder + "/" + mShownCategory + "/" + mShownBank, forceSamples,
+    SetListFolder(*mSampleList, mRootFolder + "/" + mShownCategory + "/" + mShownBank, lists.samples,
                   mFactoryListShown, withAdditionalElement);
     const bool loadedShown = mShownCategory == mLoadedCategory && mShownBank == mLoadedBank;
     if (loadedShown)
@@ -352,7 +352,7 @@ void SampleBrowser::StepSample(int step)
     if (mShownCategory != mLoadedCategory || mShownBank != mLoadedBank)
     {
         ShowLoadedBank(mLoadedCategory, mLoadedBank);
-        RefreshLists(false, false);
+        RefreshLists({});
     }
     if (mSampleList == nullptr || mCurrentBankList == nullptr)
         return;
@@ -387,7 +387,7 @@ bool SampleBrowser::keyPressed(const juce::KeyPress& key)
 void SampleBrowser::OnBankSelected(const std::string& bank, bool)
 {
     mShownBank = bank;
-    RefreshLists(false, false);
+    RefreshLists({});
 }
 
 void SampleBrowser::DeleteBank(const std::string& bank)
@@ -419,7 +419,7 @@ void SampleBrowser::DeleteSample(const std::string& path)
 void SampleBrowser::RebuildAfterRemoval(Rebuild lists)
 {
     if (lists == Rebuild::Samples)
-        RefreshLists(false, true);
+        RefreshLists({.samples = true});
     else
         ViewFactoryBankList(false);
 }
@@ -459,7 +459,7 @@ void SampleBrowser::ImportFile(const std::string& file, bool refresh, bool load)
     if (!target.empty() && load)
         OnSampleSelected(target.string(), false);
     if (refresh)
-        RefreshLists(false, true);
+        RefreshLists({.samples = true});
 }
 
 void SampleBrowser::OnSampleSelected(const std::string& path, bool isAdditionalElement)

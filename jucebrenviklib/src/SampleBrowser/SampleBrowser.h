@@ -98,7 +98,7 @@ private:
 
     bool AcceptsSample(const std::string& path) const override;
     void LoadSamplePath(const std::string& path, bool clear) override;
-    void RebuildLists(bool banks, bool samples) override { RefreshLists(banks, samples); }
+    void RebuildLists(ListRebuild lists) override { RefreshLists(lists); }
     void RebuildAfterRemoval(Rebuild lists) override;
     int32_t CurrentPathPosition();
     int32_t CurrentAdditionalPosition();
@@ -111,7 +111,7 @@ private:
     void ShowCurrentBankListOnly();
     void ShowLoadedBank();
     void ShowLoadedBank(const std::string& category, const std::string& bank);
-    void RefreshLists(bool forceBanks, bool forceSamples);
+    void RefreshLists(ListRebuild lists);
     // Fills list again from folder when folder exists and is another one, or
     // when forced.
     void SetListFolder(SampleBrowserList& list, const std::string& folder, bool force, bool readOnly,

@@ -117,7 +117,7 @@ void SampleBrowserBase::ImportBank(const std::string& folder, bool rebuild)
         return;
     ShowBankList(false, bank);
     if (rebuild)
-        RebuildLists(true, true);
+        RebuildLists({.banks = true, .samples = true});
 }
 
 fs::path SampleBrowserBase::CopyIntoShownBank(const std::string& file)
@@ -134,7 +134,7 @@ void SampleBrowserBase::AddSamples(const std::string& paths)
     const bool single = parts.size() == 1;
     for (const std::string& part : parts)
         ImportFile(part, single, single);
-    RebuildLists(false, true);
+    RebuildLists({.samples = true});
 }
 
 void SampleBrowserBase::AddMultipleSamples(const std::string& paths)
@@ -146,7 +146,7 @@ void SampleBrowserBase::AddMultipleSamples(const std::string& paths)
             if (AcceptsSample(file))
                 ImportFile(file, false, last);
         });
-    RebuildLists(true, true);
+    RebuildLists({.banks = true, .samples = true});
 }
 
 std::string SampleBrowserBase::RemoveUserBank(const std::string& bank)

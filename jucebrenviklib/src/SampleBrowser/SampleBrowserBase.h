@@ -92,8 +92,14 @@ protected:
     virtual void ShowBankList(bool factory, const std::string& bank) = 0;
     virtual void ImportFile(const std::string& file, bool rebuild, bool load) = 0;
     virtual void ImportFolder(const std::string& folder, bool rebuild) = 0;
-    // The lists filled again from their folders.
-    virtual void RebuildLists(bool banks, bool samples) = 0;
+    // Which lists a refresh fills again from their folders rather than
+    // keeps while their folders stay the same.
+    struct ListRebuild
+    {
+        bool banks = false;
+        bool samples = false;
+    };
+    virtual void RebuildLists(ListRebuild lists) = 0;
     virtual void RebuildAfterRemoval(Rebuild lists) = 0;
 
     // "default-bank", "default-sample", "default-user-bank" (all three

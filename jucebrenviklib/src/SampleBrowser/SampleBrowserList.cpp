@@ -105,8 +105,7 @@ void SampleBrowserLists::ShowLoadingFailed(MessagePopup* popup, const std::strin
     popup->SetType(4);
     popup->SetTitleLabelText("Loading failed");
     popup->SetMessage("Failed to load sample" + (reason.empty() ? std::string(".") : ": " + reason));
-    popup->SetButton(
-        0, "Ok", [] { return true; }, true, true);
+    popup->SetButton(0, "Ok", [] { return true; }, {.visible = true, .closeOnClick = true});
     popup->Show();
 }
 
@@ -138,17 +137,15 @@ void SampleBrowserLists::AskForRemoval(MessagePopup& popup, const std::string& q
         popup.SetMessage(question);
     }
     const juce::Component::SafePointer<juce::Component> self(&list);
-    popup.SetButton(
-        0, "Ok",
-        [self, remove]()
-        {
-            if (self != nullptr)
-                remove();
-            return true;
-        },
-        true, true);
-    popup.SetButton(
-        1, "Cancel", [] { return true; }, true, true);
+    popup.SetButton(0, "Ok",
+                    [self, remove]()
+                    {
+                        if (self != nullptr)
+                            remove();
+                        return true;
+                    },
+                    {.visible = true, .closeOnClick = true});
+    popup.SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
     popup.Show();
 }
 

@@ -354,7 +354,7 @@ TEST(SoundStorePackStateTest, AChosenPackDownloadsInstallsFromItsPageAndPreviews
             return true;
         });
 
-    rig.store->GetBankList().SelectItem("Pack A", false, true, false);
+    rig.store->GetBankList().SelectItem("Pack A", {.notify = true});
     EXPECT_EQ(rig.store->GetCurrentPack().productId, 5);
     EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kDownloading);
     EXPECT_EQ(view.signals.back(), "PackDownloading=1");
@@ -392,7 +392,7 @@ TEST(SoundStorePackStateTest, AChosenPackDownloadsInstallsFromItsPageAndPreviews
         });
     rig.store->GetBankList().ClearSelection(true);
     EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kNoPack);
-    rig.store->GetBankList().SelectItem("Pack A", false, true, false);
+    rig.store->GetBankList().SelectItem("Pack A", {.notify = true});
     EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kInstalled);
     EXPECT_EQ(requests, 0);
 }
@@ -408,7 +408,7 @@ TEST(SoundStorePackStateTest, ARefusedRequestIsRetriedOnce)
             ++requests;
             return false;
         });
-    rig.store->GetBankList().SelectItem("Pack A", false, true, false);
+    rig.store->GetBankList().SelectItem("Pack A", {.notify = true});
     EXPECT_EQ(requests, 1);
     EXPECT_TRUE(rig.store->IsPackDownloading(5));
     ASSERT_TRUE(PumpMessagesUntil([&rig] { return !rig.store->IsPackDownloading(5); }))
@@ -590,7 +590,7 @@ TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSo
                                            "/Sound before the store/taken");
                 product.store->SetStoreView(&view);
                 product.store->SetStoreVisible(true);
-                product.store->GetBankList().SelectItem("Pack A", false, true, false);
+                product.store->GetBankList().SelectItem("Pack A", {.notify = true});
             });
         const float sound = edited ? 0.4f : 0.3f;
         ASSERT_TRUE(product.WaitOnMessageThread(

@@ -150,7 +150,7 @@ void PackInfoViewer::SetPackInfo(const PackRecord& pack)
     if (auto* names = mInstruments.getComponent())
         names->SetText(instruments);
     if (auto* list = dynamic_cast<SimpleFilledComponent*>(mInstIcons.getComponent()))
-        list->SetItems(icons, false, true);
+        list->SetItems(icons, {.clear = true});
     mShownPresetCount = pack.presetCount;
     UpdatePriceAndCount();
     UpdateActionButton(pack.state);

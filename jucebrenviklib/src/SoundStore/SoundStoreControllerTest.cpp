@@ -218,11 +218,11 @@ TEST(SoundStoreControllerTest, GenreConditionsStandForTheSelectedSubgenres)
 
     // With its genre deselected a selected sub-genre still shows its genre's.
     genres.SetSelectedItems({"B"}, false);
-    genres.SelectItem("B", false, false, false);
+    genres.SelectItem("B", {});
     EXPECT_EQ(subgenres.GetShownItems(), (std::vector<std::string>{"A1", "A2"}));
     // Another genre picked in single selection drops the sub-genres.
     genres.SetSelectedItems({"A"}, false);
-    genres.SelectItem("B", false, false, false);
+    genres.SelectItem("B", {});
     EXPECT_EQ(genres.GetSelection(), std::set<std::string>{"B"});
     EXPECT_TRUE(subgenres.GetSelection().empty());
 

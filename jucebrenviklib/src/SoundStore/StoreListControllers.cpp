@@ -275,7 +275,7 @@ void FilterSubgenresController::UpdateComponents()
     const std::vector<std::string> shown = GetShownItems();
     for (FilterListView* view : components)
         if (view != nullptr)
-            view->SetItems(shown, false, true);
+            view->SetItems(shown, {.clear = true});
 }
 
 } // namespace Brenvik::JuceBrenvikLib

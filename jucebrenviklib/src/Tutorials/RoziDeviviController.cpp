@@ -72,8 +72,9 @@ std::unique_ptr<SpellChecker> LoadSpellChecker()
     std::string affix;
     std::string dictionary;
     std::string words;
-    bool hasAffix = resources.FindFile("dictionary/en_US.aff", affix, false, true);
-    bool hasDictionary = resources.FindFile("dictionary/en_US.dic", dictionary, false, true);
+    bool hasAffix = resources.FindFile("dictionary/en_US.aff", affix, Resources::LookupLog::kNothing);
+    bool hasDictionary =
+        resources.FindFile("dictionary/en_US.dic", dictionary, Resources::LookupLog::kNothing);
     // Without its own copy the product uses the system's dictionary.
     if (!hasAffix || !hasDictionary)
     {
@@ -82,7 +83,7 @@ std::unique_ptr<SpellChecker> LoadSpellChecker()
         hasAffix = Exists(affix);
         hasDictionary = Exists(dictionary);
     }
-    if (!resources.FindFile("dictionary/en_US_brenvik.dic", words, false, true))
+    if (!resources.FindFile("dictionary/en_US_brenvik.dic", words, Resources::LookupLog::kNothing))
         words.clear();
     if (!hasAffix || !hasDictionary)
         return nullptr;

@@ -22,13 +22,23 @@ namespace
 
 constexpr std::string_view kTrailingMarks = "?,;:!+&-;.";
 
-void SetUpButton(juce::TextButton& button, const char* text, juce::uint32 colour, bool onColourToo,
-                 bool toggles, juce::LookAndFeel* look, juce::Button::Listener* listener)
+// An action button, one that keeps its colour in the on state too, or a mode
+// button that toggles.
+enum class ButtonKind
 {
+    kAction,
+    kOneColour,
+    kMode,
+};
+
+void SetUpButton(juce::TextButton& button, const char* text, juce::uint32 colour, ButtonKind kind,
+                 juce::LookAndFeel* look, juce::Button::Listener* listener)
+{
+    const bool toggles = kind == ButtonKind::kMode;
     button.setButtonText(text);
     if (colour != 0)
         button.setColour(juce::TextButton::buttonColourId, juce::Colour(colour));
-    if (onColourToo)
+    if (kind == ButtonKind::kOneColour)
         button.setColour(juce::TextButton::buttonOnColourId, juce::Colour(colour));
     button.setClickingTogglesState(toggles);
     // A switched-on mode button keeps its hue, brighter, with white text.
@@ -63,13 +73,14 @@ TutoStepEditor::TutoStepEditor(RoziDeviviController& controller) : mController(c
 {
     mTitleLabel.setText("Step Title ", juce::dontSendNotification);
     mTitleEditor.addListener(this);
-    SetUpButton(mSavePresetButton, "Save current state as preloaded preset", 0, false, false, nullptr, this);
-    SetUpButton(mAddTextButton, "Add Text", 0xFF008000u, true, false, &mLookAndFeel, this);
-    mWarningTitle.setText("Spell warnings:", juce::dontSendNotification);
-    SetUpButton(mComponentSelectionButton, "Component Selection", 0xFF00008Bu, false, true, &mLookAndFeel,
+    SetUpButton(mSavePresetButton, "Save current state as preloaded preset", 0, ButtonKind::kAction, nullptr,
                 this);
-    SetUpButton(mZonesButton, "Zones Editor", 0xFF00008Bu, false, true, &mLookAndFeel, this);
-    SetUpButton(mCheckSpellButton, "Check Spell", 0, false, false, nullptr, this);
+    SetUpButton(mAddTextButton, "Add Text", 0xFF008000u, ButtonKind::kOneColour, &mLookAndFeel, this);
+    mWarningTitle.setText("Spell warnings:", juce::dontSendNotification);
+    SetUpButton(mComponentSelectionButton, "Component Selection", 0xFF00008Bu, ButtonKind::kMode,
+                &mLookAndFeel, this);
+    SetUpButton(mZonesButton, "Zones Editor", 0xFF00008Bu, ButtonKind::kMode, &mLookAndFeel, this);
+    SetUpButton(mCheckSpellButton, "Check Spell", 0, ButtonKind::kAction, nullptr, this);
     mSubstepViewport.setScrollBarThickness(5);
     mSubstepViewport.setViewedComponent(&mSubstepList, false);
     mWarningViewport.setScrollBarThickness(4);
@@ -85,7 +96,7 @@ TutoStepEditor::TutoStepEditor(RoziDeviviController& controller) : mController(c
     for (int i = 0; i < kSignalRows; ++i)
     {
         auto button = std::make_unique<juce::TextButton>();
-        SetUpButton(*button, "Select Component", 0xFF006400u, false, true, &mLookAndFeel, this);
+        SetUpButton(*button, "Select Component", 0xFF006400u, ButtonKind::kMode, &mLookAndFeel, this);
         addAndMakeVisible(*button);
         auto box = std::make_unique<juce::ComboBox>();
         for (int slot : {SwitchOn, SwitchOff})

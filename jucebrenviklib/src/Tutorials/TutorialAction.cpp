@@ -294,28 +294,26 @@ void TutorialAction::OfferTour()
     if (SmartComponent* icon = popup.GetTitleIconComponent())
         icon->SetText("\xEE\xA4\x80");
     ShowPopupMessage(popup, firstStart ? kFirstStartMessage : kUpdateMessage);
-    popup.SetButton(
-        0, "Yes",
-        [this, firstStart, update]
-        {
-            if (auto* toolbar = FindComponentAs<SmartComponent>(mShared, "ToolbarPreset"))
-                EmitVoidSignal(*toolbar, "TutoClicked");
-            else
-                return true;
-            if (update && !firstStart)
-            {
-                const int32_t index = GetTutoIdFromName(mNewsTutoName);
-                if (index != -1 && index != mCurrentTutoIndex)
-                {
-                    CloseTuto();
-                    LoadTuto(index);
-                }
-            }
-            return true;
-        },
-        true, true);
-    popup.SetButton(
-        1, "No", [] { return true; }, true, true);
+    popup.SetButton(0, "Yes",
+                    [this, firstStart, update]
+                    {
+                        if (auto* toolbar = FindComponentAs<SmartComponent>(mShared, "ToolbarPreset"))
+                            EmitVoidSignal(*toolbar, "TutoClicked");
+                        else
+                            return true;
+                        if (update && !firstStart)
+                        {
+                            const int32_t index = GetTutoIdFromName(mNewsTutoName);
+                            if (index != -1 && index != mCurrentTutoIndex)
+                            {
+                                CloseTuto();
+                                LoadTuto(index);
+                            }
+                        }
+                        return true;
+                    },
+                    {.visible = true, .closeOnClick = true});
+    popup.SetButton(1, "No", [] { return true; }, {.visible = true, .closeOnClick = true});
 
     SmartComponent* ancestor = nullptr;
     for (juce::Component* parent = popup.getParentComponent(); parent != nullptr && ancestor == nullptr;
@@ -792,19 +790,17 @@ void TutorialAction::ShouldOverrideCurrentPresetAndLoadTuto(int32_t index)
     popup.Reset(IMessagePopup::kTypeWarning);
     ShowPopupMessage(popup, kOverrideWarning);
     juce::Component::SafePointer<Button> button(libraryButton);
-    popup.SetButton(
-        0, "Ok",
-        [this, button, index]
-        {
-            if (button != nullptr)
-                button->SetToggleState(false);
-            CloseTuto();
-            LoadTuto(index);
-            return true;
-        },
-        true, true);
-    popup.SetButton(
-        1, "Cancel", [] { return true; }, true, true);
+    popup.SetButton(0, "Ok",
+                    [this, button, index]
+                    {
+                        if (button != nullptr)
+                            button->SetToggleState(false);
+                        CloseTuto();
+                        LoadTuto(index);
+                        return true;
+                    },
+                    {.visible = true, .closeOnClick = true});
+    popup.SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
     popup.Show();
 }
 
@@ -821,15 +817,14 @@ void TutorialAction::ShouldOverrideCurrentPresetAndLoadTuto(const std::string& n
     popup.Reset(IMessagePopup::kTypeError);
     ShowPopupMessage(popup, "Error while loading Tutorial: " + name);
     juce::Component::SafePointer<Button> button(libraryButton);
-    popup.SetButton(
-        0, "Ok",
-        [button]
-        {
-            if (button != nullptr)
-                button->SetToggleState(false);
-            return true;
-        },
-        true, true);
+    popup.SetButton(0, "Ok",
+                    [button]
+                    {
+                        if (button != nullptr)
+                            button->SetToggleState(false);
+                        return true;
+                    },
+                    {.visible = true, .closeOnClick = true});
     popup.Show();
 }
 

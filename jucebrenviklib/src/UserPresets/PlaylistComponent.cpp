@@ -300,26 +300,24 @@ void PlaylistComponent::OpenPopupDeleteCurrentSelection()
     mMessagePopup->Reset(IMessagePopup::kTypeDelete);
     mMessagePopup->SetMessage("Are you sure you want to delete " + std::to_string(count) + " " + word +
                               " ?\n");
-    mMessagePopup->SetButton(
-        1, "Cancel", [] { return true; }, true, true);
-    mMessagePopup->SetButton(
-        0, "Ok",
-        [self, keys]
-        {
-            DeclarativeUI::GuardCallback("PlaylistComponent delete",
-                                         [&]
-                                         {
-                                             if (self == nullptr)
-                                                 return;
-                                             std::set<int32_t> still;
-                                             for (const auto& [index, key] : keys)
-                                                 if (self->ElementKey(index) == key)
-                                                     still.insert(index);
-                                             self->DeleteCurrentSelection(still);
-                                         });
-            return true;
-        },
-        true, true);
+    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
+    mMessagePopup->SetButton(0, "Ok",
+                             [self, keys]
+                             {
+                                 DeclarativeUI::GuardCallback("PlaylistComponent delete",
+                                                              [&]
+                                                              {
+                                                                  if (self == nullptr)
+                                                                      return;
+                                                                  std::set<int32_t> still;
+                                                                  for (const auto& [index, key] : keys)
+                                                                      if (self->ElementKey(index) == key)
+                                                                          still.insert(index);
+                                                                  self->DeleteCurrentSelection(still);
+                                                              });
+                                 return true;
+                             },
+                             {.visible = true, .closeOnClick = true});
     mMessagePopup->OpenComponent();
 }
 

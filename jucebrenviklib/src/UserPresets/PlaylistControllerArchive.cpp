@@ -50,6 +50,122 @@ bool PlaylistFolderTaken(const fs::path& root, const std::string& name)
     }
     return false;
 }
+
+using PresetUuids = std::map<std::string, std::map<std::string, std::string>>;
+
+// Unpacks the archive into its own folder; `top` is the archive's first
+// folder, where an archive renamed by hand keeps its playlist.
+bool UnpackImport(const std::string& archivePath, const fs::path& unpack, std::string& top)
+{
+    try
+    {
+        if (!fs::is_regular_file(archivePath))
+            throw std::runtime_error("no such file");
+        juce::ZipFile zip{juce::File(archivePath)};
+        std::string first;
+        for (int k = 0; k < zip.getNumEntries(); ++k)
+        {
+            const std::string name = zip.getEntry(k)->filename.toStdString();
+            if (first.empty() || name < first)
+                first = name;
+        }
+        fs::create_directories(unpack);
+        std::string unpackError;
+        if (!UnpackArchive(archivePath, unpack.string(), unpackError))
+            throw std::runtime_error(unpackError);
+        top = first.substr(0, first.find_first_of("/\\"));
+    }
+    catch (const std::exception& failure)
+    {
+        BRENVIK_LOG_AT("playlists", kLogError, "[PlaylistController::Import] Couldn't unzip : ", archivePath,
+                       " to ", unpack.string(), " : ", failure.what());
+        ClearPath(unpack);
+        return false;
+    }
+    return true;
+}
+
+// A renamed copy gives every preset of every song a new identity, so it
+// never shares one with the playlist it was copied from.
+PresetUuids NewPresetUuids(const fs::path& unpacked)
+{
+    PresetUuids ids;
+    for (const fs::directory_entry& song : fs::directory_iterator(unpacked))
+    {
+        if (!song.is_directory())
+            continue;
+        for (const fs::directory_entry& preset : fs::directory_iterator(song.path()))
+        {
+            if (preset.is_directory())
+                ids[song.path().filename().string()][preset.path().filename().string()] =
+                    PlaylistFile::MakeUuid();
+        }
+    }
+    return ids;
+}
+
+// Moves the unpacked playlist under its new name, its JSON file with it;
+// nothing of the import is left behind when either move fails.
+bool MovePlaylistFolder(const fs::path& unpack, const fs::path& unpacked, const fs::path& folder,
+                        const std::string& stem, const std::string& newName)
+{
+    std::error_code error;
+    fs::rename(unpacked, folder, error);
+    if (error || !fs::is_directory(folder))
+    {
+        BRENVIK_LOG_AT("playlists", kLogError,
+                       "[PlaylistController::Import] Failed to rename  : ", unpacked.string(), " to ",
+                       folder.string(), error ? " : " + error.message() : std::string());
+        ClearPath(unpack);
+        return false;
+    }
+    ClearPath(unpack);
+    const fs::path json = folder / (newName + ".json");
+    fs::rename(folder / (stem + ".json"), json, error);
+    if (error || !fs::is_regular_file(json))
+    {
+        BRENVIK_LOG_AT("playlists", kLogError, "[PlaylistController::Import] Failed to rename  : ",
+                       (folder / (stem + ".json")).string(), " to ", json.string(),
+                       error ? " : " + error.message() : std::string());
+        ClearPath(folder);
+        return false;
+    }
+    return true;
+}
+
+// Whether the JSON file reads as a playlist of this instrument.
+bool IsPlaylistOf(const fs::path& json, const std::string& productName)
+{
+    try
+    {
+        std::string text;
+        JsonFileIo::ReadText(json.string(), text);
+        const nlohmann::json document = ParseBoundedJson(text);
+        if (!document.is_object() || !document.contains("instrument"))
+        {
+            BRENVIK_LOG_AT("playlists", kLogError, "[PlaylistController::Import] Invalid Json file : ", json);
+            return false;
+        }
+        const nlohmann::json& instrument = document["instrument"];
+        if (instrument != nlohmann::json(productName))
+        {
+            BRENVIK_LOG_AT("playlists", kLogError, "[PlaylistController::Import] Wrong instrument : ",
+                           instrument.is_string() ? instrument.get<std::string>() : instrument.dump(), " | ",
+                           productName);
+            return false;
+        }
+        // The same strict reading every playlist file gets.
+        JsonData::ParseJsonData<JsonData::Playlist>(text);
+    }
+    catch (const std::exception& failure)
+    {
+        BRENVIK_LOG_AT("playlists", kLogError,
+                       "[PlaylistController::Import] Failed to load : ", json.string(), " : ",
+                       failure.what());
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 bool PlaylistController::Export(const std::string& playlistName, const std::string& archivePath,
@@ -117,33 +233,9 @@ bool PlaylistController::ImportArchive(const std::string& archivePath)
     // Each import has a folder of its own.
     const fs::path unpack = root / "tmp" / PlaylistFile::MakeUuid();
     std::string stem = JsonFileIo::BaseName(archivePath);
-
     std::string top;
-    try
-    {
-        if (!fs::is_regular_file(archivePath))
-            throw std::runtime_error("no such file");
-        juce::ZipFile zip{juce::File(archivePath)};
-        std::string first;
-        for (int k = 0; k < zip.getNumEntries(); ++k)
-        {
-            const std::string name = zip.getEntry(k)->filename.toStdString();
-            if (first.empty() || name < first)
-                first = name;
-        }
-        fs::create_directories(unpack);
-        std::string unpackError;
-        if (!UnpackArchive(archivePath, unpack.string(), unpackError))
-            throw std::runtime_error(unpackError);
-        top = first.substr(0, first.find_first_of("/\\"));
-    }
-    catch (const std::exception& failure)
-    {
-        BRENVIK_LOG_AT("playlists", kLogError, "[PlaylistController::Import] Couldn't unzip : ", archivePath,
-                       " to ", unpack.string(), " : ", failure.what());
-        ClearPath(unpack);
+    if (!UnpackImport(archivePath, unpack, top))
         return false;
-    }
 
     const std::string extension = GetPlaylistFileExtension();
     fs::path unpacked = unpack / stem;
@@ -187,72 +279,12 @@ bool PlaylistController::ImportArchive(const std::string& archivePath)
     for (int32_t n = 1; PlaylistFolderTaken(root, newName) || PlaylistExists(newName); ++n)
         newName = stem + " (" + std::to_string(n) + ")";
     const bool renamed = newName != stem;
-    std::map<std::string, std::map<std::string, std::string>> ids;
-    if (renamed)
-    {
-        for (const fs::directory_entry& song : fs::directory_iterator(unpacked))
-        {
-            if (!song.is_directory())
-                continue;
-            for (const fs::directory_entry& preset : fs::directory_iterator(song.path()))
-            {
-                if (preset.is_directory())
-                    ids[song.path().filename().string()][preset.path().filename().string()] =
-                        PlaylistFile::MakeUuid();
-            }
-        }
-    }
-
+    const PresetUuids ids = renamed ? NewPresetUuids(unpacked) : PresetUuids{};
     const fs::path folder = playlists / newName;
-    fs::rename(unpacked, folder, error);
-    if (error || !fs::is_directory(folder))
-    {
-        BRENVIK_LOG_AT("playlists", kLogError,
-                       "[PlaylistController::Import] Failed to rename  : ", unpacked.string(), " to ",
-                       folder.string(), error ? " : " + error.message() : std::string());
-        ClearPath(unpack);
+    if (!MovePlaylistFolder(unpack, unpacked, folder, stem, newName))
         return false;
-    }
-    ClearPath(unpack);
-    const fs::path json = folder / (newName + ".json");
-    fs::rename(folder / (stem + ".json"), json, error);
-    if (error || !fs::is_regular_file(json))
+    if (!IsPlaylistOf(folder / (newName + ".json"), mProductName))
     {
-        BRENVIK_LOG_AT("playlists", kLogError, "[PlaylistController::Import] Failed to rename  : ",
-                       (folder / (stem + ".json")).string(), " to ", json.string(),
-                       error ? " : " + error.message() : std::string());
-        ClearPath(folder);
-        return false;
-    }
-
-    try
-    {
-        std::string text;
-        JsonFileIo::ReadText(json.string(), text);
-        const nlohmann::json document = ParseBoundedJson(text);
-        if (!document.is_object() || !document.contains("instrument"))
-        {
-            BRENVIK_LOG_AT("playlists", kLogError, "[PlaylistController::Import] Invalid Json file : ", json);
-            ClearPath(folder);
-            return false;
-        }
-        const nlohmann::json& instrument = document["instrument"];
-        if (instrument != nlohmann::json(mProductName))
-        {
-            BRENVIK_LOG_AT("playlists", kLogError, "[PlaylistController::Import] Wrong instrument : ",
-                           instrument.is_string() ? instrument.get<std::string>() : instrument.dump(), " | ",
-                           mProductName);
-            ClearPath(folder);
-            return false;
-        }
-        // The same strict reading every playlist file gets.
-        JsonData::ParseJsonData<JsonData::Playlist>(text);
-    }
-    catch (const std::exception& failure)
-    {
-        BRENVIK_LOG_AT("playlists", kLogError,
-                       "[PlaylistController::Import] Failed to load : ", json.string(), " : ",
-                       failure.what());
         ClearPath(folder);
         return false;
     }

@@ -21,7 +21,7 @@ int64_t ElapsedMs(int64_t from, int64_t to)
 
 void DrawFromSnapshot(DeclarativeUI::SmartComponent& widget)
 {
-    widget.SetPaintFromSnapshot(true, true);
+    widget.SetPaintFromSnapshot({.fromSnapshot = true, .dirty = true});
     // Painting from a snapshot that does not exist yet would show nothing.
     widget.RefreshSnapshot();
     widget.repaint();
@@ -29,7 +29,7 @@ void DrawFromSnapshot(DeclarativeUI::SmartComponent& widget)
 
 void StopDrawingFromSnapshot(DeclarativeUI::SmartComponent& widget)
 {
-    widget.SetPaintFromSnapshot(false, true);
+    widget.SetPaintFromSnapshot({.dirty = true});
     widget.repaint();
 }
 

@@ -96,6 +96,49 @@ void AddTree(LocalPresetManager::Target& target, std::vector<uint32_t>& ids, juc
         AddTree(target, ids, *widget.getChildComponent(i));
 }
 
+// Factory presets come with the product; the user's own go to the user's
+// configuration folder, as the installed folders may be read-only.
+LocalPresetManager::Folders FindPresetFolders(const XmlNode* node, DeclarativeUI::SShared& shared,
+                                              IPresetManager* presetManager, const std::string& viewFolder)
+{
+    const std::string path = ReadPresetText(node, "path", shared);
+    const bool pathShared =
+        XMLUtils::GetAttribute("path_shared", node, nullptr) != nullptr &&
+        ParseBoolAttributeValue(ReadPresetText(node, "path_shared", shared), "path_shared", NameOf(node));
+    if (path.empty())
+        BRENVIK_THROW("Local Preset Manager : The preset path is empty.");
+
+    const fs::path relative = fs::path(path).relative_path();
+    fs::path base;
+    fs::path userBase;
+    const std::string userFolder =
+        WrapperLib::Preferences::GetUserFolder(Resources::GetInstance()->GetProductName());
+    if (pathShared)
+    {
+        const std::string instrument = presetManager != nullptr
+                                           ? presetManager->GetSlotInstrumentName(shared.mSlotIndex)
+                                           : std::string();
+        try
+        {
+            base = fs::path(FindSharedFolder()) / instrument;
+        }
+        catch (const std::exception& e)
+        {
+            BRENVIK_THROW(std::string("Local Preset Manager : ") + e.what());
+        }
+        userBase = fs::path(userFolder) / instrument;
+    }
+    else
+    {
+        base = fs::path(viewFolder) / "resources";
+        userBase = fs::path(userFolder);
+    }
+    LocalPresetManager::Folders folders;
+    folders.factoryRoot = (base / relative).string();
+    folders.userRoot = userFolder.empty() ? folders.factoryRoot : (userBase / relative).string();
+    return folders;
+}
+
 } // namespace
 
 LocalPresetManager::LocalPresetManager(const std::string& name,
@@ -194,44 +237,7 @@ LocalPresetManager* LocalPresetManager::Create(const XmlNode* node, const std::s
         XMLUtils::RequireAttribute(XMLUtils::GetAttribute(required, node, nullptr), __FILE__, __LINE__,
                                    required, name);
     manager->mExtension = ReadPresetText(node, "extension", shared);
-    const std::string path = ReadPresetText(node, "path", shared);
-    const bool pathShared =
-        XMLUtils::GetAttribute("path_shared", node, nullptr) != nullptr &&
-        ParseBoolAttributeValue(ReadPresetText(node, "path_shared", shared), "path_shared", NameOf(node));
-    if (path.empty())
-        BRENVIK_THROW("Local Preset Manager : The preset path is empty.");
-
-    // Factory presets come with the product; the user's own go to the
-    // user's configuration folder, as the installed folders may be
-    // read-only.
-    const fs::path relative = fs::path(path).relative_path();
-    fs::path base;
-    fs::path userBase;
-    const std::string userFolder =
-        WrapperLib::Preferences::GetUserFolder(Resources::GetInstance()->GetProductName());
-    if (pathShared)
-    {
-        const std::string instrument = presetManager != nullptr
-                                           ? presetManager->GetSlotInstrumentName(shared.mSlotIndex)
-                                           : std::string();
-        try
-        {
-            base = fs::path(FindSharedFolder()) / instrument;
-        }
-        catch (const std::exception& e)
-        {
-            BRENVIK_THROW(std::string("Local Preset Manager : ") + e.what());
-        }
-        userBase = fs::path(userFolder) / instrument;
-    }
-    else
-    {
-        base = fs::path(viewFolder) / "resources";
-        userBase = fs::path(userFolder);
-    }
-    manager->mFolders.factoryRoot = (base / relative).string();
-    manager->mFolders.userRoot =
-        userFolder.empty() ? manager->mFolders.factoryRoot : (userBase / relative).string();
+    manager->mFolders = FindPresetFolders(node, shared, presetManager, viewFolder);
     std::error_code error;
     fs::create_directories(manager->GetUserFolder(), error);
     if (error)

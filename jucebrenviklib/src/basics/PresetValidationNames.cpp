@@ -102,7 +102,8 @@ const PresetValidationNames& GetPresetValidationNames()
         PresetValidationNames read;
         std::string path;
         std::string error;
-        if (!Resources::GetInstance()->FindFile(kPresetValidationNamesFile, path, true))
+        if (!Resources::GetInstance()->FindFile(kPresetValidationNamesFile, path,
+                                                Resources::LookupLog::kMissAsWarning))
             BRENVIK_LOG_AT(kValidationNamesLog, kLogError,
                            "Preset validation names not found: ", kPresetValidationNamesFile);
         else if (!ReadPresetValidationNames(path, read, error))

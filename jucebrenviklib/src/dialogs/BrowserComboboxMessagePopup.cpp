@@ -37,16 +37,14 @@ void BrowserComboboxMessagePopup::UpdateAfterChildrenLoading()
         dynamic_cast<BrowserCombobox*>(GetChild("BrowserComboboxMessagePopup Save Pack Selector", true));
     if (mCombobox == nullptr)
         BRENVIK_THROW("Missing mandatory BrowserCombobox in BrowserComboboxMessagePopup");
-    SetButton(
-        0, "Ok",
-        [this]
-        {
-            Deliver();
-            return true;
-        },
-        true, true);
-    SetButton(
-        1, "Cancel", [] { return true; }, true, true);
+    SetButton(0, "Ok",
+              [this]
+              {
+                  Deliver();
+                  return true;
+              },
+              {.visible = true, .closeOnClick = true});
+    SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
     mCombobox->AddListener(this);
     mCombobox->GetTextBox().AddListener(this);
     mCombobox->GetTextBox().SetInputRestriction(kMaxPackNameLength, TextInputPopup::kAllowedNameCharacters);

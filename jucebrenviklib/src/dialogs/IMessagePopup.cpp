@@ -116,9 +116,9 @@ void IMessagePopup::Reset(int32_t type)
         ResizeToMessage("");
     }
     const auto closes = [] { return true; };
-    SetButton(0, "Ok", closes, true, true);
-    SetButton(1, "", closes, true, true);
-    SetButton(2, "", closes, true, true);
+    SetButton(0, "Ok", closes, {.visible = true, .closeOnClick = true});
+    SetButton(1, "", closes, {.visible = true, .closeOnClick = true});
+    SetButton(2, "", closes, {.visible = true, .closeOnClick = true});
     mCheckbox.Reset();
     mBlocking = false;
     // Only the first button a popup has shows by default.
@@ -234,8 +234,8 @@ void IMessagePopup::ResizeToMessage(const std::string& text)
     popup->repaint();
 }
 
-void IMessagePopup::SetButton(int32_t index, const std::string& text, ButtonCallback callback, bool visible,
-                              bool closeOnClick)
+void IMessagePopup::SetButton(int32_t index, const std::string& text, ButtonCallback callback,
+                              ButtonOptions options)
 {
     if (index < 0 || index >= static_cast<int32_t>(mButtons.size()))
         return;
@@ -244,9 +244,9 @@ void IMessagePopup::SetButton(int32_t index, const std::string& text, ButtonCall
         return;
     button.component->SetText(text);
     button.component->setVisible(true);
-    button.component->setVisible(visible);
+    button.component->setVisible(options.visible);
     button.action = std::move(callback);
-    button.closeOnClick = closeOnClick;
+    button.closeOnClick = options.closeOnClick;
 }
 
 void IMessagePopup::Show()

@@ -90,9 +90,16 @@ public:
     // Set while the popup waits on work; the caller hides it.
     void SetBlocking(bool blocking) { mBlocking = blocking; }
     bool IsBlocking() const { return mBlocking; }
+    // Whether a button shows, and whether the popup closes once its callback
+    // agrees.
+    struct ButtonOptions
+    {
+        bool visible = false;
+        bool closeOnClick = false;
+    };
     // index 0 to 2; nothing for a button the popup lacks.
-    virtual void SetButton(int32_t index, const std::string& text, ButtonCallback callback, bool visible,
-                           bool closeOnClick);
+    virtual void SetButton(int32_t index, const std::string& text, ButtonCallback callback,
+                           ButtonOptions options);
     virtual void Show();
     virtual void Hide();
 

@@ -168,14 +168,13 @@ TEST_F(MessagePopupTest, ButtonsCloseByTheirCallbacksAndTheCheckBoxConfirms)
     const auto fill = [&](bool closes, std::vector<int32_t> triggers)
     {
         popup->Reset(IMessagePopup::kTypeDelete);
-        popup->SetButton(
-            1, "Delete",
-            [&, closes]
-            {
-                ++clicks;
-                return closes;
-            },
-            true, true);
+        popup->SetButton(1, "Delete",
+                         [&, closes]
+                         {
+                             ++clicks;
+                             return closes;
+                         },
+                         {.visible = true, .closeOnClick = true});
         popup->mCheckbox.container->setVisible(true);
         popup->mCheckbox.onConfirm = [&]
         {
@@ -206,15 +205,14 @@ TEST_F(MessagePopupTest, ButtonsCloseByTheirCallbacksAndTheCheckBoxConfirms)
     popup->Reset(IMessagePopup::kTypeSave);
     EXPECT_FALSE(popup->mCheckbox.container->isVisible()) << "the reset hid it";
     EXPECT_FALSE(popup->mCheckbox.active);
-    popup->SetButton(
-        0, "Ok",
-        [&]
-        {
-            popup->Reset(IMessagePopup::kTypeError);
-            popup->SetMessage("Saving failed");
-            return true;
-        },
-        true, true);
+    popup->SetButton(0, "Ok",
+                     [&]
+                     {
+                         popup->Reset(IMessagePopup::kTypeError);
+                         popup->SetMessage("Saving failed");
+                         return true;
+                     },
+                     {.visible = true, .closeOnClick = true});
     popup->OpenComponent();
     Click(*popup->GetButtonComponent(0));
     EXPECT_TRUE(popup->isVisible());

@@ -38,12 +38,12 @@ void PopupsHelper::OpenMessagePopup(const std::string& title, const std::string&
     const auto closes = [] { return true; };
     if (wait)
     {
-        mMessagePopup->SetButton(0, "Please wait", closes, false, true);
+        mMessagePopup->SetButton(0, "Please wait", closes, {.closeOnClick = true});
         mMessagePopup->SetBlocking(true);
     }
     else
     {
-        mMessagePopup->SetButton(0, "Ok", closes, true, true);
+        mMessagePopup->SetButton(0, "Ok", closes, {.visible = true, .closeOnClick = true});
     }
     mMessagePopup->OpenComponent();
 }

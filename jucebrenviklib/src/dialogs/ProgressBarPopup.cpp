@@ -18,22 +18,21 @@ void ProgressBarPopup::UpdateAfterChildrenLoading()
     if (mProgressBar == nullptr)
         BRENVIK_THROW("Missing mandatory ProgressBar in ProgressBarPopup");
     // Closes itself once the callback ran, so that the callback sees it open.
-    SetButton(
-        0, "Cancel",
-        [this]
-        {
-            mCancelled = true;
-            const juce::Component::SafePointer<ProgressBarPopup> self(this);
-            if (mCancelCallback)
-            {
-                const std::function<void()> cancel = mCancelCallback;
-                cancel();
-            }
-            if (self != nullptr)
-                CloseComponent();
-            return true;
-        },
-        true, false);
+    SetButton(0, "Cancel",
+              [this]
+              {
+                  mCancelled = true;
+                  const juce::Component::SafePointer<ProgressBarPopup> self(this);
+                  if (mCancelCallback)
+                  {
+                      const std::function<void()> cancel = mCancelCallback;
+                      cancel();
+                  }
+                  if (self != nullptr)
+                      CloseComponent();
+                  return true;
+              },
+              {.visible = true});
 }
 
 void ProgressBarPopup::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,

@@ -54,20 +54,18 @@ void TextInputPopup::SetCancelCallback(const std::function<void()>& callback)
     mCancelCallback = callback;
     if (!mCancelCallback)
     {
-        SetButton(
-            1, "Cancel", [] { return true; }, true, true);
+        SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
         return;
     }
-    SetButton(
-        1, "Cancel",
-        [this]
-        {
-            // The callback may install another one.
-            const std::function<void()> cancel = mCancelCallback;
-            cancel();
-            return true;
-        },
-        true, true);
+    SetButton(1, "Cancel",
+              [this]
+              {
+                  // The callback may install another one.
+                  const std::function<void()> cancel = mCancelCallback;
+                  cancel();
+                  return true;
+              },
+              {.visible = true, .closeOnClick = true});
 }
 
 void TextInputPopup::UpdateAfterChildrenLoading()
@@ -77,18 +75,16 @@ void TextInputPopup::UpdateAfterChildrenLoading()
     mTextBox = dynamic_cast<TextBox*>(GetChild(mChildNamePrefix + "TextInputPopup Text Entry", true));
     if (mTextBox == nullptr)
         BRENVIK_THROW("Missing mandatory TextBox in TextInputPopup");
-    SetButton(
-        0, "Ok",
-        [this]
-        {
-            if (!mValidateCallback)
-                return true;
-            const std::function<bool(const std::string&)> validate = mValidateCallback;
-            return validate(TrimTextInput(mTextBox->GetText()));
-        },
-        true, true);
-    SetButton(
-        1, "Cancel", [] { return true; }, true, true);
+    SetButton(0, "Ok",
+              [this]
+              {
+                  if (!mValidateCallback)
+                      return true;
+                  const std::function<bool(const std::string&)> validate = mValidateCallback;
+                  return validate(TrimTextInput(mTextBox->GetText()));
+              },
+              {.visible = true, .closeOnClick = true});
+    SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
     mTextBox->AddListener(this);
 }
 

@@ -138,7 +138,7 @@ bool ImageFileExistsQuietly(const std::string& name)
     std::error_code error;
     std::string found;
     return std::filesystem::exists(name, error) ||
-           Resources::GetInstance()->FindFile(name, found, false, true);
+           Resources::GetInstance()->FindFile(name, found, Resources::LookupLog::kNothing);
 }
 
 } // namespace
@@ -166,7 +166,8 @@ std::string BrenvikImageManager::GetFullPath(const std::string& name)
     // Images come from the resource folders only, never from the working
     // folder of the host.
     std::string found;
-    if (expanded.empty() || !Resources::GetInstance()->FindFile(expanded, found, true))
+    if (expanded.empty() ||
+        !Resources::GetInstance()->FindFile(expanded, found, Resources::LookupLog::kMissAsWarning))
         return expanded;
     return found;
 }
@@ -182,7 +183,9 @@ bool BrenvikImageManager::FindImage(const std::string& name, std::string& path, 
     std::string candidate;
     const auto search = [&](const std::string& fileName, bool warnMiss)
     {
-        if (!Resources::SearchFile(fileName, folder, warnMiss, resourcesFolder, folders))
+        if (!Resources::SearchFile(fileName, folder, resourcesFolder, folders,
+                                   warnMiss ? Resources::LookupLog::kMissAsWarning
+                                            : Resources::LookupLog::kMissAsInfo))
             return false;
         candidate = fileName;
         return true;

@@ -54,7 +54,8 @@ juce::String TranslateShaderSource(const juce::String& source, bool vertex)
 std::string GetShaderFilePath(std::string_view name, const std::string& file)
 {
     std::string path;
-    if (!Resources::GetInstance()->FindFile("shaders/" + std::string(name) + "/" + file, path, false, true))
+    if (!Resources::GetInstance()->FindFile("shaders/" + std::string(name) + "/" + file, path,
+                                            Resources::LookupLog::kNothing))
         return {};
     return path;
 }

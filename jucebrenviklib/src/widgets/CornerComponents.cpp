@@ -194,7 +194,7 @@ void ScaleCornerComponent::mouseDown(const juce::MouseEvent& e)
     // A zoomed root draws itself live while it is dragged.
     if (zoomed == nullptr)
     {
-        parent->SetPaintFromSnapshot(true, true);
+        parent->SetPaintFromSnapshot({.fromSnapshot = true, .dirty = true});
         parent->repaint();
     }
     const double scale =
@@ -240,7 +240,7 @@ void ScaleCornerComponent::mouseUp(const juce::MouseEvent& e)
     // Without resolutions, or a width to compare with, nothing is chosen.
     if (resolutions.empty() || total <= 0 || mInitialWidth <= 0)
     {
-        parent->SetPaintFromSnapshot(false, false);
+        parent->SetPaintFromSnapshot({.fromSnapshot = false});
         parent->repaint();
         SmartComponent::mouseUp(e);
         return;
@@ -265,7 +265,7 @@ void ScaleCornerComponent::mouseUp(const juce::MouseEvent& e)
         const int nudge = chosen == 0 ? 10 : -10;
         ConstrainAndSetBounds(mConstraints, *parent, 0, 0, parent->getWidth() + nudge,
                               parent->getHeight() + nudge);
-        parent->SetPaintFromSnapshot(false, false);
+        parent->SetPaintFromSnapshot({.fromSnapshot = false});
         parent->repaint();
     }
     const std::string name = resolutions[chosen].name;

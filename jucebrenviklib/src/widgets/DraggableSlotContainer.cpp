@@ -323,7 +323,7 @@ void DraggableSlotContainer::dragOperationStarted(const juce::DragAndDropTarget:
     slot->setAlpha(0.0f);
     for (DraggableSlot* each : mSlots)
     {
-        each->SetPaintFromSnapshot(true, true);
+        each->SetPaintFromSnapshot({.fromSnapshot = true, .dirty = true});
         each->repaint();
     }
 }
@@ -340,7 +340,7 @@ void DraggableSlotContainer::dragOperationEnded(const juce::DragAndDropTarget::S
     }
     for (DraggableSlot* each : mSlots)
     {
-        each->SetPaintFromSnapshot(false, false);
+        each->SetPaintFromSnapshot({.fromSnapshot = false});
         each->repaint();
     }
 }

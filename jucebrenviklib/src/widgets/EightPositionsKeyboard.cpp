@@ -166,7 +166,7 @@ void EightPositionsKeyboard::FillMapKeysInfos(const std::string& relativeFolder,
                                             BrenvikImageManager::GetInstance()->GetSize());
     const std::string info = relative + "/" + kEightPositionsInfoFile;
     std::string found;
-    if (!Resources::GetInstance()->FindFile(info, found, true))
+    if (!Resources::GetInstance()->FindFile(info, found, Resources::LookupLog::kMissAsWarning))
         throw CException("EightPositionsKeyboard " + getName().toStdString() +
                              ": key picture folder not found: " + info,
                          kEightPositionsSource, __LINE__);

@@ -171,17 +171,15 @@ void HighlightMenu::AskRemoveAll()
     popup->Reset(IMessagePopup::kTypeDelete);
     popup->SetMessage("Are you sure you want to remove all Sound Design Tips from this preset?");
     const juce::Component::SafePointer<HighlightMenu> self(this);
-    popup->SetButton(
-        0, "Ok",
-        [self]
-        {
-            if (self != nullptr)
-                self->mRemoveAllSignal();
-            return true;
-        },
-        true, true);
-    popup->SetButton(
-        1, "Cancel", [] { return true; }, true, true);
+    popup->SetButton(0, "Ok",
+                     [self]
+                     {
+                         if (self != nullptr)
+                             self->mRemoveAllSignal();
+                         return true;
+                     },
+                     {.visible = true, .closeOnClick = true});
+    popup->SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
     popup->Show();
 }
 

@@ -102,7 +102,7 @@ Keyboard* Keyboard::CreateFromXML(const XmlNode* node, const std::string& name,
     BrenvikImageManager& images = *BrenvikImageManager::GetInstance();
     const std::string relative = ReplaceAll(element.imagePath, "__SIZE__", images.GetSize());
     std::string found;
-    if (!Resources::GetInstance()->FindFile(relative, found, true))
+    if (!Resources::GetInstance()->FindFile(relative, found, Resources::LookupLog::kMissAsWarning))
         throw CException(context + ": key picture folder not found: " + relative, kKeyboardSource, __LINE__);
     // The pictures follow a later change of size folder when their paths
     // keep the placeholder.

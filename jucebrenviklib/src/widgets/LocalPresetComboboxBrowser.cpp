@@ -262,10 +262,9 @@ void LocalPresetComboboxBrowser::AskDelete(int32_t position)
     mMessagePopup->Reset(IMessagePopup::kTypeDelete);
     mMessagePopup->SetMessage("Are you sure you want to remove this preset ?");
     const juce::Component::SafePointer<LocalPresetComboboxBrowser> self(this);
-    mMessagePopup->SetButton(
-        0, "Ok", [self] { return self != nullptr && self->DeletePendingPreset(); }, true, true);
-    mMessagePopup->SetButton(
-        1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->SetButton(0, "Ok", [self] { return self != nullptr && self->DeletePendingPreset(); },
+                             {.visible = true, .closeOnClick = true});
+    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
     mMessagePopup->Show();
 }
 
@@ -313,8 +312,7 @@ void LocalPresetComboboxBrowser::ShowError(int32_t code)
         code = mManager != nullptr ? mManager->GetLastError() : LocalPresetManager::kNoError;
     mMessagePopup->Reset(IMessagePopup::kTypeError);
     mMessagePopup->SetMessage(ErrorMessage(code));
-    mMessagePopup->SetButton(
-        0, "Ok", [] { return true; }, true, true);
+    mMessagePopup->SetButton(0, "Ok", [] { return true; }, {.visible = true, .closeOnClick = true});
     mMessagePopup->Show();
 }
 

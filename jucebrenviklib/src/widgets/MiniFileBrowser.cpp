@@ -436,20 +436,18 @@ bool MiniFileBrowser::ConfirmSaveAs(const std::string& name, const std::string& 
         mMessagePopup->SetTitleLabelText("Save As");
         mMessagePopup->SetMessage("File '" + name + "' already exists. Do you want to replace it?");
         const juce::Component::SafePointer<MiniFileBrowser> self(this);
-        mMessagePopup->SetButton(
-            0, "Ok",
-            [self, target]
-            {
-                if (self != nullptr)
-                {
-                    self->mSaveFile(target);
-                    self->SelectFile(target);
-                }
-                return true;
-            },
-            true, true);
-        mMessagePopup->SetButton(
-            1, "Cancel", [] { return true; }, true, true);
+        mMessagePopup->SetButton(0, "Ok",
+                                 [self, target]
+                                 {
+                                     if (self != nullptr)
+                                     {
+                                         self->mSaveFile(target);
+                                         self->SelectFile(target);
+                                     }
+                                     return true;
+                                 },
+                                 {.visible = true, .closeOnClick = true});
+        mMessagePopup->SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
         mMessagePopup->Show();
         return true;
     }
@@ -482,9 +480,8 @@ void MiniFileBrowser::onDeleteSelected()
             self->SelectFileItself("");
             return true;
         },
-        true, true);
-    mMessagePopup->SetButton(
-        1, "Cancel", [] { return true; }, true, true);
+        {.visible = true, .closeOnClick = true});
+    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
     mMessagePopup->Show();
 }
 

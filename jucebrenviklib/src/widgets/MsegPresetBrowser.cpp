@@ -224,8 +224,7 @@ void MsegPresetBrowser::ShowLoadError()
         return;
     mMessagePopup->Reset(IMessagePopup::kTypeError);
     mMessagePopup->SetMessage(LocalPresetComboboxBrowser::ErrorMessage(mManager->GetLastError()));
-    mMessagePopup->SetButton(
-        0, "Ok", [] { return true; }, true, true);
+    mMessagePopup->SetButton(0, "Ok", [] { return true; }, {.visible = true, .closeOnClick = true});
     mMessagePopup->Show();
 }
 

@@ -236,7 +236,8 @@ bool ControllerEditor::LoadGui(bool checkResourceNameCase)
 
     const std::string& xmlOverride = mController.GetGuiXmlOverride();
     std::string path = mController.GetGuiXmlPath();
-    if (!xmlOverride.empty() && !CSingleton<Resources>::GetInstance()->FindFile(xmlOverride, path, true))
+    if (!xmlOverride.empty() && !CSingleton<Resources>::GetInstance()->FindFile(
+                                    xmlOverride, path, Resources::LookupLog::kMissAsWarning))
         path.clear();
     if (path.empty())
         BRENVIK_LOG("description", kLogError, "[XML] File not found ",
@@ -609,19 +610,17 @@ bool ControllerEditor::ShowCannotOpenPortMessage(const std::string& portName)
     const std::string message = "The MIDI port " + portName + " could not be opened.";
     popup->SetMessageLabelVisible(true);
     popup->SetMessage(message, true);
-    popup->SetButton(
-        0, "Cancel", [] { return true; }, true, true);
-    popup->SetButton(
-        1, "Retry",
-        [self = juce::WeakReference<BaseController>(&mController), portName]
-        {
-            if (BaseController* controller = self.get())
-                controller->ScheduleControllerTask(BaseController::kPortRetryDelayMs, "port retry",
-                                                   [portName](BaseController& target)
-                                                   { target.TryOpenMidiPort(portName); });
-            return true;
-        },
-        true, true);
+    popup->SetButton(0, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
+    popup->SetButton(1, "Retry",
+                     [self = juce::WeakReference<BaseController>(&mController), portName]
+                     {
+                         if (BaseController* controller = self.get())
+                             controller->ScheduleControllerTask(
+                                 BaseController::kPortRetryDelayMs, "port retry",
+                                 [portName](BaseController& target) { target.TryOpenMidiPort(portName); });
+                         return true;
+                     },
+                     {.visible = true, .closeOnClick = true});
     popup->Show();
     return true;
 }
@@ -641,14 +640,13 @@ void ControllerEditor::ShowUnsupportedRateNotice()
                                 std::to_string(static_cast<int64_t>(mController.GetMaxSampleRate())) + " Hz.";
     popup->SetMessageLabelVisible(!message.empty());
     popup->SetMessage(message, true);
-    popup->SetButton(
-        0, "Ok",
-        [self = juce::WeakReference<BaseController>(&mController)]
-        {
-            BaseController* controller = self.get();
-            return controller == nullptr || controller->OnSampleRateNoticeOk();
-        },
-        true, false);
+    popup->SetButton(0, "Ok",
+                     [self = juce::WeakReference<BaseController>(&mController)]
+                     {
+                         BaseController* controller = self.get();
+                         return controller == nullptr || controller->OnSampleRateNoticeOk();
+                     },
+                     {.visible = true});
     popup->Show();
 }
 

@@ -21,7 +21,7 @@ namespace
 class RecordingPopup : public JuceBrenvikLib::IMessagePopup
 {
 public:
-    void SetButton(int32_t index, const std::string& text, ButtonCallback callback, bool, bool) override
+    void SetButton(int32_t index, const std::string& text, ButtonCallback callback, ButtonOptions) override
     {
         buttons.resize(std::max(buttons.size(), static_cast<size_t>(index) + 1));
         buttons[static_cast<size_t>(index)] = {text, std::move(callback)};

@@ -143,7 +143,8 @@ bool ControllerEditor::OpenSlotInstrumentView(uint32_t slot, const std::string& 
     } buildingFlagReset{record.mBuildingUI};
 
     std::string viewFile;
-    const bool found = Resources::GetInstance()->FindFile(instrumentName + "_gui.xml", viewFile, true);
+    const bool found = Resources::GetInstance()->FindFile(instrumentName + "_gui.xml", viewFile,
+                                                          Resources::LookupLog::kMissAsWarning);
     if (mViewComponent == nullptr || !found)
         return false;
 
@@ -219,7 +220,8 @@ bool ControllerEditor::BuildSlotInstrumentView(uint32_t slot, const std::string&
         else
         {
             std::string sidePanel;
-            if (Resources::GetInstance()->FindFile(kSlotViewSidePanelFile, sidePanel, true))
+            if (Resources::GetInstance()->FindFile(kSlotViewSidePanelFile, sidePanel,
+                                                   Resources::LookupLog::kMissAsWarning))
                 built = builder->BuildUI(viewFile, instrumentName, sidePanel, true, nullptr);
         }
     }

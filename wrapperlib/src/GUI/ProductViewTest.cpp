@@ -1016,7 +1016,7 @@ TEST_F(ProductViewTest, TheMidiToolbarSavesAnEditedConfigurationUnderATypedName)
                         .string());
             };
 
-            midi.GetCurrentMidiConfig(false).SetCCAssignment(30, 0, 1, false, false);
+            midi.GetCurrentMidiConfig(false).SetCCAssignment(30, 0, 1, {});
             midi.SetConfigModified(false);
             toolbar->RefreshConfigName();
             EXPECT_EQ(shown->GetText(), "Mine*");
@@ -1847,7 +1847,7 @@ TEST_F(ProductViewTest, TheStoreOpensFromTheSettingsMenuOnlyWhenItIsOn)
             ASSERT_EQ(tiles->GetCount(), 3u);
             // Newest first.
             EXPECT_EQ(tiles->GetItemButtons()[0]->GetText(), "Low End Theory");
-            store->GetBankList().SelectItem("Glass Pads", false, true, true);
+            store->GetBankList().SelectItem("Glass Pads", {.notify = true, .refreshFilters = true});
             EXPECT_EQ(builder->FindComponent("Pack Info Name")->GetText(), "Glass Pads");
             EXPECT_EQ(builder->FindComponent("Pack Info Count")->GetText(), "40 Sounds");
             EXPECT_EQ(builder->FindComponent("Pack Info Instruments")->GetText(), "Morv V");

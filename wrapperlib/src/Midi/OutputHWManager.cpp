@@ -321,7 +321,7 @@ void OutputHWManager::timerCallback(int32_t timerId)
     case kLikedTimer:
         if (PresetManager* presets = mController->GetPresetManager())
             mPresetModified = presets->IsCurrentPresetModified();
-        DisplayPreset(mDisplayedPreset, true, false);
+        DisplayPreset(mDisplayedPreset, {.enterBrowsing = true});
         break;
     case kScreenTimer:
         if (mScreenDeferred)
@@ -579,7 +579,7 @@ std::pair<uint16_t, uint16_t> OutputHWManager::GetCategoryIcons(const std::strin
 void OutputHWManager::DisplayCurrentPreset(bool enterBrowsingState)
 {
     if (PresetManager* presets = mController->GetPresetManager())
-        DisplayPreset(presets->GetCurrentPreset(), enterBrowsingState, true);
+        DisplayPreset(presets->GetCurrentPreset(), {.enterBrowsing = enterBrowsingState, .loaded = true});
 }
 
 std::string OutputHWManager::DisplayedPresetName() const
@@ -615,19 +615,18 @@ std::pair<std::string, std::string> OutputHWManager::PlaylistLines(bool useIndex
     return {song, preset != nullptr ? playlist->GetPresetDisplayName(*preset, true) : std::string()};
 }
 
-void OutputHWManager::DisplayPreset(const JuceBrenvikLib::PresetData& preset, bool enterBrowsingState,
-                                    bool isLoadedPreset)
+void OutputHWManager::DisplayPreset(const JuceBrenvikLib::PresetData& preset, PresetDisplay display)
 {
     // The browsing state shows the highlighted preset as it starts: the
     // preset asked for is shown after it.
-    if (enterBrowsingState && mScreenTree == nullptr && IsDorvelZiderivid3())
+    if (display.enterBrowsing && mScreenTree == nullptr && IsDorvelZiderivid3())
         mDrw3Browser->SwitchTo(DRW3Browser::kBrowsingPresets);
     mDisplayedPreset = preset;
     PresetManager* presets = mController->GetPresetManager();
     // Only the identities are read: no parameter values are collected.
     static const JuceBrenvikLib::PresetData kNoPreset;
     const JuceBrenvikLib::PresetData& current = presets != nullptr ? presets->GetCurrentPreset() : kNoPreset;
-    if (isLoadedPreset)
+    if (display.loaded)
         mBrowsedPresetNotLoaded = false;
     else if (presets != nullptr)
     {
@@ -752,7 +751,7 @@ void OutputHWManager::DisplayBrowsedPreset()
 {
     JuceBrenvikLib::PresetData browsed;
     browsed.id = RequireBrowser().GetBrowsedPresetId();
-    DisplayPreset(browsed, false, false);
+    DisplayPreset(browsed, {});
 }
 
 void OutputHWManager::ShowBrowsedPreset(bool loadAfterDelay)
@@ -942,7 +941,7 @@ void OutputHWManager::RedisplayPreset()
 {
     if (PresetManager* presets = mController->GetPresetManager())
         mPresetModified = presets->IsCurrentPresetModified();
-    DisplayPreset(mDisplayedPreset, false, false);
+    DisplayPreset(mDisplayedPreset, {});
 }
 
 void OutputHWManager::HandleHardwareBrowse(int32_t steps, float value)

@@ -133,8 +133,14 @@ public:
     void BuildParamPayloadPlain(float value);
 
     // ---- Presets ----
-    virtual void DisplayPreset(const JuceBrenvikLib::PresetData& preset, bool enterBrowsingState,
-                               bool isLoadedPreset);
+    // How a preset shows: enterBrowsing switches the screen to browsing
+    // first; loaded marks it as the loaded preset, not one browsed to.
+    struct PresetDisplay
+    {
+        bool enterBrowsing = false;
+        bool loaded = false;
+    };
+    virtual void DisplayPreset(const JuceBrenvikLib::PresetData& preset, PresetDisplay display);
     virtual void DisplayCurrentPreset(bool enterBrowsingState);
     // Shows "Liked "/"Unliked " and the name for the display period; false
     // when the controller shows no like animation.

@@ -1121,7 +1121,7 @@ TEST(OutputHWManagerBrowsing, TheZiderividPartLightFollowsTheLoadedPresetAtMostE
             stale();
             JuceBrenvikLib::PresetData other;
             other.id.name = "b";
-            hw.DisplayPreset(other, false, false);
+            hw.DisplayPreset(other, {});
             EXPECT_TRUE(hw.IsBrowsedPresetNotLoaded());
             EXPECT_FLOAT_EQ(fixture.Internal("HardwarePartLEDControl"), 0.5f);
             EXPECT_FALSE(hw.IsTimerRunning(OutputHWManager::kLedTimer));
@@ -1356,7 +1356,7 @@ TEST(OutputHWManagerBrowsing, APlaylistShowsItsSongAndPresetAndTheMarkSuitsTheKe
                 OutputHWManager& hw = fixture.Hw();
                 JuceBrenvikLib::PresetData loaded;
                 loaded.id.name = "a";
-                hw.DisplayPreset(loaded, false, true);
+                hw.DisplayPreset(loaded, {.loaded = true});
                 EXPECT_EQ(hw.GetRememberedDisplay(),
                           OutputHWManager::BuildTextFieldsPayload(
                               {{1, "Verse"}, {2, "1 *" + nameAt(1)}, {3, "Verse"}}));
@@ -1364,7 +1364,7 @@ TEST(OutputHWManagerBrowsing, APlaylistShowsItsSongAndPresetAndTheMarkSuitsTheKe
                 playlist->SelectNextSong(true);
                 JuceBrenvikLib::PresetData browsed;
                 browsed.id.name = "c";
-                hw.DisplayPreset(browsed, false, false);
+                hw.DisplayPreset(browsed, {});
                 EXPECT_EQ(hw.GetRememberedDisplay(), OutputHWManager::BuildTextFieldsPayload(
                                                          {{1, "Chorus"}, {2, nameAt(4)}, {3, "Chorus"}}));
             });

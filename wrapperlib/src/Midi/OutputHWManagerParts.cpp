@@ -103,7 +103,7 @@ void OutputHWManager::OnPartSelectionChanged()
                 if (mScreenTree == nullptr)
                     mDrw3Browser->SwitchTo(DRW3Browser::kControllingPart);
                 mPresetModified = presets->IsCurrentPresetModified();
-                DisplayPreset(mDisplayedPreset, false, false);
+                DisplayPreset(mDisplayedPreset, {});
                 SetHardwareDisplay(BuildFieldsPayload(kMessageScreen,
                                                       {{1, "Controlling P" + std::to_string(selection)},
                                                        {2, "Long press to edit"}},
@@ -115,7 +115,7 @@ void OutputHWManager::OnPartSelectionChanged()
     }
     if (presets != nullptr)
         mPresetModified = presets->IsCurrentPresetModified();
-    DisplayPreset(mDisplayedPreset, false, false);
+    DisplayPreset(mDisplayedPreset, {});
 }
 
 void OutputHWManager::SelectPartToLoad(int32_t part)

@@ -434,14 +434,14 @@ TEST(OutputHWManager, PresetsAndLikesShowOnPlainControllers)
             preset.id.name = "Warm Pad";
             preset.id.type = "Pad";
             preset.id.isFavorite = true;
-            hw.DisplayPreset(preset, true, true);
+            hw.DisplayPreset(preset, {.enterBrowsing = true, .loaded = true});
             EXPECT_EQ(fixture.DisplayValue().substr(0, hw.GetRememberedDisplay().size()),
                       OutputHWManager::BuildTextFieldsPayload(
                           {{1, "Preset"}, {2, "*Warm Pad"}, {3, "Pad"}, {4, "F "}}));
             EXPECT_FALSE(hw.IsBrowsedPresetNotLoaded());
             preset.id.subtype = "Soft";
             preset.id.name.clear();
-            hw.DisplayPreset(preset, false, true);
+            hw.DisplayPreset(preset, {.loaded = true});
             EXPECT_EQ(hw.GetRememberedDisplay(),
                       OutputHWManager::BuildTextFieldsPayload(
                           {{1, "Preset"}, {2, "*Browse to load"}, {3, "Soft"}, {4, "F "}}));
@@ -494,7 +494,7 @@ TEST(OutputHWManager, LearnedControllersShowOnControllersThatDisplayValues)
             HardwareController& controller = fixture.controller;
             controller.mInitialised = true;
             auto& config = controller.GetMidiConfigManager().GetCurrentMidiConfig(false);
-            config.SetCCAssignment(20, 0, static_cast<int32_t>(kHwCutoff), false, false);
+            config.SetCCAssignment(20, 0, static_cast<int32_t>(kHwCutoff), {});
             config.SetAssignmentRange(20, 0, 0.0f, 1.0f);
 
             fixture.Select("Dorvel Ziderivid mk3");
@@ -580,7 +580,7 @@ TEST(OutputHWManager, LoadedPresetsLikesAndFilterBrowsingFollowThePresetManager)
             JuceBrenvikLib::PresetData browsed;
             browsed.id.name = "Dark Bass";
             browsed.id.type = "Bass";
-            hw.DisplayPreset(browsed, false, false);
+            hw.DisplayPreset(browsed, {});
             EXPECT_TRUE(hw.IsBrowsedPresetNotLoaded());
             EXPECT_EQ(hw.GetRememberedDisplay(),
                       OutputHWManager::BuildTextFieldsPayload(

@@ -300,7 +300,7 @@ TEST(OutputMidiManagerDispatch, CurrentValuesAreSentAgainOnRequest)
 
     // The device map's own request, from the controller's button, sends the
     // bound control's value as well.
-    fixture.learn.GetCurrentMidiConfig(false).SetCCAssignment(20, 0, 3, false, false);
+    fixture.learn.GetCurrentMidiConfig(false).SetCCAssignment(20, 0, 3, {});
     fixture.manager.BindAssignedParams(fixture.learn, -1);
     fixture.manager.OnParamChanged(4, ParamValue(1.0f), ParamSource::kController);
     fixture.manager.TimerCallback();
@@ -344,10 +344,10 @@ TEST(OutputMidiManagerDispatch, ControlsFollowTheLearnedAssignmentsOfChannelOne)
 
     // A learn on another channel binds nothing; channel 1 binds, with the
     // knob's pick-up, and the parameter is listened to from then on.
-    config.SetCCAssignment(20, 1, 3, false, false);
+    config.SetCCAssignment(20, 1, 3, {});
     fixture.manager.BindAssignedParams(fixture.learn, -1);
     EXPECT_EQ(fixture.Control(20).mParamId, OutputAction::kNoParam);
-    config.SetCCAssignment(20, 0, 3, false, false);
+    config.SetCCAssignment(20, 0, 3, {});
     fixture.manager.BindAssignedParams(fixture.learn, 21);
     EXPECT_EQ(fixture.Control(20).mParamId, OutputAction::kNoParam);
     fixture.manager.BindAssignedParams(fixture.learn, 20);

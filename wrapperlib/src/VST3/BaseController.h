@@ -1205,6 +1205,11 @@ protected:
     void TerminateSteps();
     // What terminate leaves behind when a step throws.
     void TerminateEmergencyCleanUp();
+    // Steps of initialize: the controller names and MIDI output of the
+    // device map, and the parameters' behaviours; a bad file is logged and
+    // costs only what it configures.
+    void LoadDeviceMap();
+    void TryCreateParamActions(const SlotData& slotData);
     // Takes the host context's vendor-message sink for the NKS notifier, or
     // lets it go.
     void ConnectNKSHost();

@@ -45,7 +45,8 @@ void BaseController::CreateAndAddAllParamActions(const SlotData& slotData, const
     {
         if (slotData.mSlot != nullptr)
             slotData.mSlot->ClearBehaviours();
-        CSingleton<Resources>::GetInstance()->FindFile(baseName + "_actions.xml", path, false, true);
+        CSingleton<Resources>::GetInstance()->FindFile(baseName + "_actions.xml", path,
+                                                       Resources::LookupLog::kNothing);
     }
     else
     {

@@ -228,7 +228,7 @@ void BaseController::BrowseHardwarePresets(EncoderStep amount)
             return;
         JuceBrenvikLib::PresetData shown;
         shown.id = id;
-        mOutputHWManager->DisplayPreset(shown, false, false);
+        mOutputHWManager->DisplayPreset(shown, {});
     };
     if (browser.IsPlaylistActive())
     {
@@ -302,7 +302,7 @@ void BaseController::LoadHardwareBrowsedPreset(bool pressed)
     {
         JuceBrenvikLib::PresetData shown;
         shown.id = browser.BrowsePreset({0, 0.0f});
-        mOutputHWManager->DisplayPreset(shown, false, false);
+        mOutputHWManager->DisplayPreset(shown, {});
     }
 }
 

@@ -56,7 +56,7 @@ protected:
     void Assign(int32_t cc, int32_t channel, uint32_t param, float min, float max, bool relative = false)
     {
         auto& config = controller.GetMidiConfigManager().GetCurrentMidiConfig(false);
-        config.SetCCAssignment(cc, channel, static_cast<int32_t>(param), false, false);
+        config.SetCCAssignment(cc, channel, static_cast<int32_t>(param), {});
         config.SetAssignmentRange(cc, channel, min, max);
         config.GetCCAssignments()[cc + channel * 130].isRelative = relative ? 1 : 0;
     }

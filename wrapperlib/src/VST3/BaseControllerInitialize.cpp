@@ -72,6 +72,34 @@ std::string ToUtf8(const Steinberg::Vst::String128 text)
     return result;
 }
 
+// The bundle may be read-only: the temporary folder lives with the user's
+// configuration of the product.
+void CreateTemporaryFolder()
+{
+    const std::string userFolder =
+        Preferences::GetUserFolder(CSingleton<Resources>::GetInstance()->GetProductName());
+    const std::filesystem::path temporary =
+        std::filesystem::path(
+            !userFolder.empty()
+                ? userFolder
+                : GetParentFolder(CSingleton<Resources>::GetInstance()->GetResourcesFolder())) /
+        "tmp";
+    if (!std::filesystem::exists(std::filesystem::status(temporary)))
+        std::filesystem::create_directories(temporary);
+}
+
+// The name the host gives itself; empty when it gives none.
+std::string HostNameOf(Steinberg::FUnknown* hostContext)
+{
+    if (hostContext == nullptr)
+        return {};
+    Steinberg::FUnknownPtr<Steinberg::Vst::IHostApplication> host(hostContext);
+    Steinberg::Vst::String128 name{};
+    if (host == nullptr || host->getName(name) != Steinberg::kResultOk)
+        return {};
+    return ToUtf8(name);
+}
+
 } // namespace
 
 bool BaseController::IsWrapperHost() const
@@ -136,18 +164,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     if (!IsWrapperHost())
         ConnectNKSHost();
 
-    // The bundle may be read-only: the temporary folder lives with the
-    // user's configuration of the product.
-    const std::string userFolder =
-        Preferences::GetUserFolder(CSingleton<Resources>::GetInstance()->GetProductName());
-    const std::filesystem::path temporary =
-        std::filesystem::path(
-            !userFolder.empty()
-                ? userFolder
-                : GetParentFolder(CSingleton<Resources>::GetInstance()->GetResourcesFolder())) /
-        "tmp";
-    if (!std::filesystem::exists(std::filesystem::status(temporary)))
-        std::filesystem::create_directories(temporary);
+    CreateTemporaryFolder();
 
     mPresetManager = std::make_unique<PresetManager>(this);
     mPresetManager->SetPresetsRootFolder(GetPresetsRootFolder());
@@ -161,50 +178,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
 
     ConfigurePresetDatabase();
 
-    mControllerNames.clear();
-    if (!mMidiPrefsPath.empty())
-    {
-        // A bad device map costs the controller integration, never the plug-in.
-        OutputMidiManager& output = GetOutputMidiManager();
-        try
-        {
-            mControllerNames = output.ParseControllerNames(mMidiPrefsPath, true);
-            output.SetParamItemCounter(
-                [this](uint32_t id)
-                {
-                    const ItemList* items = GetParamDescriptorById(id).mItemList;
-                    return items != nullptr ? static_cast<int32_t>(items->mNames.size()) : 0;
-                });
-            output.SetPreferredController(
-                [this]
-                {
-                    std::string name;
-                    mSlots[0].mPreferences.GetGuiString("MidiController", name);
-                    return name;
-                });
-            output.SetParamValueReader(
-                [this](uint32_t id) -> std::optional<ParamValue>
-                {
-                    const BaseParameter* parameter = GetParameter(id);
-                    return parameter != nullptr ? std::optional<ParamValue>(parameter->GetValue())
-                                                : std::nullopt;
-                });
-            output.SetControllerNameHandler([this](const std::string& name) { SetMidiControllerName(name); });
-            const std::function<uint32_t(std::string)> nameToId = GetFunParamNameToId(0);
-            output.LoadMIDIControllersFromFile(mMidiPrefsPath,
-                                               [&nameToId](const std::string& name) -> int64_t
-                                               {
-                                                   const uint32_t id = nameToId(name);
-                                                   return id == kInvalidParamId ? -1
-                                                                                : static_cast<int64_t>(id);
-                                               });
-            output.RegisterParamListeners(GetListenerRegistry());
-        }
-        catch (const std::exception& error)
-        {
-            BRENVIK_LOG_AT("midi", kLogError, "Device map not loaded: ", error.what());
-        }
-    }
+    LoadDeviceMap();
 
     if (mSlots[0].mInstrumentId == 0)
         mSlots[0].mInstrumentId = kProductInstrument;
@@ -212,14 +186,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     mContentLoader = std::make_unique<ContentLoader>(static_cast<uint32_t>(mSlots[0].mInstrumentId), true,
                                                      mControllerNames);
 
-    mHostName.clear();
-    if (hostContext != nullptr)
-    {
-        Steinberg::FUnknownPtr<Steinberg::Vst::IHostApplication> host(hostContext);
-        Steinberg::Vst::String128 name{};
-        if (host != nullptr && host->getName(name) == Steinberg::kResultOk)
-            mHostName = ToUtf8(name);
-    }
+    mHostName = HostNameOf(hostContext);
 
     int32_t loadResult = MultiThreadLoader::kFailed;
     {
@@ -241,9 +208,8 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     slotData.mLive = false;
     AddParameters(slotData, mInternalIds, mSlots[0].mInstrumentId);
 
-    // A broken mapping or actions file costs what it configures, never the
-    // plug-in: the macros go without destinations, the parameters without
-    // their behaviours, each logged.
+    // A broken mapping file costs the macros their destinations, never the
+    // plug-in.
     mParamMappingMgr.mMidiControllerNames = mControllerNames;
     if (!mParamMappingMgr.InitMapping(mPresetManager.get(), mSlots[0].mInstrumentId))
         BRENVIK_LOG("init", kLogError, "The mapping file could not be read: the macros have no destinations");
@@ -251,6 +217,71 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     mParamMappingMgr.SwapStagingState(0);
 
     BuildUnitsAndProgramLists();
+    TryCreateParamActions(slotData);
+
+    // Without an engine the plug-in still loads; its blocks are silent.
+    InitProcessing();
+
+    StartUpAfterInitProcessing();
+
+    mParamMappingMgr.mReady = true;
+    {
+        // Value setting tells the slot update's writes from edits.
+        const juce::ScopedValueSetter<bool> updating(mSlotUpdate, true, false);
+        mParamMappingMgr.UpdateCurrentSlot(0);
+    }
+    return Steinberg::kResultOk;
+}
+
+void BaseController::LoadDeviceMap()
+{
+    mControllerNames.clear();
+    if (mMidiPrefsPath.empty())
+        return;
+    // A bad device map costs the controller integration, never the plug-in.
+    OutputMidiManager& output = GetOutputMidiManager();
+    try
+    {
+        mControllerNames = output.ParseControllerNames(mMidiPrefsPath, true);
+        output.SetParamItemCounter(
+            [this](uint32_t id)
+            {
+                const ItemList* items = GetParamDescriptorById(id).mItemList;
+                return items != nullptr ? static_cast<int32_t>(items->mNames.size()) : 0;
+            });
+        output.SetPreferredController(
+            [this]
+            {
+                std::string name;
+                mSlots[0].mPreferences.GetGuiString("MidiController", name);
+                return name;
+            });
+        output.SetParamValueReader(
+            [this](uint32_t id) -> std::optional<ParamValue>
+            {
+                const BaseParameter* parameter = GetParameter(id);
+                return parameter != nullptr ? std::optional<ParamValue>(parameter->GetValue()) : std::nullopt;
+            });
+        output.SetControllerNameHandler([this](const std::string& name) { SetMidiControllerName(name); });
+        const std::function<uint32_t(std::string)> nameToId = GetFunParamNameToId(0);
+        output.LoadMIDIControllersFromFile(mMidiPrefsPath,
+                                           [&nameToId](const std::string& name) -> int64_t
+                                           {
+                                               const uint32_t id = nameToId(name);
+                                               return id == kInvalidParamId ? -1 : static_cast<int64_t>(id);
+                                           });
+        output.RegisterParamListeners(GetListenerRegistry());
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG_AT("midi", kLogError, "Device map not loaded: ", error.what());
+    }
+}
+
+// A broken actions file costs the parameters their behaviours, never the
+// plug-in.
+void BaseController::TryCreateParamActions(const SlotData& slotData)
+{
     try
     {
         CreateAndAddAllParamActions(slotData, "");
@@ -271,19 +302,6 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
                     "The actions file could not be read, the parameters go without their "
                     "behaviours");
     }
-
-    // Without an engine the plug-in still loads; its blocks are silent.
-    InitProcessing();
-
-    StartUpAfterInitProcessing();
-
-    mParamMappingMgr.mReady = true;
-    {
-        // Value setting tells the slot update's writes from edits.
-        const juce::ScopedValueSetter<bool> updating(mSlotUpdate, true, false);
-        mParamMappingMgr.UpdateCurrentSlot(0);
-    }
-    return Steinberg::kResultOk;
 }
 
 void BaseController::ConnectNKSHost()

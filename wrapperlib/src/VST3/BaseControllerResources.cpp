@@ -31,12 +31,12 @@ void BaseController::LocateResources(const std::string& baseName)
     const std::string stripped = StripExtension(baseName);
 
     const std::string paramName = stripped + ".xml";
-    if (!resources.FindFile(paramName, mParamXML, true))
+    if (!resources.FindFile(paramName, mParamXML, Resources::LookupLog::kMissAsWarning))
         LogConditionFailure("description", "fileStatus", kSourceName, 539,
                             "[XML] File not found, unlock and exit.", "\n[LOG] ## filename = ", paramName,
                             "\n[LOG] ## mParamXML = ", mParamXML);
 
-    if (!resources.FindFile(stripped + "_actions" + ".xml", mActionsXML, false, true))
+    if (!resources.FindFile(stripped + "_actions" + ".xml", mActionsXML, Resources::LookupLog::kNothing))
         BRENVIK_LOG("description", kLogNotice, "There's no parameter actions XML.");
 
     const std::string paramFolder = GetParentFolder(mParamXML);
@@ -49,7 +49,7 @@ void BaseController::LocateResources(const std::string& baseName)
     }
 
     const std::string guiName = stripped + "_gui.xml";
-    if (!resources.FindFile(guiName, mGUIXML, true))
+    if (!resources.FindFile(guiName, mGUIXML, Resources::LookupLog::kMissAsWarning))
         LogConditionFailure("description", "fileStatus", kSourceName, 558,
                             "[XML] File not found, unlock and exit.", "\n[LOG] ## filename_gui = ", guiName,
                             "\n[LOG] ## mGUIXML = ", mGUIXML);

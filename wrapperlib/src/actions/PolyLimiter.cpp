@@ -206,7 +206,7 @@ std::unique_ptr<PolyLimiter> PolyLimiter::Create(const XmlNode& element, uint32_
     {
         limiter->mBehaviourId = TakeBehaviourId(*controller);
         // Always among slot 0's parameters, and never listened to.
-        limiter->BindParameter(0, displayName, limiter->mDisplay, limiter->mDisplayVoices, false, false);
+        limiter->BindParameter(0, displayName, limiter->mDisplay, limiter->mDisplayVoices, {});
     }
     return limiter;
 }
@@ -219,14 +219,14 @@ uint32_t PolyLimiter::FindParam(uint32_t slot, const std::string& name) const
 }
 
 void PolyLimiter::BindParameter(uint32_t slot, const std::string& name, ParamBinding& binding,
-                                std::vector<int32_t>& voices, bool mustBeInternal, bool listen)
+                                std::vector<int32_t>& voices, Binding how)
 {
     binding = ParamBinding{};
     voices.clear();
     const uint32_t id = FindParam(slot, name);
     if (id == kInvalidParamId)
         return;
-    if (slot == 0 && mustBeInternal && !IsInternalParamId(id))
+    if (slot == 0 && how.mustBeInternal && !IsInternalParamId(id))
     {
         BRENVIK_LOG("parameters", kLogError,
                     "PolyLimiter must be used with internal parameters only param:", name);
@@ -248,7 +248,7 @@ void PolyLimiter::BindParameter(uint32_t slot, const std::string& name, ParamBin
         return;
     }
     binding = ParamBinding{id, true};
-    if (listen)
+    if (how.listen)
         ListenToParam(*mController, id, *this);
 }
 
@@ -312,11 +312,11 @@ void PolyLimiter::ApplyConfiguration(uint32_t instrument, bool multi)
     {
         const LimitSet& set = found->second[multi ? 1 : 0];
         mSwitchIsOff = set.switchIsOff;
-        BindParameter(mSlot, set.polyParam, mPoly, mPolyVoices, true, true);
-        BindParameter(mSlot, set.unisonParam, mUnison, mUnisonVoices, false, true);
+        BindParameter(mSlot, set.polyParam, mPoly, mPolyVoices, {.mustBeInternal = true, .listen = true});
+        BindParameter(mSlot, set.unisonParam, mUnison, mUnisonVoices, {.listen = true});
         BindSwitch(set.polyOnParam, mPolySwitch);
         BindSwitch(set.unisonOnParam, mUnisonSwitch);
-        BindParameter(mSlot, set.outputPolyParam, mOutputPoly, mOutputVoices, false, true);
+        BindParameter(mSlot, set.outputPolyParam, mOutputPoly, mOutputVoices, {.listen = true});
         mMaxVoices = set.maxVoices;
         for (const ParamPreset& preset : set.presets)
         {

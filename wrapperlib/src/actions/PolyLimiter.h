@@ -81,8 +81,15 @@ private:
     }
 
     uint32_t FindParam(uint32_t slot, const std::string& name) const;
+    // mustBeInternal refuses a host parameter of the first slot; listen
+    // follows the parameter's changes.
+    struct Binding
+    {
+        bool mustBeInternal = false;
+        bool listen = false;
+    };
     void BindParameter(uint32_t slot, const std::string& name, ParamBinding& binding,
-                       std::vector<int32_t>& voices, bool mustBeInternal, bool listen);
+                       std::vector<int32_t>& voices, Binding how);
     void BindSwitch(const std::string& name, ParamBinding& binding);
     void Unbind(ParamBinding& binding);
     void UpdateLimits();

@@ -118,7 +118,8 @@ std::optional<SampleExportSettings> ReadSettings(const std::string& path, const 
             {
                 const std::string name = ActionReader::Required(child, "filename");
                 std::string included;
-                if (!CSingleton<Resources>::GetInstance()->FindFile(name, included, true, false))
+                if (!CSingleton<Resources>::GetInstance()->FindFile(name, included,
+                                                                    Resources::LookupLog::kMissAsWarning))
                 {
                     BRENVIK_LOG("description", kLogError, "[XML] Could not get file: ", name);
                     return;

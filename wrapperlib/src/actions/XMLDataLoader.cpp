@@ -58,7 +58,8 @@ std::unique_ptr<IParamAction> XMLDataLoader::Create(const XmlNode& element, cons
                                 BRENVIK_THROW("[XMLDataLoader] Unknown node " + std::string(kind));
                             const std::string name = ActionReader::Required(child, "path");
                             std::string path;
-                            if (CSingleton<Resources>::GetInstance()->FindFile(name, path, true, false))
+                            if (CSingleton<Resources>::GetInstance()->FindFile(
+                                    name, path, Resources::LookupLog::kMissAsWarning))
                                 paths.push_back(path);
                         });
     const size_t count = source.mItemList != nullptr ? source.mItemList->mNames.size() : 0;

@@ -62,10 +62,10 @@ void ConfirmationButton::mouseDown(const juce::MouseEvent& e)
                         popup->Reset(IMessagePopup::kTypeWarning);
                         popup->SetMessage(mInfoText);
                         const juce::Component::SafePointer<ConfirmationButton> self(this);
-                        popup->SetButton(
-                            0, "Ok", [self] { return self == nullptr || self->OnConfirmed(); }, true, true);
-                        popup->SetButton(
-                            1, "Cancel", [] { return true; }, true, true);
+                        popup->SetButton(0, "Ok", [self] { return self == nullptr || self->OnConfirmed(); },
+                                         {.visible = true, .closeOnClick = true});
+                        popup->SetButton(1, "Cancel", [] { return true; },
+                                         {.visible = true, .closeOnClick = true});
                         popup->Show();
                     });
 }

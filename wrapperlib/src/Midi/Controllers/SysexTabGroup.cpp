@@ -36,19 +36,20 @@ SysexTabGroup::SysexTabGroup(std::string_view groupName) : name(groupName)
                          [this]
                          {
                              if (mCurrent != 0)
-                                 SetState(mCurrent - 1, false, true);
+                                 SetState(mCurrent - 1, {.notify = true});
                          });
     RegisterSlot<void()>("Next", e_void_void,
                          [this]
                          {
                              if (mCurrent + 1 < mButtons.size())
-                                 SetState(mCurrent + 1, false, true);
+                                 SetState(mCurrent + 1, {.notify = true});
                          });
-    RegisterSlot<void(int)>("SetActive", e_void_int,
-                            [this](int index)
-                            { SetState(static_cast<uint64_t>(static_cast<int64_t>(index)), false, true); });
+    RegisterSlot<void(int)>(
+        "SetActive", e_void_int,
+        [this](int index)
+        { SetState(static_cast<uint64_t>(static_cast<int64_t>(index)), {.notify = true}); });
     RegisterSlot<void()>("Reset", e_void_void,
-                         [this] { SetState(static_cast<uint64_t>(mDefaultIndex), false, true); });
+                         [this] { SetState(static_cast<uint64_t>(mDefaultIndex), {.notify = true}); });
 }
 
 SysexTabGroup::~SysexTabGroup()
@@ -84,7 +85,7 @@ void SysexTabGroup::ParseControllerChild(const XmlNode& child, SysexShared& shar
     const std::string control = XMLUtils::GetAttributeWithConstants(shared, "control", "", &child, nullptr);
     std::string slotName = control;
     std::replace(slotName.begin(), slotName.end(), ' ', '_');
-    const auto activate = [this, index] { SetState(index, false, true); };
+    const auto activate = [this, index] { SetState(index, {.notify = true}); };
     RegisterSlot<void()>("SetActive_" + slotName, e_void_void, activate);
     if (XMLUtils::GetAttribute("title", &child, nullptr) != nullptr)
         RegisterSlot<void()>("SetActive_" +
@@ -103,7 +104,7 @@ void SysexTabGroup::ParseControllerChild(const XmlNode& child, SysexShared& shar
         [this, index]
         {
             BRENVIK_LOG_AT("controllers", kLogNotice, name, ": controller button pressed => index=", index);
-            SetState(index, false, true);
+            SetState(index, {.notify = true});
         }));
     mConnections.emplace_back(button->toggleOff.connect(
         [this, index, button]
@@ -111,7 +112,7 @@ void SysexTabGroup::ParseControllerChild(const XmlNode& child, SysexShared& shar
             if (index != mCurrent)
                 return;
             if (mAllOffIndex != kNone)
-                SetState(mAllOffIndex, false, true);
+                SetState(mAllOffIndex, {.notify = true});
             else
                 button->SetToggle(true, false);
         }));
@@ -135,7 +136,7 @@ void SysexTabGroup::ParseControllerChild(const XmlNode& child, SysexShared& shar
     RegisterSignal("Activated_" + std::to_string(index), e_void_int, inserted->second.activated.get());
 }
 
-void SysexTabGroup::SetState(uint64_t index, bool refreshAll, bool notify)
+void SysexTabGroup::SetState(uint64_t index, StateChange change)
 {
     if (index == mCurrent)
         return;
@@ -150,7 +151,7 @@ void SysexTabGroup::SetState(uint64_t index, bool refreshAll, bool notify)
     BRENVIK_LOG_AT("controllers", kLogDebug, name, ": Set state [", old, " => ", index, "]");
     Tab& next = mTabs.at(mButtons[index]);
     std::vector<SysexComponent*> toActivate;
-    if (refreshAll)
+    if (change.refreshAll)
     {
         for (uint64_t other = 0; other < mButtons.size(); ++other)
         {
@@ -184,7 +185,7 @@ void SysexTabGroup::SetState(uint64_t index, bool refreshAll, bool notify)
         }
         (*previous.activated)(0);
     }
-    mButtons[index]->SetToggle(true, notify);
+    mButtons[index]->SetToggle(true, change.notify);
     for (SysexComponent* component : toActivate)
     {
         BRENVIK_LOG_AT("controllers", kLogNotice, name, ": Activating ", component->name);
@@ -197,7 +198,7 @@ void SysexTabGroup::SetState(uint64_t index, bool refreshAll, bool notify)
 
 void SysexTabGroup::OnBuildComplete(SysexShared&)
 {
-    SetState(static_cast<uint64_t>(mDefaultIndex), true, false);
+    SetState(static_cast<uint64_t>(mDefaultIndex), {.refreshAll = true});
 }
 
 } // namespace Brenvik::WrapperLib

@@ -30,8 +30,15 @@ public:
     // The element's "all-off-idx", "default" and "controller" children;
     // throws CException for components it cannot use.
     void SetAttributes(const XmlNode& node, SysexShared& shared);
+    // How a state is entered: refreshAll turns every other tab off, not only
+    // the previous one; notify tells the new tab's button listeners.
+    struct StateChange
+    {
+        bool refreshAll = false;
+        bool notify = false;
+    };
     // Every change goes through here; unknown states are logged.
-    void SetState(uint64_t index, bool refreshAll, bool notify);
+    void SetState(uint64_t index, StateChange change);
     // Starts in the default state with every other tab off and hidden.
     void OnBuildComplete(SysexShared& shared) override;
 

@@ -298,7 +298,7 @@ void DRV3Browser::OnEnterState(int64_t newState)
                             manager.OnPresetModified();
                     }
                     const JuceBrenvikLib::PresetData shown = manager.GetDisplayedPreset();
-                    manager.DisplayPreset(shown, false, false);
+                    manager.DisplayPreset(shown, {});
                     return;
                 }
                 case BrowsingFilters:

@@ -100,7 +100,7 @@ public:
         preset.id.mode = mode;
         preset.id.instrumentPart1 = part1;
         preset.id.instrumentPart2 = part2;
-        Hw().DisplayPreset(preset, false, loaded);
+        Hw().DisplayPreset(preset, {.loaded = loaded});
         Sent();
     }
 
@@ -267,7 +267,7 @@ TEST(DRV3Browser, TheControlledPartSetsTheColourAndTellsTheScreens)
             onePart.id.mode = 1;
             onePart.id.instrumentId = 60;
             onePart.id.instrumentPart1 = 12;
-            rig.Hw().DisplayPreset(onePart, false, true);
+            rig.Hw().DisplayPreset(onePart, {.loaded = true});
             EXPECT_EQ(rig.Colours(), std::vector<std::string>{Colour(BlueColour)});
         });
 }

@@ -103,7 +103,7 @@ public:
         preset.id.instrumentPart2 = part2;
         preset.id.type = type;
         preset.id.subtype = subtype;
-        Run([&] { Hw().DisplayPreset(preset, false, loaded); });
+        Run([&] { Hw().DisplayPreset(preset, {.loaded = loaded}); });
         Messages();
     }
 };

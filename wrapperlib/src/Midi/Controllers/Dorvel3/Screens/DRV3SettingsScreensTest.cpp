@@ -62,7 +62,7 @@ struct SettingsRig : testing::Drv3Rig
         preset.id.mode = 1;
         preset.id.instrumentPart1 = 2;
         preset.id.instrumentPart2 = 3;
-        Run([&] { Hw().DisplayPreset(preset, false, true); });
+        Run([&] { Hw().DisplayPreset(preset, {.loaded = true}); });
         Messages();
     }
 };
