@@ -1,6 +1,8 @@
 // Preset database files as the browser finds them in the user's folder:
 // used, or (damaged, of a newer or an unknown schema) set aside with a logged
 // error and rebuilt; either way the browser's lists then read.
+#include <dlfcn.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -16,6 +18,9 @@ MORV_FUZZ_TARGET(fuzz_preset_database)
 {
     static const Brenvik::testing::TempFolder folder;
     static const std::string library = Brenvik::testing::SystemSqliteLibrary();
+    // Each model loads the library and lets it go; held here, it stays
+    // mapped rather than being loaded and relocated again for every input.
+    [[maybe_unused]] static void* const held = dlopen(library.c_str(), RTLD_LAZY);
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path(), ignored))
         std::filesystem::remove_all(entry.path(), ignored);

@@ -427,11 +427,14 @@ int32_t MidiConfigManager::GetPublishedRpnAssignment(int32_t number, int32_t cha
 void MidiConfigManager::PublishAssignments()
 {
     auto next = std::make_unique<AssignmentTable>();
-    for (int32_t channel = 0; channel < MidiAssignmentConfig::kNbChannels; ++channel)
-        for (int32_t cc = 0; cc < MidiAssignmentConfig::kNbControllersPerChannel; ++cc)
-            next->controllers[static_cast<size_t>(cc +
-                                                  channel * MidiAssignmentConfig::kNbControllersPerChannel)] =
-                GetAssignment(cc, channel, true);
+    // A controller neither configuration assigns answers nothing: only the
+    // assigned ones are looked up, not every controller of every channel.
+    for (const MidiAssignmentConfig* config : {&mFallbackConfig, &mCurrentConfig})
+        for (const auto& [key, assignment] : config->GetCCAssignments())
+            if (key >= 0 && key < MidiAssignmentConfig::kNbAssignableControllers)
+                next->controllers[static_cast<size_t>(key)] =
+                    GetAssignment(key % MidiAssignmentConfig::kNbControllersPerChannel,
+                                  key / MidiAssignmentConfig::kNbControllersPerChannel, true);
     for (const bool nrpn : {false, true})
         for (const MidiAssignmentConfig* config : {&mFallbackConfig, &mCurrentConfig})
             for (const auto& [key, assignment] : config->GetRpnAssignments(nrpn))
