@@ -18,7 +18,13 @@ MORV_FUZZ_TARGET(fuzz_sysex_screens)
         [&]
         {
             if (Brenvik::WrapperLib::OutputHWManager* hardware = product.GetController().GetOutputHWManager())
+            {
                 hardware->BuildSysexBrowser("Dorvel mk3", true);
+                // A controller without screens drops the tree: what an input
+                // makes it frees, so that the fuzzer's leak check (a scan of
+                // the whole instance) runs only where an input keeps memory.
+                hardware->BuildSysexBrowser("No screens", true);
+            }
         });
     Brenvik::Fuzz::EndWithoutTeardownOnExit();
     return 0;
