@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "basictools/CException.h"
 #include "basictools/files/AtomicFileWrite.h"
@@ -82,16 +83,17 @@ std::map<std::string, std::string> TakeFactoryMetadata(std::string& text, const 
     return metadata;
 }
 
-void ApplyFactoryValues(const std::string& text, const std::string& source,
-                        const std::map<std::string, float>& defaults, std::map<std::string, float>& values)
+std::vector<render::ParameterSetting> ReadFactoryValues(const std::string& text, const std::string& source,
+                                                        const std::map<std::string, float>& defaults)
 {
-    for (const render::ParameterSetting& setting : render::ParseParameterText(text, source))
+    std::vector<render::ParameterSetting> settings = render::ParseParameterText(text, source);
+    for (const render::ParameterSetting& setting : settings)
     {
         if (defaults.count(setting.key) == 0)
             BRENVIK_THROW(source + ":" + std::to_string(setting.line) + ": \"" + setting.key +
                           "\" is no parameter a preset keeps");
-        values[setting.key] = setting.value;
     }
+    return settings;
 }
 
 } // namespace
@@ -142,9 +144,15 @@ JuceBrenvikLib::PresetData BuildFactoryPreset(const std::string& text, const std
     if (field("Default") == "1")
         id.isInitPreset = 1;
 
+    // Both texts are checked before the defaults are copied: a refused source
+    // costs no copy of every parameter.
+    const std::vector<render::ParameterSetting> base =
+        ReadFactoryValues(baseText, kFactoryBaseFile, defaults);
+    const std::vector<render::ParameterSetting> values = ReadFactoryValues(own, source, defaults);
     preset.paramValues = defaults;
-    ApplyFactoryValues(baseText, kFactoryBaseFile, defaults, preset.paramValues);
-    ApplyFactoryValues(own, source, defaults, preset.paramValues);
+    for (const std::vector<render::ParameterSetting>* settings : {&base, &values})
+        for (const render::ParameterSetting& setting : *settings)
+            preset.paramValues[setting.key] = setting.value;
     return preset;
 }
 
