@@ -15,6 +15,7 @@
 #include <public.sdk/source/common/memorystream.h>
 
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "wrapperlib/bench/ProcessMemory.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 
 namespace
@@ -35,17 +36,7 @@ std::string StateOfNames(int64_t names)
     return text.str();
 }
 
-// A field of /proc/self/status in megabytes.
-double StatusMegabytes(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-    {
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stod(line.substr(field.size() + 1)) / 1024.0;
-    }
-    return 0.0;
-}
+using Brenvik::Bench::StatusMegabytes;
 
 void BM_ReadHostState(benchmark::State& state)
 {
