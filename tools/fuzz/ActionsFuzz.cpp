@@ -27,6 +27,10 @@ MORV_FUZZ_TARGET(fuzz_actions)
             catch (const std::exception&)
             {
             }
+            // And this input's go with it: what an input makes it frees, so
+            // that the fuzzer's leak check (a scan of the whole instance)
+            // runs only where an input keeps memory.
+            slotData.mSlot->ClearBehaviours();
         });
     Brenvik::Fuzz::EndWithoutTeardownOnExit();
     return 0;
