@@ -357,6 +357,27 @@ float WaitForChange(Brenvik::vst3host::Vst3Host& host, const std::string& title,
     return now;
 }
 
+// Waits until the editor's pixels in area differ from frame's; false when
+// they did not by the limit. frame becomes the last look.
+bool WaitForChangeIn(Brenvik::vst3host::Vst3Host& host, juce::Image& frame, juce::Rectangle<int> area,
+                     std::chrono::milliseconds limit = kEditorPaintLimit)
+{
+    const juce::Image before = frame;
+    return Brenvik::testing::WaitFor(
+        [&]
+        {
+            frame = host.WaitForEditorFrame(kEditorPaintLimit, false);
+            const juce::Image::BitmapData now(frame, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData then(before, juce::Image::BitmapData::readOnly);
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    if (now.getPixelColour(x, y) != then.getPixelColour(x, y))
+                        return true;
+            return false;
+        },
+        limit);
+}
+
 // An instance with its editor open and painted, for xdotool to drive.
 struct OpenedEditor
 {
@@ -473,7 +494,11 @@ TEST(MorvEditorTest, KnobsAndMenusAnswerTheMusiciansGestures)
 
     // The longest list: the third effect's type, on its tab.
     const juce::Rectangle<int> editor(0, 0, 1200, 934);
+    // Its tab painted first: a look taken before would count the first
+    // tab's own change of colour into the menu's area.
+    juce::Image tabs = host.WaitForEditorFrame(kEditorPaintLimit, false);
     ASSERT_TRUE(Xdotool({"mousemove", "--window", window, "1032", "374", "click", "1"}));
+    ASSERT_TRUE(WaitForChangeIn(host, tabs, {930, 366, 32, 16})) << "the first effect's tab stayed lit";
     const juce::Rectangle<int> typeMenu =
         OpenMenu(host, editor,
                  [&] {
@@ -823,27 +848,6 @@ void SendController20(Brenvik::vst3host::Vst3Host& host, const std::vector<int>&
     Brenvik::vst3host::RenderSettings settings;
     settings.seconds = time + 0.05;
     host.Render(midi, settings);
-}
-
-// Waits until the editor's pixels in area differ from frame's; false when
-// they did not by the limit. frame becomes the last look.
-bool WaitForChangeIn(Brenvik::vst3host::Vst3Host& host, juce::Image& frame, juce::Rectangle<int> area,
-                     std::chrono::milliseconds limit = kEditorPaintLimit)
-{
-    const juce::Image before = frame;
-    return Brenvik::testing::WaitFor(
-        [&]
-        {
-            frame = host.WaitForEditorFrame(kEditorPaintLimit, false);
-            const juce::Image::BitmapData now(frame, juce::Image::BitmapData::readOnly);
-            const juce::Image::BitmapData then(before, juce::Image::BitmapData::readOnly);
-            for (int y = area.getY(); y < area.getBottom(); ++y)
-                for (int x = area.getX(); x < area.getRight(); ++x)
-                    if (now.getPixelColour(x, y) != then.getPixelColour(x, y))
-                        return true;
-            return false;
-        },
-        limit);
 }
 
 // Moves controller 20 down step by step from value, one render each (the
