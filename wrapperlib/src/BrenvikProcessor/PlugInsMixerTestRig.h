@@ -16,6 +16,7 @@
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/BrenvikProcessor/fixtures/FakeEngineLibrary.h"
 #include "wrapperlib/src/BrenvikProcessor/fixtures/HostEvents.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/Params/ParamValue.h"
@@ -151,9 +152,16 @@ struct MixerRig
     }
     ~MixerRig()
     {
-        mixer.reset();
-        processData.reset();
-        manager.reset();
+        // The manager's drain timer ticks on the message thread, which earlier
+        // tests of the process may have left running: it goes there, so that
+        // no tick runs into it while it is destroyed.
+        MessageThread::RunForHostCall(
+            [this]
+            {
+                mixer.reset();
+                processData.reset();
+                manager.reset();
+            });
     }
 
     // Puts an engine into slot's transition record, as an engine change does.
