@@ -5,8 +5,11 @@ namespace Brenvik::vst3host
 
 HostRunLoopContext::~HostRunLoopContext()
 {
-    for (const auto& [descriptor, handler] : mWatched)
+    for (const auto& [descriptor, cell] : mWatched)
+    {
+        *cell = nullptr;
         juce::LinuxEventLoop::unregisterFdCallback(descriptor);
+    }
 }
 
 Steinberg::tresult PLUGIN_API HostRunLoopContext::registerEventHandler(
@@ -14,8 +17,14 @@ Steinberg::tresult PLUGIN_API HostRunLoopContext::registerEventHandler(
 {
     if (handler == nullptr || descriptor < 0 || mWatched.count(descriptor) != 0)
         return Steinberg::kInvalidArgument;
-    mWatched[descriptor] = handler;
-    juce::LinuxEventLoop::registerFdCallback(descriptor, [handler](int ready) { handler->onFDIsSet(ready); });
+    const HandlerCell cell = std::make_shared<Steinberg::Linux::IEventHandler*>(handler);
+    mWatched[descriptor] = cell;
+    juce::LinuxEventLoop::registerFdCallback(descriptor,
+                                             [cell](int ready)
+                                             {
+                                                 if (*cell != nullptr)
+                                                     (*cell)->onFDIsSet(ready);
+                                             });
     return Steinberg::kResultOk;
 }
 
@@ -25,11 +34,12 @@ HostRunLoopContext::unregisterEventHandler(Steinberg::Linux::IEventHandler* hand
     bool found = false;
     for (auto entry = mWatched.begin(); entry != mWatched.end();)
     {
-        if (entry->second != handler)
+        if (*entry->second != handler)
         {
             ++entry;
             continue;
         }
+        *entry->second = nullptr;
         juce::LinuxEventLoop::unregisterFdCallback(entry->first);
         entry = mWatched.erase(entry);
         found = true;

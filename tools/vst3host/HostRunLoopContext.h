@@ -49,8 +49,12 @@ private:
     };
 
     std::atomic<Steinberg::uint32> mReferences{1};
+    // The handler of a watched descriptor, emptied when it is unregistered:
+    // one turn of JUCE's loop calls every descriptor that was ready when it
+    // began, and one call may let another's handler go.
+    using HandlerCell = std::shared_ptr<Steinberg::Linux::IEventHandler*>;
     // Message thread only, as the plug-in registers on the host's thread.
-    std::map<int, Steinberg::Linux::IEventHandler*> mWatched;
+    std::map<int, HandlerCell> mWatched;
     std::map<Steinberg::Linux::ITimerHandler*, std::unique_ptr<HandlerTimer>> mTimers;
 };
 

@@ -2,19 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "EditIgnoringHandler.h"
 #include "HostCommandLine.h"
+#include "HostRunLoopContext.h"
 #include "MidiSource.h"
 #include "WavFile.h"
 #include "basictools/CException.h"
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/WaitFor.h"
 
 namespace Brenvik::vst3host
 {
@@ -228,6 +234,63 @@ TEST(Vst3HostTest, AHandlerCallOffTheHostsUiThreadIsAFailure)
     EXPECT_EQ(RunHost({"--plugin", kTestSynthBundle, "--set", "Edit Elsewhere=1"}, out, err), kExitFailed);
     EXPECT_NE(err.str().find("off the host's UI thread: beginEdit, performEdit, endEdit"), std::string::npos)
         << err.str();
+}
+
+// One turn of the loop calls every watched descriptor that was ready when
+// it began: a handler that an earlier call of the turn unregistered (as the
+// plug-in does when an instance goes) is not called any more.
+TEST(Vst3HostTest, AHandlerUnregisteredInTheLoopsTurnIsNotCalled)
+{
+    struct Handler : Steinberg::Linux::IEventHandler
+    {
+        void PLUGIN_API onFDIsSet(Steinberg::Linux::FileDescriptor descriptor) override
+        {
+            char byte = 0;
+            EXPECT_EQ(read(descriptor, &byte, 1), 1);
+            ++calls;
+            if (then)
+                then();
+        }
+        Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void**) override
+        {
+            return Steinberg::kNoInterface;
+        }
+        Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+        Steinberg::uint32 PLUGIN_API release() override { return 1; }
+        std::atomic<int> calls{0};
+        std::function<void()> then;
+    };
+    const std::shared_ptr<MessageThread> uiThread = MessageThread::Acquire();
+    auto* loop = new HostRunLoopContext;
+    // Descriptors far above the loop's own, in the order the turn calls them.
+    int first[2] = {-1, -1};
+    int second[2] = {-1, -1};
+    ASSERT_EQ(pipe(first), 0);
+    ASSERT_EQ(pipe(second), 0);
+    const int early = fcntl(first[0], F_DUPFD_CLOEXEC, 900);
+    const int late = fcntl(second[0], F_DUPFD_CLOEXEC, 950);
+    Handler going;
+    Handler letting;
+    letting.then = [&] { EXPECT_EQ(loop->unregisterEventHandler(&going), Steinberg::kResultOk); };
+    uiThread->Run("watching two descriptors ready in one turn",
+                  [&]
+                  {
+                      ASSERT_EQ(loop->registerEventHandler(&letting, early), Steinberg::kResultOk);
+                      ASSERT_EQ(loop->registerEventHandler(&going, late), Steinberg::kResultOk);
+                      ASSERT_EQ(write(first[1], "x", 1), 1);
+                      ASSERT_EQ(write(second[1], "x", 1), 1);
+                  });
+    uiThread->Run("waiting for the turn", [] {});
+    EXPECT_TRUE(::Brenvik::testing::WaitFor([&] { return letting.calls == 1; }));
+    uiThread->Run("releasing the loop",
+                  [&]
+                  {
+                      EXPECT_EQ(going.calls, 0);
+                      EXPECT_EQ(loop->unregisterEventHandler(&letting), Steinberg::kResultOk);
+                      loop->release();
+                  });
+    for (const int descriptor : {first[0], first[1], second[0], second[1], early, late})
+        close(descriptor);
 }
 
 TEST(Vst3HostTest, BadRequestsFailWithoutTouchingThePlugin)
