@@ -132,29 +132,20 @@ Steinberg::tresult BaseController::SetParamNormalizedOnMessageThread(uint32_t id
     BRENVIK_LOG("parameters", kLogInfo, "Controller::setParamNormalized(cc:", id, ") ", value);
     if (std::isnan(value) || value < 0.0 || value > 1.0)
         return std::isnan(value) || value == -1.0 ? Steinberg::kResultOk : Steinberg::kResultFalse;
-    // A host reflecting the edit it is taking from us (a JUCE host does so
-    // twice, the second time if the value differs): ours is the newer one.
-    if (id == mPerformingEditId && static_cast<float>(value) == mPerformingEditValue &&
-        static_cast<double>(GetParamFloatValue(id)) != value)
-    {
-        BRENVIK_LOG("parameters", kLogInfo, " setParamNormalized ", id, "] IGNORED (our own edit) ", value);
-        // It will not be played back again.
-        if (const auto before = mEditsBeforePreset.find(id);
-            before != mEditsBeforePreset.end() && before->second == static_cast<float>(value))
-            mEditsBeforePreset.erase(before);
-        return Steinberg::kResultOk;
-    }
-    // The host playing back an edit made before a preset was applied.
-    if (const auto before = mEditsBeforePreset.find(id); before != mEditsBeforePreset.end())
-    {
-        const bool echo = static_cast<float>(value) == before->second;
+    // Ours is the newer value when the host reflects the edit it is taking
+    // from us (a JUCE host does so twice, the second time if the value
+    // differs) or plays back one made before a preset was applied.
+    const bool ownEdit = id == mPerformingEditId && static_cast<float>(value) == mPerformingEditValue &&
+                         static_cast<double>(GetParamFloatValue(id)) != value;
+    const auto before = mEditsBeforePreset.find(id);
+    const bool echo = before != mEditsBeforePreset.end() && static_cast<float>(value) == before->second;
+    if (before != mEditsBeforePreset.end() && (echo || !ownEdit))
         mEditsBeforePreset.erase(before);
-        if (echo)
-        {
-            BRENVIK_LOG("parameters", kLogInfo, " setParamNormalized ", id,
-                        "] IGNORED (echo from before a preset) ", value);
-            return Steinberg::kResultOk;
-        }
+    if (ownEdit || echo)
+    {
+        BRENVIK_LOG("parameters", kLogInfo, " setParamNormalized ", id, "] IGNORED (",
+                    ownEdit ? "our own edit" : "echo from before a preset", ") ", value);
+        return Steinberg::kResultOk;
     }
 
     const uint32_t first =
