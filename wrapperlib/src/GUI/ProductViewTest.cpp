@@ -166,6 +166,13 @@ void PressThroughPeer(juce::Component& root, const juce::Component* target, juce
                                juce::MouseInputSource::defaultOrientation, time++);
 }
 
+using JuceBrenvikLib::PresetMenuTesting::PresetMenuRig;
+
+JuceBrenvikLib::BrowserToolbarPreset* FindToolbar(BindingRecorder& builder)
+{
+    return dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(builder.FindComponent("Preset Toolbar"));
+}
+
 // Runs the settings menu's enabled entry of that text, as choosing it does.
 bool ChooseSettingsEntry(JuceBrenvikLib::BrowserToolbarPreset& toolbar, const juce::String& text)
 {
@@ -225,6 +232,27 @@ protected:
         builder->SetBuildFlags(JucedUIBuilder::kStrictParameterNames);
         builder->BuildUI(kProductViewFile, {}, {}, true);
         return builder;
+    }
+
+    // The editor built over a preset menu rig, for the cases that go through
+    // the browser and the toolbar; prepare sets the rig up before the build.
+    struct RigView
+    {
+        explicit RigView(fixture::TestController* controller)
+            : rig(JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), controller)
+        {
+        }
+        PresetMenuRig rig;
+        SmartComponent root{"View Component"};
+        std::unique_ptr<BindingRecorder> builder;
+    };
+    std::unique_ptr<RigView> BuildOverRig(const std::function<void(PresetMenuRig&)>& prepare = nullptr)
+    {
+        auto view = std::make_unique<RigView>(mController.get());
+        if (prepare)
+            prepare(view->rig);
+        view->builder = Build(view->root, &view->rig.manager);
+        return view;
     }
 
     // The product's parameter of that name; null when none.
@@ -774,14 +802,14 @@ TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
         [&]
         {
             InstallX11ErrorHandler();
-            JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
-                JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
-            rig.manager.GetCurrentPreset().id = rig.Find("Alpha");
-            SmartComponent root("View Component");
-            const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
-            ASSERT_EQ(builder->GetLastError(), "");
+            const std::unique_ptr<RigView> rigView = BuildOverRig(
+                [&](PresetMenuRig& rig) { rig.manager.GetCurrentPreset().id = rig.Find("Alpha"); });
+            PresetMenuRig& rig = rigView->rig;
+            SmartComponent& root = rigView->root;
+            BindingRecorder& builder = *rigView->builder;
+            ASSERT_EQ(builder.GetLastError(), "");
             auto* loader = dynamic_cast<JuceBrenvikLib::PresetLoaderComponent*>(
-                builder->FindComponent("Toolbar_Preset_Preset"));
+                builder.FindComponent("Toolbar_Preset_Preset"));
             ASSERT_NE(loader, nullptr);
             EXPECT_TRUE(loader->IsBoundToCurrentPreset());
             EXPECT_EQ(loader->GetText(), "Alpha");
@@ -795,7 +823,7 @@ TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
             const auto click = [&](const char* name)
             {
                 SCOPED_TRACE(name);
-                press(builder->FindComponent(name));
+                press(builder.FindComponent(name));
             };
 
             // The click returns with the menu open: packs, then user banks.
@@ -823,12 +851,11 @@ TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
             rig.manager.NotifyPresetModified(0);
             EXPECT_EQ(loader->GetText(), "Beta*");
             const juce::Image header =
-                root.createComponentSnapshot(builder->FindComponent("Header")->getBounds(), true, 1.0f);
+                root.createComponentSnapshot(builder.FindComponent("Header")->getBounds(), true, 1.0f);
             EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(header, "preset-field"));
             // The arrows step through the browser's list: the name moves at
             // once, the load follows the toolbar's delay.
-            auto* toolbar =
-                dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(builder->FindComponent("Preset Toolbar"));
+            auto* toolbar = FindToolbar(builder);
             ASSERT_NE(toolbar, nullptr);
             const std::vector<JuceBrenvikLib::PresetListEntry>& listed = rig.browser->GetRows();
             ASSERT_EQ(listed.size(), 4u);
@@ -852,7 +879,7 @@ TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
             // The save entry opens the save popup on the current preset.
             click("Save Preset");
             auto* popup =
-                dynamic_cast<JuceBrenvikLib::PresetSavePopup*>(builder->FindComponent("PresetSavePopup"));
+                dynamic_cast<JuceBrenvikLib::PresetSavePopup*>(builder.FindComponent("PresetSavePopup"));
             ASSERT_NE(popup, nullptr);
             EXPECT_TRUE(popup->isVisible());
             ASSERT_NE(popup->GetNameBox(), nullptr);
@@ -899,7 +926,7 @@ TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
             EXPECT_FALSE(question->isShowing());
             EXPECT_FALSE(std::filesystem::exists(gamma));
             // "About" of the menu opens the editor's about box.
-            SmartComponent* about = builder->FindComponent("AboutPanel");
+            SmartComponent* about = builder.FindComponent("AboutPanel");
             ASSERT_NE(about, nullptr);
             EXPECT_FALSE(about->isVisible());
             ASSERT_TRUE(toolbar->GetSignal("OpenAbout", info));
@@ -918,14 +945,14 @@ TEST_F(ProductViewTest, TheTypesButtonListsPresetsByTypeAndLoadsTheClickedOne)
         [&]
         {
             InstallX11ErrorHandler();
-            JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
-                JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
-            SmartComponent root("View Component");
-            const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
-            ASSERT_EQ(builder->GetLastError(), "");
+            const std::unique_ptr<RigView> rigView = BuildOverRig();
+            PresetMenuRig& rig = rigView->rig;
+            SmartComponent& root = rigView->root;
+            BindingRecorder& builder = *rigView->builder;
+            ASSERT_EQ(builder.GetLastError(), "");
             auto* types =
-                dynamic_cast<JuceBrenvikLib::MCBToolbarBrowser*>(builder->FindComponent("Preset Types"));
-            SmartComponent* button = builder->FindComponent("Preset Types Button");
+                dynamic_cast<JuceBrenvikLib::MCBToolbarBrowser*>(builder.FindComponent("Preset Types"));
+            SmartComponent* button = builder.FindComponent("Preset Types Button");
             ASSERT_NE(types, nullptr);
             ASSERT_NE(button, nullptr);
             EXPECT_FALSE(types->isVisible());
@@ -956,8 +983,7 @@ TEST_F(ProductViewTest, TheTypesButtonListsPresetsByTypeAndLoadsTheClickedOne)
             // Beta, a factory preset, loads onto the parameters through the
             // preset bar, which names it at once and loads after its delay.
             press(types->GetColumns()[1]->GetItem(0));
-            auto* toolbar =
-                dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(builder->FindComponent("Preset Toolbar"));
+            auto* toolbar = FindToolbar(builder);
             ASSERT_NE(toolbar, nullptr);
             EXPECT_TRUE(toolbar->IsLoadPending());
             toolbar->LoadNavigationTarget();
@@ -1144,14 +1170,11 @@ TEST_F(ProductViewTest, AMissingFactoryBankIsReportedWhenTheEditorOpens)
             InstallX11ErrorHandler();
             for (const bool intact : {true, false})
             {
-                JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
-                    JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
-                rig.browser->SetPresetFoldersIntact(intact);
-                SmartComponent root("View Component");
-                const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
-                ASSERT_EQ(builder->GetLastError(), "");
-                auto* toolbar = dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(
-                    builder->FindComponent("Preset Toolbar"));
+                const std::unique_ptr<RigView> rigView =
+                    BuildOverRig([&](PresetMenuRig& rig) { rig.browser->SetPresetFoldersIntact(intact); });
+                BindingRecorder& builder = *rigView->builder;
+                ASSERT_EQ(builder.GetLastError(), "");
+                auto* toolbar = FindToolbar(builder);
                 ASSERT_NE(toolbar, nullptr);
                 JuceBrenvikLib::MessagePopup* popup = toolbar->GetMessagePopup();
                 ASSERT_NE(popup, nullptr);
@@ -1175,22 +1198,24 @@ TEST_F(ProductViewTest, APresetFileDroppedOnTheEditorIsImportedAndOtherFilesRefu
         [&]
         {
             InstallX11ErrorHandler();
-            JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
-                JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
-            rig.manager.GetCurrentPreset().id = rig.Find("Gamma");
-            rig.manager.SetPresetParamWrapper(std::make_unique<PresetParamWrapper>());
-            SmartComponent root("View Component");
-            const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
-            ASSERT_EQ(builder->GetLastError(), "");
+            const std::unique_ptr<RigView> rigView = BuildOverRig(
+                [&](PresetMenuRig& rig)
+                {
+                    rig.manager.GetCurrentPreset().id = rig.Find("Gamma");
+                    rig.manager.SetPresetParamWrapper(std::make_unique<PresetParamWrapper>());
+                });
+            PresetMenuRig& rig = rigView->rig;
+            SmartComponent& root = rigView->root;
+            BindingRecorder& builder = *rigView->builder;
+            ASSERT_EQ(builder.GetLastError(), "");
             // The popup tells only while the editor is on screen.
             root.addToDesktop(0);
             root.setVisible(true);
-            auto* toolbar =
-                dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(builder->FindComponent("Preset Toolbar"));
-            auto* drop = dynamic_cast<JuceBrenvikLib::FileDropTarget*>(builder->FindComponent("Preset Drop"));
+            auto* toolbar = FindToolbar(builder);
+            auto* drop = dynamic_cast<JuceBrenvikLib::FileDropTarget*>(builder.FindComponent("Preset Drop"));
             ASSERT_NE(toolbar, nullptr);
             ASSERT_NE(drop, nullptr);
-            EXPECT_TRUE(drop->isParentOf(builder->FindComponent("Oscillators")));
+            EXPECT_TRUE(drop->isParentOf(builder.FindComponent("Oscillators")));
             JuceBrenvikLib::MessagePopup* popup = toolbar->GetMessagePopup();
             ASSERT_NE(popup, nullptr);
             ASSERT_NE(popup->GetMessageComponent(), nullptr);
@@ -1244,14 +1269,14 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
         [&]
         {
             InstallX11ErrorHandler();
-            JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
-                JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
-            SmartComponent root("View Component");
-            const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
-            ASSERT_EQ(builder->GetLastError(), "");
-            SmartComponent* panel = builder->FindComponent("Preset Browser Panel");
+            const std::unique_ptr<RigView> rigView = BuildOverRig();
+            PresetMenuRig& rig = rigView->rig;
+            SmartComponent& root = rigView->root;
+            BindingRecorder& builder = *rigView->builder;
+            ASSERT_EQ(builder.GetLastError(), "");
+            SmartComponent* panel = builder.FindComponent("Preset Browser Panel");
             auto* browser =
-                dynamic_cast<JuceBrenvikLib::PresetBrowser*>(builder->FindComponent("Preset Browser"));
+                dynamic_cast<JuceBrenvikLib::PresetBrowser*>(builder.FindComponent("Preset Browser"));
             ASSERT_NE(panel, nullptr);
             ASSERT_NE(browser, nullptr);
             JuceBrenvikLib::PresetBrowserResultList& list = *browser->GetResultList();
@@ -1283,20 +1308,20 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             const auto rowPoint = [&](int row, int x)
             { return juce::Point<int>(x, row * list.GetRowHeight() + list.GetRowHeight() / 2); };
 
-            click(*builder->FindComponent("Browse Button"));
+            click(*builder.FindComponent("Browse Button"));
             ASSERT_TRUE(panel->isVisible());
             ASSERT_EQ(shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
 
             // Edit beside the characteristics opens every name over the list;
             // a click gives the user's Gamma one, in its file too.
             clickAt(list, rowPoint(3, list.GetColumns()[0].textX + 30));
-            click(*builder->FindComponent("Info Characteristics Edit"));
-            SmartComponent& characteristics = *builder->FindComponent("Characteristics Editor");
+            click(*builder.FindComponent("Info Characteristics Edit"));
+            SmartComponent& characteristics = *builder.FindComponent("Characteristics Editor");
             ASSERT_TRUE(characteristics.isVisible());
             auto& styles = dynamic_cast<JuceBrenvikLib::SimpleFilledComponent&>(
-                *builder->FindComponent("Characteristics Set Styles"));
+                *builder.FindComponent("Characteristics Set Styles"));
             auto& chips = dynamic_cast<JuceBrenvikLib::SimpleFilledComponent&>(
-                *builder->FindComponent("preset_viewer_characteristics"));
+                *builder.FindComponent("preset_viewer_characteristics"));
             for (const auto& item : styles.GetItemButtons())
                 if (item->GetFullText() == "Warm")
                     click(*item);
@@ -1311,12 +1336,12 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(
                 root.createComponentSnapshot(panel->getBounds(), true, 1.0f),
                 "preset-browser-characteristics"));
-            click(*builder->FindComponent("Characteristics Editor Done"));
+            click(*builder.FindComponent("Characteristics Editor Done"));
             EXPECT_FALSE(characteristics.isVisible());
 
             // The Pad type leaves Beta alone; a click on it plays it.
             auto* types =
-                dynamic_cast<JuceBrenvikLib::SmartFilledTypes*>(builder->FindComponent("Grid Types Filter"));
+                dynamic_cast<JuceBrenvikLib::SmartFilledTypes*>(builder.FindComponent("Grid Types Filter"));
             ASSERT_NE(types, nullptr);
             const auto typeItem = [types](const std::string& name) -> const JuceBrenvikLib::EditableButton*
             {
@@ -1367,7 +1392,7 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             // Typed text offers the types it finds under the search field;
             // Down and Return add the first as a filter.
             auto* search = dynamic_cast<JuceBrenvikLib::SmartSearchBarPresetBrowser*>(
-                builder->FindComponent("searchbar"));
+                builder.FindComponent("searchbar"));
             ASSERT_NE(search, nullptr);
             click(*search);
             for (const char key : std::string("ba"))
@@ -1387,20 +1412,20 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             EXPECT_FALSE(dialog.IsOpen());
             EXPECT_EQ(search->GetText(), "");
             EXPECT_EQ(shown(), (std::vector<std::string>{"Beta", "Delta"}));
-            click(*builder->FindComponent("Browser Close"));
+            click(*builder.FindComponent("Browser Close"));
             EXPECT_FALSE(panel->isVisible());
 
             // A preset chosen while the browser is closed is the one it opens
             // on: its row lit and its information shown.
             rig.browser->LoadPresetAtIndex(1);
             ASSERT_EQ(rig.manager.GetCurrentPreset().id.name, "Delta");
-            click(*builder->FindComponent("Browse Button"));
+            click(*builder.FindComponent("Browse Button"));
             ASSERT_TRUE(panel->isVisible());
             EXPECT_EQ(list.GetSelection(), std::vector<int>{1});
-            auto* name = dynamic_cast<JuceBrenvikLib::TextBox*>(builder->FindComponent("Preset Name Editor"));
+            auto* name = dynamic_cast<JuceBrenvikLib::TextBox*>(builder.FindComponent("Preset Name Editor"));
             ASSERT_NE(name, nullptr);
             EXPECT_EQ(name->GetText(), "Delta");
-            click(*builder->FindComponent("Browser Close"));
+            click(*builder.FindComponent("Browser Close"));
 
             root.removeFromDesktop();
         });
@@ -1412,24 +1437,23 @@ TEST_F(ProductViewTest, TheBrowsersTagsAndPlaylistsTakeRealClicks)
         [&]
         {
             InstallX11ErrorHandler();
-            JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
-                JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
-            SmartComponent root("View Component");
-            const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
-            ASSERT_EQ(builder->GetLastError(), "");
+            const std::unique_ptr<RigView> rigView = BuildOverRig();
+            PresetMenuRig& rig = rigView->rig;
+            SmartComponent& root = rigView->root;
+            BindingRecorder& builder = *rigView->builder;
+            ASSERT_EQ(builder.GetLastError(), "");
             auto* browser =
-                dynamic_cast<JuceBrenvikLib::PresetBrowser*>(builder->FindComponent("Preset Browser"));
-            auto* tags =
-                dynamic_cast<JuceBrenvikLib::TagsListComponent*>(builder->FindComponent("Tags List"));
+                dynamic_cast<JuceBrenvikLib::PresetBrowser*>(builder.FindComponent("Preset Browser"));
+            auto* tags = dynamic_cast<JuceBrenvikLib::TagsListComponent*>(builder.FindComponent("Tags List"));
             auto* menu =
-                dynamic_cast<JuceBrenvikLib::PlaylistsMenu*>(builder->FindComponent("Playlists Menu"));
+                dynamic_cast<JuceBrenvikLib::PlaylistsMenu*>(builder.FindComponent("Playlists Menu"));
             auto* namePopup =
-                dynamic_cast<JuceBrenvikLib::TextInputPopup*>(builder->FindComponent("TextInputPopup"));
+                dynamic_cast<JuceBrenvikLib::TextInputPopup*>(builder.FindComponent("TextInputPopup"));
             ASSERT_NE(browser, nullptr);
             ASSERT_NE(tags, nullptr);
             ASSERT_NE(menu, nullptr);
             ASSERT_NE(namePopup, nullptr);
-            ASSERT_NE(builder->FindComponent("New Playlist Button"), nullptr);
+            ASSERT_NE(builder.FindComponent("New Playlist Button"), nullptr);
             JuceBrenvikLib::PresetBrowserResultList& list = *browser->GetResultList();
             JuceBrenvikLib::IPlaylistController& playlists = *rig.browser->GetPlaylistController();
 
@@ -1468,7 +1492,7 @@ TEST_F(ProductViewTest, TheBrowsersTagsAndPlaylistsTakeRealClicks)
                 return names;
             };
 
-            click(*builder->FindComponent("Browse Button"));
+            click(*builder.FindComponent("Browse Button"));
             ASSERT_EQ(shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
             const auto pathOf = [&](const std::string& name)
             {
@@ -1486,12 +1510,12 @@ TEST_F(ProductViewTest, TheBrowsersTagsAndPlaylistsTakeRealClicks)
             click(*tags->GetItems()[0]);
             EXPECT_EQ(shown(), (std::vector<std::string>{"Delta", "Gamma"}));
             EXPECT_TRUE(tags->GetItems()[0]->GetToggleState());
-            click(*builder->FindComponent("All Sounds Button"));
+            click(*builder.FindComponent("All Sounds Button"));
             EXPECT_EQ(shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
             EXPECT_FALSE(tags->GetItems()[0]->GetToggleState());
 
             // "New" asks for the name and makes the playlist the menu lists.
-            click(*builder->FindComponent("New Playlist Button"));
+            click(*builder.FindComponent("New Playlist Button"));
             ASSERT_TRUE(namePopup->isVisible());
             EXPECT_EQ(namePopup->GetTitleLabelText(), "New Playlist");
             EXPECT_EQ(namePopup->GetTextBox()->GetText(), "Playlist 1");
@@ -1503,29 +1527,29 @@ TEST_F(ProductViewTest, TheBrowsersTagsAndPlaylistsTakeRealClicks)
             EXPECT_EQ(playlists.GetCurrentPlaylist(), "Playlist 1");
             EXPECT_TRUE(menu->GetItems()[0]->GetToggleState());
             // The open playlist's view covers the search and the list.
-            SmartComponent* area = builder->FindComponent("Playlist Area");
+            SmartComponent* area = builder.FindComponent("Playlist Area");
             auto* view =
-                dynamic_cast<JuceBrenvikLib::PlaylistComponent*>(builder->FindComponent("Playlist View"));
+                dynamic_cast<JuceBrenvikLib::PlaylistComponent*>(builder.FindComponent("Playlist View"));
             ASSERT_NE(area, nullptr);
             ASSERT_NE(view, nullptr);
             EXPECT_TRUE(area->isVisible());
-            EXPECT_EQ(builder->FindComponent("Playlist View Current Playlist Name")->GetText(), "Playlist 1");
+            EXPECT_EQ(builder.FindComponent("Playlist View Current Playlist Name")->GetText(), "Playlist 1");
             // The info tells when the playlist was last saved; the pictures
             // keep one day.
             const auto fixInfoDate = [&]
             {
-                SmartComponent* info = builder->FindComponent("Playlist View Current Playlist Info");
+                SmartComponent* info = builder.FindComponent("Playlist View Current Playlist Info");
                 EXPECT_EQ(info->GetText().rfind("1 Song - Last updated on ", 0), 0u) << info->GetText();
                 info->SetText("1 Song - Last updated on 01/01/2027 - 12:00");
             };
             fixInfoDate();
 
             const juce::Image picture = root.createComponentSnapshot(
-                builder->FindComponent("Preset Browser Panel")->getBounds(), true, 1.0f);
+                builder.FindComponent("Preset Browser Panel")->getBounds(), true, 1.0f);
             EXPECT_TRUE(
                 JuceBrenvikLib::testing::MatchesApprovedPicture(picture, "preset-browser-user-lists"));
             // All Sounds brings the list back and leaves the playlist.
-            click(*builder->FindComponent("All Sounds Button"));
+            click(*builder.FindComponent("All Sounds Button"));
             EXPECT_FALSE(area->isVisible());
             EXPECT_FALSE(menu->GetItems()[0]->GetToggleState());
 
@@ -1573,7 +1597,7 @@ TEST_F(ProductViewTest, TheBrowsersTagsAndPlaylistsTakeRealClicks)
             ASSERT_FALSE(songs.back().presets.empty());
             EXPECT_EQ(songs.back().presets.back().name, "Alpha");
             auto& newButton = dynamic_cast<JuceBrenvikLib::NewPlaylistButton&>(
-                *builder->FindComponent("New Playlist Button"));
+                *builder.FindComponent("New Playlist Button"));
             drag(2, newButton, newButton);
             ASSERT_TRUE(namePopup->isVisible());
             EXPECT_EQ(namePopup->GetTextBox()->GetText(), "Playlist 2");
@@ -1586,7 +1610,7 @@ TEST_F(ProductViewTest, TheBrowsersTagsAndPlaylistsTakeRealClicks)
 
             // Opened again from the menu, the playlist shows its song and the
             // preset dropped on it; a click on the preset loads it.
-            click(*builder->FindComponent("All Sounds Button"));
+            click(*builder.FindComponent("All Sounds Button"));
             const auto item = [&](const std::string& name) -> const juce::Component*
             {
                 for (const auto& entry : menu->GetItems())
@@ -1616,12 +1640,12 @@ TEST_F(ProductViewTest, TheBrowsersTagsAndPlaylistsTakeRealClicks)
             EXPECT_EQ(playlists.GetCurrentElement(), 1);
             fixInfoDate();
             EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(
-                root.createComponentSnapshot(builder->FindComponent("Preset Browser Panel")->getBounds(),
-                                             true, 1.0f),
+                root.createComponentSnapshot(builder.FindComponent("Preset Browser Panel")->getBounds(), true,
+                                             1.0f),
                 "preset-browser-playlist"));
 
             // All Sounds again: the list is back with every preset.
-            click(*builder->FindComponent("All Sounds Button"));
+            click(*builder.FindComponent("All Sounds Button"));
             EXPECT_FALSE(area->isVisible());
             EXPECT_TRUE(list.isShowing());
             EXPECT_EQ(shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
@@ -1637,20 +1661,19 @@ TEST_F(ProductViewTest, TheTutorialListStartsAShippedTutorialThatStepsOverTheRea
         [&]
         {
             InstallX11ErrorHandler();
-            JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
-                JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
-            SmartComponent root("View Component");
-            const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
-            ASSERT_EQ(builder->GetLastError(), "");
-            const auto found = builder->GetShared().mActions.find("Tutorial");
-            ASSERT_NE(found, builder->GetShared().mActions.end());
+            const std::unique_ptr<RigView> rigView = BuildOverRig();
+            SmartComponent& root = rigView->root;
+            BindingRecorder& builder = *rigView->builder;
+            ASSERT_EQ(builder.GetLastError(), "");
+            const auto found = builder.GetShared().mActions.find("Tutorial");
+            ASSERT_NE(found, builder.GetShared().mActions.end());
             auto* tutorials = dynamic_cast<JuceBrenvikLib::TutorialAction*>(found->second.get());
             ASSERT_NE(tutorials, nullptr);
             EXPECT_EQ(tutorials->GetTutoNames(),
                       (std::vector<std::string>{"1_A First Sound", "2_Shaping The Filter And Envelopes"}));
             ASSERT_NE(tutorials->mList, nullptr);
             ASSERT_NE(tutorials->mFocus, nullptr);
-            SmartComponent* popup = builder->FindComponent("SidePanel Tabs Container");
+            SmartComponent* popup = builder.FindComponent("SidePanel Tabs Container");
             ASSERT_NE(popup, nullptr);
             // At rest nothing of the tutorials shows.
             EXPECT_FALSE(popup->isVisible());
@@ -1672,10 +1695,9 @@ TEST_F(ProductViewTest, TheTutorialListStartsAShippedTutorialThatStepsOverTheRea
 
             // The menu button opens the settings menu, whose "Tutorials"
             // opens the tutorials panel.
-            press(builder->FindComponent("Toolbar_Settings_Button"));
+            press(builder.FindComponent("Toolbar_Settings_Button"));
             EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
-            auto* toolbar =
-                dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(builder->FindComponent("Preset Toolbar"));
+            auto* toolbar = FindToolbar(builder);
             ASSERT_NE(toolbar, nullptr);
             ASSERT_TRUE(ChooseSettingsEntry(*toolbar, "Tutorials"));
             EXPECT_TRUE(popup->isVisible());
@@ -1722,7 +1744,7 @@ TEST_F(ProductViewTest, TheTutorialListStartsAShippedTutorialThatStepsOverTheRea
                 std::set<SmartComponent*> expected;
                 for (const char* name : focused[step])
                 {
-                    SmartComponent* widget = builder->FindComponent(name);
+                    SmartComponent* widget = builder.FindComponent(name);
                     EXPECT_NE(widget, nullptr) << name;
                     expected.insert(widget);
                     // No focused widget lies under the panel.
@@ -1750,7 +1772,7 @@ TEST_F(ProductViewTest, TheTutorialListStartsAShippedTutorialThatStepsOverTheRea
             EXPECT_FALSE(tutorials->mMain->isVisible());
             EXPECT_FALSE(tutorials->mFocus->isVisible());
             EXPECT_TRUE(popup->isVisible());
-            press(builder->FindComponent("Tutorial List Close"));
+            press(builder.FindComponent("Tutorial List Close"));
             EXPECT_FALSE(popup->isVisible());
             shoot("tutorial-closed");
 
@@ -1787,8 +1809,7 @@ TEST_F(ProductViewTest, TheStoreOpensFromTheSettingsMenuOnlyWhenItIsOn)
                 SmartComponent root("View Component");
                 const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
                 ASSERT_EQ(builder->GetLastError(), "");
-                auto* toolbar = dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(
-                    builder->FindComponent("Preset Toolbar"));
+                auto* toolbar = FindToolbar(*builder);
                 ASSERT_NE(toolbar, nullptr);
                 EXPECT_FALSE(ChooseSettingsEntry(*toolbar, "Sound Store"));
                 EXPECT_EQ(dynamic_cast<JuceBrenvikLib::SoundStore*>(builder->FindComponent("Sound Store")),
@@ -1835,8 +1856,7 @@ TEST_F(ProductViewTest, TheStoreOpensFromTheSettingsMenuOnlyWhenItIsOn)
 
             root.addToDesktop(0);
             root.setVisible(true);
-            auto* toolbar =
-                dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(builder->FindComponent("Preset Toolbar"));
+            auto* toolbar = FindToolbar(*builder);
             ASSERT_NE(toolbar, nullptr);
             ASSERT_TRUE(ChooseSettingsEntry(*toolbar, "Sound Store"));
             EXPECT_TRUE(panel->isVisible());
@@ -1871,16 +1891,13 @@ TEST_F(ProductViewTest, TheSettingsMenuOpensTheDebugWindowWhenTheDevelopersMarke
         [&]
         {
             InstallX11ErrorHandler();
-            JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
-                JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
-            SmartComponent root("View Component");
-            const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
-            ASSERT_EQ(builder->GetLastError(), "");
-            auto* toolbar =
-                dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(builder->FindComponent("Preset Toolbar"));
+            const std::unique_ptr<RigView> rigView = BuildOverRig();
+            BindingRecorder& builder = *rigView->builder;
+            ASSERT_EQ(builder.GetLastError(), "");
+            auto* toolbar = FindToolbar(builder);
             ASSERT_NE(toolbar, nullptr);
             ASSERT_TRUE(ChooseMarkedSettingsEntry(*toolbar, "Open Debug Window ", "debugmode.txt"));
-            JuceBrenvikLib::Debug::DebugWindow* window = builder->GetDebugWindow();
+            JuceBrenvikLib::Debug::DebugWindow* window = builder.GetDebugWindow();
             ASSERT_NE(window, nullptr);
             EXPECT_TRUE(window->isVisible());
             JuceBrenvikLib::Debug::DebugController& controller = window->GetController();
@@ -1898,8 +1915,8 @@ TEST_F(ProductViewTest, TheSettingsMenuOpensTheDebugWindowWhenTheDevelopersMarke
             JuceBrenvikLib::testing::WriteSnapshotPng(
                 controller.createComponentSnapshot(controller.getLocalBounds()),
                 JuceBrenvikLib::testing::detail::BuildFolder() / "ProductViewTest_debug-window.png");
-            builder->CloseDebugWindow();
-            EXPECT_EQ(builder->GetDebugWindow(), nullptr);
+            builder.CloseDebugWindow();
+            EXPECT_EQ(builder.GetDebugWindow(), nullptr);
         });
 }
 
@@ -1914,13 +1931,10 @@ TEST_F(ProductViewTest, TheSettingsMenuWritesTheNksLayoutWhenItsMarkerIsThere)
         [&]
         {
             InstallX11ErrorHandler();
-            JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
-                JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
-            SmartComponent root("View Component");
-            const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
-            ASSERT_EQ(builder->GetLastError(), "");
-            auto* toolbar =
-                dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(builder->FindComponent("Preset Toolbar"));
+            const std::unique_ptr<RigView> rigView = BuildOverRig();
+            BindingRecorder& builder = *rigView->builder;
+            ASSERT_EQ(builder.GetLastError(), "");
+            auto* toolbar = FindToolbar(builder);
             ASSERT_NE(toolbar, nullptr);
             ASSERT_TRUE(ChooseMarkedSettingsEntry(*toolbar, "NKS2 Viewer ", "nks2mode.txt"));
         });
@@ -1941,13 +1955,11 @@ TEST_F(ProductViewTest, TheSettingsMenuOpensTheTutorialEditorWhenTheWritersMarke
         [&]
         {
             InstallX11ErrorHandler();
-            JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
-                JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
-            SmartComponent root("View Component");
-            const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
-            ASSERT_EQ(builder->GetLastError(), "");
-            auto* toolbar =
-                dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(builder->FindComponent("Preset Toolbar"));
+            const std::unique_ptr<RigView> rigView = BuildOverRig();
+            SmartComponent& root = rigView->root;
+            BindingRecorder& builder = *rigView->builder;
+            ASSERT_EQ(builder.GetLastError(), "");
+            auto* toolbar = FindToolbar(builder);
             ASSERT_NE(toolbar, nullptr);
             ASSERT_TRUE(
                 ChooseMarkedSettingsEntry(*toolbar, "Open Tuto Editor Window ", "rozidevivimode.txt"));
