@@ -75,6 +75,9 @@ public:
 
     uint64_t sessionCounter = 0;
     std::chrono::steady_clock::time_point acceptPausedUntil{};
+    // Read together, so a reader never sees one count a cycle ahead of the other.
+    mutable std::mutex acceptCountsMutex;
+    AcceptCounts acceptCounts;
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> started{false};
 
@@ -197,7 +200,11 @@ void SocketServer::Run::Accept()
     // than poll it again at once.
     const int error = session->GetAcceptError();
     if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM)
+    {
         acceptPausedUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCycleMs);
+        std::lock_guard<std::mutex> countsLock(acceptCountsMutex);
+        ++acceptCounts.refusedForRoom;
+    }
     for (auto& slot : sessions)
     {
         if (slot->GetState() == SocketSession::Closed)
@@ -277,6 +284,11 @@ void SocketServer::Run::ServeCycle()
         }
     }
     const int ready = poll(descriptors.data(), descriptors.size(), kCycleMs);
+    if (ready == 0)
+    {
+        std::lock_guard<std::mutex> countsLock(acceptCountsMutex);
+        ++acceptCounts.cyclesAtRest;
+    }
     if (ready <= 0)
         return; // time-out, or interrupted: the next cycle starts over
 
@@ -472,6 +484,15 @@ std::string SocketServer::GetListenError() const
 {
     const std::shared_ptr<Run> current = CurrentRun();
     return current ? current->ListenError() : std::string();
+}
+
+SocketServer::AcceptCounts SocketServer::GetAcceptCounts() const
+{
+    const std::shared_ptr<Run> current = CurrentRun();
+    if (!current)
+        return {};
+    std::lock_guard<std::mutex> lock(current->acceptCountsMutex);
+    return current->acceptCounts;
 }
 
 uint32_t SocketServer::GetSessionCount() const

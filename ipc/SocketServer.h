@@ -45,6 +45,15 @@ public:
     // every cycle and logged once per reason); empty while listening or
     // before a run.
     std::string GetListenError() const;
+    // What the server thread did with connections it could not take: the
+    // accepts refused for lack of room (the process's file table full), and
+    // the cycles that waited their whole time with nothing ready.
+    struct AcceptCounts
+    {
+        uint64_t refusedForRoom = 0;
+        uint64_t cyclesAtRest = 0;
+    };
+    AcceptCounts GetAcceptCounts() const;
     std::string GetSocketPath() const;
     std::string GetLockPath() const;
     const std::string& GetThreadName() const { return threadName; }

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -10,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <mutex>
 #include <sstream>
@@ -19,6 +17,7 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "ipc/SocketTestSupport.h"
+#include "ipc/fixtures/FullFileTable.h"
 
 namespace Brenvik::IPC
 {
@@ -277,107 +276,46 @@ TEST_F(SocketServerTest, ASocketFolderOthersMayWriteIsRefused)
     EXPECT_EQ(capture.Matching("cannot listen on " + Path()).size(), 1u);
 }
 
-// The stat file of this process's thread of that name, open, or -1: read
-// again with pread, it needs no new descriptor.
-int OpenThreadStat(const std::string& name)
-{
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-    {
-        std::ifstream comm(task.path() / "comm");
-        std::string text;
-        std::getline(comm, text);
-        if (text == name)
-            return open((task.path() / "stat").c_str(), O_RDONLY | O_CLOEXEC);
-    }
-    return -1;
-}
-
-// CPU time the thread has used, in clock ticks: utime and stime, the 14th
-// and 15th fields, after the command's closing parenthesis. Plain C: with
-// the file table full the streams' machinery may not work.
-long ThreadTicks(int statFd)
-{
-    char buffer[1024] = {};
-    if (pread(statFd, buffer, sizeof(buffer) - 1, 0) <= 0)
-        return 0;
-    const char* field = std::strrchr(buffer, ')');
-    if (field == nullptr)
-        return 0;
-    // Field 3 starts after ") "; skip to field 14.
-    for (int k = 2; k < 14 && field != nullptr; ++k)
-        field = std::strchr(field + 1, ' ');
-    if (field == nullptr)
-        return 0;
-    char* end = nullptr;
-    const long user = std::strtol(field + 1, &end, 10);
-    const long system = std::strtol(end, nullptr, 10);
-    return user + system;
-}
-
-// The process's file table filled up to its limit for a scope.
-class FullFileTable
-{
-public:
-    FullFileTable()
-    {
-        getrlimit(RLIMIT_NOFILE, &mSaved);
-        int highest = 0;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-            highest = std::max(highest, std::stoi(entry.path().filename().string()));
-        rlimit lowered = mSaved;
-        lowered.rlim_cur = static_cast<rlim_t>(highest + 16);
-        setrlimit(RLIMIT_NOFILE, &lowered);
-        for (int fd = open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0;
-             fd = open("/dev/null", O_RDONLY | O_CLOEXEC))
-            mFiller.push_back(fd);
-    }
-    ~FullFileTable()
-    {
-        for (const int fd : mFiller)
-            close(fd);
-        setrlimit(RLIMIT_NOFILE, &mSaved);
-    }
-    // Frees one entry for the caller's next descriptor.
-    bool FreeOne()
-    {
-        if (mFiller.empty())
-            return false;
-        close(mFiller.back());
-        mFiller.pop_back();
-        return true;
-    }
-
-private:
-    rlimit mSaved{};
-    std::vector<int> mFiller;
-};
-
-// With the process's file table full a pending connection cannot be taken:
-// the server waits for room, at rest, and then serves it.
+// With the process's file table full a pending connection cannot be taken
+// and the listener stays readable: after each refusal the server rests a
+// whole cycle (polling the listener again at once spins a core), and it
+// serves the connection once there is room.
 TEST_F(SocketServerTest, AFullFileTableLeavesTheServerAtRestUntilThereIsRoom)
 {
-    const std::string threadName = UniqueName("full").substr(0, 15);
-    mServer->SetThreadName(threadName);
     mServer->RunServer(Recorder());
     ASSERT_TRUE(mServer->IsListening());
-    const int stat = OpenThreadStat(threadName);
-    ASSERT_GE(stat, 0);
-    int peer = -1;
-    long used = 0;
+    // A session served first: the sanitizers' first check of a session's
+    // type needs a descriptor of its own.
+    int peer = RawConnect(Path());
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(RawSendAll(peer, Frame("source:c\nreply:1\nmessage:first")));
+    EXPECT_EQ(RawReadFrame(peer), ReplyFrame("echo:first"));
+    close(peer);
+    // Its descriptor closed, so that no room opens while the table is full.
+    ASSERT_TRUE(WaitFor([this] { return mServer->GetSessionCount() == 0; }));
+    SocketServer::AcceptCounts first;
+    SocketServer::AcceptCounts last;
     {
         FullFileTable full;
         ASSERT_TRUE(full.FreeOne());
         peer = RawConnect(Path());
         ASSERT_GE(peer, 0);
         ASSERT_TRUE(RawSendAll(peer, Frame("source:c\nreply:1\nmessage:waited")));
-        const long before = ThreadTicks(stat);
-        // A window to measure the thread's rest in, not a wait for an event.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        used = ThreadTicks(stat) - before;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                first = mServer->GetAcceptCounts();
+                return first.refusedForRoom >= 1;
+            }));
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                last = mServer->GetAcceptCounts();
+                return last.refusedForRoom >= first.refusedForRoom + 3;
+            }));
     }
-    close(stat);
-    // A spinning loop takes the whole window (about 50 ticks).
-    EXPECT_LT(used, 15);
+    // A rest follows every refusal; the last one's may still be under way.
+    EXPECT_GE(last.cyclesAtRest - first.cyclesAtRest, last.refusedForRoom - first.refusedForRoom - 1);
     EXPECT_EQ(RawReadFrame(peer), ReplyFrame("echo:waited"));
     close(peer);
 }
