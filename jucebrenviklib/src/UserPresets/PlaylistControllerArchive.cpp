@@ -61,6 +61,11 @@ bool UnpackImport(const std::string& archivePath, const fs::path& unpack, std::s
     {
         if (!fs::is_regular_file(archivePath))
             throw std::runtime_error("no such file");
+        fs::create_directories(unpack);
+        std::string unpackError;
+        if (!UnpackArchive(archivePath, unpack.string(), unpackError))
+            throw std::runtime_error(unpackError);
+        // Listed once the unpacking has checked the archive's end record.
         juce::ZipFile zip{juce::File(archivePath)};
         std::string first;
         for (int k = 0; k < zip.getNumEntries(); ++k)
@@ -69,10 +74,6 @@ bool UnpackImport(const std::string& archivePath, const fs::path& unpack, std::s
             if (first.empty() || name < first)
                 first = name;
         }
-        fs::create_directories(unpack);
-        std::string unpackError;
-        if (!UnpackArchive(archivePath, unpack.string(), unpackError))
-            throw std::runtime_error(unpackError);
         top = first.substr(0, first.find_first_of("/\\"));
     }
     catch (const std::exception& failure)

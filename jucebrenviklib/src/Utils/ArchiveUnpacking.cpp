@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -20,11 +21,70 @@ namespace
 constexpr size_t kMaximumMemberNameBytes = 1024;
 constexpr std::ptrdiff_t kMaximumMemberDepth = 32;
 
+constexpr uint32_t kEndRecordSignature = 0x06054B50;
+constexpr int64_t kEndRecordBytes = 22;
+constexpr int64_t kMaximumCommentBytes = 65535;
+// A member's directory record: its fixed part, the longest name accepted,
+// and one whole extra or comment field.
+constexpr int64_t kMaximumDirectoryBytesPerMember = 46 + kMaximumMemberNameBytes + 65535;
+
+uint32_t LittleEndian(const std::string& bytes, int64_t at, int count)
+{
+    uint32_t value = 0;
+    for (int k = count - 1; k >= 0; --k)
+        value = (value << 8) | static_cast<unsigned char>(bytes[static_cast<size_t>(at + k)]);
+    return value;
+}
+
+// Why the file's end record does not place a directory the toolkit's reader
+// may take, or "". That reader holds everything from the directory's start to
+// the file's end in memory, and takes the file's start where it finds no end
+// record: a large file that is no archive would be held whole, and more.
+std::string CheckEndRecord(const std::string& archivePath, int64_t archiveBytes)
+{
+    const int64_t tailBytes = std::min(archiveBytes, kEndRecordBytes + kMaximumCommentBytes);
+    std::string tail(static_cast<size_t>(std::max<int64_t>(tailBytes, 0)), '\0');
+    std::ifstream file(archivePath, std::ios::binary);
+    if (!file.seekg(archiveBytes - tailBytes) ||
+        !file.read(tail.data(), static_cast<std::streamsize>(tailBytes)))
+        return "the archive cannot be read";
+    // The last record, as the toolkit's reader takes it.
+    int64_t at = tailBytes - kEndRecordBytes;
+    while (at >= 0 && LittleEndian(tail, at, 4) != kEndRecordSignature)
+        --at;
+    if (at < 0)
+        return "the file is no ZIP archive";
+    const int64_t recordStart = archiveBytes - tailBytes + at;
+    const int64_t members = LittleEndian(tail, at + 10, 2);
+    const int64_t directoryBytes = LittleEndian(tail, at + 12, 4);
+    const int64_t directoryStart = LittleEndian(tail, at + 16, 4);
+    // That reader looks for the record in steps of its size, the first in a
+    // step winning: another signature just before ours would be its choice.
+    bool another = false;
+    for (int64_t before = std::max<int64_t>(at - kEndRecordBytes + 1, 0); before < at; ++before)
+        another = another || LittleEndian(tail, before, 4) == kEndRecordSignature;
+    // Some writers place the directory 4 bytes late; the reader allows it.
+    if (another || directoryStart > recordStart || recordStart - directoryStart > directoryBytes + 4 ||
+        directoryBytes > members * kMaximumDirectoryBytesPerMember)
+        return "the archive's end record does not match its directory";
+    return {};
+}
+
 } // namespace
 
 bool UnpackArchive(const std::string& archivePath, const std::string& folder, std::string& error,
                    const UnpackBounds& bounds)
 {
+    std::error_code sizeError;
+    const auto archiveBytes = static_cast<int64_t>(std::filesystem::file_size(archivePath, sizeError));
+    if (sizeError)
+    {
+        error = "the archive cannot be read";
+        return false;
+    }
+    error = CheckEndRecord(archivePath, archiveBytes);
+    if (!error.empty())
+        return false;
     juce::ZipFile zip{juce::File(juce::String::fromUTF8(archivePath.c_str()))};
     const juce::File target(juce::String::fromUTF8(folder.c_str()));
     if (zip.getNumEntries() == 0)
@@ -37,8 +97,6 @@ bool UnpackArchive(const std::string& archivePath, const std::string& folder, st
         error = "the archive holds more than " + std::to_string(bounds.maximumMembers) + " members";
         return false;
     }
-    std::error_code sizeError;
-    const auto archiveBytes = static_cast<int64_t>(std::filesystem::file_size(archivePath, sizeError));
     const int64_t budget =
         std::min(bounds.maximumBytes, std::max<int64_t>(archiveBytes, 1) * bounds.maximumRatio);
     const auto tooLarge = [&error, budget]
