@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "jucebrenviklib/src/UserPresets/fixtures/ArchiveWriter.h"
@@ -16,15 +14,8 @@ namespace
 {
 
 namespace fs = std::filesystem;
+using testing::ReadWhole;
 using testing::TempFolder;
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
 
 // The toolkit's reader takes a file's start for its directory where it finds
 // no end record, and holds everything from the directory to the end in
@@ -34,7 +25,7 @@ TEST(ArchiveUnpackingTest, AFileWhoseEndRecordPlacesNoDirectoryIsRefusedBeforeIt
     TempFolder folder;
     const std::string archivePath = folder / "good.zip";
     ASSERT_TRUE(testing::WriteArchive(archivePath, {{"Presets/a.txt", "a"}, {"Presets/b.txt", "bb"}}));
-    const std::string good = ReadBytes(archivePath);
+    const std::string good = ReadWhole(archivePath);
     ASSERT_GE(good.size(), 22u);
     // The end record's directory moved to the file's start.
     std::string moved = good;
@@ -67,7 +58,7 @@ TEST(ArchiveUnpackingTest, AFileWhoseEndRecordPlacesNoDirectoryIsRefusedBeforeIt
         folder.Write("commented.zip", good.substr(0, good.size() - 2) + std::string("\x05\0", 2) + "notes");
     std::string error;
     EXPECT_TRUE(UnpackArchive(commented, folder / "unpacked", error)) << error;
-    EXPECT_EQ(ReadBytes(folder / "unpacked/Presets/b.txt"), "bb");
+    EXPECT_EQ(ReadWhole(folder / "unpacked/Presets/b.txt"), "bb");
 }
 
 } // namespace
