@@ -3,30 +3,39 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cstddef>
-#include <vector>
 
 namespace Brenvik::render
 {
+namespace
+{
 
-double ThreadCpuSeconds()
+double Seconds(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-double EmptyBracketSeconds()
+} // namespace
+
+double MonotonicSeconds()
 {
-    constexpr size_t kReadings = 1001;
-    std::vector<double> spans(kReadings);
-    for (double& span : spans)
-    {
-        const double before = ThreadCpuSeconds();
-        span = ThreadCpuSeconds() - before;
-    }
-    std::nth_element(spans.begin(), spans.begin() + kReadings / 2, spans.end());
-    return spans[kReadings / 2];
+    return Seconds(CLOCK_MONOTONIC);
+}
+
+double ThreadCpuSeconds()
+{
+    return Seconds(CLOCK_THREAD_CPUTIME_ID);
+}
+
+RenderClock::RenderClock() : startWall(MonotonicSeconds()), startCpu(ThreadCpuSeconds())
+{
+}
+
+double RenderClock::NotRunningSeconds() const
+{
+    const double cpu = ThreadCpuSeconds() - startCpu;
+    return std::max(0.0, MonotonicSeconds() - startWall - cpu);
 }
 
 } // namespace Brenvik::render

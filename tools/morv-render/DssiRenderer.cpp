@@ -162,7 +162,7 @@ RenderResult DssiRenderer::Render(const Workload& workload)
     int held = 0;
     size_t next = 0;
     WrapperLib::ScopedDenormalFlush flush;
-    const double clockCost = EmptyBracketSeconds();
+    const RenderClock clock;
     for (uint64_t index = 0; index < blocks; ++index)
     {
         const uint64_t end = (index + 1) * blockSize;
@@ -176,9 +176,9 @@ RenderResult DssiRenderer::Render(const Workload& workload)
         result.voiceSeconds +=
             std::clamp(held, 0, static_cast<int>(EngineRenderer::kMaxVoices)) * blockSeconds;
 
-        const double before = ThreadCpuSeconds();
+        const double before = MonotonicSeconds();
         descriptor->run_synth(instance, blockSize, events.empty() ? nullptr : events.data(), events.size());
-        const double spent = std::max(0.0, ThreadCpuSeconds() - before - clockCost);
+        const double spent = MonotonicSeconds() - before;
         result.cpuSeconds += spent;
         result.blockCpuSeconds.push_back(spent);
         // A mono synth plays the same samples on both sides.
@@ -188,6 +188,7 @@ RenderResult DssiRenderer::Render(const Workload& workload)
         result.left.insert(result.left.end(), left.begin(), left.end());
         result.right.insert(result.right.end(), right.begin(), right.end());
     }
+    result.notRunningSeconds = clock.NotRunningSeconds();
     return result;
 }
 

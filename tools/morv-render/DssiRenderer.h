@@ -16,8 +16,8 @@ namespace Brenvik::render
 // DSSI plug-in library, runs its first synth (or the one labelled) on its
 // default patch (each control port at its declared default), sends the
 // workload's notes at the start of the block they fall in, and times the
-// plug-in's own run call of each block with the clock bracket the engine
-// renderer uses. Throws CException when the library cannot be used.
+// plug-in's own run call of each block with the clock the engine renderer
+// uses (RenderClock). Throws CException when the library cannot be used.
 class DssiRenderer
 {
 public:

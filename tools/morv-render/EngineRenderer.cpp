@@ -18,7 +18,7 @@ constexpr uint32_t kMaxSampleRate = 384000;
 // Longest render: one hour.
 constexpr double kMaxSeconds = 3600.0;
 
-// The CPU time of the engine's calls of the block under way, as the driver's
+// The time of the engine's calls of the block under way, as the driver's
 // audio-thread hook brackets them: its own copies and allocations stay
 // outside.
 thread_local double engineEntered = 0.0;
@@ -26,7 +26,7 @@ thread_local double engineSpent = 0.0;
 
 void TimeEngineCalls(bool entering)
 {
-    const double now = ThreadCpuSeconds();
+    const double now = MonotonicSeconds();
     if (entering)
         engineEntered = now;
     else
@@ -106,7 +106,7 @@ RenderResult EngineRenderer::Render(const Workload& workload)
     int heldCount = 0;
     size_t next = 0;
     WrapperLib::ScopedDenormalFlush flush;
-    const double clockCost = EmptyBracketSeconds();
+    const RenderClock clock;
     driver->SetAudioThreadHook(&TimeEngineCalls);
     for (uint64_t index = 0; index < blocks; ++index)
     {
@@ -130,13 +130,13 @@ RenderResult EngineRenderer::Render(const Workload& workload)
 
         engineSpent = 0.0;
         engine::testing::EngineDriver::Stereo audio = driver->Render(1);
-        const double spent = std::max(0.0, engineSpent - clockCost);
-        result.cpuSeconds += spent;
-        result.blockCpuSeconds.push_back(spent);
+        result.cpuSeconds += engineSpent;
+        result.blockCpuSeconds.push_back(engineSpent);
         result.left.insert(result.left.end(), audio.left.begin(), audio.left.end());
         result.right.insert(result.right.end(), audio.right.begin(), audio.right.end());
     }
     driver->SetAudioThreadHook(nullptr);
+    result.notRunningSeconds = clock.NotRunningSeconds();
     return result;
 }
 

@@ -18,9 +18,12 @@ struct RenderResult
     std::vector<float> left;
     std::vector<float> right;
     double audioSeconds = 0.0;
-    // CPU time of the rendering thread spent in the engine's calls for its
-    // blocks, less the clock's own cost.
+    // Time of the engine's calls for its blocks, on the monotonic clock: CPU
+    // time while the rendering thread ran throughout (notRunningSeconds 0).
     double cpuSeconds = 0.0;
+    // Time during the render that the rendering thread waited for its
+    // processor; some of it may lie inside the blocks' brackets.
+    double notRunningSeconds = 0.0;
     // Held notes, at most the engine's sixteen voices, integrated over time.
     double voiceSeconds = 0.0;
     // The same for each engine block, in render order.

@@ -130,6 +130,8 @@ void PrintBenchFigures(const RenderResult& result, uint32_t sampleRate, uint32_t
                     blocks.front() * 1e6, result.cpuSeconds / static_cast<double>(blocks.size()) * 1e6,
                     *worst * 1e6, static_cast<size_t>(worst - blocks.begin()));
     }
+    // Above zero, a block's figure may hold another process's time.
+    std::printf("thread not running: %.6f s\n", result.notRunningSeconds);
 }
 
 } // namespace Brenvik::render
