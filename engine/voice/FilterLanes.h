@@ -178,7 +178,7 @@ template <typename Vec> struct FilterLanes
     // Controls of the two-pole circuit.
     struct TwoPoleControls
     {
-        Vec q, s, rho2, bias, kr, hl, sz, s6;
+        Vec q, s, rho2, bias, kr, hl, sz, s6, sHeld;
     };
     FourPoleControls fourPoleControls;
     TwoPoleControls twoPoleControls;
@@ -444,6 +444,7 @@ template <typename Vec> struct FilterLanes
         k.hl = k.kr * r2l;
         k.sz = k.s * 1e-5f;
         k.s6 = k.s * 6e-5f;
+        k.sHeld = k.s * 6.85e-5f;
     }
 
     // Filter::FourPoleStep.
@@ -498,14 +499,15 @@ template <typename Vec> struct FilterLanes
         c.s4 = (r2 - c.g1) * a0;
 
         const Vec h =
-            (hg2 * c.g2 + 15151.516f * input + k.kr * (0.07185929f + r2Open) - 0.8937471f) + k.hl * limited;
+            ((15151.516f * input + k.kr * (0.07185929f + r2Open) - 0.8937471f) + k.hl * limited) + hg2 * c.g2;
         const Vec kk = FilterLaneMath::Saturate<Level>(h);
         const Vec open = k.q * c.integrator1 + k.s * (e * 1e-5f + 6.85e-5f);
         c.integrator1 = open - k.s6 * kk;
         c.sat1 = FilterLaneMath::Saturate<Level>((open * (1.0f / 6.0f) + 10.400001f) - k.sz * kk);
         c.g1 = 6.0f * c.sat1 + 7.5f;
-        c.integrator2 = k.q * c.integrator2 + k.s * (6e-5f * c.sat1 + 6.85e-5f);
-        c.g2 = 6.0f * FilterLaneMath::Saturate<Level>((k.bias + c.integrator2) * (1.0f / 6.0f)) + 7.5f;
+        const Vec held = k.q * c.integrator2 + k.sHeld;
+        c.integrator2 = held + k.s6 * c.sat1;
+        c.g2 = 6.0f * FilterLaneMath::Saturate<Level>((k.bias + held) * (1.0f / 6.0f) + k.sz * c.sat1) + 7.5f;
 
         return FilterLaneMath::BlockDc(go * c.g2, ro, c.highPassIn, c.highPassOut);
     }

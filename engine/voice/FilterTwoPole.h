@@ -52,9 +52,9 @@ struct TwoPoleControl
     float rho2 = 0;
     float bias = 0;
     // Derived by Finish: the input stage's gain of r2 and of the limiter
-    // current, and the integrator's gains in the first stage's argument
-    // (s 1e-5) and in its state (s 6e-5).
-    float kr = 0, hl = 0, sz = 0, s6 = 0;
+    // current, the integrators' gains in a stage's argument (s 1e-5) and in
+    // their state (s 6e-5), and their drive at rest (s 6.85e-5).
+    float kr = 0, hl = 0, sz = 0, s6 = 0, sHeld = 0;
 
     void Finish(const TwoPoleCoefficients& k)
     {
@@ -62,6 +62,7 @@ struct TwoPoleControl
         hl = kr * k.r2l;
         sz = s * 1e-5f;
         s6 = s * 6e-5f;
+        sHeld = s * 6.85e-5f;
     }
 };
 
@@ -156,16 +157,19 @@ struct TwoPoleCore
         const float r2 = front.r2;
         s4 = (r2 - g1) * k.a0;
 
-        const float h =
-            (k.hg2 * g2 + 15151.516f * input + control.kr * (0.07185929f + front.r2Open) - 0.8937471f) +
-            control.hl * front.limited;
+        // The terms of the step's two loops (last stage and first stage,
+        // limiter and first stage) come last in their sums.
+        const float h = ((15151.516f * input + control.kr * (0.07185929f + front.r2Open) - 0.8937471f) +
+                         control.hl * front.limited) +
+                        k.hg2 * g2;
         const float kk = Saturate<Level>(h);
         const float open = control.q * integrator1 + control.s * (e * 1e-5f + 6.85e-5f);
         integrator1 = open - control.s6 * kk;
         sat1 = Saturate<Level>((open * (1.0f / 6.0f) + 10.400001f) - control.sz * kk);
         g1 = 6.0f * sat1 + 7.5f;
-        integrator2 = control.q * integrator2 + control.s * (6e-5f * sat1 + 6.85e-5f);
-        g2 = 6.0f * Saturate<Level>((control.bias + integrator2) * (1.0f / 6.0f)) + 7.5f;
+        const float held = control.q * integrator2 + control.sHeld;
+        integrator2 = held + control.s6 * sat1;
+        g2 = 6.0f * Saturate<Level>((control.bias + held) * (1.0f / 6.0f) + control.sz * sat1) + 7.5f;
 
         return highPass.Step(k.go * g2, k.ro);
     }
