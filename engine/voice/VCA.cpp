@@ -32,6 +32,27 @@ bool SameBits(float a, float b)
     return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
+// Where RationalTanh holds.
+constexpr float kRationalTanhReach = 1.0f;
+
+// tanh v for |v| <= 1 from Lambert's continued fraction to its 15th term,
+// as a rational function of v^2 in doubles: 9e-15 relative error, so its
+// float is tanh's within rounding, and a block of them vectorises where the
+// library's tanh is a call per sample.
+inline float RationalTanh(float v)
+{
+    const double x = v;
+    const double y = x * x;
+    const double p = 2027025.0 + y * (270270.0 + y * (6930.0 + y * 36.0));
+    const double q = 2027025.0 + y * (945945.0 + y * (51975.0 + y * (630.0 + y)));
+    return static_cast<float>(x * p / q);
+}
+
+inline float Tanh(float v)
+{
+    return std::abs(v) <= kRationalTanhReach ? RationalTanh(v) : std::tanh(v);
+}
+
 } // namespace
 
 VCA::VCA(std::string moduleName) : UnitModule(std::move(moduleName), 2, 1, VcaParams())
@@ -83,14 +104,30 @@ float VCA::Shape(float v) const
 {
     if (v >= settings.threshold)
         return lineSlope * v + (1.0f - lineSlope);
-    if (v >= 0.0f)
-        return std::tanh(v);
     if (v >= joinHigh)
-        return std::tanh(v);
+        return Tanh(v);
     if (v > joinLow)
         return ((cubic[3] * v + cubic[2]) * v + cubic[1]) * v + cubic[0];
     // The tail, also for anything that failed every test above (NaN).
     return tailOffset * tailScale - (tailScale * std::tanh(tailGain * v + settings.knee) + tanhKnee);
+}
+
+// Most of a voice's samples lie on the curve's tanh stretch: the whole block
+// takes it, then the samples off it take the curve's other pieces.
+void VCA::ShapeBlock(uint32_t frames)
+{
+    for (uint32_t i = 0; i < frames; ++i)
+        inputCopy[i] = inputCopy[i] * 0.05f * gainRamp[i];
+    for (uint32_t i = 0; i < frames; ++i)
+        shaped[i] = RationalTanh(inputCopy[i]);
+    const float low = std::max(joinHigh, -kRationalTanhReach);
+    const float high = std::min(settings.threshold, kRationalTanhReach);
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const float v = inputCopy[i];
+        if (!(v >= low && v < high))
+            shaped[i] = Shape(v);
+    }
 }
 
 void VCA::OnSampleRateChanged(float rate, uint32_t size)
@@ -190,8 +227,7 @@ bool VCA::Process(const ProcessContext& context)
         const uint32_t frames = std::min(remaining, bufferLength);
         std::memcpy(inputCopy, input, frames * sizeof(float));
         FillGainRamp(gainRamp, frames);
-        for (uint32_t i = 0; i < frames; ++i)
-            shaped[i] = Shape(inputCopy[i] * 0.05f * gainRamp[i]);
+        ShapeBlock(frames);
         std::memcpy(output, shaped, frames * sizeof(float));
         input += frames;
         output += frames;

@@ -58,6 +58,8 @@ public:
 private:
     void UpdateShaper();
     void FillGainRamp(float* ramp, uint32_t count);
+    // Shape of the input copy times 0.05 and the gain ramp, into shaped.
+    void ShapeBlock(uint32_t frames);
 
     float sampleRate = 0.0f;
     uint32_t blockSize = 0;

@@ -84,6 +84,35 @@ TEST(VCATest, UnityGainShapesATwentiethOfTheInput)
     EXPECT_NEAR(rig.Block(-20.0f, nullptr)[0], -0.7015f, 1e-4f);
 }
 
+// A block takes its tanh stretch apart from the curve's other pieces: every
+// sample of a block across all of them is what Shape gives, and the stretch
+// is tanh to within a float's rounding.
+TEST(VCATest, ABlockAcrossEveryPieceShapesAsTheCurveAndItsTanhIsExact)
+{
+    VcaRig rig;
+    std::vector<float> inputs(kBlock);
+    for (uint32_t i = 0; i < kBlock; ++i)
+        inputs[i] = -30.0f + 34.0f * static_cast<float>(i) / static_cast<float>(kBlock - 1);
+    inputs[1] = 1.79f;  // 0.0895: just below the line
+    inputs[2] = -16.9f; // the join cubic
+    inputs[3] = NAN;
+    std::copy(inputs.begin(), inputs.end(), rig.buffers.Input(0));
+    dsp::ProcessContext context = rig.buffers.Context(kBlock);
+    ProcessSubModule(rig.vca, context);
+    for (uint32_t i = 0; i < kBlock; ++i)
+    {
+        const float expected = rig.vca.Shape(inputs[i] * 0.05f * 1.0f);
+        const float got = rig.buffers.Output(0)[i];
+        EXPECT_TRUE(got == expected || (std::isnan(got) == std::isnan(expected) && std::isnan(got)))
+            << inputs[i] << ": " << got << " against " << expected;
+    }
+    for (float v = -0.84f; v < 0.09f; v += 1.3e-4f)
+    {
+        const double exact = std::tanh(static_cast<double>(v));
+        EXPECT_LE(std::abs(rig.vca.Shape(v) - exact), std::abs(exact) * 1.2e-7 + 1e-30) << v;
+    }
+}
+
 TEST(VCATest, GainTargetFollowsModulationDepthAndBypass)
 {
     const struct
