@@ -175,7 +175,8 @@ void TwoPoleCoefficients::Fold()
     q3 = static_cast<float>(R2R * (RE * T3 + 1.0 + A3 * M3));
     q4 = static_cast<float>(A1 * (B3 * (RE * T4 + A3 * M4) + B2));
     r2l = static_cast<float>(R2R * RL);
-    hg2 = static_cast<float>(1.0989011e-5 * 15151.516);
+    hg6 = static_cast<float>(6.0 * 1.0989011e-5 * 15151.516);
+    hgRest = static_cast<float>(7.5 * 1.0989011e-5 * 15151.516 - 0.8937471);
     // W(z) = c0 + c1 z + c2 z^2 + c3 z^3 at z = 21.952932 u + b18, in powers of u.
     const double al = 21.952932;
     const double c0 = 0.6313183, c1 = 0.36319527, c2 = 0.047759313, c3 = -0.0013142931;

@@ -151,7 +151,7 @@ template <typename Vec> struct FilterLanes
     Vec gin, pdc, pc, pr, e2, e4, o1, o2, o3, o4;
     Vec a0, a2, a3, b0, b7, b10, b12, b13, b14, f, ro, go;
     // The two-pole network folded (TwoPoleCoefficients::Fold).
-    Vec p0, p2, p3, p4, pSat, m3, m4, t3, t4, r0, re, rl, q0, q2, q3, q4, qG, r2l, hg2;
+    Vec p0, p2, p3, p4, pSat, m3, m4, t3, t4, r0, re, rl, q0, q2, q3, q4, qG, r2l, hg6, hgRest;
     FilterLaneMath::LimiterLanes<Vec> limiter;
 
     Vec cutoff, resonance;
@@ -162,7 +162,7 @@ template <typename Vec> struct FilterLanes
     struct Circuit
     {
         Vec stageA[4], stageB[4], network1, network2, feedback;
-        Vec g1, sat1, g2, s2, s3, s4, integrator1, integrator2, highPassIn, highPassOut;
+        Vec g1, sat1, g2, sat2, s2, s3, s4, integrator1, integrator2, highPassIn, highPassOut;
     };
     Circuit circuit;
     DecimatorChainLanes<Vec> interpolation;
@@ -240,7 +240,8 @@ template <typename Vec> struct FilterLanes
         q4 = twoPole(&TwoPoleCoefficients::q4);
         qG = twoPole(&TwoPoleCoefficients::qG);
         r2l = twoPole(&TwoPoleCoefficients::r2l);
-        hg2 = twoPole(&TwoPoleCoefficients::hg2);
+        hg6 = twoPole(&TwoPoleCoefficients::hg6);
+        hgRest = twoPole(&TwoPoleCoefficients::hgRest);
         limiter.l0 = twoPole(&TwoPoleCoefficients::l0);
         limiter.l1 = twoPole(&TwoPoleCoefficients::l1);
         limiter.l2 = twoPole(&TwoPoleCoefficients::l2);
@@ -292,6 +293,7 @@ template <typename Vec> struct FilterLanes
         visit(circuit.g1, [](Filter& x) -> float& { return x.twoPole.g1; });
         visit(circuit.sat1, [](Filter& x) -> float& { return x.twoPole.sat1; });
         visit(circuit.g2, [](Filter& x) -> float& { return x.twoPole.g2; });
+        visit(circuit.sat2, [](Filter& x) -> float& { return x.twoPole.sat2; });
         visit(circuit.s2, [](Filter& x) -> float& { return x.twoPole.s2; });
         visit(circuit.s3, [](Filter& x) -> float& { return x.twoPole.s3; });
         visit(circuit.s4, [](Filter& x) -> float& { return x.twoPole.s4; });
@@ -499,15 +501,16 @@ template <typename Vec> struct FilterLanes
         c.s4 = (r2 - c.g1) * a0;
 
         const Vec h =
-            ((15151.516f * input + k.kr * (0.07185929f + r2Open) - 0.8937471f) + k.hl * limited) + hg2 * c.g2;
+            ((15151.516f * input + k.kr * (0.07185929f + r2Open) + hgRest) + hg6 * c.sat2) + k.hl * limited;
         const Vec kk = FilterLaneMath::Saturate<Level>(h);
-        const Vec open = k.q * c.integrator1 + k.s * (e * 1e-5f + 6.85e-5f);
+        const Vec open = (k.q * c.integrator1 + k.sHeld) + k.sz * e;
         c.integrator1 = open - k.s6 * kk;
         c.sat1 = FilterLaneMath::Saturate<Level>((open * (1.0f / 6.0f) + 10.400001f) - k.sz * kk);
         c.g1 = 6.0f * c.sat1 + 7.5f;
         const Vec held = k.q * c.integrator2 + k.sHeld;
         c.integrator2 = held + k.s6 * c.sat1;
-        c.g2 = 6.0f * FilterLaneMath::Saturate<Level>((k.bias + held) * (1.0f / 6.0f) + k.sz * c.sat1) + 7.5f;
+        c.sat2 = FilterLaneMath::Saturate<Level>((k.bias + held) * (1.0f / 6.0f) + k.sz * c.sat1);
+        c.g2 = 6.0f * c.sat2 + 7.5f;
 
         return FilterLaneMath::BlockDc(go * c.g2, ro, c.highPassIn, c.highPassOut);
     }

@@ -17,8 +17,9 @@ struct TwoPoleCoefficients
     float b12 = 0, b13 = 0, b14 = 0, b15 = 0, b16 = 0, b17 = 0, b18 = 0;
     float c = 0, f = 0;
     float ro = 0, go = 0;
-    // The input stage's gain of g2 (1.0989011e-5 x 15151.516).
-    float hg2 = 0;
+    // The input stage's gain of the last saturator's output, 6 hg2 with hg2
+    // g2's (1.0989011e-5 x 15151.516), and its constant: 7.5 hg2 - 0.8937471.
+    float hg6 = 0, hgRest = 0;
 
     // The same network folded per rate into affine forms of the state, so
     // that the step's longest chain (first stage, limiter, input stage,
@@ -97,6 +98,7 @@ struct TwoPoleCore
     float g1 = 0;   // first saturating stage
     float sat1 = 0; // its saturator's output: g1 = 6 sat1 + 7.5
     float g2 = 0;   // last stage
+    float sat2 = 0; // its saturator's output: g2 = 6 sat2 + 7.5
     float s2 = 0, s3 = 0, s4 = 0;
     float integrator1 = 0;
     float integrator2 = 0;
@@ -110,6 +112,7 @@ struct TwoPoleCore
         g1 = 6.9f;
         sat1 = (6.9f - 7.5f) / 6.0f;
         g2 = 5.838155f + hr;
+        sat2 = (g2 - 7.5f) / 6.0f;
         s2 = -0.5214753f * k.b0;
         s3 = -0.56884724f * k.a2;
         s4 = -6.5525703f * k.a0;
@@ -157,19 +160,20 @@ struct TwoPoleCore
         const float r2 = front.r2;
         s4 = (r2 - g1) * k.a0;
 
-        // The terms of the step's two loops (last stage and first stage,
-        // limiter and first stage) come last in their sums.
-        const float h = ((15151.516f * input + control.kr * (0.07185929f + front.r2Open) - 0.8937471f) +
-                         control.hl * front.limited) +
-                        k.hg2 * g2;
+        // The terms of the step's loops (the last stage, the limiter, the
+        // first stage) come last in their sums.
+        const float h =
+            ((15151.516f * input + control.kr * (0.07185929f + front.r2Open) + k.hgRest) + k.hg6 * sat2) +
+            control.hl * front.limited;
         const float kk = Saturate<Level>(h);
-        const float open = control.q * integrator1 + control.s * (e * 1e-5f + 6.85e-5f);
+        const float open = (control.q * integrator1 + control.sHeld) + control.sz * e;
         integrator1 = open - control.s6 * kk;
         sat1 = Saturate<Level>((open * (1.0f / 6.0f) + 10.400001f) - control.sz * kk);
         g1 = 6.0f * sat1 + 7.5f;
         const float held = control.q * integrator2 + control.sHeld;
         integrator2 = held + control.s6 * sat1;
-        g2 = 6.0f * Saturate<Level>((control.bias + held) * (1.0f / 6.0f) + control.sz * sat1) + 7.5f;
+        sat2 = Saturate<Level>((control.bias + held) * (1.0f / 6.0f) + control.sz * sat1);
+        g2 = 6.0f * sat2 + 7.5f;
 
         return highPass.Step(k.go * g2, k.ro);
     }
