@@ -108,9 +108,12 @@ template <int Level, typename Vec>
     return Lanes::And(Lanes::NotEqual(p, Lanes::Splat<Vec>(0.0f)), Lanes::FlipSign(current, p));
 }
 
-// Per-lane loads and stores of one field of the lanes' filters.
-template <typename Vec, typename Field> Vec LoadLanes(Filter* const* filters, Field field)
+// Per-lane loads and stores of one field of the lanes' filters; a lone
+// filter's field fills every lane.
+template <typename Vec, typename Field> Vec LoadLanes(Filter* const* filters, uint32_t active, Field field)
 {
+    if (active == 1)
+        return Lanes::Splat<Vec>(field(*filters[0]));
     alignas(32) float lanes[Vec::kLanes];
     for (uint32_t l = 0; l < Vec::kLanes; ++l)
         lanes[l] = field(*filters[l]);
@@ -183,7 +186,9 @@ template <typename Vec> struct FilterLanes
     FourPoleControls fourPoleControls;
     TwoPoleControls twoPoleControls;
 
-    FilterLanes(FilterBatch::Block* const* blocks, uint32_t count)
+    // Lanes of the blocks' filters; waves leave the resampling chains to
+    // the filters' own.
+    FilterLanes(FilterBatch::Block* const* blocks, uint32_t count, bool waves)
     {
         active = count;
         for (uint32_t l = 0; l < kLanes; ++l)
@@ -191,12 +196,12 @@ template <typename Vec> struct FilterLanes
         auto coefficient = [this](float Coefficients::*field)
         {
             return FilterLaneMath::LoadLanes<Vec>(
-                filters, [field](Filter& filter) -> float& { return filter.k.*field; });
+                filters, active, [field](Filter& filter) -> float& { return filter.k.*field; });
         };
         auto twoPole = [this](float TwoPoleCoefficients::*field)
         {
             return FilterLaneMath::LoadLanes<Vec>(
-                filters, [field](Filter& filter) -> float& { return filter.k.twoPole.*field; });
+                filters, active, [field](Filter& filter) -> float& { return filter.k.twoPole.*field; });
         };
         gin = coefficient(&Coefficients::gin);
         pdc = coefficient(&Coefficients::pdc);
@@ -251,7 +256,9 @@ template <typename Vec> struct FilterLanes
         limiter.rectifierScale = twoPole(&TwoPoleCoefficients::rectifierScale);
         limiter.rectifierOffset = twoPole(&TwoPoleCoefficients::rectifierOffset);
         ForEachState([this](Vec& lanes, auto field)
-                     { lanes = FilterLaneMath::LoadLanes<Vec>(filters, field); });
+                     { lanes = FilterLaneMath::LoadLanes<Vec>(filters, active, field); });
+        if (waves)
+            return;
         interpolation.Load([this](uint32_t l, int i, int k)
                            { return filters[l]->interpolation.state[i][k]; });
         decimation.Load([this](uint32_t l, int i, int k) { return filters[l]->decimationChain.state[i][k]; });
@@ -528,7 +535,8 @@ template <typename Vec>
 template <int Level, bool FourPole, bool Oversampled>
 void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
 {
-    FilterLanes<Vec> lanes(blocks, count);
+    const bool waves = Oversampled && count <= FilterLaneMath::kWaveFilters;
+    FilterLanes<Vec> lanes(blocks, count, waves);
     const Filter& first = *blocks[0]->filter;
     const DecimationRowLanes<Vec> row(first.decimation);
     FilterBatch::Block* laneBlocks[kLanes];
@@ -553,7 +561,7 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
                                   blockField(&FilterBatch::Block::resonanceTarget),
                                   blockField(&FilterBatch::Block::keyTerm),
                                   first.below144k,
-                                  Oversampled && count <= FilterLaneMath::kWaveFilters};
+                                  waves};
 
     using Controls = std::conditional_t<FourPole, FourPoleControls, TwoPoleControls>;
     Controls& control = [&lanes]() -> Controls&
