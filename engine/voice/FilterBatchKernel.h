@@ -39,9 +39,14 @@ template <int Level>
 void RenderSse2Level(FilterBatch::Block* const* group, uint32_t size, bool fourPole, bool oversampled)
 {
     // Two SSE registers of four lanes: two groups of four filters interleave.
+    // A group that fits one register runs in one, as on AVX2.
+    using OneRegister = Lanes::Pack<1>;
     using Sse2Vec = Lanes::Pack<Sse2Kernels::kFilterLanes / 4>;
     static_assert(Sse2Vec::kLanes == Sse2Kernels::kFilterLanes);
-    RenderLevel<Sse2Vec, Level>(group, size, fourPole, oversampled);
+    if (size <= OneRegister::kLanes)
+        RenderLevel<OneRegister, Level>(group, size, fourPole, oversampled);
+    else
+        RenderLevel<Sse2Vec, Level>(group, size, fourPole, oversampled);
 }
 
 #ifdef MORV_LANES_AVX2
