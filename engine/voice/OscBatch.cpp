@@ -14,8 +14,10 @@ namespace Brenvik::Processor
 namespace
 {
 
-// Two SSE registers of four lanes: two groups of four pairs interleave.
+// Two SSE registers of four lanes: two groups of four pairs interleave; a
+// group that fits one register runs in one.
 using Sse2Vec = Lanes::Pack<2>;
+using Sse2OneRegister = Lanes::Pack<1>;
 constexpr uint32_t kMaxLanes = std::max(Sse2Vec::kLanes, Avx2Kernels::kOscLanes);
 
 } // namespace
@@ -69,6 +71,8 @@ void OscBatch::Render()
             group[0]->osc->RenderOscillators(*group[0]);
         else if (wide)
             Avx2Kernels::RenderOscGroup(group, size, lead.decimation != nullptr);
+        else if (size <= Sse2OneRegister::kLanes)
+            RenderOscGroup<Sse2OneRegister>(group, size, lead.decimation != nullptr);
         else
             RenderOscGroup<Sse2Vec>(group, size, lead.decimation != nullptr);
     }
