@@ -17,11 +17,12 @@ WrapperLib::UIBuilderPtr MorvControllerEditor::MakeUIBuilder(int32_t slot, const
     WrapperLib::PresetManager* presetManager = controller.GetPresetManager();
     if (presetManager == nullptr)
         throw std::bad_cast();
-    return WrapperLib::UIBuilderPtr(new MorvUIBuilder(
-        presetManager,
-        dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(&controller.GetMidiConfigManager()), root,
-        static_cast<uint32_t>(slot), &controller, WrapperLib::InstrumentParamDescArray::GetInstance(),
-        &controller.GetParamMappingMgr()));
+    return WrapperLib::UIBuilderPtr(new MorvUIBuilder(presetManager,
+                                                      dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(
+                                                          &controller.GetMidiLearn().GetMidiConfigManager()),
+                                                      root, static_cast<uint32_t>(slot), &controller,
+                                                      WrapperLib::InstrumentParamDescArray::GetInstance(),
+                                                      &controller.GetParamMappingMgr()));
 }
 
 } // namespace Brenvik::Morv

@@ -416,11 +416,12 @@ UIBuilderPtr ControllerEditor::MakeUIBuilder(int32_t slot, const std::string&, j
     PresetManager* presetManager = mController.GetPresetManager();
     if (presetManager == nullptr)
         throw std::bad_cast();
-    return UIBuilderPtr(new JucedUIBuilder(
-        presetManager,
-        dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(&mController.GetMidiConfigManager()), root,
-        static_cast<uint32_t>(slot), &mController, InstrumentParamDescArray::GetInstance(),
-        &mController.GetParamMappingMgr()));
+    return UIBuilderPtr(new JucedUIBuilder(presetManager,
+                                           dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(
+                                               &mController.GetMidiLearn().GetMidiConfigManager()),
+                                           root, static_cast<uint32_t>(slot), &mController,
+                                           InstrumentParamDescArray::GetInstance(),
+                                           &mController.GetParamMappingMgr()));
 }
 
 JuceBrenvikLib::DeclarativeUI::UIBuilder* ControllerEditor::GetMainUIBuilder() const

@@ -59,8 +59,9 @@ public:
             throw std::bad_cast();
         return UIBuilderPtr(new PlainProductWidgetsBuilder(
             presetManager,
-            dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(&controller.GetMidiConfigManager()), root,
-            static_cast<uint32_t>(slot), &controller, InstrumentParamDescArray::GetInstance(),
+            dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(
+                &controller.GetMidiLearn().GetMidiConfigManager()),
+            root, static_cast<uint32_t>(slot), &controller, InstrumentParamDescArray::GetInstance(),
             &controller.GetParamMappingMgr()));
     }
 };

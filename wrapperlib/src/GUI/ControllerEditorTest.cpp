@@ -108,7 +108,7 @@ TEST(BaseControllerEditorTest, UIBuildersNeedThePresetManager)
     ASSERT_NE(builder, nullptr);
     EXPECT_EQ(builder->GetController(), &controller);
     EXPECT_EQ(builder->GetPresetManager(), controller.GetPresetManager());
-    EXPECT_EQ(builder->GetMidiAssignmentManager(), &controller.GetMidiConfigManager());
+    EXPECT_EQ(builder->GetMidiAssignmentManager(), &controller.GetMidiLearn().GetMidiConfigManager());
     EXPECT_EQ(builder->GetParamDescriptors(), InstrumentParamDescArray::GetInstance());
     EXPECT_EQ(builder->GetParamMappingMgr(), &controller.GetParamMappingMgr());
     EXPECT_EQ(builder->GetRootComponent(), root);

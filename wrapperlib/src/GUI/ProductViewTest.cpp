@@ -1093,8 +1093,8 @@ TEST_F(ProductViewTest, TheLearnSwitchOpensTheAssignmentListWhoseRowsEditTheirRa
         [&]
         {
             InstallX11ErrorHandler();
-            auto& midi =
-                dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager&>(mController->GetMidiConfigManager());
+            auto& midi = dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager&>(
+                mController->GetMidiLearn().GetMidiConfigManager());
             SmartComponent root("View Component");
             const std::unique_ptr<BindingRecorder> builder = Build(root, nullptr, &midi);
             ASSERT_EQ(builder->GetLastError(), "");
@@ -1110,7 +1110,7 @@ TEST_F(ProductViewTest, TheLearnSwitchOpensTheAssignmentListWhoseRowsEditTheirRa
             ASSERT_NE(peer, nullptr);
             juce::int64 time = 1;
 
-            const uint32_t learn = mController->GetMidiAssignParamId();
+            const uint32_t learn = mController->GetMidiLearn().GetMidiAssignParamId();
             PressThroughPeer(root, builder->FindComponent("Midi_Learn_Switch"), time);
             EXPECT_EQ(mController->GetParamFloatValue(learn), 1.0f);
             EXPECT_TRUE(panel->isShowing());
@@ -1118,7 +1118,7 @@ TEST_F(ProductViewTest, TheLearnSwitchOpensTheAssignmentListWhoseRowsEditTheirRa
             const std::optional<uint32_t> volume =
                 ParameterDescriptors::FindParamIdByName(kProductViewInstrument, "Master_Volume");
             ASSERT_TRUE(volume.has_value());
-            ASSERT_TRUE(mController->SetMIDICCAssigned(*volume, 20, 0, false, false));
+            ASSERT_TRUE(mController->GetMidiLearn().SetMIDICCAssigned(*volume, 20, 0, false, false));
             ASSERT_EQ(list->GetRows().size(), 1u);
             EXPECT_EQ(list->GetCellText(0, 0), "1");
             EXPECT_EQ(list->GetRows()[0].ccBox->GetCommittedText(), "20");

@@ -153,7 +153,7 @@ TEST_F(ParamMappingMgrAssignTest, TheControllersSelectionChoosesTheAssignment)
     ParamMappingMgr& own = OwnManager();
     AddSingleSource(S::kPad, S::kPadHolder, -1, "Pad_Mapped", &own);
     const auto select = [&](uint32_t id)
-    { OnMessageThread([&] { controller.SetLastSelectedParameterId(id, false, false); }); };
+    { OnMessageThread([&] { controller.GetMidiLearn().SetLastSelectedParameterId(id, false, false); }); };
     const auto assignMode = [&](bool on) { OnMessageThread([&] { own.SetAssignModeParam(on); }); };
     const auto target = [&](int32_t id) { OnMessageThread([&] { own.SelectAssignTarget(id, false); }); };
 

@@ -594,7 +594,8 @@ void ParamMappingMgr::RefreshSelectorIndicators()
         if (controller == nullptr || target.secondTargetId == -1 || state.instrumentId < 0 ||
             state.instrumentId >= static_cast<int32_t>(kMappingInstrumentCount))
             continue;
-        if (controller->GetMidiConfigManager()
+        if (controller->GetMidiLearn()
+                .GetMidiConfigManager()
                 .GetCurrentMidiConfig(false)
                 .GetParamAssignments(target.sourceId, false)
                 .empty())

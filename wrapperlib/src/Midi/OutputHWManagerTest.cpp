@@ -493,7 +493,7 @@ TEST(OutputHWManager, LearnedControllersShowOnControllersThatDisplayValues)
         {
             HardwareController& controller = fixture.controller;
             controller.mInitialised = true;
-            auto& config = controller.GetMidiConfigManager().GetCurrentMidiConfig(false);
+            auto& config = controller.GetMidiLearn().GetMidiConfigManager().GetCurrentMidiConfig(false);
             config.SetCCAssignment(20, 0, static_cast<int32_t>(kHwCutoff), {});
             config.SetAssignmentRange(20, 0, 0.0f, 1.0f);
 

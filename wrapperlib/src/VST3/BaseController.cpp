@@ -51,7 +51,18 @@ BaseController::BaseController()
     : mOwnedPerformanceManager(
           std::make_unique<JuceBrenvikLib::Performance::PerformanceManagerImpl>("Morv V")),
       mPerformanceSink(std::make_unique<PerformanceStatisticsSink>(mOwnedPerformanceManager.get())),
-      mListenerRegistry(std::make_unique<ParamListenerRegistry>())
+      mListenerRegistry(std::make_unique<ParamListenerRegistry>()),
+      mMidiLearn(*this, mParamMappingMgr,
+                 {[this]
+                  {
+                      // Live reads the assignments again only through a wrapper.
+                      const bool wrapper = mHostName == kVst2WrapperHostName ||
+                                           mHostName == kAuWrapperHostName ||
+                                           mHostName == kStandaloneHostName || IsAAXWrapper();
+                      if (componentHandler != nullptr && !(mHostKind == HostFamily::kAbletonLive && !wrapper))
+                          RestartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
+                  },
+                  [this] { return mOutputMidiManager.get(); }})
 {
     mPerformanceManager = mOwnedPerformanceManager.get();
     // The first controller of the process reads "log.conf"; the others share

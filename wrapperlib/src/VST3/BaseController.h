@@ -23,7 +23,6 @@
 #include "basictools/log/CLog.h"
 #include "basictools/math/mapping/PotardMapping.h"
 #include "basictools/xml/XMLTypes.h"
-#include "jucebrenviklib/src/Midi/MidiConfigManager.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "jucebrenviklib/src/Utils/StandaloneHostNotifier.h"
 #include "wrapperlib/src/BrenvikProcessor/EngineTransitionState.h"
@@ -41,6 +40,7 @@
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/Params/ParamSource.h"
+#include "wrapperlib/src/VST3/BaseControllerInitFirst.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/HardwareBankReader.h"
 #include "wrapperlib/src/VST3/HostParameterOrder.h"
@@ -53,6 +53,8 @@
 #include "wrapperlib/src/VST3/IUndoSystemGetter.h"
 #include "wrapperlib/src/VST3/IUserPresetFiles.h"
 #include "wrapperlib/src/VST3/InternalParamIds.h"
+#include "wrapperlib/src/VST3/MidiLearn.h"
+#include "wrapperlib/src/VST3/ParamSection.h"
 #include "wrapperlib/src/VST3/ParameterUndoableChange.h"
 #include "wrapperlib/src/VST3/SingleComponentEffect.h"
 #include "wrapperlib/src/VST3/UndoSystem.h"
@@ -84,40 +86,6 @@ class IStatisticsSink;
 class UrlAudioPlayer;
 struct ActionsContext;
 struct PostMessageToMessageQueue;
-
-// A group of a parameter section: its parameters with their short names.
-struct ParamGroup
-{
-    std::string mName;
-    std::vector<std::pair<int32_t, std::string>> mEntries;
-};
-
-// The host-visible parameters of slot 0 as the host's unit tree and the NKS
-// exports arrange them.
-struct ParamSection
-{
-    std::string mName;
-    std::vector<ParamGroup> mGroups;
-};
-
-// The first base of the controller, so that it is built before and destroyed
-// after everything else: it counts the live controllers of the process, on
-// which the UI toolkit's lifetime hangs (the first starts it, the last shuts
-// it down). Constructors and destructors run on the message thread.
-class BaseControllerInitFirst
-{
-public:
-    static int32_t GetControllerCount() { return sControllerCount.load(std::memory_order_acquire); }
-
-protected:
-    BaseControllerInitFirst();
-    ~BaseControllerInitFirst();
-    BaseControllerInitFirst(const BaseControllerInitFirst&) = delete;
-    BaseControllerInitFirst& operator=(const BaseControllerInitFirst&) = delete;
-
-private:
-    static inline std::atomic<int32_t> sControllerCount{0};
-};
 
 // The plug-in's one VST 3 object: component, audio processor and edit
 // controller. It owns the parameter model of its processor slots (normal and
@@ -752,15 +720,9 @@ public:
     // The current MIDI-learn configuration as the state saves it, and its
     // user-modified mark.
     virtual std::string GetStateMidiConfig(bool& modified);
-    // Makes the state's MIDI-learn configuration current; bad text is
-    // logged and leaves the current one.
-    void RestoreStateMidiConfig(const std::string& text);
     // Loads the factory, user and controller MIDI-learn files and selects
     // the configuration of the controller.
     void LoadMidiLearnFiles(const std::string& controllerName);
-    // Writes learned changes of the current configuration to the user's
-    // MIDI-learn files, which the next start loads again.
-    void StoreMidiLearnChanges();
     // Where the state debug files go.
     static std::string GetStateDumpFolder();
 
@@ -979,10 +941,6 @@ public:
     // The controller the MIDI output drives now: remembered as the user's
     // "MidiController" choice and named in the preset browser.
     void SetMidiControllerName(const std::string& name);
-    // Points the MIDI output's control actions at the learned parameters
-    // (cc -1: every control), after the configuration or an assignment
-    // changed.
-    void BindMidiOutputToAssignments(int32_t cc);
     // IUndoSystemGetter: the editor's way to the undo history.
     UndoSystem& GetUndoSystem() override { return mUndoSystem; }
     void AddUndoSystemListener(JuceBrenvikLib::IUndoSystem::Listener* listener) override
@@ -1113,53 +1071,14 @@ public:
                                                               Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                               Steinberg::Vst::ParamID& id) override;
-    // Answers a completed RPN or NRPN with the parameter and value it sets.
-    bool HandleRpnNrpn(uint32_t& id, float& value, const RpnMessage& message);
     // How RPN values of the connected controller read (MidiRPN::Format);
     // unsigned without a MIDI output manager. Also read on the audio thread.
     virtual int32_t GetRpnFormat() const;
-    static bool IsAftertouchController(int32_t controller) { return controller == 128; }
-    static bool IsPitchBendController(int32_t controller) { return controller == 129; }
-    static bool IsReservedControllerPair(int32_t a, int32_t b) { return a == 16 && b == 130; }
-    bool IsMidiAssignModeOn() const { return IsMidiLearnModeOn(); }
     void SetMidiAssignMode(bool on) override;
-    uint32_t GetMidiLearnSelectedParamId() { return MIDICCAssignmentParamChanged(); }
-    void SetMidiLearnSelectedParamId(uint32_t id, bool flag);
-    uint32_t GetMidiAssignParamId();
-    // Throws std::out_of_range when the instrument lacks it.
-    uint32_t GetAssignmentChangedParamId();
-    std::string GetMidiLearnParamName(uint32_t id);
-    void SetAssignmentIsRelative(int32_t controller, int32_t channel, bool relative, bool fallback);
-    void SetAssignmentRange(int32_t controller, int32_t channel, bool fallback, float min, float max);
-    uint32_t GetParamIdAssignedToController(int32_t controller, int32_t channel, bool fallback);
-    bool SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel, bool fallback,
-                           bool notifyHost);
-    void LearnIncomingController(int32_t controller, int32_t channel);
-    void NotifyMidiAssignmentsReset();
-    void NotifyMidiAssignmentChanged(int32_t paramId, int32_t controller, int32_t channel, bool fallback,
-                                     float min, float max);
-    void SetLastSelectedParameterId(uint32_t id, bool unassign, bool setMode);
-    void ClearMidiLearnSelection() override { SetMidiLearnSelectedParamId(kInvalidParamId, false); }
-    // The parameter selected for learning; -1 for none. Throws
-    // std::out_of_range when the instrument lacks the selection parameter.
-    uint32_t MIDICCAssignmentParamChanged();
+    void ClearMidiLearnSelection() override { mMidiLearn.ClearMidiLearnSelection(); }
+    // MIDI controller assignment and learn.
+    MidiLearn& GetMidiLearn() { return mMidiLearn; }
 
-    // Told about MIDI assignment changes (not owned).
-    class IMidiAssignmentListener
-    {
-    public:
-        virtual ~IMidiAssignmentListener() = default;
-        virtual void OnMidiAssignmentsReset() = 0;
-        virtual void OnMidiAssignmentChanged(int32_t paramId, int32_t controller, int32_t channel,
-                                             bool fallback, float min, float max) = 0;
-        virtual void OnMidiLearnSelectionChanged(uint32_t paramId, bool flag) = 0;
-    };
-    void AddMidiAssignmentListener(IMidiAssignmentListener* listener)
-    {
-        mMidiAssignmentListeners.push_back(listener);
-    }
-
-    JuceBrenvikLib::MidiConfigManager& GetMidiConfigManager() { return *mMidiConfigManager; }
     // Created on first use; once terminate began none is created any more
     // (std::runtime_error).
     OutputMidiManager& GetOutputMidiManager();
@@ -1174,9 +1093,6 @@ public:
     // A moved knob shown on the controller is mirrored in the editor's
     // message area; an empty text clears it.
     virtual void ShowHardwareMessageInEditor(const std::string& text);
-    // The MIDI-learn manager that reports its assignment changes here; also
-    // gives the mapping manager the writer of its assign mode.
-    std::unique_ptr<JuceBrenvikLib::MidiConfigManager> CreateMidiConfigManager();
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
     // ---- end of the value-setting block. ----
 
@@ -1273,9 +1189,6 @@ protected:
     int32_t mPanicParamId = -1;
     std::string mContentText;
     std::vector<std::string> mControllerNames;
-    // The hardware controller whose family remembers the learned
-    // configuration.
-    std::string mMidiLearnControllerName;
     std::unique_ptr<PlugInsManager> mPlugInsManager;
     std::unique_ptr<ProcessDataManager> mProcessDataManager;
     bool mDefaultPresetApplied = true;
@@ -1360,11 +1273,10 @@ protected:
     ParamMappingMgr mParamMappingMgr{*this};
     HostParameterOrder mHostOrder;
     // Built after the mapping manager, which it wires to the controller.
-    std::unique_ptr<JuceBrenvikLib::MidiConfigManager> mMidiConfigManager{CreateMidiConfigManager()};
+    MidiLearn mMidiLearn;
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
     std::unique_ptr<OutputHWManager> mOutputHWManager;
     MidiRPN mMidiRpn;
-    std::vector<IMidiAssignmentListener*> mMidiAssignmentListeners;
 
     // ---- Audio processing and engine creation. ----
 public:

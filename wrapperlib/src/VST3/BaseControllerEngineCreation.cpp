@@ -68,7 +68,7 @@ struct BaseController::ProcessDataOwnerFace : public IProcessDataOwner
     ParamMappingMgr* GetParamMappingMgr() override { return &mController.GetParamMappingMgr(); }
     JuceBrenvikLib::MidiConfigManager* GetMidiConfigManager() override
     {
-        return mController.mMidiConfigManager.get();
+        return &mController.mMidiLearn.GetMidiConfigManager();
     }
     OutputMidiManager* GetOutputMidiManager() override { return &mController.GetOutputMidiManager(); }
     int32_t GetRpnFormat() const override { return mController.GetRpnFormat(); }
@@ -196,7 +196,7 @@ void BaseController::ResetControllerValueTable()
 {
     // Audio thread, when the transport starts: controllers pick up afresh.
     // A fixed-size fill, no allocation.
-    mMidiConfigManager->ResetTakeoverStates();
+    mMidiLearn.GetMidiConfigManager().ResetTakeoverStates();
 }
 
 } // namespace Brenvik::WrapperLib

@@ -35,7 +35,7 @@ bool BaseController::WriteParamNamesXml(const std::string& path, int32_t slot)
 
 std::vector<std::pair<uint32_t, std::string>> BaseController::GetControllerDefaultAssignments()
 {
-    return JuceBrenvikLib::GetControllerDefaultAssignments(*mMidiConfigManager,
+    return JuceBrenvikLib::GetControllerDefaultAssignments(mMidiLearn.GetMidiConfigManager(),
                                                            [this](uint32_t id) -> const ParamDescriptor&
                                                            { return GetParamDescriptorById(id); });
 }

@@ -160,7 +160,7 @@ Steinberg::tresult BaseController::SetParamNormalizedOnMessageThread(uint32_t id
     // A host write takes the parameter over from its learned controllers.
     if (first != ParameterDescriptors::kUnsetMidiHelper)
     {
-        const auto pairs = mMidiConfigManager->GetCurrentMidiConfig(false).GetParamAssignments(
+        const auto pairs = mMidiLearn.GetMidiConfigManager().GetCurrentMidiConfig(false).GetParamAssignments(
             static_cast<int32_t>(id), false);
         for (const auto& [controller, channel] : pairs)
         {
@@ -210,7 +210,8 @@ Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t 
         {
             uint32_t target = kInvalidParamId;
             float targetValue = 0.0f;
-            if (HandleRpnNrpn(target, targetValue, *message) && target != kInvalidParamId)
+            if (mMidiLearn.HandleRpnNrpn(target, targetValue, *message, GetRpnFormat()) &&
+                target != kInvalidParamId)
             {
                 SetParamValueFromSource(ParamSource::kRpn, target, ParamValue(targetValue));
                 return Steinberg::kResultOk;
@@ -234,11 +235,11 @@ Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t 
         return Steinberg::kResultOk;
     }
 
-    LearnIncomingController(controller, channel);
-    if (IsMidiAssignModeOn())
+    mMidiLearn.LearnIncomingController(controller, channel);
+    if (mMidiLearn.IsMidiAssignModeOn())
         return Steinberg::kResultOk;
     const JuceBrenvikLib::MidiAssignmentInfo assignment =
-        mMidiConfigManager->GetAssignment(controller, channel, true);
+        mMidiLearn.GetMidiConfigManager().GetAssignment(controller, channel, true);
     if (!assignment.found)
     {
         if (!rpnController)
@@ -258,7 +259,8 @@ Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t 
     if (assignment.takeover == JuceBrenvikLib::kTakeoverLegacyRelative)
     {
         float adjusted = scaled;
-        mMidiConfigManager->ApplyTakeover(0, controller, channel, assignment.takeover, adjusted, scaled);
+        mMidiLearn.GetMidiConfigManager().ApplyTakeover(0, controller, channel, assignment.takeover, adjusted,
+                                                        scaled);
         scaled = adjusted;
     }
     const ParamInterface& parameter = GetParamInterface(target);
@@ -277,8 +279,8 @@ Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t 
     else if (assignment.takeover != JuceBrenvikLib::kTakeoverLegacyRelative)
     {
         float out = current;
-        const bool accepted =
-            mMidiConfigManager->ApplyTakeover(0, controller, channel, assignment.takeover, out, scaled);
+        const bool accepted = mMidiLearn.GetMidiConfigManager().ApplyTakeover(
+            0, controller, channel, assignment.takeover, out, scaled);
         // What the control shows while the takeover waits.
         if (!(assignment.takeover == JuceBrenvikLib::kTakeoverNone && scaled == current))
             SetParamValueFromSource(ParamSource::kDisplayOnly, target, ParamValue(scaled));

@@ -55,7 +55,7 @@ protected:
     // An assignment of the current configuration with its range.
     void Assign(int32_t cc, int32_t channel, uint32_t param, float min, float max, bool relative = false)
     {
-        auto& config = controller.GetMidiConfigManager().GetCurrentMidiConfig(false);
+        auto& config = controller.GetMidiLearn().GetMidiConfigManager().GetCurrentMidiConfig(false);
         config.SetCCAssignment(cc, channel, static_cast<int32_t>(param), {});
         config.SetAssignmentRange(cc, channel, min, max);
         config.GetCCAssignments()[cc + channel * 130].isRelative = relative ? 1 : 0;
@@ -248,7 +248,7 @@ TEST_F(HostEditsTest, BankSelectAndProgramChangeBrowseOnTheGlobalChannel)
 
 TEST_F(HostEditsTest, ARpnSequenceSetsItsAssignedParameter)
 {
-    auto& fallback = controller.GetMidiConfigManager().GetCurrentMidiConfig(true);
+    auto& fallback = controller.GetMidiLearn().GetMidiConfigManager().GetCurrentMidiConfig(true);
     fallback.SetName("Keys");
     fallback.SetRpnAssignment(7, 0, false, static_cast<int32_t>(Values::kLevel), false, 0.0f, 1.0f, false,
                               false);

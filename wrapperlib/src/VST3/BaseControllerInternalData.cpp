@@ -15,7 +15,7 @@ void BaseController::PushParamDataToProcessor(uint32_t id, const ParamValue& val
     if (ready && mProcessDataManager->PushParamDataToProcessorFromUIThread(id, bytes, count))
         return;
     BRENVIK_LOG("parameters", kLogError, "Processor: could not process internal paramdata (id:", id,
-                ", name:", GetMidiLearnParamName(id),
+                ", name:", mMidiLearn.GetMidiLearnParamName(id),
                 ready ? ")" : ") PluginManager or ProcessDataMgr not initialized");
 }
 

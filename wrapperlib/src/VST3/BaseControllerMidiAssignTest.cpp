@@ -77,16 +77,17 @@ TEST_F(MidiAssignTest, LearningTakesThePairFromItsOwnerAndTellsTheHostOnce)
     OnMessageThread(
         [&]
         {
-            ASSERT_TRUE(controller.SetMIDICCAssigned(Values::kLevel, 20, 0, false, false));
+            ASSERT_TRUE(controller.GetMidiLearn().SetMIDICCAssigned(Values::kLevel, 20, 0, false, false));
             controller.SetMidiAssignMode(true);
-            ASSERT_TRUE(controller.IsMidiAssignModeOn());
-            controller.SetLastSelectedParameterId(Values::kCutoff, false, false);
-            EXPECT_EQ(controller.MIDICCAssignmentParamChanged(), Values::kCutoff);
+            ASSERT_TRUE(controller.GetMidiLearn().IsMidiAssignModeOn());
+            controller.GetMidiLearn().SetLastSelectedParameterId(Values::kCutoff, false, false);
+            EXPECT_EQ(controller.GetMidiLearn().MIDICCAssignmentParamChanged(), Values::kCutoff);
             host.calls.clear();
 
-            controller.LearnIncomingController(20, 0);
-            EXPECT_EQ(controller.GetParamIdAssignedToController(20, 0, false), Values::kCutoff);
-            auto& config = controller.GetMidiConfigManager().GetCurrentMidiConfig(false);
+            controller.GetMidiLearn().LearnIncomingController(20, 0);
+            EXPECT_EQ(controller.GetMidiLearn().GetParamIdAssignedToController(20, 0, false),
+                      Values::kCutoff);
+            auto& config = controller.GetMidiLearn().GetMidiConfigManager().GetCurrentMidiConfig(false);
             EXPECT_TRUE(config.GetParamAssignments(static_cast<int32_t>(Values::kLevel), false).empty());
             EXPECT_EQ(host.Count('r'), 1u);
             EXPECT_EQ(host.calls.back().id, static_cast<uint32_t>(Steinberg::Vst::kMidiCCAssignmentChanged));
@@ -101,15 +102,15 @@ TEST_F(MidiAssignTest, LearningTakesThePairFromItsOwnerAndTellsTheHostOnce)
             EXPECT_EQ(fields[2], 0);
 
             // Learning the same pair again changes nothing.
-            controller.LearnIncomingController(20, 0);
+            controller.GetMidiLearn().LearnIncomingController(20, 0);
             EXPECT_EQ(host.Count('r'), 1u);
 
             // Selecting "MIDI Assign" itself while learning clears the selection.
-            controller.SetLastSelectedParameterId(Values::kMidiAssign, false, false);
-            EXPECT_EQ(controller.MIDICCAssignmentParamChanged(), kInvalidParamId);
+            controller.GetMidiLearn().SetLastSelectedParameterId(Values::kMidiAssign, false, false);
+            EXPECT_EQ(controller.GetMidiLearn().MIDICCAssignmentParamChanged(), kInvalidParamId);
             // Internal parameters are never learned.
-            controller.SetLastSelectedParameterId(Values::kData, false, false);
-            EXPECT_EQ(controller.MIDICCAssignmentParamChanged(), kInvalidParamId);
+            controller.GetMidiLearn().SetLastSelectedParameterId(Values::kData, false, false);
+            EXPECT_EQ(controller.GetMidiLearn().MIDICCAssignmentParamChanged(), kInvalidParamId);
         });
 }
 
@@ -123,11 +124,12 @@ TEST_F(MidiAssignTest, LearnedControllerMovesItsParameterAndSurvivesStateAndRest
         [&]
         {
             controller.LoadMidiLearnFiles("");
-            controller.SetLastSelectedParameterId(Values::kCutoff, false, true);
-            ASSERT_TRUE(controller.IsMidiAssignModeOn());
+            controller.GetMidiLearn().SetLastSelectedParameterId(Values::kCutoff, false, true);
+            ASSERT_TRUE(controller.GetMidiLearn().IsMidiAssignModeOn());
             // The first move of CC20 learns it; later ones move the parameter.
             controller.setParamNormalized(proxy20, 0.2);
-            EXPECT_EQ(controller.GetParamIdAssignedToController(20, 0, false), Values::kCutoff);
+            EXPECT_EQ(controller.GetMidiLearn().GetParamIdAssignedToController(20, 0, false),
+                      Values::kCutoff);
             controller.SetMidiAssignMode(false);
             controller.setParamNormalized(proxy20, 0.75);
             EXPECT_NEAR(controller.GetParamFloatValue(Values::kCutoff), 0.75f, 1e-6f);
@@ -136,7 +138,7 @@ TEST_F(MidiAssignTest, LearnedControllerMovesItsParameterAndSurvivesStateAndRest
             state = controller.GetStateMidiConfig(modified);
         });
     EXPECT_NE(state.find("controller=\"20\""), std::string::npos) << state;
-    const std::string userFile = controller.GetMidiConfigManager().GetUserMidiConfigFile();
+    const std::string userFile = controller.GetMidiLearn().GetMidiConfigManager().GetUserMidiConfigFile();
     EXPECT_EQ(userFile.rfind(folder / "config/Brenvik/", 0), 0u) << userFile;
     ASSERT_TRUE(std::filesystem::exists(userFile));
 
@@ -154,14 +156,16 @@ TEST_F(MidiAssignTest, LearnedControllerMovesItsParameterAndSurvivesStateAndRest
                 {
                     std::filesystem::remove(userFile);
                     restarted->LoadMidiLearnFiles("");
-                    EXPECT_EQ(restarted->GetParamIdAssignedToController(20, 0, false), kInvalidParamId);
-                    restarted->RestoreStateMidiConfig(state);
+                    EXPECT_EQ(restarted->GetMidiLearn().GetParamIdAssignedToController(20, 0, false),
+                              kInvalidParamId);
+                    restarted->GetMidiLearn().RestoreStateMidiConfig(state);
                 }
                 else
                 {
                     restarted->LoadMidiLearnFiles("");
                 }
-                EXPECT_EQ(restarted->GetParamIdAssignedToController(20, 0, false), Values::kCutoff)
+                EXPECT_EQ(restarted->GetMidiLearn().GetParamIdAssignedToController(20, 0, false),
+                          Values::kCutoff)
                     << fromState;
                 restarted->setParamNormalized(proxy20, 0.4);
                 EXPECT_NEAR(restarted->GetParamFloatValue(Values::kCutoff), 0.4f, 1e-6f) << fromState;
@@ -169,17 +173,10 @@ TEST_F(MidiAssignTest, LearnedControllerMovesItsParameterAndSurvivesStateAndRest
     }
 }
 
-TEST_F(MidiAssignTest, NrpnValuesReadByTheControllersFormat)
+TEST_F(MidiAssignTest, NrpnValuesReadInTheControllersFormat)
 {
-    class SignedController : public ValueController
-    {
-    public:
-        int32_t GetRpnFormat() const override { return MidiRPN::kSigned; }
-    };
-    Steinberg::IPtr<SignedController> signedOwned{new SignedController, false};
-    SignedController& signedController = *signedOwned;
-    signedController.Load(0, Values::kInstrument);
-    auto& fallback = signedController.GetMidiConfigManager().GetCurrentMidiConfig(true);
+    MidiLearn& learn = controller.GetMidiLearn();
+    auto& fallback = learn.GetMidiConfigManager().GetCurrentMidiConfig(true);
     fallback.SetName("Keys");
     fallback.SetRpnAssignment(130, 2, true, static_cast<int32_t>(Values::kCutoff), false, 0.0f, 1.0f, false,
                               false);
@@ -187,12 +184,13 @@ TEST_F(MidiAssignTest, NrpnValuesReadByTheControllersFormat)
     uint32_t id = 0;
     float value = -1.0f;
     // Value 0 is 0.0, within the default range; 8192 is -1.0, outside it.
-    ASSERT_TRUE(signedController.HandleRpnNrpn(id, value, RpnMessage{130, 0, true, 2}));
+    ASSERT_TRUE(learn.HandleRpnNrpn(id, value, RpnMessage{130, 0, true, 2}, MidiRPN::kSigned));
     EXPECT_EQ(id, Values::kCutoff);
     EXPECT_FLOAT_EQ(value, 0.0f);
-    EXPECT_FALSE(signedController.HandleRpnNrpn(id, value, RpnMessage{130, 8192, true, 2}));
-    EXPECT_FALSE(signedController.HandleRpnNrpn(id, value, RpnMessage{130, 0, false, 2})) << "an RPN";
-    EXPECT_FALSE(signedController.HandleRpnNrpn(id, value, RpnMessage{130, 0, true, 3})) << "another channel";
+    EXPECT_FALSE(learn.HandleRpnNrpn(id, value, RpnMessage{130, 8192, true, 2}, MidiRPN::kSigned));
+    EXPECT_FALSE(learn.HandleRpnNrpn(id, value, RpnMessage{130, 0, false, 2}, MidiRPN::kSigned)) << "an RPN";
+    EXPECT_FALSE(learn.HandleRpnNrpn(id, value, RpnMessage{130, 0, true, 3}, MidiRPN::kSigned))
+        << "another channel";
 }
 
 TEST(MidiRpnDecoder, CollectsNumberAndValueInEitherOrder)

@@ -165,9 +165,9 @@ void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, ParamS
     {
         const ParamDescriptor& descriptor = GetParamDescriptorById(id);
         if (descriptor.mItemList == nullptr || descriptor.mItemList->mNames.empty())
-            mMidiConfigManager->SetGlobalTakeover(0);
+            mMidiLearn.GetMidiConfigManager().SetGlobalTakeover(0);
         else if (const int32_t index = GetItemIndex(id, value.GetFloat()); index <= 2)
-            mMidiConfigManager->SetGlobalTakeover(index);
+            mMidiLearn.GetMidiConfigManager().SetGlobalTakeover(index);
     }
 
     if (HandleHardwareControl(id, value, origin))
@@ -225,9 +225,7 @@ void BaseController::OnMidiControllerChanged(const std::string& name, ParamSourc
     // port; the start-up's own choice is made by the MIDI-learn load.
     if (mInitialised && (origin == ParamSource::kController || origin >= ParamSource::kFirstRegistered))
     {
-        mMidiLearnControllerName = name;
-        mMidiConfigManager->SetCurrentFallbackMidiConfigName(name.c_str(), name.size());
-        mMidiConfigManager->SelectConfigForController(name);
+        mMidiLearn.SelectConfigForController(name);
         // A port that will not open offers the user a retry.
         if (mOutputMidiManager != nullptr && !name.empty() &&
             mOutputMidiManager->FindController(name).name == name)

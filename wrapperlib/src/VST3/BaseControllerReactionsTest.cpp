@@ -218,7 +218,8 @@ TEST_F(ControllerReactionsTest, ReactionsOfTheSpecialParameters)
         EXPECT_EQ(mHandler.Restarts(), item.restarts) << item.what;
         EXPECT_EQ(mSink.messages, item.messages) << item.what;
         EXPECT_EQ(mController->sizes, item.sizes) << item.what;
-        EXPECT_EQ(mController->GetMidiConfigManager().GetGlobalTakeover(), item.takeOver) << item.what;
+        EXPECT_EQ(mController->GetMidiLearn().GetMidiConfigManager().GetGlobalTakeover(), item.takeOver)
+            << item.what;
     }
     EXPECT_EQ(mController->GetMidiChannelIndex(), 0);
 }
@@ -255,7 +256,7 @@ TEST_F(ControllerReactionsTest, MidiLearnLetsOnlyTheControllerChoiceThrough)
 
 TEST_F(ControllerReactionsTest, TheUsersControllerPickBringsItsMidiConfiguration)
 {
-    JuceBrenvikLib::MidiConfigManager& midi = mController->GetMidiConfigManager();
+    JuceBrenvikLib::MidiConfigManager& midi = mController->GetMidiLearn().GetMidiConfigManager();
     JuceBrenvikLib::MidiAssignmentConfig keys;
     keys.SetName("Dorvel Keys");
     keys.SetFactory(true);

@@ -216,7 +216,8 @@ void BaseController::StartUpAfterInitProcessing()
         mMidiPrefsPath.empty() ? std::string() : SelectStartUpMidiController(*this, mSlots[0].mPreferences);
 
     LoadMidiLearnFiles(controllerName);
-    if (auto* manager = dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(mMidiConfigManager.get());
+    if (auto* manager =
+            dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(&mMidiLearn.GetMidiConfigManager());
         manager != nullptr && mOutputMidiManager != nullptr)
     {
         // Learned RPNs go back to their controller; the controls follow the

@@ -505,8 +505,8 @@ Steinberg::tresult PLUGIN_API BaseController::setComponentState(IBStream* stream
 
 std::string BaseController::GetStateMidiConfig(bool& modified)
 {
-    modified = GetMidiConfigManager().GetCurrentMidiConfig(false).IsModified();
-    return GetMidiConfigManager().GetCurrentMIDIConfigXml();
+    modified = mMidiLearn.GetMidiConfigManager().GetCurrentMidiConfig(false).IsModified();
+    return mMidiLearn.GetMidiConfigManager().GetCurrentMIDIConfigXml();
 }
 
 BaseController::StateApplyScope::StateApplyScope(BaseController& controller) : mController(controller)
@@ -575,7 +575,7 @@ void BaseController::ApplyRestoredState()
 
     const auto midiConfig = mRestoredState.paramTexts.find(kMidiConfigKey);
     if (midiConfig != mRestoredState.paramTexts.end())
-        RestoreStateMidiConfig(midiConfig->second);
+        mMidiLearn.RestoreStateMidiConfig(midiConfig->second);
 }
 
 int32_t BaseController::setStateFromPresetData(PresetData& preset, bool applyModified)

@@ -315,7 +315,7 @@ TEST(BaseControllerTest, TransportStartLetsEveryControllerPickUpAgain)
 {
     using JuceBrenvikLib::MidiConfigManager;
     auto controller = MakeController();
-    MidiConfigManager& midi = controller->GetMidiConfigManager();
+    MidiConfigManager& midi = controller->GetMidiLearn().GetMidiConfigManager();
     // A hooked controller far from the value waits and remembers where it was.
     float value = 0.9f;
     EXPECT_FALSE(midi.ApplyTakeover(0, 7, 2, JuceBrenvikLib::kTakeoverHook, value, 0.1f));
