@@ -17,7 +17,8 @@ MORV_FUZZ_TARGET(fuzz_sysex_screens)
     Brenvik::Fuzz::ProductFixture::OnMessageThread(
         [&]
         {
-            if (Brenvik::WrapperLib::OutputHWManager* hardware = product.GetController().GetOutputHWManager())
+            if (Brenvik::WrapperLib::OutputHWManager* hardware =
+                    product.GetController().GetHardwareControls().GetOutputHWManager())
             {
                 hardware->BuildSysexBrowser("Dorvel mk3", true);
                 // A controller without screens drops the tree: what an input

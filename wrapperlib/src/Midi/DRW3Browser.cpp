@@ -100,17 +100,17 @@ public:
     void OnLeave(State*) override
     {
         if (!mValidated)
-            browser.manager.GetController().ValidateHardwareFilter(false);
+            browser.manager.GetController().GetHardwareControls().ValidateHardwareFilter(false);
         browser.manager.SetFilterBrowsing(false);
     }
     bool OnEncoderClick(bool pressed) override
     {
-        browser.manager.GetController().ValidateHardwareFilter(pressed);
+        browser.manager.GetController().GetHardwareControls().ValidateHardwareFilter(pressed);
         return true;
     }
     bool OnEncoderTurn(int32_t steps, float value) override
     {
-        browser.manager.GetController().BrowseHardwareFilter({steps, value}, true);
+        browser.manager.GetController().GetHardwareControls().BrowseHardwareFilter({steps, value}, true);
         return true;
     }
     void Refresh() override
@@ -200,7 +200,7 @@ public:
         OutputHWManager& manager = browser.manager;
         if (manager.IsPartsEditing())
         {
-            manager.GetController().SetHardwarePageParam(steps);
+            manager.GetController().GetHardwareControls().SetHardwarePageParam(steps);
             manager.RedisplayPartsEditing();
         }
         else
@@ -243,11 +243,12 @@ public:
     {
         if (mMode == 1)
         {
-            browser.manager.GetController().SetHardwarePartParam(mPart, steps);
+            browser.manager.GetController().GetHardwareControls().SetHardwarePartParam(mPart, steps);
         }
         else
         {
-            browser.manager.GetController().SetHardwareTransposeOrOctave(mPart, steps, false);
+            browser.manager.GetController().GetHardwareControls().SetHardwareTransposeOrOctave(mPart, steps,
+                                                                                               false);
             browser.manager.DisplayPartOctave(mPart);
         }
         return true;

@@ -959,7 +959,7 @@ void OutputHWManager::HandleHardwareBrowse(int32_t steps, float value)
     {
         return;
     }
-    mController->BrowseHardwarePresets({steps, value});
+    mController->GetHardwareControls().BrowseHardwarePresets({steps, value});
 }
 
 void OutputHWManager::HandleHardwareBrowseClick(bool pressed)
@@ -981,19 +981,19 @@ void OutputHWManager::HandleHardwareBrowseClick(bool pressed)
 
 void OutputHWManager::ValidatePreset(bool pressed)
 {
-    mController->LoadHardwareBrowsedPreset(pressed);
+    mController->GetHardwareControls().LoadHardwareBrowsedPreset(pressed);
 }
 
 void OutputHWManager::LoadBrowsedPreset(bool pressed)
 {
     if (mController->GetPresetManager() != nullptr)
-        mController->LoadHardwareBrowsedPreset(pressed);
+        mController->GetHardwareControls().LoadHardwareBrowsedPreset(pressed);
 }
 
 void OutputHWManager::BrowseFilters(int32_t steps, float fraction, bool fromController)
 {
     if (mController->GetPresetManager() != nullptr)
-        mController->BrowseHardwareFilter({steps, fraction}, fromController);
+        mController->GetHardwareControls().BrowseHardwareFilter({steps, fraction}, fromController);
 }
 
 bool OutputHWManager::BrowsePresetsWithController(int32_t part)
@@ -1024,13 +1024,13 @@ void OutputHWManager::BrowseFilter(int32_t value, bool relative, float fraction)
         steps = value - node->highlighted;
     }
     // The encoder moves one item a turn; an index is reached in one move.
-    mController->BrowseHardwareFilter({steps, fraction}, relative);
+    mController->GetHardwareControls().BrowseHardwareFilter({steps, fraction}, relative);
 }
 
 void OutputHWManager::ValidateFilter(bool pressed)
 {
     if (mController->GetPresetManager() != nullptr)
-        mController->ValidateHardwareFilter(pressed);
+        mController->GetHardwareControls().ValidateHardwareFilter(pressed);
 }
 
 void OutputHWManager::ShowFilterInfo(const BrowserItemText& item)

@@ -89,7 +89,6 @@ class HwBrowsingController : public TestController
 public:
     using BaseController::GetMidiTaskCount;
     using BaseController::mMessageListener;
-    using BaseController::mOutputHWManager;
     using BaseController::mOutputMidiManager;
     using BaseController::mTerminating;
     void AnnounceHardwareBrowsing(const std::string& text) override { announced.push_back(text); }
@@ -206,7 +205,7 @@ public:
                                                           ports->portNames, input, name),
                               1);
                 }
-                controller.CreateOutputHWManager();
+                controller.GetHardwareControls().CreateOutputHWManager();
             });
     }
     ~HwBrowsingFixture()
@@ -214,7 +213,7 @@ public:
         MessageThread::CallSync(
             [&]
             {
-                controller.ReleaseOutputHWManager();
+                controller.GetHardwareControls().ReleaseOutputHWManager();
                 controller.mOutputMidiManager.reset();
                 controller.mPresetManager.reset();
                 controller.mMessageListener.reset();
@@ -252,7 +251,7 @@ public:
         return ::Brenvik::testing::RunSqliteShell(
             folder / "db.db3", "SELECT favorite FROM Preset_Id WHERE key_id = " + std::to_string(key) + ";");
     }
-    OutputHWManager& Hw() { return *controller.mOutputHWManager; }
+    OutputHWManager& Hw() { return *controller.GetHardwareControls().GetOutputHWManager(); }
     float Internal(const std::string& name)
     {
         const auto& names = InternalParamIds::GetInternalNames();
@@ -319,7 +318,7 @@ TEST(OutputHWManagerBrowsing, PresetStepsAnnounceTheirPrefixOnceAndNoMovementDoe
         [&]
         {
             // Zero steps with a negative zero fraction are no movement.
-            fixture.controller.BrowseHardwarePresets({0, -0.0f});
+            fixture.controller.GetHardwareControls().BrowseHardwarePresets({0, -0.0f});
             EXPECT_TRUE(fixture.Events("HW").empty());
             EXPECT_TRUE(fixture.controller.announced.empty());
 
@@ -327,18 +326,18 @@ TEST(OutputHWManagerBrowsing, PresetStepsAnnounceTheirPrefixOnceAndNoMovementDoe
             // step names "Browsing presets, " again, the following ones not.
             fixture.browser->LastBrowsingPrefix() = "Browsing Types, ";
             for (int k = 0; k < 3; ++k)
-                fixture.controller.BrowseHardwarePresets({1, 0.0f});
+                fixture.controller.GetHardwareControls().BrowseHardwarePresets({1, 0.0f});
             EXPECT_EQ(fixture.controller.announced, (Texts{"Browsing presets, b", "c", "a"}));
             EXPECT_EQ(fixture.Events("HW"), (Texts{"Browse Preset", "Browse Preset", "Browse Preset"}));
             EXPECT_EQ(fixture.Hw().GetDisplayedPreset().id.name, "a");
             EXPECT_TRUE(fixture.browser->loads.empty());
 
             // A release loads the highlighted preset and says so.
-            fixture.controller.BrowseHardwarePresets({1, 0.0f});
-            fixture.controller.LoadHardwareBrowsedPreset(true);
+            fixture.controller.GetHardwareControls().BrowseHardwarePresets({1, 0.0f});
+            fixture.controller.GetHardwareControls().LoadHardwareBrowsedPreset(true);
             EXPECT_TRUE(fixture.LongPressTimerRunning());
             EXPECT_TRUE(fixture.browser->validateHeld);
-            fixture.controller.LoadHardwareBrowsedPreset(false);
+            fixture.controller.GetHardwareControls().LoadHardwareBrowsedPreset(false);
             EXPECT_FALSE(fixture.LongPressTimerRunning());
             EXPECT_FALSE(fixture.browser->validateHeld);
             ASSERT_EQ(fixture.browser->loads.size(), 1u);
@@ -354,21 +353,21 @@ TEST(OutputHWManagerBrowsing, AHeldValidateLikesTheHighlightedPresetOnceAndLoads
     fixture.Run(
         [&]
         {
-            fixture.controller.BrowseHardwarePresets({1, 0.0f});
-            fixture.controller.LoadHardwareBrowsedPreset(true);
+            fixture.controller.GetHardwareControls().BrowseHardwarePresets({1, 0.0f});
+            fixture.controller.GetHardwareControls().LoadHardwareBrowsedPreset(true);
             // The long-press timer fires after 1000 ms.
             fixture.controller.OnControllerTimer(BaseController::kHardwarePresetTimer);
             EXPECT_FALSE(fixture.LongPressTimerRunning());
-            EXPECT_TRUE(fixture.controller.IsHardwareLongPress());
+            EXPECT_TRUE(fixture.controller.GetHardwareControls().IsHardwareLongPress());
             EXPECT_EQ(fixture.Liked(2), "1\n");
-            fixture.controller.LoadHardwareBrowsedPreset(false);
-            EXPECT_FALSE(fixture.controller.IsHardwareLongPress());
+            fixture.controller.GetHardwareControls().LoadHardwareBrowsedPreset(false);
+            EXPECT_FALSE(fixture.controller.GetHardwareControls().IsHardwareLongPress());
             EXPECT_TRUE(fixture.browser->loads.empty());
             EXPECT_EQ(fixture.Events("HW"), (Texts{"Browse Preset"}));
             EXPECT_EQ(fixture.Events("Preset"), (Texts{"Liked"}));
             // The next short press loads again.
-            fixture.controller.LoadHardwareBrowsedPreset(true);
-            fixture.controller.LoadHardwareBrowsedPreset(false);
+            fixture.controller.GetHardwareControls().LoadHardwareBrowsedPreset(true);
+            fixture.controller.GetHardwareControls().LoadHardwareBrowsedPreset(false);
             EXPECT_EQ(fixture.browser->loads.size(), 1u);
         });
 }
@@ -385,8 +384,8 @@ TEST(OutputHWManagerBrowsing, PartEditsStepListsWithinTheirEndsAndAnnounce)
                 const uint32_t id = *controller.GetInternalParamId(number, 0);
                 return controller.GetParamFloatValue(id);
             };
-            controller.SetHardwareTransposeOrOctave(1, 1, true);
-            controller.SetHardwareTransposeOrOctave(2, 1, false);
+            controller.GetHardwareControls().SetHardwareTransposeOrOctave(1, 1, true);
+            controller.GetHardwareControls().SetHardwareTransposeOrOctave(2, 1, false);
             EXPECT_EQ(controller.announced, (Texts{"Transpose Part 1 -1", "Octave Part 2 0"}));
 
             // MIDI channel: past the end stays on the last item, below 0 on
@@ -400,15 +399,15 @@ TEST(OutputHWManagerBrowsing, PartEditsStepListsWithinTheirEndsAndAnnounce)
             for (const Case& c :
                  {Case{1, 2, 2.0f / 3.0f}, Case{1, 9, 1.0f}, Case{1, -9, 0.0f}, Case{2, 3, 0.0f}})
             {
-                controller.SetHardwarePartParam(c.part, c.steps);
+                controller.GetHardwareControls().SetHardwarePartParam(c.part, c.steps);
                 EXPECT_FLOAT_EQ(item(c.part == 1 ? 31 : 36), c.value) << c.part << " " << c.steps;
             }
             const float before = item(31);
-            controller.SetHardwarePartParam(3, 1);
+            controller.GetHardwareControls().SetHardwarePartParam(3, 1);
             EXPECT_FLOAT_EQ(item(31), before);
 
             // The part-edit page 0 edits part 1's low note.
-            controller.SetHardwarePageParam(1);
+            controller.GetHardwareControls().SetHardwarePageParam(1);
             EXPECT_FLOAT_EQ(item(29), 0.5f);
         });
 }
@@ -442,7 +441,7 @@ TEST(OutputHWManagerBrowsing, BrowserSlotsStepLikeValidateAndOpenFilters)
             call("LikeHighlightedPreset");
             EXPECT_EQ(fixture.Liked(3), "1\n");
             EXPECT_EQ(likes, (std::vector<int>{1}));
-            EXPECT_FALSE(fixture.controller.IsHardwareLongPress());
+            EXPECT_FALSE(fixture.controller.GetHardwareControls().IsHardwareLongPress());
             call("ValidateHighlightedPreset");
             ASSERT_EQ(fixture.browser->loads.size(), 1u);
             EXPECT_EQ(fixture.browser->loads[0], fixture.folder / "c.preset");
@@ -472,14 +471,14 @@ TEST(OutputHWManagerBrowsing, WithoutABrowserControllerTheOperationsSayWhy)
             for (const auto& run :
                  std::vector<std::function<void()>>{
                      [&] {
-                         fixture.controller.BrowseHardwarePresets({1, 0.0f});
+                         fixture.controller.GetHardwareControls().BrowseHardwarePresets({1, 0.0f});
                      },
-                     [&] { fixture.controller.LoadHardwareBrowsedPreset(false); },
-                     [&] { fixture.controller.ValidateHardwareFilter(true); },
+                     [&] { fixture.controller.GetHardwareControls().LoadHardwareBrowsedPreset(false); },
+                     [&] { fixture.controller.GetHardwareControls().ValidateHardwareFilter(true); },
                      [&] {
-                         fixture.controller.BrowseHardwareFilter({1, 0.0f}, true);
+                         fixture.controller.GetHardwareControls().BrowseHardwareFilter({1, 0.0f}, true);
                      },
-                     [&] { fixture.controller.ToggleLikeOfHighlightedPreset(true); },
+                     [&] { fixture.controller.GetHardwareControls().ToggleLikeOfHighlightedPreset(true); },
                      [&] { fixture.Hw().StepBrowsedPreset(1, true); }})
             {
                 try
@@ -494,10 +493,10 @@ TEST(OutputHWManagerBrowsing, WithoutABrowserControllerTheOperationsSayWhy)
             }
             // Without a preset manager they do nothing.
             fixture.controller.mPresetManager.reset();
-            fixture.controller.BrowseHardwarePresets({1, 0.0f});
-            fixture.controller.LoadHardwareBrowsedPreset(false);
-            fixture.controller.ValidateHardwareFilter(false);
-            fixture.controller.BrowseHardwareFilter({1, 0.0f}, true);
+            fixture.controller.GetHardwareControls().BrowseHardwarePresets({1, 0.0f});
+            fixture.controller.GetHardwareControls().LoadHardwareBrowsedPreset(false);
+            fixture.controller.GetHardwareControls().ValidateHardwareFilter(false);
+            fixture.controller.GetHardwareControls().BrowseHardwareFilter({1, 0.0f}, true);
             EXPECT_TRUE(fixture.controller.announced.empty());
         });
 }
@@ -651,21 +650,25 @@ TEST(OutputHWManagerBrowsing, TheReservedControlsReachTheirReactionsFromTheirSou
         {
             HwBrowsingController& controller = fixture.controller;
             const uint32_t browse = fixture.Id("Browse Preset");
-            EXPECT_FALSE(controller.HandleHardwareControl(kHwCutoffId, ParamValue(0.7f), ParamSource::kHost));
+            EXPECT_FALSE(controller.GetHardwareControls().HandleHardwareControl(kHwCutoffId, ParamValue(0.7f),
+                                                                                ParamSource::kHost));
 
             // The editor's own writes do not browse; the host's and the
             // learned controllers' do.
-            EXPECT_TRUE(controller.HandleHardwareControl(browse, ParamValue(66.0f / 127.0f),
-                                                         ParamSource::kController));
+            EXPECT_TRUE(controller.GetHardwareControls().HandleHardwareControl(
+                browse, ParamValue(66.0f / 127.0f), ParamSource::kController));
             EXPECT_TRUE(fixture.Events("HW").empty());
-            controller.HandleHardwareControl(browse, ParamValue(66.0f / 127.0f), ParamSource::kMidiLearned);
+            controller.GetHardwareControls().HandleHardwareControl(browse, ParamValue(66.0f / 127.0f),
+                                                                   ParamSource::kMidiLearned);
             EXPECT_EQ(fixture.Events("HW"), (Texts{"Browse Preset"}));
 
             // A display button from the controller presses the screen button.
             const uint32_t button = fixture.Id("HardwareDisplayControl1");
-            controller.HandleHardwareControl(button, ParamValue(1.0f), ParamSource::kController);
+            controller.GetHardwareControls().HandleHardwareControl(button, ParamValue(1.0f),
+                                                                   ParamSource::kController);
             EXPECT_EQ(fixture.State(), DRW3Browser::kBrowsingPresets);
-            controller.HandleHardwareControl(button, ParamValue(1.0f), ParamSource::kMidiLearned);
+            controller.GetHardwareControls().HandleHardwareControl(button, ParamValue(1.0f),
+                                                                   ParamSource::kMidiLearned);
             EXPECT_EQ(fixture.State(), DRW3Browser::kBrowsingFilters);
 
             // Undo happens once, on the release.
@@ -675,18 +678,21 @@ TEST(OutputHWManagerBrowsing, TheReservedControlsReachTheirReactionsFromTheirSou
             undo.AddLambdaChange([] { return true; }, [&] { return ++undone > 0; }, "Edit");
             undo.EndTransaction(false);
             const uint32_t undoButton = fixture.Id("HardwareUndoControl");
-            controller.HandleHardwareControl(undoButton, ParamValue(1.0f), ParamSource::kMidiLearned);
+            controller.GetHardwareControls().HandleHardwareControl(undoButton, ParamValue(1.0f),
+                                                                   ParamSource::kMidiLearned);
             EXPECT_EQ(undone, 0);
-            controller.HandleHardwareControl(undoButton, ParamValue(0.0f), ParamSource::kMidiLearned);
+            controller.GetHardwareControls().HandleHardwareControl(undoButton, ParamValue(0.0f),
+                                                                   ParamSource::kMidiLearned);
             EXPECT_EQ(undone, 1);
-            controller.HandleHardwareControl(undoButton, ParamValue(0.0f), ParamSource::kHost);
+            controller.GetHardwareControls().HandleHardwareControl(undoButton, ParamValue(0.0f),
+                                                                   ParamSource::kHost);
             EXPECT_EQ(undone, 1);
 
             // Without the browser controller the failure is logged, not thrown.
             controller.mPresetManager->SetBrowserController(nullptr);
             Brenvik::testing::LogCapture log({"controllers"}, kLogError);
-            EXPECT_TRUE(
-                controller.HandleHardwareControl(browse, ParamValue(1.0f), ParamSource::kMidiLearned));
+            EXPECT_TRUE(controller.GetHardwareControls().HandleHardwareControl(browse, ParamValue(1.0f),
+                                                                               ParamSource::kMidiLearned));
             const std::vector<std::string>& lines = log.Lines();
             EXPECT_TRUE(
                 std::any_of(lines.begin(), lines.end(),
@@ -746,8 +752,8 @@ TEST(OutputHWManagerBrowsing, TheBrowsingButtonsReachTheBrowserFromTheirSourcesO
                              std::to_string(c.value) + " from " + std::to_string(ToCode(c.source)));
                 fixture.browser->calls.clear();
                 const size_t seen = fixture.Events("HW").size();
-                EXPECT_TRUE(fixture.controller.HandleHardwareControl(fixture.Id(c.control) + c.offset,
-                                                                     ParamValue(c.value), c.source));
+                EXPECT_TRUE(fixture.controller.GetHardwareControls().HandleHardwareControl(
+                    fixture.Id(c.control) + c.offset, ParamValue(c.value), c.source));
                 EXPECT_EQ(fixture.browser->calls, c.calls);
                 const Texts events = fixture.Events("HW");
                 EXPECT_EQ(Texts(events.begin() + static_cast<std::ptrdiff_t>(seen), events.end()), c.events);
@@ -755,11 +761,11 @@ TEST(OutputHWManagerBrowsing, TheBrowsingButtonsReachTheBrowserFromTheirSourcesO
 
             // Browse Back steps the browser back, which enters its tree.
             const uint32_t back = fixture.Id("Browse Back");
-            fixture.controller.HandleHardwareControl(back, ParamValue(1.0f), editor);
+            fixture.controller.GetHardwareControls().HandleHardwareControl(back, ParamValue(1.0f), editor);
             EXPECT_EQ(fixture.browser->GetCurrentBrowsingNode(), nullptr);
-            fixture.controller.HandleHardwareControl(back, ParamValue(0.4f), host);
+            fixture.controller.GetHardwareControls().HandleHardwareControl(back, ParamValue(0.4f), host);
             EXPECT_EQ(fixture.browser->GetCurrentBrowsingNode(), nullptr);
-            fixture.controller.HandleHardwareControl(back, ParamValue(1.0f), host);
+            fixture.controller.GetHardwareControls().HandleHardwareControl(back, ParamValue(1.0f), host);
             EXPECT_NE(fixture.browser->GetCurrentBrowsingNode(), nullptr);
         });
 }
@@ -793,7 +799,8 @@ TEST(OutputHWManagerBrowsing, TheTimeoutKnobStepsTheSelectionAndSnapsBackToRest)
                 SCOPED_TRACE(std::to_string(c.value) + " from " + std::to_string(ToCode(c.source)));
                 // The change as the parameter model stores and reports it.
                 fixture.controller.SetParamValueFromSource(c.source, knob, ParamValue(c.value));
-                fixture.controller.HandleHardwareControl(knob, ParamValue(c.value), c.source);
+                fixture.controller.GetHardwareControls().HandleHardwareControl(knob, ParamValue(c.value),
+                                                                               c.source);
                 EXPECT_EQ(fixture.browser->GetBrowsedPresetId().name, c.browsed);
                 EXPECT_NEAR(fixture.controller.GetParamFloatValue(knob), c.after, 1.0e-5f);
             }
@@ -852,7 +859,7 @@ TEST(OutputHWManagerBrowsing, TheMultiFilterSnapshotAndShiftButtonsReachTheBrows
             {
                 const uint32_t id = fixture.Id(control);
                 controller.SetParamValueFromSource(source, id, ParamValue(value));
-                controller.HandleHardwareControl(id, ParamValue(value), source);
+                controller.GetHardwareControls().HandleHardwareControl(id, ParamValue(value), source);
                 return controller.GetParamFloatValue(id);
             };
 
@@ -900,21 +907,22 @@ TEST(OutputHWManagerBrowsing, TheMultiFilterSnapshotAndShiftButtonsReachTheBrows
             EXPECT_TRUE(browser.previousHeld && browser.nextHeld);
             press("Previous Preset", 0.0f, host);
             EXPECT_FALSE(browser.previousHeld);
-            controller.HandleHardwareControl(fixture.Id("ControllerTabSelect1") + 1, ParamValue(1.0f),
-                                             ParamSource::kMidiLearned);
+            controller.GetHardwareControls().HandleHardwareControl(
+                fixture.Id("ControllerTabSelect1") + 1, ParamValue(1.0f), ParamSource::kMidiLearned);
             EXPECT_EQ(browser.tabPressed, (std::array<bool, 3>{false, true, false}));
             EXPECT_EQ(fixture.EventContents("Pressed"), (Texts{"Part 1"}));
-            controller.HandleHardwareControl(fixture.Id("ControllerTabSelect1") + 1, ParamValue(0.0f),
-                                             ParamSource::kMidiLearned);
+            controller.GetHardwareControls().HandleHardwareControl(
+                fixture.Id("ControllerTabSelect1") + 1, ParamValue(0.0f), ParamSource::kMidiLearned);
             EXPECT_EQ(browser.tabPressed, (std::array<bool, 3>{}));
 
             // The active-filter buttons keep their state.
             press("Active Filter Preset", 1.0f, host);
             press("Active Filter Category", 1.0f, host);
-            EXPECT_TRUE(controller.IsActiveFilterPresetOn() && controller.IsActiveFilterCategoryOn());
+            EXPECT_TRUE(controller.GetHardwareControls().IsActiveFilterPresetOn() &&
+                        controller.GetHardwareControls().IsActiveFilterCategoryOn());
             press("Active Filter Preset", 0.0f, host);
-            EXPECT_FALSE(controller.IsActiveFilterPresetOn());
-            EXPECT_TRUE(controller.IsActiveFilterCategoryOn());
+            EXPECT_FALSE(controller.GetHardwareControls().IsActiveFilterPresetOn());
+            EXPECT_TRUE(controller.GetHardwareControls().IsActiveFilterCategoryOn());
         });
 }
 
@@ -937,7 +945,8 @@ TEST(OutputHWManagerBrowsing, ACapableControllerSwapsItsKnobsWithShiftAndLeavesT
             ASSERT_EQ(output.SetCurrentController(output.FindController("Fixed"), fixture.ports->portNames,
                                                   input, name),
                       1);
-            EXPECT_EQ(controller.GetControllerCapabilities(), (std::array<uint8_t, 2>{0x8E, 0x02}));
+            EXPECT_EQ(controller.GetHardwareControls().GetControllerCapabilities(),
+                      (std::array<uint8_t, 2>{0x8E, 0x02}));
 
             // The browser hears the switches in the order of their bits.
             browser.shiftHeld = true;
@@ -952,16 +961,19 @@ TEST(OutputHWManagerBrowsing, ACapableControllerSwapsItsKnobsWithShiftAndLeavesT
             // filter knob browses the presets.
             const uint32_t presetKnob = fixture.Id("Browse Preset");
             const uint32_t filterKnob = fixture.Id("Browse Filter");
-            controller.HandleHardwareControl(presetKnob, ParamValue(66.0f / 127.0f), ParamSource::kHost);
+            controller.GetHardwareControls().HandleHardwareControl(presetKnob, ParamValue(66.0f / 127.0f),
+                                                                   ParamSource::kHost);
             browser.shiftHeld = false;
-            controller.HandleHardwareControl(filterKnob, ParamValue(66.0f / 127.0f), ParamSource::kHost);
+            controller.GetHardwareControls().HandleHardwareControl(filterKnob, ParamValue(66.0f / 127.0f),
+                                                                   ParamSource::kHost);
             EXPECT_EQ(fixture.Events("HW"), (Texts{"Browse Filter", "Browse Preset"}));
 
             // Previous with Shift leaves the list and lets its button go.
             const uint32_t previous = fixture.Id("Previous Preset");
             browser.shiftHeld = true;
             controller.SetParamValueFromSource(ParamSource::kHost, previous, ParamValue(1.0f));
-            controller.HandleHardwareControl(previous, ParamValue(1.0f), ParamSource::kHost);
+            controller.GetHardwareControls().HandleHardwareControl(previous, ParamValue(1.0f),
+                                                                   ParamSource::kHost);
             EXPECT_EQ(browser.calls, (Texts{"Previous in tree"}));
             EXPECT_FLOAT_EQ(controller.GetParamFloatValue(previous), 0.0f);
         });
@@ -1157,18 +1169,18 @@ TEST(OutputHWManagerBrowsing, ValidatingThePresetAPartHoldsEndsThePartBrowsingAn
             // "b" is held: nothing loads; "c" is not: it loads.
             for (const Case& c : {Case{1, 0u}, Case{1, 1u}})
             {
-                controller.BrowseHardwarePresets({c.step, 0.0f});
-                controller.LoadHardwareBrowsedPreset(true);
-                controller.LoadHardwareBrowsedPreset(false);
+                controller.GetHardwareControls().BrowseHardwarePresets({c.step, 0.0f});
+                controller.GetHardwareControls().LoadHardwareBrowsedPreset(true);
+                controller.GetHardwareControls().LoadHardwareBrowsedPreset(false);
                 EXPECT_EQ(browser.loads.size(), c.loads) << browser.GetBrowsedPresetId().name;
             }
 
             // Outside the preset list a part's browsing likes nothing.
             ASSERT_EQ(browser.GetCurrentBrowsingNode(), nullptr);
-            controller.ToggleLikeOfHighlightedPreset(false);
+            controller.GetHardwareControls().ToggleLikeOfHighlightedPreset(false);
             EXPECT_TRUE(fixture.Events("Preset").empty());
             browser.multiPartMode = 0;
-            controller.ToggleLikeOfHighlightedPreset(false);
+            controller.GetHardwareControls().ToggleLikeOfHighlightedPreset(false);
             EXPECT_EQ(fixture.Events("Preset"), (Texts{"Liked"}));
         });
 }
@@ -1236,7 +1248,7 @@ TEST(OutputHWManagerBrowsing, APortThatWillNotOpenIsToldOnceAnEditorExistsExcept
             controller.TryOpenMidiPort("Linked");
             EXPECT_EQ(controller.GetMidiTaskCount(), 1u);
             // Without a MIDI output nothing is tried and none is made.
-            controller.ReleaseOutputHWManager();
+            controller.GetHardwareControls().ReleaseOutputHWManager();
             controller.mOutputMidiManager.reset();
             controller.TryOpenMidiPort("Keys");
             EXPECT_EQ(controller.GetMidiTaskCount(), 1u);
@@ -1273,7 +1285,7 @@ TEST(OutputHWManagerBrowsing, TheControllerLockTakesTheKeyboardAndFollowsTheBrow
             const auto switchLock = [&](float value, ParamSource source)
             {
                 controller.SetParamValueFromSource(source, lock, ParamValue(value));
-                controller.HandleHardwareControl(lock, ParamValue(value), source);
+                controller.GetHardwareControls().HandleHardwareControl(lock, ParamValue(value), source);
             };
             fixture.ports->calls.clear();
             switchLock(1.0f, ParamSource::kHost);
@@ -1305,7 +1317,8 @@ TEST(OutputHWManagerBrowsing, TheControllerLockTakesTheKeyboardAndFollowsTheBrow
             {
                 fixture.ports->lockState = state;
                 fixture.ports->calls.clear();
-                controller.HandleHardwareControl(softConnect, ParamValue(0.0f), ParamSource::kMidiLearned);
+                controller.GetHardwareControls().HandleHardwareControl(softConnect, ParamValue(0.0f),
+                                                                       ParamSource::kMidiLearned);
                 calls = fixture.ports->Calls();
                 EXPECT_EQ(std::count(calls.begin(), calls.end(), "lock 0"), state) << state;
             }

@@ -82,7 +82,6 @@ class HardwareController : public TestController
 {
 public:
     using BaseController::mInitialised;
-    using BaseController::mOutputHWManager;
     using BaseController::mOutputMidiManager;
     void ShowHardwareMessageInEditor(const std::string& text) override { editorMessages.push_back(text); }
     std::vector<std::string> editorMessages;
@@ -125,7 +124,7 @@ public:
                                                                                                     : -1;
                                                    });
                 output.RegisterParamListeners(controller.GetListenerRegistry());
-                controller.CreateOutputHWManager();
+                controller.GetHardwareControls().CreateOutputHWManager();
             });
     }
     ~HardwareFixture()
@@ -133,14 +132,14 @@ public:
         MessageThread::CallSync(
             [&]
             {
-                controller.ReleaseOutputHWManager();
+                controller.GetHardwareControls().ReleaseOutputHWManager();
                 controller.mOutputMidiManager.reset();
             });
     }
     HardwareFixture(const HardwareFixture&) = delete;
     HardwareFixture& operator=(const HardwareFixture&) = delete;
 
-    OutputHWManager& Hw() { return *controller.mOutputHWManager; }
+    OutputHWManager& Hw() { return *controller.GetHardwareControls().GetOutputHWManager(); }
     void Select(const std::string& name)
     {
         std::string input;
@@ -560,7 +559,7 @@ TEST(OutputHWManager, LoadedPresetsLikesAndFilterBrowsingFollowThePresetManager)
             controller.mPresetManager->SetBrowserController(
                 std::make_unique<JuceBrenvikLib::PresetBrowserController>(
                     "db", controller.mPresetManager.get(), std::vector<std::string>{}));
-            controller.CreateOutputHWManager();
+            controller.GetHardwareControls().CreateOutputHWManager();
             OutputHWManager& hw = fixture.Hw();
             fixture.Select("Plain");
 
@@ -633,7 +632,7 @@ TEST(OutputHWManager, LoadedPresetsLikesAndFilterBrowsingFollowThePresetManager)
             EXPECT_FALSE(hw.IsFilterBrowsing());
             EXPECT_TRUE(hw.IsBrowsedPresetNotLoaded());
 
-            controller.ReleaseOutputHWManager();
+            controller.GetHardwareControls().ReleaseOutputHWManager();
             EXPECT_TRUE(controller.mPresetManager->GetListeners().empty());
             controller.mPresetManager.reset();
         });
@@ -714,7 +713,7 @@ public:
         controller.mPresetManager->SetBrowserController(
             std::make_unique<JuceBrenvikLib::PresetBrowserController>("db", controller.mPresetManager.get(),
                                                                       std::vector<std::string>{}));
-        controller.CreateOutputHWManager();
+        controller.GetHardwareControls().CreateOutputHWManager();
         JuceBrenvikLib::PresetData& current = controller.mPresetManager->GetCurrentPreset();
         current.id.mode = 1;
         current.id.instrumentId = 60;
@@ -742,7 +741,10 @@ TEST(OutputHWManagerParts, OctaveAndTransposeButtonsStepTheShortcutPartOnTheCont
             fixture.Set("Slot2_Transpose", 3.5f / 7.0f);
             fixture.Set("Slot2_TransposeOctave", 1.5f / 3.0f);
             const auto move = [&](const char* button, float value, ParamSource origin)
-            { fixture.controller.HandleHardwareControl(fixture.Id(button), ParamValue(value), origin); };
+            {
+                fixture.controller.GetHardwareControls().HandleHardwareControl(fixture.Id(button),
+                                                                               ParamValue(value), origin);
+            };
             // No part shortcut held: nothing moves.
             move("Oct Plus", 1.0f, ParamSource::kMidiLearned);
             EXPECT_FLOAT_EQ(fixture.Get("Slot2_TransposeOctave"), 1.5f / 3.0f);
@@ -935,7 +937,7 @@ TEST(OutputHWManagerParts, PartSelectionLightsThePartButton)
             hw.RemoveSlotOnCurrentPreset(3);
             EXPECT_TRUE(
                 PartsLogLine(log, "OutputHWManager - Trying to remove a slot that does not exists : 3"));
-            fixture.controller.ReleaseOutputHWManager();
+            fixture.controller.GetHardwareControls().ReleaseOutputHWManager();
             fixture.controller.mPresetManager.reset();
         });
 }
@@ -1003,7 +1005,7 @@ TEST(OutputHWManagerParts, ScreenButtonSaveAndUndoLeds)
                 third.UpdatePresetModifiedLed(c.pressed);
                 EXPECT_FLOAT_EQ(fixture.Get("HardwareSaveLEDControl"), c.value);
             }
-            fixture.controller.ReleaseOutputHWManager();
+            fixture.controller.GetHardwareControls().ReleaseOutputHWManager();
             fixture.controller.mPresetManager.reset();
         });
 }

@@ -101,7 +101,7 @@ BaseController::~BaseController()
     // Nothing queued for the host's thread may reach a controller that goes.
     mHostThreadCalls->Clear();
     ForgetControllerTasks();
-    ReleaseOutputHWManager();
+    mHardwareControls.ReleaseOutputHWManager();
     // The remote controller and the listener belong to the message thread;
     // messages still queued for them are dropped.
     const auto dropOnMessageThread = [](auto& owned)
@@ -223,39 +223,6 @@ void BaseController::LogAssertFailure(CLog& log, const std::string& message, con
 {
     log.Log("internal", kLogError, "assert fail  => ", message, "\n", "at file : ", file, ":", line, "\n");
     log.CheckExcept("internal", message);
-}
-
-void BaseController::CreateOutputHWManager()
-{
-    ReleaseOutputHWManager();
-    mOutputHWManager = std::make_unique<OutputHWManager>(*this);
-    mOutputHWManager->UpdateUndoRedoLeds();
-    mUndoSystem.AddListener(mOutputHWManager.get());
-    if (mPresetManager != nullptr)
-        mPresetManager->AddListener(&mOutputHWManager->GetPresetListener());
-    // The controller was chosen before the manager existed.
-    if (!mMidiControllerName.empty())
-        mOutputHWManager->ShowControllerScreens(mMidiControllerName);
-}
-
-void BaseController::ReleaseOutputHWManager()
-{
-    if (mOutputHWManager == nullptr)
-        return;
-    mUndoSystem.RemoveListener(mOutputHWManager.get());
-    if (mPresetManager != nullptr)
-        mPresetManager->RemoveListener(&mOutputHWManager->GetPresetListener());
-    // Its timers fire on the message thread.
-    try
-    {
-        if (MessageThread::IsRunning() && !MessageThread::IsMessageThread())
-            MessageThread::CallSync([this] { mOutputHWManager.reset(); });
-    }
-    catch (const std::exception& error)
-    {
-        BRENVIK_LOG_AT("internal", kLogError, "Hardware output manager not released: ", error.what());
-    }
-    mOutputHWManager.reset();
 }
 
 void BaseController::ShowHardwareMessageInEditor(const std::string& text)

@@ -43,6 +43,7 @@
 #include "wrapperlib/src/VST3/BaseControllerInitFirst.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/HardwareBankReader.h"
+#include "wrapperlib/src/VST3/HardwareControls.h"
 #include "wrapperlib/src/VST3/HostParameterOrder.h"
 #include "wrapperlib/src/VST3/IBaseController.h"
 #include "wrapperlib/src/VST3/IControllerEditor.h"
@@ -875,61 +876,13 @@ public:
     uint32_t ResolveEditParamId(const ParamDescriptor& descriptor, uint32_t id);
     // Hardware encoders: detents to steps.
     virtual int32_t ScaleEncoderDelta(int32_t delta);
-    struct EncoderStep
-    {
-        int32_t mTicks = 0;
-        float mFraction = 0.0f;
-    };
+    using EncoderStep = HardwareEncoderStep;
     void IncrementParamValue(uint32_t id, EncoderStep step);
 
-    // ---- What the keyboard controllers ask of the sound and the browser
-    // (message thread). Those that reach the preset browser do nothing
-    // without a preset manager and throw std::runtime_error without its
-    // browser controller.
-    // Part 1, else part 2; the new value shows on the hardware.
-    void SetHardwareTransposeOrOctave(int32_t part, int32_t steps, bool transpose);
-    // The MIDI channel of part 1 or 2, by items, held at the list's ends.
-    void SetHardwarePartParam(int32_t part, int32_t steps);
-    // The parameter of the hardware's part-edit page.
-    void SetHardwarePageParam(int32_t steps);
-    void BrowseHardwareFilter(EncoderStep amount, bool clamp);
-    // The browser view opens its library page when it is not showing.
-    void OpenLibraryPageIfHidden();
-    // A press arms the long-press timer; the release validates the filter.
-    void ValidateHardwareFilter(bool pressed);
-    void BrowseHardwarePresets(EncoderStep amount);
-    // A press arms the long-press timer; the release loads the highlighted
-    // preset unless the long press liked it.
-    void LoadHardwareBrowsedPreset(bool pressed);
-    // Whether id is the preset the current preset holds as part 1 or 2.
-    bool IsPresetOfPart(const JuceBrenvikLib::PresetDataId& id, int32_t part);
-    // Inverts the liked mark of the preset the hardware highlights; from
-    // the long-press timer it also stops the timer and eats the release.
-    void ToggleLikeOfHighlightedPreset(bool fromTimer);
-    bool IsHardwareLongPress() const { return mHardwarePresetLoaded; }
-    // Emits a named signal of the preset browser's view; false without a
-    // view or such a signal.
-    bool EmitPresetBrowserViewSignal(const std::string& name);
+    // The keyboard controllers' browsing, controls and screens.
+    HardwareControls& GetHardwareControls() { return mHardwareControls; }
     // The screen reader hears hardware browsing while accessibility is on.
     virtual void AnnounceHardwareBrowsing(const std::string& text);
-    // The keyboard controllers' reserved controls of slot 0: true when id
-    // is one (its reaction ran; a failure is logged, never thrown).
-    bool HandleHardwareControl(uint32_t id, const ParamValue& value, ParamSource origin);
-    // Only the host, learned controllers and the macro panel browse.
-    // Throws std::runtime_error for a preset manager without its browser.
-    bool IsHardwareBrowseEventBlocked(ParamSource origin);
-    // The part button: a long press (timer 3) opens a two-part preset's
-    // key ranges, a short one selects the next part.
-    void OnHardwarePartButton(bool pressed);
-    void OnHardwarePartButtonHeld();
-    void SelectSlotFromHardwareInput();
-    // The keyboard's "Active Filter Preset" and "Active Filter Category"
-    // buttons, as last pressed.
-    bool IsActiveFilterPresetOn() const { return mActiveFilterPreset; }
-    bool IsActiveFilterCategoryOn() const { return mActiveFilterCategory; }
-    // The two capability bytes of the current controller's device-map
-    // profile: the low two bytes of its flags; zero without a MIDI output.
-    std::array<uint8_t, 2> GetControllerCapabilities() const;
     // The preset browser's browsing switches from those bytes. Throws
     // std::runtime_error for a preset manager without its browser.
     void PassControllerCapabilitiesToBrowser();
@@ -1084,12 +1037,6 @@ public:
     OutputMidiManager& GetOutputMidiManager();
     // Never creates one: null when there is none.
     OutputMidiManager* FindOutputMidiManager() const { return mOutputMidiManager.get(); }
-    // What the keyboard controllers show and light; null before
-    // initialisation.
-    OutputHWManager* GetOutputHWManager() const { return mOutputHWManager.get(); }
-    // Replaces the hardware output manager; its undo listener moves along.
-    void CreateOutputHWManager();
-    void ReleaseOutputHWManager();
     // A moved knob shown on the controller is mirrored in the editor's
     // message area; an empty text clears it.
     virtual void ShowHardwareMessageInEditor(const std::string& text);
@@ -1139,12 +1086,6 @@ protected:
     std::unique_ptr<JuceBrenvikLib::Performance::IPerformanceManager> mOwnedPerformanceManager;
     std::unique_ptr<IStatisticsSink> mPerformanceSink;
     std::unique_ptr<ParamListenerRegistry> mListenerRegistry;
-    // which: the control's kind in the table of HandleHardwareControl.
-    void RunHardwareControl(int32_t which, int32_t index, uint32_t id, float v, ParamSource origin);
-    bool mHardwarePresetLoaded = false;
-    bool mSlotSelectionSent = false;
-    bool mActiveFilterPreset = false;
-    bool mActiveFilterCategory = false;
     std::string mParamXML;
     std::string mActionsXML;
     std::string mMidiPrefsPath;
@@ -1275,7 +1216,7 @@ protected:
     // Built after the mapping manager, which it wires to the controller.
     MidiLearn mMidiLearn;
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
-    std::unique_ptr<OutputHWManager> mOutputHWManager;
+    HardwareControls mHardwareControls{*this};
     MidiRPN mMidiRpn;
 
     // ---- Audio processing and engine creation. ----

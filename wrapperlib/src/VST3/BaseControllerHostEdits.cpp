@@ -306,7 +306,7 @@ Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t 
 void BaseController::ShowParameterOnHardware(uint32_t id, int32_t controller, int32_t takeover, bool pickedUp,
                                              float value)
 {
-    if (mOutputHWManager == nullptr || mOutputMidiManager == nullptr)
+    if (mHardwareControls.GetOutputHWManager() == nullptr || mOutputMidiManager == nullptr)
         return;
     const OutputMidiManager& output = *mOutputMidiManager;
     if (!output.FindController(output.GetCurrentControllerName()).HasFlag(kDisplayValues))
@@ -314,8 +314,8 @@ void BaseController::ShowParameterOnHardware(uint32_t id, int32_t controller, in
     // The host's call must not see a display failure.
     try
     {
-        mOutputHWManager->ShowParameter(static_cast<int32_t>(id), controller,
-                                        takeover == JuceBrenvikLib::kTakeoverKnob, pickedUp, value);
+        mHardwareControls.GetOutputHWManager()->ShowParameter(
+            static_cast<int32_t>(id), controller, takeover == JuceBrenvikLib::kTakeoverKnob, pickedUp, value);
     }
     catch (const std::exception& error)
     {

@@ -288,9 +288,9 @@ void BaseController::LoadHardwareSelectedPreset(bool fromTimer)
     // The timer ends a long press of a validate control: it likes the
     // highlighted preset instead of loading it.
     if (fromTimer)
-        ToggleLikeOfHighlightedPreset(true);
+        mHardwareControls.ToggleLikeOfHighlightedPreset(true);
     else
-        LoadHardwareBrowsedPreset(false);
+        mHardwareControls.LoadHardwareBrowsedPreset(false);
 }
 
 void BaseController::OnControllerTimer(int32_t timerId)
@@ -306,7 +306,7 @@ void BaseController::OnControllerTimer(int32_t timerId)
         break;
     case kHardwareSlotTimer:
         // The part button is held.
-        OnHardwarePartButtonHeld();
+        mHardwareControls.OnHardwarePartButtonHeld();
         break;
     case kAudioPreviewTimer:
         ReleaseUrlAudioStreams();

@@ -142,8 +142,8 @@ void BaseController::SetMidiControllerName(const std::string& name)
         if (JuceBrenvikLib::PresetBrowserController* browser = mPresetManager->GetBrowserController())
             browser->SetCurrentControllerName(name);
     }
-    if (mOutputHWManager != nullptr)
-        mOutputHWManager->ShowControllerScreens(name);
+    if (mHardwareControls.GetOutputHWManager() != nullptr)
+        mHardwareControls.GetOutputHWManager()->ShowControllerScreens(name);
 }
 
 void BaseController::LoadMidiLearnFiles(const std::string& controllerName)

@@ -170,7 +170,7 @@ void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, ParamS
             mMidiLearn.GetMidiConfigManager().SetGlobalTakeover(index);
     }
 
-    if (HandleHardwareControl(id, value, origin))
+    if (mHardwareControls.HandleHardwareControl(id, value, origin))
         return;
 
     // The common tail.
@@ -250,7 +250,7 @@ void BaseController::PassControllerCapabilitiesToBrowser()
     JuceBrenvikLib::PresetBrowserController* browser = mPresetManager->GetBrowserController();
     if (browser == nullptr)
         throw std::runtime_error(kNoBrowser);
-    const std::array<uint8_t, 2> bytes = GetControllerCapabilities();
+    const std::array<uint8_t, 2> bytes = mHardwareControls.GetControllerCapabilities();
     const uint32_t bits = bytes[0] | (static_cast<uint32_t>(bytes[1]) << 8);
     const auto bit = [bits](uint32_t n) { return ((bits >> n) & 1u) != 0; };
     // The browsing switches in the order of their bits, the seventh last.

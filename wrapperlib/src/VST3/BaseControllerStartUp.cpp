@@ -228,7 +228,7 @@ void BaseController::StartUpAfterInitProcessing()
 
     if (mPresetManager != nullptr)
         mPresetManager->SetHardwareFilterDisplayItem(0);
-    CreateOutputHWManager();
+    mHardwareControls.CreateOutputHWManager();
 
     mInitialised = true;
     mTerminating.exchange(false, std::memory_order_acq_rel);

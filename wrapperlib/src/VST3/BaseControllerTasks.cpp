@@ -100,7 +100,7 @@ void BaseController::TryOpenMidiPort(const std::string& portName)
         return;
     // Only a controller linked to a single instance asks the user.
     constexpr uint8_t kSingleInstanceLink = 1u << 1;
-    if ((GetControllerCapabilities()[1] & kSingleInstanceLink) == 0)
+    if ((mHardwareControls.GetControllerCapabilities()[1] & kSingleInstanceLink) == 0)
         return;
     // These hosts open the controllers' ports themselves.
     if (mHostKind == HostFamily::kProTools || mHostKind == HostFamily::kDigitalPerformer)
@@ -138,7 +138,7 @@ void BaseController::LockMidiController()
         GetItemName(*list, parameter->GetValue().GetFloat()) != current)
         SetListParamFromText(current);
     RefreshBrowserModeFromPort(*output);
-    if (OutputHWManager* hardware = mOutputHWManager.get())
+    if (OutputHWManager* hardware = mHardwareControls.GetOutputHWManager())
     {
         hardware->SendSoftConnect(true);
         hardware->RefreshBrowserDisplay(true);

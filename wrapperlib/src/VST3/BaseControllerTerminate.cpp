@@ -83,7 +83,7 @@ void BaseController::TerminateSteps()
         }
     }
     // Its timers would reach parameters that go away below.
-    ReleaseOutputHWManager();
+    mHardwareControls.ReleaseOutputHWManager();
 
     for (ControllerSlot& slot : mSlots)
     {

@@ -845,13 +845,15 @@ void PresetManager::AddOrUpdatePresetInBrowser(const JuceBrenvikLib::PresetDataI
 
 bool PresetManager::IsKeyboardDisplayZiderivid3()
 {
-    const OutputHWManager* hardware = mController != nullptr ? mController->GetOutputHWManager() : nullptr;
+    const OutputHWManager* hardware =
+        mController != nullptr ? mController->GetHardwareControls().GetOutputHWManager() : nullptr;
     return hardware != nullptr && hardware->IsDorvelZiderivid3();
 }
 
 bool PresetManager::IsKeyboardDisplaySabrel3()
 {
-    const OutputHWManager* hardware = mController != nullptr ? mController->GetOutputHWManager() : nullptr;
+    const OutputHWManager* hardware =
+        mController != nullptr ? mController->GetHardwareControls().GetOutputHWManager() : nullptr;
     return hardware != nullptr && hardware->IsSabrel3();
 }
 

@@ -148,7 +148,8 @@ void MidiControllerBrowser::OpenFilter(int32_t category, bool includingBanks)
 void MidiControllerBrowser::SetLikedFilter(bool liked)
 {
     RequireBrowserController();
-    manager.GetController().EmitPresetBrowserViewSignal(liked ? "OpenGuiPageLiked" : "OpenGuiPageExplore");
+    manager.GetController().GetHardwareControls().EmitPresetBrowserViewSignal(liked ? "OpenGuiPageLiked"
+                                                                                    : "OpenGuiPageExplore");
 }
 
 void MidiControllerBrowser::LikeHighlightedPreset()
@@ -156,7 +157,7 @@ void MidiControllerBrowser::LikeHighlightedPreset()
     if (manager.IsHighlightedPresetShown())
     {
         // Not from the timer: the next validate release still loads.
-        manager.GetController().ToggleLikeOfHighlightedPreset(false);
+        manager.GetController().GetHardwareControls().ToggleLikeOfHighlightedPreset(false);
         return;
     }
     JuceBrenvikLib::PresetBrowserController& browser = RequireBrowserController();

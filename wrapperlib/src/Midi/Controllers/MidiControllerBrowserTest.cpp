@@ -94,7 +94,7 @@ public:
                                                                                                     : -1;
                                                    });
                 output.RegisterParamListeners(controller.GetListenerRegistry());
-                controller.CreateOutputHWManager();
+                controller.GetHardwareControls().CreateOutputHWManager();
                 std::string input;
                 std::string outputName;
                 ASSERT_EQ(output.SetCurrentController(output.FindController("Dorvel mk3"), ports->portNames,
@@ -108,14 +108,14 @@ public:
         Run(
             [&]
             {
-                controller.ReleaseOutputHWManager();
+                controller.GetHardwareControls().ReleaseOutputHWManager();
                 controller.mOutputMidiManager.reset();
             });
     }
     BrowserFixture(const BrowserFixture&) = delete;
     BrowserFixture& operator=(const BrowserFixture&) = delete;
 
-    OutputHWManager& Hw() { return *controller.mOutputHWManager; }
+    OutputHWManager& Hw() { return *controller.GetHardwareControls().GetOutputHWManager(); }
     // The messages the port received since the last call; the output
     // manager's pending sends go first, on the message thread, where its
     // timer also runs.
@@ -137,7 +137,6 @@ public:
 
     struct Controller : fixture::TestController
     {
-        using BaseController::mOutputHWManager;
         using BaseController::mOutputMidiManager;
     };
 

@@ -9,6 +9,7 @@
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Midi/Controllers/ControllerEvent.h"
 #include "wrapperlib/src/Midi/Controllers/MidiControllerBrowser.h"
 #include "wrapperlib/src/Midi/DRW3Browser.h"
@@ -17,6 +18,7 @@
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/VST3/HardwareControls.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::WrapperLib
@@ -148,7 +150,7 @@ void ShowBrowseStepOnDisplay(BaseController& controller, JuceBrenvikLib::PresetB
     if (state.firstText.empty())
         return;
     controller.AnnounceHardwareBrowsing(presets.GetBrowsingDescription(state.firstText, state.secondText));
-    if (OutputHWManager* hardware = controller.GetOutputHWManager())
+    if (OutputHWManager* hardware = controller.GetHardwareControls().GetOutputHWManager())
         hardware->ShowFilterInfo({state.firstText, state.secondText, state.thirdText, state.current});
 }
 
@@ -202,7 +204,7 @@ void StepHardwarePreset(BaseController& controller, JuceBrenvikLib::PresetBrowse
         // A controller that selects its filtering mode leaves the list
         // with Shift; the button itself goes back up at once.
         const bool filteringMode =
-            (controller.GetControllerCapabilities()[0] & kCapabilityFilteringMode) != 0;
+            (controller.GetHardwareControls().GetControllerCapabilities()[0] & kCapabilityFilteringMode) != 0;
         if (filteringMode && presets != nullptr && presets->shiftHeld)
             if (BaseParameter* parameter = controller.GetParameter(id))
             {
@@ -248,7 +250,7 @@ void ActivateHardwareFilter(BaseController& controller, JuceBrenvikLib::PresetBr
         if (presets == nullptr)
             return;
         const JuceBrenvikLib::PresetBrowserController::BrowsingInfo state = presets->TakeCurrentBrowseState();
-        OutputHWManager* hardware = controller.GetOutputHWManager();
+        OutputHWManager* hardware = controller.GetHardwareControls().GetOutputHWManager();
         if (hardware != nullptr && !state.firstText.empty() && !presets->IsBusy())
             hardware->ShowFilterInfo({state.firstText, state.secondText, state.thirdText, state.current});
         return;
@@ -268,7 +270,7 @@ bool RunBrowserControl(BaseController& controller, Control control, int32_t inde
     {
     case Control::kSelectPresetTimeout:
     {
-        if (controller.IsHardwareBrowseEventBlocked(origin))
+        if (controller.GetHardwareControls().IsHardwareBrowseEventBlocked(origin))
             return true;
         SelectPresetOnTimeout(controller, CompletedBrowser(controller), id, v);
         return true;
@@ -276,14 +278,14 @@ bool RunBrowserControl(BaseController& controller, Control control, int32_t inde
     case Control::kPreviousPreset:
     case Control::kNextPreset:
     {
-        if (controller.IsHardwareBrowseEventBlocked(origin))
+        if (controller.GetHardwareControls().IsHardwareBrowseEventBlocked(origin))
             return true;
         StepHardwarePreset(controller, CompletedBrowser(controller), index < 0, id, v);
         return true;
     }
     case Control::kSelectMultiFilter:
     {
-        if (controller.IsHardwareBrowseEventBlocked(origin))
+        if (controller.GetHardwareControls().IsHardwareBrowseEventBlocked(origin))
             return true;
         JuceBrenvikLib::PresetBrowserController* presets = CompletedBrowser(controller);
         const bool handled = presets != nullptr && presets->SelectMultiFilter(v >= 0.5f);
@@ -294,14 +296,14 @@ bool RunBrowserControl(BaseController& controller, Control control, int32_t inde
     }
     case Control::kSelectDorvelMk2Filter:
     {
-        if (controller.IsHardwareBrowseEventBlocked(origin))
+        if (controller.GetHardwareControls().IsHardwareBrowseEventBlocked(origin))
             return true;
         TakeDorvelMk2FilterSnapshot(controller, CompletedBrowser(controller), v);
         return true;
     }
     case Control::kShift:
     {
-        if (controller.IsHardwareBrowseEventBlocked(origin))
+        if (controller.GetHardwareControls().IsHardwareBrowseEventBlocked(origin))
             return true;
         JuceBrenvikLib::PresetBrowserController* presets = CompletedBrowser(controller);
         BRENVIK_LOG("midi", kLogNotice, "[MidiController] SHIFT ", v);
@@ -338,7 +340,7 @@ bool RunBrowserControl(BaseController& controller, Control control, int32_t inde
     }
     case Control::kBrowseBack:
     {
-        if (controller.IsHardwareBrowseEventBlocked(origin))
+        if (controller.GetHardwareControls().IsHardwareBrowseEventBlocked(origin))
             return true;
         JuceBrenvikLib::PresetBrowserController* presets = CompletedBrowser(controller);
         if (v >= 0.5f && presets != nullptr)
@@ -366,36 +368,79 @@ void StepTransposeOrOctave(BaseController& controller, Control control)
                      kEvents[static_cast<int32_t>(control) - static_cast<int32_t>(Control::kOctaveMinus)]);
     const bool transpose = control == Control::kTransposePlus || control == Control::kTransposeMinus;
     const int32_t steps = control == Control::kOctavePlus || control == Control::kTransposePlus ? 1 : -1;
-    OutputHWManager* hardware = controller.GetOutputHWManager();
+    OutputHWManager* hardware = controller.GetHardwareControls().GetOutputHWManager();
     if (hardware != nullptr && hardware->IsDorvel3() && hardware->IsPartShortcutHeld())
-        controller.SetHardwareTransposeOrOctave(hardware->GetShortcutPart() + 1, steps, transpose);
+        controller.GetHardwareControls().SetHardwareTransposeOrOctave(hardware->GetShortcutPart() + 1, steps,
+                                                                      transpose);
 }
 
 } // namespace
 
-std::array<uint8_t, 2> BaseController::GetControllerCapabilities() const
+HardwareControls::HardwareControls(BaseController& controller) : mController(controller)
 {
-    if (mOutputMidiManager == nullptr)
+}
+
+HardwareControls::~HardwareControls() = default;
+
+void HardwareControls::CreateOutputHWManager()
+{
+    ReleaseOutputHWManager();
+    mOutputHWManager = std::make_unique<OutputHWManager>(mController);
+    mOutputHWManager->UpdateUndoRedoLeds();
+    mController.GetUndoSystem().AddListener(mOutputHWManager.get());
+    if (mController.GetPresetManager() != nullptr)
+        mController.GetPresetManager()->AddListener(&mOutputHWManager->GetPresetListener());
+    // The controller was chosen before the manager existed.
+    if (const std::string name = mController.GetMidiControllerName(); !name.empty())
+        mOutputHWManager->ShowControllerScreens(name);
+}
+
+void HardwareControls::ReleaseOutputHWManager()
+{
+    if (mOutputHWManager == nullptr)
+        return;
+    mController.GetUndoSystem().RemoveListener(mOutputHWManager.get());
+    if (mController.GetPresetManager() != nullptr)
+        mController.GetPresetManager()->RemoveListener(&mOutputHWManager->GetPresetListener());
+    // Its timers fire on the message thread.
+    try
+    {
+        if (MessageThread::IsRunning() && !MessageThread::IsMessageThread())
+            MessageThread::CallSync([this] { mOutputHWManager.reset(); });
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG_AT("internal", kLogError, "Hardware output manager not released: ", error.what());
+    }
+    mOutputHWManager.reset();
+}
+
+std::array<uint8_t, 2> HardwareControls::GetControllerCapabilities() const
+{
+    if (mController.FindOutputMidiManager() == nullptr)
         return {0, 0};
     const uint64_t flags =
-        mOutputMidiManager->FindController(mOutputMidiManager->GetCurrentControllerName()).flags;
+        mController.FindOutputMidiManager()
+            ->FindController(mController.FindOutputMidiManager()->GetCurrentControllerName())
+            .flags;
     return {static_cast<uint8_t>(flags & 0xFFu), static_cast<uint8_t>((flags >> 8) & 0xFFu)};
 }
 
-bool BaseController::IsHardwareBrowseEventBlocked(ParamSource origin)
+bool HardwareControls::IsHardwareBrowseEventBlocked(ParamSource origin)
 {
-    if (mPresetManager != nullptr && mPresetManager->GetBrowserController() == nullptr)
-        throw std::runtime_error(kNoBrowser);
+    if (mController.GetPresetManager() != nullptr &&
+        mController.GetPresetManager()->GetBrowserController() == nullptr)
+        throw std::runtime_error(BaseController::kNoBrowser);
     // Only the host, the learned controllers and the macro panel browse.
     const int32_t code = ToCode(origin);
     return code > 11 || (code >= 1 && code <= 4) || (code >= 6 && code <= 10);
 }
 
-bool BaseController::HandleHardwareControl(uint32_t id, const ParamValue& value, ParamSource origin)
+bool HardwareControls::HandleHardwareControl(uint32_t id, const ParamValue& value, ParamSource origin)
 {
     if (GetSlotOfParamId(id) != 0)
         return false;
-    const std::string& name = GetParamDescriptorById(id).mName;
+    const std::string& name = mController.GetParamDescriptorById(id).mName;
     auto found = Controls().find(name);
     if (found == Controls().end())
         return false;
@@ -408,9 +453,11 @@ bool BaseController::HandleHardwareControl(uint32_t id, const ParamValue& value,
                 [this]
                 {
                     JuceBrenvikLib::PresetBrowserController* presets =
-                        mPresetManager != nullptr ? mPresetManager->GetBrowserController() : nullptr;
-                    if (mPresetManager != nullptr && presets == nullptr)
-                        throw std::runtime_error(kNoBrowser);
+                        mController.GetPresetManager() != nullptr
+                            ? mController.GetPresetManager()->GetBrowserController()
+                            : nullptr;
+                    if (mController.GetPresetManager() != nullptr && presets == nullptr)
+                        throw std::runtime_error(BaseController::kNoBrowser);
                     return presets != nullptr && presets->shiftHeld;
                 }());
             found = Controls().find(swapped);
@@ -427,10 +474,10 @@ bool BaseController::HandleHardwareControl(uint32_t id, const ParamValue& value,
     return true;
 }
 
-void BaseController::RunHardwareControl(int32_t which, int32_t index, uint32_t id, float v,
-                                        ParamSource origin)
+void HardwareControls::RunHardwareControl(int32_t which, int32_t index, uint32_t id, float v,
+                                          ParamSource origin)
 {
-    if (RunBrowserControl(*this, static_cast<Control>(which), index, id, v, origin))
+    if (RunBrowserControl(mController, static_cast<Control>(which), index, id, v, origin))
         return;
     OutputHWManager* hardware = mOutputHWManager.get();
     const bool fromHardware = origin == ParamSource::kMidiLearned;
@@ -441,37 +488,37 @@ void BaseController::RunHardwareControl(int32_t which, int32_t index, uint32_t i
     {
         if (IsHardwareBrowseEventBlocked(origin))
             return;
-        JuceBrenvikLib::PresetBrowserController* presets = CompletedBrowser(*this);
+        JuceBrenvikLib::PresetBrowserController* presets = CompletedBrowser(mController);
         const bool category = static_cast<Control>(which) == Control::kActiveFilterCategory;
         (category ? mActiveFilterCategory : mActiveFilterPreset) = v >= 0.5f;
         if (v >= 0.5f)
-            ActivateHardwareFilter(*this, presets, category);
+            ActivateHardwareFilter(mController, presets, category);
         return;
     }
     case Control::kBrowsePreset:
     {
         if (IsHardwareBrowseEventBlocked(origin))
             return;
-        const int32_t step = AdjustControllerValueForDevice(id, v);
+        const int32_t step = mController.AdjustControllerValueForDevice(id, v);
         if (step != 0 && hardware != nullptr)
             hardware->HandleHardwareBrowse(step, 0.0f);
         return;
     }
     case Control::kValidatePreset:
         if (!IsHardwareBrowseEventBlocked(origin) && hardware != nullptr)
-            hardware->HandleHardwareBrowseClick(AdjustControllerValueForHost(id, v) >= 0.5f);
+            hardware->HandleHardwareBrowseClick(mController.AdjustControllerValueForHost(id, v) >= 0.5f);
         return;
     case Control::kBrowseFilter:
     {
         if (IsHardwareBrowseEventBlocked(origin))
             return;
-        const int32_t step = AdjustControllerValueForDevice(id, v);
+        const int32_t step = mController.AdjustControllerValueForDevice(id, v);
         BrowseHardwareFilter({step, 0.0f}, true);
         return;
     }
     case Control::kValidateFilter:
         if (!IsHardwareBrowseEventBlocked(origin))
-            ValidateHardwareFilter(AdjustControllerValueForHost(id, v) >= 0.5f);
+            ValidateHardwareFilter(mController.AdjustControllerValueForHost(id, v) >= 0.5f);
         return;
     case Control::kOctaveMinus:
     case Control::kOctavePlus:
@@ -479,7 +526,7 @@ void BaseController::RunHardwareControl(int32_t which, int32_t index, uint32_t i
     case Control::kTransposeMinus:
     {
         if (fromHardware && v > 0.0f)
-            StepTransposeOrOctave(*this, static_cast<Control>(which));
+            StepTransposeOrOctave(mController, static_cast<Control>(which));
         return;
     }
     case Control::kPartButton:
@@ -489,11 +536,11 @@ void BaseController::RunHardwareControl(int32_t which, int32_t index, uint32_t i
     case Control::kDisplayButton:
         if (!fromHardware)
             return;
-        if (mPresetManager != nullptr)
+        if (mController.GetPresetManager() != nullptr)
         {
-            if (mPresetManager->GetBrowserController() == nullptr)
-                throw std::runtime_error(kNoBrowser);
-            mPresetManager->GetBrowserController()->CompleteInitialization();
+            if (mController.GetPresetManager()->GetBrowserController() == nullptr)
+                throw std::runtime_error(BaseController::kNoBrowser);
+            mController.GetPresetManager()->GetBrowserController()->CompleteInitialization();
         }
         if (hardware != nullptr)
             hardware->HandleScreenButton(index, v > 0.5f);
@@ -501,9 +548,9 @@ void BaseController::RunHardwareControl(int32_t which, int32_t index, uint32_t i
     case Control::kSave:
         if (hardware != nullptr)
             hardware->UpdatePresetModifiedLed(v > 0.5f);
-        if (fromHardware && v > 0.5f && mPresetManager != nullptr &&
-            mPresetManager->GetBrowserController() != nullptr)
-            mPresetManager->GetBrowserController()->SelectResultIfValid(0);
+        if (fromHardware && v > 0.5f && mController.GetPresetManager() != nullptr &&
+            mController.GetPresetManager()->GetBrowserController() != nullptr)
+            mController.GetPresetManager()->GetBrowserController()->SelectResultIfValid(0);
         return;
     case Control::kUndo:
     case Control::kRedo:
@@ -515,9 +562,9 @@ void BaseController::RunHardwareControl(int32_t which, int32_t index, uint32_t i
         if (!fromHardware || v > 0.5f)
             return;
         if (undo)
-            mUndoSystem.Undo();
+            mController.GetUndoSystem().Undo();
         else
-            mUndoSystem.Redo();
+            mController.GetUndoSystem().Redo();
         return;
     }
     case Control::kBack:
@@ -533,21 +580,21 @@ void BaseController::RunHardwareControl(int32_t which, int32_t index, uint32_t i
         // The plug-in's own writes are not the controller's.
         if (origin != ParamSource::kController && v < 0.5f && hardware != nullptr)
         {
-            if (mOutputMidiManager != nullptr)
-                RefreshBrowserModeAfterSoftConnect(*mOutputMidiManager);
+            if (mController.FindOutputMidiManager() != nullptr)
+                mController.RefreshBrowserModeAfterSoftConnect(*mController.FindOutputMidiManager());
             hardware->OnSoftConnect();
         }
         return;
     case Control::kControllerLock:
         // The browser mode writes it back: that is no new request.
-        if (origin == ParamSource::kController || mOutputMidiManager == nullptr)
+        if (origin == ParamSource::kController || mController.FindOutputMidiManager() == nullptr)
             return;
         if (v > 0.5f)
         {
-            LockMidiController();
+            mController.LockMidiController();
             return;
         }
-        ReleaseMidiController();
+        mController.ReleaseMidiController();
         return;
     default:
         // The browser's controls ran above.
@@ -555,21 +602,23 @@ void BaseController::RunHardwareControl(int32_t which, int32_t index, uint32_t i
     }
 }
 
-void BaseController::OnHardwarePartButton(bool pressed)
+void HardwareControls::OnHardwarePartButton(bool pressed)
 {
     OutputHWManager* hardware = mOutputHWManager.get();
-    const JuceBrenvikLib::PresetDataId* current =
-        mPresetManager != nullptr ? &mPresetManager->GetCurrentPreset().id : nullptr;
+    const JuceBrenvikLib::PresetDataId* current = mController.GetPresetManager() != nullptr
+                                                      ? &mController.GetPresetManager()->GetCurrentPreset().id
+                                                      : nullptr;
     const bool twoParts = current != nullptr && IsTwoPartPreset(*current);
     if (pressed)
     {
         mSlotSelectionSent = false;
-        if (mMessageListener != nullptr)
-            mMessageListener->startTimer(kHardwareSlotTimer, kPartButtonLongPressMs);
+        if (mController.GetMessageListener() != nullptr)
+            mController.GetMessageListener()->startTimer(BaseController::kHardwareSlotTimer,
+                                                         kPartButtonLongPressMs);
         return;
     }
-    if (mMessageListener != nullptr)
-        mMessageListener->stopTimer(kHardwareSlotTimer);
+    if (mController.GetMessageListener() != nullptr)
+        mController.GetMessageListener()->stopTimer(BaseController::kHardwareSlotTimer);
     if (mSlotSelectionSent)
     {
         // The long press opened the key ranges of a two-part preset.
@@ -591,26 +640,28 @@ void BaseController::OnHardwarePartButton(bool pressed)
     SelectSlotFromHardwareInput();
 }
 
-void BaseController::OnHardwarePartButtonHeld()
+void HardwareControls::OnHardwarePartButtonHeld()
 {
-    if (mMessageListener != nullptr)
-        mMessageListener->stopTimer(kHardwareSlotTimer);
+    if (mController.GetMessageListener() != nullptr)
+        mController.GetMessageListener()->stopTimer(BaseController::kHardwareSlotTimer);
     mSlotSelectionSent = true;
-    const bool twoParts = mPresetManager != nullptr && IsTwoPartPreset(mPresetManager->GetCurrentPreset().id);
+    const bool twoParts = mController.GetPresetManager() != nullptr &&
+                          IsTwoPartPreset(mController.GetPresetManager()->GetCurrentPreset().id);
     if (twoParts && mOutputHWManager != nullptr && mOutputHWManager->IsDorvelZiderivid3())
         mOutputHWManager->DisplaySplitPointSetting();
 }
 
-void BaseController::SelectSlotFromHardwareInput()
+void HardwareControls::SelectSlotFromHardwareInput()
 {
-    const std::optional<uint32_t> tab = GetInternalParamId(ParamMappingMgr::kInternalMapControllerTab, 0);
-    if (!tab || mPresetManager == nullptr)
+    const std::optional<uint32_t> tab =
+        mController.GetInternalParamId(ParamMappingMgr::kInternalMapControllerTab, 0);
+    if (!tab || mController.GetPresetManager() == nullptr)
         return;
-    if (mPresetManager->GetBrowserController() == nullptr)
-        throw std::runtime_error(kNoBrowser);
-    const auto current = static_cast<int32_t>(mParamMappingMgr.GetCurrentSlot());
+    if (mController.GetPresetManager()->GetBrowserController() == nullptr)
+        throw std::runtime_error(BaseController::kNoBrowser);
+    const auto current = static_cast<int32_t>(mController.GetParamMappingMgr().GetCurrentSlot());
     int32_t next = 1;
-    const JuceBrenvikLib::PresetData& preset = mPresetManager->GetCurrentPreset();
+    const JuceBrenvikLib::PresetData& preset = mController.GetPresetManager()->GetCurrentPreset();
     if (preset.children.empty())
     {
         // No parts: the button walks live, part 1, part 2.
@@ -624,11 +675,12 @@ void BaseController::SelectSlotFromHardwareInput()
     }
     if (IsTwoPartPreset(preset.id))
     {
-        SetParamValueFromSource(ParamSource::kController, *tab,
-                                ParamValue(static_cast<float>(next) * 0.33333334f));
+        mController.SetParamValueFromSource(ParamSource::kController, *tab,
+                                            ParamValue(static_cast<float>(next) * 0.33333334f));
         return;
     }
-    mParamMappingMgr.SelectSlotFromHardware(static_cast<uint32_t>(current), static_cast<uint32_t>(next));
+    mController.GetParamMappingMgr().SelectSlotFromHardware(static_cast<uint32_t>(current),
+                                                            static_cast<uint32_t>(next));
 }
 
 } // namespace Brenvik::WrapperLib

@@ -15,6 +15,7 @@
 #include "wrapperlib/src/Midi/OutputHWManager.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/VST3/HardwareControls.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::WrapperLib
@@ -89,12 +90,13 @@ void BaseController::AnnounceHardwareBrowsing(const std::string& text)
     PostAccessibilityAnnouncement(text);
 }
 
-bool BaseController::EmitPresetBrowserViewSignal(const std::string& name)
+bool HardwareControls::EmitPresetBrowserViewSignal(const std::string& name)
 {
-    if (mPresetManager == nullptr || mPresetManager->GetBrowserController() == nullptr)
+    if (mController.GetPresetManager() == nullptr ||
+        mController.GetPresetManager()->GetBrowserController() == nullptr)
         return false;
-    auto* view =
-        dynamic_cast<JuceBrenvikLib::Signals*>(mPresetManager->GetBrowserController()->GetBrowserComponent());
+    auto* view = dynamic_cast<JuceBrenvikLib::Signals*>(
+        mController.GetPresetManager()->GetBrowserController()->GetBrowserComponent());
     JuceBrenvikLib::SignalInfo info;
     if (view == nullptr || !view->GetSignal(name, info))
         return false;
@@ -105,21 +107,21 @@ bool BaseController::EmitPresetBrowserViewSignal(const std::string& name)
     return true;
 }
 
-void BaseController::SetHardwareTransposeOrOctave(int32_t part, int32_t steps, bool transpose)
+void HardwareControls::SetHardwareTransposeOrOctave(int32_t part, int32_t steps, bool transpose)
 {
     const int32_t number = transpose ? (part == 1 ? kPart1Transpose : kPart2Transpose)
                                      : (part == 1 ? kPart1Octave : kPart2Octave);
-    const std::optional<uint32_t> id = GetInternalParamId(number, 0);
+    const std::optional<uint32_t> id = mController.GetInternalParamId(number, 0);
     if (!id)
         return;
-    IncrementParamValue(*id, {steps, 0.0f});
-    const std::vector<std::string>& texts = ValueTexts(GetParamDescriptorById(*id));
-    const int32_t index = ItemIndex(GetParamFloatValue(*id), texts.size());
+    mController.IncrementParamValue(*id, {steps, 0.0f});
+    const std::vector<std::string>& texts = ValueTexts(mController.GetParamDescriptorById(*id));
+    const int32_t index = ItemIndex(mController.GetParamFloatValue(*id), texts.size());
     const std::string valueText = texts.empty() ? std::string() : texts[static_cast<size_t>(index)];
     if (mOutputHWManager != nullptr)
         mOutputHWManager->ShowPartTransposeOrOctave(part, valueText, transpose, steps);
-    AnnounceHardwareBrowsing(std::string(transpose ? "Transpose" : "Octave") + " Part " +
-                             std::to_string(part) + " " + valueText);
+    mController.AnnounceHardwareBrowsing(std::string(transpose ? "Transpose" : "Octave") + " Part " +
+                                         std::to_string(part) + " " + valueText);
 }
 
 namespace
@@ -141,20 +143,20 @@ std::string StepListParam(BaseController& controller, uint32_t id, int32_t steps
 
 } // namespace
 
-void BaseController::SetHardwarePartParam(int32_t part, int32_t steps)
+void HardwareControls::SetHardwarePartParam(int32_t part, int32_t steps)
 {
     if (part != 1 && part != 2)
         return;
     const std::optional<uint32_t> id =
-        GetInternalParamId(part == 1 ? kPart1MidiChannel : kPart2MidiChannel, 0);
+        mController.GetInternalParamId(part == 1 ? kPart1MidiChannel : kPart2MidiChannel, 0);
     if (!id)
         return;
-    const std::string text = StepListParam(*this, *id, steps);
+    const std::string text = StepListParam(mController, *id, steps);
     if (mOutputHWManager != nullptr)
         mOutputHWManager->DisplayPartMidiChannelText(part, text);
 }
 
-void BaseController::SetHardwarePageParam(int32_t steps)
+void HardwareControls::SetHardwarePageParam(int32_t steps)
 {
     if (mOutputHWManager == nullptr)
         return;
@@ -162,65 +164,65 @@ void BaseController::SetHardwarePageParam(int32_t steps)
                                                         kPart2HighNote};
     const int32_t page = mOutputHWManager->GetPartEditPage();
     const int32_t number = page >= 0 && page < 4 ? kPageParams[static_cast<size_t>(page)] : kOtherPageParam;
-    const std::optional<uint32_t> id = GetInternalParamId(number, 0);
+    const std::optional<uint32_t> id = mController.GetInternalParamId(number, 0);
     if (!id)
         return;
-    StepListParam(*this, *id, steps);
+    StepListParam(mController, *id, steps);
     mOutputHWManager->RedisplayPartsEditing();
 }
 
-void BaseController::OpenLibraryPageIfHidden()
+void HardwareControls::OpenLibraryPageIfHidden()
 {
-    if (mPresetManager == nullptr)
+    if (mController.GetPresetManager() == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    const juce::Component* view = RequireBrowser(*mPresetManager).GetBrowserComponent();
+    const juce::Component* view = RequireBrowser(*mController.GetPresetManager()).GetBrowserComponent();
     if (view != nullptr && !view->isShowing())
         EmitPresetBrowserViewSignal("OpenGuiPageLibrary");
 }
 
-void BaseController::BrowseHardwareFilter(EncoderStep amount, bool clamp)
+void HardwareControls::BrowseHardwareFilter(EncoderStep amount, bool clamp)
 {
-    if (mPresetManager == nullptr || !IsMovement(amount))
+    if (mController.GetPresetManager() == nullptr || !IsMovement(amount))
         return;
-    PresetBrowserController& browser = RequireBrowser(*mPresetManager);
+    PresetBrowserController& browser = RequireBrowser(*mController.GetPresetManager());
     browser.CompleteInitialization();
-    mPresetManager->AddUsageEvent("HW", "Browse Filter", 1);
+    mController.GetPresetManager()->AddUsageEvent("HW", "Browse Filter", 1);
     const PresetBrowserController::BrowsingInfo info = browser.BrowseStep(ToDelta(amount), clamp);
     OpenLibraryPageIfHidden();
     if (mOutputHWManager != nullptr)
         mOutputHWManager->ShowFilterInfo(ToItemText(info));
 }
 
-void BaseController::ValidateHardwareFilter(bool pressed)
+void HardwareControls::ValidateHardwareFilter(bool pressed)
 {
-    if (mPresetManager == nullptr)
+    if (mController.GetPresetManager() == nullptr)
         return;
-    PresetBrowserController& browser = RequireBrowser(*mPresetManager);
+    PresetBrowserController& browser = RequireBrowser(*mController.GetPresetManager());
     browser.CompleteInitialization();
     if (pressed)
     {
-        if (mMessageListener != nullptr)
-            mMessageListener->startTimer(kHardwarePresetTimer, kLongPressMs);
+        if (mController.GetMessageListener() != nullptr)
+            mController.GetMessageListener()->startTimer(BaseController::kHardwarePresetTimer, kLongPressMs);
         return;
     }
-    if (mMessageListener != nullptr)
-        mMessageListener->stopTimer(kHardwarePresetTimer);
-    mPresetManager->AddUsageEvent("HW", "Validate Filter", 1);
+    if (mController.GetMessageListener() != nullptr)
+        mController.GetMessageListener()->stopTimer(BaseController::kHardwarePresetTimer);
+    mController.GetPresetManager()->AddUsageEvent("HW", "Validate Filter", 1);
     const PresetBrowserController::BrowsingInfo info = browser.BrowseEnter(true);
-    AnnounceHardwareBrowsing(browser.GetBrowsingDescription(info.firstText, info.secondText));
+    mController.AnnounceHardwareBrowsing(browser.GetBrowsingDescription(info.firstText, info.secondText));
     if (mOutputHWManager != nullptr)
         mOutputHWManager->ShowFilterInfo(ToItemText(info));
 }
 
-void BaseController::BrowseHardwarePresets(EncoderStep amount)
+void HardwareControls::BrowseHardwarePresets(EncoderStep amount)
 {
-    if (mPresetManager == nullptr)
+    if (mController.GetPresetManager() == nullptr)
         return;
-    PresetBrowserController& browser = RequireBrowser(*mPresetManager);
+    PresetBrowserController& browser = RequireBrowser(*mController.GetPresetManager());
     browser.CompleteInitialization();
     if (!IsMovement(amount))
         return;
-    mPresetManager->AddUsageEvent("HW", "Browse Preset", 1);
+    mController.GetPresetManager()->AddUsageEvent("HW", "Browse Preset", 1);
     const JuceBrenvikLib::PresetDataId id = browser.BrowsePreset(ToDelta(amount));
     const auto show = [this, &id]
     {
@@ -244,16 +246,17 @@ void BaseController::BrowseHardwarePresets(EncoderStep amount)
             last = kBrowsingPresetsPrefix;
             text = last + text;
         }
-        AnnounceHardwareBrowsing(text);
+        mController.AnnounceHardwareBrowsing(text);
     }
     OpenLibraryPageIfHidden();
 }
 
-bool BaseController::IsPresetOfPart(const JuceBrenvikLib::PresetDataId& id, int32_t part)
+bool HardwareControls::IsPresetOfPart(const JuceBrenvikLib::PresetDataId& id, int32_t part)
 {
-    if (mPresetManager == nullptr || part < 1)
+    if (mController.GetPresetManager() == nullptr || part < 1)
         return false;
-    const std::vector<JuceBrenvikLib::PresetDataId>& parts = mPresetManager->GetCurrentPreset().children;
+    const std::vector<JuceBrenvikLib::PresetDataId>& parts =
+        mController.GetPresetManager()->GetCurrentPreset().children;
     if (static_cast<size_t>(part) > parts.size())
         return false;
     const JuceBrenvikLib::PresetDataId& held = parts[static_cast<size_t>(part - 1)];
@@ -264,21 +267,21 @@ bool BaseController::IsPresetOfPart(const JuceBrenvikLib::PresetDataId& id, int3
     return id.name == held.name && id.pack == held.pack && number == held.instrumentId;
 }
 
-void BaseController::LoadHardwareBrowsedPreset(bool pressed)
+void HardwareControls::LoadHardwareBrowsedPreset(bool pressed)
 {
-    if (mPresetManager == nullptr)
+    if (mController.GetPresetManager() == nullptr)
         return;
-    PresetBrowserController& browser = RequireBrowser(*mPresetManager);
+    PresetBrowserController& browser = RequireBrowser(*mController.GetPresetManager());
     browser.CompleteInitialization();
     browser.validateHeld = pressed;
     if (pressed)
     {
-        if (mMessageListener != nullptr)
-            mMessageListener->startTimer(kHardwarePresetTimer, kLongPressMs);
+        if (mController.GetMessageListener() != nullptr)
+            mController.GetMessageListener()->startTimer(BaseController::kHardwarePresetTimer, kLongPressMs);
         return;
     }
-    if (mMessageListener != nullptr)
-        mMessageListener->stopTimer(kHardwarePresetTimer);
+    if (mController.GetMessageListener() != nullptr)
+        mController.GetMessageListener()->stopTimer(BaseController::kHardwarePresetTimer);
     if (mHardwarePresetLoaded)
     {
         // The long press liked the preset: the release loads nothing.
@@ -286,7 +289,7 @@ void BaseController::LoadHardwareBrowsedPreset(bool pressed)
     }
     else
     {
-        mPresetManager->AddUsageEvent("HW", "Validate Preset", 1);
+        mController.GetPresetManager()->AddUsageEvent("HW", "Validate Preset", 1);
         const int32_t part = browser.GetMultiPartMode();
         const JuceBrenvikLib::PresetDataId id = browser.BrowsePreset({0, 0.0f});
         // Validating the preset a part already holds only ends the part
@@ -296,7 +299,7 @@ void BaseController::LoadHardwareBrowsedPreset(bool pressed)
             mOutputHWManager->SelectLiveSlot();
         else
             browser.LoadBrowsedPreset();
-        AnnounceHardwareBrowsing("Load " + id.name);
+        mController.AnnounceHardwareBrowsing("Load " + id.name);
     }
     if (browser.IsPlaylistActive() && mOutputHWManager != nullptr)
     {
@@ -306,11 +309,11 @@ void BaseController::LoadHardwareBrowsedPreset(bool pressed)
     }
 }
 
-void BaseController::ToggleLikeOfHighlightedPreset(bool fromTimer)
+void HardwareControls::ToggleLikeOfHighlightedPreset(bool fromTimer)
 {
-    if (mPresetManager == nullptr)
+    if (mController.GetPresetManager() == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    PresetBrowserController& browser = RequireBrowser(*mPresetManager);
+    PresetBrowserController& browser = RequireBrowser(*mController.GetPresetManager());
     // While a part is browsed only the preset list likes.
     if (browser.GetMultiPartMode() != 0)
     {
@@ -324,8 +327,8 @@ void BaseController::ToggleLikeOfHighlightedPreset(bool fromTimer)
         mOutputHWManager->ShowLikeState(liked, highlighted);
     if (fromTimer)
     {
-        if (mMessageListener != nullptr)
-            mMessageListener->stopTimer(kHardwarePresetTimer);
+        if (mController.GetMessageListener() != nullptr)
+            mController.GetMessageListener()->stopTimer(BaseController::kHardwarePresetTimer);
         mHardwarePresetLoaded = true;
     }
 }

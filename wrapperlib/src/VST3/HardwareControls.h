@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "jucebrenviklib/src/Preset/PresetData.h"
+#include "wrapperlib/src/Params/ParamSource.h"
+#include "wrapperlib/src/Params/ParamValue.h"
+
+namespace Brenvik::WrapperLib
+{
+
+class BaseController;
+class OutputHWManager;
+
+// Hardware encoders: detents as whole steps and a fraction.
+struct HardwareEncoderStep
+{
+    int32_t mTicks = 0;
+    float mFraction = 0.0f;
+};
+
+// What the keyboard controllers ask of the sound and the browser, and what
+// they show and light (the hardware output manager). Message thread. Those
+// that reach the preset browser do nothing without a preset manager and
+// throw std::runtime_error without its browser controller.
+class HardwareControls
+{
+public:
+    using EncoderStep = HardwareEncoderStep;
+
+    explicit HardwareControls(BaseController& controller);
+    ~HardwareControls();
+    HardwareControls(const HardwareControls&) = delete;
+    HardwareControls& operator=(const HardwareControls&) = delete;
+
+    // What the keyboard controllers show and light; null before
+    // initialisation.
+    OutputHWManager* GetOutputHWManager() const { return mOutputHWManager.get(); }
+    // Replaces the hardware output manager; its undo listener moves along.
+    void CreateOutputHWManager();
+    void ReleaseOutputHWManager();
+
+    // Part 1, else part 2; the new value shows on the hardware.
+    void SetHardwareTransposeOrOctave(int32_t part, int32_t steps, bool transpose);
+    // The MIDI channel of part 1 or 2, by items, held at the list's ends.
+    void SetHardwarePartParam(int32_t part, int32_t steps);
+    // The parameter of the hardware's part-edit page.
+    void SetHardwarePageParam(int32_t steps);
+    void BrowseHardwareFilter(EncoderStep amount, bool clamp);
+    // The browser view opens its library page when it is not showing.
+    void OpenLibraryPageIfHidden();
+    // A press arms the long-press timer; the release validates the filter.
+    void ValidateHardwareFilter(bool pressed);
+    void BrowseHardwarePresets(EncoderStep amount);
+    // A press arms the long-press timer; the release loads the highlighted
+    // preset unless the long press liked it.
+    void LoadHardwareBrowsedPreset(bool pressed);
+    // Whether id is the preset the current preset holds as part 1 or 2.
+    bool IsPresetOfPart(const JuceBrenvikLib::PresetDataId& id, int32_t part);
+    // Inverts the liked mark of the preset the hardware highlights; from
+    // the long-press timer it also stops the timer and eats the release.
+    void ToggleLikeOfHighlightedPreset(bool fromTimer);
+    bool IsHardwareLongPress() const { return mHardwarePresetLoaded; }
+    // Emits a named signal of the preset browser's view; false without a
+    // view or such a signal.
+    bool EmitPresetBrowserViewSignal(const std::string& name);
+    // The keyboard controllers' reserved controls of slot 0: true when id
+    // is one (its reaction ran; a failure is logged, never thrown).
+    bool HandleHardwareControl(uint32_t id, const ParamValue& value, ParamSource origin);
+    // Only the host, learned controllers and the macro panel browse.
+    // Throws std::runtime_error for a preset manager without its browser.
+    bool IsHardwareBrowseEventBlocked(ParamSource origin);
+    // The part button: a long press (timer 3) opens a two-part preset's
+    // key ranges, a short one selects the next part.
+    void OnHardwarePartButton(bool pressed);
+    void OnHardwarePartButtonHeld();
+    void SelectSlotFromHardwareInput();
+    // The keyboard's "Active Filter Preset" and "Active Filter Category"
+    // buttons, as last pressed.
+    bool IsActiveFilterPresetOn() const { return mActiveFilterPreset; }
+    bool IsActiveFilterCategoryOn() const { return mActiveFilterCategory; }
+    // The two capability bytes of the current controller's device-map
+    // profile: the low two bytes of its flags; zero without a MIDI output.
+    std::array<uint8_t, 2> GetControllerCapabilities() const;
+
+private:
+    // which: the control's kind in the table of HandleHardwareControl.
+    void RunHardwareControl(int32_t which, int32_t index, uint32_t id, float v, ParamSource origin);
+
+    BaseController& mController;
+    std::unique_ptr<OutputHWManager> mOutputHWManager;
+    bool mHardwarePresetLoaded = false;
+    bool mSlotSelectionSent = false;
+    bool mActiveFilterPreset = false;
+    bool mActiveFilterCategory = false;
+};
+
+} // namespace Brenvik::WrapperLib
