@@ -950,7 +950,7 @@ TEST(OutputHWManagerBrowsing, ACapableControllerSwapsItsKnobsWithShiftAndLeavesT
 
             // The browser hears the switches in the order of their bits.
             browser.shiftHeld = true;
-            controller.PassControllerCapabilitiesToBrowser();
+            controller.GetHardwareControls().PassControllerCapabilitiesToBrowser();
             EXPECT_EQ(browser.browsingOptions,
                       (std::array<bool, 7>{true, true, false, false, false, false, true}));
             EXPECT_EQ(browser.filterPanelOptions, (std::array<bool, 2>{true, false}));

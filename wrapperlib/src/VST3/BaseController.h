@@ -526,9 +526,6 @@ public:
     // (MIDI learn, keyboard notes, MIDI channel and controller, display
     // settings, takeover, MPE, latency), then the light guide hears the rest.
     void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource origin) override;
-    // The NKS keyboard light guide: the key colours a change of the keyboard
-    // layout's helpers gives; kInvalidParamId refreshes them all.
-    void OnInternalParamChanged(uint32_t id);
     // The item of a list parameter a value selects: min(N - 1, trunc(v N)),
     // 0 without items.
     int32_t GetItemIndex(uint32_t id, float value);
@@ -874,8 +871,6 @@ public:
     }
     // The id whose host gesture a change of id is reported on; -1 for none.
     uint32_t ResolveEditParamId(const ParamDescriptor& descriptor, uint32_t id);
-    // Hardware encoders: detents to steps.
-    virtual int32_t ScaleEncoderDelta(int32_t delta);
     using EncoderStep = HardwareEncoderStep;
     void IncrementParamValue(uint32_t id, EncoderStep step);
 
@@ -883,17 +878,6 @@ public:
     HardwareControls& GetHardwareControls() { return mHardwareControls; }
     // The screen reader hears hardware browsing while accessibility is on.
     virtual void AnnounceHardwareBrowsing(const std::string& text);
-    // The preset browser's browsing switches from those bytes. Throws
-    // std::runtime_error for a preset manager without its browser.
-    void PassControllerCapabilitiesToBrowser();
-    int32_t AdjustControllerValueForDevice(uint32_t id, float value);
-    float AdjustControllerValueForHost(uint32_t id, float value);
-    // The connected hardware controller's profile name; empty for none.
-    virtual std::string GetMidiControllerName() const { return mMidiControllerName; }
-    void SetConnectedControllerName(const std::string& name) { mMidiControllerName = name; }
-    // The controller the MIDI output drives now: remembered as the user's
-    // "MidiController" choice and named in the preset browser.
-    void SetMidiControllerName(const std::string& name);
     // IUndoSystemGetter: the editor's way to the undo history.
     UndoSystem& GetUndoSystem() override { return mUndoSystem; }
     void AddUndoSystemListener(JuceBrenvikLib::IUndoSystem::Listener* listener) override
@@ -976,9 +960,6 @@ public:
     ParamInfo GetParamInfo(uint32_t id);
     // A program-change parameter's write selects a preset; true when handled.
     bool HandleProgramChange(uint32_t id, int32_t globalChannel, float value);
-    // A learned controller's move, shown on a controller that displays values.
-    void ShowParameterOnHardware(uint32_t id, int32_t controller, int32_t takeover, bool pickedUp,
-                                 float value);
     // The global input MIDI channel: 0 all, 1 to 16 that channel.
     int32_t GetGlobalInputMidiChannel();
     // Browsing by MIDI: bank select MSB picks a playlist, LSB a song of the
@@ -1144,7 +1125,6 @@ protected:
     // This controller's entries in the UI toolkit's list of live users.
     int32_t mUiToolkitEntries = 0;
     int32_t mMidiChannelIndex = 0;
-    float mEncoderAccumulator = 0.0f;
     bool mViewFlags[2] = {false, false};
     // Set around the mapping manager's update of its current slot.
     bool mSlotUpdate = false;
@@ -1210,7 +1190,6 @@ protected:
     std::set<uint32_t> mSkipUndoOnce;
     // An open conversion group of the multi-track instrument.
     bool mConversionGroupOpen = false;
-    std::string mMidiControllerName;
     ParamMappingMgr mParamMappingMgr{*this};
     HostParameterOrder mHostOrder;
     // Built after the mapping manager, which it wires to the controller.

@@ -13,8 +13,6 @@ namespace
 {
 
 constexpr uint32_t kLastSlot0HostIndex = 999999;
-constexpr float kEncoderCentre = 0.503937f;
-constexpr float kEncoderDetent = 0.2f;
 constexpr float kIncrementUnit = 0.007874016f;
 constexpr int32_t kSequencerInstrument = 22;
 constexpr int32_t kMultiTrackInstrument = 26;
@@ -23,12 +21,6 @@ constexpr int32_t kTrackCount = 10;
 bool IsSlot0HostParam(uint32_t id)
 {
     return id != kInvalidParamId && !IsInternalParamId(id) && (id & ~0x3Fu) <= kLastSlot0HostIndex;
-}
-
-bool IsGenericProfile(const std::string& name)
-{
-    return name == "Generic 9 Knobs" || name == "Generic 9 Knobs + 9 Faders" ||
-           name == "Generic MIDI Controller";
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix)
@@ -262,22 +254,6 @@ void BaseController::RecordParameterUndoableChange(ParamSource source, uint32_t 
         OnParameterRecorded(source, id, newValue);
 }
 
-int32_t BaseController::ScaleEncoderDelta(int32_t delta)
-{
-    const int32_t sign = (delta > 0) - (delta < 0);
-    if (GetMidiControllerName() != "Sabrel mkII")
-        return sign;
-    // Five detents of this controller make one step.
-    if ((sign > 0 && mEncoderAccumulator < 0.0f) || (sign < 0 && mEncoderAccumulator > 0.0f))
-        mEncoderAccumulator = 0.0f;
-    mEncoderAccumulator += kEncoderDetent * static_cast<float>(sign);
-    if (mEncoderAccumulator > -1.0f && mEncoderAccumulator < 1.0f)
-        return 0;
-    const auto steps = static_cast<int32_t>(std::lround(mEncoderAccumulator));
-    mEncoderAccumulator = 0.0f;
-    return steps;
-}
-
 void BaseController::IncrementParamValue(uint32_t id, EncoderStep step)
 {
     if (id == kInvalidParamId)
@@ -294,45 +270,6 @@ void BaseController::IncrementParamValue(uint32_t id, EncoderStep step)
     const float current = GetParamFloatValue(id);
     SetParamValueFromSource(ParamSource::kController, id,
                             ParamValue(std::clamp(current + delta, 0.0f, 1.0f)));
-}
-
-int32_t BaseController::AdjustControllerValueForDevice(uint32_t id, float value)
-{
-    if (IsGenericProfile(GetMidiControllerName()))
-    {
-        // Absolute knobs: the direction of the move.
-        static std::unordered_map<uint32_t, float> sLastValues;
-        const auto found = sLastValues.find(id);
-        if (found == sLastValues.end())
-        {
-            sLastValues.emplace(id, value);
-            return 0;
-        }
-        const float last = found->second;
-        found->second = value;
-        if (value > last)
-            return 1;
-        if (value < last)
-            return -1;
-        return value > 0.5f ? 1 : -1;
-    }
-    // Relative encoders centred on 64/127.
-    if (value == kEncoderCentre || value == 0.0f)
-        return 0;
-    SetParamValueFromSource(ParamSource::kController, id, ParamValue(kEncoderCentre));
-    const auto k = static_cast<int32_t>(std::lround(value * 127.0f));
-    return ScaleEncoderDelta(k - 64);
-}
-
-float BaseController::AdjustControllerValueForHost(uint32_t id, float value)
-{
-    if (GetMidiControllerName() != "Quorrel" || mHostApplication != HostApplicationKind::kBitwigStudio)
-        return value;
-    // This host sends the button's press and release as two messages.
-    static std::unordered_map<uint32_t, bool> sToggles;
-    bool& odd = sToggles[id];
-    odd = !odd;
-    return odd ? 1.0f : 0.0f;
 }
 
 } // namespace Brenvik::WrapperLib

@@ -161,46 +161,46 @@ TEST_F(GesturesTest, IncrementsMoveAListByAtLeastOneItem)
 
 TEST_F(GesturesTest, EncodersAndKnobsOfTheConnectedController)
 {
-    controller.SetConnectedControllerName("Sabrel mkII");
+    controller.GetHardwareControls().SetConnectedControllerName("Sabrel mkII");
     std::vector<int32_t> steps;
     for (int32_t k = 0; k < 5; ++k)
-        steps.push_back(controller.ScaleEncoderDelta(3));
+        steps.push_back(controller.GetHardwareControls().ScaleEncoderDelta(3));
     EXPECT_EQ(steps, (std::vector<int32_t>{0, 0, 0, 0, 1}));
-    controller.ScaleEncoderDelta(1);
-    controller.ScaleEncoderDelta(1);
-    controller.ScaleEncoderDelta(1);
+    controller.GetHardwareControls().ScaleEncoderDelta(1);
+    controller.GetHardwareControls().ScaleEncoderDelta(1);
+    controller.GetHardwareControls().ScaleEncoderDelta(1);
     // A turn back starts counting anew.
     for (int32_t k = 0; k < 4; ++k)
-        EXPECT_EQ(controller.ScaleEncoderDelta(-1), 0);
-    EXPECT_EQ(controller.ScaleEncoderDelta(-1), -1);
+        EXPECT_EQ(controller.GetHardwareControls().ScaleEncoderDelta(-1), 0);
+    EXPECT_EQ(controller.GetHardwareControls().ScaleEncoderDelta(-1), -1);
 
-    controller.SetConnectedControllerName("Generic MIDI Controller");
-    EXPECT_EQ(controller.ScaleEncoderDelta(-7), -1);
-    EXPECT_EQ(controller.AdjustControllerValueForDevice(4242, 0.3f), 0);
-    EXPECT_EQ(controller.AdjustControllerValueForDevice(4242, 0.4f), 1);
-    EXPECT_EQ(controller.AdjustControllerValueForDevice(4242, 0.2f), -1);
-    EXPECT_EQ(controller.AdjustControllerValueForDevice(4242, 0.2f), -1);
+    controller.GetHardwareControls().SetConnectedControllerName("Generic MIDI Controller");
+    EXPECT_EQ(controller.GetHardwareControls().ScaleEncoderDelta(-7), -1);
+    EXPECT_EQ(controller.GetHardwareControls().AdjustControllerValueForDevice(4242, 0.3f), 0);
+    EXPECT_EQ(controller.GetHardwareControls().AdjustControllerValueForDevice(4242, 0.4f), 1);
+    EXPECT_EQ(controller.GetHardwareControls().AdjustControllerValueForDevice(4242, 0.2f), -1);
+    EXPECT_EQ(controller.GetHardwareControls().AdjustControllerValueForDevice(4242, 0.2f), -1);
 }
 
 // Only Bitwig Studio sends this controller's press and release as two
 // messages; Reaper shares its number with Bitwig among the host families.
 TEST_F(GesturesTest, ButtonTogglesOnlyWhereTheHostSplitsThem)
 {
-    controller.SetConnectedControllerName("Quorrel");
+    controller.GetHardwareControls().SetConnectedControllerName("Quorrel");
     controller.mHostApplication = HostApplicationKind::kReaper;
     controller.mHostKind = HostFamilyOf(HostApplicationKind::kReaper);
-    EXPECT_FLOAT_EQ(controller.AdjustControllerValueForHost(5150, 0.3f), 0.3f);
-    EXPECT_FLOAT_EQ(controller.AdjustControllerValueForHost(5150, 0.3f), 0.3f);
+    EXPECT_FLOAT_EQ(controller.GetHardwareControls().AdjustControllerValueForHost(5150, 0.3f), 0.3f);
+    EXPECT_FLOAT_EQ(controller.GetHardwareControls().AdjustControllerValueForHost(5150, 0.3f), 0.3f);
 
     controller.mHostApplication = HostApplicationKind::kBitwigStudio;
     controller.mHostKind = HostFamilyOf(HostApplicationKind::kBitwigStudio);
     std::vector<float> answers;
     for (int32_t k = 0; k < 3; ++k)
-        answers.push_back(controller.AdjustControllerValueForHost(5151, 0.3f));
+        answers.push_back(controller.GetHardwareControls().AdjustControllerValueForHost(5151, 0.3f));
     EXPECT_EQ(answers, (std::vector<float>{1.0f, 0.0f, 1.0f}));
 
-    controller.SetConnectedControllerName("Generic MIDI Controller");
-    EXPECT_FLOAT_EQ(controller.AdjustControllerValueForHost(5151, 0.3f), 0.3f);
+    controller.GetHardwareControls().SetConnectedControllerName("Generic MIDI Controller");
+    EXPECT_FLOAT_EQ(controller.GetHardwareControls().AdjustControllerValueForHost(5151, 0.3f), 0.3f);
 }
 
 } // namespace

@@ -286,7 +286,7 @@ Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t 
             SetParamValueFromSource(ParamSource::kDisplayOnly, target, ParamValue(scaled));
         if (!accepted)
         {
-            ShowParameterOnHardware(target, controller, assignment.takeover, false, scaled);
+            mHardwareControls.ShowParameterOnHardware(target, controller, assignment.takeover, false, scaled);
             return Steinberg::kResultOk;
         }
         toApply = out;
@@ -299,28 +299,8 @@ Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t 
             mEditor->HideParameterTooltips();
         SetParamValueFromSource(ParamSource::kMidiLearned, target, ParamValue(toApply));
     }
-    ShowParameterOnHardware(target, controller, assignment.takeover, true, toApply);
+    mHardwareControls.ShowParameterOnHardware(target, controller, assignment.takeover, true, toApply);
     return Steinberg::kResultOk;
-}
-
-void BaseController::ShowParameterOnHardware(uint32_t id, int32_t controller, int32_t takeover, bool pickedUp,
-                                             float value)
-{
-    if (mHardwareControls.GetOutputHWManager() == nullptr || mOutputMidiManager == nullptr)
-        return;
-    const OutputMidiManager& output = *mOutputMidiManager;
-    if (!output.FindController(output.GetCurrentControllerName()).HasFlag(kDisplayValues))
-        return;
-    // The host's call must not see a display failure.
-    try
-    {
-        mHardwareControls.GetOutputHWManager()->ShowParameter(
-            static_cast<int32_t>(id), controller, takeover == JuceBrenvikLib::kTakeoverKnob, pickedUp, value);
-    }
-    catch (const std::exception& error)
-    {
-        BRENVIK_LOG_AT("controllers", kLogError, "Parameter not shown on the controller: ", error.what());
-    }
 }
 
 bool BaseController::HandleProgramChange(uint32_t id, int32_t globalChannel, float value)

@@ -262,7 +262,8 @@ void BaseController::LoadDeviceMap()
                 const BaseParameter* parameter = GetParameter(id);
                 return parameter != nullptr ? std::optional<ParamValue>(parameter->GetValue()) : std::nullopt;
             });
-        output.SetControllerNameHandler([this](const std::string& name) { SetMidiControllerName(name); });
+        output.SetControllerNameHandler([this](const std::string& name)
+                                        { mHardwareControls.SetMidiControllerName(name); });
         const std::function<uint32_t(std::string)> nameToId = GetFunParamNameToId(0);
         output.LoadMIDIControllersFromFile(mMidiPrefsPath,
                                            [&nameToId](const std::string& name) -> int64_t

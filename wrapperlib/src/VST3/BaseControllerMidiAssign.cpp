@@ -126,26 +126,6 @@ void BaseController::OnParamClicked(uint32_t targetId, bool unassign, bool setMo
     mMidiLearn.SetLastSelectedParameterId(targetId, unassign, setMode);
 }
 
-void BaseController::SetMidiControllerName(const std::string& name)
-{
-    mMidiControllerName = name;
-    Preferences& preferences = mSlots[0].mPreferences;
-    std::string stored;
-    if (!preferences.GetGuiString("MidiController", stored) || stored != name)
-    {
-        preferences.SetGuiString("MidiController", name);
-        if (!preferences.GetFilePath().empty())
-            preferences.Save();
-    }
-    if (mPresetManager != nullptr)
-    {
-        if (JuceBrenvikLib::PresetBrowserController* browser = mPresetManager->GetBrowserController())
-            browser->SetCurrentControllerName(name);
-    }
-    if (mHardwareControls.GetOutputHWManager() != nullptr)
-        mHardwareControls.GetOutputHWManager()->ShowControllerScreens(name);
-}
-
 void BaseController::LoadMidiLearnFiles(const std::string& controllerName)
 {
     mMidiLearn.LoadMidiLearnFiles(controllerName, mSlots[0].mInstrumentId, mMidiPrefsPath);

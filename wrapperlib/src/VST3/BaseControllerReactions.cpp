@@ -200,7 +200,7 @@ void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, ParamS
         OnUrlAudioStreamerPlay(isFloat ? parameter->GetValue().GetFloat() : 0.0f);
         return;
     }
-    OnInternalParamChanged(id);
+    mHardwareControls.OnInternalParamChanged(id);
 }
 
 void BaseController::OnMidiControllerChanged(const std::string& name, ParamSource origin)
@@ -240,27 +240,7 @@ void BaseController::OnMidiControllerChanged(const std::string& name, ParamSourc
                 !secondary.empty() && secondary != primary)
                 mStandaloneHostNotifier.NotifyText1(secondary);
         }
-    PassControllerCapabilitiesToBrowser();
-}
-
-void BaseController::PassControllerCapabilitiesToBrowser()
-{
-    if (mPresetManager == nullptr || mOutputMidiManager == nullptr)
-        return;
-    JuceBrenvikLib::PresetBrowserController* browser = mPresetManager->GetBrowserController();
-    if (browser == nullptr)
-        throw std::runtime_error(kNoBrowser);
-    const std::array<uint8_t, 2> bytes = mHardwareControls.GetControllerCapabilities();
-    const uint32_t bits = bytes[0] | (static_cast<uint32_t>(bytes[1]) << 8);
-    const auto bit = [bits](uint32_t n) { return ((bits >> n) & 1u) != 0; };
-    // The browsing switches in the order of their bits, the seventh last.
-    static constexpr std::array<uint32_t, 7> kOptionBits{1, 3, 4, 5, 6, 8, 9};
-    for (size_t i = 0; i < kOptionBits.size(); ++i)
-        browser->browsingOptions[i] = bit(kOptionBits[i]);
-    browser->filterPanelOptions = {bit(7), bit(8)};
-    // A controller that selects its filtering mode starts it from Shift.
-    if (bit(1))
-        mPresetManager->SetControlParameterA(browser->shiftHeld ? 0.0f : 1.0f);
+    mHardwareControls.PassControllerCapabilitiesToBrowser();
 }
 
 } // namespace Brenvik::WrapperLib

@@ -345,7 +345,7 @@ TEST_F(ControllerReactionsTest, LightGuideColoursTheKeyboardLayout)
         mSink.messages.clear();
         for (const auto& [id, value] : item.values)
             Store(ids.*id, value);
-        mController->OnInternalParamChanged(ids.*(item.changed));
+        mController->GetHardwareControls().OnInternalParamChanged(ids.*(item.changed));
         EXPECT_EQ(mSink.Colours(), item.colours) << item.what;
     }
 }
@@ -353,18 +353,18 @@ TEST_F(ControllerReactionsTest, LightGuideColoursTheKeyboardLayout)
 TEST_F(ControllerReactionsTest, LightGuideSendsNothingOutsideItsRules)
 {
     Store(ids.midiMode, 0.75f);
-    mController->OnInternalParamChanged(ids.lowerSplit);
-    mController->OnInternalParamChanged(ids.multiCore);
+    mController->GetHardwareControls().OnInternalParamChanged(ids.lowerSplit);
+    mController->GetHardwareControls().OnInternalParamChanged(ids.multiCore);
     EXPECT_TRUE(mSink.messages.empty());
 
     // A per-key colour sends its own value; a refresh only recolours the
     // keys below the first playable one.
     Store(ids.noteColor1 + 5, 7.0f);
-    mController->OnInternalParamChanged(ids.noteColor1 + 5);
+    mController->GetHardwareControls().OnInternalParamChanged(ids.noteColor1 + 5);
     EXPECT_EQ(mSink.messages, (std::vector<NksMessage>{{20, 5, 7}}));
     mSink.messages.clear();
     Store(ids.firstPlayable, 21.5f / 128.0f);
-    mController->OnInternalParamChanged(kInvalidParamId);
+    mController->GetHardwareControls().OnInternalParamChanged(kInvalidParamId);
     EXPECT_EQ(mSink.Colours(), ColoursOf(-1, {{0, 20, 17}}));
 
     // Through the listener: the end of an ordinary change.

@@ -16,6 +16,7 @@
 #include "wrapperlib/src/Midi/OutputHWManager.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/HardwareControls.h"
@@ -374,6 +375,15 @@ void StepTransposeOrOctave(BaseController& controller, Control control)
                                                                       transpose);
 }
 
+constexpr float kEncoderCentre = 0.503937f;
+constexpr float kEncoderDetent = 0.2f;
+
+bool IsGenericProfile(const std::string& name)
+{
+    return name == "Generic 9 Knobs" || name == "Generic 9 Knobs + 9 Faders" ||
+           name == "Generic MIDI Controller";
+}
+
 } // namespace
 
 HardwareControls::HardwareControls(BaseController& controller) : mController(controller)
@@ -391,8 +401,8 @@ void HardwareControls::CreateOutputHWManager()
     if (mController.GetPresetManager() != nullptr)
         mController.GetPresetManager()->AddListener(&mOutputHWManager->GetPresetListener());
     // The controller was chosen before the manager existed.
-    if (const std::string name = mController.GetMidiControllerName(); !name.empty())
-        mOutputHWManager->ShowControllerScreens(name);
+    if (!mMidiControllerName.empty())
+        mOutputHWManager->ShowControllerScreens(mMidiControllerName);
 }
 
 void HardwareControls::ReleaseOutputHWManager()
@@ -499,26 +509,26 @@ void HardwareControls::RunHardwareControl(int32_t which, int32_t index, uint32_t
     {
         if (IsHardwareBrowseEventBlocked(origin))
             return;
-        const int32_t step = mController.AdjustControllerValueForDevice(id, v);
+        const int32_t step = AdjustControllerValueForDevice(id, v);
         if (step != 0 && hardware != nullptr)
             hardware->HandleHardwareBrowse(step, 0.0f);
         return;
     }
     case Control::kValidatePreset:
         if (!IsHardwareBrowseEventBlocked(origin) && hardware != nullptr)
-            hardware->HandleHardwareBrowseClick(mController.AdjustControllerValueForHost(id, v) >= 0.5f);
+            hardware->HandleHardwareBrowseClick(AdjustControllerValueForHost(id, v) >= 0.5f);
         return;
     case Control::kBrowseFilter:
     {
         if (IsHardwareBrowseEventBlocked(origin))
             return;
-        const int32_t step = mController.AdjustControllerValueForDevice(id, v);
+        const int32_t step = AdjustControllerValueForDevice(id, v);
         BrowseHardwareFilter({step, 0.0f}, true);
         return;
     }
     case Control::kValidateFilter:
         if (!IsHardwareBrowseEventBlocked(origin))
-            ValidateHardwareFilter(mController.AdjustControllerValueForHost(id, v) >= 0.5f);
+            ValidateHardwareFilter(AdjustControllerValueForHost(id, v) >= 0.5f);
         return;
     case Control::kOctaveMinus:
     case Control::kOctavePlus:
@@ -681,6 +691,122 @@ void HardwareControls::SelectSlotFromHardwareInput()
     }
     mController.GetParamMappingMgr().SelectSlotFromHardware(static_cast<uint32_t>(current),
                                                             static_cast<uint32_t>(next));
+}
+
+int32_t HardwareControls::ScaleEncoderDelta(int32_t delta)
+{
+    const int32_t sign = (delta > 0) - (delta < 0);
+    if (mMidiControllerName != "Sabrel mkII")
+        return sign;
+    // Five detents of this controller make one step.
+    if ((sign > 0 && mEncoderAccumulator < 0.0f) || (sign < 0 && mEncoderAccumulator > 0.0f))
+        mEncoderAccumulator = 0.0f;
+    mEncoderAccumulator += kEncoderDetent * static_cast<float>(sign);
+    if (mEncoderAccumulator > -1.0f && mEncoderAccumulator < 1.0f)
+        return 0;
+    const auto steps = static_cast<int32_t>(std::lround(mEncoderAccumulator));
+    mEncoderAccumulator = 0.0f;
+    return steps;
+}
+
+int32_t HardwareControls::AdjustControllerValueForDevice(uint32_t id, float value)
+{
+    if (IsGenericProfile(mMidiControllerName))
+    {
+        // Absolute knobs: the direction of the move.
+        static std::unordered_map<uint32_t, float> sLastValues;
+        const auto found = sLastValues.find(id);
+        if (found == sLastValues.end())
+        {
+            sLastValues.emplace(id, value);
+            return 0;
+        }
+        const float last = found->second;
+        found->second = value;
+        if (value > last)
+            return 1;
+        if (value < last)
+            return -1;
+        return value > 0.5f ? 1 : -1;
+    }
+    // Relative encoders centred on 64/127.
+    if (value == kEncoderCentre || value == 0.0f)
+        return 0;
+    mController.SetParamValueFromSource(ParamSource::kController, id, ParamValue(kEncoderCentre));
+    const auto k = static_cast<int32_t>(std::lround(value * 127.0f));
+    return ScaleEncoderDelta(k - 64);
+}
+
+float HardwareControls::AdjustControllerValueForHost(uint32_t id, float value)
+{
+    if (mMidiControllerName != "Quorrel" ||
+        mController.GetHostApplication() != HostApplicationKind::kBitwigStudio)
+        return value;
+    // This host sends the button's press and release as two messages.
+    static std::unordered_map<uint32_t, bool> sToggles;
+    bool& odd = sToggles[id];
+    odd = !odd;
+    return odd ? 1.0f : 0.0f;
+}
+
+void HardwareControls::PassControllerCapabilitiesToBrowser()
+{
+    if (mController.GetPresetManager() == nullptr || mController.FindOutputMidiManager() == nullptr)
+        return;
+    JuceBrenvikLib::PresetBrowserController* browser = mController.GetPresetManager()->GetBrowserController();
+    if (browser == nullptr)
+        throw std::runtime_error(BaseController::kNoBrowser);
+    const std::array<uint8_t, 2> bytes = GetControllerCapabilities();
+    const uint32_t bits = bytes[0] | (static_cast<uint32_t>(bytes[1]) << 8);
+    const auto bit = [bits](uint32_t n) { return ((bits >> n) & 1u) != 0; };
+    // The browsing switches in the order of their bits, the seventh last.
+    static constexpr std::array<uint32_t, 7> kOptionBits{1, 3, 4, 5, 6, 8, 9};
+    for (size_t i = 0; i < kOptionBits.size(); ++i)
+        browser->browsingOptions[i] = bit(kOptionBits[i]);
+    browser->filterPanelOptions = {bit(7), bit(8)};
+    // A controller that selects its filtering mode starts it from Shift.
+    if (bit(1))
+        mController.GetPresetManager()->SetControlParameterA(browser->shiftHeld ? 0.0f : 1.0f);
+}
+
+void HardwareControls::ShowParameterOnHardware(uint32_t id, int32_t controller, int32_t takeover,
+                                               bool pickedUp, float value)
+{
+    if (mOutputHWManager == nullptr || mController.FindOutputMidiManager() == nullptr)
+        return;
+    const OutputMidiManager& output = *mController.FindOutputMidiManager();
+    if (!output.FindController(output.GetCurrentControllerName()).HasFlag(kDisplayValues))
+        return;
+    // The host's call must not see a display failure.
+    try
+    {
+        mOutputHWManager->ShowParameter(static_cast<int32_t>(id), controller,
+                                        takeover == JuceBrenvikLib::kTakeoverKnob, pickedUp, value);
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG_AT("controllers", kLogError, "Parameter not shown on the controller: ", error.what());
+    }
+}
+void HardwareControls::SetMidiControllerName(const std::string& name)
+{
+    mMidiControllerName = name;
+    Preferences& preferences = mController.GetSlot(0, false).mPreferences;
+    std::string stored;
+    if (!preferences.GetGuiString("MidiController", stored) || stored != name)
+    {
+        preferences.SetGuiString("MidiController", name);
+        if (!preferences.GetFilePath().empty())
+            preferences.Save();
+    }
+    if (mController.GetPresetManager() != nullptr)
+    {
+        if (JuceBrenvikLib::PresetBrowserController* browser =
+                mController.GetPresetManager()->GetBrowserController())
+            browser->SetCurrentControllerName(name);
+    }
+    if (mOutputHWManager != nullptr)
+        mOutputHWManager->ShowControllerScreens(name);
 }
 
 } // namespace Brenvik::WrapperLib

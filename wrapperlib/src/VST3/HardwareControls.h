@@ -85,6 +85,29 @@ public:
     // The two capability bytes of the current controller's device-map
     // profile: the low two bytes of its flags; zero without a MIDI output.
     std::array<uint8_t, 2> GetControllerCapabilities() const;
+    // The preset browser's browsing switches from those bytes. Throws
+    // std::runtime_error for a preset manager without its browser.
+    void PassControllerCapabilitiesToBrowser();
+    // A learned controller's move, shown on a controller that displays values.
+    void ShowParameterOnHardware(uint32_t id, int32_t controller, int32_t takeover, bool pickedUp,
+                                 float value);
+
+    // The NKS keyboard light guide: the key colours a change of the keyboard
+    // layout's helpers gives; kInvalidParamId refreshes them all.
+    void OnInternalParamChanged(uint32_t id);
+
+    // Hardware encoders: detents to steps.
+    int32_t ScaleEncoderDelta(int32_t delta);
+    // A control's value as the connected device sends it: the steps of an
+    // encoder, a button's state.
+    int32_t AdjustControllerValueForDevice(uint32_t id, float value);
+    float AdjustControllerValueForHost(uint32_t id, float value);
+    // The connected hardware controller's profile name; empty for none.
+    const std::string& GetMidiControllerName() const { return mMidiControllerName; }
+    void SetConnectedControllerName(const std::string& name) { mMidiControllerName = name; }
+    // The controller the MIDI output drives now: remembered as the user's
+    // "MidiController" choice and named in the preset browser.
+    void SetMidiControllerName(const std::string& name);
 
 private:
     // which: the control's kind in the table of HandleHardwareControl.
@@ -96,6 +119,8 @@ private:
     bool mSlotSelectionSent = false;
     bool mActiveFilterPreset = false;
     bool mActiveFilterCategory = false;
+    std::string mMidiControllerName;
+    float mEncoderAccumulator = 0.0f;
 };
 
 } // namespace Brenvik::WrapperLib

@@ -113,7 +113,7 @@ TEST(SysexProductScreens, ASoftConnectRedrawsTheShippedScreens)
     rig.Run(
         [&]
         {
-            rig.controller.SetMidiControllerName("Dorvel mk3");
+            rig.controller.GetHardwareControls().SetMidiControllerName("Dorvel mk3");
             ASSERT_NE(rig.Hw().GetControllerBrowser(), nullptr);
             rig.Component("Browse Presets").timerCallback(SysexComponent::kRefreshTimer);
         });
@@ -438,13 +438,13 @@ TEST(SysexProductScreens, ChoosingTheControllerBuildsItsScreens)
     rig.Run(
         [&]
         {
-            rig.controller.SetMidiControllerName("Dorvel mk3");
+            rig.controller.GetHardwareControls().SetMidiControllerName("Dorvel mk3");
             ASSERT_NE(rig.Hw().GetSysexScreenTree().Root(), nullptr);
             EXPECT_EQ(rig.Hw().GetSysexScreenTree().Root()->name, "Dorvel mk3");
             EXPECT_NE(dynamic_cast<DRV3Browser*>(rig.Hw().GetControllerBrowser()), nullptr);
 
             // A controller without screens of its own leaves none.
-            rig.controller.SetMidiControllerName("Generic keyboard");
+            rig.controller.GetHardwareControls().SetMidiControllerName("Generic keyboard");
             EXPECT_EQ(rig.Hw().GetSysexScreenTree().Root(), nullptr);
             EXPECT_EQ(rig.Hw().GetControllerBrowser(), nullptr);
         });

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/HardwareControls.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -41,19 +42,19 @@ struct LightGuideIndexes
 
 } // namespace
 
-void BaseController::OnInternalParamChanged(uint32_t id)
+void HardwareControls::OnInternalParamChanged(uint32_t id)
 {
     static const LightGuideIndexes indexes;
     const bool refresh = id == kInvalidParamId;
-    auto idOf = [this](int32_t index) { return GetInternalParamId(index, 0); };
+    auto idOf = [this](int32_t index) { return mController.GetInternalParamId(index, 0); };
     // A data value logs and reads as 0.
     auto valueOf = [this](const std::optional<uint32_t>& helper)
     {
-        const BaseParameter* parameter = helper ? GetParameter(*helper) : nullptr;
+        const BaseParameter* parameter = helper ? mController.GetParameter(*helper) : nullptr;
         return parameter != nullptr ? parameter->GetValue().GetFloat() : 0.0f;
     };
     auto send = [this](int32_t note, uint8_t colour)
-    { mNKSNotifier.SendOp20(static_cast<uint8_t>(note), colour); };
+    { mController.GetNKSHostNotifier().SendOp20(static_cast<uint8_t>(note), colour); };
     auto fill = [&send](int32_t from, int32_t to, uint8_t colour)
     {
         for (int32_t note = std::max(from, 0); note <= std::min(to, kNoteCount - 1); ++note)
@@ -62,11 +63,11 @@ void BaseController::OnInternalParamChanged(uint32_t id)
 
     if (const std::optional<uint32_t> first = idOf(indexes.firstPlayable); first && (refresh || id == *first))
     {
-        fill(0, GetItemIndex(*first, valueOf(first)) - 1, kOutside);
+        fill(0, mController.GetItemIndex(*first, valueOf(first)) - 1, kOutside);
         return;
     }
     if (const std::optional<uint32_t> colour1 = idOf(indexes.noteColor1);
-        !refresh && colour1 && IsInNoteRange(*colour1, id, "NoteColor"))
+        !refresh && colour1 && mController.IsInNoteRange(*colour1, id, "NoteColor"))
     {
         const float colour = std::trunc(valueOf(id));
         send(static_cast<int32_t>(id - *colour1), static_cast<uint8_t>(static_cast<int32_t>(colour)));
