@@ -256,7 +256,7 @@ const std::string& OutputHWManager::CurrentControllerName() const
 {
     // No output (the plug-in is closing): no controller.
     static const std::string kNone;
-    const OutputMidiManager* output = mController->FindOutputMidiManager();
+    const OutputMidiManager* output = mController->GetHardwareControls().FindOutputMidiManager();
     return output != nullptr ? output->GetCurrentControllerName() : kNone;
 }
 
@@ -277,7 +277,7 @@ bool OutputHWManager::IsSabrel3() const
 
 bool OutputHWManager::CanSelectFilteringMode() const
 {
-    const OutputMidiManager* output = mController->FindOutputMidiManager();
+    const OutputMidiManager* output = mController->GetHardwareControls().FindOutputMidiManager();
     return output != nullptr &&
            output->FindController(output->GetCurrentControllerName()).HasFlag(kCanSelectFilteringMode);
 }
@@ -852,7 +852,7 @@ bool OutputHWManager::BrowseBack()
 
 void OutputHWManager::ResetControllerBrowsing()
 {
-    const OutputMidiManager* output = mController->FindOutputMidiManager();
+    const OutputMidiManager* output = mController->GetHardwareControls().FindOutputMidiManager();
     if (output != nullptr && (!output->GetMidiOutputName().empty() || !output->GetMidiInputName().empty()))
     {
         RequireBrowser().ResetHardwareBrowsing();
@@ -919,7 +919,7 @@ JuceBrenvikLib::IPresetManager::IListener& OutputHWManager::GetPresetListener()
 
 bool OutputHWManager::DisplayLiked(bool liked, const JuceBrenvikLib::PresetDataId& preset)
 {
-    const OutputMidiManager* output = mController->FindOutputMidiManager();
+    const OutputMidiManager* output = mController->GetHardwareControls().FindOutputMidiManager();
     if (output == nullptr ||
         output->FindController(output->GetCurrentControllerName()).HasFlag(kDontDisplayLikeAnimation))
         return false;

@@ -89,7 +89,6 @@ class HwBrowsingController : public TestController
 public:
     using BaseController::GetMidiTaskCount;
     using BaseController::mMessageListener;
-    using BaseController::mOutputMidiManager;
     using BaseController::mTerminating;
     void AnnounceHardwareBrowsing(const std::string& text) override { announced.push_back(text); }
     Texts announced;
@@ -190,13 +189,13 @@ public:
                 if (ziderivid)
                 {
                     ports->portNames = {"Keys"};
-                    controller.mOutputMidiManager = std::make_unique<OutputMidiManager>(
+                    controller.GetHardwareControls().SetOutputMidiManager(std::make_unique<OutputMidiManager>(
                         &controller, MidiRPN::kUnsigned,
-                        std::make_unique<testing::FakeMidiOutputPortFactory>(ports), false);
+                        std::make_unique<testing::FakeMidiOutputPortFactory>(ports), false));
                     folder.Write("map.xml", R"(<rootnode><defaultcontroller name="Plain"/>
   <controller name="Plain" midiname="Keys" patchid_global="5"/>
   <controller name="Dorvel Ziderivid mk3" midiname="Keys" patchid_global="5"/></rootnode>)");
-                    OutputMidiManager& output = *controller.mOutputMidiManager;
+                    OutputMidiManager& output = *controller.GetHardwareControls().FindOutputMidiManager();
                     output.LoadMIDIControllersFromFile(folder / "map.xml",
                                                        [](const std::string&) -> int64_t { return -1; });
                     std::string input;
@@ -214,7 +213,7 @@ public:
             [&]
             {
                 controller.GetHardwareControls().ReleaseOutputHWManager();
-                controller.mOutputMidiManager.reset();
+                controller.GetHardwareControls().SetOutputMidiManager(nullptr);
                 controller.mPresetManager.reset();
                 controller.mMessageListener.reset();
             });
@@ -507,15 +506,15 @@ TEST(OutputHWManagerBrowsing, NoOutputManagerIsMadeOnceTerminateBegan)
     fixture.Run(
         [&]
         {
-            ASSERT_EQ(fixture.controller.FindOutputMidiManager(), nullptr);
+            ASSERT_EQ(fixture.controller.GetHardwareControls().FindOutputMidiManager(), nullptr);
             // The hardware manager's reactions read no controller then.
             EXPECT_FALSE(fixture.Hw().IsDorvel3());
             EXPECT_FALSE(fixture.Hw().DisplayLiked(true, {}));
             fixture.Hw().SendSoftConnect(false);
-            EXPECT_EQ(fixture.controller.FindOutputMidiManager(), nullptr);
+            EXPECT_EQ(fixture.controller.GetHardwareControls().FindOutputMidiManager(), nullptr);
             fixture.controller.mTerminating.store(true);
-            EXPECT_THROW(fixture.controller.GetOutputMidiManager(), std::runtime_error);
-            EXPECT_EQ(fixture.controller.FindOutputMidiManager(), nullptr);
+            EXPECT_THROW(fixture.controller.GetHardwareControls().GetOutputMidiManager(), std::runtime_error);
+            EXPECT_EQ(fixture.controller.GetHardwareControls().FindOutputMidiManager(), nullptr);
         });
 }
 
@@ -934,7 +933,7 @@ TEST(OutputHWManagerBrowsing, ACapableControllerSwapsItsKnobsWithShiftAndLeavesT
         {
             HwBrowsingController& controller = fixture.controller;
             HwRecordingBrowser& browser = *fixture.browser;
-            OutputMidiManager& output = *controller.mOutputMidiManager;
+            OutputMidiManager& output = *controller.GetHardwareControls().FindOutputMidiManager();
             fixture.folder.Write("fixed.xml", R"(<rootnode><defaultcontroller name="Fixed"/>
   <controller name="Fixed" midiname="Keys"><flags can_select_filtering_mode="1" fix_browsing_params="1"
     lock_in_category="1" include_all_type_subtype="1" singleinstance_link="1"/></controller></rootnode>)");
@@ -1018,7 +1017,7 @@ TEST(OutputHWManagerBrowsing, TheShellHearsThePortChoicesWhenItAttaches)
         [&]
         {
             HwBrowsingController& controller = fixture.controller;
-            OutputMidiManager& output = *controller.mOutputMidiManager;
+            OutputMidiManager& output = *controller.GetHardwareControls().FindOutputMidiManager();
             struct Case
             {
                 const char* standalone;
@@ -1077,7 +1076,7 @@ TEST(OutputHWManagerBrowsing, TheShellsInputDevicesChooseTheirController)
         [&]
         {
             HwBrowsingController& controller = fixture.controller;
-            OutputMidiManager& output = *controller.mOutputMidiManager;
+            OutputMidiManager& output = *controller.GetHardwareControls().FindOutputMidiManager();
             const uint32_t midiController = fixture.Id("MIDI Controller");
             const auto notify = [&](int32_t number, const std::string& text)
             { controller.OnStandaloneHostNotification(number, text.c_str(), text.size() + 1); };
@@ -1231,7 +1230,7 @@ TEST(OutputHWManagerBrowsing, APortThatWillNotOpenIsToldOnceAnEditorExistsExcept
             fixture.folder.Write("linked.xml", R"(<rootnode><defaultcontroller name="Loose"/>
   <controller name="Loose" midiname="Keys"/>
   <controller name="Linked" midiname="Keys"><flags singleinstance_link="1"/></controller></rootnode>)");
-            controller.mOutputMidiManager->LoadMIDIControllersFromFile(
+            controller.GetHardwareControls().FindOutputMidiManager()->LoadMIDIControllersFromFile(
                 fixture.folder / "linked.xml", [](const std::string&) -> int64_t { return -1; });
             controller.SetDetectedHost(HostApplicationKind::kReaper);
             controller.TryOpenMidiPort("Loose");
@@ -1242,17 +1241,18 @@ TEST(OutputHWManagerBrowsing, APortThatWillNotOpenIsToldOnceAnEditorExistsExcept
             controller.SetDetectedHost(HostApplicationKind::kReaper);
             controller.TryOpenMidiPort("Linked");
             EXPECT_EQ(controller.GetMidiTaskCount(), 1u);
-            EXPECT_EQ(controller.mOutputMidiManager->GetCurrentControllerName(), "Linked");
+            EXPECT_EQ(controller.GetHardwareControls().FindOutputMidiManager()->GetCurrentControllerName(),
+                      "Linked");
             // A port that opens asks nothing.
             fixture.ports->portCount = 1;
             controller.TryOpenMidiPort("Linked");
             EXPECT_EQ(controller.GetMidiTaskCount(), 1u);
             // Without a MIDI output nothing is tried and none is made.
             controller.GetHardwareControls().ReleaseOutputHWManager();
-            controller.mOutputMidiManager.reset();
+            controller.GetHardwareControls().SetOutputMidiManager(nullptr);
             controller.TryOpenMidiPort("Keys");
             EXPECT_EQ(controller.GetMidiTaskCount(), 1u);
-            EXPECT_EQ(controller.FindOutputMidiManager(), nullptr);
+            EXPECT_EQ(controller.GetHardwareControls().FindOutputMidiManager(), nullptr);
         });
 }
 

@@ -431,7 +431,7 @@ void OutputHWManager::SendSoftConnect(bool active)
     if (!id)
         return;
     mController->SetParamValueFromSource(ParamSource::kController, *id, ParamValue(active ? 1.0f : 0.0f));
-    OutputMidiManager* output = mController->FindOutputMidiManager();
+    OutputMidiManager* output = mController->GetHardwareControls().FindOutputMidiManager();
     if (!active && output != nullptr && mController->GetHostName() != BaseController::kStandaloneHostName)
         output->SendSoftDisconnectIfSilent();
 }

@@ -82,7 +82,6 @@ class HardwareController : public TestController
 {
 public:
     using BaseController::mInitialised;
-    using BaseController::mOutputMidiManager;
     void ShowHardwareMessageInEditor(const std::string& text) override { editorMessages.push_back(text); }
     std::vector<std::string> editorMessages;
 };
@@ -100,9 +99,9 @@ public:
             {
                 controller.Load(0, instrument);
                 ports->portNames = {"Keys"};
-                controller.mOutputMidiManager = std::make_unique<OutputMidiManager>(
+                controller.GetHardwareControls().SetOutputMidiManager(std::make_unique<OutputMidiManager>(
                     &controller, MidiRPN::kUnsigned,
-                    std::make_unique<testing::FakeMidiOutputPortFactory>(ports), false);
+                    std::make_unique<testing::FakeMidiOutputPortFactory>(ports), false));
                 const std::string action =
                     R"(<action type="lcd" version="2" param="Hardware Display"/></controller>)";
                 folder.Write(
@@ -117,7 +116,7 @@ public:
                         action + R"(<controller name="Dorvel mk3" midiname="Keys" patchid_global="5">)" +
                         action + "</rootnode>");
                 const std::optional<uint32_t> display = controller.GetReservedInternalParamId(9, 0);
-                OutputMidiManager& output = *controller.mOutputMidiManager;
+                OutputMidiManager& output = *controller.GetHardwareControls().FindOutputMidiManager();
                 output.LoadMIDIControllersFromFile(folder / "map.xml",
                                                    [display](const std::string& name) -> int64_t {
                                                        return name == "Hardware Display" && display ? *display
@@ -133,7 +132,7 @@ public:
             [&]
             {
                 controller.GetHardwareControls().ReleaseOutputHWManager();
-                controller.mOutputMidiManager.reset();
+                controller.GetHardwareControls().SetOutputMidiManager(nullptr);
             });
     }
     HardwareFixture(const HardwareFixture&) = delete;
@@ -144,7 +143,7 @@ public:
     {
         std::string input;
         std::string output;
-        OutputMidiManager& manager = *controller.mOutputMidiManager;
+        OutputMidiManager& manager = *controller.GetHardwareControls().FindOutputMidiManager();
         ASSERT_EQ(manager.SetCurrentController(manager.FindController(name), ports->portNames, input, output),
                   1);
         Sent();
@@ -155,8 +154,8 @@ public:
         // Paced controllers take one message per tick.
         for (int tick = 0; tick < 64; ++tick)
         {
-            controller.mOutputMidiManager->TimerCallback();
-            if (!controller.mOutputMidiManager->IsTimerRunning())
+            controller.GetHardwareControls().FindOutputMidiManager()->TimerCallback();
+            if (!controller.GetHardwareControls().FindOutputMidiManager()->IsTimerRunning())
                 break;
         }
         const HwBytes all = ports->Messages();
@@ -1017,7 +1016,7 @@ TEST(OutputHWManagerParts, SoftConnectIsWrittenAndSilentPortsDisconnect)
         [&]
         {
             OutputHWManager& hw = fixture.Hw();
-            OutputMidiManager& output = *fixture.controller.mOutputMidiManager;
+            OutputMidiManager& output = *fixture.controller.GetHardwareControls().FindOutputMidiManager();
             ASSERT_TRUE(output.OpenOutputPort(0, "Keys"));
             fixture.ports->canSpeak = false;
             hw.OnSoftConnect();

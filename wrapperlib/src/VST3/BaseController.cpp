@@ -62,7 +62,7 @@ BaseController::BaseController()
                       if (componentHandler != nullptr && !(mHostKind == HostFamily::kAbletonLive && !wrapper))
                           RestartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
                   },
-                  [this] { return mOutputMidiManager.get(); }})
+                  [this] { return mHardwareControls.FindOutputMidiManager(); }})
 {
     mPerformanceManager = mOwnedPerformanceManager.get();
     // The first controller of the process reads "log.conf"; the others share

@@ -1013,11 +1013,6 @@ public:
     // MIDI controller assignment and learn.
     MidiLearn& GetMidiLearn() { return mMidiLearn; }
 
-    // Created on first use; once terminate began none is created any more
-    // (std::runtime_error).
-    OutputMidiManager& GetOutputMidiManager();
-    // Never creates one: null when there is none.
-    OutputMidiManager* FindOutputMidiManager() const { return mOutputMidiManager.get(); }
     // A moved knob shown on the controller is mirrored in the editor's
     // message area; an empty text clears it.
     virtual void ShowHardwareMessageInEditor(const std::string& text);
@@ -1194,8 +1189,7 @@ protected:
     HostParameterOrder mHostOrder;
     // Built after the mapping manager, which it wires to the controller.
     MidiLearn mMidiLearn;
-    std::unique_ptr<OutputMidiManager> mOutputMidiManager;
-    HardwareControls mHardwareControls{*this};
+    HardwareControls mHardwareControls{*this, mTerminating};
     MidiRPN mMidiRpn;
 
     // ---- Audio processing and engine creation. ----

@@ -70,7 +70,10 @@ struct BaseController::ProcessDataOwnerFace : public IProcessDataOwner
     {
         return &mController.mMidiLearn.GetMidiConfigManager();
     }
-    OutputMidiManager* GetOutputMidiManager() override { return &mController.GetOutputMidiManager(); }
+    OutputMidiManager* GetOutputMidiManager() override
+    {
+        return &mController.mHardwareControls.GetOutputMidiManager();
+    }
     int32_t GetRpnFormat() const override { return mController.GetRpnFormat(); }
 
     BaseController& mController;
@@ -88,19 +91,6 @@ void BaseController::CreateSlotMixer()
         return;
     mPlugInsMixer = std::make_unique<PlugInsMixer>(*mPlugInsManager, *mProcessDataManager);
     mPlugInsMixer->SetStatistics(mPerformanceSink.get());
-}
-
-OutputMidiManager& BaseController::GetOutputMidiManager()
-{
-    if (mOutputMidiManager == nullptr)
-    {
-        // A listener reached during terminate must not bring a new output
-        // (and its port factory) back to life.
-        if (mTerminating.load(std::memory_order_acquire))
-            throw std::runtime_error("No MIDI output while the plug-in closes");
-        mOutputMidiManager = std::make_unique<OutputMidiManager>(this, MidiRPN::kUnsigned);
-    }
-    return *mOutputMidiManager;
 }
 
 void BaseController::BindProcessDataManager()

@@ -239,7 +239,7 @@ void BaseController::LoadDeviceMap()
     if (mMidiPrefsPath.empty())
         return;
     // A bad device map costs the controller integration, never the plug-in.
-    OutputMidiManager& output = GetOutputMidiManager();
+    OutputMidiManager& output = mHardwareControls.GetOutputMidiManager();
     try
     {
         mControllerNames = output.ParseControllerNames(mMidiPrefsPath, true);

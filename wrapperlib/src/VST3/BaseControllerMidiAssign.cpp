@@ -118,7 +118,9 @@ int32_t BaseController::GetSelectedMidiLearnParamId()
 
 int32_t BaseController::GetRpnFormat() const
 {
-    return mOutputMidiManager != nullptr ? mOutputMidiManager->GetRpnFormat() : MidiRPN::kUnsigned;
+    return mHardwareControls.FindOutputMidiManager() != nullptr
+               ? mHardwareControls.FindOutputMidiManager()->GetRpnFormat()
+               : MidiRPN::kUnsigned;
 }
 
 void BaseController::OnParamClicked(uint32_t targetId, bool unassign, bool setMode, void* /*widget*/)

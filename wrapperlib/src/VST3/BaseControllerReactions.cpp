@@ -227,12 +227,12 @@ void BaseController::OnMidiControllerChanged(const std::string& name, ParamSourc
     {
         mMidiLearn.SelectConfigForController(name);
         // A port that will not open offers the user a retry.
-        if (mOutputMidiManager != nullptr && !name.empty() &&
-            mOutputMidiManager->FindController(name).name == name)
+        if (mHardwareControls.FindOutputMidiManager() != nullptr && !name.empty() &&
+            mHardwareControls.FindOutputMidiManager()->FindController(name).name == name)
             TryOpenMidiPort(name);
     }
     // The stand-alone shell opens the new controller's ports.
-    if (origin != ParamSource::kHost && mOutputMidiManager != nullptr)
+    if (origin != ParamSource::kHost && mHardwareControls.FindOutputMidiManager() != nullptr)
         if (const std::string primary = GetPrimaryPortName(); !primary.empty())
         {
             mStandaloneHostNotifier.NotifyText1(primary);

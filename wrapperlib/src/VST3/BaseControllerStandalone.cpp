@@ -41,32 +41,36 @@ void BaseController::HostNotifier::AttachListener(JuceBrenvikLib::StandaloneHost
 
 std::string BaseController::GetPrimaryPortName() const
 {
-    if (mOutputMidiManager == nullptr)
+    if (mHardwareControls.FindOutputMidiManager() == nullptr)
         return {};
-    std::string name = mOutputMidiManager->GetMidiInputName();
+    std::string name = mHardwareControls.FindOutputMidiManager()->GetMidiInputName();
     if (name.empty())
         name = FirstOf(
-            mOutputMidiManager->FindController(mOutputMidiManager->GetCurrentControllerName()).inputNames);
+            mHardwareControls.FindOutputMidiManager()
+                ->FindController(mHardwareControls.FindOutputMidiManager()->GetCurrentControllerName())
+                .inputNames);
     return name;
 }
 
 std::string BaseController::GetSecondaryPortName() const
 {
-    if (mOutputMidiManager == nullptr)
+    if (mHardwareControls.FindOutputMidiManager() == nullptr)
         return {};
-    std::string name = mOutputMidiManager->GetMidiOutputName();
+    std::string name = mHardwareControls.FindOutputMidiManager()->GetMidiOutputName();
     if (name.empty())
         name = FirstOf(
-            mOutputMidiManager->FindController(mOutputMidiManager->GetCurrentControllerName()).outputNames);
+            mHardwareControls.FindOutputMidiManager()
+                ->FindController(mHardwareControls.FindOutputMidiManager()->GetCurrentControllerName())
+                .outputNames);
     return name;
 }
 
 void BaseController::OnStandaloneListenerAttached()
 {
-    if (mOutputMidiManager == nullptr)
+    if (mHardwareControls.FindOutputMidiManager() == nullptr)
         return;
     HostNotifier& notifier = mStandaloneHostNotifier;
-    const StandaloneOptions& options = mOutputMidiManager->GetStandaloneOptions();
+    const StandaloneOptions& options = mHardwareControls.FindOutputMidiManager()->GetStandaloneOptions();
     for (const std::string& name : options.excludedMidiInputs)
         notifier.NotifyText5(name);
     for (const std::string& name : options.excludedMidiOutputs)
@@ -114,20 +118,20 @@ std::string BaseController::ReadStandaloneText(const void* data, size_t size)
 
 void BaseController::OnStandaloneInputDevice(bool opened, const std::string& device)
 {
-    if (device.empty() || mOutputMidiManager == nullptr)
+    if (device.empty() || mHardwareControls.FindOutputMidiManager() == nullptr)
         return;
     if (!opened)
     {
-        mOutputMidiManager->CloseControllerByMidiInput(device);
+        mHardwareControls.FindOutputMidiManager()->CloseControllerByMidiInput(device);
         return;
     }
-    if (!mOutputMidiManager->SelectControllerByMidiInput(device))
+    if (!mHardwareControls.FindOutputMidiManager()->SelectControllerByMidiInput(device))
         return;
     // "MIDI Controller" follows the controller that owns the device.
     const std::optional<uint32_t> id = GetReservedInternalParamId(kMidiControllerIndex, 0);
     if (!id)
         return;
-    const std::string& name = mOutputMidiManager->GetCurrentControllerName();
+    const std::string& name = mHardwareControls.FindOutputMidiManager()->GetCurrentControllerName();
     if (name.empty())
     {
         SetParamValueFromSource(ParamSource::kHost, *id, ParamValue(0.0f));

@@ -218,12 +218,12 @@ void BaseController::StartUpAfterInitProcessing()
     LoadMidiLearnFiles(controllerName);
     if (auto* manager =
             dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(&mMidiLearn.GetMidiConfigManager());
-        manager != nullptr && mOutputMidiManager != nullptr)
+        manager != nullptr && mHardwareControls.FindOutputMidiManager() != nullptr)
     {
         // Learned RPNs go back to their controller; the controls follow the
         // loaded configuration.
-        mOutputMidiManager->AddRpnFeedbackActions(*manager);
-        mOutputMidiManager->BindAssignedParams(*manager, -1);
+        mHardwareControls.FindOutputMidiManager()->AddRpnFeedbackActions(*manager);
+        mHardwareControls.FindOutputMidiManager()->BindAssignedParams(*manager, -1);
     }
 
     if (mPresetManager != nullptr)

@@ -82,7 +82,7 @@ void BaseController::ShowCannotOpenPortMessage(const std::string& portName)
 
 bool BaseController::OpenControllerPort(const std::string& portName)
 {
-    OutputMidiManager* output = FindOutputMidiManager();
+    OutputMidiManager* output = mHardwareControls.FindOutputMidiManager();
     // Ports are opened on the message thread only.
     const juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
     const bool messageThread =
@@ -95,7 +95,7 @@ bool BaseController::OpenControllerPort(const std::string& portName)
 void BaseController::TryOpenMidiPort(const std::string& portName)
 {
     // Without a MIDI output there is no port to open (and none is made).
-    OutputMidiManager* output = FindOutputMidiManager();
+    OutputMidiManager* output = mHardwareControls.FindOutputMidiManager();
     if (output == nullptr || OpenControllerPort(portName))
         return;
     // Only a controller linked to a single instance asks the user.
@@ -119,14 +119,14 @@ void BaseController::ReleaseMidiController()
     ScheduleControllerTask(kControllerReleaseDelayMs, "controller release",
                            [](BaseController& controller)
                            {
-                               if (controller.mOutputMidiManager != nullptr)
-                                   controller.mOutputMidiManager->UnlockCurrentPort();
+                               if (controller.mHardwareControls.FindOutputMidiManager() != nullptr)
+                                   controller.mHardwareControls.FindOutputMidiManager()->UnlockCurrentPort();
                            });
 }
 
 void BaseController::LockMidiController()
 {
-    OutputMidiManager* output = FindOutputMidiManager();
+    OutputMidiManager* output = mHardwareControls.FindOutputMidiManager();
     if (output == nullptr)
         return;
     const std::string current = output->GetCurrentControllerName();

@@ -29,7 +29,6 @@ private:
 class TasksController : public fixture::TestController
 {
 public:
-    using BaseController::mOutputMidiManager;
 };
 
 class CountingPresetListener : public PresetManager::IListener
@@ -76,8 +75,11 @@ TEST(BaseControllerTasksTest, ControllerReleaseUnlocksTheCurrentPortLater)
     controller->ReleaseMidiController();
     EXPECT_TRUE(fixture::FlushDelayed(BaseController::kControllerReleaseDelayMs)) << "the release never ran";
     auto unlocks = std::make_shared<std::atomic<int>>(0);
-    MessageThread::CallSync([&]
-                            { controller->mOutputMidiManager = std::make_unique<RecordingOutput>(unlocks); });
+    MessageThread::CallSync(
+        [&] {
+            controller->GetHardwareControls().SetOutputMidiManager(
+                std::make_unique<RecordingOutput>(unlocks));
+        });
     controller->ReleaseMidiController();
     EXPECT_TRUE(::Brenvik::testing::WaitFor([&] { return unlocks->load() == 1; }));
     // Gone before its release runs: nothing is touched.

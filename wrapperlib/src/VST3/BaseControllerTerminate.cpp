@@ -72,14 +72,14 @@ void BaseController::TerminateSteps()
     }
 
     // The hardware controller hears that it is let go, on its own port only.
-    if (mOutputMidiManager != nullptr)
+    if (mHardwareControls.FindOutputMidiManager() != nullptr)
     {
-        mOutputMidiManager->CloseCurrentController();
+        mHardwareControls.FindOutputMidiManager()->CloseCurrentController();
         // Nothing may reach the manager once it is gone.
         if (mListenerRegistry != nullptr)
         {
-            for (const uint32_t id : mOutputMidiManager->GetListenedParams())
-                mListenerRegistry->RemoveListener(id, mOutputMidiManager.get());
+            for (const uint32_t id : mHardwareControls.FindOutputMidiManager()->GetListenedParams())
+                mListenerRegistry->RemoveListener(id, mHardwareControls.FindOutputMidiManager());
         }
     }
     // Its timers would reach parameters that go away below.

@@ -200,7 +200,7 @@ void StepHardwarePreset(BaseController& controller, JuceBrenvikLib::PresetBrowse
         return;
     AddHardwareUsage(controller, previous ? "Previous" : "Next");
     bool stayInList = true;
-    if (controller.FindOutputMidiManager() != nullptr)
+    if (controller.GetHardwareControls().FindOutputMidiManager() != nullptr)
     {
         // A controller that selects its filtering mode leaves the list
         // with Shift; the button itself goes back up at once.
@@ -352,7 +352,7 @@ bool RunBrowserControl(BaseController& controller, Control control, int32_t inde
         if (!fromHardware || v < 0.5f)
             return true;
         CompletedBrowser(controller);
-        if (OutputMidiManager* output = controller.FindOutputMidiManager())
+        if (OutputMidiManager* output = controller.GetHardwareControls().FindOutputMidiManager())
             output->SendCurrentValues();
         return true;
     default:
@@ -386,11 +386,30 @@ bool IsGenericProfile(const std::string& name)
 
 } // namespace
 
-HardwareControls::HardwareControls(BaseController& controller) : mController(controller)
+HardwareControls::HardwareControls(BaseController& controller, const std::atomic<bool>& terminating)
+    : mController(controller), mTerminating(terminating)
 {
 }
 
 HardwareControls::~HardwareControls() = default;
+
+OutputMidiManager& HardwareControls::GetOutputMidiManager()
+{
+    if (mOutputMidiManager == nullptr)
+    {
+        // A listener reached during terminate must not bring a new output
+        // (and its port factory) back to life.
+        if (mTerminating.load(std::memory_order_acquire))
+            throw std::runtime_error("No MIDI output while the plug-in closes");
+        mOutputMidiManager = std::make_unique<OutputMidiManager>(&mController, MidiRPN::kUnsigned);
+    }
+    return *mOutputMidiManager;
+}
+
+void HardwareControls::SetOutputMidiManager(std::unique_ptr<OutputMidiManager> output)
+{
+    mOutputMidiManager = std::move(output);
+}
 
 void HardwareControls::CreateOutputHWManager()
 {
@@ -427,12 +446,10 @@ void HardwareControls::ReleaseOutputHWManager()
 
 std::array<uint8_t, 2> HardwareControls::GetControllerCapabilities() const
 {
-    if (mController.FindOutputMidiManager() == nullptr)
+    if (FindOutputMidiManager() == nullptr)
         return {0, 0};
     const uint64_t flags =
-        mController.FindOutputMidiManager()
-            ->FindController(mController.FindOutputMidiManager()->GetCurrentControllerName())
-            .flags;
+        FindOutputMidiManager()->FindController(FindOutputMidiManager()->GetCurrentControllerName()).flags;
     return {static_cast<uint8_t>(flags & 0xFFu), static_cast<uint8_t>((flags >> 8) & 0xFFu)};
 }
 
@@ -590,14 +607,14 @@ void HardwareControls::RunHardwareControl(int32_t which, int32_t index, uint32_t
         // The plug-in's own writes are not the controller's.
         if (origin != ParamSource::kController && v < 0.5f && hardware != nullptr)
         {
-            if (mController.FindOutputMidiManager() != nullptr)
-                mController.RefreshBrowserModeAfterSoftConnect(*mController.FindOutputMidiManager());
+            if (FindOutputMidiManager() != nullptr)
+                mController.RefreshBrowserModeAfterSoftConnect(*FindOutputMidiManager());
             hardware->OnSoftConnect();
         }
         return;
     case Control::kControllerLock:
         // The browser mode writes it back: that is no new request.
-        if (origin == ParamSource::kController || mController.FindOutputMidiManager() == nullptr)
+        if (origin == ParamSource::kController || FindOutputMidiManager() == nullptr)
             return;
         if (v > 0.5f)
         {
@@ -751,7 +768,7 @@ float HardwareControls::AdjustControllerValueForHost(uint32_t id, float value)
 
 void HardwareControls::PassControllerCapabilitiesToBrowser()
 {
-    if (mController.GetPresetManager() == nullptr || mController.FindOutputMidiManager() == nullptr)
+    if (mController.GetPresetManager() == nullptr || FindOutputMidiManager() == nullptr)
         return;
     JuceBrenvikLib::PresetBrowserController* browser = mController.GetPresetManager()->GetBrowserController();
     if (browser == nullptr)
@@ -772,9 +789,9 @@ void HardwareControls::PassControllerCapabilitiesToBrowser()
 void HardwareControls::ShowParameterOnHardware(uint32_t id, int32_t controller, int32_t takeover,
                                                bool pickedUp, float value)
 {
-    if (mOutputHWManager == nullptr || mController.FindOutputMidiManager() == nullptr)
+    if (mOutputHWManager == nullptr || FindOutputMidiManager() == nullptr)
         return;
-    const OutputMidiManager& output = *mController.FindOutputMidiManager();
+    const OutputMidiManager& output = *FindOutputMidiManager();
     if (!output.FindController(output.GetCurrentControllerName()).HasFlag(kDisplayValues))
         return;
     // The host's call must not see a display failure.

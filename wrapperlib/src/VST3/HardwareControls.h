@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@ namespace Brenvik::WrapperLib
 
 class BaseController;
 class OutputHWManager;
+class OutputMidiManager;
 
 // Hardware encoders: detents as whole steps and a fraction.
 struct HardwareEncoderStep
@@ -31,11 +33,19 @@ class HardwareControls
 public:
     using EncoderStep = HardwareEncoderStep;
 
-    explicit HardwareControls(BaseController& controller);
+    // terminating: set once the plug-in closes.
+    HardwareControls(BaseController& controller, const std::atomic<bool>& terminating);
     ~HardwareControls();
     HardwareControls(const HardwareControls&) = delete;
     HardwareControls& operator=(const HardwareControls&) = delete;
 
+    // The MIDI output to the keyboard controllers, created on first use;
+    // once terminate began none is created any more (std::runtime_error).
+    OutputMidiManager& GetOutputMidiManager();
+    // Never creates one: null when there is none.
+    OutputMidiManager* FindOutputMidiManager() const { return mOutputMidiManager.get(); }
+    // Puts output in place of the current one (null: none).
+    void SetOutputMidiManager(std::unique_ptr<OutputMidiManager> output);
     // What the keyboard controllers show and light; null before
     // initialisation.
     OutputHWManager* GetOutputHWManager() const { return mOutputHWManager.get(); }
@@ -114,6 +124,9 @@ private:
     void RunHardwareControl(int32_t which, int32_t index, uint32_t id, float v, ParamSource origin);
 
     BaseController& mController;
+    const std::atomic<bool>& mTerminating;
+    // Destroyed after the hardware output manager, which sends through it.
+    std::unique_ptr<OutputMidiManager> mOutputMidiManager;
     std::unique_ptr<OutputHWManager> mOutputHWManager;
     bool mHardwarePresetLoaded = false;
     bool mSlotSelectionSent = false;

@@ -79,15 +79,15 @@ public:
             {
                 controller.Load(0, kBrowserInstrument);
                 ports->portNames = {"Keys"};
-                controller.mOutputMidiManager = std::make_unique<OutputMidiManager>(
+                controller.GetHardwareControls().SetOutputMidiManager(std::make_unique<OutputMidiManager>(
                     &controller, MidiRPN::kUnsigned,
-                    std::make_unique<testing::FakeMidiOutputPortFactory>(ports), false);
+                    std::make_unique<testing::FakeMidiOutputPortFactory>(ports), false));
                 folder.Write(
                     "map.xml",
                     R"(<rootnode><defaultcontroller name="Dorvel mk3"/><controller name="Dorvel mk3" midiname="Keys" patchid_global="5">
   <action type="lcd" version="2" param="Hardware Display"/></controller></rootnode>)");
                 const std::optional<uint32_t> display = controller.GetReservedInternalParamId(9, 0);
-                OutputMidiManager& output = *controller.mOutputMidiManager;
+                OutputMidiManager& output = *controller.GetHardwareControls().FindOutputMidiManager();
                 output.LoadMIDIControllersFromFile(folder / "map.xml",
                                                    [display](const std::string& name) -> int64_t {
                                                        return name == "Hardware Display" && display ? *display
@@ -109,7 +109,7 @@ public:
             [&]
             {
                 controller.GetHardwareControls().ReleaseOutputHWManager();
-                controller.mOutputMidiManager.reset();
+                controller.GetHardwareControls().SetOutputMidiManager(nullptr);
             });
     }
     BrowserFixture(const BrowserFixture&) = delete;
@@ -125,8 +125,10 @@ public:
         Run(
             [&]
             {
-                for (int tick = 0; tick < 64 && controller.mOutputMidiManager->IsTimerRunning(); ++tick)
-                    controller.mOutputMidiManager->TimerCallback();
+                for (int tick = 0;
+                     tick < 64 && controller.GetHardwareControls().FindOutputMidiManager()->IsTimerRunning();
+                     ++tick)
+                    controller.GetHardwareControls().FindOutputMidiManager()->TimerCallback();
                 const std::vector<std::vector<uint8_t>> all = ports->Messages();
                 fresh.assign(all.begin() + static_cast<std::ptrdiff_t>(mSeen), all.end());
                 mSeen = all.size();
@@ -137,7 +139,6 @@ public:
 
     struct Controller : fixture::TestController
     {
-        using BaseController::mOutputMidiManager;
     };
 
     Brenvik::testing::TempFolder folder;
