@@ -81,7 +81,6 @@ class PlugInsManager;
 class PresetManager;
 class RemoteController;
 class OutputMidiManager;
-class OutputHWManager;
 class ProcessDataManager;
 class IStatisticsSink;
 class UrlAudioPlayer;
@@ -135,15 +134,6 @@ public:
         kEditorFocusTimer = 2,
         kHardwareSlotTimer = 3,
         kAudioPreviewTimer = 4,
-    };
-
-    // Cached MPE settings, read by the MIDI controller assignment.
-    struct MpeSettings
-    {
-        bool mEnabled = false;
-        int32_t mGlobalChannel = 0;
-        int32_t mSlideCC = 74;
-        int32_t mNoteChannelCount = 15;
     };
 
     // Per-block state of process.
@@ -1005,9 +995,6 @@ public:
                                                               Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                               Steinberg::Vst::ParamID& id) override;
-    // How RPN values of the connected controller read (MidiRPN::Format);
-    // unsigned without a MIDI output manager. Also read on the audio thread.
-    virtual int32_t GetRpnFormat() const;
     void SetMidiAssignMode(bool on) override;
     void ClearMidiLearnSelection() override { mMidiLearn.ClearMidiLearnSelection(); }
     // MIDI controller assignment and learn.

@@ -74,7 +74,7 @@ struct BaseController::ProcessDataOwnerFace : public IProcessDataOwner
     {
         return &mController.mHardwareControls.GetOutputMidiManager();
     }
-    int32_t GetRpnFormat() const override { return mController.GetRpnFormat(); }
+    int32_t GetRpnFormat() const override { return mController.mHardwareControls.GetRpnFormat(); }
 
     BaseController& mController;
 };

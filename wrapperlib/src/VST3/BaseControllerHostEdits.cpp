@@ -210,7 +210,7 @@ Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t 
         {
             uint32_t target = kInvalidParamId;
             float targetValue = 0.0f;
-            if (mMidiLearn.HandleRpnNrpn(target, targetValue, *message, GetRpnFormat()) &&
+            if (mMidiLearn.HandleRpnNrpn(target, targetValue, *message, mHardwareControls.GetRpnFormat()) &&
                 target != kInvalidParamId)
             {
                 SetParamValueFromSource(ParamSource::kRpn, target, ParamValue(targetValue));

@@ -116,13 +116,6 @@ int32_t BaseController::GetSelectedMidiLearnParamId()
     return mMidiLearn.GetSelectedMidiLearnParamId();
 }
 
-int32_t BaseController::GetRpnFormat() const
-{
-    return mHardwareControls.FindOutputMidiManager() != nullptr
-               ? mHardwareControls.FindOutputMidiManager()->GetRpnFormat()
-               : MidiRPN::kUnsigned;
-}
-
 void BaseController::OnParamClicked(uint32_t targetId, bool unassign, bool setMode, void* /*widget*/)
 {
     mMidiLearn.SetLastSelectedParameterId(targetId, unassign, setMode);

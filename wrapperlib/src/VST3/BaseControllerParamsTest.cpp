@@ -364,10 +364,10 @@ TEST_F(ControllerParamsTest, CachesTheMpeSettings)
     {
         uint32_t id;
         float value;
-        int32_t BaseController::MpeSettings::*field;
+        int32_t MpeSettings::*field;
         int32_t expected;
     };
-    using Mpe = BaseController::MpeSettings;
+    using Mpe = MpeSettings;
     const Case cases[] = {
         {Standard::kMpeSlideCC, 1.0f, &Mpe::mSlideCC, 119},
         {Standard::kMpeSlideCC, 0.5f, &Mpe::mSlideCC, 60},

@@ -45,7 +45,7 @@ TEST(BaseControllerTest, ConstructedWithoutInitializeHasItsDefaults)
         EXPECT_FALSE(controller->GetReservedVstParamId(0, slot));
         EXPECT_FALSE(controller->GetReservedInternalParamId(0, slot));
     }
-    const BaseController::MpeSettings& mpe = controller->GetMpeSettings();
+    const MpeSettings& mpe = controller->GetMpeSettings();
     EXPECT_FALSE(mpe.mEnabled);
     EXPECT_EQ(mpe.mGlobalChannel, 0);
     EXPECT_EQ(mpe.mSlideCC, 74);

@@ -13,6 +13,7 @@
 #include "wrapperlib/src/Midi/Controllers/ControllerEvent.h"
 #include "wrapperlib/src/Midi/Controllers/MidiControllerBrowser.h"
 #include "wrapperlib/src/Midi/DRW3Browser.h"
+#include "wrapperlib/src/Midi/MidiRPN.h"
 #include "wrapperlib/src/Midi/OutputHWManager.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/ParamIds.h"
@@ -404,6 +405,11 @@ OutputMidiManager& HardwareControls::GetOutputMidiManager()
         mOutputMidiManager = std::make_unique<OutputMidiManager>(&mController, MidiRPN::kUnsigned);
     }
     return *mOutputMidiManager;
+}
+
+int32_t HardwareControls::GetRpnFormat() const
+{
+    return mOutputMidiManager != nullptr ? mOutputMidiManager->GetRpnFormat() : MidiRPN::kUnsigned;
 }
 
 void HardwareControls::SetOutputMidiManager(std::unique_ptr<OutputMidiManager> output)

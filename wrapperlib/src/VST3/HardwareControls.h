@@ -44,6 +44,9 @@ public:
     OutputMidiManager& GetOutputMidiManager();
     // Never creates one: null when there is none.
     OutputMidiManager* FindOutputMidiManager() const { return mOutputMidiManager.get(); }
+    // How RPN values of the connected controller read (MidiRPN::Format);
+    // unsigned without a MIDI output manager. Also read on the audio thread.
+    int32_t GetRpnFormat() const;
     // Puts output in place of the current one (null: none).
     void SetOutputMidiManager(std::unique_ptr<OutputMidiManager> output);
     // What the keyboard controllers show and light; null before

@@ -16,6 +16,15 @@ class OutputMidiManager;
 class ParamMappingMgr;
 struct RpnMessage;
 
+// Cached MPE settings, read by the MIDI controller assignment.
+struct MpeSettings
+{
+    bool mEnabled = false;
+    int32_t mGlobalChannel = 0;
+    int32_t mSlideCC = 74;
+    int32_t mNoteChannelCount = 15;
+};
+
 // MIDI controller assignment and learn of a controller: the learned
 // configurations (the MIDI-learn manager and its files), the learn selection
 // the reserved parameters of slot 0 hold, RPN and NRPN assignments and the
