@@ -90,7 +90,10 @@ public:
     using BaseController::GetMidiTaskCount;
     using BaseController::mMessageListener;
     using BaseController::mTerminating;
-    void AnnounceHardwareBrowsing(const std::string& text) override { announced.push_back(text); }
+    HwBrowsingController()
+    {
+        GetHardwareControls().SetAnnouncer([this](const std::string& text) { announced.push_back(text); });
+    }
     Texts announced;
 };
 

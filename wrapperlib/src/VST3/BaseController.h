@@ -866,8 +866,6 @@ public:
 
     // The keyboard controllers' browsing, controls and screens.
     HardwareControls& GetHardwareControls() { return mHardwareControls; }
-    // The screen reader hears hardware browsing while accessibility is on.
-    virtual void AnnounceHardwareBrowsing(const std::string& text);
     // IUndoSystemGetter: the editor's way to the undo history.
     UndoSystem& GetUndoSystem() override { return mUndoSystem; }
     void AddUndoSystemListener(JuceBrenvikLib::IUndoSystem::Listener* listener) override

@@ -151,7 +151,8 @@ void ShowBrowseStepOnDisplay(BaseController& controller, JuceBrenvikLib::PresetB
 {
     if (state.firstText.empty())
         return;
-    controller.AnnounceHardwareBrowsing(presets.GetBrowsingDescription(state.firstText, state.secondText));
+    controller.GetHardwareControls().AnnounceHardwareBrowsing(
+        presets.GetBrowsingDescription(state.firstText, state.secondText));
     if (OutputHWManager* hardware = controller.GetHardwareControls().GetOutputHWManager())
         hardware->ShowFilterInfo({state.firstText, state.secondText, state.thirdText, state.current});
 }

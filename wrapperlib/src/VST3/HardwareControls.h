@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -77,6 +78,11 @@ public:
     // the long-press timer it also stops the timer and eats the release.
     void ToggleLikeOfHighlightedPreset(bool fromTimer);
     bool IsHardwareLongPress() const { return mHardwarePresetLoaded; }
+    // The screen reader hears hardware browsing while accessibility is on.
+    void AnnounceHardwareBrowsing(const std::string& text);
+    // What hears the announcements in place of the screen reader; empty:
+    // the screen reader.
+    void SetAnnouncer(std::function<void(const std::string&)> announcer);
     // Emits a named signal of the preset browser's view; false without a
     // view or such a signal.
     bool EmitPresetBrowserViewSignal(const std::string& name);
@@ -137,6 +143,7 @@ private:
     bool mActiveFilterCategory = false;
     std::string mMidiControllerName;
     float mEncoderAccumulator = 0.0f;
+    std::function<void(const std::string&)> mAnnouncer;
 };
 
 } // namespace Brenvik::WrapperLib

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/signals2.hpp>
@@ -85,9 +87,17 @@ int32_t ItemIndex(float value, size_t count)
 
 } // namespace
 
-void BaseController::AnnounceHardwareBrowsing(const std::string& text)
+void HardwareControls::AnnounceHardwareBrowsing(const std::string& text)
 {
-    PostAccessibilityAnnouncement(text);
+    if (mAnnouncer)
+        mAnnouncer(text);
+    else
+        BaseController::PostAccessibilityAnnouncement(text);
+}
+
+void HardwareControls::SetAnnouncer(std::function<void(const std::string&)> announcer)
+{
+    mAnnouncer = std::move(announcer);
 }
 
 bool HardwareControls::EmitPresetBrowserViewSignal(const std::string& name)
@@ -120,8 +130,8 @@ void HardwareControls::SetHardwareTransposeOrOctave(int32_t part, int32_t steps,
     const std::string valueText = texts.empty() ? std::string() : texts[static_cast<size_t>(index)];
     if (mOutputHWManager != nullptr)
         mOutputHWManager->ShowPartTransposeOrOctave(part, valueText, transpose, steps);
-    mController.AnnounceHardwareBrowsing(std::string(transpose ? "Transpose" : "Octave") + " Part " +
-                                         std::to_string(part) + " " + valueText);
+    AnnounceHardwareBrowsing(std::string(transpose ? "Transpose" : "Octave") + " Part " +
+                             std::to_string(part) + " " + valueText);
 }
 
 namespace
@@ -209,7 +219,7 @@ void HardwareControls::ValidateHardwareFilter(bool pressed)
         mController.GetMessageListener()->stopTimer(BaseController::kHardwarePresetTimer);
     mController.GetPresetManager()->AddUsageEvent("HW", "Validate Filter", 1);
     const PresetBrowserController::BrowsingInfo info = browser.BrowseEnter(true);
-    mController.AnnounceHardwareBrowsing(browser.GetBrowsingDescription(info.firstText, info.secondText));
+    AnnounceHardwareBrowsing(browser.GetBrowsingDescription(info.firstText, info.secondText));
     if (mOutputHWManager != nullptr)
         mOutputHWManager->ShowFilterInfo(ToItemText(info));
 }
@@ -246,7 +256,7 @@ void HardwareControls::BrowseHardwarePresets(EncoderStep amount)
             last = kBrowsingPresetsPrefix;
             text = last + text;
         }
-        mController.AnnounceHardwareBrowsing(text);
+        AnnounceHardwareBrowsing(text);
     }
     OpenLibraryPageIfHidden();
 }
@@ -299,7 +309,7 @@ void HardwareControls::LoadHardwareBrowsedPreset(bool pressed)
             mOutputHWManager->SelectLiveSlot();
         else
             browser.LoadBrowsedPreset();
-        mController.AnnounceHardwareBrowsing("Load " + id.name);
+        AnnounceHardwareBrowsing("Load " + id.name);
     }
     if (browser.IsPlaylistActive() && mOutputHWManager != nullptr)
     {
