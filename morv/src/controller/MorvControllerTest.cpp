@@ -25,6 +25,7 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/SourceRoot.h"
+#include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/DeclarativeUI/IViewControlled.h"
 #include "jucebrenviklib/src/actions/DestinationEditorBase.h"
 #include "jucebrenviklib/src/actions/ModulationDragDest.h"
@@ -985,6 +986,16 @@ TEST(MorvControllerTest, EveryEffectTypeChosenInTheEditorIsHeardAtOnce)
                 values.push_back(rig.controller->GetParamFloatValue(id));
             return values;
         }();
+        // The musician's choice comes once the history takes a new step
+        // again: it records nothing for a while after it applied one.
+        ASSERT_TRUE(::Brenvik::testing::WaitFor(
+            [&]
+            {
+                bool ready = false;
+                WrapperLib::MessageThread::CallSync(
+                    [&] { ready = rig.controller->GetUndoSystem().WillStartNewTransaction(); });
+                return ready;
+            }));
         rig.WithEditor(
             [&](WrapperLib::JucedUIBuilder& builder)
             {
