@@ -5,6 +5,7 @@
 
 #include "basictools/files/Resources.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/GUI/ControllerConstants.h"
@@ -106,7 +107,10 @@ TEST(BaseControllerLifecycleTest, InitializeTerminateInitialize)
     EXPECT_EQ(controller.GetPlugInsManager(), nullptr);
     EXPECT_EQ(controller.mPresetManager, nullptr);
     EXPECT_EQ(controller.getBusCount(Steinberg::Vst::kAudio, Steinberg::Vst::kOutput), 0);
-    EXPECT_EQ(ControllerRig::ThreadCount(), threadsBefore);
+    // A joined thread's task can stay listed for a moment after the join
+    // returns: the kernel wakes the joiner before it removes the task.
+    EXPECT_TRUE(::Brenvik::testing::WaitFor([&] { return ControllerRig::ThreadCount() == threadsBefore; }))
+        << ControllerRig::ThreadCount() << " threads, " << threadsBefore << " before";
 
     ASSERT_EQ(controller.initialize(nullptr), Steinberg::kResultOk);
     EXPECT_GT(controller.getParameterCount(), 3);
