@@ -17,6 +17,7 @@
 #include "jucebrenviklib/src/debug/IPerformanceManager.h"
 #include "jucebrenviklib/src/dialogs/IMessagePopup.h"
 #include "jucebrenviklib/src/graphics/RenderContextResources.h"
+#include "jucebrenviklib/src/graphics/WindowRepaintRest.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -318,6 +319,7 @@ void ViewComp::InitOpenGL()
     ApplyOpenGLPixelFormat();
     mOpenGLContext->attachTo(mBaseView->GetBaseViewComponent());
     mOpenGLCalls = std::make_unique<OpenGLCalls>(*mOpenGLContext);
+    WindowRepaintRest::Update();
     // The walk draws through the calls once the render thread has found a
     // usable version (HandleOpenGLVersion).
 }
@@ -332,6 +334,7 @@ void ViewComp::ReleaseOpenGL()
     mOpenGLContext.reset();
     mOpenGLCalls.reset();
     mFrameRendered = false;
+    WindowRepaintRest::Update();
 }
 
 void ViewComp::ApplyOpenGLPixelFormat()

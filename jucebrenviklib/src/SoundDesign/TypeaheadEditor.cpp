@@ -6,6 +6,7 @@
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/graphics/WindowRepaintRest.h"
 
 namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu
 {
@@ -135,6 +136,7 @@ void TypeaheadEditor::ShowMenu()
     if (popup == nullptr)
     {
         popup = std::make_unique<TypeaheadPopupMenu>(hintText);
+        WindowRepaintRest::Wake();
         popup->addToDesktop(juce::ComponentPeer::windowIsTemporary, nullptr);
         popup->setVisible(true);
         const juce::Component::SafePointer<TypeaheadEditor> self(this);

@@ -6,6 +6,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/dialogs/MessageManager.h"
+#include "jucebrenviklib/src/graphics/WindowRepaintRest.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -370,6 +371,7 @@ void Tooltip::ShowText(const std::string& text, juce::Component* target)
     mLayout.createLayout(attributed, kMaxTextWidth, 10000000.0f);
     setPosition(target, 15, 10);
     toFront(false);
+    WindowRepaintRest::Wake();
     addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
     setVisible(true);
     repaint();

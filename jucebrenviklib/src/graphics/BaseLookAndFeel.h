@@ -120,6 +120,8 @@ public:
     void drawTreeviewPlusMinusBox(juce::Graphics& g, const juce::Rectangle<float>& area,
                                   juce::Colour background, bool isOpen, bool isMouseOver) override;
     void drawTextEditorOutline(juce::Graphics& g, int width, int height, juce::TextEditor& editor) override;
+    // A FocusedCaret: it rests while its text box has no keyboard focus.
+    juce::CaretComponent* createCaretComponent(juce::Component* keyFocusOwner) override;
     void drawBubble(juce::Graphics& g, juce::BubbleComponent& bubble, const juce::Point<float>& tip,
                     const juce::Rectangle<float>& body) override;
     void drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,

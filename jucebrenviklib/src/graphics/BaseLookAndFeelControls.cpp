@@ -7,6 +7,7 @@
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
 #include "jucebrenviklib/src/graphics/BaseLookAndFeel.h"
+#include "jucebrenviklib/src/graphics/FocusedCaret.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -238,6 +239,11 @@ void BaseLookAndFeel::drawTextEditorOutline(juce::Graphics& g, int width, int he
                1.0f);
     g.setOpacity(1.0f);
     LookAndFeel_V2::drawBevel(g, 0, 0, width, height + 2, 3, shadow, shadow, true, true);
+}
+
+juce::CaretComponent* BaseLookAndFeel::createCaretComponent(juce::Component* keyFocusOwner)
+{
+    return new FocusedCaret(keyFocusOwner);
 }
 
 void BaseLookAndFeel::drawBubble(juce::Graphics& g, juce::BubbleComponent&, const juce::Point<float>& tip,

@@ -1,6 +1,7 @@
 #include "wrapperlib/src/GUI/HostWindowLayer.h"
 
 #include "X11EventPump.h"
+#include "jucebrenviklib/src/graphics/WindowRepaintRest.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
 
 namespace Brenvik::WrapperLib
@@ -27,6 +28,8 @@ void RestPointerPoll()
 void* AttachComponentToHostView(juce::Component& component, void* parent)
 {
     JuceBrenvikLib::SetTextBoxesResting(component, false);
+    // Painted by software until an OpenGL context is attached.
+    JuceBrenvikLib::WindowRepaintRest::Wake();
     component.addToDesktop(0, parent);
     RestPointerPoll();
     X11EventPump::Start();
@@ -41,6 +44,7 @@ void DetachComponentFromHostView(juce::Component& component)
 {
     if (component.isOnDesktop())
         component.removeFromDesktop();
+    JuceBrenvikLib::WindowRepaintRest::Update();
     JuceBrenvikLib::SetTextBoxesResting(component, true);
     RestPointerPoll();
 }

@@ -9,6 +9,7 @@
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
+#include "jucebrenviklib/src/graphics/WindowRepaintRest.h"
 #include "wrapperlib/src/GUI/ControllerEditor.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/GUI/X11EventPump.h"
@@ -373,6 +374,9 @@ void JucedBaseView::timerCallback()
             mController->SetGuiVisible(showing);
         const bool key = IsInKeyWindow(*this);
         mKeyWindow.exchange(key, std::memory_order_acq_rel);
+        // A window that went up or down without telling (one of the
+        // toolkit's own) puts the repaint timers in line within a tick.
+        JuceBrenvikLib::WindowRepaintRest::Update();
         // After the round trips above (and the toolkit's own), events may
         // wait in Xlib's queue: this tick is the resting pump's look.
         X11EventPump::LookWhileResting();
