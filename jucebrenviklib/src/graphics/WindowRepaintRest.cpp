@@ -9,6 +9,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
 
+namespace juce
+{
+// The hidden window JUCE's loop owns; its events are read and dropped.
+extern ::Window juce_messageWindowHandle;
+} // namespace juce
+
 namespace Brenvik::JuceBrenvikLib
 {
 
@@ -75,7 +81,8 @@ void MakeWindowsReadTheRate(::Display* display)
     juce::XWindowSystemUtilities::ScopedXLock lock;
     for (int index = 0; index < juce::ComponentPeer::getNumPeers(); ++index)
     {
-        const auto window = reinterpret_cast<::Window>(juce::ComponentPeer::getPeer(index)->getNativeHandle());
+        const auto window =
+            reinterpret_cast<::Window>(juce::ComponentPeer::getPeer(index)->getNativeHandle());
         if (window == 0)
             continue;
         XEvent notice{};
@@ -85,6 +92,16 @@ void MakeWindowsReadTheRate(::Display* display)
         // No event mask: delivered to the window's creator, this connection.
         x11->xSendEvent(display, window, False, NoEventMask, &notice);
     }
+    // Once the server has answered, the notices wait in Xlib's queue, where
+    // the message loop does not look until its connection has news: an
+    // event to the loop's own window is that news.
+    x11->xSync(display, False);
+    XEvent wake{};
+    wake.xclient.type = ClientMessage;
+    wake.xclient.window = juce::juce_messageWindowHandle;
+    wake.xclient.message_type = None;
+    wake.xclient.format = 32;
+    x11->xSendEvent(display, juce::juce_messageWindowHandle, False, NoEventMask, &wake);
     x11->xFlush(display);
 }
 
@@ -113,7 +130,8 @@ bool WindowRepaintRest::IsResting()
 {
     if (CurrentDisplay() == nullptr)
         return false;
-    const juce::Array<juce::Displays::Display>& displays = juce::Desktop::getInstance().getDisplays().displays;
+    const juce::Array<juce::Displays::Display>& displays =
+        juce::Desktop::getInstance().getDisplays().displays;
     if (displays.isEmpty())
         return false;
     for (const juce::Displays::Display& display : displays)
