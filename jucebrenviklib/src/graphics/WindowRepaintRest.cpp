@@ -9,11 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
 
-namespace juce
-{
-// The hidden window JUCE's loop owns; its events are read and dropped.
-extern ::Window juce_messageWindowHandle;
-} // namespace juce
+#include "jucebrenviklib/src/graphics/X11MessageLoopWake.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -77,6 +73,8 @@ void SetRates(bool rest)
 // gravity notice, which changes nothing else, makes it do so.
 void MakeWindowsReadTheRate(::Display* display)
 {
+    if (juce::ComponentPeer::getNumPeers() == 0)
+        return;
     juce::X11Symbols* x11 = juce::X11Symbols::getInstance();
     juce::XWindowSystemUtilities::ScopedXLock lock;
     for (int index = 0; index < juce::ComponentPeer::getNumPeers(); ++index)
@@ -92,17 +90,9 @@ void MakeWindowsReadTheRate(::Display* display)
         // No event mask: delivered to the window's creator, this connection.
         x11->xSendEvent(display, window, False, NoEventMask, &notice);
     }
-    // Once the server has answered, the notices wait in Xlib's queue, where
-    // the message loop does not look until its connection has news: an
-    // event to the loop's own window is that news.
+    // Once the server has answered, the notices wait in Xlib's queue.
     x11->xSync(display, False);
-    XEvent wake{};
-    wake.xclient.type = ClientMessage;
-    wake.xclient.window = juce::juce_messageWindowHandle;
-    wake.xclient.message_type = None;
-    wake.xclient.format = 32;
-    x11->xSendEvent(display, juce::juce_messageWindowHandle, False, NoEventMask, &wake);
-    x11->xFlush(display);
+    WakeX11MessageLoop(display);
 }
 
 void Apply(bool rest)

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/graphics/X11MessageLoopWake.h"
 #include "wrapperlib/src/BrenvikProcessor/QuietBackoff.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/GUI/X11Threading.h"
@@ -135,20 +136,11 @@ bool X11EventPump::LookOnce()
     ::Display* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
     if (display == nullptr || display == sLostDisplay.load() || juce::juce_messageWindowHandle == 0)
         return false;
-    juce::X11Symbols* x11 = juce::X11Symbols::getInstance();
     juce::XWindowSystemUtilities::ScopedXLock lock;
     // QueuedAlready: no request, only Xlib's own count.
-    if (x11->xEventsQueued(display, QueuedAlready) <= 0)
+    if (juce::X11Symbols::getInstance()->xEventsQueued(display, QueuedAlready) <= 0)
         return false;
-    XEvent wake{};
-    wake.xclient.type = ClientMessage;
-    wake.xclient.window = juce::juce_messageWindowHandle;
-    wake.xclient.message_type = None;
-    wake.xclient.format = 32;
-    // No event mask: delivered to the window's creator, this connection.
-    x11->xSendEvent(display, juce::juce_messageWindowHandle, False, NoEventMask, &wake);
-    x11->xFlush(display);
-    return true;
+    return JuceBrenvikLib::WakeX11MessageLoop(display);
 }
 
 } // namespace Brenvik::WrapperLib
