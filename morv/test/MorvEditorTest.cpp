@@ -1,7 +1,9 @@
 // The plug-in's editor in the project's VST 3 test host, under an X server:
 // the host opens the plug-in's view in a window of its own.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +22,7 @@
 #include "BundleCopy.h"
 #include "HostCommandLine.h"
 #include "HostThreadCheck.h"
+#include "MessageThread.h"
 #include "ScopedXServer.h"
 #include "TestHome.h"
 #include "Vst3Host.h"
@@ -28,6 +31,8 @@
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
+// The descriptors JUCE's loop watches, to find the view's among them.
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 extern char** environ;
 
@@ -248,6 +253,85 @@ TEST(MorvEditorTest, EditorOpensAndClosesTwentyTimes)
     host.OpenEditor();
     EXPECT_TRUE(MatchesApprovedPicture(HalfSize(host.WaitForEditorFrame(kEditorPaintLimit)), "opened"));
     host.CloseEditor();
+}
+
+// The descriptors JUCE's loop watches that are (or are not) eventfds.
+std::vector<int> WatchedDescriptors(bool eventfds)
+{
+    std::vector<int> found;
+    for (const int descriptor : juce::LinuxEventLoopInternal::getRegisteredFds())
+    {
+        std::error_code error;
+        const std::string target =
+            std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error).string();
+        if ((target.find("eventfd") != std::string::npos) == eventfds)
+            found.push_back(descriptor);
+    }
+    return found;
+}
+
+// One turn of JUCE's loop calls every descriptor that was ready when it
+// began, even one let go earlier in the turn, and JUCE's hosting run loop
+// (the one the editor's frame offers) then reaches into itself. A host that
+// closes the editor and goes away in the turn in which the view's descriptor
+// was ready must leave that run loop alive past the turn: under ASan a loop
+// freed in the turn shows as a leak of the node it adds for the descriptor.
+TEST(MorvEditorTest, AHostGoingAwayWhileItsViewsDescriptorIsReadyLeavesTheTurnWhole)
+{
+    Brenvik::Morv::testing::TestHome home;
+    const std::shared_ptr<Brenvik::vst3host::MessageThread> uiThread =
+        Brenvik::vst3host::MessageThread::Acquire();
+    auto host = std::make_unique<Brenvik::vst3host::Vst3Host>(kEditorBundle);
+    std::vector<int> before;
+    uiThread->Run("listing the watched descriptors", [&] { before = WatchedDescriptors(true); });
+    host->OpenEditor();
+    host->WaitForEditorFrame(kEditorPaintLimit, false);
+    int view = -1;
+    std::vector<int> others;
+    uiThread->Run("finding the view's descriptor",
+                  [&]
+                  {
+                      for (const int descriptor : WatchedDescriptors(true))
+                          if (std::find(before.begin(), before.end(), descriptor) == before.end())
+                              view = descriptor;
+                      others = WatchedDescriptors(false);
+                  });
+    ASSERT_GE(view, 0);
+    // The message queue's (JUCE's first) is called before the view's.
+    for (const int descriptor : others)
+        ASSERT_LT(descriptor, view);
+
+    // A turn that begins with a message waiting and the view's descriptor
+    // ready: the message closes the editor and lets the host go.
+    int trigger[2] = {-1, -1};
+    ASSERT_EQ(pipe(trigger), 0);
+    const int watched = fcntl(trigger[0], F_DUPFD_CLOEXEC, 900);
+    std::atomic<bool> gone{false};
+    uiThread->Run("arming the turn",
+                  [&]
+                  {
+                      juce::LinuxEventLoop::registerFdCallback(
+                          watched,
+                          [&](int descriptor)
+                          {
+                              char byte = 0;
+                              EXPECT_EQ(read(descriptor, &byte, 1), 1);
+                              const uint64_t one = 1;
+                              EXPECT_EQ(write(view, &one, sizeof(one)), static_cast<ssize_t>(sizeof(one)));
+                              juce::MessageManager::callAsync(
+                                  [&]
+                                  {
+                                      host->CloseEditor();
+                                      host.reset();
+                                      gone = true;
+                                  });
+                          });
+                      ASSERT_EQ(write(trigger[1], "x", 1), 1);
+                  });
+    EXPECT_TRUE(::Brenvik::testing::WaitFor([&] { return gone.load(); }));
+    uiThread->Run("unwatching", [&] { juce::LinuxEventLoop::unregisterFdCallback(watched); });
+    for (const int descriptor : {trigger[0], trigger[1], watched})
+        close(descriptor);
 }
 
 // Runs xdotool with args as a person's mouse and keys on the test's

@@ -2,8 +2,11 @@
 
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <exception>
 #include <mutex>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <juce_events/juce_events.h>
 
@@ -59,6 +62,8 @@ void MessageThread::Loop()
         std::signal(SIGINT, SIG_DFL);
         mStarted.set_value();
         juce::MessageManager::getInstance()->runDispatchLoop();
+        while (!mLater.empty())
+            RunLater(mLater.begin()->first);
     }
     mFinished.set_value();
 }
@@ -106,6 +111,64 @@ void MessageThread::Run(const char* what, const std::function<void()>& work)
         ExitOnHang(what);
     if (call->error)
         std::rethrow_exception(call->error);
+}
+
+void MessageThread::RunInLaterTurn(const char* what, std::function<void()> work)
+{
+    const bool onLoop = juce::MessageManager::existsAndIsCurrentThread();
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::function<void()> job = [onLoop, what, work = std::move(work), done]
+    {
+        if (!onLoop)
+        {
+            try
+            {
+                work();
+                done->set_value();
+            }
+            catch (...)
+            {
+                done->set_exception(std::current_exception());
+            }
+            return;
+        }
+        try
+        {
+            work();
+        }
+        catch (const std::exception& error)
+        {
+            std::fprintf(stderr, "morv-vst3host: %s: %s\n", what, error.what());
+        }
+    };
+    Run("asking for a later turn",
+        [&]
+        {
+            // Ready at once, but not among the descriptors this turn calls.
+            const int descriptor = eventfd(1, EFD_CLOEXEC | EFD_NONBLOCK);
+            if (descriptor < 0)
+                BRENVIK_THROW(std::string("no descriptor to wait for a later turn: cannot run ") + what);
+            mLater.emplace(descriptor, std::move(job));
+            juce::LinuxEventLoop::registerFdCallback(descriptor, [this](int ready) { RunLater(ready); });
+        });
+    if (onLoop)
+        return;
+    if (finished.wait_for(kCallTimeLimit) != std::future_status::ready)
+        ExitOnHang(what);
+    finished.get();
+}
+
+void MessageThread::RunLater(int descriptor)
+{
+    const auto entry = mLater.find(descriptor);
+    if (entry == mLater.end())
+        return;
+    const std::function<void()> job = std::move(entry->second);
+    mLater.erase(entry);
+    juce::LinuxEventLoop::unregisterFdCallback(descriptor);
+    close(descriptor);
+    job();
 }
 
 } // namespace Brenvik::vst3host

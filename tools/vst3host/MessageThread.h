@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -28,10 +29,22 @@ public:
     // Runs work on the message thread and returns when it is done, passing
     // on what it throws. Past kCallTimeLimit the process ends (ExitOnHang).
     void Run(const char* what, const std::function<void()>& work);
+    // Runs work in a later turn of the loop than the one running now: a turn
+    // calls every descriptor that was ready when it began, even one let go
+    // earlier in it, and JUCE's hosting run loop then reaches into itself,
+    // so the last instance holding that run loop goes in a turn of its own.
+    // Off the message thread it returns when the work is done, as Run does;
+    // on it, at once (the work runs before the loop ends).
+    void RunInLaterTurn(const char* what, std::function<void()> work);
 
 private:
     MessageThread();
     void Loop();
+    // Message thread.
+    void RunLater(int descriptor);
+
+    // The work waiting for a later turn, by the descriptor that starts it.
+    std::map<int, std::function<void()>> mLater;
 
     std::promise<void> mStarted;
     std::promise<void> mFinished;

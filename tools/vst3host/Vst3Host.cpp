@@ -16,6 +16,7 @@
 #include <iterator>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/base/smartpointer.h>
@@ -177,7 +178,7 @@ void Vst3Host::ReleaseReference::operator()(Steinberg::FUnknown* object) const
 void Vst3Host::OfferRunLoop()
 {
     using GetFactoryFunction = Steinberg::IPluginFactory* (*)();
-    const auto getFactory = reinterpret_cast<GetFactoryFunction>(mModule.GetFunction("GetPluginFactory"));
+    const auto getFactory = reinterpret_cast<GetFactoryFunction>(mModule->GetFunction("GetPluginFactory"));
     Steinberg::IPluginFactory* factory = getFactory != nullptr ? getFactory() : nullptr;
     if (factory == nullptr)
         return;
@@ -208,7 +209,7 @@ std::vector<PluginClassInfo> Vst3Host::ListClasses(const std::string& bundlePath
 Vst3Host::Vst3Host(const std::string& bundlePath, const std::string& className, EditEcho echo)
     : mMessageThread(MessageThread::Acquire())
 {
-    const std::string bundle = OpenBundle(bundlePath, mModule);
+    const std::string bundle = OpenBundle(bundlePath, *mModule);
     mMessageThread->Run(
         "loading the plug-in",
         [&]
@@ -284,28 +285,60 @@ void Vst3Host::InstallIgnoringHandler()
     mIgnoringHandler = handler;
 }
 
+struct Vst3Host::Remains
+{
+    ~Remains()
+    {
+        instance.reset();
+        factory.reset();
+        runLoopContext.reset();
+        if (ignoringHandler != nullptr)
+            ignoringHandler->release();
+    }
+
+    std::unique_ptr<DynamicLibrary> module;
+    std::unique_ptr<Steinberg::FUnknown, ReleaseReference> factory;
+    std::unique_ptr<Steinberg::FUnknown, ReleaseReference> runLoopContext;
+    EditIgnoringHandler* ignoringHandler = nullptr;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
 Vst3Host::~Vst3Host()
 {
     try
     {
         if (mEditor != nullptr)
             CloseEditor();
-        mMessageThread->Run("unloading the plug-in",
+        mMessageThread->Run("letting the plug-in go",
                             [&]
                             {
-                                if (mInstance != nullptr)
-                                    mInstance->removeListener(&mHandlerThreadWatch);
-                                mInstance.reset();
-                                mFactory.reset();
-                                mRunLoopContext.reset();
+                                if (mInstance == nullptr)
+                                    return;
+                                mInstance->removeListener(&mHandlerThreadWatch);
+                                mInstance->setPlayHead(nullptr);
                             });
     }
     catch (const std::exception& error)
     {
         std::fprintf(stderr, "morv-vst3host: %s\n", error.what());
     }
-    if (mIgnoringHandler != nullptr)
-        mIgnoringHandler->release();
+    auto remains = std::make_shared<Remains>();
+    remains->module = std::move(mModule);
+    remains->factory = std::move(mFactory);
+    remains->runLoopContext = std::move(mRunLoopContext);
+    remains->ignoringHandler = std::exchange(mIgnoringHandler, nullptr);
+    remains->instance = std::move(mInstance);
+    try
+    {
+        // The instance may hold the last reference to JUCE's run loop, which
+        // a descriptor the editor's view let go in this turn still reaches.
+        mMessageThread->RunInLaterTurn("unloading the plug-in",
+                                       [remains = std::move(remains)]() mutable { remains.reset(); });
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "morv-vst3host: %s\n", error.what());
+    }
 }
 
 int Vst3Host::LatencySamples() const

@@ -239,8 +239,12 @@ private:
         std::vector<std::string> mOffUiThread;
     };
 
+    // What the plug-in leaves when the host goes, let go in a later turn.
+    struct Remains;
+
     std::shared_ptr<MessageThread> mMessageThread;
-    DynamicLibrary mModule;
+    // Held apart so that it can go with the remains.
+    std::unique_ptr<DynamicLibrary> mModule = std::make_unique<DynamicLibrary>();
     // The plug-in's factory, held while the instance lives, and the host
     // context handed to it.
     struct ReleaseReference
