@@ -61,7 +61,11 @@ public:
     bool IsGuiLoaded() const { return mGuiLoaded; }
     const std::string& GetOpenGLVersion() const { return mOpenGLVersion; }
     ViewComp* GetRootView() const { return mRootView; }
-    void SetRootView(ViewComp* root) { mRootView = root; }
+    void SetRootView(ViewComp* root)
+    {
+        mRootView = root;
+        OnShownSizeChanged(root != nullptr ? root->GetShownSize() : juce::Point<int>());
+    }
     void SetUIBuilder(UIBuilder* builder) { mBuilder = builder; }
 
     // Replaces the tree from the view XML; the base class has none to

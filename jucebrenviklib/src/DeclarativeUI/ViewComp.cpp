@@ -157,10 +157,12 @@ ViewComp::ViewComp(const std::string& name)
     RegisterSlot<void(int)>("SetOpenGLRendering", e_void_int,
                             std::function<void(int)>([this](int value) { mRenderingEnabled = value == 0; }));
     setOpaque(true);
+    addComponentListener(&mShownSizeReport);
 }
 
 ViewComp::~ViewComp()
 {
+    removeComponentListener(&mShownSizeReport);
     // The context renders the tree: it goes before the tree does.
     ReleaseOpenGL();
     ClearRecordedChildren();
@@ -180,6 +182,13 @@ bool ViewComp::IsOpenGLAllowed()
 
 // ---- Base view ----
 
+void ViewComp::ShownSizeReport::componentMovedOrResized(juce::Component& component, bool, bool)
+{
+    auto& root = static_cast<ViewComp&>(component);
+    if (root.mBaseView != nullptr)
+        root.mBaseView->OnShownSizeChanged(root.GetShownSize());
+}
+
 void ViewComp::SetBaseView(IBaseView* view)
 {
     if (view != mBaseView)
@@ -193,6 +202,7 @@ void ViewComp::SetBaseView(IBaseView* view)
     view->GetBaseViewComponent().addAndMakeVisible(this, -1);
     setVisible(true);
     setBounds(0, 0, getWidth(), getHeight());
+    view->OnShownSizeChanged(GetShownSize());
 
     UIBuilder* builder = view->GetUIBuilder();
     const std::string error = builder != nullptr ? builder->GetLastError() : std::string();
@@ -329,6 +339,9 @@ void ViewComp::ReleaseOpenGL()
     if (mOpenGLContext == nullptr)
         return;
     mOpenGLContext->detach();
+    // Software paints again; the view may have shown nothing of its own yet.
+    if (mBaseView != nullptr)
+        mBaseView->GetBaseViewComponent().repaint();
     mOpenGLUsable = false;
     mDrawingContext->openGL = nullptr;
     mOpenGLContext.reset();

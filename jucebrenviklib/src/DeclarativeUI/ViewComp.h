@@ -56,6 +56,8 @@ public:
     virtual void SetOpenGLVersion(const std::string& version) = 0;
     // The display's scale changed: children, images and root follow.
     virtual void OnScaleChanged() = 0;
+    // The root's shown size (GetShownSize) changed, or the root came.
+    virtual void OnShownSizeChanged(juce::Point<int> /*shown*/) {}
 };
 
 // The root of a widget tree built from view XML. It paints a dark background
@@ -199,6 +201,13 @@ private:
 
     // The popup the tree offers for messages, or null.
     IMessagePopup* FindMessagePopup();
+
+    // Tells the base view the shown size whenever bounds or zoom change.
+    struct ShownSizeReport : juce::ComponentListener
+    {
+        void componentMovedOrResized(juce::Component& component, bool moved, bool resized) override;
+    };
+    ShownSizeReport mShownSizeReport;
 
     std::unique_ptr<juce::OpenGLContext> mOpenGLContext;
     std::unique_ptr<OpenGLCalls> mOpenGLCalls;

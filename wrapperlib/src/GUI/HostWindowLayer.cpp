@@ -25,7 +25,7 @@ void RestPointerPoll()
 
 } // namespace
 
-void* AttachComponentToHostView(juce::Component& component, void* parent)
+void* AttachComponentToHostView(juce::Component& component, void* parent, FirstPaint first)
 {
     JuceBrenvikLib::SetTextBoxesResting(component, false);
     // Painted by software until an OpenGL context is attached.
@@ -35,7 +35,7 @@ void* AttachComponentToHostView(juce::Component& component, void* parent)
     X11EventPump::Start();
     component.setVisible(true);
     component.toFront(false);
-    if (juce::ComponentPeer* peer = component.getPeer())
+    if (juce::ComponentPeer* peer = component.getPeer(); peer != nullptr && first == FirstPaint::kAtOnce)
         peer->performAnyPendingRepaintsNow();
     return parent;
 }

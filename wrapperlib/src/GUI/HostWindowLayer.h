@@ -14,9 +14,19 @@ namespace Brenvik::WrapperLib
 // kPlatformTypeX11EmbedWindowID).
 inline constexpr const char kHostViewPlatformType[] = "X11EmbedWindowID";
 
-// Puts the component into the host's window as a child window, shows it
-// without taking the keyboard and paints it at once. Returns parent.
-void* AttachComponentToHostView(juce::Component& component, void* parent);
+// How the editor's first frame is painted: by software at once, or by the
+// OpenGL context about to be attached, whose window covers what software
+// painted before its first frame (a paint at once would only delay that).
+enum class FirstPaint
+{
+    kAtOnce,
+    kByOpenGL,
+};
+
+// Puts the component into the host's window as a child window and shows it
+// without taking the keyboard, painting it as first asks. Returns parent.
+void* AttachComponentToHostView(juce::Component& component, void* parent,
+                                FirstPaint first = FirstPaint::kAtOnce);
 // Takes the component out of the host's window again; the host destroys its
 // window once the view is removed.
 void DetachComponentFromHostView(juce::Component& component);

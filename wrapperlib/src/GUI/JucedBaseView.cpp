@@ -82,6 +82,8 @@ JucedBaseView::JucedBaseView(BaseController* controller, Steinberg::ViewRect* re
     setSize(std::max(0, getRect().getWidth()), std::max(0, getRect().getHeight()));
     if (builder != nullptr)
         builder->SetRebuildRequest([this] { RequestRebuild(); });
+    if (root != nullptr)
+        OnShownSizeChanged(root->GetShownSize());
     startTimer(kTrackingPeriodMs);
     // Building it may have opened the display: the host may lose that with
     // the view never shown.
@@ -137,38 +139,42 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, Steinberg::FIDString ty
                     type != nullptr ? type : "(null)");
         return kResultFalse;
     }
-    return RunJucedViewHostCall("attached",
-                                [&]
-                                {
-                                    if (X11EventPump::IsDisplayLost())
-                                    {
-                                        BRENVIK_LOG("gui", kLogError,
-                                                    "JucedBaseView::attached: the X display went away");
-                                        return kResultFalse;
-                                    }
-                                    BRENVIK_LOG("gui", kLogNotice, "In : JucedBaseView::attached");
-                                    if (isOnDesktop())
-                                        removeFromDesktop();
-                                    setOpaque(true);
-                                    setVisible(false);
-                                    mParentView = AttachComponentToHostView(*this, parent);
-                                    systemWindow = parent;
-                                    attachedToParent();
-                                    setVisible(true);
-                                    if (ViewComp* root = GetRootView())
-                                    {
-                                        root->InitOpenGL();
-                                        DisplayChanged();
-                                        root->setVisible(true);
-                                        setRect(Steinberg::ViewRect(0, 0, getWidth(), getHeight()));
-                                        if (JucedViewComp* juced = GetJucedRoot())
-                                            juced->SetOptimizeRequested(true);
-                                    }
-                                    BRENVIK_LOG("gui", kLogNotice, "Out : JucedBaseView::attached");
-                                    if (IsStandaloneHostView())
-                                        ResizeHostToRoot(true);
-                                    return kResultOk;
-                                });
+    return RunJucedViewHostCall(
+        "attached",
+        [&]
+        {
+            if (X11EventPump::IsDisplayLost())
+            {
+                BRENVIK_LOG("gui", kLogError, "JucedBaseView::attached: the X display went away");
+                return kResultFalse;
+            }
+            BRENVIK_LOG("gui", kLogNotice, "In : JucedBaseView::attached");
+            if (isOnDesktop())
+                removeFromDesktop();
+            setOpaque(true);
+            setVisible(false);
+            const FirstPaint first =
+                GetRootView() != nullptr && JuceBrenvikLib::DeclarativeUI::ViewComp::IsOpenGLAllowed()
+                    ? FirstPaint::kByOpenGL
+                    : FirstPaint::kAtOnce;
+            mParentView = AttachComponentToHostView(*this, parent, first);
+            systemWindow = parent;
+            attachedToParent();
+            setVisible(true);
+            if (ViewComp* root = GetRootView())
+            {
+                root->InitOpenGL();
+                DisplayChanged();
+                root->setVisible(true);
+                setRect(Steinberg::ViewRect(0, 0, getWidth(), getHeight()));
+                if (JucedViewComp* juced = GetJucedRoot())
+                    juced->SetOptimizeRequested(true);
+            }
+            BRENVIK_LOG("gui", kLogNotice, "Out : JucedBaseView::attached");
+            if (IsStandaloneHostView())
+                ResizeHostToRoot(true);
+            return kResultOk;
+        });
 }
 
 tresult PLUGIN_API JucedBaseView::removed()
@@ -195,6 +201,14 @@ tresult PLUGIN_API JucedBaseView::getSize(Steinberg::ViewRect* size)
 {
     if (size == nullptr)
         return kResultFalse;
+    if (const uint64_t shown = mShownSize.load(); shown != 0)
+    {
+        *size = Steinberg::ViewRect(0, 0, static_cast<int32_t>(shown >> 32),
+                                    static_cast<int32_t>(shown & 0xFFFFFFFFu));
+        // As after any call of the host's: what waits for its thread runs.
+        HostThreadCalls::RunPendingOfThisThread();
+        return kResultOk;
+    }
     return RunJucedViewHostCall("getSize",
                                 [&]
                                 {
@@ -205,6 +219,13 @@ tresult PLUGIN_API JucedBaseView::getSize(Steinberg::ViewRect* size)
                                     *size = Steinberg::ViewRect(0, 0, shown.x, shown.y);
                                     return kResultOk;
                                 });
+}
+
+void JucedBaseView::OnShownSizeChanged(juce::Point<int> shown)
+{
+    mShownSize = shown.x > 0 && shown.y > 0
+                     ? static_cast<uint64_t>(shown.x) << 32 | static_cast<uint32_t>(shown.y)
+                     : 0;
 }
 
 tresult PLUGIN_API JucedBaseView::onSize(Steinberg::ViewRect* newSize)

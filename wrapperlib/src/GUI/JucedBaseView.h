@@ -59,6 +59,7 @@ public:
         return Steinberg::kResultFalse;
     }
     Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
+    void OnShownSizeChanged(juce::Point<int> shown) override;
     Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
     Steinberg::tresult PLUGIN_API onFocus(Steinberg::TBool) override { return Steinberg::kResultFalse; }
     Steinberg::tresult PLUGIN_API setFrame(Steinberg::IPlugFrame* frame) override;
@@ -134,6 +135,10 @@ private:
     bool mRootResizeInProgress = false;
     std::atomic<bool> mVisible{true};
     std::atomic<bool> mKeyWindow{true};
+    // The root's shown size (width in the high half), 0 while unknown: the
+    // host's getSize reads it without waiting for the message thread, which
+    // an OpenGL frame painting the components holds for as long as it takes.
+    std::atomic<uint64_t> mShownSize{0};
     bool mStandaloneHostAttached = false;
     // The frame's calls; the frame's run loop also serves the controller's
     // calls while no loop of the host's context does.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
@@ -145,6 +146,50 @@ TEST_F(JucedBaseViewTest, HostQueriesAnswerFromTheRootSize)
     OnMessageThread([&] { view->SetRootView(nullptr); });
     EXPECT_EQ(view->getSize(&size), kResultFalse);
     EXPECT_EQ(view->checkSizeConstraint(&constrained), kResultFalse);
+}
+
+// An OpenGL frame painting the components holds the message thread for as
+// long as it takes: the host's getSize answers from the root's shown size
+// (bounds and zoom) without waiting for it.
+TEST_F(JucedBaseViewTest, GetSizeFollowsTheRootWithoutWaitingForTheMessageThread)
+{
+    const std::pair<juce::AffineTransform, ViewRect> cases[] = {
+        {juce::AffineTransform(), ViewRect(0, 0, 820, 520)},
+        {juce::AffineTransform::scale(0.5f), ViewRect(0, 0, 410, 260)},
+    };
+    for (const auto& [zoom, expected] : cases)
+    {
+        const juce::AffineTransform transform = zoom;
+        OnMessageThread(
+            [&]
+            {
+                root->setSize(820, 520);
+                root->setTransform(transform);
+            });
+        std::promise<void> holding;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        ASSERT_TRUE(MessageThread::Post(
+            [&holding, released]
+            {
+                holding.set_value();
+                released.wait();
+            }));
+        holding.get_future().wait();
+        auto answer = std::async(std::launch::async,
+                                 [&]
+                                 {
+                                     ViewRect size;
+                                     const Steinberg::tresult result = view->getSize(&size);
+                                     return std::make_pair(result, size);
+                                 });
+        const bool answered = answer.wait_for(::Brenvik::testing::kEventWait) == std::future_status::ready;
+        release.set_value();
+        ASSERT_TRUE(answered) << "getSize waited for the message thread";
+        const auto [result, size] = answer.get();
+        EXPECT_EQ(result, kResultOk);
+        EXPECT_TRUE(SameRect(size, expected)) << size.getWidth() << "x" << size.getHeight();
+    }
 }
 
 TEST_F(JucedBaseViewTest, OnSizeTakesTheSizeAndKeepsThePlace)
