@@ -120,7 +120,7 @@ bool EffectStartingValues::Suspended(ParamSource source) const
     // Only the musician's own choice in the editor: a host's, a preset's or
     // an undo's type comes with the values that belong to it.
     return !WrapperLib::IsEditorSource(source) || mController->IsBusy() || mController->IsApplyingState() ||
-           mController->IsApplyingPreset() || mController->GetUndoSystem().IsBusy();
+           mController->IsApplyingPreset() || mController->GetUndo().GetUndoSystem().IsBusy();
 }
 
 void EffectStartingValues::OnParamChanged(uint32_t id, const WrapperLib::ParamValue& value,
@@ -148,7 +148,7 @@ void EffectStartingValues::Apply(const Slot& slot, size_t type)
         return;
     // The values join the choice's undo step; each is a whole gesture for
     // the host, which plays it back to the engine.
-    WrapperLib::UndoSystem& undo = mController->GetUndoSystem();
+    WrapperLib::UndoSystem& undo = mController->GetUndo().GetUndoSystem();
     const bool ownTransaction = !undo.IsTransactionOpen();
     if (ownTransaction)
         undo.OpenTransaction();

@@ -25,7 +25,7 @@ namespace Brenvik::Morv
 
 MorvController::MorvController()
 {
-    InstallEditor(std::make_unique<MorvControllerEditor>(*this));
+    GetEditorLink().InstallEditor(std::make_unique<MorvControllerEditor>(*this));
 }
 
 MorvController::~MorvController() = default;

@@ -266,7 +266,7 @@ TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
     EXPECT_FLOAT_EQ(engineValue(), 0.5f) << "no modulation";
 
     rig.OpenEditor();
-    JuceBrenvikLib::IUndoSystem& undo = controller->GetUndoSystem();
+    JuceBrenvikLib::IUndoSystem& undo = controller->GetUndo().GetUndoSystem();
     // The user drags a while after the editor opened: nothing before joins
     // the drop's step.
     WrapperLib::MessageThread::CallSync([&] { undo.EndTransaction(false); });
@@ -320,8 +320,8 @@ TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
     rig.Render();
     EXPECT_FLOAT_EQ(engineValue(), routed);
     EXPECT_EQ(undo.GetNumberOfTransactions(), stepsBefore + 1);
-    ASSERT_EQ(controller->GetUndoSystem().GetTransaction(stepsBefore).mChanges.size(), 1u);
-    EXPECT_EQ(controller->GetUndoSystem().GetTransaction(stepsBefore).mChanges[0]->GetDescription(),
+    ASSERT_EQ(controller->GetUndo().GetUndoSystem().GetTransaction(stepsBefore).mChanges.size(), 1u);
+    EXPECT_EQ(controller->GetUndo().GetUndoSystem().GetTransaction(stepsBefore).mChanges[0]->GetDescription(),
               "Vibrato to Cutoff : 0 % > 25 %");
 
     WrapperLib::MessageThread::CallSync([&] { undo.Undo(); });
@@ -645,11 +645,11 @@ TEST(MorvControllerTest, CopyingAFunctionToAnotherIsOneUndoStep)
     WrapperLib::MessageThread::CallSync(
         [&]
         {
-            EXPECT_EQ(
-                rig.controller->GetUndoSystem().GetTransactionName(static_cast<int32_t>(history.size())),
-                "Copy Function 1 to Function 3");
+            EXPECT_EQ(rig.controller->GetUndo().GetUndoSystem().GetTransactionName(
+                          static_cast<int32_t>(history.size())),
+                      "Copy Function 1 to Function 3");
             EXPECT_EQ(history.back().find("Func1"), std::string::npos) << history.back();
-            rig.controller->GetUndoSystem().Undo();
+            rig.controller->GetUndo().GetUndoSystem().Undo();
         });
     for (size_t k = 0; k < names.size(); ++k)
     {
@@ -732,7 +732,8 @@ TEST(MorvControllerTest, DraggingAnEnvelopePointIsOneUndoStepOnItsStage)
         Set(rig, name, WrapperLib::ParamValue(0.5f));
     rig.OpenEditor();
     rig.Render();
-    WrapperLib::MessageThread::CallSync([&] { rig.controller->GetUndoSystem().EndTransaction(false); });
+    WrapperLib::MessageThread::CallSync([&]
+                                        { rig.controller->GetUndo().GetUndoSystem().EndTransaction(false); });
     const size_t stepsBefore = rig.History().size();
 
     juce::Point<float> placed;
@@ -772,7 +773,7 @@ TEST(MorvControllerTest, DraggingAnEnvelopePointIsOneUndoStepOnItsStage)
     EXPECT_NE(history.back().find("Env 1 Sustain"), std::string::npos) << history.back();
     EXPECT_EQ(history.back().find("Env 1 Attack"), std::string::npos) << history.back();
 
-    WrapperLib::MessageThread::CallSync([&] { rig.controller->GetUndoSystem().Undo(); });
+    WrapperLib::MessageThread::CallSync([&] { rig.controller->GetUndo().GetUndoSystem().Undo(); });
     rig.Render();
     EXPECT_FLOAT_EQ(rig.Value("Env1_Decay"), 0.5f);
     EXPECT_FLOAT_EQ(rig.Value("Env1_Sustain"), 0.5f);
@@ -948,7 +949,8 @@ TEST(MorvControllerTest, EveryEffectTypeChosenInTheEditorIsHeardAtOnce)
     Set(rig, "Osc_Level2", WrapperLib::ParamValue(0.0f));
     rig.OpenEditor();
     rig.Render();
-    WrapperLib::MessageThread::CallSync([&] { rig.controller->GetUndoSystem().EndTransaction(false); });
+    WrapperLib::MessageThread::CallSync([&]
+                                        { rig.controller->GetUndo().GetUndoSystem().EndTransaction(false); });
     const ChordFigures dry = MeasureChord(rig.PlayChord(kChord, kChordHeldBlocks, kChordTailBlocks));
     const ChordFigures again = MeasureChord(rig.PlayChord(kChord, kChordHeldBlocks, kChordTailBlocks));
     ASSERT_GT(dry.chordDb, -40.0) << "the chord sounds";
@@ -977,7 +979,7 @@ TEST(MorvControllerTest, EveryEffectTypeChosenInTheEditorIsHeardAtOnce)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.page);
-        const int32_t step = rig.controller->GetUndoSystem().GetCurrentTransactionNumber();
+        const int32_t step = rig.controller->GetUndo().GetUndoSystem().GetCurrentTransactionNumber();
         rig.host.gestures.clear();
         const std::vector<float> before = [&]
         {
@@ -993,7 +995,7 @@ TEST(MorvControllerTest, EveryEffectTypeChosenInTheEditorIsHeardAtOnce)
             {
                 bool ready = false;
                 WrapperLib::MessageThread::CallSync(
-                    [&] { ready = rig.controller->GetUndoSystem().WillStartNewTransaction(); });
+                    [&] { ready = rig.controller->GetUndo().GetUndoSystem().WillStartNewTransaction(); });
                 return ready;
             }));
         rig.WithEditor(
@@ -1061,7 +1063,7 @@ TEST(MorvControllerTest, EveryEffectTypeChosenInTheEditorIsHeardAtOnce)
             });
 
         // One step, told to the host: each value a whole gesture.
-        EXPECT_EQ(rig.controller->GetUndoSystem().GetCurrentTransactionNumber(), step + 1);
+        EXPECT_EQ(rig.controller->GetUndo().GetUndoSystem().GetCurrentTransactionNumber(), step + 1);
         std::set<uint32_t> changed;
         for (uint32_t id = 0; id < before.size(); ++id)
             if (rig.controller->GetParamFloatValue(id) != before[id])
@@ -1079,16 +1081,17 @@ TEST(MorvControllerTest, EveryEffectTypeChosenInTheEditorIsHeardAtOnce)
             EXPECT_NE(std::find(call('p'), calls.end(), std::make_pair('e', id)), calls.end()) << name;
         }
 
-        WrapperLib::MessageThread::CallSync([&] { rig.controller->GetUndoSystem().Undo(); });
+        WrapperLib::MessageThread::CallSync([&] { rig.controller->GetUndo().GetUndoSystem().Undo(); });
         rig.Render();
         // The history records nothing for 120 ms after it applied a step: a
         // musician's next choice comes later.
         rig.Settle();
-        EXPECT_EQ(rig.controller->GetUndoSystem().GetCurrentTransactionNumber(), step);
+        EXPECT_EQ(rig.controller->GetUndo().GetUndoSystem().GetCurrentTransactionNumber(), step);
         for (uint32_t id = 0; id < before.size(); ++id)
             EXPECT_EQ(rig.controller->GetParamFloatValue(id), before[id])
                 << rig.controller->GetParamDescriptorById(id).mName;
-        WrapperLib::MessageThread::CallSync([&] { rig.controller->GetUndoSystem().EndTransaction(false); });
+        WrapperLib::MessageThread::CallSync(
+            [&] { rig.controller->GetUndo().GetUndoSystem().EndTransaction(false); });
     }
 }
 

@@ -84,9 +84,9 @@ class ViewBusyScope
 public:
     explicit ViewBusyScope(BaseController& controller) : mController(controller)
     {
-        mController.SetViewBusy(0, true);
+        mController.GetEditorLink().SetViewBusy(0, true);
     }
-    ~ViewBusyScope() { mController.SetViewBusy(0, false); }
+    ~ViewBusyScope() { mController.GetEditorLink().SetViewBusy(0, false); }
     ViewBusyScope(const ViewBusyScope&) = delete;
     ViewBusyScope& operator=(const ViewBusyScope&) = delete;
 
@@ -114,7 +114,7 @@ ControllerEditor::~ControllerEditor() = default;
 
 ControllerEditor* ControllerEditor::Of(const BaseController& controller)
 {
-    return dynamic_cast<ControllerEditor*>(controller.GetEditor());
+    return dynamic_cast<ControllerEditor*>(controller.GetEditorLink().GetEditor());
 }
 
 void ControllerEditor::RegisterToolkitUser()
@@ -234,7 +234,7 @@ bool ControllerEditor::LoadGui(bool checkResourceNameCase)
         previous != nullptr && previous->GetDebugWindow() != nullptr)
         debugWindowBounds = previous->GetDebugWindow()->getBounds();
 
-    const std::string& xmlOverride = mController.GetGuiXmlOverride();
+    const std::string& xmlOverride = mController.GetEditorLink().GetGuiXmlOverride();
     std::string path = mController.GetGuiXmlPath();
     if (!xmlOverride.empty() && !CSingleton<Resources>::GetInstance()->FindFile(
                                     xmlOverride, path, Resources::LookupLog::kMissAsWarning))
@@ -497,7 +497,7 @@ void ControllerEditor::UpdateSlotInstrumentView(uint32_t slot)
     mViewComponent->ShowSplashImage(JuceBrenvikLib::GetInstrumentName(*instrument, false));
     // The build takes the message thread for a while: the splash is drawn
     // first, on the turns before this task.
-    mController.ScheduleControllerTask(BaseController::kSlotSplashDelayMs, "slot view update",
+    mController.ScheduleControllerTask(EditorLink::kSlotSplashDelayMs, "slot view update",
                                        [slot, name](BaseController& controller)
                                        {
                                            if (ControllerEditor* editor = Of(controller))

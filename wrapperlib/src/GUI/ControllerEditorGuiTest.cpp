@@ -64,7 +64,7 @@ TEST(BaseControllerGuiTest, FirstViewLoadsTheGuiAndLaterViewsReuseIt)
     EXPECT_EQ(static_cast<Steinberg::IPlugView*>(product.controller->Editor().GetEditorView()), first);
     EXPECT_EQ(tasksRun, 2);
     EXPECT_EQ(product.controller->GetMidiTaskCount(), 0u);
-    EXPECT_FALSE(product.controller->IsViewBusy(0));
+    EXPECT_FALSE(product.controller->GetEditorLink().IsViewBusy(0));
     EXPECT_TRUE(capture.Matching("does not match its resources version").empty());
     EXPECT_EQ(capture.Matching("BaseController::createView : ").size(), 1u);
 
@@ -119,7 +119,7 @@ TEST(BaseControllerGuiTest, TheHostsAboutBoxRequestOpensTheEditorsAboutPanel)
 TEST(BaseControllerGuiTest, RebuildReplacesTheTreeOfTheOpenEditor)
 {
     GuiProduct product;
-    EXPECT_EQ(product.controller->RebuildGui(), 0u);
+    EXPECT_EQ(product.controller->GetEditorLink().RebuildGui(), 0u);
     Steinberg::IPlugView* view = product.controller->createView("editor");
     ASSERT_NE(view, nullptr);
     const juce::Component::SafePointer<JucedViewComp> before(product.controller->Editor().GetViewComponent());
@@ -135,7 +135,7 @@ TEST(BaseControllerGuiTest, RebuildReplacesTheTreeOfTheOpenEditor)
             EXPECT_EQ(editor->GetUIBuilder(), product.controller->Editor().GetUIBuilder(0));
             EXPECT_EQ(after->getParentComponent(), editor);
         });
-    EXPECT_FALSE(product.controller->IsViewBusy(0));
+    EXPECT_FALSE(product.controller->GetEditorLink().IsViewBusy(0));
     view->release();
 }
 

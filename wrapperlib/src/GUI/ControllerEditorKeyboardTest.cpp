@@ -72,7 +72,7 @@ public:
     using BaseController::mPlugInsManager;
 
     KeyboardController() { fixture::InstallTestEditor<KeyboardEditor>(*this); }
-    KeyboardEditor& Editor() const { return static_cast<KeyboardEditor&>(*GetEditor()); }
+    KeyboardEditor& Editor() const { return static_cast<KeyboardEditor&>(*GetEditorLink().GetEditor()); }
 };
 
 struct KeyboardProduct

@@ -62,7 +62,7 @@ public:
     {
         auto installed = std::make_unique<PopupEditor>(*this, popup);
         editor = installed.get();
-        InstallEditor(std::move(installed));
+        GetEditorLink().InstallEditor(std::move(installed));
     }
     void TryOpenMidiPort(const std::string& portName) override
     {

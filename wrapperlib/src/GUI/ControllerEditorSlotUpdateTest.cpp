@@ -60,7 +60,7 @@ TEST(BaseControllerSlotUpdateTest, SlotViewUpdateFollowsThePresetsInstrument)
     SlotViewSignals signals(*controller.Editor().GetViewComponent());
     auto update = [&](uint32_t slot)
     {
-        MessageThread::CallSync([&] { controller.UpdateSlotInstrumentView(slot); });
+        MessageThread::CallSync([&] { controller.GetEditorLink().UpdateSlotInstrumentView(slot); });
         return signals.Take();
     };
     const std::string halvec = JuceBrenvikLib::GetInstrumentName(60, true);
@@ -96,8 +96,8 @@ TEST(BaseControllerSlotUpdateTest, SlotViewUpdateFollowsThePresetsInstrument)
     // Without a browser: the slot was announced, then the error.
     presets.GetCurrentPreset().id.instrumentPart2 = 60;
     presets.SetBrowserController(nullptr);
-    MessageThread::CallSync([&]
-                            { EXPECT_THROW(controller.UpdateSlotInstrumentView(2), std::runtime_error); });
+    MessageThread::CallSync(
+        [&] { EXPECT_THROW(controller.GetEditorLink().UpdateSlotInstrumentView(2), std::runtime_error); });
     EXPECT_EQ(signals.Take(), (std::vector<std::string>{"edited 2"}));
 }
 

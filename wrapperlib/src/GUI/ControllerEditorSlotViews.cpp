@@ -251,7 +251,7 @@ bool ControllerEditor::BuildSlotInstrumentView(uint32_t slot, const std::string&
     container->RefreshTree();
     if (!light)
     {
-        mController.SetSlotViewOpen(slot, true);
+        mController.GetEditorLink().SetSlotViewOpen(slot, true);
         const std::optional<uint32_t> id =
             mController.GetInternalParamId(kSlotViewMacroEditedIndex, static_cast<int32_t>(slot));
         if (id && mController.FindParamEntry(*id, mController.GetSlotData(slot)) != nullptr)
@@ -397,8 +397,8 @@ void ControllerEditor::CloseSlotInstrumentView(uint32_t slot, bool notify)
     if (container != nullptr)
         container->ClearRecordedChildren();
     JuceBrenvikLib::BrenvikImageManager::GetInstance()->ClearCache();
-    mController.SetSlotViewOpen(slot, false);
-    if (!notify || !mController.IsUndoEnabled())
+    mController.GetEditorLink().SetSlotViewOpen(slot, false);
+    if (!notify || !mController.GetUndo().IsUndoEnabled())
         return;
     const std::optional<uint32_t> id =
         mController.GetInternalParamId(kSlotViewMacroEditedIndex, static_cast<int32_t>(slot));

@@ -143,7 +143,7 @@ TEST_F(BaseControllerSlotViewsTest, OpenLendsToolbarsAndSettingsAndCloseGivesThe
             ASSERT_TRUE(mController->OpenSlotInstrumentView(1, "Slotview V", false, false));
             EXPECT_FALSE(mController->mSlots[1].mBuildingUI);
             EXPECT_EQ(Resources::GetInstance()->GetResourcesFolder(), mResourcesFolder);
-            EXPECT_TRUE(mController->IsSlotViewOpen(1));
+            EXPECT_TRUE(mController->GetEditorLink().IsSlotViewOpen(1));
             EXPECT_FLOAT_EQ(MacroEdited(), 1.0f);
 
             SmartComponent* container = Main("Slot 1 View");
@@ -179,7 +179,7 @@ TEST_F(BaseControllerSlotViewsTest, OpenLendsToolbarsAndSettingsAndCloseGivesThe
                                      "Slot 1 Toolbar_bottom_Specific", "Settings Slot 1 Content"})
                 EXPECT_TRUE(Main(name)->GetRecordedChildren().empty()) << name;
             EXPECT_EQ(mController->Editor().GetUIBuilder(1), nullptr);
-            EXPECT_FALSE(mController->IsSlotViewOpen(1));
+            EXPECT_FALSE(mController->GetEditorLink().IsSlotViewOpen(1));
             EXPECT_EQ(mController->mSlots[1].mInstrumentUI, "");
             EXPECT_FLOAT_EQ(MacroEdited(), 0.0f);
         });
@@ -247,10 +247,10 @@ TEST_F(BaseControllerSlotViewsTest, LightAndProductSpecificOpens)
             // Without the side-panel file a light build fails, and a light
             // view lends no toolbar and leaves the view flag alone.
             EXPECT_FALSE(mController->OpenSlotInstrumentView(1, "Slotview V", true, false));
-            EXPECT_FALSE(mController->IsSlotViewOpen(1));
+            EXPECT_FALSE(mController->GetEditorLink().IsSlotViewOpen(1));
             mFolder.Write("BuildSidePanel_gui.xml", ViewXml(SlotViewInstrumentComponents(200, true)));
             EXPECT_TRUE(mController->OpenSlotInstrumentView(1, "Slotview V", true, false));
-            EXPECT_FALSE(mController->IsSlotViewOpen(1));
+            EXPECT_FALSE(mController->GetEditorLink().IsSlotViewOpen(1));
             EXPECT_EQ(Slot("Toolbar_Specific")->getParentComponent(), Slot("toolbarfile"));
             EXPECT_EQ(Slot("settingsPanel")->getParentComponent(), Main("Settings Slot 1 Content"));
             mController->CloseSlotInstrumentView(1, true);

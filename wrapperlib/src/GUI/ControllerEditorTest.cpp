@@ -289,7 +289,7 @@ TEST(BaseControllerEditorTest, VisibilityIsKeptPerSlotAndAsksForTheEditorOnlyVal
         {
             // Before initialisation only slot 0's flag is recorded.
             controller.SetGuiVisible(true);
-            EXPECT_TRUE(controller.IsSlotGuiVisible(0));
+            EXPECT_TRUE(controller.GetEditorLink().IsSlotGuiVisible(0));
             EXPECT_TRUE(controller.WantsOnRequestReadBack(0));
             EXPECT_FALSE(controller.WantsOnRequestReadBack(1));
             EXPECT_FALSE(controller.WantsOnRequestReadBack(3));
@@ -298,14 +298,14 @@ TEST(BaseControllerEditorTest, VisibilityIsKeptPerSlotAndAsksForTheEditorOnlyVal
             controller.mInitialised = true;
             controller.GetPresetManager()->SetSelectedPart(2);
             controller.SetGuiVisible(true);
-            EXPECT_FALSE(controller.IsSlotGuiVisible(2));
+            EXPECT_FALSE(controller.GetEditorLink().IsSlotGuiVisible(2));
             controller.Editor().CreateUIBuilder(2, "", nullptr);
             controller.SetGuiVisible(true);
-            EXPECT_TRUE(controller.IsSlotGuiVisible(2));
+            EXPECT_TRUE(controller.GetEditorLink().IsSlotGuiVisible(2));
             EXPECT_TRUE(controller.WantsOnRequestReadBack(2));
             controller.SetGuiVisible(false);
-            EXPECT_FALSE(controller.IsSlotGuiVisible(2));
-            EXPECT_FALSE(controller.IsSlotGuiVisible(0));
+            EXPECT_FALSE(controller.GetEditorLink().IsSlotGuiVisible(2));
+            EXPECT_FALSE(controller.GetEditorLink().IsSlotGuiVisible(0));
             controller.mInitialised = false;
         });
 }

@@ -367,8 +367,8 @@ int32_t JucedBaseView::RebuildGui()
     // The old tree goes with the GUI loading: forget it first.
     SetRootView(nullptr);
     for (uint32_t slot = 1; slot < 3; ++slot)
-        mController->DropSlotView(slot);
-    const bool loaded = mController->LoadGui(false);
+        mController->GetEditorLink().DropSlotView(slot);
+    const bool loaded = mController->GetEditorLink().LoadGui(false);
     const ControllerEditor* editor = ControllerEditor::Of(*mController);
     JucedViewComp* root = editor != nullptr ? editor->GetViewComponent() : nullptr;
     SetRootView(root);
@@ -383,7 +383,7 @@ int32_t JucedBaseView::RebuildGui()
 
 bool JucedBaseView::Rebuild()
 {
-    return mController != nullptr && mController->RebuildGui() != 0;
+    return mController != nullptr && mController->GetEditorLink().RebuildGui() != 0;
 }
 
 void JucedBaseView::timerCallback()

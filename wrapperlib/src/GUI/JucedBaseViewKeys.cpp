@@ -180,7 +180,7 @@ bool JucedBaseView::HandleUndoKeys(int32_t keyCode, bool shift, bool commandOrCt
     if (mController == nullptr || mController->GetHostName() != BaseController::kStandaloneHostName ||
         !commandOrCtrl)
         return false;
-    UndoSystem& undo = mController->GetUndoSystem();
+    UndoSystem& undo = mController->GetUndo().GetUndoSystem();
     if (undo.CanUndo() && IsKeyLetter(keyCode, 'Z') && !shift)
     {
         ShowStatusMessage(

@@ -71,19 +71,20 @@ TEST(JucedBaseViewKeysTest, PianoKeysPlayTheEngineInTheStandaloneShell)
 TEST(JucedBaseViewKeysTest, InAHostThePianoAndUndoKeysAreTheHosts)
 {
     fixture::EditorProduct product("");
-    product.controller->GetUndoSystem().AddLambdaChange([] { return true; }, [] { return true; }, "change");
-    ASSERT_TRUE(product.controller->GetUndoSystem().CanUndo());
+    product.controller->GetUndo().GetUndoSystem().AddLambdaChange([] { return true; }, [] { return true; },
+                                                                  "change");
+    ASSERT_TRUE(product.controller->GetUndo().GetUndoSystem().CanUndo());
     for (int key : {'a', 'w', 'z', 'x'})
         EXPECT_FALSE(product.Press(key, kKeysNoModifier, static_cast<juce::juce_wchar>(key))) << char(key);
     EXPECT_FALSE(product.Press('z', kKeysCommand));
-    EXPECT_EQ(product.controller->GetUndoSystem().GetCurrentTransactionNumber(), 1);
+    EXPECT_EQ(product.controller->GetUndo().GetUndoSystem().GetCurrentTransactionNumber(), 1);
     EXPECT_EQ(product.RenderNotes(), "");
 }
 
 TEST(JucedBaseViewKeysTest, UndoAndRedoShowTheTransactionNameCutToTheStatusBar)
 {
     fixture::EditorProduct product(BaseController::kStandaloneHostName);
-    UndoSystem& undo = product.controller->GetUndoSystem();
+    UndoSystem& undo = product.controller->GetUndo().GetUndoSystem();
     const std::string longName(200, 'n');
     const std::string fitting(149, 'f');
     for (const std::string& name : {fitting, longName})

@@ -30,7 +30,7 @@ TEST_F(GesturesTest, AWidgetTurnReachesTheHostAndTheUndoHistoryThroughItsParamet
 
             EXPECT_EQ(host.Kinds(), "bppe");
             EXPECT_FLOAT_EQ(widget.GetValue(), 0.35f);
-            EXPECT_EQ(controller.GetUndoSystem().GetNumberOfTransactions(), 1);
+            EXPECT_EQ(controller.GetUndo().GetUndoSystem().GetNumberOfTransactions(), 1);
             // Nothing is selected for learning, also without the selection
             // parameter.
             EXPECT_EQ(manager.GetSelectedMidiLearnParamId(), -1);

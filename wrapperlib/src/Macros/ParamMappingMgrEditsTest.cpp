@@ -22,7 +22,7 @@ protected:
     {
         return manager->GetSlotState(0).families.at(name);
     }
-    JuceBrenvikLib::IUndoSystem& Undo() { return controller.GetUndoSystem(); }
+    JuceBrenvikLib::IUndoSystem& Undo() { return controller.GetUndo().GetUndoSystem(); }
     // One user action: not merged with the quick one before it.
     void MapAsOwnAction(uint32_t macro, int32_t index, uint32_t target)
     {

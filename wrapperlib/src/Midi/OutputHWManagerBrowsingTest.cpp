@@ -675,7 +675,7 @@ TEST(OutputHWManagerBrowsing, TheReservedControlsReachTheirReactionsFromTheirSou
 
             // Undo happens once, on the release.
             int undone = 0;
-            UndoSystem& undo = controller.GetUndoSystem();
+            UndoSystem& undo = controller.GetUndo().GetUndoSystem();
             undo.BeginTransaction("Edit", true);
             undo.AddLambdaChange([] { return true; }, [&] { return ++undone > 0; }, "Edit");
             undo.EndTransaction(false);

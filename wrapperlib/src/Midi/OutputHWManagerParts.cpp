@@ -402,7 +402,7 @@ void OutputHWManager::UpdatePresetModifiedLed(bool pressed)
 
 void OutputHWManager::UpdateUndoRedoLed(bool undo, bool pressed)
 {
-    const UndoSystem& history = mController->GetUndoSystem();
+    const UndoSystem& history = mController->GetUndo().GetUndoSystem();
     const bool possible = undo ? history.CanUndo() : history.CanRedo();
     WriteUndoRedoLed(!undo, possible ? (pressed ? 2 : 1) : 0);
 }

@@ -469,7 +469,7 @@ TEST(OutputHWManager, UndoLedsFollowTheHistory)
                 return std::pair{controller.GetParamInterface(undoLed).GetValue().GetFloat(),
                                  controller.GetParamInterface(redoLed).GetValue().GetFloat()};
             };
-            UndoSystem& undo = controller.GetUndoSystem();
+            UndoSystem& undo = controller.GetUndo().GetUndoSystem();
             undo.BeginTransaction("Edit", true);
             undo.AddLambdaChange([] { return true; }, [] { return true; }, "Edit");
             undo.EndTransaction(false);
@@ -969,7 +969,7 @@ TEST(OutputHWManagerParts, ScreenButtonSaveAndUndoLeds)
             }
 
             // Undo: held writes 2, released after the undo 0.
-            UndoSystem& undo = fixture.controller.GetUndoSystem();
+            UndoSystem& undo = fixture.controller.GetUndo().GetUndoSystem();
             undo.BeginTransaction("Edit", true);
             undo.AddLambdaChange([] { return true; }, [] { return true; }, "Edit");
             undo.EndTransaction(false);

@@ -178,7 +178,7 @@ std::string RemoteController::Perf(const Tokens& tokens)
 
 std::string RemoteController::DebugRepaint(const Tokens& tokens)
 {
-    if (IControllerEditor* editor = controller->GetEditor())
+    if (IControllerEditor* editor = controller->GetEditorLink().GetEditor())
         editor->RunRemoteCommand(tokens);
     return {};
 }
@@ -194,14 +194,14 @@ std::string RemoteController::Mouse(const Tokens& tokens)
 {
     if (tokens.size() != 4)
         return "Error: incorrect number of arguments in command 'mouse'.\n";
-    IControllerEditor* editor = controller->GetEditor();
+    IControllerEditor* editor = controller->GetEditorLink().GetEditor();
     return editor != nullptr ? editor->RunRemoteCommand(tokens)
                              : "Error: Component doesn't exist " + tokens[3];
 }
 
 std::string RemoteController::Click(const Tokens& tokens)
 {
-    IControllerEditor* editor = controller->GetEditor();
+    IControllerEditor* editor = controller->GetEditorLink().GetEditor();
     return editor != nullptr ? editor->RunRemoteCommand(tokens) : "Error: UIBuilder not ready yet";
 }
 
@@ -209,7 +209,7 @@ std::string RemoteController::Signal(const Tokens& tokens)
 {
     if (tokens.size() != 3)
         return "Error: incorrect number of arguments in command 'signal'.\n";
-    IControllerEditor* editor = controller->GetEditor();
+    IControllerEditor* editor = controller->GetEditorLink().GetEditor();
     return editor != nullptr ? editor->RunRemoteCommand(tokens)
                              : "Error: BaseController or UIBuilder not ready yet";
 }

@@ -95,7 +95,7 @@ BaseController::~BaseController()
 {
     TraceScopeIn("exit", kSourceName, __LINE__, "~BaseController", static_cast<const void*>(this),
                  " FirstCtorLastDtor::Id ", GetControllerCount());
-    if (mEditor != nullptr && mEditor->HasView())
+    if (mEditorLink->HasView())
         LogConditionFailure("internal", "mPlugView == 0", kSourceName, __LINE__,
                             "PlugView should have been reset in terminate");
     // Nothing queued for the host's thread may reach a controller that goes.
@@ -227,8 +227,8 @@ void BaseController::LogAssertFailure(CLog& log, const std::string& message, con
 
 void BaseController::ShowHardwareMessageInEditor(const std::string& text)
 {
-    if (mEditor != nullptr)
-        mEditor->ShowStatusMessage(text);
+    if (mEditorLink->GetEditor() != nullptr)
+        mEditorLink->GetEditor()->ShowStatusMessage(text);
 }
 
 } // namespace Brenvik::WrapperLib

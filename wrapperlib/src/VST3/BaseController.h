@@ -42,6 +42,8 @@
 #include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/VST3/BaseControllerInitFirst.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
+#include "wrapperlib/src/VST3/ControllerUndo.h"
+#include "wrapperlib/src/VST3/EditorLink.h"
 #include "wrapperlib/src/VST3/HardwareBankReader.h"
 #include "wrapperlib/src/VST3/HardwareControls.h"
 #include "wrapperlib/src/VST3/HostParameterOrder.h"
@@ -51,14 +53,12 @@
 #include "wrapperlib/src/VST3/IParamManager.h"
 #include "wrapperlib/src/VST3/IParametersModifier.h"
 #include "wrapperlib/src/VST3/IStandaloneHostListener.h"
-#include "wrapperlib/src/VST3/IUndoSystemGetter.h"
 #include "wrapperlib/src/VST3/IUserPresetFiles.h"
 #include "wrapperlib/src/VST3/InternalParamIds.h"
 #include "wrapperlib/src/VST3/MidiLearn.h"
 #include "wrapperlib/src/VST3/ParamSection.h"
 #include "wrapperlib/src/VST3/ParameterUndoableChange.h"
 #include "wrapperlib/src/VST3/SingleComponentEffect.h"
-#include "wrapperlib/src/VST3/UndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -100,7 +100,6 @@ class BaseController : public BaseControllerInitFirst,
                        public IParametersModifier,
                        public IPlugInsOwner,
                        public IParameterUndoController,
-                       public JuceBrenvikLib::IUndoSystemGetter,
                        public IEngineHostController,
                        public Steinberg::Vst::IMidiMapping,
                        public IUserPresetFiles,
@@ -338,13 +337,6 @@ public:
     static constexpr const char* kBootFirstMessageMeasure = "Boot first message";
 
     // ---- Slot views after a preset load and small services. ----
-    // Slots 1 and 2, with the editor open: the root hears "CurrentSlotEdited";
-    // a new instrument's view replaces the old one behind the splash image,
-    // built on a later turn once the splash is drawn; "SlotLoaded" ends it
-    // and "CurrentGuiBuildInvalid" tells of a failed build. Throws
-    // std::runtime_error without a preset browser.
-    void UpdateSlotInstrumentView(uint32_t slot);
-    static constexpr int kSlotSplashDelayMs = 100;
     // A hardware edit of a slot-0 parameter in transfer mode flips the
     // part's switch "SlotTransfer<part>_<name>" of the main instrument, once
     // per parameter while the transfer stays on. True when it flipped;
@@ -726,10 +718,9 @@ public:
     bool IsDefaultPresetApplied() const { return mDefaultPresetApplied; }
 
     // ---- Editor creation and GUI loading. ----
-    // The editor side, installed before initialize by the product (or a test
-    // rig); without one the controller has no editor.
-    void InstallEditor(std::unique_ptr<IControllerEditor> editor);
-    IControllerEditor* GetEditor() const { return mEditor.get(); }
+    // The editor side: the editor the product (or a test rig) installed
+    // before initialize, its slot views and their visibility.
+    EditorLink& GetEditorLink() const { return *mEditorLink; }
     // IEditController: the editor view, or null (logged) when none could be
     // made; the name is not examined. None without an editor.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
@@ -737,24 +728,8 @@ public:
     // Always kResultOk; only a real call (not onlyCheck) with an editor view
     // shows it, on the message thread.
     Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) override;
-    // Builds the root and slot 0's builder from the view XML; true when the
-    // build and the light editors succeeded. A failed build keeps its error
-    // text, which the editor shows.
-    bool LoadGui(bool checkResourceNameCase);
-    // The open editor rebuilds itself from the view XML; 0 without one.
-    uint32_t RebuildGui();
-    // The editor of a secondary slot (1 or 2).
-    bool BuildLightGui(uint32_t slot);
-    // Closes a secondary slot's view and drops its builder.
-    void DropSlotView(uint32_t slot);
     // "Mono", "MonoInput", "MonoOutput"; true when one of them exists.
     bool SetMonoInOut(bool monoInput, bool monoOutput);
-    // Set while slot 0's editor is being made or rebuilt.
-    bool IsViewBusy(uint32_t slot) const { return slot < mSlotViewBusy.size() && mSlotViewBusy[slot]; }
-    void SetViewBusy(uint32_t slot, bool busy) { mSlotViewBusy.at(slot) = busy; }
-    // Replaces the default view XML file name when not empty.
-    void SetGuiXmlOverride(std::string name) { mGuiXmlOverride = std::move(name); }
-    const std::string& GetGuiXmlOverride() const { return mGuiXmlOverride; }
     // The version the processor contents carry, which the editor compares
     // with its own.
     const std::string& GetResourcesVersion() const { return mContentText; }
@@ -767,39 +742,30 @@ public:
     // edited when it has a UI builder) and sets their "GUI Visible" once
     // initialised.
     void SetGuiVisible(bool visible);
-    bool IsGuiVisible() const { return IsSlotGuiVisible(0); }
-    // Slots 0 to 2: whether the slot's editor shows; 3: the multi-core flag.
-    // Any thread.
-    bool IsSlotGuiVisible(uint32_t slot) const;
     // The values only the editor shows are read from the engine while it
     // shows them.
-    bool WantsOnRequestReadBack(uint32_t slot) override { return slot < 3 && IsSlotGuiVisible(slot); }
-    // The error text of the slot's builder's last failed build; throws
-    // std::runtime_error when the slot has no builder.
-    const std::string& GetUIBuilderErrorText(int32_t slot) override;
+    bool WantsOnRequestReadBack(uint32_t slot) override
+    {
+        return slot < 3 && mEditorLink->IsSlotGuiVisible(slot);
+    }
+    const std::string& GetUIBuilderErrorText(int32_t slot) override
+    {
+        return mEditorLink->GetUIBuilderErrorText(slot);
+    }
     JuceBrenvikLib::Performance::IPerformanceManager* GetPerformanceManager() const
     {
         return mPerformanceManager;
     }
 
-    // ---- Instrument views of slots 1 and 2 inside the open editor. ----
-    // Builds the named instrument's view into the main editor's "Slot n
-    // View" and lends its toolbars and settings panel to the main editor's
-    // containers. light builds the side-panel form without toolbars;
-    // checkCase checks the case of resource names. False when the view could
-    // not be built or shown whole (the parts that worked stay).
+    // The instrument views of slots 1 and 2 inside the open editor.
     bool OpenSlotInstrumentView(uint32_t slot, const std::string& instrumentName, bool light,
-                                bool checkCase) override;
-    // Gives the lent parts back, then destroys the slot's view builder and
-    // view; notify tells the slot's "Macro Edited" parameter.
-    void CloseSlotInstrumentView(uint32_t slot, bool notify) override;
-    bool IsSlotViewOpen(uint32_t slot) const
+                                bool checkCase) override
     {
-        return slot < mSlotViewOpen.size() && mSlotViewOpen[slot].load(std::memory_order_acquire) != 0;
+        return mEditorLink->OpenSlotInstrumentView(slot, instrumentName, light, checkCase);
     }
-    void SetSlotViewOpen(uint32_t slot, bool open)
+    void CloseSlotInstrumentView(uint32_t slot, bool notify) override
     {
-        mSlotViewOpen.at(slot).store(open ? 1 : 0, std::memory_order_release);
+        mEditorLink->CloseSlotInstrumentView(slot, notify);
     }
 
     // Exports for mapping the instrument onto hardware and host standards.
@@ -866,35 +832,8 @@ public:
 
     // The keyboard controllers' browsing, controls and screens.
     HardwareControls& GetHardwareControls() { return mHardwareControls; }
-    // IUndoSystemGetter: the editor's way to the undo history.
-    UndoSystem& GetUndoSystem() override { return mUndoSystem; }
-    void AddUndoSystemListener(JuceBrenvikLib::IUndoSystem::Listener* listener) override
-    {
-        mUndoSystem.AddListener(listener);
-    }
-    void RemoveUndoSystemListener(JuceBrenvikLib::IUndoSystem::Listener* listener) override
-    {
-        mUndoSystem.RemoveListener(listener);
-    }
-    bool IsUndoEnabled() const { return mUndoEnabled; }
-    void SetUndoEnabledFlag(bool enabled) { mUndoEnabled = enabled; }
-    // Switching undo off may also drop the history.
-    void SetUndoEnabled(bool enabled, bool clearWhenDisabled)
-    {
-        mUndoEnabled = enabled;
-        if (!enabled && clearWhenDisabled)
-            mUndoSystem.Clear();
-    }
-    // Around a preset load by the preset manager: the snapshot before it,
-    // then the load as one undoable change. Without a preset browser
-    // controller both throw std::runtime_error before changing anything.
-    void StorePresetStateForUndo(int32_t reason);
-    void PushPresetUndoableChange();
-    // Forgets a stored snapshot and gives the history its recording back.
-    void DropPresetUndoSnapshot();
-    bool HasPresetUndoSnapshot() const { return mPresetUndoSnapshot.mStored; }
-    const std::map<std::string, float>& GetChangedPresetFloats() const { return mChangedPresetFloats; }
-    const std::map<std::string, std::string>& GetChangedPresetData() const { return mChangedPresetData; }
+    // The undo history and the preset-level undo.
+    ControllerUndo& GetUndo() { return mUndo; }
 
     // Hands a value to the engine outside the host's automation. Failures
     // are logged; the value is dropped.
@@ -1067,8 +1006,6 @@ protected:
     // The latest open host gesture, -1 for none; all open ones below.
     int32_t mEditedParamId = -1;
     std::vector<uint32_t> mOpenGestures;
-    std::array<bool, InternalParamIds::kSlotCount> mSlotViewBusy{};
-    std::string mGuiXmlOverride;
     int32_t mRegistrationCounter = ToCode(ParamSource::kFirstRegistered);
     std::array<ControllerSlot, InternalParamIds::kSlotCount> mSlots;
     AudioThreadBlock mAudioThreadBlock;
@@ -1126,7 +1063,6 @@ protected:
     JuceBrenvikLib::PresetData mComponentState;
     // Filled by the default preset lookup, applied by the start-up.
     JuceBrenvikLib::PresetData mDefaultPreset;
-    std::array<std::atomic<uint8_t>, InternalParamIds::kSlotCount> mSlotGuiVisible{};
     // The host context's vendor-message sink, held from initialize to
     // terminate; the notifier borrows it.
     Steinberg::IPtr<IVendorMessageSink> mNKSHost;
@@ -1150,22 +1086,8 @@ protected:
     std::map<uint32_t, float> mEditsBeforePreset;
     // The program-change channel handed to HandleProgramChange.
     int32_t mProgramChangeChannel = 0;
-    UndoSystem mUndoSystem;
-    bool mUndoEnabled = true;
-    struct PresetUndoSnapshot
-    {
-        bool mStored = false;
-        // The history's recording flag before the snapshot switched it off.
-        bool mWasEnabled = true;
-        int32_t mReason = 0;
-        bool mModified = false;
-        std::shared_ptr<JuceBrenvikLib::PresetFileContent> mContent;
-    };
-    PresetUndoSnapshot mPresetUndoSnapshot;
-    // The latest values of preset parameters changed since the preset-level
-    // undo took its snapshot, by parameter name.
-    std::map<std::string, float> mChangedPresetFloats;
-    std::map<std::string, std::string> mChangedPresetData;
+    ControllerUndo mUndo{{[this] { return mPresetManager.get(); },
+                          [this] { return !mPresetLoading && !IsStateRestoring() && mInitialised; }}};
     // Recorded changes of these ids are dropped once.
     std::set<uint32_t> mSkipUndoOnce;
     // An open conversion group of the multi-track instrument.
@@ -1342,9 +1264,8 @@ protected:
     // ---- The editor, destroyed first. ----
     // The owned manager; tests may point it elsewhere.
     JuceBrenvikLib::Performance::IPerformanceManager* mPerformanceManager = nullptr;
-    std::unique_ptr<IControllerEditor> mEditor;
-    // 1 while a slot's full instrument view is open; read by other threads.
-    std::array<std::atomic<uint8_t>, InternalParamIds::kSlotCount> mSlotViewOpen{};
+    const std::unique_ptr<EditorLink> mEditorLink =
+        std::make_unique<EditorLink>([this] { return IsMultiCoreOn(); });
 
 private:
     // The store preview's reaction, on the message thread.

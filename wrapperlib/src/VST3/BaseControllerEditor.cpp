@@ -22,20 +22,15 @@ constexpr int32_t kGuiInternalMonoOutput = 11;
 
 } // namespace
 
-void BaseController::InstallEditor(std::unique_ptr<IControllerEditor> editor)
-{
-    mEditor = std::move(editor);
-}
-
 Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString /*name*/)
 {
-    if (mEditor == nullptr)
+    if (mEditorLink->GetEditor() == nullptr)
         return nullptr;
     Steinberg::IPlugView* view = nullptr;
     mHostThreadCalls->TakeCallingThreadAsHostThread();
     try
     {
-        view = MessageThread::RunForHostCall([this] { return mEditor->CreateView(); });
+        view = MessageThread::RunForHostCall([this] { return mEditorLink->GetEditor()->CreateView(); });
     }
     catch (const std::exception& error)
     {
@@ -50,11 +45,11 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
 
 Steinberg::tresult PLUGIN_API BaseController::openAboutBox(Steinberg::TBool onlyCheck)
 {
-    if (onlyCheck || mEditor == nullptr)
+    if (onlyCheck || mEditorLink->GetEditor() == nullptr)
         return Steinberg::kResultOk;
     try
     {
-        MessageThread::RunForHostCall([this] { mEditor->ShowAboutPanel(); });
+        MessageThread::RunForHostCall([this] { mEditorLink->GetEditor()->ShowAboutPanel(); });
     }
     catch (const std::exception& error)
     {
@@ -65,27 +60,6 @@ Steinberg::tresult PLUGIN_API BaseController::openAboutBox(Steinberg::TBool only
         BRENVIK_LOG("internal", kLogError, "non std exception caught when opening the about box");
     }
     return Steinberg::kResultOk;
-}
-
-bool BaseController::LoadGui(bool checkResourceNameCase)
-{
-    return mEditor != nullptr && mEditor->LoadGui(checkResourceNameCase);
-}
-
-uint32_t BaseController::RebuildGui()
-{
-    return mEditor != nullptr ? mEditor->RebuildGui() : 0;
-}
-
-bool BaseController::BuildLightGui(uint32_t slot)
-{
-    return mEditor == nullptr || mEditor->BuildLightGui(slot);
-}
-
-void BaseController::DropSlotView(uint32_t slot)
-{
-    if (mEditor != nullptr)
-        mEditor->DropSlotView(slot);
 }
 
 bool BaseController::SetMonoInOut(bool monoInput, bool monoOutput)
@@ -108,20 +82,20 @@ bool BaseController::SetMonoInOut(bool monoInput, bool monoOutput)
 
 void BaseController::ApplyGuiSize(const std::string& resolution)
 {
-    if (mEditor != nullptr)
-        mEditor->ApplyGuiSize(resolution);
+    if (mEditorLink->GetEditor() != nullptr)
+        mEditorLink->GetEditor()->ApplyGuiSize(resolution);
 }
 
 void BaseController::ApplyAntiAliasing(bool on)
 {
-    if (mEditor != nullptr)
-        mEditor->ApplyAntiAliasing(on);
+    if (mEditorLink->GetEditor() != nullptr)
+        mEditorLink->GetEditor()->ApplyAntiAliasing(on);
 }
 
 void BaseController::ApplyFrameLimit(int32_t frames)
 {
-    if (mEditor != nullptr)
-        mEditor->ApplyFrameLimit(frames);
+    if (mEditorLink->GetEditor() != nullptr)
+        mEditorLink->GetEditor()->ApplyFrameLimit(frames);
 }
 
 void BaseController::editorAttached(Steinberg::Vst::EditorView*)
@@ -138,14 +112,13 @@ void BaseController::editorRemoved(Steinberg::Vst::EditorView*)
 
 void BaseController::editorDestroyed(Steinberg::Vst::EditorView* view)
 {
-    if (mEditor != nullptr)
-        mEditor->OnViewDestroyed(view);
+    if (mEditorLink->GetEditor() != nullptr)
+        mEditorLink->GetEditor()->OnViewDestroyed(view);
 }
 
 void BaseController::SetGuiVisible(bool visible)
 {
-    const auto flag = static_cast<uint8_t>(visible ? 1 : 0);
-    mSlotGuiVisible[0].exchange(flag, std::memory_order_acq_rel);
+    mEditorLink->SetSlotGuiVisible(0, visible);
     if (!mInitialised)
         return;
     const auto announce = [this, visible](uint32_t slot)
@@ -159,43 +132,12 @@ void BaseController::SetGuiVisible(bool visible)
     announce(0);
     // The part being edited shows in the same editor.
     const int32_t part = mPresetManager != nullptr ? mPresetManager->GetSelectedPart() : 0;
-    if (part <= 0 || part >= static_cast<int32_t>(InternalParamIds::kSlotCount) || mEditor == nullptr ||
-        !mEditor->HasSlotBuilder(static_cast<uint32_t>(part)))
+    if (part <= 0 || part >= static_cast<int32_t>(InternalParamIds::kSlotCount) ||
+        mEditorLink->GetEditor() == nullptr ||
+        !mEditorLink->GetEditor()->HasSlotBuilder(static_cast<uint32_t>(part)))
         return;
-    mSlotGuiVisible[part].exchange(flag, std::memory_order_acq_rel);
+    mEditorLink->SetSlotGuiVisible(static_cast<uint32_t>(part), visible);
     announce(static_cast<uint32_t>(part));
-}
-
-bool BaseController::IsSlotGuiVisible(uint32_t slot) const
-{
-    if (slot < mSlotGuiVisible.size())
-        return mSlotGuiVisible[slot].load(std::memory_order_acquire) != 0;
-    return slot == mSlotGuiVisible.size() && IsMultiCoreOn();
-}
-
-const std::string& BaseController::GetUIBuilderErrorText(int32_t slot)
-{
-    if (mEditor == nullptr)
-        throw std::runtime_error("No UI builder available for this slot idx: " + std::to_string(slot));
-    return mEditor->GetUIBuilderErrorText(slot);
-}
-
-bool BaseController::OpenSlotInstrumentView(uint32_t slot, const std::string& instrumentName, bool light,
-                                            bool checkCase)
-{
-    return mEditor != nullptr && mEditor->OpenSlotInstrumentView(slot, instrumentName, light, checkCase);
-}
-
-void BaseController::CloseSlotInstrumentView(uint32_t slot, bool notify)
-{
-    if (mEditor != nullptr)
-        mEditor->CloseSlotInstrumentView(slot, notify);
-}
-
-void BaseController::UpdateSlotInstrumentView(uint32_t slot)
-{
-    if (mEditor != nullptr)
-        mEditor->UpdateSlotInstrumentView(slot);
 }
 
 } // namespace Brenvik::WrapperLib

@@ -154,7 +154,7 @@ void BaseController::ResendCachedParamValues()
         if (IsReadBackCurrent(static_cast<uint32_t>(slot), slots[slot].stamp))
             for (const ReadBackItem& item : slots[slot].always)
                 resend(item);
-        if (IsSlotGuiVisible(static_cast<uint32_t>(slot)))
+        if (mEditorLink->IsSlotGuiVisible(static_cast<uint32_t>(slot)))
             for (const ReadBackItem& item : slots[slot].onRequest)
                 resend(item);
     }

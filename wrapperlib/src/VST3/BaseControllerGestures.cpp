@@ -115,9 +115,9 @@ void BaseController::BeginEdit(ParamSource source, uint32_t id)
         CallComponentHandler([target](Steinberg::Vst::IComponentHandler& handler)
                              { handler.beginEdit(target); });
     }
-    if (mUndoEnabled && !mUndoSystem.IsBusy() && mUndoSystem.IsEnabled() && !mPresetLoading &&
-        CountsForUndo(descriptor, source))
-        mUndoSystem.BeginParameterEdit(id);
+    if (mUndo.IsUndoEnabled() && !mUndo.GetUndoSystem().IsBusy() && mUndo.GetUndoSystem().IsEnabled() &&
+        !mPresetLoading && CountsForUndo(descriptor, source))
+        mUndo.GetUndoSystem().BeginParameterEdit(id);
 }
 
 void BaseController::EndEdit(ParamSource source, uint32_t id)
@@ -142,15 +142,16 @@ void BaseController::EndEdit(ParamSource source, uint32_t id)
             mEditedParamId = mOpenGestures.empty() ? -1 : static_cast<int32_t>(mOpenGestures.back());
         }
     }
-    if (mUndoEnabled && !mUndoSystem.IsBusy() && mUndoSystem.IsEnabled() && !mPresetLoading &&
-        CountsForUndo(descriptor, source))
-        mUndoSystem.EndParameterEdit(id);
+    if (mUndo.IsUndoEnabled() && !mUndo.GetUndoSystem().IsBusy() && mUndo.GetUndoSystem().IsEnabled() &&
+        !mPresetLoading && CountsForUndo(descriptor, source))
+        mUndo.GetUndoSystem().EndParameterEdit(id);
 }
 
 void BaseController::RecordParameterUndoableChange(ParamSource source, uint32_t id,
                                                    const ParamValue& newValue, bool force)
 {
-    if (mTerminating.load(std::memory_order_acquire) || source == ParamSource::kDisplayOnly || !mUndoEnabled)
+    if (mTerminating.load(std::memory_order_acquire) || source == ParamSource::kDisplayOnly ||
+        !mUndo.IsUndoEnabled())
         return;
     const ParamDescriptor& descriptor = GetParamDescriptorById(id);
     if (descriptor.mName.empty())
@@ -194,14 +195,15 @@ void BaseController::RecordParameterUndoableChange(ParamSource source, uint32_t 
             for (const auto& [parameter, transaction] : kGenerators)
             {
                 if (name == parameter)
-                    mUndoSystem.SetPendingTransactionName(transaction);
+                    mUndo.GetUndoSystem().SetPendingTransactionName(transaction);
             }
             if (name == "ArpSeq_Randomize" && number > 0.5f)
-                mUndoSystem.SetPendingTransactionName("Sequencer Regen");
+                mUndo.GetUndoSystem().SetPendingTransactionName("Sequencer Regen");
             if (name == "ArpSeq_Apply" && number > 0.5f)
-                mUndoSystem.SetPendingTransactionName("Sequencer Apply Random Values");
+                mUndo.GetUndoSystem().SetPendingTransactionName("Sequencer Apply Random Values");
             if (IsSequencerStepParam(name) && source == ParamSource::kEngine &&
-                !mUndoSystem.HasRecentPendingName() && mUndoSystem.WillStartNewTransaction())
+                !mUndo.GetUndoSystem().HasRecentPendingName() &&
+                mUndo.GetUndoSystem().WillStartNewTransaction())
                 recordable = false;
         }
         else if (instrument == kMultiTrackInstrument)
@@ -211,13 +213,13 @@ void BaseController::RecordParameterUndoableChange(ParamSource source, uint32_t 
                 const std::string voice = "Voice" + std::to_string(track);
                 if (name == voice + "_Ormund_Voice_Analyse" && newValue.EqualsFloat(1.0f))
                 {
-                    mUndoSystem.BeginTransaction("Track " + std::to_string(track) + " Convert To Synthesis",
-                                                 true);
+                    mUndo.GetUndoSystem().BeginTransaction(
+                        "Track " + std::to_string(track) + " Convert To Synthesis", true);
                     mConversionGroupOpen = true;
                 }
                 else if (mConversionGroupOpen && name == voice + "_WavetableVoicePath")
                 {
-                    mUndoSystem.EndTransaction(false);
+                    mUndo.GetUndoSystem().EndTransaction(false);
                     mConversionGroupOpen = false;
                 }
             }
@@ -232,9 +234,9 @@ void BaseController::RecordParameterUndoableChange(ParamSource source, uint32_t 
     if (descriptor.HasStorageFlag(kSavedInPreset))
     {
         if (newValue.IsFloat())
-            mChangedPresetFloats[descriptor.mName] = newValue.GetFloat();
+            mUndo.GetChangedPresetFloats()[descriptor.mName] = newValue.GetFloat();
         else
-            mChangedPresetData.emplace(
+            mUndo.GetChangedPresetData().emplace(
                 descriptor.mName,
                 std::string(reinterpret_cast<const char*>(newValue.GetData()), newValue.GetDataSize()));
     }
@@ -245,11 +247,11 @@ void BaseController::RecordParameterUndoableChange(ParamSource source, uint32_t 
     if (!recordable || (source == ParamSource::kEngine && newValue == oldValue))
         return;
     const bool record = force ? newValue != oldValue
-                              : mUndoSystem.IsEnabled() && !mUndoSystem.IsBusy() && !mPresetLoading &&
-                                    CountsForUndo(descriptor, source);
+                              : mUndo.GetUndoSystem().IsEnabled() && !mUndo.GetUndoSystem().IsBusy() &&
+                                    !mPresetLoading && CountsForUndo(descriptor, source);
     if (!record)
         return;
-    mUndoSystem.AddChange(std::make_unique<ParameterUndoableChange>(id, oldValue, newValue, *this));
+    mUndo.GetUndoSystem().AddChange(std::make_unique<ParameterUndoableChange>(id, oldValue, newValue, *this));
     if (force)
         OnParameterRecorded(source, id, newValue);
 }

@@ -29,10 +29,10 @@ TEST_F(GesturesTest, AWidgetDragIsOneHostGestureAndOneUndoStep)
             EXPECT_EQ(host.Count('e'), 1u);
             EXPECT_EQ(host.Kinds().front(), 'b');
             EXPECT_EQ(host.Kinds().back(), 'e');
-            UndoSystem& undo = controller.GetUndoSystem();
+            UndoSystem& undo = controller.GetUndo().GetUndoSystem();
             ASSERT_EQ(undo.GetNumberOfTransactions(), 1);
             EXPECT_EQ(undo.GetTransaction(0).mChanges.size(), 1u);
-            EXPECT_FLOAT_EQ(controller.GetChangedPresetFloats().at("Cutoff"), 0.45f);
+            EXPECT_FLOAT_EQ(controller.GetUndo().GetChangedPresetFloats().at("Cutoff"), 0.45f);
         });
 }
 
@@ -79,7 +79,7 @@ TEST_F(GesturesTest, TheEditorReachesTheHistoryThroughTheUndoGetterAndCanSwitchI
     OnMessageThread(
         [&]
         {
-            JuceBrenvikLib::IUndoSystemGetter& getter = controller;
+            JuceBrenvikLib::IUndoSystemGetter& getter = controller.GetUndo();
             getter.AddUndoSystemListener(&counter);
             getter.AddUndoSystemListener(&counter);
             controller.SetParamValueFromSource(SourceOfCode(13), Values::kLevel, ParamValue(0.9f));
@@ -87,17 +87,17 @@ TEST_F(GesturesTest, TheEditorReachesTheHistoryThroughTheUndoGetterAndCanSwitchI
             EXPECT_EQ(getter.GetUndoSystem().GetNumberOfTransactions(), 1);
 
             // Off without clearing keeps the history; off with clearing drops it.
-            controller.SetUndoEnabled(false, false);
+            controller.GetUndo().SetUndoEnabled(false, false);
             controller.SetParamValueFromSource(SourceOfCode(13), Values::kLevel, ParamValue(0.2f));
             EXPECT_EQ(getter.GetUndoSystem().GetNumberOfTransactions(), 1);
-            controller.SetUndoEnabled(false, true);
+            controller.GetUndo().SetUndoEnabled(false, true);
             EXPECT_EQ(getter.GetUndoSystem().GetNumberOfTransactions(), 0);
 
             EXPECT_EQ(counter.count, 2) << "the change and the clear";
             getter.RemoveUndoSystemListener(&counter);
-            controller.SetUndoEnabled(false, true);
+            controller.GetUndo().SetUndoEnabled(false, true);
             EXPECT_EQ(counter.count, 2);
-            controller.SetUndoEnabled(true, false);
+            controller.GetUndo().SetUndoEnabled(true, false);
         });
 }
 
@@ -111,9 +111,9 @@ TEST_F(GesturesTest, OnlyUserChangesOfPresetParametersAreRecorded)
                                                ParamValue(0.7f)); // program
             controller.SetParamValueFromSource(SourceOfCode(13), Values::kUnsaved,
                                                ParamValue(0.7f)); // not in presets
-            EXPECT_EQ(controller.GetUndoSystem().GetNumberOfTransactions(), 0);
+            EXPECT_EQ(controller.GetUndo().GetUndoSystem().GetNumberOfTransactions(), 0);
             controller.SetParamValueFromSource(SourceOfCode(13), Values::kLevel, ParamValue(0.9f));
-            EXPECT_EQ(controller.GetUndoSystem().GetNumberOfTransactions(), 1);
+            EXPECT_EQ(controller.GetUndo().GetUndoSystem().GetNumberOfTransactions(), 1);
         });
 }
 

@@ -295,8 +295,8 @@ Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t 
     {
         // A controller moving a parameter under the mouse would leave its
         // tooltip showing the old value.
-        if (mEditor != nullptr)
-            mEditor->HideParameterTooltips();
+        if (mEditorLink->GetEditor() != nullptr)
+            mEditorLink->GetEditor()->HideParameterTooltips();
         SetParamValueFromSource(ParamSource::kMidiLearned, target, ParamValue(toApply));
     }
     mHardwareControls.ShowParameterOnHardware(target, controller, assignment.takeover, true, toApply);

@@ -142,9 +142,9 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     BRENVIK_LOG("description", kLogNotice, "VST3 32 bits");
     mInitialising = true;
 
-    if (mEditor != nullptr)
+    if (mEditorLink->GetEditor() != nullptr)
     {
-        mEditor->RegisterToolkitUser();
+        mEditorLink->GetEditor()->RegisterToolkitUser();
         ++mUiToolkitEntries;
     }
 

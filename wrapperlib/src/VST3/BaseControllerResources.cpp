@@ -74,8 +74,8 @@ void BaseController::CheckSampleRate(double rate)
         return;
     }
     mSampleRateNoticeArmed = true;
-    if (mEditor != nullptr)
-        mEditor->HideUnsupportedRateNotice();
+    if (mEditorLink->GetEditor() != nullptr)
+        mEditorLink->GetEditor()->HideUnsupportedRateNotice();
 }
 
 void BaseController::NotifySamplerateUnsupported()
@@ -83,8 +83,8 @@ void BaseController::NotifySamplerateUnsupported()
     // A supported rate came in after the notice was posted.
     if (mSampleRateNoticeArmed)
         return;
-    if (mEditor != nullptr)
-        mEditor->ShowUnsupportedRateNotice();
+    if (mEditorLink->GetEditor() != nullptr)
+        mEditorLink->GetEditor()->ShowUnsupportedRateNotice();
     RestartComponent(Steinberg::Vst::kLatencyChanged);
 }
 

@@ -151,8 +151,8 @@ void BaseController::OnStandaloneInputDevice(bool opened, const std::string& dev
 
 void BaseController::FocusStartMessage()
 {
-    if (mEditor != nullptr && mEditor->HasView())
-        mEditor->FocusComponentIfShowing(kStartMessagePopup);
+    if (mEditorLink->HasView())
+        mEditorLink->GetEditor()->FocusComponentIfShowing(kStartMessagePopup);
 }
 
 } // namespace Brenvik::WrapperLib

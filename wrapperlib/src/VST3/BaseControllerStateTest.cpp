@@ -526,13 +526,13 @@ TEST(BaseControllerStateTest, PresetLoadIsOneUndoableChange)
         {
             // The starting values are not recorded; a cleared history would
             // refuse recording for a while.
-            product.controller->SetUndoEnabled(false, false);
+            product.controller->GetUndo().SetUndoEnabled(false, false);
             product.Set("Osc1Level", 0.3f);
             product.Set("Volume", 0.7f);
-            product.controller->SetUndoEnabled(true, false);
+            product.controller->GetUndo().SetUndoEnabled(true, false);
             product.Presets().GetCurrentPreset().id.name = "Init";
             product.Presets().SetCurrentPresetModified(true);
-            UndoSystem& undo = product.controller->GetUndoSystem();
+            UndoSystem& undo = product.controller->GetUndo().GetUndoSystem();
             ASSERT_EQ(undo.GetNumberOfTransactions(), 0);
 
             PresetData brass = Loaded("Brass", 0.9f, 0.1f);
@@ -541,7 +541,7 @@ TEST(BaseControllerStateTest, PresetLoadIsOneUndoableChange)
             ASSERT_EQ(undo.GetNumberOfTransactions(), 1);
             EXPECT_EQ(undo.GetTransactionName(1), "Preset Load : Brass");
             EXPECT_TRUE(undo.IsEnabled());
-            EXPECT_FALSE(product.controller->HasPresetUndoSnapshot());
+            EXPECT_FALSE(product.controller->GetUndo().HasPresetUndoSnapshot());
 
             undo.Undo();
             EXPECT_FLOAT_EQ(product.Value("Osc1Level"), 0.3f);
@@ -576,7 +576,7 @@ TEST(BaseControllerStateTest, PresetLoadIsFramedByPresetLoadingOnEveryExit)
         [&]
         {
             BaseController& controller = *product.controller;
-            UndoSystem& undo = controller.GetUndoSystem();
+            UndoSystem& undo = controller.GetUndo().GetUndoSystem();
             const std::optional<uint32_t> loadingId =
                 controller.GetInternalParamId(InternalParamIds::kPresetLoading, 0);
             ASSERT_TRUE(loadingId);
@@ -611,7 +611,7 @@ TEST(BaseControllerStateTest, PresetLoadIsFramedByPresetLoadingOnEveryExit)
             EXPECT_FLOAT_EQ(listener.seen, 1.0f);
             EXPECT_FLOAT_EQ(controller.GetParamFloatValue(*loadingId), 0.0f);
             EXPECT_FALSE(controller.IsPresetLoading());
-            EXPECT_FALSE(controller.HasPresetUndoSnapshot());
+            EXPECT_FALSE(controller.GetUndo().HasPresetUndoSnapshot());
             EXPECT_TRUE(undo.IsEnabled());
             EXPECT_EQ(undo.GetNumberOfTransactions(), steps + 1);
             product.Presets().RemoveListener(&listener);
@@ -648,7 +648,7 @@ TEST(BaseControllerStateTest, PresetRequestsAreReadOffTheMessageThreadAndApplied
         {
             product.Set("Osc1Level", 0.3f);
             product.Presets().AddListener(&listener);
-            steps = product.controller->GetUndoSystem().GetNumberOfTransactions();
+            steps = product.controller->GetUndo().GetUndoSystem().GetNumberOfTransactions();
             for (const std::string& path : {product.rig.Resources() + "/Missing.preset", damaged})
             {
                 JuceBrenvikLib::PresetToLoad request;
@@ -674,7 +674,7 @@ TEST(BaseControllerStateTest, PresetRequestsAreReadOffTheMessageThreadAndApplied
             EXPECT_FLOAT_EQ(product.Value("Osc1Level"), 0.9f);
             EXPECT_FLOAT_EQ(product.Value("Volume"), 0.1f);
             EXPECT_EQ(product.Presets().GetCurrentPreset().id.name, "Brass");
-            EXPECT_EQ(product.controller->GetUndoSystem().GetNumberOfTransactions(), steps + 1);
+            EXPECT_EQ(product.controller->GetUndo().GetUndoSystem().GetNumberOfTransactions(), steps + 1);
             product.Presets().RemoveListener(&listener);
         });
 }
@@ -730,44 +730,44 @@ TEST(BaseControllerStateTest, PresetUndoSnapshotNeverLeavesRecordingOff)
         [&]
         {
             BaseController& controller = *product.controller;
-            UndoSystem& undo = controller.GetUndoSystem();
+            UndoSystem& undo = controller.GetUndo().GetUndoSystem();
             ASSERT_EQ(undo.GetNumberOfTransactions(), 0);
 
             // Undo switched off between the snapshot and the push: recording
             // comes back and the next load is recorded again.
-            controller.StorePresetStateForUndo(0);
+            controller.GetUndo().StorePresetStateForUndo(0);
             EXPECT_FALSE(undo.IsEnabled());
-            controller.SetUndoEnabled(false, false);
-            controller.PushPresetUndoableChange();
+            controller.GetUndo().SetUndoEnabled(false, false);
+            controller.GetUndo().PushPresetUndoableChange();
             EXPECT_TRUE(undo.IsEnabled());
-            EXPECT_FALSE(controller.HasPresetUndoSnapshot());
-            controller.SetUndoEnabled(true, false);
+            EXPECT_FALSE(controller.GetUndo().HasPresetUndoSnapshot());
+            controller.GetUndo().SetUndoEnabled(true, false);
             PresetData lead = Loaded("Lead", 0.4f, 0.4f);
             product.Presets().LoadPreset(lead, {}, 0);
             EXPECT_EQ(undo.GetNumberOfTransactions(), 1);
 
             // With undo off nothing is taken at all.
-            controller.SetUndoEnabled(false, false);
-            controller.StorePresetStateForUndo(0);
-            EXPECT_FALSE(controller.HasPresetUndoSnapshot());
+            controller.GetUndo().SetUndoEnabled(false, false);
+            controller.GetUndo().StorePresetStateForUndo(0);
+            EXPECT_FALSE(controller.GetUndo().HasPresetUndoSnapshot());
             EXPECT_TRUE(undo.IsEnabled());
-            controller.SetUndoEnabled(true, false);
+            controller.GetUndo().SetUndoEnabled(true, false);
 
             // A dropped snapshot (a load that failed) gives recording back.
-            controller.StorePresetStateForUndo(0);
-            controller.DropPresetUndoSnapshot();
+            controller.GetUndo().StorePresetStateForUndo(0);
+            controller.GetUndo().DropPresetUndoSnapshot();
             EXPECT_TRUE(undo.IsEnabled());
-            EXPECT_FALSE(controller.HasPresetUndoSnapshot());
+            EXPECT_FALSE(controller.GetUndo().HasPresetUndoSnapshot());
 
             // Without a browser controller both throw, and leave recording on.
-            controller.StorePresetStateForUndo(0);
+            controller.GetUndo().StorePresetStateForUndo(0);
             product.Presets().SetBrowserController(nullptr);
-            EXPECT_THROW(controller.PushPresetUndoableChange(), std::runtime_error);
+            EXPECT_THROW(controller.GetUndo().PushPresetUndoableChange(), std::runtime_error);
             EXPECT_TRUE(undo.IsEnabled());
-            EXPECT_FALSE(controller.HasPresetUndoSnapshot());
-            EXPECT_THROW(controller.StorePresetStateForUndo(0), std::runtime_error);
+            EXPECT_FALSE(controller.GetUndo().HasPresetUndoSnapshot());
+            EXPECT_THROW(controller.GetUndo().StorePresetStateForUndo(0), std::runtime_error);
             EXPECT_TRUE(undo.IsEnabled());
-            EXPECT_FALSE(controller.HasPresetUndoSnapshot());
+            EXPECT_FALSE(controller.GetUndo().HasPresetUndoSnapshot());
             EXPECT_EQ(undo.GetNumberOfTransactions(), 1);
         });
 }

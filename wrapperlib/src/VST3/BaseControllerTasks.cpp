@@ -76,7 +76,7 @@ void BaseController::ForgetControllerTasks() noexcept
 
 void BaseController::ShowCannotOpenPortMessage(const std::string& portName)
 {
-    if (mEditor == nullptr || !mEditor->ShowCannotOpenPortMessage(portName))
+    if (mEditorLink->GetEditor() == nullptr || !mEditorLink->GetEditor()->ShowCannotOpenPortMessage(portName))
         BRENVIK_LOG("midi", kLogError, "Cannot open MIDI port ", portName);
 }
 
@@ -105,7 +105,7 @@ void BaseController::TryOpenMidiPort(const std::string& portName)
     // These hosts open the controllers' ports themselves.
     if (mHostKind == HostFamily::kProTools || mHostKind == HostFamily::kDigitalPerformer)
         return;
-    if (mEditor != nullptr)
+    if (mEditorLink->GetEditor() != nullptr)
     {
         ShowCannotOpenPortMessage(portName);
         return;
@@ -190,7 +190,7 @@ void BaseController::RunStorePreviewReaction()
     const bool previewing = IsStorePreviewMode();
     if (previewing)
         for (uint32_t slot = 1; slot < InternalParamIds::kSlotCount; ++slot)
-            DropSlotView(slot);
+            mEditorLink->DropSlotView(slot);
     // The editor shows the preview from this parameter.
     if (const std::optional<uint32_t> mode =
             GetReservedInternalParamId(static_cast<int32_t>(InternalParamIds::kPreviewMode), 0))
@@ -202,14 +202,14 @@ void BaseController::RunStorePreviewReaction()
 
 bool BaseController::OnSampleRateNoticeOk()
 {
-    if (mHostName != kStandaloneHostName || mEditor == nullptr || !mEditor->HasView())
+    if (mHostName != kStandaloneHostName || !mEditorLink->HasView())
         return true;
     // Whole hertz, as the shell reads them.
     const auto lowest = static_cast<int32_t>(mMinSampleRate);
     const auto highest = static_cast<int32_t>(mMaxSampleRate);
     mStandaloneHostNotifier.Notify(kNotifyMinSampleRate, &lowest, sizeof(lowest));
     mStandaloneHostNotifier.Notify(kNotifyMaxSampleRate, &highest, sizeof(highest));
-    mEditor->NotifyStandaloneHost(kNotifyOpenAudioSettings);
+    mEditorLink->GetEditor()->NotifyStandaloneHost(kNotifyOpenAudioSettings);
     return true;
 }
 

@@ -109,8 +109,8 @@ void BaseController::TerminateSteps()
 
     mParamMappingMgr.DetachFromParameters();
     mListenerRegistry->Clear();
-    if (mEditor != nullptr)
-        mEditor->ReleaseEditorObjects();
+    if (mEditorLink->GetEditor() != nullptr)
+        mEditorLink->GetEditor()->ReleaseEditorObjects();
 
     for (uint32_t slot = 0; slot < InternalParamIds::kSlotCount; ++slot)
         SavePreferenceParams(slot);
@@ -140,7 +140,7 @@ void BaseController::TerminateSteps()
     while (mUiToolkitEntries > 0)
     {
         --mUiToolkitEntries;
-        mEditor->ReleaseToolkitUser();
+        mEditorLink->GetEditor()->ReleaseToolkitUser();
     }
 }
 
@@ -159,7 +159,7 @@ void BaseController::TerminateEmergencyCleanUp()
     while (mUiToolkitEntries > 0)
     {
         --mUiToolkitEntries;
-        mEditor->ReleaseToolkitUser();
+        mEditorLink->GetEditor()->ReleaseToolkitUser();
     }
 }
 

@@ -37,7 +37,7 @@ TEST(BaseControllerTest, ConstructedWithoutInitializeHasItsDefaults)
     EXPECT_FALSE(controller->mTerminating.load());
     EXPECT_EQ(controller->mPresetManager, nullptr);
     EXPECT_EQ(controller->mProcessDataManager, nullptr);
-    EXPECT_EQ(controller->GetEditor(), nullptr);
+    EXPECT_EQ(controller->GetEditorLink().GetEditor(), nullptr);
     for (int32_t slot = 0; slot < 3; ++slot)
     {
         EXPECT_EQ(controller->mSlots[static_cast<size_t>(slot)].mInstrumentId, 0);
@@ -134,9 +134,9 @@ TEST(BaseControllerTest, WithoutAnEditorTheHostGetsNoViewAndNothingShows)
 
     EXPECT_EQ(controller->createView("editor"), nullptr);
     EXPECT_EQ(controller->openAboutBox(false), Steinberg::kResultOk);
-    EXPECT_FALSE(controller->LoadGui(false));
-    EXPECT_EQ(controller->RebuildGui(), 0u);
-    EXPECT_TRUE(controller->BuildLightGui(1));
+    EXPECT_FALSE(controller->GetEditorLink().LoadGui(false));
+    EXPECT_EQ(controller->GetEditorLink().RebuildGui(), 0u);
+    EXPECT_TRUE(controller->GetEditorLink().BuildLightGui(1));
     EXPECT_FALSE(controller->OpenSlotInstrumentView(1, "Some V", false, false));
     EXPECT_THROW(controller->GetUIBuilderErrorText(0), std::runtime_error);
     // The port message has no popup to show in: it is logged.

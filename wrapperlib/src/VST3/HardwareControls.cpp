@@ -423,7 +423,7 @@ void HardwareControls::CreateOutputHWManager()
     ReleaseOutputHWManager();
     mOutputHWManager = std::make_unique<OutputHWManager>(mController);
     mOutputHWManager->UpdateUndoRedoLeds();
-    mController.GetUndoSystem().AddListener(mOutputHWManager.get());
+    mController.GetUndo().AddUndoSystemListener(mOutputHWManager.get());
     if (mController.GetPresetManager() != nullptr)
         mController.GetPresetManager()->AddListener(&mOutputHWManager->GetPresetListener());
     // The controller was chosen before the manager existed.
@@ -435,7 +435,7 @@ void HardwareControls::ReleaseOutputHWManager()
 {
     if (mOutputHWManager == nullptr)
         return;
-    mController.GetUndoSystem().RemoveListener(mOutputHWManager.get());
+    mController.GetUndo().RemoveUndoSystemListener(mOutputHWManager.get());
     if (mController.GetPresetManager() != nullptr)
         mController.GetPresetManager()->RemoveListener(&mOutputHWManager->GetPresetListener());
     // Its timers fire on the message thread.
@@ -596,9 +596,9 @@ void HardwareControls::RunHardwareControl(int32_t which, int32_t index, uint32_t
         if (!fromHardware || v > 0.5f)
             return;
         if (undo)
-            mController.GetUndoSystem().Undo();
+            mController.GetUndo().GetUndoSystem().Undo();
         else
-            mController.GetUndoSystem().Redo();
+            mController.GetUndo().GetUndoSystem().Redo();
         return;
     }
     case Control::kBack:

@@ -229,7 +229,7 @@ bool PresetManager::IsControllerBusy() const
 
 JuceBrenvikLib::IUndoSystem* PresetManager::GetUndoSystem()
 {
-    return mController != nullptr ? &mController->GetUndoSystem() : nullptr;
+    return mController != nullptr ? &mController->GetUndo().GetUndoSystem() : nullptr;
 }
 
 int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const LoadOptions& options)
@@ -681,7 +681,7 @@ int32_t PresetManager::LoadPresetFramed(JuceBrenvikLib::PresetData& preset, cons
         PrepareEnginesForLoad(slot, true);
     const bool swapped = SwapEnginesForLoad(preset, slot, options.mAsynchronous);
     // Taken before the frame: a snapshot is refused while a load runs.
-    mController->StorePresetStateForUndo(reason);
+    mController->GetUndo().StorePresetStateForUndo(reason);
     // The frame closes on every way out, and a failed load leaves no half
     // snapshot behind.
     struct Frame
@@ -694,7 +694,7 @@ int32_t PresetManager::LoadPresetFramed(JuceBrenvikLib::PresetData& preset, cons
             if (done)
                 return;
             manager.SetPresetLoading(false, slot);
-            manager.mController->DropPresetUndoSnapshot();
+            manager.mController->GetUndo().DropPresetUndoSnapshot();
         }
     } frame{*this, options.mSlot};
     SetPresetLoading(true, options.mSlot);
@@ -727,7 +727,7 @@ int32_t PresetManager::LoadPresetFramed(JuceBrenvikLib::PresetData& preset, cons
     }
     SetPresetLoading(false, options.mSlot);
     frame.done = true;
-    mController->PushPresetUndoableChange();
+    mController->GetUndo().PushPresetUndoableChange();
     return result;
 }
 
@@ -799,14 +799,14 @@ JuceBrenvikLib::PresetBrowserController& PresetManager::GetPresetBrowserControll
 
 JuceBrenvikLib::DeclarativeUI::UIBuilder* PresetManager::GetUIBuilder()
 {
-    IControllerEditor* editor = mController != nullptr ? mController->GetEditor() : nullptr;
+    IControllerEditor* editor = mController != nullptr ? mController->GetEditorLink().GetEditor() : nullptr;
     return editor != nullptr ? editor->GetMainUIBuilder() : nullptr;
 }
 
 std::shared_ptr<JuceBrenvikLib::DeclarativeUI::UIBuilder>
 PresetManager::CreateUIBuilder(juce::Component* root)
 {
-    IControllerEditor* editor = mController != nullptr ? mController->GetEditor() : nullptr;
+    IControllerEditor* editor = mController != nullptr ? mController->GetEditorLink().GetEditor() : nullptr;
     return editor != nullptr ? editor->MakeDetachedUIBuilder(root) : nullptr;
 }
 

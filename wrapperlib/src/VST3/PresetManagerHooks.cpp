@@ -142,19 +142,19 @@ JuceBrenvikLib::PresetData PresetManager::GetInstrumentPresetData()
 
 JuceBrenvikLib::IUndoSystemGetter* PresetManager::GetUndoSystemGetter()
 {
-    return mController;
+    return mController != nullptr ? &mController->GetUndo() : nullptr;
 }
 
 void PresetManager::StorePresetStateForUndo(bool flag)
 {
     if (mController != nullptr)
-        mController->StorePresetStateForUndo(flag ? 1 : 0);
+        mController->GetUndo().StorePresetStateForUndo(flag ? 1 : 0);
 }
 
 void PresetManager::PushPresetUndoableChange()
 {
     if (mController != nullptr)
-        mController->PushPresetUndoableChange();
+        mController->GetUndo().PushPresetUndoableChange();
 }
 
 } // namespace Brenvik::WrapperLib

@@ -69,7 +69,7 @@ TEST(PresetManagerHooksTest, TheLibrarysUndoHooksMakeOneStepThatUndoesTheEdit)
         [&]
         {
             JuceBrenvikLib::IPresetManager& presets = product.Presets();
-            UndoSystem& undo = product.controller->GetUndoSystem();
+            UndoSystem& undo = product.controller->GetUndo().GetUndoSystem();
             const int32_t steps = undo.GetNumberOfTransactions();
             const uint32_t level = product.Id("Osc1Level");
             const float before = product.controller->GetParamFloatValue(level);
@@ -83,7 +83,7 @@ TEST(PresetManagerHooksTest, TheLibrarysUndoHooksMakeOneStepThatUndoesTheEdit)
             EXPECT_TRUE(undo.IsEnabled());
             undo.Undo();
             EXPECT_FLOAT_EQ(product.controller->GetParamFloatValue(level), before);
-            EXPECT_EQ(presets.GetUndoSystemGetter(), product.controller);
+            EXPECT_EQ(presets.GetUndoSystemGetter(), &product.controller->GetUndo());
 
             // A preset applied as the state: its values, whatever was edited.
             JuceBrenvikLib::PresetData state;

@@ -85,7 +85,7 @@ TEST(PresetManagerTest, EditorActionsSeeTheControllersLoadingFlagAndUndoHistory)
         {
             PresetManager presets(&rig.controller);
             JuceBrenvikLib::IPresetManager* manager = &presets;
-            EXPECT_EQ(manager->GetUndoSystem(), &rig.controller.GetUndoSystem());
+            EXPECT_EQ(manager->GetUndoSystem(), &rig.controller.GetUndo().GetUndoSystem());
             EXPECT_FALSE(manager->IsLoadingPreset());
             rig.controller.ExchangePresetLoading(true);
             EXPECT_TRUE(manager->IsLoadingPreset());

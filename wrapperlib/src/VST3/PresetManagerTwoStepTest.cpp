@@ -75,7 +75,7 @@ struct TwoStepProduct
         controller->SetParamValueFromSource(ParamSource::kController, Id(name), parameterValue);
     }
     PresetManager& Presets() const { return *controller->GetPresetManager(); }
-    UndoSystem& Undo() const { return controller->GetUndoSystem(); }
+    UndoSystem& Undo() const { return controller->GetUndo().GetUndoSystem(); }
     // An asynchronous request; message thread.
     void Request(const std::string& path, bool asynchronous = true) const
     {
@@ -140,10 +140,10 @@ TEST(PresetManagerTwoStepTest, AnAsynchronousLoadSwapsTheLiveValuesInOnTheMessag
     MessageThread::CallSync(
         [&]
         {
-            product.controller->SetUndoEnabled(false, false);
+            product.controller->GetUndo().SetUndoEnabled(false, false);
             product.Set("Osc1Level", 0.3f);
             product.Set("Volume", 0.7f);
-            product.controller->SetUndoEnabled(true, false);
+            product.controller->GetUndo().SetUndoEnabled(true, false);
             product.controller->GetListenerRegistry().AddListener(product.Id("Osc1Level"), &widget);
             product.Presets().AddListener(&listener);
             steps = product.Undo().GetNumberOfTransactions();

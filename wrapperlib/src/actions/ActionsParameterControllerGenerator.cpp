@@ -12,7 +12,7 @@ ActionsParameterControllerGenerator::CreateParameterController(uint32_t paramId,
 {
     // The parameter controllers are the editor's: a controller without an
     // editor hands out none.
-    IControllerEditor* editor = mController != nullptr ? mController->GetEditor() : nullptr;
+    IControllerEditor* editor = mController != nullptr ? mController->GetEditorLink().GetEditor() : nullptr;
     return editor != nullptr ? editor->CreateParameterController(paramId) : nullptr;
 }
 

@@ -135,7 +135,7 @@ void CustomablePresetParam::OnParamChanged(uint32_t id, const ParamValue& /*valu
             TakeCustomValues();
         return;
     }
-    if (mController->GetUndoSystem().IsBusy())
+    if (mController->GetUndo().GetUndoSystem().IsBusy())
         return;
 
     const ActionNestingScope scope(id);

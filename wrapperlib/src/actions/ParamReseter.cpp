@@ -253,7 +253,7 @@ void ParamReseter::OnParamChanged(uint32_t id, const ParamValue& value, ParamSou
         return;
     const bool active = !mBypassed && !ControllerBusyForResets(*mController) &&
                         source != ParamSource::kSilent && source != ParamSource::kInstrumentChange &&
-                        !(mBypassOnUndoRedo && mController->GetUndoSystem().IsBusy());
+                        !(mBypassOnUndoRedo && mController->GetUndo().GetUndoSystem().IsBusy());
     if (!active)
     {
         mLastMasterValue = value.GetFloat();

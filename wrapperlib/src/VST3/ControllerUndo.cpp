@@ -1,7 +1,9 @@
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/ControllerUndo.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/PresetUndoableChange.h"
 
@@ -21,13 +23,20 @@ std::string SelectedResultText(PresetManager& presets)
 
 } // namespace
 
-void BaseController::StorePresetStateForUndo(int32_t reason)
+void ControllerUndo::SetUndoEnabled(bool enabled, bool clearWhenDisabled)
 {
-    if (mPresetUndoSnapshot.mStored || mUndoSystem.IsBusy() || mPresetLoading ||
-        mStateRestoring.load(std::memory_order_acquire) != 0 || !mInitialised || !mUndoEnabled ||
-        mPresetManager == nullptr)
+    mUndoEnabled = enabled;
+    if (!enabled && clearWhenDisabled)
+        mUndoSystem.Clear();
+}
+
+void ControllerUndo::StorePresetStateForUndo(int32_t reason)
+{
+    PresetManager* manager = mOwner.mPresetManager();
+    if (mPresetUndoSnapshot.mStored || mUndoSystem.IsBusy() || !mOwner.mIsUserLoad() || !mUndoEnabled ||
+        manager == nullptr)
         return;
-    PresetManager& presets = *mPresetManager;
+    PresetManager& presets = *manager;
     // Checked before recording is switched off, so a throw changes nothing.
     std::string selection = SelectedResultText(presets);
 
@@ -44,7 +53,7 @@ void BaseController::StorePresetStateForUndo(int32_t reason)
     mPresetUndoSnapshot.mStored = true;
 }
 
-void BaseController::DropPresetUndoSnapshot()
+void ControllerUndo::DropPresetUndoSnapshot()
 {
     if (!mPresetUndoSnapshot.mStored)
         return;
@@ -52,26 +61,27 @@ void BaseController::DropPresetUndoSnapshot()
     mPresetUndoSnapshot = PresetUndoSnapshot{};
 }
 
-void BaseController::PushPresetUndoableChange()
+void ControllerUndo::PushPresetUndoableChange()
 {
     // Whatever happens below, recording comes back and the snapshot goes:
     // a snapshot left behind would block every later one.
     struct SnapshotGuard
     {
-        BaseController& controller;
-        ~SnapshotGuard() { controller.DropPresetUndoSnapshot(); }
+        ControllerUndo& undo;
+        ~SnapshotGuard() { undo.DropPresetUndoSnapshot(); }
     } guard{*this};
 
     if (!mUndoEnabled)
         return;
-    if (mPresetLoading || mStateRestoring.load(std::memory_order_acquire) != 0 || !mInitialised)
+    if (!mOwner.mIsUserLoad())
     {
         mUndoSystem.Clear();
         return;
     }
-    if (!mPresetUndoSnapshot.mStored || mUndoSystem.IsBusy() || mPresetManager == nullptr)
+    PresetManager* manager = mOwner.mPresetManager();
+    if (!mPresetUndoSnapshot.mStored || mUndoSystem.IsBusy() || manager == nullptr)
         return;
-    PresetManager& presets = *mPresetManager;
+    PresetManager& presets = *manager;
     std::string selection = SelectedResultText(presets);
 
     auto current = std::make_shared<JuceBrenvikLib::PresetFileContent>();
