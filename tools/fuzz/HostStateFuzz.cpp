@@ -10,18 +10,18 @@
 
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "tools/fuzz/FuzzTarget.h"
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/HostState.h"
 
 namespace
 {
 
 using Brenvik::JuceBrenvikLib::PresetData;
-using Brenvik::WrapperLib::BaseController;
+using Brenvik::WrapperLib::HostState;
 
 std::string Written(const PresetData& state)
 {
     Steinberg::MemoryStream stream;
-    BaseController::WritePresetDataToStream(&stream, state);
+    HostState::WritePresetDataToStream(&stream, state);
     return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
 }
 
@@ -31,7 +31,7 @@ int32_t Read(const uint8_t* data, size_t size, PresetData& state)
     Steinberg::int32 written = 0;
     stream.write(const_cast<uint8_t*>(data), static_cast<Steinberg::int32>(size), &written);
     stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-    return BaseController::readState(&stream, state);
+    return HostState::readState(&stream, state);
 }
 
 } // namespace

@@ -16,7 +16,7 @@
 
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "wrapperlib/bench/ProcessMemory.h"
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/HostState.h"
 
 namespace
 {
@@ -53,7 +53,7 @@ void BM_ReadHostState(benchmark::State& state)
     {
         stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
         PresetData read;
-        result = Brenvik::WrapperLib::BaseController::readState(&stream, read);
+        result = Brenvik::WrapperLib::HostState::readState(&stream, read);
     }
     state.counters["state_mb"] = static_cast<double>(bytes.size()) / 1048576.0;
     state.counters["read_peak_mb"] = StatusMegabytes("VmHWM") - before;

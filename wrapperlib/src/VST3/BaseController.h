@@ -47,6 +47,7 @@
 #include "wrapperlib/src/VST3/HardwareBankReader.h"
 #include "wrapperlib/src/VST3/HardwareControls.h"
 #include "wrapperlib/src/VST3/HostParameterOrder.h"
+#include "wrapperlib/src/VST3/HostState.h"
 #include "wrapperlib/src/VST3/IBaseController.h"
 #include "wrapperlib/src/VST3/IControllerEditor.h"
 #include "wrapperlib/src/VST3/INksPlugin.h"
@@ -598,17 +599,12 @@ public:
     // nothing without one.
     void CallComponentHandler(std::function<void(Steinberg::Vst::IComponentHandler&)> call);
     HostThreadCalls& GetHostThreadCalls() { return *mHostThreadCalls; }
-    // Reads a state stream, with the fallbacks for VST 2 banks and archives
-    // behind other bytes: 0 read, 1 failed, 2 nothing to read. target
-    // changes only when the answer is 0.
-    static int32_t readState(Steinberg::IBStream* stream, JuceBrenvikLib::PresetData& target);
+    // The state stream's reader and writer and the states held.
+    HostState& GetHostState() { return mHostState; }
     // Applies a preset as the current state, its reserved state entries
     // included; the preset manager's load result (0 without a manager).
     // Message thread.
     virtual int32_t setStateFromPresetData(JuceBrenvikLib::PresetData& preset, bool applyModified);
-    static void WritePresetDataToStream(Steinberg::IBStream* stream, const JuceBrenvikLib::PresetData& data);
-    // Only while "state" logs at debug level.
-    void DumpPresetDataToDebugFile(const JuceBrenvikLib::PresetData& data, const std::string& fileName);
     // Selects the hardware controller the state was saved with.
     void SetListParamFromText(const std::string& text);
     // The restore-state message: applies what setState stored.
@@ -689,9 +685,6 @@ public:
     void AnnounceRestoredValues() noexcept;
     // Called at the end of a successful setState.
     virtual void OnStateRestored() {}
-    bool IsStateRestored() const { return mStateRestored; }
-    const JuceBrenvikLib::PresetData& GetRestoredState() const { return mRestoredState; }
-    JuceBrenvikLib::PresetData& GetDefaultPreset() { return mDefaultPreset; }
     // Reads the starting preset of a bank ("" for the product's) into the
     // default preset; false, logged, when there is none.
     bool InitDefaultPreset(const std::string& bank);
@@ -703,8 +696,6 @@ public:
     // Loads the factory, user and controller MIDI-learn files and selects
     // the configuration of the controller.
     void LoadMidiLearnFiles(const std::string& controllerName);
-    // Where the state debug files go.
-    static std::string GetStateDumpFolder();
 
     // The end of initialize, once processing exists: default preset or
     // engines, preferences, helper listeners, host kind, MIDI set-up and
@@ -1035,7 +1026,6 @@ protected:
     bool mStartUpSoundUnannounced = false;
     bool mFlags[4] = {false, false, false, false};
     bool mInitialising = false;
-    int32_t mStateDumpCounter = 0;
     bool mSampleRateNoticeArmed = true;
     float mMinSampleRate = 44100.0f;
     float mMaxSampleRate = 384000.0f;
@@ -1057,12 +1047,7 @@ protected:
     tsl::robin_map<uint64_t, std::unique_ptr<ParamDescriptor>> mDescriptorOverrides;
 
     // ---- Host state, start-up and editor. ----
-    JuceBrenvikLib::PresetData mRestoredState;
-    bool mStateRestored = false;
-    // The component part of the state, from setComponentState.
-    JuceBrenvikLib::PresetData mComponentState;
-    // Filled by the default preset lookup, applied by the start-up.
-    JuceBrenvikLib::PresetData mDefaultPreset;
+    HostState mHostState;
     // The host context's vendor-message sink, held from initialize to
     // terminate; the notifier borrows it.
     Steinberg::IPtr<IVendorMessageSink> mNKSHost;

@@ -351,7 +351,7 @@ bool BaseController::InitDefaultPreset(const std::string& bank)
     sources.defaultPresetFile = GetDefaultPresetFilePath();
     // The factory bank ships read-only with the bundle.
     sources.bundledPresetsRoot = GetBundledPresetsFolder();
-    return WrapperLib::InitDefaultPreset(bank, sources, mDefaultPreset);
+    return WrapperLib::InitDefaultPreset(bank, sources, mHostState.GetDefaultPreset());
 }
 
 bool BaseController::InitProcessing()

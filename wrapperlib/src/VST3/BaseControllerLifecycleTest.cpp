@@ -189,11 +189,11 @@ TEST(BaseControllerLifecycleTest, TheUsersOpeningPresetIsTheDefaultPresetUntilTe
     Brenvik::testing::LogCapture capture({"state"}, kLogInfo);
     ASSERT_EQ(controller.initialize(nullptr), Steinberg::kResultOk);
     EXPECT_EQ(capture.Matching("[InitDefaultPreset] Bank: Preset:" + path).size(), 1u);
-    EXPECT_EQ(controller.GetDefaultPreset().id.name, "Opening");
-    EXPECT_EQ(controller.GetDefaultPreset().id.pack, "Mine");
+    EXPECT_EQ(controller.GetHostState().GetDefaultPreset().id.name, "Opening");
+    EXPECT_EQ(controller.GetHostState().GetDefaultPreset().id.pack, "Mine");
 
     ASSERT_EQ(controller.terminate(), Steinberg::kResultOk);
-    EXPECT_TRUE(controller.GetDefaultPreset().id.name.empty());
+    EXPECT_TRUE(controller.GetHostState().GetDefaultPreset().id.name.empty());
 }
 
 TEST(BaseControllerLifecycleTest, TheLiveSoundSavedAsOpeningPresetIsTheNextDefaultPreset)
@@ -206,7 +206,7 @@ TEST(BaseControllerLifecycleTest, TheLiveSoundSavedAsOpeningPresetIsTheNextDefau
     ASSERT_TRUE(controller.mPresetManager->SaveCurrentPresetAsOpening());
     ASSERT_EQ(controller.terminate(), Steinberg::kResultOk);
     ASSERT_EQ(controller.initialize(nullptr), Steinberg::kResultOk);
-    EXPECT_EQ(controller.GetDefaultPreset().id.name, "Mine Now");
+    EXPECT_EQ(controller.GetHostState().GetDefaultPreset().id.name, "Mine Now");
     ASSERT_EQ(controller.terminate(), Steinberg::kResultOk);
 }
 
@@ -246,22 +246,22 @@ TEST(BaseControllerLifecycleTest, TheChannelLayoutMessageLoadsItsBanksDefaultUnl
     for (const auto& [value, expected] : cases)
     {
         send(value);
-        EXPECT_EQ(controller.GetDefaultPreset().id.name, expected) << value;
+        EXPECT_EQ(controller.GetHostState().GetDefaultPreset().id.name, expected) << value;
     }
     EXPECT_EQ(capture.Matching("[loadMonoStereoDefault] Bank:Mono Preset:Mono Init").size(), 1u);
 
     // Stereo (0.0) only for the one host kind that sends it.
     send(0.0f);
     EXPECT_EQ(capture.Matching("Unknown value sent to message eLoadMonoStereoDefaultPreset").size(), 1u);
-    EXPECT_EQ(controller.GetDefaultPreset().id.name, "Stereo Init");
+    EXPECT_EQ(controller.GetHostState().GetDefaultPreset().id.name, "Stereo Init");
 
     std::filesystem::remove_all(root / "Morv V/Factory/Mono");
-    controller.mStateRestored = true;
+    controller.GetHostState().SetStateRestored(true);
     send(1.0f);
-    EXPECT_EQ(controller.GetDefaultPreset().id.name, "Stereo Init") << "the host's state wins";
-    controller.mStateRestored = false;
+    EXPECT_EQ(controller.GetHostState().GetDefaultPreset().id.name, "Stereo Init") << "the host's state wins";
+    controller.GetHostState().SetStateRestored(false);
     send(1.0f);
-    EXPECT_EQ(controller.GetDefaultPreset().id.name, "Factory Init");
+    EXPECT_EQ(controller.GetHostState().GetDefaultPreset().id.name, "Factory Init");
 }
 
 TEST(BaseControllerLifecycleTest, ProductResourcesWithTheEngineLibrary)

@@ -198,7 +198,7 @@ void BaseController::HandleControllerMessage(PostMessageToMessageQueue& message)
 void BaseController::LoadMonoStereoDefaultPreset(float v)
 {
     // The host's own state wins over the default for the channel layout.
-    if (mStateRestored)
+    if (mHostState.IsStateRestored())
         return;
     bool found = false;
     if (v == 1.0f)
@@ -209,8 +209,8 @@ void BaseController::LoadMonoStereoDefaultPreset(float v)
         found = InitDefaultPreset("Stereo");
     if (!found)
         InitDefaultPreset("Factory");
-    BRENVIK_LOG("state", kLogInfo, "[loadMonoStereoDefault] Bank:", mDefaultPreset.id.pack,
-                " Preset:", mDefaultPreset.id.name);
+    BRENVIK_LOG("state", kLogInfo, "[loadMonoStereoDefault] Bank:", mHostState.GetDefaultPreset().id.pack,
+                " Preset:", mHostState.GetDefaultPreset().id.name);
 
     const int32_t instrument = mSlots[0].mInstrumentId;
     const ParameterDescriptors& registry =
@@ -238,7 +238,7 @@ void BaseController::LoadMonoStereoDefaultPreset(float v)
             static_cast<int32_t>(static_cast<float>(variations->variationNames.size() - 1) * v);
         mPresetManager->SetCurrentPresetId(id, ControllerDescriptors::kProductInstrumentId);
     }
-    setStateFromPresetData(mDefaultPreset, false);
+    setStateFromPresetData(mHostState.GetDefaultPreset(), false);
 }
 
 void BaseController::ResetSlots(int32_t slot, ParamSource source, const std::function<void()>& completion)

@@ -158,9 +158,9 @@ void BaseController::StartUpAfterInitProcessing()
     const int32_t instrument = mSlots[0].mInstrumentId;
 
     // Default preset, or the engines of the slots as they are.
-    if (!mDefaultPreset.id.name.empty() && !mDefaultPreset.id.pack.empty())
+    if (!mHostState.GetDefaultPreset().id.name.empty() && !mHostState.GetDefaultPreset().id.pack.empty())
     {
-        mDefaultPresetApplied = setStateFromPresetData(mDefaultPreset, true) != 0;
+        mDefaultPresetApplied = setStateFromPresetData(mHostState.GetDefaultPreset(), true) != 0;
         // The host reads values once initialisation ends; one attaching its
         // handler later is told them then.
         mStartUpSoundUnannounced = mDefaultPresetApplied;

@@ -1,26 +1,18 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
-#include "basictools/CSingleton.h"
-#include "basictools/files/Resources.h"
-#include "basictools/stlutils/ViewStream.h"
 #include "basictools/stlutils/utils.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/HostApplication.h"
 #include "wrapperlib/src/Params/ParamIds.h"
-#include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/VST3/ControllerLog.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
-#include "wrapperlib/src/VST3/StateArchiveSignature.h"
-#include "wrapperlib/src/VST3/Vst2StateReader.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -30,13 +22,6 @@ namespace
 
 using JuceBrenvikLib::PresetData;
 using Steinberg::IBStream;
-using Steinberg::int32;
-using Steinberg::int64;
-
-constexpr std::string_view kArchiveSignature = kStateArchiveSignature;
-// A host project holds presets of some kilobytes; anything near this is no
-// state of ours and is refused before a buffer is sized for it.
-constexpr int64 kMaxStateBytes = int64{64} << 20;
 
 constexpr const char* kModifiedKey = "__STATE__RESERVED__MODIFIED";
 constexpr const char* kLikedKey = "__STATE__RESERVED__LIKED";
@@ -70,66 +55,6 @@ template <typename Map, typename Take> void TakePrefixed(Map& entries, std::stri
 }
 
 constexpr int32_t kReservedMidiControllerName = 8;
-
-int64 Tell(IBStream* stream)
-{
-    int64 position = 0;
-    stream->tell(&position);
-    return position;
-}
-
-void SeekTo(IBStream* stream, int64 position)
-{
-    stream->seek(position, IBStream::kIBSeekSet, nullptr);
-}
-
-int64 RemainingBytes(IBStream* stream)
-{
-    const int64 position = Tell(stream);
-    int64 end = position;
-    stream->seek(0, IBStream::kIBSeekEnd, &end);
-    SeekTo(stream, position);
-    return end > position ? end - position : 0;
-}
-
-// Everything from the current position to the end. A short read is logged
-// and the missing bytes stay zero.
-std::string ReadRest(IBStream* stream)
-{
-    const int64 size = RemainingBytes(stream);
-    if (size > kMaxStateBytes)
-        throw std::length_error("state stream of " + std::to_string(size) + " bytes is too large");
-    std::string bytes(static_cast<size_t>(size), '\0');
-    int32 read = 0;
-    if (size > 0)
-        stream->read(bytes.data(), static_cast<int32>(size), &read);
-    if (read < size)
-        BRENVIK_LOG("preset", kLogError, "error while reading in IBstream");
-    return bytes;
-}
-
-// Each signature found is one try at parsing the rest of the stream: a
-// state of junk and false signatures must not cost more than a few passes.
-constexpr size_t kMaxSignatureTries = 16;
-
-// Offsets of the first kMaxSignatureTries signatures, overlapping ones
-// included.
-std::vector<size_t> FindSignatures(const std::string& bytes)
-{
-    std::vector<size_t> offsets;
-    for (size_t at = bytes.find(kArchiveSignature); at != std::string::npos;
-         at = bytes.find(kArchiveSignature, at + 1))
-    {
-        if (offsets.size() == kMaxSignatureTries)
-        {
-            BRENVIK_LOG("preset", kLogError, "More than ", kMaxSignatureTries,
-                        " archive signatures in the state: only the first ones are tried");
-            break;
-        }
-        offsets.push_back(at);
-    }
-    return offsets;
-}
 
 bool TakeText(PresetData& preset, const char* key, std::string& value)
 {
@@ -201,142 +126,6 @@ private:
 
 } // namespace
 
-std::string BaseController::GetStateDumpFolder()
-{
-    // The bundle may be read-only: the dumps go with the user's settings.
-    const std::string user =
-        Preferences::GetUserFolder(CSingleton<Resources>::GetInstance()->GetProductName());
-    if (!user.empty())
-        return user;
-    return CSingleton<Resources>::GetInstance()->GetResourcesFolder() + "/";
-}
-
-void BaseController::WritePresetDataToStream(IBStream* stream, const PresetData& data)
-{
-    PresetData copy = data;
-    std::ostringstream text;
-    JuceBrenvikLib::WritePresetDataToStream(text, copy);
-    const std::string bytes = text.str();
-    int32 written = 0;
-    stream->write(const_cast<char*>(bytes.data()), static_cast<int32>(bytes.size()), &written);
-    if (written != static_cast<int32>(bytes.size()))
-        BRENVIK_LOG("preset", kLogError, "error while writing in IBstream");
-}
-
-void BaseController::DumpPresetDataToDebugFile(const PresetData& data, const std::string& fileName)
-{
-    if (!Logger().ShouldLog("state", kLogDebug))
-        return;
-    std::ofstream file(GetStateDumpFolder() + "/" + fileName, std::ios::binary | std::ios::trunc);
-    if (!file)
-        return;
-    PresetData copy = data;
-    JuceBrenvikLib::WritePresetDataToStream(file, copy);
-}
-
-int32_t BaseController::readState(IBStream* stream, PresetData& target)
-{
-    TraceScopeIn("state", kSourceName, __LINE__, "readState");
-    if (stream == nullptr)
-    {
-        BRENVIK_LOG("state", kLogNotice, "Empty component state");
-        return 2;
-    }
-    const int64 start = Tell(stream);
-    char first = 0;
-    int32 read = 0;
-    stream->read(&first, 1, &read);
-    if (read <= 0)
-    {
-        BRENVIK_LOG("state", kLogNotice, "Size null");
-        return 2;
-    }
-    SeekTo(stream, start);
-
-    // Parsed into a record of its own: a stream that fails leaves the
-    // target as it was.
-    PresetData state;
-    try
-    {
-        if (const std::optional<Vst2State> vst2 = ReadVst2State(stream))
-        {
-            if (vst2->mChunk.empty())
-                return 1;
-            std::istringstream chunk(vst2->mChunk);
-            JuceBrenvikLib::LoadPresetDataFromStream(state, chunk);
-        }
-        else
-        {
-            // The stream's bytes are read once; every try parses them in place.
-            SeekTo(stream, start);
-            const std::string bytes = ReadRest(stream);
-            const auto parseAt = [&bytes, &state](size_t offset)
-            {
-                state = PresetData{};
-                ViewStream view(std::string_view(bytes).substr(offset));
-                JuceBrenvikLib::LoadPresetDataFromStream(state, view);
-            };
-            try
-            {
-                parseAt(0);
-            }
-            catch (const std::exception&)
-            {
-                // An archive from its first byte that does not parse is
-                // broken, not wrapped.
-                if (BytesBeginWithStateArchive(bytes))
-                    throw;
-                // The preferred signature first (the second when several
-                // follow), then every other one in order: archive text inside
-                // a wrapper's bytes may hold the signature more than once.
-                const std::vector<size_t> offsets = FindSignatures(bytes);
-                if (offsets.empty())
-                {
-                    BRENVIK_LOG("preset", kLogError, "No VST3 State found in IBstream");
-                    throw;
-                }
-                const size_t preferred = offsets.size() >= 2 ? offsets[1] : offsets[0];
-                std::exception_ptr failure;
-                try
-                {
-                    parseAt(preferred);
-                }
-                catch (const std::exception&)
-                {
-                    failure = std::current_exception();
-                }
-                for (size_t k = 0; failure != nullptr && k < offsets.size(); ++k)
-                {
-                    if (offsets[k] == preferred)
-                        continue;
-                    try
-                    {
-                        parseAt(offsets[k]);
-                        failure = nullptr;
-                    }
-                    catch (const std::exception&)
-                    {
-                    }
-                }
-                if (failure != nullptr)
-                    std::rethrow_exception(failure);
-            }
-        }
-
-        state.id.readFromHostState = true;
-        state.id.transientText = state.id.instrumentVersion;
-        state.id.transientFlags = {0, 0};
-        state.ApplyCompatibilityUpdates();
-    }
-    catch (const std::exception& error)
-    {
-        LogStateFailure(__LINE__, error.what());
-        return 1;
-    }
-    target = std::move(state);
-    return 0;
-}
-
 Steinberg::tresult PLUGIN_API BaseController::getState(IBStream* stream)
 {
     TraceScopeIn("state", kSourceName, __LINE__, "getState");
@@ -404,8 +193,8 @@ Steinberg::tresult PLUGIN_API BaseController::getState(IBStream* stream)
                     state.paramTexts.erase(kMidiConfigKey);
 
                 LogStatePreset("getState", state.id.pack, state.id.name);
-                WritePresetDataToStream(stream, state);
-                DumpPresetDataToDebugFile(state, "debug_getStateController.bin");
+                HostState::WritePresetDataToStream(stream, state);
+                HostState::DumpPresetDataToDebugFile(state, "debug_getStateController.bin");
                 result = Steinberg::kResultOk;
             });
     }
@@ -437,42 +226,28 @@ Steinberg::tresult PLUGIN_API BaseController::setState(IBStream* stream)
         MessageThread::RunForHostCall(
             [&]
             {
-                const int32_t dump = ++mStateDumpCounter;
-                if (Logger().ShouldLog("state", kLogDebug))
-                {
-                    const int64 position = Tell(stream);
-                    if (RemainingBytes(stream) == 0 && position == 0)
-                    {
-                        BRENVIK_LOG("state", kLogError, "Error when writing file to stream");
-                    }
-                    else
-                    {
-                        std::ofstream file(GetStateDumpFolder() + "/debug_setStateControllerIBStream" +
-                                               std::to_string(dump) + ".bin",
-                                           std::ios::binary | std::ios::trunc);
-                        const std::string bytes = ReadRest(stream);
-                        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-                        SeekTo(stream, position);
-                    }
-                }
+                const int32_t dump = mHostState.NextDumpNumber();
+                HostState::DumpStreamToDebugFile(stream, dump);
 
-                const int32_t code = readState(stream, mRestoredState);
-                LogStatePreset("setState", mRestoredState.id.pack, mRestoredState.id.name);
+                JuceBrenvikLib::PresetData& restored = mHostState.GetRestoredState();
+                const int32_t code = HostState::readState(stream, restored);
+                LogStatePreset("setState", restored.id.pack, restored.id.name);
                 if (code != 0)
                 {
                     BRENVIK_LOG("state", kLogWarning, "setState error", code);
                     result = code == 2 ? Steinberg::kResultOk : Steinberg::kResultFalse;
                     return;
                 }
-                mStateRestored = true;
-                DumpPresetDataToDebugFile(mRestoredState,
-                                          "debug_setStateController" + std::to_string(dump) + ".bin");
+                mHostState.SetStateRestored(true);
+                HostState::DumpPresetDataToDebugFile(restored, "debug_setStateController" +
+                                                                   std::to_string(dump) + ".bin");
 
-                if (mComponentState.id.readFromHostState)
+                PresetData& component = mHostState.GetComponentState();
+                if (component.id.readFromHostState)
                 {
-                    for (const auto& [name, value] : mComponentState.paramValues)
-                        mRestoredState.paramValues[name] = value;
-                    mComponentState = PresetData{};
+                    for (const auto& [name, value] : component.paramValues)
+                        restored.paramValues[name] = value;
+                    component = PresetData{};
                 }
                 // The restore-state message's work, run here since setState
                 // already runs on the message thread.
@@ -499,7 +274,8 @@ Steinberg::tresult PLUGIN_API BaseController::setComponentState(IBStream* stream
     if (mHostName != kAuWrapperHostName || DetectHostApplication() != HostApplicationKind::kFruityLoops)
         return Steinberg::kResultOk;
     int32_t code = 1;
-    MessageThread::RunForHostCall([&] { code = readState(stream, mComponentState); });
+    MessageThread::RunForHostCall([&]
+                                  { code = HostState::readState(stream, mHostState.GetComponentState()); });
     return code;
 }
 
@@ -553,7 +329,8 @@ void BaseController::AnnounceRestoredValues() noexcept
 void BaseController::ApplyRestoredState()
 {
     const StateApplyScope applying(*this);
-    setStateFromPresetData(mRestoredState, true);
+    PresetData& restored = mHostState.GetRestoredState();
+    setStateFromPresetData(restored, true);
 
     if (mHostName != kStandaloneHostName)
     {
@@ -573,8 +350,8 @@ void BaseController::ApplyRestoredState()
         SetListParamFromText(NormaliseSavedControllerName(name));
     }
 
-    const auto midiConfig = mRestoredState.paramTexts.find(kMidiConfigKey);
-    if (midiConfig != mRestoredState.paramTexts.end())
+    const auto midiConfig = restored.paramTexts.find(kMidiConfigKey);
+    if (midiConfig != restored.paramTexts.end())
         mMidiLearn.RestoreStateMidiConfig(midiConfig->second);
 }
 

@@ -166,8 +166,8 @@ TEST(BaseControllerStateTest, SavedStateRestoresInAFreshInstance)
     EXPECT_EQ(host.Restarts(), std::vector<Steinberg::int32>{Steinberg::Vst::kParamValuesChanged});
     EXPECT_FLOAT_EQ(restored.Value("Osc1Level"), 0.3f);
     EXPECT_FLOAT_EQ(restored.Value("Volume"), 0.7f);
-    EXPECT_TRUE(restored.controller->IsStateRestored());
-    EXPECT_TRUE(restored.controller->GetRestoredState().id.readFromHostState);
+    EXPECT_TRUE(restored.controller->GetHostState().IsStateRestored());
+    EXPECT_TRUE(restored.controller->GetHostState().GetRestoredState().id.readFromHostState);
     EXPECT_FALSE(restored.controller->IsBusy());
     // The modified mark comes back, and a state read at once is the state just set.
     EXPECT_TRUE(restored.Presets().IsCurrentPresetModified());
@@ -307,7 +307,7 @@ TEST(BaseControllerStateTest, BadStatesFailCleanlyAndChangeNothing)
         EXPECT_EQ(product.SetState(entry.bytes), entry.result) << entry.name;
         EXPECT_FLOAT_EQ(product.Value("Osc1Level"), 0.2f) << entry.name;
         EXPECT_FLOAT_EQ(product.Value("Volume"), 0.55f) << entry.name;
-        EXPECT_EQ(product.controller->GetRestoredState().id.name, "Saved") << entry.name;
+        EXPECT_EQ(product.controller->GetHostState().GetRestoredState().id.name, "Saved") << entry.name;
         EXPECT_FALSE(product.controller->IsBusy()) << entry.name;
     }
     StateProduct product;

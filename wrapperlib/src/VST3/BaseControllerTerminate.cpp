@@ -135,7 +135,7 @@ void BaseController::TerminateSteps()
     removeAllBusses();
     SingleComponentEffect::terminate();
 
-    mDefaultPreset = JuceBrenvikLib::PresetData();
+    mHostState.GetDefaultPreset() = JuceBrenvikLib::PresetData();
     mInitialised = false;
     while (mUiToolkitEntries > 0)
     {
