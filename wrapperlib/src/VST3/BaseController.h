@@ -688,8 +688,6 @@ public:
     // Reads the starting preset of a bank ("" for the product's) into the
     // default preset; false, logged, when there is none.
     bool InitDefaultPreset(const std::string& bank);
-    // The user's opening preset file, beside the product's temporary files.
-    static std::string GetDefaultPresetFilePath();
     // The current MIDI-learn configuration as the state saves it, and its
     // user-modified mark.
     virtual std::string GetStateMidiConfig(bool& modified);
@@ -701,12 +699,6 @@ public:
     // engines, preferences, helper listeners, host kind, MIDI set-up and
     // the hardware connection, then the session record.
     void StartUpAfterInitProcessing();
-    // The host kind of a detected host application code.
-    static HostFamily GetHostKindOfCode(HostApplicationKind hostCode) { return HostFamilyOf(hostCode); }
-    // The controller name the start-up selects for the connected devices.
-    static std::string ChooseMidiControllerName(const std::vector<std::string>& connected,
-                                                const std::string& preference, const std::string& selected);
-    bool IsDefaultPresetApplied() const { return mDefaultPresetApplied; }
 
     // ---- Editor creation and GUI loading. ----
     // The editor side: the editor the product (or a test rig) installed
@@ -768,7 +760,6 @@ public:
     // The small keyboard controller's default knob page: (parameter id,
     // label) per assigned knob, in knob order.
     virtual std::vector<std::pair<uint32_t, std::string>> GetControllerDefaultAssignments();
-    static std::string GetDesktopFolder();
     // INKSMetadataPlugin: the parameter metadata, built afresh, written with
     // one write; kResultFalse without a stream or when it cannot be encoded.
     Steinberg::tresult PLUGIN_API writeNksMetadata(Steinberg::IBStream* stream) override;
@@ -898,18 +889,12 @@ public:
     {
     }
 
-    // The current sound saved as the user preset name of bank, through the
-    // preset manager; the file written, or none with why in message.
-    std::optional<std::string> SaveCurrentSoundAsUserPreset(const std::string& bank, const std::string& name,
-                                                            std::string& message);
-    // The user preset name of bank read and applied as one undoable load;
-    // the file read, or none with why in message.
-    std::optional<std::string> LoadUserPreset(const std::string& bank, const std::string& name,
-                                              std::string& message);
     // IStandaloneHostListener: OnStandaloneHostNotification on the message thread.
     Steinberg::tresult PLUGIN_API notifyFromStandaloneHost(Steinberg::int32 number, const void* data,
                                                            Steinberg::uint64 size) override;
-    // IUserPresetFiles.
+    // IUserPresetFiles: the current sound saved as the user preset name of
+    // bank, or that preset read and applied as one undoable load, through the
+    // preset manager.
     Steinberg::tresult PLUGIN_API saveUserPreset(const char* bank, const char* name, char* message,
                                                  Steinberg::int32 messageSize) override;
     Steinberg::tresult PLUGIN_API loadUserPreset(const char* bank, const char* name, char* message,
@@ -1021,7 +1006,6 @@ protected:
     std::vector<std::string> mControllerNames;
     std::unique_ptr<PlugInsManager> mPlugInsManager;
     std::unique_ptr<ProcessDataManager> mProcessDataManager;
-    bool mDefaultPresetApplied = true;
     // The start-up sound was applied before the host gave its handler.
     bool mStartUpSoundUnannounced = false;
     bool mFlags[4] = {false, false, false, false};

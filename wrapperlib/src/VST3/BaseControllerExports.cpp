@@ -14,12 +14,17 @@
 namespace Brenvik::WrapperLib
 {
 
-std::string BaseController::GetDesktopFolder()
+namespace
+{
+
+std::string GetDesktopFolder()
 {
     std::string folder;
     GetSystemFolder(kSystemFolderDesktop, folder);
     return folder;
 }
+
+} // namespace
 
 bool BaseController::WriteParamNamesXml(const std::string& path, int32_t slot)
 {

@@ -324,18 +324,6 @@ void BaseController::DisconnectNKSHost()
     mNKSHost = nullptr;
 }
 
-std::string BaseController::GetDefaultPresetFilePath()
-{
-    // The user's opening preset lives with the product's temporary files.
-    const std::string userFolder =
-        Preferences::GetUserFolder(CSingleton<Resources>::GetInstance()->GetProductName());
-    const std::filesystem::path folder =
-        !userFolder.empty() ? std::filesystem::path(userFolder)
-                            : std::filesystem::path(GetParentFolder(
-                                  CSingleton<Resources>::GetInstance()->GetResourcesFolder()));
-    return (folder / "tmp" / "defaultpreset.pref").string();
-}
-
 std::string BaseController::GetBundledPresetsFolder()
 {
     const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
@@ -348,7 +336,7 @@ bool BaseController::InitDefaultPreset(const std::string& bank)
     DefaultPresetSources sources;
     sources.presetsRoot =
         mPresetManager != nullptr ? mPresetManager->GetPresetsRootFolder() : GetPresetsRootFolder();
-    sources.defaultPresetFile = GetDefaultPresetFilePath();
+    sources.defaultPresetFile = HostState::GetDefaultPresetFilePath();
     // The factory bank ships read-only with the bundle.
     sources.bundledPresetsRoot = GetBundledPresetsFolder();
     return WrapperLib::InitDefaultPreset(bank, sources, mHostState.GetDefaultPreset());

@@ -177,7 +177,7 @@ TEST(BaseControllerLifecycleTest, TheUsersOpeningPresetIsTheDefaultPresetUntilTe
     JuceBrenvikLib::PresetData opening;
     opening.id.name = "Opening";
     opening.id.pack = "Mine";
-    const std::string path = BaseController::GetDefaultPresetFilePath();
+    const std::string path = HostState::GetDefaultPresetFilePath();
     EXPECT_EQ(path, Preferences::GetUserFolder(CSingleton<Resources>::GetInstance()->GetProductName()) +
                         "tmp/defaultpreset.pref");
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());

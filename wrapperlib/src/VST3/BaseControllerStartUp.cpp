@@ -16,6 +16,7 @@
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Remote/SendInstallStatistics.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/MidiControllerChoice.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::WrapperLib
@@ -106,7 +107,7 @@ std::string SelectStartUpMidiController(BaseController& controller, const Prefer
         return {};
     std::string preference;
     preferences.GetGuiString("MidiController", preference);
-    const std::string name = BaseController::ChooseMidiControllerName(connected, preference, {});
+    const std::string name = ChooseMidiControllerName(connected, preference, {});
     const std::vector<std::string>& items = list->GetItemList().mNames;
     for (size_t k = 0; k < items.size(); ++k)
     {
@@ -142,9 +143,8 @@ void RecordSession(PresetManager& presets, uint32_t hostCode, const std::string&
 
 } // namespace
 
-std::string BaseController::ChooseMidiControllerName(const std::vector<std::string>& connected,
-                                                     const std::string& preference,
-                                                     const std::string& selected)
+std::string ChooseMidiControllerName(const std::vector<std::string>& connected, const std::string& preference,
+                                     const std::string& selected)
 {
     if (connected.empty())
         return IsGenericControllerName(preference) ? preference : kGenericController;
@@ -160,10 +160,10 @@ void BaseController::StartUpAfterInitProcessing()
     // Default preset, or the engines of the slots as they are.
     if (!mHostState.GetDefaultPreset().id.name.empty() && !mHostState.GetDefaultPreset().id.pack.empty())
     {
-        mDefaultPresetApplied = setStateFromPresetData(mHostState.GetDefaultPreset(), true) != 0;
+        mHostState.SetDefaultPresetApplied(setStateFromPresetData(mHostState.GetDefaultPreset(), true) != 0);
         // The host reads values once initialisation ends; one attaching its
         // handler later is told them then.
-        mStartUpSoundUnannounced = mDefaultPresetApplied;
+        mStartUpSoundUnannounced = mHostState.IsDefaultPresetApplied();
     }
     {
         // Binding sends the engine the values the controller holds now, the

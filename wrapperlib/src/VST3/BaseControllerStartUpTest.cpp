@@ -4,7 +4,9 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/Params/HostApplication.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/VST3/MidiControllerChoice.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 
@@ -76,8 +78,7 @@ TEST(BaseControllerStartUpTest, HostKinds)
                                                  {22, 4}, {27, 4}, {11, 5},  {12, 5},  {38, 6}, {13, 7},
                                                  {18, 8}, {16, 9}, {21, 10}, {14, 11}, {10, 0}, {47, 0}};
     for (const auto& [code, kind] : cases)
-        EXPECT_EQ(ToCode(BaseController::GetHostKindOfCode(static_cast<HostApplicationKind>(code))), kind)
-            << code;
+        EXPECT_EQ(ToCode(HostFamilyOf(static_cast<HostApplicationKind>(code))), kind) << code;
 }
 
 TEST(BaseControllerStartUpTest, MidiControllerChoice)
@@ -96,8 +97,7 @@ TEST(BaseControllerStartUpTest, MidiControllerChoice)
         {{"A", "B"}, "B", "selected"},
     };
     for (const auto& entry : cases)
-        EXPECT_EQ(BaseController::ChooseMidiControllerName(entry.connected, entry.preference, "selected"),
-                  entry.expected);
+        EXPECT_EQ(ChooseMidiControllerName(entry.connected, entry.preference, "selected"), entry.expected);
 }
 
 TEST(BaseControllerStartUpTest, InitializeCompletesTheStartUp)

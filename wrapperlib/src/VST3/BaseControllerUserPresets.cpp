@@ -71,13 +71,13 @@ template <typename Work> std::optional<std::string> OnMessageThread(std::string&
     }
 }
 
-} // namespace
-
-std::optional<std::string> BaseController::SaveCurrentSoundAsUserPreset(const std::string& bank,
-                                                                        const std::string& name,
-                                                                        std::string& message)
+// The current sound saved as the user preset name of bank, through the
+// preset manager; the file written, or none with why in message.
+std::optional<std::string> SaveCurrentSoundAsUserPreset(const std::unique_ptr<PresetManager>& owned,
+                                                        const std::string& bank, const std::string& name,
+                                                        std::string& message)
 {
-    PresetManager* manager = ManagerOf(mPresetManager, message);
+    PresetManager* manager = ManagerOf(owned, message);
     if (manager == nullptr)
         return std::nullopt;
     PresetManager& presets = *manager;
@@ -107,10 +107,13 @@ std::optional<std::string> BaseController::SaveCurrentSoundAsUserPreset(const st
     return message;
 }
 
-std::optional<std::string> BaseController::LoadUserPreset(const std::string& bank, const std::string& name,
-                                                          std::string& message)
+// The user preset name of bank read and applied as one undoable load; the
+// file read, or none with why in message.
+std::optional<std::string> LoadUserPreset(const std::unique_ptr<PresetManager>& owned,
+                                          const std::string& bank, const std::string& name,
+                                          std::string& message)
 {
-    PresetManager* manager = ManagerOf(mPresetManager, message);
+    PresetManager* manager = ManagerOf(owned, message);
     if (manager == nullptr)
         return std::nullopt;
     PresetManager& presets = *manager;
@@ -150,6 +153,8 @@ std::optional<std::string> BaseController::LoadUserPreset(const std::string& ban
     return path;
 }
 
+} // namespace
+
 Steinberg::tresult PLUGIN_API BaseController::saveUserPreset(const char* bank, const char* name,
                                                              char* message, Steinberg::int32 messageSize)
 {
@@ -162,7 +167,7 @@ Steinberg::tresult PLUGIN_API BaseController::saveUserPreset(const char* bank, c
                         [&]
                         {
                             return bank != nullptr && name != nullptr
-                                       ? SaveCurrentSoundAsUserPreset(bank, name, text)
+                                       ? SaveCurrentSoundAsUserPreset(mPresetManager, bank, name, text)
                                        : std::nullopt;
                         });
     return Answer(done, text, message, messageSize);
@@ -175,9 +180,14 @@ Steinberg::tresult PLUGIN_API BaseController::loadUserPreset(const char* bank, c
     // Applied on the message thread and complete when the host's call
     // returns: the next block plays the preset from its first sample.
     const HostThreadRestartScope restart(*this);
-    const std::optional<std::string> done = OnMessageThread(
-        text,
-        [&] { return bank != nullptr && name != nullptr ? LoadUserPreset(bank, name, text) : std::nullopt; });
+    const std::optional<std::string> done =
+        OnMessageThread(text,
+                        [&]
+                        {
+                            return bank != nullptr && name != nullptr
+                                       ? LoadUserPreset(mPresetManager, bank, name, text)
+                                       : std::nullopt;
+                        });
     return Answer(done, text, message, messageSize);
 }
 

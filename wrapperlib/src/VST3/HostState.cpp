@@ -1,6 +1,7 @@
 #include "wrapperlib/src/VST3/HostState.h"
 
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "basictools/CSingleton.h"
+#include "basictools/files/PathUtils.h"
 #include "basictools/files/Resources.h"
 #include "basictools/stlutils/ViewStream.h"
 #include "wrapperlib/src/Params/Preferences.h"
@@ -253,6 +255,18 @@ void HostState::DumpStreamToDebugFile(IBStream* stream, int32_t number)
     const std::string bytes = ReadRest(stream);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     SeekTo(stream, position);
+}
+
+std::string HostState::GetDefaultPresetFilePath()
+{
+    // The user's opening preset lives with the product's temporary files.
+    const std::string userFolder =
+        Preferences::GetUserFolder(CSingleton<Resources>::GetInstance()->GetProductName());
+    const std::filesystem::path folder =
+        !userFolder.empty() ? std::filesystem::path(userFolder)
+                            : std::filesystem::path(GetParentFolder(
+                                  CSingleton<Resources>::GetInstance()->GetResourcesFolder()));
+    return (folder / "tmp" / "defaultpreset.pref").string();
 }
 
 } // namespace Brenvik::WrapperLib

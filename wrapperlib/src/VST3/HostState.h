@@ -42,12 +42,17 @@ public:
     JuceBrenvikLib::PresetData& GetComponentState() { return mComponentState; }
     // Filled by the default preset lookup, applied by the start-up.
     JuceBrenvikLib::PresetData& GetDefaultPreset() { return mDefaultPreset; }
+    // The user's opening preset file, beside the product's temporary files.
+    static std::string GetDefaultPresetFilePath();
+    bool IsDefaultPresetApplied() const { return mDefaultPresetApplied; }
+    void SetDefaultPresetApplied(bool applied) { mDefaultPresetApplied = applied; }
 
 private:
     JuceBrenvikLib::PresetData mRestoredState;
     bool mStateRestored = false;
     JuceBrenvikLib::PresetData mComponentState;
     JuceBrenvikLib::PresetData mDefaultPreset;
+    bool mDefaultPresetApplied = true;
     int32_t mDumpCounter = 0;
 };
 

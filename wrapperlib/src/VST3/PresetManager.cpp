@@ -896,7 +896,7 @@ bool PresetManager::SaveCurrentPresetAsOpening()
     try
     {
         // Written through a temporary file: a failed write keeps the old one.
-        return JuceBrenvikLib::PresetData::WritePresetFile(BaseController::GetDefaultPresetFilePath(),
+        return JuceBrenvikLib::PresetData::WritePresetFile(HostState::GetDefaultPresetFilePath(),
                                                            GetCurrentPresetData(0));
     }
     catch (const std::exception& error)
