@@ -631,23 +631,8 @@ public:
     class PresetApplyScope
     {
     public:
-        explicit PresetApplyScope(BaseController& controller) : mController(controller)
-        {
-            if (mController.mPresetApplyDepth++ == 0)
-                ++mController.mPresetsApplied;
-        }
-        ~PresetApplyScope()
-        {
-            if (--mController.mPresetApplyDepth != 0)
-                return;
-            for (const auto& [id, value] : mController.mSentEdits)
-                mController.mEditsBeforePreset[id] = value;
-            mController.mSentEdits.clear();
-            if (mController.mStateRestartDeferred)
-                mController.mStateRestartPending = true;
-            else
-                mController.AnnounceRestoredValues();
-        }
+        explicit PresetApplyScope(BaseController& controller);
+        ~PresetApplyScope();
         PresetApplyScope(const PresetApplyScope&) = delete;
         PresetApplyScope& operator=(const PresetApplyScope&) = delete;
 
@@ -661,16 +646,8 @@ public:
     class HostThreadRestartScope
     {
     public:
-        explicit HostThreadRestartScope(BaseController& controller) : mController(controller)
-        {
-            mController.mStateRestartDeferred = true;
-        }
-        ~HostThreadRestartScope()
-        {
-            mController.mStateRestartDeferred = false;
-            if (mController.mStateRestartPending.exchange(false))
-                mController.AnnounceRestoredValues();
-        }
+        explicit HostThreadRestartScope(BaseController& controller);
+        ~HostThreadRestartScope();
         HostThreadRestartScope(const HostThreadRestartScope&) = delete;
         HostThreadRestartScope& operator=(const HostThreadRestartScope&) = delete;
 

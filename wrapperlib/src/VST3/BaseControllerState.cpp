@@ -302,6 +302,38 @@ BaseController::StateApplyScope::~StateApplyScope()
         mController.AnnounceRestoredValues();
 }
 
+BaseController::PresetApplyScope::PresetApplyScope(BaseController& controller) : mController(controller)
+{
+    if (mController.mPresetApplyDepth++ == 0)
+        ++mController.mPresetsApplied;
+}
+
+BaseController::PresetApplyScope::~PresetApplyScope()
+{
+    if (--mController.mPresetApplyDepth != 0)
+        return;
+    for (const auto& [id, value] : mController.mSentEdits)
+        mController.mEditsBeforePreset[id] = value;
+    mController.mSentEdits.clear();
+    if (mController.mStateRestartDeferred)
+        mController.mStateRestartPending = true;
+    else
+        mController.AnnounceRestoredValues();
+}
+
+BaseController::HostThreadRestartScope::HostThreadRestartScope(BaseController& controller)
+    : mController(controller)
+{
+    mController.mStateRestartDeferred = true;
+}
+
+BaseController::HostThreadRestartScope::~HostThreadRestartScope()
+{
+    mController.mStateRestartDeferred = false;
+    if (mController.mStateRestartPending.exchange(false))
+        mController.AnnounceRestoredValues();
+}
+
 Steinberg::tresult PLUGIN_API BaseController::setComponentHandler(Steinberg::Vst::IComponentHandler* handler)
 {
     const Steinberg::tresult result = SingleComponentEffect::setComponentHandler(handler);
