@@ -609,51 +609,14 @@ public:
     void SetListParamFromText(const std::string& text);
     // The restore-state message: applies what setState stored.
     void ApplyRestoredState();
-    // Held while a whole state is applied: engine blocks wait, values reach
-    // the engine without performEdit, and the host hears one
-    // values-changed restart when the outermost scope ends. Message thread.
-    class StateApplyScope
-    {
-    public:
-        explicit StateApplyScope(BaseController& controller);
-        ~StateApplyScope();
-        StateApplyScope(const StateApplyScope&) = delete;
-        StateApplyScope& operator=(const StateApplyScope&) = delete;
-
-    private:
-        BaseController& mController;
-    };
+    // Held around the application of a whole state, of a preset's values,
+    // and by a host call while its work runs on the message thread
+    // (ControllerApplyScopes.h).
+    class StateApplyScope;
+    class PresetApplyScope;
+    class HostThreadRestartScope;
     bool IsApplyingState() const { return mStateApplyDepth > 0; }
-    // Held while a preset's values are applied: they reach the engine
-    // directly, not as one host edit each (whose echoes would come back
-    // while the next notes play), and the host hears one values-changed
-    // restart when the outermost scope ends. Message thread.
-    class PresetApplyScope
-    {
-    public:
-        explicit PresetApplyScope(BaseController& controller);
-        ~PresetApplyScope();
-        PresetApplyScope(const PresetApplyScope&) = delete;
-        PresetApplyScope& operator=(const PresetApplyScope&) = delete;
-
-    private:
-        BaseController& mController;
-    };
     bool IsApplyingPreset() const { return mPresetApplyDepth > 0; }
-    // Held by a host call while its work runs on the message thread: the
-    // host takes the values-changed restart on the thread it called from,
-    // when the scope ends.
-    class HostThreadRestartScope
-    {
-    public:
-        explicit HostThreadRestartScope(BaseController& controller);
-        ~HostThreadRestartScope();
-        HostThreadRestartScope(const HostThreadRestartScope&) = delete;
-        HostThreadRestartScope& operator=(const HostThreadRestartScope&) = delete;
-
-    private:
-        BaseController& mController;
-    };
     // While a state is applied: whether the engine derives the value of id
     // itself from others the state holds, so that the state's value is
     // left out. None in the base.
@@ -704,29 +667,13 @@ public:
     void SetGuiVisible(bool visible);
     // The values only the editor shows are read from the engine while it
     // shows them.
-    bool WantsOnRequestReadBack(uint32_t slot) override
-    {
-        return slot < 3 && mEditorLink->IsSlotGuiVisible(slot);
-    }
-    const std::string& GetUIBuilderErrorText(int32_t slot) override
-    {
-        return mEditorLink->GetUIBuilderErrorText(slot);
-    }
-    JuceBrenvikLib::Performance::IPerformanceManager* GetPerformanceManager() const
-    {
-        return mPerformanceManager;
-    }
-
+    bool WantsOnRequestReadBack(uint32_t slot) override;
+    const std::string& GetUIBuilderErrorText(int32_t slot) override;
+    JuceBrenvikLib::Performance::IPerformanceManager* GetPerformanceManager() const;
     // The instrument views of slots 1 and 2 inside the open editor.
     bool OpenSlotInstrumentView(uint32_t slot, const std::string& instrumentName, bool light,
-                                bool checkCase) override
-    {
-        return mEditorLink->OpenSlotInstrumentView(slot, instrumentName, light, checkCase);
-    }
-    void CloseSlotInstrumentView(uint32_t slot, bool notify) override
-    {
-        mEditorLink->CloseSlotInstrumentView(slot, notify);
-    }
+                                bool checkCase) override;
+    void CloseSlotInstrumentView(uint32_t slot, bool notify) override;
 
     // Exports for mapping the instrument onto hardware and host standards.
     // An empty path writes to the desktop; false for slot 3 and up or a

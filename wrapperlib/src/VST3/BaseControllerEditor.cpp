@@ -140,4 +140,30 @@ void BaseController::SetGuiVisible(bool visible)
     announce(static_cast<uint32_t>(part));
 }
 
+bool BaseController::WantsOnRequestReadBack(uint32_t slot)
+{
+    return slot < 3 && mEditorLink->IsSlotGuiVisible(slot);
+}
+
+const std::string& BaseController::GetUIBuilderErrorText(int32_t slot)
+{
+    return mEditorLink->GetUIBuilderErrorText(slot);
+}
+
+JuceBrenvikLib::Performance::IPerformanceManager* BaseController::GetPerformanceManager() const
+{
+    return mPerformanceManager;
+}
+
+bool BaseController::OpenSlotInstrumentView(uint32_t slot, const std::string& instrumentName, bool light,
+                                            bool checkCase)
+{
+    return mEditorLink->OpenSlotInstrumentView(slot, instrumentName, light, checkCase);
+}
+
+void BaseController::CloseSlotInstrumentView(uint32_t slot, bool notify)
+{
+    mEditorLink->CloseSlotInstrumentView(slot, notify);
+}
+
 } // namespace Brenvik::WrapperLib

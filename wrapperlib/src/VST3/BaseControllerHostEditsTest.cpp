@@ -7,6 +7,7 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/VST3/ControllerApplyScopes.h"
 #include "wrapperlib/src/VST3/fixtures/ValueRig.h"
 
 namespace Brenvik::WrapperLib

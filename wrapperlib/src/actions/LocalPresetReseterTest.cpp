@@ -8,6 +8,7 @@
 #include <string>
 
 #include "basictools/testing/LogCapture.h"
+#include "wrapperlib/src/VST3/ControllerApplyScopes.h"
 #include "wrapperlib/src/actions/LocalPresetReseter.h"
 #include "wrapperlib/src/actions/fixtures/ActionRig.h"
 

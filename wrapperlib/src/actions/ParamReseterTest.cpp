@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "basictools/math/mapping/LinearPotardMapping.h"
+#include "wrapperlib/src/VST3/ControllerApplyScopes.h"
 #include "wrapperlib/src/actions/ParamReseter.h"
 #include "wrapperlib/src/actions/fixtures/ActionRig.h"
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "wrapperlib/src/VST3/BaseController.h"
+
+namespace Brenvik::WrapperLib
+{
+
+// Held while a whole state is applied: engine blocks wait, values reach
+// the engine without performEdit, and the host hears one
+// values-changed restart when the outermost scope ends. Message thread.
+class BaseController::StateApplyScope
+{
+public:
+    explicit StateApplyScope(BaseController& controller);
+    ~StateApplyScope();
+    StateApplyScope(const StateApplyScope&) = delete;
+    StateApplyScope& operator=(const StateApplyScope&) = delete;
+
+private:
+    BaseController& mController;
+};
+
+// Held while a preset's values are applied: they reach the engine
+// directly, not as one host edit each (whose echoes would come back
+// while the next notes play), and the host hears one values-changed
+// restart when the outermost scope ends. Message thread.
+class BaseController::PresetApplyScope
+{
+public:
+    explicit PresetApplyScope(BaseController& controller);
+    ~PresetApplyScope();
+    PresetApplyScope(const PresetApplyScope&) = delete;
+    PresetApplyScope& operator=(const PresetApplyScope&) = delete;
+
+private:
+    BaseController& mController;
+};
+
+// Held by a host call while its work runs on the message thread: the
+// host takes the values-changed restart on the thread it called from,
+// when the scope ends.
+class BaseController::HostThreadRestartScope
+{
+public:
+    explicit HostThreadRestartScope(BaseController& controller);
+    ~HostThreadRestartScope();
+    HostThreadRestartScope(const HostThreadRestartScope&) = delete;
+    HostThreadRestartScope& operator=(const HostThreadRestartScope&) = delete;
+
+private:
+    BaseController& mController;
+};
+
+} // namespace Brenvik::WrapperLib
