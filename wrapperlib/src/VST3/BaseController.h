@@ -56,6 +56,7 @@
 #include "wrapperlib/src/VST3/IStandaloneHostListener.h"
 #include "wrapperlib/src/VST3/IUserPresetFiles.h"
 #include "wrapperlib/src/VST3/InternalParamIds.h"
+#include "wrapperlib/src/VST3/LivePresetExchange.h"
 #include "wrapperlib/src/VST3/MidiLearn.h"
 #include "wrapperlib/src/VST3/ParamSection.h"
 #include "wrapperlib/src/VST3/ParameterUndoableChange.h"
@@ -692,12 +693,7 @@ public:
 
     // Live presets: the twin parameter set a preset loads into in the
     // background, taken over without a gap.
-    void SyncLivePresetSlot(int32_t slot);
-    // The normal and live parameters of an instrument-relative id; a host
-    // index beyond slot 0's containers throws std::out_of_range.
-    std::pair<BaseParameter*, BaseParameter*> GetSlotParamPair(int32_t slot, uint32_t relativeId);
-    virtual void SwapLiveSlot(int32_t slot, bool exchangeParameters);
-    virtual void OnSlotChanged(int32_t) {}
+    LivePresetExchange& GetLivePresets() { return mLivePresets; }
     // ---- end of the state block. ----
 
     // ---- Value setting, edit gestures, engine push, host edits and MIDI
@@ -961,6 +957,15 @@ protected:
     Steinberg::IPtr<IVendorMessageSink> mNKSHost;
     NKSHostNotifier mNKSNotifier;
     const std::shared_ptr<HostThreadCalls> mHostThreadCalls = HostThreadCalls::Create();
+    LivePresetExchange mLivePresets{{mSlots, parameters, mInternalIds},
+                                    {mLiveSlots, mLiveParameters, mLiveInternalIds},
+                                    {[this] { return mPresetLoading; },
+                                     [this] { return mPlugInsManager.get(); },
+                                     [this] { return mProcessDataManager.get(); },
+                                     [this](int32_t slot) {
+                                         SetSlotActiveParam(static_cast<uint32_t>(slot) + 1,
+                                                            mSlots[static_cast<size_t>(slot)].mInstrumentId);
+                                     }}};
 
     // ---- Value setting, gestures, host edits and MIDI assignment. ----
     Steinberg::tresult SetParamNormalizedOnMessageThread(uint32_t id, double value);

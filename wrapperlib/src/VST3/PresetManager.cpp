@@ -593,8 +593,8 @@ bool PresetManager::RunSecondStep(LoadStep2Request& step)
             const BaseParameter* live =
                 mController == nullptr
                     ? nullptr
-                    : mController
-                          ->GetSlotParamPair(static_cast<int32_t>(GetSlotOfParamId(id)), GetInSlotIndex(id))
+                    : mController->GetLivePresets()
+                          .GetSlotParamPair(static_cast<int32_t>(GetSlotOfParamId(id)), GetInSlotIndex(id))
                           .second;
             step.mStagedValues.push_back(live != nullptr ? std::optional<ParamValue>(live->GetValue())
                                                          : std::nullopt);

@@ -67,7 +67,7 @@ struct TwoStepProduct
     float Value(const std::string& name) const { return controller->GetParamFloatValue(Id(name)); }
     float LiveValue(const std::string& name) const
     {
-        return controller->GetSlotParamPair(0, Id(name)).second->GetValue().GetFloat();
+        return controller->GetLivePresets().GetSlotParamPair(0, Id(name)).second->GetValue().GetFloat();
     }
     void Set(const std::string& name, float value) const
     {

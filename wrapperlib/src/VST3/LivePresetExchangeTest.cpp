@@ -53,11 +53,11 @@ struct LiveSlots : public ::testing::Test
 
     float Normal(int32_t slot, uint32_t id)
     {
-        return controller->GetSlotParamPair(slot, id).first->GetValue().GetFloat();
+        return controller->GetLivePresets().GetSlotParamPair(slot, id).first->GetValue().GetFloat();
     }
     float Live(int32_t slot, uint32_t id)
     {
-        return controller->GetSlotParamPair(slot, id).second->GetValue().GetFloat();
+        return controller->GetLivePresets().GetSlotParamPair(slot, id).second->GetValue().GetFloat();
     }
 
     TestController* controller;
@@ -70,24 +70,31 @@ TEST_F(LiveSlots, SyncCopiesOnlyWhatPresetsDoNotCarry)
         controller->Load(slot, kLiveInstrument);
         controller->Load(slot, kLiveInstrument, true);
         const auto s = static_cast<int32_t>(slot);
-        Assign(controller->GetSlotParamPair(s, kSaved).first, 0.9f);
-        Assign(controller->GetSlotParamPair(s, kUnsaved).first, 0.8f);
-        Assign(controller->GetSlotParamPair(s, kStateOnly).first, 0.7f);
-        controller->GetSlotParamPair(s, kOptimizedLoadParam).first->SetChangedSinceNotified(false);
-        controller->GetSlotParamPair(s, kOptimizedLoadParam).second->MarkChangedSinceNotified();
+        Assign(controller->GetLivePresets().GetSlotParamPair(s, kSaved).first, 0.9f);
+        Assign(controller->GetLivePresets().GetSlotParamPair(s, kUnsaved).first, 0.8f);
+        Assign(controller->GetLivePresets().GetSlotParamPair(s, kStateOnly).first, 0.7f);
+        controller->GetLivePresets()
+            .GetSlotParamPair(s, kOptimizedLoadParam)
+            .first->SetChangedSinceNotified(false);
+        controller->GetLivePresets()
+            .GetSlotParamPair(s, kOptimizedLoadParam)
+            .second->MarkChangedSinceNotified();
 
-        controller->SyncLivePresetSlot(s);
+        controller->GetLivePresets().SyncLivePresetSlot(s);
         EXPECT_FLOAT_EQ(Live(s, kSaved), 0.5f) << slot;
         EXPECT_FLOAT_EQ(Live(s, kUnsaved), 0.8f) << slot;
-        EXPECT_TRUE(controller->GetSlotParamPair(s, kUnsaved).second->HasChangedSinceNotified());
+        EXPECT_TRUE(
+            controller->GetLivePresets().GetSlotParamPair(s, kUnsaved).second->HasChangedSinceNotified());
         EXPECT_FLOAT_EQ(Live(s, kStateOnly), 0.7f) << slot;
         // Equal and unchanged in the normal set: the live one counts as unchanged.
-        EXPECT_FALSE(controller->GetSlotParamPair(s, kOptimizedLoadParam).second->HasChangedSinceNotified());
+        EXPECT_FALSE(controller->GetLivePresets()
+                         .GetSlotParamPair(s, kOptimizedLoadParam)
+                         .second->HasChangedSinceNotified());
     }
     // While a state loads, its own values stay in the live set.
-    Assign(controller->GetSlotParamPair(1, kStateOnly).first, 0.1f);
+    Assign(controller->GetLivePresets().GetSlotParamPair(1, kStateOnly).first, 0.1f);
     controller->mPresetLoading = true;
-    controller->SyncLivePresetSlot(1);
+    controller->GetLivePresets().SyncLivePresetSlot(1);
     controller->mPresetLoading = false;
     EXPECT_FLOAT_EQ(Live(1, kStateOnly), 0.7f);
 }
@@ -95,12 +102,12 @@ TEST_F(LiveSlots, SyncCopiesOnlyWhatPresetsDoNotCarry)
 TEST_F(LiveSlots, SyncNeedsTheSameInstrument)
 {
     controller->Load(1, kLiveInstrument);
-    Assign(controller->GetSlotParamPair(1, kUnsaved).first, 0.8f);
-    controller->SyncLivePresetSlot(1);
+    Assign(controller->GetLivePresets().GetSlotParamPair(1, kUnsaved).first, 0.8f);
+    controller->GetLivePresets().SyncLivePresetSlot(1);
     controller->Load(1, kOtherInstrument, true);
-    controller->SyncLivePresetSlot(1);
+    controller->GetLivePresets().SyncLivePresetSlot(1);
     EXPECT_FLOAT_EQ(Live(1, kUnsaved), 0.5f);
-    EXPECT_THROW(controller->GetSlotParamPair(0, 5), std::out_of_range);
+    EXPECT_THROW(controller->GetLivePresets().GetSlotParamPair(0, 5), std::out_of_range);
 }
 
 TEST_F(LiveSlots, SwapTakesTheLiveSetOver)
@@ -110,14 +117,14 @@ TEST_F(LiveSlots, SwapTakesTheLiveSetOver)
         const auto s = static_cast<int32_t>(slot);
         controller->Load(slot, kLiveInstrument);
         controller->Load(slot, kOtherInstrument, true);
-        Assign(controller->GetSlotParamPair(s, kSaved).second, 0.25f);
-        BaseParameter* liveSaved = controller->GetSlotParamPair(s, kSaved).second;
+        Assign(controller->GetLivePresets().GetSlotParamPair(s, kSaved).second, 0.25f);
+        BaseParameter* liveSaved = controller->GetLivePresets().GetSlotParamPair(s, kSaved).second;
         controller->mLiveSlots[slot].mEngineExchangePending = true;
         const InternalParamIds::SlotTables normalIds = controller->GetInternalIds(false).GetSlotTables(slot);
         const InternalParamIds::SlotTables liveIds = controller->GetInternalIds(true).GetSlotTables(slot);
 
         ASSERT_NE(normalIds.mInternal, liveIds.mInternal);
-        controller->SwapLiveSlot(s, true);
+        controller->GetLivePresets().SwapLiveSlot(s, true);
         // The helper ids follow the parameters they name.
         EXPECT_EQ(controller->GetInternalIds(false).GetSlotTables(slot).mInternal, liveIds.mInternal) << slot;
         EXPECT_EQ(controller->GetInternalIds(true).GetSlotTables(slot).mInternal, normalIds.mInternal)
@@ -125,7 +132,7 @@ TEST_F(LiveSlots, SwapTakesTheLiveSetOver)
         EXPECT_EQ(controller->GetSlotInstrumentId(slot), kOtherInstrument) << slot;
         EXPECT_EQ(controller->mLiveSlots[slot].mInstrumentId, kLiveInstrument);
         EXPECT_FLOAT_EQ(Normal(s, kSaved), 0.25f) << slot;
-        EXPECT_EQ(controller->GetSlotParamPair(s, kSaved).first, liveSaved) << slot;
+        EXPECT_EQ(controller->GetLivePresets().GetSlotParamPair(s, kSaved).first, liveSaved) << slot;
         // Exchanged with the set, then carried out (no engine host here).
         EXPECT_FALSE(controller->mSlots[slot].mEngineExchangePending);
         if (slot == 0)
@@ -134,7 +141,7 @@ TEST_F(LiveSlots, SwapTakesTheLiveSetOver)
         }
 
         // Without parameters only pending work is done.
-        controller->SwapLiveSlot(s, false);
+        controller->GetLivePresets().SwapLiveSlot(s, false);
         EXPECT_EQ(controller->GetSlotInstrumentId(slot), kOtherInstrument);
     }
 }

@@ -1,3 +1,5 @@
+#include "wrapperlib/src/VST3/LivePresetExchange.h"
+
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -6,7 +8,6 @@
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
-#include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/SlotTables.h"
 
 namespace Brenvik::WrapperLib
@@ -60,12 +61,13 @@ void ExchangeContainers(Steinberg::Vst::ParameterContainer& a, Steinberg::Vst::P
 
 } // namespace
 
-std::pair<BaseParameter*, BaseParameter*> BaseController::GetSlotParamPair(int32_t slot, uint32_t relativeId)
+std::pair<BaseParameter*, BaseParameter*> LivePresetExchange::GetSlotParamPair(int32_t slot,
+                                                                               uint32_t relativeId)
 {
     if (!IsSlot(slot))
         return {nullptr, nullptr};
-    ControllerSlot& normal = mSlots[static_cast<size_t>(slot)];
-    ControllerSlot& live = mLiveSlots[static_cast<size_t>(slot)];
+    ControllerSlot& normal = mNormal.mSlots[static_cast<size_t>(slot)];
+    ControllerSlot& live = mLive.mSlots[static_cast<size_t>(slot)];
     const uint32_t index = GetTableIndex(relativeId);
     if (IsInternalParamId(relativeId))
     {
@@ -81,20 +83,20 @@ std::pair<BaseParameter*, BaseParameter*> BaseController::GetSlotParamPair(int32
                 throw std::out_of_range("parameter index " + std::to_string(index) + " beyond the container");
             return dynamic_cast<VstParam*>(container.getParameterByIndex(static_cast<int32_t>(index)));
         };
-        return {at(parameters), at(mLiveParameters)};
+        return {at(mNormal.mHostParameters), at(mLive.mHostParameters)};
     }
     auto at = [index](ControllerSlot& record) -> BaseParameter*
     { return index < record.mVstParameters.size() ? record.mVstParameters[index].get() : nullptr; };
     return {at(normal), at(live)};
 }
 
-void BaseController::SyncLivePresetSlot(int32_t slot)
+void LivePresetExchange::SyncLivePresetSlot(int32_t slot)
 {
     if (!IsSlot(slot))
         return;
-    const int32_t instrument = mSlots[static_cast<size_t>(slot)].mInstrumentId;
-    if (mLiveSlots[static_cast<size_t>(slot)].mInstrumentId == 0 ||
-        mLiveSlots[static_cast<size_t>(slot)].mInstrumentId != instrument)
+    const int32_t instrument = mNormal.mSlots[static_cast<size_t>(slot)].mInstrumentId;
+    if (mLive.mSlots[static_cast<size_t>(slot)].mInstrumentId == 0 ||
+        mLive.mSlots[static_cast<size_t>(slot)].mInstrumentId != instrument)
         return;
     const ParameterDescriptors* tables =
         ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument));
@@ -120,39 +122,41 @@ void BaseController::SyncLivePresetSlot(int32_t slot)
         }
     };
     copyAll(tables->GetUnsavedParams());
-    if (!mPresetLoading)
+    if (!mOwner.mIsPresetLoading())
         copyAll(tables->GetStateOnlyParams());
 }
 
-void BaseController::SwapLiveSlot(int32_t slot, bool exchangeParameters)
+void LivePresetExchange::SwapLiveSlot(int32_t slot, bool exchangeParameters)
 {
     if (!IsSlot(slot))
         return;
     const auto index = static_cast<size_t>(slot);
-    ControllerSlot& normal = mSlots[index];
-    ControllerSlot& live = mLiveSlots[index];
+    ControllerSlot& normal = mNormal.mSlots[index];
+    ControllerSlot& live = mLive.mSlots[index];
+    PlugInsManager* plugIns = mOwner.mPlugInsManager();
+    ProcessDataManager* processData = mOwner.mProcessDataManager();
 
     // The slot's queues still carry changes of the outgoing set: they are
     // emptied, under the slot's lock, which keeps the audio thread off them.
-    auto flush = [this](size_t flushed)
+    auto flush = [plugIns, processData](size_t flushed)
     {
-        if (mProcessDataManager == nullptr)
+        if (processData == nullptr)
             return;
-        const bool locked = mPlugInsManager != nullptr && flushed < mPlugInsManager->GetSlotCount();
+        const bool locked = plugIns != nullptr && flushed < plugIns->GetSlotCount();
         if (locked)
-            mPlugInsManager->LockActiveSlot(flushed);
+            plugIns->LockActiveSlot(flushed);
         try
         {
-            mProcessDataManager->FlushSlot(static_cast<uint32_t>(flushed), true);
+            processData->FlushSlot(static_cast<uint32_t>(flushed), true);
         }
         catch (...)
         {
             if (locked)
-                mPlugInsManager->UnlockActiveSlot(flushed);
+                plugIns->UnlockActiveSlot(flushed);
             throw;
         }
         if (locked)
-            mPlugInsManager->UnlockActiveSlot(flushed);
+            plugIns->UnlockActiveSlot(flushed);
     };
     if (slot == 0)
         flush(0);
@@ -178,35 +182,34 @@ void BaseController::SwapLiveSlot(int32_t slot, bool exchangeParameters)
         }
         std::swap(normal.mInstrumentId, live.mInstrumentId);
         // The ids follow their parameters.
-        SwapSlotParamTables(mInternalIds, mLiveInternalIds, static_cast<uint32_t>(slot), true);
+        SwapSlotParamTables(mNormal.mIds, mLive.mIds, static_cast<uint32_t>(slot), true);
         std::swap(normal.mEngineExchangePending, live.mEngineExchangePending);
         std::swap(normal.mMappingExchangePending, live.mMappingExchangePending);
         if (hostContainers)
-            ExchangeContainers(parameters, mLiveParameters);
+            ExchangeContainers(mNormal.mHostParameters, mLive.mHostParameters);
     }
 
     if (normal.mEngineExchangePending)
     {
         normal.mEngineExchangePending = false;
-        if (mPlugInsManager != nullptr && index < mPlugInsManager->GetSlotCount())
+        if (plugIns != nullptr && index < plugIns->GetSlotCount())
         {
             // The audio thread reads the active engine under the slot's
             // lock: the exchange takes it.
-            mPlugInsManager->LockActiveSlot(index);
-            SlotEngine previous = std::move(mPlugInsManager->ActiveSlot(index));
-            mPlugInsManager->ActiveSlot(index) = std::move(mPlugInsManager->ExchangeSlot(index));
-            mPlugInsManager->ExchangeSlot(index) = std::move(previous);
-            mPlugInsManager->UnlockActiveSlot(index);
-            if (!mPlugInsManager->ExchangeSlot(index).IsEmpty())
-                mPlugInsManager->AddToCacheOrDestroy(mPlugInsManager->ExchangeSlot(index));
+            plugIns->LockActiveSlot(index);
+            SlotEngine previous = std::move(plugIns->ActiveSlot(index));
+            plugIns->ActiveSlot(index) = std::move(plugIns->ExchangeSlot(index));
+            plugIns->ExchangeSlot(index) = std::move(previous);
+            plugIns->UnlockActiveSlot(index);
+            if (!plugIns->ExchangeSlot(index).IsEmpty())
+                plugIns->AddToCacheOrDestroy(plugIns->ExchangeSlot(index));
         }
     }
 
     if (slot != 0)
     {
         flush(index);
-        SetSlotActiveParam(static_cast<uint32_t>(slot) + 1, normal.mInstrumentId);
-        OnSlotChanged(slot);
+        mOwner.mSlotTakenOver(slot);
     }
     normal.mMappingExchangePending = false;
 }
