@@ -21,6 +21,17 @@ std::string SelectedResultText(PresetManager& presets)
     return {};
 }
 
+// The preset and the browser's selection as an undo snapshot holds them;
+// without a browser it throws before anything is read.
+std::shared_ptr<JuceBrenvikLib::PresetFileContent> TakePresetContent(PresetManager& presets)
+{
+    std::string selection = SelectedResultText(presets);
+    auto content = std::make_shared<JuceBrenvikLib::PresetFileContent>();
+    content->mPreset = presets.CollectPresetData(PresetManager::kPresetCategory);
+    content->mSelection = std::move(selection);
+    return content;
+}
+
 } // namespace
 
 void ControllerUndo::SetUndoEnabled(bool enabled, bool clearWhenDisabled)
@@ -37,12 +48,8 @@ void ControllerUndo::StorePresetStateForUndo(int32_t reason)
         manager == nullptr)
         return;
     PresetManager& presets = *manager;
-    // Checked before recording is switched off, so a throw changes nothing.
-    std::string selection = SelectedResultText(presets);
-
-    auto content = std::make_shared<JuceBrenvikLib::PresetFileContent>();
-    content->mPreset = presets.CollectPresetData(PresetManager::kPresetCategory);
-    content->mSelection = std::move(selection);
+    // Taken before recording is switched off, so a throw changes nothing.
+    std::shared_ptr<JuceBrenvikLib::PresetFileContent> content = TakePresetContent(presets);
 
     mPresetUndoSnapshot.mWasEnabled = mUndoSystem.IsEnabled();
     // The load's parameter changes are not recorded one by one.
@@ -82,11 +89,7 @@ void ControllerUndo::PushPresetUndoableChange()
     if (!mPresetUndoSnapshot.mStored || mUndoSystem.IsBusy() || manager == nullptr)
         return;
     PresetManager& presets = *manager;
-    std::string selection = SelectedResultText(presets);
-
-    auto current = std::make_shared<JuceBrenvikLib::PresetFileContent>();
-    current->mPreset = presets.CollectPresetData(PresetManager::kPresetCategory);
-    current->mSelection = std::move(selection);
+    std::shared_ptr<JuceBrenvikLib::PresetFileContent> current = TakePresetContent(presets);
 
     mUndoSystem.SetEnabled(mPresetUndoSnapshot.mWasEnabled);
     auto change = std::make_unique<PresetUndoableChange>(presets, mPresetUndoSnapshot.mContent,
