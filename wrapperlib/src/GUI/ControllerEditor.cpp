@@ -271,7 +271,7 @@ bool ControllerEditor::LoadGui(bool checkResourceNameCase)
     if (!built && (root->getWidth() <= 0 || root->getHeight() <= 0))
         root->setSize(JucedViewComp::kLoadErrorWidth, JucedViewComp::kLoadErrorHeight);
 
-    if (const std::string& resourcesVersion = mController.GetResourcesVersion();
+    if (const std::string& resourcesVersion = mController.GetEditorLink().GetResourcesVersion();
         resourcesVersion != kPluginVersion)
     {
         const std::string message =

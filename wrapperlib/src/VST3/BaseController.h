@@ -654,9 +654,6 @@ public:
     Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) override;
     // "Mono", "MonoInput", "MonoOutput"; true when one of them exists.
     bool SetMonoInOut(bool monoInput, bool monoOutput);
-    // The version the processor contents carry, which the editor compares
-    // with its own.
-    const std::string& GetResourcesVersion() const { return mContentText; }
 
     // Editor notifications of the host's view.
     void editorAttached(Steinberg::Vst::EditorView* view) override;
@@ -922,7 +919,6 @@ protected:
     std::deque<std::function<void(BaseController&)>> mMidiTasks;
     std::mutex mMidiTasksMutex;
     int32_t mPanicParamId = -1;
-    std::string mContentText;
     std::vector<std::string> mControllerNames;
     std::unique_ptr<PlugInsManager> mPlugInsManager;
     std::unique_ptr<ProcessDataManager> mProcessDataManager;

@@ -192,9 +192,9 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     {
         const CTiming timing("timing", kLogNotice, "Read Parameter XML " + GetFileName(mParamXML));
         loadResult = mContentLoader->Load(mParamXML, mHostName);
-        mContentText = InstrumentParamDescArray::GetInstance()
-                           ->At(static_cast<uint32_t>(mSlots[0].mInstrumentId))
-                           .GetInstrumentVersionGenerated();
+        mEditorLink->SetResourcesVersion(InstrumentParamDescArray::GetInstance()
+                                             ->At(static_cast<uint32_t>(mSlots[0].mInstrumentId))
+                                             .GetInstrumentVersionGenerated());
     }
     if (loadResult == MultiThreadLoader::kFailed)
         return Steinberg::kResultFalse;

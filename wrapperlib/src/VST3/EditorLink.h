@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "wrapperlib/src/VST3/IControllerEditor.h"
 #include "wrapperlib/src/VST3/InternalParamIds.h"
@@ -71,6 +72,10 @@ public:
     {
         mSlotViewOpen.at(slot).store(open ? 1 : 0, std::memory_order_release);
     }
+    // The version the processor contents carry, which the editor compares
+    // with its own.
+    const std::string& GetResourcesVersion() const { return mResourcesVersion; }
+    void SetResourcesVersion(std::string version) { mResourcesVersion = std::move(version); }
     // Replaces the default view XML file name when not empty.
     void SetGuiXmlOverride(std::string name) { mGuiXmlOverride = std::move(name); }
     const std::string& GetGuiXmlOverride() const { return mGuiXmlOverride; }
@@ -89,6 +94,7 @@ private:
     std::function<bool()> mIsMultiCoreOn;
     std::array<bool, InternalParamIds::kSlotCount> mSlotViewBusy{};
     std::string mGuiXmlOverride;
+    std::string mResourcesVersion;
     std::array<std::atomic<uint8_t>, InternalParamIds::kSlotCount> mSlotGuiVisible{};
     std::array<std::atomic<uint8_t>, InternalParamIds::kSlotCount> mSlotViewOpen{};
     std::unique_ptr<IControllerEditor> mEditor;
