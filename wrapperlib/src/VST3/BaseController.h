@@ -61,6 +61,7 @@
 #include "wrapperlib/src/VST3/ParamSection.h"
 #include "wrapperlib/src/VST3/ParameterUndoableChange.h"
 #include "wrapperlib/src/VST3/SingleComponentEffect.h"
+#include "wrapperlib/src/VST3/SlotEngineSwitch.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -88,6 +89,10 @@ class IStatisticsSink;
 class UrlAudioPlayer;
 struct ActionsContext;
 struct PostMessageToMessageQueue;
+
+class BaseController;
+// The "MultiCore" switch of slot 0; none when the instrument lacks it.
+std::optional<bool> ReadMultiCoreSwitch(BaseController& controller);
 
 // The plug-in's one VST 3 object: component, audio processor and edit
 // controller. It owns the parameter model of its processor slots (normal and
@@ -995,19 +1000,8 @@ protected:
 
     // ---- Audio processing and engine creation. ----
 public:
-    // Engine swaps, message thread. part 1 reads the live set's
-    // usesEngineCache flags; the swap states and engine ids are always the
-    // main set's. Waits at most kEngineSwapWait for the audio thread; a late
-    // swap is finished by the engine-swap timer.
-    void SwapSlotEngine(uint32_t slot, int32_t engineId, int32_t part);
-    void SwapEnginesForAllSlots(const std::array<int32_t, 3>& engineIds, int32_t part);
-    // Retires every engine left in the manager's incoming holders.
-    void ApplyPendingEngineSwaps();
-    // Takes or releases the active lock of slot (0: of every slot). Nested
-    // takes are counted and only the outermost release frees the lock; a
-    // take that waits longer than kSlotLockWait is logged and holds nothing.
-    // False when some lock could not be taken (or was not held).
-    bool LockSlotProcessing(bool lock, uint32_t slot);
+    // The engine swaps, fades, engine requests and slot locks.
+    SlotEngineSwitch& GetEngineSwitch() { return mEngineSwitch; }
     using MidiTask = std::function<void(BaseController&)>;
     void PushMidiTask(MidiTask task);
     // Runs the queued tasks in order, each taken off the queue before it
@@ -1016,60 +1010,10 @@ public:
     size_t GetMidiTaskCount();
     // Queues the missing-files notice for the next editor creation.
     void DisplayMissingFilePopup();
-    static constexpr std::chrono::milliseconds kEngineSwapWait{500};
-    static constexpr std::chrono::milliseconds kSlotLockWait{500};
-    // The engine side of a preset load. Loads switch engines while the host
-    // holds engine slots and slot 0's engine goes through the engine cache;
-    // with the cache's wait for loading engines they first ask the slot's
-    // engine whether it is ready.
-    bool SwapsEnginesOnLoad() const;
-    bool AsksEngineOnLoad() const;
-    // Raises the slot's engine request, waits while the audio thread says
-    // the engine loads (at most kEngineRequestWait), then lowers it. Any
-    // thread; without processing nobody answers and nothing waits.
-    void RequestSlotEngine(uint32_t slot);
-    // Retires the engines of finished swaps and stops the engine-swap timer
-    // when no swap is left open.
-    void SettleEngineSwaps();
-    // Bit 0 of the engine-activity flag: the last block rendered audio, or
-    // a swap is being served.
-    bool IsEngineBusy() const { return (mEngineActive.load(std::memory_order_acquire) & 1) != 0; }
-    static constexpr std::chrono::milliseconds kEngineRequestWait{100};
 
 protected:
-    virtual void OnBeforeSlotEngineSwap(uint32_t) {}
-    // Audio thread.
-    virtual void OnSlotEngineSwapped(uint32_t) {}
-    // Audio thread: serves the swap requests before the block renders.
-    void ServeEngineSwaps();
-    // Audio thread, around the mixer's block: the fades chosen by the
-    // transition kind, then their progression over numSamples.
-    void StartSlotFades();
-    void AdvanceSlotFades(int32_t numSamples);
-    // Audio thread, after the block: the engine requests of loads answered.
-    void AnswerEngineRequests();
-    // Audio thread: switches the slots of the request of slot; false when
-    // a slot's engine is held by the message thread (tried next block).
-    bool SwitchRequestedSlots(size_t slot);
-    // Retires the engines of finished swaps; true while one is still open.
-    bool FinishEngineSwaps();
-    void WaitForEngineSwaps();
-    // Whether the slot's incoming holder has an engine to switch to (true
-    // for a slot the host does not manage); logs when it has none.
-    bool HasIncomingEngine(uint32_t slot);
-    // The bound of that wait; tests that run an audio thread lengthen it, so
-    // that a slow machine is not taken for a host that stopped processing.
-    std::chrono::milliseconds mEngineSwapWait = kEngineSwapWait;
     // The missing-files task.
     void ShowMissingFilesPopup();
-    // Runs work while the audio thread leaves the slot's active engine
-    // alone: under the lock a preset load already holds, else under the
-    // slot's lock taken for at most kSlotLockWait (skipped, logged, when it
-    // cannot be).
-    void WithActiveSlotLocked(uint32_t slot, const std::function<void()>& work);
-    // Message thread only.
-    std::array<int32_t, InternalParamIds::kSlotCount> mSlotLockDepth{};
-    std::array<bool, InternalParamIds::kSlotCount> mSlotLockHeld{};
 
 public:
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
@@ -1096,7 +1040,6 @@ public:
     bool IsSampleRateSupported() const { return mSampleRateNoticeArmed; }
     // Set while a state is applied: blocks render silence meanwhile.
     void SetStateRestoring(bool on) { mStateRestoring.store(on ? 1 : 0, std::memory_order_release); }
-    const EngineTransitionState& GetTransitionState() const { return mTransition; }
     // Unchanged up to +8 dBFS, a quadratic knee, a ceiling at +12 dBFS.
     static void SafetyClip(float* samples, int32_t count);
     // Sets "MidiEvent" when the audio thread saw a note since the last call.
@@ -1136,10 +1079,7 @@ protected:
     struct ProcessDataOwnerFace;
     // Destroyed before the manager and the process data manager it borrows.
     std::unique_ptr<PlugInsMixer> mPlugInsMixer;
-    EngineTransitionState mTransition;
-    std::atomic<uint8_t> mProcessingStarted{0};
     std::atomic<uint8_t> mProcessedSinceTaken{0};
-    std::atomic<uint8_t> mEngineActive{0};
     std::atomic<uint8_t> mStateRestoring{0};
     std::atomic<uint8_t> mTransportLatched{0};
     std::atomic<uint8_t> mMidiEventPending{0};
@@ -1153,6 +1093,9 @@ protected:
         void operator()(UrlAudioPlayer* player) const;
     };
     std::unique_ptr<UrlAudioPlayer, UrlAudioPlayerDeleter> mUrlAudioPlayer;
+    SlotEngineSwitch mEngineSwitch{{mSlots, mLiveSlots, mPlugInsManager, mPlugInsMixer, mProcessDataManager,
+                                    mMessageListener, mHostApplication, mMultiCore,
+                                    [this] { return ReadMultiCoreSwitch(*this); }}};
     // ---- end of the audio processing block. ----
 
     // ---- The editor, destroyed first. ----

@@ -120,7 +120,7 @@ bool BaseController::ApplyPendingMidiEvent()
 
 bool BaseController::IsAudioProcessingRunning()
 {
-    return mProcessingStarted.load(std::memory_order_acquire) != 0;
+    return mEngineSwitch.IsProcessingStarted();
 }
 
 void BaseController::ResendCachedParamValues()

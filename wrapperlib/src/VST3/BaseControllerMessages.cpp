@@ -298,7 +298,7 @@ void BaseController::OnControllerTimer(int32_t timerId)
     switch (timerId)
     {
     case kEngineSwapTimer:
-        if (!FinishEngineSwaps() && mMessageListener != nullptr)
+        if (!mEngineSwitch.FinishEngineSwaps() && mMessageListener != nullptr)
             mMessageListener->stopTimer(kEngineSwapTimer);
         break;
     case kHardwarePresetTimer:

@@ -107,7 +107,7 @@ void BaseController::SafetyClip(float* samples, int32_t count)
 
 Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessData& data)
 {
-    mProcessingStarted.store(1, std::memory_order_release);
+    mEngineSwitch.MarkProcessingStarted();
     mProcessedSinceTaken.store(1, std::memory_order_release);
 
     // A host that renders in place hands the same memory as input and
@@ -158,12 +158,12 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
             bool rendered = false;
             if (mStateRestoring.load(std::memory_order_acquire) == 0)
             {
-                ServeEngineSwaps();
-                StartSlotFades();
-                rendered = mPlugInsMixer->Process(data, mTransition);
-                AdvanceSlotFades(data.numSamples);
-                AnswerEngineRequests();
-                mEngineActive.store(rendered ? 1 : 0, std::memory_order_release);
+                mEngineSwitch.ServeEngineSwaps();
+                mEngineSwitch.StartSlotFades();
+                rendered = mPlugInsMixer->Process(data, mEngineSwitch.GetTransitionState());
+                mEngineSwitch.AdvanceSlotFades(data.numSamples);
+                mEngineSwitch.AnswerEngineRequests();
+                mEngineSwitch.SetEngineActive(rendered);
             }
             if (!mInitialised || !mSampleRateNoticeArmed || !rendered)
                 ClearOutputs(data);
@@ -249,10 +249,11 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Steinberg::Vst::Pr
             buffer.resize(scratch);
         PrepareUrlAudioPlayer(static_cast<int32_t>(scratch), clamped);
 
-        mTransition.fastStep = static_cast<float>(200.00000447034847 / static_cast<double>(clamped));
-        mTransition.slowStep = 0.5f / clamped;
-        mAudioThreadBlock.mFadeStep = mTransition.fastStep;
-        mAudioThreadBlock.mHalfRateStep = mTransition.slowStep;
+        EngineTransitionState& transition = mEngineSwitch.GetTransitionState();
+        transition.fastStep = static_cast<float>(200.00000447034847 / static_cast<double>(clamped));
+        transition.slowStep = 0.5f / clamped;
+        mAudioThreadBlock.mFadeStep = transition.fastStep;
+        mAudioThreadBlock.mHalfRateStep = transition.slowStep;
         RestartIfLatencyChanged(latencyBefore);
     }
     catch (const std::exception& error)
@@ -273,18 +274,7 @@ Steinberg::tresult PLUGIN_API BaseController::setActive(Steinberg::TBool state)
     if (mPlugInsMixer != nullptr)
         mPlugInsMixer->SetThreadCount(state != 0);
     if (state == 0)
-    {
-        mTransition.phase = {};
-        mTransition.fadeKind = {};
-        mTransition.fadeRequest = 0;
-        // Ends a swap that a message-thread request still waits for.
-        const size_t count = mPlugInsManager != nullptr ? mPlugInsManager->GetSlotCount() : 0;
-        for (size_t k = 0; k < count && k < mSlots.size(); ++k)
-        {
-            mSlots[k].mProcessingState.store(0, std::memory_order_release);
-            mSlots[k].mEngineSwapState.store(3, std::memory_order_release);
-        }
-    }
+        mEngineSwitch.StopTransitions();
     if (state != 0 && IsAAXWrapper() && mPanicParamId != -1)
     {
         const auto panic = static_cast<uint32_t>(mPanicParamId);

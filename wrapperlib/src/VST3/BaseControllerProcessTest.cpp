@@ -40,18 +40,13 @@ constexpr int32_t kProcessBlock = 64;
 class ProcessController : public fixture::TestController
 {
 public:
-    using BaseController::mEngineSwapWait;
     using BaseController::mMaxSampleRate;
     using BaseController::mMidiEventPending;
     using BaseController::mMinSampleRate;
     using BaseController::mPlugInsManager;
     using BaseController::mProcessDataManager;
-    using BaseController::mProcessingStarted;
-    using BaseController::mSlotLockDepth;
-    using BaseController::mSlotLockHeld;
     using BaseController::mSlots;
     using BaseController::mStateApplyDepth;
-    using BaseController::mTransition;
     using BaseController::SetParamValueFromSource;
 
     // Records what the engine's values set (message thread).
@@ -65,14 +60,18 @@ public:
 
     // As a product's engine cache would, prepares the engine a swap
     // switches to, when asked.
-    void OnBeforeSlotEngineSwap(uint32_t slot) override
+    ProcessController()
     {
-        if (!prepareOnSwap)
-            return;
-        mPlugInsManager->PutProcessorInstanceInSlot(mPlugInsManager->ExchangeSlot(slot),
-                                                    mPlugInsManager->ActiveSlot(slot).processorId,
-                                                    PlugInsManager::kMainInstrumentIndex);
-        prepared = mPlugInsManager->ExchangeSlot(slot).handler.get();
+        GetEngineSwitch().SetBeforeSwapHook(
+            [this](uint32_t slot)
+            {
+                if (!prepareOnSwap)
+                    return;
+                mPlugInsManager->PutProcessorInstanceInSlot(mPlugInsManager->ExchangeSlot(slot),
+                                                            mPlugInsManager->ActiveSlot(slot).processorId,
+                                                            PlugInsManager::kMainInstrumentIndex);
+                prepared = mPlugInsManager->ExchangeSlot(slot).handler.get();
+            });
     }
     bool prepareOnSwap = false;
     PlugInHandler* prepared = nullptr;
@@ -287,7 +286,7 @@ TEST(BaseControllerProcessTest, UnsupportedRateIsSilentWithOneNotice)
     product.Start(22050.0);
     EXPECT_FALSE(controller.IsSampleRateSupported());
     EXPECT_FALSE(controller.IsSampleRateNoticeArmed());
-    EXPECT_FLOAT_EQ(controller.mTransition.fastStep, 1.0f / 220.5f);
+    EXPECT_FLOAT_EQ(controller.GetEngineSwitch().GetTransitionState().fastStep, 1.0f / 220.5f);
     EXPECT_FLOAT_EQ(controller.GetPlugInsMixer()->GetSampleRate(), 44100.0f);
 
     ControllerHostBlock block;
@@ -304,7 +303,7 @@ TEST(BaseControllerProcessTest, UnsupportedRateIsSilentWithOneNotice)
     setup.sampleRate = 96000.0;
     controller.setupProcessing(setup);
     EXPECT_TRUE(controller.IsSampleRateSupported());
-    EXPECT_FLOAT_EQ(controller.mTransition.fastStep, 1.0f / 480.0f);
+    EXPECT_FLOAT_EQ(controller.GetEngineSwitch().GetTransitionState().fastStep, 1.0f / 480.0f);
 }
 
 TEST(BaseControllerProcessTest, InPlaceAndSeparateBuffersGiveEqualAudio)
@@ -468,7 +467,7 @@ TEST(BaseControllerProcessTest, EngineSwapHandshakeWithARunningAudioThread)
     ASSERT_TRUE(product.ready);
     Brenvik::testing::LogCapture log({"internal"});
     // Only an audio thread that never comes may time the wait out.
-    product.controller->mEngineSwapWait =
+    product.controller->GetEngineSwitch().mEngineSwapWait =
         std::chrono::duration_cast<std::chrono::milliseconds>(Brenvik::testing::kHangBound);
     std::atomic<bool> stop{false};
     std::thread audio(
@@ -481,9 +480,10 @@ TEST(BaseControllerProcessTest, EngineSwapHandshakeWithARunningAudioThread)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
-    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return product.controller->mProcessingStarted != 0; }))
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&] { return product.controller->GetEngineSwitch().mProcessingStarted != 0; }))
         << "the audio thread never processed";
-    MessageThread::CallSync([&] { product.controller->SwapSlotEngine(0, 12, 0); });
+    MessageThread::CallSync([&] { product.controller->GetEngineSwitch().SwapSlotEngine(0, 12, 0); });
     stop = true;
     audio.join();
     EXPECT_EQ(product.SwapState(), 0);
@@ -515,8 +515,8 @@ TEST(BaseControllerProcessTest, EngineSwapWithoutCacheOrWithoutProcessing)
         SwapProduct product(&rig);
         ASSERT_TRUE(product.ready);
         product.controller->mSlots[0].mUsesEngineCache = c.usesCache;
-        product.controller->mProcessingStarted = c.processing ? 1 : 0;
-        MessageThread::CallSync([&] { product.controller->SwapSlotEngine(0, 5, 0); });
+        product.controller->GetEngineSwitch().mProcessingStarted = c.processing ? 1 : 0;
+        MessageThread::CallSync([&] { product.controller->GetEngineSwitch().SwapSlotEngine(0, 5, 0); });
         EXPECT_EQ(product.SwapState(), 0);
         EXPECT_EQ(product.Manager().ActiveSlot(0).handler.get(),
                   c.swapped ? product.newEngine : product.oldEngine);
@@ -528,11 +528,14 @@ TEST(BaseControllerProcessTest, EngineSwapTimesOutWhenTheHostStopsAndTheTimerFin
 {
     SwapProduct product;
     ASSERT_TRUE(product.ready);
-    product.controller->mProcessingStarted = 1;
+    product.controller->GetEngineSwitch().mProcessingStarted = 1;
     // No block will come: the length of the wait changes nothing.
-    product.controller->mEngineSwapWait = std::chrono::milliseconds(1);
+    product.controller->GetEngineSwitch().mEngineSwapWait = std::chrono::milliseconds(1);
     Brenvik::testing::LogCapture log({"internal"});
-    MessageThread::CallSync([&] { product.controller->SwapEnginesForAllSlots({3, 0, 0}, 0); });
+    MessageThread::CallSync(
+        [&] {
+            product.controller->GetEngineSwitch().SwapEnginesForAllSlots({3, 0, 0}, 0);
+        });
     EXPECT_EQ(log.Matching("Timeout before end of engine swap").size(), 1u);
     EXPECT_EQ(product.SwapState(), 1);
     EXPECT_EQ(product.Manager().ActiveSlot(0).handler.get(), product.oldEngine);
@@ -542,7 +545,7 @@ TEST(BaseControllerProcessTest, EngineSwapTimesOutWhenTheHostStopsAndTheTimerFin
     MessageThread::CallSync([&] { product.controller->OnControllerTimer(BaseController::kEngineSwapTimer); });
     EXPECT_EQ(product.SwapState(), 0);
     // The engine prepared for the swap that never ran is retired too.
-    MessageThread::CallSync([&] { product.controller->ApplyPendingEngineSwaps(); });
+    MessageThread::CallSync([&] { product.controller->GetEngineSwitch().ApplyPendingEngineSwaps(); });
     EXPECT_TRUE(product.Manager().ExchangeSlot(0).IsEmpty());
 }
 
@@ -553,7 +556,7 @@ struct SlotLockProbe : IParamListener
     explicit SlotLockProbe(ProcessController& owner) : controller(owner) {}
     void OnParamChanged(uint32_t /*id*/, const ParamValue& /*value*/, ParamSource /*origin*/) override
     {
-        heldBySlotLock.push_back(controller.mSlotLockHeld[0]);
+        heldBySlotLock.push_back(controller.GetEngineSwitch().mSlotLockHeld[0]);
     }
     ProcessController& controller;
     std::vector<bool> heldBySlotLock;
@@ -572,7 +575,7 @@ TEST(BaseControllerProcessTest, APresetLoadSwitchesToThePreparedEngineWhileTheSl
     // Asynchronous loads read the live set's switch.
     product.Manager().SetTransitionSettings(0, true);
     controller.GetSlot(0, true).mUsesEngineCache = true;
-    controller.mEngineSwapWait =
+    controller.GetEngineSwitch().mEngineSwapWait =
         std::chrono::duration_cast<std::chrono::milliseconds>(Brenvik::testing::kHangBound);
     Brenvik::testing::LogCapture log({"internal", "audio_engine"});
     std::atomic<bool> stop{false};
@@ -586,7 +589,8 @@ TEST(BaseControllerProcessTest, APresetLoadSwitchesToThePreparedEngineWhileTheSl
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
-    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return controller.mProcessingStarted != 0; }));
+    EXPECT_TRUE(
+        Brenvik::testing::WaitFor([&] { return controller.GetEngineSwitch().mProcessingStarted != 0; }));
     const uint32_t volume = *ParameterDescriptors::FindParamIdByName(51, "Volume");
     SlotLockProbe probe(controller);
     MessageThread::CallSync([&] { controller.GetListenerRegistry().AddListener(volume, &probe); });
@@ -627,8 +631,8 @@ TEST(BaseControllerProcessTest, APresetLoadSwitchesToThePreparedEngineWhileTheSl
         EXPECT_EQ(controller.mSlots[0].mCurrentEngineId.load(), 51);
         EXPECT_EQ(controller.mSlots[0].mEngineRequest.load(), 0);
         EXPECT_EQ(product.SwapState(), 0);
-        EXPECT_FALSE(controller.mSlotLockHeld[0]);
-        EXPECT_EQ(controller.mSlotLockDepth[0], 0);
+        EXPECT_FALSE(controller.GetEngineSwitch().mSlotLockHeld[0]);
+        EXPECT_EQ(controller.GetEngineSwitch().mSlotLockDepth[0], 0);
     }
     stop = true;
     audio.join();
@@ -646,7 +650,7 @@ struct TransitionProduct : SwapProduct
         Manager().SetTransitionSettings(kind, false);
         controller->mSlots[0].mRequestedEngineId = 7;
     }
-    const EngineTransitionState& State() { return controller->mTransition; }
+    const EngineTransitionState& State() { return controller->GetEngineSwitch().GetTransitionState(); }
     void Block(bool noteOn = false)
     {
         ControllerHostBlock block;
@@ -721,7 +725,7 @@ TEST(BaseControllerProcessTest, TransitionWithARunningAudioThreadIsFinishedByThe
     TransitionProduct product(1);
     ASSERT_TRUE(product.ready);
     Brenvik::testing::LogCapture log({"internal"});
-    product.controller->mEngineSwapWait =
+    product.controller->GetEngineSwitch().mEngineSwapWait =
         std::chrono::duration_cast<std::chrono::milliseconds>(Brenvik::testing::kHangBound);
     std::atomic<bool> stop{false};
     std::atomic<bool> playNote{false};
@@ -734,10 +738,11 @@ TEST(BaseControllerProcessTest, TransitionWithARunningAudioThreadIsFinishedByThe
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
-    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return product.controller->mProcessingStarted != 0; }))
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&] { return product.controller->GetEngineSwitch().mProcessingStarted != 0; }))
         << "the audio thread never processed";
     // The request is served at once; the change itself waits for a note.
-    MessageThread::CallSync([&] { product.controller->SwapSlotEngine(0, 12, 0); });
+    MessageThread::CallSync([&] { product.controller->GetEngineSwitch().SwapSlotEngine(0, 12, 0); });
     EXPECT_TRUE(log.Matching("Timeout before end of engine swap").empty());
     EXPECT_NE(product.SwapState(), 1);
     playNote = true;
@@ -1105,15 +1110,15 @@ TEST(BaseControllerProcessTest, SlotLockIsReentrantAndBounded)
     MessageThread::CallSync(
         [&]
         {
-            EXPECT_TRUE(controller.LockSlotProcessing(true, 0));
-            EXPECT_TRUE(controller.LockSlotProcessing(true, 0));
+            EXPECT_TRUE(controller.GetEngineSwitch().LockSlotProcessing(true, 0));
+            EXPECT_TRUE(controller.GetEngineSwitch().LockSlotProcessing(true, 0));
             // Retiring under the held lock does not wait for itself.
-            controller.ApplyPendingEngineSwaps();
-            EXPECT_TRUE(controller.LockSlotProcessing(false, 0));
+            controller.GetEngineSwitch().ApplyPendingEngineSwaps();
+            EXPECT_TRUE(controller.GetEngineSwitch().LockSlotProcessing(false, 0));
         });
     EXPECT_TRUE(manager.ExchangeSlot(0).IsEmpty());
     EXPECT_FALSE(manager.TryLockActiveSlotFromAudio(0)) << "the outer take still holds the slot";
-    MessageThread::CallSync([&] { EXPECT_TRUE(controller.LockSlotProcessing(false, 0)); });
+    MessageThread::CallSync([&] { EXPECT_TRUE(controller.GetEngineSwitch().LockSlotProcessing(false, 0)); });
     ASSERT_TRUE(manager.TryLockActiveSlotFromAudio(0));
 
     // The audio side keeps the slot: the take gives up, logged, and its
@@ -1122,9 +1127,9 @@ TEST(BaseControllerProcessTest, SlotLockIsReentrantAndBounded)
     MessageThread::CallSync(
         [&]
         {
-            EXPECT_FALSE(controller.LockSlotProcessing(true, 0));
-            EXPECT_TRUE(controller.LockSlotProcessing(false, 0));
-            EXPECT_FALSE(controller.LockSlotProcessing(false, 0)) << "unbalanced release";
+            EXPECT_FALSE(controller.GetEngineSwitch().LockSlotProcessing(true, 0));
+            EXPECT_TRUE(controller.GetEngineSwitch().LockSlotProcessing(false, 0));
+            EXPECT_FALSE(controller.GetEngineSwitch().LockSlotProcessing(false, 0)) << "unbalanced release";
         });
     EXPECT_EQ(log.Matching("Timeout before slot lock").size(), 1u);
     EXPECT_FALSE(manager.TryLockActiveSlotFromAudio(0));

@@ -205,31 +205,6 @@ ParameterDescriptors& BaseController::GetOwnParamDescriptors()
     return InstrumentParamDescArray::GetInstance()->At(static_cast<uint32_t>(mProductInstrumentId));
 }
 
-void BaseController::WithActiveSlotLocked(uint32_t slot, const std::function<void()>& work)
-{
-    // A preset load may already hold the slot through LockSlotProcessing.
-    if (mSlotLockDepth[slot] > 0 && mSlotLockHeld[slot])
-    {
-        work();
-        return;
-    }
-    if (!mPlugInsManager->TryLockActiveSlotFor(slot, kSlotLockWait))
-    {
-        BRENVIK_LOG("internal", kLogError, "Timeout before slot lock ", slot);
-        return;
-    }
-    try
-    {
-        work();
-    }
-    catch (...)
-    {
-        mPlugInsManager->UnlockActiveSlot(slot);
-        throw;
-    }
-    mPlugInsManager->UnlockActiveSlot(slot);
-}
-
 void BaseController::ReloadParams(uint32_t slot, int32_t newId)
 {
     if (slot >= InternalParamIds::kSlotCount)
@@ -264,12 +239,13 @@ void BaseController::ReloadParams(uint32_t slot, int32_t newId)
             record.mEngineExchangePending = true;
             return &holder;
         }
-        WithActiveSlotLocked(slot,
-                             [&]
-                             {
-                                 mPlugInsManager->PutProcessorInstanceInSlot(
-                                     mPlugInsManager->ActiveSlot(slot), processorId, instrumentId);
-                             });
+        mEngineSwitch.WithActiveSlotLocked(slot,
+                                           [&]
+                                           {
+                                               mPlugInsManager->PutProcessorInstanceInSlot(
+                                                   mPlugInsManager->ActiveSlot(slot), processorId,
+                                                   instrumentId);
+                                           });
         return nullptr;
     };
 
@@ -293,7 +269,7 @@ void BaseController::ReloadParams(uint32_t slot, int32_t newId)
             }
             else
             {
-                WithActiveSlotLocked(
+                mEngineSwitch.WithActiveSlotLocked(
                     0, [&]
                     { mPlugInsManager->SyncSlotParameters(mPlugInsManager->ActiveSlot(0), *registry, 0); });
             }
@@ -352,7 +328,7 @@ void BaseController::ReloadParams(uint32_t slot, int32_t newId)
             slot < mPlugInsManager->GetSlotCount())
         {
             // The audio thread tracks the notes while it renders the slot.
-            WithActiveSlotLocked(
+            mEngineSwitch.WithActiveSlotLocked(
                 slot, [&] { mProcessDataManager->GetHeldNotes(slot) = ProcessDataManager::HeldNotes{}; });
         }
     }

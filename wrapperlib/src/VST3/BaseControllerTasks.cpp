@@ -226,4 +226,58 @@ std::function<uint32_t(std::string)> BaseController::GetFunParamNameToId(uint32_
     };
 }
 
+void BaseController::PushMidiTask(MidiTask task)
+{
+    const std::lock_guard<std::mutex> guard(mMidiTasksMutex);
+    mMidiTasks.push_back(std::move(task));
+}
+
+size_t BaseController::GetMidiTaskCount()
+{
+    const std::lock_guard<std::mutex> guard(mMidiTasksMutex);
+    return mMidiTasks.size();
+}
+
+void BaseController::RunMidiTasks()
+{
+    for (;;)
+    {
+        MidiTask task;
+        {
+            const std::lock_guard<std::mutex> guard(mMidiTasksMutex);
+            if (mMidiTasks.empty())
+                return;
+            // Off the queue first: a task that throws is not run again.
+            task = std::move(mMidiTasks.front());
+            mMidiTasks.pop_front();
+        }
+        try
+        {
+            if (task)
+                task(*this);
+        }
+        catch (const std::exception& error)
+        {
+            BRENVIK_LOG("internal", kLogError, "Controller task failed: ", error.what());
+        }
+        catch (...)
+        {
+            BRENVIK_LOG("internal", kLogError, "Controller task failed");
+        }
+    }
+}
+
+void BaseController::DisplayMissingFilePopup()
+{
+    PushMidiTask([](BaseController& controller) { controller.ShowMissingFilesPopup(); });
+}
+
+void BaseController::ShowMissingFilesPopup()
+{
+    if (mPresetManager == nullptr || mPresetManager->GetBrowserController() == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    // The browser controller has no browser view yet, and without one the
+    // notice is not shown.
+}
+
 } // namespace Brenvik::WrapperLib

@@ -385,10 +385,10 @@ void PresetManager::LoadRequest(const JuceBrenvikLib::PresetToLoad& request)
         PrepareLiveSlots();
         // Engines are retired on the message thread only; the worker then
         // asks the slot's engine.
-        if (mController != nullptr && mController->SwapsEnginesOnLoad())
+        if (mController != nullptr && mController->GetEngineSwitch().SwapsEnginesOnLoad())
         {
-            mController->ApplyPendingEngineSwaps();
-            mController->SettleEngineSwaps();
+            mController->GetEngineSwitch().ApplyPendingEngineSwaps();
+            mController->GetEngineSwitch().SettleEngineSwaps();
         }
     }
     if (mLoader == nullptr)
@@ -709,9 +709,9 @@ int32_t PresetManager::LoadPresetFramed(JuceBrenvikLib::PresetData& preset, cons
         {
             BaseController& controller;
             uint32_t slot;
-            ~SlotHold() { controller.LockSlotProcessing(false, slot); }
+            ~SlotHold() { controller.GetEngineSwitch().LockSlotProcessing(false, slot); }
         } hold{*mController, slot};
-        mController->LockSlotProcessing(true, slot);
+        mController->GetEngineSwitch().LockSlotProcessing(true, slot);
         SetControllerStateB(true);
         struct ApplyingScope
         {

@@ -17,26 +17,26 @@ bool PresetManager::IsControllerStateA()
 
 bool PresetManager::IsControllerStateF()
 {
-    return mController != nullptr && mController->IsEngineBusy();
+    return mController != nullptr && mController->GetEngineSwitch().IsEngineBusy();
 }
 
 void PresetManager::PrepareEnginesForLoad(uint32_t slot, bool retire)
 {
-    if (mController == nullptr || !mController->SwapsEnginesOnLoad())
+    if (mController == nullptr || !mController->GetEngineSwitch().SwapsEnginesOnLoad())
         return;
     if (retire)
-        mController->ApplyPendingEngineSwaps();
+        mController->GetEngineSwitch().ApplyPendingEngineSwaps();
     // A restored state brings its own engines.
-    if (!mController->IsStateRestoring() && mController->AsksEngineOnLoad())
-        mController->RequestSlotEngine(slot);
+    if (!mController->IsStateRestoring() && mController->GetEngineSwitch().AsksEngineOnLoad())
+        mController->GetEngineSwitch().RequestSlotEngine(slot);
     if (retire)
-        mController->SettleEngineSwaps();
+        mController->GetEngineSwitch().SettleEngineSwaps();
 }
 
 bool PresetManager::SwapEnginesForLoad(const JuceBrenvikLib::PresetData& preset, uint32_t slot,
                                        bool asynchronous)
 {
-    if (mController == nullptr || !mController->SwapsEnginesOnLoad())
+    if (mController == nullptr || !mController->GetEngineSwitch().SwapsEnginesOnLoad())
         return false;
     PlugInsManager& engines = *mController->GetPlugInsManager();
     if (slot >= engines.GetSlotCount())
@@ -51,13 +51,13 @@ bool PresetManager::SwapEnginesForLoad(const JuceBrenvikLib::PresetData& preset,
             for (size_t part = 0; part < 2 && part < preset.children.size(); ++part)
                 engines[part + 1] = preset.children[part].instrumentId;
         }
-        mController->SwapEnginesForAllSlots(engines, set);
+        mController->GetEngineSwitch().SwapEnginesForAllSlots(engines, set);
     }
     else
     {
-        mController->SwapSlotEngine(slot, preset.id.instrumentId, set);
+        mController->GetEngineSwitch().SwapSlotEngine(slot, preset.id.instrumentId, set);
     }
-    mController->ApplyPendingEngineSwaps();
+    mController->GetEngineSwitch().ApplyPendingEngineSwaps();
     return engines.ActiveSlot(slot).handler.get() != before;
 }
 

@@ -1,18 +1,16 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <stdexcept>
 #include <thread>
 #include <utility>
 
 #include "basictools/log/CLog.h"
-#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
-#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/SlotEngineSwitch.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -27,17 +25,17 @@ size_t ManagedSlotCount(const PlugInsManager* manager)
 
 } // namespace
 
-bool BaseController::HasIncomingEngine(uint32_t slot)
+bool SlotEngineSwitch::HasIncomingEngine(uint32_t slot)
 {
-    if (mPlugInsManager == nullptr || slot >= ManagedSlotCount(mPlugInsManager.get()) ||
-        !mPlugInsManager->ExchangeSlot(slot).IsEmpty())
+    if (mLinks.mManager == nullptr || slot >= ManagedSlotCount(mLinks.mManager.get()) ||
+        !mLinks.mManager->ExchangeSlot(slot).IsEmpty())
         return true;
     // Switching to an empty holder would leave the slot without an engine.
     BRENVIK_LOG("audio_engine", kLogNotice, "No engine prepared for slot ", slot, ": its engine stays");
     return false;
 }
 
-void BaseController::SwapSlotEngine(uint32_t slot, int32_t engineId, int32_t part)
+void SlotEngineSwitch::SwapSlotEngine(uint32_t slot, int32_t engineId, int32_t part)
 {
     if (slot >= InternalParamIds::kSlotCount || !GetSlot(slot, part == 1).mUsesEngineCache)
         return;
@@ -48,13 +46,14 @@ void BaseController::SwapSlotEngine(uint32_t slot, int32_t engineId, int32_t par
             return;
         // No block runs: the switch is made here. The active hold flag is not
         // raised, as nothing would lower it and the slot would stay silent.
-        if (mPlugInsManager != nullptr)
-            mPlugInsManager->SwapInIncoming(slot);
+        if (mLinks.mManager != nullptr)
+            mLinks.mManager->SwapInIncoming(slot);
         record.mPreviousEngineId.store(record.mCurrentEngineId.load());
         record.mCurrentEngineId.store(engineId);
         return;
     }
-    OnBeforeSlotEngineSwap(slot);
+    if (mBeforeSwap)
+        mBeforeSwap(slot);
     if (!HasIncomingEngine(slot))
         return;
     record.mRequestedEngineId.store(engineId);
@@ -62,7 +61,7 @@ void BaseController::SwapSlotEngine(uint32_t slot, int32_t engineId, int32_t par
     WaitForEngineSwaps();
 }
 
-void BaseController::SwapEnginesForAllSlots(const std::array<int32_t, 3>& engineIds, int32_t part)
+void SlotEngineSwitch::SwapEnginesForAllSlots(const std::array<int32_t, 3>& engineIds, int32_t part)
 {
     const bool live = part == 1;
     if (mProcessingStarted.load(std::memory_order_acquire) == 0)
@@ -71,8 +70,8 @@ void BaseController::SwapEnginesForAllSlots(const std::array<int32_t, 3>& engine
         {
             if (!GetSlot(k, live).mUsesEngineCache || !HasIncomingEngine(k))
                 continue;
-            if (mPlugInsManager != nullptr)
-                mPlugInsManager->SwapInIncoming(k);
+            if (mLinks.mManager != nullptr)
+                mLinks.mManager->SwapInIncoming(k);
             mSlots[k].mPreviousEngineId.store(mSlots[k].mCurrentEngineId.load());
             mSlots[k].mCurrentEngineId.store(engineIds[k]);
         }
@@ -81,7 +80,8 @@ void BaseController::SwapEnginesForAllSlots(const std::array<int32_t, 3>& engine
     bool requested = false;
     for (uint32_t k = 0; k < InternalParamIds::kSlotCount; ++k)
         if (GetSlot(k, live).mUsesEngineCache)
-            OnBeforeSlotEngineSwap(k);
+            if (mBeforeSwap)
+                mBeforeSwap(k);
     for (uint32_t k = 0; k < InternalParamIds::kSlotCount; ++k)
     {
         if (!GetSlot(k, live).mUsesEngineCache || !HasIncomingEngine(k))
@@ -94,10 +94,10 @@ void BaseController::SwapEnginesForAllSlots(const std::array<int32_t, 3>& engine
         WaitForEngineSwaps();
 }
 
-void BaseController::WaitForEngineSwaps()
+void SlotEngineSwitch::WaitForEngineSwaps()
 {
-    if (mMessageListener != nullptr)
-        mMessageListener->startTimer(kEngineSwapTimer, 10);
+    if (mLinks.mListener != nullptr)
+        mLinks.mListener->startTimer(BaseController::kEngineSwapTimer, 10);
     const auto anyRequested = [this]
     {
         return std::any_of(mSlots.begin(), mSlots.end(),
@@ -109,20 +109,20 @@ void BaseController::WaitForEngineSwaps()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (anyRequested())
         BRENVIK_LOG("internal", kLogError, "Timeout before end of engine swap");
-    if (!FinishEngineSwaps() && mMessageListener != nullptr)
-        mMessageListener->stopTimer(kEngineSwapTimer);
+    if (!FinishEngineSwaps() && mLinks.mListener != nullptr)
+        mLinks.mListener->stopTimer(BaseController::kEngineSwapTimer);
 }
 
-bool BaseController::FinishEngineSwaps()
+bool SlotEngineSwitch::FinishEngineSwaps()
 {
     bool pending = false;
-    const size_t count = ManagedSlotCount(mPlugInsManager.get());
+    const size_t count = ManagedSlotCount(mLinks.mManager.get());
     for (size_t k = 0; k < count; ++k)
     {
         const int32_t state = mSlots[k].mEngineSwapState.load(std::memory_order_acquire);
         if (state == 3)
         {
-            mPlugInsManager->ClearTransitionSlot(k);
+            mLinks.mManager->ClearTransitionSlot(k);
             mSlots[k].mEngineSwapState.exchange(0, std::memory_order_acq_rel);
         }
         else if (state != 0)
@@ -133,15 +133,15 @@ bool BaseController::FinishEngineSwaps()
     return pending;
 }
 
-void BaseController::ServeEngineSwaps()
+void SlotEngineSwitch::ServeEngineSwaps()
 {
     EngineTransitionState& ts = mTransition;
-    ts.hostKind = mHostApplication;
-    ts.workerEnabled = mMultiCore.load(std::memory_order_acquire);
-    ts.waitForLoading = mPlugInsManager->GetCacheFlag() ? 1 : 0;
+    ts.hostKind = mLinks.mHostApplication;
+    ts.workerEnabled = mLinks.mMultiCore.load(std::memory_order_acquire);
+    ts.waitForLoading = mLinks.mManager->GetCacheFlag() ? 1 : 0;
     ts.swappedThisBlock = {};
-    const int32_t kind = mPlugInsManager->GetTransitionKind();
-    const size_t count = ManagedSlotCount(mPlugInsManager.get());
+    const int32_t kind = mLinks.mManager->GetTransitionKind();
+    const size_t count = ManagedSlotCount(mLinks.mManager.get());
     if (kind == 0)
     {
         ts.policy = 0;
@@ -156,12 +156,11 @@ void BaseController::ServeEngineSwaps()
                 continue;
             mEngineActive.store(1, std::memory_order_release);
             // A slot the message thread holds is tried again next block.
-            if (!mPlugInsManager->SwapInIncomingFromAudio(k))
+            if (!mLinks.mManager->SwapInIncomingFromAudio(k))
                 continue;
             record.mPreviousEngineId.store(record.mCurrentEngineId.load());
             record.mCurrentEngineId.store(record.mRequestedEngineId.load());
             ts.swappedThisBlock[k] = 1;
-            OnSlotEngineSwapped(static_cast<uint32_t>(k));
             record.mEngineSwapState.store(3, std::memory_order_release);
         }
         return;
@@ -219,19 +218,19 @@ void BaseController::ServeEngineSwaps()
             ts.phase[s] = 1;
         }
 
-        if (ts.policy == 2 && mProcessDataManager != nullptr)
+        if (ts.policy == 2 && mLinks.mProcessData != nullptr)
         {
-            const ProcessDataManager::HeldNotes& held = mProcessDataManager->GetHeldNotes(0);
+            const ProcessDataManager::HeldNotes& held = mLinks.mProcessData->GetHeldNotes(0);
             ts.heldNotes = held.mNotes;
             ts.heldNoteCount = static_cast<int32_t>(held.mCount);
         }
     }
 }
 
-bool BaseController::SwitchRequestedSlots(size_t slot)
+bool SlotEngineSwitch::SwitchRequestedSlots(size_t slot)
 {
     EngineTransitionState& ts = mTransition;
-    const size_t count = ManagedSlotCount(mPlugInsManager.get());
+    const size_t count = ManagedSlotCount(mLinks.mManager.get());
     std::array<bool, InternalParamIds::kSlotCount> targets{};
     for (size_t s = 0; s < count; ++s)
         targets[s] =
@@ -242,11 +241,11 @@ bool BaseController::SwitchRequestedSlots(size_t slot)
     // request for the next block.
     for (size_t s = 0; s < count; ++s)
     {
-        if (!targets[s] || mPlugInsManager->TryLockActiveSlotFromAudio(s))
+        if (!targets[s] || mLinks.mManager->TryLockActiveSlotFromAudio(s))
             continue;
         for (size_t t = 0; t < s; ++t)
             if (targets[t])
-                mPlugInsManager->UnlockActiveSlot(t);
+                mLinks.mManager->UnlockActiveSlot(t);
         return false;
     }
     const bool fromSteady = ts.phase[slot] == 0;
@@ -257,25 +256,24 @@ bool BaseController::SwitchRequestedSlots(size_t slot)
         ControllerSlot& record = mSlots[s];
         // The active hold flag is not raised, as nothing would lower it and
         // the slot would stay silent.
-        if (fromSteady && mPlugInsManager->ExchangeActiveAndOutgoingFromAudio(s))
+        if (fromSteady && mLinks.mManager->ExchangeActiveAndOutgoingFromAudio(s))
         {
             record.mPreviousEngineId.store(record.mCurrentEngineId.load());
             ts.swappedThisBlock[s] = 1;
-            OnSlotEngineSwapped(static_cast<uint32_t>(s));
         }
         // Without the outgoing step the replaced engine lands in the
         // incoming holder, which the message thread retires.
-        mPlugInsManager->ExchangeActiveAndIncoming(s);
+        mLinks.mManager->ExchangeActiveAndIncoming(s);
         record.mCurrentEngineId.store(record.mRequestedEngineId.load());
-        mPlugInsManager->UnlockActiveSlot(s);
+        mLinks.mManager->UnlockActiveSlot(s);
     }
     return true;
 }
 
-void BaseController::StartSlotFades()
+void SlotEngineSwitch::StartSlotFades()
 {
     EngineTransitionState& ts = mTransition;
-    const size_t count = ManagedSlotCount(mPlugInsManager.get());
+    const size_t count = ManagedSlotCount(mLinks.mManager.get());
     for (size_t s = 0; s < count; ++s)
     {
         std::atomic<int32_t>& fadeState = mSlots[s].mProcessingState;
@@ -289,10 +287,10 @@ void BaseController::StartSlotFades()
                 const size_t last = (count > 1 && s == 0) ? count : s + 1;
                 for (size_t t = s; t < last; ++t)
                 {
-                    if (!mPlugInsManager->TryLockActiveSlotFromAudio(t))
+                    if (!mLinks.mManager->TryLockActiveSlotFromAudio(t))
                         continue;
-                    mPlugInsManager->ExchangeActiveAndIncoming(t);
-                    mPlugInsManager->UnlockActiveSlot(t);
+                    mLinks.mManager->ExchangeActiveAndIncoming(t);
+                    mLinks.mManager->UnlockActiveSlot(t);
                     mSlots[t].mProcessingState.store(0, std::memory_order_release);
                 }
             }
@@ -315,10 +313,10 @@ void BaseController::StartSlotFades()
     }
 }
 
-void BaseController::AdvanceSlotFades(int32_t numSamples)
+void SlotEngineSwitch::AdvanceSlotFades(int32_t numSamples)
 {
     EngineTransitionState& ts = mTransition;
-    const size_t count = ManagedSlotCount(mPlugInsManager.get());
+    const size_t count = ManagedSlotCount(mLinks.mManager.get());
     for (size_t s = 0; s < count; ++s)
     {
         std::atomic<int32_t>& fadeState = mSlots[s].mProcessingState;
@@ -339,9 +337,9 @@ void BaseController::AdvanceSlotFades(int32_t numSamples)
         if (s == 0)
         {
             const int32_t waiting = mSlots[0].mEngineSwapState.load(std::memory_order_acquire);
-            if (PlugInHandler* active = mPlugInsManager->ActiveSlot(0).handler.get())
+            if (PlugInHandler* active = mLinks.mManager->ActiveSlot(0).handler.get())
                 active->OnTransitionEnd(true);
-            if (PlugInHandler* outgoing = mPlugInsManager->TransitionSlot(0).handler.get())
+            if (PlugInHandler* outgoing = mLinks.mManager->TransitionSlot(0).handler.get())
                 outgoing->OnTransitionEnd(false);
             ts.transitionEnded = 1;
             ts.phase = {};
@@ -368,17 +366,17 @@ void BaseController::AdvanceSlotFades(int32_t numSamples)
     }
 }
 
-bool BaseController::SwapsEnginesOnLoad() const
+bool SlotEngineSwitch::SwapsEnginesOnLoad() const
 {
-    return ManagedSlotCount(mPlugInsManager.get()) > 0 && mSlots[0].mUsesEngineCache;
+    return ManagedSlotCount(mLinks.mManager.get()) > 0 && mSlots[0].mUsesEngineCache;
 }
 
-bool BaseController::AsksEngineOnLoad() const
+bool SlotEngineSwitch::AsksEngineOnLoad() const
 {
-    return SwapsEnginesOnLoad() && mPlugInsManager->GetCacheFlag();
+    return SwapsEnginesOnLoad() && mLinks.mManager->GetCacheFlag();
 }
 
-void BaseController::RequestSlotEngine(uint32_t slot)
+void SlotEngineSwitch::RequestSlotEngine(uint32_t slot)
 {
     if (slot >= InternalParamIds::kSlotCount)
         return;
@@ -402,15 +400,15 @@ void BaseController::RequestSlotEngine(uint32_t slot)
     request.store(0, std::memory_order_release);
 }
 
-void BaseController::SettleEngineSwaps()
+void SlotEngineSwitch::SettleEngineSwaps()
 {
-    if (mPlugInsManager != nullptr && !FinishEngineSwaps() && mMessageListener != nullptr)
-        mMessageListener->stopTimer(kEngineSwapTimer);
+    if (mLinks.mManager != nullptr && !FinishEngineSwaps() && mLinks.mListener != nullptr)
+        mLinks.mListener->stopTimer(BaseController::kEngineSwapTimer);
 }
 
-void BaseController::AnswerEngineRequests()
+void SlotEngineSwitch::AnswerEngineRequests()
 {
-    const size_t count = ManagedSlotCount(mPlugInsManager.get());
+    const size_t count = ManagedSlotCount(mLinks.mManager.get());
     for (size_t k = 0; k < count; ++k)
     {
         std::atomic<int32_t>& request = mSlots[k].mEngineRequest;
@@ -421,29 +419,22 @@ void BaseController::AnswerEngineRequests()
     }
 }
 
-void BaseController::ApplyPendingEngineSwaps()
+void SlotEngineSwitch::ApplyPendingEngineSwaps()
 {
-    if (mPlugInsManager != nullptr)
-        mPlugInsManager->RetireIncomingEngines();
+    if (mLinks.mManager != nullptr)
+        mLinks.mManager->RetireIncomingEngines();
 }
 
-bool BaseController::LockSlotProcessing(bool lock, uint32_t slot)
+bool SlotEngineSwitch::LockSlotProcessing(bool lock, uint32_t slot)
 {
-    if (!lock && slot == 0)
+    if (!lock && slot == 0 && mLinks.mReadMultiCore)
     {
-        const auto& names = InternalParamIds::GetInternalNames();
-        const auto found = std::find(names.begin(), names.end(), "MultiCore");
-        if (found != names.end())
-        {
-            const std::optional<uint32_t> id =
-                GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0);
-            if (id && GetParameter(*id) != nullptr)
-                mMultiCore.store(GetParamFloatValue(*id) > 0.5f ? 1 : 0, std::memory_order_release);
-        }
+        if (const std::optional<bool> on = mLinks.mReadMultiCore())
+            mLinks.mMultiCore.store(*on ? 1 : 0, std::memory_order_release);
     }
-    if (mPlugInsMixer == nullptr || mPlugInsManager == nullptr)
+    if (mLinks.mMixer == nullptr || mLinks.mManager == nullptr)
         return true;
-    const size_t count = ManagedSlotCount(mPlugInsManager.get());
+    const size_t count = ManagedSlotCount(mLinks.mManager.get());
     std::vector<size_t> slots;
     if (slot < count)
         slots.push_back(slot);
@@ -460,7 +451,7 @@ bool BaseController::LockSlotProcessing(bool lock, uint32_t slot)
                 ok = ok && mSlotLockHeld[k];
                 continue;
             }
-            mSlotLockHeld[k] = mPlugInsManager->TryLockActiveSlotFor(k, kSlotLockWait);
+            mSlotLockHeld[k] = mLinks.mManager->TryLockActiveSlotFor(k, kSlotLockWait);
             if (!mSlotLockHeld[k])
             {
                 BRENVIK_LOG("internal", kLogError, "Timeout before slot lock ", k);
@@ -476,7 +467,7 @@ bool BaseController::LockSlotProcessing(bool lock, uint32_t slot)
             }
             if (--mSlotLockDepth[k] == 0 && mSlotLockHeld[k])
             {
-                mPlugInsManager->UnlockActiveSlot(k);
+                mLinks.mManager->UnlockActiveSlot(k);
                 mSlotLockHeld[k] = false;
             }
         }
@@ -484,58 +475,55 @@ bool BaseController::LockSlotProcessing(bool lock, uint32_t slot)
     return ok;
 }
 
-void BaseController::PushMidiTask(MidiTask task)
+void SlotEngineSwitch::WithActiveSlotLocked(uint32_t slot, const std::function<void()>& work)
 {
-    const std::lock_guard<std::mutex> guard(mMidiTasksMutex);
-    mMidiTasks.push_back(std::move(task));
-}
-
-size_t BaseController::GetMidiTaskCount()
-{
-    const std::lock_guard<std::mutex> guard(mMidiTasksMutex);
-    return mMidiTasks.size();
-}
-
-void BaseController::RunMidiTasks()
-{
-    for (;;)
+    // A preset load may already hold the slot through LockSlotProcessing.
+    if (mSlotLockDepth[slot] > 0 && mSlotLockHeld[slot])
     {
-        MidiTask task;
-        {
-            const std::lock_guard<std::mutex> guard(mMidiTasksMutex);
-            if (mMidiTasks.empty())
-                return;
-            // Off the queue first: a task that throws is not run again.
-            task = std::move(mMidiTasks.front());
-            mMidiTasks.pop_front();
-        }
-        try
-        {
-            if (task)
-                task(*this);
-        }
-        catch (const std::exception& error)
-        {
-            BRENVIK_LOG("internal", kLogError, "Controller task failed: ", error.what());
-        }
-        catch (...)
-        {
-            BRENVIK_LOG("internal", kLogError, "Controller task failed");
-        }
+        work();
+        return;
+    }
+    if (!mLinks.mManager->TryLockActiveSlotFor(slot, kSlotLockWait))
+    {
+        BRENVIK_LOG("internal", kLogError, "Timeout before slot lock ", slot);
+        return;
+    }
+    try
+    {
+        work();
+    }
+    catch (...)
+    {
+        mLinks.mManager->UnlockActiveSlot(slot);
+        throw;
+    }
+    mLinks.mManager->UnlockActiveSlot(slot);
+}
+
+void SlotEngineSwitch::StopTransitions()
+{
+    mTransition.phase = {};
+    mTransition.fadeKind = {};
+    mTransition.fadeRequest = 0;
+    const size_t count = mLinks.mManager != nullptr ? mLinks.mManager->GetSlotCount() : 0;
+    for (size_t k = 0; k < count && k < mSlots.size(); ++k)
+    {
+        mSlots[k].mProcessingState.store(0, std::memory_order_release);
+        mSlots[k].mEngineSwapState.store(3, std::memory_order_release);
     }
 }
 
-void BaseController::DisplayMissingFilePopup()
+std::optional<bool> ReadMultiCoreSwitch(BaseController& controller)
 {
-    PushMidiTask([](BaseController& controller) { controller.ShowMissingFilesPopup(); });
-}
-
-void BaseController::ShowMissingFilesPopup()
-{
-    if (mPresetManager == nullptr || mPresetManager->GetBrowserController() == nullptr)
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    // The browser controller has no browser view yet, and without one the
-    // notice is not shown.
+    const auto& names = InternalParamIds::GetInternalNames();
+    const auto found = std::find(names.begin(), names.end(), "MultiCore");
+    if (found == names.end())
+        return std::nullopt;
+    const std::optional<uint32_t> id =
+        controller.GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0);
+    if (!id || controller.GetParameter(*id) == nullptr)
+        return std::nullopt;
+    return controller.GetParamFloatValue(*id) > 0.5f;
 }
 
 } // namespace Brenvik::WrapperLib
