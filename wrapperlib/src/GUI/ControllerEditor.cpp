@@ -189,7 +189,7 @@ JucedBaseView* ControllerEditor::CreateEditorView()
         mController.RefreshSlotParameters(0, ParamSource::kController);
         if (root != nullptr)
             root->PropagateSize();
-        mController.RunMidiTasks();
+        mController.GetTasks().RunMidiTasks();
     }
     catch (const std::exception& error)
     {
@@ -497,12 +497,12 @@ void ControllerEditor::UpdateSlotInstrumentView(uint32_t slot)
     mViewComponent->ShowSplashImage(JuceBrenvikLib::GetInstrumentName(*instrument, false));
     // The build takes the message thread for a while: the splash is drawn
     // first, on the turns before this task.
-    mController.ScheduleControllerTask(EditorLink::kSlotSplashDelayMs, "slot view update",
-                                       [slot, name](BaseController& controller)
-                                       {
-                                           if (ControllerEditor* editor = Of(controller))
-                                               editor->FinishSlotInstrumentView(slot, name, true);
-                                       });
+    mController.GetTasks().ScheduleControllerTask(EditorLink::kSlotSplashDelayMs, "slot view update",
+                                                  [slot, name](BaseController& controller)
+                                                  {
+                                                      if (ControllerEditor* editor = Of(controller))
+                                                          editor->FinishSlotInstrumentView(slot, name, true);
+                                                  });
 }
 
 void ControllerEditor::FinishSlotInstrumentView(uint32_t slot, const std::string& name, bool rebuild)
@@ -616,7 +616,7 @@ bool ControllerEditor::ShowCannotOpenPortMessage(const std::string& portName)
                      [self = juce::WeakReference<BaseController>(&mController), portName]
                      {
                          if (BaseController* controller = self.get())
-                             controller->ScheduleControllerTask(
+                             controller->GetTasks().ScheduleControllerTask(
                                  BaseController::kPortRetryDelayMs, "port retry",
                                  [portName](BaseController& target) { target.TryOpenMidiPort(portName); });
                          return true;

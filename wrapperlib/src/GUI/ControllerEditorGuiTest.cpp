@@ -56,14 +56,14 @@ TEST(BaseControllerGuiTest, FirstViewLoadsTheGuiAndLaterViewsReuseIt)
     GuiProduct product;
     ::Brenvik::testing::LogCapture capture({"init", "gui", "timing"});
     int tasksRun = 0;
-    product.controller->PushMidiTask([&](BaseController&) { ++tasksRun; });
-    product.controller->PushMidiTask([&](BaseController&) { ++tasksRun; });
+    product.controller->GetTasks().PushMidiTask([&](BaseController&) { ++tasksRun; });
+    product.controller->GetTasks().PushMidiTask([&](BaseController&) { ++tasksRun; });
 
     Steinberg::IPlugView* first = product.controller->createView("editor");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(static_cast<Steinberg::IPlugView*>(product.controller->Editor().GetEditorView()), first);
     EXPECT_EQ(tasksRun, 2);
-    EXPECT_EQ(product.controller->GetMidiTaskCount(), 0u);
+    EXPECT_EQ(product.controller->GetTasks().GetMidiTaskCount(), 0u);
     EXPECT_FALSE(product.controller->GetEditorLink().IsViewBusy(0));
     EXPECT_TRUE(capture.Matching("does not match its resources version").empty());
     EXPECT_EQ(capture.Matching("BaseController::createView : ").size(), 1u);

@@ -87,7 +87,6 @@ void EnsureHwBrowsingInstrument()
 class HwBrowsingController : public TestController
 {
 public:
-    using BaseController::GetMidiTaskCount;
     using BaseController::mMessageListener;
     using BaseController::mTerminating;
     HwBrowsingController()
@@ -1237,24 +1236,24 @@ TEST(OutputHWManagerBrowsing, APortThatWillNotOpenIsToldOnceAnEditorExistsExcept
                 fixture.folder / "linked.xml", [](const std::string&) -> int64_t { return -1; });
             controller.SetDetectedHost(HostApplicationKind::kReaper);
             controller.TryOpenMidiPort("Loose");
-            EXPECT_EQ(controller.GetMidiTaskCount(), 0u);
+            EXPECT_EQ(controller.GetTasks().GetMidiTaskCount(), 0u);
             controller.SetDetectedHost(HostApplicationKind::kProTools);
             controller.TryOpenMidiPort("Linked");
-            EXPECT_EQ(controller.GetMidiTaskCount(), 0u);
+            EXPECT_EQ(controller.GetTasks().GetMidiTaskCount(), 0u);
             controller.SetDetectedHost(HostApplicationKind::kReaper);
             controller.TryOpenMidiPort("Linked");
-            EXPECT_EQ(controller.GetMidiTaskCount(), 1u);
+            EXPECT_EQ(controller.GetTasks().GetMidiTaskCount(), 1u);
             EXPECT_EQ(controller.GetHardwareControls().FindOutputMidiManager()->GetCurrentControllerName(),
                       "Linked");
             // A port that opens asks nothing.
             fixture.ports->portCount = 1;
             controller.TryOpenMidiPort("Linked");
-            EXPECT_EQ(controller.GetMidiTaskCount(), 1u);
+            EXPECT_EQ(controller.GetTasks().GetMidiTaskCount(), 1u);
             // Without a MIDI output nothing is tried and none is made.
             controller.GetHardwareControls().ReleaseOutputHWManager();
             controller.GetHardwareControls().SetOutputMidiManager(nullptr);
             controller.TryOpenMidiPort("Keys");
-            EXPECT_EQ(controller.GetMidiTaskCount(), 1u);
+            EXPECT_EQ(controller.GetTasks().GetMidiTaskCount(), 1u);
             EXPECT_EQ(controller.GetHardwareControls().FindOutputMidiManager(), nullptr);
         });
 }

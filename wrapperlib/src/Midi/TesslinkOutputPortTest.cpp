@@ -277,7 +277,7 @@ TEST(TesslinkOutputPortManager, WithoutTheLibraryTheToolkitPortsServeAndNoNotice
 {
     const fixture::MessageLoopKeeper keeper;
     Steinberg::IPtr<fixture::TestController> controller(new fixture::TestController, false);
-    const size_t tasks = controller->GetMidiTaskCount();
+    const size_t tasks = controller->GetTasks().GetMidiTaskCount();
     Brenvik::testing::LogCapture log({"midi"}, kLogError);
     std::unique_ptr<OutputMidiManager> manager;
     MessageThread::CallSync(
@@ -287,7 +287,7 @@ TEST(TesslinkOutputPortManager, WithoutTheLibraryTheToolkitPortsServeAndNoNotice
         });
     EXPECT_EQ(log.Matching("tesslinkout.dll not found !").size(), 1U);
     // The library is no file of this product: no missing-files notice.
-    EXPECT_EQ(controller->GetMidiTaskCount(), tasks);
+    EXPECT_EQ(controller->GetTasks().GetMidiTaskCount(), tasks);
     EXPECT_FALSE(manager->OpenOutputPort(4096, "Keys"));
     EXPECT_EQ(manager->GetOpenPortErrorMessage(), "Couldn't open port Keys.");
     MessageThread::CallSync([&] { manager.reset(); });

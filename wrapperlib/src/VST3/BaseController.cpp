@@ -78,17 +78,17 @@ BaseController::BaseController()
     // The seconds from the plug-in's loading to the first turn of the
     // message loop, measured once per process.
     if (GetControllerCount() == 1)
-        PostControllerTask("start-up measure",
-                           [](BaseController& controller)
-                           {
-                               if (GetControllerCount() < 1 || controller.mPerformanceManager == nullptr)
-                                   return;
-                               const std::chrono::duration<double> elapsed =
-                                   std::chrono::steady_clock::now() -
-                                   JuceBrenvikLib::Performance::kPerformanceStartTime;
-                               controller.mPerformanceManager->SetNamedDataPoint(
-                                   kBootFirstMessageMeasure, "s", static_cast<float>(elapsed.count()));
-                           });
+        mTasks.PostControllerTask(
+            "start-up measure",
+            [](BaseController& controller)
+            {
+                if (GetControllerCount() < 1 || controller.mPerformanceManager == nullptr)
+                    return;
+                const std::chrono::duration<double> elapsed =
+                    std::chrono::steady_clock::now() - JuceBrenvikLib::Performance::kPerformanceStartTime;
+                controller.mPerformanceManager->SetNamedDataPoint(kBootFirstMessageMeasure, "s",
+                                                                  static_cast<float>(elapsed.count()));
+            });
 }
 
 BaseController::~BaseController()

@@ -42,6 +42,7 @@
 #include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/VST3/BaseControllerInitFirst.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
+#include "wrapperlib/src/VST3/ControllerTasks.h"
 #include "wrapperlib/src/VST3/ControllerUndo.h"
 #include "wrapperlib/src/VST3/EditorLink.h"
 #include "wrapperlib/src/VST3/HardwareBankReader.h"
@@ -269,14 +270,7 @@ public:
     virtual bool IsUrlAudioPlayerEnabled() { return false; }
 
     // ---- Work done later on the message thread. ----
-    // A task holds the controller weakly: one that comes up after the
-    // controller is gone does nothing. What a task throws is logged.
-    using ControllerTask = std::function<void(BaseController&)>;
-    std::function<void()> MakeControllerTask(const char* name, ControllerTask work);
-    // On a later turn of the message loop; any thread.
-    void PostControllerTask(const char* name, ControllerTask work);
-    // On the message thread after delayMs.
-    void ScheduleControllerTask(int delayMs, const char* name, ControllerTask work);
+    ControllerTasks& GetTasks() { return mTasks; }
     static constexpr int kPortRetryDelayMs = 200;
     static constexpr int kControllerReleaseDelayMs = 50;
 
@@ -919,10 +913,9 @@ protected:
     HostFamily mHostKind = HostFamily::kOther;
     HostApplicationKind mHostApplication = HostApplicationKind::kUnknownHost;
     int32_t mProductInstrumentId = 0;
-    // Tasks that wait for the editor. They take the controller as their
-    // argument, so none outlives it; pushed from any thread.
-    std::deque<std::function<void(BaseController&)>> mMidiTasks;
-    std::mutex mMidiTasksMutex;
+    // Tasks that wait for the editor take the controller as their
+    // argument, so none outlives it.
+    ControllerTasks mTasks{*this};
     int32_t mPanicParamId = -1;
     std::vector<std::string> mControllerNames;
     std::unique_ptr<PlugInsManager> mPlugInsManager;
@@ -1002,20 +995,6 @@ protected:
 public:
     // The engine swaps, fades, engine requests and slot locks.
     SlotEngineSwitch& GetEngineSwitch() { return mEngineSwitch; }
-    using MidiTask = std::function<void(BaseController&)>;
-    void PushMidiTask(MidiTask task);
-    // Runs the queued tasks in order, each taken off the queue before it
-    // runs; what a task throws is logged. The editor creation calls it.
-    void RunMidiTasks();
-    size_t GetMidiTaskCount();
-    // Queues the missing-files notice for the next editor creation.
-    void DisplayMissingFilePopup();
-
-protected:
-    // The missing-files task.
-    void ShowMissingFilesPopup();
-
-public:
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
     // Whether process ran since the last call; any thread.
     bool TakeProcessingFlag() { return mProcessedSinceTaken.exchange(0, std::memory_order_acq_rel) != 0; }

@@ -1141,26 +1141,26 @@ TEST(BaseControllerProcessTest, ControllerTasksRunInOrderOnceEach)
     ProcessProduct product;
     BaseController& controller = *product.controller;
     std::vector<int> ran;
-    controller.PushMidiTask([&](BaseController&) { ran.push_back(1); });
-    controller.PushMidiTask(
+    controller.GetTasks().PushMidiTask([&](BaseController&) { ran.push_back(1); });
+    controller.GetTasks().PushMidiTask(
         [&](BaseController&)
         {
             ran.push_back(2);
             throw std::runtime_error("task failed");
         });
-    controller.PushMidiTask(
+    controller.GetTasks().PushMidiTask(
         [&](BaseController& self)
         {
             ran.push_back(3);
             // A task queued by a task runs in the same pass, after it.
-            self.PushMidiTask([&](BaseController&) { ran.push_back(4); });
+            self.GetTasks().PushMidiTask([&](BaseController&) { ran.push_back(4); });
         });
     Brenvik::testing::LogCapture log({"internal"});
-    controller.RunMidiTasks();
+    controller.GetTasks().RunMidiTasks();
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(log.Matching("task failed").size(), 1u);
-    EXPECT_EQ(controller.GetMidiTaskCount(), 0u);
-    controller.RunMidiTasks();
+    EXPECT_EQ(controller.GetTasks().GetMidiTaskCount(), 0u);
+    controller.GetTasks().RunMidiTasks();
     EXPECT_EQ(ran.size(), 4u);
 }
 
@@ -1169,24 +1169,24 @@ TEST(BaseControllerProcessTest, MissingFilesNoticeWaitsForTheEditorAndNeedsTheBr
     constexpr const char* kNoBrowser = "The preset Browser Controller hasn't been created yet";
     // Without initialize there is no preset manager and so no browser.
     Steinberg::IPtr<ProcessController> bare(new ProcessController(), false);
-    bare->DisplayMissingFilePopup();
-    bare->DisplayMissingFilePopup();
-    EXPECT_EQ(bare->GetMidiTaskCount(), 2u);
+    bare->GetTasks().DisplayMissingFilePopup();
+    bare->GetTasks().DisplayMissingFilePopup();
+    EXPECT_EQ(bare->GetTasks().GetMidiTaskCount(), 2u);
     {
         Brenvik::testing::LogCapture log({"internal"});
-        bare->RunMidiTasks();
+        bare->GetTasks().RunMidiTasks();
         EXPECT_EQ(log.Matching(kNoBrowser).size(), 2u);
-        EXPECT_EQ(bare->GetMidiTaskCount(), 0u);
+        EXPECT_EQ(bare->GetTasks().GetMidiTaskCount(), 0u);
     }
 
     ProcessProduct product;
     ASSERT_NE(product.controller->GetPresetManager(), nullptr);
     ASSERT_NE(product.controller->GetPresetManager()->GetBrowserController(), nullptr);
-    product.controller->DisplayMissingFilePopup();
+    product.controller->GetTasks().DisplayMissingFilePopup();
     Brenvik::testing::LogCapture log({"internal"});
-    product.controller->RunMidiTasks();
+    product.controller->GetTasks().RunMidiTasks();
     EXPECT_TRUE(log.Matching(kNoBrowser).empty());
-    EXPECT_EQ(product.controller->GetMidiTaskCount(), 0u);
+    EXPECT_EQ(product.controller->GetTasks().GetMidiTaskCount(), 0u);
 }
 
 } // namespace

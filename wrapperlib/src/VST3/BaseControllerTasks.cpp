@@ -25,39 +25,6 @@ constexpr int32_t kNotifyOpenAudioSettings = 0;
 
 } // namespace
 
-std::function<void()> BaseController::MakeControllerTask(const char* name, ControllerTask work)
-{
-    return [self = juce::WeakReference<BaseController>(this), name, work = std::move(work)]
-    {
-        BaseController* controller = self.get();
-        if (controller == nullptr)
-            return;
-        try
-        {
-            work(*controller);
-        }
-        catch (const std::exception& error)
-        {
-            BRENVIK_LOG("internal", kLogError, "[", name, "] ", error.what());
-        }
-        catch (...)
-        {
-            BRENVIK_LOG("internal", kLogError, "[", name, "] unknown exception");
-        }
-    };
-}
-
-void BaseController::PostControllerTask(const char* name, ControllerTask work)
-{
-    if (!juce::MessageManager::callAsync(MakeControllerTask(name, std::move(work))))
-        BRENVIK_LOG("internal", kLogError, "[", name, "] could not be posted to the message thread");
-}
-
-void BaseController::ScheduleControllerTask(int delayMs, const char* name, ControllerTask work)
-{
-    juce::Timer::callAfterDelay(delayMs, MakeControllerTask(name, std::move(work)));
-}
-
 void BaseController::ForgetControllerTasks() noexcept
 {
     try
@@ -111,12 +78,13 @@ void BaseController::TryOpenMidiPort(const std::string& portName)
         return;
     }
     // Told once an editor exists.
-    PushMidiTask([portName](BaseController& controller) { controller.ShowCannotOpenPortMessage(portName); });
+    mTasks.PushMidiTask([portName](BaseController& controller)
+                        { controller.ShowCannotOpenPortMessage(portName); });
 }
 
 void BaseController::ReleaseMidiController()
 {
-    ScheduleControllerTask(kControllerReleaseDelayMs, "controller release",
+    mTasks.ScheduleControllerTask(kControllerReleaseDelayMs, "controller release",
                            [](BaseController& controller)
                            {
                                if (controller.mHardwareControls.FindOutputMidiManager() != nullptr)
@@ -179,8 +147,8 @@ void BaseController::PreviewModeChanged(bool storePreview)
     if (MessageThread::IsMessageThread())
         RunStorePreviewReaction();
     else
-        PostControllerTask("store preview reaction",
-                           [](BaseController& controller) { controller.RunStorePreviewReaction(); });
+        mTasks.PostControllerTask("store preview reaction",
+                                  [](BaseController& controller) { controller.RunStorePreviewReaction(); });
 }
 
 void BaseController::RunStorePreviewReaction()
@@ -224,60 +192,6 @@ std::function<uint32_t(std::string)> BaseController::GetFunParamNameToId(uint32_
             static_cast<uint32_t>(slotData.mSlot->mInstrumentId), name);
         return index ? slot * kParamIdsPerSlot + *index : kInvalidParamId;
     };
-}
-
-void BaseController::PushMidiTask(MidiTask task)
-{
-    const std::lock_guard<std::mutex> guard(mMidiTasksMutex);
-    mMidiTasks.push_back(std::move(task));
-}
-
-size_t BaseController::GetMidiTaskCount()
-{
-    const std::lock_guard<std::mutex> guard(mMidiTasksMutex);
-    return mMidiTasks.size();
-}
-
-void BaseController::RunMidiTasks()
-{
-    for (;;)
-    {
-        MidiTask task;
-        {
-            const std::lock_guard<std::mutex> guard(mMidiTasksMutex);
-            if (mMidiTasks.empty())
-                return;
-            // Off the queue first: a task that throws is not run again.
-            task = std::move(mMidiTasks.front());
-            mMidiTasks.pop_front();
-        }
-        try
-        {
-            if (task)
-                task(*this);
-        }
-        catch (const std::exception& error)
-        {
-            BRENVIK_LOG("internal", kLogError, "Controller task failed: ", error.what());
-        }
-        catch (...)
-        {
-            BRENVIK_LOG("internal", kLogError, "Controller task failed");
-        }
-    }
-}
-
-void BaseController::DisplayMissingFilePopup()
-{
-    PushMidiTask([](BaseController& controller) { controller.ShowMissingFilesPopup(); });
-}
-
-void BaseController::ShowMissingFilesPopup()
-{
-    if (mPresetManager == nullptr || mPresetManager->GetBrowserController() == nullptr)
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    // The browser controller has no browser view yet, and without one the
-    // notice is not shown.
 }
 
 } // namespace Brenvik::WrapperLib
