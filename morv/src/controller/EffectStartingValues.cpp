@@ -119,8 +119,9 @@ bool EffectStartingValues::Suspended(ParamSource source) const
 {
     // Only the musician's own choice in the editor: a host's, a preset's or
     // an undo's type comes with the values that belong to it.
-    return !WrapperLib::IsEditorSource(source) || mController->IsBusy() || mController->IsApplyingState() ||
-           mController->IsApplyingPreset() || mController->GetUndo().GetUndoSystem().IsBusy();
+    return !WrapperLib::IsEditorSource(source) || mController->GetParameters().IsBusy() ||
+           mController->IsApplyingState() || mController->IsApplyingPreset() ||
+           mController->GetUndo().GetUndoSystem().IsBusy();
 }
 
 void EffectStartingValues::OnParamChanged(uint32_t id, const WrapperLib::ParamValue& value,

@@ -94,7 +94,7 @@ TEST(ModMatrixInitializerTest, ALoadResetsTheEngineMatrixAndWritesEachSelectedCe
             EXPECT_EQ(rig.Touched(), Touched{});
             rig.Load();
             EXPECT_EQ(rig.Touched(), (Touched{{1 + 3 * 2, 0.7f}}));
-            rig.controller.RegisterParamListener(rig.Id("E7"), &rig.heard);
+            rig.controller.GetParameters().RegisterParamListener(rig.Id("E7"), &rig.heard);
             rig.TakeWrites();
             rig.Load();
             // 12 resets and the cell, all as editor changes.

@@ -44,7 +44,7 @@ public:
         poly = Id("Poly");
         switchId = Id("Switch");
         for (const uint32_t id : {unison, poly})
-            controller.RegisterParamListener(id, &heard);
+            controller.GetParameters().RegisterParamListener(id, &heard);
     }
     uint32_t Id(const std::string& name) { return controller.GetFunParamNameToId(1)(name); }
     std::unique_ptr<IParamAction> Make(const std::string& xml)

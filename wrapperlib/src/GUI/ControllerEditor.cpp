@@ -534,7 +534,7 @@ void ControllerEditor::FinishSlotInstrumentView(uint32_t slot, const std::string
 std::unique_ptr<JuceBrenvikLib::IParameterController>
 ControllerEditor::CreateParameterController(uint32_t paramId)
 {
-    return std::make_unique<JucedGuiParamController>(&mController, paramId, nullptr, nullptr,
+    return std::make_unique<JucedGuiParamController>(&mController.GetParameters(), paramId, nullptr, nullptr,
                                                      &mController.GetParamDescriptorById(paramId),
                                                      &mController.GetParamMappingMgr());
 }

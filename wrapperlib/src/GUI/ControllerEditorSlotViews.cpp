@@ -254,7 +254,7 @@ bool ControllerEditor::BuildSlotInstrumentView(uint32_t slot, const std::string&
         mController.GetEditorLink().SetSlotViewOpen(slot, true);
         const std::optional<uint32_t> id =
             mController.GetInternalParamId(kSlotViewMacroEditedIndex, static_cast<int32_t>(slot));
-        if (id && mController.FindParamEntry(*id, mController.GetSlotData(slot)) != nullptr)
+        if (id && mController.GetParameters().FindParamEntry(*id, mController.GetSlotData(slot)) != nullptr)
             mController.SetParamValueFromSource(ParamSource::kController, *id, ParamValue(1.0f));
     }
     return result;
@@ -402,7 +402,7 @@ void ControllerEditor::CloseSlotInstrumentView(uint32_t slot, bool notify)
         return;
     const std::optional<uint32_t> id =
         mController.GetInternalParamId(kSlotViewMacroEditedIndex, static_cast<int32_t>(slot));
-    if (id && mController.FindParamEntry(*id, mController.GetSlotData(slot)) != nullptr)
+    if (id && mController.GetParameters().FindParamEntry(*id, mController.GetSlotData(slot)) != nullptr)
         mController.SetParamValueFromSource(ParamSource::kController, *id, ParamValue(0.0f));
 }
 

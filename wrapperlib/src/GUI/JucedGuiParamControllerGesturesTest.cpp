@@ -19,7 +19,7 @@ TEST_F(GesturesTest, AWidgetTurnReachesTheHostAndTheUndoHistoryThroughItsParamet
         {
             // The widget's controller holds the core only as its GUI
             // parameter manager.
-            IGuiParamManager& manager = controller;
+            IGuiParamManager& manager = controller.GetParameters();
             JucedGuiParamController widget(&manager, Values::kCutoff, nullptr, nullptr,
                                            &controller.GetParamDescriptorById(Values::kCutoff),
                                            &controller.GetParamMappingMgr());

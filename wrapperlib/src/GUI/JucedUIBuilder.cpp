@@ -42,8 +42,9 @@ JucedUIBuilder::CreateParameterController(uint32_t paramId, void* widget,
                                           JuceBrenvikLib::IViewControlled* binding)
 {
     BaseController& controller = Controller();
-    return std::make_unique<JucedGuiParamController>(
-        &controller, paramId, widget, binding, &controller.GetParamDescriptorById(paramId), mParamMappingMgr);
+    return std::make_unique<JucedGuiParamController>(&controller.GetParameters(), paramId, widget, binding,
+                                                     &controller.GetParamDescriptorById(paramId),
+                                                     mParamMappingMgr);
 }
 
 void JucedUIBuilder::RebindParameterController(JuceBrenvikLib::IParameterController& controller,

@@ -185,7 +185,7 @@ TEST_F(ParamMappingMgrEventsTest, HardwareSlotButtons)
     };
     RecordingBrowser& browser = InstallBrowser();
     auto tabListener = std::make_unique<CountingListener>();
-    OnMessageThread([&] { controller.RegisterParamListener(Tab(), tabListener.get()); });
+    OnMessageThread([&] { controller.GetParameters().RegisterParamListener(Tab(), tabListener.get()); });
     for (const Case& c : cases)
     {
         browser.requests.clear();

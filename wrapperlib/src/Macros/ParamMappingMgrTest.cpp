@@ -403,12 +403,14 @@ TEST_F(ParamMappingMgrTest, ClearingASlot)
             {
                 for (const int32_t listened : {id(0, Map::kCutoff), id(1, Map::kLevel)})
                 {
-                    controller.RegisterParamListener(static_cast<uint32_t>(listened), &mapping);
+                    controller.GetParameters().RegisterParamListener(static_cast<uint32_t>(listened),
+                                                                     &mapping);
                     mapping.GetSlotState(0).listenedParamIds.insert(listened);
                     ParamMappingMgr::SetBaseValue(static_cast<uint32_t>(listened), mapping.GetBaseValues(),
                                                   0.5f);
                 }
-                controller.RegisterParamListener(static_cast<uint32_t>(id(1, Map::kCutoff)), &mapping);
+                controller.GetParameters().RegisterParamListener(static_cast<uint32_t>(id(1, Map::kCutoff)),
+                                                                 &mapping);
                 mapping.GetSlotState(1).listenedParamIds.insert(id(1, Map::kCutoff));
                 mapping.GetSlotState(1).macroParamIds = {id(1, Map::kMacro1)};
             });

@@ -285,7 +285,8 @@ public:
         const auto& reserved = InternalParamIds::GetReservedVstNames();
         const auto other = std::find(reserved.begin(), reserved.end(), name);
         EXPECT_NE(other, reserved.end()) << name;
-        return controller.GetReservedVstParamId(static_cast<int32_t>(other - reserved.begin()), 0)
+        return controller.GetParameters()
+            .GetReservedVstParamId(static_cast<int32_t>(other - reserved.begin()), 0)
             .value_or(0);
     }
     // A press and its release.

@@ -698,7 +698,8 @@ public:
             return *controller.GetReservedInternalParamId(static_cast<int32_t>(other - reserved.begin()), 0);
         const auto& buttons = InternalParamIds::GetReservedVstNames();
         const auto button = std::find(buttons.begin(), buttons.end(), name);
-        return *controller.GetReservedVstParamId(static_cast<int32_t>(button - buttons.begin()), 0);
+        return *controller.GetParameters().GetReservedVstParamId(
+            static_cast<int32_t>(button - buttons.begin()), 0);
     }
     void Set(const char* name, float value)
     {

@@ -52,7 +52,7 @@ BaseController::BaseController()
           std::make_unique<JuceBrenvikLib::Performance::PerformanceManagerImpl>("Morv V")),
       mPerformanceSink(std::make_unique<PerformanceStatisticsSink>(mOwnedPerformanceManager.get())),
       mListenerRegistry(std::make_unique<ParamListenerRegistry>()),
-      mMidiLearn(*this, mParamMappingMgr,
+      mMidiLearn(mParameters, mParamMappingMgr,
                  {[this]
                   {
                       // Live reads the assignments again only through a wrapper.
@@ -165,26 +165,6 @@ int32_t BaseController::GetSlotInstrumentId(uint32_t slot) const
         return 0;
     // The preset loader's thread reads the live-preset records.
     return (UsesLiveParameterSet() ? mLiveSlots : mSlots)[slot].mInstrumentId;
-}
-
-bool BaseController::IsBusy()
-{
-    for (const ControllerSlot& slot : mSlots)
-    {
-        if (slot.mBuildingUI)
-            return true;
-    }
-    return mInitialising || mPresetLoading;
-}
-
-int32_t BaseController::GetSelectedPart()
-{
-    return mPresetManager != nullptr ? mPresetManager->GetSelectedPart() : 0;
-}
-
-int32_t BaseController::GetPresetManagerState()
-{
-    return mPresetManager != nullptr ? mPresetManager->GetState() : 0;
 }
 
 Steinberg::tresult PLUGIN_API BaseController::getUnitByBus(Steinberg::Vst::MediaType type,

@@ -63,6 +63,7 @@
 #include "wrapperlib/src/VST3/ParameterUndoableChange.h"
 #include "wrapperlib/src/VST3/SingleComponentEffect.h"
 #include "wrapperlib/src/VST3/SlotEngineSwitch.h"
+#include "wrapperlib/src/VST3/SlotParameters.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -103,7 +104,6 @@ std::optional<bool> ReadMultiCoreSwitch(BaseController& controller);
 class BaseController : public BaseControllerInitFirst,
                        public SingleComponentEffect,
                        public IBaseController,
-                       public IGuiParamManager,
                        public IParamListener,
                        public IParametersModifier,
                        public IPlugInsOwner,
@@ -415,14 +415,16 @@ public:
     SlotData GetSlotData(uint32_t slot);
     bool UsesLiveParameterSet() const;
 
-    // Parameter lookups. The context must be the one of the id's slot.
-    BaseParameter* FindParamEntry(uint32_t id, const SlotData& slotData);
+    // The parameter model of the slots.
+    SlotParameters& GetParameters() { return mParameters; }
     // Null for id -1 or a parameter that does not exist.
     BaseParameter* GetParameter(uint32_t id);
     // The descriptor of any id: that of the slot's instrument (or the given
     // one); ids of 4000000 and up, and failed lookups, give the default.
-    const ParamDescriptor& GetParamDescriptorById(uint32_t id) override;
-    const ParamDescriptor& GetParamDescriptor(uint32_t id, std::optional<int32_t> instrumentId);
+    const ParamDescriptor& GetParamDescriptorById(uint32_t id) override
+    {
+        return mParameters.GetParamDescriptorById(id);
+    }
     int32_t GetSlotInstrumentId(uint32_t slot) const override;
 
     // IPlugInsOwner: binding an engine sends the values the controller
@@ -445,54 +447,21 @@ public:
     bool GetInternalParamRaw(uint32_t id, uint64_t& size, const void*& data) override;
     int32_t GetLivePresetMode() override;
 
-    // Stores a value without telling the listeners (they are told when the
-    // unnotified-change flag is acted on). value is moved from. False, with
-    // both values unchanged, for a kind or size the descriptor refuses or a
-    // missing parameter.
-    bool AssignParamValue(const SlotData& slotData, const ParamDescriptor& descriptor, ParamSource source,
-                          uint32_t id, ParamValue& value);
+    // IParameterUndoController and IEngineHostController: the parameter model's.
+    ParamInterface& GetParamInterface(uint32_t id) override { return mParameters.GetParamInterface(id); }
+    std::optional<uint32_t> GetInternalParamId(int32_t index, int32_t slot) override
+    {
+        return mParameters.GetInternalParamId(index, slot);
+    }
+    std::optional<uint32_t> GetReservedInternalParamId(int32_t index, int32_t slot) override
+    {
+        return mParameters.GetReservedInternalParamId(index, slot);
+    }
 
-    // IParamManager.
-    void SetParamTitle(uint32_t id, const std::string& name) override;
-    void SetParamDefaultValue(uint32_t id, float value) override;
-    void SetParamMapping(uint32_t id, const MappingTools::PotardMapping& mapping) override;
-    void SetParamUnit(uint32_t id, const std::string& unit) override;
-    ParamSource RegisterController(uint32_t id, GuiParamController* controller) override;
-    void UnregisterController(uint32_t id, GuiParamController* controller) override;
-    void ChangeRegisteredController(GuiParamController* controller, uint32_t oldId, uint32_t newId) override;
-    const ParamInterface& GetConstParamInterface(uint32_t id) override;
-    ParamInterface& GetParamInterface(uint32_t id) override;
-    ParamInterface& RegisterParamListener(uint32_t id, IParamListener* listener) override;
-    bool AddReservedInternalListener(int32_t index, int32_t slot, IParamListener* listener) override;
-    bool RemoveReservedInternalListener(int32_t index, int32_t slot, IParamListener* listener) override;
-    bool AddInternalListener(int32_t index, int32_t slot, IParamListener* listener) override;
-    bool RemoveInternalListener(int32_t index, int32_t slot, IParamListener* listener) override;
-    const ParamInterface* GetConstInternalParamInterface(int32_t index, int32_t slot) override;
-    ParamInterface* GetInternalParamInterface(int32_t index, int32_t slot) override;
-    const ParamInterface& GetConstReservedInternalParamInterface(int32_t index, int32_t slot) override;
-    const ParamInterface& GetConstReservedVstParamInterface(int32_t index, int32_t slot) override;
-    ParamInterface& GetReservedInternalParamInterface(int32_t index, int32_t slot) override;
-    ParamInterface& GetReservedVstParamInterface(int32_t index, int32_t slot) override;
-    std::optional<uint32_t> GetInternalParamId(int32_t index, int32_t slot) override;
-    std::optional<uint32_t> GetReservedVstParamId(int32_t index, int32_t slot) override;
-    std::optional<uint32_t> GetReservedInternalParamId(int32_t index, int32_t slot) override;
-    bool HasReservedInternalParam(int32_t index, int32_t slot) override;
-    bool HasReservedVstParam(int32_t index, int32_t slot) override;
-    bool IsBusy() override;
-    int32_t GetSelectedPart() override;
-
-    // IGuiParamManager. The widget hooks reach the editor view, which has
-    // nothing to do with them yet.
-    void OnWidgetBeginEdit(uint32_t /*id*/, void* /*widget*/) override {}
-    void OnWidgetEndEdit(uint32_t /*id*/, void* /*widget*/) override {}
-    void OnWidgetValueChanged(uint32_t /*id*/, void* /*widget*/) override {}
     // Selects the clicked parameter for the assignment mode that is on.
-    void OnParamClicked(uint32_t targetId, bool unassign, bool setMode, void* widget) override;
+    void OnParamClicked(uint32_t targetId, bool unassign, bool setMode, void* widget);
     // -1 for none, also when the instrument lacks the selection parameter.
-    int32_t GetSelectedMidiLearnParamId() override;
-    int32_t GetPresetManagerState() override;
-    // This product has no transfer target.
-    int32_t GetParamTransferTargetId() override { return -1; }
+    int32_t GetSelectedMidiLearnParamId();
 
     // The NKS vendor-message exchange; its sink is the host context's, from
     // initialize to terminate.
@@ -527,7 +496,7 @@ public:
     // changed.
     bool CacheInternalSettingFromParam(uint32_t id);
     const MpeSettings& GetMpeSettings() const { return mMpeSettings; }
-    bool IsMidiLearnModeOn() const override { return mMidiLearnMode.load(std::memory_order_acquire) != 0; }
+    bool IsMidiLearnModeOn() const { return mMidiLearnMode.load(std::memory_order_acquire) != 0; }
 
     // Creates a slot's parameters for an instrument (0 empties the slot) and
     // fills the slot's entries of tables. An instrument without descriptor
@@ -718,8 +687,8 @@ public:
     // Offers a change to the undo history before it is stored; force
     // records whenever the value differs.
     void RecordParameterUndoableChange(ParamSource source, uint32_t id, const ParamValue& newValue,
-                                       bool force) override;
-    int32_t GetEditedParamId() const override { return mEditedParamId; }
+                                       bool force);
+    int32_t GetEditedParamId() const { return mEditedParamId; }
     virtual void OnParameterRecorded(ParamSource /*source*/, uint32_t /*id*/, const ParamValue& /*newValue*/)
     {
     }
@@ -824,8 +793,8 @@ public:
                                                               Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                               Steinberg::Vst::ParamID& id) override;
-    void SetMidiAssignMode(bool on) override;
-    void ClearMidiLearnSelection() override { mMidiLearn.ClearMidiLearnSelection(); }
+    void SetMidiAssignMode(bool on);
+    void ClearMidiLearnSelection() { mMidiLearn.ClearMidiLearnSelection(); }
     // MIDI controller assignment and learn.
     MidiLearn& GetMidiLearn() { return mMidiLearn; }
 
@@ -836,18 +805,6 @@ public:
     // ---- end of the value-setting block. ----
 
 protected:
-    // The table set the live-set rule chooses for the calling thread.
-    InternalParamIds& ChosenInternalIds()
-    {
-        return GetLivePresetMode() == 1 ? mLiveInternalIds : mInternalIds;
-    }
-    // The descriptor a mapping or unit update may change: this controller's
-    // own copy of the instrument's descriptor, made on first change. Null
-    // when the id has no descriptor of its own.
-    ParamDescriptor* GetEditableDescriptor(uint32_t id);
-    // For the name checks: the descriptor of a name in an instrument, or null.
-    const ParamDescriptor* FindDescriptorByName(const std::string& name, int32_t instrumentId);
-
     // Asks the host to restart the component with flags, when it gave a
     // component handler.
     void RestartComponent(Steinberg::int32 flags);
@@ -878,6 +835,8 @@ protected:
     std::unique_ptr<JuceBrenvikLib::Performance::IPerformanceManager> mOwnedPerformanceManager;
     std::unique_ptr<IStatisticsSink> mPerformanceSink;
     std::unique_ptr<ParamListenerRegistry> mListenerRegistry;
+    friend class SlotParameters;
+    SlotParameters mParameters{*this};
     std::string mParamXML;
     std::string mActionsXML;
     std::string mMidiPrefsPath;
@@ -898,7 +857,6 @@ protected:
     // The latest open host gesture, -1 for none; all open ones below.
     int32_t mEditedParamId = -1;
     std::vector<uint32_t> mOpenGestures;
-    int32_t mRegistrationCounter = ToCode(ParamSource::kFirstRegistered);
     std::array<ControllerSlot, InternalParamIds::kSlotCount> mSlots;
     AudioThreadBlock mAudioThreadBlock;
     std::array<ControllerSlot, InternalParamIds::kSlotCount> mLiveSlots;
@@ -940,9 +898,6 @@ protected:
     bool mLatencyUpdated = false;
     // The "MIDI Controller" reaction: the name parameter and the browser.
     void OnMidiControllerChanged(const std::string& name, ParamSource origin);
-    // Descriptors whose mapping or unit this controller changed, by
-    // instrument and in-slot index; the process-wide tables stay as read.
-    tsl::robin_map<uint64_t, std::unique_ptr<ParamDescriptor>> mDescriptorOverrides;
 
     // ---- Host state, start-up and editor. ----
     HostState mHostState;
@@ -984,7 +939,7 @@ protected:
     std::set<uint32_t> mSkipUndoOnce;
     // An open conversion group of the multi-track instrument.
     bool mConversionGroupOpen = false;
-    ParamMappingMgr mParamMappingMgr{*this};
+    ParamMappingMgr mParamMappingMgr{mParameters};
     HostParameterOrder mHostOrder;
     // Built after the mapping manager, which it wires to the controller.
     MidiLearn mMidiLearn;

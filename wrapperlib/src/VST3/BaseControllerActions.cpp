@@ -323,7 +323,7 @@ void BaseController::LoadPreferenceParams(uint32_t slot)
         if (!index)
             return nullptr;
         id = slot * kParamIdsPerSlot + *index;
-        const ParamDescriptor& descriptor = GetParamDescriptor(id, record.mInstrumentId);
+        const ParamDescriptor& descriptor = mParameters.GetParamDescriptor(id, record.mInstrumentId);
         if ((descriptor.mStorageFlags.to_ullong() & kSavedInPreferences) == 0)
             return nullptr;
         return &descriptor;
@@ -344,7 +344,7 @@ void BaseController::LoadPreferenceParams(uint32_t slot)
             continue;
         if (descriptor->mDefaultValue.IsFloat() && sizeAccepts(*descriptor, sizeof(float)))
         {
-            if (BaseParameter* parameter = FindParamEntry(id, slotData))
+            if (BaseParameter* parameter = mParameters.FindParamEntry(id, slotData))
             {
                 ParamValue newValue(value);
                 parameter->MarkChangedSinceNotified();
@@ -376,7 +376,7 @@ void BaseController::LoadPreferenceParams(uint32_t slot)
             continue;
         ParamValue newValue;
         newValue.SetData(bytes.data(), bytes.size());
-        if (BaseParameter* parameter = FindParamEntry(id, slotData))
+        if (BaseParameter* parameter = mParameters.FindParamEntry(id, slotData))
         {
             parameter->MarkChangedSinceNotified();
             parameter->SetParamValue(newValue, ParamSource::kInstrumentChange, 0);
@@ -417,7 +417,7 @@ bool BaseController::SavePreferenceParams(uint32_t slot, std::optional<uint32_t>
                 record.mPreferences.SetFloat(descriptor.mName, value);
             return;
         }
-        const BaseParameter* parameter = FindParamEntry(paramId, GetSlotData(slot));
+        const BaseParameter* parameter = mParameters.FindParamEntry(paramId, GetSlotData(slot));
         if (parameter != nullptr && !UsesLiveParameterSet())
             record.mPreferences.SetData(descriptor.mName, parameter->GetValue().GetData(),
                                         parameter->GetValue().GetDataSize());
@@ -425,7 +425,7 @@ bool BaseController::SavePreferenceParams(uint32_t slot, std::optional<uint32_t>
 
     if (id)
     {
-        store(*id, GetParamDescriptor(*id, record.mInstrumentId), false);
+        store(*id, mParameters.GetParamDescriptor(*id, record.mInstrumentId), false);
     }
     else if (const ParameterDescriptors* tables =
                  ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(record.mInstrumentId)))

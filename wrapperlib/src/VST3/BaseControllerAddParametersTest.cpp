@@ -129,7 +129,7 @@ TEST_F(AddParametersTest, OtherSlotsKeepTheirOwnListsAndOffsets)
               Standard::kKeyboardNote + 1000000u);
     EXPECT_EQ(controller.GetReservedInternalParamId(InternalParamIds::kMidiChannel, 1),
               Standard::kMidiChannel + 1000000u);
-    EXPECT_EQ(controller.GetReservedVstParamId(3, 1), Standard::kProgramChange + 1000000u);
+    EXPECT_EQ(controller.GetParameters().GetReservedVstParamId(3, 1), Standard::kProgramChange + 1000000u);
     EXPECT_FALSE(controller.GetInternalParamId(InternalParamIds::kMultiCore, 1));
 }
 
@@ -153,7 +153,7 @@ TEST_F(AddParametersTest, InstrumentZeroEmptiesTheSlot)
 {
     TestController& controller = *mController;
     controller.Load(0, Standard::kInstrument);
-    ASSERT_TRUE(controller.HasReservedVstParam(3, 0));
+    ASSERT_TRUE(controller.GetParameters().HasReservedVstParam(3, 0));
     ASSERT_TRUE(controller.GetInternalIds(false).GetMidiHelpers()[6][0].mFound);
 
     controller.Load(0, 0);
@@ -163,9 +163,9 @@ TEST_F(AddParametersTest, InstrumentZeroEmptiesTheSlot)
     for (int32_t index = 0; index < 69; ++index)
         EXPECT_FALSE(controller.GetInternalParamId(index, 0));
     for (int32_t index = 0; index < 34; ++index)
-        EXPECT_FALSE(controller.HasReservedVstParam(index, 0));
+        EXPECT_FALSE(controller.GetParameters().HasReservedVstParam(index, 0));
     for (int32_t index = 0; index < 25; ++index)
-        EXPECT_FALSE(controller.HasReservedInternalParam(index, 0));
+        EXPECT_FALSE(controller.GetParameters().HasReservedInternalParam(index, 0));
     for (const auto& record : controller.GetInternalIds(false).GetMidiHelpers())
     {
         for (const auto& entry : record)
@@ -192,12 +192,12 @@ TEST_F(AddParametersTest, MidiControllerHelpersOfSlot0)
     EXPECT_FALSE(helpers[0][16].mFound);
 
     // The program-change helper decides HasReservedVstParam(3, 0).
-    EXPECT_TRUE(controller.HasReservedVstParam(3, 0));
+    EXPECT_TRUE(controller.GetParameters().HasReservedVstParam(3, 0));
     fixture::InstrumentBuilder bare(61);
     if (bare.IsEmpty())
         bare.AddVst("Level");
     controller.Load(0, 61);
-    EXPECT_FALSE(controller.HasReservedVstParam(3, 0));
+    EXPECT_FALSE(controller.GetParameters().HasReservedVstParam(3, 0));
 }
 
 TEST_F(AddParametersTest, AnInstrumentWithoutTablesLeavesAnEmptySlot)
@@ -229,8 +229,8 @@ TEST_F(AddParametersTest, RebuildingASlotDropsOnlyItsListeners)
     controller.Load(1, Standard::kInstrument);
     SilentListener ofSlot0;
     SilentListener ofSlot1;
-    controller.RegisterParamListener(Standard::kCutoff, &ofSlot0);
-    controller.RegisterParamListener(MakeParamId(1, Standard::kCutoff), &ofSlot1);
+    controller.GetParameters().RegisterParamListener(Standard::kCutoff, &ofSlot0);
+    controller.GetParameters().RegisterParamListener(MakeParamId(1, Standard::kCutoff), &ofSlot1);
 
     controller.Load(1, 0);
     controller.Load(1, Standard::kInstrument);

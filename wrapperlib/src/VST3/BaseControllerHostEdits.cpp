@@ -247,8 +247,8 @@ Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t 
         return Steinberg::kResultOk;
     }
     const auto target = static_cast<uint32_t>(assignment.paramId);
-    const std::optional<uint32_t> browsePreset = GetReservedVstParamId(kBrowsePresetIndex, 0);
-    const std::optional<uint32_t> browseFilter = GetReservedVstParamId(kBrowseFilterIndex, 0);
+    const std::optional<uint32_t> browsePreset = mParameters.GetReservedVstParamId(kBrowsePresetIndex, 0);
+    const std::optional<uint32_t> browseFilter = mParameters.GetReservedVstParamId(kBrowseFilterIndex, 0);
     // Browsing controllers are endless: the proxy rests at the centre.
     if (((browsePreset && *browsePreset == target) || (browseFilter && *browseFilter == target)) &&
         proxy != nullptr)
@@ -307,7 +307,7 @@ bool BaseController::HandleProgramChange(uint32_t id, int32_t globalChannel, flo
 {
     if ((GetParamDescriptorById(id).mVstFlags & kVstProgramChange) == 0)
         return false;
-    const std::optional<uint32_t> first = GetReservedVstParamId(kProgramChangeIndex, 0);
+    const std::optional<uint32_t> first = mParameters.GetReservedVstParamId(kProgramChangeIndex, 0);
     if (!first)
         return false;
     const int32_t channel = static_cast<int32_t>(id) - static_cast<int32_t>(*first);

@@ -176,7 +176,8 @@ TEST_F(HostEditsTest, AnEditTheHostTakesAfterAPresetLeavesThePresetsValue)
 TEST_F(HostEditsTest, HostAutomationSetsTheParameterOnceAndTakesItFromLearnedControllers)
 {
     Heard heard;
-    MessageThread::CallSync([&] { controller.RegisterParamListener(Values::kCutoff, &heard); });
+    MessageThread::CallSync([&]
+                            { controller.GetParameters().RegisterParamListener(Values::kCutoff, &heard); });
     Assign(20, 3, Values::kCutoff, 0.0f, 1.0f);
     EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, 0.5), Steinberg::kResultOk);
     EXPECT_DOUBLE_EQ(controller.getParamNormalized(Values::kCutoff), 0.5);
@@ -254,7 +255,8 @@ TEST_F(HostEditsTest, ARpnSequenceSetsItsAssignedParameter)
     fallback.SetRpnAssignment(7, 0, false, static_cast<int32_t>(Values::kLevel), false, 0.0f, 1.0f, false,
                               false);
     Heard heard;
-    MessageThread::CallSync([&] { controller.RegisterParamListener(Values::kLevel, &heard); });
+    MessageThread::CallSync([&]
+                            { controller.GetParameters().RegisterParamListener(Values::kLevel, &heard); });
     for (const auto& [cc, value] : {std::pair{101, 0}, {100, 7}, {6, 64}})
         EXPECT_EQ(controller.setParamNormalized(Proxy(0, cc), value / 127.0), Steinberg::kResultOk);
     EXPECT_EQ(controller.setParamNormalized(Proxy(0, 38), 0.0), Steinberg::kResultOk);

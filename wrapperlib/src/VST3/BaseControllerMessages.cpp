@@ -121,7 +121,7 @@ bool BaseController::SetParamValue(ParamSource source, uint32_t id, ParamValue& 
         LogOutOfRangeSlot(slot, mDescriptors.mSlotNb);
         return false;
     }
-    BaseParameter* parameter = FindParamEntry(id, GetSlotData(slot));
+    BaseParameter* parameter = mParameters.FindParamEntry(id, GetSlotData(slot));
     if (parameter == nullptr || parameter->GetValue().IsFloat() != value.IsFloat())
         return false;
     if (parameter->GetValue() == value)
@@ -152,7 +152,7 @@ bool BaseController::SetParamValueFromSource(ParamSource source, uint32_t id, Pa
     slotData.mVstParameters = &parameters;
     slotData.mListenerRegistry = mListenerRegistry.get();
     slotData.mSlotId = static_cast<int32_t>(slot);
-    return ApplyParamValue(source, id, value, FindParamEntry(id, slotData), slot);
+    return ApplyParamValue(source, id, value, mParameters.FindParamEntry(id, slotData), slot);
 }
 
 void BaseController::HandleControllerMessage(PostMessageToMessageQueue& message)

@@ -26,7 +26,8 @@ protected:
         controller.SetHandler(&host);
         controller.mInitialised = true;
         // The controller follows "MIDI Assign" as its start-up arranges.
-        MessageThread::CallSync([&] { controller.RegisterParamListener(Values::kMidiAssign, &controller); });
+        MessageThread::CallSync(
+            [&] { controller.GetParameters().RegisterParamListener(Values::kMidiAssign, &controller); });
     }
     void TearDown() override
     {

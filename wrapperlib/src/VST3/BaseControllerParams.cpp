@@ -9,141 +9,16 @@
 namespace Brenvik::WrapperLib
 {
 
-namespace
-{
-
-// The in-slot index when it lies inside the instrument's tables, else none.
-const ParamDescriptor* FindInstrumentDescriptor(int32_t instrumentId, uint32_t inSlotIndex)
-{
-    const ParameterDescriptors* tables =
-        ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrumentId));
-    if (tables == nullptr)
-        return nullptr;
-    const std::vector<ParamDescriptor>& table = IsInternalParamId(inSlotIndex)
-                                                    ? tables->GetInternalParamDescriptors()
-                                                    : tables->GetVstParamDescriptors();
-    const uint32_t position = GetTableIndex(inSlotIndex);
-    return position < table.size() ? &table[position] : nullptr;
-}
-
-uint64_t OverrideKey(int32_t instrumentId, uint32_t inSlotIndex)
-{
-    return (static_cast<uint64_t>(static_cast<uint32_t>(instrumentId)) << 32) | inSlotIndex;
-}
-
-// Ids whose value without the top bit and the six low bits reaches this
-// name no slot parameter at all.
-constexpr uint32_t kFirstFallbackId = 4000000;
-constexpr uint32_t kLowBitsMask = 0x3F;
-
-} // namespace
-
-BaseParameter* BaseController::FindParamEntry(uint32_t id, const SlotData& slotData)
-{
-    ControllerSlot* slot = slotData.mSlot;
-    const uint32_t offset = static_cast<uint32_t>(slotData.mSlotId) * kParamIdsPerSlot;
-    if (slot != nullptr)
-    {
-        if (IsInternalParamId(id))
-        {
-            const uint32_t index = (id & ~kInternalParamFlag) - offset;
-            if (index < slot->mInternalParameters.size())
-                return &slot->mInternalParameters[index];
-        }
-        else if (slotData.mSlotId != 0)
-        {
-            const uint32_t index = id - offset;
-            if (index < slot->mVstParameters.size())
-                return slot->mVstParameters[index].get();
-        }
-        else if (slotData.mVstParameters != nullptr &&
-                 id < static_cast<uint32_t>(slotData.mVstParameters->getParameterCount()))
-        {
-            // The container holds only the controller's own parameters.
-            auto* parameter = dynamic_cast<VstParam*>(
-                slotData.mVstParameters->getParameterByIndex(static_cast<Steinberg::int32>(id)));
-            if (parameter != nullptr)
-                return parameter;
-        }
-    }
-
-    // The trace is built only when "internal" logs errors: lookups of
-    // absent ids are common while instruments change.
-    if (Logger().ShouldLog("internal", kLogError))
-    {
-        SlotTraceInfo trace;
-        trace.internalParameterCount = slot != nullptr ? slot->mInternalParameters.size() : 0;
-        trace.vstParameterCount =
-            slotData.mVstParameters != nullptr ? slotData.mVstParameters->getParameterCount() : 0;
-        if (slot != nullptr)
-            trace.instrumentUI = slot->mInstrumentUI;
-        trace.slotId = static_cast<int32_t>(slotData.mSlotId);
-        LogParamNotFound(id, trace);
-    }
-    return nullptr;
-}
-
 BaseParameter* BaseController::GetParameter(uint32_t id)
 {
     if (id == kInvalidParamId)
         return nullptr;
-    return FindParamEntry(id, GetSlotData(GetSlotOfParamId(id)));
-}
-
-const ParamDescriptor& BaseController::GetParamDescriptorById(uint32_t id)
-{
-    if (((id & ~kInternalParamFlag) & ~kLowBitsMask) >= kFirstFallbackId)
-        return mDescriptors.mDefaultDescriptor;
-    return GetParamDescriptor(id, std::nullopt);
-}
-
-const ParamDescriptor& BaseController::GetParamDescriptor(uint32_t id, std::optional<int32_t> instrumentId)
-{
-    const uint32_t slot = GetSlotOfParamId(id);
-    if (slot >= mDescriptors.mSlotNb)
-    {
-        BRENVIK_LOG_AT("internal", kLogError, "out of range param id ", id, ". Deduced slot id :", slot);
-        return mDescriptors.mDefaultDescriptor;
-    }
-    const int32_t instrument = instrumentId.value_or(mSlots[slot].mInstrumentId);
-    const uint32_t inSlotIndex = GetInSlotIndex(id);
-    const auto edited = mDescriptorOverrides.find(OverrideKey(instrument, inSlotIndex));
-    if (edited != mDescriptorOverrides.end())
-        return *edited->second;
-    const ParameterDescriptors* tables =
-        ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument));
-    if (tables == nullptr)
-        return mDescriptors.mDefaultDescriptor;
-    return tables->GetDescriptor(inSlotIndex);
-}
-
-ParamDescriptor* BaseController::GetEditableDescriptor(uint32_t id)
-{
-    const uint32_t slot = GetSlotOfParamId(id);
-    if (slot >= mDescriptors.mSlotNb)
-    {
-        BRENVIK_LOG_AT("internal", kLogError, "out of range param id ", id, ". Deduced slot id :", slot);
-        return nullptr;
-    }
-    const int32_t instrument = mSlots[slot].mInstrumentId;
-    const uint32_t inSlotIndex = GetInSlotIndex(id);
-    std::unique_ptr<ParamDescriptor>& edited = mDescriptorOverrides[OverrideKey(instrument, inSlotIndex)];
-    if (edited == nullptr)
-    {
-        const ParamDescriptor* original = FindInstrumentDescriptor(instrument, inSlotIndex);
-        if (original == nullptr)
-        {
-            mDescriptorOverrides.erase(OverrideKey(instrument, inSlotIndex));
-            return nullptr;
-        }
-        edited = std::make_unique<ParamDescriptor>(*original);
-    }
-    return edited.get();
+    return mParameters.FindParamEntry(id, GetSlotData(GetSlotOfParamId(id)));
 }
 
 std::optional<float> BaseController::FindParamFloatValue(uint32_t id, const SlotData& slotData)
 {
-    const BaseParameter* parameter = FindParamEntry(id, slotData);
+    const BaseParameter* parameter = mParameters.FindParamEntry(id, slotData);
     if (parameter == nullptr || !parameter->GetValue().IsFloat())
         return std::nullopt;
     return parameter->GetValue().GetFloat();
@@ -220,76 +95,9 @@ bool BaseController::GetInternalParamRaw(uint32_t id, uint64_t& size, const void
     return GetInternalParamRaw(id, size, data, changed);
 }
 
-bool BaseController::AssignParamValue(const SlotData& slotData, const ParamDescriptor& descriptor,
-                                      ParamSource source, uint32_t id, ParamValue& value)
-{
-    if (descriptor.mDefaultValue.IsFloat() != value.IsFloat())
-        return false;
-    // A data parameter declares its size through its default.
-    if (!descriptor.HasStorageFlag(kVariableSizeData) &&
-        descriptor.mDefaultValue.GetDataSize() < value.GetDataSize())
-        return false;
-    BaseParameter* parameter = FindParamEntry(id, slotData);
-    if (parameter == nullptr)
-        return false;
-    parameter->MarkChangedSinceNotified();
-    parameter->SetParamValue(value, source, 0);
-    return true;
-}
-
-void BaseController::SetParamTitle(uint32_t id, const std::string& name)
-{
-    if (id == kInvalidParamId)
-        return;
-    BaseParameter* parameter = GetParameter(id);
-    if (parameter == nullptr || parameter->GetName() == name)
-        return;
-    parameter->SetName(name.empty() ? GetParamDescriptor(id, std::nullopt).mDisplayName : name);
-    if (componentHandler != nullptr && !IsInternalParamId(id) && mInitialised && !mInitialising &&
-        !mPresetLoading)
-        RestartComponent(Steinberg::Vst::kParamTitlesChanged);
-}
-
-void BaseController::SetParamDefaultValue(uint32_t id, float value)
-{
-    if (id == kInvalidParamId)
-        return;
-    if (BaseParameter* parameter = GetParameter(id))
-        parameter->SetDefaultValue(value);
-}
-
-void BaseController::SetParamMapping(uint32_t id, const MappingTools::PotardMapping& mapping)
-{
-    if (id == kInvalidParamId)
-        return;
-    if (auto* parameter = dynamic_cast<VstParam*>(GetParameter(id)))
-        parameter->SetMapping(mapping);
-    if (ParamDescriptor* descriptor = GetEditableDescriptor(id))
-        descriptor->mMapping = mapping;
-}
-
-void BaseController::SetParamUnit(uint32_t id, const std::string& unit)
-{
-    if (id == kInvalidParamId)
-        return;
-    if (BaseParameter* parameter = GetParameter(id))
-        parameter->SetUnit(unit);
-    if (ParamDescriptor* descriptor = GetEditableDescriptor(id))
-        descriptor->mUnit = unit;
-}
-
-const ParamDescriptor* BaseController::FindDescriptorByName(const std::string& name, int32_t instrumentId)
-{
-    const std::optional<uint32_t> id =
-        ParameterDescriptors::FindParamIdByPrefixedName(static_cast<uint32_t>(instrumentId), name);
-    if (!id)
-        return nullptr;
-    return &GetParamDescriptor(*id, instrumentId);
-}
-
 bool BaseController::FindParamIdByName(const std::string& name, int32_t instrumentId)
 {
-    return FindDescriptorByName(name, instrumentId) != nullptr;
+    return mParameters.FindDescriptorByName(name, instrumentId) != nullptr;
 }
 
 namespace
@@ -305,7 +113,7 @@ void CopyFloatDefault(const ParamDescriptor& descriptor, float& defaultValue)
 
 bool BaseController::IsParamOptimizeSave(const std::string& name, float& defaultValue, int32_t instrumentId)
 {
-    const ParamDescriptor* descriptor = FindDescriptorByName(name, instrumentId);
+    const ParamDescriptor* descriptor = mParameters.FindDescriptorByName(name, instrumentId);
     if (descriptor == nullptr)
         return false;
     CopyFloatDefault(*descriptor, defaultValue);
@@ -314,7 +122,7 @@ bool BaseController::IsParamOptimizeSave(const std::string& name, float& default
 
 bool BaseController::IsParamSavedInState(const std::string& name, float& defaultValue, int32_t instrumentId)
 {
-    const ParamDescriptor* descriptor = FindDescriptorByName(name, instrumentId);
+    const ParamDescriptor* descriptor = mParameters.FindDescriptorByName(name, instrumentId);
     if (descriptor == nullptr)
         return false;
     CopyFloatDefault(*descriptor, defaultValue);
@@ -323,7 +131,7 @@ bool BaseController::IsParamSavedInState(const std::string& name, float& default
 
 bool BaseController::IsParamSavedInPreset(const std::string& name, float& defaultValue, int32_t instrumentId)
 {
-    const ParamDescriptor* descriptor = FindDescriptorByName(name, instrumentId);
+    const ParamDescriptor* descriptor = mParameters.FindDescriptorByName(name, instrumentId);
     if (descriptor == nullptr)
         return false;
     CopyFloatDefault(*descriptor, defaultValue);
@@ -334,7 +142,7 @@ bool BaseController::IsParamSavedInPreset(const std::string& name, float& defaul
 
 bool BaseController::IsParamResetOnLoad(const std::string& name, int32_t instrumentId)
 {
-    const ParamDescriptor* descriptor = FindDescriptorByName(name, instrumentId);
+    const ParamDescriptor* descriptor = mParameters.FindDescriptorByName(name, instrumentId);
     return descriptor != nullptr && descriptor->HasStorageFlag(kResetOnPresetLoad);
 }
 

@@ -57,8 +57,8 @@ TEST_F(ControllerParamsTest, FindsEveryKindOfParameter)
         ASSERT_NE(parameter, nullptr) << item.id;
         EXPECT_EQ(parameter->GetId(), item.id);
         EXPECT_EQ(parameter->GetName(), item.name);
-        EXPECT_EQ(parameter,
-                  controller.FindParamEntry(item.id, controller.GetSlotData(GetSlotOfParamId(item.id))));
+        EXPECT_EQ(parameter, controller.GetParameters().FindParamEntry(
+                                 item.id, controller.GetSlotData(GetSlotOfParamId(item.id))));
     }
     // Slot 0's host-visible parameters are the host container's entries.
     EXPECT_EQ(dynamic_cast<VstParam*>(controller.GetParameter(Standard::kCutoff)),
@@ -206,28 +206,30 @@ TEST_F(ControllerParamsTest, QuietAssignmentChecksKindAndSize)
     const auto& descriptorOf = [&](uint32_t id) -> const ParamDescriptor&
     { return controller.GetParamDescriptorById(id); };
     Listener listener;
-    controller.RegisterParamListener(Standard::kCutoff, &listener);
+    controller.GetParameters().RegisterParamListener(Standard::kCutoff, &listener);
 
     ParamValue data(std::string("1234"));
-    EXPECT_FALSE(controller.AssignParamValue(slotData, descriptorOf(Standard::kCutoff),
-                                             ParamSource::kController, Standard::kCutoff, data));
+    EXPECT_FALSE(controller.GetParameters().AssignParamValue(
+        slotData, descriptorOf(Standard::kCutoff), ParamSource::kController, Standard::kCutoff, data));
     ParamValue tooLong(std::string(9, 'y'));
-    EXPECT_FALSE(controller.AssignParamValue(slotData, descriptorOf(Standard::kSampleData),
-                                             ParamSource::kController, Standard::kSampleData, tooLong));
+    EXPECT_FALSE(controller.GetParameters().AssignParamValue(slotData, descriptorOf(Standard::kSampleData),
+                                                             ParamSource::kController, Standard::kSampleData,
+                                                             tooLong));
     EXPECT_EQ(tooLong.GetDataSize(), 9u);
     ParamValue orphan(0.5f);
-    EXPECT_FALSE(controller.AssignParamValue(slotData, descriptorOf(Standard::kCutoff),
-                                             ParamSource::kController, 400, orphan));
+    EXPECT_FALSE(controller.GetParameters().AssignParamValue(slotData, descriptorOf(Standard::kCutoff),
+                                                             ParamSource::kController, 400, orphan));
 
     // A variable-size parameter takes longer data.
-    EXPECT_TRUE(controller.AssignParamValue(slotData, descriptorOf(Standard::kVariableData),
-                                            ParamSource::kController, Standard::kVariableData, tooLong));
+    EXPECT_TRUE(controller.GetParameters().AssignParamValue(slotData, descriptorOf(Standard::kVariableData),
+                                                            ParamSource::kController, Standard::kVariableData,
+                                                            tooLong));
     EXPECT_EQ(controller.GetParameter(Standard::kVariableData)->GetValue().GetDataSize(), 9u);
 
     ParamValue value(0.75f);
     BaseParameter* cutoff = controller.GetParameter(Standard::kCutoff);
-    ASSERT_TRUE(controller.AssignParamValue(slotData, descriptorOf(Standard::kCutoff),
-                                            ParamSource::kController, Standard::kCutoff, value));
+    ASSERT_TRUE(controller.GetParameters().AssignParamValue(
+        slotData, descriptorOf(Standard::kCutoff), ParamSource::kController, Standard::kCutoff, value));
     EXPECT_TRUE(value.EqualsFloat(0.0f));
     EXPECT_EQ(value.GetDataSize(), 4u);
     EXPECT_FLOAT_EQ(cutoff->GetValue().GetFloat(), 0.75f);
@@ -239,8 +241,8 @@ TEST_F(ControllerParamsTest, QuietAssignmentChecksKindAndSize)
     ParamValue same(0.75f);
     cutoff->SetParamValue(same, ParamSource::kController, BaseParameter::kNotifyAlways);
     ParamValue again(0.75f);
-    ASSERT_TRUE(controller.AssignParamValue(slotData, descriptorOf(Standard::kCutoff),
-                                            ParamSource::kController, Standard::kCutoff, again));
+    ASSERT_TRUE(controller.GetParameters().AssignParamValue(
+        slotData, descriptorOf(Standard::kCutoff), ParamSource::kController, Standard::kCutoff, again));
     EXPECT_TRUE(cutoff->HasChangedSinceNotified());
 }
 
@@ -251,25 +253,25 @@ TEST_F(ControllerParamsTest, TitlesTellTheHostOnlyWhenTheyCan)
     controller.setComponentHandler(&handler);
     controller.mInitialised = true;
 
-    controller.SetParamTitle(Standard::kCutoff, "Cutoff Title");
+    controller.GetParameters().SetParamTitle(Standard::kCutoff, "Cutoff Title");
     EXPECT_TRUE(handler.Restarts().empty());
-    controller.SetParamTitle(Standard::kCutoff, "Brightness");
+    controller.GetParameters().SetParamTitle(Standard::kCutoff, "Brightness");
     EXPECT_EQ(controller.GetParameter(Standard::kCutoff)->GetName(), "Brightness");
-    controller.SetParamTitle(Standard::kCutoff, "");
+    controller.GetParameters().SetParamTitle(Standard::kCutoff, "");
     EXPECT_EQ(controller.GetParameter(Standard::kCutoff)->GetName(), "Cutoff Title");
     EXPECT_EQ(handler.Restarts(), (std::vector<Steinberg::int32>{16, 16}));
 
     handler.calls.clear();
-    controller.SetParamTitle(Standard::kMpeEnabled, "Internal");
+    controller.GetParameters().SetParamTitle(Standard::kMpeEnabled, "Internal");
     controller.mPresetLoading = true;
-    controller.SetParamTitle(Standard::kCutoff, "While loading");
+    controller.GetParameters().SetParamTitle(Standard::kCutoff, "While loading");
     controller.mPresetLoading = false;
     controller.mInitialising = true;
-    controller.SetParamTitle(Standard::kCutoff, "While initialising");
+    controller.GetParameters().SetParamTitle(Standard::kCutoff, "While initialising");
     controller.mInitialising = false;
     controller.mInitialised = false;
-    controller.SetParamTitle(Standard::kCutoff, "Before initialise");
-    controller.SetParamTitle(400, "Missing");
+    controller.GetParameters().SetParamTitle(Standard::kCutoff, "Before initialise");
+    controller.GetParameters().SetParamTitle(400, "Missing");
     EXPECT_TRUE(handler.Restarts().empty());
     EXPECT_EQ(controller.GetParameter(Standard::kCutoff)->GetName(), "Before initialise");
     controller.setComponentHandler(nullptr);
@@ -278,20 +280,20 @@ TEST_F(ControllerParamsTest, TitlesTellTheHostOnlyWhenTheyCan)
 TEST_F(ControllerParamsTest, DefaultMappingAndUnitUpdates)
 {
     TestController& controller = *mController;
-    controller.SetParamDefaultValue(Standard::kResonance, 0.1f);
+    controller.GetParameters().SetParamDefaultValue(Standard::kResonance, 0.1f);
     EXPECT_FLOAT_EQ(controller.GetParameter(Standard::kResonance)->GetDefaultValue(), 0.1f);
     EXPECT_FLOAT_EQ(controller.GetParamDescriptorById(Standard::kResonance).mDefaultValue.GetFloat(), 0.5f);
 
     MappingTools::PotardMapping mapping;
     mapping.min = 20.0f;
     mapping.max = 20000.0f;
-    controller.SetParamMapping(Standard::kCutoff, mapping);
+    controller.GetParameters().SetParamMapping(Standard::kCutoff, mapping);
     auto* cutoff = dynamic_cast<VstParam*>(controller.GetParameter(Standard::kCutoff));
     ASSERT_NE(cutoff, nullptr);
     EXPECT_FLOAT_EQ(cutoff->GetMapping().ToPlain(1.0f), 20000.0f);
     EXPECT_FLOAT_EQ(controller.GetParamDescriptorById(Standard::kCutoff).mMapping.ToPlain(1.0f), 20000.0f);
 
-    controller.SetParamUnit(OfSlot(1, Standard::kResonance), "dB");
+    controller.GetParameters().SetParamUnit(OfSlot(1, Standard::kResonance), "dB");
     EXPECT_EQ(
         static_cast<BaseParameter*>(controller.GetParameter(OfSlot(1, Standard::kResonance)))->GetUnit(),
         "dB");
@@ -300,9 +302,9 @@ TEST_F(ControllerParamsTest, DefaultMappingAndUnitUpdates)
     EXPECT_EQ(controller.GetParamDescriptorById(Standard::kResonance).mUnit, "dB");
 
     // Nothing to change: no parameter and no descriptor of its own.
-    controller.SetParamUnit(OfSlot(2, 0), "m");
+    controller.GetParameters().SetParamUnit(OfSlot(2, 0), "m");
     EXPECT_EQ(controller.GetParamDescriptorById(OfSlot(2, 0)).mUnit, "");
-    controller.SetParamUnit(kInvalidParamId, "m");
+    controller.GetParameters().SetParamUnit(kInvalidParamId, "m");
 }
 
 TEST_F(ControllerParamsTest, DescriptorsOfAnyId)
@@ -310,7 +312,7 @@ TEST_F(ControllerParamsTest, DescriptorsOfAnyId)
     TestController& controller = *mController;
     EXPECT_EQ(controller.GetParamDescriptorById(Standard::kCutoff).mName, "Cutoff");
     EXPECT_EQ(controller.GetParamDescriptorById(Standard::kMpeSlideCC).mName, "MPE_SlideCC");
-    EXPECT_EQ(controller.GetParamDescriptor(Standard::kCutoff, 98).mName, "");
+    EXPECT_EQ(controller.GetParameters().GetParamDescriptor(Standard::kCutoff, 98).mName, "");
 
     Brenvik::testing::LogCapture capture({"internal"});
     // Ids from 4000000 up fall back silently; slot 3 is reported.

@@ -492,7 +492,7 @@ void BaseController::RefreshSlotParameters(uint32_t slot, ParamSource source,
     {
         const auto notify = [&](BaseParameter& parameter, uint32_t id, bool optimizeTest)
         {
-            const ParamDescriptor& descriptor = GetParamDescriptor(id, record.mInstrumentId);
+            const ParamDescriptor& descriptor = mParameters.GetParamDescriptor(id, record.mInstrumentId);
             if (descriptor.HasStorageFlag(kIgnoredOnLoad))
                 return;
             if (optimizeTest && descriptor.HasStorageFlag(kOptimizedLoad) &&

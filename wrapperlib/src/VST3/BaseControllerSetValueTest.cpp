@@ -59,7 +59,7 @@ TEST_F(SetValueTest, EachSourceStoresNotifiesAndMarksThePresetAsItShould)
                 controller.GetParameter(Values::kCutoff)->SetParamValue(reset, ParamSource::kSilent, 0);
                 controller.mPresetManager->SetCurrentPresetModified(false);
                 Heard heard;
-                controller.RegisterParamListener(Values::kCutoff, &heard);
+                controller.GetParameters().RegisterParamListener(Values::kCutoff, &heard);
                 ParamValue value(item.value);
                 EXPECT_EQ(
                     controller.SetParamValueFromSource(SourceOfCode(item.source), Values::kCutoff, value),
@@ -158,7 +158,7 @@ TEST_F(SetValueTest, UnderProToolsAChangeDuringAnotherAutomationGoesToTheEngineI
         {
             controller.mHostKind = HostFamily::kProTools;
             Follower follower(controller, Values::kLevel);
-            controller.RegisterParamListener(Values::kCutoff, &follower);
+            controller.GetParameters().RegisterParamListener(Values::kCutoff, &follower);
             Brenvik::testing::LogCapture capture({"parameters", "midi", "message", "internal"}, kLogWarning);
             controller.SetParamValueFromSource(ParamSource::kHost, Values::kCutoff, ParamValue(0.8f));
             EXPECT_EQ(host.Kinds(), "");
@@ -177,7 +177,7 @@ TEST_F(SetValueTest, AnEditorChangeOfTheMidiChannelSilencesTheEngine)
         [&]
         {
             Heard soundsOff;
-            controller.RegisterParamListener(Values::kSoundsOff, &soundsOff);
+            controller.GetParameters().RegisterParamListener(Values::kSoundsOff, &soundsOff);
             controller.SetParamValueFromSource(SourceOfCode(13), Values::kMidiChannel, ParamValue(0.5f));
             ASSERT_EQ(soundsOff.entries.size(), 2u);
             EXPECT_TRUE(soundsOff.entries[0].value.EqualsFloat(1.0f));
@@ -186,7 +186,7 @@ TEST_F(SetValueTest, AnEditorChangeOfTheMidiChannelSilencesTheEngine)
             // no note and keeps its value.
             EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kMidiChannel), 0.5f);
             Heard first;
-            controller.RegisterParamListener(Values::kKeyboardNote, &first);
+            controller.GetParameters().RegisterParamListener(Values::kKeyboardNote, &first);
             controller.SetParamValueFromSource(ParamSource::kController, Values::kMidiChannel,
                                                ParamValue(0.25f));
             EXPECT_EQ(first.entries.size(), 0u) << "only editor changes pulse";
@@ -202,7 +202,7 @@ TEST_F(SetValueTest, AChangeFromAnotherThreadIsAppliedOnTheMessageThread)
     OnMessageThread(
         [&]
         {
-            controller.RegisterParamListener(Values::kCutoff, &heard);
+            controller.GetParameters().RegisterParamListener(Values::kCutoff, &heard);
             controller.mMessageListener = std::make_unique<BaseControllerMessageListener>(&controller);
         });
     std::thread worker(
@@ -228,9 +228,10 @@ TEST_F(SetValueTest, ARefreshAfterAnInstrumentChangeTellsOnlyPresetValues)
             Heard saved;
             Heard unsaved;
             Heard presetLoading;
-            controller.RegisterParamListener(MakeParamId(1, Values::kCutoff), &saved);
-            controller.RegisterParamListener(MakeParamId(1, Values::kUnsaved), &unsaved);
-            controller.RegisterParamListener(MakeParamId(1, Values::kPresetLoading), &presetLoading);
+            controller.GetParameters().RegisterParamListener(MakeParamId(1, Values::kCutoff), &saved);
+            controller.GetParameters().RegisterParamListener(MakeParamId(1, Values::kUnsaved), &unsaved);
+            controller.GetParameters().RegisterParamListener(MakeParamId(1, Values::kPresetLoading),
+                                                             &presetLoading);
             controller.mSlots[1].mResetPending = true;
             int32_t completions = 0;
             controller.RefreshSlotParameters(1, ParamSource::kInstrumentChange, [&] { ++completions; });

@@ -188,7 +188,7 @@ void BaseController::StartUpAfterInitProcessing()
         for (uint32_t k = 0; k < count; ++k)
         {
             const uint32_t id = static_cast<uint32_t>(base) + k;
-            if (count > 1 && FindParamEntry(id, slot0) == nullptr)
+            if (count > 1 && mParameters.FindParamEntry(id, slot0) == nullptr)
                 continue;
             // Refused when this controller already listens to the id.
             mListenerRegistry->AddListener(id, this);

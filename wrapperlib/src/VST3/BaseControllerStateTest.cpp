@@ -168,7 +168,7 @@ TEST(BaseControllerStateTest, SavedStateRestoresInAFreshInstance)
     EXPECT_FLOAT_EQ(restored.Value("Volume"), 0.7f);
     EXPECT_TRUE(restored.controller->GetHostState().IsStateRestored());
     EXPECT_TRUE(restored.controller->GetHostState().GetRestoredState().id.readFromHostState);
-    EXPECT_FALSE(restored.controller->IsBusy());
+    EXPECT_FALSE(restored.controller->GetParameters().IsBusy());
     // The modified mark comes back, and a state read at once is the state just set.
     EXPECT_TRUE(restored.Presets().IsCurrentPresetModified());
     const std::string again = restored.GetState();
@@ -308,7 +308,7 @@ TEST(BaseControllerStateTest, BadStatesFailCleanlyAndChangeNothing)
         EXPECT_FLOAT_EQ(product.Value("Osc1Level"), 0.2f) << entry.name;
         EXPECT_FLOAT_EQ(product.Value("Volume"), 0.55f) << entry.name;
         EXPECT_EQ(product.controller->GetHostState().GetRestoredState().id.name, "Saved") << entry.name;
-        EXPECT_FALSE(product.controller->IsBusy()) << entry.name;
+        EXPECT_FALSE(product.controller->GetParameters().IsBusy()) << entry.name;
     }
     StateProduct product;
     EXPECT_EQ(product.controller->setState(nullptr), Steinberg::kResultOk);

@@ -42,7 +42,7 @@ TEST(BaseControllerTest, ConstructedWithoutInitializeHasItsDefaults)
     {
         EXPECT_EQ(controller->mSlots[static_cast<size_t>(slot)].mInstrumentId, 0);
         EXPECT_FALSE(controller->GetInternalParamId(0, slot));
-        EXPECT_FALSE(controller->GetReservedVstParamId(0, slot));
+        EXPECT_FALSE(controller->GetParameters().GetReservedVstParamId(0, slot));
         EXPECT_FALSE(controller->GetReservedInternalParamId(0, slot));
     }
     const MpeSettings& mpe = controller->GetMpeSettings();
@@ -50,15 +50,16 @@ TEST(BaseControllerTest, ConstructedWithoutInitializeHasItsDefaults)
     EXPECT_EQ(mpe.mGlobalChannel, 0);
     EXPECT_EQ(mpe.mSlideCC, 74);
     EXPECT_EQ(mpe.mNoteChannelCount, 15);
-    EXPECT_FALSE(controller->IsBusy());
-    EXPECT_EQ(controller->GetSelectedPart(), 0);
+    EXPECT_FALSE(controller->GetParameters().IsBusy());
+    EXPECT_EQ(controller->GetParameters().GetSelectedPart(), 0);
     EXPECT_EQ(controller->GetVstParameters(false).getParameterCount(), 0);
     EXPECT_EQ(controller->GetVstParameters(true).getParameterCount(), 0);
     // The product's instrument is known to the process-wide table.
     EXPECT_NE(InstrumentParamDescArray::GetInstance()->Find(ControllerDescriptors::kProductInstrumentId),
               nullptr);
     // Registration codes start at 13.
-    EXPECT_EQ(controller->RegisterController(kInvalidParamId, nullptr), ParamSource::kFirstRegistered);
+    EXPECT_EQ(controller->GetParameters().RegisterController(kInvalidParamId, nullptr),
+              ParamSource::kFirstRegistered);
 }
 
 TEST(BaseControllerTest, TwoControllersShareOnlyTheProcessWideState)
@@ -86,7 +87,7 @@ TEST(BaseControllerTest, TwoControllersShareOnlyTheProcessWideState)
 
         // A parameter-info action of one instance leaves the other's view of
         // the descriptors alone.
-        first->SetParamUnit(fixture::Standard::kCutoff, "Hz");
+        first->GetParameters().SetParamUnit(fixture::Standard::kCutoff, "Hz");
         EXPECT_EQ(first->GetParamDescriptorById(fixture::Standard::kCutoff).mUnit, "Hz");
         EXPECT_EQ(second->GetParamDescriptorById(fixture::Standard::kCutoff).mUnit, "");
         EXPECT_EQ(ParameterDescriptors::GetDescriptors(fixture::Standard::kInstrument)
@@ -251,19 +252,19 @@ TEST(BaseControllerTest, HostAndBusyAnswers)
 {
     auto controller = MakeController();
     EXPECT_FALSE(controller->IsAAXWrapper());
-    EXPECT_FALSE(controller->IsBusy());
+    EXPECT_FALSE(controller->GetParameters().IsBusy());
     controller->mSlots[2].mBuildingUI = true;
-    EXPECT_TRUE(controller->IsBusy());
+    EXPECT_TRUE(controller->GetParameters().IsBusy());
     controller->mSlots[2].mBuildingUI = false;
     controller->mInitialising = true;
-    EXPECT_TRUE(controller->IsBusy());
+    EXPECT_TRUE(controller->GetParameters().IsBusy());
     controller->mInitialising = false;
     controller->mPresetLoading = true;
-    EXPECT_TRUE(controller->IsBusy());
+    EXPECT_TRUE(controller->GetParameters().IsBusy());
 
     controller->mPresetManager = std::make_unique<PresetManager>(controller.get());
     controller->mPresetManager->SetSelectedPart(2);
-    EXPECT_EQ(controller->GetSelectedPart(), 2);
+    EXPECT_EQ(controller->GetParameters().GetSelectedPart(), 2);
 }
 
 TEST(BaseControllerTest, WritesTheAccessibilityFlagFile)

@@ -111,7 +111,8 @@ void BaseController::BuildUnitsAndProgramLists()
     addUnit(MakeUnit(Steinberg::Vst::kRootUnitId, Steinberg::Vst::kNoParentUnitId, "Root",
                      Steinberg::Vst::kNoProgramListId));
 
-    const std::optional<uint32_t> programChange = GetReservedVstParamId(kProgramChangeReservedVst, 0);
+    const std::optional<uint32_t> programChange =
+        mParameters.GetReservedVstParamId(kProgramChangeReservedVst, 0);
     if (programChange)
     {
         const auto first = static_cast<int64_t>(*programChange);

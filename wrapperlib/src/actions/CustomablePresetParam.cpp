@@ -127,7 +127,8 @@ void CustomablePresetParam::OnParamChanged(uint32_t id, const ParamValue& /*valu
         mLocked = static_cast<int32_t>(2.0f * mController->GetParamFloatValue(mLockId)) > 0;
 
     // Quiet changes belong to a preset or an instrument being loaded.
-    if (mController->IsBusy() || source == ParamSource::kSilent || source == ParamSource::kInstrumentChange)
+    if (mController->GetParameters().IsBusy() || source == ParamSource::kSilent ||
+        source == ParamSource::kInstrumentChange)
     {
         if (mClearOnPresetLoading)
             std::fill(mCustomValues.begin(), mCustomValues.end(), 0.0f);

@@ -292,8 +292,8 @@ void ModMatrixManager::OnColumnDestinationChanged(uint32_t column, float value)
 
 void ModMatrixManager::OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source)
 {
-    if (!mReady || mController == nullptr || mController->IsBusy() || source == ParamSource::kSilent ||
-        source == ParamSource::kInstrumentChange)
+    if (!mReady || mController == nullptr || mController->GetParameters().IsBusy() ||
+        source == ParamSource::kSilent || source == ParamSource::kInstrumentChange)
         return;
     const ActionNestingScope scope(id);
     if (!scope.Entered())

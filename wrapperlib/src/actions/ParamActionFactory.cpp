@@ -55,12 +55,12 @@ const ParamActionKind* FindParamActionKind(std::string_view tag)
 ParamSource TakeBehaviourId(BaseController& controller)
 {
     // Registering nothing still takes the next code.
-    return controller.RegisterController(kInvalidParamId, nullptr);
+    return controller.GetParameters().RegisterController(kInvalidParamId, nullptr);
 }
 
 void ListenToParam(BaseController& controller, uint32_t id, IParamListener& listener)
 {
-    controller.RegisterParamListener(id, &listener);
+    controller.GetParameters().RegisterParamListener(id, &listener);
 }
 
 } // namespace Brenvik::WrapperLib

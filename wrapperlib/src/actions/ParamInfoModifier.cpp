@@ -137,14 +137,14 @@ void ParamInfoModifier::OnParamChanged(uint32_t id, const ParamValue& value, Par
     const ActionNestingScope scope(id);
     if (!scope.Entered())
         return;
-    mController->SetParamTitle(mDest, record.mName);
+    mController->GetParameters().SetParamTitle(mDest, record.mName);
     if (record.mMapping)
-        mController->SetParamMapping(mDest, *record.mMapping);
+        mController->GetParameters().SetParamMapping(mDest, *record.mMapping);
     if (record.mUnit)
-        mController->SetParamUnit(mDest, *record.mUnit);
+        mController->GetParameters().SetParamUnit(mDest, *record.mUnit);
     if (record.mDefault)
     {
-        mController->SetParamDefaultValue(mDest, *record.mDefault);
+        mController->GetParameters().SetParamDefaultValue(mDest, *record.mDefault);
         if (record.mResetOnChange)
             mController->SetParamValueFromSource(ParamSource::kController, mDest,
                                                  ParamValue(*record.mDefault));

@@ -220,7 +220,7 @@ void ParamLinked::Propagate(uint32_t id, const ParamValue& value, ParamSource so
         if (entry.mId == id)
             reversed = entry.mReversed;
     }
-    const bool gestures = !(mController->IsBusy() || source == ParamSource::kSilent ||
+    const bool gestures = !(mController->GetParameters().IsBusy() || source == ParamSource::kSilent ||
                             source == ParamSource::kInstrumentChange || source == ParamSource::kMapping);
     const float changed = value.GetFloat();
     for (const LinkedParamEntry& entry : mEntries)

@@ -51,7 +51,7 @@ public:
         EnsureResetInstrument();
         controller.Load(1, kResetInstrument);
         for (const char* name : {"F0", "F1", "F2"})
-            controller.RegisterParamListener(Id(name), &heard);
+            controller.GetParameters().RegisterParamListener(Id(name), &heard);
     }
     uint32_t Id(const std::string& name) { return controller.GetFunParamNameToId(1)(name); }
     float At(const std::string& name) { return Value(Id(name)); }

@@ -40,7 +40,7 @@ public:
         EnsureSplitInstrument();
         controller.Load(1, kSplitInstrument);
         for (const char* name : {"Src", "T4", "T5", "Amt", "Other"})
-            controller.RegisterParamListener(Id(name), &heard);
+            controller.GetParameters().RegisterParamListener(Id(name), &heard);
     }
     uint32_t Id(const std::string& name) { return controller.GetFunParamNameToId(1)(name); }
     std::unique_ptr<IParamAction> Make(const std::string& cases, const std::string& source = "Src")

@@ -87,7 +87,7 @@ void PresetParametersLock::TakeSnapshot()
 void PresetParametersLock::OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source)
 {
     // A preset being applied, and the lock's own restores, are not edits.
-    if (mController == nullptr || mController->IsBusy() || source == ParamSource::kSilent ||
+    if (mController == nullptr || mController->GetParameters().IsBusy() || source == ParamSource::kSilent ||
         source == ParamSource::kInstrumentChange || source == mBehaviourId)
         return;
     if (id == mLockId)

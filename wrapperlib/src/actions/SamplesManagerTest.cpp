@@ -44,7 +44,7 @@ public:
             std::make_unique<JuceBrenvikLib::PresetBrowserController>("", controller.mPresetManager.get(),
                                                                       std::vector<std::string>{}));
         for (const char* name : {"S1", "P1"})
-            controller.RegisterParamListener(Id(name), &heard);
+            controller.GetParameters().RegisterParamListener(Id(name), &heard);
     }
     uint32_t Id(const std::string& name) { return controller.GetFunParamNameToId(1)(name); }
     std::unique_ptr<SamplesManager> Make(const std::string& attributes = "")

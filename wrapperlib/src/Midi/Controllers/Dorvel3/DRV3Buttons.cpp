@@ -159,7 +159,7 @@ DRV3SysexButtonControlled::DRV3SysexButtonControlled(std::string_view buttonName
         throw CException("DRV3SysexButtonControlled - Unknown parameter for comp " + name,
                          "DRV3SysexButtonControlled", __LINE__);
     // Throws for an identifier the controller does not know.
-    controller.RegisterParamListener(paramId, this);
+    controller.GetParameters().RegisterParamListener(paramId, this);
     RegisterSignal("SendParamValueAndIndex", JuceBrenvikLib::e_void_string_int, &sendParamValueAndIndex);
     RegisterSignal("ResetControl", JuceBrenvikLib::e_void_void, &resetControl);
     mShown = shownSignal.connect(

@@ -42,7 +42,7 @@ public:
     int32_t changes = 0;
 };
 
-class AccessorsTest : public ::testing::Test
+class SlotParametersTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -61,32 +61,32 @@ protected:
     Steinberg::IPtr<TestController> mController{new TestController, false};
 };
 
-TEST_F(AccessorsTest, IdLookupsStayInsideTheTables)
+TEST_F(SlotParametersTest, IdLookupsStayInsideTheTables)
 {
     TestController& controller = *mController;
     EXPECT_EQ(controller.GetInternalParamId(InternalParamIds::kMpeEnabled, 0), Standard::kMpeEnabled);
     EXPECT_EQ(controller.GetReservedInternalParamId(InternalParamIds::kMidiAssign, 0), Standard::kMidiAssign);
-    EXPECT_EQ(controller.GetReservedVstParamId(3, 0), Standard::kProgramChange);
+    EXPECT_EQ(controller.GetParameters().GetReservedVstParamId(3, 0), Standard::kProgramChange);
     const std::pair<int32_t, int32_t> outside[] = {{69, 0}, {0, 3}, {-1, 0}, {0, -1}};
     for (const auto& [index, slot] : outside)
         EXPECT_FALSE(controller.GetInternalParamId(index, slot)) << index << "," << slot;
-    EXPECT_FALSE(controller.GetReservedVstParamId(34, 0));
+    EXPECT_FALSE(controller.GetParameters().GetReservedVstParamId(34, 0));
     EXPECT_FALSE(controller.GetReservedInternalParamId(25, 0));
-    EXPECT_TRUE(controller.HasReservedInternalParam(InternalParamIds::kMidiChannel, 0));
-    EXPECT_FALSE(controller.HasReservedInternalParam(InternalParamIds::kCpu, 0));
+    EXPECT_TRUE(controller.GetParameters().HasReservedInternalParam(InternalParamIds::kMidiChannel, 0));
+    EXPECT_FALSE(controller.GetParameters().HasReservedInternalParam(InternalParamIds::kCpu, 0));
 }
 
-TEST_F(AccessorsTest, ASlotWithoutInstrumentAnswersNullOrThrowsByName)
+TEST_F(SlotParametersTest, ASlotWithoutInstrumentAnswersNullOrThrowsByName)
 {
     TestController& controller = *mController;
     for (int32_t index = 0; index < 69; ++index)
         EXPECT_FALSE(controller.GetInternalParamId(index, 1));
-    EXPECT_EQ(controller.GetInternalParamInterface(0, 1), nullptr);
-    EXPECT_EQ(controller.GetConstInternalParamInterface(0, 1), nullptr);
+    EXPECT_EQ(controller.GetParameters().GetInternalParamInterface(0, 1), nullptr);
+    EXPECT_EQ(controller.GetParameters().GetConstInternalParamInterface(0, 1), nullptr);
     AccessorsListener listener;
-    EXPECT_FALSE(controller.AddInternalListener(0, 1, &listener));
-    EXPECT_FALSE(controller.AddReservedInternalListener(5, 1, &listener));
-    EXPECT_FALSE(controller.RemoveInternalListener(0, 1, &listener));
+    EXPECT_FALSE(controller.GetParameters().AddInternalListener(0, 1, &listener));
+    EXPECT_FALSE(controller.GetParameters().AddReservedInternalListener(5, 1, &listener));
+    EXPECT_FALSE(controller.GetParameters().RemoveInternalListener(0, 1, &listener));
 
     const auto messageOf = [](const auto& call)
     {
@@ -100,38 +100,43 @@ TEST_F(AccessorsTest, ASlotWithoutInstrumentAnswersNullOrThrowsByName)
         }
         return std::string("no exception");
     };
-    EXPECT_EQ(messageOf([&] { controller.GetReservedInternalParamInterface(5, 1); }),
+    EXPECT_EQ(messageOf([&] { controller.GetParameters().GetReservedInternalParamInterface(5, 1); }),
               "ParamInterface for reserved internal MIDI Channel not found");
-    EXPECT_EQ(messageOf([&] { controller.GetConstReservedInternalParamInterface(6, 0); }),
+    EXPECT_EQ(messageOf([&] { controller.GetParameters().GetConstReservedInternalParamInterface(6, 0); }),
               "ParamInterface for reserved internal CPU not found");
-    EXPECT_EQ(messageOf([&] { controller.GetReservedVstParamInterface(3, 2); }),
+    EXPECT_EQ(messageOf([&] { controller.GetParameters().GetReservedVstParamInterface(3, 2); }),
               "ParamInterface for reserved vst VST_ProgramChange_0 not found");
-    EXPECT_EQ(messageOf([&] { controller.GetConstReservedVstParamInterface(5, 0); }),
+    EXPECT_EQ(messageOf([&] { controller.GetParameters().GetConstReservedVstParamInterface(5, 0); }),
               "ParamInterface for reserved vst Browse Preset not found");
 }
 
-TEST_F(AccessorsTest, InterfacesByIndex)
+TEST_F(SlotParametersTest, InterfacesByIndex)
 {
     TestController& controller = *mController;
-    ParamInterface* mpe = controller.GetInternalParamInterface(InternalParamIds::kMpeEnabled, 0);
+    ParamInterface* mpe =
+        controller.GetParameters().GetInternalParamInterface(InternalParamIds::kMpeEnabled, 0);
     ASSERT_NE(mpe, nullptr);
     EXPECT_EQ(mpe->GetId(), Standard::kMpeEnabled);
-    EXPECT_EQ(controller.GetConstInternalParamInterface(InternalParamIds::kMpeEnabled, 0), mpe);
-    EXPECT_EQ(controller.GetReservedInternalParamInterface(InternalParamIds::kMidiChannel, 0).GetName(),
+    EXPECT_EQ(controller.GetParameters().GetConstInternalParamInterface(InternalParamIds::kMpeEnabled, 0),
+              mpe);
+    EXPECT_EQ(controller.GetParameters()
+                  .GetReservedInternalParamInterface(InternalParamIds::kMidiChannel, 0)
+                  .GetName(),
               "MIDI Channel");
-    EXPECT_EQ(controller.GetConstReservedVstParamInterface(3, 0).GetId(), Standard::kProgramChange);
-    EXPECT_EQ(&controller.GetReservedVstParamInterface(3, 0),
-              &controller.GetConstReservedVstParamInterface(3, 0));
+    EXPECT_EQ(controller.GetParameters().GetConstReservedVstParamInterface(3, 0).GetId(),
+              Standard::kProgramChange);
+    EXPECT_EQ(&controller.GetParameters().GetReservedVstParamInterface(3, 0),
+              &controller.GetParameters().GetConstReservedVstParamInterface(3, 0));
 }
 
-TEST_F(AccessorsTest, UnknownIdsThrowAfterAReport)
+TEST_F(SlotParametersTest, UnknownIdsThrowAfterAReport)
 {
     TestController& controller = *mController;
     Brenvik::testing::LogCapture capture({"internal"});
     const uint32_t unknown = kInternalParamFlag | 400u;
     try
     {
-        controller.GetConstParamInterface(unknown);
+        controller.GetParameters().GetConstParamInterface(unknown);
         FAIL() << "no exception";
     }
     catch (const std::out_of_range& error)
@@ -145,36 +150,41 @@ TEST_F(AccessorsTest, UnknownIdsThrowAfterAReport)
               std::string::npos);
 
     EXPECT_THROW(controller.GetParamInterface(kInvalidParamId), std::out_of_range);
-    EXPECT_THROW(controller.RegisterParamListener(kInvalidParamId, nullptr), std::out_of_range);
-    EXPECT_THROW(controller.RegisterParamListener(300, nullptr), std::out_of_range);
+    EXPECT_THROW(controller.GetParameters().RegisterParamListener(kInvalidParamId, nullptr),
+                 std::out_of_range);
+    EXPECT_THROW(controller.GetParameters().RegisterParamListener(300, nullptr), std::out_of_range);
 }
 
-TEST_F(AccessorsTest, ListenersRegisterOncePerId)
+TEST_F(SlotParametersTest, ListenersRegisterOncePerId)
 {
     TestController& controller = *mController;
     AccessorsListener listener;
-    ParamInterface& first = controller.RegisterParamListener(Standard::kResonance, &listener);
-    ParamInterface& second = controller.RegisterParamListener(Standard::kResonance, &listener);
+    ParamInterface& first = controller.GetParameters().RegisterParamListener(Standard::kResonance, &listener);
+    ParamInterface& second =
+        controller.GetParameters().RegisterParamListener(Standard::kResonance, &listener);
     EXPECT_EQ(&first, &second);
     Change(Standard::kResonance, 0.3f);
     EXPECT_EQ(listener.calls, 1);
 
     // Without a listener the interface is still given.
-    EXPECT_EQ(&controller.RegisterParamListener(Standard::kResonance, nullptr), &first);
+    EXPECT_EQ(&controller.GetParameters().RegisterParamListener(Standard::kResonance, nullptr), &first);
 
-    EXPECT_TRUE(controller.AddReservedInternalListener(InternalParamIds::kMidiChannel, 0, &listener));
-    EXPECT_TRUE(controller.AddInternalListener(InternalParamIds::kMpeEnabled, 0, &listener));
+    EXPECT_TRUE(
+        controller.GetParameters().AddReservedInternalListener(InternalParamIds::kMidiChannel, 0, &listener));
+    EXPECT_TRUE(controller.GetParameters().AddInternalListener(InternalParamIds::kMpeEnabled, 0, &listener));
     Change(Standard::kMidiChannel, 0.5f);
     Change(Standard::kMpeEnabled, 1.0f);
     EXPECT_EQ(listener.calls, 3);
-    EXPECT_TRUE(controller.RemoveReservedInternalListener(InternalParamIds::kMidiChannel, 0, &listener));
-    EXPECT_TRUE(controller.RemoveInternalListener(InternalParamIds::kMpeEnabled, 0, &listener));
+    EXPECT_TRUE(controller.GetParameters().RemoveReservedInternalListener(InternalParamIds::kMidiChannel, 0,
+                                                                          &listener));
+    EXPECT_TRUE(
+        controller.GetParameters().RemoveInternalListener(InternalParamIds::kMpeEnabled, 0, &listener));
     Change(Standard::kMidiChannel, 0.25f);
     Change(Standard::kMpeEnabled, 0.0f);
     EXPECT_EQ(listener.calls, 3);
 }
 
-TEST_F(AccessorsTest, LiveLoadsReadTheLiveTables)
+TEST_F(SlotParametersTest, LiveLoadsReadTheLiveTables)
 {
     TestController& controller = *mController;
     fixture::InstrumentBuilder other(62);
@@ -193,8 +203,10 @@ TEST_F(AccessorsTest, LiveLoadsReadTheLiveTables)
         {
             fixture::EnterLiveLoad(controller, job);
             liveId = controller.GetInternalParamId(InternalParamIds::kMpeEnabled, 0);
-            liveInterface = controller.GetInternalParamInterface(InternalParamIds::kMpeEnabled, 0)->GetId();
-            controller.AddInternalListener(InternalParamIds::kMpeEnabled, 0, &listener);
+            liveInterface = controller.GetParameters()
+                                .GetInternalParamInterface(InternalParamIds::kMpeEnabled, 0)
+                                ->GetId();
+            controller.GetParameters().AddInternalListener(InternalParamIds::kMpeEnabled, 0, &listener);
         })
         .join();
 
@@ -207,16 +219,16 @@ TEST_F(AccessorsTest, LiveLoadsReadTheLiveTables)
     EXPECT_EQ(controller.GetInternalParamId(InternalParamIds::kMpeEnabled, 0), Standard::kMpeEnabled);
 }
 
-TEST_F(AccessorsTest, RegistrationCodesAndRebinding)
+TEST_F(SlotParametersTest, RegistrationCodesAndRebinding)
 {
     TestController& controller = *mController;
-    BoundControl first(&controller, Standard::kCutoff);
+    BoundControl first(&controller.GetParameters(), Standard::kCutoff);
     EXPECT_EQ(first.GetOriginTag(), ParamSource::kFirstRegistered);
-    EXPECT_EQ(controller.RegisterController(kInvalidParamId, &first), SourceOfCode(14));
-    BoundControl second(&controller, Standard::kResonance);
+    EXPECT_EQ(controller.GetParameters().RegisterController(kInvalidParamId, &first), SourceOfCode(14));
+    BoundControl second(&controller.GetParameters(), Standard::kResonance);
     EXPECT_EQ(second.GetOriginTag(), SourceOfCode(15));
     // Registering again adds nothing.
-    EXPECT_EQ(controller.RegisterController(Standard::kCutoff, &first), SourceOfCode(16));
+    EXPECT_EQ(controller.GetParameters().RegisterController(Standard::kCutoff, &first), SourceOfCode(16));
     Change(Standard::kCutoff, 0.4f);
     EXPECT_EQ(first.changes, 1);
 
@@ -228,17 +240,17 @@ TEST_F(AccessorsTest, RegistrationCodesAndRebinding)
     EXPECT_EQ(second.changes, 1);
 }
 
-TEST_F(AccessorsTest, UnregisteringAnUnknownIdIsReported)
+TEST_F(SlotParametersTest, UnregisteringAnUnknownIdIsReported)
 {
     TestController& controller = *mController;
-    BoundControl control(&controller, Standard::kCutoff);
+    BoundControl control(&controller.GetParameters(), Standard::kCutoff);
     Brenvik::testing::LogCapture capture({"internal"});
-    controller.UnregisterController(300, &control);
-    const std::vector<std::string> unregister = capture.Matching("BaseController::UnregisterController");
+    controller.GetParameters().UnregisterController(300, &control);
+    const std::vector<std::string> unregister = capture.Matching("SlotParameters::UnregisterController");
     ASSERT_EQ(unregister.size(), 1u);
     EXPECT_NE(unregister[0].find(
                   "\n[LOG] ## inParamId = 300\n[LOG] ## InternalParamIds::GetParamIndex(inParamId) = "
-                  "300\nBaseControllerAccessors.cpp:"),
+                  "300\nSlotParameters.cpp:"),
               std::string::npos);
 
     // Moved to an id no parameter has (not looked up), then back.
