@@ -148,7 +148,7 @@ struct MixerRig
         processData = std::make_unique<ProcessDataManager>();
         mixer = std::make_unique<PlugInsMixer>(*manager, *processData);
         processData->SetEngineHost(&host);
-        processData->SetUp(controller.get(), mixer.get());
+        processData->SetUp(&controller->GetEngineHost(), mixer.get());
     }
     ~MixerRig()
     {

@@ -281,7 +281,7 @@ TEST_F(ProcessDataManagerSetUpTest, SetUpFindsTheHelpersOfSlot0)
 
     {
         Brenvik::testing::LogCapture capture({"internal"});
-        manager.SetUp(mController.get(), nullptr);
+        manager.SetUp(&mController->GetEngineHost(), nullptr);
         EXPECT_EQ(capture.Matching("Couldn't find \"MIDI Channel\" reserved param.").size(), 1u);
     }
     EXPECT_TRUE(manager.IsSetUp());
@@ -289,19 +289,19 @@ TEST_F(ProcessDataManagerSetUpTest, SetUpFindsTheHelpersOfSlot0)
 
     mController->Load(0, fixture::Standard::kInstrument);
     Brenvik::testing::LogCapture capture({"internal"});
-    manager.SetUp(mController.get(), nullptr);
+    manager.SetUp(&mController->GetEngineHost(), nullptr);
     EXPECT_EQ(
         capture.Matching("second call to this function processDataManager::SetUp should not happen").size(),
         1u);
     EXPECT_EQ(manager.GetMidiChannelParam(), fixture::Standard::kMidiChannel);
     EXPECT_EQ(manager.GetNoteParamBase(0), fixture::Standard::kKeyboardNote);
-    EXPECT_EQ(manager.GetController(), mController.get());
+    EXPECT_EQ(manager.GetController(), &mController->GetEngineHost());
 }
 
 TEST_F(ProcessDataManagerSetUpTest, AnEngineChangeMirrorsTheSlotsValues)
 {
     ProcessDataManager manager;
-    manager.SetUp(mController.get(), nullptr);
+    manager.SetUp(&mController->GetEngineHost(), nullptr);
     manager.OnSlotEngineChanged(1);
     EXPECT_TRUE(manager.GetValueTables(1).mVstValues.empty());
     EXPECT_FALSE(manager.GetAllNotesOffId());

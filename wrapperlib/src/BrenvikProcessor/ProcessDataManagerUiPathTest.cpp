@@ -37,7 +37,7 @@ protected:
         variable.mStorageFlags = kVariableSizeData;
         variable.mEngineParamIndex = 6;
         mRig.controller->Load(0, fixture::Standard::kInstrument);
-        mRig.processData->SetUp(mRig.controller.get(), mRig.mixer.get());
+        mRig.processData->SetUp(&mRig.controller->GetEngineHost(), mRig.mixer.get());
         ASSERT_EQ(mRig.processData->GetNoteParamBase(0), fixture::Standard::kKeyboardNote);
         // The tests run the drain themselves: the periodic one would race them.
         // A tick may already have come while the rig was set up (the message

@@ -41,6 +41,7 @@
 #include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/VST3/BaseControllerInitFirst.h"
+#include "wrapperlib/src/VST3/ControllerEngineHost.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/ControllerTasks.h"
 #include "wrapperlib/src/VST3/ControllerUndo.h"
@@ -108,7 +109,6 @@ class BaseController : public BaseControllerInitFirst,
                        public IParametersModifier,
                        public IPlugInsOwner,
                        public IParameterUndoController,
-                       public IEngineHostController,
                        public Steinberg::Vst::IMidiMapping,
                        public IUserPresetFiles,
                        public IStandaloneHostListener,
@@ -425,7 +425,7 @@ public:
     {
         return mParameters.GetParamDescriptorById(id);
     }
-    int32_t GetSlotInstrumentId(uint32_t slot) const override;
+    int32_t GetSlotInstrumentId(uint32_t slot) const;
 
     // IPlugInsOwner: binding an engine sends the values the controller
     // holds (a default preset or a restored state), not the descriptors'.
@@ -447,13 +447,13 @@ public:
     bool GetInternalParamRaw(uint32_t id, uint64_t& size, const void*& data) override;
     int32_t GetLivePresetMode() override;
 
-    // IParameterUndoController and IEngineHostController: the parameter model's.
+    // The parameter model's; GetParamInterface for IParameterUndoController.
     ParamInterface& GetParamInterface(uint32_t id) override { return mParameters.GetParamInterface(id); }
-    std::optional<uint32_t> GetInternalParamId(int32_t index, int32_t slot) override
+    std::optional<uint32_t> GetInternalParamId(int32_t index, int32_t slot)
     {
         return mParameters.GetInternalParamId(index, slot);
     }
-    std::optional<uint32_t> GetReservedInternalParamId(int32_t index, int32_t slot) override
+    std::optional<uint32_t> GetReservedInternalParamId(int32_t index, int32_t slot)
     {
         return mParameters.GetReservedInternalParamId(index, slot);
     }
@@ -837,6 +837,9 @@ protected:
     std::unique_ptr<ParamListenerRegistry> mListenerRegistry;
     friend class SlotParameters;
     SlotParameters mParameters{*this};
+    // Outlives the process data manager, which calls it.
+    friend class ControllerEngineHost;
+    ControllerEngineHost mEngineHost{*this};
     std::string mParamXML;
     std::string mActionsXML;
     std::string mMidiPrefsPath;
@@ -976,38 +979,8 @@ public:
     void SetStateRestoring(bool on) { mStateRestoring.store(on ? 1 : 0, std::memory_order_release); }
     // Unchanged up to +8 dBFS, a quadratic knee, a ceiling at +12 dBFS.
     static void SafetyClip(float* samples, int32_t count);
-    // Sets "MidiEvent" when the audio thread saw a note since the last call.
-    // Message thread.
-    // Whether there was one.
-    bool ApplyPendingMidiEvent();
-
-    // IEngineHostController.
-    bool IsAudioProcessingRunning() override;
-    void ResendCachedParamValues() override;
-    // Message thread: a value of the slot changed from elsewhere than the
-    // engine; and whether values read with the stamp came after every such
-    // change had reached the engine.
-    void NoteSlotChange(uint32_t slot);
-    bool IsReadBackCurrent(uint32_t slot, const EngineReportStamp& stamp) const;
-    bool IsEngineReportCurrent(uint32_t id, const EngineReportStamp& stamp) override;
-    // The drain's tick carries the audio thread's note flag to "MidiEvent"
-    // and keeps the oscilloscope's parameters current.
-    bool ApplyAudioThreadFlags() override
-    {
-        const bool noted = ApplyPendingMidiEvent();
-        return PublishOutputScope() || noted;
-    }
-    // Message thread: "Output Scope Stream" names slot 0's output history
-    // (a handle, never an address) and "Output Scope Notes" lists the
-    // frequencies of the notes slot 0 plays, when the product has them. True
-    // when one changed.
-    bool PublishOutputScope();
-    bool IsTransportLatched() override { return mTransportLatched.load(std::memory_order_acquire) != 0; }
-    void SetTransportLatched(bool latched) override
-    {
-        mTransportLatched.store(latched ? 1 : 0, std::memory_order_release);
-    }
-    void ResetControllerValueTable() override;
+    // The controller as the engine host reaches it.
+    ControllerEngineHost& GetEngineHost() { return mEngineHost; }
 
 protected:
     struct ProcessDataOwnerFace;
@@ -1015,9 +988,6 @@ protected:
     std::unique_ptr<PlugInsMixer> mPlugInsMixer;
     std::atomic<uint8_t> mProcessedSinceTaken{0};
     std::atomic<uint8_t> mStateRestoring{0};
-    std::atomic<uint8_t> mTransportLatched{0};
-    std::atomic<uint8_t> mMidiEventPending{0};
-    uint64_t mOutputScopeHandle = 0;
     // Copies of input channels that alias the output channels.
     std::array<std::vector<float>, 2> mInputScratch;
     std::array<float*, 2> mInputPointers{};

@@ -18,11 +18,6 @@
 namespace Brenvik::WrapperLib
 {
 
-namespace
-{
-constexpr int32_t kMidiEventIndex = 68;
-} // namespace
-
 // The controller as the process data manager's owner. A face of its own,
 // because the controller's own accessors of the mapping and MIDI managers
 // answer references where the owner interface answers pointers.
@@ -100,93 +95,13 @@ void BaseController::BindProcessDataManager()
     if (mProcessDataOwnerFace == nullptr)
         mProcessDataOwnerFace = std::make_shared<ProcessDataOwnerFace>(*this);
     mProcessDataManager->SetOwner(mProcessDataOwnerFace.get());
-    mProcessDataManager->SetEngineHost(this);
-    mProcessDataManager->SetUp(this, mPlugInsMixer.get());
+    mProcessDataManager->SetEngineHost(&mEngineHost);
+    mProcessDataManager->SetUp(&mEngineHost, mPlugInsMixer.get());
     if (mPlugInsMixer != nullptr)
     {
         if (const std::optional<uint32_t> cpu = GetReservedInternalParamId(InternalParamIds::kCpu, 0))
             mPlugInsMixer->SetCpuParamId(*cpu);
     }
-}
-
-bool BaseController::ApplyPendingMidiEvent()
-{
-    if (mMidiEventPending.exchange(0, std::memory_order_acq_rel) == 0)
-        return false;
-    if (const std::optional<uint32_t> id = GetInternalParamId(kMidiEventIndex, 0))
-        SetParamValueFromSource(ParamSource::kMidiLearned, *id, ParamValue(1.0f));
-    return true;
-}
-
-bool BaseController::IsAudioProcessingRunning()
-{
-    return mEngineSwitch.IsProcessingStarted();
-}
-
-void BaseController::ResendCachedParamValues()
-{
-    if (mPresetLoading || mPlugInsManager == nullptr)
-        return;
-    const std::vector<SlotReadBackLists>& slots = mPlugInsManager->SwapReadBackBuffers();
-    const auto resend = [this](const ReadBackItem& item)
-    {
-        if (item.size == 0)
-            return; // never read from the engine
-        if (item.isData)
-        {
-            ParamValue value;
-            value.SetData(item.data.data(), std::min<uint64_t>(item.size, item.data.size()));
-            SetParamValueFromSource(ParamSource::kEngine, item.paramId, std::as_const(value));
-            return;
-        }
-        const float value =
-            ScaleIProcessorValueToParam(GetParamDescriptorById(item.paramId), item.valueCount, item.value);
-        if (GetParamFloatValue(item.paramId) != value)
-            SetParamValueFromSource(ParamSource::kEngine, item.paramId, ParamValue(value));
-    };
-    const size_t count = std::min<size_t>(slots.size(), InternalParamIds::kSlotCount);
-    for (size_t slot = 0; slot < count; ++slot)
-    {
-        if (mSlots[slot].mInstrumentId == 0)
-            continue;
-        // Kept values read before the engine took what was changed since
-        // are older than the controller's, and what it sent is what plays.
-        if (IsReadBackCurrent(static_cast<uint32_t>(slot), slots[slot].stamp))
-            for (const ReadBackItem& item : slots[slot].always)
-                resend(item);
-        if (mEditorLink->IsSlotGuiVisible(static_cast<uint32_t>(slot)))
-            for (const ReadBackItem& item : slots[slot].onRequest)
-                resend(item);
-    }
-}
-
-void BaseController::NoteSlotChange(uint32_t slot)
-{
-    if (slot < mSlots.size() && mPlugInsMixer != nullptr)
-        mSlots[slot].mChangedAtBlock = mPlugInsMixer->BlocksBegun();
-}
-
-bool BaseController::IsReadBackCurrent(uint32_t slot, const EngineReportStamp& stamp) const
-{
-    // A change made while block n ran reaches the engine in block n + 1.
-    if (slot < mSlots.size() && static_cast<int32_t>(stamp.block - mSlots[slot].mChangedAtBlock) <= 0)
-        return false;
-    return mProcessDataManager == nullptr || stamp.changesTaken == mProcessDataManager->ChangesSent(slot);
-}
-
-bool BaseController::IsEngineReportCurrent(uint32_t id, const EngineReportStamp& stamp)
-{
-    const ParamDescriptor& descriptor = GetParamDescriptorById(id);
-    if (!descriptor.HasStorageFlag(kSavedInState | kSavedInPreset | kSavedInPreferences))
-        return true; // a readout, never older than the controller's
-    return IsReadBackCurrent(GetSlotOfParamId(id), stamp);
-}
-
-void BaseController::ResetControllerValueTable()
-{
-    // Audio thread, when the transport starts: controllers pick up afresh.
-    // A fixed-size fill, no allocation.
-    mMidiLearn.GetMidiConfigManager().ResetTakeoverStates();
 }
 
 } // namespace Brenvik::WrapperLib

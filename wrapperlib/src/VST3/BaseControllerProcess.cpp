@@ -176,7 +176,7 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
         MixUrlAudioPlayer(data);
 
         if (HasNoteEvent(data.inputEvents))
-            mMidiEventPending.store(1, std::memory_order_release);
+            mEngineHost.NoteMidiEvent();
     }
     catch (const std::exception& error)
     {

@@ -41,7 +41,6 @@ class ProcessController : public fixture::TestController
 {
 public:
     using BaseController::mMaxSampleRate;
-    using BaseController::mMidiEventPending;
     using BaseController::mMinSampleRate;
     using BaseController::mPlugInsManager;
     using BaseController::mProcessDataManager;
@@ -216,7 +215,7 @@ TEST(BaseControllerProcessTest, EngineCreationAndRenderedBlock)
     // The fake engine's running counter passes the ceiling: clipped.
     for (float v : block.left)
         EXPECT_LE(std::fabs(v), 3.9810718f);
-    EXPECT_TRUE(controller.IsAudioProcessingRunning());
+    EXPECT_TRUE(controller.GetEngineHost().IsAudioProcessingRunning());
     // The blocks and the engine creation reach the controller's own
     // performance manager.
     std::string unit;
@@ -362,14 +361,14 @@ TEST(BaseControllerProcessTest, BlockWithoutSamplesAndNoteFlag)
     Vst::Event off{};
     off.type = Vst::Event::kNoteOffEvent;
     block.events.addEvent(off);
-    EXPECT_EQ(controller.mMidiEventPending.load(), 0);
+    EXPECT_FALSE(controller.GetEngineHost().IsMidiEventPending());
     ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
-    EXPECT_EQ(controller.mMidiEventPending.load(), 1);
+    EXPECT_TRUE(controller.GetEngineHost().IsMidiEventPending());
     // The drain's next tick takes the flag (to "MidiEvent" where the
     // product has it).
     ASSERT_NE(controller.GetProcessDataManager(), nullptr);
     controller.GetProcessDataManager()->timerCallback();
-    EXPECT_EQ(controller.mMidiEventPending.load(), 0);
+    EXPECT_FALSE(controller.GetEngineHost().IsMidiEventPending());
 }
 
 TEST(BaseControllerProcessTest, StateRestoreSilencesEveryChannel)
@@ -904,7 +903,7 @@ TEST(BaseControllerProcessTest, EngineValuesAreSentBackOnlyWhenTheyDiffer)
         // Read in a later block, after the engine took everything sent.
         ASSERT_TRUE(manager.ReadBackSlot(
             0, {controller.mSlots[0].mChangedAtBlock + 1, controller.mProcessDataManager->ChangesSent(0)}));
-        MessageThread::CallSync([&] { controller.ResendCachedParamValues(); });
+        MessageThread::CallSync([&] { controller.GetEngineHost().ResendCachedParamValues(); });
     };
     const auto setsOfMeter = [&]
     {
@@ -919,7 +918,7 @@ TEST(BaseControllerProcessTest, EngineValuesAreSentBackOnlyWhenTheyDiffer)
     engineReports(0.75f);
     ASSERT_EQ(setsOfMeter(), 1);
     EXPECT_FLOAT_EQ(controller.GetParamFloatValue(*meter), 0.75f);
-    MessageThread::CallSync([&] { controller.ResendCachedParamValues(); });
+    MessageThread::CallSync([&] { controller.GetEngineHost().ResendCachedParamValues(); });
     EXPECT_EQ(setsOfMeter(), 1) << "the same value again";
 
     MessageThread::CallSync([&] { controller.mPresetLoading = true; });
@@ -953,7 +952,8 @@ TEST(BaseControllerProcessTest, EngineValuesReadBeforeTheControllersChangesArriv
             ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
         }
     };
-    const auto resend = [&] { MessageThread::CallSync([&] { controller.ResendCachedParamValues(); }); };
+    const auto resend = [&]
+    { MessageThread::CallSync([&] { controller.GetEngineHost().ResendCachedParamValues(); }); };
     const auto value = [&] { return controller.GetParamFloatValue(*meter); };
 
     struct Case
@@ -1058,7 +1058,7 @@ TEST(BaseControllerProcessTest, OfflineBlocksReadEngineValuesBackOnlyInAbletonLi
             block.data.processMode = c.mode;
             ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
         }
-        MessageThread::CallSync([&] { controller.ResendCachedParamValues(); });
+        MessageThread::CallSync([&] { controller.GetEngineHost().ResendCachedParamValues(); });
         const float value = controller.GetParamFloatValue(*meter);
         EXPECT_EQ(std::fabs(value - reported) < 1e-5f, c.readBack) << value;
     }

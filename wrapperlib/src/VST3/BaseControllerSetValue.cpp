@@ -57,7 +57,7 @@ public:
     ~SlotChangeNote()
     {
         if (mController != nullptr)
-            mController->NoteSlotChange(mSlot);
+            mController->GetEngineHost().NoteSlotChange(mSlot);
     }
     SlotChangeNote(const SlotChangeNote&) = delete;
     SlotChangeNote& operator=(const SlotChangeNote&) = delete;

@@ -323,7 +323,7 @@ TEST(BaseControllerTest, TransportStartLetsEveryControllerPickUpAgain)
     const int32_t index = MidiConfigManager::GetControllerIndex(7, 2);
     EXPECT_FLOAT_EQ(midi.GetTakeoverState(0, index).lastIncoming, 0.1f);
 
-    controller->ResetControllerValueTable();
+    controller->GetEngineHost().ResetControllerValueTable();
     const MidiConfigManager::TakeoverState& state = midi.GetTakeoverState(0, index);
     EXPECT_FLOAT_EQ(state.lastIncoming, -1.0f);
     EXPECT_FLOAT_EQ(state.lastValue, -1.0f);

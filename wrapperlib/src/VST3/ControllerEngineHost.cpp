@@ -1,0 +1,194 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "jucebrenviklib/src/basics/AudioHistoryBuffer.h"
+#include "wrapperlib/src/BrenvikProcessor/ParamValueScaling.h"
+#include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
+#include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/Params/ParamValue.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/ControllerEngineHost.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+// Sets id's data to bytes unless it holds them already.
+bool WriteIfChanged(BaseController& controller, uint32_t id, const void* bytes, uint64_t size)
+{
+    const void* current = nullptr;
+    uint64_t currentSize = 0;
+    if (controller.FindParamData(id, current, currentSize) && current != nullptr && currentSize == size &&
+        std::memcmp(current, bytes, size) == 0)
+        return false;
+    ParamValue value;
+    value.SetData(bytes, size);
+    return controller.SetParamValueFromSource(ParamSource::kEngine, id, value);
+}
+
+constexpr int32_t kMidiEventIndex = 68;
+
+} // namespace
+
+bool ControllerEngineHost::PublishOutputScope()
+{
+    if (mController.mProcessDataManager == nullptr || mController.mSlots[0].mInstrumentId == 0)
+        return false;
+    const auto instrument = static_cast<uint32_t>(mController.mSlots[0].mInstrumentId);
+    bool changed = false;
+    if (const std::optional<uint32_t> stream =
+            ParameterDescriptors::FindParamIdByName(instrument, "Output Scope Stream"))
+    {
+        if (mOutputScopeHandle == 0)
+            mOutputScopeHandle = JuceBrenvikLib::AudioHistoryStreams::Publish(
+                mController.mProcessDataManager->GetOutputHistory(0));
+        if (mController.GetParamDescriptorById(*stream).mDefaultValue.GetDataSize() >=
+            sizeof(mOutputScopeHandle))
+            changed = WriteIfChanged(mController, *stream, &mOutputScopeHandle, sizeof(mOutputScopeHandle));
+    }
+
+    const std::optional<uint32_t> notes =
+        ParameterDescriptors::FindParamIdByName(instrument, "Output Scope Notes");
+    const std::optional<uint32_t> base = mController.mProcessDataManager->GetNoteParamBase(0);
+    if (!notes || !base)
+        return changed;
+    const uint64_t room =
+        mController.GetParamDescriptorById(*notes).mDefaultValue.GetDataSize() / sizeof(float);
+    if (room == 0)
+        return changed;
+    // Equal temperament from A4 at 440 Hz, lowest notes first; unused
+    // entries 0.
+    std::vector<float> frequencies(room, 0.0f);
+    uint64_t count = 0;
+    for (uint32_t note = 0; note < ProcessDataManager::kNoteCount && count < room; ++note)
+        if (mController.GetParamFloatValue(*base + note) > 0.0f)
+            frequencies[count++] = 440.0f * std::exp2((static_cast<float>(note) - 69.0f) / 12.0f);
+    return WriteIfChanged(mController, *notes, frequencies.data(), room * sizeof(float)) || changed;
+}
+
+bool ControllerEngineHost::ApplyPendingMidiEvent()
+{
+    if (mMidiEventPending.exchange(0, std::memory_order_acq_rel) == 0)
+        return false;
+    if (const std::optional<uint32_t> id = mController.GetInternalParamId(kMidiEventIndex, 0))
+        mController.SetParamValueFromSource(ParamSource::kMidiLearned, *id, ParamValue(1.0f));
+    return true;
+}
+
+bool ControllerEngineHost::IsAudioProcessingRunning()
+{
+    return mController.mEngineSwitch.IsProcessingStarted();
+}
+
+void ControllerEngineHost::ResendCachedParamValues()
+{
+    if (mController.mPresetLoading || mController.mPlugInsManager == nullptr)
+        return;
+    const std::vector<SlotReadBackLists>& slots = mController.mPlugInsManager->SwapReadBackBuffers();
+    const auto resend = [this](const ReadBackItem& item)
+    {
+        if (item.size == 0)
+            return; // never read from the engine
+        if (item.isData)
+        {
+            ParamValue value;
+            value.SetData(item.data.data(), std::min<uint64_t>(item.size, item.data.size()));
+            mController.SetParamValueFromSource(ParamSource::kEngine, item.paramId, std::as_const(value));
+            return;
+        }
+        const float value = ScaleIProcessorValueToParam(mController.GetParamDescriptorById(item.paramId),
+                                                        item.valueCount, item.value);
+        if (mController.GetParamFloatValue(item.paramId) != value)
+            mController.SetParamValueFromSource(ParamSource::kEngine, item.paramId, ParamValue(value));
+    };
+    const size_t count = std::min<size_t>(slots.size(), InternalParamIds::kSlotCount);
+    for (size_t slot = 0; slot < count; ++slot)
+    {
+        if (mController.mSlots[slot].mInstrumentId == 0)
+            continue;
+        // Kept values read before the engine took what was changed since
+        // are older than the controller's, and what it sent is what plays.
+        if (IsReadBackCurrent(static_cast<uint32_t>(slot), slots[slot].stamp))
+            for (const ReadBackItem& item : slots[slot].always)
+                resend(item);
+        if (mController.GetEditorLink().IsSlotGuiVisible(static_cast<uint32_t>(slot)))
+            for (const ReadBackItem& item : slots[slot].onRequest)
+                resend(item);
+    }
+}
+
+void ControllerEngineHost::NoteSlotChange(uint32_t slot)
+{
+    if (slot < mController.mSlots.size() && mController.mPlugInsMixer != nullptr)
+        mController.mSlots[slot].mChangedAtBlock = mController.mPlugInsMixer->BlocksBegun();
+}
+
+bool ControllerEngineHost::IsReadBackCurrent(uint32_t slot, const EngineReportStamp& stamp) const
+{
+    // A change made while block n ran reaches the engine in block n + 1.
+    if (slot < mController.mSlots.size() &&
+        static_cast<int32_t>(stamp.block - mController.mSlots[slot].mChangedAtBlock) <= 0)
+        return false;
+    return mController.mProcessDataManager == nullptr ||
+           stamp.changesTaken == mController.mProcessDataManager->ChangesSent(slot);
+}
+
+bool ControllerEngineHost::IsEngineReportCurrent(uint32_t id, const EngineReportStamp& stamp)
+{
+    const ParamDescriptor& descriptor = mController.GetParamDescriptorById(id);
+    if (!descriptor.HasStorageFlag(kSavedInState | kSavedInPreset | kSavedInPreferences))
+        return true; // a readout, never older than the controller's
+    return IsReadBackCurrent(GetSlotOfParamId(id), stamp);
+}
+
+void ControllerEngineHost::ResetControllerValueTable()
+{
+    // Audio thread, when the transport starts: controllers pick up afresh.
+    // A fixed-size fill, no allocation.
+    mController.mMidiLearn.GetMidiConfigManager().ResetTakeoverStates();
+}
+
+const ParamDescriptor& ControllerEngineHost::GetParamDescriptorById(uint32_t id)
+{
+    return mController.GetParamDescriptorById(id);
+}
+
+int32_t ControllerEngineHost::GetSlotInstrumentId(uint32_t slot) const
+{
+    return mController.GetSlotInstrumentId(slot);
+}
+
+float ControllerEngineHost::GetParamFloatValue(uint32_t id)
+{
+    return mController.GetParamFloatValue(id);
+}
+
+bool ControllerEngineHost::GetInternalParamRaw(uint32_t id, uint64_t& size, const void*& data)
+{
+    return mController.GetInternalParamRaw(id, size, data);
+}
+
+std::optional<uint32_t> ControllerEngineHost::GetInternalParamId(int32_t index, int32_t slot)
+{
+    return mController.GetInternalParamId(index, slot);
+}
+
+std::optional<uint32_t> ControllerEngineHost::GetReservedInternalParamId(int32_t index, int32_t slot)
+{
+    return mController.GetReservedInternalParamId(index, slot);
+}
+
+bool ControllerEngineHost::SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value)
+{
+    return mController.SetParamValueFromSource(source, id, value);
+}
+
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+#include "wrapperlib/src/BrenvikProcessor/EngineReportStamp.h"
+#include "wrapperlib/src/BrenvikProcessor/IEngineHostController.h"
+
+namespace Brenvik::WrapperLib
+{
+
+class BaseController;
+
+// The controller as the engine host reaches it: the process data manager's
+// drain tick, the slot mixer's transport latch and the engine's reports.
+// It reads and sets the controller's parameters and tells whether values
+// the engine reports are newer than the controller's own changes.
+class ControllerEngineHost final : public IEngineHostController
+{
+public:
+    explicit ControllerEngineHost(BaseController& controller) : mController(controller) {}
+    ControllerEngineHost(const ControllerEngineHost&) = delete;
+    ControllerEngineHost& operator=(const ControllerEngineHost&) = delete;
+
+    bool IsAudioProcessingRunning() override;
+    const ParamDescriptor& GetParamDescriptorById(uint32_t id) override;
+    int32_t GetSlotInstrumentId(uint32_t slot) const override;
+    float GetParamFloatValue(uint32_t id) override;
+    bool GetInternalParamRaw(uint32_t id, uint64_t& size, const void*& data) override;
+    std::optional<uint32_t> GetInternalParamId(int32_t index, int32_t slot) override;
+    std::optional<uint32_t> GetReservedInternalParamId(int32_t index, int32_t slot) override;
+    bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value) override;
+    void ResendCachedParamValues() override;
+    bool IsEngineReportCurrent(uint32_t id, const EngineReportStamp& stamp) override;
+    // The drain's tick carries the audio thread's note flag to "MidiEvent"
+    // and keeps the oscilloscope's parameters current.
+    bool ApplyAudioThreadFlags() override
+    {
+        const bool noted = ApplyPendingMidiEvent();
+        return PublishOutputScope() || noted;
+    }
+    bool IsTransportLatched() override { return mTransportLatched.load(std::memory_order_acquire) != 0; }
+    void SetTransportLatched(bool latched) override
+    {
+        mTransportLatched.store(latched ? 1 : 0, std::memory_order_release);
+    }
+    void ResetControllerValueTable() override;
+
+    // Message thread: a value of the slot changed from elsewhere than the
+    // engine; and whether values read with the stamp came after every such
+    // change had reached the engine.
+    void NoteSlotChange(uint32_t slot);
+    bool IsReadBackCurrent(uint32_t slot, const EngineReportStamp& stamp) const;
+    // Message thread: "Output Scope Stream" names slot 0's output history
+    // (a handle, never an address) and "Output Scope Notes" lists the
+    // frequencies of the notes slot 0 plays, when the product has them. True
+    // when one changed.
+    bool PublishOutputScope();
+    // Audio thread: the block had a note event.
+    void NoteMidiEvent() { mMidiEventPending.store(1, std::memory_order_release); }
+    // Sets "MidiEvent" when the audio thread saw a note since the last call.
+    // Message thread. Whether there was one.
+    bool ApplyPendingMidiEvent();
+    bool IsMidiEventPending() const { return mMidiEventPending.load(std::memory_order_acquire) != 0; }
+
+private:
+    BaseController& mController;
+    std::atomic<uint8_t> mTransportLatched{0};
+    std::atomic<uint8_t> mMidiEventPending{0};
+    uint64_t mOutputScopeHandle = 0;
+};
+
+} // namespace Brenvik::WrapperLib
