@@ -61,6 +61,7 @@
 #include "wrapperlib/src/VST3/LivePresetExchange.h"
 #include "wrapperlib/src/VST3/MidiLearn.h"
 #include "wrapperlib/src/VST3/ParamSection.h"
+#include "wrapperlib/src/VST3/ParamValueSetter.h"
 #include "wrapperlib/src/VST3/ParameterUndoableChange.h"
 #include "wrapperlib/src/VST3/SingleComponentEffect.h"
 #include "wrapperlib/src/VST3/SlotEngineSwitch.h"
@@ -190,12 +191,8 @@ public:
     // moved from.
     bool SetParamValueFromSource(ParamSource source, uint32_t id, ParamValue& value);
     bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value) override;
-    // Records the change for undo, stores the value, tells the listeners,
-    // marks the preset modified, feeds the mapping manager and sends the
-    // value to the host or the engine. Message thread. False for a missing
-    // parameter, a refused value and source 6.
-    bool ApplyParamValue(ParamSource source, uint32_t id, ParamValue& value, BaseParameter* parameter,
-                         uint32_t slot);
+    // The last step of a value change, on the message thread.
+    ParamValueSetter& GetValueSetter() { return mValueSetter; }
     void HandleControllerMessage(PostMessageToMessageQueue& message);
     void OnControllerTimer(int32_t timerId);
     void ResetSlots(int32_t slot, ParamSource source, const std::function<void()>& completion);
@@ -705,35 +702,6 @@ public:
     // Hands a value to the engine outside the host's automation. Failures
     // are logged; the value is dropped.
     virtual void PushParamDataToProcessor(uint32_t id, const ParamValue& value);
-    // The same, when the slot's engine exists and is bound.
-    void PushToSlotEngine(uint32_t slot, uint32_t id, const ParamValue& value);
-    // What the slot's voice cap sends the engine for id in place of its
-    // value; none when it does not limit id.
-    std::optional<float> FindLimitedValue(uint32_t id) const;
-
-private:
-    // The steps of ApplyParamValue, in its order.
-    // Pro Tools: an engine re-send of a program change selects the program.
-    bool HandleEngineProgramChange(ParamSource source, uint32_t id, const ParamDescriptor& descriptor,
-                                   const ParamValue& value);
-    // Notes the host parameter whose automation is being applied.
-    void BeginHostAutomation(ParamSource source, uint32_t id);
-    void MarkPresetModifiedByChange(ParamSource source, uint32_t id, const ParamDescriptor& descriptor,
-                                    const ParamValue& value, const BaseParameter& parameter);
-    // Hardware part transfer, or else the linked changes of the slot.
-    void ApplyPartTransferOrLinks(ParamSource source, uint32_t id, uint32_t slot,
-                                  const ParamDescriptor& descriptor, const ParamValue& stored);
-    void ReleaseNotesOnMidiChannelChange(ParamSource source, uint32_t id);
-    void ForwardToMappingManager(ParamSource source, uint32_t id, uint32_t slot,
-                                 const ParamDescriptor& descriptor, const ParamValue& stored);
-    bool IsHostEditCandidate(ParamSource source, uint32_t id, const ParamDescriptor& descriptor) const;
-    // Saves preference values, then sends the value to the host or the
-    // slot's engine when its source asks for it.
-    void PropagateParamValue(ParamSource source, uint32_t id, uint32_t slot,
-                             const ParamDescriptor& descriptor, const ParamValue& stored);
-    void SendToHost(ParamSource source, uint32_t id, const ParamDescriptor& descriptor,
-                    const ParamValue& stored);
-    void SendToSlotEngine(ParamSource source, uint32_t id, uint32_t slot, const ParamValue& stored);
 
 public:
     // Host parameter edits (IEditController).
@@ -840,6 +808,8 @@ protected:
     // Outlives the process data manager, which calls it.
     friend class ControllerEngineHost;
     ControllerEngineHost mEngineHost{*this};
+    friend class ParamValueSetter;
+    ParamValueSetter mValueSetter{*this};
     std::string mParamXML;
     std::string mActionsXML;
     std::string mMidiPrefsPath;

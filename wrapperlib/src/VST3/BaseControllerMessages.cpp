@@ -126,7 +126,7 @@ bool BaseController::SetParamValue(ParamSource source, uint32_t id, ParamValue& 
         return false;
     if (parameter->GetValue() == value)
         return true;
-    return ApplyParamValue(source, id, value, parameter, slot);
+    return mValueSetter.ApplyParamValue(source, id, value, parameter, slot);
 }
 
 bool BaseController::SetParamValueFromSource(ParamSource source, uint32_t id, ParamValue& value)
@@ -152,7 +152,7 @@ bool BaseController::SetParamValueFromSource(ParamSource source, uint32_t id, Pa
     slotData.mVstParameters = &parameters;
     slotData.mListenerRegistry = mListenerRegistry.get();
     slotData.mSlotId = static_cast<int32_t>(slot);
-    return ApplyParamValue(source, id, value, mParameters.FindParamEntry(id, slotData), slot);
+    return mValueSetter.ApplyParamValue(source, id, value, mParameters.FindParamEntry(id, slotData), slot);
 }
 
 void BaseController::HandleControllerMessage(PostMessageToMessageQueue& message)

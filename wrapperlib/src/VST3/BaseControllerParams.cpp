@@ -30,7 +30,7 @@ std::optional<float> BaseController::FindParamFloatValue(uint32_t id)
     if (parameter == nullptr || !parameter->GetValue().IsFloat())
         return std::nullopt;
     // A bound engine takes the limited polyphony and unison values.
-    if (const std::optional<float> limited = FindLimitedValue(id))
+    if (const std::optional<float> limited = mValueSetter.FindLimitedValue(id))
         return limited;
     return parameter->GetValue().GetFloat();
 }

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "wrapperlib/src/Params/ParamSource.h"
+
+namespace Brenvik::WrapperLib
+{
+
+class BaseController;
+class BaseParameter;
+class ParamValue;
+struct ParamDescriptor;
+
+// The last step of every value change on the message thread: records the
+// change for undo, stores the value, tells the listeners, marks the preset
+// modified, feeds the mapping manager and the linked parameters, and sends
+// the value to the host or the slot's engine.
+class ParamValueSetter
+{
+public:
+    explicit ParamValueSetter(BaseController& controller) : mController(controller) {}
+    ParamValueSetter(const ParamValueSetter&) = delete;
+    ParamValueSetter& operator=(const ParamValueSetter&) = delete;
+
+    // value is moved from. False for a missing parameter, a refused value
+    // and a display-only source.
+    bool ApplyParamValue(ParamSource source, uint32_t id, ParamValue& value, BaseParameter* parameter,
+                         uint32_t slot);
+    // Hands the value to the slot's engine when it exists and is bound.
+    void PushToSlotEngine(uint32_t slot, uint32_t id, const ParamValue& value);
+    // What the slot's voice cap sends the engine for id in place of its
+    // value; none when it does not limit id.
+    std::optional<float> FindLimitedValue(uint32_t id) const;
+
+private:
+    // The steps of ApplyParamValue, in its order.
+    // Pro Tools: an engine re-send of a program change selects the program.
+    bool HandleEngineProgramChange(ParamSource source, uint32_t id, const ParamDescriptor& descriptor,
+                                   const ParamValue& value);
+    // Notes the host parameter whose automation is being applied.
+    void BeginHostAutomation(ParamSource source, uint32_t id);
+    void MarkPresetModifiedByChange(ParamSource source, uint32_t id, const ParamDescriptor& descriptor,
+                                    const ParamValue& value, const BaseParameter& parameter);
+    // Hardware part transfer, or else the linked changes of the slot.
+    void ApplyPartTransferOrLinks(ParamSource source, uint32_t id, uint32_t slot,
+                                  const ParamDescriptor& descriptor, const ParamValue& stored);
+    void ReleaseNotesOnMidiChannelChange(ParamSource source, uint32_t id);
+    void ForwardToMappingManager(ParamSource source, uint32_t id, uint32_t slot,
+                                 const ParamDescriptor& descriptor, const ParamValue& stored);
+    bool IsHostEditCandidate(ParamSource source, uint32_t id, const ParamDescriptor& descriptor) const;
+    // Saves preference values, then sends the value to the host or the
+    // slot's engine when its source asks for it.
+    void PropagateParamValue(ParamSource source, uint32_t id, uint32_t slot,
+                             const ParamDescriptor& descriptor, const ParamValue& stored);
+    void SendToHost(ParamSource source, uint32_t id, const ParamDescriptor& descriptor,
+                    const ParamValue& stored);
+    void SendToSlotEngine(ParamSource source, uint32_t id, uint32_t slot, const ParamValue& stored);
+
+    BaseController& mController;
+};
+
+} // namespace Brenvik::WrapperLib
