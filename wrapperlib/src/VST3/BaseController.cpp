@@ -182,15 +182,6 @@ Steinberg::tresult PLUGIN_API BaseController::getUnitByBus(Steinberg::Vst::Media
     return Steinberg::kResultFalse;
 }
 
-void BaseController::ClearUnitsAndProgramLists()
-{
-    while (!units.empty())
-        units.pop_back();
-    while (!programLists.empty())
-        programLists.pop_back();
-    programIndexMap.clear();
-}
-
 void BaseController::WriteFlagFile(bool on)
 {
     // A file that cannot be written is skipped: the flag still holds for

@@ -45,6 +45,7 @@
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/ControllerTasks.h"
 #include "wrapperlib/src/VST3/ControllerUndo.h"
+#include "wrapperlib/src/VST3/ControllerUnits.h"
 #include "wrapperlib/src/VST3/EditorLink.h"
 #include "wrapperlib/src/VST3/HardwareBankReader.h"
 #include "wrapperlib/src/VST3/HardwareControls.h"
@@ -206,14 +207,8 @@ public:
     void RefreshSlotParameters(uint32_t slot, ParamSource source,
                                const std::function<void()>& completion = {});
 
-    // The host-visible parameters of slot 0 by section and group.
-    std::vector<ParamSection> GetParamSections();
-    // Replaces text by what follows prefix, trimmed, unless nothing or a
-    // number would be left.
-    static void RemovePrefixAndTrim(std::string& text, const std::string& prefix);
-    // The root unit, the per-channel program-change units and lists, and a
-    // unit per parameter section and group.
-    void BuildUnitsAndProgramLists();
+    // The host's unit tree and program lists.
+    ControllerUnits& GetUnits() { return mUnits; }
 
     // The parameter behaviours a slot's actions file declares. Errors are
     // logged and thrown again.
@@ -514,8 +509,6 @@ public:
                                                Steinberg::Vst::BusDirection direction,
                                                Steinberg::int32 busIndex, Steinberg::int32 channel,
                                                Steinberg::Vst::UnitID& unitId) override;
-    // Releases every unit, then every program list, last first.
-    void ClearUnitsAndProgramLists();
 
     bool IsAAXWrapper() const { return mHostName == kAaxWrapperHostName; }
     const std::string& GetHostName() const { return mHostName; }
@@ -810,6 +803,8 @@ protected:
     ControllerEngineHost mEngineHost{*this};
     friend class ParamValueSetter;
     ParamValueSetter mValueSetter{*this};
+    friend class ControllerUnits;
+    ControllerUnits mUnits{*this};
     std::string mParamXML;
     std::string mActionsXML;
     std::string mMidiPrefsPath;

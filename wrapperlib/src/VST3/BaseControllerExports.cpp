@@ -84,7 +84,7 @@ void BaseController::ExportNksText()
         }
         menu->addSubMenu("Performance", performance);
         line("# GROUPS");
-        for (const ParamSection& section : GetParamSections())
+        for (const ParamSection& section : mUnits.GetParamSections())
         {
             line("# " + section.mName);
             juce::PopupMenu sectionMenu;

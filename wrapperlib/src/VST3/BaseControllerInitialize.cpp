@@ -216,7 +216,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     mParamMappingMgr.InitializeSlot(0, mSlots[0].mInstrumentId);
     mParamMappingMgr.SwapStagingState(0);
 
-    BuildUnitsAndProgramLists();
+    mUnits.BuildUnitsAndProgramLists();
     TryCreateParamActions(slotData);
 
     // Without an engine the plug-in still loads; its blocks are silent.

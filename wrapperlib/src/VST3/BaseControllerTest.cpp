@@ -306,7 +306,7 @@ TEST(BaseControllerTest, ClearsUnitsAndProgramLists)
     ASSERT_EQ(controller->getUnitCount(), 2);
     ASSERT_EQ(controller->getProgramListCount(), 1);
 
-    controller->ClearUnitsAndProgramLists();
+    controller->GetUnits().ClearUnitsAndProgramLists();
     EXPECT_EQ(controller->getUnitCount(), 0);
     EXPECT_EQ(controller->getProgramListCount(), 0);
     EXPECT_EQ(controller->getProgramList(5), nullptr);

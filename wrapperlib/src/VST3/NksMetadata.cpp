@@ -155,7 +155,7 @@ NksMetadata BuildNksMetadata(BaseController& controller)
 
     // The controller's sections are the host's groups, their groups the
     // host's sections.
-    for (const ParamSection& section : controller.GetParamSections())
+    for (const ParamSection& section : controller.GetUnits().GetParamSections())
     {
         NksMetadata::Group& group = metadata.groups.emplace_back();
         group.name = section.mName;

@@ -6,6 +6,7 @@
 #include "basictools/stlutils/utils.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/ControllerUnits.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -16,7 +17,7 @@ namespace
 constexpr int32_t kChannelCount = 16;
 constexpr int32_t kProgramCount = 128;
 constexpr Steinberg::Vst::UnitID kFirstSectionUnit = 17;
-// "VST_ProgramChange_0" among the reserved VST parameters.
+// "VST_ProgramChange_0" among the reserved VST mController.parameters.
 constexpr int32_t kProgramChangeReservedVst = 3;
 
 // Texts go to the host as ASCII, one code unit per byte, cut to 127.
@@ -53,7 +54,7 @@ std::string SectionBase(const std::string& section)
 
 } // namespace
 
-void BaseController::RemovePrefixAndTrim(std::string& text, const std::string& prefix)
+void ControllerUnits::RemovePrefixAndTrim(std::string& text, const std::string& prefix)
 {
     if (text.size() < prefix.size() || text.compare(0, prefix.size(), prefix) != 0)
         return;
@@ -65,13 +66,13 @@ void BaseController::RemovePrefixAndTrim(std::string& text, const std::string& p
     text = std::move(rest);
 }
 
-std::vector<ParamSection> BaseController::GetParamSections()
+std::vector<ParamSection> ControllerUnits::GetParamSections()
 {
     std::vector<ParamSection> sections;
-    const int32_t count = parameters.getParameterCount();
+    const int32_t count = mController.parameters.getParameterCount();
     for (int32_t i = 0; i < count; ++i)
     {
-        const ParamDescriptor& descriptor = GetParamDescriptorById(static_cast<uint32_t>(i));
+        const ParamDescriptor& descriptor = mController.GetParamDescriptorById(static_cast<uint32_t>(i));
         if (descriptor.mVstFlags == kVstMidiCCHelper ||
             (descriptor.mStorageFlags.to_ullong() & (kSavedInState | kSavedInPreset)) == 0)
             continue;
@@ -106,23 +107,25 @@ std::vector<ParamSection> BaseController::GetParamSections()
     return sections;
 }
 
-void BaseController::BuildUnitsAndProgramLists()
+void ControllerUnits::BuildUnitsAndProgramLists()
 {
-    addUnit(MakeUnit(Steinberg::Vst::kRootUnitId, Steinberg::Vst::kNoParentUnitId, "Root",
-                     Steinberg::Vst::kNoProgramListId));
+    mController.addUnit(MakeUnit(Steinberg::Vst::kRootUnitId, Steinberg::Vst::kNoParentUnitId, "Root",
+                                 Steinberg::Vst::kNoProgramListId));
 
     const std::optional<uint32_t> programChange =
-        mParameters.GetReservedVstParamId(kProgramChangeReservedVst, 0);
+        mController.mParameters.GetReservedVstParamId(kProgramChangeReservedVst, 0);
     if (programChange)
     {
         const auto first = static_cast<int64_t>(*programChange);
         for (int32_t channel = 0; channel < kChannelCount; ++channel)
         {
             const std::string number = std::to_string(channel + 1);
-            addUnit(MakeUnit(channel + 1, Steinberg::Vst::kRootUnitId, "Program Ch" + number, channel));
+            mController.addUnit(
+                MakeUnit(channel + 1, Steinberg::Vst::kRootUnitId, "Program Ch" + number, channel));
             const int64_t position = first + channel;
-            if (position >= 0 && position < parameters.getParameterCount())
-                parameters.getParameterByIndex(static_cast<int32_t>(position))->setUnitID(channel + 1);
+            if (position >= 0 && position < mController.parameters.getParameterCount())
+                mController.parameters.getParameterByIndex(static_cast<int32_t>(position))
+                    ->setUnitID(channel + 1);
 
             Steinberg::Vst::String128 listName;
             ToString128("ProgramList Ch" + number, listName);
@@ -133,7 +136,7 @@ void BaseController::BuildUnitsAndProgramLists()
                 ToString128("ProgramChange " + std::to_string(program + 1), programName);
                 list->addProgram(programName);
             }
-            addProgramList(list);
+            mController.addProgramList(list);
         }
     }
 
@@ -141,17 +144,17 @@ void BaseController::BuildUnitsAndProgramLists()
     // broken description and ends initialize.
     auto parameterAt = [this](int32_t position) -> Steinberg::Vst::Parameter&
     {
-        if (position < 0 || position >= parameters.getParameterCount())
+        if (position < 0 || position >= mController.parameters.getParameterCount())
             throw std::out_of_range("vector");
-        return *parameters.getParameterByIndex(position);
+        return *mController.parameters.getParameterByIndex(position);
     };
 
     Steinberg::Vst::UnitID next = kFirstSectionUnit;
     for (const ParamSection& section : GetParamSections())
     {
         const Steinberg::Vst::UnitID sectionUnit = next++;
-        addUnit(MakeUnit(sectionUnit, Steinberg::Vst::kRootUnitId, section.mName,
-                         Steinberg::Vst::kNoProgramListId));
+        mController.addUnit(MakeUnit(sectionUnit, Steinberg::Vst::kRootUnitId, section.mName,
+                                     Steinberg::Vst::kNoProgramListId));
         const bool ownUnits = section.mGroups.size() >= 2;
         for (const ParamGroup& group : section.mGroups)
         {
@@ -159,12 +162,22 @@ void BaseController::BuildUnitsAndProgramLists()
             if (ownUnits)
             {
                 unit = next++;
-                addUnit(MakeUnit(unit, sectionUnit, group.mName, Steinberg::Vst::kNoProgramListId));
+                mController.addUnit(
+                    MakeUnit(unit, sectionUnit, group.mName, Steinberg::Vst::kNoProgramListId));
             }
             for (const auto& [id, shortName] : group.mEntries)
                 parameterAt(id).setUnitID(unit);
         }
     }
+}
+
+void ControllerUnits::ClearUnitsAndProgramLists()
+{
+    while (!mController.units.empty())
+        mController.units.pop_back();
+    while (!mController.programLists.empty())
+        mController.programLists.pop_back();
+    mController.programIndexMap.clear();
 }
 
 } // namespace Brenvik::WrapperLib

@@ -19,7 +19,7 @@ std::string Ascii(const Steinberg::Vst::String128 text)
     return result;
 }
 
-TEST(BaseControllerUnitsTest, RemovePrefixAndTrim)
+TEST(ControllerUnitsTest, RemovePrefixAndTrim)
 {
     struct Case
     {
@@ -39,7 +39,7 @@ TEST(BaseControllerUnitsTest, RemovePrefixAndTrim)
     for (const Case& test : cases)
     {
         std::string text = test.text;
-        BaseController::RemovePrefixAndTrim(text, test.prefix);
+        ControllerUnits::RemovePrefixAndTrim(text, test.prefix);
         EXPECT_EQ(text, test.expected) << test.text << " / " << test.prefix;
     }
 }
@@ -62,13 +62,13 @@ void EnsureSectionInstrument()
     builder.AddVstInGroup("VST_ProgramChange_0", "Program", "", "");                                   // 8
 }
 
-TEST(BaseControllerUnitsTest, SectionsGroupsAndShortNames)
+TEST(ControllerUnitsTest, SectionsGroupsAndShortNames)
 {
     EnsureSectionInstrument();
     auto* controller = new TestController();
     controller->Load(0, kSectionInstrument);
 
-    const std::vector<ParamSection> sections = controller->GetParamSections();
+    const std::vector<ParamSection> sections = controller->GetUnits().GetParamSections();
     ASSERT_EQ(sections.size(), 3u);
     // "Master" first although "Osc 1" was met before it.
     EXPECT_EQ(sections[0].mName, "Master");
@@ -94,12 +94,12 @@ TEST(BaseControllerUnitsTest, SectionsGroupsAndShortNames)
     controller->release();
 }
 
-TEST(BaseControllerUnitsTest, UnitsAndProgramLists)
+TEST(ControllerUnitsTest, UnitsAndProgramLists)
 {
     EnsureSectionInstrument();
     auto* controller = new TestController();
     controller->Load(0, kSectionInstrument);
-    controller->BuildUnitsAndProgramLists();
+    controller->GetUnits().BuildUnitsAndProgramLists();
 
     // Root, 16 channels, then Master (1 group), Osc 1 (2 groups), Env2 (2).
     ASSERT_EQ(controller->getUnitCount(), 17 + 1 + 3 + 3);
