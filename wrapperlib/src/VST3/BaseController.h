@@ -49,6 +49,7 @@
 #include "wrapperlib/src/VST3/EditorLink.h"
 #include "wrapperlib/src/VST3/HardwareBankReader.h"
 #include "wrapperlib/src/VST3/HardwareControls.h"
+#include "wrapperlib/src/VST3/HostParamEdits.h"
 #include "wrapperlib/src/VST3/HostParameterOrder.h"
 #include "wrapperlib/src/VST3/HostState.h"
 #include "wrapperlib/src/VST3/IBaseController.h"
@@ -704,19 +705,8 @@ public:
     // The host's index runs through the host order; ids stay positions.
     Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 index,
                                                    Steinberg::Vst::ParameterInfo& info) override;
-    // The host parameter object of any slot; null for none.
-    VstParam* GetVstParamObject(uint32_t id);
-    struct ParamInfo
-    {
-        const void* mData = nullptr;
-        uint64_t mSize = 0;
-        bool mFound = false;
-    };
-    ParamInfo GetParamInfo(uint32_t id);
-    // A program-change parameter's write selects a preset; true when handled.
-    bool HandleProgramChange(uint32_t id, int32_t globalChannel, float value);
-    // The global input MIDI channel: 0 all, 1 to 16 that channel.
-    int32_t GetGlobalInputMidiChannel();
+    // The host's writes of parameters and of the MIDI-CC proxies.
+    HostParamEdits& GetHostEdits() { return mHostEdits; }
     // Browsing by MIDI: bank select MSB picks a playlist, LSB a song of the
     // current playlist, a program change a preset of the current song.
     enum class BrowseTarget
@@ -805,6 +795,8 @@ protected:
     ParamValueSetter mValueSetter{*this};
     friend class ControllerUnits;
     ControllerUnits mUnits{*this};
+    friend class HostParamEdits;
+    HostParamEdits mHostEdits{*this};
     std::string mParamXML;
     std::string mActionsXML;
     std::string mMidiPrefsPath;
@@ -885,9 +877,6 @@ protected:
                                      }}};
 
     // ---- Value setting, gestures, host edits and MIDI assignment. ----
-    Steinberg::tresult SetParamNormalizedOnMessageThread(uint32_t id, double value);
-    // A write of the MIDI-CC proxy at index (channel x 130 + controller).
-    Steinberg::tresult SetMidiControllerProxy(uint32_t id, uint32_t index, double value);
     // The host parameter and value passed to the current performEdit, -1
     // outside it (host thread; read by the host's calls made inside it).
     std::atomic<uint32_t> mPerformingEditId = kInvalidParamId;

@@ -241,7 +241,7 @@ TEST_F(HostEditsTest, BankSelectAndProgramChangeBrowseOnTheGlobalChannel)
             controller.SetParamValueFromSource(ParamSource::kController, Values::kGlobalChannel,
                                                ParamValue(2.5f / 17.0f));
         });
-    ASSERT_EQ(controller.GetGlobalInputMidiChannel(), 2);
+    ASSERT_EQ(controller.GetHostEdits().GetGlobalInputMidiChannel(), 2);
     controller.setParamNormalized(Proxy(0, 0), 4.0 / 127.0);
     controller.setParamNormalized(Proxy(1, 0), 5.0 / 127.0);
     ASSERT_EQ(controller.browsed.size(), 4u);

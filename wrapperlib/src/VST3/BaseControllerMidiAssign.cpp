@@ -43,7 +43,7 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(
     Steinberg::Vst::ParamID& id)
 {
     const MpeSettings& mpe = mMpeSettings;
-    const int32_t globalChannel = GetGlobalInputMidiChannel();
+    const int32_t globalChannel = mHostEdits.GetGlobalInputMidiChannel();
     if (channel < 0 || channel > 15)
         return Steinberg::kResultFalse;
     if (!mpe.mEnabled && globalChannel >= 1 && globalChannel <= 16 && channel != globalChannel - 1)

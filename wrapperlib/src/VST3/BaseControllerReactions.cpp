@@ -130,7 +130,7 @@ void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, ParamS
     if (Is(reserved(indexes.globalInputMidiChannel), id))
     {
         // The stand-alone shell filters its MIDI input by the same channel.
-        mStandaloneHostNotifier.NotifyByte14(static_cast<uint8_t>(GetGlobalInputMidiChannel()));
+        mStandaloneHostNotifier.NotifyByte14(static_cast<uint8_t>(mHostEdits.GetGlobalInputMidiChannel()));
     }
     else if (Is(reserved(indexes.midiController), id))
         OnMidiControllerChanged(GetItemName(id, value.GetFloat()), origin);

@@ -17,7 +17,7 @@ namespace
 constexpr int32_t kChannelCount = 16;
 constexpr int32_t kProgramCount = 128;
 constexpr Steinberg::Vst::UnitID kFirstSectionUnit = 17;
-// "VST_ProgramChange_0" among the reserved VST mController.parameters.
+// "VST_ProgramChange_0" among the reserved VST parameters.
 constexpr int32_t kProgramChangeReservedVst = 3;
 
 // Texts go to the host as ASCII, one code unit per byte, cut to 127.

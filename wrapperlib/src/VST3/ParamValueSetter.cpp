@@ -188,7 +188,7 @@ bool ParamValueSetter::HandleEngineProgramChange(ParamSource source, uint32_t id
     if (mController.mHostKind != HostFamily::kProTools || source != ParamSource::kEngine ||
         (descriptor.mVstFlags & kVstProgramChange) == 0)
         return false;
-    mController.HandleProgramChange(id, mController.mProgramChangeChannel, value.GetFloat());
+    mController.mHostEdits.HandleProgramChange(id, mController.mProgramChangeChannel, value.GetFloat());
     return true;
 }
 
@@ -196,7 +196,7 @@ void ParamValueSetter::BeginHostAutomation(ParamSource source, uint32_t id)
 {
     if (source == ParamSource::kHost && !IsInternalParamId(id) && mController.mParamIdAutomation == -1)
     {
-        BRENVIK_LOG("parameters", kLogInfo, "Set mController.mParamIdAutomation to ", id);
+        BRENVIK_LOG("parameters", kLogInfo, "Set mParamIdAutomation to ", id);
         mController.mParamIdAutomation = static_cast<int32_t>(id);
     }
 }

@@ -79,7 +79,7 @@ void PresetParametersLock::TakeSnapshot()
         value = mController->GetParamFloatValue(id);
     for (auto& [id, buffer] : mDataValues)
     {
-        const BaseController::ParamInfo info = mController->GetParamInfo(id);
+        const HostParamEdits::ParamInfo info = mController->GetHostEdits().GetParamInfo(id);
         CopyIntoLockBuffer(buffer, info.mData, info.mSize);
     }
 }
@@ -121,7 +121,7 @@ bool PresetParametersLock::RestoreLockedValues()
     }
     for (const auto& [id, buffer] : mDataValues)
     {
-        const BaseController::ParamInfo info = mController->GetParamInfo(id);
+        const HostParamEdits::ParamInfo info = mController->GetHostEdits().GetParamInfo(id);
         const auto count = static_cast<size_t>(std::min<uint64_t>(buffer.size(), info.mSize));
         if (info.mData == nullptr || count == 0 || std::memcmp(info.mData, buffer.data(), count) == 0)
             continue;

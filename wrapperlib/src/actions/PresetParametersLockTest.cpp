@@ -26,7 +26,7 @@ ParamValue Bytes(const char (&text)[5])
 
 std::string DataOf(BaseController& controller)
 {
-    const BaseController::ParamInfo info = controller.GetParamInfo(Actions::kData);
+    const HostParamEdits::ParamInfo info = controller.GetHostEdits().GetParamInfo(Actions::kData);
     return info.mData != nullptr ? std::string(static_cast<const char*>(info.mData), info.mSize)
                                  : std::string();
 }

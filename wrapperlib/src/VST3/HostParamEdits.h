@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+#include <pluginterfaces/base/funknown.h>
+
+namespace Brenvik::WrapperLib
+{
+
+class BaseController;
+class VstParam;
+
+// The host's writes of the controller's parameters on the message thread:
+// its own edits' echoes told apart, the MIDI-CC proxies (learned
+// controllers, RPN and NRPN, bank selects), program changes and the host's
+// take-over of learned parameters.
+class HostParamEdits
+{
+public:
+    explicit HostParamEdits(BaseController& controller) : mController(controller) {}
+    HostParamEdits(const HostParamEdits&) = delete;
+    HostParamEdits& operator=(const HostParamEdits&) = delete;
+
+    // setParamNormalized once on the message thread.
+    Steinberg::tresult SetParamNormalizedOnMessageThread(uint32_t id, double value);
+    // A write of the MIDI-CC proxy at index (channel x 130 + controller).
+    Steinberg::tresult SetMidiControllerProxy(uint32_t id, uint32_t index, double value);
+    // The host parameter object of any slot; null for none.
+    VstParam* GetVstParamObject(uint32_t id);
+    struct ParamInfo
+    {
+        const void* mData = nullptr;
+        uint64_t mSize = 0;
+        bool mFound = false;
+    };
+    // The data of a data parameter; not found for a float or a missing one.
+    ParamInfo GetParamInfo(uint32_t id);
+    // A program-change parameter's write selects a preset; true when handled.
+    bool HandleProgramChange(uint32_t id, int32_t globalChannel, float value);
+    // The global input MIDI channel: 0 all, 1 to 16 that channel.
+    int32_t GetGlobalInputMidiChannel();
+
+private:
+    BaseController& mController;
+};
+
+} // namespace Brenvik::WrapperLib
