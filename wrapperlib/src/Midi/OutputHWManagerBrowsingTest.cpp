@@ -1292,7 +1292,7 @@ TEST(OutputHWManagerBrowsing, TheControllerLockTakesTheKeyboardAndFollowsTheBrow
             };
             fixture.ports->calls.clear();
             switchLock(1.0f, ParamSource::kHost);
-            EXPECT_EQ(controller.GetItemName(list, controller.GetParamFloatValue(list)),
+            EXPECT_EQ(controller.GetParameters().GetItemName(list, controller.GetParamFloatValue(list)),
                       "Dorvel Ziderivid mk3");
             Texts calls = fixture.ports->Calls();
             EXPECT_NE(std::find(calls.begin(), calls.end(), "lock 0"), calls.end());

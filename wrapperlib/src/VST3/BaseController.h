@@ -471,12 +471,6 @@ public:
     // (MIDI learn, keyboard notes, MIDI channel and controller, display
     // settings, takeover, MPE, latency), then the light guide hears the rest.
     void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource origin) override;
-    // The item of a list parameter a value selects: min(N - 1, trunc(v N)),
-    // 0 without items.
-    int32_t GetItemIndex(uint32_t id, float value);
-    std::string GetItemName(uint32_t id, float value);
-    // Whether id is note n of the 128 helpers from first, named prefix + (n + 1).
-    bool IsInNoteRange(uint32_t first, uint32_t id, const std::string& prefix);
     // The editor's display settings, chosen in the editor; the editor view
     // applies them.
     virtual void ApplyGuiSize(const std::string& resolution);

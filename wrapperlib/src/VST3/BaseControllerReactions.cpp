@@ -17,8 +17,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-constexpr int32_t kKeyboardNoteParamCount = 128;
-
 template <size_t N> int32_t IndexOf(const std::array<std::string_view, N>& names, std::string_view name)
 {
     const auto found = std::find(names.begin(), names.end(), name);
@@ -68,35 +66,6 @@ bool Is(const std::optional<uint32_t>& special, uint32_t id)
 
 } // namespace
 
-bool BaseController::IsInNoteRange(uint32_t first, uint32_t id, const std::string& prefix)
-{
-    // The range is read by position, but an instrument may declare fewer
-    // than 128 notes: a parameter after the last one is not a note.
-    return id >= first && id < first + kKeyboardNoteParamCount &&
-           GetParamDescriptorById(id).mName == prefix + std::to_string(id - first + 1);
-}
-
-int32_t BaseController::GetItemIndex(uint32_t id, float value)
-{
-    const ParamDescriptor& descriptor = GetParamDescriptorById(id);
-    const auto count =
-        static_cast<int32_t>(descriptor.mItemList != nullptr ? descriptor.mItemList->mNames.size() : 0);
-    if (count == 0)
-        return 0;
-    const float scaled = std::trunc(value * static_cast<float>(count));
-    // Clamped before the conversion: a value far out of range must not
-    // overflow it.
-    return static_cast<int32_t>(std::clamp(scaled, 0.0f, static_cast<float>(count - 1)));
-}
-
-std::string BaseController::GetItemName(uint32_t id, float value)
-{
-    const ParamDescriptor& descriptor = GetParamDescriptorById(id);
-    if (descriptor.mItemList == nullptr || descriptor.mItemList->mNames.empty())
-        return {};
-    return descriptor.mItemList->mNames[static_cast<size_t>(GetItemIndex(id, value))];
-}
-
 void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, ParamSource origin)
 {
     if (origin == ParamSource::kDisplayOnly)
@@ -111,7 +80,7 @@ void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, ParamS
         return;
 
     if (const std::optional<uint32_t> first = internal(indexes.keyboardNote1);
-        first && IsInNoteRange(*first, id, "KeyboardNote"))
+        first && mParameters.IsInNoteRange(*first, id, "KeyboardNote"))
     {
         const auto note = static_cast<uint8_t>(id - *first);
         mNKSNotifier.SendOp19(note, value.GetFloat() > 0.0f ? 1 : 0);
@@ -119,7 +88,7 @@ void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, ParamS
     }
     if (Is(reserved(indexes.midiChannel), id))
     {
-        const int32_t index = GetItemIndex(id, value.GetFloat());
+        const int32_t index = mParameters.GetItemIndex(id, value.GetFloat());
         if (index != mMidiChannelIndex)
         {
             mMidiChannelIndex = index;
@@ -133,7 +102,7 @@ void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, ParamS
         mStandaloneHostNotifier.NotifyByte14(static_cast<uint8_t>(mHostEdits.GetGlobalInputMidiChannel()));
     }
     else if (Is(reserved(indexes.midiController), id))
-        OnMidiControllerChanged(GetItemName(id, value.GetFloat()), origin);
+        OnMidiControllerChanged(mParameters.GetItemName(id, value.GetFloat()), origin);
     else if (Is(reserved(indexes.enableAccessibility), id))
     {
         if (origin == ParamSource::kController)
@@ -146,7 +115,7 @@ void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, ParamS
         // controller's editor source or one of the editor's widgets, which
         // change it under their registration codes (the SIZE menu).
         if (origin == ParamSource::kController || origin >= ParamSource::kFirstRegistered)
-            ApplyGuiSize(GetItemName(id, value.GetFloat()));
+            ApplyGuiSize(mParameters.GetItemName(id, value.GetFloat()));
         return;
     }
     else if (Is(internal(indexes.antiAliasing), id))
@@ -158,7 +127,7 @@ void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, ParamS
     else if (Is(internal(indexes.frameLimiter), id))
     {
         if (origin == ParamSource::kController)
-            ApplyFrameLimit(std::max(1, GetItemIndex(id, value.GetFloat())));
+            ApplyFrameLimit(std::max(1, mParameters.GetItemIndex(id, value.GetFloat())));
         return;
     }
     else if (Is(reserved(indexes.takeOverMode), id))
@@ -166,7 +135,7 @@ void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, ParamS
         const ParamDescriptor& descriptor = GetParamDescriptorById(id);
         if (descriptor.mItemList == nullptr || descriptor.mItemList->mNames.empty())
             mMidiLearn.GetMidiConfigManager().SetGlobalTakeover(0);
-        else if (const int32_t index = GetItemIndex(id, value.GetFloat()); index <= 2)
+        else if (const int32_t index = mParameters.GetItemIndex(id, value.GetFloat()); index <= 2)
             mMidiLearn.GetMidiConfigManager().SetGlobalTakeover(index);
     }
 

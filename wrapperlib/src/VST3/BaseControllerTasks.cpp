@@ -103,7 +103,7 @@ void BaseController::LockMidiController()
     // Choosing the item the list already shows would close and reopen the
     // controller's port.
     if (!current.empty() && parameter != nullptr && parameter->GetValue().IsFloat() &&
-        GetItemName(*list, parameter->GetValue().GetFloat()) != current)
+        mParameters.GetItemName(*list, parameter->GetValue().GetFloat()) != current)
         SetListParamFromText(current);
     RefreshBrowserModeFromPort(*output);
     if (OutputHWManager* hardware = mHardwareControls.GetOutputHWManager())

@@ -237,7 +237,7 @@ void TakeDorvelMk2FilterSnapshot(BaseController& controller, JuceBrenvikLib::Pre
     AddHardwareUsage(controller, "Snapshot", std::to_string(n / 2 + 1));
     int32_t item = 0;
     if (const std::optional<uint32_t> display = controller.GetReservedInternalParamId(kFilterDisplayIndex, 0))
-        item = controller.GetItemIndex(*display, controller.GetParamFloatValue(*display));
+        item = controller.GetParameters().GetItemIndex(*display, controller.GetParamFloatValue(*display));
     if (presets != nullptr)
         presets->ApplyDorvelMk2FilterSnapshot(item, n / 2 + 1);
 }

@@ -63,11 +63,11 @@ void HardwareControls::OnInternalParamChanged(uint32_t id)
 
     if (const std::optional<uint32_t> first = idOf(indexes.firstPlayable); first && (refresh || id == *first))
     {
-        fill(0, mController.GetItemIndex(*first, valueOf(first)) - 1, kOutside);
+        fill(0, mController.GetParameters().GetItemIndex(*first, valueOf(first)) - 1, kOutside);
         return;
     }
     if (const std::optional<uint32_t> colour1 = idOf(indexes.noteColor1);
-        !refresh && colour1 && mController.IsInNoteRange(*colour1, id, "NoteColor"))
+        !refresh && colour1 && mController.GetParameters().IsInNoteRange(*colour1, id, "NoteColor"))
     {
         const float colour = std::trunc(valueOf(id));
         send(static_cast<int32_t>(id - *colour1), static_cast<uint8_t>(static_cast<int32_t>(colour)));

@@ -53,6 +53,8 @@ uint64_t OverrideKey(int32_t instrumentId, uint32_t inSlotIndex)
 constexpr uint32_t kFirstFallbackId = 4000000;
 constexpr uint32_t kLowBitsMask = 0x3F;
 
+constexpr int32_t kKeyboardNoteParamCount = 128;
+
 } // namespace
 
 std::optional<uint32_t> SlotParameters::GetInternalParamId(int32_t index, int32_t slot)
@@ -398,6 +400,35 @@ int32_t SlotParameters::GetSelectedPart()
 int32_t SlotParameters::GetPresetManagerState()
 {
     return mController.mPresetManager != nullptr ? mController.mPresetManager->GetState() : 0;
+}
+
+bool SlotParameters::IsInNoteRange(uint32_t first, uint32_t id, const std::string& prefix)
+{
+    // The range is read by position, but an instrument may declare fewer
+    // than 128 notes: a parameter after the last one is not a note.
+    return id >= first && id < first + kKeyboardNoteParamCount &&
+           GetParamDescriptorById(id).mName == prefix + std::to_string(id - first + 1);
+}
+
+int32_t SlotParameters::GetItemIndex(uint32_t id, float value)
+{
+    const ParamDescriptor& descriptor = GetParamDescriptorById(id);
+    const auto count =
+        static_cast<int32_t>(descriptor.mItemList != nullptr ? descriptor.mItemList->mNames.size() : 0);
+    if (count == 0)
+        return 0;
+    const float scaled = std::trunc(value * static_cast<float>(count));
+    // Clamped before the conversion: a value far out of range must not
+    // overflow it.
+    return static_cast<int32_t>(std::clamp(scaled, 0.0f, static_cast<float>(count - 1)));
+}
+
+std::string SlotParameters::GetItemName(uint32_t id, float value)
+{
+    const ParamDescriptor& descriptor = GetParamDescriptorById(id);
+    if (descriptor.mItemList == nullptr || descriptor.mItemList->mNames.empty())
+        return {};
+    return descriptor.mItemList->mNames[static_cast<size_t>(GetItemIndex(id, value))];
 }
 
 InternalParamIds& SlotParameters::ChosenInternalIds()

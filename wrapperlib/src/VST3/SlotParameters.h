@@ -43,6 +43,12 @@ public:
     // missing parameter.
     static bool AssignParamValue(const SlotData& slotData, const ParamDescriptor& descriptor,
                                  ParamSource source, uint32_t id, ParamValue& value);
+    // The item of a list parameter a value selects: min(N - 1, trunc(v N)),
+    // 0 without items.
+    int32_t GetItemIndex(uint32_t id, float value);
+    std::string GetItemName(uint32_t id, float value);
+    // Whether id is note n of the 128 helpers from first, named prefix + (n + 1).
+    bool IsInNoteRange(uint32_t first, uint32_t id, const std::string& prefix);
     // For the name checks: the descriptor of a name in an instrument, or null.
     const ParamDescriptor* FindDescriptorByName(const std::string& name, int32_t instrumentId);
 

@@ -184,7 +184,7 @@ void CustomablePresetParam::Write(uint32_t id, float value)
 
 int32_t CustomablePresetParam::CurrentItem()
 {
-    return mController->GetItemIndex(mPresetId, mController->GetParamFloatValue(mPresetId));
+    return mController->GetParameters().GetItemIndex(mPresetId, mController->GetParamFloatValue(mPresetId));
 }
 
 } // namespace Brenvik::WrapperLib

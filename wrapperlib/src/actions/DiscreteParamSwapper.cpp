@@ -77,7 +77,7 @@ void DiscreteParamSwapper::OnParamChanged(uint32_t id, const ParamValue& value, 
     if (id == mSelectorId)
     {
         // The selector has one item per proxy; bounded by the proxies all the same.
-        const int32_t item = mController->GetItemIndex(mSelectorId, value.GetFloat());
+        const int32_t item = mController->GetParameters().GetItemIndex(mSelectorId, value.GetFloat());
         mCurrentItem =
             std::min(static_cast<uint32_t>(std::max(item, 0)), static_cast<uint32_t>(mProxyIds.size() - 1));
         mController->SetParamValueFromSource(mBehaviourId, mProxyIds[mCurrentItem],

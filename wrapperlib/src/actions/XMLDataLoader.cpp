@@ -106,7 +106,7 @@ void XMLDataLoader::OnParamChanged(uint32_t id, const ParamValue& value, ParamSo
     if (value.IsFloat() && v == mLastValue)
         return;
     mLastValue = v;
-    const int32_t index = mController->GetItemIndex(mSourceId, v);
+    const int32_t index = mController->GetParameters().GetItemIndex(mSourceId, v);
     if (index < 0 || static_cast<size_t>(index) >= mPaths.size())
         return;
     Load(mPaths[static_cast<size_t>(index)]);
