@@ -1066,7 +1066,7 @@ TEST(OutputHWManagerBrowsing, TheShellHearsThePortChoicesWhenItAttaches)
             const uint32_t channel = fixture.Id("GlobalInputMidiChannel");
             const ParamValue third(3.5f / 16.0f);
             controller.SetParamValueFromSource(ParamSource::kHost, channel, third);
-            controller.OnParamChanged(channel, third, ParamSource::kHost);
+            controller.GetReactions().OnParamChanged(channel, third, ParamSource::kHost);
             EXPECT_EQ(shell.heard, (Texts{"14:\x03"}));
             controller.GetStandaloneHostNotifier().DetachListener();
         });

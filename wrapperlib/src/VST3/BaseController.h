@@ -49,6 +49,7 @@
 #include "wrapperlib/src/VST3/EditorLink.h"
 #include "wrapperlib/src/VST3/HardwareBankReader.h"
 #include "wrapperlib/src/VST3/HardwareControls.h"
+#include "wrapperlib/src/VST3/HelperParamReactions.h"
 #include "wrapperlib/src/VST3/HostParamEdits.h"
 #include "wrapperlib/src/VST3/HostParameterOrder.h"
 #include "wrapperlib/src/VST3/HostState.h"
@@ -108,7 +109,6 @@ std::optional<bool> ReadMultiCoreSwitch(BaseController& controller);
 class BaseController : public BaseControllerInitFirst,
                        public SingleComponentEffect,
                        public IBaseController,
-                       public IParamListener,
                        public IParametersModifier,
                        public IPlugInsOwner,
                        public IParameterUndoController,
@@ -467,10 +467,8 @@ public:
     bool IsParamSavedInPreset(const std::string& name, float& defaultValue, int32_t instrumentId) override;
     bool IsParamResetOnLoad(const std::string& name, int32_t instrumentId) override;
 
-    // IParamListener: the controller reacts to its own helper parameters
-    // (MIDI learn, keyboard notes, MIDI channel and controller, display
-    // settings, takeover, MPE, latency), then the light guide hears the rest.
-    void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource origin) override;
+    // The reactions to the controller's own helper parameters.
+    HelperParamReactions& GetReactions() { return mReactions; }
     // The editor's display settings, chosen in the editor; the editor view
     // applies them.
     virtual void ApplyGuiSize(const std::string& resolution);
@@ -479,9 +477,6 @@ public:
     int32_t GetMidiChannelIndex() const { return mMidiChannelIndex; }
     bool IsMultiCoreOn() const { return mMultiCore.load(std::memory_order_acquire) != 0; }
 
-    // Recomputes the cached MPE setting an id stands for; true when it
-    // changed.
-    bool CacheInternalSettingFromParam(uint32_t id);
     const MpeSettings& GetMpeSettings() const { return mMpeSettings; }
     bool IsMidiLearnModeOn() const { return mMidiLearnMode.load(std::memory_order_acquire) != 0; }
 
@@ -791,6 +786,8 @@ protected:
     ControllerUnits mUnits{*this};
     friend class HostParamEdits;
     HostParamEdits mHostEdits{*this};
+    friend class HelperParamReactions;
+    HelperParamReactions mReactions{*this};
     std::string mParamXML;
     std::string mActionsXML;
     std::string mMidiPrefsPath;
@@ -850,8 +847,6 @@ protected:
     std::atomic<uint8_t> mMultiCore{0};
     // The last state of "LatencyUpdated".
     bool mLatencyUpdated = false;
-    // The "MIDI Controller" reaction: the name parameter and the browser.
-    void OnMidiControllerChanged(const std::string& name, ParamSource origin);
 
     // ---- Host state, start-up and editor. ----
     HostState mHostState;

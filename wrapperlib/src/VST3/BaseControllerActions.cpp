@@ -353,7 +353,7 @@ void BaseController::LoadPreferenceParams(uint32_t slot)
         }
         if (engine != nullptr && descriptor->mEngineParamIndex >= 0)
             engine->SetParameter(*descriptor, value);
-        CacheInternalSettingFromParam(id);
+        mReactions.CacheInternalSettingFromParam(id);
 
         const std::optional<uint32_t> midiChannel =
             GetReservedInternalParamId(InternalParamIds::kMidiChannel, 0);

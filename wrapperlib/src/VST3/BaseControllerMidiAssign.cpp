@@ -129,7 +129,7 @@ void BaseController::LoadMidiLearnFiles(const std::string& controllerName)
     // the setting changes.
     if (const std::optional<uint32_t> mode = GetReservedInternalParamId(kTakeOverModeIndex, 0))
     {
-        const int32_t index = GetItemIndex(*mode, GetParamFloatValue(*mode));
+        const int32_t index = mParameters.GetItemIndex(*mode, GetParamFloatValue(*mode));
         if (index <= JuceBrenvikLib::kTakeoverScale)
             manager.SetGlobalTakeover(index);
     }

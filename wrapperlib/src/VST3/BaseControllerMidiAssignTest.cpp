@@ -27,12 +27,15 @@ protected:
         controller.mInitialised = true;
         // The controller follows "MIDI Assign" as its start-up arranges.
         MessageThread::CallSync(
-            [&] { controller.GetParameters().RegisterParamListener(Values::kMidiAssign, &controller); });
+            [&] {
+                controller.GetParameters().RegisterParamListener(Values::kMidiAssign,
+                                                                 &controller.GetReactions());
+            });
     }
     void TearDown() override
     {
         // The registry goes before the controller's own listener part.
-        MessageThread::CallSync([&] { UnregisterListener(Values::kMidiAssign, &controller); });
+        MessageThread::CallSync([&] { UnregisterListener(Values::kMidiAssign, &controller.GetReactions()); });
         controller.SetHandler(nullptr);
     }
 

@@ -386,32 +386,33 @@ TEST_F(ControllerParamsTest, CachesTheMpeSettings)
         ParamValue value(item.value);
         controller.GetParameter(item.id)->SetParamValue(value, ParamSource::kController, 0);
         const int32_t before = controller.GetMpeSettings().*item.field;
-        EXPECT_EQ(controller.CacheInternalSettingFromParam(item.id), before != item.expected) << item.value;
+        EXPECT_EQ(controller.GetReactions().CacheInternalSettingFromParam(item.id), before != item.expected)
+            << item.value;
         EXPECT_EQ(controller.GetMpeSettings().*item.field, item.expected) << item.value;
         // Unchanged the second time.
-        EXPECT_FALSE(controller.CacheInternalSettingFromParam(item.id));
+        EXPECT_FALSE(controller.GetReactions().CacheInternalSettingFromParam(item.id));
     }
 
     ParamValue on(0.5f);
     controller.GetParameter(Standard::kMpeEnabled)->SetParamValue(on, ParamSource::kController, 0);
-    EXPECT_TRUE(controller.CacheInternalSettingFromParam(Standard::kMpeEnabled));
+    EXPECT_TRUE(controller.GetReactions().CacheInternalSettingFromParam(Standard::kMpeEnabled));
     EXPECT_TRUE(controller.GetMpeSettings().mEnabled);
-    EXPECT_FALSE(controller.CacheInternalSettingFromParam(Standard::kMpeEnabled));
-    EXPECT_FALSE(controller.CacheInternalSettingFromParam(Standard::kCutoff));
+    EXPECT_FALSE(controller.GetReactions().CacheInternalSettingFromParam(Standard::kMpeEnabled));
+    EXPECT_FALSE(controller.GetReactions().CacheInternalSettingFromParam(Standard::kCutoff));
 }
 
 TEST_F(ControllerParamsTest, ListensToItsOwnMidiAssignSwitch)
 {
     TestController& controller = *mController;
     ParamValue on(1.0f);
-    controller.OnParamChanged(Standard::kMidiAssign, on, ParamSource::kController);
+    controller.GetReactions().OnParamChanged(Standard::kMidiAssign, on, ParamSource::kController);
     EXPECT_TRUE(controller.IsMidiLearnModeOn());
     ParamValue data(std::string("on"));
-    controller.OnParamChanged(Standard::kMidiAssign, data, ParamSource::kController);
+    controller.GetReactions().OnParamChanged(Standard::kMidiAssign, data, ParamSource::kController);
     EXPECT_FALSE(controller.IsMidiLearnModeOn());
     ParamValue slide(1.0f);
     controller.GetParameter(Standard::kMpeSlideCC)->SetParamValue(slide, ParamSource::kController, 0);
-    controller.OnParamChanged(Standard::kMpeSlideCC, slide, ParamSource::kController);
+    controller.GetReactions().OnParamChanged(Standard::kMpeSlideCC, slide, ParamSource::kController);
     EXPECT_EQ(controller.GetMpeSettings().mSlideCC, 119);
 }
 

@@ -68,7 +68,8 @@ public:
             {
                 ParamValue value(on ? 1.0f : 0.0f);
                 GetParameter(PlayParameter())->SetParamValue(value, ParamSource::kController, 0);
-                OnParamChanged(PlayParameter(), ParamValue(on ? 1.0f : 0.0f), ParamSource::kController);
+                GetReactions().OnParamChanged(PlayParameter(), ParamValue(on ? 1.0f : 0.0f),
+                                              ParamSource::kController);
             });
     }
     void TimerTick()

@@ -191,7 +191,7 @@ void BaseController::StartUpAfterInitProcessing()
             if (count > 1 && mParameters.FindParamEntry(id, slot0) == nullptr)
                 continue;
             // Refused when this controller already listens to the id.
-            mListenerRegistry->AddListener(id, this);
+            mListenerRegistry->AddListener(id, &mReactions);
         }
     };
     const InternalParamIds::SlotTables& tables = mInternalIds.GetSlotTables(0);

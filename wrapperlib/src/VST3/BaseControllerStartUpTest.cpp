@@ -129,7 +129,8 @@ TEST(BaseControllerStartUpTest, InitializeCompletesTheStartUp)
 
     // The controller hears its helper parameters.
     const uint32_t guiVisible = *product.controller->GetReservedInternalParamId(14, 0);
-    EXPECT_TRUE(product.controller->GetListenerRegistry().HasListener(guiVisible, product.controller));
+    EXPECT_TRUE(product.controller->GetListenerRegistry().HasListener(guiVisible,
+                                                                      &product.controller->GetReactions()));
 }
 
 TEST(BaseControllerStartUpTest, AccessibilityFile)

@@ -159,7 +159,7 @@ protected:
             {
                 ParamValue stored(value);
                 mController->GetParameter(id)->SetParamValue(stored, source, 0);
-                mController->OnParamChanged(id, ParamValue(value), source);
+                mController->GetReactions().OnParamChanged(id, ParamValue(value), source);
             });
     }
     void Store(uint32_t id, float value)

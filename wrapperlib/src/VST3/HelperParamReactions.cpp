@@ -1,0 +1,263 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "jucebrenviklib/src/Midi/MidiConfigManager.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/HelperParamReactions.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+template <size_t N> int32_t IndexOf(const std::array<std::string_view, N>& names, std::string_view name)
+{
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end())
+        throw std::logic_error("Unknown helper parameter " + std::string(name));
+    return static_cast<int32_t>(found - names.begin());
+}
+
+// Table indexes of the helpers reacted to, looked up once by name.
+struct ReactionIndexes
+{
+    ReactionIndexes()
+    {
+        const auto& internal = InternalParamIds::GetInternalNames();
+        const auto& reserved = InternalParamIds::GetReservedInternalNames();
+        keyboardNote1 = IndexOf(internal, "KeyboardNote1");
+        guiSize = IndexOf(internal, "GUI Size");
+        antiAliasing = IndexOf(internal, "Anti-aliasing");
+        frameLimiter = IndexOf(internal, "FrameLimiter");
+        multiCore = IndexOf(internal, "MultiCore");
+        latencyUpdated = IndexOf(internal, "LatencyUpdated");
+        urlAudioStreamerPlay = IndexOf(internal, "UrlAudioStreamerPlay");
+        midiAssign = IndexOf(reserved, "MIDI Assign");
+        midiChannel = IndexOf(reserved, "MIDI Channel");
+        globalInputMidiChannel = IndexOf(reserved, "GlobalInputMidiChannel");
+        midiController = IndexOf(reserved, "MIDI Controller");
+        midiControllerName = IndexOf(reserved, "MidiControllerName");
+        enableAccessibility = IndexOf(reserved, "EnableAccessibility");
+        takeOverMode = IndexOf(reserved, "MIDITakeOverMode");
+    }
+    int32_t keyboardNote1, guiSize, antiAliasing, frameLimiter, multiCore, latencyUpdated,
+        urlAudioStreamerPlay;
+    int32_t midiAssign, midiChannel, globalInputMidiChannel, midiController, midiControllerName,
+        enableAccessibility, takeOverMode;
+};
+
+const ReactionIndexes& Indexes()
+{
+    static const ReactionIndexes indexes;
+    return indexes;
+}
+
+bool Is(const std::optional<uint32_t>& special, uint32_t id)
+{
+    return special && *special == id;
+}
+
+} // namespace
+
+void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, ParamSource origin)
+{
+    if (origin == ParamSource::kDisplayOnly)
+        return;
+    const ReactionIndexes& indexes = Indexes();
+    auto internal = [this](int32_t index) { return mController.GetInternalParamId(index, 0); };
+    auto reserved = [this](int32_t index) { return mController.GetReservedInternalParamId(index, 0); };
+
+    if (Is(reserved(indexes.midiAssign), id))
+        mController.mMidiLearnMode.store(value.GetFloat() >= 0.5f ? 1 : 0, std::memory_order_release);
+    else if (mController.IsMidiLearnModeOn() && !Is(reserved(indexes.midiController), id))
+        return;
+
+    if (const std::optional<uint32_t> first = internal(indexes.keyboardNote1);
+        first && mController.mParameters.IsInNoteRange(*first, id, "KeyboardNote"))
+    {
+        const auto note = static_cast<uint8_t>(id - *first);
+        mController.mNKSNotifier.SendOp19(note, value.GetFloat() > 0.0f ? 1 : 0);
+        return;
+    }
+    if (Is(reserved(indexes.midiChannel), id))
+    {
+        const int32_t index = mController.mParameters.GetItemIndex(id, value.GetFloat());
+        if (index != mController.mMidiChannelIndex)
+        {
+            mController.mMidiChannelIndex = index;
+            mController.RestartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
+        }
+        return;
+    }
+    if (Is(reserved(indexes.globalInputMidiChannel), id))
+    {
+        // The stand-alone shell filters its MIDI input by the same channel.
+        mController.mStandaloneHostNotifier.NotifyByte14(static_cast<uint8_t>(mController.mHostEdits.GetGlobalInputMidiChannel()));
+    }
+    else if (Is(reserved(indexes.midiController), id))
+        OnMidiControllerChanged(mController.mParameters.GetItemName(id, value.GetFloat()), origin);
+    else if (Is(reserved(indexes.enableAccessibility), id))
+    {
+        if (origin == ParamSource::kController)
+            return;
+        mController.WriteFlagFile(value.GetFloat() > 0.5f);
+    }
+    else if (Is(internal(indexes.guiSize), id))
+    {
+        // Only the editor's own choice resizes it, never automation: the
+        // controller's editor source or one of the editor's widgets, which
+        // change it under their registration codes (the SIZE menu).
+        if (origin == ParamSource::kController || origin >= ParamSource::kFirstRegistered)
+            mController.ApplyGuiSize(mController.mParameters.GetItemName(id, value.GetFloat()));
+        return;
+    }
+    else if (Is(internal(indexes.antiAliasing), id))
+    {
+        if (origin == ParamSource::kController)
+            mController.ApplyAntiAliasing(value.GetFloat() >= 0.5f);
+        return;
+    }
+    else if (Is(internal(indexes.frameLimiter), id))
+    {
+        if (origin == ParamSource::kController)
+            mController.ApplyFrameLimit(std::max(1, mController.mParameters.GetItemIndex(id, value.GetFloat())));
+        return;
+    }
+    else if (Is(reserved(indexes.takeOverMode), id))
+    {
+        const ParamDescriptor& descriptor = mController.GetParamDescriptorById(id);
+        if (descriptor.mItemList == nullptr || descriptor.mItemList->mNames.empty())
+            mController.mMidiLearn.GetMidiConfigManager().SetGlobalTakeover(0);
+        else if (const int32_t index = mController.mParameters.GetItemIndex(id, value.GetFloat()); index <= 2)
+            mController.mMidiLearn.GetMidiConfigManager().SetGlobalTakeover(index);
+    }
+
+    if (mController.mHardwareControls.HandleHardwareControl(id, value, origin))
+        return;
+
+    // The common tail.
+    if (CacheInternalSettingFromParam(id))
+    {
+        mController.RestartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
+        return;
+    }
+    if (Is(internal(indexes.multiCore), id))
+    {
+        mController.mMultiCore.exchange(value.GetFloat() > 0.5f ? 1 : 0, std::memory_order_acq_rel);
+        return;
+    }
+    if (Is(internal(indexes.latencyUpdated), id))
+    {
+        const BaseParameter* parameter = mController.GetParameter(id);
+        const bool on = parameter != nullptr && parameter->GetValue().GetFloat() > 0.5f;
+        if (!mController.mLatencyUpdated && on)
+            mController.RestartComponent(Steinberg::Vst::kLatencyChanged);
+        mController.mLatencyUpdated = on;
+        return;
+    }
+    if (mController.GetUrlAudioPlayer() != nullptr && Is(internal(indexes.urlAudioStreamerPlay), id))
+    {
+        const BaseParameter* parameter = mController.GetParameter(id);
+        const bool isFloat = parameter != nullptr && parameter->GetValue().IsFloat();
+        mController.OnUrlAudioStreamerPlay(isFloat ? parameter->GetValue().GetFloat() : 0.0f);
+        return;
+    }
+    mController.mHardwareControls.OnInternalParamChanged(id);
+}
+
+void HelperParamReactions::OnMidiControllerChanged(const std::string& name, ParamSource origin)
+{
+    const std::optional<uint32_t> nameId = mController.GetReservedInternalParamId(Indexes().midiControllerName, 0);
+    if (nameId && !mController.GetParamDescriptorById(*nameId).mDefaultValue.IsFloat())
+    {
+        // The name parameter keeps its declared size.
+        std::string bytes = name;
+        bytes.resize(static_cast<size_t>(mController.GetParamDescriptorById(*nameId).mDefaultValue.GetDataSize()), '\0');
+        ParamValue text(bytes);
+        mController.SetParamValueFromSource(origin, *nameId, text);
+    }
+    if (mController.mPresetManager != nullptr)
+    {
+        JuceBrenvikLib::PresetBrowserController* browser = mController.mPresetManager->GetBrowserController();
+        if (browser == nullptr)
+            throw std::runtime_error(BaseController::kNoBrowser);
+        browser->SetCurrentControllerName(name);
+    }
+    // The user's pick, from the editor, brings its configuration and its
+    // port; the start-up's own choice is made by the MIDI-learn load.
+    if (mController.mInitialised && (origin == ParamSource::kController || origin >= ParamSource::kFirstRegistered))
+    {
+        mController.mMidiLearn.SelectConfigForController(name);
+        // A port that will not open offers the user a retry.
+        if (mController.mHardwareControls.FindOutputMidiManager() != nullptr && !name.empty() &&
+            mController.mHardwareControls.FindOutputMidiManager()->FindController(name).name == name)
+            mController.TryOpenMidiPort(name);
+    }
+    // The stand-alone shell opens the new controller's ports.
+    if (origin != ParamSource::kHost && mController.mHardwareControls.FindOutputMidiManager() != nullptr)
+        if (const std::string primary = mController.GetPrimaryPortName(); !primary.empty())
+        {
+            mController.mStandaloneHostNotifier.NotifyText1(primary);
+            if (const std::string secondary = mController.GetSecondaryPortName();
+                !secondary.empty() && secondary != primary)
+                mController.mStandaloneHostNotifier.NotifyText1(secondary);
+        }
+    mController.mHardwareControls.PassControllerCapabilitiesToBrowser();
+}
+
+bool HelperParamReactions::CacheInternalSettingFromParam(uint32_t id)
+{
+    const auto matches = [this, id](uint32_t index)
+    {
+        const std::optional<uint32_t> helper = mController.GetInternalParamId(static_cast<int32_t>(index), 0);
+        return helper && *helper == id;
+    };
+    // A data value logs and reads as 0.0.
+    const auto readFloat = [this, id]()
+    {
+        const BaseParameter* parameter = mController.GetParameter(id);
+        return parameter != nullptr ? parameter->GetValue().GetFloat() : 0.0f;
+    };
+
+    int32_t* target = nullptr;
+    int32_t setting = 0;
+    if (matches(InternalParamIds::kMpeEnabled))
+    {
+        const bool enabled = readFloat() >= 0.5f;
+        if (enabled == mController.mMpeSettings.mEnabled)
+            return false;
+        mController.mMpeSettings.mEnabled = enabled;
+        return true;
+    }
+    if (matches(InternalParamIds::kMpeGlobalChannel))
+    {
+        target = &mController.mMpeSettings.mGlobalChannel;
+        setting = readFloat() <= 0.5f ? 0 : 15;
+    }
+    else if (matches(InternalParamIds::kMpeSlideCC))
+    {
+        const auto n = static_cast<int32_t>(std::trunc(mController.GetParamFloatValue(id) * 120.0f));
+        target = &mController.mMpeSettings.mSlideCC;
+        setting = n < 1 ? 0 : n < 119 ? n : 119;
+    }
+    else if (matches(InternalParamIds::kMpeNoteChannelsNb))
+    {
+        const auto m = static_cast<int32_t>(std::trunc(readFloat() * 15.0f));
+        target = &mController.mMpeSettings.mNoteChannelCount;
+        setting = m < 1 ? 1 : m < 14 ? m + 1 : 15;
+    }
+    if (target == nullptr || *target == setting)
+        return false;
+    *target = setting;
+    return true;
+}
+
+} // namespace Brenvik::WrapperLib
