@@ -84,12 +84,13 @@ void BaseController::TryOpenMidiPort(const std::string& portName)
 
 void BaseController::ReleaseMidiController()
 {
-    mTasks.ScheduleControllerTask(kControllerReleaseDelayMs, "controller release",
-                           [](BaseController& controller)
-                           {
-                               if (controller.mHardwareControls.FindOutputMidiManager() != nullptr)
-                                   controller.mHardwareControls.FindOutputMidiManager()->UnlockCurrentPort();
-                           });
+    mTasks.ScheduleControllerTask(
+        kControllerReleaseDelayMs, "controller release",
+        [](BaseController& controller)
+        {
+            if (controller.mHardwareControls.FindOutputMidiManager() != nullptr)
+                controller.mHardwareControls.FindOutputMidiManager()->UnlockCurrentPort();
+        });
 }
 
 void BaseController::LockMidiController()

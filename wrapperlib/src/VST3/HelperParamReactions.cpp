@@ -100,7 +100,8 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
     if (Is(reserved(indexes.globalInputMidiChannel), id))
     {
         // The stand-alone shell filters its MIDI input by the same channel.
-        mController.mStandaloneHostNotifier.NotifyByte14(static_cast<uint8_t>(mController.mHostEdits.GetGlobalInputMidiChannel()));
+        mController.mStandaloneHostNotifier.NotifyByte14(
+            static_cast<uint8_t>(mController.mHostEdits.GetGlobalInputMidiChannel()));
     }
     else if (Is(reserved(indexes.midiController), id))
         OnMidiControllerChanged(mController.mParameters.GetItemName(id, value.GetFloat()), origin);
@@ -128,7 +129,8 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
     else if (Is(internal(indexes.frameLimiter), id))
     {
         if (origin == ParamSource::kController)
-            mController.ApplyFrameLimit(std::max(1, mController.mParameters.GetItemIndex(id, value.GetFloat())));
+            mController.ApplyFrameLimit(
+                std::max(1, mController.mParameters.GetItemIndex(id, value.GetFloat())));
         return;
     }
     else if (Is(reserved(indexes.takeOverMode), id))
@@ -175,12 +177,15 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
 
 void HelperParamReactions::OnMidiControllerChanged(const std::string& name, ParamSource origin)
 {
-    const std::optional<uint32_t> nameId = mController.GetReservedInternalParamId(Indexes().midiControllerName, 0);
+    const std::optional<uint32_t> nameId =
+        mController.GetReservedInternalParamId(Indexes().midiControllerName, 0);
     if (nameId && !mController.GetParamDescriptorById(*nameId).mDefaultValue.IsFloat())
     {
         // The name parameter keeps its declared size.
         std::string bytes = name;
-        bytes.resize(static_cast<size_t>(mController.GetParamDescriptorById(*nameId).mDefaultValue.GetDataSize()), '\0');
+        bytes.resize(
+            static_cast<size_t>(mController.GetParamDescriptorById(*nameId).mDefaultValue.GetDataSize()),
+            '\0');
         ParamValue text(bytes);
         mController.SetParamValueFromSource(origin, *nameId, text);
     }
@@ -193,7 +198,8 @@ void HelperParamReactions::OnMidiControllerChanged(const std::string& name, Para
     }
     // The user's pick, from the editor, brings its configuration and its
     // port; the start-up's own choice is made by the MIDI-learn load.
-    if (mController.mInitialised && (origin == ParamSource::kController || origin >= ParamSource::kFirstRegistered))
+    if (mController.mInitialised &&
+        (origin == ParamSource::kController || origin >= ParamSource::kFirstRegistered))
     {
         mController.mMidiLearn.SelectConfigForController(name);
         // A port that will not open offers the user a retry.

@@ -100,10 +100,12 @@ Steinberg::tresult HostParamEdits::SetParamNormalizedOnMessageThread(uint32_t id
     // Ours is the newer value when the host reflects the edit it is taking
     // from us (a JUCE host does so twice, the second time if the value
     // differs) or plays back one made before a preset was applied.
-    const bool ownEdit = id == mController.mPerformingEditId && static_cast<float>(value) == mController.mPerformingEditValue &&
+    const bool ownEdit = id == mController.mPerformingEditId &&
+                         static_cast<float>(value) == mController.mPerformingEditValue &&
                          static_cast<double>(mController.GetParamFloatValue(id)) != value;
     const auto before = mController.mEditsBeforePreset.find(id);
-    const bool echo = before != mController.mEditsBeforePreset.end() && static_cast<float>(value) == before->second;
+    const bool echo =
+        before != mController.mEditsBeforePreset.end() && static_cast<float>(value) == before->second;
     if (before != mController.mEditsBeforePreset.end() && (echo || !ownEdit))
         mController.mEditsBeforePreset.erase(before);
     if (ownEdit || echo)
@@ -113,8 +115,8 @@ Steinberg::tresult HostParamEdits::SetParamNormalizedOnMessageThread(uint32_t id
         return Steinberg::kResultOk;
     }
 
-    const uint32_t first =
-        ParameterDescriptors::GetFirstMIDICCHelperVstIndex(static_cast<uint32_t>(mController.mSlots[0].mInstrumentId));
+    const uint32_t first = ParameterDescriptors::GetFirstMIDICCHelperVstIndex(
+        static_cast<uint32_t>(mController.mSlots[0].mInstrumentId));
     if (first != ParameterDescriptors::kUnsetMidiHelper && id >= first && id - first < kMidiProxyCount)
         return SetMidiControllerProxy(id, id - first, value);
 
@@ -125,8 +127,9 @@ Steinberg::tresult HostParamEdits::SetParamNormalizedOnMessageThread(uint32_t id
     // A host write takes the parameter over from its learned controllers.
     if (first != ParameterDescriptors::kUnsetMidiHelper)
     {
-        const auto pairs = mController.mMidiLearn.GetMidiConfigManager().GetCurrentMidiConfig(false).GetParamAssignments(
-            static_cast<int32_t>(id), false);
+        const auto pairs =
+            mController.mMidiLearn.GetMidiConfigManager().GetCurrentMidiConfig(false).GetParamAssignments(
+                static_cast<int32_t>(id), false);
         for (const auto& [controller, channel] : pairs)
         {
             BRENVIK_LOG("midi", kLogInfo, "setParamNormalized", "[", __LINE__, "] Unassigned param id ", id,
@@ -160,7 +163,8 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
     const auto channel = static_cast<int32_t>(index / kControllersPerChannel);
     const auto controller = static_cast<int32_t>(index % kControllersPerChannel);
     if (mController.mPresetManager != nullptr)
-        mController.OnIncomingMidiController(RequireBrowser(mController.mPresetManager.get()), controller, channel);
+        mController.OnIncomingMidiController(RequireBrowser(mController.mPresetManager.get()), controller,
+                                             channel);
     VstParam* proxy = GetVstParamObject(id);
     if (proxy != nullptr)
         proxy->SetNormalizedValue(value);
@@ -175,7 +179,8 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
         {
             uint32_t target = kInvalidParamId;
             float targetValue = 0.0f;
-            if (mController.mMidiLearn.HandleRpnNrpn(target, targetValue, *message, mController.mHardwareControls.GetRpnFormat()) &&
+            if (mController.mMidiLearn.HandleRpnNrpn(target, targetValue, *message,
+                                                     mController.mHardwareControls.GetRpnFormat()) &&
                 target != kInvalidParamId)
             {
                 mController.SetParamValueFromSource(ParamSource::kRpn, target, ParamValue(targetValue));
@@ -195,8 +200,9 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
         if (globalChannel >= 1 && globalChannel <= 16 && channel != globalChannel - 1)
             return Steinberg::kResultOk;
         JuceBrenvikLib::PresetBrowserController& browser = RequireBrowser(mController.mPresetManager.get());
-        mController.OnBrowseFromMidi(browser, playlist ? BaseController::BrowseTarget::kPlaylist : BaseController::BrowseTarget::kSong,
-                         ToIndex127(value));
+        mController.OnBrowseFromMidi(
+            browser, playlist ? BaseController::BrowseTarget::kPlaylist : BaseController::BrowseTarget::kSong,
+            ToIndex127(value));
         return Steinberg::kResultOk;
     }
 
@@ -212,8 +218,10 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
         return Steinberg::kResultOk;
     }
     const auto target = static_cast<uint32_t>(assignment.paramId);
-    const std::optional<uint32_t> browsePreset = mController.mParameters.GetReservedVstParamId(kBrowsePresetIndex, 0);
-    const std::optional<uint32_t> browseFilter = mController.mParameters.GetReservedVstParamId(kBrowseFilterIndex, 0);
+    const std::optional<uint32_t> browsePreset =
+        mController.mParameters.GetReservedVstParamId(kBrowsePresetIndex, 0);
+    const std::optional<uint32_t> browseFilter =
+        mController.mParameters.GetReservedVstParamId(kBrowseFilterIndex, 0);
     // Browsing controllers are endless: the proxy rests at the centre.
     if (((browsePreset && *browsePreset == target) || (browseFilter && *browseFilter == target)) &&
         proxy != nullptr)
@@ -224,8 +232,8 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
     if (assignment.takeover == JuceBrenvikLib::kTakeoverLegacyRelative)
     {
         float adjusted = scaled;
-        mController.mMidiLearn.GetMidiConfigManager().ApplyTakeover(0, controller, channel, assignment.takeover, adjusted,
-                                                        scaled);
+        mController.mMidiLearn.GetMidiConfigManager().ApplyTakeover(0, controller, channel,
+                                                                    assignment.takeover, adjusted, scaled);
         scaled = adjusted;
     }
     const ParamInterface& parameter = mController.GetParamInterface(target);
@@ -251,7 +259,8 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
             mController.SetParamValueFromSource(ParamSource::kDisplayOnly, target, ParamValue(scaled));
         if (!accepted)
         {
-            mController.mHardwareControls.ShowParameterOnHardware(target, controller, assignment.takeover, false, scaled);
+            mController.mHardwareControls.ShowParameterOnHardware(target, controller, assignment.takeover,
+                                                                  false, scaled);
             return Steinberg::kResultOk;
         }
         toApply = out;
@@ -264,7 +273,8 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
             mController.GetEditorLink().GetEditor()->HideParameterTooltips();
         mController.SetParamValueFromSource(ParamSource::kMidiLearned, target, ParamValue(toApply));
     }
-    mController.mHardwareControls.ShowParameterOnHardware(target, controller, assignment.takeover, true, toApply);
+    mController.mHardwareControls.ShowParameterOnHardware(target, controller, assignment.takeover, true,
+                                                          toApply);
     return Steinberg::kResultOk;
 }
 
@@ -272,7 +282,8 @@ bool HostParamEdits::HandleProgramChange(uint32_t id, int32_t globalChannel, flo
 {
     if ((mController.GetParamDescriptorById(id).mVstFlags & kVstProgramChange) == 0)
         return false;
-    const std::optional<uint32_t> first = mController.mParameters.GetReservedVstParamId(kProgramChangeIndex, 0);
+    const std::optional<uint32_t> first =
+        mController.mParameters.GetReservedVstParamId(kProgramChangeIndex, 0);
     if (!first)
         return false;
     const int32_t channel = static_cast<int32_t>(id) - static_cast<int32_t>(*first);
@@ -281,8 +292,8 @@ bool HostParamEdits::HandleProgramChange(uint32_t id, int32_t globalChannel, flo
     if (globalChannel != 0 && channel != globalChannel - 1)
         return false;
     if (mController.mPresetManager != nullptr)
-        mController.OnBrowseFromMidi(RequireBrowser(mController.mPresetManager.get()), BaseController::BrowseTarget::kPresetInSong,
-                         ToIndex127(value));
+        mController.OnBrowseFromMidi(RequireBrowser(mController.mPresetManager.get()),
+                                     BaseController::BrowseTarget::kPresetInSong, ToIndex127(value));
     return true;
 }
 
