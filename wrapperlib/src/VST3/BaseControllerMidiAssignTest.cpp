@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        // The registry goes before the controller's own listener part.
+        // The reactions stop listening before the registry goes.
         MessageThread::CallSync([&] { UnregisterListener(Values::kMidiAssign, &controller.GetReactions()); });
         controller.SetHandler(nullptr);
     }
