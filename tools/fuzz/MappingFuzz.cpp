@@ -21,7 +21,7 @@ constexpr auto kInstrument =
 ParamMappingMgr& MakeMapping(Brenvik::Fuzz::ProductFixture::Controller& controller)
 {
     // Never destroyed (ProcessLifetime.h).
-    auto* mapping = new ParamMappingMgr(controller);
+    auto* mapping = new ParamMappingMgr(controller.GetParameters());
     mapping->mMidiControllerNames = controller.GetParamMappingMgr().mMidiControllerNames;
     mapping->InitMapping(controller.GetPresetManager(), kInstrument);
     mapping->DetachFromParameters();
