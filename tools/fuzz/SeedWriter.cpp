@@ -315,7 +315,14 @@ int main(int argc, char** argv)
     WriteSeeds(root / "fuzz_midi_configs",
                Joined(MidiConfigSeeds(root / "midi-scratch"), ResourceSeeds({"plugin.prefmidi.xml"})));
     WriteSeeds(root / "fuzz_tags_playlists", JsonFileSeeds());
-    WriteSeeds(root / "fuzz_preset_database", {DatabaseSeed(root / "database-scratch")});
+    // Edits of the target's own database (tools/fuzz/PresetDatabaseFuzz.cpp):
+    // rows of texts, numbers and blobs; a value changed; a table dropped; a
+    // newer schema version; damaged bytes of a page.
+    using namespace std::string_literals;
+    WriteSeeds(root / "fuzz_preset_database",
+               {DatabaseSeed(root / "database-scratch"), "\x0b\x04\x03Pad\x04\x00\x01\x07\x05\x02\xff\xfe"s,
+                "\x8b\x01\x04\x08\xe2\x80\xae\x00 x\x00\x01"s, "\xc3"s, "\xff\x00\x00\x03\xe7"s,
+                "\xfe\x00\x04\x10\x04\xff\xff\xff\xff"s});
     WriteSeeds(root / "fuzz_tutorials", ResourceSeeds({}, {"gui_xml/tutorials"}));
     WriteSeeds(
         root / "fuzz_store_catalogue",

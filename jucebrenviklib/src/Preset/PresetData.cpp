@@ -139,7 +139,8 @@ void LoadTextMap(TextArchiveReader& archive, std::map<std::string, std::string>&
             budget.Names(1);
             std::string key = budget.Bytes(archive.ReadString(kTextMapType, budget.bytes));
             std::string value = archive.ReadString(kTextMapType);
-            map.emplace(std::move(key), std::move(value));
+            // Written in key order: each key goes at the end in one comparison.
+            map.emplace_hint(map.end(), std::move(key), std::move(value));
         },
         budget.names);
 }
@@ -444,7 +445,7 @@ void Load(TextArchiveReader& archive, PresetData& preset)
             names.Names(1);
             std::string key = names.Bytes(archive.ReadString("PresetData.paramValues", names.bytes));
             const float value = archive.ReadFloat("PresetData.paramValues");
-            map.emplace(std::move(key), value);
+            map.emplace_hint(map.end(), std::move(key), value);
         },
         names.names);
     LoadTextMap(archive, preset.paramTexts, names);
