@@ -322,7 +322,9 @@ std::string TextArchiveReader::ReadString(std::string_view field, uint64_t maxim
 
 uint32_t TextArchiveReader::ReadClassInfo(std::string_view typeKey)
 {
-    auto it = mClassInfo.find(typeKey);
+    auto it = mLastClassInfo != mClassInfo.end() && mLastClassInfo->first == typeKey
+                  ? mLastClassInfo
+                  : mClassInfo.find(typeKey);
     if (it == mClassInfo.end())
     {
         ClassInfo info;
@@ -330,6 +332,7 @@ uint32_t TextArchiveReader::ReadClassInfo(std::string_view typeKey)
         info.version = static_cast<uint32_t>(ReadUInt(UINT32_MAX, typeKey));
         it = mClassInfo.emplace(std::string(typeKey), info).first;
     }
+    mLastClassInfo = it;
     if (it->second.tracked)
     {
         // Records are stored by value, so every tracked object is a new one;

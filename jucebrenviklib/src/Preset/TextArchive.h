@@ -92,6 +92,8 @@ class TextArchiveReader
 {
 public:
     explicit TextArchiveReader(std::istream& stream);
+    TextArchiveReader(const TextArchiveReader&) = delete;
+    TextArchiveReader& operator=(const TextArchiveReader&) = delete;
 
     uint32_t GetLibraryVersion() const { return mLibraryVersion; }
 
@@ -148,6 +150,8 @@ private:
         bool tracked = false;
     };
     std::map<std::string, ClassInfo, std::less<>> mClassInfo;
+    // The entries of a list or map name one class after another.
+    std::map<std::string, ClassInfo, std::less<>>::iterator mLastClassInfo = mClassInfo.end();
     uint64_t mNextObjectId = 0;
 };
 
