@@ -116,7 +116,26 @@ void RepairPedals59(Values& v)
     }
 }
 
-void RepairFilterInputs2(Values& v)
+// Every load repairs a factory preset: one that was saved after its repair
+// holds the input the repair set, and setting the next input too would
+// change the sound again at each load.
+bool FilterInputRepaired2(const Values& v)
+{
+    const std::pair<const char*, const char*> inputs[] = {{"IN_FM2_FILTRE1", "AMOUNT_FM2_FILTRE1"},
+                                                          {"IN_FM3_FILTRE1", "AMOUNT_FM3_FILTRE1"},
+                                                          {"IN_FM1_FILTRE1", "AMOUNT_FM1_FILTRE1"},
+                                                          {"IN_RM1_FILTRE1", "AMOUNT_RES_FILTRE1"}};
+    for (const auto& [input, amount] : inputs)
+    {
+        const float* in = v.Find(input);
+        const float* of = v.Find(amount);
+        if (in != nullptr && of != nullptr && *in == kFilterInput && *of == 0.5f)
+            return true;
+    }
+    return false;
+}
+
+void SetFirstFilterInput2(Values& v)
 {
     if (v["IN_FM2_FILTRE1"] == 0.0f)
     {
@@ -138,6 +157,12 @@ void RepairFilterInputs2(Values& v)
         v["IN_RM1_FILTRE1"] = kFilterInput;
         v["AMOUNT_RES_FILTRE1"] = 0.5f;
     }
+}
+
+void RepairFilterInputs2(Values& v)
+{
+    if (!FilterInputRepaired2(v))
+        SetFirstFilterInput2(v);
     if (v["TRANCHE2U_1"] != 0.5f && v["TRANCHE2U_2"] != 0.5f && v["TRANCHE2U_3"] != 0.5f &&
         v["TRANCHE2U_4"] == 1.0f)
         v["TRANCHE2U_4"] = 0.5f;

@@ -114,6 +114,11 @@ TEST(PresetMigrations, FactoryRepairs)
          true,
          {{"IN_FM2_FILTRE1", 0.0f}, {"IN_FM3_FILTRE1", 0.0f}},
          {{"IN_FM2_FILTRE1", 0.5974843f}, {"AMOUNT_FM2_FILTRE1", 0.5f}, {"IN_FM3_FILTRE1", 0.0f}}},
+        {"instrument 2 saved after its repair: no second input",
+         2,
+         true,
+         {{"IN_FM2_FILTRE1", 0.5974843f}, {"AMOUNT_FM2_FILTRE1", 0.5f}, {"IN_FM3_FILTRE1", 0.0f}},
+         {{"IN_FM3_FILTRE1", 0.0f}}},
         {"instrument 2: tranche 4",
          2,
          true,
@@ -173,6 +178,10 @@ TEST(PresetMigrations, FactoryRepairs)
             ASSERT_EQ(preset.paramValues.count(name), 1u) << c.what << ": " << name;
             EXPECT_FLOAT_EQ(preset.paramValues.at(name), value) << c.what << ": " << name;
         }
+        // Each load repairs: a preset saved after its repair keeps its values.
+        const std::map<std::string, float> repaired = preset.paramValues;
+        preset.ApplyCompatibilityUpdates();
+        EXPECT_EQ(preset.paramValues, repaired) << c.what;
     }
 }
 
