@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
+#include <utility>
 
 #include "basictools/stlutils/Version.h"
 
@@ -116,16 +118,19 @@ void RepairPedals59(Values& v)
     }
 }
 
+// The filter inputs instrument 2's repair may set, in the order it tries
+// them, each with its amount.
+constexpr std::pair<const char*, const char*> kFilterInputs2[] = {{"IN_FM2_FILTRE1", "AMOUNT_FM2_FILTRE1"},
+                                                                  {"IN_FM3_FILTRE1", "AMOUNT_FM3_FILTRE1"},
+                                                                  {"IN_FM1_FILTRE1", "AMOUNT_FM1_FILTRE1"},
+                                                                  {"IN_RM1_FILTRE1", "AMOUNT_RES_FILTRE1"}};
+
 // Every load repairs a factory preset: one that was saved after its repair
 // holds the input the repair set, and setting the next input too would
 // change the sound again at each load.
 bool FilterInputRepaired2(const Values& v)
 {
-    const std::pair<const char*, const char*> inputs[] = {{"IN_FM2_FILTRE1", "AMOUNT_FM2_FILTRE1"},
-                                                          {"IN_FM3_FILTRE1", "AMOUNT_FM3_FILTRE1"},
-                                                          {"IN_FM1_FILTRE1", "AMOUNT_FM1_FILTRE1"},
-                                                          {"IN_RM1_FILTRE1", "AMOUNT_RES_FILTRE1"}};
-    for (const auto& [input, amount] : inputs)
+    for (const auto& [input, amount] : kFilterInputs2)
     {
         const float* in = v.Find(input);
         const float* of = v.Find(amount);
@@ -137,25 +142,25 @@ bool FilterInputRepaired2(const Values& v)
 
 void SetFirstFilterInput2(Values& v)
 {
-    if (v["IN_FM2_FILTRE1"] == 0.0f)
+    // The first two inputs always qualify; the third only for a filter type
+    // the resonance input does not suit, the fourth only for one it does
+    // (read only then, as a missing value reads as a new 0).
+    const auto qualifies = [&v](size_t n)
     {
-        v["IN_FM2_FILTRE1"] = kFilterInput;
-        v["AMOUNT_FM2_FILTRE1"] = 0.5f;
-    }
-    else if (v["IN_FM3_FILTRE1"] == 0.0f)
+        if (n < 2)
+            return true;
+        const float select = v["SELECT_FILTRE1"];
+        return (select == 0.0f || select == 1.0f) == (n == 3);
+    };
+    for (size_t n = 0; n < std::size(kFilterInputs2); ++n)
     {
-        v["IN_FM3_FILTRE1"] = kFilterInput;
-        v["AMOUNT_FM3_FILTRE1"] = 0.5f;
-    }
-    else if (v["IN_FM1_FILTRE1"] == 0.0f && v["SELECT_FILTRE1"] != 0.0f && v["SELECT_FILTRE1"] != 1.0f)
-    {
-        v["IN_FM1_FILTRE1"] = kFilterInput;
-        v["AMOUNT_FM1_FILTRE1"] = 0.5f;
-    }
-    else if (v["IN_RM1_FILTRE1"] == 0.0f && (v["SELECT_FILTRE1"] == 0.0f || v["SELECT_FILTRE1"] == 1.0f))
-    {
-        v["IN_RM1_FILTRE1"] = kFilterInput;
-        v["AMOUNT_RES_FILTRE1"] = 0.5f;
+        const auto& [input, amount] = kFilterInputs2[n];
+        if (v[input] == 0.0f && qualifies(n))
+        {
+            v[input] = kFilterInput;
+            v[amount] = 0.5f;
+            return;
+        }
     }
 }
 
