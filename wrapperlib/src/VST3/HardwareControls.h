@@ -122,7 +122,6 @@ public:
     int32_t AdjustControllerValueForDevice(uint32_t id, float value);
     float AdjustControllerValueForHost(uint32_t id, float value);
     // The connected hardware controller's profile name; empty for none.
-    const std::string& GetMidiControllerName() const { return mMidiControllerName; }
     void SetConnectedControllerName(const std::string& name) { mMidiControllerName = name; }
     // The controller the MIDI output drives now: remembered as the user's
     // "MidiController" choice and named in the preset browser.
