@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -253,6 +254,10 @@ public:
 
     // Smoothers.
     std::array<dsp::SmootherSRL, kVoiceCount> glideSmoothers;
+    // The glide time mapped from its modulated control, for as long as the
+    // control stays where it was (NaN: not mapped yet).
+    float glideControl = std::numeric_limits<float>::quiet_NaN();
+    float glideTime = 0.0f;
     dsp::SmootherSRL spreadWidthSmoother;
     dsp::SmootherSRL stereoCrossfade;
     dsp::SmootherSRL panSpreadSmoother;

@@ -238,6 +238,34 @@ TEST_F(MorvProcessorBuffersTest, OneVoiceRunsThroughTheWiredGraph)
     }
 }
 
+// Every block's glides take the time the portamento control maps to, also
+// when the control returns to a value it had before, and only as long as
+// it stays.
+TEST_F(MorvProcessorBuffersTest, GlidesFollowThePortamentoTimeBlockByBlock)
+{
+    processor->SetSampleRate(48000.0f, 48);
+    MorvProcessor& p = *processor;
+    for (uint32_t k = 0; k < 8; ++k)
+        p.SetParameter(2469 + k, 1.0f); // every voice enabled
+    std::vector<float> left(48), right(48);
+    float* outputs[2] = {left.data(), right.data()};
+    dsp::ProcessContext block;
+    block.frameCount = 48;
+    block.outputs = outputs;
+    block.outputCount = 2;
+    block.tempo = 120.0f;
+    const float controls[] = {0.0f, 0.4f, 0.4f, 0.9f, 0.4f, 1.0f, 0.0f};
+    for (const float control : controls)
+    {
+        p.SetParameter(MorvProcessor::kPortamentoId, control);
+        ASSERT_TRUE(p.RenderBlock(block));
+        const float expected =
+            std::max(p.ProcessorParam(MorvProcessor::kPortamentoId).ToValue(control), 1e-12f);
+        for (uint32_t v : p.enabledVoices)
+            EXPECT_EQ(p.glideSmoothers[v].rampTime, expected) << control << " voice " << v;
+    }
+}
+
 TEST_F(MorvProcessorBuffersTest, PanicReturnsTheVoicesToRest)
 {
     processor->SetSampleRate(48000.0f, 48);

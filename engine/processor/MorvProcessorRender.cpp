@@ -680,9 +680,13 @@ void MorvProcessor::UpdateGlides()
     const float pm = portamentoMod != nullptr && portamentoMod[-1] == ModulationMatrix::kActiveMarker
                          ? portamentoMod[0]
                          : 0.0f;
-    const float t = std::max(
-        ProcessorParam(kPortamentoId).ToValue(std::clamp(OwnNormalized(kPortamentoId) + pm, 0.0f, 1.0f)),
-        kShortestGlide);
+    const float control = std::clamp(OwnNormalized(kPortamentoId) + pm, 0.0f, 1.0f);
+    if (!(control == glideControl))
+    {
+        glideControl = control;
+        glideTime = std::max(ProcessorParam(kPortamentoId).ToValue(control), kShortestGlide);
+    }
+    const float t = glideTime;
     const bool quantized = OwnNormalized(kPortamentoQuantizedId) > kSwitchThreshold;
     const bool retune = OwnNormalized(kMTSRetuningModeId) > kSwitchThreshold;
     for (uint32_t v : enabledVoices)
