@@ -123,22 +123,6 @@ bool Envelopes::InputsModulated(const dsp::ProcessContext& context)
     return Modulated(context);
 }
 
-bool Envelopes::RestBlock(const dsp::ProcessContext& context, bool inputsModulated)
-{
-    const float* out0 = OutputAt(context, 0);
-    const float* out1 = OutputAt(context, 1);
-    // Past a few minutes of rest the steps taken no longer change (the held
-    // smoothers' ramps count their ticks only up to their length).
-    constexpr uint32_t kMostRestedFrames = 1u << 24;
-    // HoldingAsBefore, its scan of the inputs made once for every voice.
-    if (inputsModulated || out0 == nullptr || out1 == nullptr || heldFrames == 0 ||
-        context.frameCount != heldFrames || out0 != heldOutput0 || out1 != heldOutput1 || anyParamChanged ||
-        Child<0>().anyParamChanged || Child<1>().anyParamChanged || restedFrames >= kMostRestedFrames)
-        return false;
-    restedFrames += context.frameCount;
-    return true;
-}
-
 void Envelopes::TakeRestedBlocks()
 {
     if (restedFrames == 0)

@@ -46,7 +46,24 @@ public:
     // them. A voice that does not sound rests so. inputsModulated: whether
     // some input of the pair is modulated (ProcessContext::ActiveInput), which
     // the modulations mark alike for every voice.
-    bool RestBlock(const dsp::ProcessContext& context, bool inputsModulated);
+    // Inline: the synth asks it of every silent voice every block.
+    bool RestBlock(const dsp::ProcessContext& context, bool inputsModulated)
+    {
+        if (inputsModulated || context.outputs == nullptr || context.outputCount < 2)
+            return false;
+        // Past a few minutes of rest the steps taken no longer change (the
+        // held smoothers' ramps count their ticks only up to their length).
+        constexpr uint32_t kMostRestedFrames = 1u << 24;
+        // HoldingAsBefore, its scan of the inputs made once for every voice.
+        const float* out0 = context.outputs[0];
+        const float* out1 = context.outputs[1];
+        if (out0 == nullptr || out1 == nullptr || heldFrames == 0 || context.frameCount != heldFrames ||
+            out0 != heldOutput0 || out1 != heldOutput1 || anyParamChanged || Child<0>().anyParamChanged ||
+            Child<1>().anyParamChanged || restedFrames >= kMostRestedFrames)
+            return false;
+        restedFrames += context.frameCount;
+        return true;
+    }
     // Whether some input of context is modulated.
     static bool InputsModulated(const dsp::ProcessContext& context);
 

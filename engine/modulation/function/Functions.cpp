@@ -38,13 +38,6 @@ bool Functions::PrepareProcess(const dsp::ProcessContext& /*context*/)
     return true;
 }
 
-bool Functions::OwesTogether(const dsp::ProcessContext& context) const
-{
-    return owingTogether && context.frameCount == sharedFrames && context.tempo == sharedTempo &&
-           (context.playing != 0) == sharedPlaying && std::isfinite(context.position) &&
-           !(context.position < std::max(sharedPosition, 0.0f));
-}
-
 void Functions::HandOver(uint32_t k)
 {
     if (!owingTogether)
@@ -111,26 +104,6 @@ void Functions::ResetState()
 {
     StopOwingTogether();
     ModuleContainer::ResetState();
-}
-
-void Functions::OweBlockTogether(const dsp::ProcessContext& context)
-{
-    ++blocksOwedTogether;
-    sharedPosition = context.position;
-    // Each switched-off function's value.
-    for (uint32_t k = 0; k < kFunctionCount; ++k)
-    {
-        if (float* value = ChannelAt(context.outputs, context.outputCount, k))
-            value[0] = 0.0f;
-    }
-}
-
-bool Functions::RestBlock(const dsp::ProcessContext& context)
-{
-    if (dirty || anyParamChanged || !OwesTogether(context))
-        return false;
-    OweBlockTogether(context);
-    return true;
 }
 
 bool Functions::Process(const dsp::ProcessContext& context)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "engine/framework/AlignedBuffer.h"
@@ -59,8 +61,14 @@ public:
     // Audio thread. When all four functions owe their blocks together
     // (OwesTogether) and nothing was written since, counts the block on
     // context as Process would, without the rest of a module's round, and
-    // answers true.
-    bool RestBlock(const dsp::ProcessContext& context);
+    // answers true. Inline: the synth asks it of every voice every block.
+    bool RestBlock(const dsp::ProcessContext& context)
+    {
+        if (dirty || anyParamChanged || !OwesTogether(context))
+            return false;
+        OweBlockTogether(context);
+        return true;
+    }
 
     // Restarts function 0 to 3, or all four with kAllFunctions, when its
     // "KeyTrig" is on; any other index does nothing. Called at a note start.
@@ -78,9 +86,25 @@ private:
     // length, tempo and transport, the song position not moving back. Then
     // the block is counted here for all four, and handed to each when it is
     // next reached.
-    bool OwesTogether(const dsp::ProcessContext& context) const;
+    bool OwesTogether(const dsp::ProcessContext& context) const
+    {
+        return owingTogether && context.frameCount == sharedFrames && context.tempo == sharedTempo &&
+               (context.playing != 0) == sharedPlaying && std::isfinite(context.position) &&
+               !(context.position < std::max(sharedPosition, 0.0f));
+    }
     // Counts a block that all four owe, writing their switched-off values.
-    void OweBlockTogether(const dsp::ProcessContext& context);
+    void OweBlockTogether(const dsp::ProcessContext& context)
+    {
+        ++blocksOwedTogether;
+        sharedPosition = context.position;
+        if (context.outputs == nullptr)
+            return;
+        for (uint32_t k = 0; k < std::min(kFunctionCount, context.outputCount); ++k)
+        {
+            if (float* value = context.outputs[k])
+                value[0] = 0.0f;
+        }
+    }
     // Function k takes the blocks counted for it since it last did.
     void HandOver(uint32_t k);
     // Every function takes its blocks, and none are counted here until the
