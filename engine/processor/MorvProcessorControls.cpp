@@ -373,6 +373,9 @@ void MorvProcessor::UpdatePerformanceControls()
 
 void MorvProcessor::UpdateChordControls()
 {
+    // Every step below follows a write; most blocks have none.
+    if (!anyParamChanged)
+        return;
     if (OwnChanged(kChordId))
     {
         const bool on = OwnNormalized(kChordId) > 0.5f;
@@ -404,6 +407,8 @@ void MorvProcessor::UpdateChordControls()
 // the stereo spreads.
 void MorvProcessor::UpdateArpAndSpreadControls()
 {
+    if (!anyParamChanged && !spreadChanged)
+        return;
     ModulationMatrix& matrix = Modulations().Matrix();
     if (OwnChanged(kArpOnId))
         Arp().SetParameter(engine::ArpSeq<1>::kArpSeqMode, OwnNormalized(kArpOnId) >= 0.5f ? 1.0f : 0.0f);

@@ -365,11 +365,12 @@ void MorvProcessor::RunFunctionGenerators(const dsp::ProcessContext& block)
     ModulationMatrix& matrix = Modulations().Matrix();
     const uint32_t current = matrix.currentVoice >= 0 ? static_cast<uint32_t>(matrix.currentVoice) : 0u;
     float** shared = functionWiring.InputRow(0);
-    for (uint32_t i = 0; i < FunctionWiring::kInputs; ++i)
+    static_assert(FunctionWiring::kInputs == 2 * Functions::kFunctionCount);
+    for (uint32_t k = 0; k < Functions::kFunctionCount; ++k)
     {
-        const uint32_t k = i % Functions::kFunctionCount;
         const uint32_t voice = OwnNormalized(kFunc1PolyId + k) < kSwitchThreshold ? current : 0u;
-        shared[i] = matrix.GetVoiceDestinationBuffer(voice, kFunctionInputDestinations[i]).second;
+        for (const uint32_t i : {k, k + Functions::kFunctionCount})
+            shared[i] = matrix.GetVoiceDestinationBuffer(voice, kFunctionInputDestinations[i]).second;
     }
     // A voice whose four functions owe their blocks together rests
     // (Functions::RestBlock) rather than taking a module's round.
