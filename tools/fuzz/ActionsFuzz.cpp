@@ -12,7 +12,7 @@ MORV_FUZZ_TARGET(fuzz_actions)
 {
     Brenvik::Fuzz::ProductFixture& product = Brenvik::Fuzz::ProductFixture::Get();
     auto& controller = product.GetController();
-    controller.mActionsXML =
+    controller.GetResourcePaths().mActionsXML =
         product.WriteResource("fuzz_actions.xml", std::string(reinterpret_cast<const char*>(data), size));
     Brenvik::Fuzz::ProductFixture::OnMessageThread(
         [&]
@@ -22,7 +22,7 @@ MORV_FUZZ_TARGET(fuzz_actions)
             slotData.mSlot->ClearBehaviours();
             try
             {
-                controller.CreateAndAddAllParamActions(slotData, "");
+                controller.GetBehaviours().CreateAndAddAllParamActions(slotData, "");
             }
             catch (const std::exception&)
             {

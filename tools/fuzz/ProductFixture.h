@@ -22,7 +22,6 @@ public:
     class Controller : public Morv::MorvController
     {
     public:
-        using BaseController::mActionsXML;
     };
 
     // Made on first use, never destroyed (ProcessLifetime.h).
@@ -52,7 +51,7 @@ private:
         mRig.CopyProductContents();
         mRig.LinkEngine("libmorvProcessor.so", MORV_PROCESSOR_LIBRARY_PATH);
         mController = new Controller();
-        mController->LocateResources(mResources + "/Morv V");
+        mController->GetResourcePaths().Locate(mResources + "/Morv V");
         if (mController->initialize(nullptr) != Steinberg::kResultOk)
             std::abort();
     }

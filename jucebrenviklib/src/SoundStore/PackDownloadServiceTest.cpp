@@ -465,7 +465,7 @@ struct PreviewProduct
         rig.Write("Morv V_gui.xml", WrapperLib::fixture::GuiXml());
         rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
         controller = new WrapperLib::fixture::TestController();
-        controller->LocateResources(rig.Resources() + "/Morv V");
+        controller->GetResourcePaths().Locate(rig.Resources() + "/Morv V");
         EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
         fs::create_directories(library);
         OnMessageThread(

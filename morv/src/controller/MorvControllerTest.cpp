@@ -131,7 +131,8 @@ TEST(MorvControllerTest, ActionsFilesDeclareTheProductsBehavioursByTheirExactNam
             {
                 WrapperLib::testing::ParsedXml parsed(xml);
                 return WrapperLib::testing::ErrorOf(
-                    [&] { controller->BuildActionsNode(slotData, parsed.root, context, ""); });
+                    [&]
+                    { controller->GetBehaviours().BuildActionsNode(slotData, parsed.root, context, ""); });
             };
             const auto& owned =
                 controller->mSlots[0].mOwnedObjects[WrapperLib::ControllerSlot::kBehaviourList];
@@ -220,8 +221,10 @@ TEST(MorvControllerTest, TheProductsActionsFileBuildsItsBehaviours)
                 WrapperLib::testing::ParsedXml parsed("<effectstartingvalues>" + body +
                                                       "</effectstartingvalues>");
                 EXPECT_NE(WrapperLib::testing::ErrorOf(
-                              [&]
-                              { product.controller->BuildActionsNode(slotData, parsed.root, context, ""); })
+                              [&] {
+                                  product.controller->GetBehaviours().BuildActionsNode(slotData, parsed.root,
+                                                                                       context, "");
+                              })
                               .find(error),
                           std::string::npos)
                     << body;

@@ -235,7 +235,7 @@ bool ControllerEditor::LoadGui(bool checkResourceNameCase)
         debugWindowBounds = previous->GetDebugWindow()->getBounds();
 
     const std::string& xmlOverride = mController.GetEditorLink().GetGuiXmlOverride();
-    std::string path = mController.GetGuiXmlPath();
+    std::string path = mController.GetResourcePaths().mGUIXML;
     if (!xmlOverride.empty() && !CSingleton<Resources>::GetInstance()->FindFile(
                                     xmlOverride, path, Resources::LookupLog::kMissAsWarning))
         path.clear();

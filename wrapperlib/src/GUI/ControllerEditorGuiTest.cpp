@@ -37,7 +37,7 @@ struct GuiProduct
         rig.Write("Morv V_gui.xml", fixture::GuiXml(components));
         rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
         controller = new fixture::EditorTestController();
-        controller->LocateResources(rig.Resources() + "/Morv V");
+        controller->GetResourcePaths().Locate(rig.Resources() + "/Morv V");
         EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
     }
     ~GuiProduct()

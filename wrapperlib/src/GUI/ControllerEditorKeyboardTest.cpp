@@ -82,7 +82,7 @@ struct KeyboardProduct
         rig.CopyProductContents();
         rig.LinkEngine("libmorvProcessor.so", MORV_PROCESSOR_LIBRARY_PATH);
         controller = new KeyboardController();
-        controller->LocateResources(rig.Resources() + "/Morv V");
+        controller->GetResourcePaths().Locate(rig.Resources() + "/Morv V");
         initResult = controller->initialize(nullptr);
     }
     ~KeyboardProduct()

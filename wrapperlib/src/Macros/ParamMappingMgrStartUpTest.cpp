@@ -38,7 +38,7 @@ TEST(ParamMappingMgrStartUpTest, ABrokenMappingOrActionsFileIsLoggedAndThePlugIn
         rig.Write("Morv V_actions.xml", c.actions);
         ::Brenvik::testing::LogCapture log({"init"});
         auto* controller = new fixture::TestController();
-        controller->LocateResources(rig.Resources() + "/Morv V");
+        controller->GetResourcePaths().Locate(rig.Resources() + "/Morv V");
 
         EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk) << c.mapping << c.actions;
         EXPECT_TRUE(controller->GetParamMappingMgr().mReady);

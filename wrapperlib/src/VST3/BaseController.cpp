@@ -22,13 +22,6 @@
 namespace Brenvik::WrapperLib
 {
 
-namespace
-{
-
-constexpr std::string_view kLibPrefix = "lib";
-
-} // namespace
-
 ControllerDescriptors::ControllerDescriptors()
 {
     InstrumentParamDescArray::GetInstance()->GetOrCreate(kProductInstrumentId);
@@ -70,7 +63,7 @@ BaseController::BaseController()
     CLog::Acquire();
     TraceScopeIn("init", kSourceName, __LINE__, "BaseController", static_cast<const void*>(this));
 
-    LocateResources(GetResourceBaseName(GetDyLibFullPath()));
+    mResources.Locate(ResourcePaths::GetResourceBaseName(GetDyLibFullPath()));
 
     const std::string programData = CSingleton<Resources>::GetInstance()->GetProgramDataFolder();
     mAccessibilityStatePath = programData + "/" + "Brenvik" + "/" + "AccessibilityState.txt";
@@ -122,15 +115,6 @@ BaseController::~BaseController()
     dropOnMessageThread(mMessageListener);
     // The last controller of the process takes the logger down with it.
     CLog::Release();
-}
-
-std::string BaseController::GetResourceBaseName(const std::string& modulePath)
-{
-    const size_t slash = modulePath.rfind('/');
-    std::string name = slash == std::string::npos ? modulePath : modulePath.substr(slash + 1);
-    if (name.compare(0, kLibPrefix.size(), kLibPrefix) == 0)
-        name.erase(0, kLibPrefix.size());
-    return name;
 }
 
 SlotData BaseController::GetSlotData(uint32_t slot)

@@ -63,9 +63,11 @@
 #include "wrapperlib/src/VST3/InternalParamIds.h"
 #include "wrapperlib/src/VST3/LivePresetExchange.h"
 #include "wrapperlib/src/VST3/MidiLearn.h"
+#include "wrapperlib/src/VST3/ParamBehaviours.h"
 #include "wrapperlib/src/VST3/ParamSection.h"
 #include "wrapperlib/src/VST3/ParamValueSetter.h"
 #include "wrapperlib/src/VST3/ParameterUndoableChange.h"
+#include "wrapperlib/src/VST3/ResourcePaths.h"
 #include "wrapperlib/src/VST3/SingleComponentEffect.h"
 #include "wrapperlib/src/VST3/SlotEngineSwitch.h"
 #include "wrapperlib/src/VST3/SlotParameters.h"
@@ -172,10 +174,6 @@ public:
     // the processing side's.
     Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
 
-    // Finds the parameter, actions, GUI and MIDI preference files of a base
-    // name (the module's file name) and makes the parameter file's folder
-    // the resources folder. Called by the constructor.
-    virtual void LocateResources(const std::string& baseName);
     // Tells the user that the host's sample rate is not supported (in the
     // editor when it is open) and asks the host to restart the component.
     void NotifySamplerateUnsupported();
@@ -211,17 +209,10 @@ public:
     // The host's unit tree and program lists.
     ControllerUnits& GetUnits() { return mUnits; }
 
-    // The parameter behaviours a slot's actions file declares. Errors are
-    // logged and thrown again.
-    void CreateAndAddAllParamActions(const SlotData& slotData, const std::string& baseName);
-    // Builds the behaviour one child element of an actions file declares:
-    // "constants" is skipped, "xmlfile_actions" reads the named file of
-    // folder in its place, a tag of the behaviour classes builds that
-    // behaviour and any other tag asks the product. Errors are exceptions:
-    // "Unknown action: " and the tag for a tag nobody knows.
-    virtual void BuildActionsNode(const SlotData& slotData, const XmlNode* element, ActionsContext& context,
-                                  const std::string& folder);
-    // The product's own behaviours; none in the base.
+    // The parameter behaviours of the actions files, and the resource files.
+    ParamBehaviours& GetBehaviours() { return mBehaviours; }
+    ResourcePaths& GetResourcePaths() { return mResources; }
+    // The product's own behaviours of an actions file; none in the base.
     virtual std::unique_ptr<IParamAction>
     CreateProductAction(const SlotData& /*slotData*/, const XmlNode* /*element*/, ActionsContext& /*context*/,
                         std::function<uint32_t(std::string)> /*nameToId*/)
@@ -243,9 +234,6 @@ public:
     // Where the preset database lives and which instruments the browser
     // shows, from the GUI file.
     void ConfigurePresetDatabase();
-    // The factory bank's folder in the bundle's resources; empty without a
-    // resources folder.
-    static std::string GetBundledPresetsFolder();
     void CreateBrowserController(const std::string& databasePath, const std::vector<std::string>& names,
                                  bool store);
     // The pack download service's reports, on the message thread: they
@@ -392,15 +380,7 @@ public:
     virtual void OnMidiAssignmentsReset() {}
     virtual void OnSlotEngineSelected(uint32_t) {}
 
-    const std::string& GetParamXmlPath() const { return mParamXML; }
-    const std::string& GetActionsXmlPath() const { return mActionsXML; }
-    const std::string& GetMidiPrefsPath() const { return mMidiPrefsPath; }
-    const std::string& GetGuiXmlPath() const { return mGUIXML; }
     bool IsSampleRateNoticeArmed() const { return mSampleRateNoticeArmed; }
-
-    // The base name the resources are looked up by: the module file's name
-    // without a leading "lib".
-    static std::string GetResourceBaseName(const std::string& modulePath);
 
     // The slot lookup context: the live-preset set when the calling thread is
     // applying a live-preset load, else the normal set. A slot of 3 or more
@@ -758,10 +738,8 @@ protected:
     // What terminate leaves behind when a step throws.
     void TerminateEmergencyCleanUp();
     // Steps of initialize: the controller names and MIDI output of the
-    // device map, and the parameters' behaviours; a bad file is logged and
-    // costs only what it configures.
+    // device map; a bad file is logged and costs only what it configures.
     void LoadDeviceMap();
-    void TryCreateParamActions(const SlotData& slotData);
     // Takes the host context's vendor-message sink for the NKS notifier, or
     // lets it go.
     void ConnectNKSHost();
@@ -788,10 +766,6 @@ protected:
     HostParamEdits mHostEdits{*this};
     friend class HelperParamReactions;
     HelperParamReactions mReactions{*this};
-    std::string mParamXML;
-    std::string mActionsXML;
-    std::string mMidiPrefsPath;
-    std::string mGUIXML;
     std::string mAccessibilityStatePath;
     bool mPresetLoading = false;
     // Nesting depth of the application of a whole state (a host state, a
@@ -813,6 +787,9 @@ protected:
     std::array<ControllerSlot, InternalParamIds::kSlotCount> mLiveSlots;
     // Slot 0's host-visible parameters of the live-preset set.
     Steinberg::Vst::ParameterContainer mLiveParameters;
+    ResourcePaths mResources{mSlots[0].mPreferences, mLiveSlots[0].mPreferences};
+    friend class ParamBehaviours;
+    ParamBehaviours mBehaviours{*this};
     std::unique_ptr<PresetManager> mPresetManager;
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
     std::unique_ptr<ContentLoader> mContentLoader;
@@ -954,10 +931,6 @@ protected:
 private:
     // The store preview's reaction, on the message thread.
     void RunStorePreviewReaction();
-    // "xmlfile_actions": the children of the named file's root, built as
-    // if they stood in place of element.
-    void IncludeActionsFile(const SlotData& slotData, const XmlNode* element, ActionsContext& context,
-                            const std::string& folder);
     // Before anything of the controller goes: tasks that come up later find
     // no controller. Runs on the message thread, where tasks run.
     void ForgetControllerTasks() noexcept;

@@ -15,13 +15,17 @@ namespace
 
 using fixture::ControllerRig;
 
-// Records what each actions file hands the builder.
 class ActionsController : public fixture::TestController
 {
 public:
-    using BaseController::mActionsXML;
-    using BaseController::mGUIXML;
     using BaseController::mSlots;
+};
+
+// Records what each actions file hands the builder.
+class RecordingBehaviours : public ParamBehaviours
+{
+public:
+    using ParamBehaviours::ParamBehaviours;
 
     void BuildActionsNode(const SlotData&, const XmlNode* element, ActionsContext& context,
                           const std::string&) override
@@ -54,12 +58,13 @@ TEST(BaseControllerActionsTest, ActionsFileRootSyntaxAndElements)
     for (const Case& test : cases)
     {
         auto* controller = new ActionsController();
-        controller->mActionsXML = rig.Write("Morv V_actions.xml", test.text);
+        RecordingBehaviours behaviours(*controller);
+        controller->GetResourcePaths().mActionsXML = rig.Write("Morv V_actions.xml", test.text);
         const SlotData slotData = controller->SlotDataOf(0, false);
         bool threw = false;
         try
         {
-            controller->CreateAndAddAllParamActions(slotData, "");
+            behaviours.CreateAndAddAllParamActions(slotData, "");
         }
         catch (const CException&)
         {
@@ -68,17 +73,18 @@ TEST(BaseControllerActionsTest, ActionsFileRootSyntaxAndElements)
         EXPECT_EQ(threw, test.throws) << test.text;
         if (!test.throws)
         {
-            EXPECT_EQ(controller->mTags, (std::vector<std::string>{"param_forcer", "param_reseter"}));
-            EXPECT_EQ(controller->mSyntax, test.syntax);
-            EXPECT_EQ(controller->mNewSyntax, test.syntax >= 2);
+            EXPECT_EQ(behaviours.mTags, (std::vector<std::string>{"param_forcer", "param_reseter"}));
+            EXPECT_EQ(behaviours.mSyntax, test.syntax);
+            EXPECT_EQ(behaviours.mNewSyntax, test.syntax >= 2);
         }
         controller->release();
     }
 
     // A slot other than 0 without its file has no behaviours: nothing built.
     auto* controller = new ActionsController();
-    controller->CreateAndAddAllParamActions(controller->SlotDataOf(1, false), rig.Resources() + "/Pad");
-    EXPECT_TRUE(controller->mTags.empty());
+    RecordingBehaviours behaviours(*controller);
+    behaviours.CreateAndAddAllParamActions(controller->SlotDataOf(1, false), rig.Resources() + "/Pad");
+    EXPECT_TRUE(behaviours.mTags.empty());
     controller->release();
 }
 
@@ -92,8 +98,6 @@ public:
 class BuildingController : public fixture::TestController
 {
 public:
-    using BaseController::mActionsXML;
-
     std::unique_ptr<IParamAction> CreateProductAction(const SlotData&, const XmlNode* element,
                                                       ActionsContext&,
                                                       std::function<uint32_t(std::string)> nameToId) override
@@ -140,12 +144,13 @@ TEST(BaseControllerActionsTest, BuildingWalksIncludesAndRefusesWhatItCannotBuild
     for (const Case& test : cases)
     {
         auto* controller = new BuildingController();
-        controller->mActionsXML = rig.Write("Morv V_actions.xml", "<rootnode>" + test.text + "</rootnode>");
+        controller->GetResourcePaths().mActionsXML =
+            rig.Write("Morv V_actions.xml", "<rootnode>" + test.text + "</rootnode>");
         ::Brenvik::testing::LogCapture capture({"description"});
         std::string error;
         try
         {
-            controller->CreateAndAddAllParamActions(controller->SlotDataOf(0, false), "");
+            controller->GetBehaviours().CreateAndAddAllParamActions(controller->SlotDataOf(0, false), "");
         }
         catch (const std::exception& thrown)
         {
@@ -190,7 +195,7 @@ TEST(BaseControllerActionsTest, PresetDatabaseInstrumentNames)
     for (const Case& test : cases)
     {
         auto* controller = new ActionsController();
-        controller->mGUIXML = rig.Write("Morv V_gui.xml", fixture::GuiXml(test.database));
+        controller->GetResourcePaths().mGUIXML = rig.Write("Morv V_gui.xml", fixture::GuiXml(test.database));
         controller->mPresetManager = std::make_unique<PresetManager>(controller);
         controller->mPresetManager->SetPresetsRootFolder(rig.Folder() / "presets");
         std::string error;
@@ -237,7 +242,7 @@ TEST(BaseControllerActionsTest, TheStoreIsOnOnlyWithAWebAddressInThePreferences)
     for (const auto& test : cases)
     {
         auto* controller = new ActionsController();
-        controller->mGUIXML = rig.Write("Morv V_gui.xml", fixture::GuiXml("<database/>"));
+        controller->GetResourcePaths().mGUIXML = rig.Write("Morv V_gui.xml", fixture::GuiXml("<database/>"));
         controller->mPresetManager = std::make_unique<PresetManager>(controller);
         controller->mPresetManager->SetPresetsRootFolder(rig.Folder() / "presets");
         Preferences& preferences = controller->mSlots[0].mPreferences;
@@ -273,7 +278,7 @@ TEST(BaseControllerActionsTest, AnEarlierDatabaseInThePresetsRootMovesToTheUsers
     for (const bool existedBefore : {false, true})
     {
         auto* controller = new ActionsController();
-        controller->mGUIXML = rig.Write("Morv V_gui.xml", fixture::GuiXml("<database/>"));
+        controller->GetResourcePaths().mGUIXML = rig.Write("Morv V_gui.xml", fixture::GuiXml("<database/>"));
         controller->mPresetManager = std::make_unique<PresetManager>(controller);
         controller->mPresetManager->SetPresetsRootFolder(presets);
         controller->ConfigurePresetDatabase();

@@ -37,9 +37,6 @@ namespace
 {
 
 constexpr int32_t kProductInstrument = static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId);
-// The factory bank's folder in the bundle's resources.
-constexpr const char* kBundledPresetsFolder = "Presets";
-
 // The factory presets' root: the maker's machine-wide data folder.
 std::string GetPresetsRootFolder()
 {
@@ -190,8 +187,8 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
 
     int32_t loadResult = MultiThreadLoader::kFailed;
     {
-        const CTiming timing("timing", kLogNotice, "Read Parameter XML " + GetFileName(mParamXML));
-        loadResult = mContentLoader->Load(mParamXML, mHostName);
+        const CTiming timing("timing", kLogNotice, "Read Parameter XML " + GetFileName(mResources.mParamXML));
+        loadResult = mContentLoader->Load(mResources.mParamXML, mHostName);
         mEditorLink->SetResourcesVersion(InstrumentParamDescArray::GetInstance()
                                              ->At(static_cast<uint32_t>(mSlots[0].mInstrumentId))
                                              .GetInstrumentVersionGenerated());
@@ -217,7 +214,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     mParamMappingMgr.SwapStagingState(0);
 
     mUnits.BuildUnitsAndProgramLists();
-    TryCreateParamActions(slotData);
+    mBehaviours.TryCreateParamActions(slotData);
 
     // Without an engine the plug-in still loads; its blocks are silent.
     InitProcessing();
@@ -236,13 +233,13 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
 void BaseController::LoadDeviceMap()
 {
     mControllerNames.clear();
-    if (mMidiPrefsPath.empty())
+    if (mResources.mMidiPrefsPath.empty())
         return;
     // A bad device map costs the controller integration, never the plug-in.
     OutputMidiManager& output = mHardwareControls.GetOutputMidiManager();
     try
     {
-        mControllerNames = output.ParseControllerNames(mMidiPrefsPath, true);
+        mControllerNames = output.ParseControllerNames(mResources.mMidiPrefsPath, true);
         output.SetParamItemCounter(
             [this](uint32_t id)
             {
@@ -265,7 +262,7 @@ void BaseController::LoadDeviceMap()
         output.SetControllerNameHandler([this](const std::string& name)
                                         { mHardwareControls.SetMidiControllerName(name); });
         const std::function<uint32_t(std::string)> nameToId = GetFunParamNameToId(0);
-        output.LoadMIDIControllersFromFile(mMidiPrefsPath,
+        output.LoadMIDIControllersFromFile(mResources.mMidiPrefsPath,
                                            [&nameToId](const std::string& name) -> int64_t
                                            {
                                                const uint32_t id = nameToId(name);
@@ -276,32 +273,6 @@ void BaseController::LoadDeviceMap()
     catch (const std::exception& error)
     {
         BRENVIK_LOG_AT("midi", kLogError, "Device map not loaded: ", error.what());
-    }
-}
-
-// A broken actions file costs the parameters their behaviours, never the
-// plug-in.
-void BaseController::TryCreateParamActions(const SlotData& slotData)
-{
-    try
-    {
-        CreateAndAddAllParamActions(slotData, "");
-    }
-    catch (const std::exception& error)
-    {
-        // The behaviours built before the fault go with the rest.
-        mSlots[0].ClearBehaviours();
-        BRENVIK_LOG("init", kLogError,
-                    "The actions file could not be read, the parameters go without their "
-                    "behaviours: ",
-                    error.what());
-    }
-    catch (...)
-    {
-        mSlots[0].ClearBehaviours();
-        BRENVIK_LOG("init", kLogError,
-                    "The actions file could not be read, the parameters go without their "
-                    "behaviours");
     }
 }
 
@@ -324,13 +295,6 @@ void BaseController::DisconnectNKSHost()
     mNKSHost = nullptr;
 }
 
-std::string BaseController::GetBundledPresetsFolder()
-{
-    const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
-    return resources.empty() ? std::string()
-                             : RemoveTrailingSeparators(resources) + "/" + kBundledPresetsFolder;
-}
-
 bool BaseController::InitDefaultPreset(const std::string& bank)
 {
     DefaultPresetSources sources;
@@ -338,7 +302,7 @@ bool BaseController::InitDefaultPreset(const std::string& bank)
         mPresetManager != nullptr ? mPresetManager->GetPresetsRootFolder() : GetPresetsRootFolder();
     sources.defaultPresetFile = HostState::GetDefaultPresetFilePath();
     // The factory bank ships read-only with the bundle.
-    sources.bundledPresetsRoot = GetBundledPresetsFolder();
+    sources.bundledPresetsRoot = ResourcePaths::GetBundledPresetsFolder();
     return WrapperLib::InitDefaultPreset(bank, sources, mHostState.GetDefaultPreset());
 }
 

@@ -24,7 +24,7 @@ struct LatencyProduct
         if (withEngine)
             rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
         controller = new fixture::TestController();
-        controller->LocateResources(rig.Resources() + "/Morv V");
+        controller->GetResourcePaths().Locate(rig.Resources() + "/Morv V");
         EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
         controller->setComponentHandler(&host);
     }

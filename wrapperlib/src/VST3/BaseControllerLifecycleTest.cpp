@@ -35,7 +35,7 @@ struct FakeProduct
         rig.Write("Morv V_gui.xml", fixture::GuiXml());
         rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
         controller = new TestController();
-        controller->LocateResources(rig.Resources() + kBase);
+        controller->GetResourcePaths().Locate(rig.Resources() + kBase);
     }
     ~FakeProduct()
     {
@@ -58,21 +58,22 @@ TEST(BaseControllerLifecycleTest, ResourceFilesByBaseName)
     // A dot inside a folder is no extension; a real one is cut.
     for (const std::string base : {"/a.b/c", "/a.b/c.so"})
     {
-        controller->LocateResources(rig.Resources() + base);
-        EXPECT_EQ(controller->GetParamXmlPath(), rig.Resources() + "/a.b/c.xml") << base;
-        EXPECT_EQ(controller->GetGuiXmlPath(), rig.Resources() + "/a.b/c_gui.xml");
-        EXPECT_EQ(controller->GetActionsXmlPath(), rig.Resources() + "/a.b/c_actions.xml");
-        EXPECT_EQ(controller->GetMidiPrefsPath(), "");
+        controller->GetResourcePaths().Locate(rig.Resources() + base);
+        EXPECT_EQ(controller->GetResourcePaths().mParamXML, rig.Resources() + "/a.b/c.xml") << base;
+        EXPECT_EQ(controller->GetResourcePaths().mGUIXML, rig.Resources() + "/a.b/c_gui.xml");
+        EXPECT_EQ(controller->GetResourcePaths().mActionsXML, rig.Resources() + "/a.b/c_actions.xml");
+        EXPECT_EQ(controller->GetResourcePaths().mMidiPrefsPath, "");
     }
     EXPECT_EQ(CSingleton<Resources>::GetInstance()->GetResourcesFolder(), rig.Resources() + "/a.b/");
 
     rig.Write("a.b/controllers/controllers-common.prefmidi.xml", "<rootnode/>");
-    controller->LocateResources(rig.Resources() + "/a.b/c");
-    EXPECT_EQ(controller->GetMidiPrefsPath(),
+    controller->GetResourcePaths().Locate(rig.Resources() + "/a.b/c");
+    EXPECT_EQ(controller->GetResourcePaths().mMidiPrefsPath,
               rig.Resources() + "/a.b/controllers/controllers-common.prefmidi.xml");
     rig.Write("a.b/controllers/controllers.prefmidi.xml", "<rootnode/>");
-    controller->LocateResources(rig.Resources() + "/a.b/c");
-    EXPECT_EQ(controller->GetMidiPrefsPath(), rig.Resources() + "/a.b/controllers/controllers.prefmidi.xml");
+    controller->GetResourcePaths().Locate(rig.Resources() + "/a.b/c");
+    EXPECT_EQ(controller->GetResourcePaths().mMidiPrefsPath,
+              rig.Resources() + "/a.b/controllers/controllers.prefmidi.xml");
     controller->release();
 }
 
@@ -273,8 +274,8 @@ TEST(BaseControllerLifecycleTest, ProductResourcesWithTheEngineLibrary)
     const std::string engineFile = std::filesystem::path(MORV_PROCESSOR_LIBRARY_PATH).filename().string();
 
     auto* controller = new TestController();
-    controller->LocateResources(rig.Resources() + kBase);
-    EXPECT_EQ(controller->GetActionsXmlPath(), rig.Resources() + "/Morv V_actions.xml");
+    controller->GetResourcePaths().Locate(rig.Resources() + kBase);
+    EXPECT_EQ(controller->GetResourcePaths().mActionsXML, rig.Resources() + "/Morv V_actions.xml");
 
     for (int round = 0; round < 2; ++round)
     {
@@ -298,7 +299,7 @@ TEST(BaseControllerLifecycleTest, BadParameterXmlFailsCleanlyAndStaysFailed)
     Brenvik::testing::LogCapture capture({}, kLogError);
     for (TestController* controller : controllers)
     {
-        controller->LocateResources(rig.Resources() + kBase);
+        controller->GetResourcePaths().Locate(rig.Resources() + kBase);
         EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultFalse);
         EXPECT_FALSE(controller->mInitialised);
         EXPECT_EQ(controller->getUnitCount(), 0);
@@ -333,7 +334,7 @@ TEST(BaseControllerLifecycleTest, MissingFilesAndThrowingStepsNeverReachTheHost)
             product.rig.Write("Morv V_gui.xml", test.gui);
         if (!test.paramXml)
             std::filesystem::remove(product.rig.Resources() + "/Morv V.xml");
-        product.controller->LocateResources(product.rig.Resources() + kBase);
+        product.controller->GetResourcePaths().Locate(product.rig.Resources() + kBase);
         const Steinberg::tresult result = product.controller->initialize(nullptr);
         EXPECT_EQ(result == Steinberg::kResultOk, test.expectOk) << test.name;
     }

@@ -123,7 +123,7 @@ void BaseController::OnParamClicked(uint32_t targetId, bool unassign, bool setMo
 
 void BaseController::LoadMidiLearnFiles(const std::string& controllerName)
 {
-    mMidiLearn.LoadMidiLearnFiles(controllerName, mSlots[0].mInstrumentId, mMidiPrefsPath);
+    mMidiLearn.LoadMidiLearnFiles(controllerName, mSlots[0].mInstrumentId, mResources.mMidiPrefsPath);
     JuceBrenvikLib::MidiConfigManager& manager = mMidiLearn.GetMidiConfigManager();
     // The pick-up mode the setting shows holds from the start, not only once
     // the setting changes.

@@ -73,7 +73,7 @@ void BaseController::ConfigurePresetDatabase()
     bool readable = true;
     try
     {
-        if (!mGUIXML.empty() && LoadXmlFile(mGUIXML, document, text))
+        if (!mResources.mGUIXML.empty() && LoadXmlFile(mResources.mGUIXML, document, text))
             root = document.first_node("rootnode");
     }
     catch (const std::exception& error)
@@ -86,7 +86,8 @@ void BaseController::ConfigurePresetDatabase()
     }
     if (root == nullptr && readable)
     {
-        BRENVIK_LOG("init", kLogError, "GUI XML file not found for database initialization ", mGUIXML);
+        BRENVIK_LOG("init", kLogError, "GUI XML file not found for database initialization ",
+                    mResources.mGUIXML);
         return;
     }
 
@@ -186,7 +187,7 @@ void BaseController::CreateBrowserController(const std::string& databasePath,
     std::string factoryRoot = mPresetManager->GetPresetsRootFolder();
     const std::string product = JuceBrenvikLib::GetInstrumentName(
         static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId), true);
-    const std::string bundled = GetBundledPresetsFolder();
+    const std::string bundled = ResourcePaths::GetBundledPresetsFolder();
     if (!ExistsOnDisk((std::filesystem::path(factoryRoot) / product).string()) && !bundled.empty() &&
         ExistsOnDisk(bundled))
         factoryRoot = bundled;

@@ -93,7 +93,7 @@ struct ProcessProduct
         if (config != nullptr)
             fake.Configure(*config);
         controller = new ProcessController();
-        controller->LocateResources(rig.Resources() + "/Morv V");
+        controller->GetResourcePaths().Locate(rig.Resources() + "/Morv V");
         initResult = controller->initialize(nullptr);
     }
     ~ProcessProduct()

@@ -340,7 +340,7 @@ void BaseController::ReloadParams(uint32_t slot, int32_t newId)
     if (newId != currentId)
         RestartSlotMappings(mParamMappingMgr, slot, live, record.mInstrumentId);
     if (work && effectiveId != 0)
-        CreateAndAddAllParamActions(slotData, name);
+        mBehaviours.CreateAndAddAllParamActions(slotData, name);
 
     if (unload)
     {

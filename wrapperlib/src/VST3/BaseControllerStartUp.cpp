@@ -212,8 +212,9 @@ void BaseController::StartUpAfterInitProcessing()
 
     // The MIDI preference file names the controllers the product knows; no
     // MIDI output port is opened here, so no device counts as connected.
-    const std::string controllerName =
-        mMidiPrefsPath.empty() ? std::string() : SelectStartUpMidiController(*this, mSlots[0].mPreferences);
+    const std::string controllerName = mResources.mMidiPrefsPath.empty()
+                                           ? std::string()
+                                           : SelectStartUpMidiController(*this, mSlots[0].mPreferences);
 
     LoadMidiLearnFiles(controllerName);
     if (auto* manager =

@@ -54,7 +54,7 @@ struct Product
         if (!accessibility.empty())
             rig.Folder().Write("AccessibilityState.txt", accessibility);
         controller = new TestController();
-        controller->LocateResources(rig.Resources() + "/Morv V");
+        controller->GetResourcePaths().Locate(rig.Resources() + "/Morv V");
         controller->mAccessibilityStatePath = accessibilityPath;
     }
     ~Product()
@@ -187,7 +187,7 @@ TEST(BaseControllerExportsTest, ParamNamesAndNksText)
     rig.Write("Morv V_gui.xml", fixture::GuiXml());
     rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
     auto* controller = new TestController();
-    controller->LocateResources(rig.Resources() + "/Morv V");
+    controller->GetResourcePaths().Locate(rig.Resources() + "/Morv V");
     ASSERT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
 
     std::filesystem::create_directories(rig.Folder() / "Desktop");

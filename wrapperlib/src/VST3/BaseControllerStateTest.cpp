@@ -59,7 +59,7 @@ struct StateProduct
                   R"(<controller name="Sabrel mkII"/><controller name="Dorvel Keys"/></rootnode>)");
         rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
         controller = new TestController();
-        controller->LocateResources(rig.Resources() + "/Morv V");
+        controller->GetResourcePaths().Locate(rig.Resources() + "/Morv V");
         EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
     }
     ~StateProduct()

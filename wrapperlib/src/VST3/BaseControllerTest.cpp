@@ -156,7 +156,7 @@ TEST(BaseControllerTest, ResourceBaseNameDropsALeadingLib)
         {"/a/b/", ""},
     };
     for (const auto& [path, expected] : cases)
-        EXPECT_EQ(BaseController::GetResourceBaseName(path), expected) << path;
+        EXPECT_EQ(ResourcePaths::GetResourceBaseName(path), expected) << path;
 }
 
 TEST(BaseControllerTest, AnswersItsInterfacesAndRefusesConnections)

@@ -45,7 +45,7 @@ struct HooksProduct
         rig.Write("Morv V_gui.xml", fixture::GuiXml());
         rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
         controller = made != nullptr ? made : new fixture::TestController();
-        controller->LocateResources(rig.Resources() + "/Morv V");
+        controller->GetResourcePaths().Locate(rig.Resources() + "/Morv V");
         EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
     }
     ~HooksProduct()

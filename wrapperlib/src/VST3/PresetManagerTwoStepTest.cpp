@@ -52,7 +52,7 @@ struct TwoStepProduct
         rig.Write("Morv V_gui.xml", fixture::GuiXml());
         rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
         controller = new TestController();
-        controller->LocateResources(rig.Resources() + "/Morv V");
+        controller->GetResourcePaths().Locate(rig.Resources() + "/Morv V");
         EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
         MessageThread::CallSync([&] { controller->setComponentHandler(&host); });
     }

@@ -111,14 +111,17 @@ TEST(EngineCacheTest, SlotKeepsTheLastElementAndHandsItToTheEngineHost)
     ActionRig rig;
     const int32_t processor = EnsureProcessor();
     Brenvik::testing::TempFolder folder;
-    rig.controller.mActionsXML = folder.Write("Morv V_actions.xml", R"(<rootnode syntax_version="2">
+    rig.controller.GetResourcePaths().mActionsXML =
+        folder.Write("Morv V_actions.xml", R"(<rootnode syntax_version="2">
                                    <engine_cache max_count="3"/>
                                    <engine_cache max_count="4" smooth_transition="true" transition_kind="play_both"
                                                  wait_for_async_load="1">
                                      <instrument name="CacheTestProcessor" min_count="0" max_count="2"/>
                                    </engine_cache>
                                  </rootnode>)");
-    rig.Run([&] { rig.controller.CreateAndAddAllParamActions(rig.controller.GetSlotData(0), ""); });
+    rig.Run(
+        [&]
+        { rig.controller.GetBehaviours().CreateAndAddAllParamActions(rig.controller.GetSlotData(0), ""); });
     const EngineCache* cache = rig.controller.GetSlot(0, false).mEngineCache.get();
     ASSERT_NE(cache, nullptr);
     EXPECT_EQ(cache->GetMaxCount(), 4u);

@@ -61,15 +61,17 @@ TEST(ParamActionFactoryTest, ActionsFileBuildsBehavioursByTagAndRefusesUnknownOn
             "Morv V_actions.xml",
             R"(<rootnode syntax_version="2"><constants><string name="P" value="A"/></constants>)" +
                 test.body + "</rootnode>");
-        rig.controller.mActionsXML = path;
+        rig.controller.GetResourcePaths().mActionsXML = path;
         ::Brenvik::testing::LogCapture capture({"description"});
         std::string error;
         rig.Run(
             [&]
             {
                 error = testing::ErrorOf(
-                    [&]
-                    { rig.controller.CreateAndAddAllParamActions(rig.controller.SlotDataOf(0, false), ""); });
+                    [&] {
+                        rig.controller.GetBehaviours().CreateAndAddAllParamActions(
+                            rig.controller.SlotDataOf(0, false), "");
+                    });
             });
         auto& list = rig.controller.mSlots[0].mOwnedObjects[ControllerSlot::kBehaviourList];
         EXPECT_EQ(list.size(), test.built) << test.body;

@@ -309,13 +309,14 @@ TEST(ParamLinkedTest, ThePresetApplyStepResynchronisesTheSlotsLinks)
 {
     ActionRig rig;
     ::Brenvik::testing::TempFolder folder;
-    rig.controller.mActionsXML = folder.Write("Morv V_actions.xml", R"(<rootnode>
+    rig.controller.GetResourcePaths().mActionsXML = folder.Write("Morv V_actions.xml", R"(<rootnode>
         <param_linked><param name="A"/><param name="B" master="1"/><param name="C" reverse="1"/></param_linked>
         <param_linked halvec="true"><param name="Link"/></param_linked></rootnode>)");
     rig.Run(
         [&]
         {
-            rig.controller.CreateAndAddAllParamActions(rig.controller.SlotDataOf(0, false), "");
+            rig.controller.GetBehaviours().CreateAndAddAllParamActions(rig.controller.SlotDataOf(0, false),
+                                                                       "");
             EXPECT_EQ(rig.controller.mSlots[0].mOwnedObjects[ControllerSlot::kLinkedList].size(), 1u);
             rig.controller.mPresetManager = std::make_unique<PresetManager>(&rig.controller);
             JuceBrenvikLib::PresetData preset;

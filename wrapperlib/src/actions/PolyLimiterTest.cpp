@@ -232,7 +232,7 @@ TEST(PolyLimiterTest, ControllerKeepsTheFirstLimiterOfASlotAndAppliesIt)
 {
     PolyRig rig;
     Brenvik::testing::TempFolder folder;
-    rig.controller.mActionsXML = folder.Write(
+    rig.controller.GetResourcePaths().mActionsXML = folder.Write(
         "Morv V_actions.xml",
         std::string(R"(<rootnode syntax_version="2">)") + kLimiter +
             R"(<poly_limiter><instrument name="Trelm V2" poly_param="Poly" max_voices="1"/></poly_limiter>
@@ -240,7 +240,7 @@ TEST(PolyLimiterTest, ControllerKeepsTheFirstLimiterOfASlotAndAppliesIt)
     rig.Run(
         [&]
         {
-            rig.controller.CreateAndAddAllParamActions(rig.controller.GetSlotData(0), "");
+            rig.controller.GetBehaviours().CreateAndAddAllParamActions(rig.controller.GetSlotData(0), "");
             PolyLimiter* limiter = rig.controller.GetSlot(0, false).mPolyLimiter.get();
             ASSERT_NE(limiter, nullptr);
             rig.Set("Poly", 1.0f);
