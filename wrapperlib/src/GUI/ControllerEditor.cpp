@@ -186,7 +186,7 @@ JucedBaseView* ControllerEditor::CreateEditorView()
         {
             builder->SelectResolutionForScreen();
         }
-        mController.RefreshSlotParameters(0, ParamSource::kController);
+        mController.GetInstruments().RefreshSlotParameters(0, ParamSource::kController);
         if (root != nullptr)
             root->PropagateSize();
         mController.GetTasks().RunMidiTasks();
@@ -294,7 +294,7 @@ bool ControllerEditor::LoadGui(bool checkResourceNameCase)
         mPlugView->SetRootView(root);
         mPlugView->SetGuiLoaded(builder->GetLastError().empty());
         root->CreateSizeUpdaterTimer(mPlugView);
-        mController.RefreshSlotParameters(0, ParamSource::kController);
+        mController.GetInstruments().RefreshSlotParameters(0, ParamSource::kController);
         mPlugView->setBounds(0, 0, mPlugView->getWidth(), mPlugView->getHeight());
     }
     if (debugWindowBounds)

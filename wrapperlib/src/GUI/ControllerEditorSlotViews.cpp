@@ -247,7 +247,7 @@ bool ControllerEditor::BuildSlotInstrumentView(uint32_t slot, const std::string&
     container->addChildComponent(component.release());
     view->toFront(false);
     container->RegisterChild(view);
-    mController.RefreshSlotParameters(slot, ParamSource::kController);
+    mController.GetInstruments().RefreshSlotParameters(slot, ParamSource::kController);
     container->RefreshTree();
     if (!light)
     {

@@ -311,7 +311,7 @@ TEST_F(ParamMappingMgrLoadTest, APartTakingAnInstrumentGetsItsMappingFamilies)
             own.InitializeSlot(0, Load::kInstrument);
             own.SwapStagingState(0);
         });
-    controller.ReloadParams(1, kPart);
+    controller.GetInstruments().ReloadParams(1, kPart);
     const ParamMappingMgr::SlotMappingState& part = own.GetSlotState(1);
     EXPECT_EQ(part.slot, 1);
     EXPECT_EQ(part.instrumentId, kPart);
@@ -325,7 +325,7 @@ TEST_F(ParamMappingMgrLoadTest, APartTakingAnInstrumentGetsItsMappingFamilies)
     // The slot shown is still slot 0's.
     EXPECT_EQ(own.GetWorkingSlot(), 0u);
 
-    controller.ReloadParams(1, 0);
+    controller.GetInstruments().ReloadParams(1, 0);
     EXPECT_EQ(own.GetSlotState(1).instrumentId, 0);
     EXPECT_TRUE(own.GetSlotState(1).families.empty());
     EXPECT_FALSE(controller.GetListenerRegistry().HasListener(static_cast<uint32_t>(holderId), &own));

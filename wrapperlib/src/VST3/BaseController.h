@@ -70,6 +70,7 @@
 #include "wrapperlib/src/VST3/ResourcePaths.h"
 #include "wrapperlib/src/VST3/SingleComponentEffect.h"
 #include "wrapperlib/src/VST3/SlotEngineSwitch.h"
+#include "wrapperlib/src/VST3/SlotInstruments.h"
 #include "wrapperlib/src/VST3/SlotParameters.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -195,16 +196,11 @@ public:
     ParamValueSetter& GetValueSetter() { return mValueSetter; }
     void HandleControllerMessage(PostMessageToMessageQueue& message);
     void OnControllerTimer(int32_t timerId);
-    void ResetSlots(int32_t slot, ParamSource source, const std::function<void()>& completion);
     // The default preset of the host's channel layout: v 1.0 mono, 0.5 mono
     // to stereo, 0.0 stereo; nothing once a state was restored.
     void LoadMonoStereoDefaultPreset(float v);
     void LoadHardwareSelectedPreset(bool fromTimer);
     BaseControllerMessageListener* GetMessageListener() const { return mMessageListener.get(); }
-    // Re-notifies the listeners of a slot's parameters of their values;
-    // completion runs between the internal and the host-visible ones.
-    void RefreshSlotParameters(uint32_t slot, ParamSource source,
-                               const std::function<void()>& completion = {});
 
     // The host's unit tree and program lists.
     ControllerUnits& GetUnits() { return mUnits; }
@@ -219,17 +215,8 @@ public:
     {
         return nullptr;
     }
-    // Binds the engine of a slot (slot 0: of every slot with an instrument)
-    // to its parameters; false when a binding failed.
-    // callback runs around the initial values the binding sends (before,
-    // between the data and float values, after).
-    bool SelectSlotEngine(const SlotData& slotData, const std::function<void()>& callback = {});
-    void LoadPreferenceParams(uint32_t slot);
-    // slotNumber counts from 1.
-    void SetSlotActiveParam(uint32_t slotNumber, int32_t instrumentId);
-    bool SavePreferenceParams(uint32_t slot, std::optional<uint32_t> id = std::nullopt);
-    // Sets every data parameter of a slot's instrument to eight zero bytes.
-    void EmptySlotDataParameters(int32_t instrumentId, uint32_t slot);
+    // The instruments of the slots: parameter files, reloads, preferences.
+    SlotInstruments& GetInstruments() { return mInstruments; }
 
     // Where the preset database lives and which instruments the browser
     // shows, from the GUI file.
@@ -329,40 +316,12 @@ public:
     // The host's state is not written while a store preview plays.
     bool CanGetState() const { return !IsStorePreviewMode(); }
 
-    // ---- Parameter files of the instruments of a multi preset. ----
-    struct ParamFileResult
-    {
-        bool mOk = false;
-        // The file found; empty when there is none.
-        std::string mPath;
-    };
-    // Reads the instrument's parameter file ("<versioned name>.xml" of the
-    // resources) once per process, its folder searched first meanwhile. The
-    // resources folder is the same afterwards, whatever happened.
-    ParamFileResult LoadParamFile(int32_t instrumentId);
-    virtual std::unique_ptr<ContentLoader> CreateContentLoader(int32_t instrumentId,
-                                                               std::vector<std::string> controllerNames);
     // A reader of the keyboard bank file at path; none for a format the
     // product does not read (this product reads none).
     virtual std::unique_ptr<HardwareBankReader> MakeHardwareBankReader(const std::string& /*path*/)
     {
         return nullptr;
     }
-    // A preset puts instrument newId (0: none) into a slot: its parameter
-    // file is read, the slot's parameters, mappings, preferences and
-    // behaviours are remade and its engine replaced. During a live-preset
-    // load the live set is rebuilt and the engine waits in the exchange
-    // holder for the swap. The resources folder is the same afterwards.
-    // Throws std::out_of_range for an instrument without descriptor tables.
-    void ReloadParams(uint32_t slot, int32_t newId);
-    // Before a slot takes another instrument: saves its preferences, drops
-    // it from the current preset, closes its view, and makes the live set's
-    // preset-lock and linked behaviours the slot's own. On the message
-    // thread.
-    void RebuildSlotView(uint32_t slot);
-    // The descriptors of the controller's own instrument; throws
-    // std::out_of_range when it has none.
-    ParameterDescriptors& GetOwnParamDescriptors();
 
     // The audio preview; every call does nothing without a player.
     UrlAudioPlayer* GetUrlAudioPlayer() const { return mUrlAudioPlayer.get(); }
@@ -376,9 +335,6 @@ public:
     // Timer 4: frees the streams the audio thread is done with, and stops
     // once the preview has faded out.
     void ReleaseUrlAudioStreams();
-    virtual void OnSlotInstrumentMissing() {}
-    virtual void OnMidiAssignmentsReset() {}
-    virtual void OnSlotEngineSelected(uint32_t) {}
 
     bool IsSampleRateNoticeArmed() const { return mSampleRateNoticeArmed; }
 
@@ -624,8 +580,6 @@ public:
     // ---- Value setting, edit gestures, engine push, host edits and MIDI
     // assignment. ----
 
-    // Sets the slot's reset-pending flag (slot 0: of every slot) and resets.
-    virtual void RequestSlotReset(int32_t slot, ParamSource source, const std::function<void()>& completion);
     // Further changes that go with a float change of a slot's parameter.
     virtual void CollectLinkedChanges(int32_t /*slot*/, uint32_t /*id*/,
                                       std::vector<std::pair<uint32_t, float>>& /*out*/, float /*value*/)
@@ -790,6 +744,8 @@ protected:
     ResourcePaths mResources{mSlots[0].mPreferences, mLiveSlots[0].mPreferences};
     friend class ParamBehaviours;
     ParamBehaviours mBehaviours{*this};
+    friend class SlotInstruments;
+    SlotInstruments mInstruments{*this};
     std::unique_ptr<PresetManager> mPresetManager;
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
     std::unique_ptr<ContentLoader> mContentLoader;
@@ -832,15 +788,16 @@ protected:
     Steinberg::IPtr<IVendorMessageSink> mNKSHost;
     NKSHostNotifier mNKSNotifier;
     const std::shared_ptr<HostThreadCalls> mHostThreadCalls = HostThreadCalls::Create();
-    LivePresetExchange mLivePresets{{mSlots, parameters, mInternalIds},
-                                    {mLiveSlots, mLiveParameters, mLiveInternalIds},
-                                    {[this] { return mPresetLoading; },
-                                     [this] { return mPlugInsManager.get(); },
-                                     [this] { return mProcessDataManager.get(); },
-                                     [this](int32_t slot) {
-                                         SetSlotActiveParam(static_cast<uint32_t>(slot) + 1,
-                                                            mSlots[static_cast<size_t>(slot)].mInstrumentId);
-                                     }}};
+    LivePresetExchange mLivePresets{
+        {mSlots, parameters, mInternalIds},
+        {mLiveSlots, mLiveParameters, mLiveInternalIds},
+        {[this] { return mPresetLoading; }, [this] { return mPlugInsManager.get(); },
+         [this] { return mProcessDataManager.get(); },
+         [this](int32_t slot)
+         {
+             mInstruments.SetSlotActiveParam(static_cast<uint32_t>(slot) + 1,
+                                             mSlots[static_cast<size_t>(slot)].mInstrumentId);
+         }}};
 
     // ---- Value setting, gestures, host edits and MIDI assignment. ----
     // The host parameter and value passed to the current performEdit, -1

@@ -171,7 +171,7 @@ void BaseController::HandleControllerMessage(PostMessageToMessageQueue& message)
         ApplyRestoredState();
         break;
     case kResetSlots:
-        ResetSlots(message.mSecondValue, SourceOfCode(message.mFirstValue), {});
+        mInstruments.ResetSlots(message.mSecondValue, SourceOfCode(message.mFirstValue), {});
         break;
     case kSampleRateNotice:
         NotifySamplerateUnsupported();
@@ -239,44 +239,6 @@ void BaseController::LoadMonoStereoDefaultPreset(float v)
         mPresetManager->SetCurrentPresetId(id, ControllerDescriptors::kProductInstrumentId);
     }
     setStateFromPresetData(mHostState.GetDefaultPreset(), false);
-}
-
-void BaseController::ResetSlots(int32_t slot, ParamSource source, const std::function<void()>& completion)
-{
-    if (slot == 0 || slot == -1)
-    {
-        for (uint32_t k = 0; k < InternalParamIds::kSlotCount; ++k)
-        {
-            if (!mSlots[k].mResetPending || mSlots[k].mInstrumentId == 0)
-                continue;
-            RefreshSlotParameters(k, source, completion);
-        }
-    }
-    else if (slot > 0 && slot < static_cast<int32_t>(InternalParamIds::kSlotCount) &&
-             mSlots[slot].mResetPending)
-    {
-        RefreshSlotParameters(static_cast<uint32_t>(slot), source, completion);
-    }
-
-    if (source != ParamSource::kInstrumentChange)
-        return;
-    if (slot != 0)
-    {
-        // The preset manager keeps no slot entries yet: no slot holds a part.
-        BRENVIK_LOG("preset", kLogInfo, "Cannot get instrument on slot ", slot, " - only ", 0,
-                    " slots availables");
-        OnSlotInstrumentMissing();
-    }
-    else
-    {
-        OnMidiAssignmentsReset();
-        if (mInitialised && !mPresetLoading)
-            mDefaultAssignmentsReset = true;
-    }
-    if (mPresetManager == nullptr || mPresetManager->GetBrowserController() == nullptr)
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    mPresetManager->GetBrowserController()->SelectSlot(slot);
-    mPresetManager->NotifySlotPresetChanged(slot);
 }
 
 void BaseController::LoadHardwareSelectedPreset(bool fromTimer)

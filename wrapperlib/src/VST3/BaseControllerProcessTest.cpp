@@ -1094,7 +1094,7 @@ TEST(BaseControllerProcessTest, ABoundEngineGivesItsReportsAndStreamsTheirStateA
         [&]
         {
             controller.mPlugInsManager->LockActiveSlot(0);
-            controller.SelectSlotEngine(controller.GetSlotData(0));
+            controller.GetInstruments().SelectSlotEngine(controller.GetSlotData(0));
             controller.mPlugInsManager->UnlockActiveSlot(0);
         });
     ASSERT_EQ(rings.size(), 2u);

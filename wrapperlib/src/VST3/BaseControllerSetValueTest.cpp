@@ -234,7 +234,8 @@ TEST_F(SetValueTest, ARefreshAfterAnInstrumentChangeTellsOnlyPresetValues)
                                                              &presetLoading);
             controller.mSlots[1].mResetPending = true;
             int32_t completions = 0;
-            controller.RefreshSlotParameters(1, ParamSource::kInstrumentChange, [&] { ++completions; });
+            controller.GetInstruments().RefreshSlotParameters(1, ParamSource::kInstrumentChange,
+                                                              [&] { ++completions; });
             EXPECT_EQ(saved.entries.size(), 1u);
             EXPECT_EQ(unsaved.entries.size(), 0u);
             EXPECT_EQ(completions, 1);
@@ -244,7 +245,7 @@ TEST_F(SetValueTest, ARefreshAfterAnInstrumentChangeTellsOnlyPresetValues)
             EXPECT_TRUE(presetLoading.entries[0].value.EqualsFloat(1.0f));
             EXPECT_TRUE(presetLoading.entries[1].value.EqualsFloat(0.0f));
 
-            controller.RefreshSlotParameters(1, ParamSource::kController);
+            controller.GetInstruments().RefreshSlotParameters(1, ParamSource::kController);
             EXPECT_EQ(unsaved.entries.size(), 1u);
         });
 }

@@ -171,12 +171,12 @@ void BaseController::StartUpAfterInitProcessing()
         // reaches it otherwise.
         mInitialising = true;
         const EngineLock lock(mPlugInsManager.get());
-        SelectSlotEngine(GetSlotData(0));
+        mInstruments.SelectSlotEngine(GetSlotData(0));
         mInitialising = false;
     }
     {
         const EngineLock lock(mPlugInsManager.get());
-        LoadPreferenceParams(0);
+        mInstruments.LoadPreferenceParams(0);
     }
 
     // The controller hears its own helper parameters of slot 0.
@@ -242,7 +242,7 @@ void BaseController::StartUpAfterInitProcessing()
     }
 
     for (uint32_t n = 1; n <= InternalParamIds::kSlotCount && mPresetManager != nullptr; ++n)
-        SetSlotActiveParam(n, mSlots[n - 1].mInstrumentId);
+        mInstruments.SetSlotActiveParam(n, mSlots[n - 1].mInstrumentId);
 
     if (mPresetManager != nullptr)
         RecordSession(*mPresetManager, hostCode, mHostName, controllerName);

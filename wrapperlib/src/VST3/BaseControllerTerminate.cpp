@@ -93,12 +93,12 @@ void BaseController::TerminateSteps()
 
     // Data parameters release their engine-side blocks while the engines
     // still exist.
-    EmptySlotDataParameters(mSlots[0].mInstrumentId, 0);
+    mInstruments.EmptySlotDataParameters(mSlots[0].mInstrumentId, 0);
     const size_t engineSlots = mPlugInsManager != nullptr ? mPlugInsManager->GetSlotCount() : 0;
     for (uint32_t slot = 1; slot < engineSlots && slot < InternalParamIds::kSlotCount; ++slot)
     {
         if (mSlots[slot].mInstrumentId != 0)
-            EmptySlotDataParameters(mSlots[slot].mInstrumentId, slot);
+            mInstruments.EmptySlotDataParameters(mSlots[slot].mInstrumentId, slot);
     }
 
     // The engines and their workers go before the process data manager that
@@ -113,7 +113,7 @@ void BaseController::TerminateSteps()
         mEditorLink->GetEditor()->ReleaseEditorObjects();
 
     for (uint32_t slot = 0; slot < InternalParamIds::kSlotCount; ++slot)
-        SavePreferenceParams(slot);
+        mInstruments.SavePreferenceParams(slot);
 
     for (ControllerSlot& slot : mSlots)
         slot.ClearBehaviours();

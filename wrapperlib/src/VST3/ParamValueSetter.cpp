@@ -349,7 +349,7 @@ void ParamValueSetter::PropagateParamValue(ParamSource source, uint32_t id, uint
                             !mController.mTerminating.load(std::memory_order_acquire));
     if ((propagate || source == ParamSource::kEngine) && mController.mInitialised &&
         descriptor.HasStorageFlag(kSavedInPreferences))
-        mController.SavePreferenceParams(slot, id);
+        mController.GetInstruments().SavePreferenceParams(slot, id);
     if (!propagate)
         return;
     if (slot == 0 && !IsInternalParamId(id))

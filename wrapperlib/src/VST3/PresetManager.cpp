@@ -660,7 +660,7 @@ void PresetManager::PutPresetInstrumentsOnSlots(const JuceBrenvikLib::PresetData
             continue;
         const int32_t instrument = instrumentOf(part);
         if (mController->GetSlotInstrumentId(part) != instrument)
-            mController->ReloadParams(part, instrument);
+            mController->GetInstruments().ReloadParams(part, instrument);
     }
 }
 
@@ -722,7 +722,8 @@ int32_t PresetManager::LoadPresetFramed(JuceBrenvikLib::PresetData& preset, cons
         // A switched engine starts from its own values: it is given every
         // one. Without a switch the engine holds them all already, and a
         // binding would clear its voices.
-        if (swapped && result != 0 && !mController->SelectSlotEngine(mController->GetSlotData(slot)))
+        if (swapped && result != 0 &&
+            !mController->GetInstruments().SelectSlotEngine(mController->GetSlotData(slot)))
             BRENVIK_LOG("audio_engine", kLogError, "The engine of slot ", slot,
                         " did not take the preset's values");
     }

@@ -33,7 +33,7 @@ void PresetManager::SetCurrentChild(int32_t child)
         return;
     const auto part = static_cast<uint32_t>(child);
     if (part != 0)
-        mController->RebuildSlotView(part);
+        mController->GetInstruments().RebuildSlotView(part);
     ParamMappingMgr& mappings = mController->GetParamMappingMgr();
     mappings.SetCurrentSlot(part);
     if (part == 0 && mappings.IsAssignModeOn())
@@ -71,7 +71,7 @@ bool PresetManager::LoadSlotParameterFile(int32_t slot)
     if (mController == nullptr || slot <= 0)
         return false;
     const int32_t instrument = mController->GetSlotInstrumentId(static_cast<uint32_t>(slot));
-    return instrument > 0 && mController->LoadParamFile(instrument).mOk;
+    return instrument > 0 && mController->GetInstruments().LoadParamFile(instrument).mOk;
 }
 
 bool PresetManager::ApplyPresetData(const JuceBrenvikLib::PresetData& preset)

@@ -244,7 +244,7 @@ TEST(PolyLimiterTest, ControllerKeepsTheFirstLimiterOfASlotAndAppliesIt)
             PolyLimiter* limiter = rig.controller.GetSlot(0, false).mPolyLimiter.get();
             ASSERT_NE(limiter, nullptr);
             rig.Set("Poly", 1.0f);
-            rig.controller.SelectSlotEngine(rig.controller.GetSlotData(0), {});
+            rig.controller.GetInstruments().SelectSlotEngine(rig.controller.GetSlotData(0), {});
             EXPECT_EQ(rig.Engine("Poly"), 0.75f);
             rig.controller.GetSlot(0, false).ClearBehaviours();
             EXPECT_EQ(rig.Engine("Poly"), 1.0f);

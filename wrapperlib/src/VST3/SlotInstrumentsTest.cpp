@@ -37,7 +37,7 @@ std::string SlotInstrumentContents()
 )";
 }
 
-TEST(BaseControllerReloadTest, ParamFilesLoadOnceAndLeaveTheResourcesFolderAsItWas)
+TEST(SlotInstrumentsTest, ParamFilesLoadOnceAndLeaveTheResourcesFolderAsItWas)
 {
     constexpr int32_t kGoodInstrument = 60;
     constexpr int32_t kBrokenInstrument = 72;
@@ -55,7 +55,8 @@ TEST(BaseControllerReloadTest, ParamFilesLoadOnceAndLeaveTheResourcesFolderAsItW
     const std::string before = resources.GetResourcesFolder();
     ::Brenvik::testing::LogCapture capture({"param", "description"}, kLogError);
 
-    const BaseController::ParamFileResult loaded = controller->LoadParamFile(kGoodInstrument);
+    const SlotInstruments::ParamFileResult loaded =
+        controller->GetInstruments().LoadParamFile(kGoodInstrument);
     EXPECT_TRUE(loaded.mOk) << ::testing::PrintToString(capture.Lines());
     EXPECT_EQ(loaded.mPath, good);
     EXPECT_EQ(ParameterDescriptors::FindParamIdByName(kGoodInstrument, "Drive"), 1u);
@@ -66,10 +67,11 @@ TEST(BaseControllerReloadTest, ParamFilesLoadOnceAndLeaveTheResourcesFolderAsItW
     // Read once per process: a second load finds it parsed and leaves the
     // descriptors as they are.
     descriptors.ForceStorageFlags(1, kMidiAssignable, 0);
-    EXPECT_TRUE(controller->LoadParamFile(kGoodInstrument).mOk);
+    EXPECT_TRUE(controller->GetInstruments().LoadParamFile(kGoodInstrument).mOk);
     EXPECT_NE(descriptors.GetDescriptor(1).mStorageFlags.to_ullong() & kMidiAssignable, 0u);
 
-    const BaseController::ParamFileResult failed = controller->LoadParamFile(kBrokenInstrument);
+    const SlotInstruments::ParamFileResult failed =
+        controller->GetInstruments().LoadParamFile(kBrokenInstrument);
     EXPECT_FALSE(failed.mOk);
     EXPECT_EQ(failed.mPath, broken);
     EXPECT_EQ(capture.Matching("The parameter file '" + broken + "' has not been parsed correctly").size(),
@@ -79,7 +81,7 @@ TEST(BaseControllerReloadTest, ParamFilesLoadOnceAndLeaveTheResourcesFolderAsItW
     // No file, and no instrument name: nothing found.
     for (int32_t missing : {4, 0})
     {
-        const BaseController::ParamFileResult none = controller->LoadParamFile(missing);
+        const SlotInstruments::ParamFileResult none = controller->GetInstruments().LoadParamFile(missing);
         EXPECT_FALSE(none.mOk);
         EXPECT_EQ(none.mPath, "");
     }
@@ -178,7 +180,7 @@ TEST_F(BaseControllerSlotReloadTest, ASlotTakesAnInstrumentAndGivesItBack)
     Resources& resources = *CSingleton<Resources>::GetInstance();
     ::Brenvik::testing::LogCapture capture({"param"}, kLogError);
 
-    controller.ReloadParams(1, kInstrument);
+    controller.GetInstruments().ReloadParams(1, kInstrument);
     const ControllerSlot& slot = controller.mSlots[1];
     EXPECT_EQ(slot.mInstrumentId, kInstrument);
     EXPECT_TRUE(slot.mInstrumentChanged);
@@ -191,7 +193,7 @@ TEST_F(BaseControllerSlotReloadTest, ASlotTakesAnInstrumentAndGivesItBack)
     EXPECT_EQ(resources.GetResourcesFolder(), mBefore);
 
     // The same instrument again: nothing is rebuilt.
-    controller.ReloadParams(1, kInstrument);
+    controller.GetInstruments().ReloadParams(1, kInstrument);
     EXPECT_EQ(controller.GetParameter(kParamIdsPerSlot + 1), drive);
     EXPECT_FALSE(slot.mInstrumentChanged);
 
@@ -199,7 +201,7 @@ TEST_F(BaseControllerSlotReloadTest, ASlotTakesAnInstrumentAndGivesItBack)
     // folder as it was.
     controller.mSlots[1].mOwnedObjects[ControllerSlot::kBehaviourList].push_back(
         std::make_unique<Behaviour>());
-    controller.ReloadParams(1, kBroken);
+    controller.GetInstruments().ReloadParams(1, kBroken);
     EXPECT_EQ(slot.mInstrumentId, 0);
     EXPECT_EQ(controller.GetParameter(kParamIdsPerSlot + 1), nullptr);
     EXPECT_FALSE(controller.mPresetManager->mShowInstrumentView);
@@ -208,10 +210,10 @@ TEST_F(BaseControllerSlotReloadTest, ASlotTakesAnInstrumentAndGivesItBack)
     EXPECT_EQ(resources.GetResourcesFolder(), mBefore);
 
     // No instrument: the slot's behaviours go.
-    controller.ReloadParams(1, kInstrument);
+    controller.GetInstruments().ReloadParams(1, kInstrument);
     controller.mSlots[1].mOwnedObjects[ControllerSlot::kBehaviourList].push_back(
         std::make_unique<Behaviour>());
-    controller.ReloadParams(1, 0);
+    controller.GetInstruments().ReloadParams(1, 0);
     EXPECT_EQ(slot.mInstrumentId, 0);
     EXPECT_TRUE(slot.mOwnedObjects[ControllerSlot::kBehaviourList].empty());
     EXPECT_EQ(controller.GetParameter(kParamIdsPerSlot + 1), nullptr);
@@ -227,7 +229,7 @@ TEST_F(BaseControllerSlotReloadTest, TheMultiPlayersOwnViewKeepsTheSlotViewHidde
     manager.mPlayerInstrumentId = 60;
     manager.mViewFlags = {true, true};
     manager.mShowInstrumentView = true;
-    mController->ReloadParams(2, kInstrument);
+    mController->GetInstruments().ReloadParams(2, kInstrument);
     EXPECT_EQ(mController->mSlots[2].mInstrumentId, kInstrument);
     EXPECT_NE(mController->GetParameter(2 * kParamIdsPerSlot + 1), nullptr);
     EXPECT_FALSE(manager.mShowInstrumentView);
@@ -244,7 +246,7 @@ TEST_F(BaseControllerSlotReloadTest, ALiveLoadRebuildsTheLiveSlotOnly)
         {
             PresetManager::LoadJob job;
             fixture::EnterLiveLoad(controller, job);
-            controller.ReloadParams(1, kInstrument);
+            controller.GetInstruments().ReloadParams(1, kInstrument);
             controller.mPresetManager->SetCurrentJob(nullptr);
         });
     loader.join();
@@ -268,7 +270,7 @@ TEST_F(BaseControllerSlotReloadTest, AReloadOffTheLoadersThreadDuringALiveLoadRe
     job.mMode = PresetManager::kLiveLoad;
     controller.mPresetManager->SetCurrentJob(&job);
     // A thread of its own: it carries no loader mark.
-    std::thread other([&] { controller.ReloadParams(1, kInstrument); });
+    std::thread other([&] { controller.GetInstruments().ReloadParams(1, kInstrument); });
     other.join();
     controller.mPresetManager->SetCurrentJob(nullptr);
     EXPECT_EQ(controller.mSlots[1].mInstrumentId, kInstrument);
@@ -295,7 +297,7 @@ TEST_F(BaseControllerSlotReloadTest, RebuildingASlotViewTakesTheLiveBehavioursAn
     preset.id.instrumentPart1 = 58;
     preset.id.instrumentPart2 = 68;
 
-    controller.RebuildSlotView(1);
+    controller.GetInstruments().RebuildSlotView(1);
     // The behaviour list stays; the preset-lock and linked lists are the
     // live set's, which is left without them.
     ASSERT_EQ(active.mOwnedObjects[ControllerSlot::kBehaviourList].size(), 1u);

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wrapperlib/src/Params/ParamSource.h"
+
+namespace Brenvik::WrapperLib
+{
+
+class BaseController;
+class ContentLoader;
+class ParameterDescriptors;
+struct SlotData;
+
+// The instrument each processor slot holds: its parameter file, the reload
+// that puts another instrument into the slot, its preferences, the binding
+// of its engine and the reset of its parameters' listeners.
+class SlotInstruments
+{
+public:
+    explicit SlotInstruments(BaseController& controller) : mController(controller) {}
+    SlotInstruments(const SlotInstruments&) = delete;
+    SlotInstruments& operator=(const SlotInstruments&) = delete;
+
+    struct ParamFileResult
+    {
+        bool mOk = false;
+        // The file found; empty when there is none.
+        std::string mPath;
+    };
+    // Reads the instrument's parameter file ("<versioned name>.xml" of the
+    // resources) once per process, its folder searched first meanwhile. The
+    // resources folder is the same afterwards, whatever happened.
+    ParamFileResult LoadParamFile(int32_t instrumentId);
+    static std::unique_ptr<ContentLoader> CreateContentLoader(int32_t instrumentId,
+                                                              std::vector<std::string> controllerNames);
+    // A preset puts instrument newId (0: none) into a slot: its parameter
+    // file is read, the slot's parameters, mappings, preferences and
+    // behaviours are remade and its engine replaced. During a live-preset
+    // load the live set is rebuilt and the engine waits in the exchange
+    // holder for the swap. The resources folder is the same afterwards.
+    // Throws std::out_of_range for an instrument without descriptor tables.
+    void ReloadParams(uint32_t slot, int32_t newId);
+    // Before a slot takes another instrument: saves its preferences, drops
+    // it from the current preset, closes its view, and makes the live set's
+    // preset-lock and linked behaviours the slot's own. On the message
+    // thread.
+    void RebuildSlotView(uint32_t slot);
+    // The descriptors of the controller's own instrument; throws
+    // std::out_of_range when it has none.
+    ParameterDescriptors& GetOwnParamDescriptors();
+
+    // Binds the engine of a slot (slot 0: of every slot with an instrument)
+    // to its parameters; false when a binding failed.
+    // callback runs around the initial values the binding sends (before,
+    // between the data and float values, after).
+    bool SelectSlotEngine(const SlotData& slotData, const std::function<void()>& callback = {});
+    void LoadPreferenceParams(uint32_t slot);
+    // slotNumber counts from 1.
+    void SetSlotActiveParam(uint32_t slotNumber, int32_t instrumentId);
+    bool SavePreferenceParams(uint32_t slot, std::optional<uint32_t> id = std::nullopt);
+    // Sets every data parameter of a slot's instrument to eight zero bytes.
+    void EmptySlotDataParameters(int32_t instrumentId, uint32_t slot);
+
+    void ResetSlots(int32_t slot, ParamSource source, const std::function<void()>& completion);
+    // Sets the slot's reset-pending flag (slot 0: of every slot) and resets.
+    void RequestSlotReset(int32_t slot, ParamSource source, const std::function<void()>& completion);
+    // Re-notifies the listeners of a slot's parameters of their values;
+    // completion runs between the internal and the host-visible ones.
+    void RefreshSlotParameters(uint32_t slot, ParamSource source,
+                               const std::function<void()>& completion = {});
+
+private:
+    BaseController& mController;
+};
+
+} // namespace Brenvik::WrapperLib
