@@ -205,9 +205,11 @@ public:
     // The host's unit tree and program lists.
     ControllerUnits& GetUnits() { return mUnits; }
 
-    // The parameter behaviours of the actions files, and the resource files.
+    // The behaviours of the actions files, the resource files and the
+    // instruments of the slots (parameter files, reloads, preferences).
     ParamBehaviours& GetBehaviours() { return mBehaviours; }
     ResourcePaths& GetResourcePaths() { return mResources; }
+    SlotInstruments& GetInstruments() { return mInstruments; }
     // The product's own behaviours of an actions file; none in the base.
     virtual std::unique_ptr<IParamAction>
     CreateProductAction(const SlotData& /*slotData*/, const XmlNode* /*element*/, ActionsContext& /*context*/,
@@ -215,8 +217,6 @@ public:
     {
         return nullptr;
     }
-    // The instruments of the slots: parameter files, reloads, preferences.
-    SlotInstruments& GetInstruments() { return mInstruments; }
 
     // Where the preset database lives and which instruments the browser
     // shows, from the GUI file.
@@ -316,12 +316,8 @@ public:
     // The host's state is not written while a store preview plays.
     bool CanGetState() const { return !IsStorePreviewMode(); }
 
-    // A reader of the keyboard bank file at path; none for a format the
-    // product does not read (this product reads none).
-    virtual std::unique_ptr<HardwareBankReader> MakeHardwareBankReader(const std::string& /*path*/)
-    {
-        return nullptr;
-    }
+    // A reader of the keyboard bank file at path; none in the base.
+    virtual std::unique_ptr<HardwareBankReader> MakeHardwareBankReader(const std::string&) { return nullptr; }
 
     // The audio preview; every call does nothing without a player.
     UrlAudioPlayer* GetUrlAudioPlayer() const { return mUrlAudioPlayer.get(); }
@@ -691,9 +687,6 @@ protected:
     void TerminateSteps();
     // What terminate leaves behind when a step throws.
     void TerminateEmergencyCleanUp();
-    // Steps of initialize: the controller names and MIDI output of the
-    // device map; a bad file is logged and costs only what it configures.
-    void LoadDeviceMap();
     // Takes the host context's vendor-message sink for the NKS notifier, or
     // lets it go.
     void ConnectNKSHost();
@@ -742,13 +735,11 @@ protected:
     // Slot 0's host-visible parameters of the live-preset set.
     Steinberg::Vst::ParameterContainer mLiveParameters;
     ResourcePaths mResources{mSlots[0].mPreferences, mLiveSlots[0].mPreferences};
-    friend class ParamBehaviours;
     ParamBehaviours mBehaviours{*this};
     friend class SlotInstruments;
     SlotInstruments mInstruments{*this};
     std::unique_ptr<PresetManager> mPresetManager;
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
-    std::unique_ptr<ContentLoader> mContentLoader;
     MpeSettings mMpeSettings;
     int32_t mDisplayIndex = 0;
     std::string mHostName;
@@ -759,7 +750,6 @@ protected:
     // argument, so none outlives it.
     ControllerTasks mTasks{*this};
     int32_t mPanicParamId = -1;
-    std::vector<std::string> mControllerNames;
     std::unique_ptr<PlugInsManager> mPlugInsManager;
     std::unique_ptr<ProcessDataManager> mProcessDataManager;
     // The start-up sound was applied before the host gave its handler.

@@ -175,20 +175,18 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
 
     ConfigurePresetDatabase();
 
-    LoadDeviceMap();
+    mInstruments.LoadDeviceMap();
 
     if (mSlots[0].mInstrumentId == 0)
         mSlots[0].mInstrumentId = kProductInstrument;
     mLiveSlots[0].mInstrumentId = mSlots[0].mInstrumentId;
-    mContentLoader = std::make_unique<ContentLoader>(static_cast<uint32_t>(mSlots[0].mInstrumentId), true,
-                                                     mControllerNames);
 
     mHostName = HostNameOf(hostContext);
 
     int32_t loadResult = MultiThreadLoader::kFailed;
     {
         const CTiming timing("timing", kLogNotice, "Read Parameter XML " + GetFileName(mResources.mParamXML));
-        loadResult = mContentLoader->Load(mResources.mParamXML, mHostName);
+        loadResult = mInstruments.LoadOwnParamFile();
         mEditorLink->SetResourcesVersion(InstrumentParamDescArray::GetInstance()
                                              ->At(static_cast<uint32_t>(mSlots[0].mInstrumentId))
                                              .GetInstrumentVersionGenerated());
@@ -207,7 +205,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
 
     // A broken mapping file costs the macros their destinations, never the
     // plug-in.
-    mParamMappingMgr.mMidiControllerNames = mControllerNames;
+    mParamMappingMgr.mMidiControllerNames = mInstruments.GetControllerNames();
     if (!mParamMappingMgr.InitMapping(mPresetManager.get(), mSlots[0].mInstrumentId))
         BRENVIK_LOG("init", kLogError, "The mapping file could not be read: the macros have no destinations");
     mParamMappingMgr.InitializeSlot(0, mSlots[0].mInstrumentId);
@@ -228,52 +226,6 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
         mParamMappingMgr.UpdateCurrentSlot(0);
     }
     return Steinberg::kResultOk;
-}
-
-void BaseController::LoadDeviceMap()
-{
-    mControllerNames.clear();
-    if (mResources.mMidiPrefsPath.empty())
-        return;
-    // A bad device map costs the controller integration, never the plug-in.
-    OutputMidiManager& output = mHardwareControls.GetOutputMidiManager();
-    try
-    {
-        mControllerNames = output.ParseControllerNames(mResources.mMidiPrefsPath, true);
-        output.SetParamItemCounter(
-            [this](uint32_t id)
-            {
-                const ItemList* items = GetParamDescriptorById(id).mItemList;
-                return items != nullptr ? static_cast<int32_t>(items->mNames.size()) : 0;
-            });
-        output.SetPreferredController(
-            [this]
-            {
-                std::string name;
-                mSlots[0].mPreferences.GetGuiString("MidiController", name);
-                return name;
-            });
-        output.SetParamValueReader(
-            [this](uint32_t id) -> std::optional<ParamValue>
-            {
-                const BaseParameter* parameter = GetParameter(id);
-                return parameter != nullptr ? std::optional<ParamValue>(parameter->GetValue()) : std::nullopt;
-            });
-        output.SetControllerNameHandler([this](const std::string& name)
-                                        { mHardwareControls.SetMidiControllerName(name); });
-        const std::function<uint32_t(std::string)> nameToId = GetFunParamNameToId(0);
-        output.LoadMIDIControllersFromFile(mResources.mMidiPrefsPath,
-                                           [&nameToId](const std::string& name) -> int64_t
-                                           {
-                                               const uint32_t id = nameToId(name);
-                                               return id == kInvalidParamId ? -1 : static_cast<int64_t>(id);
-                                           });
-        output.RegisterParamListeners(GetListenerRegistry());
-    }
-    catch (const std::exception& error)
-    {
-        BRENVIK_LOG_AT("midi", kLogError, "Device map not loaded: ", error.what());
-    }
 }
 
 void BaseController::ConnectNKSHost()

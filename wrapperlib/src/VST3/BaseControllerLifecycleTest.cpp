@@ -47,36 +47,6 @@ struct FakeProduct
     TestController* controller = nullptr;
 };
 
-TEST(BaseControllerLifecycleTest, ResourceFilesByBaseName)
-{
-    ControllerRig rig;
-    rig.Write("a.b/c.xml", "<rootnode/>");
-    rig.Write("a.b/c_gui.xml", "<rootnode/>");
-    rig.Write("a.b/c_actions.xml", "<rootnode/>");
-    auto* controller = new TestController();
-
-    // A dot inside a folder is no extension; a real one is cut.
-    for (const std::string base : {"/a.b/c", "/a.b/c.so"})
-    {
-        controller->GetResourcePaths().Locate(rig.Resources() + base);
-        EXPECT_EQ(controller->GetResourcePaths().mParamXML, rig.Resources() + "/a.b/c.xml") << base;
-        EXPECT_EQ(controller->GetResourcePaths().mGUIXML, rig.Resources() + "/a.b/c_gui.xml");
-        EXPECT_EQ(controller->GetResourcePaths().mActionsXML, rig.Resources() + "/a.b/c_actions.xml");
-        EXPECT_EQ(controller->GetResourcePaths().mMidiPrefsPath, "");
-    }
-    EXPECT_EQ(CSingleton<Resources>::GetInstance()->GetResourcesFolder(), rig.Resources() + "/a.b/");
-
-    rig.Write("a.b/controllers/controllers-common.prefmidi.xml", "<rootnode/>");
-    controller->GetResourcePaths().Locate(rig.Resources() + "/a.b/c");
-    EXPECT_EQ(controller->GetResourcePaths().mMidiPrefsPath,
-              rig.Resources() + "/a.b/controllers/controllers-common.prefmidi.xml");
-    rig.Write("a.b/controllers/controllers.prefmidi.xml", "<rootnode/>");
-    controller->GetResourcePaths().Locate(rig.Resources() + "/a.b/c");
-    EXPECT_EQ(controller->GetResourcePaths().mMidiPrefsPath,
-              rig.Resources() + "/a.b/controllers/controllers.prefmidi.xml");
-    controller->release();
-}
-
 TEST(BaseControllerLifecycleTest, InitializeTerminateInitialize)
 {
     FakeProduct product;

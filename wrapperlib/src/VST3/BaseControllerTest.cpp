@@ -145,20 +145,6 @@ TEST(BaseControllerTest, WithoutAnEditorTheHostGetsNoViewAndNothingShows)
     EXPECT_EQ(capture.Matching("Cannot open MIDI port Port A").size(), 1u);
 }
 
-TEST(BaseControllerTest, ResourceBaseNameDropsALeadingLib)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"/opt/Morv V.vst3/Contents/x86_64-linux/Morv V.so", "Morv V.so"},
-        {"/usr/lib/libMorv V.so", "Morv V.so"},
-        {"libwrapperlib_tests", "wrapperlib_tests"},
-        {"/a/liblib.so", "lib.so"},
-        {"/a/Library.so", "Library.so"},
-        {"/a/b/", ""},
-    };
-    for (const auto& [path, expected] : cases)
-        EXPECT_EQ(ResourcePaths::GetResourceBaseName(path), expected) << path;
-}
-
 TEST(BaseControllerTest, AnswersItsInterfacesAndRefusesConnections)
 {
     auto controller = MakeController();

@@ -186,7 +186,7 @@ void ParamBehaviours::TryCreateParamActions(const SlotData& slotData)
     catch (const std::exception& error)
     {
         // The behaviours built before the fault go with the rest.
-        mController.mSlots[0].ClearBehaviours();
+        mController.GetSlot(0, false).ClearBehaviours();
         BRENVIK_LOG("init", kLogError,
                     "The actions file could not be read, the parameters go without their "
                     "behaviours: ",
@@ -194,7 +194,7 @@ void ParamBehaviours::TryCreateParamActions(const SlotData& slotData)
     }
     catch (...)
     {
-        mController.mSlots[0].ClearBehaviours();
+        mController.GetSlot(0, false).ClearBehaviours();
         BRENVIK_LOG("init", kLogError,
                     "The actions file could not be read, the parameters go without their "
                     "behaviours");

@@ -15,6 +15,7 @@
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessorDescriptors.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/ContentLoader.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
@@ -171,6 +172,12 @@ void RestartSlotMappings(ParamMappingMgr& manager, uint32_t slot, bool live, int
 }
 
 } // namespace
+
+SlotInstruments::SlotInstruments(BaseController& controller) : mController(controller)
+{
+}
+
+SlotInstruments::~SlotInstruments() = default;
 
 std::unique_ptr<ContentLoader> SlotInstruments::CreateContentLoader(int32_t instrumentId,
                                                                     std::vector<std::string> controllerNames)
@@ -657,10 +664,9 @@ void SlotInstruments::ResetSlots(int32_t slot, ParamSource source, const std::fu
         BRENVIK_LOG("preset", kLogInfo, "Cannot get instrument on slot ", slot, " - only ", 0,
                     " slots availables");
     }
-    else
+    else if (mController.mInitialised && !mController.mPresetLoading)
     {
-        if (mController.mInitialised && !mController.mPresetLoading)
-            mController.mDefaultAssignmentsReset = true;
+        mController.mDefaultAssignmentsReset = true;
     }
     if (mController.mPresetManager == nullptr ||
         mController.mPresetManager->GetBrowserController() == nullptr)
@@ -746,6 +752,59 @@ void SlotInstruments::RefreshSlotParameters(uint32_t slot, ParamSource source,
         BRENVIK_LOG("gui", kLogNotice, "[Controller] set param PresetLoading to 0");
         mController.SetParamValueFromSource(ParamSource::kMapping, *presetLoading, ParamValue(0.0f));
     }
+}
+
+void SlotInstruments::LoadDeviceMap()
+{
+    mControllerNames.clear();
+    if (mController.mResources.mMidiPrefsPath.empty())
+        return;
+    // A bad device map costs the controller integration, never the plug-in.
+    OutputMidiManager& output = mController.mHardwareControls.GetOutputMidiManager();
+    try
+    {
+        mControllerNames = output.ParseControllerNames(mController.mResources.mMidiPrefsPath, true);
+        output.SetParamItemCounter(
+            [this](uint32_t id)
+            {
+                const ItemList* items = mController.GetParamDescriptorById(id).mItemList;
+                return items != nullptr ? static_cast<int32_t>(items->mNames.size()) : 0;
+            });
+        output.SetPreferredController(
+            [this]
+            {
+                std::string name;
+                mController.mSlots[0].mPreferences.GetGuiString("MidiController", name);
+                return name;
+            });
+        output.SetParamValueReader(
+            [this](uint32_t id) -> std::optional<ParamValue>
+            {
+                const BaseParameter* parameter = mController.GetParameter(id);
+                return parameter != nullptr ? std::optional<ParamValue>(parameter->GetValue()) : std::nullopt;
+            });
+        output.SetControllerNameHandler([this](const std::string& name)
+                                        { mController.mHardwareControls.SetMidiControllerName(name); });
+        const std::function<uint32_t(std::string)> nameToId = mController.GetFunParamNameToId(0);
+        output.LoadMIDIControllersFromFile(mController.mResources.mMidiPrefsPath,
+                                           [&nameToId](const std::string& name) -> int64_t
+                                           {
+                                               const uint32_t id = nameToId(name);
+                                               return id == kInvalidParamId ? -1 : static_cast<int64_t>(id);
+                                           });
+        output.RegisterParamListeners(mController.GetListenerRegistry());
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG_AT("midi", kLogError, "Device map not loaded: ", error.what());
+    }
+}
+
+int32_t SlotInstruments::LoadOwnParamFile()
+{
+    mContentLoader = std::make_unique<ContentLoader>(
+        static_cast<uint32_t>(mController.mSlots[0].mInstrumentId), true, mControllerNames);
+    return mContentLoader->Load(mController.mResources.mParamXML, mController.mHostName);
 }
 
 } // namespace Brenvik::WrapperLib

@@ -23,7 +23,8 @@ struct SlotData;
 class SlotInstruments
 {
 public:
-    explicit SlotInstruments(BaseController& controller) : mController(controller) {}
+    explicit SlotInstruments(BaseController& controller);
+    ~SlotInstruments();
     SlotInstruments(const SlotInstruments&) = delete;
     SlotInstruments& operator=(const SlotInstruments&) = delete;
 
@@ -75,8 +76,18 @@ public:
     void RefreshSlotParameters(uint32_t slot, ParamSource source,
                                const std::function<void()>& completion = {});
 
+    // The initialisation steps: the controller names and MIDI output of the
+    // device map (a bad map is logged and costs only the controller
+    // integration), then the controller's own parameter file, whose
+    // parameters the names complete. The load's status.
+    void LoadDeviceMap();
+    int32_t LoadOwnParamFile();
+    const std::vector<std::string>& GetControllerNames() const { return mControllerNames; }
+
 private:
     BaseController& mController;
+    std::vector<std::string> mControllerNames;
+    std::unique_ptr<ContentLoader> mContentLoader;
 };
 
 } // namespace Brenvik::WrapperLib
