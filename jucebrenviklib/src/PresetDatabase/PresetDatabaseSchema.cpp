@@ -284,11 +284,13 @@ void PresetBrowserModel::CheckSchemaVersion()
     else if (version == 0)
         CreateTables();
     if (countTables() == 0)
+    {
         CreateTables();
-    // A file that opens but takes no write (its disk full, its folder
-    // read-only) would list no preset, factory ones included.
-    if (countTables() == 0)
-        throw std::runtime_error("no table can be written in it");
+        // A file that opens but takes no write (its disk full, its folder
+        // read-only) would list no preset, factory ones included.
+        if (countTables() == 0)
+            throw std::runtime_error("no table can be written in it");
+    }
 }
 
 } // namespace Brenvik::JuceBrenvikLib
