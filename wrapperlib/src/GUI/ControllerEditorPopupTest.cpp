@@ -155,7 +155,7 @@ TEST(BaseControllerTasksTest, SampleRateNoticeOkTellsTheStandaloneShellOnlyWithT
         controller->mMaxSampleRate = 192000.0f;
         CountingShell shell;
         CountingShell viewShell;
-        controller->GetStandaloneHostNotifier().AttachListener(&shell);
+        controller->GetShellLink().GetStandaloneHostNotifier().AttachListener(&shell);
         JucedBaseView* view = nullptr;
         MessageThread::CallSync(
             [&]
@@ -179,7 +179,7 @@ TEST(BaseControllerTasksTest, SampleRateNoticeOkTellsTheStandaloneShellOnlyWithT
             });
         if (view != nullptr)
             view->release();
-        controller->GetStandaloneHostNotifier().DetachListener();
+        controller->GetShellLink().GetStandaloneHostNotifier().DetachListener();
         controller->release();
     }
 }

@@ -118,7 +118,8 @@ BaseController::~BaseController()
         }
         owned.reset();
     };
-    dropOnMessageThread(mRemoteController);
+    std::unique_ptr<RemoteController> remote = mShellLink.TakeRemoteController();
+    dropOnMessageThread(remote);
     dropOnMessageThread(mMessageListener);
     // The last controller of the process takes the logger down with it.
     CLog::Release();

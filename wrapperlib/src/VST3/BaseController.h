@@ -24,7 +24,6 @@
 #include "basictools/math/mapping/PotardMapping.h"
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
-#include "jucebrenviklib/src/Utils/StandaloneHostNotifier.h"
 #include "wrapperlib/src/BrenvikProcessor/EngineTransitionState.h"
 #include "wrapperlib/src/BrenvikProcessor/IEngineHostController.h"
 #include "wrapperlib/src/BrenvikProcessor/IPlugInsOwner.h"
@@ -69,6 +68,7 @@
 #include "wrapperlib/src/VST3/SingleComponentEffect.h"
 #include "wrapperlib/src/VST3/SlotEngineSwitch.h"
 #include "wrapperlib/src/VST3/SlotParameters.h"
+#include "wrapperlib/src/VST3/StandaloneShellLink.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -89,7 +89,6 @@ class ContentLoader;
 class ParameterDescriptors;
 class PlugInsManager;
 class PresetManager;
-class RemoteController;
 class OutputMidiManager;
 class ProcessDataManager;
 class IStatisticsSink;
@@ -297,32 +296,6 @@ public:
     // with the editor open, the shell hears the supported range (17, 18, in
     // whole hertz) and is asked to open its audio settings (0). True.
     bool OnSampleRateNoticeOk();
-    // The notifications to the maker's stand-alone shell.
-    JuceBrenvikLib::StandaloneHostNotifier& GetStandaloneHostNotifier() { return mStandaloneHostNotifier; }
-    // The shell attached: it hears the device map's port choices, the
-    // controller's ports and the supported sample rates.
-    virtual void OnStandaloneListenerAttached();
-    // The current controller's first input and output port names: the
-    // opened ones, else the device map's.
-    std::string GetPrimaryPortName() const;
-    std::string GetSecondaryPortName() const;
-    // The shell's text notifications: the bytes before the first zero.
-    static std::string ReadStandaloneText(const void* data, size_t size);
-    // Notifications 0 and 1: an input device came or went; a known
-    // controller's device selects it.
-    void OnStandaloneInputDevice(bool opened, const std::string& device);
-    // Notification 4: the first start message takes the keyboard focus.
-    void FocusStartMessage();
-    // A numbered notification from the stand-alone shell; number 2 asks for
-    // remote control: a new remote controller replaces the old one (built
-    // first, so the endpoint passes from one to the other). Message thread.
-    virtual void OnStandaloneHostNotification(int32_t number, const void* data, size_t size);
-    // The remote controller bound to this controller, served as "Morv V.control".
-    virtual std::unique_ptr<RemoteController> CreateRemoteController();
-    RemoteController* GetRemoteController() const { return mRemoteController.get(); }
-    // The engine's played-note feedback (the keyboard's 128 note
-    // parameters) marks the remote controller's played notes.
-    void UpdateRemoteNotesPlayed(uint32_t id, const ParamValue& value);
     // A parameter name of the slot's instrument to its identifier (slot x
     // 1000000 + index), kInvalidParamId when the instrument has no such
     // parameter. The slot's record is chosen by the live-set rule when the
@@ -714,9 +687,11 @@ public:
     {
     }
 
-    // IStandaloneHostListener: OnStandaloneHostNotification on the message thread.
+    // IStandaloneHostListener: the shell link's, on the message thread.
     Steinberg::tresult PLUGIN_API notifyFromStandaloneHost(Steinberg::int32 number, const void* data,
                                                            Steinberg::uint64 size) override;
+    // The stand-alone shell and the remote control it asks for.
+    StandaloneShellLink& GetShellLink() { return mShellLink; }
     // IUserPresetFiles: the current sound saved as the user preset name of
     // bank, or that preset read and applied as one undoable load, through the
     // preset manager.
@@ -963,19 +938,8 @@ private:
     void ForgetControllerTasks() noexcept;
 
     std::atomic<uint8_t> mStorePreviewMode{0};
-    // Tells the controller when the shell attaches.
-    class HostNotifier final : public JuceBrenvikLib::StandaloneHostNotifier
-    {
-    public:
-        explicit HostNotifier(BaseController& controller) : mController(controller) {}
-        void AttachListener(JuceBrenvikLib::StandaloneHostSink* sink) override;
-        using StandaloneHostNotifier::TakePendingValues;
-
-    private:
-        BaseController& mController;
-    };
-    HostNotifier mStandaloneHostNotifier{*this};
-    std::unique_ptr<RemoteController> mRemoteController;
+    // Last: remote commands reach everything above.
+    StandaloneShellLink mShellLink{*this};
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(BaseController)
 };

@@ -176,8 +176,8 @@ bool BaseController::OnSampleRateNoticeOk()
     // Whole hertz, as the shell reads them.
     const auto lowest = static_cast<int32_t>(mMinSampleRate);
     const auto highest = static_cast<int32_t>(mMaxSampleRate);
-    mStandaloneHostNotifier.Notify(kNotifyMinSampleRate, &lowest, sizeof(lowest));
-    mStandaloneHostNotifier.Notify(kNotifyMaxSampleRate, &highest, sizeof(highest));
+    mShellLink.GetStandaloneHostNotifier().Notify(kNotifyMinSampleRate, &lowest, sizeof(lowest));
+    mShellLink.GetStandaloneHostNotifier().Notify(kNotifyMaxSampleRate, &highest, sizeof(highest));
     mEditorLink->GetEditor()->NotifyStandaloneHost(kNotifyOpenAudioSettings);
     return true;
 }
