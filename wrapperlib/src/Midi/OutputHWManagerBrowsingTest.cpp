@@ -1237,24 +1237,24 @@ TEST(OutputHWManagerBrowsing, APortThatWillNotOpenIsToldOnceAnEditorExistsExcept
             controller.GetHardwareControls().FindOutputMidiManager()->LoadMIDIControllersFromFile(
                 fixture.folder / "linked.xml", [](const std::string&) -> int64_t { return -1; });
             controller.SetDetectedHost(HostApplicationKind::kReaper);
-            controller.TryOpenMidiPort("Loose");
+            controller.GetHardwareControls().GetPortLock().TryOpenMidiPort("Loose");
             EXPECT_EQ(controller.GetTasks().GetMidiTaskCount(), 0u);
             controller.SetDetectedHost(HostApplicationKind::kProTools);
-            controller.TryOpenMidiPort("Linked");
+            controller.GetHardwareControls().GetPortLock().TryOpenMidiPort("Linked");
             EXPECT_EQ(controller.GetTasks().GetMidiTaskCount(), 0u);
             controller.SetDetectedHost(HostApplicationKind::kReaper);
-            controller.TryOpenMidiPort("Linked");
+            controller.GetHardwareControls().GetPortLock().TryOpenMidiPort("Linked");
             EXPECT_EQ(controller.GetTasks().GetMidiTaskCount(), 1u);
             EXPECT_EQ(controller.GetHardwareControls().FindOutputMidiManager()->GetCurrentControllerName(),
                       "Linked");
             // A port that opens asks nothing.
             fixture.ports->portCount = 1;
-            controller.TryOpenMidiPort("Linked");
+            controller.GetHardwareControls().GetPortLock().TryOpenMidiPort("Linked");
             EXPECT_EQ(controller.GetTasks().GetMidiTaskCount(), 1u);
             // Without a MIDI output nothing is tried and none is made.
             controller.GetHardwareControls().ReleaseOutputHWManager();
             controller.GetHardwareControls().SetOutputMidiManager(nullptr);
-            controller.TryOpenMidiPort("Keys");
+            controller.GetHardwareControls().GetPortLock().TryOpenMidiPort("Keys");
             EXPECT_EQ(controller.GetTasks().GetMidiTaskCount(), 1u);
             EXPECT_EQ(controller.GetHardwareControls().FindOutputMidiManager(), nullptr);
         });
@@ -1279,7 +1279,7 @@ TEST(OutputHWManagerBrowsing, TheControllerLockTakesTheKeyboardAndFollowsTheBrow
             };
             for (const Case& c : {Case{2, 1.0f}, Case{5, 1.0f}, Case{1, 0.0f}, Case{2, 1.0f}, Case{0, 0.0f}})
             {
-                controller.SetBrowserMode(c.mode);
+                controller.GetHardwareControls().GetPortLock().SetBrowserMode(c.mode);
                 EXPECT_EQ(mode(), c.mode);
                 EXPECT_FLOAT_EQ(controller.GetParamFloatValue(lock), c.lock) << c.mode;
             }
@@ -1332,7 +1332,7 @@ TEST(OutputHWManagerBrowsing, TheControllerLockTakesTheKeyboardAndFollowsTheBrow
             fixture.ports->calls.clear();
             switchLock(0.0f, ParamSource::kHost);
         });
-    EXPECT_TRUE(::Brenvik::WrapperLib::fixture::FlushDelayed(BaseController::kControllerReleaseDelayMs));
+    EXPECT_TRUE(::Brenvik::WrapperLib::fixture::FlushDelayed(KeyboardPortLock::kControllerReleaseDelayMs));
     const Texts calls = fixture.ports->Calls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "unlock 0"), calls.end());
 }

@@ -263,31 +263,7 @@ public:
 
     // ---- Work done later on the message thread. ----
     ControllerTasks& GetTasks() { return mTasks; }
-    static constexpr int kPortRetryDelayMs = 200;
-    static constexpr int kControllerReleaseDelayMs = 50;
 
-    // A hardware controller's MIDI port could not be opened: the editor's
-    // message popup offers Cancel and Retry; Retry tries again 200 ms later.
-    void ShowCannotOpenPortMessage(const std::string& portName);
-    // Opens the port through the MIDI output manager, or says it could not.
-    virtual void TryOpenMidiPort(const std::string& portName);
-    // Selects the named controller and opens its port; false when the port
-    // failed, and off the message thread.
-    bool OpenControllerPort(const std::string& portName);
-    // Lets the keyboard go 50 ms later: the current output port is unlocked.
-    void ReleaseMidiController();
-    // Takes the keyboard for this instance: the controller list shows the
-    // current controller, its port is locked and the keyboard hears the
-    // soft connect.
-    void LockMidiController();
-    // Told to the preset browser; mode 2 (this instance holds the keyboard)
-    // switches "MIDI Controller Lock" on, modes 0 and 1 off.
-    void SetBrowserMode(int32_t mode);
-    // Mode 2 when the controller's port locks to this instance, else 0.
-    void RefreshBrowserModeFromPort(OutputMidiManager& output);
-    // After the keyboard's soft connect: locks again when the port says it
-    // is free for this instance.
-    void RefreshBrowserModeAfterSoftConnect(OutputMidiManager& output);
     // The preset manager's store preview switched on or off. Any thread: the
     // reaction runs on the message thread.
     void PreviewModeChanged(bool storePreview);

@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/Params/ParamValue.h"
+#include "wrapperlib/src/VST3/KeyboardPortLock.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -126,6 +127,8 @@ public:
     // The controller the MIDI output drives now: remembered as the user's
     // "MidiController" choice and named in the preset browser.
     void SetMidiControllerName(const std::string& name);
+    // The keyboard's port and its lock to this instance.
+    KeyboardPortLock& GetPortLock() { return mPortLock; }
 
 private:
     // which: the control's kind in the table of HandleHardwareControl.
@@ -143,6 +146,7 @@ private:
     std::string mMidiControllerName;
     float mEncoderAccumulator = 0.0f;
     std::function<void(const std::string&)> mAnnouncer;
+    KeyboardPortLock mPortLock{mController, *this};
 };
 
 } // namespace Brenvik::WrapperLib

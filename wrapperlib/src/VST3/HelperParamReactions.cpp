@@ -205,7 +205,7 @@ void HelperParamReactions::OnMidiControllerChanged(const std::string& name, Para
         // A port that will not open offers the user a retry.
         if (mController.mHardwareControls.FindOutputMidiManager() != nullptr && !name.empty() &&
             mController.mHardwareControls.FindOutputMidiManager()->FindController(name).name == name)
-            mController.TryOpenMidiPort(name);
+            mController.mHardwareControls.GetPortLock().TryOpenMidiPort(name);
     }
     // The stand-alone shell opens the new controller's ports.
     if (origin != ParamSource::kHost && mController.mHardwareControls.FindOutputMidiManager() != nullptr)
