@@ -239,18 +239,9 @@ public:
     // Sets every data parameter of a slot's instrument to eight zero bytes.
     void EmptySlotDataParameters(int32_t instrumentId, uint32_t slot);
 
-    // Where the preset database lives and which instruments the browser
-    // shows, from the GUI file.
-    void ConfigurePresetDatabase();
     // The factory bank's folder in the bundle's resources; empty without a
     // resources folder.
     static std::string GetBundledPresetsFolder();
-    void CreateBrowserController(const std::string& databasePath, const std::vector<std::string>& names,
-                                 bool store);
-    // The pack download service's reports, on the message thread: they
-    // reach the browser when it is the store's. Product id 0 is no pack.
-    void NotifyPackDownloadProgress(int32_t productId, float progress);
-    void NotifyPackDownloadCompleted(int32_t productId, bool success, const std::string& part);
 
     // The engine host: busses, queues, slot manager and engines.
     bool InitProcessing();

@@ -4,6 +4,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/SoundStore/SoundStoreController.h"
+#include "wrapperlib/src/VST3/PresetBrowserSetup.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/actions/ActionsContext.h"
@@ -35,6 +36,13 @@ public:
     int32_t mSyntax = -1;
     bool mNewSyntax = false;
 };
+
+// As initialisation sets the browser up.
+void ConfigurePresetDatabase(ActionsController& controller)
+{
+    PresetBrowserSetup(controller.mPresetManager.get(), controller.mSlots[0].mPreferences)
+        .ConfigurePresetDatabase(controller.mGUIXML, controller.IsUrlAudioPlayerEnabled());
+}
 
 TEST(BaseControllerActionsTest, ActionsFileRootSyntaxAndElements)
 {
@@ -196,7 +204,7 @@ TEST(BaseControllerActionsTest, PresetDatabaseInstrumentNames)
         std::string error;
         try
         {
-            controller->ConfigurePresetDatabase();
+            ConfigurePresetDatabase(*controller);
         }
         catch (const CException& exception)
         {
@@ -245,7 +253,7 @@ TEST(BaseControllerActionsTest, TheStoreIsOnOnlyWithAWebAddressInThePreferences)
         {
             preferences.SetGuiString(JuceBrenvikLib::SoundStoreController::kBaseUrlPreference, test.url);
         }
-        controller->ConfigurePresetDatabase();
+        ConfigurePresetDatabase(*controller);
         auto* store = dynamic_cast<JuceBrenvikLib::SoundStoreController*>(
             controller->mPresetManager->GetBrowserController());
         EXPECT_EQ(store != nullptr, test.store) << (test.url != nullptr ? test.url : "none");
@@ -276,7 +284,7 @@ TEST(BaseControllerActionsTest, AnEarlierDatabaseInThePresetsRootMovesToTheUsers
         controller->mGUIXML = rig.Write("Morv V_gui.xml", fixture::GuiXml("<database/>"));
         controller->mPresetManager = std::make_unique<PresetManager>(controller);
         controller->mPresetManager->SetPresetsRootFolder(presets);
-        controller->ConfigurePresetDatabase();
+        ConfigurePresetDatabase(*controller);
         const JuceBrenvikLib::PresetBrowserController* browser =
             controller->mPresetManager->GetBrowserController();
         ASSERT_NE(browser, nullptr);
