@@ -197,10 +197,4 @@ void BaseController::LogAssertFailure(CLog& log, const std::string& message, con
     log.CheckExcept("internal", message);
 }
 
-void BaseController::ShowHardwareMessageInEditor(const std::string& text)
-{
-    if (mEditorLink->GetEditor() != nullptr)
-        mEditorLink->GetEditor()->ShowStatusMessage(text);
-}
-
 } // namespace Brenvik::WrapperLib

@@ -200,7 +200,6 @@ public:
     // The default preset of the host's channel layout: v 1.0 mono, 0.5 mono
     // to stereo, 0.0 stereo; nothing once a state was restored.
     void LoadMonoStereoDefaultPreset(float v);
-    void LoadHardwareSelectedPreset(bool fromTimer);
     BaseControllerMessageListener* GetMessageListener() const { return mMessageListener.get(); }
     // Re-notifies the listeners of a slot's parameters of their values;
     // completion runs between the internal and the host-visible ones.
@@ -680,9 +679,6 @@ public:
     // MIDI controller assignment and learn.
     MidiLearn& GetMidiLearn() { return mMidiLearn; }
 
-    // A moved knob shown on the controller is mirrored in the editor's
-    // message area; an empty text clears it.
-    virtual void ShowHardwareMessageInEditor(const std::string& text);
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
     // ---- end of the value-setting block. ----
 

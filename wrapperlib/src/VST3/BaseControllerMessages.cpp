@@ -279,20 +279,6 @@ void BaseController::ResetSlots(int32_t slot, ParamSource source, const std::fun
     mPresetManager->NotifySlotPresetChanged(slot);
 }
 
-void BaseController::LoadHardwareSelectedPreset(bool fromTimer)
-{
-    if (mPresetManager == nullptr)
-        return;
-    if (mPresetManager->GetBrowserController() == nullptr)
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    // The timer ends a long press of a validate control: it likes the
-    // highlighted preset instead of loading it.
-    if (fromTimer)
-        mHardwareControls.ToggleLikeOfHighlightedPreset(true);
-    else
-        mHardwareControls.LoadHardwareBrowsedPreset(false);
-}
-
 void BaseController::OnControllerTimer(int32_t timerId)
 {
     switch (timerId)
@@ -302,7 +288,7 @@ void BaseController::OnControllerTimer(int32_t timerId)
             mMessageListener->stopTimer(kEngineSwapTimer);
         break;
     case kHardwarePresetTimer:
-        LoadHardwareSelectedPreset(true);
+        mHardwareControls.LoadHardwareSelectedPreset(true);
         break;
     case kHardwareSlotTimer:
         // The part button is held.

@@ -129,7 +129,8 @@ TEST(BaseControllerPreviewTest, AProductWithTheStoreBrowsesThroughTheStore)
         MessageThread::CallSync(
             [&]
             {
-                PresetBrowserSetup setup(controller->mPresetManager.get(), controller->mSlots[0].mPreferences);
+                PresetBrowserSetup setup(controller->mPresetManager.get(),
+                                         controller->mSlots[0].mPreferences);
                 setup.NotifyPackDownloadProgress(5, 0.5f);
                 setup.NotifyPackDownloadCompleted(5, true, "");
                 setup.NotifyPackDownloadCompleted(0, true, "");

@@ -84,6 +84,15 @@ public:
     // What hears the announcements in place of the screen reader; empty:
     // the screen reader.
     void SetAnnouncer(std::function<void(const std::string&)> announcer);
+    // A moved knob shown on the controller is mirrored in the editor's
+    // message area; an empty text clears it.
+    void ShowHardwareMessageInEditor(const std::string& text);
+    // What shows those messages in place of the editor; empty: the editor.
+    void SetEditorMessageSink(std::function<void(const std::string&)> sink);
+    // The preset the hardware highlights is loaded, or liked when the
+    // long-press timer ends the press. Nothing without a preset manager;
+    // throws std::runtime_error without its browser.
+    void LoadHardwareSelectedPreset(bool fromTimer);
     // Emits a named signal of the preset browser's view; false without a
     // view or such a signal.
     bool EmitPresetBrowserViewSignal(const std::string& name);
@@ -146,6 +155,7 @@ private:
     std::string mMidiControllerName;
     float mEncoderAccumulator = 0.0f;
     std::function<void(const std::string&)> mAnnouncer;
+    std::function<void(const std::string&)> mEditorMessageSink;
     KeyboardPortLock mPortLock{mController, *this};
 };
 

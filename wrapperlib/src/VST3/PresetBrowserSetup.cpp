@@ -171,7 +171,7 @@ void PresetBrowserSetup::ConfigurePresetDatabase(const std::string& guiXmlPath, 
 }
 
 void PresetBrowserSetup::CreateBrowserController(const std::string& databasePath,
-                                             const std::vector<std::string>& names, bool store)
+                                                 const std::vector<std::string>& names, bool store)
 {
     if (mManager == nullptr)
         return;
@@ -181,8 +181,7 @@ void PresetBrowserSetup::CreateBrowserController(const std::string& databasePath
             databasePath, mManager, names, std::string(),
             JuceBrenvikLib::SoundStoreController::DefaultWorkingFolderParent());
     else
-        controller = std::make_unique<JuceBrenvikLib::PresetBrowserController>(databasePath,
-                                                                               mManager, names);
+        controller = std::make_unique<JuceBrenvikLib::PresetBrowserController>(databasePath, mManager, names);
     // The factory bank ships with the bundle: the browser lists it from there
     // unless a machine-wide presets root holds the product's presets.
     std::string factoryRoot = mManager->GetPresetsRootFolder();
@@ -216,10 +215,9 @@ void PresetBrowserSetup::CreateBrowserController(const std::string& databasePath
 
 void PresetBrowserSetup::NotifyPackDownloadProgress(int32_t productId, float progress)
 {
-    auto* store =
-        mManager != nullptr
-            ? dynamic_cast<JuceBrenvikLib::SoundStoreController*>(mManager->GetBrowserController())
-            : nullptr;
+    auto* store = mManager != nullptr
+                      ? dynamic_cast<JuceBrenvikLib::SoundStoreController*>(mManager->GetBrowserController())
+                      : nullptr;
     if (store != nullptr)
         store->NotifyPackProgress(productId, progress);
 }
@@ -228,10 +226,9 @@ void PresetBrowserSetup::NotifyPackDownloadCompleted(int32_t productId, bool suc
 {
     if (productId == 0)
         return;
-    auto* store =
-        mManager != nullptr
-            ? dynamic_cast<JuceBrenvikLib::SoundStoreController*>(mManager->GetBrowserController())
-            : nullptr;
+    auto* store = mManager != nullptr
+                      ? dynamic_cast<JuceBrenvikLib::SoundStoreController*>(mManager->GetBrowserController())
+                      : nullptr;
     if (store != nullptr)
         store->DownloadPackContent(productId, success, part);
 }
