@@ -635,23 +635,6 @@ public:
                                                    Steinberg::Vst::ParameterInfo& info) override;
     // The host's writes of parameters and of the MIDI-CC proxies.
     HostParamEdits& GetHostEdits() { return mHostEdits; }
-    // Browsing by MIDI: bank select MSB picks a playlist, LSB a song of the
-    // current playlist, a program change a preset of the current song.
-    enum class BrowseTarget
-    {
-        kPlaylist,
-        kSong,
-        kPresetInSong,
-    };
-    // The playlist of the index, the song that later program changes count
-    // in, or the preset of that song (the preset loads).
-    virtual void OnBrowseFromMidi(JuceBrenvikLib::PresetBrowserController& browser, BrowseTarget target,
-                                  int32_t index);
-    // A MIDI controller arrived from the host, for the browser's view.
-    virtual void OnIncomingMidiController(JuceBrenvikLib::PresetBrowserController& /*browser*/,
-                                          int32_t /*controller*/, int32_t /*channel*/)
-    {
-    }
 
     // IStandaloneHostListener: the shell link's, on the message thread.
     Steinberg::tresult PLUGIN_API notifyFromStandaloneHost(Steinberg::int32 number, const void* data,
