@@ -30,9 +30,17 @@ constexpr const char* kStartMessagePopup = "First StartMessagePopup";
 // Reserved internal parameter "MIDI Controller".
 constexpr int32_t kMidiControllerIndex = 7;
 
-// The first port name of a list; empty for none.
-std::string FirstOf(const std::vector<std::string>& names)
+// The opened input (or output) port's name, else the first of the current
+// controller's in the device map; empty for none.
+std::string PortNameOf(const OutputMidiManager* output, bool input)
 {
+    if (output == nullptr)
+        return {};
+    std::string name = input ? output->GetMidiInputName() : output->GetMidiOutputName();
+    if (!name.empty())
+        return name;
+    const ControllerDescription& controller = output->FindController(output->GetCurrentControllerName());
+    const std::vector<std::string>& names = input ? controller.inputNames : controller.outputNames;
     return names.empty() ? std::string() : names.front();
 }
 
@@ -92,32 +100,12 @@ void StandaloneShellLink::HostNotifier::AttachListener(JuceBrenvikLib::Standalon
 
 std::string StandaloneShellLink::GetPrimaryPortName() const
 {
-    if (mController.GetHardwareControls().FindOutputMidiManager() == nullptr)
-        return {};
-    std::string name = mController.GetHardwareControls().FindOutputMidiManager()->GetMidiInputName();
-    if (name.empty())
-        name = FirstOf(
-            mController.GetHardwareControls()
-                .FindOutputMidiManager()
-                ->FindController(
-                    mController.GetHardwareControls().FindOutputMidiManager()->GetCurrentControllerName())
-                .inputNames);
-    return name;
+    return PortNameOf(mController.GetHardwareControls().FindOutputMidiManager(), true);
 }
 
 std::string StandaloneShellLink::GetSecondaryPortName() const
 {
-    if (mController.GetHardwareControls().FindOutputMidiManager() == nullptr)
-        return {};
-    std::string name = mController.GetHardwareControls().FindOutputMidiManager()->GetMidiOutputName();
-    if (name.empty())
-        name = FirstOf(
-            mController.GetHardwareControls()
-                .FindOutputMidiManager()
-                ->FindController(
-                    mController.GetHardwareControls().FindOutputMidiManager()->GetCurrentControllerName())
-                .outputNames);
-    return name;
+    return PortNameOf(mController.GetHardwareControls().FindOutputMidiManager(), false);
 }
 
 void StandaloneShellLink::OnStandaloneListenerAttached()
