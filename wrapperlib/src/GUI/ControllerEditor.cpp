@@ -617,8 +617,9 @@ bool ControllerEditor::ShowCannotOpenPortMessage(const std::string& portName)
                      {
                          if (BaseController* controller = self.get())
                              controller->GetTasks().ScheduleControllerTask(
-                                 BaseController::kPortRetryDelayMs, "port retry",
-                                 [portName](BaseController& target) { target.TryOpenMidiPort(portName); });
+                                 KeyboardPortLock::kPortRetryDelayMs, "port retry",
+                                 [portName](BaseController& target)
+                                 { target.GetHardwareControls().GetPortLock().TryOpenMidiPort(portName); });
                          return true;
                      },
                      {.visible = true, .closeOnClick = true});

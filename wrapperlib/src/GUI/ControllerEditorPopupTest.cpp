@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/dialogs/IMessagePopup.h"
 #include "wrapperlib/src/GUI/JucedBaseView.h"
 #include "wrapperlib/src/GUI/fixtures/TestEditor.h"
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 
 namespace Brenvik::WrapperLib
@@ -50,8 +51,29 @@ private:
     RecordingPopup& mPopup;
 };
 
-// Its port attempts are counted outside it, so that they can be counted
-// after it is gone.
+// The keyboard's MIDI output, the one part without hardware here: it counts
+// the attempts to open a port, outside the controller so that they can be
+// counted after it is gone, and the port opens.
+class CountingOutput : public OutputMidiManager
+{
+public:
+    CountingOutput(std::shared_ptr<std::vector<std::string>> attempts,
+                   std::shared_ptr<std::atomic<int>> count)
+        : mAttempts(std::move(attempts)), mCount(std::move(count))
+    {
+    }
+    bool OpenPort(const std::string& name) override
+    {
+        mAttempts->push_back(name);
+        ++*mCount;
+        return true;
+    }
+
+private:
+    std::shared_ptr<std::vector<std::string>> mAttempts;
+    std::shared_ptr<std::atomic<int>> mCount;
+};
+
 class PopupController : public fixture::TestController
 {
 public:
@@ -64,12 +86,6 @@ public:
         editor = installed.get();
         GetEditorLink().InstallEditor(std::move(installed));
     }
-    void TryOpenMidiPort(const std::string& portName) override
-    {
-        attempts->push_back(portName);
-        ++*attemptCount;
-    }
-
     RecordingPopup popup;
     PopupEditor* editor = nullptr;
     std::shared_ptr<std::vector<std::string>> attempts = std::make_shared<std::vector<std::string>>();
@@ -108,7 +124,13 @@ TEST(BaseControllerTasksTest, PortRetryRunsLaterAndNeverAfterTheControllerIsGone
 {
     const fixture::MessageLoopKeeper keeper;
     auto* controller = new PopupController();
-    controller->ShowCannotOpenPortMessage("Port A");
+    MessageThread::CallSync(
+        [&]
+        {
+            controller->GetHardwareControls().SetOutputMidiManager(
+                std::make_unique<CountingOutput>(controller->attempts, controller->attemptCount));
+        });
+    controller->GetHardwareControls().GetPortLock().ShowCannotOpenPortMessage("Port A");
     ASSERT_EQ(controller->popup.shown, 1);
     EXPECT_EQ(controller->popup.message, "The MIDI port Port A could not be opened.");
     ASSERT_GE(controller->popup.buttons.size(), 2u);
@@ -129,7 +151,7 @@ TEST(BaseControllerTasksTest, PortRetryRunsLaterAndNeverAfterTheControllerIsGone
     const std::shared_ptr<std::atomic<int>> count = controller->attemptCount;
     EXPECT_TRUE(PressPopupButton(*controller, "Retry"));
     controller->release();
-    EXPECT_TRUE(fixture::FlushDelayed(BaseController::kPortRetryDelayMs)) << "the retry's time never came";
+    EXPECT_TRUE(fixture::FlushDelayed(KeyboardPortLock::kPortRetryDelayMs)) << "the retry's time never came";
     EXPECT_EQ(count->load(), 2);
 }
 
@@ -155,7 +177,7 @@ TEST(BaseControllerTasksTest, SampleRateNoticeOkTellsTheStandaloneShellOnlyWithT
         controller->mMaxSampleRate = 192000.0f;
         CountingShell shell;
         CountingShell viewShell;
-        controller->GetStandaloneHostNotifier().AttachListener(&shell);
+        controller->GetShellLink().GetStandaloneHostNotifier().AttachListener(&shell);
         JucedBaseView* view = nullptr;
         MessageThread::CallSync(
             [&]
@@ -179,7 +201,7 @@ TEST(BaseControllerTasksTest, SampleRateNoticeOkTellsTheStandaloneShellOnlyWithT
             });
         if (view != nullptr)
             view->release();
-        controller->GetStandaloneHostNotifier().DetachListener();
+        controller->GetShellLink().GetStandaloneHostNotifier().DetachListener();
         controller->release();
     }
 }

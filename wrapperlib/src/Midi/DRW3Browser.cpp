@@ -88,7 +88,10 @@ public:
     }
 
 protected:
-    void OnSecondButton() override { browser.manager.GetController().LoadHardwareSelectedPreset(false); }
+    void OnSecondButton() override
+    {
+        browser.manager.GetController().GetHardwareControls().LoadHardwareSelectedPreset(false);
+    }
 };
 
 class BrowsingFiltersState : public DRW3Browser::State

@@ -311,7 +311,7 @@ void OutputHWManager::timerCallback(int32_t timerId)
             SendStoredScreen();
         else
             SetHardwareDisplay(mRememberedDisplay, true);
-        mController->ShowHardwareMessageInEditor({});
+        mController->GetHardwareControls().ShowHardwareMessageInEditor({});
         break;
     case kRefreshTimer:
     case kRefreshAgainTimer:
@@ -541,7 +541,7 @@ void OutputHWManager::RefreshParamDisplay(int32_t timerId)
     }
     if (!IsSilentController(mShownCc))
         SendParamDisplay();
-    mController->ShowHardwareMessageInEditor(mParamName + " " + mParamValueText);
+    mController->GetHardwareControls().ShowHardwareMessageInEditor(mParamName + " " + mParamValueText);
     if (mController->GetPresetManager() != nullptr)
     {
         const auto now = std::chrono::steady_clock::now();

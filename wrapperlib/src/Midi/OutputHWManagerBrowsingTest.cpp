@@ -833,15 +833,15 @@ TEST(OutputHWManagerBrowsing, TheShellsTempoIsClampedIntoRangeAndShortRecordsAre
                  {Case{350.0f, 1, 1.0f, 1.0f}, Case{160.0f, 0, 0.5f, 0.0f}, Case{5.0f, 2, 0.0f, 1.0f}})
             {
                 const Record record{c.tempo, c.sync};
-                controller.OnStandaloneHostNotification(3, &record, sizeof(record));
+                controller.GetShellLink().OnStandaloneHostNotification(3, &record, sizeof(record));
                 EXPECT_FLOAT_EQ(fixture.Internal("StandaloneTempo"), c.value) << c.tempo;
                 EXPECT_FLOAT_EQ(fixture.Internal("StandaloneTempoExternalSync"), c.synced) << c.tempo;
             }
             // No record, a short one, no number: nothing changes.
             const Record nan{std::nanf(""), 0};
-            controller.OnStandaloneHostNotification(3, nullptr, 0);
-            controller.OnStandaloneHostNotification(3, &nan, 3);
-            controller.OnStandaloneHostNotification(3, &nan, sizeof(nan));
+            controller.GetShellLink().OnStandaloneHostNotification(3, nullptr, 0);
+            controller.GetShellLink().OnStandaloneHostNotification(3, &nan, 3);
+            controller.GetShellLink().OnStandaloneHostNotification(3, &nan, sizeof(nan));
             EXPECT_FLOAT_EQ(fixture.Internal("StandaloneTempo"), 0.0f);
             EXPECT_FLOAT_EQ(fixture.Internal("StandaloneTempoExternalSync"), 1.0f);
         });
@@ -1047,18 +1047,18 @@ TEST(OutputHWManagerBrowsing, TheShellHearsThePortChoicesWhenItAttaches)
                 output.LoadMIDIControllersFromFile(fixture.folder / "shell.xml",
                                                    [](const std::string&) -> int64_t { return -1; });
                 ListeningShell shell;
-                controller.GetStandaloneHostNotifier().AttachListener(&shell);
-                controller.GetStandaloneHostNotifier().DetachListener();
+                controller.GetShellLink().GetStandaloneHostNotifier().AttachListener(&shell);
+                controller.GetShellLink().GetStandaloneHostNotifier().DetachListener();
                 EXPECT_EQ(shell.heard, c.heard);
             }
 
             // Values sent while no shell listens wait for the next one.
-            controller.GetStandaloneHostNotifier().NotifyInts16({3, 4});
+            controller.GetShellLink().GetStandaloneHostNotifier().NotifyInts16({3, 4});
             ListeningShell shell;
-            controller.GetStandaloneHostNotifier().AttachListener(&shell);
+            controller.GetShellLink().GetStandaloneHostNotifier().AttachListener(&shell);
             EXPECT_EQ(std::count(shell.heard.begin(), shell.heard.end(), "16:3,4"), 1);
-            controller.GetStandaloneHostNotifier().DetachListener();
-            controller.GetStandaloneHostNotifier().AttachListener(&shell);
+            controller.GetShellLink().GetStandaloneHostNotifier().DetachListener();
+            controller.GetShellLink().GetStandaloneHostNotifier().AttachListener(&shell);
             EXPECT_EQ(std::count(shell.heard.begin(), shell.heard.end(), "16:3,4"), 1);
 
             // The shell filters its input by the plug-in's global channel.
@@ -1068,7 +1068,7 @@ TEST(OutputHWManagerBrowsing, TheShellHearsThePortChoicesWhenItAttaches)
             controller.SetParamValueFromSource(ParamSource::kHost, channel, third);
             controller.GetReactions().OnParamChanged(channel, third, ParamSource::kHost);
             EXPECT_EQ(shell.heard, (Texts{"14:\x03"}));
-            controller.GetStandaloneHostNotifier().DetachListener();
+            controller.GetShellLink().GetStandaloneHostNotifier().DetachListener();
         });
 }
 
@@ -1081,26 +1081,27 @@ TEST(OutputHWManagerBrowsing, TheShellsInputDevicesChooseTheirController)
             HwBrowsingController& controller = fixture.controller;
             OutputMidiManager& output = *controller.GetHardwareControls().FindOutputMidiManager();
             const uint32_t midiController = fixture.Id("MIDI Controller");
-            const auto notify = [&](int32_t number, const std::string& text)
-            { controller.OnStandaloneHostNotification(number, text.c_str(), text.size() + 1); };
+            const auto notify = [&](int32_t number, const std::string& text) {
+                controller.GetShellLink().OnStandaloneHostNotification(number, text.c_str(), text.size() + 1);
+            };
             ASSERT_EQ(output.GetCurrentControllerName(), "Dorvel Ziderivid mk3");
             // A device no controller lists, an empty name and no data change nothing.
             notify(0, "Other");
             notify(0, "");
-            controller.OnStandaloneHostNotification(0, nullptr, 0);
+            controller.GetShellLink().OnStandaloneHostNotification(0, nullptr, 0);
             EXPECT_EQ(output.GetCurrentControllerName(), "Dorvel Ziderivid mk3");
             EXPECT_FLOAT_EQ(controller.GetParamFloatValue(midiController), 0.0f);
             // The map's first controller with the device becomes current and
             // "MIDI Controller" names it among its items; a text without its
             // zero is read within its size.
             const char unterminated[] = {'K', 'e', 'y', 's'};
-            controller.OnStandaloneHostNotification(0, unterminated, sizeof(unterminated));
+            controller.GetShellLink().OnStandaloneHostNotification(0, unterminated, sizeof(unterminated));
             EXPECT_EQ(output.GetCurrentControllerName(), "Plain");
             EXPECT_FLOAT_EQ(controller.GetParamFloatValue(midiController), 0.5f);
             // The device going and the focus request without an editor are
             // taken quietly.
             notify(1, "Keys");
-            controller.OnStandaloneHostNotification(4, nullptr, 0);
+            controller.GetShellLink().OnStandaloneHostNotification(4, nullptr, 0);
             EXPECT_EQ(output.GetCurrentControllerName(), "Plain");
         });
 }
@@ -1236,24 +1237,24 @@ TEST(OutputHWManagerBrowsing, APortThatWillNotOpenIsToldOnceAnEditorExistsExcept
             controller.GetHardwareControls().FindOutputMidiManager()->LoadMIDIControllersFromFile(
                 fixture.folder / "linked.xml", [](const std::string&) -> int64_t { return -1; });
             controller.SetDetectedHost(HostApplicationKind::kReaper);
-            controller.TryOpenMidiPort("Loose");
+            controller.GetHardwareControls().GetPortLock().TryOpenMidiPort("Loose");
             EXPECT_EQ(controller.GetTasks().GetMidiTaskCount(), 0u);
             controller.SetDetectedHost(HostApplicationKind::kProTools);
-            controller.TryOpenMidiPort("Linked");
+            controller.GetHardwareControls().GetPortLock().TryOpenMidiPort("Linked");
             EXPECT_EQ(controller.GetTasks().GetMidiTaskCount(), 0u);
             controller.SetDetectedHost(HostApplicationKind::kReaper);
-            controller.TryOpenMidiPort("Linked");
+            controller.GetHardwareControls().GetPortLock().TryOpenMidiPort("Linked");
             EXPECT_EQ(controller.GetTasks().GetMidiTaskCount(), 1u);
             EXPECT_EQ(controller.GetHardwareControls().FindOutputMidiManager()->GetCurrentControllerName(),
                       "Linked");
             // A port that opens asks nothing.
             fixture.ports->portCount = 1;
-            controller.TryOpenMidiPort("Linked");
+            controller.GetHardwareControls().GetPortLock().TryOpenMidiPort("Linked");
             EXPECT_EQ(controller.GetTasks().GetMidiTaskCount(), 1u);
             // Without a MIDI output nothing is tried and none is made.
             controller.GetHardwareControls().ReleaseOutputHWManager();
             controller.GetHardwareControls().SetOutputMidiManager(nullptr);
-            controller.TryOpenMidiPort("Keys");
+            controller.GetHardwareControls().GetPortLock().TryOpenMidiPort("Keys");
             EXPECT_EQ(controller.GetTasks().GetMidiTaskCount(), 1u);
             EXPECT_EQ(controller.GetHardwareControls().FindOutputMidiManager(), nullptr);
         });
@@ -1278,7 +1279,7 @@ TEST(OutputHWManagerBrowsing, TheControllerLockTakesTheKeyboardAndFollowsTheBrow
             };
             for (const Case& c : {Case{2, 1.0f}, Case{5, 1.0f}, Case{1, 0.0f}, Case{2, 1.0f}, Case{0, 0.0f}})
             {
-                controller.SetBrowserMode(c.mode);
+                controller.GetHardwareControls().GetPortLock().SetBrowserMode(c.mode);
                 EXPECT_EQ(mode(), c.mode);
                 EXPECT_FLOAT_EQ(controller.GetParamFloatValue(lock), c.lock) << c.mode;
             }
@@ -1331,7 +1332,7 @@ TEST(OutputHWManagerBrowsing, TheControllerLockTakesTheKeyboardAndFollowsTheBrow
             fixture.ports->calls.clear();
             switchLock(0.0f, ParamSource::kHost);
         });
-    EXPECT_TRUE(::Brenvik::WrapperLib::fixture::FlushDelayed(BaseController::kControllerReleaseDelayMs));
+    EXPECT_TRUE(::Brenvik::WrapperLib::fixture::FlushDelayed(KeyboardPortLock::kControllerReleaseDelayMs));
     const Texts calls = fixture.ports->Calls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "unlock 0"), calls.end());
 }

@@ -82,7 +82,11 @@ class HardwareController : public TestController
 {
 public:
     using BaseController::mInitialised;
-    void ShowHardwareMessageInEditor(const std::string& text) override { editorMessages.push_back(text); }
+    HardwareController()
+    {
+        GetHardwareControls().SetEditorMessageSink([this](const std::string& text)
+                                                   { editorMessages.push_back(text); });
+    }
     std::vector<std::string> editorMessages;
 };
 

@@ -121,7 +121,7 @@ OutputMidiManager::OutputMidiManager(BaseController* controller, MidiRPN::Format
             // not made yet is logged, never thrown at them.
             try
             {
-                controller->SetBrowserMode(mode);
+                controller->GetHardwareControls().GetPortLock().SetBrowserMode(mode);
             }
             catch (const std::exception& error)
             {

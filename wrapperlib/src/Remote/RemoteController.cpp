@@ -405,7 +405,7 @@ std::string RemoteController::SendMidiBytes(const std::vector<uint8_t>& bytes)
             length = 1;
         if (bytes.size() - position < length)
             return "Error: bad midi message: length does not match status byte.";
-        if (auto* sink = controller->GetStandaloneHostNotifier().GetListener())
+        if (auto* sink = controller->GetShellLink().GetStandaloneHostNotifier().GetListener())
         {
             struct
             {

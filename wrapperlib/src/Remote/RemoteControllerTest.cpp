@@ -100,7 +100,7 @@ protected:
     void TearDown() override
     {
         MessageThread::CallSync([&] { remote.reset(); });
-        controller->GetStandaloneHostNotifier().DetachListener();
+        controller->GetShellLink().GetStandaloneHostNotifier().DetachListener();
         TempFolderTest::TearDown();
     }
 
@@ -303,7 +303,7 @@ TEST_F(RemoteControllerTest, HelpListsTheTableAndDetailsOneCommand)
 
 TEST_F(RemoteControllerTest, SupportRoutinesSendCheckedMidiAndBoundNumbers)
 {
-    controller->GetStandaloneHostNotifier().AttachListener(&shell);
+    controller->GetShellLink().GetStandaloneHostNotifier().AttachListener(&shell);
     using Bytes = std::vector<uint8_t>;
     struct Case
     {
@@ -360,7 +360,7 @@ TEST_F(RemoteControllerTest, MidiCommandsPlayThroughTheShellOnly)
 {
     for (const std::string line : {"cc", "note on 0 C3 100", "midi 90 3c 40"})
         EXPECT_EQ(Run(line), "Error: midi commands only available in standalone.") << line;
-    controller->GetStandaloneHostNotifier().AttachListener(&shell);
+    controller->GetShellLink().GetStandaloneHostNotifier().AttachListener(&shell);
     using Bytes = std::vector<uint8_t>;
     const std::string range15 = "must be between 0 and 15.";
     const std::string range127 = "must be between 0 and 127.";
@@ -408,13 +408,13 @@ TEST_F(RemoteControllerTest, NotePlayedListsTheEngineNotes)
     MessageThread::CallSync(
         [&]
         {
-            controller->OnStandaloneHostNotification(2, nullptr, 0);
+            controller->GetShellLink().OnStandaloneHostNotification(2, nullptr, 0);
             controller->SetParamValueFromSource(ParamSource::kEngine, Values::kKeyboardNote,
                                                 ParamValue(1.0f));
-            played = controller->GetRemoteController()->Execute("noteplayed");
+            played = controller->GetShellLink().GetRemoteController()->Execute("noteplayed");
             controller->SetParamValueFromSource(ParamSource::kEngine, Values::kKeyboardNote,
                                                 ParamValue(0.0f));
-            played += controller->GetRemoteController()->Execute("noteplayed");
+            played += controller->GetShellLink().GetRemoteController()->Execute("noteplayed");
         });
     EXPECT_EQ(played, "[0][]");
     EXPECT_EQ(Run("noteplayed x"), "Error: incorrect number of arguments in command 'note played'\n");
@@ -597,11 +597,12 @@ TEST_F(RemoteControllerTest, NotificationTwoLeavesOneServerOnTheEndpoint)
     MessageThread::CallSync(
         [&]
         {
-            controller->OnStandaloneHostNotification(2, nullptr, 0);
-            controller->OnStandaloneHostNotification(2, nullptr, 0);
+            controller->GetShellLink().OnStandaloneHostNotification(2, nullptr, 0);
+            controller->GetShellLink().OnStandaloneHostNotification(2, nullptr, 0);
         });
-    ASSERT_NE(controller->GetRemoteController(), nullptr);
-    EXPECT_TRUE(WaitFor([&] { return controller->GetRemoteController()->GetServer().IsListening(); }));
+    ASSERT_NE(controller->GetShellLink().GetRemoteController(), nullptr);
+    EXPECT_TRUE(
+        WaitFor([&] { return controller->GetShellLink().GetRemoteController()->GetServer().IsListening(); }));
     IPC::IPCClient client("t", RemoteController::kServerName, IPC::kIPCTypeSocket, nullptr, 5000, false,
                           true);
     EXPECT_EQ(Ask(client, "set Level 0.5n"), "\"Level\" -> 0.500000n");

@@ -66,7 +66,7 @@ std::pair<float, float> DisplayedRange(const ParamDescriptor& descriptor)
 
 std::string RemoteController::Cc(const Tokens& tokens)
 {
-    if (controller->GetStandaloneHostNotifier().GetListener() == nullptr)
+    if (controller->GetShellLink().GetStandaloneHostNotifier().GetListener() == nullptr)
         return kStandaloneOnly;
     if (tokens.size() < 4 || tokens.size() % 2 != 0)
         return "Error: incorrect number of arguments in command 'cc'.\nusage:\n" + UsageOf("cc");
@@ -105,7 +105,7 @@ std::string RemoteController::CompleteCc(const Tokens& tokens, uint64_t index)
 
 std::string RemoteController::Note(const Tokens& tokens)
 {
-    if (controller->GetStandaloneHostNotifier().GetListener() == nullptr)
+    if (controller->GetShellLink().GetStandaloneHostNotifier().GetListener() == nullptr)
         return kStandaloneOnly;
     const std::string usage =
         "Error: incorrect number of arguments in command 'note'.\nusage:\n" + UsageOf("note");
@@ -173,7 +173,7 @@ std::string RemoteController::Midi(const Tokens& tokens)
         text += tokens[k];
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (controller->GetStandaloneHostNotifier().GetListener() == nullptr)
+    if (controller->GetShellLink().GetStandaloneHostNotifier().GetListener() == nullptr)
         return kStandaloneOnly;
     if (text.empty())
         return "Error: empty midi message.";

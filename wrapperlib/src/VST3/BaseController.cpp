@@ -111,7 +111,8 @@ BaseController::~BaseController()
         }
         owned.reset();
     };
-    dropOnMessageThread(mRemoteController);
+    std::unique_ptr<RemoteController> remote = mShellLink.TakeRemoteController();
+    dropOnMessageThread(remote);
     dropOnMessageThread(mMessageListener);
     // The last controller of the process takes the logger down with it.
     CLog::Release();
@@ -178,12 +179,6 @@ void BaseController::LogAssertFailure(CLog& log, const std::string& message, con
 {
     log.Log("internal", kLogError, "assert fail  => ", message, "\n", "at file : ", file, ":", line, "\n");
     log.CheckExcept("internal", message);
-}
-
-void BaseController::ShowHardwareMessageInEditor(const std::string& text)
-{
-    if (mEditorLink->GetEditor() != nullptr)
-        mEditorLink->GetEditor()->ShowStatusMessage(text);
 }
 
 } // namespace Brenvik::WrapperLib

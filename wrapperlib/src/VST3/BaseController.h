@@ -24,7 +24,6 @@
 #include "basictools/math/mapping/PotardMapping.h"
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
-#include "jucebrenviklib/src/Utils/StandaloneHostNotifier.h"
 #include "wrapperlib/src/BrenvikProcessor/EngineTransitionState.h"
 #include "wrapperlib/src/BrenvikProcessor/IEngineHostController.h"
 #include "wrapperlib/src/BrenvikProcessor/IPlugInsOwner.h"
@@ -72,6 +71,7 @@
 #include "wrapperlib/src/VST3/SlotEngineSwitch.h"
 #include "wrapperlib/src/VST3/SlotInstruments.h"
 #include "wrapperlib/src/VST3/SlotParameters.h"
+#include "wrapperlib/src/VST3/StandaloneShellLink.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -92,7 +92,6 @@ class ContentLoader;
 class ParameterDescriptors;
 class PlugInsManager;
 class PresetManager;
-class RemoteController;
 class OutputMidiManager;
 class ProcessDataManager;
 class IStatisticsSink;
@@ -199,7 +198,6 @@ public:
     // The default preset of the host's channel layout: v 1.0 mono, 0.5 mono
     // to stereo, 0.0 stereo; nothing once a state was restored.
     void LoadMonoStereoDefaultPreset(float v);
-    void LoadHardwareSelectedPreset(bool fromTimer);
     BaseControllerMessageListener* GetMessageListener() const { return mMessageListener.get(); }
 
     // The host's unit tree and program lists.
@@ -218,16 +216,6 @@ public:
         return nullptr;
     }
 
-    // Where the preset database lives and which instruments the browser
-    // shows, from the GUI file.
-    void ConfigurePresetDatabase();
-    void CreateBrowserController(const std::string& databasePath, const std::vector<std::string>& names,
-                                 bool store);
-    // The pack download service's reports, on the message thread: they
-    // reach the browser when it is the store's. Product id 0 is no pack.
-    void NotifyPackDownloadProgress(int32_t productId, float progress);
-    void NotifyPackDownloadCompleted(int32_t productId, bool success, const std::string& part);
-
     // The engine host: busses, queues, slot manager and engines.
     bool InitProcessing();
     // The slot mixer's place in processing initialisation.
@@ -239,31 +227,7 @@ public:
 
     // ---- Work done later on the message thread. ----
     ControllerTasks& GetTasks() { return mTasks; }
-    static constexpr int kPortRetryDelayMs = 200;
-    static constexpr int kControllerReleaseDelayMs = 50;
 
-    // A hardware controller's MIDI port could not be opened: the editor's
-    // message popup offers Cancel and Retry; Retry tries again 200 ms later.
-    void ShowCannotOpenPortMessage(const std::string& portName);
-    // Opens the port through the MIDI output manager, or says it could not.
-    virtual void TryOpenMidiPort(const std::string& portName);
-    // Selects the named controller and opens its port; false when the port
-    // failed, and off the message thread.
-    bool OpenControllerPort(const std::string& portName);
-    // Lets the keyboard go 50 ms later: the current output port is unlocked.
-    void ReleaseMidiController();
-    // Takes the keyboard for this instance: the controller list shows the
-    // current controller, its port is locked and the keyboard hears the
-    // soft connect.
-    void LockMidiController();
-    // Told to the preset browser; mode 2 (this instance holds the keyboard)
-    // switches "MIDI Controller Lock" on, modes 0 and 1 off.
-    void SetBrowserMode(int32_t mode);
-    // Mode 2 when the controller's port locks to this instance, else 0.
-    void RefreshBrowserModeFromPort(OutputMidiManager& output);
-    // After the keyboard's soft connect: locks again when the port says it
-    // is free for this instance.
-    void RefreshBrowserModeAfterSoftConnect(OutputMidiManager& output);
     // The preset manager's store preview switched on or off. Any thread: the
     // reaction runs on the message thread.
     void PreviewModeChanged(bool storePreview);
@@ -272,32 +236,6 @@ public:
     // with the editor open, the shell hears the supported range (17, 18, in
     // whole hertz) and is asked to open its audio settings (0). True.
     bool OnSampleRateNoticeOk();
-    // The notifications to the maker's stand-alone shell.
-    JuceBrenvikLib::StandaloneHostNotifier& GetStandaloneHostNotifier() { return mStandaloneHostNotifier; }
-    // The shell attached: it hears the device map's port choices, the
-    // controller's ports and the supported sample rates.
-    virtual void OnStandaloneListenerAttached();
-    // The current controller's first input and output port names: the
-    // opened ones, else the device map's.
-    std::string GetPrimaryPortName() const;
-    std::string GetSecondaryPortName() const;
-    // The shell's text notifications: the bytes before the first zero.
-    static std::string ReadStandaloneText(const void* data, size_t size);
-    // Notifications 0 and 1: an input device came or went; a known
-    // controller's device selects it.
-    void OnStandaloneInputDevice(bool opened, const std::string& device);
-    // Notification 4: the first start message takes the keyboard focus.
-    void FocusStartMessage();
-    // A numbered notification from the stand-alone shell; number 2 asks for
-    // remote control: a new remote controller replaces the old one (built
-    // first, so the endpoint passes from one to the other). Message thread.
-    virtual void OnStandaloneHostNotification(int32_t number, const void* data, size_t size);
-    // The remote controller bound to this controller, served as "Morv V.control".
-    virtual std::unique_ptr<RemoteController> CreateRemoteController();
-    RemoteController* GetRemoteController() const { return mRemoteController.get(); }
-    // The engine's played-note feedback (the keyboard's 128 note
-    // parameters) marks the remote controller's played notes.
-    void UpdateRemoteNotesPlayed(uint32_t id, const ParamValue& value);
     // A parameter name of the slot's instrument to its identifier (slot x
     // 1000000 + index), kInvalidParamId when the instrument has no such
     // parameter. The slot's record is chosen by the live-set rule when the
@@ -626,27 +564,12 @@ public:
                                                    Steinberg::Vst::ParameterInfo& info) override;
     // The host's writes of parameters and of the MIDI-CC proxies.
     HostParamEdits& GetHostEdits() { return mHostEdits; }
-    // Browsing by MIDI: bank select MSB picks a playlist, LSB a song of the
-    // current playlist, a program change a preset of the current song.
-    enum class BrowseTarget
-    {
-        kPlaylist,
-        kSong,
-        kPresetInSong,
-    };
-    // The playlist of the index, the song that later program changes count
-    // in, or the preset of that song (the preset loads).
-    virtual void OnBrowseFromMidi(JuceBrenvikLib::PresetBrowserController& browser, BrowseTarget target,
-                                  int32_t index);
-    // A MIDI controller arrived from the host, for the browser's view.
-    virtual void OnIncomingMidiController(JuceBrenvikLib::PresetBrowserController& /*browser*/,
-                                          int32_t /*controller*/, int32_t /*channel*/)
-    {
-    }
 
-    // IStandaloneHostListener: OnStandaloneHostNotification on the message thread.
+    // IStandaloneHostListener: the shell link's, on the message thread.
     Steinberg::tresult PLUGIN_API notifyFromStandaloneHost(Steinberg::int32 number, const void* data,
                                                            Steinberg::uint64 size) override;
+    // The stand-alone shell and the remote control it asks for.
+    StandaloneShellLink& GetShellLink() { return mShellLink; }
     // IUserPresetFiles: the current sound saved as the user preset name of
     // bank, or that preset read and applied as one undoable load, through the
     // preset manager.
@@ -668,9 +591,6 @@ public:
     // MIDI controller assignment and learn.
     MidiLearn& GetMidiLearn() { return mMidiLearn; }
 
-    // A moved knob shown on the controller is mirrored in the editor's
-    // message area; an empty text clears it.
-    virtual void ShowHardwareMessageInEditor(const std::string& text);
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
     // ---- end of the value-setting block. ----
 
@@ -883,19 +803,8 @@ private:
     void ForgetControllerTasks() noexcept;
 
     std::atomic<uint8_t> mStorePreviewMode{0};
-    // Tells the controller when the shell attaches.
-    class HostNotifier final : public JuceBrenvikLib::StandaloneHostNotifier
-    {
-    public:
-        explicit HostNotifier(BaseController& controller) : mController(controller) {}
-        void AttachListener(JuceBrenvikLib::StandaloneHostSink* sink) override;
-        using StandaloneHostNotifier::TakePendingValues;
-
-    private:
-        BaseController& mController;
-    };
-    HostNotifier mStandaloneHostNotifier{*this};
-    std::unique_ptr<RemoteController> mRemoteController;
+    // Last: remote commands reach everything above.
+    StandaloneShellLink mShellLink{*this};
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(BaseController)
 };

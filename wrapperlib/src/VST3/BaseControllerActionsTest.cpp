@@ -3,6 +3,7 @@
 #include "basictools/CException.h"
 #include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/SoundStore/SoundStoreController.h"
+#include "wrapperlib/src/VST3/PresetBrowserSetup.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 
@@ -18,6 +19,13 @@ class ActionsController : public fixture::TestController
 public:
     using BaseController::mSlots;
 };
+
+// As initialisation sets the browser up.
+void ConfigurePresetDatabase(ActionsController& controller)
+{
+    PresetBrowserSetup(controller.mPresetManager.get(), controller.mSlots[0].mPreferences)
+        .ConfigurePresetDatabase(controller.GetResourcePaths().mGUIXML, controller.IsUrlAudioPlayerEnabled());
+}
 
 TEST(BaseControllerActionsTest, PresetDatabaseInstrumentNames)
 {
@@ -47,7 +55,7 @@ TEST(BaseControllerActionsTest, PresetDatabaseInstrumentNames)
         std::string error;
         try
         {
-            controller->ConfigurePresetDatabase();
+            ConfigurePresetDatabase(*controller);
         }
         catch (const CException& exception)
         {
@@ -96,7 +104,7 @@ TEST(BaseControllerActionsTest, TheStoreIsOnOnlyWithAWebAddressInThePreferences)
         {
             preferences.SetGuiString(JuceBrenvikLib::SoundStoreController::kBaseUrlPreference, test.url);
         }
-        controller->ConfigurePresetDatabase();
+        ConfigurePresetDatabase(*controller);
         auto* store = dynamic_cast<JuceBrenvikLib::SoundStoreController*>(
             controller->mPresetManager->GetBrowserController());
         EXPECT_EQ(store != nullptr, test.store) << (test.url != nullptr ? test.url : "none");
@@ -127,7 +135,7 @@ TEST(BaseControllerActionsTest, AnEarlierDatabaseInThePresetsRootMovesToTheUsers
         controller->GetResourcePaths().mGUIXML = rig.Write("Morv V_gui.xml", fixture::GuiXml("<database/>"));
         controller->mPresetManager = std::make_unique<PresetManager>(controller);
         controller->mPresetManager->SetPresetsRootFolder(presets);
-        controller->ConfigurePresetDatabase();
+        ConfigurePresetDatabase(*controller);
         const JuceBrenvikLib::PresetBrowserController* browser =
             controller->mPresetManager->GetBrowserController();
         ASSERT_NE(browser, nullptr);

@@ -3,7 +3,6 @@
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucebrenviklib/src/UserPresets/PlaylistController.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Midi/OutputHWManager.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
@@ -54,29 +53,6 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
                     "unknown exception in setParamNormalized");
     }
     return Steinberg::kResultFalse;
-}
-
-void BaseController::OnBrowseFromMidi(JuceBrenvikLib::PresetBrowserController& browser, BrowseTarget target,
-                                      int32_t index)
-{
-    auto* playlists = dynamic_cast<JuceBrenvikLib::PlaylistController*>(browser.GetPlaylistController());
-    if (playlists == nullptr || index < 0)
-        return;
-    switch (target)
-    {
-    case BrowseTarget::kPlaylist:
-        if (static_cast<size_t>(index) < playlists->GetPlaylists().size())
-            playlists->SetPlaylist(playlists->GetPlaylists()[static_cast<size_t>(index)].name);
-        break;
-    case BrowseTarget::kSong:
-        playlists->SetSongCursor(index);
-        break;
-    case BrowseTarget::kPresetInSong:
-        if (mPresetManager != nullptr)
-            mPresetManager->AddStatisticsEvent("Preset", "CC Program Change", 1);
-        playlists->SelectPresetFromSongCursor(index);
-        break;
-    }
 }
 
 } // namespace Brenvik::WrapperLib

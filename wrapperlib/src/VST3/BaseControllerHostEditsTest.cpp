@@ -20,15 +20,27 @@ using fixture::EditRecorder;
 using fixture::Heard;
 using fixture::ValueController;
 
+using BrowseTarget = MidiPresetBrowsing::BrowseTarget;
+
 // Records the browsing the host's bank selects and program changes ask for.
-class BrowsingController : public ValueController
+class RecordingBrowsing : public MidiPresetBrowsing
 {
 public:
+    explicit RecordingBrowsing(std::vector<std::pair<BrowseTarget, int32_t>>& browsed) : mBrowsed(browsed) {}
     void OnBrowseFromMidi(JuceBrenvikLib::PresetBrowserController&, BrowseTarget target,
                           int32_t index) override
     {
-        browsed.emplace_back(target, index);
+        mBrowsed.emplace_back(target, index);
     }
+
+private:
+    std::vector<std::pair<BrowseTarget, int32_t>>& mBrowsed;
+};
+
+class BrowsingController : public ValueController
+{
+public:
+    BrowsingController() { GetHostEdits().SetMidiBrowsing(std::make_unique<RecordingBrowsing>(browsed)); }
     std::vector<std::pair<BrowseTarget, int32_t>> browsed;
 };
 
@@ -225,7 +237,7 @@ TEST_F(HostEditsTest, LearnedControllersApplyRangeRelativeStepsAndTakeover)
 
 TEST_F(HostEditsTest, BankSelectAndProgramChangeBrowseOnTheGlobalChannel)
 {
-    using Target = BaseController::BrowseTarget;
+    using Target = BrowseTarget;
     controller.setParamNormalized(Proxy(5, 0), 3.0 / 127.0);
     controller.setParamNormalized(Proxy(0, 32), 2.0 / 127.0);
     controller.setParamNormalized(Values::kProgramChange1, 9.0 / 127.0);

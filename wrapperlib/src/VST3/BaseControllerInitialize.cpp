@@ -26,6 +26,7 @@
 #include "wrapperlib/src/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/VST3/IControllerEditor.h"
 #include "wrapperlib/src/VST3/ParamModifierDefaultPreset.h"
+#include "wrapperlib/src/VST3/PresetBrowserSetup.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/actions/EngineCache.h"
 #include "wrapperlib/src/actions/PolyLimiter.h"
@@ -173,7 +174,8 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     if (ControllerSlot* slot = GetSlotData(0).mSlot)
         slot->mPreferences.Load();
 
-    ConfigurePresetDatabase();
+    PresetBrowserSetup(mPresetManager.get(), mSlots[0].mPreferences)
+        .ConfigurePresetDatabase(mResources.mGUIXML, IsUrlAudioPlayerEnabled());
 
     mInstruments.LoadDeviceMap();
 

@@ -241,20 +241,6 @@ void BaseController::LoadMonoStereoDefaultPreset(float v)
     setStateFromPresetData(mHostState.GetDefaultPreset(), false);
 }
 
-void BaseController::LoadHardwareSelectedPreset(bool fromTimer)
-{
-    if (mPresetManager == nullptr)
-        return;
-    if (mPresetManager->GetBrowserController() == nullptr)
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    // The timer ends a long press of a validate control: it likes the
-    // highlighted preset instead of loading it.
-    if (fromTimer)
-        mHardwareControls.ToggleLikeOfHighlightedPreset(true);
-    else
-        mHardwareControls.LoadHardwareBrowsedPreset(false);
-}
-
 void BaseController::OnControllerTimer(int32_t timerId)
 {
     switch (timerId)
@@ -264,7 +250,7 @@ void BaseController::OnControllerTimer(int32_t timerId)
             mMessageListener->stopTimer(kEngineSwapTimer);
         break;
     case kHardwarePresetTimer:
-        LoadHardwareSelectedPreset(true);
+        mHardwareControls.LoadHardwareSelectedPreset(true);
         break;
     case kHardwareSlotTimer:
         // The part button is held.

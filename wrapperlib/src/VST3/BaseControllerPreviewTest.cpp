@@ -12,6 +12,7 @@
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/VST3/PresetBrowserSetup.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
@@ -116,7 +117,11 @@ TEST(BaseControllerPreviewTest, AProductWithTheStoreBrowsesThroughTheStore)
         Steinberg::IPtr<PreviewController> controller{new PreviewController(store), false};
         controller->OpenForPreview();
         MessageThread::CallSync(
-            [&] { controller->CreateBrowserController(rig.Folder() / "store.db3", {"Morv V"}, store); });
+            [&]
+            {
+                PresetBrowserSetup(controller->mPresetManager.get(), controller->mSlots[0].mPreferences)
+                    .CreateBrowserController(rig.Folder() / "store.db3", {"Morv V"}, store);
+            });
         auto* browser = dynamic_cast<JuceBrenvikLib::SoundStoreController*>(
             controller->mPresetManager->GetBrowserController());
         ASSERT_EQ(browser != nullptr, store);
@@ -124,9 +129,11 @@ TEST(BaseControllerPreviewTest, AProductWithTheStoreBrowsesThroughTheStore)
         MessageThread::CallSync(
             [&]
             {
-                controller->NotifyPackDownloadProgress(5, 0.5f);
-                controller->NotifyPackDownloadCompleted(5, true, "");
-                controller->NotifyPackDownloadCompleted(0, true, "");
+                PresetBrowserSetup setup(controller->mPresetManager.get(),
+                                         controller->mSlots[0].mPreferences);
+                setup.NotifyPackDownloadProgress(5, 0.5f);
+                setup.NotifyPackDownloadCompleted(5, true, "");
+                setup.NotifyPackDownloadCompleted(0, true, "");
             });
         if (browser != nullptr)
         {

@@ -106,11 +106,6 @@ std::string NormaliseSavedControllerName(const std::string& name)
     return name;
 }
 
-void LogStateFailure(int32_t line, const std::string& message)
-{
-    LogConditionFailure("state", "false", BaseController::kSourceName, line, message);
-}
-
 // Clears the preset-loading flag however the application ends: a flag left
 // set would refuse every later host write.
 class PresetLoadingScope

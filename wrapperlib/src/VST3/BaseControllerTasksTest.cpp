@@ -72,20 +72,22 @@ TEST(BaseControllerTasksTest, ControllerReleaseUnlocksTheCurrentPortLater)
     const fixture::MessageLoopKeeper keeper;
     auto* controller = new TasksController();
     // Without a MIDI output manager there is nothing to unlock.
-    controller->ReleaseMidiController();
-    EXPECT_TRUE(fixture::FlushDelayed(BaseController::kControllerReleaseDelayMs)) << "the release never ran";
+    controller->GetHardwareControls().GetPortLock().ReleaseMidiController();
+    EXPECT_TRUE(fixture::FlushDelayed(KeyboardPortLock::kControllerReleaseDelayMs))
+        << "the release never ran";
     auto unlocks = std::make_shared<std::atomic<int>>(0);
     MessageThread::CallSync(
         [&] {
             controller->GetHardwareControls().SetOutputMidiManager(
                 std::make_unique<RecordingOutput>(unlocks));
         });
-    controller->ReleaseMidiController();
+    controller->GetHardwareControls().GetPortLock().ReleaseMidiController();
     EXPECT_TRUE(::Brenvik::testing::WaitFor([&] { return unlocks->load() == 1; }));
     // Gone before its release runs: nothing is touched.
-    controller->ReleaseMidiController();
+    controller->GetHardwareControls().GetPortLock().ReleaseMidiController();
     controller->release();
-    EXPECT_TRUE(fixture::FlushDelayed(BaseController::kControllerReleaseDelayMs)) << "the release never ran";
+    EXPECT_TRUE(fixture::FlushDelayed(KeyboardPortLock::kControllerReleaseDelayMs))
+        << "the release never ran";
     EXPECT_EQ(unlocks->load(), 1);
 }
 

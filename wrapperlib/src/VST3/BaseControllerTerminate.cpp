@@ -63,7 +63,7 @@ void BaseController::TerminateSteps()
     const ScopeTrace trace("exit", kLogDebug, __FILE__, __LINE__, "terminate");
     mTerminating.store(true, std::memory_order_release);
     // Remote commands reach everything below: they stop first.
-    mRemoteController.reset();
+    mShellLink.TakeRemoteController().reset();
 
     if (mPresetManager != nullptr)
     {

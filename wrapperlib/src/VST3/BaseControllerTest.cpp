@@ -141,7 +141,7 @@ TEST(BaseControllerTest, WithoutAnEditorTheHostGetsNoViewAndNothingShows)
     EXPECT_FALSE(controller->OpenSlotInstrumentView(1, "Some V", false, false));
     EXPECT_THROW(controller->GetUIBuilderErrorText(0), std::runtime_error);
     // The port message has no popup to show in: it is logged.
-    controller->ShowCannotOpenPortMessage("Port A");
+    controller->GetHardwareControls().GetPortLock().ShowCannotOpenPortMessage("Port A");
     EXPECT_EQ(capture.Matching("Cannot open MIDI port Port A").size(), 1u);
 }
 

@@ -615,7 +615,7 @@ void HardwareControls::RunHardwareControl(int32_t which, int32_t index, uint32_t
         if (origin != ParamSource::kController && v < 0.5f && hardware != nullptr)
         {
             if (FindOutputMidiManager() != nullptr)
-                mController.RefreshBrowserModeAfterSoftConnect(*FindOutputMidiManager());
+                mPortLock.RefreshBrowserModeAfterSoftConnect(*FindOutputMidiManager());
             hardware->OnSoftConnect();
         }
         return;
@@ -625,10 +625,10 @@ void HardwareControls::RunHardwareControl(int32_t which, int32_t index, uint32_t
             return;
         if (v > 0.5f)
         {
-            mController.LockMidiController();
+            mPortLock.LockMidiController();
             return;
         }
-        mController.ReleaseMidiController();
+        mPortLock.ReleaseMidiController();
         return;
     default:
         // The browser's controls ran above.

@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/Params/ParamValue.h"
+#include "wrapperlib/src/VST3/KeyboardPortLock.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -83,6 +84,15 @@ public:
     // What hears the announcements in place of the screen reader; empty:
     // the screen reader.
     void SetAnnouncer(std::function<void(const std::string&)> announcer);
+    // A moved knob shown on the controller is mirrored in the editor's
+    // message area; an empty text clears it.
+    void ShowHardwareMessageInEditor(const std::string& text);
+    // What shows those messages in place of the editor; empty: the editor.
+    void SetEditorMessageSink(std::function<void(const std::string&)> sink);
+    // The preset the hardware highlights is loaded, or liked when the
+    // long-press timer ends the press. Nothing without a preset manager;
+    // throws std::runtime_error without its browser.
+    void LoadHardwareSelectedPreset(bool fromTimer);
     // Emits a named signal of the preset browser's view; false without a
     // view or such a signal.
     bool EmitPresetBrowserViewSignal(const std::string& name);
@@ -126,6 +136,8 @@ public:
     // The controller the MIDI output drives now: remembered as the user's
     // "MidiController" choice and named in the preset browser.
     void SetMidiControllerName(const std::string& name);
+    // The keyboard's port and its lock to this instance.
+    KeyboardPortLock& GetPortLock() { return mPortLock; }
 
 private:
     // which: the control's kind in the table of HandleHardwareControl.
@@ -143,6 +155,8 @@ private:
     std::string mMidiControllerName;
     float mEncoderAccumulator = 0.0f;
     std::function<void(const std::string&)> mAnnouncer;
+    std::function<void(const std::string&)> mEditorMessageSink;
+    KeyboardPortLock mPortLock{mController, *this};
 };
 
 } // namespace Brenvik::WrapperLib

@@ -18,6 +18,7 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/HardwareControls.h"
+#include "wrapperlib/src/VST3/IControllerEditor.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::WrapperLib
@@ -98,6 +99,33 @@ void HardwareControls::AnnounceHardwareBrowsing(const std::string& text)
 void HardwareControls::SetAnnouncer(std::function<void(const std::string&)> announcer)
 {
     mAnnouncer = std::move(announcer);
+}
+
+void HardwareControls::ShowHardwareMessageInEditor(const std::string& text)
+{
+    if (mEditorMessageSink)
+        mEditorMessageSink(text);
+    else if (mController.GetEditorLink().GetEditor() != nullptr)
+        mController.GetEditorLink().GetEditor()->ShowStatusMessage(text);
+}
+
+void HardwareControls::SetEditorMessageSink(std::function<void(const std::string&)> sink)
+{
+    mEditorMessageSink = std::move(sink);
+}
+
+void HardwareControls::LoadHardwareSelectedPreset(bool fromTimer)
+{
+    if (mController.GetPresetManager() == nullptr)
+        return;
+    if (mController.GetPresetManager()->GetBrowserController() == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    // The timer ends a long press of a validate control: it likes the
+    // highlighted preset instead of loading it.
+    if (fromTimer)
+        ToggleLikeOfHighlightedPreset(true);
+    else
+        LoadHardwareBrowsedPreset(false);
 }
 
 bool HardwareControls::EmitPresetBrowserViewSignal(const std::string& name)

@@ -100,7 +100,7 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
     if (Is(reserved(indexes.globalInputMidiChannel), id))
     {
         // The stand-alone shell filters its MIDI input by the same channel.
-        mController.mStandaloneHostNotifier.NotifyByte14(
+        mController.GetShellLink().GetStandaloneHostNotifier().NotifyByte14(
             static_cast<uint8_t>(mController.mHostEdits.GetGlobalInputMidiChannel()));
     }
     else if (Is(reserved(indexes.midiController), id))
@@ -205,16 +205,16 @@ void HelperParamReactions::OnMidiControllerChanged(const std::string& name, Para
         // A port that will not open offers the user a retry.
         if (mController.mHardwareControls.FindOutputMidiManager() != nullptr && !name.empty() &&
             mController.mHardwareControls.FindOutputMidiManager()->FindController(name).name == name)
-            mController.TryOpenMidiPort(name);
+            mController.mHardwareControls.GetPortLock().TryOpenMidiPort(name);
     }
     // The stand-alone shell opens the new controller's ports.
     if (origin != ParamSource::kHost && mController.mHardwareControls.FindOutputMidiManager() != nullptr)
-        if (const std::string primary = mController.GetPrimaryPortName(); !primary.empty())
+        if (const std::string primary = mController.GetShellLink().GetPrimaryPortName(); !primary.empty())
         {
-            mController.mStandaloneHostNotifier.NotifyText1(primary);
-            if (const std::string secondary = mController.GetSecondaryPortName();
+            mController.GetShellLink().GetStandaloneHostNotifier().NotifyText1(primary);
+            if (const std::string secondary = mController.GetShellLink().GetSecondaryPortName();
                 !secondary.empty() && secondary != primary)
-                mController.mStandaloneHostNotifier.NotifyText1(secondary);
+                mController.GetShellLink().GetStandaloneHostNotifier().NotifyText1(secondary);
         }
     mController.mHardwareControls.PassControllerCapabilitiesToBrowser();
 }

@@ -163,8 +163,8 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
     const auto channel = static_cast<int32_t>(index / kControllersPerChannel);
     const auto controller = static_cast<int32_t>(index % kControllersPerChannel);
     if (mController.mPresetManager != nullptr)
-        mController.OnIncomingMidiController(RequireBrowser(mController.mPresetManager.get()), controller,
-                                             channel);
+        mBrowsing->OnIncomingMidiController(RequireBrowser(mController.mPresetManager.get()), controller,
+                                            channel);
     VstParam* proxy = GetVstParamObject(id);
     if (proxy != nullptr)
         proxy->SetNormalizedValue(value);
@@ -200,9 +200,10 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
         if (globalChannel >= 1 && globalChannel <= 16 && channel != globalChannel - 1)
             return Steinberg::kResultOk;
         JuceBrenvikLib::PresetBrowserController& browser = RequireBrowser(mController.mPresetManager.get());
-        mController.OnBrowseFromMidi(
-            browser, playlist ? BaseController::BrowseTarget::kPlaylist : BaseController::BrowseTarget::kSong,
-            ToIndex127(value));
+        mBrowsing->OnBrowseFromMidi(browser,
+                                    playlist ? MidiPresetBrowsing::BrowseTarget::kPlaylist
+                                             : MidiPresetBrowsing::BrowseTarget::kSong,
+                                    ToIndex127(value));
         return Steinberg::kResultOk;
     }
 
@@ -292,8 +293,8 @@ bool HostParamEdits::HandleProgramChange(uint32_t id, int32_t globalChannel, flo
     if (globalChannel != 0 && channel != globalChannel - 1)
         return false;
     if (mController.mPresetManager != nullptr)
-        mController.OnBrowseFromMidi(RequireBrowser(mController.mPresetManager.get()),
-                                     BaseController::BrowseTarget::kPresetInSong, ToIndex127(value));
+        mBrowsing->OnBrowseFromMidi(RequireBrowser(mController.mPresetManager.get()),
+                                    MidiPresetBrowsing::BrowseTarget::kPresetInSong, ToIndex127(value));
     return true;
 }
 

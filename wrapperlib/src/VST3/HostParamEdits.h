@@ -1,8 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include <pluginterfaces/base/funknown.h>
+
+#include "wrapperlib/src/VST3/MidiPresetBrowsing.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -39,9 +43,12 @@ public:
     bool HandleProgramChange(uint32_t id, int32_t globalChannel, float value);
     // The global input MIDI channel: 0 all, 1 to 16 that channel.
     int32_t GetGlobalInputMidiChannel();
+    // How bank selects and program changes browse the presets.
+    void SetMidiBrowsing(std::unique_ptr<MidiPresetBrowsing> browsing) { mBrowsing = std::move(browsing); }
 
 private:
     BaseController& mController;
+    std::unique_ptr<MidiPresetBrowsing> mBrowsing = std::make_unique<MidiPresetBrowsing>();
 };
 
 } // namespace Brenvik::WrapperLib

@@ -96,12 +96,12 @@ std::vector<size_t> FindSignatures(const std::string& bytes)
     return offsets;
 }
 
+} // namespace
+
 void LogStateFailure(int32_t line, const std::string& message)
 {
     LogConditionFailure("state", "false", BaseController::kSourceName, line, message);
 }
-
-} // namespace
 
 std::string HostState::GetStateDumpFolder()
 {

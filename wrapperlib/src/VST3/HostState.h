@@ -56,4 +56,8 @@ private:
     int32_t mDumpCounter = 0;
 };
 
+// Logs a failed step of reading or applying a state under the controller's
+// name, at line of the calling file.
+void LogStateFailure(int32_t line, const std::string& message);
+
 } // namespace Brenvik::WrapperLib

@@ -174,8 +174,8 @@ bool ParamValueSetter::ApplyParamValue(ParamSource source, uint32_t id, ParamVal
     ApplyPartTransferOrLinks(source, id, slot, descriptor, stored);
     ReleaseNotesOnMidiChannelChange(source, id);
     ForwardToMappingManager(source, id, slot, descriptor, stored);
-    if (mController.mRemoteController != nullptr)
-        mController.UpdateRemoteNotesPlayed(id, stored);
+    if (mController.GetShellLink().GetRemoteController() != nullptr)
+        mController.GetShellLink().UpdateRemoteNotesPlayed(id, stored);
     PropagateParamValue(source, id, slot, descriptor, stored);
     return true;
 }

@@ -1,3 +1,5 @@
+#include "wrapperlib/src/VST3/PresetBrowserSetup.h"
+
 #include <filesystem>
 #include <stdexcept>
 
@@ -15,6 +17,7 @@
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/ResourcePaths.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -65,7 +68,7 @@ bool ExistsOnDisk(const std::string& path)
 
 } // namespace
 
-void BaseController::ConfigurePresetDatabase()
+void PresetBrowserSetup::ConfigurePresetDatabase(const std::string& guiXmlPath, bool urlAudioPlayer)
 {
     std::string text;
     XmlDocument document;
@@ -73,7 +76,7 @@ void BaseController::ConfigurePresetDatabase()
     bool readable = true;
     try
     {
-        if (!mResources.mGUIXML.empty() && LoadXmlFile(mResources.mGUIXML, document, text))
+        if (!guiXmlPath.empty() && LoadXmlFile(guiXmlPath, document, text))
             root = document.first_node("rootnode");
     }
     catch (const std::exception& error)
@@ -86,14 +89,13 @@ void BaseController::ConfigurePresetDatabase()
     }
     if (root == nullptr && readable)
     {
-        BRENVIK_LOG("init", kLogError, "GUI XML file not found for database initialization ",
-                    mResources.mGUIXML);
+        BRENVIK_LOG("init", kLogError, "GUI XML file not found for database initialization ", guiXmlPath);
         return;
     }
 
     // The machine-wide presets root is read-only for users: the database
     // lives in the user's data folder, and the root is walked beside it.
-    const std::string presetsRoot = mPresetManager != nullptr ? mPresetManager->GetPresetsRootFolder() : "";
+    const std::string presetsRoot = mManager != nullptr ? mManager->GetPresetsRootFolder() : "";
     std::string databaseFolder = PresetManager::GetDefaultUserPresetsFolder();
     std::error_code folderError;
     if (!databaseFolder.empty())
@@ -106,7 +108,7 @@ void BaseController::ConfigurePresetDatabase()
         databaseFolder = presetsRoot;
     }
     std::string databasePath = (std::filesystem::path(databaseFolder) / kDatabaseFileName).string();
-    const bool store = IsUrlAudioPlayerEnabled() || !SoundStoreBaseUrl(mSlots[0].mPreferences).empty();
+    const bool store = urlAudioPlayer || !SoundStoreBaseUrl(mPreferences).empty();
     std::vector<std::string> names;
 
     if (const XMLUtils::FoundNode database =
@@ -129,7 +131,7 @@ void BaseController::ConfigurePresetDatabase()
                 const std::string name = TrimCharacters(piece, kWhiteSpaceCharacters);
                 if (!IsKnownInstrumentName(name))
                     throw CException("Error: Unknown instrument name '" + name + "' in gui xml. ",
-                                     kSourceName, 1263);
+                                     BaseController::kSourceName, 1263);
                 names.push_back(name);
             }
         }
@@ -142,7 +144,7 @@ void BaseController::ConfigurePresetDatabase()
                 if (!IsKnownInstrumentName(name))
                     throw CException("Error: Unknown default instrument name '" + name +
                                          "' for browser config. ",
-                                     kSourceName, 1269);
+                                     BaseController::kSourceName, 1269);
                 names.push_back(name);
             }
         }
@@ -164,27 +166,26 @@ void BaseController::ConfigurePresetDatabase()
             (std::filesystem::path(presetsRoot) / kDatabaseFileName).string(), databasePath);
     const bool existed = ExistsOnDisk(databasePath);
     CreateBrowserController(databasePath, names, store);
-    if (mPresetManager == nullptr || mPresetManager->GetBrowserController() == nullptr)
+    if (mManager == nullptr || mManager->GetBrowserController() == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    mPresetManager->GetBrowserController()->SetDatabaseExisted(existed);
+    mManager->GetBrowserController()->SetDatabaseExisted(existed);
 }
 
-void BaseController::CreateBrowserController(const std::string& databasePath,
-                                             const std::vector<std::string>& names, bool store)
+void PresetBrowserSetup::CreateBrowserController(const std::string& databasePath,
+                                                 const std::vector<std::string>& names, bool store)
 {
-    if (mPresetManager == nullptr)
+    if (mManager == nullptr)
         return;
     std::unique_ptr<JuceBrenvikLib::PresetBrowserController> controller;
     if (store)
         controller = std::make_unique<JuceBrenvikLib::SoundStoreController>(
-            databasePath, mPresetManager.get(), names, std::string(),
+            databasePath, mManager, names, std::string(),
             JuceBrenvikLib::SoundStoreController::DefaultWorkingFolderParent());
     else
-        controller = std::make_unique<JuceBrenvikLib::PresetBrowserController>(databasePath,
-                                                                               mPresetManager.get(), names);
+        controller = std::make_unique<JuceBrenvikLib::PresetBrowserController>(databasePath, mManager, names);
     // The factory bank ships with the bundle: the browser lists it from there
     // unless a machine-wide presets root holds the product's presets.
-    std::string factoryRoot = mPresetManager->GetPresetsRootFolder();
+    std::string factoryRoot = mManager->GetPresetsRootFolder();
     const std::string product = JuceBrenvikLib::GetInstrumentName(
         static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId), true);
     const std::string bundled = ResourcePaths::GetBundledPresetsFolder();
@@ -203,34 +204,32 @@ void BaseController::CreateBrowserController(const std::string& databasePath,
                                        ExistsOnDisk((std::filesystem::path(bundled) / product).string()));
     if (auto* soundStore = dynamic_cast<JuceBrenvikLib::SoundStoreController*>(controller.get()))
     {
-        soundStore->SetPreferenceWriter([this](const std::string& name, float value)
-                                        { mSlots[0].mPreferences.SetGuiValue(name, value); });
-        if (const std::string url = SoundStoreBaseUrl(mSlots[0].mPreferences); !url.empty())
+        soundStore->SetPreferenceWriter([&preferences = mPreferences](const std::string& name, float value)
+                                        { preferences.SetGuiValue(name, value); });
+        if (const std::string url = SoundStoreBaseUrl(mPreferences); !url.empty())
             soundStore->UseDownloadService(url);
     }
-    mPresetManager->SetBrowserController(std::move(controller));
-    mPresetManager->GetBrowserController()->Start(
+    mManager->SetBrowserController(std::move(controller));
+    mManager->GetBrowserController()->Start(
         1, !Resources::IsWrapperTestRun() && !Resources::IsUiLibraryTestRun(), 0);
 }
 
-void BaseController::NotifyPackDownloadProgress(int32_t productId, float progress)
+void PresetBrowserSetup::NotifyPackDownloadProgress(int32_t productId, float progress)
 {
-    auto* store =
-        mPresetManager != nullptr
-            ? dynamic_cast<JuceBrenvikLib::SoundStoreController*>(mPresetManager->GetBrowserController())
-            : nullptr;
+    auto* store = mManager != nullptr
+                      ? dynamic_cast<JuceBrenvikLib::SoundStoreController*>(mManager->GetBrowserController())
+                      : nullptr;
     if (store != nullptr)
         store->NotifyPackProgress(productId, progress);
 }
 
-void BaseController::NotifyPackDownloadCompleted(int32_t productId, bool success, const std::string& part)
+void PresetBrowserSetup::NotifyPackDownloadCompleted(int32_t productId, bool success, const std::string& part)
 {
     if (productId == 0)
         return;
-    auto* store =
-        mPresetManager != nullptr
-            ? dynamic_cast<JuceBrenvikLib::SoundStoreController*>(mPresetManager->GetBrowserController())
-            : nullptr;
+    auto* store = mManager != nullptr
+                      ? dynamic_cast<JuceBrenvikLib::SoundStoreController*>(mManager->GetBrowserController())
+                      : nullptr;
     if (store != nullptr)
         store->DownloadPackContent(productId, success, part);
 }
