@@ -61,7 +61,8 @@ public:
     {
         try
         {
-            mOwner.PaintEntireComponent(g);
+            if (!mOwner.IsCoveredForParentPaint())
+                mOwner.PaintEntireComponent(g);
         }
         catch (const std::exception& error)
         {

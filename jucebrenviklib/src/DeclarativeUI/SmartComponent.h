@@ -239,6 +239,9 @@ public:
     // ---- Painting hooks over the toolkit ----
     // Whether the component shows a snapshot instead of painting live.
     virtual bool IsPaintedFromSnapshot() const;
+    // Whether a paint that reaches the component through its parent would
+    // not be seen, a window of its own covering it: it is left out.
+    virtual bool IsCoveredForParentPaint() const { return false; }
     // The area the component may paint in, in its parent's coordinates; the
     // component's bounds unless a widget paints beyond them (shadows, glows).
     virtual juce::Rectangle<int> GetPaintBounds() const;

@@ -325,6 +325,7 @@ void ViewComp::InitOpenGL()
     mOpenGLContext->setImageCacheSize(kOpenGLImageCacheBytes);
     mOpenGLContext->setRenderer(this);
     mOpenGLUsable = false;
+    mOpenGLContextUp = false;
     ++mContextGeneration;
     ApplyOpenGLPixelFormat();
     mOpenGLContext->attachTo(mBaseView->GetBaseViewComponent());
@@ -339,6 +340,7 @@ void ViewComp::ReleaseOpenGL()
     if (mOpenGLContext == nullptr)
         return;
     mOpenGLContext->detach();
+    mOpenGLContextUp = false;
     // Software paints again; the view may have shown nothing of its own yet.
     if (mBaseView != nullptr)
         mBaseView->GetBaseViewComponent().repaint();
@@ -418,6 +420,12 @@ void ViewComp::newOpenGLContextCreated()
                 ViewCompGuarded("OpenGL version", [&] { self->HandleOpenGLVersion(version); });
         });
     ViewCompGuarded("newOpenGLContextCreated", [this] { OpenGLContextCreated(); });
+    mOpenGLContextUp = true;
+}
+
+bool ViewComp::IsCoveredForParentPaint() const
+{
+    return mOpenGLContextUp.load() && juce::MessageManager::existsAndIsCurrentThread();
 }
 
 void ViewComp::renderOpenGL()

@@ -139,6 +139,10 @@ public:
     Performance::IPerformanceManager* GetPerformanceManager() const { return mPerformanceManager; }
     RenderContext& GetDrawingContext() { return *mDrawingContext; }
 
+    // Once the context is up its window covers the base view: a software
+    // paint of the base view (message thread) leaves this tree out.
+    bool IsCoveredForParentPaint() const override;
+
     // The toolkit's renderer callbacks (render thread).
     void newOpenGLContextCreated() override;
     void renderOpenGL() override;
@@ -214,6 +218,8 @@ private:
     // Set once the render thread found a usable version; a new context
     // counts a generation so that a late answer of the old one is dropped.
     std::atomic<bool> mOpenGLUsable{false};
+    // Set once the render thread made the context; cleared with it.
+    std::atomic<bool> mOpenGLContextUp{false};
     std::atomic<int> mContextGeneration{0};
     std::atomic<bool> mRenderingEnabled{true};
     bool mMultisampling = false;

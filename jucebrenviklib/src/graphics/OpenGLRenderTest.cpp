@@ -361,5 +361,88 @@ TEST_F(OpenGLRenderTest, BlurableComponentBlursItsImageOnTheRenderThread)
         });
 }
 
+// A root that counts its paints on the message thread (software) and on the
+// render thread (through the context).
+class GLPaintCountingRoot : public ViewComp
+{
+public:
+    GLPaintCountingRoot() : ViewComp("root") {}
+
+    void paint(juce::Graphics& g) override
+    {
+        ++(juce::MessageManager::existsAndIsCurrentThread() ? softwarePaints : contextPaints);
+        ViewComp::paint(g);
+    }
+
+    std::atomic<int> softwarePaints{0};
+    std::atomic<int> contextPaints{0};
+};
+
+TEST_F(OpenGLRenderTest, ASoftwarePaintOfTheBaseViewLeavesOutTheTreeItsContextCovers)
+{
+    std::unique_ptr<GLRenderTestBaseView> view;
+    std::unique_ptr<GLPaintCountingRoot> root;
+    MessageThread::CallSync(
+        [&]
+        {
+            view = std::make_unique<GLRenderTestBaseView>();
+            view->setBounds(0, 0, kGLRenderTestWidth, kGLRenderTestHeight);
+            view->addToDesktop(0);
+            view->setVisible(true);
+            root = std::make_unique<GLPaintCountingRoot>();
+            root->setBounds(0, 0, kGLRenderTestWidth, kGLRenderTestHeight);
+            view->addAndMakeVisible(*root);
+            root->SetBaseView(view.get());
+            root->InitOpenGL();
+        });
+    if (!view->WaitForContext())
+    {
+        MessageThread::CallSync(
+            [&]
+            {
+                root.reset();
+                view.reset();
+            });
+        GTEST_SKIP() << "the X display offers no OpenGL";
+    }
+
+    // The context paints the tree on its own thread.
+    bool paintedByContext = false;
+    for (int i = 0; i < 250 && !paintedByContext; ++i)
+    {
+        MessageThread::CallSync([&] { root->repaint(); });
+        paintedByContext = root->contextPaints.load() > 0;
+        if (!paintedByContext)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(paintedByContext);
+
+    // A paint of the base view on the message thread, as its window's
+    // exposure asks for: the context's window covers the tree, so it is left
+    // out; without the context the tree is painted again.
+    const auto treePaintsInSoftwarePaint = [&]
+    {
+        int paints = 0;
+        MessageThread::CallSync(
+            [&]
+            {
+                const int before = root->softwarePaints.load();
+                view->createComponentSnapshot(view->getLocalBounds(), true, 1.0f);
+                paints = root->softwarePaints.load() - before;
+            });
+        return paints;
+    };
+    EXPECT_EQ(treePaintsInSoftwarePaint(), 0);
+    MessageThread::CallSync([&] { root->ReleaseOpenGL(); });
+    EXPECT_EQ(treePaintsInSoftwarePaint(), 1);
+
+    MessageThread::CallSync(
+        [&]
+        {
+            root.reset();
+            view.reset();
+        });
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib
