@@ -237,6 +237,31 @@ protected:
         return false;
     }
 
+    // Message thread.
+    static std::unique_ptr<GLRenderTestBaseView> MakeShownView()
+    {
+        auto view = std::make_unique<GLRenderTestBaseView>();
+        view->setBounds(0, 0, kGLRenderTestWidth, kGLRenderTestHeight);
+        view->addToDesktop(0);
+        view->setVisible(true);
+        return view;
+    }
+
+    // Whether the view's context came up; if not, both go and the test skips.
+    template <typename Root>
+    static bool ContextCameUp(std::unique_ptr<GLRenderTestBaseView>& view, std::unique_ptr<Root>& root)
+    {
+        if (view->WaitForContext())
+            return true;
+        MessageThread::CallSync(
+            [&]
+            {
+                root.reset();
+                view.reset();
+            });
+        return false;
+    }
+
     MessageThread::ScopedUser mUser;
 };
 
@@ -247,26 +272,15 @@ TEST_F(OpenGLRenderTest, CompatibilityContextStencilFillAndShaderCache)
     MessageThread::CallSync(
         [&]
         {
-            view = std::make_unique<GLRenderTestBaseView>();
-            view->setBounds(0, 0, kGLRenderTestWidth, kGLRenderTestHeight);
-            view->addToDesktop(0);
-            view->setVisible(true);
+            view = MakeShownView();
             root = std::make_unique<GLRenderTestRoot>();
             root->setBounds(0, 0, kGLRenderTestWidth, kGLRenderTestHeight);
             root->SetBaseView(view.get());
             root->InitOpenGL();
         });
 
-    if (!view->WaitForContext())
-    {
-        MessageThread::CallSync(
-            [&]
-            {
-                root.reset();
-                view.reset();
-            });
+    if (!ContextCameUp(view, root))
         GTEST_SKIP() << "the X display offers no OpenGL";
-    }
 
     // A compatibility context with a stencil buffer: the L leaves its
     // notch clear where a fill of its bounds would not.
@@ -302,10 +316,7 @@ TEST_F(OpenGLRenderTest, BlurableComponentBlursItsImageOnTheRenderThread)
     MessageThread::CallSync(
         [&]
         {
-            view = std::make_unique<GLRenderTestBaseView>();
-            view->setBounds(0, 0, kGLRenderTestWidth, kGLRenderTestHeight);
-            view->addToDesktop(0);
-            view->setVisible(true);
+            view = MakeShownView();
             root = std::make_unique<GLRenderTestRoot>();
             root->stencilMode = false;
             root->setBounds(0, 0, kGLRenderTestWidth, kGLRenderTestHeight);
@@ -325,16 +336,8 @@ TEST_F(OpenGLRenderTest, BlurableComponentBlursItsImageOnTheRenderThread)
             root->SetBaseView(view.get());
             root->InitOpenGL();
         });
-    if (!view->WaitForContext())
-    {
-        MessageThread::CallSync(
-            [&]
-            {
-                root.reset();
-                view.reset();
-            });
+    if (!ContextCameUp(view, root))
         GTEST_SKIP() << "the X display offers no OpenGL";
-    }
 
     MessageThread::CallSync([&] { blurable->StartBlur(BlurableComponent::kHorizontal, 8.0f); });
     const auto grey = [](juce::Colour c) { return c.getRed() > 30 && c.getRed() < 225; };
@@ -385,26 +388,15 @@ TEST_F(OpenGLRenderTest, ASoftwarePaintOfTheBaseViewLeavesOutTheTreeItsContextCo
     MessageThread::CallSync(
         [&]
         {
-            view = std::make_unique<GLRenderTestBaseView>();
-            view->setBounds(0, 0, kGLRenderTestWidth, kGLRenderTestHeight);
-            view->addToDesktop(0);
-            view->setVisible(true);
+            view = MakeShownView();
             root = std::make_unique<GLPaintCountingRoot>();
             root->setBounds(0, 0, kGLRenderTestWidth, kGLRenderTestHeight);
             view->addAndMakeVisible(*root);
             root->SetBaseView(view.get());
             root->InitOpenGL();
         });
-    if (!view->WaitForContext())
-    {
-        MessageThread::CallSync(
-            [&]
-            {
-                root.reset();
-                view.reset();
-            });
+    if (!ContextCameUp(view, root))
         GTEST_SKIP() << "the X display offers no OpenGL";
-    }
 
     // The context paints the tree on its own thread.
     bool paintedByContext = false;
