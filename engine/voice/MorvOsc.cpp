@@ -6,6 +6,7 @@
 
 #include "engine/voice/LaneKernels.h"
 #include "engine/voice/OscBatch.h"
+#include "engine/voice/OscLanes.h"
 #include "engine/voice/VoiceMath.h"
 
 namespace Brenvik::Processor
@@ -623,6 +624,40 @@ bool MorvOsc::Process(const dsp::ProcessContext& context)
     return true;
 }
 
+namespace
+{
+
+using PairLanes = OscLanes<Lanes::Pack<1>>;
+using Pair = Lanes::Pack<1>;
+
+// A frame's steps of an oscillator pair in the lanes of one register
+// (RenderOscillators), each step's two values, times gain, into out.
+// increments() gives a step's increments, stepped(phases) sees its phases.
+template <typename Increments, typename Stepped>
+[[gnu::always_inline]] inline void StepPair(PairLanes::Oscillator& pair, MorvOsc* const* oscs, Pair widths,
+                                            float gain, float (*out)[2], uint32_t steps,
+                                            Increments increments, Stepped stepped)
+{
+    for (uint32_t k = 0; k < steps; ++k)
+    {
+        const Pair step = increments();
+        // A wrap is rare at a lane's own rate: a branch on it is well predicted.
+        Pair phase = pair.phase + step;
+        Pair over = Lanes::GreaterEqual(phase, Lanes::Splat<Pair>(1.0f));
+        while (Lanes::Any(over))
+        {
+            phase = Lanes::Select(over, phase - 1.0f, phase);
+            over = Lanes::GreaterEqual(phase, Lanes::Splat<Pair>(1.0f));
+        }
+        pair.phase = phase;
+        const Pair value = gain * PairLanes::Value(oscs, pair, step, widths);
+        _mm_storel_pi(reinterpret_cast<__m64*>(out[k]), value.v[0]);
+        stepped(phase);
+    }
+}
+
+} // namespace
+
 void MorvOsc::RenderOscillators(const OscBatch::Block& block)
 {
     // Stretches of frames: the oscillators' steps first, then the two
@@ -636,15 +671,49 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
     const uint32_t steps = decimation != nullptr ? static_cast<uint32_t>(std::clamp(oversampling, 1, 8)) : 1u;
     const uint32_t stretch = std::min(kStretch, kSteps / steps);
     const float gain = decimation != nullptr ? decimation->gain : 1.0f;
-    float values[2][kSteps];
+    // Each step's two values side by side.
+    alignas(16) float values[kSteps][2];
     float levels[2][kStretch];
     float decimated[2][kStretch];
     DecimatorWaves waves;
     waves.row = decimation;
     waves.count = 2;
+    waves.inputStride = 2;
     waves.outputEvery = steps;
-    waves.jobs[0] = {&chains[0], values[0], decimated[0]};
-    waves.jobs[1] = {&chains[1], values[1], decimated[1]};
+    waves.jobs[0] = {&chains[0], &values[0][0], decimated[0]};
+    waves.jobs[1] = {&chains[1], &values[0][1], decimated[1]};
+
+    // Without sync the two oscillators step side by side in the lanes of
+    // one register: oscillator 1 in the first, 2 in the second. The other
+    // two stand still at mid-phase with no waveform, so they never come near
+    // an event.
+    auto pairOf = [](float first, float second, float rest)
+    {
+        Pair pair;
+        pair.v[0] = _mm_setr_ps(first, second, rest, rest);
+        return pair;
+    };
+    auto maskOf = [](bool first, bool second)
+    {
+        Pair mask;
+        mask.v[0] = _mm_castsi128_ps(_mm_setr_epi32(first ? -1 : 0, second ? -1 : 0, 0, 0));
+        return mask;
+    };
+    MorvOsc* const pairOscs[Pair::kLanes] = {this, this, this, this};
+    PairLanes::Oscillator pair{};
+    pair.saw = maskOf(s1.saw, s2.saw);
+    pair.pulse = maskOf(s1.pulse, s2.pulse);
+    pair.triangle = maskOf(s1.triangle, s2.triangle);
+    pair.anySaw = s1.saw || s2.saw;
+    pair.anyPulse = s1.pulse || s2.pulse;
+    pair.anyTriangle = s1.triangle || s2.triangle;
+    pair.shapes[0] = pair.shapes[2] = pair.shapes[3] = &s1;
+    pair.shapes[1] = &s2;
+    pair.phase = pairOf(phase1, phase2, 0.5f);
+    const Pair maxIncrements = Lanes::Splat<Pair>(maxIncrement);
+    const bool xmod = xmodDepth != 0.0f;
+    float halfSaw = lastHalfSaw;
+
     for (uint32_t start = 0; start < frames; start += stretch)
     {
         const uint32_t n = std::min(stretch, frames - start);
@@ -665,14 +734,35 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
                 pitchFactor = FastExp2(envelope[start + i] * pitchEnvAmount);
             const float base1 = increment1 * pitchFactor;
             const float base2 = increment2 * pitchFactor;
-            for (uint32_t k = 0; k < steps; ++k)
+            if (syncOn)
             {
-                float v2;
-                const float v1 = Step(base1, base2, s1, s2, v2);
-                // The chains' inputs carry the row's gain.
-                values[0][i * steps + k] = gain * v1;
-                values[1][i * steps + k] = gain * v2;
+                for (uint32_t k = 0; k < steps; ++k)
+                {
+                    float v2;
+                    const float v1 = Step(base1, base2, s1, s2, v2);
+                    // The chains' inputs carry the row's gain.
+                    values[i * steps + k][0] = gain * v1;
+                    values[i * steps + k][1] = gain * v2;
+                }
+                continue;
             }
+            const Pair widths = pairOf(s1.width, s2.width, 0.5f);
+            const Pair bases = Lanes::Min(pairOf(base1, base2, 0.0f), maxIncrements);
+            float(*out)[2] = values + i * steps;
+            if (xmod)
+                StepPair(
+                    pair, pairOscs, widths, gain, out, steps,
+                    [&] {
+                        return Lanes::Min(pairOf(base1 * FastExp2(halfSaw * xmodDepth), base2, 0.0f),
+                                          maxIncrements);
+                    },
+                    [&halfSaw](Pair phases) {
+                        halfSaw =
+                            (2.0f * _mm_cvtss_f32(_mm_shuffle_ps(phases.v[0], phases.v[0], 1)) - 1.0f) * 0.5f;
+                    });
+            else
+                StepPair(
+                    pair, pairOscs, widths, gain, out, steps, [bases] { return bases; }, [](Pair) {});
         }
         if (decimation != nullptr)
         {
@@ -681,8 +771,11 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
         }
         else
         {
-            std::copy(values[0], values[0] + n, decimated[0]);
-            std::copy(values[1], values[1] + n, decimated[1]);
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                decimated[0][i] = values[i][0];
+                decimated[1][i] = values[i][1];
+            }
         }
         float* outputs[2] = {block.output1, block.output2};
         for (int o = 0; o < 2; ++o)
@@ -695,6 +788,14 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
                 outputs[o][start + i] = decimated[o][i] * l * (0.4f * l + 0.6f);
             }
         }
+    }
+    if (!syncOn && frames > 0)
+    {
+        alignas(16) float phases[Pair::kLanes];
+        Lanes::StoreArray(pair.phase, phases);
+        phase1 = phases[0];
+        phase2 = phases[1];
+        lastHalfSaw = (2.0f * phase2 - 1.0f) * 0.5f;
     }
 }
 
