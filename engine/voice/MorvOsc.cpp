@@ -633,11 +633,13 @@ using Pair = Lanes::Pack<1>;
 // A frame's steps of an oscillator pair in the lanes of one register
 // (RenderOscillators), each step's two values, times gain, into out.
 // increments() gives a step's increments, stepped(phases) sees its phases.
-template <typename Increments, typename Stepped>
+// Steps of 0 take their count from count.
+template <uint32_t Steps, typename Increments, typename Stepped>
 [[gnu::always_inline]] inline void StepPair(PairLanes::Oscillator& pair, MorvOsc* const* oscs, Pair widths,
-                                            float gain, float (*out)[2], uint32_t steps,
+                                            float gain, float (*out)[2], uint32_t count,
                                             Increments increments, Stepped stepped)
 {
+    const uint32_t steps = Steps != 0 ? Steps : count;
     for (uint32_t k = 0; k < steps; ++k)
     {
         const Pair step = increments();
@@ -749,9 +751,16 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
             const Pair widths = pairOf(s1.width, s2.width, 0.5f);
             const Pair bases = Lanes::Min(pairOf(base1, base2, 0.0f), maxIncrements);
             float(*out)[2] = values + i * steps;
+            // Twice oversampled, the common case, unrolls.
+            auto run = [&](auto increments, auto stepped)
+            {
+                if (steps == 2)
+                    StepPair<2>(pair, pairOscs, widths, gain, out, steps, increments, stepped);
+                else
+                    StepPair<0>(pair, pairOscs, widths, gain, out, steps, increments, stepped);
+            };
             if (xmod)
-                StepPair(
-                    pair, pairOscs, widths, gain, out, steps,
+                run(
                     [&] {
                         return Lanes::Min(pairOf(base1 * FastExp2(halfSaw * xmodDepth), base2, 0.0f),
                                           maxIncrements);
@@ -761,8 +770,7 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
                             (2.0f * _mm_cvtss_f32(_mm_shuffle_ps(phases.v[0], phases.v[0], 1)) - 1.0f) * 0.5f;
                     });
             else
-                StepPair(
-                    pair, pairOscs, widths, gain, out, steps, [bases] { return bases; }, [](Pair) {});
+                run([bases] { return bases; }, [](Pair) {});
         }
         if (decimation != nullptr)
         {
