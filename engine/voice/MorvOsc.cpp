@@ -355,25 +355,6 @@ inline float SinceCrossing(float phase, float position)
     return d >= 0.0f ? d : d + 1.0f;
 }
 
-// Whether Corrections has an event to correct: one of the waveform's jumps
-// or corners within the window of two samples. Most steps have none.
-inline bool NearEvent(float phase, float increment, bool pulse, bool triangle, float width)
-{
-    const float window = 2.0f * increment;
-    bool near = phase < window || 1.0f - phase < window;
-    if (pulse)
-    {
-        const float since = SinceCrossing(phase, width);
-        near = near || since < window || 1.0f - since < window;
-    }
-    if (triangle)
-    {
-        const float since = SinceCrossing(phase, 0.5f);
-        near = near || since < window || 1.0f - since < window;
-    }
-    return near;
-}
-
 } // namespace
 
 // Corrections of a free-running oscillator: the events nearest before and
@@ -464,7 +445,8 @@ float MorvOsc::SlaveCorrections(float increment, const Shape& shape, float reset
     return correction;
 }
 
-// One step at the oversampled rate. Returns oscillator 1's value and writes
+// One hard-synced step at the oversampled rate (a free-running pair steps
+// in lanes, RenderOscillators). Returns oscillator 1's value and writes
 // oscillator 2's. Inlined into the sample loop, its only caller. Audio
 // thread.
 [[gnu::always_inline]] inline float MorvOsc::Step(float base1, float base2, const Shape& s1, const Shape& s2,
@@ -476,94 +458,71 @@ float MorvOsc::SlaveCorrections(float increment, const Shape& shape, float reset
     f1 = std::min(f1, maxIncrement);
     const float f2 = std::min(base2, maxIncrement);
 
-    float value1;
-    float value2;
-    if (!syncOn)
+    float& masterPhase = oscillator1Master ? phase1 : phase2;
+    float& slavePhase = oscillator1Master ? phase2 : phase1;
+    const float fm = oscillator1Master ? f1 : f2;
+    const float fs = oscillator1Master ? f2 : f1;
+    const Shape& masterShape = oscillator1Master ? s1 : s2;
+    const Shape& slaveShape = oscillator1Master ? s2 : s1;
+
+    const float previousSlave = slavePhase;
+    masterPhase += fm;
+    bool wrapped = false;
+    while (masterPhase >= 1.0f)
     {
-        phase1 += f1;
-        while (phase1 >= 1.0f)
-            phase1 -= 1.0f;
-        phase2 += f2;
-        while (phase2 >= 1.0f)
-            phase2 -= 1.0f;
-        value1 =
-            NaiveValue(phase1, s1.saw, s1.pulse, s1.triangle, s1.width) +
-            (NearEvent(phase1, f1, s1.pulse, s1.triangle, s1.width) ? Corrections(phase1, f1, s1) : 0.0f);
-        value2 =
-            NaiveValue(phase2, s2.saw, s2.pulse, s2.triangle, s2.width) +
-            (NearEvent(phase2, f2, s2.pulse, s2.triangle, s2.width) ? Corrections(phase2, f2, s2) : 0.0f);
+        masterPhase -= 1.0f;
+        wrapped = true;
+    }
+    if (wrapped)
+    {
+        const float since = masterPhase / fm;
+        float u = predictedResetPhase;
+        if (!predictionKnown)
+        {
+            u = previousSlave + (1.0f - since) * fs;
+            while (u >= 1.0f)
+                u -= 1.0f;
+        }
+        slavePhase = since * fs;
+        while (slavePhase >= 1.0f)
+            slavePhase -= 1.0f;
+        lastResetPhase = u;
+        resetKnown = true;
+        predictionKnown = false;
     }
     else
     {
-        float& masterPhase = oscillator1Master ? phase1 : phase2;
-        float& slavePhase = oscillator1Master ? phase2 : phase1;
-        const float fm = oscillator1Master ? f1 : f2;
-        const float fs = oscillator1Master ? f2 : f1;
-        const Shape& masterShape = oscillator1Master ? s1 : s2;
-        const Shape& slaveShape = oscillator1Master ? s2 : s1;
-
-        const float previousSlave = slavePhase;
-        masterPhase += fm;
-        bool wrapped = false;
-        while (masterPhase >= 1.0f)
-        {
-            masterPhase -= 1.0f;
-            wrapped = true;
-        }
-        if (wrapped)
-        {
-            const float since = masterPhase / fm;
-            float u = predictedResetPhase;
-            if (!predictionKnown)
-            {
-                u = previousSlave + (1.0f - since) * fs;
-                while (u >= 1.0f)
-                    u -= 1.0f;
-            }
-            slavePhase = since * fs;
-            while (slavePhase >= 1.0f)
-                slavePhase -= 1.0f;
-            lastResetPhase = u;
-            resetKnown = true;
-            predictionKnown = false;
-        }
-        else
-        {
-            slavePhase += fs;
-            while (slavePhase >= 1.0f)
-                slavePhase -= 1.0f;
-        }
-
-        const float masterValue = NaiveValue(masterPhase, masterShape.saw, masterShape.pulse,
-                                             masterShape.triangle, masterShape.width) +
-                                  Corrections(masterPhase, fm, masterShape);
-        float slaveValue =
-            NaiveValue(slavePhase, slaveShape.saw, slaveShape.pulse, slaveShape.triangle, slaveShape.width);
-        const float ahead = (1.0f - masterPhase) / fm;
-        if (ahead < 2.0f)
-        {
-            float u = slavePhase + ahead * fs;
-            if (u >= 1.0f)
-                u -= 1.0f;
-            predictedResetPhase = u;
-            predictionKnown = true;
-            slaveValue += SlaveCorrections(fs, slaveShape, ahead, u);
-        }
-        else if (resetKnown && masterPhase < 2.0f * fm)
-        {
-            slaveValue += SlaveCorrections(fs, slaveShape, -masterPhase / fm, lastResetPhase);
-        }
-        else
-        {
-            slaveValue += Corrections(slavePhase, fs, slaveShape);
-        }
-        value1 = oscillator1Master ? masterValue : slaveValue;
-        value2 = oscillator1Master ? slaveValue : masterValue;
+        slavePhase += fs;
+        while (slavePhase >= 1.0f)
+            slavePhase -= 1.0f;
     }
 
+    const float masterValue =
+        NaiveValue(masterPhase, masterShape.saw, masterShape.pulse, masterShape.triangle, masterShape.width) +
+        Corrections(masterPhase, fm, masterShape);
+    float slaveValue =
+        NaiveValue(slavePhase, slaveShape.saw, slaveShape.pulse, slaveShape.triangle, slaveShape.width);
+    const float ahead = (1.0f - masterPhase) / fm;
+    if (ahead < 2.0f)
+    {
+        float u = slavePhase + ahead * fs;
+        if (u >= 1.0f)
+            u -= 1.0f;
+        predictedResetPhase = u;
+        predictionKnown = true;
+        slaveValue += SlaveCorrections(fs, slaveShape, ahead, u);
+    }
+    else if (resetKnown && masterPhase < 2.0f * fm)
+    {
+        slaveValue += SlaveCorrections(fs, slaveShape, -masterPhase / fm, lastResetPhase);
+    }
+    else
+    {
+        slaveValue += Corrections(slavePhase, fs, slaveShape);
+    }
     lastHalfSaw = (2.0f * phase2 - 1.0f) * 0.5f;
-    out2 = value2;
-    return value1;
+    out2 = oscillator1Master ? slaveValue : masterValue;
+    return oscillator1Master ? masterValue : slaveValue;
 }
 
 // Noise at the base rate: a 140 Hz high-pass, then a 15 kHz low-pass.
