@@ -627,25 +627,23 @@ template <typename Vec>
 template <bool FourPole, bool Oversampled>
 void FilterLanes<Vec>::StageInputs(StretchRows& rows, uint32_t n, const RenderSettings& s)
 {
-    // A lone filter fills every lane with its own inputs: no rows to gather.
-    const bool lone = active == 1;
-    if (lone)
-        for (uint32_t f = 0; f < n; ++f)
-            Lanes::StoreArray(Lanes::Splat<Vec>(rows.env[0][f]), rows.rowsEnv[f]);
-    else
-        Lanes::GatherRows<Vec>(rows.env, n, rows.rowsEnv);
+    // A lone filter fills every lane of a row with its own input: no rows
+    // to gather.
+    auto rowsOf = [lone = active == 1](const float* const* p, uint32_t m, float(*lanes)[kLanes])
+    {
+        if (lone)
+            for (uint32_t f = 0; f < m; ++f)
+                Lanes::StoreArray(Lanes::Splat<Vec>(p[0][f]), lanes[f]);
+        else
+            Lanes::GatherRows<Vec>(p, m, lanes);
+    };
+    rowsOf(rows.env, n, rows.rowsEnv);
     for (uint32_t passStart = 0; passStart < n; passStart += FilterLaneMath::kPass)
     {
         const uint32_t m = std::min(FilterLaneMath::kPass, n - passStart);
-        const float* loneA = rows.inA[0];
-        const float* loneB = rows.inB[0];
-        const float* loneC = rows.inC[0];
-        if (!lone)
-        {
-            Lanes::GatherRows<Vec>(rows.inA, m, rows.rowsA);
-            Lanes::GatherRows<Vec>(rows.inB, m, rows.rowsB);
-            Lanes::GatherRows<Vec>(rows.inC, m, rows.rowsC);
-        }
+        rowsOf(rows.inA, m, rows.rowsA);
+        rowsOf(rows.inB, m, rows.rowsB);
+        rowsOf(rows.inC, m, rows.rowsC);
         for (uint32_t l = 0; l < kLanes; ++l)
         {
             rows.inA[l] += m;
@@ -654,9 +652,9 @@ void FilterLanes<Vec>::StageInputs(StretchRows& rows, uint32_t n, const RenderSe
         }
         for (uint32_t f = 0; f < m; ++f)
         {
-            const Vec a = lone ? Lanes::Splat<Vec>(loneA[f]) : Lanes::LoadArray<Vec>(rows.rowsA[f]);
-            const Vec b = lone ? Lanes::Splat<Vec>(loneB[f]) : Lanes::LoadArray<Vec>(rows.rowsB[f]);
-            const Vec c = lone ? Lanes::Splat<Vec>(loneC[f]) : Lanes::LoadArray<Vec>(rows.rowsC[f]);
+            const Vec a = Lanes::LoadArray<Vec>(rows.rowsA[f]);
+            const Vec b = Lanes::LoadArray<Vec>(rows.rowsB[f]);
+            const Vec c = Lanes::LoadArray<Vec>(rows.rowsC[f]);
             // Both DC trackers run, so that a mode change finds the other one current.
             const Vec raw4 = gin * (3e-6f * a + 4.4e-6f * b + 4.8e-6f * c);
             const Vec x4 = FilterLaneMath::BlockDc(raw4, pdc, dcFourPoleIn, dcFourPoleOut);
