@@ -50,12 +50,14 @@ struct DecimatorChain
 // takes one sample a step (an input every inputEvery steps, zeros between)
 // and gives one output a step, of which every outputEvery-th is kept. The
 // lane kernels run the chains as waves (DecimatorWave.h).
+// Left unset: a run reads only its first count jobs, and the waves are set
+// up anew every block.
 struct DecimatorWaveJob
 {
-    DecimatorChain* chain = nullptr;
+    DecimatorChain* chain;
     // The chain's inputs, already scaled by the row's gain.
-    const float* input = nullptr;
-    float* output = nullptr;
+    const float* input;
+    float* output;
 };
 
 struct DecimatorWaves

@@ -165,7 +165,8 @@ MORV_WAVE_INLINE Wave StepMask(const Row& row, uint32_t t, uint32_t steps)
 // A group of K chains over the stretch: an input every `every` steps and
 // every output kept (interpolation), or an input every step and every
 // `every`-th output kept (decimation). The chains' states stay in registers.
-template <uint32_t K, bool Interpolating>
+// Every fixes `every` (0: the waves' own), so that its rounds unroll.
+template <uint32_t K, bool Interpolating, uint32_t Every>
 MORV_WAVE_LOOP void RunGroup(const Row& row, const DecimatorWaves& waves, const DecimatorWaveJob* jobs)
 {
     Wave s0[K];
@@ -190,7 +191,7 @@ MORV_WAVE_LOOP void RunGroup(const Row& row, const DecimatorWaves& waves, const 
     }
     const auto rotate = Rotation();
     const uint32_t steps = waves.steps;
-    const uint32_t every = Interpolating ? waves.inputEvery : waves.outputEvery;
+    const uint32_t every = Every != 0 ? Every : Interpolating ? waves.inputEvery : waves.outputEvery;
     const uint32_t inputStride = waves.inputStride;
     const uint32_t outputStride = waves.outputStride;
     uint32_t inputAt = 0;
@@ -262,7 +263,7 @@ MORV_WAVE_LOOP void RunGroup(const Row& row, const DecimatorWaves& waves, const 
     }
 }
 
-template <bool Interpolating> void RunGroups(const DecimatorWaves& waves)
+template <bool Interpolating, uint32_t Every> void RunGroupsEvery(const DecimatorWaves& waves)
 {
     const Row row(*waves.row);
     for (uint32_t first = 0; first < waves.count; first += kGroup)
@@ -271,21 +272,30 @@ template <bool Interpolating> void RunGroups(const DecimatorWaves& waves)
         switch (std::min(kGroup, waves.count - first))
         {
         case 1:
-            RunGroup<1, Interpolating>(row, waves, jobs);
+            RunGroup<1, Interpolating, Every>(row, waves, jobs);
             break;
         case 2:
-            RunGroup<2, Interpolating>(row, waves, jobs);
+            RunGroup<2, Interpolating, Every>(row, waves, jobs);
             break;
         case 3:
             if constexpr (kGroup >= 3)
-                RunGroup<3, Interpolating>(row, waves, jobs);
+                RunGroup<3, Interpolating, Every>(row, waves, jobs);
             break;
         default:
             if constexpr (kGroup >= 4)
-                RunGroup<4, Interpolating>(row, waves, jobs);
+                RunGroup<4, Interpolating, Every>(row, waves, jobs);
             break;
         }
     }
+}
+
+// Twice oversampled, the rate of 44.1 and 48 kHz, has rounds of its own.
+template <bool Interpolating> void RunGroups(const DecimatorWaves& waves)
+{
+    if ((Interpolating ? waves.inputEvery : waves.outputEvery) == 2)
+        RunGroupsEvery<Interpolating, 2>(waves);
+    else
+        RunGroupsEvery<Interpolating, 0>(waves);
 }
 
 } // namespace DecimatorWaveMath

@@ -627,13 +627,23 @@ template <typename Vec>
 template <bool FourPole, bool Oversampled>
 void FilterLanes<Vec>::StageInputs(StretchRows& rows, uint32_t n, const RenderSettings& s)
 {
-    Lanes::GatherRows<Vec>(rows.env, n, rows.rowsEnv);
+    // A lone filter fills every lane of a row with its own input: no rows
+    // to gather.
+    auto rowsOf = [lone = active == 1](const float* const* p, uint32_t m, float(*lanes)[kLanes])
+    {
+        if (lone)
+            for (uint32_t f = 0; f < m; ++f)
+                Lanes::StoreArray(Lanes::Splat<Vec>(p[0][f]), lanes[f]);
+        else
+            Lanes::GatherRows<Vec>(p, m, lanes);
+    };
+    rowsOf(rows.env, n, rows.rowsEnv);
     for (uint32_t passStart = 0; passStart < n; passStart += FilterLaneMath::kPass)
     {
         const uint32_t m = std::min(FilterLaneMath::kPass, n - passStart);
-        Lanes::GatherRows<Vec>(rows.inA, m, rows.rowsA);
-        Lanes::GatherRows<Vec>(rows.inB, m, rows.rowsB);
-        Lanes::GatherRows<Vec>(rows.inC, m, rows.rowsC);
+        rowsOf(rows.inA, m, rows.rowsA);
+        rowsOf(rows.inB, m, rows.rowsB);
+        rowsOf(rows.inC, m, rows.rowsC);
         for (uint32_t l = 0; l < kLanes; ++l)
         {
             rows.inA[l] += m;
@@ -658,9 +668,15 @@ void FilterLanes<Vec>::StageInputs(StretchRows& rows, uint32_t n, const RenderSe
                 continue;
             }
             // Zero-stuffed: the waves scale their inputs beforehand, the
-            // lanes as they run.
+            // lanes as they run. The waves read only the first sub-step of
+            // a frame: the zeros are for the lanes.
             const Vec stuffed = s.oversamplingF * x;
-            Lanes::StoreArray(s.waves ? s.gain * stuffed : stuffed, steps[0]);
+            if (s.waves)
+            {
+                Lanes::StoreArray(s.gain * stuffed, steps[0]);
+                continue;
+            }
+            Lanes::StoreArray(stuffed, steps[0]);
             for (uint32_t j = 1; j < s.oversampling; ++j)
                 Lanes::StoreArray(Lanes::Splat<Vec>(0.0f), steps[j]);
         }

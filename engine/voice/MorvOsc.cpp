@@ -6,6 +6,7 @@
 
 #include "engine/voice/LaneKernels.h"
 #include "engine/voice/OscBatch.h"
+#include "engine/voice/OscLanes.h"
 #include "engine/voice/VoiceMath.h"
 
 namespace Brenvik::Processor
@@ -354,25 +355,6 @@ inline float SinceCrossing(float phase, float position)
     return d >= 0.0f ? d : d + 1.0f;
 }
 
-// Whether Corrections has an event to correct: one of the waveform's jumps
-// or corners within the window of two samples. Most steps have none.
-inline bool NearEvent(float phase, float increment, bool pulse, bool triangle, float width)
-{
-    const float window = 2.0f * increment;
-    bool near = phase < window || 1.0f - phase < window;
-    if (pulse)
-    {
-        const float since = SinceCrossing(phase, width);
-        near = near || since < window || 1.0f - since < window;
-    }
-    if (triangle)
-    {
-        const float since = SinceCrossing(phase, 0.5f);
-        near = near || since < window || 1.0f - since < window;
-    }
-    return near;
-}
-
 } // namespace
 
 // Corrections of a free-running oscillator: the events nearest before and
@@ -463,7 +445,8 @@ float MorvOsc::SlaveCorrections(float increment, const Shape& shape, float reset
     return correction;
 }
 
-// One step at the oversampled rate. Returns oscillator 1's value and writes
+// One hard-synced step at the oversampled rate (a free-running pair steps
+// in lanes, RenderOscillators). Returns oscillator 1's value and writes
 // oscillator 2's. Inlined into the sample loop, its only caller. Audio
 // thread.
 [[gnu::always_inline]] inline float MorvOsc::Step(float base1, float base2, const Shape& s1, const Shape& s2,
@@ -475,94 +458,71 @@ float MorvOsc::SlaveCorrections(float increment, const Shape& shape, float reset
     f1 = std::min(f1, maxIncrement);
     const float f2 = std::min(base2, maxIncrement);
 
-    float value1;
-    float value2;
-    if (!syncOn)
+    float& masterPhase = oscillator1Master ? phase1 : phase2;
+    float& slavePhase = oscillator1Master ? phase2 : phase1;
+    const float fm = oscillator1Master ? f1 : f2;
+    const float fs = oscillator1Master ? f2 : f1;
+    const Shape& masterShape = oscillator1Master ? s1 : s2;
+    const Shape& slaveShape = oscillator1Master ? s2 : s1;
+
+    const float previousSlave = slavePhase;
+    masterPhase += fm;
+    bool wrapped = false;
+    while (masterPhase >= 1.0f)
     {
-        phase1 += f1;
-        while (phase1 >= 1.0f)
-            phase1 -= 1.0f;
-        phase2 += f2;
-        while (phase2 >= 1.0f)
-            phase2 -= 1.0f;
-        value1 =
-            NaiveValue(phase1, s1.saw, s1.pulse, s1.triangle, s1.width) +
-            (NearEvent(phase1, f1, s1.pulse, s1.triangle, s1.width) ? Corrections(phase1, f1, s1) : 0.0f);
-        value2 =
-            NaiveValue(phase2, s2.saw, s2.pulse, s2.triangle, s2.width) +
-            (NearEvent(phase2, f2, s2.pulse, s2.triangle, s2.width) ? Corrections(phase2, f2, s2) : 0.0f);
+        masterPhase -= 1.0f;
+        wrapped = true;
+    }
+    if (wrapped)
+    {
+        const float since = masterPhase / fm;
+        float u = predictedResetPhase;
+        if (!predictionKnown)
+        {
+            u = previousSlave + (1.0f - since) * fs;
+            while (u >= 1.0f)
+                u -= 1.0f;
+        }
+        slavePhase = since * fs;
+        while (slavePhase >= 1.0f)
+            slavePhase -= 1.0f;
+        lastResetPhase = u;
+        resetKnown = true;
+        predictionKnown = false;
     }
     else
     {
-        float& masterPhase = oscillator1Master ? phase1 : phase2;
-        float& slavePhase = oscillator1Master ? phase2 : phase1;
-        const float fm = oscillator1Master ? f1 : f2;
-        const float fs = oscillator1Master ? f2 : f1;
-        const Shape& masterShape = oscillator1Master ? s1 : s2;
-        const Shape& slaveShape = oscillator1Master ? s2 : s1;
-
-        const float previousSlave = slavePhase;
-        masterPhase += fm;
-        bool wrapped = false;
-        while (masterPhase >= 1.0f)
-        {
-            masterPhase -= 1.0f;
-            wrapped = true;
-        }
-        if (wrapped)
-        {
-            const float since = masterPhase / fm;
-            float u = predictedResetPhase;
-            if (!predictionKnown)
-            {
-                u = previousSlave + (1.0f - since) * fs;
-                while (u >= 1.0f)
-                    u -= 1.0f;
-            }
-            slavePhase = since * fs;
-            while (slavePhase >= 1.0f)
-                slavePhase -= 1.0f;
-            lastResetPhase = u;
-            resetKnown = true;
-            predictionKnown = false;
-        }
-        else
-        {
-            slavePhase += fs;
-            while (slavePhase >= 1.0f)
-                slavePhase -= 1.0f;
-        }
-
-        const float masterValue = NaiveValue(masterPhase, masterShape.saw, masterShape.pulse,
-                                             masterShape.triangle, masterShape.width) +
-                                  Corrections(masterPhase, fm, masterShape);
-        float slaveValue =
-            NaiveValue(slavePhase, slaveShape.saw, slaveShape.pulse, slaveShape.triangle, slaveShape.width);
-        const float ahead = (1.0f - masterPhase) / fm;
-        if (ahead < 2.0f)
-        {
-            float u = slavePhase + ahead * fs;
-            if (u >= 1.0f)
-                u -= 1.0f;
-            predictedResetPhase = u;
-            predictionKnown = true;
-            slaveValue += SlaveCorrections(fs, slaveShape, ahead, u);
-        }
-        else if (resetKnown && masterPhase < 2.0f * fm)
-        {
-            slaveValue += SlaveCorrections(fs, slaveShape, -masterPhase / fm, lastResetPhase);
-        }
-        else
-        {
-            slaveValue += Corrections(slavePhase, fs, slaveShape);
-        }
-        value1 = oscillator1Master ? masterValue : slaveValue;
-        value2 = oscillator1Master ? slaveValue : masterValue;
+        slavePhase += fs;
+        while (slavePhase >= 1.0f)
+            slavePhase -= 1.0f;
     }
 
+    const float masterValue =
+        NaiveValue(masterPhase, masterShape.saw, masterShape.pulse, masterShape.triangle, masterShape.width) +
+        Corrections(masterPhase, fm, masterShape);
+    float slaveValue =
+        NaiveValue(slavePhase, slaveShape.saw, slaveShape.pulse, slaveShape.triangle, slaveShape.width);
+    const float ahead = (1.0f - masterPhase) / fm;
+    if (ahead < 2.0f)
+    {
+        float u = slavePhase + ahead * fs;
+        if (u >= 1.0f)
+            u -= 1.0f;
+        predictedResetPhase = u;
+        predictionKnown = true;
+        slaveValue += SlaveCorrections(fs, slaveShape, ahead, u);
+    }
+    else if (resetKnown && masterPhase < 2.0f * fm)
+    {
+        slaveValue += SlaveCorrections(fs, slaveShape, -masterPhase / fm, lastResetPhase);
+    }
+    else
+    {
+        slaveValue += Corrections(slavePhase, fs, slaveShape);
+    }
     lastHalfSaw = (2.0f * phase2 - 1.0f) * 0.5f;
-    out2 = value2;
-    return value1;
+    out2 = oscillator1Master ? slaveValue : masterValue;
+    return oscillator1Master ? masterValue : slaveValue;
 }
 
 // Noise at the base rate: a 140 Hz high-pass, then a 15 kHz low-pass.
@@ -623,6 +583,42 @@ bool MorvOsc::Process(const dsp::ProcessContext& context)
     return true;
 }
 
+namespace
+{
+
+using PairLanes = OscLanes<Lanes::Pack<1>>;
+using Pair = Lanes::Pack<1>;
+
+// A frame's steps of an oscillator pair in the lanes of one register
+// (RenderOscillators), each step's two values, times gain, into out.
+// increments() gives a step's increments, stepped(phases) sees its phases.
+// Steps of 0 take their count from count.
+template <uint32_t Steps, typename Increments, typename Stepped>
+[[gnu::always_inline]] inline void StepPair(PairLanes::Oscillator& pair, MorvOsc* const* oscs, Pair widths,
+                                            float gain, float (*out)[2], uint32_t count,
+                                            Increments increments, Stepped stepped)
+{
+    const uint32_t steps = Steps != 0 ? Steps : count;
+    for (uint32_t k = 0; k < steps; ++k)
+    {
+        const Pair step = increments();
+        // A wrap is rare at a lane's own rate: a branch on it is well predicted.
+        Pair phase = pair.phase + step;
+        Pair over = Lanes::GreaterEqual(phase, Lanes::Splat<Pair>(1.0f));
+        while (Lanes::Any(over))
+        {
+            phase = Lanes::Select(over, phase - 1.0f, phase);
+            over = Lanes::GreaterEqual(phase, Lanes::Splat<Pair>(1.0f));
+        }
+        pair.phase = phase;
+        const Pair value = gain * PairLanes::Value(oscs, pair, step, widths);
+        _mm_storel_pi(reinterpret_cast<__m64*>(out[k]), value.v[0]);
+        stepped(phase);
+    }
+}
+
+} // namespace
+
 void MorvOsc::RenderOscillators(const OscBatch::Block& block)
 {
     // Stretches of frames: the oscillators' steps first, then the two
@@ -636,15 +632,49 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
     const uint32_t steps = decimation != nullptr ? static_cast<uint32_t>(std::clamp(oversampling, 1, 8)) : 1u;
     const uint32_t stretch = std::min(kStretch, kSteps / steps);
     const float gain = decimation != nullptr ? decimation->gain : 1.0f;
-    float values[2][kSteps];
+    // Each step's two values side by side.
+    alignas(16) float values[kSteps][2];
     float levels[2][kStretch];
     float decimated[2][kStretch];
     DecimatorWaves waves;
     waves.row = decimation;
     waves.count = 2;
+    waves.inputStride = 2;
     waves.outputEvery = steps;
-    waves.jobs[0] = {&chains[0], values[0], decimated[0]};
-    waves.jobs[1] = {&chains[1], values[1], decimated[1]};
+    waves.jobs[0] = {&chains[0], &values[0][0], decimated[0]};
+    waves.jobs[1] = {&chains[1], &values[0][1], decimated[1]};
+
+    // Without sync the two oscillators step side by side in the lanes of
+    // one register: oscillator 1 in the first, 2 in the second. The other
+    // two stand still at mid-phase with no waveform, so they never come near
+    // an event.
+    auto pairOf = [](float first, float second, float rest)
+    {
+        Pair pair;
+        pair.v[0] = _mm_setr_ps(first, second, rest, rest);
+        return pair;
+    };
+    auto maskOf = [](bool first, bool second)
+    {
+        Pair mask;
+        mask.v[0] = _mm_castsi128_ps(_mm_setr_epi32(first ? -1 : 0, second ? -1 : 0, 0, 0));
+        return mask;
+    };
+    MorvOsc* const pairOscs[Pair::kLanes] = {this, this, this, this};
+    PairLanes::Oscillator pair{};
+    pair.saw = maskOf(s1.saw, s2.saw);
+    pair.pulse = maskOf(s1.pulse, s2.pulse);
+    pair.triangle = maskOf(s1.triangle, s2.triangle);
+    pair.anySaw = s1.saw || s2.saw;
+    pair.anyPulse = s1.pulse || s2.pulse;
+    pair.anyTriangle = s1.triangle || s2.triangle;
+    pair.shapes[0] = pair.shapes[2] = pair.shapes[3] = &s1;
+    pair.shapes[1] = &s2;
+    pair.phase = pairOf(phase1, phase2, 0.5f);
+    const Pair maxIncrements = Lanes::Splat<Pair>(maxIncrement);
+    const bool xmod = xmodDepth != 0.0f;
+    float halfSaw = lastHalfSaw;
+
     for (uint32_t start = 0; start < frames; start += stretch)
     {
         const uint32_t n = std::min(stretch, frames - start);
@@ -665,14 +695,41 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
                 pitchFactor = FastExp2(envelope[start + i] * pitchEnvAmount);
             const float base1 = increment1 * pitchFactor;
             const float base2 = increment2 * pitchFactor;
-            for (uint32_t k = 0; k < steps; ++k)
+            if (syncOn)
             {
-                float v2;
-                const float v1 = Step(base1, base2, s1, s2, v2);
-                // The chains' inputs carry the row's gain.
-                values[0][i * steps + k] = gain * v1;
-                values[1][i * steps + k] = gain * v2;
+                for (uint32_t k = 0; k < steps; ++k)
+                {
+                    float v2;
+                    const float v1 = Step(base1, base2, s1, s2, v2);
+                    // The chains' inputs carry the row's gain.
+                    values[i * steps + k][0] = gain * v1;
+                    values[i * steps + k][1] = gain * v2;
+                }
+                continue;
             }
+            const Pair widths = pairOf(s1.width, s2.width, 0.5f);
+            const Pair bases = Lanes::Min(pairOf(base1, base2, 0.0f), maxIncrements);
+            float(*out)[2] = values + i * steps;
+            // Twice oversampled, the common case, unrolls.
+            auto run = [&](auto increments, auto stepped)
+            {
+                if (steps == 2)
+                    StepPair<2>(pair, pairOscs, widths, gain, out, steps, increments, stepped);
+                else
+                    StepPair<0>(pair, pairOscs, widths, gain, out, steps, increments, stepped);
+            };
+            if (xmod)
+                run(
+                    [&] {
+                        return Lanes::Min(pairOf(base1 * FastExp2(halfSaw * xmodDepth), base2, 0.0f),
+                                          maxIncrements);
+                    },
+                    [&halfSaw](Pair phases) {
+                        halfSaw =
+                            (2.0f * _mm_cvtss_f32(_mm_shuffle_ps(phases.v[0], phases.v[0], 1)) - 1.0f) * 0.5f;
+                    });
+            else
+                run([bases] { return bases; }, [](Pair) {});
         }
         if (decimation != nullptr)
         {
@@ -681,8 +738,11 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
         }
         else
         {
-            std::copy(values[0], values[0] + n, decimated[0]);
-            std::copy(values[1], values[1] + n, decimated[1]);
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                decimated[0][i] = values[i][0];
+                decimated[1][i] = values[i][1];
+            }
         }
         float* outputs[2] = {block.output1, block.output2};
         for (int o = 0; o < 2; ++o)
@@ -695,6 +755,14 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
                 outputs[o][start + i] = decimated[o][i] * l * (0.4f * l + 0.6f);
             }
         }
+    }
+    if (!syncOn && frames > 0)
+    {
+        alignas(16) float phases[Pair::kLanes];
+        Lanes::StoreArray(pair.phase, phases);
+        phase1 = phases[0];
+        phase2 = phases[1];
+        lastHalfSaw = (2.0f * phase2 - 1.0f) * 0.5f;
     }
 }
 

@@ -176,8 +176,9 @@ template <typename Vec> struct OscLanes
 
     // NaiveValue + Corrections of MorvOsc for one oscillator after its
     // phase moved by increment. The corrections are non-zero only near an
-    // event; those lanes take the oscillator's own.
-    [[gnu::always_inline]] Vec Value(const Oscillator& o, Vec increment, Vec width) const
+    // event; those lanes take the oscillator's own (lane l's of oscs[l]).
+    [[gnu::always_inline]] static Vec Value(MorvOsc* const* oscs, const Oscillator& o, Vec increment,
+                                            Vec width)
     {
         const Vec p = o.phase;
         Vec value = Splat(0.0f);
@@ -228,8 +229,8 @@ template <typename Vec> struct OscLanes
         const Vec f2 = Lanes::Min(base2, maxIncrement);
         first.phase = Wrap(first.phase + f1);
         second.phase = Wrap(second.phase + f2);
-        value1 = Value(first, f1, width1);
-        value2 = Value(second, f2, width2);
+        value1 = Value(oscs, first, f1, width1);
+        value2 = Value(oscs, second, f2, width2);
         lastHalfSaw = (2.0f * second.phase - 1.0f) * 0.5f;
     }
 
