@@ -45,6 +45,7 @@
 #include "wrapperlib/src/VST3/ControllerTasks.h"
 #include "wrapperlib/src/VST3/ControllerUndo.h"
 #include "wrapperlib/src/VST3/ControllerUnits.h"
+#include "wrapperlib/src/VST3/EditGestures.h"
 #include "wrapperlib/src/VST3/EditorLink.h"
 #include "wrapperlib/src/VST3/HardwareBankReader.h"
 #include "wrapperlib/src/VST3/HardwareControls.h"
@@ -113,7 +114,6 @@ class BaseController : public BaseControllerInitFirst,
                        public IBaseController,
                        public IParametersModifier,
                        public IPlugInsOwner,
-                       public IParameterUndoController,
                        public Steinberg::Vst::IMidiMapping,
                        public IUserPresetFiles,
                        public IStandaloneHostListener,
@@ -190,7 +190,7 @@ public:
     // constants): hops to the message thread, then ApplyParamValue. value is
     // moved from.
     bool SetParamValueFromSource(ParamSource source, uint32_t id, ParamValue& value);
-    bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value) override;
+    virtual bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value);
     // The last step of a value change, on the message thread.
     ParamValueSetter& GetValueSetter() { return mValueSetter; }
     void HandleControllerMessage(PostMessageToMessageQueue& message);
@@ -284,7 +284,7 @@ public:
     BaseParameter* GetParameter(uint32_t id);
     // The descriptor of any id: that of the slot's instrument (or the given
     // one); ids of 4000000 and up, and failed lookups, give the default.
-    const ParamDescriptor& GetParamDescriptorById(uint32_t id) override
+    const ParamDescriptor& GetParamDescriptorById(uint32_t id)
     {
         return mParameters.GetParamDescriptorById(id);
     }
@@ -310,8 +310,8 @@ public:
     bool GetInternalParamRaw(uint32_t id, uint64_t& size, const void*& data) override;
     int32_t GetLivePresetMode() override;
 
-    // The parameter model's; GetParamInterface for IParameterUndoController.
-    ParamInterface& GetParamInterface(uint32_t id) override { return mParameters.GetParamInterface(id); }
+    // The parameter model's.
+    ParamInterface& GetParamInterface(uint32_t id) { return mParameters.GetParamInterface(id); }
     std::optional<uint32_t> GetInternalParamId(int32_t index, int32_t slot)
     {
         return mParameters.GetInternalParamId(index, slot);
@@ -320,11 +320,6 @@ public:
     {
         return mParameters.GetReservedInternalParamId(index, slot);
     }
-
-    // Selects the clicked parameter for the assignment mode that is on.
-    void OnParamClicked(uint32_t targetId, bool unassign, bool setMode, void* widget);
-    // -1 for none, also when the instrument lacks the selection parameter.
-    int32_t GetSelectedMidiLearnParamId();
 
     // The NKS vendor-message exchange; its sink is the host context's, from
     // initialize to terminate.
@@ -344,11 +339,9 @@ public:
     virtual void ApplyGuiSize(const std::string& resolution);
     virtual void ApplyAntiAliasing(bool on);
     virtual void ApplyFrameLimit(int32_t frames);
-    int32_t GetMidiChannelIndex() const { return mMidiChannelIndex; }
     bool IsMultiCoreOn() const { return mMultiCore.load(std::memory_order_acquire) != 0; }
 
     const MpeSettings& GetMpeSettings() const { return mMpeSettings; }
-    bool IsMidiLearnModeOn() const { return mMidiLearnMode.load(std::memory_order_acquire) != 0; }
 
     // Creates a slot's parameters for an instrument (0 empties the slot) and
     // fills the slot's entries of tables. An instrument without descriptor
@@ -526,33 +519,15 @@ public:
     // made).
     void BuildHostOrder(int32_t instrumentId);
 
-    // Edit gestures of a widget: one host gesture and one undo group.
-    void BeginEdit(ParamSource source, uint32_t id) override;
-    // Whether a host gesture on id is open.
-    bool IsUnderGesture(uint32_t id) const;
-    void EndEdit(ParamSource source, uint32_t id) override;
-    void MarkCurrentPresetModified() override;
-    // Offers a change to the undo history before it is stored; force
-    // records whenever the value differs.
-    void RecordParameterUndoableChange(ParamSource source, uint32_t id, const ParamValue& newValue,
-                                       bool force);
-    int32_t GetEditedParamId() const { return mEditedParamId; }
-    virtual void OnParameterRecorded(ParamSource /*source*/, uint32_t /*id*/, const ParamValue& /*newValue*/)
-    {
-    }
-    // The id whose host gesture a change of id is reported on; -1 for none.
-    uint32_t ResolveEditParamId(const ParamDescriptor& descriptor, uint32_t id);
-    using EncoderStep = HardwareEncoderStep;
-    void IncrementParamValue(uint32_t id, EncoderStep step);
-
     // The keyboard controllers' browsing, controls and screens.
     HardwareControls& GetHardwareControls() { return mHardwareControls; }
     // The undo history and the preset-level undo.
     ControllerUndo& GetUndo() { return mUndo; }
-
-    // Hands a value to the engine outside the host's automation. Failures
-    // are logged; the value is dropped.
-    virtual void PushParamDataToProcessor(uint32_t id, const ParamValue& value);
+    // Edit gestures, undo recording and encoder steps.
+    EditGestures& GetGestures() { return mGestures; }
+    // The gestures of widgets and behaviours.
+    virtual void BeginEdit(ParamSource source, uint32_t id) { mGestures.BeginEdit(source, id); }
+    virtual void EndEdit(ParamSource source, uint32_t id) { mGestures.EndEdit(source, id); }
 
 public:
     // Host parameter edits (IEditController).
@@ -586,8 +561,6 @@ public:
                                                               Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                               Steinberg::Vst::ParamID& id) override;
-    void SetMidiAssignMode(bool on);
-    void ClearMidiLearnSelection() { mMidiLearn.ClearMidiLearnSelection(); }
     // MIDI controller assignment and learn.
     MidiLearn& GetMidiLearn() { return mMidiLearn; }
 
@@ -646,9 +619,6 @@ protected:
     bool mDefaultAssignmentsReset = false;
     int32_t mParamIdAutomation = -1;
     int32_t mParamIdAutomationCompanion = -1;
-    // The latest open host gesture, -1 for none; all open ones below.
-    int32_t mEditedParamId = -1;
-    std::vector<uint32_t> mOpenGestures;
     std::array<ControllerSlot, InternalParamIds::kSlotCount> mSlots;
     AudioThreadBlock mAudioThreadBlock;
     std::array<ControllerSlot, InternalParamIds::kSlotCount> mLiveSlots;
@@ -681,12 +651,9 @@ protected:
     float mMaxSampleRate = 384000.0f;
     // This controller's entries in the UI toolkit's list of live users.
     int32_t mUiToolkitEntries = 0;
-    int32_t mMidiChannelIndex = 0;
     bool mViewFlags[2] = {false, false};
     // Set around the mapping manager's update of its current slot.
     bool mSlotUpdate = false;
-    // Set from the reserved parameter "MIDI Assign".
-    std::atomic<uint8_t> mMidiLearnMode{0};
     std::atomic<uint8_t> mMultiCore{0};
     // The last state of "LatencyUpdated".
     bool mLatencyUpdated = false;
@@ -725,14 +692,20 @@ protected:
     int32_t mProgramChangeChannel = 0;
     ControllerUndo mUndo{{[this] { return mPresetManager.get(); },
                           [this] { return !mPresetLoading && !IsStateRestoring() && mInitialised; }}};
-    // Recorded changes of these ids are dropped once.
-    std::set<uint32_t> mSkipUndoOnce;
-    // An open conversion group of the multi-track instrument.
-    bool mConversionGroupOpen = false;
     ParamMappingMgr mParamMappingMgr{mParameters};
     HostParameterOrder mHostOrder;
     // Built after the mapping manager, which it wires to the controller.
     MidiLearn mMidiLearn;
+    EditGestures mGestures{mParameters,
+                           mParamMappingMgr,
+                           mUndo,
+                           mDescriptors,
+                           mTerminating,
+                           {[this](auto call) { CallComponentHandler(std::move(call)); },
+                            [this] { return mPresetLoading; }, [this] { return mPresetManager.get(); },
+                            [this](uint32_t id) { return GetParameter(id); },
+                            [this](uint32_t id) { return GetParamFloatValue(id); },
+                            [this](uint32_t slot) { return mSlots.at(slot).mInstrumentId; }}};
     HardwareControls mHardwareControls{*this, mTerminating};
     MidiRPN mMidiRpn;
 

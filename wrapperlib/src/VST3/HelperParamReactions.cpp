@@ -76,8 +76,8 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
     auto reserved = [this](int32_t index) { return mController.GetReservedInternalParamId(index, 0); };
 
     if (Is(reserved(indexes.midiAssign), id))
-        mController.mMidiLearnMode.store(value.GetFloat() >= 0.5f ? 1 : 0, std::memory_order_release);
-    else if (mController.IsMidiLearnModeOn() && !Is(reserved(indexes.midiController), id))
+        mController.mMidiLearn.SetMidiLearnModeFlag(value.GetFloat() >= 0.5f);
+    else if (mController.mMidiLearn.IsMidiLearnModeOn() && !Is(reserved(indexes.midiController), id))
         return;
 
     if (const std::optional<uint32_t> first = internal(indexes.keyboardNote1);
@@ -90,9 +90,9 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
     if (Is(reserved(indexes.midiChannel), id))
     {
         const int32_t index = mController.mParameters.GetItemIndex(id, value.GetFloat());
-        if (index != mController.mMidiChannelIndex)
+        if (index != mController.mMidiLearn.GetMidiChannelIndex())
         {
-            mController.mMidiChannelIndex = index;
+            mController.mMidiLearn.SetMidiChannelIndex(index);
             mController.RestartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
         }
         return;

@@ -221,7 +221,7 @@ TEST_F(ControllerReactionsTest, ReactionsOfTheSpecialParameters)
         EXPECT_EQ(mController->GetMidiLearn().GetMidiConfigManager().GetGlobalTakeover(), item.takeOver)
             << item.what;
     }
-    EXPECT_EQ(mController->GetMidiChannelIndex(), 0);
+    EXPECT_EQ(mController->GetMidiLearn().GetMidiChannelIndex(), 0);
 }
 
 TEST_F(ControllerReactionsTest, LatencyRestartsOnlyOnTheRisingEdge)
@@ -237,7 +237,7 @@ TEST_F(ControllerReactionsTest, LatencyRestartsOnlyOnTheRisingEdge)
 TEST_F(ControllerReactionsTest, MidiLearnLetsOnlyTheControllerChoiceThrough)
 {
     Change(ids.midiAssign, 1.0f, kEditor);
-    ASSERT_TRUE(mController->IsMidiLearnModeOn());
+    ASSERT_TRUE(mController->GetMidiLearn().IsMidiLearnModeOn());
     Change(ids.keyboardNote1, 1.0f, kEditor);
     Change(ids.midiChannel, 0.5f, kEditor);
     EXPECT_TRUE(mSink.messages.empty());

@@ -156,7 +156,7 @@ bool ParamValueSetter::ApplyParamValue(ParamSource source, uint32_t id, ParamVal
 
     // Before anything is stored, so that the history sees the old value.
     if (OffersUndo(source))
-        mController.RecordParameterUndoableChange(source, id, value, false);
+        mController.GetGestures().RecordParameterUndoableChange(source, id, value, false);
     const ParamDescriptor& descriptor = mController.GetParamDescriptorById(id);
     if (!FitsDescriptor(descriptor, value))
         return false;
@@ -216,7 +216,7 @@ void ParamValueSetter::MarkPresetModifiedByChange(ParamSource source, uint32_t i
         !buildingUi && !mController.mInitialising && !mController.mSlotUpdate &&
         (source == ParamSource::kHost || value != parameter.GetValue()))
     {
-        mController.MarkCurrentPresetModified();
+        mController.GetGestures().MarkCurrentPresetModified();
         mController.mPresetManager->OnParamEdited(id);
     }
 }
@@ -366,7 +366,7 @@ void ParamValueSetter::SendToHost(ParamSource source, uint32_t id, const ParamDe
     {
         LogEditSentToProcessorDuringAutomation(id, descriptor.mName,
                                                static_cast<uint32_t>(mController.mParamIdAutomation));
-        mController.PushParamDataToProcessor(id, stored);
+        mController.GetEngineHost().PushParamDataToProcessor(id, stored);
     }
     else if (mController.IsApplyingState() || mController.IsApplyingPreset())
     {
@@ -448,7 +448,7 @@ void ParamValueSetter::PushToSlotEngine(uint32_t slot, uint32_t id, const ParamV
         if (engine.IsEmpty() || engine.needsBinding)
             return;
     }
-    mController.PushParamDataToProcessor(id, value);
+    mController.GetEngineHost().PushParamDataToProcessor(id, value);
 }
 
 } // namespace Brenvik::WrapperLib
