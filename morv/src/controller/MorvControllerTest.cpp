@@ -368,7 +368,7 @@ TEST(MorvControllerTest, TheOutputScopeTracesTheNotePlayed)
     // The scope binds the output stream on its retry timer.
     rig.Settle();
     WrapperLib::MessageThread::CallSync([&] { EXPECT_TRUE(scope->IsBound()); });
-    WrapperLib::MessageThread::CallSync([&] { rig.controller->SetGuiVisible(true); });
+    WrapperLib::MessageThread::CallSync([&] { rig.controller->GetEditorLink().SetGuiVisible(true); });
     bool resting = false;
     for (int look = 0; look < 100 && !resting; ++look)
     {
@@ -453,7 +453,7 @@ TEST(MorvControllerTest, TheOutputMetersRiseWithTheNotePlayed)
     };
     EXPECT_EQ(targets(), (std::array<float, 2>{0.0f, 0.0f}));
     // The engine meters while the editor shows, as the host's window tells.
-    WrapperLib::MessageThread::CallSync([&] { rig.controller->SetGuiVisible(true); });
+    WrapperLib::MessageThread::CallSync([&] { rig.controller->GetEditorLink().SetGuiVisible(true); });
     rig.PlayNote(16);
     for (const float level : targets())
         EXPECT_GT(level, 0.1f);

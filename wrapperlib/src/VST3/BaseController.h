@@ -40,7 +40,9 @@
 #include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/VST3/BaseControllerInitFirst.h"
+#include "wrapperlib/src/VST3/ControllerAccessibility.h"
 #include "wrapperlib/src/VST3/ControllerEngineHost.h"
+#include "wrapperlib/src/VST3/ControllerExports.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/ControllerTasks.h"
 #include "wrapperlib/src/VST3/ControllerUndo.h"
@@ -244,13 +246,6 @@ public:
     static constexpr const char* kBootFirstMessageMeasure = "Boot first message";
 
     // ---- Slot views after a preset load and small services. ----
-    // A hardware edit of a slot-0 parameter in transfer mode flips the
-    // part's switch "SlotTransfer<part>_<name>" of the main instrument, once
-    // per parameter while the transfer stays on. True when it flipped;
-    // newValue is the switch's new value.
-    bool ToggleSlotTransfer(uint32_t part, const ParamDescriptor& edited, uint32_t editedId, float& newValue);
-    // Dropped while the accessibility switch is off.
-    static void PostAccessibilityAnnouncement(const std::string& text);
     // The host's state is not written while a store preview plays.
     bool CanGetState() const { return !IsStorePreviewMode(); }
 
@@ -334,11 +329,6 @@ public:
 
     // The reactions to the controller's own helper parameters.
     HelperParamReactions& GetReactions() { return mReactions; }
-    // The editor's display settings, chosen in the editor; the editor view
-    // applies them.
-    virtual void ApplyGuiSize(const std::string& resolution);
-    virtual void ApplyAntiAliasing(bool on);
-    virtual void ApplyFrameLimit(int32_t frames);
     bool IsMultiCoreOn() const { return mMultiCore.load(std::memory_order_acquire) != 0; }
 
     const MpeSettings& GetMpeSettings() const { return mMpeSettings; }
@@ -348,14 +338,8 @@ public:
     // tables throws std::out_of_range and leaves the slot empty.
     bool AddParameters(SlotData& slotData, InternalParamIds& tables, int32_t instrumentId);
 
-    // Writes the accessibility state file and sets the process-wide flag.
-    void WriteFlagFile(bool on);
-    static bool IsAccessibilityEnabled() { return sAccessibilityEnabled.load(std::memory_order_acquire); }
-    const std::string& GetAccessibilityStatePath() const { return mAccessibilityStatePath; }
-
-    // Logs an assertion failure; throws std::logic_error(message) when the
-    // "internal" category passes level except.
-    static void LogAssertFailure(CLog& log, const std::string& message, const char* file, int32_t line);
+    // The accessibility switch and its state file.
+    ControllerAccessibility& GetAccessibility() { return mAccessibility; }
 
     // IUnitInfo: the per-channel program-change units of the event input.
     Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type,
@@ -463,36 +447,18 @@ public:
     // Always kResultOk; only a real call (not onlyCheck) with an editor view
     // shows it, on the message thread.
     Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) override;
-    // "Mono", "MonoInput", "MonoOutput"; true when one of them exists.
-    bool SetMonoInOut(bool monoInput, bool monoOutput);
 
     // Editor notifications of the host's view.
     void editorAttached(Steinberg::Vst::EditorView* view) override;
     void editorRemoved(Steinberg::Vst::EditorView* view) override;
     void editorDestroyed(Steinberg::Vst::EditorView* view) override;
-    // Records the editor's visibility for slot 0 (and the part slot being
-    // edited when it has a UI builder) and sets their "GUI Visible" once
-    // initialised.
-    void SetGuiVisible(bool visible);
     // The values only the editor shows are read from the engine while it
     // shows them.
     bool WantsOnRequestReadBack(uint32_t slot) override;
-    const std::string& GetUIBuilderErrorText(int32_t slot) override;
     JuceBrenvikLib::Performance::IPerformanceManager* GetPerformanceManager() const;
-    // The instrument views of slots 1 and 2 inside the open editor.
-    bool OpenSlotInstrumentView(uint32_t slot, const std::string& instrumentName, bool light,
-                                bool checkCase) override;
-    void CloseSlotInstrumentView(uint32_t slot, bool notify) override;
 
     // Exports for mapping the instrument onto hardware and host standards.
-    // An empty path writes to the desktop; false for slot 3 and up or a
-    // file that cannot be written.
-    bool WriteParamNamesXml(const std::string& path, int32_t slot) override;
-    // "<instrument>_NKS2.txt" on the desktop, and the same tree as a menu.
-    virtual void ExportNksText();
-    // The small keyboard controller's default knob page: (parameter id,
-    // label) per assigned knob, in knob order.
-    virtual std::vector<std::pair<uint32_t, std::string>> GetControllerDefaultAssignments();
+    ControllerExports& GetExports() { return mExports; }
     // INKSMetadataPlugin: the parameter metadata, built afresh, written with
     // one write; kResultFalse without a stream or when it cannot be encoded.
     Steinberg::tresult PLUGIN_API writeNksMetadata(Steinberg::IBStream* stream) override;
@@ -515,9 +481,6 @@ public:
     // Where a visible parameter of slot 0 stands in the host's list: lower
     // ranks first, equal ranks in id order; hidden parameters come last.
     virtual int64_t HostOrderRank(const ParamDescriptor& /*descriptor*/) const { return 0; }
-    // Orders slot 0's host container for the host (after its parameters are
-    // made).
-    void BuildHostOrder(int32_t instrumentId);
 
     // The keyboard controllers' browsing, controls and screens.
     HardwareControls& GetHardwareControls() { return mHardwareControls; }
@@ -580,13 +543,7 @@ protected:
     void TerminateSteps();
     // What terminate leaves behind when a step throws.
     void TerminateEmergencyCleanUp();
-    // Takes the host context's vendor-message sink for the NKS notifier, or
-    // lets it go.
-    void ConnectNKSHost();
-    void DisconnectNKSHost();
     void ReleaseHostParameters();
-
-    static inline std::atomic<bool> sAccessibilityEnabled{false};
 
     // Owned members, in the order that fixes their destruction.
     // The performance manager goes last: the mixer and the editor borrow it.
@@ -606,7 +563,7 @@ protected:
     HostParamEdits mHostEdits{*this};
     friend class HelperParamReactions;
     HelperParamReactions mReactions{*this};
-    std::string mAccessibilityStatePath;
+    ControllerAccessibility mAccessibility;
     bool mPresetLoading = false;
     // Nesting depth of the application of a whole state (a host state, a
     // default preset): its values go to the engine directly, not as edits.
@@ -660,9 +617,6 @@ protected:
 
     // ---- Host state, start-up and editor. ----
     HostState mHostState;
-    // The host context's vendor-message sink, held from initialize to
-    // terminate; the notifier borrows it.
-    Steinberg::IPtr<IVendorMessageSink> mNKSHost;
     NKSHostNotifier mNKSNotifier;
     const std::shared_ptr<HostThreadCalls> mHostThreadCalls = HostThreadCalls::Create();
     LivePresetExchange mLivePresets{
@@ -706,6 +660,8 @@ protected:
                             [this](uint32_t id) { return GetParameter(id); },
                             [this](uint32_t id) { return GetParamFloatValue(id); },
                             [this](uint32_t slot) { return mSlots.at(slot).mInstrumentId; }}};
+    ControllerExports mExports{mMidiLearn, mParameters, mUnits,
+                               [this](uint32_t slot) { return mSlots.at(slot).mInstrumentId; }};
     HardwareControls mHardwareControls{*this, mTerminating};
     MidiRPN mMidiRpn;
 
@@ -765,8 +721,7 @@ protected:
     // ---- The editor, destroyed first. ----
     // The owned manager; tests may point it elsewhere.
     JuceBrenvikLib::Performance::IPerformanceManager* mPerformanceManager = nullptr;
-    const std::unique_ptr<EditorLink> mEditorLink =
-        std::make_unique<EditorLink>([this] { return IsMultiCoreOn(); });
+    const std::unique_ptr<EditorLink> mEditorLink;
 
 private:
     // The store preview's reaction, on the message thread.

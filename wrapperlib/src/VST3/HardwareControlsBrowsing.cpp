@@ -93,7 +93,7 @@ void HardwareControls::AnnounceHardwareBrowsing(const std::string& text)
     if (mAnnouncer)
         mAnnouncer(text);
     else
-        BaseController::PostAccessibilityAnnouncement(text);
+        ControllerAccessibility::PostAccessibilityAnnouncement(text);
 }
 
 void HardwareControls::SetAnnouncer(std::function<void(const std::string&)> announcer)

@@ -236,7 +236,8 @@ void ParamValueSetter::ApplyPartTransferOrLinks(ParamSource source, uint32_t id,
         {
             if (mController.mParamMappingMgr.IsPartTransferOn(part) &&
                 !mController.mParamMappingMgr.IsExcludedFromTransfer(id))
-                toggled = mController.ToggleSlotTransfer(part, descriptor, id, last) || toggled;
+                toggled = mController.GetHardwareControls().ToggleSlotTransfer(part, descriptor, id, last) ||
+                          toggled;
         }
         if (toggled)
         {
@@ -244,7 +245,7 @@ void ParamValueSetter::ApplyPartTransferOrLinks(ParamSource source, uint32_t id,
             text = (transfer1 && transfer2 ? "Part 1 & 2 : " : transfer1 ? "Part 1 " : "Part 2 ") + text;
             // The hardware screen shows display name + ":\n" + text once a
             // hardware output manager is connected.
-            mController.PostAccessibilityAnnouncement(descriptor.mDisplayName + text);
+            ControllerAccessibility::PostAccessibilityAnnouncement(descriptor.mDisplayName + text);
         }
     }
     else if (!transfer1 && !transfer2 && stored.IsFloat())

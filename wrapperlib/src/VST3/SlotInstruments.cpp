@@ -395,7 +395,7 @@ void SlotInstruments::RebuildSlotView(uint32_t slot)
                 active.mPreferences.Save();
             if (mController.mPresetManager != nullptr)
                 mController.mPresetManager->RemoveSlot(slot);
-            mController.CloseSlotInstrumentView(slot, false);
+            mController.GetEditorLink().CloseSlotInstrumentView(slot, false);
             ControllerSlot& live = mController.mLiveSlots[slot];
             for (size_t list : {ControllerSlot::kPresetLockList, ControllerSlot::kLinkedList})
             {
