@@ -56,6 +56,14 @@ BaseController::BaseController()
                           RestartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
                   },
                   [this] { return mHardwareControls.FindOutputMidiManager(); }}),
+      mGestures(mParameters, mParamMappingMgr, mUndo, mDescriptors, mTerminating,
+                {[this](auto call) { CallComponentHandler(std::move(call)); },
+                 [this] { return mPresetLoading; }, [this] { return mPresetManager.get(); },
+                 [this](uint32_t id) { return GetParameter(id); },
+                 [this](uint32_t id) { return GetParamFloatValue(id); },
+                 [this](uint32_t slot) { return mSlots.at(slot).mInstrumentId; }}),
+      mExports(mMidiLearn, mParameters, mUnits,
+               [this](uint32_t slot) { return mSlots.at(slot).mInstrumentId; }),
       mEditorLink(std::make_unique<EditorLink>(
           EditorLink::Owner{[this] { return IsMultiCoreOn(); }, [this] { return mInitialised; },
                             [this]

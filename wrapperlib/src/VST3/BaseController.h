@@ -575,7 +575,6 @@ protected:
     std::atomic<bool> mStateRestartPending{false};
     bool mDefaultAssignmentsReset = false;
     int32_t mParamIdAutomation = -1;
-    int32_t mParamIdAutomationCompanion = -1;
     std::array<ControllerSlot, InternalParamIds::kSlotCount> mSlots;
     AudioThreadBlock mAudioThreadBlock;
     std::array<ControllerSlot, InternalParamIds::kSlotCount> mLiveSlots;
@@ -650,18 +649,8 @@ protected:
     HostParameterOrder mHostOrder;
     // Built after the mapping manager, which it wires to the controller.
     MidiLearn mMidiLearn;
-    EditGestures mGestures{mParameters,
-                           mParamMappingMgr,
-                           mUndo,
-                           mDescriptors,
-                           mTerminating,
-                           {[this](auto call) { CallComponentHandler(std::move(call)); },
-                            [this] { return mPresetLoading; }, [this] { return mPresetManager.get(); },
-                            [this](uint32_t id) { return GetParameter(id); },
-                            [this](uint32_t id) { return GetParamFloatValue(id); },
-                            [this](uint32_t slot) { return mSlots.at(slot).mInstrumentId; }}};
-    ControllerExports mExports{mMidiLearn, mParameters, mUnits,
-                               [this](uint32_t slot) { return mSlots.at(slot).mInstrumentId; }};
+    EditGestures mGestures;
+    ControllerExports mExports;
     HardwareControls mHardwareControls{*this, mTerminating};
     MidiRPN mMidiRpn;
 

@@ -18,6 +18,7 @@ namespace Brenvik::WrapperLib
 class BaseController;
 class OutputHWManager;
 class OutputMidiManager;
+struct ParamDescriptor;
 
 // Hardware encoders: detents as whole steps and a fraction.
 struct HardwareEncoderStep
