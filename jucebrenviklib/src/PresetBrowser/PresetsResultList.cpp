@@ -17,7 +17,7 @@
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/dialogs/TextInputPopup.h"
 #include "jucebrenviklib/src/graphics/FontFileNames.h"
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/ControllerAccessibility.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -465,7 +465,7 @@ bool PresetsResultList::ToggleTagOnPresets(const std::string& tag, const PresetS
     text += std::string(carried ? "removed from" : "added to") + " tag " + tag;
     if (said != nullptr)
         *said = text;
-    if (WrapperLib::BaseController::IsAccessibilityEnabled())
+    if (WrapperLib::ControllerAccessibility::IsAccessibilityEnabled())
         juce::AccessibilityHandler::postAnnouncement(
             text, juce::AccessibilityHandler::AnnouncementPriority::medium);
     return true;

@@ -12,7 +12,7 @@
 #include "jucebrenviklib/src/PresetBrowser/SearchResultDialog.h"
 #include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/ControllerAccessibility.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -195,7 +195,7 @@ void SmartSearchBarPresetBrowser::ApplyFilterResult(SearchResultComponent& chip)
 
 void SmartSearchBarPresetBrowser::Announce(const std::string& text)
 {
-    WrapperLib::BaseController::PostAccessibilityAnnouncement(text);
+    WrapperLib::ControllerAccessibility::PostAccessibilityAnnouncement(text);
 }
 
 void SmartSearchBarPresetBrowser::MoveToActiveFilters(bool right)

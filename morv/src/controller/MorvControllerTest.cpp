@@ -368,7 +368,7 @@ TEST(MorvControllerTest, TheOutputScopeTracesTheNotePlayed)
     // The scope binds the output stream on its retry timer.
     rig.Settle();
     WrapperLib::MessageThread::CallSync([&] { EXPECT_TRUE(scope->IsBound()); });
-    WrapperLib::MessageThread::CallSync([&] { rig.controller->SetGuiVisible(true); });
+    WrapperLib::MessageThread::CallSync([&] { rig.controller->GetEditorLink().SetGuiVisible(true); });
     bool resting = false;
     for (int look = 0; look < 100 && !resting; ++look)
     {
@@ -453,7 +453,7 @@ TEST(MorvControllerTest, TheOutputMetersRiseWithTheNotePlayed)
     };
     EXPECT_EQ(targets(), (std::array<float, 2>{0.0f, 0.0f}));
     // The engine meters while the editor shows, as the host's window tells.
-    WrapperLib::MessageThread::CallSync([&] { rig.controller->SetGuiVisible(true); });
+    WrapperLib::MessageThread::CallSync([&] { rig.controller->GetEditorLink().SetGuiVisible(true); });
     rig.PlayNote(16);
     for (const float level : targets())
         EXPECT_GT(level, 0.1f);
@@ -475,10 +475,10 @@ TEST(MorvControllerTest, OpeningTheEditorRecordsNoUndoStep)
     WrapperLib::MessageThread::CallSync(
         [&]
         {
-            rig.controller->BeginEdit(WrapperLib::ParamSource::kCompleteEdit, resonance);
+            rig.controller->GetGestures().BeginEdit(WrapperLib::ParamSource::kCompleteEdit, resonance);
             rig.controller->SetParamValueFromSource(WrapperLib::ParamSource::kCompleteEdit, resonance,
                                                     WrapperLib::ParamValue(0.75f));
-            rig.controller->EndEdit(WrapperLib::ParamSource::kCompleteEdit, resonance);
+            rig.controller->GetGestures().EndEdit(WrapperLib::ParamSource::kCompleteEdit, resonance);
         });
     rig.Render();
     const std::vector<std::string> history = rig.History();
@@ -701,9 +701,9 @@ void Turn(ProductInstance& product, const std::string& name, float value)
     WrapperLib::MessageThread::CallSync(
         [&]
         {
-            product.controller->BeginEdit(kEditorSource, id);
+            product.controller->GetGestures().BeginEdit(kEditorSource, id);
             product.controller->SetParamValueFromSource(kEditorSource, id, WrapperLib::ParamValue(value));
-            product.controller->EndEdit(kEditorSource, id);
+            product.controller->GetGestures().EndEdit(kEditorSource, id);
         });
 }
 
@@ -1300,9 +1300,9 @@ TEST(MorvControllerTest, EachFunctionsAmountKnobTurnsTheAmountTheEnginePlays)
                     dynamic_cast<JuceBrenvikLib::ISlider*>(builder.FindComponent(function + " Amount"));
                 ASSERT_NE(knob, nullptr) << function;
                 const auto id = static_cast<uint32_t>(knob->GetParamIdFromIdx(0));
-                rig.controller->BeginEdit(kEditorSource, id);
+                rig.controller->GetGestures().BeginEdit(kEditorSource, id);
                 rig.controller->SetParamValueFromSource(kEditorSource, id, WrapperLib::ParamValue(value));
-                rig.controller->EndEdit(kEditorSource, id);
+                rig.controller->GetGestures().EndEdit(kEditorSource, id);
             });
         rig.Render();
         EXPECT_NEAR(rig.EngineValue(function + "_RealAmount"), value, 1e-6f) << function;

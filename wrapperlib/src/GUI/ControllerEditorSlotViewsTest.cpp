@@ -140,7 +140,7 @@ TEST_F(BaseControllerSlotViewsTest, OpenLendsToolbarsAndSettingsAndCloseGivesThe
     MessageThread::CallSync(
         [&]
         {
-            ASSERT_TRUE(mController->OpenSlotInstrumentView(1, "Slotview V", false, false));
+            ASSERT_TRUE(mController->GetEditorLink().OpenSlotInstrumentView(1, "Slotview V", false, false));
             EXPECT_FALSE(mController->mSlots[1].mBuildingUI);
             EXPECT_EQ(Resources::GetInstance()->GetResourcesFolder(), mResourcesFolder);
             EXPECT_TRUE(mController->GetEditorLink().IsSlotViewOpen(1));
@@ -171,7 +171,7 @@ TEST_F(BaseControllerSlotViewsTest, OpenLendsToolbarsAndSettingsAndCloseGivesThe
             const juce::Component::SafePointer<SmartComponent> watchView(view);
             EXPECT_EQ(top->getParentComponent(), Main("Slot 1 Toolbar_Specific"));
             mController->mSlots[1].mInstrumentUI = "Slotview V";
-            mController->CloseSlotInstrumentView(1, true);
+            mController->GetEditorLink().CloseSlotInstrumentView(1, true);
             // The lent parts went home and died with the view.
             EXPECT_EQ(watchTop.getComponent(), nullptr);
             EXPECT_EQ(watchView.getComponent(), nullptr);
@@ -209,7 +209,9 @@ TEST_F(BaseControllerSlotViewsTest, FailuresAreLoggedAndReportedWhileTheRestIsSh
             [&]
             {
                 Brenvik::testing::LogCapture log({"gui"}, kLogError);
-                EXPECT_EQ(mController->OpenSlotInstrumentView(c.slot, c.instrument, false, false), c.result);
+                EXPECT_EQ(
+                    mController->GetEditorLink().OpenSlotInstrumentView(c.slot, c.instrument, false, false),
+                    c.result);
                 EXPECT_FALSE(mController->mSlots[c.slot].mBuildingUI);
                 EXPECT_EQ(Resources::GetInstance()->GetResourcesFolder(), mResourcesFolder);
                 if (*c.logged != '\0')
@@ -228,7 +230,7 @@ TEST_F(BaseControllerSlotViewsTest, FailuresAreLoggedAndReportedWhileTheRestIsSh
                 {
                     EXPECT_EQ(Slot("Toolbar_Specific")->getX(), 300 - 160 - 8);
                 }
-                mController->CloseSlotInstrumentView(1, true);
+                mController->GetEditorLink().CloseSlotInstrumentView(1, true);
             });
     }
 }
@@ -241,25 +243,25 @@ TEST_F(BaseControllerSlotViewsTest, LightAndProductSpecificOpens)
             // The old version of a superseded instrument builds nothing.
             const std::string superseded = JuceBrenvikLib::GetInstrumentName(1, true);
             ASSERT_FALSE(superseded.empty());
-            EXPECT_TRUE(mController->OpenSlotInstrumentView(1, superseded, true, false));
+            EXPECT_TRUE(mController->GetEditorLink().OpenSlotInstrumentView(1, superseded, true, false));
             EXPECT_EQ(mController->Editor().GetUIBuilder(1), nullptr);
 
             // Without the side-panel file a light build fails, and a light
             // view lends no toolbar and leaves the view flag alone.
-            EXPECT_FALSE(mController->OpenSlotInstrumentView(1, "Slotview V", true, false));
+            EXPECT_FALSE(mController->GetEditorLink().OpenSlotInstrumentView(1, "Slotview V", true, false));
             EXPECT_FALSE(mController->GetEditorLink().IsSlotViewOpen(1));
             mFolder.Write("BuildSidePanel_gui.xml", ViewXml(SlotViewInstrumentComponents(200, true)));
-            EXPECT_TRUE(mController->OpenSlotInstrumentView(1, "Slotview V", true, false));
+            EXPECT_TRUE(mController->GetEditorLink().OpenSlotInstrumentView(1, "Slotview V", true, false));
             EXPECT_FALSE(mController->GetEditorLink().IsSlotViewOpen(1));
             EXPECT_EQ(Slot("Toolbar_Specific")->getParentComponent(), Slot("toolbarfile"));
             EXPECT_EQ(Slot("settingsPanel")->getParentComponent(), Main("Settings Slot 1 Content"));
-            mController->CloseSlotInstrumentView(1, true);
+            mController->GetEditorLink().CloseSlotInstrumentView(1, true);
 
             // Built, though without the toolbar it asks for.
-            EXPECT_FALSE(mController->OpenSlotInstrumentView(1, "Tivor V", false, false));
+            EXPECT_FALSE(mController->GetEditorLink().OpenSlotInstrumentView(1, "Tivor V", false, false));
             ASSERT_NE(Slot("padded"), nullptr);
             EXPECT_EQ(Slot("padded")->getWidth(), 30);
-            mController->CloseSlotInstrumentView(1, false);
+            mController->GetEditorLink().CloseSlotInstrumentView(1, false);
         });
 }
 
@@ -272,7 +274,7 @@ TEST_F(BaseControllerSlotViewsTest, ClosingWithoutViewOrEditor)
             mController->SetParamValueFromSource(ParamSource::kController,
                                                  *mController->GetInternalParamId(14, 1), ParamValue(1.0f));
             mController->mSlots[1].mInstrumentUI = "Slotview V";
-            mController->CloseSlotInstrumentView(1, true);
+            mController->GetEditorLink().CloseSlotInstrumentView(1, true);
             EXPECT_EQ(mController->mSlots[1].mInstrumentUI, "");
             EXPECT_FLOAT_EQ(MacroEdited(), 0.0f);
 
@@ -283,10 +285,10 @@ TEST_F(BaseControllerSlotViewsTest, ClosingWithoutViewOrEditor)
             mController->Editor().mUIBuilders[0].reset();
             mMain.reset();
             mController->Editor().mViewComponent.reset();
-            mController->CloseSlotInstrumentView(1, true);
+            mController->GetEditorLink().CloseSlotInstrumentView(1, true);
             EXPECT_EQ(mController->mSlots[1].mInstrumentUI, "");
             EXPECT_FLOAT_EQ(MacroEdited(), 1.0f);
-            EXPECT_FALSE(mController->OpenSlotInstrumentView(1, "Slotview V", false, false));
+            EXPECT_FALSE(mController->GetEditorLink().OpenSlotInstrumentView(1, "Slotview V", false, false));
             EXPECT_FALSE(mController->mSlots[1].mBuildingUI);
             EXPECT_EQ(Resources::GetInstance()->GetResourcesFolder(), mResourcesFolder);
             EXPECT_EQ(mController->Editor().GetUIBuilder(1), nullptr);
@@ -300,20 +302,20 @@ TEST_F(BaseControllerSlotViewsTest, EditorTreeDestroyedWhileAViewIsOpen)
     MessageThread::CallSync(
         [&]
         {
-            ASSERT_TRUE(mController->OpenSlotInstrumentView(1, "Slotview V", false, false));
+            ASSERT_TRUE(mController->GetEditorLink().OpenSlotInstrumentView(1, "Slotview V", false, false));
             mController->Editor().mUIBuilders[0].reset();
             mMain.reset();
             mController->Editor().CreateViewComponent();
-            mController->CloseSlotInstrumentView(1, true);
+            mController->GetEditorLink().CloseSlotInstrumentView(1, true);
             EXPECT_EQ(mController->Editor().GetUIBuilder(1), nullptr);
 
             OpenMainEditor();
-            ASSERT_TRUE(mController->OpenSlotInstrumentView(1, "Slotview V", false, false));
+            ASSERT_TRUE(mController->GetEditorLink().OpenSlotInstrumentView(1, "Slotview V", false, false));
             mController->Editor().mUIBuilders[0].reset();
             mMain.reset();
             // A new editor opens the view again over the stale builder.
             OpenMainEditor();
-            ASSERT_TRUE(mController->OpenSlotInstrumentView(1, "Slotview V", false, false));
+            ASSERT_TRUE(mController->GetEditorLink().OpenSlotInstrumentView(1, "Slotview V", false, false));
             EXPECT_EQ(Slot("Toolbar_Specific")->getParentComponent(), Main("Slot 1 Toolbar_Specific"));
         });
 }

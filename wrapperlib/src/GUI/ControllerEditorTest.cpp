@@ -154,7 +154,7 @@ TEST(BaseControllerEditorTest, ErrorTextOfASlotBuilder)
     {
         try
         {
-            controller.GetUIBuilderErrorText(slot);
+            controller.GetEditorLink().GetUIBuilderErrorText(slot);
             ADD_FAILURE() << "slot " << slot << " has no builder";
         }
         catch (const std::runtime_error& error)
@@ -165,9 +165,9 @@ TEST(BaseControllerEditorTest, ErrorTextOfASlotBuilder)
     }
 
     controller.Editor().CreateUIBuilder(2, "", nullptr);
-    EXPECT_EQ(controller.GetUIBuilderErrorText(2), "");
+    EXPECT_EQ(controller.GetEditorLink().GetUIBuilderErrorText(2), "");
     controller.Editor().GetUIBuilder(2)->SetLastError("[XML] File not existing view.xml");
-    EXPECT_EQ(controller.GetUIBuilderErrorText(2), "[XML] File not existing view.xml");
+    EXPECT_EQ(controller.GetEditorLink().GetUIBuilderErrorText(2), "[XML] File not existing view.xml");
 }
 
 // An editor view as far as the root component needs one.
@@ -288,7 +288,7 @@ TEST(BaseControllerEditorTest, VisibilityIsKeptPerSlotAndAsksForTheEditorOnlyVal
         [&]
         {
             // Before initialisation only slot 0's flag is recorded.
-            controller.SetGuiVisible(true);
+            controller.GetEditorLink().SetGuiVisible(true);
             EXPECT_TRUE(controller.GetEditorLink().IsSlotGuiVisible(0));
             EXPECT_TRUE(controller.WantsOnRequestReadBack(0));
             EXPECT_FALSE(controller.WantsOnRequestReadBack(1));
@@ -297,13 +297,13 @@ TEST(BaseControllerEditorTest, VisibilityIsKeptPerSlotAndAsksForTheEditorOnlyVal
             // The part being edited follows slot 0 once it has a builder.
             controller.mInitialised = true;
             controller.GetPresetManager()->SetSelectedPart(2);
-            controller.SetGuiVisible(true);
+            controller.GetEditorLink().SetGuiVisible(true);
             EXPECT_FALSE(controller.GetEditorLink().IsSlotGuiVisible(2));
             controller.Editor().CreateUIBuilder(2, "", nullptr);
-            controller.SetGuiVisible(true);
+            controller.GetEditorLink().SetGuiVisible(true);
             EXPECT_TRUE(controller.GetEditorLink().IsSlotGuiVisible(2));
             EXPECT_TRUE(controller.WantsOnRequestReadBack(2));
-            controller.SetGuiVisible(false);
+            controller.GetEditorLink().SetGuiVisible(false);
             EXPECT_FALSE(controller.GetEditorLink().IsSlotGuiVisible(2));
             EXPECT_FALSE(controller.GetEditorLink().IsSlotGuiVisible(0));
             controller.mInitialised = false;

@@ -392,7 +392,7 @@ void JucedBaseView::timerCallback()
     {
         const bool showing = IsShowingOnScreen(*this);
         if (mVisible.exchange(showing, std::memory_order_acq_rel) != showing && mController != nullptr)
-            mController->SetGuiVisible(showing);
+            mController->GetEditorLink().SetGuiVisible(showing);
         const bool key = IsInKeyWindow(*this);
         mKeyWindow.exchange(key, std::memory_order_acq_rel);
         // A window that went up or down without telling (one of the

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include <pluginterfaces/base/funknown.h>
+#include <pluginterfaces/base/smartpointer.h>
 
 #include "wrapperlib/src/GUI/Vst2Interface.h"
 
@@ -53,6 +55,13 @@ public:
     // cleared by terminate.
     void SetSink(IVendorMessageSink* sink) { mSink = sink; }
     IVendorMessageSink* GetSink() const { return mSink; }
+    // The host context's sink, held from initialize to terminate (null lets
+    // it go).
+    void HoldSink(Steinberg::IPtr<IVendorMessageSink> sink)
+    {
+        mSink = sink.get();
+        mHeldSink = std::move(sink);
+    }
     WrapperLib::Vst2::Effect* GetEffect() const { return mEffect; }
 
     // The host set the view mode; the editor's size check reads and clears it.
@@ -68,6 +77,7 @@ private:
     WrapperLib::Vst2::HostCallback mHostCallback = nullptr;
     bool mViewChangePending = false;
     IVendorMessageSink* mSink = nullptr;
+    Steinberg::IPtr<IVendorMessageSink> mHeldSink;
 };
 
 // A controller that carries a notifier: the VST 2 wrapper connects it.

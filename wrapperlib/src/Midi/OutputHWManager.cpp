@@ -564,7 +564,7 @@ void OutputHWManager::RefreshParamDisplay(int32_t timerId)
 
 void OutputHWManager::Announce(const std::string& text)
 {
-    BaseController::PostAccessibilityAnnouncement(text);
+    ControllerAccessibility::PostAccessibilityAnnouncement(text);
 }
 
 // ---- Presets ----

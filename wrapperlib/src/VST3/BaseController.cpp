@@ -55,7 +55,28 @@ BaseController::BaseController()
                       if (componentHandler != nullptr && !(mHostKind == HostFamily::kAbletonLive && !wrapper))
                           RestartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
                   },
-                  [this] { return mHardwareControls.FindOutputMidiManager(); }})
+                  [this] { return mHardwareControls.FindOutputMidiManager(); }}),
+      mGestures(mParameters, mParamMappingMgr, mUndo, mDescriptors, mTerminating,
+                {[this](auto call) { CallComponentHandler(std::move(call)); },
+                 [this] { return mPresetLoading; }, [this] { return mPresetManager.get(); },
+                 [this](uint32_t id) { return GetParameter(id); },
+                 [this](uint32_t id) { return GetParamFloatValue(id); },
+                 [this](uint32_t slot) { return mSlots.at(slot).mInstrumentId; }}),
+      mExports(mMidiLearn, mParameters, mUnits,
+               [this](uint32_t slot) { return mSlots.at(slot).mInstrumentId; }),
+      mEditorLink(std::make_unique<EditorLink>(
+          EditorLink::Owner{[this] { return IsMultiCoreOn(); }, [this] { return mInitialised; },
+                            [this]
+                            { return mPresetManager != nullptr ? mPresetManager->GetSelectedPart() : 0; },
+                            [this](uint32_t id, float value, ParamSource source)
+                            {
+                                if (GetParameter(id) == nullptr)
+                                    return false;
+                                ParamValue held(value);
+                                SetParamValueFromSource(source, id, held);
+                                return true;
+                            }},
+          mParameters))
 {
     mPerformanceManager = mOwnedPerformanceManager.get();
     // The first controller of the process reads "log.conf"; the others share
@@ -66,7 +87,7 @@ BaseController::BaseController()
     mResources.Locate(ResourcePaths::GetResourceBaseName(GetDyLibFullPath()));
 
     const std::string programData = CSingleton<Resources>::GetInstance()->GetProgramDataFolder();
-    mAccessibilityStatePath = programData + "/" + "Brenvik" + "/" + "AccessibilityState.txt";
+    mAccessibility.SetAccessibilityStatePath(programData + "/" + "Brenvik" + "/" + "AccessibilityState.txt");
 
     // The seconds from the plug-in's loading to the first turn of the
     // message loop, measured once per process.
@@ -165,20 +186,6 @@ Steinberg::tresult PLUGIN_API BaseController::getUnitByBus(Steinberg::Vst::Media
         return Steinberg::kResultOk;
     }
     return Steinberg::kResultFalse;
-}
-
-void BaseController::WriteFlagFile(bool on)
-{
-    // A file that cannot be written is skipped: the flag still holds for
-    // this run.
-    WriteFileAtomically(mAccessibilityStatePath, on ? "1" : "0");
-    sAccessibilityEnabled.store(on, std::memory_order_release);
-}
-
-void BaseController::LogAssertFailure(CLog& log, const std::string& message, const char* file, int32_t line)
-{
-    log.Log("internal", kLogError, "assert fail  => ", message, "\n", "at file : ", file, ":", line, "\n");
-    log.CheckExcept("internal", message);
 }
 
 } // namespace Brenvik::WrapperLib

@@ -40,11 +40,14 @@
 #include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/VST3/BaseControllerInitFirst.h"
+#include "wrapperlib/src/VST3/ControllerAccessibility.h"
 #include "wrapperlib/src/VST3/ControllerEngineHost.h"
+#include "wrapperlib/src/VST3/ControllerExports.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/ControllerTasks.h"
 #include "wrapperlib/src/VST3/ControllerUndo.h"
 #include "wrapperlib/src/VST3/ControllerUnits.h"
+#include "wrapperlib/src/VST3/EditGestures.h"
 #include "wrapperlib/src/VST3/EditorLink.h"
 #include "wrapperlib/src/VST3/HardwareBankReader.h"
 #include "wrapperlib/src/VST3/HardwareControls.h"
@@ -113,7 +116,6 @@ class BaseController : public BaseControllerInitFirst,
                        public IBaseController,
                        public IParametersModifier,
                        public IPlugInsOwner,
-                       public IParameterUndoController,
                        public Steinberg::Vst::IMidiMapping,
                        public IUserPresetFiles,
                        public IStandaloneHostListener,
@@ -190,7 +192,7 @@ public:
     // constants): hops to the message thread, then ApplyParamValue. value is
     // moved from.
     bool SetParamValueFromSource(ParamSource source, uint32_t id, ParamValue& value);
-    bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value) override;
+    virtual bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value);
     // The last step of a value change, on the message thread.
     ParamValueSetter& GetValueSetter() { return mValueSetter; }
     void HandleControllerMessage(PostMessageToMessageQueue& message);
@@ -244,13 +246,6 @@ public:
     static constexpr const char* kBootFirstMessageMeasure = "Boot first message";
 
     // ---- Slot views after a preset load and small services. ----
-    // A hardware edit of a slot-0 parameter in transfer mode flips the
-    // part's switch "SlotTransfer<part>_<name>" of the main instrument, once
-    // per parameter while the transfer stays on. True when it flipped;
-    // newValue is the switch's new value.
-    bool ToggleSlotTransfer(uint32_t part, const ParamDescriptor& edited, uint32_t editedId, float& newValue);
-    // Dropped while the accessibility switch is off.
-    static void PostAccessibilityAnnouncement(const std::string& text);
     // The host's state is not written while a store preview plays.
     bool CanGetState() const { return !IsStorePreviewMode(); }
 
@@ -284,7 +279,7 @@ public:
     BaseParameter* GetParameter(uint32_t id);
     // The descriptor of any id: that of the slot's instrument (or the given
     // one); ids of 4000000 and up, and failed lookups, give the default.
-    const ParamDescriptor& GetParamDescriptorById(uint32_t id) override
+    const ParamDescriptor& GetParamDescriptorById(uint32_t id)
     {
         return mParameters.GetParamDescriptorById(id);
     }
@@ -310,8 +305,8 @@ public:
     bool GetInternalParamRaw(uint32_t id, uint64_t& size, const void*& data) override;
     int32_t GetLivePresetMode() override;
 
-    // The parameter model's; GetParamInterface for IParameterUndoController.
-    ParamInterface& GetParamInterface(uint32_t id) override { return mParameters.GetParamInterface(id); }
+    // The parameter model's.
+    ParamInterface& GetParamInterface(uint32_t id) { return mParameters.GetParamInterface(id); }
     std::optional<uint32_t> GetInternalParamId(int32_t index, int32_t slot)
     {
         return mParameters.GetInternalParamId(index, slot);
@@ -320,11 +315,6 @@ public:
     {
         return mParameters.GetReservedInternalParamId(index, slot);
     }
-
-    // Selects the clicked parameter for the assignment mode that is on.
-    void OnParamClicked(uint32_t targetId, bool unassign, bool setMode, void* widget);
-    // -1 for none, also when the instrument lacks the selection parameter.
-    int32_t GetSelectedMidiLearnParamId();
 
     // The NKS vendor-message exchange; its sink is the host context's, from
     // initialize to terminate.
@@ -339,30 +329,17 @@ public:
 
     // The reactions to the controller's own helper parameters.
     HelperParamReactions& GetReactions() { return mReactions; }
-    // The editor's display settings, chosen in the editor; the editor view
-    // applies them.
-    virtual void ApplyGuiSize(const std::string& resolution);
-    virtual void ApplyAntiAliasing(bool on);
-    virtual void ApplyFrameLimit(int32_t frames);
-    int32_t GetMidiChannelIndex() const { return mMidiChannelIndex; }
     bool IsMultiCoreOn() const { return mMultiCore.load(std::memory_order_acquire) != 0; }
 
     const MpeSettings& GetMpeSettings() const { return mMpeSettings; }
-    bool IsMidiLearnModeOn() const { return mMidiLearnMode.load(std::memory_order_acquire) != 0; }
 
     // Creates a slot's parameters for an instrument (0 empties the slot) and
     // fills the slot's entries of tables. An instrument without descriptor
     // tables throws std::out_of_range and leaves the slot empty.
     bool AddParameters(SlotData& slotData, InternalParamIds& tables, int32_t instrumentId);
 
-    // Writes the accessibility state file and sets the process-wide flag.
-    void WriteFlagFile(bool on);
-    static bool IsAccessibilityEnabled() { return sAccessibilityEnabled.load(std::memory_order_acquire); }
-    const std::string& GetAccessibilityStatePath() const { return mAccessibilityStatePath; }
-
-    // Logs an assertion failure; throws std::logic_error(message) when the
-    // "internal" category passes level except.
-    static void LogAssertFailure(CLog& log, const std::string& message, const char* file, int32_t line);
+    // The accessibility switch and its state file.
+    ControllerAccessibility& GetAccessibility() { return mAccessibility; }
 
     // IUnitInfo: the per-channel program-change units of the event input.
     Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type,
@@ -470,36 +447,18 @@ public:
     // Always kResultOk; only a real call (not onlyCheck) with an editor view
     // shows it, on the message thread.
     Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) override;
-    // "Mono", "MonoInput", "MonoOutput"; true when one of them exists.
-    bool SetMonoInOut(bool monoInput, bool monoOutput);
 
     // Editor notifications of the host's view.
     void editorAttached(Steinberg::Vst::EditorView* view) override;
     void editorRemoved(Steinberg::Vst::EditorView* view) override;
     void editorDestroyed(Steinberg::Vst::EditorView* view) override;
-    // Records the editor's visibility for slot 0 (and the part slot being
-    // edited when it has a UI builder) and sets their "GUI Visible" once
-    // initialised.
-    void SetGuiVisible(bool visible);
     // The values only the editor shows are read from the engine while it
     // shows them.
     bool WantsOnRequestReadBack(uint32_t slot) override;
-    const std::string& GetUIBuilderErrorText(int32_t slot) override;
     JuceBrenvikLib::Performance::IPerformanceManager* GetPerformanceManager() const;
-    // The instrument views of slots 1 and 2 inside the open editor.
-    bool OpenSlotInstrumentView(uint32_t slot, const std::string& instrumentName, bool light,
-                                bool checkCase) override;
-    void CloseSlotInstrumentView(uint32_t slot, bool notify) override;
 
     // Exports for mapping the instrument onto hardware and host standards.
-    // An empty path writes to the desktop; false for slot 3 and up or a
-    // file that cannot be written.
-    bool WriteParamNamesXml(const std::string& path, int32_t slot) override;
-    // "<instrument>_NKS2.txt" on the desktop, and the same tree as a menu.
-    virtual void ExportNksText();
-    // The small keyboard controller's default knob page: (parameter id,
-    // label) per assigned knob, in knob order.
-    virtual std::vector<std::pair<uint32_t, std::string>> GetControllerDefaultAssignments();
+    ControllerExports& GetExports() { return mExports; }
     // INKSMetadataPlugin: the parameter metadata, built afresh, written with
     // one write; kResultFalse without a stream or when it cannot be encoded.
     Steinberg::tresult PLUGIN_API writeNksMetadata(Steinberg::IBStream* stream) override;
@@ -522,37 +481,16 @@ public:
     // Where a visible parameter of slot 0 stands in the host's list: lower
     // ranks first, equal ranks in id order; hidden parameters come last.
     virtual int64_t HostOrderRank(const ParamDescriptor& /*descriptor*/) const { return 0; }
-    // Orders slot 0's host container for the host (after its parameters are
-    // made).
-    void BuildHostOrder(int32_t instrumentId);
-
-    // Edit gestures of a widget: one host gesture and one undo group.
-    void BeginEdit(ParamSource source, uint32_t id) override;
-    // Whether a host gesture on id is open.
-    bool IsUnderGesture(uint32_t id) const;
-    void EndEdit(ParamSource source, uint32_t id) override;
-    void MarkCurrentPresetModified() override;
-    // Offers a change to the undo history before it is stored; force
-    // records whenever the value differs.
-    void RecordParameterUndoableChange(ParamSource source, uint32_t id, const ParamValue& newValue,
-                                       bool force);
-    int32_t GetEditedParamId() const { return mEditedParamId; }
-    virtual void OnParameterRecorded(ParamSource /*source*/, uint32_t /*id*/, const ParamValue& /*newValue*/)
-    {
-    }
-    // The id whose host gesture a change of id is reported on; -1 for none.
-    uint32_t ResolveEditParamId(const ParamDescriptor& descriptor, uint32_t id);
-    using EncoderStep = HardwareEncoderStep;
-    void IncrementParamValue(uint32_t id, EncoderStep step);
 
     // The keyboard controllers' browsing, controls and screens.
     HardwareControls& GetHardwareControls() { return mHardwareControls; }
     // The undo history and the preset-level undo.
     ControllerUndo& GetUndo() { return mUndo; }
-
-    // Hands a value to the engine outside the host's automation. Failures
-    // are logged; the value is dropped.
-    virtual void PushParamDataToProcessor(uint32_t id, const ParamValue& value);
+    // Edit gestures, undo recording and encoder steps.
+    EditGestures& GetGestures() { return mGestures; }
+    // The gestures of widgets and behaviours.
+    virtual void BeginEdit(ParamSource source, uint32_t id) { mGestures.BeginEdit(source, id); }
+    virtual void EndEdit(ParamSource source, uint32_t id) { mGestures.EndEdit(source, id); }
 
 public:
     // Host parameter edits (IEditController).
@@ -586,8 +524,6 @@ public:
                                                               Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                               Steinberg::Vst::ParamID& id) override;
-    void SetMidiAssignMode(bool on);
-    void ClearMidiLearnSelection() { mMidiLearn.ClearMidiLearnSelection(); }
     // MIDI controller assignment and learn.
     MidiLearn& GetMidiLearn() { return mMidiLearn; }
 
@@ -607,13 +543,7 @@ protected:
     void TerminateSteps();
     // What terminate leaves behind when a step throws.
     void TerminateEmergencyCleanUp();
-    // Takes the host context's vendor-message sink for the NKS notifier, or
-    // lets it go.
-    void ConnectNKSHost();
-    void DisconnectNKSHost();
     void ReleaseHostParameters();
-
-    static inline std::atomic<bool> sAccessibilityEnabled{false};
 
     // Owned members, in the order that fixes their destruction.
     // The performance manager goes last: the mixer and the editor borrow it.
@@ -633,7 +563,7 @@ protected:
     HostParamEdits mHostEdits{*this};
     friend class HelperParamReactions;
     HelperParamReactions mReactions{*this};
-    std::string mAccessibilityStatePath;
+    ControllerAccessibility mAccessibility;
     bool mPresetLoading = false;
     // Nesting depth of the application of a whole state (a host state, a
     // default preset): its values go to the engine directly, not as edits.
@@ -645,10 +575,6 @@ protected:
     std::atomic<bool> mStateRestartPending{false};
     bool mDefaultAssignmentsReset = false;
     int32_t mParamIdAutomation = -1;
-    int32_t mParamIdAutomationCompanion = -1;
-    // The latest open host gesture, -1 for none; all open ones below.
-    int32_t mEditedParamId = -1;
-    std::vector<uint32_t> mOpenGestures;
     std::array<ControllerSlot, InternalParamIds::kSlotCount> mSlots;
     AudioThreadBlock mAudioThreadBlock;
     std::array<ControllerSlot, InternalParamIds::kSlotCount> mLiveSlots;
@@ -681,21 +607,15 @@ protected:
     float mMaxSampleRate = 384000.0f;
     // This controller's entries in the UI toolkit's list of live users.
     int32_t mUiToolkitEntries = 0;
-    int32_t mMidiChannelIndex = 0;
     bool mViewFlags[2] = {false, false};
     // Set around the mapping manager's update of its current slot.
     bool mSlotUpdate = false;
-    // Set from the reserved parameter "MIDI Assign".
-    std::atomic<uint8_t> mMidiLearnMode{0};
     std::atomic<uint8_t> mMultiCore{0};
     // The last state of "LatencyUpdated".
     bool mLatencyUpdated = false;
 
     // ---- Host state, start-up and editor. ----
     HostState mHostState;
-    // The host context's vendor-message sink, held from initialize to
-    // terminate; the notifier borrows it.
-    Steinberg::IPtr<IVendorMessageSink> mNKSHost;
     NKSHostNotifier mNKSNotifier;
     const std::shared_ptr<HostThreadCalls> mHostThreadCalls = HostThreadCalls::Create();
     LivePresetExchange mLivePresets{
@@ -725,14 +645,12 @@ protected:
     int32_t mProgramChangeChannel = 0;
     ControllerUndo mUndo{{[this] { return mPresetManager.get(); },
                           [this] { return !mPresetLoading && !IsStateRestoring() && mInitialised; }}};
-    // Recorded changes of these ids are dropped once.
-    std::set<uint32_t> mSkipUndoOnce;
-    // An open conversion group of the multi-track instrument.
-    bool mConversionGroupOpen = false;
     ParamMappingMgr mParamMappingMgr{mParameters};
     HostParameterOrder mHostOrder;
     // Built after the mapping manager, which it wires to the controller.
     MidiLearn mMidiLearn;
+    EditGestures mGestures;
+    ControllerExports mExports;
     HardwareControls mHardwareControls{*this, mTerminating};
     MidiRPN mMidiRpn;
 
@@ -792,8 +710,7 @@ protected:
     // ---- The editor, destroyed first. ----
     // The owned manager; tests may point it elsewhere.
     JuceBrenvikLib::Performance::IPerformanceManager* mPerformanceManager = nullptr;
-    const std::unique_ptr<EditorLink> mEditorLink =
-        std::make_unique<EditorLink>([this] { return IsMultiCoreOn(); });
+    const std::unique_ptr<EditorLink> mEditorLink;
 
 private:
     // The store preview's reaction, on the message thread.

@@ -160,28 +160,9 @@ bool BaseController::AddParameters(SlotData& slotData, InternalParamIds& tables,
     }
     slot.mInstrumentId = instrumentId;
     if (slotData.mVstParameters == &parameters)
-        BuildHostOrder(instrumentId);
+        mHostOrder.BuildForInstrument(instrumentId, [this](const ParamDescriptor& descriptor)
+                                      { return HostOrderRank(descriptor); });
     return true;
-}
-
-void BaseController::BuildHostOrder(int32_t instrumentId)
-{
-    const ParameterDescriptors* tables =
-        instrumentId != 0 ? InstrumentParamDescArray::GetInstance()->Find(static_cast<uint32_t>(instrumentId))
-                          : nullptr;
-    if (tables == nullptr)
-    {
-        mHostOrder.Clear();
-        return;
-    }
-    const std::vector<ParamDescriptor>& descriptors = tables->GetVstParamDescriptors();
-    mHostOrder.Build(static_cast<uint32_t>(descriptors.size()),
-                     [&](uint32_t position)
-                     {
-                         const ParamDescriptor& descriptor = descriptors[position];
-                         return IsHiddenFromHost(descriptor) ? std::numeric_limits<int64_t>::max()
-                                                             : HostOrderRank(descriptor);
-                     });
 }
 
 Steinberg::tresult PLUGIN_API BaseController::getParameterInfo(Steinberg::int32 index,

@@ -38,6 +38,18 @@ namespace
 {
 
 constexpr int32_t kProductInstrument = static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId);
+// The host context's vendor-message sink for the NKS notifier; the query's
+// reference is the one kept.
+Steinberg::IPtr<IVendorMessageSink> QueryVendorSink(Steinberg::FUnknown* context)
+{
+    IVendorMessageSink* sink = nullptr;
+    if (context == nullptr ||
+        context->queryInterface(HostMessageSinkInterfaceId.toTUID(), reinterpret_cast<void**>(&sink)) !=
+            Steinberg::kResultOk)
+        sink = nullptr;
+    return Steinberg::owned(sink);
+}
+
 // The factory presets' root: the maker's machine-wide data folder.
 std::string GetPresetsRootFolder()
 {
@@ -160,7 +172,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     // A wrapper host keeps the sink it had; the host name is still empty
     // on a first run.
     if (!IsWrapperHost())
-        ConnectNKSHost();
+        mNKSNotifier.HoldSink(QueryVendorSink(hostContext));
 
     CreateTemporaryFolder();
 
@@ -228,25 +240,6 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
         mParamMappingMgr.UpdateCurrentSlot(0);
     }
     return Steinberg::kResultOk;
-}
-
-void BaseController::ConnectNKSHost()
-{
-    IVendorMessageSink* sink = nullptr;
-    if (hostContext == nullptr ||
-        hostContext->queryInterface(HostMessageSinkInterfaceId.toTUID(), reinterpret_cast<void**>(&sink)) !=
-            Steinberg::kResultOk)
-        sink = nullptr;
-    // The query's reference is the one the controller keeps; the one held so
-    // far goes.
-    mNKSHost = Steinberg::owned(sink);
-    mNKSNotifier.SetSink(sink);
-}
-
-void BaseController::DisconnectNKSHost()
-{
-    mNKSNotifier.SetSink(nullptr);
-    mNKSHost = nullptr;
 }
 
 bool BaseController::InitDefaultPreset(const std::string& bank)

@@ -90,7 +90,8 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(
     BRENVIK_LOG_AT("midi", kLogDebug, "get midi assignment : cc ", controller, ", chan ", channel, ", tag ",
                    id);
 
-    if (KeepsLearnedControllers(mSlots[0].mInstrumentId) && mPresetManager != nullptr && !IsMidiLearnModeOn())
+    if (KeepsLearnedControllers(mSlots[0].mInstrumentId) && mPresetManager != nullptr &&
+        !mMidiLearn.IsMidiLearnModeOn())
     {
         const JuceBrenvikLib::MidiAssignmentInfo assignment =
             mMidiLearn.GetMidiConfigManager().GetAssignment(controller, channel, true);
@@ -104,21 +105,6 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(
         }
     }
     return Steinberg::kResultOk;
-}
-
-void BaseController::SetMidiAssignMode(bool on)
-{
-    mMidiLearn.SetMidiAssignMode(on);
-}
-
-int32_t BaseController::GetSelectedMidiLearnParamId()
-{
-    return mMidiLearn.GetSelectedMidiLearnParamId();
-}
-
-void BaseController::OnParamClicked(uint32_t targetId, bool unassign, bool setMode, void* /*widget*/)
-{
-    mMidiLearn.SetLastSelectedParameterId(targetId, unassign, setMode);
 }
 
 void BaseController::LoadMidiLearnFiles(const std::string& controllerName)

@@ -82,7 +82,7 @@ TEST_F(MidiAssignTest, LearningTakesThePairFromItsOwnerAndTellsTheHostOnce)
         [&]
         {
             ASSERT_TRUE(controller.GetMidiLearn().SetMIDICCAssigned(Values::kLevel, 20, 0, false, false));
-            controller.SetMidiAssignMode(true);
+            controller.GetMidiLearn().SetMidiAssignMode(true);
             ASSERT_TRUE(controller.GetMidiLearn().IsMidiAssignModeOn());
             controller.GetMidiLearn().SetLastSelectedParameterId(Values::kCutoff, false, false);
             EXPECT_EQ(controller.GetMidiLearn().MIDICCAssignmentParamChanged(), Values::kCutoff);
@@ -134,7 +134,7 @@ TEST_F(MidiAssignTest, LearnedControllerMovesItsParameterAndSurvivesStateAndRest
             controller.setParamNormalized(proxy20, 0.2);
             EXPECT_EQ(controller.GetMidiLearn().GetParamIdAssignedToController(20, 0, false),
                       Values::kCutoff);
-            controller.SetMidiAssignMode(false);
+            controller.GetMidiLearn().SetMidiAssignMode(false);
             controller.setParamNormalized(proxy20, 0.75);
             EXPECT_NEAR(controller.GetParamFloatValue(Values::kCutoff), 0.75f, 1e-6f);
 

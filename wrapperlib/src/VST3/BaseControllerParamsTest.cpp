@@ -406,10 +406,10 @@ TEST_F(ControllerParamsTest, ListensToItsOwnMidiAssignSwitch)
     TestController& controller = *mController;
     ParamValue on(1.0f);
     controller.GetReactions().OnParamChanged(Standard::kMidiAssign, on, ParamSource::kController);
-    EXPECT_TRUE(controller.IsMidiLearnModeOn());
+    EXPECT_TRUE(controller.GetMidiLearn().IsMidiLearnModeOn());
     ParamValue data(std::string("on"));
     controller.GetReactions().OnParamChanged(Standard::kMidiAssign, data, ParamSource::kController);
-    EXPECT_FALSE(controller.IsMidiLearnModeOn());
+    EXPECT_FALSE(controller.GetMidiLearn().IsMidiLearnModeOn());
     ParamValue slide(1.0f);
     controller.GetParameter(Standard::kMpeSlideCC)->SetParamValue(slide, ParamSource::kController, 0);
     controller.GetReactions().OnParamChanged(Standard::kMpeSlideCC, slide, ParamSource::kController);

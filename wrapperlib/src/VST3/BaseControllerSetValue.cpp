@@ -21,12 +21,4 @@ bool BaseController::SetParamValueFromSource(ParamSource source, uint32_t id, co
     return SetParamValueFromSource(source, id, copy);
 }
 
-void BaseController::MarkCurrentPresetModified()
-{
-    // The first edit tells the listeners (the header's changed mark); later
-    // ones find the flag set.
-    if (mPresetManager != nullptr && !mPresetManager->IsCurrentPresetModified())
-        mPresetManager->NotifyPresetModified(0);
-}
-
 } // namespace Brenvik::WrapperLib

@@ -255,20 +255,20 @@ void BaseController::StartUpAfterInitProcessing()
             GetReservedInternalParamId(kReservedEnableAccessibility, 0);
         accessibility && GetParameter(*accessibility) != nullptr)
     {
-        std::ifstream file(mAccessibilityStatePath);
+        std::ifstream file(mAccessibility.GetAccessibilityStatePath());
         if (file.is_open())
         {
             std::string line;
             std::getline(file, line);
             const bool on = line == "1";
-            sAccessibilityEnabled.store(on, std::memory_order_release);
+            ControllerAccessibility::SetAccessibilityEnabled(on);
             ParamValue value(on ? 1.0f : 0.0f);
             SetParamValueFromSource(ParamSource::kController, *accessibility, value);
         }
         else
         {
             const ParamValue& value = GetParameter(*accessibility)->GetValue();
-            WriteFlagFile(value.IsFloat() && value.GetFloat() > 0.5f);
+            mAccessibility.WriteFlagFile(value.IsFloat() && value.GetFloat() > 0.5f);
         }
     }
 

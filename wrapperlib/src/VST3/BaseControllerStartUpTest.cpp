@@ -55,7 +55,7 @@ struct Product
             rig.Folder().Write("AccessibilityState.txt", accessibility);
         controller = new TestController();
         controller->GetResourcePaths().Locate(rig.Resources() + "/Morv V");
-        controller->mAccessibilityStatePath = accessibilityPath;
+        controller->GetAccessibility().SetAccessibilityStatePath(accessibilityPath);
     }
     ~Product()
     {
@@ -111,7 +111,7 @@ TEST(BaseControllerStartUpTest, InitializeCompletesTheStartUp)
     EXPECT_FLOAT_EQ(product.Value("MIDI Controller"), 0.5f);
     // No accessibility file: written from the parameter's value, "On" at first.
     EXPECT_EQ(Brenvik::testing::ReadWhole(product.accessibilityPath), "1");
-    EXPECT_TRUE(BaseController::IsAccessibilityEnabled());
+    EXPECT_TRUE(ControllerAccessibility::IsAccessibilityEnabled());
 
     const nlohmann::json& session = product.controller->GetPresetManager()->GetUsageData().at("session_data");
     EXPECT_EQ(session.at("AppName"), "Morv V");
@@ -142,7 +142,7 @@ TEST(BaseControllerStartUpTest, AccessibilityFile)
         Product product(content);
         ASSERT_EQ(product.controller->initialize(nullptr), Steinberg::kResultOk);
         fixture::Flush();
-        EXPECT_EQ(BaseController::IsAccessibilityEnabled(), on) << content;
+        EXPECT_EQ(ControllerAccessibility::IsAccessibilityEnabled(), on) << content;
         EXPECT_FLOAT_EQ(product.Value("EnableAccessibility"), on ? 1.0f : 0.0f) << content;
     }
 }
@@ -193,13 +193,13 @@ TEST(BaseControllerExportsTest, ParamNamesAndNksText)
     std::filesystem::create_directories(rig.Folder() / "Desktop");
     const std::string desktop = rig.Folder() / "Desktop";
     const Brenvik::testing::ScopedEnvironment desktopDir("XDG_DESKTOP_DIR", desktop.c_str());
-    EXPECT_TRUE(controller->WriteParamNamesXml("", 0));
+    EXPECT_TRUE(controller->GetExports().WriteParamNamesXml("", 0));
     const std::string names = Brenvik::testing::ReadWhole(rig.Folder() / "Desktop/Morv V_ParamNames.xml");
     EXPECT_NE(names.find("Osc1Level"), std::string::npos);
-    EXPECT_FALSE(controller->WriteParamNamesXml("", 3));
-    EXPECT_FALSE(controller->WriteParamNamesXml(rig.Folder() / "missing/names.xml", 0));
+    EXPECT_FALSE(controller->GetExports().WriteParamNamesXml("", 3));
+    EXPECT_FALSE(controller->GetExports().WriteParamNamesXml(rig.Folder() / "missing/names.xml", 0));
 
-    controller->ExportNksText();
+    controller->GetExports().ExportNksText();
     const std::string nks = Brenvik::testing::ReadWhole(rig.Folder() / "Desktop/Morv V_NKS2.txt");
     EXPECT_EQ(nks.rfind("# PERFORMANCE\n# GROUPS\n# ", 0), 0u) << nks;
     EXPECT_NE(nks.find("\n=== Amp\n----- 0 Level\n"), std::string::npos) << nks;

@@ -130,7 +130,7 @@ void BaseController::TerminateSteps()
         slot.mInstrumentUI.clear();
     }
 
-    DisconnectNKSHost();
+    mNKSNotifier.HoldSink(nullptr);
     ReleaseHostParameters();
     removeAllBusses();
     SingleComponentEffect::terminate();
@@ -152,7 +152,7 @@ void BaseController::ReleaseHostParameters()
 void BaseController::TerminateEmergencyCleanUp()
 {
     mInitialising = false;
-    DisconnectNKSHost();
+    mNKSNotifier.HoldSink(nullptr);
     ReleaseHostParameters();
     removeAllBusses();
     SingleComponentEffect::terminate();

@@ -138,8 +138,8 @@ TEST(BaseControllerTest, WithoutAnEditorTheHostGetsNoViewAndNothingShows)
     EXPECT_FALSE(controller->GetEditorLink().LoadGui(false));
     EXPECT_EQ(controller->GetEditorLink().RebuildGui(), 0u);
     EXPECT_TRUE(controller->GetEditorLink().BuildLightGui(1));
-    EXPECT_FALSE(controller->OpenSlotInstrumentView(1, "Some V", false, false));
-    EXPECT_THROW(controller->GetUIBuilderErrorText(0), std::runtime_error);
+    EXPECT_FALSE(controller->GetEditorLink().OpenSlotInstrumentView(1, "Some V", false, false));
+    EXPECT_THROW(controller->GetEditorLink().GetUIBuilderErrorText(0), std::runtime_error);
     // The port message has no popup to show in: it is logged.
     controller->GetHardwareControls().GetPortLock().ShowCannotOpenPortMessage("Port A");
     EXPECT_EQ(capture.Matching("Cannot open MIDI port Port A").size(), 1u);
@@ -251,36 +251,6 @@ TEST(BaseControllerTest, HostAndBusyAnswers)
     controller->mPresetManager = std::make_unique<PresetManager>(controller.get());
     controller->mPresetManager->SetSelectedPart(2);
     EXPECT_EQ(controller->GetParameters().GetSelectedPart(), 2);
-}
-
-TEST(BaseControllerTest, WritesTheAccessibilityFlagFile)
-{
-    Brenvik::testing::TempFolder folder;
-    auto controller = MakeController();
-    controller->mAccessibilityStatePath = folder / "AccessibilityState.txt";
-
-    controller->WriteFlagFile(true);
-    EXPECT_EQ(Brenvik::testing::ReadWhole(folder / "AccessibilityState.txt"), "1");
-    EXPECT_TRUE(BaseController::IsAccessibilityEnabled());
-    controller->WriteFlagFile(false);
-    EXPECT_EQ(Brenvik::testing::ReadWhole(folder / "AccessibilityState.txt"), "0");
-    EXPECT_FALSE(BaseController::IsAccessibilityEnabled());
-
-    // A file that cannot be written still sets the flag for this run.
-    controller->mAccessibilityStatePath = folder / "missing/folder/AccessibilityState.txt";
-    controller->WriteFlagFile(true);
-    EXPECT_TRUE(BaseController::IsAccessibilityEnabled());
-    controller->WriteFlagFile(false);
-}
-
-TEST(BaseControllerTest, AssertFailuresThrowOnlyWhenExceptIsLogged)
-{
-    EXPECT_NO_THROW(BaseController::LogAssertFailure(Logger(), "quiet", "File.cpp", 12));
-
-    Brenvik::testing::LogCapture capture({"internal"});
-    EXPECT_THROW(BaseController::LogAssertFailure(Logger(), "loud", "File.cpp", 12), std::logic_error);
-    ASSERT_EQ(capture.Lines().size(), 1u);
-    EXPECT_NE(capture.Lines()[0].find("assert fail  => loud\nat file : File.cpp:12\n"), std::string::npos);
 }
 
 TEST(BaseControllerTest, ClearsUnitsAndProgramLists)

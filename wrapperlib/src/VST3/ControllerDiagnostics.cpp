@@ -145,4 +145,10 @@ void ScopeTrace::Write(const char* direction) const
                 "] ");
 }
 
+void LogAssertFailure(CLog& log, const std::string& message, const char* file, int32_t line)
+{
+    log.Log("internal", kLogError, "assert fail  => ", message, "\n", "at file : ", file, ":", line, "\n");
+    log.CheckExcept("internal", message);
+}
+
 } // namespace Brenvik::WrapperLib

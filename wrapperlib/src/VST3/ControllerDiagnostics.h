@@ -104,4 +104,8 @@ private:
     const ::Brenvik::WrapperLib::ScopeTrace brenvikScopeTrace_((category), (level), __FILE__, __LINE__,      \
                                                                __func__)
 
+// Logs an assertion failure; throws std::logic_error(message) when the
+// "internal" category passes level except.
+void LogAssertFailure(CLog& log, const std::string& message, const char* file, int32_t line);
+
 } // namespace Brenvik::WrapperLib

@@ -173,5 +173,15 @@ TEST(ControllerDiagnosticsTest, TraceVarNamesTheSourceText)
     EXPECT_EQ(lines[0].text, "state\n[LOG] ## inEdit = 1\n[LOG] ## name = Cutoff");
 }
 
+TEST(ControllerDiagnosticsTest, AssertFailuresThrowOnlyWhenExceptIsLogged)
+{
+    EXPECT_NO_THROW(LogAssertFailure(Logger(), "quiet", "File.cpp", 12));
+
+    Brenvik::testing::LogCapture capture({"internal"});
+    EXPECT_THROW(LogAssertFailure(Logger(), "loud", "File.cpp", 12), std::logic_error);
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_NE(capture.Lines()[0].find("assert fail  => loud\nat file : File.cpp:12\n"), std::string::npos);
+}
+
 } // namespace
 } // namespace Brenvik::WrapperLib

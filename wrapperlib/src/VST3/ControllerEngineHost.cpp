@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/basics/AudioHistoryBuffer.h"
 #include "wrapperlib/src/BrenvikProcessor/ParamValueScaling.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
@@ -17,6 +18,20 @@
 
 namespace Brenvik::WrapperLib
 {
+
+void ControllerEngineHost::PushParamDataToProcessor(uint32_t id, const ParamValue& value)
+{
+    // A float travels as its 4 bytes, data as its bytes wherever they live.
+    const void* bytes = value.GetData();
+    const uint64_t count = value.GetDataSize();
+    ProcessDataManager* dataManager = mController.GetProcessDataManager();
+    const bool ready = mController.GetPlugInsManager() != nullptr && dataManager != nullptr;
+    if (ready && dataManager->PushParamDataToProcessorFromUIThread(id, bytes, count))
+        return;
+    BRENVIK_LOG("parameters", kLogError, "Processor: could not process internal paramdata (id:", id,
+                ", name:", mController.GetMidiLearn().GetMidiLearnParamName(id),
+                ready ? ")" : ") PluginManager or ProcessDataMgr not initialized");
+}
 
 namespace
 {

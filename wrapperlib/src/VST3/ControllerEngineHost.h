@@ -51,6 +51,9 @@ public:
     // engine; and whether values read with the stamp came after every such
     // change had reached the engine.
     void NoteSlotChange(uint32_t slot);
+    // Hands a value to the engine outside the host's automation. Failures
+    // are logged; the value is dropped.
+    void PushParamDataToProcessor(uint32_t id, const ParamValue& value);
     bool IsReadBackCurrent(uint32_t slot, const EngineReportStamp& stamp) const;
     // Message thread: "Output Scope Stream" names slot 0's output history
     // (a handle, never an address) and "Output Scope Notes" lists the

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "wrapperlib/src/VST3/IParamManager.h"
+
 namespace Brenvik::WrapperLib
 {
 
@@ -56,7 +58,70 @@ bool EditorLink::IsSlotGuiVisible(uint32_t slot) const
 {
     if (slot < mSlotGuiVisible.size())
         return mSlotGuiVisible[slot].load(std::memory_order_acquire) != 0;
-    return slot == mSlotGuiVisible.size() && mIsMultiCoreOn();
+    return slot == mSlotGuiVisible.size() && mOwner.mIsMultiCoreOn();
+}
+
+namespace
+{
+
+constexpr int32_t kReservedGuiVisible = 14;
+constexpr int32_t kGuiInternalMono = 9;
+constexpr int32_t kGuiInternalMonoInput = 10;
+constexpr int32_t kGuiInternalMonoOutput = 11;
+
+} // namespace
+
+void EditorLink::SetGuiVisible(bool visible)
+{
+    SetSlotGuiVisible(0, visible);
+    if (!mOwner.mIsInitialised())
+        return;
+    const auto announce = [this, visible](uint32_t slot)
+    {
+        if (const std::optional<uint32_t> id =
+                mParams.GetReservedInternalParamId(kReservedGuiVisible, static_cast<int32_t>(slot)))
+            mOwner.mSetIfPresent(*id, visible ? 1.0f : 0.0f, ParamSource::kController);
+    };
+    announce(0);
+    // The part being edited shows in the same editor.
+    const int32_t part = mOwner.mSelectedPart();
+    if (part <= 0 || part >= static_cast<int32_t>(InternalParamIds::kSlotCount) || mEditor == nullptr ||
+        !mEditor->HasSlotBuilder(static_cast<uint32_t>(part)))
+        return;
+    SetSlotGuiVisible(static_cast<uint32_t>(part), visible);
+    announce(static_cast<uint32_t>(part));
+}
+
+bool EditorLink::SetMonoInOut(bool monoInput, bool monoOutput)
+{
+    bool found = false;
+    const auto set = [&](int32_t index, bool on)
+    {
+        if (const std::optional<uint32_t> id = mParams.GetInternalParamId(index, 0))
+            found = mOwner.mSetIfPresent(*id, on ? 1.0f : 0.0f, ParamSource::kEngine) || found;
+    };
+    set(kGuiInternalMono, monoInput && monoOutput);
+    set(kGuiInternalMonoInput, monoInput);
+    set(kGuiInternalMonoOutput, monoOutput);
+    return found;
+}
+
+void EditorLink::ApplyGuiSize(const std::string& resolution)
+{
+    if (mEditor != nullptr)
+        mEditor->ApplyGuiSize(resolution);
+}
+
+void EditorLink::ApplyAntiAliasing(bool on)
+{
+    if (mEditor != nullptr)
+        mEditor->ApplyAntiAliasing(on);
+}
+
+void EditorLink::ApplyFrameLimit(int32_t frames)
+{
+    if (mEditor != nullptr)
+        mEditor->ApplyFrameLimit(frames);
 }
 
 } // namespace Brenvik::WrapperLib

@@ -8,11 +8,14 @@
 #include <string>
 #include <utility>
 
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/VST3/IControllerEditor.h"
 #include "wrapperlib/src/VST3/InternalParamIds.h"
 
 namespace Brenvik::WrapperLib
 {
+
+class IParamManager;
 
 // The controller's side of its editor: the editor the product installed
 // (without one the controller has no editor), which slots' editors show,
@@ -21,8 +24,19 @@ namespace Brenvik::WrapperLib
 class EditorLink
 {
 public:
-    // isMultiCoreOn answers slot 3 of IsSlotGuiVisible.
-    explicit EditorLink(std::function<bool()> isMultiCoreOn) : mIsMultiCoreOn(std::move(isMultiCoreOn)) {}
+    // What the editor side asks of the controller: the multi-core flag
+    // (slot 3 of IsSlotGuiVisible), whether it is initialised, the part
+    // being edited (0 without a preset manager), and the value of a
+    // parameter set from a source when the parameter exists (false when
+    // not).
+    struct Owner
+    {
+        std::function<bool()> mIsMultiCoreOn;
+        std::function<bool()> mIsInitialised;
+        std::function<int32_t()> mSelectedPart;
+        std::function<bool(uint32_t id, float value, ParamSource source)> mSetIfPresent;
+    };
+    EditorLink(Owner owner, IParamManager& params) : mOwner(std::move(owner)), mParams(params) {}
 
     // Installed before initialize by the product (or a test rig).
     void InstallEditor(std::unique_ptr<IControllerEditor> editor) { mEditor = std::move(editor); }
@@ -80,6 +94,18 @@ public:
     void SetGuiXmlOverride(std::string name) { mGuiXmlOverride = std::move(name); }
     const std::string& GetGuiXmlOverride() const { return mGuiXmlOverride; }
 
+    // Records the editor's visibility for slot 0 (and the part slot being
+    // edited when it has a UI builder) and sets their "GUI Visible" once
+    // initialised.
+    void SetGuiVisible(bool visible);
+    // "Mono", "MonoInput", "MonoOutput"; true when one of them exists.
+    bool SetMonoInOut(bool monoInput, bool monoOutput);
+    // The editor's display settings, chosen in the editor; the editor view
+    // applies them.
+    void ApplyGuiSize(const std::string& resolution);
+    void ApplyAntiAliasing(bool on);
+    void ApplyFrameLimit(int32_t frames);
+
     // Slots 0 to 2: whether the slot's editor shows; 3: the multi-core flag.
     // Any thread.
     bool IsSlotGuiVisible(uint32_t slot) const;
@@ -91,7 +117,8 @@ public:
     }
 
 private:
-    std::function<bool()> mIsMultiCoreOn;
+    Owner mOwner;
+    IParamManager& mParams;
     std::array<bool, InternalParamIds::kSlotCount> mSlotViewBusy{};
     std::string mGuiXmlOverride;
     std::string mResourcesVersion;

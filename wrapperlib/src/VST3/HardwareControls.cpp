@@ -17,6 +17,7 @@
 #include "wrapperlib/src/Midi/OutputHWManager.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
@@ -322,7 +323,7 @@ bool RunBrowserControl(BaseController& controller, Control control, int32_t inde
         if (v > 0.0f)
         {
             static constexpr const char* kLabels[] = {"Live", "Part 1", "Part 2"};
-            controller.PostAccessibilityAnnouncement(std::string("Select ") + kLabels[index]);
+            ControllerAccessibility::PostAccessibilityAnnouncement(std::string("Select ") + kLabels[index]);
             AddHardwareUsage(controller, "Pressed", kLabels[index]);
         }
         if (presets != nullptr)
@@ -831,6 +832,23 @@ void HardwareControls::SetMidiControllerName(const std::string& name)
     }
     if (mOutputHWManager != nullptr)
         mOutputHWManager->ShowControllerScreens(name);
+}
+
+bool HardwareControls::ToggleSlotTransfer(uint32_t part, const ParamDescriptor& edited, uint32_t editedId,
+                                          float& newValue)
+{
+    const std::optional<uint32_t> transferId = ParameterDescriptors::FindParamIdByName(
+        static_cast<uint32_t>(mController.GetSlot(0, false).mInstrumentId),
+        "SlotTransfer" + std::to_string(part) + "_" + edited.mName);
+    if (!transferId || mController.GetParameter(*transferId) == nullptr)
+        return false;
+    if (!mController.GetParamMappingMgr().AddTransferredId(editedId))
+        return false;
+    // The slot button's release then selects no slot.
+    mController.GetParamMappingMgr().mHardwareEditWhileHeld = true;
+    newValue = 1.0f - mController.GetParamFloatValue(*transferId);
+    mController.SetParamValueFromSource(ParamSource::kController, *transferId, ParamValue(newValue));
+    return true;
 }
 
 } // namespace Brenvik::WrapperLib

@@ -18,6 +18,7 @@ namespace Brenvik::WrapperLib
 class BaseController;
 class OutputHWManager;
 class OutputMidiManager;
+struct ParamDescriptor;
 
 // Hardware encoders: detents as whole steps and a fraction.
 struct HardwareEncoderStep
@@ -81,6 +82,11 @@ public:
     bool IsHardwareLongPress() const { return mHardwarePresetLoaded; }
     // The screen reader hears hardware browsing while accessibility is on.
     void AnnounceHardwareBrowsing(const std::string& text);
+    // A hardware edit of a slot-0 parameter in transfer mode flips the
+    // part's switch "SlotTransfer<part>_<name>" of the main instrument, once
+    // per parameter while the transfer stays on. True when it flipped;
+    // newValue is the switch's new value.
+    bool ToggleSlotTransfer(uint32_t part, const ParamDescriptor& edited, uint32_t editedId, float& newValue);
     // What hears the announcements in place of the screen reader; empty:
     // the screen reader.
     void SetAnnouncer(std::function<void(const std::string&)> announcer);

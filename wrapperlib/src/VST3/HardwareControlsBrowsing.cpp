@@ -55,13 +55,13 @@ PresetBrowserController& RequireBrowser(PresetManager& presets)
     return *presets.GetBrowserController();
 }
 
-bool IsMovement(BaseController::EncoderStep amount)
+bool IsMovement(HardwareEncoderStep amount)
 {
     // -0.0 compares equal to 0.0.
     return amount.mTicks != 0 || amount.mFraction != 0.0f;
 }
 
-JuceBrenvikLib::BrowseDelta ToDelta(BaseController::EncoderStep amount)
+JuceBrenvikLib::BrowseDelta ToDelta(HardwareEncoderStep amount)
 {
     return {amount.mTicks, amount.mFraction};
 }
@@ -93,7 +93,7 @@ void HardwareControls::AnnounceHardwareBrowsing(const std::string& text)
     if (mAnnouncer)
         mAnnouncer(text);
     else
-        BaseController::PostAccessibilityAnnouncement(text);
+        ControllerAccessibility::PostAccessibilityAnnouncement(text);
 }
 
 void HardwareControls::SetAnnouncer(std::function<void(const std::string&)> announcer)
@@ -152,7 +152,7 @@ void HardwareControls::SetHardwareTransposeOrOctave(int32_t part, int32_t steps,
     const std::optional<uint32_t> id = mController.GetInternalParamId(number, 0);
     if (!id)
         return;
-    mController.IncrementParamValue(*id, {steps, 0.0f});
+    mController.GetGestures().IncrementParamValue(*id, {steps, 0.0f});
     const std::vector<std::string>& texts = ValueTexts(mController.GetParamDescriptorById(*id));
     const int32_t index = ItemIndex(mController.GetParamFloatValue(*id), texts.size());
     const std::string valueText = texts.empty() ? std::string() : texts[static_cast<size_t>(index)];

@@ -76,8 +76,8 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
     auto reserved = [this](int32_t index) { return mController.GetReservedInternalParamId(index, 0); };
 
     if (Is(reserved(indexes.midiAssign), id))
-        mController.mMidiLearnMode.store(value.GetFloat() >= 0.5f ? 1 : 0, std::memory_order_release);
-    else if (mController.IsMidiLearnModeOn() && !Is(reserved(indexes.midiController), id))
+        mController.mMidiLearn.SetMidiLearnModeFlag(value.GetFloat() >= 0.5f);
+    else if (mController.mMidiLearn.IsMidiLearnModeOn() && !Is(reserved(indexes.midiController), id))
         return;
 
     if (const std::optional<uint32_t> first = internal(indexes.keyboardNote1);
@@ -90,9 +90,9 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
     if (Is(reserved(indexes.midiChannel), id))
     {
         const int32_t index = mController.mParameters.GetItemIndex(id, value.GetFloat());
-        if (index != mController.mMidiChannelIndex)
+        if (index != mController.mMidiLearn.GetMidiChannelIndex())
         {
-            mController.mMidiChannelIndex = index;
+            mController.mMidiLearn.SetMidiChannelIndex(index);
             mController.RestartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
         }
         return;
@@ -109,7 +109,7 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
     {
         if (origin == ParamSource::kController)
             return;
-        mController.WriteFlagFile(value.GetFloat() > 0.5f);
+        mController.GetAccessibility().WriteFlagFile(value.GetFloat() > 0.5f);
     }
     else if (Is(internal(indexes.guiSize), id))
     {
@@ -117,19 +117,20 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
         // controller's editor source or one of the editor's widgets, which
         // change it under their registration codes (the SIZE menu).
         if (origin == ParamSource::kController || origin >= ParamSource::kFirstRegistered)
-            mController.ApplyGuiSize(mController.mParameters.GetItemName(id, value.GetFloat()));
+            mController.GetEditorLink().ApplyGuiSize(
+                mController.mParameters.GetItemName(id, value.GetFloat()));
         return;
     }
     else if (Is(internal(indexes.antiAliasing), id))
     {
         if (origin == ParamSource::kController)
-            mController.ApplyAntiAliasing(value.GetFloat() >= 0.5f);
+            mController.GetEditorLink().ApplyAntiAliasing(value.GetFloat() >= 0.5f);
         return;
     }
     else if (Is(internal(indexes.frameLimiter), id))
     {
         if (origin == ParamSource::kController)
-            mController.ApplyFrameLimit(
+            mController.GetEditorLink().ApplyFrameLimit(
                 std::max(1, mController.mParameters.GetItemIndex(id, value.GetFloat())));
         return;
     }

@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/Midi/MidiConfigManager.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/IControllerEditor.h"
 #include "wrapperlib/src/VST3/fixtures/EditRecorder.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 
@@ -128,11 +129,48 @@ public:
     std::vector<NksMessage> messages;
 };
 
-class ReactionsEditorController : public TestController
+// An editor that records the sizes it is asked to take; nothing else.
+class SizeRecordingEditor final : public IControllerEditor
 {
 public:
-    void ApplyGuiSize(const std::string& resolution) override { sizes.push_back(resolution); }
-    std::vector<std::string> sizes;
+    explicit SizeRecordingEditor(std::vector<std::string>& sizes) : mSizes(sizes) {}
+    void ApplyGuiSize(const std::string& resolution) override { mSizes.push_back(resolution); }
+
+    void RegisterToolkitUser() override {}
+    void ReleaseToolkitUser() override {}
+    Steinberg::IPlugView* CreateView() override { return nullptr; }
+    bool HasView() const override { return false; }
+    void OnViewDestroyed(Steinberg::Vst::EditorView* /*view*/) override {}
+    void ShowAboutPanel() override {}
+    void NotifyStandaloneHost(int32_t /*type*/) override {}
+    bool LoadGui(bool /*checkResourceNameCase*/) override { return false; }
+    uint32_t RebuildGui() override { return 0; }
+    bool BuildLightGui(uint32_t /*slot*/) override { return true; }
+    void DropSlotView(uint32_t /*slot*/) override {}
+    bool HasSlotBuilder(uint32_t /*slot*/) const override { return false; }
+    const std::string& GetUIBuilderErrorText(int32_t /*slot*/) override { return mNoError; }
+    void ReleaseEditorObjects() override {}
+    void ApplyAntiAliasing(bool /*on*/) override {}
+    void ApplyFrameLimit(int32_t /*frames*/) override {}
+    bool OpenSlotInstrumentView(uint32_t /*slot*/, const std::string& /*name*/, bool /*light*/,
+                                bool /*checkCase*/) override
+    {
+        return false;
+    }
+    void CloseSlotInstrumentView(uint32_t /*slot*/, bool /*notify*/) override {}
+    void UpdateSlotInstrumentView(uint32_t /*slot*/) override {}
+    std::unique_ptr<JuceBrenvikLib::IParameterController> CreateParameterController(uint32_t /*id*/) override
+    {
+        return nullptr;
+    }
+    void HideParameterTooltips() override {}
+    bool ShowCannotOpenPortMessage(const std::string& /*portName*/) override { return false; }
+    void ShowUnsupportedRateNotice() override {}
+    void HideUnsupportedRateNotice() override {}
+
+private:
+    std::vector<std::string>& mSizes;
+    const std::string mNoError;
 };
 
 class ControllerReactionsTest : public ::testing::Test
@@ -140,6 +178,7 @@ class ControllerReactionsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        mController->GetEditorLink().InstallEditor(std::make_unique<SizeRecordingEditor>(mSizes));
         mController->Load(0, kReactionsInstrument);
         mController->setComponentHandler(&mHandler);
         mController->GetNKSHostNotifier().SetSink(&mSink);
@@ -169,7 +208,8 @@ protected:
     }
 
     const Ids& ids = EnsureInstrument();
-    Steinberg::IPtr<ReactionsEditorController> mController{new ReactionsEditorController, false};
+    std::vector<std::string> mSizes;
+    Steinberg::IPtr<TestController> mController{new TestController, false};
     fixture::EditRecorder mHandler;
     RecordingSink mSink;
 };
@@ -213,15 +253,15 @@ TEST_F(ControllerReactionsTest, ReactionsOfTheSpecialParameters)
     {
         mHandler.calls.clear();
         mSink.messages.clear();
-        mController->sizes.clear();
+        mSizes.clear();
         Change(ids.*(item.id) + item.offset, item.value, item.source);
         EXPECT_EQ(mHandler.Restarts(), item.restarts) << item.what;
         EXPECT_EQ(mSink.messages, item.messages) << item.what;
-        EXPECT_EQ(mController->sizes, item.sizes) << item.what;
+        EXPECT_EQ(mSizes, item.sizes) << item.what;
         EXPECT_EQ(mController->GetMidiLearn().GetMidiConfigManager().GetGlobalTakeover(), item.takeOver)
             << item.what;
     }
-    EXPECT_EQ(mController->GetMidiChannelIndex(), 0);
+    EXPECT_EQ(mController->GetMidiLearn().GetMidiChannelIndex(), 0);
 }
 
 TEST_F(ControllerReactionsTest, LatencyRestartsOnlyOnTheRisingEdge)
@@ -237,7 +277,7 @@ TEST_F(ControllerReactionsTest, LatencyRestartsOnlyOnTheRisingEdge)
 TEST_F(ControllerReactionsTest, MidiLearnLetsOnlyTheControllerChoiceThrough)
 {
     Change(ids.midiAssign, 1.0f, kEditor);
-    ASSERT_TRUE(mController->IsMidiLearnModeOn());
+    ASSERT_TRUE(mController->GetMidiLearn().IsMidiLearnModeOn());
     Change(ids.keyboardNote1, 1.0f, kEditor);
     Change(ids.midiChannel, 0.5f, kEditor);
     EXPECT_TRUE(mSink.messages.empty());

@@ -145,7 +145,7 @@ Steinberg::tresult HostParamEdits::SetParamNormalizedOnMessageThread(uint32_t id
         BRENVIK_LOG("parameters", kLogInfo, " setParamNormalized ", id, "] IGNORED (equal value) ", value);
         return Steinberg::kResultOk;
     }
-    if (mController.IsUnderGesture(id))
+    if (mController.GetGestures().IsUnderGesture(id))
     {
         LogValueIgnoredUnderEdit(id, value);
         return Steinberg::kResultOk;

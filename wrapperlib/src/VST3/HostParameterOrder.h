@@ -8,6 +8,8 @@
 namespace Brenvik::WrapperLib
 {
 
+struct ParamDescriptor;
+
 // The order in which a host lists slot 0's parameters. Hosts that automate
 // only the first few hundred parameters (Ardour stops at 512) must meet
 // what a musician reaches for first, and the helpers they are not to show
@@ -22,6 +24,10 @@ public:
     using RankOf = std::function<int64_t(uint32_t position)>;
     void Build(uint32_t count, const RankOf& rankOf);
     void Clear() { mPositions.clear(); }
+    // Slot 0's order for an instrument (0 or one without descriptor tables:
+    // cleared); parameters hidden from the host come last.
+    void BuildForInstrument(int32_t instrumentId,
+                            const std::function<int64_t(const ParamDescriptor&)>& rankOf);
 
     // The container position of the host's index; the index itself when
     // the order was built for another count of parameters, none beyond it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,6 +65,12 @@ public:
     int32_t GetSelectedMidiLearnParamId();
     void SetMidiLearnSelectedParamId(uint32_t id, bool flag);
     void ClearMidiLearnSelection();
+    // Set from the reserved parameter "MIDI Assign"; any thread.
+    bool IsMidiLearnModeOn() const { return mMidiLearnMode.load(std::memory_order_acquire) != 0; }
+    void SetMidiLearnModeFlag(bool on) { mMidiLearnMode.store(on ? 1 : 0, std::memory_order_release); }
+    // The item of the reserved parameter "MIDI Channel".
+    int32_t GetMidiChannelIndex() const { return mMidiChannelIndex; }
+    void SetMidiChannelIndex(int32_t index) { mMidiChannelIndex = index; }
     uint32_t GetMidiAssignParamId();
     // Throws std::out_of_range when the instrument lacks it.
     uint32_t GetAssignmentChangedParamId();
@@ -126,6 +133,8 @@ private:
     // The hardware controller whose family remembers the learned
     // configuration.
     std::string mMidiLearnControllerName;
+    std::atomic<uint8_t> mMidiLearnMode{0};
+    int32_t mMidiChannelIndex = 0;
 };
 
 } // namespace Brenvik::WrapperLib

@@ -147,7 +147,7 @@ NksMetadata BuildNksMetadata(BaseController& controller)
     NksMetadata metadata;
     NksMetadata::Page& page = metadata.pages.emplace_back();
     page.name = "Main";
-    for (const auto& [id, name] : controller.GetControllerDefaultAssignments())
+    for (const auto& [id, name] : controller.GetExports().GetControllerDefaultAssignments())
     {
         page.parameters.emplace_back(id, name);
         BRENVIK_LOG("parameters", kLogInfo, "[NKS] Performance: ", name);

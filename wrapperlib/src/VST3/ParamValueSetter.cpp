@@ -156,7 +156,7 @@ bool ParamValueSetter::ApplyParamValue(ParamSource source, uint32_t id, ParamVal
 
     // Before anything is stored, so that the history sees the old value.
     if (OffersUndo(source))
-        mController.RecordParameterUndoableChange(source, id, value, false);
+        mController.GetGestures().RecordParameterUndoableChange(source, id, value, false);
     const ParamDescriptor& descriptor = mController.GetParamDescriptorById(id);
     if (!FitsDescriptor(descriptor, value))
         return false;
@@ -216,7 +216,7 @@ void ParamValueSetter::MarkPresetModifiedByChange(ParamSource source, uint32_t i
         !buildingUi && !mController.mInitialising && !mController.mSlotUpdate &&
         (source == ParamSource::kHost || value != parameter.GetValue()))
     {
-        mController.MarkCurrentPresetModified();
+        mController.GetGestures().MarkCurrentPresetModified();
         mController.mPresetManager->OnParamEdited(id);
     }
 }
@@ -236,7 +236,8 @@ void ParamValueSetter::ApplyPartTransferOrLinks(ParamSource source, uint32_t id,
         {
             if (mController.mParamMappingMgr.IsPartTransferOn(part) &&
                 !mController.mParamMappingMgr.IsExcludedFromTransfer(id))
-                toggled = mController.ToggleSlotTransfer(part, descriptor, id, last) || toggled;
+                toggled = mController.GetHardwareControls().ToggleSlotTransfer(part, descriptor, id, last) ||
+                          toggled;
         }
         if (toggled)
         {
@@ -244,7 +245,7 @@ void ParamValueSetter::ApplyPartTransferOrLinks(ParamSource source, uint32_t id,
             text = (transfer1 && transfer2 ? "Part 1 & 2 : " : transfer1 ? "Part 1 " : "Part 2 ") + text;
             // The hardware screen shows display name + ":\n" + text once a
             // hardware output manager is connected.
-            mController.PostAccessibilityAnnouncement(descriptor.mDisplayName + text);
+            ControllerAccessibility::PostAccessibilityAnnouncement(descriptor.mDisplayName + text);
         }
     }
     else if (!transfer1 && !transfer2 && stored.IsFloat())
@@ -366,7 +367,7 @@ void ParamValueSetter::SendToHost(ParamSource source, uint32_t id, const ParamDe
     {
         LogEditSentToProcessorDuringAutomation(id, descriptor.mName,
                                                static_cast<uint32_t>(mController.mParamIdAutomation));
-        mController.PushParamDataToProcessor(id, stored);
+        mController.GetEngineHost().PushParamDataToProcessor(id, stored);
     }
     else if (mController.IsApplyingState() || mController.IsApplyingPreset())
     {
@@ -448,7 +449,7 @@ void ParamValueSetter::PushToSlotEngine(uint32_t slot, uint32_t id, const ParamV
         if (engine.IsEmpty() || engine.needsBinding)
             return;
     }
-    mController.PushParamDataToProcessor(id, value);
+    mController.GetEngineHost().PushParamDataToProcessor(id, value);
 }
 
 } // namespace Brenvik::WrapperLib

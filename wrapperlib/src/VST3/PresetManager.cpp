@@ -917,7 +917,7 @@ void PresetManager::SetListParameterFromText(const std::string& text)
 void PresetManager::ExportNksFiles()
 {
     if (mController != nullptr)
-        mController->ExportNksText();
+        mController->GetExports().ExportNksText();
 }
 
 void PresetManager::MergeUsageData(const nlohmann::json& data)

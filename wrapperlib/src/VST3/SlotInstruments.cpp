@@ -395,7 +395,7 @@ void SlotInstruments::RebuildSlotView(uint32_t slot)
                 active.mPreferences.Save();
             if (mController.mPresetManager != nullptr)
                 mController.mPresetManager->RemoveSlot(slot);
-            mController.CloseSlotInstrumentView(slot, false);
+            mController.GetEditorLink().CloseSlotInstrumentView(slot, false);
             ControllerSlot& live = mController.mLiveSlots[slot];
             for (size_t list : {ControllerSlot::kPresetLockList, ControllerSlot::kLinkedList})
             {
@@ -541,7 +541,8 @@ void SlotInstruments::LoadPreferenceParams(uint32_t slot)
             const auto count = static_cast<int32_t>(
                 descriptor->mItemList != nullptr ? descriptor->mItemList->mNames.size() : 0);
             const auto index = static_cast<int32_t>(std::trunc(static_cast<float>(count) * value));
-            mController.mMidiChannelIndex = (index < 1 || count == 0) ? 0 : std::min(count - 1, index);
+            mController.mMidiLearn.SetMidiChannelIndex(
+                (index < 1 || count == 0) ? 0 : std::min(count - 1, index));
         }
     }
 

@@ -448,13 +448,13 @@ void SlotParameters::EndEdit(ParamSource source, uint32_t id)
 
 int32_t SlotParameters::GetEditedParamId() const
 {
-    return mController.GetEditedParamId();
+    return mController.GetGestures().GetEditedParamId();
 }
 
 void SlotParameters::RecordParameterUndoableChange(ParamSource source, uint32_t id, const ParamValue& value,
                                                    bool force)
 {
-    mController.RecordParameterUndoableChange(source, id, value, force);
+    mController.GetGestures().RecordParameterUndoableChange(source, id, value, force);
 }
 
 bool SlotParameters::SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value)
@@ -462,29 +462,29 @@ bool SlotParameters::SetParamValueFromSource(ParamSource source, uint32_t id, co
     return mController.SetParamValueFromSource(source, id, value);
 }
 
-void SlotParameters::OnParamClicked(uint32_t targetId, bool unassign, bool setMode, void* widget)
+void SlotParameters::OnParamClicked(uint32_t targetId, bool unassign, bool setMode, void* /*widget*/)
 {
-    mController.OnParamClicked(targetId, unassign, setMode, widget);
+    mController.GetMidiLearn().SetLastSelectedParameterId(targetId, unassign, setMode);
 }
 
 bool SlotParameters::IsMidiLearnModeOn() const
 {
-    return mController.IsMidiLearnModeOn();
+    return mController.GetMidiLearn().IsMidiLearnModeOn();
 }
 
 void SlotParameters::SetMidiAssignMode(bool on)
 {
-    mController.SetMidiAssignMode(on);
+    mController.GetMidiLearn().SetMidiAssignMode(on);
 }
 
 int32_t SlotParameters::GetSelectedMidiLearnParamId()
 {
-    return mController.GetSelectedMidiLearnParamId();
+    return mController.GetMidiLearn().GetSelectedMidiLearnParamId();
 }
 
 void SlotParameters::ClearMidiLearnSelection()
 {
-    mController.ClearMidiLearnSelection();
+    mController.GetMidiLearn().ClearMidiLearnSelection();
 }
 
 void UnregisterListener(uint32_t id, IParamListener* listener)

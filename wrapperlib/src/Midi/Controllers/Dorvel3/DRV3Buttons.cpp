@@ -201,7 +201,7 @@ bool DRV3SysexButtonControlled::HandleEvent(const ControllerEvent& event)
         }
         if (event.kind == ControllerEvent::kEncoderTurn)
         {
-            controller.IncrementParamValue(paramId, {event.number, event.fraction});
+            controller.GetGestures().IncrementParamValue(paramId, {event.number, event.fraction});
             return true;
         }
     }

@@ -12,18 +12,18 @@ namespace
 
 namespace Values = fixture::Values;
 
-using GesturesTest = fixture::GesturesRig;
+using EditGesturesTest = fixture::GesturesRig;
 
-TEST_F(GesturesTest, AWidgetDragIsOneHostGestureAndOneUndoStep)
+TEST_F(EditGesturesTest, AWidgetDragIsOneHostGestureAndOneUndoStep)
 {
     OnMessageThread(
         [&]
         {
-            controller.BeginEdit(SourceOfCode(13), Values::kCutoff);
+            controller.GetGestures().BeginEdit(SourceOfCode(13), Values::kCutoff);
             for (int32_t k = 1; k <= 20; ++k)
                 controller.SetParamValueFromSource(SourceOfCode(13), Values::kCutoff,
                                                    ParamValue(0.25f + 0.01f * k));
-            controller.EndEdit(SourceOfCode(13), Values::kCutoff);
+            controller.GetGestures().EndEdit(SourceOfCode(13), Values::kCutoff);
             EXPECT_EQ(host.Count('b'), 1u);
             EXPECT_EQ(host.Count('p'), 20u);
             EXPECT_EQ(host.Count('e'), 1u);
@@ -39,7 +39,7 @@ TEST_F(GesturesTest, AWidgetDragIsOneHostGestureAndOneUndoStep)
 // A host takes its handler's calls on its own UI thread: a drag made on the
 // plug-in's message thread reaches it there, whole and in order, when the
 // host's run loop turns.
-TEST_F(GesturesTest, ADragOnTheMessageThreadReachesTheHostOnItsOwnThreadInOrder)
+TEST_F(EditGesturesTest, ADragOnTheMessageThreadReachesTheHostOnItsOwnThreadInOrder)
 {
     fixture::FakeRunLoop loop;
     loop.watchesDescriptors = true;
@@ -50,11 +50,11 @@ TEST_F(GesturesTest, ADragOnTheMessageThreadReachesTheHostOnItsOwnThreadInOrder)
     ASSERT_TRUE(MessageThread::Post(
         [&]
         {
-            controller.BeginEdit(SourceOfCode(13), Values::kCutoff);
+            controller.GetGestures().BeginEdit(SourceOfCode(13), Values::kCutoff);
             for (int32_t k = 1; k <= 3; ++k)
                 controller.SetParamValueFromSource(SourceOfCode(13), Values::kCutoff,
                                                    ParamValue(0.25f + 0.1f * k));
-            controller.EndEdit(SourceOfCode(13), Values::kCutoff);
+            controller.GetGestures().EndEdit(SourceOfCode(13), Values::kCutoff);
             controller.SetParamValueFromSource(ParamSource::kCompleteEdit, Values::kLevel, ParamValue(0.75f));
             dragged.set_value();
         }));
@@ -69,7 +69,7 @@ TEST_F(GesturesTest, ADragOnTheMessageThreadReachesTheHostOnItsOwnThreadInOrder)
     hostCalls.SetContextRunLoop(nullptr);
 }
 
-TEST_F(GesturesTest, TheEditorReachesTheHistoryThroughTheUndoGetterAndCanSwitchItOff)
+TEST_F(EditGesturesTest, TheEditorReachesTheHistoryThroughTheUndoGetterAndCanSwitchItOff)
 {
     struct Counter : JuceBrenvikLib::IUndoSystem::Listener
     {
@@ -101,7 +101,7 @@ TEST_F(GesturesTest, TheEditorReachesTheHistoryThroughTheUndoGetterAndCanSwitchI
         });
 }
 
-TEST_F(GesturesTest, OnlyUserChangesOfPresetParametersAreRecorded)
+TEST_F(EditGesturesTest, OnlyUserChangesOfPresetParametersAreRecorded)
 {
     OnMessageThread(
         [&]
@@ -117,49 +117,49 @@ TEST_F(GesturesTest, OnlyUserChangesOfPresetParametersAreRecorded)
         });
 }
 
-TEST_F(GesturesTest, GesturesOfOtherSlotsStayAwayFromTheHost)
+TEST_F(EditGesturesTest, GesturesOfOtherSlotsStayAwayFromTheHost)
 {
     OnMessageThread(
         [&]
         {
-            controller.BeginEdit(SourceOfCode(13), MakeParamId(1, Values::kCutoff));
-            controller.EndEdit(SourceOfCode(13), MakeParamId(1, Values::kCutoff));
-            controller.BeginEdit(SourceOfCode(13), Values::kMidiChannel);
-            controller.EndEdit(SourceOfCode(13), Values::kMidiChannel);
+            controller.GetGestures().BeginEdit(SourceOfCode(13), MakeParamId(1, Values::kCutoff));
+            controller.GetGestures().EndEdit(SourceOfCode(13), MakeParamId(1, Values::kCutoff));
+            controller.GetGestures().BeginEdit(SourceOfCode(13), Values::kMidiChannel);
+            controller.GetGestures().EndEdit(SourceOfCode(13), Values::kMidiChannel);
             EXPECT_EQ(host.Kinds(), "");
             // Gestures on two parameters overlap (a point that moves both);
             // each is ended, in any order, and an unknown end reaches no host.
-            controller.BeginEdit(SourceOfCode(13), Values::kCutoff);
-            controller.BeginEdit(SourceOfCode(13), Values::kLevel);
-            controller.BeginEdit(SourceOfCode(13), Values::kLevel);
+            controller.GetGestures().BeginEdit(SourceOfCode(13), Values::kCutoff);
+            controller.GetGestures().BeginEdit(SourceOfCode(13), Values::kLevel);
+            controller.GetGestures().BeginEdit(SourceOfCode(13), Values::kLevel);
             EXPECT_EQ(host.Kinds(), "bb");
-            controller.EndEdit(SourceOfCode(13), Values::kCutoff);
-            EXPECT_EQ(controller.mEditedParamId, static_cast<int32_t>(Values::kLevel));
-            EXPECT_TRUE(controller.IsUnderGesture(Values::kLevel));
-            controller.EndEdit(SourceOfCode(13), Values::kList);
-            controller.EndEdit(SourceOfCode(13), Values::kLevel);
-            controller.EndEdit(SourceOfCode(13), Values::kLevel);
+            controller.GetGestures().EndEdit(SourceOfCode(13), Values::kCutoff);
+            EXPECT_EQ(controller.GetGestures().GetEditedParamId(), static_cast<int32_t>(Values::kLevel));
+            EXPECT_TRUE(controller.GetGestures().IsUnderGesture(Values::kLevel));
+            controller.GetGestures().EndEdit(SourceOfCode(13), Values::kList);
+            controller.GetGestures().EndEdit(SourceOfCode(13), Values::kLevel);
+            controller.GetGestures().EndEdit(SourceOfCode(13), Values::kLevel);
             EXPECT_EQ(host.Kinds(), "bbee");
-            EXPECT_EQ(controller.mEditedParamId, -1);
+            EXPECT_EQ(controller.GetGestures().GetEditedParamId(), -1);
         });
 }
 
-TEST_F(GesturesTest, IncrementsMoveAListByAtLeastOneItem)
+TEST_F(EditGesturesTest, IncrementsMoveAListByAtLeastOneItem)
 {
     OnMessageThread(
         [&]
         {
             controller.SetParamValueFromSource(ParamSource::kController, Values::kList, ParamValue(0.5f));
-            controller.IncrementParamValue(Values::kList, {0, 0.5f});
+            controller.GetGestures().IncrementParamValue(Values::kList, {0, 0.5f});
             EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kList), 0.25f);
-            controller.IncrementParamValue(Values::kList, {1, 0.0f});
+            controller.GetGestures().IncrementParamValue(Values::kList, {1, 0.0f});
             EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kList), 0.5f);
-            controller.IncrementParamValue(Values::kCutoff, {127, 0.0f});
+            controller.GetGestures().IncrementParamValue(Values::kCutoff, {127, 0.0f});
             EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kCutoff), 1.0f);
         });
 }
 
-TEST_F(GesturesTest, EncodersAndKnobsOfTheConnectedController)
+TEST_F(EditGesturesTest, EncodersAndKnobsOfTheConnectedController)
 {
     controller.GetHardwareControls().SetConnectedControllerName("Sabrel mkII");
     std::vector<int32_t> steps;
@@ -184,7 +184,7 @@ TEST_F(GesturesTest, EncodersAndKnobsOfTheConnectedController)
 
 // Only Bitwig Studio sends this controller's press and release as two
 // messages; Reaper shares its number with Bitwig among the host families.
-TEST_F(GesturesTest, ButtonTogglesOnlyWhereTheHostSplitsThem)
+TEST_F(EditGesturesTest, ButtonTogglesOnlyWhereTheHostSplitsThem)
 {
     controller.GetHardwareControls().SetConnectedControllerName("Quorrel");
     controller.mHostApplication = HostApplicationKind::kReaper;

@@ -3,8 +3,14 @@
 #include <unordered_map>
 
 #include "basictools/log/CLog.h"
+#include "wrapperlib/src/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParamIds.h"
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/ControllerUndo.h"
+#include "wrapperlib/src/VST3/EditGestures.h"
+#include "wrapperlib/src/VST3/IParametersModifier.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/SlotParameters.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -56,18 +62,42 @@ bool CountsForUndo(const ParamDescriptor& descriptor, ParamSource source)
 
 } // namespace
 
-uint32_t BaseController::ResolveEditParamId(const ParamDescriptor& descriptor, uint32_t id)
+ParamInterface& EditGestures::GetParamInterface(uint32_t id)
+{
+    return mParameters.GetParamInterface(id);
+}
+
+const ParamDescriptor& EditGestures::GetParamDescriptorById(uint32_t id)
+{
+    return mParameters.GetParamDescriptorById(id);
+}
+
+bool EditGestures::SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value)
+{
+    return mParameters.SetParamValueFromSource(source, id, value);
+}
+
+void EditGestures::MarkCurrentPresetModified()
+{
+    // The first edit tells the listeners (the header's changed mark); later
+    // ones find the flag set.
+    PresetManager* presets = mLinks.mPresetManager();
+    if (presets != nullptr && !presets->IsCurrentPresetModified())
+        presets->NotifyPresetModified(0);
+}
+
+uint32_t EditGestures::ResolveEditParamId(const ParamDescriptor& descriptor, uint32_t id)
 {
     int32_t resolved = -1;
     auto current = static_cast<int32_t>(id);
     if (descriptor.HasMappingRole(MappingRole::kMappable) && descriptor.mMappedSlot == -1 &&
         descriptor.mMappingCount == 1)
-        mParamMappingMgr.GetMappedParamId(id, resolved);
+        mMapping.GetMappedParamId(id, resolved);
     if (descriptor.HasMappingRole(MappingRole::kEnvelopeAmount) ||
         descriptor.HasMappingRole(MappingRole::kMinimum) || descriptor.HasMappingRole(MappingRole::kMaximum))
     {
-        resolved = mParamMappingMgr.FindMappedParamByName(descriptor.mMappingParamName, GetSlotOfParamId(id),
-                                                          descriptor.mMappingIndex);
+        resolved = mMapping.FindMappedParamByName(descriptor.mMappingParamName, GetSlotOfParamId(id),
+                                                  descriptor.mMappingIndex);
         current = resolved;
     }
     // A target of another slot driven straight by a macro reports its gesture
@@ -78,7 +108,7 @@ uint32_t BaseController::ResolveEditParamId(const ParamDescriptor& descriptor, u
         ParamMappingMgr::TargetMappingList mappings;
         try
         {
-            mParamMappingMgr.GetMappingsForParam(unsignedCurrent, mappings);
+            mMapping.GetMappingsForParam(unsignedCurrent, mappings);
         }
         catch (const std::exception& error)
         {
@@ -93,12 +123,12 @@ uint32_t BaseController::ResolveEditParamId(const ParamDescriptor& descriptor, u
     return static_cast<uint32_t>(resolved != -1 ? resolved : current);
 }
 
-bool BaseController::IsUnderGesture(uint32_t id) const
+bool EditGestures::IsUnderGesture(uint32_t id) const
 {
     return std::find(mOpenGestures.begin(), mOpenGestures.end(), id) != mOpenGestures.end();
 }
 
-void BaseController::BeginEdit(ParamSource source, uint32_t id)
+void EditGestures::BeginEdit(ParamSource source, uint32_t id)
 {
     const ParamDescriptor& descriptor = GetParamDescriptorById(id);
     const uint32_t target = ResolveEditParamId(descriptor, id);
@@ -112,15 +142,14 @@ void BaseController::BeginEdit(ParamSource source, uint32_t id)
         mOpenGestures.push_back(target);
         mEditedParamId = static_cast<int32_t>(target);
         BRENVIK_LOG("parameters", kLogNotice, "[BeginEdit] ", target);
-        CallComponentHandler([target](Steinberg::Vst::IComponentHandler& handler)
-                             { handler.beginEdit(target); });
+        mLinks.mCallHost([target](Steinberg::Vst::IComponentHandler& handler) { handler.beginEdit(target); });
     }
     if (mUndo.IsUndoEnabled() && !mUndo.GetUndoSystem().IsBusy() && mUndo.GetUndoSystem().IsEnabled() &&
-        !mPresetLoading && CountsForUndo(descriptor, source))
+        !mLinks.mIsPresetLoading() && CountsForUndo(descriptor, source))
         mUndo.GetUndoSystem().BeginParameterEdit(id);
 }
 
-void BaseController::EndEdit(ParamSource source, uint32_t id)
+void EditGestures::EndEdit(ParamSource source, uint32_t id)
 {
     const ParamDescriptor& descriptor = GetParamDescriptorById(id);
     const uint32_t target = ResolveEditParamId(descriptor, id);
@@ -137,18 +166,18 @@ void BaseController::EndEdit(ParamSource source, uint32_t id)
         {
             mOpenGestures.erase(open);
             BRENVIK_LOG("parameters", kLogNotice, "[EndEdit] ", target);
-            CallComponentHandler([target](Steinberg::Vst::IComponentHandler& handler)
-                                 { handler.endEdit(target); });
+            mLinks.mCallHost([target](Steinberg::Vst::IComponentHandler& handler)
+                             { handler.endEdit(target); });
             mEditedParamId = mOpenGestures.empty() ? -1 : static_cast<int32_t>(mOpenGestures.back());
         }
     }
     if (mUndo.IsUndoEnabled() && !mUndo.GetUndoSystem().IsBusy() && mUndo.GetUndoSystem().IsEnabled() &&
-        !mPresetLoading && CountsForUndo(descriptor, source))
+        !mLinks.mIsPresetLoading() && CountsForUndo(descriptor, source))
         mUndo.GetUndoSystem().EndParameterEdit(id);
 }
 
-void BaseController::RecordParameterUndoableChange(ParamSource source, uint32_t id,
-                                                   const ParamValue& newValue, bool force)
+void EditGestures::RecordParameterUndoableChange(ParamSource source, uint32_t id, const ParamValue& newValue,
+                                                 bool force)
 {
     if (mTerminating.load(std::memory_order_acquire) || source == ParamSource::kDisplayOnly ||
         !mUndo.IsUndoEnabled())
@@ -158,7 +187,7 @@ void BaseController::RecordParameterUndoableChange(ParamSource source, uint32_t 
         return;
 
     int32_t mappedSource = -1;
-    if (source == ParamSource::kHost && mParamMappingMgr.MappedTargetIsContinuous(id, mappedSource))
+    if (source == ParamSource::kHost && mMapping.MappedTargetIsContinuous(id, mappedSource))
     {
         // The macro's own change is recorded; its echo from the host is not.
         mSkipUndoOnce.insert(static_cast<uint32_t>(mappedSource));
@@ -180,7 +209,7 @@ void BaseController::RecordParameterUndoableChange(ParamSource source, uint32_t 
     {
         const std::string& name = descriptor.mName;
         const float number = newValue.IsFloat() ? newValue.GetFloat() : 0.0f;
-        const int32_t instrument = mSlots[slot].mInstrumentId;
+        const int32_t instrument = mLinks.mSlotInstrument(slot);
         if (instrument == kSequencerInstrument && StartsWith(name, "ArpSeq_"))
         {
             static const std::pair<const char*, const char*> kGenerators[] = {
@@ -226,7 +255,7 @@ void BaseController::RecordParameterUndoableChange(ParamSource source, uint32_t 
         }
     }
 
-    const BaseParameter* parameter = GetParameter(id);
+    const BaseParameter* parameter = mLinks.mFindParameter(id);
     if (parameter == nullptr)
         return;
     const ParamValue& oldValue = parameter->GetValue();
@@ -248,15 +277,13 @@ void BaseController::RecordParameterUndoableChange(ParamSource source, uint32_t 
         return;
     const bool record = force ? newValue != oldValue
                               : mUndo.GetUndoSystem().IsEnabled() && !mUndo.GetUndoSystem().IsBusy() &&
-                                    !mPresetLoading && CountsForUndo(descriptor, source);
+                                    !mLinks.mIsPresetLoading() && CountsForUndo(descriptor, source);
     if (!record)
         return;
     mUndo.GetUndoSystem().AddChange(std::make_unique<ParameterUndoableChange>(id, oldValue, newValue, *this));
-    if (force)
-        OnParameterRecorded(source, id, newValue);
 }
 
-void BaseController::IncrementParamValue(uint32_t id, EncoderStep step)
+void EditGestures::IncrementParamValue(uint32_t id, EncoderStep step)
 {
     if (id == kInvalidParamId)
         return;
@@ -269,9 +296,9 @@ void BaseController::IncrementParamValue(uint32_t id, EncoderStep step)
         const float itemStep = 1.0f / static_cast<float>(items);
         delta = step.mTicks > 0 ? std::max(delta, itemStep) : std::min(delta, -itemStep);
     }
-    const float current = GetParamFloatValue(id);
-    SetParamValueFromSource(ParamSource::kController, id,
-                            ParamValue(std::clamp(current + delta, 0.0f, 1.0f)));
+    const float current = mLinks.mFloatValue(id);
+    mParameters.SetParamValueFromSource(ParamSource::kController, id,
+                                        ParamValue(std::clamp(current + delta, 0.0f, 1.0f)));
 }
 
 } // namespace Brenvik::WrapperLib
