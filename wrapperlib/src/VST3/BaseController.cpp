@@ -112,7 +112,7 @@ BaseController::~BaseController()
         owned.reset();
     };
     dropOnMessageThread(mRemoteController);
-    dropOnMessageThread(mMessageListener);
+    dropOnMessageThread(mMessages.GetListenerHolder());
     // The last controller of the process takes the logger down with it.
     CLog::Release();
 }

@@ -42,6 +42,7 @@
 #include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/VST3/BaseControllerInitFirst.h"
 #include "wrapperlib/src/VST3/ControllerEngineHost.h"
+#include "wrapperlib/src/VST3/ControllerMessages.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/ControllerTasks.h"
 #include "wrapperlib/src/VST3/ControllerUndo.h"
@@ -128,27 +129,6 @@ public:
     static constexpr const char* kSourceName = "BaseController";
     static constexpr const char* kNoBrowser = "The preset Browser Controller hasn't been created yet";
 
-    // Kinds of PostMessageToMessageQueue.
-    enum MessageKind : int32_t
-    {
-        kSetParamFromSource = 0,
-        kSetParamValue = 1,
-        kRestoreState = 2,
-        kResetSlots = 3,
-        kSampleRateNotice = 4,
-        kLoadMonoStereoDefaultPreset = 5,
-    };
-
-    // Timers of the message listener.
-    enum TimerId : int32_t
-    {
-        kEngineSwapTimer = 0,
-        kHardwarePresetTimer = 1,
-        kEditorFocusTimer = 2,
-        kHardwareSlotTimer = 3,
-        kAudioPreviewTimer = 4,
-    };
-
     // Per-block state of process.
     struct AudioThreadBlock
     {
@@ -175,17 +155,8 @@ public:
     // the processing side's.
     Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
 
-    // Tells the user that the host's sample rate is not supported (in the
-    // editor when it is open) and asks the host to restart the component.
-    void NotifySamplerateUnsupported();
-    // The supported-rate rule of setupProcessing: outside the range the
-    // notice is posted once per stretch of unsupported rates.
-    void CheckSampleRate(double rate);
-
-    // Message hop. Work started on another thread than the message thread
-    // becomes a message that the listener runs there; on the message thread
-    // (or without a message manager) it runs at once.
-    void PostControllerMessage(int32_t kind, int32_t intValue, float floatValue);
+    // The message hop and timers, the sample-rate check, the store preview.
+    ControllerMessages& GetMessages() { return mMessages; }
     bool SetParamValue(ParamSource source, uint32_t id, ParamValue& value);
     // Every value change ends here, whatever its source (see the source
     // constants): hops to the message thread, then ApplyParamValue. value is
@@ -194,13 +165,7 @@ public:
     bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value) override;
     // The last step of a value change, on the message thread.
     ParamValueSetter& GetValueSetter() { return mValueSetter; }
-    void HandleControllerMessage(PostMessageToMessageQueue& message);
-    void OnControllerTimer(int32_t timerId);
-    // The default preset of the host's channel layout: v 1.0 mono, 0.5 mono
-    // to stereo, 0.0 stereo; nothing once a state was restored.
-    void LoadMonoStereoDefaultPreset(float v);
     void LoadHardwareSelectedPreset(bool fromTimer);
-    BaseControllerMessageListener* GetMessageListener() const { return mMessageListener.get(); }
 
     // The host's unit tree and program lists.
     ControllerUnits& GetUnits() { return mUnits; }
@@ -264,14 +229,6 @@ public:
     // After the keyboard's soft connect: locks again when the port says it
     // is free for this instance.
     void RefreshBrowserModeAfterSoftConnect(OutputMidiManager& output);
-    // The preset manager's store preview switched on or off. Any thread: the
-    // reaction runs on the message thread.
-    void PreviewModeChanged(bool storePreview);
-    bool IsStorePreviewMode() const { return mStorePreviewMode.load(std::memory_order_acquire) != 0; }
-    // The Ok button of the unsupported-rate notice: in the stand-alone shell
-    // with the editor open, the shell hears the supported range (17, 18, in
-    // whole hertz) and is asked to open its audio settings (0). True.
-    bool OnSampleRateNoticeOk();
     // The notifications to the maker's stand-alone shell.
     JuceBrenvikLib::StandaloneHostNotifier& GetStandaloneHostNotifier() { return mStandaloneHostNotifier; }
     // The shell attached: it hears the device map's port choices, the
@@ -313,8 +270,6 @@ public:
     bool ToggleSlotTransfer(uint32_t part, const ParamDescriptor& edited, uint32_t editedId, float& newValue);
     // Dropped while the accessibility switch is off.
     static void PostAccessibilityAnnouncement(const std::string& text);
-    // The host's state is not written while a store preview plays.
-    bool CanGetState() const { return !IsStorePreviewMode(); }
 
     // A reader of the keyboard bank file at path; none in the base.
     virtual std::unique_ptr<HardwareBankReader> MakeHardwareBankReader(const std::string&) { return nullptr; }
@@ -332,7 +287,6 @@ public:
     // once the preview has faded out.
     void ReleaseUrlAudioStreams();
 
-    bool IsSampleRateNoticeArmed() const { return mSampleRateNoticeArmed; }
 
     // The slot lookup context: the live-preset set when the calling thread is
     // applying a live-preset load, else the normal set. A slot of 3 or more
@@ -739,7 +693,8 @@ protected:
     friend class SlotInstruments;
     SlotInstruments mInstruments{*this};
     std::unique_ptr<PresetManager> mPresetManager;
-    std::unique_ptr<BaseControllerMessageListener> mMessageListener;
+    friend class ControllerMessages;
+    ControllerMessages mMessages{*this};
     MpeSettings mMpeSettings;
     int32_t mDisplayIndex = 0;
     std::string mHostName;
@@ -756,9 +711,6 @@ protected:
     bool mStartUpSoundUnannounced = false;
     bool mFlags[4] = {false, false, false, false};
     bool mInitialising = false;
-    bool mSampleRateNoticeArmed = true;
-    float mMinSampleRate = 44100.0f;
-    float mMaxSampleRate = 384000.0f;
     // This controller's entries in the UI toolkit's list of live users.
     int32_t mUiToolkitEntries = 0;
     int32_t mMidiChannelIndex = 0;
@@ -839,9 +791,6 @@ public:
     // Gives the process data manager its owner, engine host and mixer.
     void BindProcessDataManager();
     PlugInsMixer* GetPlugInsMixer() const { return mPlugInsMixer.get(); }
-    float GetMinSampleRate() const { return mMinSampleRate; }
-    float GetMaxSampleRate() const { return mMaxSampleRate; }
-    bool IsSampleRateSupported() const { return mSampleRateNoticeArmed; }
     // Set while a state is applied: blocks render silence meanwhile.
     void SetStateRestoring(bool on) { mStateRestoring.store(on ? 1 : 0, std::memory_order_release); }
     // Unchanged up to +8 dBFS, a quadratic knee, a ceiling at +12 dBFS.
@@ -865,7 +814,7 @@ protected:
     };
     std::unique_ptr<UrlAudioPlayer, UrlAudioPlayerDeleter> mUrlAudioPlayer;
     SlotEngineSwitch mEngineSwitch{{mSlots, mLiveSlots, mPlugInsManager, mPlugInsMixer, mProcessDataManager,
-                                    mMessageListener, mHostApplication, mMultiCore,
+                                    mMessages.GetListenerHolder(), mHostApplication, mMultiCore,
                                     [this] { return ReadMultiCoreSwitch(*this); }}};
     // ---- end of the audio processing block. ----
 
@@ -876,13 +825,10 @@ protected:
         std::make_unique<EditorLink>([this] { return IsMultiCoreOn(); });
 
 private:
-    // The store preview's reaction, on the message thread.
-    void RunStorePreviewReaction();
     // Before anything of the controller goes: tasks that come up later find
     // no controller. Runs on the message thread, where tasks run.
     void ForgetControllerTasks() noexcept;
 
-    std::atomic<uint8_t> mStorePreviewMode{0};
     // Tells the controller when the shell attaches.
     class HostNotifier final : public JuceBrenvikLib::StandaloneHostNotifier
     {

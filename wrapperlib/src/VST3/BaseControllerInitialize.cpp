@@ -145,8 +145,8 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
         ++mUiToolkitEntries;
     }
 
-    mMessageListener = std::make_unique<BaseControllerMessageListener>(this);
-    mMessageListener->postMessage(new juce::Message());
+    mMessages.CreateListener();
+    mMessages.GetListener()->postMessage(new juce::Message());
 
     // terminate closed the registry for removals; a fresh one takes them.
     if (mListenerRegistry == nullptr || mListenerRegistry->IsClosed())
@@ -318,8 +318,7 @@ bool BaseController::InitProcessing()
         if (slot0.handler != nullptr)
         {
             const Processor::Info_V6& info = slot0.handler->GetInfo();
-            mMinSampleRate = info.mMinSampleRate;
-            mMaxSampleRate = info.mMaxSampleRate;
+            mMessages.SetSampleRateRange(info.mMinSampleRate, info.mMaxSampleRate);
             if (info.mInputNumber > 0)
                 addAudioInput(STR16("Stereo In"), Steinberg::Vst::SpeakerArr::kStereo);
             if (info.mSideInputNumber > 0)

@@ -61,8 +61,8 @@ void BaseController::OnUrlAudioStreamerPlay(float value)
     if (mUrlAudioPlayer == nullptr)
         return;
     const bool play = value > 0.5f;
-    if (play && mMessageListener != nullptr)
-        mMessageListener->startTimer(kAudioPreviewTimer, kAudioPreviewPeriodMs);
+    if (play && mMessages.GetListener() != nullptr)
+        mMessages.GetListener()->startTimer(ControllerMessages::kAudioPreviewTimer, kAudioPreviewPeriodMs);
     mUrlAudioPlayer->Open(play);
 }
 
@@ -70,8 +70,8 @@ void BaseController::ReleaseUrlAudioStreams()
 {
     if (mUrlAudioPlayer == nullptr)
         return;
-    if (mUrlAudioPlayer->ReleaseStreams() && mMessageListener != nullptr)
-        mMessageListener->stopTimer(kAudioPreviewTimer);
+    if (mUrlAudioPlayer->ReleaseStreams() && mMessages.GetListener() != nullptr)
+        mMessages.GetListener()->stopTimer(ControllerMessages::kAudioPreviewTimer);
 }
 
 } // namespace Brenvik::WrapperLib

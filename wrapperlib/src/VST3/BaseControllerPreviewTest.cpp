@@ -50,14 +50,15 @@ public:
     void OpenForPreview()
     {
         Load(0, kPreviewInstrument);
-        MessageThread::CallSync(
-            [this] { mMessageListener = std::make_unique<BaseControllerMessageListener>(this); });
+        MessageThread::CallSync([this] { mMessages.CreateListener(); });
         mPresetManager = std::make_unique<PresetManager>(this);
     }
     bool IsPreviewTimerRunning()
     {
         bool running = false;
-        MessageThread::CallSync([&] { running = mMessageListener->isTimerRunning(kAudioPreviewTimer); });
+        MessageThread::CallSync(
+            [&]
+            { running = mMessages.GetListener()->isTimerRunning(ControllerMessages::kAudioPreviewTimer); });
         return running;
     }
     // On the message thread, as the parameter model would.
@@ -74,7 +75,8 @@ public:
     }
     void TimerTick()
     {
-        MessageThread::CallSync([this] { OnControllerTimer(kAudioPreviewTimer); });
+        MessageThread::CallSync([this]
+                                { mMessages.OnControllerTimer(ControllerMessages::kAudioPreviewTimer); });
     }
     // The loudness of count host blocks.
     double Render(int count, int32_t samples = kPreviewBlock)
@@ -99,8 +101,6 @@ public:
         }
         return sum;
     }
-
-    using BaseController::mMessageListener;
 
 private:
     bool mWithPlayer;

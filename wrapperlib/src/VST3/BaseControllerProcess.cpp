@@ -165,7 +165,7 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
                 mEngineSwitch.AnswerEngineRequests();
                 mEngineSwitch.SetEngineActive(rendered);
             }
-            if (!mInitialised || !mSampleRateNoticeArmed || !rendered)
+            if (!mInitialised || !mMessages.IsSampleRateSupported() || !rendered)
                 ClearOutputs(data);
         }
         else
@@ -223,9 +223,10 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Steinberg::Vst::Pr
 
         const auto rate = static_cast<float>(setup.sampleRate);
         // A NaN rate is outside every range.
-        CheckSampleRate(std::isnan(rate) ? -1.0 : static_cast<double>(rate));
+        mMessages.CheckSampleRate(std::isnan(rate) ? -1.0 : static_cast<double>(rate));
         const float clamped =
-            std::isnan(rate) ? mMinSampleRate : std::clamp(rate, mMinSampleRate, mMaxSampleRate);
+            std::isnan(rate) ? mMessages.GetMinSampleRate()
+                             : std::clamp(rate, mMessages.GetMinSampleRate(), mMessages.GetMaxSampleRate());
 
         if (mPlugInsMixer != nullptr)
         {

@@ -100,8 +100,8 @@ void BaseController::OnStandaloneListenerAttached()
     if (notifier.GetListener() != nullptr)
         if (const std::vector<int32_t> waiting = notifier.TakePendingValues(); !waiting.empty())
             notifier.NotifyInts16(waiting);
-    const auto lowest = static_cast<int32_t>(mMinSampleRate);
-    const auto highest = static_cast<int32_t>(mMaxSampleRate);
+    const auto lowest = static_cast<int32_t>(mMessages.GetMinSampleRate());
+    const auto highest = static_cast<int32_t>(mMessages.GetMaxSampleRate());
     notifier.Notify(kShellMinSampleRate, &lowest, sizeof(lowest));
     notifier.Notify(kShellMaxSampleRate, &highest, sizeof(highest));
 }

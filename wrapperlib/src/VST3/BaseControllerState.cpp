@@ -132,7 +132,7 @@ Steinberg::tresult PLUGIN_API BaseController::getState(IBStream* stream)
     TraceScopeIn("state", kSourceName, __LINE__, "getState");
     if (stream == nullptr)
         return Steinberg::kInvalidArgument;
-    if (!CanGetState())
+    if (!mMessages.CanGetState())
     {
         BRENVIK_LOG("state", kLogNotice, "getState refused during the store preview");
         return Steinberg::kResultFalse;

@@ -961,7 +961,7 @@ void PresetManager::SetStorePreview(bool previewing)
         return;
     mStorePreview = previewing;
     if (mController != nullptr)
-        mController->PreviewModeChanged(previewing);
+        mController->GetMessages().PreviewModeChanged(previewing);
 }
 
 } // namespace Brenvik::WrapperLib

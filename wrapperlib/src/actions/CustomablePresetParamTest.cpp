@@ -148,8 +148,7 @@ TEST(CustomablePresetParamTest, PostedEchoesOfAPresetDoNotTurnItCustom)
         {
             action = rig.Make();
             rig.SetAt("Sel", 0.3f, ParamSource::kSilent);
-            rig.controller.mMessageListener =
-                std::make_unique<BaseControllerMessageListener>(&rig.controller);
+            rig.controller.GetMessages().CreateListener();
         });
     // Notified off the message thread: its writes are posted and come back
     // after it has returned (Run waits for them).
@@ -167,7 +166,7 @@ TEST(CustomablePresetParamTest, PostedEchoesOfAPresetDoNotTurnItCustom)
         [&]
         {
             EXPECT_FLOAT_EQ(rig.At("Sel"), 1.0f);
-            rig.controller.mMessageListener.reset();
+            rig.controller.GetMessages().GetListenerHolder().reset();
         });
 }
 
