@@ -40,6 +40,7 @@
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/Params/ParamSource.h"
+#include "wrapperlib/src/VST3/AudioPreview.h"
 #include "wrapperlib/src/VST3/BaseControllerInitFirst.h"
 #include "wrapperlib/src/VST3/ControllerEngineHost.h"
 #include "wrapperlib/src/VST3/ControllerMessages.h"
@@ -97,7 +98,6 @@ class RemoteController;
 class OutputMidiManager;
 class ProcessDataManager;
 class IStatisticsSink;
-class UrlAudioPlayer;
 struct ActionsContext;
 struct PostMessageToMessageQueue;
 
@@ -199,9 +199,6 @@ public:
     void CreateSlotMixer();
     PlugInsManager* GetPlugInsManager() const { return mPlugInsManager.get(); }
 
-    // Product hooks.
-    virtual bool IsUrlAudioPlayerEnabled() { return false; }
-
     // ---- Work done later on the message thread. ----
     ControllerTasks& GetTasks() { return mTasks; }
     static constexpr int kPortRetryDelayMs = 200;
@@ -274,18 +271,8 @@ public:
     // A reader of the keyboard bank file at path; none in the base.
     virtual std::unique_ptr<HardwareBankReader> MakeHardwareBankReader(const std::string&) { return nullptr; }
 
-    // The audio preview; every call does nothing without a player.
-    UrlAudioPlayer* GetUrlAudioPlayer() const { return mUrlAudioPlayer.get(); }
-    // setupProcessing: creates the player when the product hook asks for
-    // one, and sets it up for the host's largest block and rate.
-    void PrepareUrlAudioPlayer(int32_t maxBlockSize, double sampleRate);
-    // Audio thread: adds the preview to the first output bus.
-    void MixUrlAudioPlayer(Steinberg::Vst::ProcessData& data);
-    // Message thread: "UrlAudioStreamerPlay" changed to value.
-    void OnUrlAudioStreamerPlay(float value);
-    // Timer 4: frees the streams the audio thread is done with, and stops
-    // once the preview has faded out.
-    void ReleaseUrlAudioStreams();
+    // The store's audio preview.
+    AudioPreview& GetAudioPreview() { return mAudioPreview; }
 
 
     // The slot lookup context: the live-preset set when the calling thread is
@@ -808,11 +795,7 @@ protected:
     std::array<std::vector<float>, 2> mInputScratch;
     std::array<float*, 2> mInputPointers{};
     std::shared_ptr<ProcessDataOwnerFace> mProcessDataOwnerFace;
-    struct UrlAudioPlayerDeleter
-    {
-        void operator()(UrlAudioPlayer* player) const;
-    };
-    std::unique_ptr<UrlAudioPlayer, UrlAudioPlayerDeleter> mUrlAudioPlayer;
+    AudioPreview mAudioPreview{mMessages};
     SlotEngineSwitch mEngineSwitch{{mSlots, mLiveSlots, mPlugInsManager, mPlugInsMixer, mProcessDataManager,
                                     mMessages.GetListenerHolder(), mHostApplication, mMultiCore,
                                     [this] { return ReadMultiCoreSwitch(*this); }}};

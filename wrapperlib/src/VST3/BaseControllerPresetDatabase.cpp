@@ -106,7 +106,8 @@ void BaseController::ConfigurePresetDatabase()
         databaseFolder = presetsRoot;
     }
     std::string databasePath = (std::filesystem::path(databaseFolder) / kDatabaseFileName).string();
-    const bool store = IsUrlAudioPlayerEnabled() || !SoundStoreBaseUrl(mSlots[0].mPreferences).empty();
+    const bool store =
+        mAudioPreview.IsUrlAudioPlayerEnabled() || !SoundStoreBaseUrl(mSlots[0].mPreferences).empty();
     std::vector<std::string> names;
 
     if (const XMLUtils::FoundNode database =

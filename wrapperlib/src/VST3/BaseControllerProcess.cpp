@@ -173,7 +173,7 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
             // Nothing would write the host's buffers.
             ClearOutputs(data);
         }
-        MixUrlAudioPlayer(data);
+        mAudioPreview.MixUrlAudioPlayer(data);
 
         if (HasNoteEvent(data.inputEvents))
             mEngineHost.NoteMidiEvent();
@@ -248,7 +248,7 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Steinberg::Vst::Pr
         const auto scratch = static_cast<size_t>(std::max<Steinberg::int32>(setup.maxSamplesPerBlock, 0));
         for (std::vector<float>& buffer : mInputScratch)
             buffer.resize(scratch);
-        PrepareUrlAudioPlayer(static_cast<int32_t>(scratch), clamped);
+        mAudioPreview.PrepareUrlAudioPlayer(static_cast<int32_t>(scratch), clamped);
 
         EngineTransitionState& transition = mEngineSwitch.GetTransitionState();
         transition.fastStep = static_cast<float>(200.00000447034847 / static_cast<double>(clamped));

@@ -213,7 +213,7 @@ void ControllerMessages::OnControllerTimer(int32_t timerId)
         mController.mHardwareControls.OnHardwarePartButtonHeld();
         break;
     case kAudioPreviewTimer:
-        mController.ReleaseUrlAudioStreams();
+        mController.GetAudioPreview().ReleaseUrlAudioStreams();
         break;
     default:
         // The editor's focus needs an editor, which this controller does

@@ -951,8 +951,8 @@ void PresetManager::SetHardwareFilterDisplayItem(float item)
 void PresetManager::SetPreviewUrl(const std::string& url)
 {
     // Dropped unless the product's controller made a preview player.
-    if (mController != nullptr && mController->GetUrlAudioPlayer() != nullptr)
-        mController->GetUrlAudioPlayer()->SetUrl(url);
+    if (mController != nullptr && mController->GetAudioPreview().GetUrlAudioPlayer() != nullptr)
+        mController->GetAudioPreview().GetUrlAudioPlayer()->SetUrl(url);
 }
 
 void PresetManager::SetStorePreview(bool previewing)

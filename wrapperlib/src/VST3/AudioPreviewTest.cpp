@@ -42,8 +42,7 @@ uint32_t PlayParameter()
 class PreviewController : public fixture::TestController
 {
 public:
-    explicit PreviewController(bool withPlayer) : mWithPlayer(withPlayer) {}
-    bool IsUrlAudioPlayerEnabled() override { return mWithPlayer; }
+    explicit PreviewController(bool withPlayer) { GetAudioPreview().SetUrlAudioPlayerEnabled(withPlayer); }
 
     // The parts of initialize the preview uses: the listener with its
     // timers and the preset manager.
@@ -101,12 +100,9 @@ public:
         }
         return sum;
     }
-
-private:
-    bool mWithPlayer;
 };
 
-TEST(BaseControllerPreviewTest, AProductWithTheStoreBrowsesThroughTheStore)
+TEST(AudioPreviewTest, AProductWithTheStoreBrowsesThroughTheStore)
 {
     fixture::ControllerRig& rig = fixture::SharedRig();
     PlayParameter();
@@ -136,7 +132,7 @@ TEST(BaseControllerPreviewTest, AProductWithTheStoreBrowsesThroughTheStore)
     }
 }
 
-TEST(BaseControllerPreviewTest, OnlyAProductThatAsksForItHasAPreviewPlayer)
+TEST(AudioPreviewTest, OnlyAProductThatAsksForItHasAPreviewPlayer)
 {
     fixture::ControllerRig& rig = fixture::SharedRig();
     fixture::Mp3Writer writer;
@@ -152,10 +148,11 @@ TEST(BaseControllerPreviewTest, OnlyAProductThatAsksForItHasAPreviewPlayer)
         controller->OpenForPreview();
         Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kPreviewBlock, 48000.0};
         ASSERT_EQ(controller->setupProcessing(setup), Steinberg::kResultOk);
-        UrlAudioPlayer* player = controller->GetUrlAudioPlayer();
+        UrlAudioPlayer* player = controller->GetAudioPreview().GetUrlAudioPlayer();
         ASSERT_EQ(player != nullptr, withPlayer);
         ASSERT_EQ(controller->setupProcessing(setup), Steinberg::kResultOk);
-        EXPECT_EQ(controller->GetUrlAudioPlayer(), player) << "a new set-up keeps the player";
+        EXPECT_EQ(controller->GetAudioPreview().GetUrlAudioPlayer(), player)
+            << "a new set-up keeps the player";
 
         controller->mPresetManager->SetPreviewUrl("file://" + tone);
         controller->Play(true);

@@ -1,11 +1,13 @@
+#include "wrapperlib/src/VST3/AudioPreview.h"
+
 #include <exception>
 
 #include "basictools/log/CLog.h"
 #include "basictools/log/RealtimeLog.h"
 #include "wrapperlib/src/BrenvikProcessor/UrlAudioPlayer.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
-#include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/VST3/ControllerMessages.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -17,38 +19,38 @@ constexpr int kAudioPreviewPeriodMs = 50;
 
 } // namespace
 
-void BaseController::UrlAudioPlayerDeleter::operator()(UrlAudioPlayer* player) const
+AudioPreview::AudioPreview(ControllerMessages& messages) : mMessages(messages)
 {
-    delete player;
 }
 
-void BaseController::PrepareUrlAudioPlayer(int32_t maxBlockSize, double sampleRate)
+AudioPreview::~AudioPreview() = default;
+
+void AudioPreview::PrepareUrlAudioPlayer(int32_t maxBlockSize, double sampleRate)
 {
     // Kept across set-ups: a new sample rate or block size must not cut a
     // preview that is playing. Made on the message thread, which reads the
     // pointer whenever a parameter changes.
-    if (mUrlAudioPlayer == nullptr && IsUrlAudioPlayerEnabled())
+    if (mPlayer == nullptr && mEnabled)
     {
-        auto create = [this] { mUrlAudioPlayer.reset(new UrlAudioPlayer()); };
+        auto create = [this] { mPlayer = std::make_unique<UrlAudioPlayer>(); };
         if (MessageThread::IsRunning())
             MessageThread::CallSync(create);
         else
             create();
     }
-    if (mUrlAudioPlayer != nullptr)
-        mUrlAudioPlayer->Prepare(maxBlockSize, sampleRate);
+    if (mPlayer != nullptr)
+        mPlayer->Prepare(maxBlockSize, sampleRate);
 }
 
-void BaseController::MixUrlAudioPlayer(Steinberg::Vst::ProcessData& data)
+void AudioPreview::MixUrlAudioPlayer(Steinberg::Vst::ProcessData& data)
 {
     // A block without samples only carries parameters: the ramp waits.
-    if (mUrlAudioPlayer == nullptr || data.numSamples < 1 || data.numOutputs < 1 || data.outputs == nullptr ||
+    if (mPlayer == nullptr || data.numSamples < 1 || data.numOutputs < 1 || data.outputs == nullptr ||
         data.outputs[0].channelBuffers32 == nullptr)
         return;
     try
     {
-        mUrlAudioPlayer->Process(data.outputs[0].channelBuffers32, data.outputs[0].numChannels,
-                                 data.numSamples);
+        mPlayer->Process(data.outputs[0].channelBuffers32, data.outputs[0].numChannels, data.numSamples);
     }
     catch (const std::exception& error)
     {
@@ -56,21 +58,21 @@ void BaseController::MixUrlAudioPlayer(Steinberg::Vst::ProcessData& data)
     }
 }
 
-void BaseController::OnUrlAudioStreamerPlay(float value)
+void AudioPreview::OnUrlAudioStreamerPlay(float value)
 {
-    if (mUrlAudioPlayer == nullptr)
+    if (mPlayer == nullptr)
         return;
     const bool play = value > 0.5f;
     if (play && mMessages.GetListener() != nullptr)
         mMessages.GetListener()->startTimer(ControllerMessages::kAudioPreviewTimer, kAudioPreviewPeriodMs);
-    mUrlAudioPlayer->Open(play);
+    mPlayer->Open(play);
 }
 
-void BaseController::ReleaseUrlAudioStreams()
+void AudioPreview::ReleaseUrlAudioStreams()
 {
-    if (mUrlAudioPlayer == nullptr)
+    if (mPlayer == nullptr)
         return;
-    if (mUrlAudioPlayer->ReleaseStreams() && mMessages.GetListener() != nullptr)
+    if (mPlayer->ReleaseStreams() && mMessages.GetListener() != nullptr)
         mMessages.GetListener()->stopTimer(ControllerMessages::kAudioPreviewTimer);
 }
 
