@@ -74,6 +74,7 @@
 #include "wrapperlib/src/VST3/SlotEngineSwitch.h"
 #include "wrapperlib/src/VST3/SlotInstruments.h"
 #include "wrapperlib/src/VST3/SlotParameters.h"
+#include "wrapperlib/src/VST3/StateRestore.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -423,14 +424,9 @@ public:
     HostThreadCalls& GetHostThreadCalls() { return *mHostThreadCalls; }
     // The state stream's reader and writer and the states held.
     HostState& GetHostState() { return mHostState; }
-    // Applies a preset as the current state, its reserved state entries
-    // included; the preset manager's load result (0 without a manager).
-    // Message thread.
-    virtual int32_t setStateFromPresetData(JuceBrenvikLib::PresetData& preset, bool applyModified);
-    // Selects the hardware controller the state was saved with.
-    void SetListParamFromText(const std::string& text);
-    // The restore-state message: applies what setState stored.
-    void ApplyRestoredState();
+    // The host's state read and written, presets applied as the state and
+    // the start-up.
+    StateRestore& GetStateRestore() { return mStateRestore; }
     // Held around the application of a whole state, of a preset's values,
     // and by a host call while its work runs on the message thread
     // (ControllerApplyScopes.h).
@@ -443,24 +439,12 @@ public:
     // itself from others the state holds, so that the state's value is
     // left out. None in the base.
     virtual bool IsDerivedByEngine(uint32_t /*id*/) { return false; }
-    // The one values-changed restart that ends the application of a state.
-    void AnnounceRestoredValues() noexcept;
-    // Called at the end of a successful setState.
-    virtual void OnStateRestored() {}
     // Reads the starting preset of a bank ("" for the product's) into the
     // default preset; false, logged, when there is none.
     bool InitDefaultPreset(const std::string& bank);
-    // The current MIDI-learn configuration as the state saves it, and its
-    // user-modified mark.
-    virtual std::string GetStateMidiConfig(bool& modified);
     // Loads the factory, user and controller MIDI-learn files and selects
     // the configuration of the controller.
     void LoadMidiLearnFiles(const std::string& controllerName);
-
-    // The end of initialize, once processing exists: default preset or
-    // engines, preferences, helper listeners, host kind, MIDI set-up and
-    // the hardware connection, then the session record.
-    void StartUpAfterInitProcessing();
 
     // ---- Editor creation and GUI loading. ----
     // The editor side: the editor the product (or a test rig) installed
@@ -712,6 +696,8 @@ protected:
 
     // ---- Host state, start-up and editor. ----
     HostState mHostState;
+    friend class StateRestore;
+    StateRestore mStateRestore{*this};
     // The host context's vendor-message sink, held from initialize to
     // terminate; the notifier borrows it.
     Steinberg::IPtr<IVendorMessageSink> mNKSHost;

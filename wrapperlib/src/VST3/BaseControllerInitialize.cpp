@@ -217,7 +217,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     // Without an engine the plug-in still loads; its blocks are silent.
     InitProcessing();
 
-    StartUpAfterInitProcessing();
+    mStateRestore.StartUpAfterInitProcessing();
 
     mParamMappingMgr.mReady = true;
     {

@@ -139,7 +139,7 @@ TEST_F(MidiAssignTest, LearnedControllerMovesItsParameterAndSurvivesStateAndRest
             EXPECT_NEAR(controller.GetParamFloatValue(Values::kCutoff), 0.75f, 1e-6f);
 
             bool modified = false;
-            state = controller.GetStateMidiConfig(modified);
+            state = controller.GetStateRestore().GetStateMidiConfig(modified);
         });
     EXPECT_NE(state.find("controller=\"20\""), std::string::npos) << state;
     const std::string userFile = controller.GetMidiLearn().GetMidiConfigManager().GetUserMidiConfigFile();

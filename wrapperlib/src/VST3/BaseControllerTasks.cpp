@@ -96,7 +96,7 @@ void BaseController::LockMidiController()
     // controller's port.
     if (!current.empty() && parameter != nullptr && parameter->GetValue().IsFloat() &&
         mParameters.GetItemName(*list, parameter->GetValue().GetFloat()) != current)
-        SetListParamFromText(current);
+        mStateRestore.SetListParamFromText(current);
     RefreshBrowserModeFromPort(*output);
     if (OutputHWManager* hardware = mHardwareControls.GetOutputHWManager())
     {

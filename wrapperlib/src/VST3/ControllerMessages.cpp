@@ -122,7 +122,7 @@ void ControllerMessages::HandleControllerMessage(PostMessageToMessageQueue& mess
                                   static_cast<uint32_t>(message.mSecondValue), message.mValue);
         break;
     case kRestoreState:
-        mController.ApplyRestoredState();
+        mController.GetStateRestore().ApplyRestoredState();
         break;
     case kResetSlots:
         mController.mInstruments.ResetSlots(message.mSecondValue, SourceOfCode(message.mFirstValue), {});
@@ -194,7 +194,7 @@ void ControllerMessages::LoadMonoStereoDefaultPreset(float v)
             static_cast<int32_t>(static_cast<float>(variations->variationNames.size() - 1) * v);
         presets->SetCurrentPresetId(id, ControllerDescriptors::kProductInstrumentId);
     }
-    mController.setStateFromPresetData(hostState.GetDefaultPreset(), false);
+    mController.GetStateRestore().setStateFromPresetData(hostState.GetDefaultPreset(), false);
 }
 
 void ControllerMessages::OnControllerTimer(int32_t timerId)

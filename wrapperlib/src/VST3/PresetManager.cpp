@@ -911,7 +911,7 @@ bool PresetManager::SaveCurrentPresetAsOpening()
 void PresetManager::SetListParameterFromText(const std::string& text)
 {
     if (mController != nullptr)
-        mController->SetListParamFromText(text);
+        mController->GetStateRestore().SetListParamFromText(text);
 }
 
 void PresetManager::ExportNksFiles()
