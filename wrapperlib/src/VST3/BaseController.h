@@ -387,14 +387,6 @@ public:
     }
     ParamListenerRegistry& GetListenerRegistry() { return *mListenerRegistry; }
     PresetManager* GetPresetManager() const { return mPresetManager.get(); }
-    // Set while a preset is applied.
-    bool IsPresetLoading() const { return mPresetLoading; }
-    // Set while initialize runs.
-    bool IsInitialising() const { return mInitialising; }
-    // Set while a stored state is applied.
-    bool IsStateRestoring() const { return mStateRestoring.load(std::memory_order_acquire) != 0; }
-    // Sets the flag; returns what it was.
-    bool ExchangePresetLoading(bool loading) { return std::exchange(mPresetLoading, loading); }
     // After a preset was applied to slot: the slot's linked parameters (for
     // slot 0 those of every slot) replay their values.
     void ResynchronizeLinkedParams(uint32_t slot);
@@ -433,8 +425,6 @@ public:
     class StateApplyScope;
     class PresetApplyScope;
     class HostThreadRestartScope;
-    bool IsApplyingState() const { return mStateApplyDepth > 0; }
-    bool IsApplyingPreset() const { return mPresetApplyDepth > 0; }
     // While a state is applied: whether the engine derives the value of id
     // itself from others the state holds, so that the state's value is
     // left out. None in the base.
@@ -639,15 +629,6 @@ protected:
     friend class HelperParamReactions;
     HelperParamReactions mReactions{*this};
     std::string mAccessibilityStatePath;
-    bool mPresetLoading = false;
-    // Nesting depth of the application of a whole state (a host state, a
-    // default preset): its values go to the engine directly, not as edits.
-    int32_t mStateApplyDepth = 0;
-    int32_t mPresetApplyDepth = 0;
-    // While setState runs: the values-changed restart waits for the host's
-    // own thread, where setState returns.
-    std::atomic<bool> mStateRestartDeferred{false};
-    std::atomic<bool> mStateRestartPending{false};
     bool mDefaultAssignmentsReset = false;
     int32_t mParamIdAutomation = -1;
     int32_t mParamIdAutomationCompanion = -1;
@@ -681,7 +662,6 @@ protected:
     // The start-up sound was applied before the host gave its handler.
     bool mStartUpSoundUnannounced = false;
     bool mFlags[4] = {false, false, false, false};
-    bool mInitialising = false;
     // This controller's entries in the UI toolkit's list of live users.
     int32_t mUiToolkitEntries = 0;
     int32_t mMidiChannelIndex = 0;
@@ -706,7 +686,7 @@ protected:
     LivePresetExchange mLivePresets{
         {mSlots, parameters, mInternalIds},
         {mLiveSlots, mLiveParameters, mLiveInternalIds},
-        {[this] { return mPresetLoading; }, [this] { return mPlugInsManager.get(); },
+        {[this] { return mHostState.IsPresetLoading(); }, [this] { return mPlugInsManager.get(); },
          [this] { return mProcessDataManager.get(); },
          [this](int32_t slot)
          {
@@ -728,8 +708,9 @@ protected:
     std::map<uint32_t, float> mEditsBeforePreset;
     // The program-change channel handed to HandleProgramChange.
     int32_t mProgramChangeChannel = 0;
-    ControllerUndo mUndo{{[this] { return mPresetManager.get(); },
-                          [this] { return !mPresetLoading && !IsStateRestoring() && mInitialised; }}};
+    ControllerUndo mUndo{
+        {[this] { return mPresetManager.get(); },
+         [this] { return !mHostState.IsPresetLoading() && !mHostState.IsStateRestoring() && mInitialised; }}};
     // Recorded changes of these ids are dropped once.
     std::set<uint32_t> mSkipUndoOnce;
     // An open conversion group of the multi-track instrument.
@@ -764,8 +745,6 @@ public:
     // Gives the process data manager its owner, engine host and mixer.
     void BindProcessDataManager();
     PlugInsMixer* GetPlugInsMixer() const { return mPlugInsMixer.get(); }
-    // Set while a state is applied: blocks render silence meanwhile.
-    void SetStateRestoring(bool on) { mStateRestoring.store(on ? 1 : 0, std::memory_order_release); }
     // Unchanged up to +8 dBFS, a quadratic knee, a ceiling at +12 dBFS.
     static void SafetyClip(float* samples, int32_t count);
     // The controller as the engine host reaches it.
@@ -776,7 +755,6 @@ protected:
     // Destroyed before the manager and the process data manager it borrows.
     std::unique_ptr<PlugInsMixer> mPlugInsMixer;
     std::atomic<uint8_t> mProcessedSinceTaken{0};
-    std::atomic<uint8_t> mStateRestoring{0};
     // Copies of input channels that alias the output channels.
     std::array<std::vector<float>, 2> mInputScratch;
     std::array<float*, 2> mInputPointers{};

@@ -116,7 +116,7 @@ void BaseController::BeginEdit(ParamSource source, uint32_t id)
                              { handler.beginEdit(target); });
     }
     if (mUndo.IsUndoEnabled() && !mUndo.GetUndoSystem().IsBusy() && mUndo.GetUndoSystem().IsEnabled() &&
-        !mPresetLoading && CountsForUndo(descriptor, source))
+        !mHostState.IsPresetLoading() && CountsForUndo(descriptor, source))
         mUndo.GetUndoSystem().BeginParameterEdit(id);
 }
 
@@ -143,7 +143,7 @@ void BaseController::EndEdit(ParamSource source, uint32_t id)
         }
     }
     if (mUndo.IsUndoEnabled() && !mUndo.GetUndoSystem().IsBusy() && mUndo.GetUndoSystem().IsEnabled() &&
-        !mPresetLoading && CountsForUndo(descriptor, source))
+        !mHostState.IsPresetLoading() && CountsForUndo(descriptor, source))
         mUndo.GetUndoSystem().EndParameterEdit(id);
 }
 
@@ -248,7 +248,7 @@ void BaseController::RecordParameterUndoableChange(ParamSource source, uint32_t 
         return;
     const bool record = force ? newValue != oldValue
                               : mUndo.GetUndoSystem().IsEnabled() && !mUndo.GetUndoSystem().IsBusy() &&
-                                    !mPresetLoading && CountsForUndo(descriptor, source);
+                                    !mHostState.IsPresetLoading() && CountsForUndo(descriptor, source);
     if (!record)
         return;
     mUndo.GetUndoSystem().AddChange(std::make_unique<ParameterUndoableChange>(id, oldValue, newValue, *this));

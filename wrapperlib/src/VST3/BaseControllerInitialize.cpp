@@ -126,7 +126,7 @@ Steinberg::tresult PLUGIN_API BaseController::initialize(Steinberg::FUnknown* co
         BRENVIK_LOG_AT("init", kLogError, "initialize failed with an unknown exception");
         result = Steinberg::kResultFalse;
     }
-    mInitialising = false;
+    mHostState.SetInitialising(false);
     return result;
 }
 
@@ -137,7 +137,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
 
     const ScopeTrace trace("init", kLogDebug, __FILE__, __LINE__, "initialize");
     BRENVIK_LOG("description", kLogNotice, "VST3 32 bits");
-    mInitialising = true;
+    mHostState.SetInitialising(true);
 
     if (mEditorLink->GetEditor() != nullptr)
     {

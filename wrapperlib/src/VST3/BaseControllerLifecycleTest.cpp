@@ -55,7 +55,7 @@ TEST(BaseControllerLifecycleTest, InitializeTerminateInitialize)
 
     ASSERT_EQ(controller.initialize(nullptr), Steinberg::kResultOk);
     EXPECT_TRUE(controller.mInitialised);
-    EXPECT_FALSE(controller.mInitialising);
+    EXPECT_FALSE(controller.GetHostState().IsInitialising());
     EXPECT_EQ(controller.GetSlotInstrumentId(0), 51);
     EXPECT_GT(controller.getParameterCount(), 3);
     ASSERT_NE(controller.GetPlugInsManager(), nullptr);

@@ -156,7 +156,7 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
         else if (mPlugInsMixer != nullptr && mPlugInsManager != nullptr)
         {
             bool rendered = false;
-            if (mStateRestoring.load(std::memory_order_acquire) == 0)
+            if (!mHostState.IsStateRestoring())
             {
                 mEngineSwitch.ServeEngineSwaps();
                 mEngineSwitch.StartSlotFades();

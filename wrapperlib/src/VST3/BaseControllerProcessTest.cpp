@@ -43,7 +43,6 @@ public:
     using BaseController::mPlugInsManager;
     using BaseController::mProcessDataManager;
     using BaseController::mSlots;
-    using BaseController::mStateApplyDepth;
     using BaseController::SetParamValueFromSource;
 
     // Records what the engine's values set (message thread).
@@ -373,14 +372,14 @@ TEST(BaseControllerProcessTest, StateRestoreSilencesEveryChannel)
     ProcessProduct product;
     ProcessController& controller = *product.controller;
     product.Start();
-    controller.SetStateRestoring(true);
+    controller.GetHostState().SetStateRestoring(true);
     ControllerHostBlock block(true);
     for (int k = 0; k < 4; ++k)
     {
         ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
         EXPECT_TRUE(block.IsSilent());
     }
-    controller.SetStateRestoring(false);
+    controller.GetHostState().SetStateRestoring(false);
 }
 
 TEST(BaseControllerProcessTest, BusArrangements)
@@ -920,10 +919,10 @@ TEST(BaseControllerProcessTest, EngineValuesAreSentBackOnlyWhenTheyDiffer)
     MessageThread::CallSync([&] { controller.GetEngineHost().ResendCachedParamValues(); });
     EXPECT_EQ(setsOfMeter(), 1) << "the same value again";
 
-    MessageThread::CallSync([&] { controller.mPresetLoading = true; });
+    MessageThread::CallSync([&] { controller.GetHostState().ExchangePresetLoading(true); });
     engineReports(0.25f);
     EXPECT_EQ(setsOfMeter(), 1) << "nothing while a preset loads";
-    MessageThread::CallSync([&] { controller.mPresetLoading = false; });
+    MessageThread::CallSync([&] { controller.GetHostState().ExchangePresetLoading(false); });
 }
 
 // A value the engine reported before it took the controller's later change
@@ -971,11 +970,11 @@ TEST(BaseControllerProcessTest, EngineValuesReadBeforeTheControllersChangesArriv
             [&]
             {
                 if (!c.fromHost)
-                    ++controller.mStateApplyDepth;
+                    controller.GetHostState().EnterStateApply();
                 controller.SetParamValueFromSource(c.fromHost ? ParamSource::kHost : ParamSource::kController,
                                                    *meter, ParamValue(0.75f));
                 if (!c.fromHost)
-                    --controller.mStateApplyDepth;
+                    controller.GetHostState().LeaveStateApply();
             });
         resend();
         EXPECT_FLOAT_EQ(value(), 0.75f) << "the earlier reading came back";

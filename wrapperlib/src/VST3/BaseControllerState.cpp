@@ -21,36 +21,36 @@ Steinberg::tresult PLUGIN_API BaseController::setComponentState(Steinberg::IBStr
 
 BaseController::StateApplyScope::StateApplyScope(BaseController& controller) : mController(controller)
 {
-    if (mController.mStateApplyDepth++ == 0)
-        mController.SetStateRestoring(true);
+    if (mController.mHostState.EnterStateApply())
+        mController.mHostState.SetStateRestoring(true);
 }
 
 BaseController::StateApplyScope::~StateApplyScope()
 {
-    if (--mController.mStateApplyDepth != 0)
+    if (!mController.mHostState.LeaveStateApply())
         return;
-    mController.SetStateRestoring(false);
-    if (mController.mStateRestartDeferred)
-        mController.mStateRestartPending = true;
+    mController.mHostState.SetStateRestoring(false);
+    if (mController.mHostState.IsRestartDeferred())
+        mController.mHostState.MarkRestartPending();
     else
         mController.mStateRestore.AnnounceRestoredValues();
 }
 
 BaseController::PresetApplyScope::PresetApplyScope(BaseController& controller) : mController(controller)
 {
-    if (mController.mPresetApplyDepth++ == 0)
+    if (mController.mHostState.EnterPresetApply())
         ++mController.mPresetsApplied;
 }
 
 BaseController::PresetApplyScope::~PresetApplyScope()
 {
-    if (--mController.mPresetApplyDepth != 0)
+    if (!mController.mHostState.LeavePresetApply())
         return;
     for (const auto& [id, value] : mController.mSentEdits)
         mController.mEditsBeforePreset[id] = value;
     mController.mSentEdits.clear();
-    if (mController.mStateRestartDeferred)
-        mController.mStateRestartPending = true;
+    if (mController.mHostState.IsRestartDeferred())
+        mController.mHostState.MarkRestartPending();
     else
         mController.mStateRestore.AnnounceRestoredValues();
 }
@@ -58,13 +58,13 @@ BaseController::PresetApplyScope::~PresetApplyScope()
 BaseController::HostThreadRestartScope::HostThreadRestartScope(BaseController& controller)
     : mController(controller)
 {
-    mController.mStateRestartDeferred = true;
+    mController.mHostState.SetRestartDeferred(true);
 }
 
 BaseController::HostThreadRestartScope::~HostThreadRestartScope()
 {
-    mController.mStateRestartDeferred = false;
-    if (mController.mStateRestartPending.exchange(false))
+    mController.mHostState.SetRestartDeferred(false);
+    if (mController.mHostState.TakeRestartPending())
         mController.mStateRestore.AnnounceRestoredValues();
 }
 

@@ -603,7 +603,7 @@ TEST(BaseControllerStateTest, PresetLoadIsFramedByPresetLoadingOnEveryExit)
             EXPECT_EQ(product.Presets().LoadPreset(brass, {}, 0), 1);
             EXPECT_FLOAT_EQ(listener.seen, 1.0f);
             EXPECT_FLOAT_EQ(controller.GetParamFloatValue(*loadingId), 0.0f);
-            EXPECT_FALSE(controller.IsPresetLoading());
+            EXPECT_FALSE(controller.GetHostState().IsPresetLoading());
             EXPECT_EQ(undo.GetNumberOfTransactions(), steps + 1);
 
             listener.fail = true;
@@ -611,7 +611,7 @@ TEST(BaseControllerStateTest, PresetLoadIsFramedByPresetLoadingOnEveryExit)
             EXPECT_THROW(product.Presets().LoadPreset(lead, {}, 0), std::runtime_error);
             EXPECT_FLOAT_EQ(listener.seen, 1.0f);
             EXPECT_FLOAT_EQ(controller.GetParamFloatValue(*loadingId), 0.0f);
-            EXPECT_FALSE(controller.IsPresetLoading());
+            EXPECT_FALSE(controller.GetHostState().IsPresetLoading());
             EXPECT_FALSE(controller.GetUndo().HasPresetUndoSnapshot());
             EXPECT_TRUE(undo.IsEnabled());
             EXPECT_EQ(undo.GetNumberOfTransactions(), steps + 1);

@@ -118,13 +118,13 @@ void LogRestoreFailure(int32_t line, const std::string& message)
 class PresetLoadingScope
 {
 public:
-    explicit PresetLoadingScope(bool& flag) : mFlag(flag) { mFlag = true; }
-    ~PresetLoadingScope() { mFlag = false; }
+    explicit PresetLoadingScope(HostState& state) : mState(state) { mState.ExchangePresetLoading(true); }
+    ~PresetLoadingScope() { mState.ExchangePresetLoading(false); }
     PresetLoadingScope(const PresetLoadingScope&) = delete;
     PresetLoadingScope& operator=(const PresetLoadingScope&) = delete;
 
 private:
-    bool& mFlag;
+    HostState& mState;
 };
 
 } // namespace
@@ -338,7 +338,7 @@ int32_t StateRestore::setStateFromPresetData(PresetData& preset, bool applyModif
         return 0;
     PresetManager& presets = *mController.mPresetManager;
     const BaseController::StateApplyScope applying(mController);
-    const PresetLoadingScope loading(mController.mPresetLoading);
+    const PresetLoadingScope loading(mController.mHostState);
     JuceBrenvikLib::PresetBrowserController* browser = presets.GetBrowserController();
     if (browser == nullptr)
         throw std::runtime_error(BaseController::kNoBrowser);

@@ -172,10 +172,10 @@ void StateRestore::StartUpAfterInitProcessing()
         // Binding sends the engine the values the controller holds now, the
         // default preset's included: before initialisation ends no value
         // reaches it otherwise.
-        mController.mInitialising = true;
+        mController.GetHostState().SetInitialising(true);
         const EngineLock lock(mController.mPlugInsManager.get());
         mController.mInstruments.SelectSlotEngine(mController.GetSlotData(0));
-        mController.mInitialising = false;
+        mController.GetHostState().SetInitialising(false);
     }
     {
         const EngineLock lock(mController.mPlugInsManager.get());

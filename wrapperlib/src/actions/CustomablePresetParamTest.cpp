@@ -205,10 +205,10 @@ TEST(CustomablePresetParamTest, LockNoRecallAndPresetLoads)
                 rig.SetAt("Sel", 0.0f);
                 const auto& custom = static_cast<CustomablePresetParam&>(*action).GetCustomValues();
                 // A preset load: the values only refresh the custom ones.
-                rig.controller.ExchangePresetLoading(true);
+                rig.controller.GetHostState().ExchangePresetLoading(true);
                 rig.SetAt("X", 0.45f);
                 rig.SetAt("Sel", 0.5f);
-                rig.controller.ExchangePresetLoading(false);
+                rig.controller.GetHostState().ExchangePresetLoading(false);
                 EXPECT_EQ(rig.XY(), (std::vector<float>{0.45f, 0.2f})) << clear;
                 EXPECT_FLOAT_EQ(rig.At("Sel"), 0.5f);
                 EXPECT_EQ(custom,
