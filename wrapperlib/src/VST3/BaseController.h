@@ -429,12 +429,6 @@ public:
     // itself from others the state holds, so that the state's value is
     // left out. None in the base.
     virtual bool IsDerivedByEngine(uint32_t /*id*/) { return false; }
-    // Reads the starting preset of a bank ("" for the product's) into the
-    // default preset; false, logged, when there is none.
-    bool InitDefaultPreset(const std::string& bank);
-    // Loads the factory, user and controller MIDI-learn files and selects
-    // the configuration of the controller.
-    void LoadMidiLearnFiles(const std::string& controllerName);
 
     // ---- Editor creation and GUI loading. ----
     // The editor side: the editor the product (or a test rig) installed

@@ -37,12 +37,6 @@ namespace
 {
 
 constexpr int32_t kProductInstrument = static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId);
-// The factory presets' root: the maker's machine-wide data folder.
-std::string GetPresetsRootFolder()
-{
-    Resources& resources = *CSingleton<Resources>::GetInstance();
-    return resources.GetProgramDataFolder() + "/Brenvik/" + resources.GetProductName() + "/Presets";
-}
 
 std::string ToUtf8(const Steinberg::Vst::String128 text)
 {
@@ -164,7 +158,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     CreateTemporaryFolder();
 
     mPresetManager = std::make_unique<PresetManager>(this);
-    mPresetManager->SetPresetsRootFolder(GetPresetsRootFolder());
+    mPresetManager->SetPresetsRootFolder(GetFactoryPresetsRootFolder());
     // The presets root is machine-wide and read-only for users: their own
     // presets go to their data folder.
     mPresetManager->SetUserPresetsFolder(PresetManager::GetDefaultUserPresetsFolder());
@@ -195,7 +189,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
         return Steinberg::kResultFalse;
 
     // Without one the start-up selects the slot engines instead.
-    InitDefaultPreset("");
+    mStateRestore.InitDefaultPreset("");
 
     SlotData slotData = GetSlotData(0);
     slotData.mSlot = &mSlots[0];
@@ -245,17 +239,6 @@ void BaseController::DisconnectNKSHost()
 {
     mNKSNotifier.SetSink(nullptr);
     mNKSHost = nullptr;
-}
-
-bool BaseController::InitDefaultPreset(const std::string& bank)
-{
-    DefaultPresetSources sources;
-    sources.presetsRoot =
-        mPresetManager != nullptr ? mPresetManager->GetPresetsRootFolder() : GetPresetsRootFolder();
-    sources.defaultPresetFile = HostState::GetDefaultPresetFilePath();
-    // The factory bank ships read-only with the bundle.
-    sources.bundledPresetsRoot = ResourcePaths::GetBundledPresetsFolder();
-    return WrapperLib::InitDefaultPreset(bank, sources, mHostState.GetDefaultPreset());
 }
 
 bool BaseController::InitProcessing()

@@ -157,13 +157,14 @@ void ControllerMessages::LoadMonoStereoDefaultPreset(float v)
         return;
     bool found = false;
     if (v == 1.0f)
-        found = mController.InitDefaultPreset("Mono");
+        found = mController.GetStateRestore().InitDefaultPreset("Mono");
     else if (v == 0.5f)
-        found = mController.InitDefaultPreset("MonoToStereo") || mController.InitDefaultPreset("Stereo");
+        found = mController.GetStateRestore().InitDefaultPreset("MonoToStereo") ||
+                mController.GetStateRestore().InitDefaultPreset("Stereo");
     else
-        found = mController.InitDefaultPreset("Stereo");
+        found = mController.GetStateRestore().InitDefaultPreset("Stereo");
     if (!found)
-        mController.InitDefaultPreset("Factory");
+        mController.GetStateRestore().InitDefaultPreset("Factory");
     BRENVIK_LOG("state", kLogInfo, "[loadMonoStereoDefault] Bank:", hostState.GetDefaultPreset().id.pack,
                 " Preset:", hostState.GetDefaultPreset().id.name);
 

@@ -44,6 +44,13 @@ public:
     // user-modified mark.
     std::string GetStateMidiConfig(bool& modified);
 
+    // Reads the starting preset of a bank ("" for the product's) into the
+    // default preset; false, logged, when there is none.
+    bool InitDefaultPreset(const std::string& bank);
+    // Loads the factory, user and controller MIDI-learn files and selects
+    // the configuration of the controller.
+    void LoadMidiLearnFiles(const std::string& controllerName);
+
     // The end of initialize, once processing exists: default preset or
     // engines, preferences, helper listeners, host kind, MIDI set-up and
     // the hardware connection, then the session record.

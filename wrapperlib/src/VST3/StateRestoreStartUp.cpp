@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "jucebrenviklib/src/Midi/IMidiAssignmentManager.h"
+#include "jucebrenviklib/src/Midi/MidiConfigManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/Midi/OutputHWManager.h"
@@ -17,6 +18,7 @@
 #include "wrapperlib/src/Remote/SendInstallStatistics.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/MidiControllerChoice.h"
+#include "wrapperlib/src/VST3/ParamModifierDefaultPreset.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/StateRestore.h"
 
@@ -29,6 +31,7 @@ namespace
 constexpr const char* kGenericController = "Generic MIDI Controller";
 constexpr int32_t kReservedEnableAccessibility = 20;
 constexpr int32_t kDigitalPerformerCode = 14;
+constexpr int32_t kTakeOverModeIndex = 13;
 
 // How many identifiers each helper table entry stands for: the keyboard
 // notes and colours take one per note, the MPE and program helpers one per
@@ -220,7 +223,7 @@ void StateRestore::StartUpAfterInitProcessing()
             ? std::string()
             : SelectStartUpMidiController(mController, mController.mSlots[0].mPreferences);
 
-    mController.LoadMidiLearnFiles(controllerName);
+    LoadMidiLearnFiles(controllerName);
     if (auto* manager = dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(
             &mController.mMidiLearn.GetMidiConfigManager());
         manager != nullptr && mController.mHardwareControls.FindOutputMidiManager() != nullptr)
@@ -277,6 +280,35 @@ void StateRestore::StartUpAfterInitProcessing()
     }
 
     SendInstallStatistics(mController.mPresetManager.get());
+}
+
+bool StateRestore::InitDefaultPreset(const std::string& bank)
+{
+    DefaultPresetSources sources;
+    PresetManager* presets = mController.GetPresetManager();
+    sources.presetsRoot =
+        presets != nullptr ? presets->GetPresetsRootFolder() : GetFactoryPresetsRootFolder();
+    sources.defaultPresetFile = HostState::GetDefaultPresetFilePath();
+    // The factory bank ships read-only with the bundle.
+    sources.bundledPresetsRoot = ResourcePaths::GetBundledPresetsFolder();
+    return WrapperLib::InitDefaultPreset(bank, sources, mController.mHostState.GetDefaultPreset());
+}
+
+void StateRestore::LoadMidiLearnFiles(const std::string& controllerName)
+{
+    MidiLearn& midiLearn = mController.GetMidiLearn();
+    midiLearn.LoadMidiLearnFiles(controllerName, mController.mSlots[0].mInstrumentId,
+                                 mController.mResources.mMidiPrefsPath);
+    JuceBrenvikLib::MidiConfigManager& manager = midiLearn.GetMidiConfigManager();
+    // The pick-up mode the setting shows holds from the start, not only once
+    // the setting changes.
+    if (const std::optional<uint32_t> mode = mController.GetReservedInternalParamId(kTakeOverModeIndex, 0))
+    {
+        const int32_t index =
+            mController.GetParameters().GetItemIndex(*mode, mController.GetParamFloatValue(*mode));
+        if (index <= JuceBrenvikLib::kTakeoverScale)
+            manager.SetGlobalTakeover(index);
+    }
 }
 
 } // namespace Brenvik::WrapperLib
