@@ -398,36 +398,28 @@ public:
 
     // ---- Host state, start-up, editor, exports and live-preset exchange. ----
 
-    // The host's project state: exactly one preset archive. Run on the
-    // message thread and complete when they return, so a getState right
-    // after a setState answers the state just set. No exception reaches the
-    // host.
+    // The host's project state, read and written by the state restore.
     Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
-    // Only the one host that delivers the component's state apart uses it.
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
     // A host reads the parameters' values when it attaches its handler; the
     // start-up sound was applied before it had one, so it is told again.
     Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
-    // Every call into the host's component handler: made on the host's UI
-    // thread (at once there, else queued for it), with the handler set then;
-    // nothing without one.
+    // Every call into the host's component handler: on the host's UI thread
+    // (at once there, else queued for it); nothing without a handler.
     void CallComponentHandler(std::function<void(Steinberg::Vst::IComponentHandler&)> call);
     HostThreadCalls& GetHostThreadCalls() { return *mHostThreadCalls; }
-    // The state stream's reader and writer and the states held.
+    // The state stream's reader and writer, the states held, the apply flags.
     HostState& GetHostState() { return mHostState; }
-    // The host's state read and written, presets applied as the state and
-    // the start-up.
+    // The host's state read and written, presets applied as it, the start-up.
     StateRestore& GetStateRestore() { return mStateRestore; }
-    // Held around the application of a whole state, of a preset's values,
-    // and by a host call while its work runs on the message thread
-    // (ControllerApplyScopes.h).
+    // Held around a whole state, a preset's values, and a host call's work on
+    // the message thread (ControllerApplyScopes.h).
     class StateApplyScope;
     class PresetApplyScope;
     class HostThreadRestartScope;
-    // While a state is applied: whether the engine derives the value of id
-    // itself from others the state holds, so that the state's value is
-    // left out. None in the base.
+    // While a state is applied: whether the engine derives id's value itself
+    // from others the state holds, so the state's value is left out.
     virtual bool IsDerivedByEngine(uint32_t /*id*/) { return false; }
 
     // ---- Editor creation and GUI loading. ----

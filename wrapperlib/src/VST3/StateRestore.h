@@ -16,7 +16,8 @@ class BaseController;
 // and written (exactly one preset archive), a preset applied as the current
 // state with its reserved state entries, and the end of initialize that
 // applies the start-up sound. The host calls run on the message thread and
-// are complete when they return; no exception reaches the host.
+// are complete when they return, so a getState right after a setState
+// answers the state just set; no exception reaches the host.
 class StateRestore
 {
 public:
