@@ -127,6 +127,28 @@ private:
     HostState& mState;
 };
 
+// Runs a host call's work on the message thread; what it throws is logged
+// and answers kResultFalse, so that nothing reaches the host.
+template <typename Work> Steinberg::tresult RunHostCallGuarded(int32_t line, Work&& work)
+{
+    Steinberg::tresult result = Steinberg::kResultFalse;
+    try
+    {
+        MessageThread::RunForHostCall([&] { result = work(); });
+    }
+    catch (const std::exception& error)
+    {
+        LogRestoreFailure(line, error.what());
+        result = Steinberg::kResultFalse;
+    }
+    catch (...)
+    {
+        LogRestoreFailure(line, "unknown exception");
+        result = Steinberg::kResultFalse;
+    }
+    return result;
+}
+
 } // namespace
 
 Steinberg::tresult StateRestore::GetState(IBStream* stream)
@@ -139,79 +161,65 @@ Steinberg::tresult StateRestore::GetState(IBStream* stream)
         BRENVIK_LOG("state", kLogNotice, "getState refused during the store preview");
         return Steinberg::kResultFalse;
     }
-    Steinberg::tresult result = Steinberg::kResultFalse;
-    try
-    {
-        MessageThread::RunForHostCall(
-            [&]
+    return RunHostCallGuarded(
+        __LINE__,
+        [&]
+        {
+            if (mController.mPresetManager == nullptr)
+                throw std::runtime_error(BaseController::kNoBrowser);
+            PresetManager& presets = *mController.mPresetManager;
+            presets.SetCategorySelection(PresetManager::kStateCategory);
+            PresetData state = presets.GetCurrentPresetData();
+            const PresetData& current = presets.GetCurrentPreset();
+            state.id = current.id;
+            if (state.id.name.empty() || state.id.pack.empty())
             {
-                if (mController.mPresetManager == nullptr)
-                    throw std::runtime_error(BaseController::kNoBrowser);
-                PresetManager& presets = *mController.mPresetManager;
-                presets.SetCategorySelection(PresetManager::kStateCategory);
-                PresetData state = presets.GetCurrentPresetData();
-                const PresetData& current = presets.GetCurrentPreset();
-                state.id = current.id;
-                if (state.id.name.empty() || state.id.pack.empty())
+                state.id.name = kStateName;
+                state.id.pack = kStateName;
+            }
+            state.children = current.children;
+            state.childrenParts = current.childrenParts;
+            // Written in the form a restore reads it in, so that a restored
+            // state saved again is the same record.
+            state.id.ApplyTypeUpdates();
+            for (JuceBrenvikLib::PresetDataId& child : state.children)
+                child.ApplyTypeUpdates();
+            state.paramTexts[kModifiedKey] = presets.IsCurrentPresetModified() ? "1" : "0";
+
+            JuceBrenvikLib::PresetBrowserController* browser = presets.GetBrowserController();
+            if (browser == nullptr)
+                throw std::runtime_error(BaseController::kNoBrowser);
+            if (browser->GetViewMode() == JuceBrenvikLib::PresetBrowserController::kLikedPresetsView &&
+                state.id.isFavorite)
+                state.paramTexts[kLikedKey] = "1";
+            if (JuceBrenvikLib::IPlaylistController* playlists = browser->GetPlaylistController())
+            {
+                const std::string song = playlists->GetCurrentSongId();
+                if (!song.empty())
                 {
-                    state.id.name = kStateName;
-                    state.id.pack = kStateName;
+                    state.paramTexts[kPlaylistKey] = playlists->GetCurrentPlaylistName();
+                    state.paramTexts[kSongKey] = song;
                 }
-                state.children = current.children;
-                state.childrenParts = current.childrenParts;
-                // Written in the form a restore reads it in, so that a restored
-                // state saved again is the same record.
-                state.id.ApplyTypeUpdates();
-                for (JuceBrenvikLib::PresetDataId& child : state.children)
-                    child.ApplyTypeUpdates();
-                state.paramTexts[kModifiedKey] = presets.IsCurrentPresetModified() ? "1" : "0";
+            }
+            if (browser->IsStageViewShown())
+                state.paramTexts[kStageViewKey] = "1";
+            for (const auto& [name, text] : presets.GetSlotPreferenceTexts(0))
+                state.paramTexts[std::string(kSlotTextPrefix) + name] = text;
+            for (const auto& [name, value] : presets.GetSlotPreferenceValues(0))
+                state.paramValues[std::string(kSlotValuePrefix) + name] = value;
 
-                JuceBrenvikLib::PresetBrowserController* browser = presets.GetBrowserController();
-                if (browser == nullptr)
-                    throw std::runtime_error(BaseController::kNoBrowser);
-                if (browser->GetViewMode() == JuceBrenvikLib::PresetBrowserController::kLikedPresetsView &&
-                    state.id.isFavorite)
-                    state.paramTexts[kLikedKey] = "1";
-                if (JuceBrenvikLib::IPlaylistController* playlists = browser->GetPlaylistController())
-                {
-                    const std::string song = playlists->GetCurrentSongId();
-                    if (!song.empty())
-                    {
-                        state.paramTexts[kPlaylistKey] = playlists->GetCurrentPlaylistName();
-                        state.paramTexts[kSongKey] = song;
-                    }
-                }
-                if (browser->IsStageViewShown())
-                    state.paramTexts[kStageViewKey] = "1";
-                for (const auto& [name, text] : presets.GetSlotPreferenceTexts(0))
-                    state.paramTexts[std::string(kSlotTextPrefix) + name] = text;
-                for (const auto& [name, value] : presets.GetSlotPreferenceValues(0))
-                    state.paramValues[std::string(kSlotValuePrefix) + name] = value;
+            bool midiConfigModified = false;
+            const std::string midiConfig = GetStateMidiConfig(midiConfigModified);
+            if (mController.mHostName != BaseController::kStandaloneHostName || midiConfigModified)
+                state.paramTexts[kMidiConfigKey] = midiConfig;
+            else
+                state.paramTexts.erase(kMidiConfigKey);
 
-                bool midiConfigModified = false;
-                const std::string midiConfig = GetStateMidiConfig(midiConfigModified);
-                if (mController.mHostName != BaseController::kStandaloneHostName || midiConfigModified)
-                    state.paramTexts[kMidiConfigKey] = midiConfig;
-                else
-                    state.paramTexts.erase(kMidiConfigKey);
-
-                LogStatePreset("getState", state.id.pack, state.id.name);
-                HostState::WritePresetDataToStream(stream, state);
-                HostState::DumpPresetDataToDebugFile(state, "debug_getStateController.bin");
-                result = Steinberg::kResultOk;
-            });
-    }
-    catch (const std::exception& error)
-    {
-        LogRestoreFailure(__LINE__, error.what());
-        result = Steinberg::kResultFalse;
-    }
-    catch (...)
-    {
-        LogRestoreFailure(__LINE__, "unknown exception");
-        result = Steinberg::kResultFalse;
-    }
-    return result;
+            LogStatePreset("getState", state.id.pack, state.id.name);
+            HostState::WritePresetDataToStream(stream, state);
+            HostState::DumpPresetDataToDebugFile(state, "debug_getStateController.bin");
+            return Steinberg::kResultOk;
+        });
 }
 
 Steinberg::tresult StateRestore::SetState(IBStream* stream)
@@ -222,53 +230,38 @@ Steinberg::tresult StateRestore::SetState(IBStream* stream)
         BRENVIK_LOG("state", kLogNotice, "Empty state");
         return Steinberg::kResultOk;
     }
-    Steinberg::tresult result = Steinberg::kResultFalse;
     const BaseController::HostThreadRestartScope deferredRestart(mController);
-    try
-    {
-        MessageThread::RunForHostCall(
-            [&]
-            {
-                const int32_t dump = mController.mHostState.NextDumpNumber();
-                HostState::DumpStreamToDebugFile(stream, dump);
+    return RunHostCallGuarded(__LINE__,
+                              [&]
+                              {
+                                  const int32_t dump = mController.mHostState.NextDumpNumber();
+                                  HostState::DumpStreamToDebugFile(stream, dump);
 
-                JuceBrenvikLib::PresetData& restored = mController.mHostState.GetRestoredState();
-                const int32_t code = HostState::readState(stream, restored);
-                LogStatePreset("setState", restored.id.pack, restored.id.name);
-                if (code != 0)
-                {
-                    BRENVIK_LOG("state", kLogWarning, "setState error", code);
-                    result = code == 2 ? Steinberg::kResultOk : Steinberg::kResultFalse;
-                    return;
-                }
-                mController.mHostState.SetStateRestored(true);
-                HostState::DumpPresetDataToDebugFile(restored, "debug_setStateController" +
-                                                                   std::to_string(dump) + ".bin");
+                                  JuceBrenvikLib::PresetData& restored =
+                                      mController.mHostState.GetRestoredState();
+                                  const int32_t code = HostState::readState(stream, restored);
+                                  LogStatePreset("setState", restored.id.pack, restored.id.name);
+                                  if (code != 0)
+                                  {
+                                      BRENVIK_LOG("state", kLogWarning, "setState error", code);
+                                      return code == 2 ? Steinberg::kResultOk : Steinberg::kResultFalse;
+                                  }
+                                  mController.mHostState.SetStateRestored(true);
+                                  HostState::DumpPresetDataToDebugFile(
+                                      restored, "debug_setStateController" + std::to_string(dump) + ".bin");
 
-                PresetData& component = mController.mHostState.GetComponentState();
-                if (component.id.readFromHostState)
-                {
-                    for (const auto& [name, value] : component.paramValues)
-                        restored.paramValues[name] = value;
-                    component = PresetData{};
-                }
-                // The restore-state message's work, run here since setState
-                // already runs on the message thread.
-                ApplyRestoredState();
-                result = Steinberg::kResultOk;
-            });
-    }
-    catch (const std::exception& error)
-    {
-        LogRestoreFailure(__LINE__, error.what());
-        result = Steinberg::kResultFalse;
-    }
-    catch (...)
-    {
-        LogRestoreFailure(__LINE__, "unknown exception");
-        result = Steinberg::kResultFalse;
-    }
-    return result;
+                                  PresetData& component = mController.mHostState.GetComponentState();
+                                  if (component.id.readFromHostState)
+                                  {
+                                      for (const auto& [name, value] : component.paramValues)
+                                          restored.paramValues[name] = value;
+                                      component = PresetData{};
+                                  }
+                                  // The restore-state message's work, run here since setState
+                                  // already runs on the message thread.
+                                  ApplyRestoredState();
+                                  return Steinberg::kResultOk;
+                              });
 }
 
 Steinberg::tresult StateRestore::SetComponentState(IBStream* stream)
