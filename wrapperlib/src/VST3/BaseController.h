@@ -275,7 +275,6 @@ public:
     // The store's audio preview.
     AudioPreview& GetAudioPreview() { return mAudioPreview; }
 
-
     // The slot lookup context: the live-preset set when the calling thread is
     // applying a live-preset load, else the normal set. A slot of 3 or more
     // gives a context without slot record.
