@@ -624,8 +624,8 @@ TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSo
             [&]
             {
                 EXPECT_TRUE(product.Presets().IsStorePreview());
-                EXPECT_TRUE(product.controller->IsStorePreviewMode());
-                EXPECT_FALSE(product.controller->CanGetState());
+                EXPECT_TRUE(product.controller->GetMessages().IsStorePreviewMode());
+                EXPECT_FALSE(product.controller->GetMessages().CanGetState());
                 EXPECT_EQ(product.PreviewModeValue(), 1.0f);
                 EXPECT_NE(product.Presets().GetCurrentPreset().id.name, name);
                 // Shown again before it closed: the sound of before stays the one
@@ -647,8 +647,8 @@ TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSo
                 EXPECT_EQ(product.Presets().GetCurrentPreset().id.name, name);
                 EXPECT_EQ(product.Presets().GetCurrentPresetPath(), before);
                 EXPECT_EQ(product.Presets().IsCurrentPresetModified(), edited);
-                EXPECT_FALSE(product.controller->IsStorePreviewMode());
-                EXPECT_TRUE(product.controller->CanGetState());
+                EXPECT_FALSE(product.controller->GetMessages().IsStorePreviewMode());
+                EXPECT_TRUE(product.controller->GetMessages().CanGetState());
                 EXPECT_EQ(product.PreviewModeValue(), 0.0f);
                 EXPECT_EQ(product.store->GetResultRow(), -1);
                 EXPECT_FALSE(product.store->IsStoreVisible());

@@ -98,8 +98,8 @@ SoundStore::SoundStore(const std::string& name, SoundStoreController& controller
                          WrapperLib::PresetManager* manager = mController.GetPresetManager();
                          WrapperLib::BaseController* plugin =
                              manager != nullptr ? manager->GetController() : nullptr;
-                         if (plugin != nullptr && plugin->GetUrlAudioPlayer() != nullptr)
-                             plugin->GetUrlAudioPlayer()->Open(false);
+                         if (plugin != nullptr && plugin->GetAudioPreview().GetUrlAudioPlayer() != nullptr)
+                             plugin->GetAudioPreview().GetUrlAudioPlayer()->Open(false);
                      }));
 }
 

@@ -120,7 +120,7 @@ bool EffectStartingValues::Suspended(ParamSource source) const
     // Only the musician's own choice in the editor: a host's, a preset's or
     // an undo's type comes with the values that belong to it.
     return !WrapperLib::IsEditorSource(source) || mController->GetParameters().IsBusy() ||
-           mController->IsApplyingState() || mController->IsApplyingPreset() ||
+           mController->GetHostState().IsApplyingState() || mController->GetHostState().IsApplyingPreset() ||
            mController->GetUndo().GetUndoSystem().IsBusy();
 }
 

@@ -115,7 +115,7 @@ size_t PolyConstrainer::UnisonStepCount() const
 bool PolyConstrainer::RulesSuspended() const
 {
     return mController == nullptr || mController->GetPresetManager() == nullptr ||
-           mController->IsPresetLoading() || mController->IsStateRestoring();
+           mController->GetHostState().IsPresetLoading() || mController->GetHostState().IsStateRestoring();
 }
 
 void PolyConstrainer::RaisePolyphonyToUnison(ParamSource source)

@@ -115,13 +115,13 @@ TEST(PolyConstrainerTest, TheCountsStartFromTheSlotLoadsLeaveThemAloneAndTheSwit
 
             // During a preset load the counts may end in any order, the
             // switch's move included: they are the sound's own ...
-            rig.controller.ExchangePresetLoading(true);
+            rig.controller.GetHostState().ExchangePresetLoading(true);
             rig.Set(rig.unison, 5.0f / 7.0f);
             rig.Set(rig.poly, 0.0f);
             rig.Set(rig.switchId, 0.3f);
             EXPECT_FLOAT_EQ(rig.Value(rig.unison), 5.0f / 7.0f);
             EXPECT_FLOAT_EQ(rig.Value(rig.poly), 0.0f);
-            rig.controller.ExchangePresetLoading(false);
+            rig.controller.GetHostState().ExchangePresetLoading(false);
             // ... until the switch at its middle or below restores the order.
             rig.Set(rig.switchId, 0.8f);
             rig.Set(rig.switchId, 0.3f);

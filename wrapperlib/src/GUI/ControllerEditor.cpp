@@ -636,17 +636,17 @@ void ControllerEditor::ShowUnsupportedRateNotice()
         throw std::runtime_error(std::string("Mandatory component ") + "MessagePopup" + " not found");
     popup->SetType(JuceBrenvikLib::IMessagePopup::kTypeError);
     popup->SetTitleLabelText(kUnsupportedRateTitle);
-    const std::string message = "This sample rate is not supported. Please select a sample rate between " +
-                                std::to_string(static_cast<int64_t>(mController.GetMinSampleRate())) +
-                                " Hz and " +
-                                std::to_string(static_cast<int64_t>(mController.GetMaxSampleRate())) + " Hz.";
+    const std::string message =
+        "This sample rate is not supported. Please select a sample rate between " +
+        std::to_string(static_cast<int64_t>(mController.GetMessages().GetMinSampleRate())) + " Hz and " +
+        std::to_string(static_cast<int64_t>(mController.GetMessages().GetMaxSampleRate())) + " Hz.";
     popup->SetMessageLabelVisible(!message.empty());
     popup->SetMessage(message, true);
     popup->SetButton(0, "Ok",
                      [self = juce::WeakReference<BaseController>(&mController)]
                      {
                          BaseController* controller = self.get();
-                         return controller == nullptr || controller->OnSampleRateNoticeOk();
+                         return controller == nullptr || controller->GetMessages().OnSampleRateNoticeOk();
                      },
                      {.visible = true});
     popup->Show();

@@ -77,9 +77,6 @@ private:
 class PopupController : public fixture::TestController
 {
 public:
-    using BaseController::mMaxSampleRate;
-    using BaseController::mMinSampleRate;
-
     PopupController()
     {
         auto installed = std::make_unique<PopupEditor>(*this, popup);
@@ -173,8 +170,7 @@ TEST(BaseControllerTasksTest, SampleRateNoticeOkTellsTheStandaloneShellOnlyWithT
     {
         auto* controller = new PopupController();
         controller->mHostName = test.host;
-        controller->mMinSampleRate = 44100.9f;
-        controller->mMaxSampleRate = 192000.0f;
+        controller->GetMessages().SetSampleRateRange(44100.9f, 192000.0f);
         CountingShell shell;
         CountingShell viewShell;
         controller->GetShellLink().GetStandaloneHostNotifier().AttachListener(&shell);
@@ -188,7 +184,7 @@ TEST(BaseControllerTasksTest, SampleRateNoticeOkTellsTheStandaloneShellOnlyWithT
                 view->AttachListener(&viewShell);
                 controller->editor->mPlugView = view;
             });
-        MessageThread::CallSync([&] { EXPECT_TRUE(controller->OnSampleRateNoticeOk()); });
+        MessageThread::CallSync([&] { EXPECT_TRUE(controller->GetMessages().OnSampleRateNoticeOk()); });
         EXPECT_EQ(shell.received, test.shell) << test.host;
         const std::vector<std::pair<int32_t, int32_t>> viewNotices(test.viewNotices, {0, -1});
         EXPECT_EQ(viewShell.received, viewNotices);

@@ -87,7 +87,6 @@ void EnsureHwBrowsingInstrument()
 class HwBrowsingController : public TestController
 {
 public:
-    using BaseController::mMessageListener;
     using BaseController::mTerminating;
     HwBrowsingController()
     {
@@ -155,7 +154,7 @@ public:
             [&]
             {
                 controller.Load(0, kBrowsingInstrument);
-                controller.mMessageListener = std::make_unique<BaseControllerMessageListener>(&controller);
+                controller.GetMessages().CreateListener();
                 controller.mPresetManager = std::make_unique<PresetManager>(&controller);
                 auto owned = std::make_unique<HwRecordingBrowser>(
                     folder / "db.db3", controller.mPresetManager.get(), Texts{"Morv V"},
@@ -217,7 +216,7 @@ public:
                 controller.GetHardwareControls().ReleaseOutputHWManager();
                 controller.GetHardwareControls().SetOutputMidiManager(nullptr);
                 controller.mPresetManager.reset();
-                controller.mMessageListener.reset();
+                controller.GetMessages().GetListenerHolder().reset();
             });
     }
     HwBrowsingFixture(const HwBrowsingFixture&) = delete;
@@ -246,7 +245,7 @@ public:
         }
         return texts;
     }
-    bool LongPressTimerRunning() const { return controller.mMessageListener->isTimerRunning(1); }
+    bool LongPressTimerRunning() { return controller.GetMessages().GetListener()->isTimerRunning(1); }
     std::string Liked(int key) const
     {
         return ::Brenvik::testing::RunSqliteShell(
@@ -358,7 +357,7 @@ TEST(OutputHWManagerBrowsing, AHeldValidateLikesTheHighlightedPresetOnceAndLoads
             fixture.controller.GetHardwareControls().BrowseHardwarePresets({1, 0.0f});
             fixture.controller.GetHardwareControls().LoadHardwareBrowsedPreset(true);
             // The long-press timer fires after 1000 ms.
-            fixture.controller.OnControllerTimer(BaseController::kHardwarePresetTimer);
+            fixture.controller.GetMessages().OnControllerTimer(ControllerMessages::kHardwarePresetTimer);
             EXPECT_FALSE(fixture.LongPressTimerRunning());
             EXPECT_TRUE(fixture.controller.GetHardwareControls().IsHardwareLongPress());
             EXPECT_EQ(fixture.Liked(2), "1\n");

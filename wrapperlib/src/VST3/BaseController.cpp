@@ -58,7 +58,7 @@ BaseController::BaseController()
                   [this] { return mHardwareControls.FindOutputMidiManager(); }}),
       mGestures(mParameters, mParamMappingMgr, mUndo, mDescriptors, mTerminating,
                 {[this](auto call) { CallComponentHandler(std::move(call)); },
-                 [this] { return mPresetLoading; }, [this] { return mPresetManager.get(); },
+                 [this] { return mHostState.IsPresetLoading(); }, [this] { return mPresetManager.get(); },
                  [this](uint32_t id) { return GetParameter(id); },
                  [this](uint32_t id) { return GetParamFloatValue(id); },
                  [this](uint32_t slot) { return mSlots.at(slot).mInstrumentId; }}),
@@ -134,7 +134,7 @@ BaseController::~BaseController()
     };
     std::unique_ptr<RemoteController> remote = mShellLink.TakeRemoteController();
     dropOnMessageThread(remote);
-    dropOnMessageThread(mMessageListener);
+    dropOnMessageThread(mMessages.GetListenerHolder());
     // The last controller of the process takes the logger down with it.
     CLog::Release();
 }

@@ -39,10 +39,12 @@
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/Params/ParamSource.h"
+#include "wrapperlib/src/VST3/AudioPreview.h"
 #include "wrapperlib/src/VST3/BaseControllerInitFirst.h"
 #include "wrapperlib/src/VST3/ControllerAccessibility.h"
 #include "wrapperlib/src/VST3/ControllerEngineHost.h"
 #include "wrapperlib/src/VST3/ControllerExports.h"
+#include "wrapperlib/src/VST3/ControllerMessages.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/ControllerTasks.h"
 #include "wrapperlib/src/VST3/ControllerUndo.h"
@@ -75,6 +77,7 @@
 #include "wrapperlib/src/VST3/SlotInstruments.h"
 #include "wrapperlib/src/VST3/SlotParameters.h"
 #include "wrapperlib/src/VST3/StandaloneShellLink.h"
+#include "wrapperlib/src/VST3/StateRestore.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -98,7 +101,6 @@ class PresetManager;
 class OutputMidiManager;
 class ProcessDataManager;
 class IStatisticsSink;
-class UrlAudioPlayer;
 struct ActionsContext;
 struct PostMessageToMessageQueue;
 
@@ -129,27 +131,6 @@ public:
     static constexpr const char* kSourceName = "BaseController";
     static constexpr const char* kNoBrowser = "The preset Browser Controller hasn't been created yet";
 
-    // Kinds of PostMessageToMessageQueue.
-    enum MessageKind : int32_t
-    {
-        kSetParamFromSource = 0,
-        kSetParamValue = 1,
-        kRestoreState = 2,
-        kResetSlots = 3,
-        kSampleRateNotice = 4,
-        kLoadMonoStereoDefaultPreset = 5,
-    };
-
-    // Timers of the message listener.
-    enum TimerId : int32_t
-    {
-        kEngineSwapTimer = 0,
-        kHardwarePresetTimer = 1,
-        kEditorFocusTimer = 2,
-        kHardwareSlotTimer = 3,
-        kAudioPreviewTimer = 4,
-    };
-
     // Per-block state of process.
     struct AudioThreadBlock
     {
@@ -176,17 +157,8 @@ public:
     // the processing side's.
     Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
 
-    // Tells the user that the host's sample rate is not supported (in the
-    // editor when it is open) and asks the host to restart the component.
-    void NotifySamplerateUnsupported();
-    // The supported-rate rule of setupProcessing: outside the range the
-    // notice is posted once per stretch of unsupported rates.
-    void CheckSampleRate(double rate);
-
-    // Message hop. Work started on another thread than the message thread
-    // becomes a message that the listener runs there; on the message thread
-    // (or without a message manager) it runs at once.
-    void PostControllerMessage(int32_t kind, int32_t intValue, float floatValue);
+    // The message hop and timers, the sample-rate check, the store preview.
+    ControllerMessages& GetMessages() { return mMessages; }
     bool SetParamValue(ParamSource source, uint32_t id, ParamValue& value);
     // Every value change ends here, whatever its source (see the source
     // constants): hops to the message thread, then ApplyParamValue. value is
@@ -195,12 +167,6 @@ public:
     virtual bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value);
     // The last step of a value change, on the message thread.
     ParamValueSetter& GetValueSetter() { return mValueSetter; }
-    void HandleControllerMessage(PostMessageToMessageQueue& message);
-    void OnControllerTimer(int32_t timerId);
-    // The default preset of the host's channel layout: v 1.0 mono, 0.5 mono
-    // to stereo, 0.0 stereo; nothing once a state was restored.
-    void LoadMonoStereoDefaultPreset(float v);
-    BaseControllerMessageListener* GetMessageListener() const { return mMessageListener.get(); }
 
     // The host's unit tree and program lists.
     ControllerUnits& GetUnits() { return mUnits; }
@@ -224,20 +190,9 @@ public:
     void CreateSlotMixer();
     PlugInsManager* GetPlugInsManager() const { return mPlugInsManager.get(); }
 
-    // Product hooks.
-    virtual bool IsUrlAudioPlayerEnabled() { return false; }
-
     // ---- Work done later on the message thread. ----
     ControllerTasks& GetTasks() { return mTasks; }
 
-    // The preset manager's store preview switched on or off. Any thread: the
-    // reaction runs on the message thread.
-    void PreviewModeChanged(bool storePreview);
-    bool IsStorePreviewMode() const { return mStorePreviewMode.load(std::memory_order_acquire) != 0; }
-    // The Ok button of the unsupported-rate notice: in the stand-alone shell
-    // with the editor open, the shell hears the supported range (17, 18, in
-    // whole hertz) and is asked to open its audio settings (0). True.
-    bool OnSampleRateNoticeOk();
     // A parameter name of the slot's instrument to its identifier (slot x
     // 1000000 + index), kInvalidParamId when the instrument has no such
     // parameter. The slot's record is chosen by the live-set rule when the
@@ -246,26 +201,12 @@ public:
     static constexpr const char* kBootFirstMessageMeasure = "Boot first message";
 
     // ---- Slot views after a preset load and small services. ----
-    // The host's state is not written while a store preview plays.
-    bool CanGetState() const { return !IsStorePreviewMode(); }
 
     // A reader of the keyboard bank file at path; none in the base.
     virtual std::unique_ptr<HardwareBankReader> MakeHardwareBankReader(const std::string&) { return nullptr; }
 
-    // The audio preview; every call does nothing without a player.
-    UrlAudioPlayer* GetUrlAudioPlayer() const { return mUrlAudioPlayer.get(); }
-    // setupProcessing: creates the player when the product hook asks for
-    // one, and sets it up for the host's largest block and rate.
-    void PrepareUrlAudioPlayer(int32_t maxBlockSize, double sampleRate);
-    // Audio thread: adds the preview to the first output bus.
-    void MixUrlAudioPlayer(Steinberg::Vst::ProcessData& data);
-    // Message thread: "UrlAudioStreamerPlay" changed to value.
-    void OnUrlAudioStreamerPlay(float value);
-    // Timer 4: frees the streams the audio thread is done with, and stops
-    // once the preview has faded out.
-    void ReleaseUrlAudioStreams();
-
-    bool IsSampleRateNoticeArmed() const { return mSampleRateNoticeArmed; }
+    // The store's audio preview.
+    AudioPreview& GetAudioPreview() { return mAudioPreview; }
 
     // The slot lookup context: the live-preset set when the calling thread is
     // applying a live-preset load, else the normal set. A slot of 3 or more
@@ -360,14 +301,6 @@ public:
     }
     ParamListenerRegistry& GetListenerRegistry() { return *mListenerRegistry; }
     PresetManager* GetPresetManager() const { return mPresetManager.get(); }
-    // Set while a preset is applied.
-    bool IsPresetLoading() const { return mPresetLoading; }
-    // Set while initialize runs.
-    bool IsInitialising() const { return mInitialising; }
-    // Set while a stored state is applied.
-    bool IsStateRestoring() const { return mStateRestoring.load(std::memory_order_acquire) != 0; }
-    // Sets the flag; returns what it was.
-    bool ExchangePresetLoading(bool loading) { return std::exchange(mPresetLoading, loading); }
     // After a preset was applied to slot: the slot's linked parameters (for
     // slot 0 those of every slot) replay their values.
     void ResynchronizeLinkedParams(uint32_t slot);
@@ -379,62 +312,29 @@ public:
 
     // ---- Host state, start-up, editor, exports and live-preset exchange. ----
 
-    // The host's project state: exactly one preset archive. Run on the
-    // message thread and complete when they return, so a getState right
-    // after a setState answers the state just set. No exception reaches the
-    // host.
+    // The host's project state, read and written by the state restore.
     Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
-    // Only the one host that delivers the component's state apart uses it.
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
     // A host reads the parameters' values when it attaches its handler; the
     // start-up sound was applied before it had one, so it is told again.
     Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
-    // Every call into the host's component handler: made on the host's UI
-    // thread (at once there, else queued for it), with the handler set then;
-    // nothing without one.
+    // Every call into the host's component handler: on the host's UI thread
+    // (at once there, else queued for it); nothing without a handler.
     void CallComponentHandler(std::function<void(Steinberg::Vst::IComponentHandler&)> call);
     HostThreadCalls& GetHostThreadCalls() { return *mHostThreadCalls; }
-    // The state stream's reader and writer and the states held.
+    // The state stream's reader and writer, the states held, the apply flags.
     HostState& GetHostState() { return mHostState; }
-    // Applies a preset as the current state, its reserved state entries
-    // included; the preset manager's load result (0 without a manager).
-    // Message thread.
-    virtual int32_t setStateFromPresetData(JuceBrenvikLib::PresetData& preset, bool applyModified);
-    // Selects the hardware controller the state was saved with.
-    void SetListParamFromText(const std::string& text);
-    // The restore-state message: applies what setState stored.
-    void ApplyRestoredState();
-    // Held around the application of a whole state, of a preset's values,
-    // and by a host call while its work runs on the message thread
-    // (ControllerApplyScopes.h).
+    // The host's state read and written, presets applied as it, the start-up.
+    StateRestore& GetStateRestore() { return mStateRestore; }
+    // Held around a whole state, a preset's values, and a host call's work on
+    // the message thread (ControllerApplyScopes.h).
     class StateApplyScope;
     class PresetApplyScope;
     class HostThreadRestartScope;
-    bool IsApplyingState() const { return mStateApplyDepth > 0; }
-    bool IsApplyingPreset() const { return mPresetApplyDepth > 0; }
-    // While a state is applied: whether the engine derives the value of id
-    // itself from others the state holds, so that the state's value is
-    // left out. None in the base.
+    // While a state is applied: whether the engine derives id's value itself
+    // from others the state holds, so the state's value is left out.
     virtual bool IsDerivedByEngine(uint32_t /*id*/) { return false; }
-    // The one values-changed restart that ends the application of a state.
-    void AnnounceRestoredValues() noexcept;
-    // Called at the end of a successful setState.
-    virtual void OnStateRestored() {}
-    // Reads the starting preset of a bank ("" for the product's) into the
-    // default preset; false, logged, when there is none.
-    bool InitDefaultPreset(const std::string& bank);
-    // The current MIDI-learn configuration as the state saves it, and its
-    // user-modified mark.
-    virtual std::string GetStateMidiConfig(bool& modified);
-    // Loads the factory, user and controller MIDI-learn files and selects
-    // the configuration of the controller.
-    void LoadMidiLearnFiles(const std::string& controllerName);
-
-    // The end of initialize, once processing exists: default preset or
-    // engines, preferences, helper listeners, host kind, MIDI set-up and
-    // the hardware connection, then the session record.
-    void StartUpAfterInitProcessing();
 
     // ---- Editor creation and GUI loading. ----
     // The editor side: the editor the product (or a test rig) installed
@@ -564,15 +464,6 @@ protected:
     friend class HelperParamReactions;
     HelperParamReactions mReactions{*this};
     ControllerAccessibility mAccessibility;
-    bool mPresetLoading = false;
-    // Nesting depth of the application of a whole state (a host state, a
-    // default preset): its values go to the engine directly, not as edits.
-    int32_t mStateApplyDepth = 0;
-    int32_t mPresetApplyDepth = 0;
-    // While setState runs: the values-changed restart waits for the host's
-    // own thread, where setState returns.
-    std::atomic<bool> mStateRestartDeferred{false};
-    std::atomic<bool> mStateRestartPending{false};
     bool mDefaultAssignmentsReset = false;
     int32_t mParamIdAutomation = -1;
     std::array<ControllerSlot, InternalParamIds::kSlotCount> mSlots;
@@ -585,7 +476,8 @@ protected:
     friend class SlotInstruments;
     SlotInstruments mInstruments{*this};
     std::unique_ptr<PresetManager> mPresetManager;
-    std::unique_ptr<BaseControllerMessageListener> mMessageListener;
+    friend class ControllerMessages;
+    ControllerMessages mMessages{*this};
     MpeSettings mMpeSettings;
     int32_t mDisplayIndex = 0;
     std::string mHostName;
@@ -601,10 +493,6 @@ protected:
     // The start-up sound was applied before the host gave its handler.
     bool mStartUpSoundUnannounced = false;
     bool mFlags[4] = {false, false, false, false};
-    bool mInitialising = false;
-    bool mSampleRateNoticeArmed = true;
-    float mMinSampleRate = 44100.0f;
-    float mMaxSampleRate = 384000.0f;
     // This controller's entries in the UI toolkit's list of live users.
     int32_t mUiToolkitEntries = 0;
     bool mViewFlags[2] = {false, false};
@@ -616,12 +504,14 @@ protected:
 
     // ---- Host state, start-up and editor. ----
     HostState mHostState;
+    friend class StateRestore;
+    StateRestore mStateRestore{*this};
     NKSHostNotifier mNKSNotifier;
     const std::shared_ptr<HostThreadCalls> mHostThreadCalls = HostThreadCalls::Create();
     LivePresetExchange mLivePresets{
         {mSlots, parameters, mInternalIds},
         {mLiveSlots, mLiveParameters, mLiveInternalIds},
-        {[this] { return mPresetLoading; }, [this] { return mPlugInsManager.get(); },
+        {[this] { return mHostState.IsPresetLoading(); }, [this] { return mPlugInsManager.get(); },
          [this] { return mProcessDataManager.get(); },
          [this](int32_t slot)
          {
@@ -643,8 +533,9 @@ protected:
     std::map<uint32_t, float> mEditsBeforePreset;
     // The program-change channel handed to HandleProgramChange.
     int32_t mProgramChangeChannel = 0;
-    ControllerUndo mUndo{{[this] { return mPresetManager.get(); },
-                          [this] { return !mPresetLoading && !IsStateRestoring() && mInitialised; }}};
+    ControllerUndo mUndo{
+        {[this] { return mPresetManager.get(); },
+         [this] { return !mHostState.IsPresetLoading() && !mHostState.IsStateRestoring() && mInitialised; }}};
     ParamMappingMgr mParamMappingMgr{mParameters};
     HostParameterOrder mHostOrder;
     // Built after the mapping manager, which it wires to the controller.
@@ -677,11 +568,6 @@ public:
     // Gives the process data manager its owner, engine host and mixer.
     void BindProcessDataManager();
     PlugInsMixer* GetPlugInsMixer() const { return mPlugInsMixer.get(); }
-    float GetMinSampleRate() const { return mMinSampleRate; }
-    float GetMaxSampleRate() const { return mMaxSampleRate; }
-    bool IsSampleRateSupported() const { return mSampleRateNoticeArmed; }
-    // Set while a state is applied: blocks render silence meanwhile.
-    void SetStateRestoring(bool on) { mStateRestoring.store(on ? 1 : 0, std::memory_order_release); }
     // Unchanged up to +8 dBFS, a quadratic knee, a ceiling at +12 dBFS.
     static void SafetyClip(float* samples, int32_t count);
     // The controller as the engine host reaches it.
@@ -692,18 +578,13 @@ protected:
     // Destroyed before the manager and the process data manager it borrows.
     std::unique_ptr<PlugInsMixer> mPlugInsMixer;
     std::atomic<uint8_t> mProcessedSinceTaken{0};
-    std::atomic<uint8_t> mStateRestoring{0};
     // Copies of input channels that alias the output channels.
     std::array<std::vector<float>, 2> mInputScratch;
     std::array<float*, 2> mInputPointers{};
     std::shared_ptr<ProcessDataOwnerFace> mProcessDataOwnerFace;
-    struct UrlAudioPlayerDeleter
-    {
-        void operator()(UrlAudioPlayer* player) const;
-    };
-    std::unique_ptr<UrlAudioPlayer, UrlAudioPlayerDeleter> mUrlAudioPlayer;
+    AudioPreview mAudioPreview{mMessages};
     SlotEngineSwitch mEngineSwitch{{mSlots, mLiveSlots, mPlugInsManager, mPlugInsMixer, mProcessDataManager,
-                                    mMessageListener, mHostApplication, mMultiCore,
+                                    mMessages.GetListenerHolder(), mHostApplication, mMultiCore,
                                     [this] { return ReadMultiCoreSwitch(*this); }}};
     // ---- end of the audio processing block. ----
 
@@ -713,13 +594,10 @@ protected:
     const std::unique_ptr<EditorLink> mEditorLink;
 
 private:
-    // The store preview's reaction, on the message thread.
-    void RunStorePreviewReaction();
     // Before anything of the controller goes: tasks that come up later find
     // no controller. Runs on the message thread, where tasks run.
     void ForgetControllerTasks() noexcept;
 
-    std::atomic<uint8_t> mStorePreviewMode{0};
     // Last: remote commands reach everything above.
     StandaloneShellLink mShellLink{*this};
 

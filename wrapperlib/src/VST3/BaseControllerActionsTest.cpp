@@ -24,7 +24,8 @@ public:
 void ConfigurePresetDatabase(ActionsController& controller)
 {
     PresetBrowserSetup(controller.mPresetManager.get(), controller.mSlots[0].mPreferences)
-        .ConfigurePresetDatabase(controller.GetResourcePaths().mGUIXML, controller.IsUrlAudioPlayerEnabled());
+        .ConfigurePresetDatabase(controller.GetResourcePaths().mGUIXML,
+                                 controller.GetAudioPreview().IsUrlAudioPlayerEnabled());
 }
 
 TEST(BaseControllerActionsTest, PresetDatabaseInstrumentNames)

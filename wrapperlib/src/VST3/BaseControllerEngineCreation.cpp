@@ -34,7 +34,7 @@ struct BaseController::ProcessDataOwnerFace : public IProcessDataOwner
         return mController.GetSlotInstrumentId(slot);
     }
     float GetParamFloatValue(uint32_t id) override { return mController.GetParamFloatValue(id); }
-    bool IsPresetLoading() override { return mController.mPresetLoading; }
+    bool IsPresetLoading() override { return mController.GetHostState().IsPresetLoading(); }
     uint32_t GetProcessorSlotCount() override
     {
         PlugInsManager* manager = mController.mPlugInsManager.get();

@@ -97,7 +97,7 @@ TEST_F(HostEditsTest, OutOfRangeValuesAndPresetLoadsChangeNothing)
         EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, item.value), item.result) << item.value;
         EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kCutoff), 0.25f);
     }
-    controller.mPresetLoading = true;
+    controller.GetHostState().ExchangePresetLoading(true);
     EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, 0.5), Steinberg::kResultFalse);
     EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kCutoff), 0.25f);
 }

@@ -50,13 +50,6 @@ Steinberg::IPtr<IVendorMessageSink> QueryVendorSink(Steinberg::FUnknown* context
     return Steinberg::owned(sink);
 }
 
-// The factory presets' root: the maker's machine-wide data folder.
-std::string GetPresetsRootFolder()
-{
-    Resources& resources = *CSingleton<Resources>::GetInstance();
-    return resources.GetProgramDataFolder() + "/Brenvik/" + resources.GetProductName() + "/Presets";
-}
-
 std::string ToUtf8(const Steinberg::Vst::String128 text)
 {
     std::string result;
@@ -139,7 +132,7 @@ Steinberg::tresult PLUGIN_API BaseController::initialize(Steinberg::FUnknown* co
         BRENVIK_LOG_AT("init", kLogError, "initialize failed with an unknown exception");
         result = Steinberg::kResultFalse;
     }
-    mInitialising = false;
+    mHostState.SetInitialising(false);
     return result;
 }
 
@@ -150,7 +143,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
 
     const ScopeTrace trace("init", kLogDebug, __FILE__, __LINE__, "initialize");
     BRENVIK_LOG("description", kLogNotice, "VST3 32 bits");
-    mInitialising = true;
+    mHostState.SetInitialising(true);
 
     if (mEditorLink->GetEditor() != nullptr)
     {
@@ -158,8 +151,8 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
         ++mUiToolkitEntries;
     }
 
-    mMessageListener = std::make_unique<BaseControllerMessageListener>(this);
-    mMessageListener->postMessage(new juce::Message());
+    mMessages.CreateListener();
+    mMessages.GetListener()->postMessage(new juce::Message());
 
     // terminate closed the registry for removals; a fresh one takes them.
     if (mListenerRegistry == nullptr || mListenerRegistry->IsClosed())
@@ -177,7 +170,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     CreateTemporaryFolder();
 
     mPresetManager = std::make_unique<PresetManager>(this);
-    mPresetManager->SetPresetsRootFolder(GetPresetsRootFolder());
+    mPresetManager->SetPresetsRootFolder(GetFactoryPresetsRootFolder());
     // The presets root is machine-wide and read-only for users: their own
     // presets go to their data folder.
     mPresetManager->SetUserPresetsFolder(PresetManager::GetDefaultUserPresetsFolder());
@@ -187,7 +180,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
         slot->mPreferences.Load();
 
     PresetBrowserSetup(mPresetManager.get(), mSlots[0].mPreferences)
-        .ConfigurePresetDatabase(mResources.mGUIXML, IsUrlAudioPlayerEnabled());
+        .ConfigurePresetDatabase(mResources.mGUIXML, mAudioPreview.IsUrlAudioPlayerEnabled());
 
     mInstruments.LoadDeviceMap();
 
@@ -209,7 +202,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
         return Steinberg::kResultFalse;
 
     // Without one the start-up selects the slot engines instead.
-    InitDefaultPreset("");
+    mStateRestore.InitDefaultPreset("");
 
     SlotData slotData = GetSlotData(0);
     slotData.mSlot = &mSlots[0];
@@ -231,7 +224,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     // Without an engine the plug-in still loads; its blocks are silent.
     InitProcessing();
 
-    StartUpAfterInitProcessing();
+    mStateRestore.StartUpAfterInitProcessing();
 
     mParamMappingMgr.mReady = true;
     {
@@ -240,17 +233,6 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
         mParamMappingMgr.UpdateCurrentSlot(0);
     }
     return Steinberg::kResultOk;
-}
-
-bool BaseController::InitDefaultPreset(const std::string& bank)
-{
-    DefaultPresetSources sources;
-    sources.presetsRoot =
-        mPresetManager != nullptr ? mPresetManager->GetPresetsRootFolder() : GetPresetsRootFolder();
-    sources.defaultPresetFile = HostState::GetDefaultPresetFilePath();
-    // The factory bank ships read-only with the bundle.
-    sources.bundledPresetsRoot = ResourcePaths::GetBundledPresetsFolder();
-    return WrapperLib::InitDefaultPreset(bank, sources, mHostState.GetDefaultPreset());
 }
 
 bool BaseController::InitProcessing()
@@ -313,8 +295,7 @@ bool BaseController::InitProcessing()
         if (slot0.handler != nullptr)
         {
             const Processor::Info_V6& info = slot0.handler->GetInfo();
-            mMinSampleRate = info.mMinSampleRate;
-            mMaxSampleRate = info.mMaxSampleRate;
+            mMessages.SetSampleRateRange(info.mMinSampleRate, info.mMaxSampleRate);
             if (info.mInputNumber > 0)
                 addAudioInput(STR16("Stereo In"), Steinberg::Vst::SpeakerArr::kStereo);
             if (info.mSideInputNumber > 0)

@@ -55,7 +55,7 @@ TEST(BaseControllerLifecycleTest, InitializeTerminateInitialize)
 
     ASSERT_EQ(controller.initialize(nullptr), Steinberg::kResultOk);
     EXPECT_TRUE(controller.mInitialised);
-    EXPECT_FALSE(controller.mInitialising);
+    EXPECT_FALSE(controller.GetHostState().IsInitialising());
     EXPECT_EQ(controller.GetSlotInstrumentId(0), 51);
     EXPECT_GT(controller.getParameterCount(), 3);
     ASSERT_NE(controller.GetPlugInsManager(), nullptr);
@@ -205,9 +205,9 @@ TEST(BaseControllerLifecycleTest, TheChannelLayoutMessageLoadsItsBanksDefaultUnl
         MessageThread::CallSync(
             [&]
             {
-                PostMessageToMessageQueue message(BaseController::kLoadMonoStereoDefaultPreset, 0, 0,
+                PostMessageToMessageQueue message(ControllerMessages::kLoadMonoStereoDefaultPreset, 0, 0,
                                                   ParamValue(value));
-                controller.HandleControllerMessage(message);
+                controller.GetMessages().HandleControllerMessage(message);
             });
     };
 
@@ -337,8 +337,8 @@ TEST(BaseControllerLifecycleTest, SampleRateNoticeOncePerStretchOfUnsupportedRat
     MessageThread::CallSync(
         [&]
         {
-            controller.CheckSampleRate(22050.0);
-            controller.CheckSampleRate(48000.0);
+            controller.GetMessages().CheckSampleRate(22050.0);
+            controller.GetMessages().CheckSampleRate(48000.0);
         });
     Flush();
     EXPECT_EQ(handler.mLatencyRestarts.load(), 4);

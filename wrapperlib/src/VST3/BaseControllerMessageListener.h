@@ -9,7 +9,7 @@
 namespace Brenvik::WrapperLib
 {
 
-class BaseController;
+class ControllerMessages;
 
 // One piece of controller work carried to the message thread. The value
 // belongs to the message until it is handled or dropped.
@@ -32,14 +32,14 @@ struct PostMessageToMessageQueue : public juce::Message
 class BaseControllerMessageListener : public juce::MessageListener, public juce::MultiTimer
 {
 public:
-    explicit BaseControllerMessageListener(BaseController* controller) : mController(controller) {}
+    explicit BaseControllerMessageListener(ControllerMessages* messages) : mMessages(messages) {}
     ~BaseControllerMessageListener() override;
 
     void handleMessage(const juce::Message& message) override;
     void timerCallback(int timerId) override;
 
 private:
-    BaseController* mController;
+    ControllerMessages* mMessages;
 };
 
 } // namespace Brenvik::WrapperLib

@@ -17,7 +17,6 @@ namespace
 {
 
 constexpr int32_t kMpeSlideKey = 74;
-constexpr int32_t kTakeOverModeIndex = 13;
 
 // Instruments whose own MIDI learn keeps learned controllers from the host.
 bool KeepsLearnedControllers(int32_t instrument)
@@ -105,20 +104,6 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(
         }
     }
     return Steinberg::kResultOk;
-}
-
-void BaseController::LoadMidiLearnFiles(const std::string& controllerName)
-{
-    mMidiLearn.LoadMidiLearnFiles(controllerName, mSlots[0].mInstrumentId, mResources.mMidiPrefsPath);
-    JuceBrenvikLib::MidiConfigManager& manager = mMidiLearn.GetMidiConfigManager();
-    // The pick-up mode the setting shows holds from the start, not only once
-    // the setting changes.
-    if (const std::optional<uint32_t> mode = GetReservedInternalParamId(kTakeOverModeIndex, 0))
-    {
-        const int32_t index = mParameters.GetItemIndex(*mode, GetParamFloatValue(*mode));
-        if (index <= JuceBrenvikLib::kTakeoverScale)
-            manager.SetGlobalTakeover(index);
-    }
 }
 
 } // namespace Brenvik::WrapperLib

@@ -127,7 +127,7 @@ TEST_F(MidiAssignTest, LearnedControllerMovesItsParameterAndSurvivesStateAndRest
     OnMessageThread(
         [&]
         {
-            controller.LoadMidiLearnFiles("");
+            controller.GetStateRestore().LoadMidiLearnFiles("");
             controller.GetMidiLearn().SetLastSelectedParameterId(Values::kCutoff, false, true);
             ASSERT_TRUE(controller.GetMidiLearn().IsMidiAssignModeOn());
             // The first move of CC20 learns it; later ones move the parameter.
@@ -139,7 +139,7 @@ TEST_F(MidiAssignTest, LearnedControllerMovesItsParameterAndSurvivesStateAndRest
             EXPECT_NEAR(controller.GetParamFloatValue(Values::kCutoff), 0.75f, 1e-6f);
 
             bool modified = false;
-            state = controller.GetStateMidiConfig(modified);
+            state = controller.GetStateRestore().GetStateMidiConfig(modified);
         });
     EXPECT_NE(state.find("controller=\"20\""), std::string::npos) << state;
     const std::string userFile = controller.GetMidiLearn().GetMidiConfigManager().GetUserMidiConfigFile();
@@ -159,14 +159,14 @@ TEST_F(MidiAssignTest, LearnedControllerMovesItsParameterAndSurvivesStateAndRest
                 if (fromState)
                 {
                     std::filesystem::remove(userFile);
-                    restarted->LoadMidiLearnFiles("");
+                    restarted->GetStateRestore().LoadMidiLearnFiles("");
                     EXPECT_EQ(restarted->GetMidiLearn().GetParamIdAssignedToController(20, 0, false),
                               kInvalidParamId);
                     restarted->GetMidiLearn().RestoreStateMidiConfig(state);
                 }
                 else
                 {
-                    restarted->LoadMidiLearnFiles("");
+                    restarted->GetStateRestore().LoadMidiLearnFiles("");
                 }
                 EXPECT_EQ(restarted->GetMidiLearn().GetParamIdAssignedToController(20, 0, false),
                           Values::kCutoff)

@@ -263,12 +263,12 @@ TEST_F(ControllerParamsTest, TitlesTellTheHostOnlyWhenTheyCan)
 
     handler.calls.clear();
     controller.GetParameters().SetParamTitle(Standard::kMpeEnabled, "Internal");
-    controller.mPresetLoading = true;
+    controller.GetHostState().ExchangePresetLoading(true);
     controller.GetParameters().SetParamTitle(Standard::kCutoff, "While loading");
-    controller.mPresetLoading = false;
-    controller.mInitialising = true;
+    controller.GetHostState().ExchangePresetLoading(false);
+    controller.GetHostState().SetInitialising(true);
     controller.GetParameters().SetParamTitle(Standard::kCutoff, "While initialising");
-    controller.mInitialising = false;
+    controller.GetHostState().SetInitialising(false);
     controller.mInitialised = false;
     controller.GetParameters().SetParamTitle(Standard::kCutoff, "Before initialise");
     controller.GetParameters().SetParamTitle(400, "Missing");

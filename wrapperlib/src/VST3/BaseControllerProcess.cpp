@@ -156,7 +156,7 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
         else if (mPlugInsMixer != nullptr && mPlugInsManager != nullptr)
         {
             bool rendered = false;
-            if (mStateRestoring.load(std::memory_order_acquire) == 0)
+            if (!mHostState.IsStateRestoring())
             {
                 mEngineSwitch.ServeEngineSwaps();
                 mEngineSwitch.StartSlotFades();
@@ -165,7 +165,7 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
                 mEngineSwitch.AnswerEngineRequests();
                 mEngineSwitch.SetEngineActive(rendered);
             }
-            if (!mInitialised || !mSampleRateNoticeArmed || !rendered)
+            if (!mInitialised || !mMessages.IsSampleRateSupported() || !rendered)
                 ClearOutputs(data);
         }
         else
@@ -173,7 +173,7 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
             // Nothing would write the host's buffers.
             ClearOutputs(data);
         }
-        MixUrlAudioPlayer(data);
+        mAudioPreview.MixUrlAudioPlayer(data);
 
         if (HasNoteEvent(data.inputEvents))
             mEngineHost.NoteMidiEvent();
@@ -223,9 +223,10 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Steinberg::Vst::Pr
 
         const auto rate = static_cast<float>(setup.sampleRate);
         // A NaN rate is outside every range.
-        CheckSampleRate(std::isnan(rate) ? -1.0 : static_cast<double>(rate));
+        mMessages.CheckSampleRate(std::isnan(rate) ? -1.0 : static_cast<double>(rate));
         const float clamped =
-            std::isnan(rate) ? mMinSampleRate : std::clamp(rate, mMinSampleRate, mMaxSampleRate);
+            std::isnan(rate) ? mMessages.GetMinSampleRate()
+                             : std::clamp(rate, mMessages.GetMinSampleRate(), mMessages.GetMaxSampleRate());
 
         if (mPlugInsMixer != nullptr)
         {
@@ -247,7 +248,7 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Steinberg::Vst::Pr
         const auto scratch = static_cast<size_t>(std::max<Steinberg::int32>(setup.maxSamplesPerBlock, 0));
         for (std::vector<float>& buffer : mInputScratch)
             buffer.resize(scratch);
-        PrepareUrlAudioPlayer(static_cast<int32_t>(scratch), clamped);
+        mAudioPreview.PrepareUrlAudioPlayer(static_cast<int32_t>(scratch), clamped);
 
         EngineTransitionState& transition = mEngineSwitch.GetTransitionState();
         transition.fastStep = static_cast<float>(200.00000447034847 / static_cast<double>(clamped));

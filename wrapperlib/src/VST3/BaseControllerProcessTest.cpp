@@ -40,12 +40,9 @@ constexpr int32_t kProcessBlock = 64;
 class ProcessController : public fixture::TestController
 {
 public:
-    using BaseController::mMaxSampleRate;
-    using BaseController::mMinSampleRate;
     using BaseController::mPlugInsManager;
     using BaseController::mProcessDataManager;
     using BaseController::mSlots;
-    using BaseController::mStateApplyDepth;
     using BaseController::SetParamValueFromSource;
 
     // Records what the engine's values set (message thread).
@@ -266,8 +263,8 @@ TEST(BaseControllerProcessTest, MissingEngineLoadsLogsAndStaysSilent)
     EXPECT_EQ(product.BusName(Vst::kAudio, Vst::kOutput, 0), "Stereo Out");
     EXPECT_EQ(product.BusName(Vst::kEvent, Vst::kInput, 0), "Midi In");
     EXPECT_EQ(controller.getBusCount(Vst::kAudio, Vst::kInput), 0);
-    EXPECT_EQ(controller.mMinSampleRate, 44100.0f);
-    EXPECT_EQ(controller.mMaxSampleRate, 384000.0f);
+    EXPECT_EQ(controller.GetMessages().GetMinSampleRate(), 44100.0f);
+    EXPECT_EQ(controller.GetMessages().GetMaxSampleRate(), 384000.0f);
 
     product.Start();
     ControllerHostBlock block;
@@ -283,8 +280,7 @@ TEST(BaseControllerProcessTest, UnsupportedRateIsSilentWithOneNotice)
     ProcessController& controller = *product.controller;
     ASSERT_EQ(product.initResult, Steinberg::kResultOk);
     product.Start(22050.0);
-    EXPECT_FALSE(controller.IsSampleRateSupported());
-    EXPECT_FALSE(controller.IsSampleRateNoticeArmed());
+    EXPECT_FALSE(controller.GetMessages().IsSampleRateSupported());
     EXPECT_FLOAT_EQ(controller.GetEngineSwitch().GetTransitionState().fastStep, 1.0f / 220.5f);
     EXPECT_FLOAT_EQ(controller.GetPlugInsMixer()->GetSampleRate(), 44100.0f);
 
@@ -298,10 +294,10 @@ TEST(BaseControllerProcessTest, UnsupportedRateIsSilentWithOneNotice)
     // A NaN rate is unsupported too; a good rate clears the state.
     Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kProcessBlock, std::nan("")};
     controller.setupProcessing(setup);
-    EXPECT_FALSE(controller.IsSampleRateSupported());
+    EXPECT_FALSE(controller.GetMessages().IsSampleRateSupported());
     setup.sampleRate = 96000.0;
     controller.setupProcessing(setup);
-    EXPECT_TRUE(controller.IsSampleRateSupported());
+    EXPECT_TRUE(controller.GetMessages().IsSampleRateSupported());
     EXPECT_FLOAT_EQ(controller.GetEngineSwitch().GetTransitionState().fastStep, 1.0f / 480.0f);
 }
 
@@ -376,14 +372,14 @@ TEST(BaseControllerProcessTest, StateRestoreSilencesEveryChannel)
     ProcessProduct product;
     ProcessController& controller = *product.controller;
     product.Start();
-    controller.SetStateRestoring(true);
+    controller.GetHostState().SetStateRestoring(true);
     ControllerHostBlock block(true);
     for (int k = 0; k < 4; ++k)
     {
         ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
         EXPECT_TRUE(block.IsSilent());
     }
-    controller.SetStateRestoring(false);
+    controller.GetHostState().SetStateRestoring(false);
 }
 
 TEST(BaseControllerProcessTest, BusArrangements)
@@ -541,7 +537,8 @@ TEST(BaseControllerProcessTest, EngineSwapTimesOutWhenTheHostStopsAndTheTimerFin
 
     product.controller->setActive(false);
     EXPECT_EQ(product.SwapState(), 3);
-    MessageThread::CallSync([&] { product.controller->OnControllerTimer(BaseController::kEngineSwapTimer); });
+    MessageThread::CallSync(
+        [&] { product.controller->GetMessages().OnControllerTimer(ControllerMessages::kEngineSwapTimer); });
     EXPECT_EQ(product.SwapState(), 0);
     // The engine prepared for the swap that never ran is retired too.
     MessageThread::CallSync([&] { product.controller->GetEngineSwitch().ApplyPendingEngineSwaps(); });
@@ -714,7 +711,8 @@ TEST(BaseControllerProcessTest, TransitionStartsWithBothEnginesAndEndsAfterTheFa
     EXPECT_EQ(product.State().fadeKind[0], 0);
     EXPECT_EQ(product.State().transitionEnded, 1);
     EXPECT_EQ(product.controller->mSlots[0].mProcessingState.load(), 3);
-    MessageThread::CallSync([&] { product.controller->OnControllerTimer(BaseController::kEngineSwapTimer); });
+    MessageThread::CallSync(
+        [&] { product.controller->GetMessages().OnControllerTimer(ControllerMessages::kEngineSwapTimer); });
     EXPECT_EQ(product.SwapState(), 0);
     EXPECT_TRUE(product.Manager().TransitionSlot(0).IsEmpty());
 }
@@ -921,10 +919,10 @@ TEST(BaseControllerProcessTest, EngineValuesAreSentBackOnlyWhenTheyDiffer)
     MessageThread::CallSync([&] { controller.GetEngineHost().ResendCachedParamValues(); });
     EXPECT_EQ(setsOfMeter(), 1) << "the same value again";
 
-    MessageThread::CallSync([&] { controller.mPresetLoading = true; });
+    MessageThread::CallSync([&] { controller.GetHostState().ExchangePresetLoading(true); });
     engineReports(0.25f);
     EXPECT_EQ(setsOfMeter(), 1) << "nothing while a preset loads";
-    MessageThread::CallSync([&] { controller.mPresetLoading = false; });
+    MessageThread::CallSync([&] { controller.GetHostState().ExchangePresetLoading(false); });
 }
 
 // A value the engine reported before it took the controller's later change
@@ -972,11 +970,11 @@ TEST(BaseControllerProcessTest, EngineValuesReadBeforeTheControllersChangesArriv
             [&]
             {
                 if (!c.fromHost)
-                    ++controller.mStateApplyDepth;
+                    controller.GetHostState().EnterStateApply();
                 controller.SetParamValueFromSource(c.fromHost ? ParamSource::kHost : ParamSource::kController,
                                                    *meter, ParamValue(0.75f));
                 if (!c.fromHost)
-                    --controller.mStateApplyDepth;
+                    controller.GetHostState().LeaveStateApply();
             });
         resend();
         EXPECT_FLOAT_EQ(value(), 0.75f) << "the earlier reading came back";

@@ -203,7 +203,7 @@ TEST_F(SetValueTest, AChangeFromAnotherThreadIsAppliedOnTheMessageThread)
         [&]
         {
             controller.GetParameters().RegisterParamListener(Values::kCutoff, &heard);
-            controller.mMessageListener = std::make_unique<BaseControllerMessageListener>(&controller);
+            controller.GetMessages().CreateListener();
         });
     std::thread worker(
         [&]
@@ -217,7 +217,7 @@ TEST_F(SetValueTest, AChangeFromAnotherThreadIsAppliedOnTheMessageThread)
     EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kCutoff), 0.9f);
     ASSERT_EQ(heard.entries.size(), 1u);
     EXPECT_EQ(heard.entries[0].origin, ParamSource::kFirstRegistered);
-    OnMessageThread([&] { controller.mMessageListener.reset(); });
+    OnMessageThread([&] { controller.GetMessages().GetListenerHolder().reset(); });
 }
 
 TEST_F(SetValueTest, ARefreshAfterAnInstrumentChangeTellsOnlyPresetValues)

@@ -48,14 +48,14 @@ TEST(BaseControllerSlotUpdateTest, NoStateIsWrittenDuringAStorePreview)
     auto* controller = new fixture::TestController();
     controller->mPresetManager = std::make_unique<PresetManager>(controller);
     Steinberg::MemoryStream stream;
-    MessageThread::CallSync([&] { controller->PreviewModeChanged(true); });
-    EXPECT_FALSE(controller->CanGetState());
+    MessageThread::CallSync([&] { controller->GetMessages().PreviewModeChanged(true); });
+    EXPECT_FALSE(controller->GetMessages().CanGetState());
     EXPECT_EQ(controller->getState(&stream), Steinberg::kResultFalse);
     Steinberg::int64 size = -1;
     stream.tell(&size);
     EXPECT_EQ(size, 0);
-    MessageThread::CallSync([&] { controller->PreviewModeChanged(false); });
-    EXPECT_TRUE(controller->CanGetState());
+    MessageThread::CallSync([&] { controller->GetMessages().PreviewModeChanged(false); });
+    EXPECT_TRUE(controller->GetMessages().CanGetState());
     controller->release();
 }
 

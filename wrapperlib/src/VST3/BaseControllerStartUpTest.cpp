@@ -161,7 +161,7 @@ TEST(BaseControllerStartUpTest, PresetManagerListenersHearTheStartUpOnce)
     // parameter change the start-up makes.
     ASSERT_EQ(product.controller->initialize(nullptr), Steinberg::kResultOk);
     product.controller->GetPresetManager()->AddListener(&listener);
-    MessageThread::CallSync([&] { product.controller->StartUpAfterInitProcessing(); });
+    MessageThread::CallSync([&] { product.controller->GetStateRestore().StartUpAfterInitProcessing(); });
     EXPECT_EQ(listener.calls, 1);
     product.controller->GetPresetManager()->RemoveListener(&listener);
 }

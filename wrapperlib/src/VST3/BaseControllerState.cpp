@@ -1,333 +1,71 @@
-#include <algorithm>
-#include <cctype>
-#include <exception>
-#include <stdexcept>
-#include <string_view>
-#include <vector>
-
-#include "basictools/stlutils/utils.h"
-#include "wrapperlib/src/GUI/MessageThread.h"
-#include "wrapperlib/src/Params/HostApplication.h"
-#include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerApplyScopes.h"
-#include "wrapperlib/src/VST3/ControllerDiagnostics.h"
-#include "wrapperlib/src/VST3/ControllerLog.h"
-#include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::WrapperLib
 {
 
-namespace
+Steinberg::tresult PLUGIN_API BaseController::getState(Steinberg::IBStream* state)
 {
-
-using JuceBrenvikLib::PresetData;
-using Steinberg::IBStream;
-
-constexpr const char* kModifiedKey = "__STATE__RESERVED__MODIFIED";
-constexpr const char* kLikedKey = "__STATE__RESERVED__LIKED";
-constexpr const char* kPlaylistKey = "__STATE__RESERVED__PL";
-constexpr const char* kSongKey = "__STATE__RESERVED__PL__UUID";
-constexpr const char* kStageViewKey = "__STATE__RESERVED__STAGE_VIEW";
-constexpr const char* kMidiConfigKey = "__STATE__RESERVED__MIDICONFIG";
-// Slot 0's kept texts (export folder, skin) travel with the project under
-// this prefix and the text's own name.
-constexpr std::string_view kSlotTextPrefix = "__STATE__RESERVED__SLOT_TEXT__";
-// Its kept values (the tutorials' flags) among the state's values.
-constexpr std::string_view kSlotValuePrefix = "__STATE__RESERVED__SLOT_VALUE__";
-constexpr const char* kStateName = "STATE";
-
-// Hands each entry named with the prefix to take (without it) and removes it,
-// so a preset saved afterwards does not carry it.
-template <typename Map, typename Take> void TakePrefixed(Map& entries, std::string_view prefix, Take take)
-{
-    for (auto entry = entries.begin(); entry != entries.end();)
-    {
-        if (entry->first.size() > prefix.size() && entry->first.starts_with(prefix))
-        {
-            take(entry->first.substr(prefix.size()), entry->second);
-            entry = entries.erase(entry);
-        }
-        else
-        {
-            ++entry;
-        }
-    }
+    return mStateRestore.GetState(state);
 }
 
-constexpr int32_t kReservedMidiControllerName = 8;
-
-bool TakeText(PresetData& preset, const char* key, std::string& value)
+Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* state)
 {
-    const auto entry = preset.paramTexts.find(key);
-    if (entry == preset.paramTexts.end())
-        return false;
-    value = entry->second;
-    preset.paramTexts.erase(entry);
-    return true;
+    return mStateRestore.SetState(state);
 }
 
-// Every " dd " with digits 1 to 9 becomes one blank, scanning on after each
-// replacement: saved names may carry the keyboard's size.
-std::string RemoveSizeNumbers(const std::string& text)
+Steinberg::tresult PLUGIN_API BaseController::setComponentState(Steinberg::IBStream* state)
 {
-    auto digit = [](char c) { return c >= '1' && c <= '9'; };
-    std::string result;
-    for (size_t k = 0; k < text.size();)
-    {
-        if (text[k] == ' ' && k + 3 < text.size() && digit(text[k + 1]) && digit(text[k + 2]) &&
-            text[k + 3] == ' ')
-        {
-            result += ' ';
-            k += 4;
-            continue;
-        }
-        result += text[k++];
-    }
-    return result;
-}
-
-// Older builds saved the controller's size or generation in its name.
-std::string NormaliseSavedControllerName(const std::string& name)
-{
-    static const std::vector<std::pair<std::vector<std::string>, std::string>> table = {
-        {{"Dorvel 3", "Dorvel mk3"}, "Dorvel mk3"},
-        {{"Dorvel 25", "Dorvel 49", "Dorvel 61", "Dorvel 88"}, "Dorvel"},
-        {{"Sabrel mkII", "Sabrel MKII"}, "Sabrel mkII"},
-        {{"Dorvel mkII 88"}, "Dorvel mkII"},
-        {{"Sabrel"}, "Sabrel"},
-        {{"Sabrel 3"}, "Sabrel 3"},
-    };
-    for (const auto& [names, result] : table)
-    {
-        if (std::find(names.begin(), names.end(), name) != names.end())
-            return result;
-    }
-    return name;
-}
-
-// Clears the preset-loading flag however the application ends: a flag left
-// set would refuse every later host write.
-class PresetLoadingScope
-{
-public:
-    explicit PresetLoadingScope(bool& flag) : mFlag(flag) { mFlag = true; }
-    ~PresetLoadingScope() { mFlag = false; }
-    PresetLoadingScope(const PresetLoadingScope&) = delete;
-    PresetLoadingScope& operator=(const PresetLoadingScope&) = delete;
-
-private:
-    bool& mFlag;
-};
-
-} // namespace
-
-Steinberg::tresult PLUGIN_API BaseController::getState(IBStream* stream)
-{
-    TraceScopeIn("state", kSourceName, __LINE__, "getState");
-    if (stream == nullptr)
-        return Steinberg::kInvalidArgument;
-    if (!CanGetState())
-    {
-        BRENVIK_LOG("state", kLogNotice, "getState refused during the store preview");
-        return Steinberg::kResultFalse;
-    }
-    Steinberg::tresult result = Steinberg::kResultFalse;
-    try
-    {
-        MessageThread::RunForHostCall(
-            [&]
-            {
-                if (mPresetManager == nullptr)
-                    throw std::runtime_error(kNoBrowser);
-                PresetManager& presets = *mPresetManager;
-                presets.SetCategorySelection(PresetManager::kStateCategory);
-                PresetData state = presets.GetCurrentPresetData();
-                const PresetData& current = presets.GetCurrentPreset();
-                state.id = current.id;
-                if (state.id.name.empty() || state.id.pack.empty())
-                {
-                    state.id.name = kStateName;
-                    state.id.pack = kStateName;
-                }
-                state.children = current.children;
-                state.childrenParts = current.childrenParts;
-                // Written in the form a restore reads it in, so that a restored
-                // state saved again is the same record.
-                state.id.ApplyTypeUpdates();
-                for (JuceBrenvikLib::PresetDataId& child : state.children)
-                    child.ApplyTypeUpdates();
-                state.paramTexts[kModifiedKey] = presets.IsCurrentPresetModified() ? "1" : "0";
-
-                JuceBrenvikLib::PresetBrowserController* browser = presets.GetBrowserController();
-                if (browser == nullptr)
-                    throw std::runtime_error(kNoBrowser);
-                if (browser->GetViewMode() == JuceBrenvikLib::PresetBrowserController::kLikedPresetsView &&
-                    state.id.isFavorite)
-                    state.paramTexts[kLikedKey] = "1";
-                if (JuceBrenvikLib::IPlaylistController* playlists = browser->GetPlaylistController())
-                {
-                    const std::string song = playlists->GetCurrentSongId();
-                    if (!song.empty())
-                    {
-                        state.paramTexts[kPlaylistKey] = playlists->GetCurrentPlaylistName();
-                        state.paramTexts[kSongKey] = song;
-                    }
-                }
-                if (browser->IsStageViewShown())
-                    state.paramTexts[kStageViewKey] = "1";
-                for (const auto& [name, text] : presets.GetSlotPreferenceTexts(0))
-                    state.paramTexts[std::string(kSlotTextPrefix) + name] = text;
-                for (const auto& [name, value] : presets.GetSlotPreferenceValues(0))
-                    state.paramValues[std::string(kSlotValuePrefix) + name] = value;
-
-                bool midiConfigModified = false;
-                const std::string midiConfig = GetStateMidiConfig(midiConfigModified);
-                if (mHostName != kStandaloneHostName || midiConfigModified)
-                    state.paramTexts[kMidiConfigKey] = midiConfig;
-                else
-                    state.paramTexts.erase(kMidiConfigKey);
-
-                LogStatePreset("getState", state.id.pack, state.id.name);
-                HostState::WritePresetDataToStream(stream, state);
-                HostState::DumpPresetDataToDebugFile(state, "debug_getStateController.bin");
-                result = Steinberg::kResultOk;
-            });
-    }
-    catch (const std::exception& error)
-    {
-        LogStateFailure(__LINE__, error.what());
-        result = Steinberg::kResultFalse;
-    }
-    catch (...)
-    {
-        LogStateFailure(__LINE__, "unknown exception");
-        result = Steinberg::kResultFalse;
-    }
-    return result;
-}
-
-Steinberg::tresult PLUGIN_API BaseController::setState(IBStream* stream)
-{
-    TraceScopeIn("state", kSourceName, __LINE__, "setState");
-    if (stream == nullptr)
-    {
-        BRENVIK_LOG("state", kLogNotice, "Empty state");
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult result = Steinberg::kResultFalse;
-    const HostThreadRestartScope deferredRestart(*this);
-    try
-    {
-        MessageThread::RunForHostCall(
-            [&]
-            {
-                const int32_t dump = mHostState.NextDumpNumber();
-                HostState::DumpStreamToDebugFile(stream, dump);
-
-                JuceBrenvikLib::PresetData& restored = mHostState.GetRestoredState();
-                const int32_t code = HostState::readState(stream, restored);
-                LogStatePreset("setState", restored.id.pack, restored.id.name);
-                if (code != 0)
-                {
-                    BRENVIK_LOG("state", kLogWarning, "setState error", code);
-                    result = code == 2 ? Steinberg::kResultOk : Steinberg::kResultFalse;
-                    return;
-                }
-                mHostState.SetStateRestored(true);
-                HostState::DumpPresetDataToDebugFile(restored, "debug_setStateController" +
-                                                                   std::to_string(dump) + ".bin");
-
-                PresetData& component = mHostState.GetComponentState();
-                if (component.id.readFromHostState)
-                {
-                    for (const auto& [name, value] : component.paramValues)
-                        restored.paramValues[name] = value;
-                    component = PresetData{};
-                }
-                // The restore-state message's work, run here since setState
-                // already runs on the message thread.
-                ApplyRestoredState();
-                OnStateRestored();
-                result = Steinberg::kResultOk;
-            });
-    }
-    catch (const std::exception& error)
-    {
-        LogStateFailure(__LINE__, error.what());
-        result = Steinberg::kResultFalse;
-    }
-    catch (...)
-    {
-        LogStateFailure(__LINE__, "unknown exception");
-        result = Steinberg::kResultFalse;
-    }
-    return result;
-}
-
-Steinberg::tresult PLUGIN_API BaseController::setComponentState(IBStream* stream)
-{
-    if (mHostName != kAuWrapperHostName || DetectHostApplication() != HostApplicationKind::kFruityLoops)
-        return Steinberg::kResultOk;
-    int32_t code = 1;
-    MessageThread::RunForHostCall([&]
-                                  { code = HostState::readState(stream, mHostState.GetComponentState()); });
-    return code;
-}
-
-std::string BaseController::GetStateMidiConfig(bool& modified)
-{
-    modified = mMidiLearn.GetMidiConfigManager().GetCurrentMidiConfig(false).IsModified();
-    return mMidiLearn.GetMidiConfigManager().GetCurrentMIDIConfigXml();
+    return mStateRestore.SetComponentState(state);
 }
 
 BaseController::StateApplyScope::StateApplyScope(BaseController& controller) : mController(controller)
 {
-    if (mController.mStateApplyDepth++ == 0)
-        mController.SetStateRestoring(true);
+    if (mController.mHostState.EnterStateApply())
+        mController.mHostState.SetStateRestoring(true);
 }
 
 BaseController::StateApplyScope::~StateApplyScope()
 {
-    if (--mController.mStateApplyDepth != 0)
+    if (!mController.mHostState.LeaveStateApply())
         return;
-    mController.SetStateRestoring(false);
-    if (mController.mStateRestartDeferred)
-        mController.mStateRestartPending = true;
+    mController.mHostState.SetStateRestoring(false);
+    if (mController.mHostState.IsRestartDeferred())
+        mController.mHostState.MarkRestartPending();
     else
-        mController.AnnounceRestoredValues();
+        mController.mStateRestore.AnnounceRestoredValues();
 }
 
 BaseController::PresetApplyScope::PresetApplyScope(BaseController& controller) : mController(controller)
 {
-    if (mController.mPresetApplyDepth++ == 0)
+    if (mController.mHostState.EnterPresetApply())
         ++mController.mPresetsApplied;
 }
 
 BaseController::PresetApplyScope::~PresetApplyScope()
 {
-    if (--mController.mPresetApplyDepth != 0)
+    if (!mController.mHostState.LeavePresetApply())
         return;
     for (const auto& [id, value] : mController.mSentEdits)
         mController.mEditsBeforePreset[id] = value;
     mController.mSentEdits.clear();
-    if (mController.mStateRestartDeferred)
-        mController.mStateRestartPending = true;
+    if (mController.mHostState.IsRestartDeferred())
+        mController.mHostState.MarkRestartPending();
     else
-        mController.AnnounceRestoredValues();
+        mController.mStateRestore.AnnounceRestoredValues();
 }
 
 BaseController::HostThreadRestartScope::HostThreadRestartScope(BaseController& controller)
     : mController(controller)
 {
-    mController.mStateRestartDeferred = true;
+    mController.mHostState.SetRestartDeferred(true);
 }
 
 BaseController::HostThreadRestartScope::~HostThreadRestartScope()
 {
-    mController.mStateRestartDeferred = false;
-    if (mController.mStateRestartPending.exchange(false))
-        mController.AnnounceRestoredValues();
+    mController.mHostState.SetRestartDeferred(false);
+    if (mController.mHostState.TakeRestartPending())
+        mController.mStateRestore.AnnounceRestoredValues();
 }
 
 Steinberg::tresult PLUGIN_API BaseController::setComponentHandler(Steinberg::Vst::IComponentHandler* handler)
@@ -336,148 +74,9 @@ Steinberg::tresult PLUGIN_API BaseController::setComponentHandler(Steinberg::Vst
     if (result == Steinberg::kResultOk && handler != nullptr && mStartUpSoundUnannounced)
     {
         mStartUpSoundUnannounced = false;
-        AnnounceRestoredValues();
+        mStateRestore.AnnounceRestoredValues();
     }
     return result;
-}
-
-void BaseController::AnnounceRestoredValues() noexcept
-{
-    // Called from destructors: nothing the host throws may leave.
-    try
-    {
-        RestartComponent(Steinberg::Vst::kParamValuesChanged);
-    }
-    catch (...)
-    {
-        LogStateFailure(__LINE__, "restartComponent failed");
-    }
-}
-
-void BaseController::ApplyRestoredState()
-{
-    const StateApplyScope applying(*this);
-    PresetData& restored = mHostState.GetRestoredState();
-    setStateFromPresetData(restored, true);
-
-    if (mHostName != kStandaloneHostName)
-    {
-        std::string name;
-        if (const std::optional<uint32_t> id = GetReservedInternalParamId(kReservedMidiControllerName, 0))
-        {
-            if (const BaseParameter* parameter = GetParameter(*id);
-                parameter != nullptr && !parameter->GetValue().IsFloat())
-            {
-                const ParamValue& value = parameter->GetValue();
-                const auto* bytes = reinterpret_cast<const char*>(value.GetData());
-                name.assign(bytes, static_cast<size_t>(value.GetDataSize()));
-                name.erase(std::find(name.begin(), name.end(), '\0'), name.end());
-            }
-        }
-        BRENVIK_LOG("state", kLogNotice, "Midi controller saved in state ", name);
-        SetListParamFromText(NormaliseSavedControllerName(name));
-    }
-
-    const auto midiConfig = restored.paramTexts.find(kMidiConfigKey);
-    if (midiConfig != restored.paramTexts.end())
-        mMidiLearn.RestoreStateMidiConfig(midiConfig->second);
-}
-
-int32_t BaseController::setStateFromPresetData(PresetData& preset, bool applyModified)
-{
-    BRENVIK_SCOPE_TRACE("state", kLogInfo);
-    if (mPresetManager == nullptr)
-        return 0;
-    PresetManager& presets = *mPresetManager;
-    const StateApplyScope applying(*this);
-    const PresetLoadingScope loading(mPresetLoading);
-    JuceBrenvikLib::PresetBrowserController* browser = presets.GetBrowserController();
-    if (browser == nullptr)
-        throw std::runtime_error(kNoBrowser);
-
-    bool restoredView = false;
-    std::string value;
-    if (TakeText(preset, kLikedKey, value))
-    {
-        browser->SetViewMode(JuceBrenvikLib::PresetBrowserController::kLikedPresetsView);
-        restoredView = true;
-    }
-    std::string playlist;
-    const bool hasPlaylist = TakeText(preset, kPlaylistKey, playlist);
-    std::string song;
-    TakeText(preset, kSongKey, song);
-    if (hasPlaylist)
-    {
-        JuceBrenvikLib::IPlaylistController* playlists = browser->GetPlaylistController();
-        if (playlists != nullptr && playlists->PlaylistExists(playlist, GetSlotInstrumentId(0)))
-        {
-            playlists->SetCurrentPlaylist(playlist);
-            if (!playlists->SelectSongById(song))
-                playlists->SelectSongAt(0, 0, true);
-            restoredView = true;
-        }
-    }
-    if (TakeText(preset, kStageViewKey, value))
-    {
-        browser->SetStageView(value == "1");
-        restoredView = true;
-    }
-    TakePrefixed(preset.paramTexts, kSlotTextPrefix,
-                 [&presets](const std::string& name, const std::string& text)
-                 { presets.SetSlotPreferenceText(name, text, false, 0); });
-    TakePrefixed(preset.paramValues, kSlotValuePrefix,
-                 [&presets](const std::string& name, float value)
-                 { presets.SetSlotPreferenceValue(name, false, 0, value); });
-    bool markModified = false;
-    if (applyModified && mInitialised)
-    {
-        const auto modified = preset.paramTexts.find(kModifiedKey);
-        if (modified != preset.paramTexts.end() && modified->second == "1")
-        {
-            preset.paramTexts.erase(modified);
-            markModified = true;
-        }
-    }
-    browser->SetRestoredView(restoredView);
-
-    presets.CancelPendingLoad();
-    const int32_t result = presets.LoadPresetData(preset, PresetManager::LoadOptions{"", 0, 1, 0});
-    if (markModified)
-        presets.NotifyPresetModified(0);
-    return result;
-}
-
-void BaseController::SetListParamFromText(const std::string& text)
-{
-    const std::optional<uint32_t> id = GetReservedInternalParamId(InternalParamIds::kMidiController, 0);
-    BaseParameter* parameter = id ? GetParameter(*id) : nullptr;
-    if (parameter != nullptr)
-    {
-        ParamValue first(0.0f);
-        SetParamValueFromSource(ParamSource::kController, *id, first);
-    }
-
-    const std::string wanted = ToUpperAscii(RemoveSizeNumbers(text));
-    if (parameter != nullptr)
-    {
-        const std::vector<std::string>& items = parameter->GetItemList().mNames;
-        for (size_t k = 0; k < items.size(); ++k)
-        {
-            if (ToUpperAscii(items[k]) != wanted)
-                continue;
-            ParamValue item(items.size() == 1 ? 0.0f
-                                              : static_cast<float>(k) / static_cast<float>(items.size() - 1));
-            SetParamValueFromSource(ParamSource::kController, *id, item);
-            break;
-        }
-    }
-    if (mPresetManager != nullptr)
-    {
-        JuceBrenvikLib::PresetBrowserController* browser = mPresetManager->GetBrowserController();
-        if (browser == nullptr)
-            throw std::runtime_error(kNoBrowser);
-        browser->SetCurrentControllerName(text);
-    }
 }
 
 } // namespace Brenvik::WrapperLib

@@ -465,7 +465,7 @@ TEST(BaseControllerStateTest, ModifiedMarkOnlyWhenAsked)
             product.Presets().AddListener(&listener);
             int32_t& messages = listener.messages;
 
-            EXPECT_EQ(product.controller->setStateFromPresetData(preset, false), 1);
+            EXPECT_EQ(product.controller->GetStateRestore().setStateFromPresetData(preset, false), 1);
             EXPECT_EQ(preset.paramTexts.count("__STATE__RESERVED__MODIFIED"), 1u);
             EXPECT_FALSE(product.Presets().IsCurrentPresetModified());
             EXPECT_EQ(messages, 0);
@@ -473,11 +473,11 @@ TEST(BaseControllerStateTest, ModifiedMarkOnlyWhenAsked)
             for (const char* notSet : {"1 ", "11", "0"})
             {
                 preset.paramTexts["__STATE__RESERVED__MODIFIED"] = notSet;
-                product.controller->setStateFromPresetData(preset, true);
+                product.controller->GetStateRestore().setStateFromPresetData(preset, true);
                 EXPECT_FALSE(product.Presets().IsCurrentPresetModified()) << notSet;
             }
             preset.paramTexts["__STATE__RESERVED__MODIFIED"] = "1";
-            product.controller->setStateFromPresetData(preset, true);
+            product.controller->GetStateRestore().setStateFromPresetData(preset, true);
             EXPECT_EQ(preset.paramTexts.count("__STATE__RESERVED__MODIFIED"), 0u);
             EXPECT_TRUE(product.Presets().IsCurrentPresetModified());
             EXPECT_EQ(messages, 1);
@@ -504,7 +504,8 @@ TEST(BaseControllerStateTest, HardwareControllerSelectedBySavedName)
     };
     for (const auto& entry : cases)
     {
-        MessageThread::CallSync([&] { product.controller->SetListParamFromText(entry.saved); });
+        MessageThread::CallSync([&]
+                                { product.controller->GetStateRestore().SetListParamFromText(entry.saved); });
         EXPECT_FLOAT_EQ(product.controller->GetParamFloatValue(id), entry.value) << entry.saved;
         EXPECT_EQ(product.Browser().GetCurrentControllerName(), entry.saved);
     }
@@ -602,7 +603,7 @@ TEST(BaseControllerStateTest, PresetLoadIsFramedByPresetLoadingOnEveryExit)
             EXPECT_EQ(product.Presets().LoadPreset(brass, {}, 0), 1);
             EXPECT_FLOAT_EQ(listener.seen, 1.0f);
             EXPECT_FLOAT_EQ(controller.GetParamFloatValue(*loadingId), 0.0f);
-            EXPECT_FALSE(controller.IsPresetLoading());
+            EXPECT_FALSE(controller.GetHostState().IsPresetLoading());
             EXPECT_EQ(undo.GetNumberOfTransactions(), steps + 1);
 
             listener.fail = true;
@@ -610,7 +611,7 @@ TEST(BaseControllerStateTest, PresetLoadIsFramedByPresetLoadingOnEveryExit)
             EXPECT_THROW(product.Presets().LoadPreset(lead, {}, 0), std::runtime_error);
             EXPECT_FLOAT_EQ(listener.seen, 1.0f);
             EXPECT_FLOAT_EQ(controller.GetParamFloatValue(*loadingId), 0.0f);
-            EXPECT_FALSE(controller.IsPresetLoading());
+            EXPECT_FALSE(controller.GetHostState().IsPresetLoading());
             EXPECT_FALSE(controller.GetUndo().HasPresetUndoSnapshot());
             EXPECT_TRUE(undo.IsEnabled());
             EXPECT_EQ(undo.GetNumberOfTransactions(), steps + 1);

@@ -16,15 +16,6 @@
 
 namespace Brenvik::WrapperLib
 {
-namespace
-{
-
-constexpr int32_t kNotifyMinSampleRate = 17;
-constexpr int32_t kNotifyMaxSampleRate = 18;
-constexpr int32_t kNotifyOpenAudioSettings = 0;
-
-} // namespace
-
 void BaseController::ForgetControllerTasks() noexcept
 {
     try
@@ -39,46 +30,6 @@ void BaseController::ForgetControllerTasks() noexcept
     {
     }
     masterReference.clear();
-}
-
-void BaseController::PreviewModeChanged(bool storePreview)
-{
-    mStorePreviewMode.store(storePreview ? 1 : 0, std::memory_order_release);
-    if (MessageThread::IsMessageThread())
-        RunStorePreviewReaction();
-    else
-        mTasks.PostControllerTask("store preview reaction",
-                                  [](BaseController& controller) { controller.RunStorePreviewReaction(); });
-}
-
-void BaseController::RunStorePreviewReaction()
-{
-    if (mPresetManager != nullptr)
-        mPresetManager->SendMessage(PresetManager::kPresetListChangedMessage);
-    const bool previewing = IsStorePreviewMode();
-    if (previewing)
-        for (uint32_t slot = 1; slot < InternalParamIds::kSlotCount; ++slot)
-            mEditorLink->DropSlotView(slot);
-    // The editor shows the preview from this parameter.
-    if (const std::optional<uint32_t> mode =
-            GetReservedInternalParamId(static_cast<int32_t>(InternalParamIds::kPreviewMode), 0))
-    {
-        ParamValue value(previewing ? 1.0f : 0.0f);
-        SetParamValueFromSource(ParamSource::kController, *mode, value);
-    }
-}
-
-bool BaseController::OnSampleRateNoticeOk()
-{
-    if (mHostName != kStandaloneHostName || !mEditorLink->HasView())
-        return true;
-    // Whole hertz, as the shell reads them.
-    const auto lowest = static_cast<int32_t>(mMinSampleRate);
-    const auto highest = static_cast<int32_t>(mMaxSampleRate);
-    mShellLink.GetStandaloneHostNotifier().Notify(kNotifyMinSampleRate, &lowest, sizeof(lowest));
-    mShellLink.GetStandaloneHostNotifier().Notify(kNotifyMaxSampleRate, &highest, sizeof(highest));
-    mEditorLink->GetEditor()->NotifyStandaloneHost(kNotifyOpenAudioSettings);
-    return true;
 }
 
 std::function<uint32_t(std::string)> BaseController::GetFunParamNameToId(uint32_t slot)

@@ -95,20 +95,20 @@ TEST(BaseControllerTasksTest, StorePreviewReactionRunsOnTheMessageThread)
 {
     auto* controller = new TasksController();
     // Without a preset manager there is no one to tell.
-    controller->PreviewModeChanged(true);
+    controller->GetMessages().PreviewModeChanged(true);
     fixture::Flush();
     controller->mPresetManager = std::make_unique<PresetManager>(controller);
     CountingPresetListener listener;
     controller->mPresetManager->AddListener(&listener);
     // From a worker: posted, not run on the caller's thread.
-    std::thread worker([&] { controller->PreviewModeChanged(false); });
+    std::thread worker([&] { controller->GetMessages().PreviewModeChanged(false); });
     worker.join();
     fixture::Flush();
     EXPECT_EQ(listener.changes.load(), 1);
-    EXPECT_FALSE(controller->IsStorePreviewMode());
-    MessageThread::CallSync([&] { controller->PreviewModeChanged(true); });
+    EXPECT_FALSE(controller->GetMessages().IsStorePreviewMode());
+    MessageThread::CallSync([&] { controller->GetMessages().PreviewModeChanged(true); });
     EXPECT_EQ(listener.changes.load(), 2);
-    EXPECT_TRUE(controller->IsStorePreviewMode());
+    EXPECT_TRUE(controller->GetMessages().IsStorePreviewMode());
     controller->mPresetManager->RemoveListener(&listener);
     controller->release();
 }

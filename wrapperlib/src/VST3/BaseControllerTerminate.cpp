@@ -151,7 +151,7 @@ void BaseController::ReleaseHostParameters()
 
 void BaseController::TerminateEmergencyCleanUp()
 {
-    mInitialising = false;
+    mHostState.SetInitialising(false);
     mNKSNotifier.HoldSink(nullptr);
     ReleaseHostParameters();
     removeAllBusses();

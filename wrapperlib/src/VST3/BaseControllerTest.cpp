@@ -242,10 +242,10 @@ TEST(BaseControllerTest, HostAndBusyAnswers)
     controller->mSlots[2].mBuildingUI = true;
     EXPECT_TRUE(controller->GetParameters().IsBusy());
     controller->mSlots[2].mBuildingUI = false;
-    controller->mInitialising = true;
+    controller->GetHostState().SetInitialising(true);
     EXPECT_TRUE(controller->GetParameters().IsBusy());
-    controller->mInitialising = false;
-    controller->mPresetLoading = true;
+    controller->GetHostState().SetInitialising(false);
+    controller->GetHostState().ExchangePresetLoading(true);
     EXPECT_TRUE(controller->GetParameters().IsBusy());
 
     controller->mPresetManager = std::make_unique<PresetManager>(controller.get());

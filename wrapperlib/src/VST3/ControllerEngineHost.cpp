@@ -105,7 +105,7 @@ bool ControllerEngineHost::IsAudioProcessingRunning()
 
 void ControllerEngineHost::ResendCachedParamValues()
 {
-    if (mController.mPresetLoading || mController.mPlugInsManager == nullptr)
+    if (mController.GetHostState().IsPresetLoading() || mController.mPlugInsManager == nullptr)
         return;
     const std::vector<SlotReadBackLists>& slots = mController.mPlugInsManager->SwapReadBackBuffers();
     const auto resend = [this](const ReadBackItem& item)

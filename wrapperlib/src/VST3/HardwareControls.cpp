@@ -647,13 +647,13 @@ void HardwareControls::OnHardwarePartButton(bool pressed)
     if (pressed)
     {
         mSlotSelectionSent = false;
-        if (mController.GetMessageListener() != nullptr)
-            mController.GetMessageListener()->startTimer(BaseController::kHardwareSlotTimer,
-                                                         kPartButtonLongPressMs);
+        if (mController.GetMessages().GetListener() != nullptr)
+            mController.GetMessages().GetListener()->startTimer(ControllerMessages::kHardwareSlotTimer,
+                                                                kPartButtonLongPressMs);
         return;
     }
-    if (mController.GetMessageListener() != nullptr)
-        mController.GetMessageListener()->stopTimer(BaseController::kHardwareSlotTimer);
+    if (mController.GetMessages().GetListener() != nullptr)
+        mController.GetMessages().GetListener()->stopTimer(ControllerMessages::kHardwareSlotTimer);
     if (mSlotSelectionSent)
     {
         // The long press opened the key ranges of a two-part preset.
@@ -677,8 +677,8 @@ void HardwareControls::OnHardwarePartButton(bool pressed)
 
 void HardwareControls::OnHardwarePartButtonHeld()
 {
-    if (mController.GetMessageListener() != nullptr)
-        mController.GetMessageListener()->stopTimer(BaseController::kHardwareSlotTimer);
+    if (mController.GetMessages().GetListener() != nullptr)
+        mController.GetMessages().GetListener()->stopTimer(ControllerMessages::kHardwareSlotTimer);
     mSlotSelectionSent = true;
     const bool twoParts = mController.GetPresetManager() != nullptr &&
                           IsTwoPartPreset(mController.GetPresetManager()->GetCurrentPreset().id);

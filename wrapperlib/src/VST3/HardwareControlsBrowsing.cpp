@@ -239,12 +239,13 @@ void HardwareControls::ValidateHardwareFilter(bool pressed)
     browser.CompleteInitialization();
     if (pressed)
     {
-        if (mController.GetMessageListener() != nullptr)
-            mController.GetMessageListener()->startTimer(BaseController::kHardwarePresetTimer, kLongPressMs);
+        if (mController.GetMessages().GetListener() != nullptr)
+            mController.GetMessages().GetListener()->startTimer(ControllerMessages::kHardwarePresetTimer,
+                                                                kLongPressMs);
         return;
     }
-    if (mController.GetMessageListener() != nullptr)
-        mController.GetMessageListener()->stopTimer(BaseController::kHardwarePresetTimer);
+    if (mController.GetMessages().GetListener() != nullptr)
+        mController.GetMessages().GetListener()->stopTimer(ControllerMessages::kHardwarePresetTimer);
     mController.GetPresetManager()->AddUsageEvent("HW", "Validate Filter", 1);
     const PresetBrowserController::BrowsingInfo info = browser.BrowseEnter(true);
     AnnounceHardwareBrowsing(browser.GetBrowsingDescription(info.firstText, info.secondText));
@@ -314,12 +315,13 @@ void HardwareControls::LoadHardwareBrowsedPreset(bool pressed)
     browser.validateHeld = pressed;
     if (pressed)
     {
-        if (mController.GetMessageListener() != nullptr)
-            mController.GetMessageListener()->startTimer(BaseController::kHardwarePresetTimer, kLongPressMs);
+        if (mController.GetMessages().GetListener() != nullptr)
+            mController.GetMessages().GetListener()->startTimer(ControllerMessages::kHardwarePresetTimer,
+                                                                kLongPressMs);
         return;
     }
-    if (mController.GetMessageListener() != nullptr)
-        mController.GetMessageListener()->stopTimer(BaseController::kHardwarePresetTimer);
+    if (mController.GetMessages().GetListener() != nullptr)
+        mController.GetMessages().GetListener()->stopTimer(ControllerMessages::kHardwarePresetTimer);
     if (mHardwarePresetLoaded)
     {
         // The long press liked the preset: the release loads nothing.
@@ -365,8 +367,8 @@ void HardwareControls::ToggleLikeOfHighlightedPreset(bool fromTimer)
         mOutputHWManager->ShowLikeState(liked, highlighted);
     if (fromTimer)
     {
-        if (mController.GetMessageListener() != nullptr)
-            mController.GetMessageListener()->stopTimer(BaseController::kHardwarePresetTimer);
+        if (mController.GetMessages().GetListener() != nullptr)
+            mController.GetMessages().GetListener()->stopTimer(ControllerMessages::kHardwarePresetTimer);
         mHardwarePresetLoaded = true;
     }
 }

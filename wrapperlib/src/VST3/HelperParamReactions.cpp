@@ -166,11 +166,13 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
         mController.mLatencyUpdated = on;
         return;
     }
-    if (mController.GetUrlAudioPlayer() != nullptr && Is(internal(indexes.urlAudioStreamerPlay), id))
+    if (mController.GetAudioPreview().GetUrlAudioPlayer() != nullptr &&
+        Is(internal(indexes.urlAudioStreamerPlay), id))
     {
         const BaseParameter* parameter = mController.GetParameter(id);
         const bool isFloat = parameter != nullptr && parameter->GetValue().IsFloat();
-        mController.OnUrlAudioStreamerPlay(isFloat ? parameter->GetValue().GetFloat() : 0.0f);
+        mController.GetAudioPreview().OnUrlAudioStreamerPlay(isFloat ? parameter->GetValue().GetFloat()
+                                                                     : 0.0f);
         return;
     }
     mController.mHardwareControls.OnInternalParamChanged(id);

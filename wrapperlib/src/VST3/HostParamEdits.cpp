@@ -89,7 +89,7 @@ int32_t HostParamEdits::GetGlobalInputMidiChannel()
 
 Steinberg::tresult HostParamEdits::SetParamNormalizedOnMessageThread(uint32_t id, double value)
 {
-    if (mController.mPresetLoading)
+    if (mController.GetHostState().IsPresetLoading())
     {
         BRENVIK_LOG("parameters", kLogInfo, "Preset is loading : do not process host event.");
         return Steinberg::kResultFalse;

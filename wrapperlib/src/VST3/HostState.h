@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include <pluginterfaces/base/ibstream.h>
 
@@ -12,8 +14,9 @@ namespace Brenvik::WrapperLib
 
 // The host's project state on the controller's side: the state stream's
 // reader and writer, the state the host set last, the component part one
-// host delivers apart, the start-up's default preset, and the debug dumps
-// of what was read and written.
+// host delivers apart, the start-up's default preset, the debug dumps of
+// what was read and written, and the flags that say what the controller is
+// applying (a preset, a whole state, initialize).
 class HostState
 {
 public:
@@ -47,6 +50,32 @@ public:
     bool IsDefaultPresetApplied() const { return mDefaultPresetApplied; }
     void SetDefaultPresetApplied(bool applied) { mDefaultPresetApplied = applied; }
 
+    // Set while a preset is applied; the exchange returns what it was.
+    bool IsPresetLoading() const { return mPresetLoading; }
+    bool ExchangePresetLoading(bool loading) { return std::exchange(mPresetLoading, loading); }
+    // Set while initialize runs.
+    bool IsInitialising() const { return mInitialising; }
+    void SetInitialising(bool on) { mInitialising = on; }
+    // Set while a state is applied: blocks render silence meanwhile. Any
+    // thread reads it.
+    bool IsStateRestoring() const { return mStateRestoring.load(std::memory_order_acquire) != 0; }
+    void SetStateRestoring(bool on) { mStateRestoring.store(on ? 1 : 0, std::memory_order_release); }
+    // Nesting of the application of a whole state (a host state, a default
+    // preset), whose values go to the engine directly, not as edits, and of
+    // a preset's values. Enter is true for the outermost, Leave when it ends.
+    bool IsApplyingState() const { return mStateApplyDepth > 0; }
+    bool IsApplyingPreset() const { return mPresetApplyDepth > 0; }
+    bool EnterStateApply() { return mStateApplyDepth++ == 0; }
+    bool LeaveStateApply() { return --mStateApplyDepth == 0; }
+    bool EnterPresetApply() { return mPresetApplyDepth++ == 0; }
+    bool LeavePresetApply() { return --mPresetApplyDepth == 0; }
+    // While a host call's work runs on the message thread, the values-changed
+    // restart waits for the host's own thread, where the call returns.
+    bool IsRestartDeferred() const { return mRestartDeferred; }
+    void SetRestartDeferred(bool deferred) { mRestartDeferred = deferred; }
+    void MarkRestartPending() { mRestartPending = true; }
+    bool TakeRestartPending() { return mRestartPending.exchange(false); }
+
 private:
     JuceBrenvikLib::PresetData mRestoredState;
     bool mStateRestored = false;
@@ -54,6 +83,13 @@ private:
     JuceBrenvikLib::PresetData mDefaultPreset;
     bool mDefaultPresetApplied = true;
     int32_t mDumpCounter = 0;
+    bool mPresetLoading = false;
+    bool mInitialising = false;
+    std::atomic<uint8_t> mStateRestoring{0};
+    int32_t mStateApplyDepth = 0;
+    int32_t mPresetApplyDepth = 0;
+    std::atomic<bool> mRestartDeferred{false};
+    std::atomic<bool> mRestartPending{false};
 };
 
 // Logs a failed step of reading or applying a state under the controller's

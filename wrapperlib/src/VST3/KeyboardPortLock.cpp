@@ -85,7 +85,7 @@ void KeyboardPortLock::LockMidiController()
     // controller's port.
     if (!current.empty() && parameter != nullptr && parameter->GetValue().IsFloat() &&
         mController.GetParameters().GetItemName(*list, parameter->GetValue().GetFloat()) != current)
-        mController.SetListParamFromText(current);
+        mController.GetStateRestore().SetListParamFromText(current);
     RefreshBrowserModeFromPort(*output);
     if (OutputHWManager* hardware = mHardware.GetOutputHWManager())
     {

@@ -93,9 +93,9 @@ TEST_F(LiveSlots, SyncCopiesOnlyWhatPresetsDoNotCarry)
     }
     // While a state loads, its own values stay in the live set.
     Assign(controller->GetLivePresets().GetSlotParamPair(1, kStateOnly).first, 0.1f);
-    controller->mPresetLoading = true;
+    controller->GetHostState().ExchangePresetLoading(true);
     controller->GetLivePresets().SyncLivePresetSlot(1);
-    controller->mPresetLoading = false;
+    controller->GetHostState().ExchangePresetLoading(false);
     EXPECT_FLOAT_EQ(Live(1, kStateOnly), 0.7f);
 }
 

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "basictools/CSingleton.h"
+#include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLFile.h"
 #include "basictools/xml/XMLTypes.h"
@@ -99,6 +101,12 @@ bool CanRead(const std::string& path)
 }
 
 } // namespace
+
+std::string GetFactoryPresetsRootFolder()
+{
+    Resources& resources = *CSingleton<Resources>::GetInstance();
+    return resources.GetProgramDataFolder() + "/Brenvik/" + resources.GetProductName() + "/Presets";
+}
 
 std::string FindInitPresetPath(const std::string& bank, const DefaultPresetSources& sources)
 {

@@ -23,6 +23,9 @@ struct DefaultPresetSources
     std::string productName = "Morv V";
 };
 
+// The factory presets' root: the maker's machine-wide data folder.
+std::string GetFactoryPresetsRootFolder();
+
 // The init preset path of a bank: the user's default preset file when it
 // exists, else the first matching item of the product's
 // "presets.featured.xml", else the first visible file of the factory bank

@@ -212,8 +212,9 @@ void ParamValueSetter::MarkPresetModifiedByChange(ParamSource source, uint32_t i
     for (const ControllerSlot& record : mController.mSlots)
         buildingUi = buildingUi || record.mBuildingUI;
     const bool saved = descriptor.HasStorageFlag(kSavedInState | kSavedInPreset | kSavedInPreferences);
-    if (!descriptor.HasStorageFlag(kDoesNotSetModified) && saved && !mController.mPresetLoading &&
-        !buildingUi && !mController.mInitialising && !mController.mSlotUpdate &&
+    if (!descriptor.HasStorageFlag(kDoesNotSetModified) && saved &&
+        !mController.GetHostState().IsPresetLoading() && !buildingUi &&
+        !mController.GetHostState().IsInitialising() && !mController.mSlotUpdate &&
         (source == ParamSource::kHost || value != parameter.GetValue()))
     {
         mController.GetGestures().MarkCurrentPresetModified();
@@ -369,7 +370,7 @@ void ParamValueSetter::SendToHost(ParamSource source, uint32_t id, const ParamDe
                                                static_cast<uint32_t>(mController.mParamIdAutomation));
         mController.GetEngineHost().PushParamDataToProcessor(id, stored);
     }
-    else if (mController.IsApplyingState() || mController.IsApplyingPreset())
+    else if (mController.GetHostState().IsApplyingState() || mController.GetHostState().IsApplyingPreset())
     {
         // A restored state is the host's own data: no host echoes edits
         // made inside setState, so the engine takes the values here. A
@@ -389,7 +390,7 @@ void ParamValueSetter::SendToHost(ParamSource source, uint32_t id, const ParamDe
         const float value = stored.GetFloat();
         if (mController.componentHandler == nullptr)
         {
-            if (!mController.mInitialising)
+            if (!mController.GetHostState().IsInitialising())
                 LogPerformEditFailed(id, descriptor.mName, value);
             return;
         }
@@ -397,7 +398,8 @@ void ParamValueSetter::SendToHost(ParamSource source, uint32_t id, const ParamDe
         // supersedes it: the host rereads every value after the preset,
         // and an edit it took late would reach the engine after it.
         mController.CallComponentHandler(
-            [this, id, value, name = descriptor.mName, initialising = mController.mInitialising,
+            [this, id, value, name = descriptor.mName,
+             initialising = mController.GetHostState().IsInitialising(),
              presets = mController.mPresetsApplied.load()](Steinberg::Vst::IComponentHandler& handler)
             {
                 if (mController.mPresetsApplied.load() != presets)

@@ -78,7 +78,7 @@ bool IsLoaded(BaseController& controller, uint32_t id)
 PresetParamWrapper MakeLoadWrapper(BaseController& controller)
 {
     PresetParamWrapper wrapper(&controller);
-    if (controller.IsStateRestoring())
+    if (controller.GetHostState().IsStateRestoring())
         wrapper.SetStateMode();
     else
         wrapper.SetPresetMode();
@@ -197,16 +197,16 @@ std::map<std::string, float> PresetManager::GetSlotPreferenceValues(int32_t slot
 
 bool PresetManager::IsPresetLoading() const
 {
-    return mController != nullptr && mController->IsPresetLoading();
+    return mController != nullptr && mController->GetHostState().IsPresetLoading();
 }
 
 void PresetManager::SetPresetLoading(bool loading, int32_t child)
 {
     if (mController == nullptr)
         return;
-    mController->ExchangePresetLoading(loading);
+    mController->GetHostState().ExchangePresetLoading(loading);
     // A restored state frames itself.
-    if (child != 0 || mController->IsStateRestoring())
+    if (child != 0 || mController->GetHostState().IsStateRestoring())
         return;
     const std::optional<uint32_t> id = mController->GetInternalParamId(InternalParamIds::kPresetLoading, 0);
     if (!id || mController->GetParameter(*id) == nullptr)
@@ -224,8 +224,9 @@ void PresetManager::SetSoundDesignMode(bool on)
 
 bool PresetManager::IsControllerBusy() const
 {
-    return mController != nullptr && (mController->IsInitialising() || mController->IsPresetLoading() ||
-                                      mController->IsStateRestoring());
+    return mController != nullptr &&
+           (mController->GetHostState().IsInitialising() || mController->GetHostState().IsPresetLoading() ||
+            mController->GetHostState().IsStateRestoring());
 }
 
 JuceBrenvikLib::IUndoSystem* PresetManager::GetUndoSystem()
@@ -256,8 +257,8 @@ int32_t PresetManager::LoadPresetValues(JuceBrenvikLib::PresetData& preset, cons
     {
         BaseController& controller;
         bool outer;
-        ~LoadingScope() { controller.ExchangePresetLoading(outer); }
-    } loading{*mController, mController->ExchangePresetLoading(true)};
+        ~LoadingScope() { controller.GetHostState().ExchangePresetLoading(outer); }
+    } loading{*mController, mController->GetHostState().ExchangePresetLoading(true)};
     // Every parameter of the slot takes part, not only those the preset
     // names: a value the preset lacks goes back to its default rather than
     // keeping the previous sound's.
@@ -911,7 +912,7 @@ bool PresetManager::SaveCurrentPresetAsOpening()
 void PresetManager::SetListParameterFromText(const std::string& text)
 {
     if (mController != nullptr)
-        mController->SetListParamFromText(text);
+        mController->GetStateRestore().SetListParamFromText(text);
 }
 
 void PresetManager::ExportNksFiles()
@@ -951,8 +952,8 @@ void PresetManager::SetHardwareFilterDisplayItem(float item)
 void PresetManager::SetPreviewUrl(const std::string& url)
 {
     // Dropped unless the product's controller made a preview player.
-    if (mController != nullptr && mController->GetUrlAudioPlayer() != nullptr)
-        mController->GetUrlAudioPlayer()->SetUrl(url);
+    if (mController != nullptr && mController->GetAudioPreview().GetUrlAudioPlayer() != nullptr)
+        mController->GetAudioPreview().GetUrlAudioPlayer()->SetUrl(url);
 }
 
 void PresetManager::SetStorePreview(bool previewing)
@@ -961,7 +962,7 @@ void PresetManager::SetStorePreview(bool previewing)
         return;
     mStorePreview = previewing;
     if (mController != nullptr)
-        mController->PreviewModeChanged(previewing);
+        mController->GetMessages().PreviewModeChanged(previewing);
 }
 
 } // namespace Brenvik::WrapperLib

@@ -12,7 +12,7 @@ namespace Brenvik::WrapperLib
 
 bool PresetManager::IsControllerStateA()
 {
-    return mController != nullptr && mController->IsStateRestoring();
+    return mController != nullptr && mController->GetHostState().IsStateRestoring();
 }
 
 bool PresetManager::IsControllerStateF()
@@ -27,7 +27,7 @@ void PresetManager::PrepareEnginesForLoad(uint32_t slot, bool retire)
     if (retire)
         mController->GetEngineSwitch().ApplyPendingEngineSwaps();
     // A restored state brings its own engines.
-    if (!mController->IsStateRestoring() && mController->GetEngineSwitch().AsksEngineOnLoad())
+    if (!mController->GetHostState().IsStateRestoring() && mController->GetEngineSwitch().AsksEngineOnLoad())
         mController->GetEngineSwitch().RequestSlotEngine(slot);
     if (retire)
         mController->GetEngineSwitch().SettleEngineSwaps();

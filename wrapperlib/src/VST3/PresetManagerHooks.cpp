@@ -79,7 +79,7 @@ bool PresetManager::ApplyPresetData(const JuceBrenvikLib::PresetData& preset)
     if (mController == nullptr)
         return false;
     JuceBrenvikLib::PresetData applied = preset;
-    return mController->setStateFromPresetData(applied, true) != 0;
+    return mController->GetStateRestore().setStateFromPresetData(applied, true) != 0;
 }
 
 bool PresetManager::GenerateMacro(int32_t part, uint64_t macroIndex, bool single)

@@ -403,7 +403,7 @@ TEST_F(PresetManagerAnswersTest, ConversionsAreRefusedDuringALoad)
     current.children[0].name = "First";
     current.children[1].name = "Second";
     ::Brenvik::testing::LogCapture capture({"preset"}, kLogWarning);
-    controller.ExchangePresetLoading(true);
+    controller.GetHostState().ExchangePresetLoading(true);
     EXPECT_FALSE(presets.ConvertSingleOnSlot1ToMulti());
     EXPECT_FALSE(presets.TurnMultiToSingle(2));
     EXPECT_EQ(current.id.mode, 0);
@@ -413,7 +413,7 @@ TEST_F(PresetManagerAnswersTest, ConversionsAreRefusedDuringALoad)
     EXPECT_NE(lines[0].find("Cannot convert to multi during a preset load"), std::string::npos);
     EXPECT_NE(lines[1].find("Cannot come back to single during a preset load"), std::string::npos);
 
-    controller.ExchangePresetLoading(false);
+    controller.GetHostState().ExchangePresetLoading(false);
     EXPECT_TRUE(presets.ConvertSingleOnSlot1ToMulti());
     EXPECT_EQ(current.id.mode, 1);
     EXPECT_TRUE(presets.TurnMultiToSingle(2));

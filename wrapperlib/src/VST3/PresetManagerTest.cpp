@@ -87,9 +87,9 @@ TEST(PresetManagerTest, EditorActionsSeeTheControllersLoadingFlagAndUndoHistory)
             JuceBrenvikLib::IPresetManager* manager = &presets;
             EXPECT_EQ(manager->GetUndoSystem(), &rig.controller.GetUndo().GetUndoSystem());
             EXPECT_FALSE(manager->IsLoadingPreset());
-            rig.controller.ExchangePresetLoading(true);
+            rig.controller.GetHostState().ExchangePresetLoading(true);
             EXPECT_TRUE(manager->IsLoadingPreset());
-            rig.controller.ExchangePresetLoading(false);
+            rig.controller.GetHostState().ExchangePresetLoading(false);
         });
 }
 

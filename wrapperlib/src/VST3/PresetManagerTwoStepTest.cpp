@@ -177,7 +177,7 @@ TEST(PresetManagerTwoStepTest, AnAsynchronousLoadSwapsTheLiveValuesInOnTheMessag
             EXPECT_EQ(product.host.Count('p'), 0u);
             EXPECT_EQ(product.host.Restarts(),
                       std::vector<Steinberg::int32>{Steinberg::Vst::kParamValuesChanged});
-            EXPECT_FALSE(product.controller->IsPresetLoading());
+            EXPECT_FALSE(product.controller->GetHostState().IsPresetLoading());
             EXPECT_EQ(product.Presets().GetCurrentPreset().id.name, "Brass");
             EXPECT_FALSE(product.Presets().IsCurrentPresetModified());
             EXPECT_EQ(product.Undo().GetNumberOfTransactions(), steps + 1);
@@ -247,7 +247,7 @@ TEST(PresetManagerTwoStepTest, AFailedAsynchronousLoadLeavesTheSoundAndTheFile)
                 EXPECT_FLOAT_EQ(product.Value("Osc1Level"), 0.3f) << c.path;
                 EXPECT_EQ(product.Presets().GetCurrentPreset().id.name, "Init") << c.path;
                 EXPECT_EQ(product.Undo().GetNumberOfTransactions(), steps) << c.path;
-                EXPECT_FALSE(product.controller->IsPresetLoading()) << c.path;
+                EXPECT_FALSE(product.controller->GetHostState().IsPresetLoading()) << c.path;
             });
         std::ifstream again(c.path, std::ios::binary);
         EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()),

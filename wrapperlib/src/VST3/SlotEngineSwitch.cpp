@@ -97,7 +97,7 @@ void SlotEngineSwitch::SwapEnginesForAllSlots(const std::array<int32_t, 3>& engi
 void SlotEngineSwitch::WaitForEngineSwaps()
 {
     if (mLinks.mListener != nullptr)
-        mLinks.mListener->startTimer(BaseController::kEngineSwapTimer, 10);
+        mLinks.mListener->startTimer(ControllerMessages::kEngineSwapTimer, 10);
     const auto anyRequested = [this]
     {
         return std::any_of(mSlots.begin(), mSlots.end(),
@@ -110,7 +110,7 @@ void SlotEngineSwitch::WaitForEngineSwaps()
     if (anyRequested())
         BRENVIK_LOG("internal", kLogError, "Timeout before end of engine swap");
     if (!FinishEngineSwaps() && mLinks.mListener != nullptr)
-        mLinks.mListener->stopTimer(BaseController::kEngineSwapTimer);
+        mLinks.mListener->stopTimer(ControllerMessages::kEngineSwapTimer);
 }
 
 bool SlotEngineSwitch::FinishEngineSwaps()
@@ -403,7 +403,7 @@ void SlotEngineSwitch::RequestSlotEngine(uint32_t slot)
 void SlotEngineSwitch::SettleEngineSwaps()
 {
     if (mLinks.mManager != nullptr && !FinishEngineSwaps() && mLinks.mListener != nullptr)
-        mLinks.mListener->stopTimer(BaseController::kEngineSwapTimer);
+        mLinks.mListener->stopTimer(ControllerMessages::kEngineSwapTimer);
 }
 
 void SlotEngineSwitch::AnswerEngineRequests()

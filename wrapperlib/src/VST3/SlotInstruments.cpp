@@ -427,7 +427,7 @@ bool SlotInstruments::SelectSlotEngine(const SlotData& slotData, const std::func
             static_cast<uint32_t>(mController.mSlots[slot].mInstrumentId));
         // A preset being loaded brings its own values: only then the preset
         // lists are sent, else the state lists.
-        const ParameterDescriptors::SendListSet lists = mController.mPresetLoading
+        const ParameterDescriptors::SendListSet lists = mController.GetHostState().IsPresetLoading()
                                                             ? ParameterDescriptors::SendListSet::kPreset
                                                             : ParameterDescriptors::SendListSet::kState;
         const bool bound = mController.mPlugInsManager->BindParameters(
@@ -665,7 +665,7 @@ void SlotInstruments::ResetSlots(int32_t slot, ParamSource source, const std::fu
         BRENVIK_LOG("preset", kLogInfo, "Cannot get instrument on slot ", slot, " - only ", 0,
                     " slots availables");
     }
-    else if (mController.mInitialised && !mController.mPresetLoading)
+    else if (mController.mInitialised && !mController.GetHostState().IsPresetLoading())
     {
         mController.mDefaultAssignmentsReset = true;
     }
@@ -699,7 +699,7 @@ void SlotInstruments::RefreshSlotParameters(uint32_t slot, ParamSource source,
     const std::optional<uint32_t> presetLoading =
         mController.GetInternalParamId(InternalParamIds::kPresetLoading, static_cast<int32_t>(slot));
     // Slots 1 and 2 take their values as one block, as a preset load would.
-    const bool markLoading = slot != 0 && !mController.mPresetLoading && presetLoading;
+    const bool markLoading = slot != 0 && !mController.GetHostState().IsPresetLoading() && presetLoading;
     if (markLoading)
     {
         BRENVIK_LOG("gui", kLogNotice, "[Controller] set param PresetLoading to 1");
@@ -722,7 +722,7 @@ void SlotInstruments::RefreshSlotParameters(uint32_t slot, ParamSource source,
             if (source == ParamSource::kInstrumentChange &&
                 !(descriptor.HasStorageFlag(kSavedInPreset) ||
                   (descriptor.HasStorageFlag(kSavedInState) && mController.mInitialised &&
-                   mController.mPresetLoading)))
+                   mController.GetHostState().IsPresetLoading())))
                 return;
             parameter.NotifyListeners(parameter.GetValue(), source);
         };

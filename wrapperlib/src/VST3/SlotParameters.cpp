@@ -341,7 +341,7 @@ void SlotParameters::SetParamTitle(uint32_t id, const std::string& name)
         return;
     parameter->SetName(name.empty() ? GetParamDescriptor(id, std::nullopt).mDisplayName : name);
     if (mController.componentHandler != nullptr && !IsInternalParamId(id) && mController.mInitialised &&
-        !mController.mInitialising && !mController.mPresetLoading)
+        !mController.GetHostState().IsInitialising() && !mController.GetHostState().IsPresetLoading())
         mController.RestartComponent(Steinberg::Vst::kParamTitlesChanged);
 }
 
@@ -389,7 +389,7 @@ bool SlotParameters::IsBusy()
         if (slot.mBuildingUI)
             return true;
     }
-    return mController.mInitialising || mController.mPresetLoading;
+    return mController.GetHostState().IsInitialising() || mController.GetHostState().IsPresetLoading();
 }
 
 int32_t SlotParameters::GetSelectedPart()

@@ -144,8 +144,8 @@ void StandaloneShellLink::OnStandaloneListenerAttached()
     if (notifier.GetListener() != nullptr)
         if (const std::vector<int32_t> waiting = notifier.TakePendingValues(); !waiting.empty())
             notifier.NotifyInts16(waiting);
-    const auto lowest = static_cast<int32_t>(mController.GetMinSampleRate());
-    const auto highest = static_cast<int32_t>(mController.GetMaxSampleRate());
+    const auto lowest = static_cast<int32_t>(mController.GetMessages().GetMinSampleRate());
+    const auto highest = static_cast<int32_t>(mController.GetMessages().GetMaxSampleRate());
     notifier.Notify(kShellMinSampleRate, &lowest, sizeof(lowest));
     notifier.Notify(kShellMaxSampleRate, &highest, sizeof(highest));
 }

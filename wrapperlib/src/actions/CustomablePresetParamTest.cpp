@@ -148,8 +148,7 @@ TEST(CustomablePresetParamTest, PostedEchoesOfAPresetDoNotTurnItCustom)
         {
             action = rig.Make();
             rig.SetAt("Sel", 0.3f, ParamSource::kSilent);
-            rig.controller.mMessageListener =
-                std::make_unique<BaseControllerMessageListener>(&rig.controller);
+            rig.controller.GetMessages().CreateListener();
         });
     // Notified off the message thread: its writes are posted and come back
     // after it has returned (Run waits for them).
@@ -167,7 +166,7 @@ TEST(CustomablePresetParamTest, PostedEchoesOfAPresetDoNotTurnItCustom)
         [&]
         {
             EXPECT_FLOAT_EQ(rig.At("Sel"), 1.0f);
-            rig.controller.mMessageListener.reset();
+            rig.controller.GetMessages().GetListenerHolder().reset();
         });
 }
 
@@ -206,10 +205,10 @@ TEST(CustomablePresetParamTest, LockNoRecallAndPresetLoads)
                 rig.SetAt("Sel", 0.0f);
                 const auto& custom = static_cast<CustomablePresetParam&>(*action).GetCustomValues();
                 // A preset load: the values only refresh the custom ones.
-                rig.controller.ExchangePresetLoading(true);
+                rig.controller.GetHostState().ExchangePresetLoading(true);
                 rig.SetAt("X", 0.45f);
                 rig.SetAt("Sel", 0.5f);
-                rig.controller.ExchangePresetLoading(false);
+                rig.controller.GetHostState().ExchangePresetLoading(false);
                 EXPECT_EQ(rig.XY(), (std::vector<float>{0.45f, 0.2f})) << clear;
                 EXPECT_FLOAT_EQ(rig.At("Sel"), 0.5f);
                 EXPECT_EQ(custom,

@@ -57,7 +57,8 @@ void ParamReseterOnLoad::OnPresetLoaded()
 {
     // Loads reach the listeners only while the controller is busy loading;
     // a restored host state keeps its own values.
-    if (mController == nullptr || mController->IsApplyingState() || !mController->IsPresetLoading())
+    if (mController == nullptr || mController->GetHostState().IsApplyingState() ||
+        !mController->GetHostState().IsPresetLoading())
         return;
     // A name of no parameter has no default to go back to.
     if (mId == kInvalidParamId || mController->GetParameter(mId) == nullptr)
@@ -119,7 +120,7 @@ void LocalPresetReseter::OnPresetLoaded()
         enabled = mController->GetParamInterface(mEnableId).GetValue().GetFloat() >= 0.5f;
     // While a host state is restored the enable parameter may not hold its
     // restored value yet: only the first state of a new instance loads.
-    if (mController->IsApplyingState() ? !mController->mInitialised : enabled)
+    if (mController->GetHostState().IsApplyingState() ? !mController->mInitialised : enabled)
         LoadLocalPreset();
 }
 

@@ -39,10 +39,10 @@ public:
     // What a finished preset load tells the listeners.
     void Loaded()
     {
-        controller.mPresetLoading = true;
+        controller.GetHostState().ExchangePresetLoading(true);
         for (PresetManager::IListener* listener : controller.mPresetManager->GetListeners())
             listener->OnPresetLoaded();
-        controller.mPresetLoading = false;
+        controller.GetHostState().ExchangePresetLoading(false);
     }
 
     std::filesystem::path folder;

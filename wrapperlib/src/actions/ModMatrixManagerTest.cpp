@@ -139,7 +139,7 @@ TEST(ModMatrixManagerTest, SilentChangesAndBusyControllerAreIgnoredAndALoadRebui
             auto manager = rig.Make(kGrid);
             for (const ParamSource source : {ParamSource::kSilent, ParamSource::kInstrumentChange})
                 rig.Set(rig.Id("R0"), MatrixRig::Select(0, 3), source);
-            rig.controller.mPresetLoading = true;
+            rig.controller.GetHostState().ExchangePresetLoading(true);
             rig.Set(rig.Id("C0"), MatrixRig::Select(1, 2), ParamSource::kController);
             rig.Set(rig.Id("M0"), 0.25f, ParamSource::kController);
             for (uint32_t s = 0; s < 3; ++s)
@@ -150,7 +150,7 @@ TEST(ModMatrixManagerTest, SilentChangesAndBusyControllerAreIgnoredAndALoadRebui
             rig.Set(rig.Id("E5"), 0.9f, ParamSource::kController);
             for (PresetManager::IListener* listener : rig.controller.mPresetManager->GetListeners())
                 listener->OnPresetLoaded();
-            rig.controller.mPresetLoading = false;
+            rig.controller.GetHostState().ExchangePresetLoading(false);
             EXPECT_FLOAT_EQ(rig.Engine(0, 1), 0.5f + 0.5f * 0.25f);
             EXPECT_FLOAT_EQ(rig.Engine(2, 1), 0.5f);
 

@@ -128,7 +128,7 @@ public:
     void OnPresetLoaded() override
     {
         ++loads;
-        loading = mController->IsPresetLoading();
+        loading = mController->GetHostState().IsPresetLoading();
     }
     int loads = 0;
     bool loading = false;
@@ -151,7 +151,7 @@ TEST(ParamActionFactoryTest, PresetListenersHearAppliedPresetsWhileTheLoadRuns)
                 EXPECT_FLOAT_EQ(rig.Value(Actions::kB), 0.4f);
                 EXPECT_EQ(late.loads, 1);
                 EXPECT_TRUE(late.loading);
-                EXPECT_FALSE(rig.controller.IsPresetLoading());
+                EXPECT_FALSE(rig.controller.GetHostState().IsPresetLoading());
                 EXPECT_FALSE(presets.IsPresetLoading());
             }
             EXPECT_TRUE(presets.GetListeners().empty());

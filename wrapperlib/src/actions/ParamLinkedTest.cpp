@@ -206,9 +206,9 @@ TEST(ParamLinkedTest, EachWriteSitsInItsOwnGestureUnlessBusyOrQuiet)
                     EXPECT_EQ(event.rfind("write", 0), 0u) << quiet;
                 EXPECT_FLOAT_EQ(rig.Value(Actions::kC), value);
             }
-            rig.controller.mPresetLoading = true; // busy, without a preset manager
+            rig.controller.GetHostState().ExchangePresetLoading(true); // busy, without a preset manager
             rig.Set(Actions::kA, 0.95f, ParamSource::kController);
-            rig.controller.mPresetLoading = false;
+            rig.controller.GetHostState().ExchangePresetLoading(false);
             EXPECT_EQ(rig.TakeEvents().size(), 3u);
             EXPECT_FLOAT_EQ(rig.Value(Actions::kB), 0.95f);
         });
@@ -287,7 +287,7 @@ TEST(ParamLinkedTest, PresetLoadsSpreadMastersOnlyAndKeepTheLinkStateCurrent)
             rig.controller.mPresetManager = std::make_unique<PresetManager>(&rig.controller);
             auto link = rig.Create(&ParamLinked::Create, R"(<param_linked link="Link">
                 <param name="A"/><param name="B" master="1"/><param name="C" reverse="0"/></param_linked>)");
-            rig.controller.mPresetLoading = true;
+            rig.controller.GetHostState().ExchangePresetLoading(true);
             rig.Set(Actions::kLink, 1.0f, ParamSource::kMapping);
             EXPECT_TRUE(AsLinked(link).IsLinkActive());
             rig.Set(Actions::kA, 0.3f, ParamSource::kMapping);
@@ -301,7 +301,7 @@ TEST(ParamLinkedTest, PresetLoadsSpreadMastersOnlyAndKeepTheLinkStateCurrent)
             EXPECT_FLOAT_EQ(rig.Value(Actions::kC), 0.4f);
             for (const fixture::Write& write : rig.TakeWrites())
                 EXPECT_EQ(write.source, ParamSource::kInstrumentChange);
-            rig.controller.mPresetLoading = false;
+            rig.controller.GetHostState().ExchangePresetLoading(false);
         });
 }
 

@@ -33,7 +33,7 @@ const std::vector<std::string>& ValueNames(const ParamDescriptor& descriptor)
 
 bool ControllerBusyForResets(BaseController& controller)
 {
-    return controller.GetParameters().IsBusy() || controller.IsApplyingState();
+    return controller.GetParameters().IsBusy() || controller.GetHostState().IsApplyingState();
 }
 
 } // namespace

@@ -132,9 +132,9 @@ TEST(ParamReseterTest, QuietWhileBusyOrBypassed)
             auto reseter = rig.Make(kReseter);
             rig.Mark();
             // Loaded values only become the last master value.
-            rig.controller.mPresetLoading = true;
+            rig.controller.GetHostState().ExchangePresetLoading(true);
             rig.SetAt("Master", 0.26f, ParamSource::kController);
-            rig.controller.mPresetLoading = false;
+            rig.controller.GetHostState().ExchangePresetLoading(false);
             {
                 const BaseController::StateApplyScope restoring(rig.controller);
                 rig.SetAt("Master", 1.0f, ParamSource::kController);

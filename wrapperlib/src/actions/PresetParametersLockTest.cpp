@@ -100,18 +100,18 @@ TEST(PresetParametersLockTest, DataAndSnapshotsAndOrder)
 
             // Changes while busy are not remembered, until the lock switches
             // and takes a fresh snapshot.
-            const bool outer = rig.controller.ExchangePresetLoading(true);
+            const bool outer = rig.controller.GetHostState().ExchangePresetLoading(true);
             rig.controller.SetParamValueFromSource(ParamSource::kHost, Actions::kData, Bytes("wxyz"));
             rig.Set(Actions::kA, 0.75f);
-            rig.controller.ExchangePresetLoading(outer);
+            rig.controller.GetHostState().ExchangePresetLoading(outer);
             EXPECT_TRUE(lockA.RestoreLockedValues());
             EXPECT_FALSE(lockB.RestoreLockedValues());
             EXPECT_EQ(DataOf(rig.controller), "abcd");
             EXPECT_EQ(rig.Value(Actions::kA), 0.25f);
 
-            rig.controller.ExchangePresetLoading(true);
+            rig.controller.GetHostState().ExchangePresetLoading(true);
             rig.Set(Actions::kA, 0.75f);
-            rig.controller.ExchangePresetLoading(outer);
+            rig.controller.GetHostState().ExchangePresetLoading(outer);
             rig.Set(Actions::kLink, 0.9f);
             EXPECT_FALSE(lockA.RestoreLockedValues());
             EXPECT_EQ(rig.Value(Actions::kA), 0.75f);

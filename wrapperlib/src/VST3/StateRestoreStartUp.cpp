@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "jucebrenviklib/src/Midi/IMidiAssignmentManager.h"
+#include "jucebrenviklib/src/Midi/MidiConfigManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/Midi/OutputHWManager.h"
@@ -17,7 +18,9 @@
 #include "wrapperlib/src/Remote/SendInstallStatistics.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/MidiControllerChoice.h"
+#include "wrapperlib/src/VST3/ParamModifierDefaultPreset.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/StateRestore.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -28,6 +31,7 @@ namespace
 constexpr const char* kGenericController = "Generic MIDI Controller";
 constexpr int32_t kReservedEnableAccessibility = 20;
 constexpr int32_t kDigitalPerformerCode = 14;
+constexpr int32_t kTakeOverModeIndex = 13;
 
 // How many identifiers each helper table entry stands for: the keyboard
 // notes and colours take one per note, the MPE and program helpers one per
@@ -153,34 +157,36 @@ std::string ChooseMidiControllerName(const std::vector<std::string>& connected, 
     return !preference.empty() ? selected : connected.front();
 }
 
-void BaseController::StartUpAfterInitProcessing()
+void StateRestore::StartUpAfterInitProcessing()
 {
-    const int32_t instrument = mSlots[0].mInstrumentId;
+    const int32_t instrument = mController.mSlots[0].mInstrumentId;
 
     // Default preset, or the engines of the slots as they are.
-    if (!mHostState.GetDefaultPreset().id.name.empty() && !mHostState.GetDefaultPreset().id.pack.empty())
+    if (!mController.mHostState.GetDefaultPreset().id.name.empty() &&
+        !mController.mHostState.GetDefaultPreset().id.pack.empty())
     {
-        mHostState.SetDefaultPresetApplied(setStateFromPresetData(mHostState.GetDefaultPreset(), true) != 0);
+        mController.mHostState.SetDefaultPresetApplied(
+            setStateFromPresetData(mController.mHostState.GetDefaultPreset(), true) != 0);
         // The host reads values once initialisation ends; one attaching its
         // handler later is told them then.
-        mStartUpSoundUnannounced = mHostState.IsDefaultPresetApplied();
+        mController.mStartUpSoundUnannounced = mController.mHostState.IsDefaultPresetApplied();
     }
     {
         // Binding sends the engine the values the controller holds now, the
         // default preset's included: before initialisation ends no value
         // reaches it otherwise.
-        mInitialising = true;
-        const EngineLock lock(mPlugInsManager.get());
-        mInstruments.SelectSlotEngine(GetSlotData(0));
-        mInitialising = false;
+        mController.GetHostState().SetInitialising(true);
+        const EngineLock lock(mController.mPlugInsManager.get());
+        mController.mInstruments.SelectSlotEngine(mController.GetSlotData(0));
+        mController.GetHostState().SetInitialising(false);
     }
     {
-        const EngineLock lock(mPlugInsManager.get());
-        mInstruments.LoadPreferenceParams(0);
+        const EngineLock lock(mController.mPlugInsManager.get());
+        mController.mInstruments.LoadPreferenceParams(0);
     }
 
     // The controller hears its own helper parameters of slot 0.
-    const SlotData slot0 = GetSlotData(0);
+    const SlotData slot0 = mController.GetSlotData(0);
     auto listen = [&](int32_t base, uint32_t count)
     {
         if (base == InternalParamIds::kAbsent)
@@ -188,13 +194,13 @@ void BaseController::StartUpAfterInitProcessing()
         for (uint32_t k = 0; k < count; ++k)
         {
             const uint32_t id = static_cast<uint32_t>(base) + k;
-            if (count > 1 && mParameters.FindParamEntry(id, slot0) == nullptr)
+            if (count > 1 && mController.mParameters.FindParamEntry(id, slot0) == nullptr)
                 continue;
             // Refused when this controller already listens to the id.
-            mListenerRegistry->AddListener(id, &mReactions);
+            mController.mListenerRegistry->AddListener(id, &mController.mReactions);
         }
     };
-    const InternalParamIds::SlotTables& tables = mInternalIds.GetSlotTables(0);
+    const InternalParamIds::SlotTables& tables = mController.mInternalIds.GetSlotTables(0);
     for (uint32_t k = 0; k < InternalParamIds::kInternalCount; ++k)
         listen(tables.mInternal[k], InternalGroupSize(k));
     for (uint32_t k = 0; k < InternalParamIds::kReservedVstCount; ++k)
@@ -204,58 +210,59 @@ void BaseController::StartUpAfterInitProcessing()
 
     if (const std::optional<uint32_t> panic =
             ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(instrument), "Panic"))
-        mPanicParamId = static_cast<int32_t>(MakeParamId(0, *panic));
+        mController.mPanicParamId = static_cast<int32_t>(MakeParamId(0, *panic));
 
-    mHostApplication = DetectHostApplication();
-    mHostKind = HostFamilyOf(mHostApplication);
-    const uint32_t hostCode = ToCode(mHostApplication);
+    mController.mHostApplication = DetectHostApplication();
+    mController.mHostKind = HostFamilyOf(mController.mHostApplication);
+    const uint32_t hostCode = ToCode(mController.mHostApplication);
 
     // The MIDI preference file names the controllers the product knows; no
     // MIDI output port is opened here, so no device counts as connected.
-    const std::string controllerName = mResources.mMidiPrefsPath.empty()
-                                           ? std::string()
-                                           : SelectStartUpMidiController(*this, mSlots[0].mPreferences);
+    const std::string controllerName =
+        mController.mResources.mMidiPrefsPath.empty()
+            ? std::string()
+            : SelectStartUpMidiController(mController, mController.mSlots[0].mPreferences);
 
     LoadMidiLearnFiles(controllerName);
-    if (auto* manager =
-            dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(&mMidiLearn.GetMidiConfigManager());
-        manager != nullptr && mHardwareControls.FindOutputMidiManager() != nullptr)
+    if (auto* manager = dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(
+            &mController.mMidiLearn.GetMidiConfigManager());
+        manager != nullptr && mController.mHardwareControls.FindOutputMidiManager() != nullptr)
     {
         // Learned RPNs go back to their controller; the controls follow the
         // loaded configuration.
-        mHardwareControls.FindOutputMidiManager()->AddRpnFeedbackActions(*manager);
-        mHardwareControls.FindOutputMidiManager()->BindAssignedParams(*manager, -1);
+        mController.mHardwareControls.FindOutputMidiManager()->AddRpnFeedbackActions(*manager);
+        mController.mHardwareControls.FindOutputMidiManager()->BindAssignedParams(*manager, -1);
     }
 
-    if (mPresetManager != nullptr)
-        mPresetManager->SetHardwareFilterDisplayItem(0);
-    mHardwareControls.CreateOutputHWManager();
+    if (mController.mPresetManager != nullptr)
+        mController.mPresetManager->SetHardwareFilterDisplayItem(0);
+    mController.mHardwareControls.CreateOutputHWManager();
 
-    mInitialised = true;
-    mTerminating.exchange(false, std::memory_order_acq_rel);
+    mController.mInitialised = true;
+    mController.mTerminating.exchange(false, std::memory_order_acq_rel);
 
-    if (mPresetManager != nullptr)
+    if (mController.mPresetManager != nullptr)
     {
         // Told as a change of the whole preset, which stays unmodified.
-        mPresetManager->DeliverMessage(PresetManager::kPresetModifiedMessage,
-                                       mPresetManager->GetCurrentPreset().id, 0, -1);
+        mController.mPresetManager->DeliverMessage(PresetManager::kPresetModifiedMessage,
+                                                   mController.mPresetManager->GetCurrentPreset().id, 0, -1);
     }
 
-    for (uint32_t n = 1; n <= InternalParamIds::kSlotCount && mPresetManager != nullptr; ++n)
-        mInstruments.SetSlotActiveParam(n, mSlots[n - 1].mInstrumentId);
+    for (uint32_t n = 1; n <= InternalParamIds::kSlotCount && mController.mPresetManager != nullptr; ++n)
+        mController.mInstruments.SetSlotActiveParam(n, mController.mSlots[n - 1].mInstrumentId);
 
-    if (mPresetManager != nullptr)
-        RecordSession(*mPresetManager, hostCode, mHostName, controllerName);
+    if (mController.mPresetManager != nullptr)
+        RecordSession(*mController.mPresetManager, hostCode, mController.mHostName, controllerName);
 
     // This host would record the MIDI the plug-in sends as part of the track.
-    if (hostCode == kDigitalPerformerCode && mProcessDataManager != nullptr)
-        mProcessDataManager->SetMidiOutEnabled(false);
+    if (hostCode == kDigitalPerformerCode && mController.mProcessDataManager != nullptr)
+        mController.mProcessDataManager->SetMidiOutEnabled(false);
 
     if (const std::optional<uint32_t> accessibility =
-            GetReservedInternalParamId(kReservedEnableAccessibility, 0);
-        accessibility && GetParameter(*accessibility) != nullptr)
+            mController.GetReservedInternalParamId(kReservedEnableAccessibility, 0);
+        accessibility && mController.GetParameter(*accessibility) != nullptr)
     {
-        std::ifstream file(mAccessibility.GetAccessibilityStatePath());
+        std::ifstream file(mController.mAccessibility.GetAccessibilityStatePath());
         if (file.is_open())
         {
             std::string line;
@@ -263,16 +270,45 @@ void BaseController::StartUpAfterInitProcessing()
             const bool on = line == "1";
             ControllerAccessibility::SetAccessibilityEnabled(on);
             ParamValue value(on ? 1.0f : 0.0f);
-            SetParamValueFromSource(ParamSource::kController, *accessibility, value);
+            mController.SetParamValueFromSource(ParamSource::kController, *accessibility, value);
         }
         else
         {
-            const ParamValue& value = GetParameter(*accessibility)->GetValue();
-            mAccessibility.WriteFlagFile(value.IsFloat() && value.GetFloat() > 0.5f);
+            const ParamValue& value = mController.GetParameter(*accessibility)->GetValue();
+            mController.mAccessibility.WriteFlagFile(value.IsFloat() && value.GetFloat() > 0.5f);
         }
     }
 
-    SendInstallStatistics(mPresetManager.get());
+    SendInstallStatistics(mController.mPresetManager.get());
+}
+
+bool StateRestore::InitDefaultPreset(const std::string& bank)
+{
+    DefaultPresetSources sources;
+    PresetManager* presets = mController.GetPresetManager();
+    sources.presetsRoot =
+        presets != nullptr ? presets->GetPresetsRootFolder() : GetFactoryPresetsRootFolder();
+    sources.defaultPresetFile = HostState::GetDefaultPresetFilePath();
+    // The factory bank ships read-only with the bundle.
+    sources.bundledPresetsRoot = ResourcePaths::GetBundledPresetsFolder();
+    return WrapperLib::InitDefaultPreset(bank, sources, mController.mHostState.GetDefaultPreset());
+}
+
+void StateRestore::LoadMidiLearnFiles(const std::string& controllerName)
+{
+    MidiLearn& midiLearn = mController.GetMidiLearn();
+    midiLearn.LoadMidiLearnFiles(controllerName, mController.mSlots[0].mInstrumentId,
+                                 mController.mResources.mMidiPrefsPath);
+    JuceBrenvikLib::MidiConfigManager& manager = midiLearn.GetMidiConfigManager();
+    // The pick-up mode the setting shows holds from the start, not only once
+    // the setting changes.
+    if (const std::optional<uint32_t> mode = mController.GetReservedInternalParamId(kTakeOverModeIndex, 0))
+    {
+        const int32_t index =
+            mController.GetParameters().GetItemIndex(*mode, mController.GetParamFloatValue(*mode));
+        if (index <= JuceBrenvikLib::kTakeoverScale)
+            manager.SetGlobalTakeover(index);
+    }
 }
 
 } // namespace Brenvik::WrapperLib

@@ -43,22 +43,22 @@ uint32_t PlayParameter()
 class PreviewController : public fixture::TestController
 {
 public:
-    explicit PreviewController(bool withPlayer) : mWithPlayer(withPlayer) {}
-    bool IsUrlAudioPlayerEnabled() override { return mWithPlayer; }
+    explicit PreviewController(bool withPlayer) { GetAudioPreview().SetUrlAudioPlayerEnabled(withPlayer); }
 
     // The parts of initialize the preview uses: the listener with its
     // timers and the preset manager.
     void OpenForPreview()
     {
         Load(0, kPreviewInstrument);
-        MessageThread::CallSync(
-            [this] { mMessageListener = std::make_unique<BaseControllerMessageListener>(this); });
+        MessageThread::CallSync([this] { mMessages.CreateListener(); });
         mPresetManager = std::make_unique<PresetManager>(this);
     }
     bool IsPreviewTimerRunning()
     {
         bool running = false;
-        MessageThread::CallSync([&] { running = mMessageListener->isTimerRunning(kAudioPreviewTimer); });
+        MessageThread::CallSync(
+            [&]
+            { running = mMessages.GetListener()->isTimerRunning(ControllerMessages::kAudioPreviewTimer); });
         return running;
     }
     // On the message thread, as the parameter model would.
@@ -75,7 +75,8 @@ public:
     }
     void TimerTick()
     {
-        MessageThread::CallSync([this] { OnControllerTimer(kAudioPreviewTimer); });
+        MessageThread::CallSync([this]
+                                { mMessages.OnControllerTimer(ControllerMessages::kAudioPreviewTimer); });
     }
     // The loudness of count host blocks.
     double Render(int count, int32_t samples = kPreviewBlock)
@@ -100,14 +101,9 @@ public:
         }
         return sum;
     }
-
-    using BaseController::mMessageListener;
-
-private:
-    bool mWithPlayer;
 };
 
-TEST(BaseControllerPreviewTest, AProductWithTheStoreBrowsesThroughTheStore)
+TEST(AudioPreviewTest, AProductWithTheStoreBrowsesThroughTheStore)
 {
     fixture::ControllerRig& rig = fixture::SharedRig();
     PlayParameter();
@@ -143,7 +139,7 @@ TEST(BaseControllerPreviewTest, AProductWithTheStoreBrowsesThroughTheStore)
     }
 }
 
-TEST(BaseControllerPreviewTest, OnlyAProductThatAsksForItHasAPreviewPlayer)
+TEST(AudioPreviewTest, OnlyAProductThatAsksForItHasAPreviewPlayer)
 {
     fixture::ControllerRig& rig = fixture::SharedRig();
     fixture::Mp3Writer writer;
@@ -159,10 +155,11 @@ TEST(BaseControllerPreviewTest, OnlyAProductThatAsksForItHasAPreviewPlayer)
         controller->OpenForPreview();
         Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kPreviewBlock, 48000.0};
         ASSERT_EQ(controller->setupProcessing(setup), Steinberg::kResultOk);
-        UrlAudioPlayer* player = controller->GetUrlAudioPlayer();
+        UrlAudioPlayer* player = controller->GetAudioPreview().GetUrlAudioPlayer();
         ASSERT_EQ(player != nullptr, withPlayer);
         ASSERT_EQ(controller->setupProcessing(setup), Steinberg::kResultOk);
-        EXPECT_EQ(controller->GetUrlAudioPlayer(), player) << "a new set-up keeps the player";
+        EXPECT_EQ(controller->GetAudioPreview().GetUrlAudioPlayer(), player)
+            << "a new set-up keeps the player";
 
         controller->mPresetManager->SetPreviewUrl("file://" + tone);
         controller->Play(true);

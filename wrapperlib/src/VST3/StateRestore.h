@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <pluginterfaces/base/ibstream.h>
+
+#include "jucebrenviklib/src/Preset/PresetData.h"
+
+namespace Brenvik::WrapperLib
+{
+
+class BaseController;
+
+// How the controller's state comes and goes: the host's project state read
+// and written (exactly one preset archive), a preset applied as the current
+// state with its reserved state entries, and the end of initialize that
+// applies the start-up sound. The host calls run on the message thread and
+// are complete when they return, so a getState right after a setState
+// answers the state just set; no exception reaches the host.
+class StateRestore
+{
+public:
+    explicit StateRestore(BaseController& controller) : mController(controller) {}
+    StateRestore(const StateRestore&) = delete;
+    StateRestore& operator=(const StateRestore&) = delete;
+
+    // The bodies of getState, setState and setComponentState; only the one
+    // host that delivers the component's state apart uses the last.
+    Steinberg::tresult GetState(Steinberg::IBStream* stream);
+    Steinberg::tresult SetState(Steinberg::IBStream* stream);
+    Steinberg::tresult SetComponentState(Steinberg::IBStream* stream);
+
+    // Applies a preset as the current state, its reserved state entries
+    // included; the preset manager's load result (0 without a manager).
+    // Message thread.
+    int32_t setStateFromPresetData(JuceBrenvikLib::PresetData& preset, bool applyModified);
+    // Selects the hardware controller the state was saved with.
+    void SetListParamFromText(const std::string& text);
+    // The restore-state message: applies what setState stored.
+    void ApplyRestoredState();
+    // The one values-changed restart that ends the application of a state.
+    void AnnounceRestoredValues() noexcept;
+    // The current MIDI-learn configuration as the state saves it, and its
+    // user-modified mark.
+    std::string GetStateMidiConfig(bool& modified);
+
+    // Reads the starting preset of a bank ("" for the product's) into the
+    // default preset; false, logged, when there is none.
+    bool InitDefaultPreset(const std::string& bank);
+    // Loads the factory, user and controller MIDI-learn files and selects
+    // the configuration of the controller.
+    void LoadMidiLearnFiles(const std::string& controllerName);
+
+    // The end of initialize, once processing exists: default preset or
+    // engines, preferences, helper listeners, host kind, MIDI set-up and
+    // the hardware connection, then the session record.
+    void StartUpAfterInitProcessing();
+
+private:
+    BaseController& mController;
+};
+
+} // namespace Brenvik::WrapperLib
