@@ -15,6 +15,7 @@
 #include "wrapperlib/src/VST3/ControllerApplyScopes.h"
 #include "wrapperlib/src/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/VST3/ControllerLog.h"
+#include "wrapperlib/src/VST3/HostState.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::WrapperLib
@@ -108,11 +109,6 @@ std::string NormaliseSavedControllerName(const std::string& name)
     return name;
 }
 
-void LogRestoreFailure(int32_t line, const std::string& message)
-{
-    LogConditionFailure("state", "false", BaseController::kSourceName, line, message);
-}
-
 // Clears the preset-loading flag however the application ends: a flag left
 // set would refuse every later host write.
 class PresetLoadingScope
@@ -138,12 +134,12 @@ template <typename Work> Steinberg::tresult RunHostCallGuarded(int32_t line, Wor
     }
     catch (const std::exception& error)
     {
-        LogRestoreFailure(line, error.what());
+        LogStateFailure(line, error.what());
         result = Steinberg::kResultFalse;
     }
     catch (...)
     {
-        LogRestoreFailure(line, "unknown exception");
+        LogStateFailure(line, "unknown exception");
         result = Steinberg::kResultFalse;
     }
     return result;
@@ -290,7 +286,7 @@ void StateRestore::AnnounceRestoredValues() noexcept
     }
     catch (...)
     {
-        LogRestoreFailure(__LINE__, "restartComponent failed");
+        LogStateFailure(__LINE__, "restartComponent failed");
     }
 }
 
