@@ -17,7 +17,7 @@ MORV_FUZZ_TARGET(fuzz_actions)
     Brenvik::Fuzz::ProductFixture::OnMessageThread(
         [&]
         {
-            Brenvik::WrapperLib::SlotData slotData = controller.GetSlotData(0);
+            Brenvik::WrapperLib::SlotData slotData = controller.GetParameters().GetSlotData(0);
             // Behaviours of earlier inputs go, as on a reload.
             slotData.mSlot->ClearBehaviours();
             try

@@ -513,13 +513,14 @@ struct PreviewProduct
     WrapperLib::PresetManager& Presets() const { return *controller->GetPresetManager(); }
     float Value(const std::string& name) const
     {
-        return controller->GetParamFloatValue(*WrapperLib::ParameterDescriptors::FindParamIdByName(51, name));
+        return controller->GetParameters().GetParamFloatValue(
+            *WrapperLib::ParameterDescriptors::FindParamIdByName(51, name));
     }
     float PreviewModeValue() const
     {
-        const std::optional<uint32_t> id = controller->GetReservedInternalParamId(
+        const std::optional<uint32_t> id = controller->GetParameters().GetReservedInternalParamId(
             static_cast<int32_t>(WrapperLib::InternalParamIds::kPreviewMode), 0);
-        return id ? controller->GetParamFloatValue(*id) : -1.0f;
+        return id ? controller->GetParameters().GetParamFloatValue(*id) : -1.0f;
     }
 
     WrapperLib::fixture::ControllerRig& rig = WrapperLib::fixture::SharedRig();
@@ -573,7 +574,7 @@ TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSo
                 if (edited)
                 {
                     WrapperLib::ParamValue value(0.4f);
-                    product.controller->SetParamValueFromSource(
+                    product.controller->GetParameters().SetParamValueFromSource(
                         WrapperLib::ParamSource::kController,
                         *WrapperLib::ParameterDescriptors::FindParamIdByName(51, "Osc1Level"), value);
                     product.Presets().SetCurrentPresetModified(true);

@@ -29,7 +29,7 @@ uint32_t RequireParam(const ActionReader& reader, WrapperLib::BaseController& co
                       const std::string& name)
 {
     const uint32_t id = reader.Resolve(name);
-    if (id == WrapperLib::kInvalidParamId || controller.GetParameter(id) == nullptr)
+    if (id == WrapperLib::kInvalidParamId || controller.GetParameters().GetParameter(id) == nullptr)
         BRENVIK_THROW("[EffectStartingValues] unknown param " + name);
     return id;
 }
@@ -60,8 +60,8 @@ EffectStartingValues::Create(const XmlNode& element, const std::string& tag,
             if (!type.mIsDiscrete || ItemNames(type).empty())
                 BRENVIK_THROW("[EffectStartingValues] type must be a list: " + type.mName);
             slot.starts.resize(ItemNames(type).size());
-            slot.lastType = WrapperLib::DiscreteItemIndex(slot.starts.size(),
-                                                          controller->GetParamFloatValue(slot.typeId));
+            slot.lastType = WrapperLib::DiscreteItemIndex(
+                slot.starts.size(), controller->GetParameters().GetParamFloatValue(slot.typeId));
             starter->mSlots.push_back(std::move(slot));
             prefixes.push_back(reader.Expand(ActionReader::Required(child, "prefix", tag)));
         });
@@ -155,13 +155,14 @@ void EffectStartingValues::Apply(const Slot& slot, size_t type)
         undo.OpenTransaction();
     const auto set = [this](uint32_t id, float target)
     {
-        if (mController->GetParamFloatValue(id) != target)
+        if (mController->GetParameters().GetParamFloatValue(id) != target)
             mController->SetParamValueFromSource(ParamSource::kCompleteEdit, id,
                                                  WrapperLib::ParamValue(target));
     };
     for (const Start& start : starts)
         set(start.id, start.value);
-    if (mEnableId != WrapperLib::kInvalidParamId && mController->GetParamFloatValue(mEnableId) < 0.5f)
+    if (mEnableId != WrapperLib::kInvalidParamId &&
+        mController->GetParameters().GetParamFloatValue(mEnableId) < 0.5f)
         set(mEnableId, 1.0f);
     if (ownTransaction)
         undo.EndTransaction(false);

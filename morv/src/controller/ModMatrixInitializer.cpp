@@ -64,7 +64,7 @@ void CheckRun(WrapperLib::BaseController& controller, uint32_t first, uint64_t c
     {
         const uint64_t id = first + k;
         if (id >= WrapperLib::kInvalidParamId ||
-            controller.GetParameter(static_cast<uint32_t>(id)) == nullptr)
+            controller.GetParameters().GetParameter(static_cast<uint32_t>(id)) == nullptr)
             BRENVIK_THROW(std::string("[ModMatrixInitializer] ") + what + " param " + std::to_string(id) +
                           " not found");
     }

@@ -49,7 +49,7 @@ public:
         controller.Load(1, kInitializerInstrument);
         controller.mPresetManager = std::make_unique<WrapperLib::PresetManager>(&controller);
     }
-    uint32_t Id(const std::string& name) { return controller.GetFunParamNameToId(1)(name); }
+    uint32_t Id(const std::string& name) { return controller.GetParameters().GetFunParamNameToId(1)(name); }
     void SetNamed(const std::string& name, float value) { Set(Id(name), value); }
     std::unique_ptr<WrapperLib::IParamAction> Make(const std::string& xml)
     {

@@ -39,19 +39,20 @@ bool MorvController::IsDerivedByEngine(uint32_t id)
                     { return static_cast<int32_t>(entry.processorId) == descriptor.mEngineParamIndex; });
     uint32_t condition = 0;
     if (!amount || !WrapperLib::ParameterDescriptors::GetParamIdFromEngineIndex(
-                       static_cast<uint32_t>(GetSlotInstrumentId(0)), 0,
+                       static_cast<uint32_t>(GetParameters().GetSlotInstrumentId(0)), 0,
                        static_cast<int32_t>(Processor::kConditionId), condition))
         return false;
     // A record's values are applied in the descriptors' order, where the
     // condition comes before its amounts: it is already in place.
-    const float step = GetParamFloatValue(condition) * static_cast<float>(Processor::kCustomCondition);
+    const float step =
+        GetParameters().GetParamFloatValue(condition) * static_cast<float>(Processor::kCustomCondition);
     return std::lround(step) < static_cast<long>(Processor::kCustomCondition);
 }
 
 const std::unordered_map<uint32_t, std::vector<MorvController::WriteThroughTarget>>&
 MorvController::WriteThroughIds()
 {
-    const int32_t instrument = GetSlotInstrumentId(0);
+    const int32_t instrument = GetParameters().GetSlotInstrumentId(0);
     if (instrument == mWriteThroughInstrument)
         return mWriteThroughIds;
     mWriteThroughIds.clear();

@@ -124,8 +124,9 @@ TEST(MorvControllerTest, ActionsFilesDeclareTheProductsBehavioursByTheirExactNam
     WrapperLib::MessageThread::CallSync(
         [&]
         {
-            WrapperLib::SlotData slotData = controller->GetSlotData(0);
-            controller->AddParameters(slotData, controller->GetInternalIds(false), kInstrument);
+            WrapperLib::SlotData slotData = controller->GetParameters().GetSlotData(0);
+            controller->GetParameters().AddParameters(
+                slotData, controller->GetParameters().GetInternalIds(false), kInstrument);
             WrapperLib::ActionsContext context;
             auto build = [&](const std::string& xml)
             {
@@ -208,7 +209,7 @@ TEST(MorvControllerTest, TheProductsActionsFileBuildsItsBehaviours)
     WrapperLib::MessageThread::CallSync(
         [&]
         {
-            WrapperLib::SlotData slotData = product.controller->GetSlotData(0);
+            WrapperLib::SlotData slotData = product.controller->GetParameters().GetSlotData(0);
             WrapperLib::ActionsContext context;
             for (
                 const auto& [body, error] : std::vector<std::pair<std::string, std::string>>{
@@ -232,11 +233,11 @@ TEST(MorvControllerTest, TheProductsActionsFileBuildsItsBehaviours)
         });
 
     ASSERT_NE(slot.mPolyLimiter, nullptr);
-    const std::optional<uint32_t> cap =
-        product.controller->GetReservedInternalParamId(WrapperLib::InternalParamIds::kPolyLimiter, 0);
+    const std::optional<uint32_t> cap = product.controller->GetParameters().GetReservedInternalParamId(
+        WrapperLib::InternalParamIds::kPolyLimiter, 0);
     ASSERT_TRUE(cap);
     // The limiter's items are "None" then 1 to 512 voices.
-    EXPECT_FLOAT_EQ(product.controller->GetParamFloatValue(*cap), 16.0f / 512.0f);
+    EXPECT_FLOAT_EQ(product.controller->GetParameters().GetParamFloatValue(*cap), 16.0f / 512.0f);
 
     ASSERT_NE(slot.mEngineCache, nullptr);
     const WrapperLib::PlugInsManager& engines = *product.controller->mPlugInsManager;
@@ -265,7 +266,7 @@ TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
             static_cast<uint32_t>(registry.GetDescriptor(cell).mEngineParamIndex), &value));
         return value;
     };
-    EXPECT_FLOAT_EQ(controller->GetParamFloatValue(cell), 0.5f);
+    EXPECT_FLOAT_EQ(controller->GetParameters().GetParamFloatValue(cell), 0.5f);
     EXPECT_FLOAT_EQ(engineValue(), 0.5f) << "no modulation";
 
     rig.OpenEditor();
@@ -318,7 +319,7 @@ TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
             // Both pop-ups open, to look at.
             WriteEditorPicture(*controller, "modulation");
         });
-    const float routed = controller->GetParamFloatValue(cell);
+    const float routed = controller->GetParameters().GetParamFloatValue(cell);
     EXPECT_NE(routed, 0.5f);
     rig.Render();
     EXPECT_FLOAT_EQ(engineValue(), routed);
@@ -328,7 +329,7 @@ TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
               "Vibrato to Cutoff : 0 % > 25 %");
 
     WrapperLib::MessageThread::CallSync([&] { undo.Undo(); });
-    EXPECT_FLOAT_EQ(controller->GetParamFloatValue(cell), 0.5f);
+    EXPECT_FLOAT_EQ(controller->GetParameters().GetParamFloatValue(cell), 0.5f);
     rig.Render();
     EXPECT_FLOAT_EQ(engineValue(), 0.5f);
 }
@@ -563,7 +564,7 @@ TEST(MorvControllerTest, TheFunctionTabsFollowSelectedFuncBothWays)
             EXPECT_TRUE(builder.FindComponent("Func3 Page")->isVisible());
             WriteEditorPicture(*rig.controller, "functions_sliding");
         });
-    EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(selected), 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ(rig.controller->GetParameters().GetParamFloatValue(selected), 2.0f / 3.0f);
     EXPECT_EQ(look("3"), (State{"page 3", "tab 3"}));
 
     // The host's automation, on the message thread as hosts send it; the
@@ -596,7 +597,7 @@ TEST(MorvControllerTest, TheFunctionTabsFollowSelectedFuncBothWays)
     rig.CloseEditor();
     rig.OpenEditor();
     EXPECT_EQ(look("4_reopened"), (State{"page 4", "tab 4"}));
-    EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(selected), 1.0f);
+    EXPECT_FLOAT_EQ(rig.controller->GetParameters().GetParamFloatValue(selected), 1.0f);
 }
 
 // "Copy to Function 3" of function 1's menu: function 3 takes every
@@ -617,7 +618,8 @@ TEST(MorvControllerTest, CopyingAFunctionToAnotherIsOneUndoStep)
                 rig.controller->SetParamValueFromSource(WrapperLib::ParamSource::kHost,
                                                         rig.Id("Func1_" + names[k]),
                                                         WrapperLib::ParamValue(values[k]));
-                before.push_back(rig.controller->GetParamFloatValue(rig.Id("Func3_" + names[k])));
+                before.push_back(
+                    rig.controller->GetParameters().GetParamFloatValue(rig.Id("Func3_" + names[k])));
                 ASSERT_NE(before.back(), values[k]) << names[k];
             }
         });
@@ -638,9 +640,11 @@ TEST(MorvControllerTest, CopyingAFunctionToAnotherIsOneUndoStep)
     rig.Render();
     for (size_t k = 0; k < names.size(); ++k)
     {
-        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.Id("Func3_" + names[k])), values[k])
+        EXPECT_FLOAT_EQ(rig.controller->GetParameters().GetParamFloatValue(rig.Id("Func3_" + names[k])),
+                        values[k])
             << names[k];
-        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.Id("Func1_" + names[k])), values[k])
+        EXPECT_FLOAT_EQ(rig.controller->GetParameters().GetParamFloatValue(rig.Id("Func1_" + names[k])),
+                        values[k])
             << names[k];
     }
     const std::vector<std::string> history = rig.History();
@@ -656,9 +660,11 @@ TEST(MorvControllerTest, CopyingAFunctionToAnotherIsOneUndoStep)
         });
     for (size_t k = 0; k < names.size(); ++k)
     {
-        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.Id("Func3_" + names[k])), before[k])
+        EXPECT_FLOAT_EQ(rig.controller->GetParameters().GetParamFloatValue(rig.Id("Func3_" + names[k])),
+                        before[k])
             << names[k];
-        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.Id("Func1_" + names[k])), values[k])
+        EXPECT_FLOAT_EQ(rig.controller->GetParameters().GetParamFloatValue(rig.Id("Func1_" + names[k])),
+                        values[k])
             << names[k];
     }
 }
@@ -666,7 +672,8 @@ TEST(MorvControllerTest, CopyingAFunctionToAnotherIsOneUndoStep)
 // A holder's destination: the 4 bytes of a parameter id, -1 for none.
 int32_t Holder(ProductInstance& product, const std::string& name)
 {
-    const WrapperLib::BaseParameter* holder = product.controller->GetParameter(product.Id(name));
+    const WrapperLib::BaseParameter* holder =
+        product.controller->GetParameters().GetParameter(product.Id(name));
     EXPECT_NE(holder, nullptr) << name;
     if (holder == nullptr || holder->GetValue().IsFloat() || holder->GetValue().GetDataSize() < 4)
         return -2;
@@ -677,7 +684,8 @@ int32_t Holder(ProductInstance& product, const std::string& name)
 
 std::string Text(ProductInstance& product, const std::string& name)
 {
-    const WrapperLib::ParamValue& value = product.controller->GetParameter(product.Id(name))->GetValue();
+    const WrapperLib::ParamValue& value =
+        product.controller->GetParameters().GetParameter(product.Id(name))->GetValue();
     const auto* bytes = reinterpret_cast<const char*>(value.GetData());
     return bytes != nullptr ? std::string(bytes, ::strnlen(bytes, static_cast<size_t>(value.GetDataSize())))
                             : std::string();
@@ -988,7 +996,7 @@ TEST(MorvControllerTest, EveryEffectTypeChosenInTheEditorIsHeardAtOnce)
         {
             std::vector<float> values;
             for (uint32_t id = 0; id < WrapperLib::ParameterDescriptors::GetVstParamCount(51); ++id)
-                values.push_back(rig.controller->GetParamFloatValue(id));
+                values.push_back(rig.controller->GetParameters().GetParamFloatValue(id));
             return values;
         }();
         // The musician's choice comes once the history takes a new step
@@ -1069,7 +1077,7 @@ TEST(MorvControllerTest, EveryEffectTypeChosenInTheEditorIsHeardAtOnce)
         EXPECT_EQ(rig.controller->GetUndo().GetUndoSystem().GetCurrentTransactionNumber(), step + 1);
         std::set<uint32_t> changed;
         for (uint32_t id = 0; id < before.size(); ++id)
-            if (rig.controller->GetParamFloatValue(id) != before[id])
+            if (rig.controller->GetParameters().GetParamFloatValue(id) != before[id])
                 changed.insert(id);
         EXPECT_TRUE(changed.count(type) == 1 && changed.count(enable) == 1);
         EXPECT_GE(changed.size(), 4u) << "starting values";
@@ -1091,7 +1099,7 @@ TEST(MorvControllerTest, EveryEffectTypeChosenInTheEditorIsHeardAtOnce)
         rig.Settle();
         EXPECT_EQ(rig.controller->GetUndo().GetUndoSystem().GetCurrentTransactionNumber(), step);
         for (uint32_t id = 0; id < before.size(); ++id)
-            EXPECT_EQ(rig.controller->GetParamFloatValue(id), before[id])
+            EXPECT_EQ(rig.controller->GetParameters().GetParamFloatValue(id), before[id])
                 << rig.controller->GetParamDescriptorById(id).mName;
         WrapperLib::MessageThread::CallSync(
             [&] { rig.controller->GetUndo().GetUndoSystem().EndTransaction(false); });
@@ -1124,7 +1132,7 @@ TEST(MorvControllerTest, ATypeFromTheHostOrAPresetKeepsItsOwnValues)
     ApplyFactoryLines(source, {"_Base.txt", "LoFiCrush.txt"});
     for (auto& [name, value] : preset.paramValues)
         if (const std::optional<uint32_t> id = WrapperLib::ParameterDescriptors::FindParamIdByName(51, name))
-            value = source.controller->GetParamFloatValue(*id);
+            value = source.controller->GetParameters().GetParamFloatValue(*id);
     preset.id.name = "Lo-Fi Crush";
     preset.id.pack = "Factory";
     const std::string folder = ProductRig().Resources() + "/Factory";
@@ -1143,7 +1151,7 @@ TEST(MorvControllerTest, ATypeFromTheHostOrAPresetKeepsItsOwnValues)
     // The preset's own crusher, not the starting one.
     const auto own = [&](const char* name)
     {
-        return source.controller->GetParamFloatValue(
+        return source.controller->GetParameters().GetParamFloatValue(
             *WrapperLib::ParameterDescriptors::FindParamIdByName(51, name));
     };
     for (const char* name : {"FX1_BitCrusher_Bitdepth", "FX1_BitCrusher_Downsample",
@@ -1252,7 +1260,7 @@ TEST(MorvControllerTest, TheProductsFourMacrosComeFromItsMappingFile)
             }
             // The reserved parameters the manager and the editor listen to.
             for (const int32_t index : {12, 14, 15, 16})
-                EXPECT_TRUE(product.controller->GetInternalParamId(index, 0)) << index;
+                EXPECT_TRUE(product.controller->GetParameters().GetInternalParamId(index, 0)) << index;
         });
 }
 
@@ -1578,7 +1586,8 @@ TEST(MorvControllerTest, AnAsynchronousPresetLoadPlaysAsTheSynchronousOne)
 
     const size_t count = WrapperLib::ParameterDescriptors::GetVstParamCount(51);
     for (uint32_t id = 0; id < count; ++id)
-        EXPECT_EQ(direct.controller->GetParamFloatValue(id), threaded.controller->GetParamFloatValue(id))
+        EXPECT_EQ(direct.controller->GetParameters().GetParamFloatValue(id),
+                  threaded.controller->GetParameters().GetParamFloatValue(id))
             << id;
     EXPECT_NEAR(threaded.Value("Filter_Freq"), 0.3f, 1e-6f);
     const std::vector<float> heard = direct.PlayNote(40);

@@ -288,7 +288,7 @@ public:
             const std::optional<uint32_t> id = WrapperLib::ParameterDescriptors::FindParamIdByName(51, name);
             if (!id || !registry.GetDescriptor(*id).mDefaultValue.IsFloat())
                 continue;
-            const float held = controller->GetParamFloatValue(*id);
+            const float held = controller->GetParameters().GetParamFloatValue(*id);
             if (std::abs(held - value) > 1e-5f)
                 differing.push_back(name + " held " + std::to_string(held) + " for " + std::to_string(value));
             const int32_t engineIndex = registry.GetDescriptor(*id).mEngineParamIndex;

@@ -78,9 +78,11 @@ std::unique_ptr<IParamAction> PolyConstrainer::Create(const XmlNode& element, co
         // of its starting value, so skipping the first change would let the
         // user's first unison change through unchecked.
         constrainer->mUnisonVoices = constrainer->mPolyphonyValues[constrainer->StepOf(
-            controller->GetParamFloatValue(constrainer->mIds[0]), constrainer->UnisonStepCount())];
+            controller->GetParameters().GetParamFloatValue(constrainer->mIds[0]),
+            constrainer->UnisonStepCount())];
         constrainer->mPolyphony = constrainer->mPolyphonyValues[constrainer->StepOf(
-            controller->GetParamFloatValue(constrainer->mIds[1]), constrainer->mPolyphonyValues.size())];
+            controller->GetParameters().GetParamFloatValue(constrainer->mIds[1]),
+            constrainer->mPolyphonyValues.size())];
         constrainer->mSkipFirstUnisonChange = false;
     }
     return constrainer;

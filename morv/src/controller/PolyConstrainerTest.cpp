@@ -46,7 +46,7 @@ public:
         for (const uint32_t id : {unison, poly})
             controller.GetParameters().RegisterParamListener(id, &heard);
     }
-    uint32_t Id(const std::string& name) { return controller.GetFunParamNameToId(1)(name); }
+    uint32_t Id(const std::string& name) { return controller.GetParameters().GetFunParamNameToId(1)(name); }
     std::unique_ptr<IParamAction> Make(const std::string& xml)
     {
         return Create(&PolyConstrainer::Create, xml, 1);

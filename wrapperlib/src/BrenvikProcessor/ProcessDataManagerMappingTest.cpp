@@ -50,7 +50,7 @@ TEST_F(ProcessDataManagerMappingTest, AMacroMovesItsTargetsWithinTheBlock)
     rig.ResizeTables();
     for (uint32_t k = 0; k < rig.manager->GetValueTables(0).mInternalValues.size(); ++k)
     {
-        const ParamValue& value = controller.GetParameter(kInternalParamFlag | k)->GetValue();
+        const ParamValue& value = controller.GetParameters().GetParameter(kInternalParamFlag | k)->GetValue();
         rig.manager->GetValueTables(0).mInternalValues[k] = value.IsFloat() ? value.GetFloat() : 0.0f;
     }
 

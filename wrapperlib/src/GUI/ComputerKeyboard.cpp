@@ -45,7 +45,7 @@ bool IsPlayableProduct(const BaseController* controller)
 {
     if (controller == nullptr)
         return false;
-    const int32_t id = controller->GetSlotInstrumentId(0);
+    const int32_t id = controller->GetParameters().GetSlotInstrumentId(0);
     if (id < 0 || id >= JuceBrenvikLib::kInstrumentCount)
         return false;
     const int32_t category = JuceBrenvikLib::kInstrumentCategories[static_cast<size_t>(id)];
@@ -58,7 +58,8 @@ void SetNoteParam(BaseController* controller, int32_t note, bool on, bool force)
 {
     if (controller == nullptr || note < 0 || note > 127)
         return;
-    const std::optional<uint32_t> base = controller->GetInternalParamId(InternalParamIds::kKeyboardNote1, 0);
+    const std::optional<uint32_t> base =
+        controller->GetParameters().GetInternalParamId(InternalParamIds::kKeyboardNote1, 0);
     if (!base)
         return;
     const uint32_t id = *base + static_cast<uint32_t>(note);

@@ -173,13 +173,14 @@ JucedBaseView* ControllerEditor::CreateEditorView()
             root->CreateSizeUpdaterTimer(view);
 
         float size = 0.0f;
-        const std::optional<uint32_t> sizeId = mController.GetInternalParamId(kGuiInternalGuiSize, 0);
-        if (mController.GetSlot(0, false).mPreferences.GetGuiValue(kGuiSizePreference, size))
+        const std::optional<uint32_t> sizeId =
+            mController.GetParameters().GetInternalParamId(kGuiInternalGuiSize, 0);
+        if (mController.GetParameters().GetSlot(0, false).mPreferences.GetGuiValue(kGuiSizePreference, size))
         {
-            if (sizeId && mController.GetParameter(*sizeId) != nullptr)
+            if (sizeId && mController.GetParameters().GetParameter(*sizeId) != nullptr)
             {
                 ParamValue value(size);
-                mController.SetParamValueFromSource(ParamSource::kController, *sizeId, value);
+                mController.GetParameters().SetParamValueFromSource(ParamSource::kController, *sizeId, value);
             }
         }
         else if (JucedUIBuilder* builder = GetUIBuilder(0))
@@ -207,11 +208,11 @@ JucedBaseView* ControllerEditor::CreateEditorView()
     }
     TraceScopeOut("init", BaseController::kSourceName, 5123, "createView");
     if (const std::optional<uint32_t> hostType =
-            mController.GetReservedInternalParamId(kGuiReservedPluginHostType, 0);
-        hostType && mController.GetParameter(*hostType) != nullptr)
+            mController.GetParameters().GetReservedInternalParamId(kGuiReservedPluginHostType, 0);
+        hostType && mController.GetParameters().GetParameter(*hostType) != nullptr)
     {
         ParamValue value(static_cast<float>(ToCode(mController.GetHostApplication())) * kGuiHostKindStep);
-        mController.SetParamValueFromSource(ParamSource::kController, *hostType, value);
+        mController.GetParameters().SetParamValueFromSource(ParamSource::kController, *hostType, value);
     }
     JuceBrenvikLib::Performance::IPerformanceManager* performance = mController.GetPerformanceManager();
     if (!sGuiFirstViewMade && performance != nullptr)
@@ -227,7 +228,7 @@ JucedBaseView* ControllerEditor::CreateEditorView()
 
 bool ControllerEditor::LoadGui(bool checkResourceNameCase)
 {
-    mController.GetSlot(0, false).mPreferences.Load();
+    mController.GetParameters().GetSlot(0, false).mPreferences.Load();
     // An open debug window goes with the old tree and comes back where it was.
     std::optional<juce::Rectangle<int>> debugWindowBounds;
     if (const JucedUIBuilder* previous = GetUIBuilder(0);
@@ -484,7 +485,7 @@ void ControllerEditor::UpdateSlotInstrumentView(uint32_t slot)
     if (!instrument || *instrument == 0)
         return;
     const std::string name = JuceBrenvikLib::GetInstrumentName(*instrument, true);
-    const bool changed = name != mController.GetSlot(slot, false).mInstrumentUI;
+    const bool changed = name != mController.GetParameters().GetSlot(slot, false).mInstrumentUI;
     mViewComponent->mCurrentSlotEdited(static_cast<int>(slot));
     if (presetManager->GetBrowserController() == nullptr)
         throw std::runtime_error(BaseController::kNoBrowser);
@@ -511,7 +512,7 @@ void ControllerEditor::FinishSlotInstrumentView(uint32_t slot, const std::string
     if (mViewComponent == nullptr)
         return;
     bool failed = false;
-    ControllerSlot& record = mController.GetSlot(slot, false);
+    ControllerSlot& record = mController.GetParameters().GetSlot(slot, false);
     if (rebuild && record.mInstrumentId != 0)
     {
         if (OpenSlotInstrumentView(slot, name, false, false))

@@ -160,9 +160,10 @@ TEST(BaseControllerGuiTest, EachViewTellsTheDetectedHostApplication)
 {
     GuiProduct product;
     constexpr int32_t kPluginHostType = 15;
-    const std::optional<uint32_t> id = product.controller->GetReservedInternalParamId(kPluginHostType, 0);
+    const std::optional<uint32_t> id =
+        product.controller->GetParameters().GetReservedInternalParamId(kPluginHostType, 0);
     ASSERT_TRUE(id);
-    ASSERT_NE(product.controller->GetParameter(*id), nullptr);
+    ASSERT_NE(product.controller->GetParameters().GetParameter(*id), nullptr);
     const std::pair<HostApplicationKind, std::string_view> cases[] = {
         {HostApplicationKind::kAppleLogic, "Apple Logic"},
         {HostApplicationKind::kCubase, "Steinberg Cubase"},
@@ -177,7 +178,7 @@ TEST(BaseControllerGuiTest, EachViewTellsTheDetectedHostApplication)
         ASSERT_NE(view, nullptr);
         fixture::Flush();
         view->release();
-        const float value = product.controller->GetParamFloatValue(*id);
+        const float value = product.controller->GetParameters().GetParamFloatValue(*id);
         const long item = std::lround(value * static_cast<float>(kHostApplicationCount - 1));
         ASSERT_TRUE(item >= 0 && item < static_cast<long>(kHostApplicationCount)) << name << ": " << value;
         EXPECT_EQ(HostApplicationNames[static_cast<size_t>(item)], name);

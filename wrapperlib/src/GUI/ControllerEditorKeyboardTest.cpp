@@ -224,7 +224,8 @@ TEST(BaseControllerKeyboardTest, KeysOfTheEditorPlayTheEngineAndReleasesEndTheir
     {
         SCOPED_TRACE("key " + std::to_string(k));
         mouse(presses[k], true);
-        EXPECT_GT(controller.GetParamFloatValue(notes[k]), 0.5f) << "pressed low on the key: loud";
+        EXPECT_GT(controller.GetParameters().GetParamFloatValue(notes[k]), 0.5f)
+            << "pressed low on the key: loud";
         product.Render(4);
         EXPECT_GT(product.PlayingVoices(), 0);
         // The engine's echoes of the press arrive on the output queue's timer;
@@ -232,7 +233,7 @@ TEST(BaseControllerKeyboardTest, KeysOfTheEditorPlayTheEngineAndReleasesEndTheir
         MessageThread::CallSync([&] { controller.GetProcessDataManager()->timerCallback(); });
 
         mouse(presses[k], false);
-        EXPECT_EQ(controller.GetParamFloatValue(notes[k]), 0.0f);
+        EXPECT_EQ(controller.GetParameters().GetParamFloatValue(notes[k]), 0.0f);
         // The voice ends with its release.
         int blocks = 0;
         while (product.PlayingVoices() > 0 && blocks < 48000 * 20 / kKeyboardTestBlock)

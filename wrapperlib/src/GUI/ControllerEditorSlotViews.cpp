@@ -134,7 +134,7 @@ bool ControllerEditor::OpenSlotInstrumentView(uint32_t slot, const std::string& 
     if (light && JuceBrenvikLib::IsSupersededInstrument(instrumentId))
         return true;
 
-    ControllerSlot& record = mController.GetSlot(slot, false);
+    ControllerSlot& record = mController.GetParameters().GetSlot(slot, false);
     record.mBuildingUI = true;
     struct BuildingFlagReset
     {
@@ -252,9 +252,10 @@ bool ControllerEditor::BuildSlotInstrumentView(uint32_t slot, const std::string&
     if (!light)
     {
         mController.GetEditorLink().SetSlotViewOpen(slot, true);
-        const std::optional<uint32_t> id =
-            mController.GetInternalParamId(kSlotViewMacroEditedIndex, static_cast<int32_t>(slot));
-        if (id && mController.GetParameters().FindParamEntry(*id, mController.GetSlotData(slot)) != nullptr)
+        const std::optional<uint32_t> id = mController.GetParameters().GetInternalParamId(
+            kSlotViewMacroEditedIndex, static_cast<int32_t>(slot));
+        if (id && mController.GetParameters().FindParamEntry(
+                      *id, mController.GetParameters().GetSlotData(slot)) != nullptr)
             mController.SetParamValueFromSource(ParamSource::kController, *id, ParamValue(1.0f));
     }
     return result;
@@ -385,7 +386,7 @@ void ControllerEditor::CloseSlotInstrumentView(uint32_t slot, bool notify)
         BRENVIK_LOG("gui", kLogError, "No instrument view for slot ", slot);
         return;
     }
-    mController.GetSlot(slot, false).mInstrumentUI.clear();
+    mController.GetParameters().GetSlot(slot, false).mInstrumentUI.clear();
     if (mViewComponent == nullptr)
         return;
     ReturnSlotViewParts(slot);
@@ -401,8 +402,9 @@ void ControllerEditor::CloseSlotInstrumentView(uint32_t slot, bool notify)
     if (!notify || !mController.GetUndo().IsUndoEnabled())
         return;
     const std::optional<uint32_t> id =
-        mController.GetInternalParamId(kSlotViewMacroEditedIndex, static_cast<int32_t>(slot));
-    if (id && mController.GetParameters().FindParamEntry(*id, mController.GetSlotData(slot)) != nullptr)
+        mController.GetParameters().GetInternalParamId(kSlotViewMacroEditedIndex, static_cast<int32_t>(slot));
+    if (id && mController.GetParameters().FindParamEntry(
+                  *id, mController.GetParameters().GetSlotData(slot)) != nullptr)
         mController.SetParamValueFromSource(ParamSource::kController, *id, ParamValue(0.0f));
 }
 

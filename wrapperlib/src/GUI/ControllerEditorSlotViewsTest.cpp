@@ -125,8 +125,8 @@ protected:
     }
     float MacroEdited() const
     {
-        const std::optional<uint32_t> id = mController->GetInternalParamId(14, 1);
-        return id ? mController->GetParamFloatValue(*id) : -2.0f;
+        const std::optional<uint32_t> id = mController->GetParameters().GetInternalParamId(14, 1);
+        return id ? mController->GetParameters().GetParamFloatValue(*id) : -2.0f;
     }
 
     Brenvik::testing::TempFolder mFolder;
@@ -272,7 +272,8 @@ TEST_F(BaseControllerSlotViewsTest, ClosingWithoutViewOrEditor)
         {
             // Editor open, no view: the flag and the parameter are reset.
             mController->SetParamValueFromSource(ParamSource::kController,
-                                                 *mController->GetInternalParamId(14, 1), ParamValue(1.0f));
+                                                 *mController->GetParameters().GetInternalParamId(14, 1),
+                                                 ParamValue(1.0f));
             mController->mSlots[1].mInstrumentUI = "Slotview V";
             mController->GetEditorLink().CloseSlotInstrumentView(1, true);
             EXPECT_EQ(mController->mSlots[1].mInstrumentUI, "");
@@ -280,7 +281,8 @@ TEST_F(BaseControllerSlotViewsTest, ClosingWithoutViewOrEditor)
 
             // Editor closed: only the name goes, nothing is built.
             mController->SetParamValueFromSource(ParamSource::kController,
-                                                 *mController->GetInternalParamId(14, 1), ParamValue(1.0f));
+                                                 *mController->GetParameters().GetInternalParamId(14, 1),
+                                                 ParamValue(1.0f));
             mController->mSlots[1].mInstrumentUI = "Slotview V";
             mController->Editor().mUIBuilders[0].reset();
             mMain.reset();

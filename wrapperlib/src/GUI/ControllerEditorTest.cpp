@@ -290,9 +290,9 @@ TEST(BaseControllerEditorTest, VisibilityIsKeptPerSlotAndAsksForTheEditorOnlyVal
             // Before initialisation only slot 0's flag is recorded.
             controller.GetEditorLink().SetGuiVisible(true);
             EXPECT_TRUE(controller.GetEditorLink().IsSlotGuiVisible(0));
-            EXPECT_TRUE(controller.WantsOnRequestReadBack(0));
-            EXPECT_FALSE(controller.WantsOnRequestReadBack(1));
-            EXPECT_FALSE(controller.WantsOnRequestReadBack(3));
+            EXPECT_TRUE(controller.GetParameters().WantsOnRequestReadBack(0));
+            EXPECT_FALSE(controller.GetParameters().WantsOnRequestReadBack(1));
+            EXPECT_FALSE(controller.GetParameters().WantsOnRequestReadBack(3));
 
             // The part being edited follows slot 0 once it has a builder.
             controller.mInitialised = true;
@@ -302,7 +302,7 @@ TEST(BaseControllerEditorTest, VisibilityIsKeptPerSlotAndAsksForTheEditorOnlyVal
             controller.Editor().CreateUIBuilder(2, "", nullptr);
             controller.GetEditorLink().SetGuiVisible(true);
             EXPECT_TRUE(controller.GetEditorLink().IsSlotGuiVisible(2));
-            EXPECT_TRUE(controller.WantsOnRequestReadBack(2));
+            EXPECT_TRUE(controller.GetParameters().WantsOnRequestReadBack(2));
             controller.GetEditorLink().SetGuiVisible(false);
             EXPECT_FALSE(controller.GetEditorLink().IsSlotGuiVisible(2));
             EXPECT_FALSE(controller.GetEditorLink().IsSlotGuiVisible(0));

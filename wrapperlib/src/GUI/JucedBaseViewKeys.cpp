@@ -113,7 +113,7 @@ bool JucedBaseView::HandleKeyCommand(const juce::KeyPress& key)
     if (const int32_t digit = KeyCommandDigit(keyCode); digit != 0 && alt && command)
     {
         if (builder != nullptr && mController != nullptr &&
-            !JuceBrenvikLib::IsEffectInstrument(mController->GetSlotInstrumentId(0)))
+            !JuceBrenvikLib::IsEffectInstrument(mController->GetParameters().GetSlotInstrumentId(0)))
             KeyCommandBrowser(*builder).SelectBrowserEntry(digit - 1);
         return true;
     }

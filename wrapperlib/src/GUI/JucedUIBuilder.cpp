@@ -60,7 +60,7 @@ void JucedUIBuilder::RebindParameterController(JuceBrenvikLib::IParameterControl
 uint32_t JucedUIBuilder::ResolveParameterId(const std::string& componentName,
                                             const std::string& parameterName, bool& internal) const
 {
-    const int32_t instrument = Controller().GetSlotInstrumentId(mSlot);
+    const int32_t instrument = Controller().GetParameters().GetSlotInstrumentId(mSlot);
     const std::optional<uint32_t> index =
         instrument >= 0
             ? ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(instrument), parameterName)
@@ -86,7 +86,7 @@ void WriteParamInfosLine(std::ofstream& out, const ParamDescriptor& descriptor, 
                          BaseController& controller)
 {
     float value = 0.0f;
-    if (const BaseParameter* parameter = controller.GetParameter(id))
+    if (const BaseParameter* parameter = controller.GetParameters().GetParameter(id))
     {
         if (parameter->GetValue().IsFloat())
             value = parameter->GetValue().GetFloat();
@@ -117,7 +117,7 @@ void JucedUIBuilder::WriteParameterInfos(int32_t includeMidiCcHelpers)
     // A file that cannot be opened drops every write.
     std::ofstream out(GetParameterInfosPath(), std::ios::out | std::ios::trunc);
     BRENVIK_LOG("gui", kLogNotice, "Parameters Infos");
-    const int32_t instrument = controller.GetSlotInstrumentId(mSlot);
+    const int32_t instrument = controller.GetParameters().GetSlotInstrumentId(mSlot);
     const ParameterDescriptors* descriptors =
         instrument > 0 ? ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument)) : nullptr;
     if (descriptors != nullptr)

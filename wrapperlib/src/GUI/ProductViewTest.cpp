@@ -1112,7 +1112,7 @@ TEST_F(ProductViewTest, TheLearnSwitchOpensTheAssignmentListWhoseRowsEditTheirRa
 
             const uint32_t learn = mController->GetMidiLearn().GetMidiAssignParamId();
             PressThroughPeer(root, builder->FindComponent("Midi_Learn_Switch"), time);
-            EXPECT_EQ(mController->GetParamFloatValue(learn), 1.0f);
+            EXPECT_EQ(mController->GetParameters().GetParamFloatValue(learn), 1.0f);
             EXPECT_TRUE(panel->isShowing());
 
             const std::optional<uint32_t> volume =
@@ -1157,7 +1157,8 @@ TEST_F(ProductViewTest, TheLearnSwitchOpensTheAssignmentListWhoseRowsEditTheirRa
 
             PressThroughPeer(root, builder->FindComponent("Midi Assignments Close"), time);
             EXPECT_FALSE(panel->isVisible());
-            EXPECT_EQ(mController->GetParamFloatValue(learn), 0.0f) << "closing the list ends learning";
+            EXPECT_EQ(mController->GetParameters().GetParamFloatValue(learn), 0.0f)
+                << "closing the list ends learning";
             root.removeFromDesktop();
         });
 }

@@ -142,7 +142,7 @@ int32_t ParamMappingMgr::GetSlotInstrument(int32_t slot) const
         return 0;
     const BaseController* controller = mPresetManager != nullptr ? mPresetManager->GetController() : nullptr;
     if (controller != nullptr)
-        return controller->GetSlotInstrumentId(static_cast<uint32_t>(slot));
+        return controller->GetParameters().GetSlotInstrumentId(static_cast<uint32_t>(slot));
     return mSlotStates[static_cast<size_t>(slot)].instrumentId;
 }
 

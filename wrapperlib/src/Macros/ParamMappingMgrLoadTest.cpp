@@ -231,7 +231,7 @@ TEST_F(ParamMappingMgrLoadTest, OldMultiPresetIdsAreMigrated)
         ::Brenvik::testing::LogCapture capture({"common"}, kLogError);
         LoadSlot0(false);
         // Ids no parameter has end unmapped, after the log says which.
-        const bool exists = controller.GetParameter(c.migrated) != nullptr;
+        const bool exists = controller.GetParameters().GetParameter(c.migrated) != nullptr;
         EXPECT_EQ(Holder(Load::Default(0)), exists ? static_cast<int32_t>(c.migrated) : -1) << c.label;
         EXPECT_EQ(capture.Matching("Mapped Param Id not found " + std::to_string(c.migrated)).size(),
                   exists ? 0u : 1u)
@@ -321,14 +321,16 @@ TEST_F(ParamMappingMgrLoadTest, APartTakingAnInstrumentGetsItsMappingFamilies)
     const int32_t holderId = Id(MakeParamId(1, *holder));
     EXPECT_EQ(part.families.at("Part").holderParamIds, std::vector<int32_t>{holderId});
     // Its holder is listened to, so that the part's destination follows it.
-    EXPECT_TRUE(controller.GetListenerRegistry().HasListener(static_cast<uint32_t>(holderId), &own));
+    EXPECT_TRUE(
+        controller.GetParameters().GetListenerRegistry().HasListener(static_cast<uint32_t>(holderId), &own));
     // The slot shown is still slot 0's.
     EXPECT_EQ(own.GetWorkingSlot(), 0u);
 
     controller.GetInstruments().ReloadParams(1, 0);
     EXPECT_EQ(own.GetSlotState(1).instrumentId, 0);
     EXPECT_TRUE(own.GetSlotState(1).families.empty());
-    EXPECT_FALSE(controller.GetListenerRegistry().HasListener(static_cast<uint32_t>(holderId), &own));
+    EXPECT_FALSE(
+        controller.GetParameters().GetListenerRegistry().HasListener(static_cast<uint32_t>(holderId), &own));
 }
 
 // The macro instrument: a slot update widens amounts that a default left.

@@ -58,7 +58,8 @@ protected:
             table.vst.push_back(Value(k));
         for (uint32_t k = 0; k < descriptors.GetInternalParamDescriptors().size(); ++k)
         {
-            const ParamValue& value = controller.GetParameter(kInternalParamFlag | k)->GetValue();
+            const ParamValue& value =
+                controller.GetParameters().GetParameter(kInternalParamFlag | k)->GetValue();
             table.internal.push_back(value.IsFloat() ? value.GetFloat() : 0.0f);
         }
         table.view[0] = {&table.vst, &table.internal};

@@ -273,7 +273,7 @@ TEST_F(ParamMappingMgrSlotsTest, GeneratedMacrosAreNamed)
         });
     const auto name = [&](uint32_t id)
     {
-        const ParamValue& value = controller.GetParameter(id)->GetValue();
+        const ParamValue& value = controller.GetParameters().GetParameter(id)->GetValue();
         return std::string(reinterpret_cast<const char*>(value.GetData()), value.GetDataSize());
     };
     // Macro 2 has a destination: only the empty macro 1 is generated.

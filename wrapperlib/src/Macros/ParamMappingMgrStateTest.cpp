@@ -174,13 +174,13 @@ TEST_F(ParamMappingMgrStateTest, HardwareSlotSelection)
     presets->SetBrowserController(
         std::make_unique<JuceBrenvikLib::PresetBrowserController>("", nullptr, std::vector<std::string>{}));
     EXPECT_FALSE(select(0, 2));
-    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(State::kControllerTab), 0.0f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(State::kControllerTab), 0.0f);
 
     presets->SetBrowserController(std::make_unique<AcceptingBrowser>());
     EXPECT_TRUE(select(0, 2));
-    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(State::kControllerTab), 1.0f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(State::kControllerTab), 1.0f);
     EXPECT_TRUE(select(2, 1));
-    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(State::kControllerTab), 0.5f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(State::kControllerTab), 0.5f);
 }
 
 } // namespace

@@ -455,9 +455,9 @@ TEST_F(ParamMappingMgrTest, ReservedParameterSetters)
 {
     ParamMappingMgr& mapping = Fresh();
     OnMessageThread([&] { mapping.SetAssignTargetParam(1000002); });
-    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Map::kAssignTarget), 1000002.0f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Map::kAssignTarget), 1000002.0f);
     OnMessageThread([&] { mapping.SetAssignTargetParam(-1); });
-    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Map::kAssignTarget), -1.0f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Map::kAssignTarget), -1.0f);
     // Absent reserved parameters are skipped.
     OnMessageThread([&] { mapping.SetSplitPointModeParam(true); });
 }

@@ -214,7 +214,8 @@ std::string OutputHWManager::CentreText(const std::string& text, size_t width)
 
 void OutputHWManager::SetHardwareDisplay(const std::string& payload, bool remember)
 {
-    const std::optional<uint32_t> id = mController->GetReservedInternalParamId(kHardwareDisplayIndex, 0);
+    const std::optional<uint32_t> id =
+        mController->GetParameters().GetReservedInternalParamId(kHardwareDisplayIndex, 0);
     if (!id)
         return;
     if (remember)
@@ -223,7 +224,7 @@ void OutputHWManager::SetHardwareDisplay(const std::string& payload, bool rememb
     ParamValue value;
     value.SetData(reinterpret_cast<const uint8_t*>(payload.data()),
                   std::min<uint64_t>(payload.size(), limit));
-    mController->SetParamValueFromSource(ParamSource::kController, *id, value);
+    mController->GetParameters().SetParamValueFromSource(ParamSource::kController, *id, value);
 }
 
 void OutputHWManager::SendScreen(const std::string& screen, const std::string& title,
@@ -412,7 +413,7 @@ void OutputHWManager::ShowParameter(int32_t paramId, int32_t cc, bool knobMode, 
         }
         else
         {
-            const auto lookup = mController->GetFunParamNameToId(slot);
+            const auto lookup = mController->GetParameters().GetFunParamNameToId(slot);
             uint32_t update = lookup(kTooltipUpdateName);
             uint32_t tooltip = lookup(kTooltipTextName);
             // The engine names its tooltip parameters its own way.
@@ -530,13 +531,15 @@ void OutputHWManager::RefreshParamDisplay(int32_t timerId)
         mController->SetParamValueFromSource(ParamSource::kController, update,
                                              ParamValue(static_cast<float>(mTooltipValue)));
         mParamValueText.clear();
-        if (BaseParameter* text = mController->GetParameter(static_cast<uint32_t>(mTooltipTextParamId)))
+        if (BaseParameter* text =
+                mController->GetParameters().GetParameter(static_cast<uint32_t>(mTooltipTextParamId)))
             if (const ParamValue& data = text->GetValue(); !data.IsFloat() && data.GetData() != nullptr)
             {
                 const auto* bytes = reinterpret_cast<const char*>(data.GetData());
                 mParamValueText.assign(bytes, strnlen(bytes, static_cast<size_t>(data.GetDataSize())));
             }
-        BuildParamPayload(mController->GetParamFloatValue(static_cast<uint32_t>(mShownParamId)));
+        BuildParamPayload(
+            mController->GetParameters().GetParamFloatValue(static_cast<uint32_t>(mShownParamId)));
         again = again || IsTimerRunning(kTooltipTimer);
     }
     if (!IsSilentController(mShownCc))

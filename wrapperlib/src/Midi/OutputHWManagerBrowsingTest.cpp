@@ -256,8 +256,8 @@ public:
     {
         const auto& names = InternalParamIds::GetInternalNames();
         const auto found = std::find(names.begin(), names.end(), name);
-        return controller.GetParamFloatValue(
-            *controller.GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0));
+        return controller.GetParameters().GetParamFloatValue(
+            *controller.GetParameters().GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0));
     }
     // The four screen-button LEDs, 0 to 3.
     std::vector<int> Leds()
@@ -274,11 +274,12 @@ public:
         const auto& names = InternalParamIds::GetInternalNames();
         const auto found = std::find(names.begin(), names.end(), name);
         if (found != names.end())
-            return *controller.GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0);
+            return *controller.GetParameters().GetInternalParamId(static_cast<int32_t>(found - names.begin()),
+                                                                  0);
         const auto& reservedInternal = InternalParamIds::GetReservedInternalNames();
         const auto reservedFound = std::find(reservedInternal.begin(), reservedInternal.end(), name);
         if (reservedFound != reservedInternal.end())
-            return controller
+            return controller.GetParameters()
                 .GetReservedInternalParamId(static_cast<int32_t>(reservedFound - reservedInternal.begin()), 0)
                 .value_or(0);
         const auto& reserved = InternalParamIds::GetReservedVstNames();
@@ -382,8 +383,8 @@ TEST(OutputHWManagerBrowsing, PartEditsStepListsWithinTheirEndsAndAnnounce)
             HwBrowsingController& controller = fixture.controller;
             const auto item = [&](int32_t number)
             {
-                const uint32_t id = *controller.GetInternalParamId(number, 0);
-                return controller.GetParamFloatValue(id);
+                const uint32_t id = *controller.GetParameters().GetInternalParamId(number, 0);
+                return controller.GetParameters().GetParamFloatValue(id);
             };
             controller.GetHardwareControls().SetHardwareTransposeOrOctave(1, 1, true);
             controller.GetHardwareControls().SetHardwareTransposeOrOctave(2, 1, false);
@@ -618,7 +619,7 @@ TEST(OutputHWManagerBrowsing, PartFieldsWrapAndSameStateSwitchesDoNothing)
             // The same state again: no hook, no refresh, no LED.
             fixture.controller.SetParamValueFromSource(
                 ParamSource::kController,
-                *fixture.controller.GetInternalParamId(
+                *fixture.controller.GetParameters().GetInternalParamId(
                     static_cast<int32_t>(std::find(InternalParamIds::GetInternalNames().begin(),
                                                    InternalParamIds::GetInternalNames().end(),
                                                    "HardwareDisplayLEDControl3") -
@@ -803,7 +804,7 @@ TEST(OutputHWManagerBrowsing, TheTimeoutKnobStepsTheSelectionAndSnapsBackToRest)
                 fixture.controller.GetHardwareControls().HandleHardwareControl(knob, ParamValue(c.value),
                                                                                c.source);
                 EXPECT_EQ(fixture.browser->GetBrowsedPresetId().name, c.browsed);
-                EXPECT_NEAR(fixture.controller.GetParamFloatValue(knob), c.after, 1.0e-5f);
+                EXPECT_NEAR(fixture.controller.GetParameters().GetParamFloatValue(knob), c.after, 1.0e-5f);
             }
             EXPECT_TRUE(fixture.browser->loads.empty());
         });
@@ -861,7 +862,7 @@ TEST(OutputHWManagerBrowsing, TheMultiFilterSnapshotAndShiftButtonsReachTheBrows
                 const uint32_t id = fixture.Id(control);
                 controller.SetParamValueFromSource(source, id, ParamValue(value));
                 controller.GetHardwareControls().HandleHardwareControl(id, ParamValue(value), source);
-                return controller.GetParamFloatValue(id);
+                return controller.GetParameters().GetParamFloatValue(id);
             };
 
             // A multi-filter press nobody takes goes back up; a taken one stays.
@@ -955,8 +956,9 @@ TEST(OutputHWManagerBrowsing, ACapableControllerSwapsItsKnobsWithShiftAndLeavesT
             EXPECT_EQ(browser.browsingOptions,
                       (std::array<bool, 7>{true, true, false, false, false, false, true}));
             EXPECT_EQ(browser.filterPanelOptions, (std::array<bool, 2>{true, false}));
-            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(fixture.Id("Hardware DorvelMk2 Filter Mode")),
-                            0.0f);
+            EXPECT_FLOAT_EQ(
+                controller.GetParameters().GetParamFloatValue(fixture.Id("Hardware DorvelMk2 Filter Mode")),
+                0.0f);
 
             // With Shift the preset knob browses the filters, without it the
             // filter knob browses the presets.
@@ -976,7 +978,7 @@ TEST(OutputHWManagerBrowsing, ACapableControllerSwapsItsKnobsWithShiftAndLeavesT
             controller.GetHardwareControls().HandleHardwareControl(previous, ParamValue(1.0f),
                                                                    ParamSource::kHost);
             EXPECT_EQ(browser.calls, (Texts{"Previous in tree"}));
-            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(previous), 0.0f);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(previous), 0.0f);
         });
 }
 
@@ -1089,14 +1091,14 @@ TEST(OutputHWManagerBrowsing, TheShellsInputDevicesChooseTheirController)
             notify(0, "");
             controller.GetShellLink().OnStandaloneHostNotification(0, nullptr, 0);
             EXPECT_EQ(output.GetCurrentControllerName(), "Dorvel Ziderivid mk3");
-            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(midiController), 0.0f);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(midiController), 0.0f);
             // The map's first controller with the device becomes current and
             // "MIDI Controller" names it among its items; a text without its
             // zero is read within its size.
             const char unterminated[] = {'K', 'e', 'y', 's'};
             controller.GetShellLink().OnStandaloneHostNotification(0, unterminated, sizeof(unterminated));
             EXPECT_EQ(output.GetCurrentControllerName(), "Plain");
-            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(midiController), 0.5f);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(midiController), 0.5f);
             // The device going and the focus request without an editor are
             // taken quietly.
             notify(1, "Keys");
@@ -1280,7 +1282,7 @@ TEST(OutputHWManagerBrowsing, TheControllerLockTakesTheKeyboardAndFollowsTheBrow
             {
                 controller.GetHardwareControls().GetPortLock().SetBrowserMode(c.mode);
                 EXPECT_EQ(mode(), c.mode);
-                EXPECT_FLOAT_EQ(controller.GetParamFloatValue(lock), c.lock) << c.mode;
+                EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(lock), c.lock) << c.mode;
             }
 
             // Switched on by the user: the list shows the current controller,
@@ -1292,12 +1294,13 @@ TEST(OutputHWManagerBrowsing, TheControllerLockTakesTheKeyboardAndFollowsTheBrow
             };
             fixture.ports->calls.clear();
             switchLock(1.0f, ParamSource::kHost);
-            EXPECT_EQ(controller.GetParameters().GetItemName(list, controller.GetParamFloatValue(list)),
+            EXPECT_EQ(controller.GetParameters().GetItemName(
+                          list, controller.GetParameters().GetParamFloatValue(list)),
                       "Dorvel Ziderivid mk3");
             Texts calls = fixture.ports->Calls();
             EXPECT_NE(std::find(calls.begin(), calls.end(), "lock 0"), calls.end());
             EXPECT_EQ(mode(), 2);
-            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(lock), 1.0f);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(lock), 1.0f);
             // Again with the list already right: the port is only locked.
             fixture.ports->calls.clear();
             switchLock(1.0f, ParamSource::kHost);
@@ -1307,7 +1310,7 @@ TEST(OutputHWManagerBrowsing, TheControllerLockTakesTheKeyboardAndFollowsTheBrow
             fixture.ports->lockResult = false;
             switchLock(1.0f, ParamSource::kHost);
             EXPECT_EQ(mode(), 0);
-            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(lock), 0.0f);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(lock), 0.0f);
             // The plug-in's own write of the switch asks nothing of the port.
             fixture.ports->calls.clear();
             switchLock(1.0f, ParamSource::kController);

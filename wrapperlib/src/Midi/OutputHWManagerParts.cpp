@@ -58,7 +58,7 @@ std::optional<uint32_t> OutputHWManager::FindInternal(std::string_view name) con
     const auto found = std::find(names.begin(), names.end(), name);
     if (found == names.end())
         return std::nullopt;
-    return mController->GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0);
+    return mController->GetParameters().GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0);
 }
 
 std::optional<int32_t> OutputHWManager::ReadNote(std::string_view name) const
@@ -426,8 +426,8 @@ void OutputHWManager::SendSoftConnect(bool active)
     BRENVIK_LOG("controllers", kLogDebug, "active=", active ? 1 : 0);
     const auto& names = InternalParamIds::GetReservedInternalNames();
     const auto found = std::find(names.begin(), names.end(), "HardwareSendSoftConnect");
-    const std::optional<uint32_t> id =
-        mController->GetReservedInternalParamId(static_cast<int32_t>(found - names.begin()), 0);
+    const std::optional<uint32_t> id = mController->GetParameters().GetReservedInternalParamId(
+        static_cast<int32_t>(found - names.begin()), 0);
     if (!id)
         return;
     mController->SetParamValueFromSource(ParamSource::kController, *id, ParamValue(active ? 1.0f : 0.0f));

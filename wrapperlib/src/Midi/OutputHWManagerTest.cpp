@@ -119,14 +119,15 @@ public:
                         action + R"(<controller name="Sabrel 3" midiname="Keys" patchid_global="5">)" +
                         action + R"(<controller name="Dorvel mk3" midiname="Keys" patchid_global="5">)" +
                         action + "</rootnode>");
-                const std::optional<uint32_t> display = controller.GetReservedInternalParamId(9, 0);
+                const std::optional<uint32_t> display =
+                    controller.GetParameters().GetReservedInternalParamId(9, 0);
                 OutputMidiManager& output = *controller.GetHardwareControls().FindOutputMidiManager();
                 output.LoadMIDIControllersFromFile(folder / "map.xml",
                                                    [display](const std::string& name) -> int64_t {
                                                        return name == "Hardware Display" && display ? *display
                                                                                                     : -1;
                                                    });
-                output.RegisterParamListeners(controller.GetListenerRegistry());
+                output.RegisterParamListeners(controller.GetParameters().GetListenerRegistry());
                 controller.GetHardwareControls().CreateOutputHWManager();
             });
     }
@@ -170,7 +171,8 @@ public:
     std::string DisplayValue()
     {
         const ParamValue& value =
-            controller.GetParamInterface(*controller.GetReservedInternalParamId(9, 0)).GetValue();
+            controller.GetParamInterface(*controller.GetParameters().GetReservedInternalParamId(9, 0))
+                .GetValue();
         return {reinterpret_cast<const char*>(value.GetData()), value.GetDataSize()};
     }
     // Everything on the message thread, where the timers cannot fire in
@@ -363,12 +365,13 @@ TEST(OutputHWManager, TheEngineWritesTheTooltipTextAndHiddenParametersShowNothin
             OutputHWManager& hw = fixture.Hw();
             HardwareController& controller = fixture.controller;
             fixture.Select("Plain");
-            const auto lookup = controller.GetFunParamNameToId(0);
+            const auto lookup = controller.GetParameters().GetFunParamNameToId(0);
             const uint32_t update = lookup("ToolTipUpdate");
             const uint32_t text = lookup("ToolTipText");
             hw.ShowParameter(0, 20, false, true, 0.5f);
             // The engine is asked; nothing is shown before it answers.
-            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(update), static_cast<float>(kCutoffTooltip));
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(update),
+                            static_cast<float>(kCutoffTooltip));
             EXPECT_EQ(hw.GetTooltipTextParamId(), static_cast<int32_t>(text));
             EXPECT_TRUE(hw.IsTimerRunning(OutputHWManager::kTooltipTimer));
             EXPECT_TRUE(fixture.Sent().empty());
@@ -379,7 +382,8 @@ TEST(OutputHWManager, TheEngineWritesTheTooltipTextAndHiddenParametersShowNothin
             controller.SetParamValueFromSource(ParamSource::kHost, text,
                                                ParamValue(std::string("1.2 kHz\0junk....", 16)));
             hw.timerCallback(OutputHWManager::kRefreshTimer);
-            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(update), static_cast<float>(kCutoffTooltip));
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(update),
+                            static_cast<float>(kCutoffTooltip));
             EXPECT_EQ(hw.GetParamValueText(), "1.2 kHz");
             const std::string payload = OutputHWManager::BuildTextFieldsPayload(
                 {{1, "Cutoff"}, {2, "1.2 kHz"}, {3, ""}, {4, std::string("c\x14\x1F;")}});
@@ -464,8 +468,8 @@ TEST(OutputHWManager, UndoLedsFollowTheHistory)
         [&]
         {
             HardwareController& controller = fixture.controller;
-            const uint32_t undoLed = *controller.GetInternalParamId(58, 0);
-            const uint32_t redoLed = *controller.GetInternalParamId(59, 0);
+            const uint32_t undoLed = *controller.GetParameters().GetInternalParamId(58, 0);
+            const uint32_t redoLed = *controller.GetParameters().GetInternalParamId(59, 0);
             ASSERT_EQ(controller.GetParamInterface(undoLed).GetName(), "HardwareUndoLEDControl");
             ASSERT_EQ(controller.GetParamInterface(redoLed).GetName(), "HardwareRedoLEDControl");
             auto leds = [&]
@@ -501,7 +505,7 @@ TEST(OutputHWManager, LearnedControllersShowOnControllersThatDisplayValues)
 
             fixture.Select("Dorvel Ziderivid mk3");
             controller.setParamNormalized(kHwFirstProxy + 20, 0.5);
-            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(kHwCutoff), 0.5f);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(kHwCutoff), 0.5f);
             EXPECT_TRUE(fixture.Sent().empty());
             EXPECT_EQ(fixture.Hw().GetParamName(), "");
 
@@ -695,11 +699,13 @@ public:
         const auto& names = InternalParamIds::GetInternalNames();
         const auto found = std::find(names.begin(), names.end(), name);
         if (found != names.end())
-            return *controller.GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0);
+            return *controller.GetParameters().GetInternalParamId(static_cast<int32_t>(found - names.begin()),
+                                                                  0);
         const auto& reserved = InternalParamIds::GetReservedInternalNames();
         const auto other = std::find(reserved.begin(), reserved.end(), name);
         if (other != reserved.end())
-            return *controller.GetReservedInternalParamId(static_cast<int32_t>(other - reserved.begin()), 0);
+            return *controller.GetParameters().GetReservedInternalParamId(
+                static_cast<int32_t>(other - reserved.begin()), 0);
         const auto& buttons = InternalParamIds::GetReservedVstNames();
         const auto button = std::find(buttons.begin(), buttons.end(), name);
         return *controller.GetParameters().GetReservedVstParamId(

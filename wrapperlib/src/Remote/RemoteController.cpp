@@ -304,7 +304,7 @@ std::string RemoteController::CompleteParamName(uint32_t slot, const std::string
     if (names.empty())
     {
         std::cout << "Creating param names set." << std::flush;
-        const auto instrument = static_cast<uint32_t>(controller->GetSlotInstrumentId(slot));
+        const auto instrument = static_cast<uint32_t>(controller->GetParameters().GetSlotInstrumentId(slot));
         if (const ParameterDescriptors* tables = ParameterDescriptors::FindDescriptors(instrument))
         {
             for (const ParamDescriptor& descriptor : tables->GetVstParamDescriptors())
@@ -453,7 +453,8 @@ void RemoteController::PrintMappingTree(std::string& out, uint32_t id, int depth
 void RemoteController::PrintMappingTreeBounded(std::string& out, uint32_t id, int depth,
                                                const std::string& prefix, std::vector<uint32_t>& path)
 {
-    out += GetParamDisplayName(id) + " (" + std::to_string(controller->GetParamFloatValue(id)) + "n)";
+    out += GetParamDisplayName(id) + " (" +
+           std::to_string(controller->GetParameters().GetParamFloatValue(id)) + "n)";
     if (depth <= 0)
     {
         out += "\n";

@@ -121,7 +121,7 @@ protected:
     float Value(uint32_t id)
     {
         float value = 0.0f;
-        MessageThread::CallSync([&] { value = controller->GetParamFloatValue(id); });
+        MessageThread::CallSync([&] { value = controller->GetParameters().GetParamFloatValue(id); });
         return value;
     }
 

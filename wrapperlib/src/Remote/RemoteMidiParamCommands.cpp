@@ -207,7 +207,7 @@ std::string RemoteController::NotePlayed(const Tokens& tokens)
 
 std::optional<uint32_t> RemoteController::ResolveParam(uint32_t slot, const std::string& name) const
 {
-    const auto instrument = static_cast<uint32_t>(controller->GetSlotInstrumentId(slot));
+    const auto instrument = static_cast<uint32_t>(controller->GetParameters().GetSlotInstrumentId(slot));
     std::optional<uint32_t> id;
     if (slot == 0)
         id = ParameterDescriptors::FindParamIdByPrefixedName(instrument, name);
@@ -215,7 +215,7 @@ std::optional<uint32_t> RemoteController::ResolveParam(uint32_t slot, const std:
         id = *local + slot * kParamIdsPerSlot;
     // A part's name ("_Slot1_...") names nothing where that part holds no
     // instrument, as on a product of one part.
-    if (id && controller->GetParameter(*id) == nullptr)
+    if (id && controller->GetParameters().GetParameter(*id) == nullptr)
         return std::nullopt;
     return id;
 }
@@ -280,7 +280,7 @@ std::string RemoteController::Set(const Tokens& tokens)
             }
             ParamValue value;
             value.SetData(bytes.data(), bytes.size());
-            controller->SetParamValueFromSource(ParamSource::kController, *id, value);
+            controller->GetParameters().SetParamValueFromSource(ParamSource::kController, *id, value);
             reply += "\"" + param + "\" -> \"" + text + "\"\n";
             continue;
         }
@@ -358,7 +358,7 @@ std::string RemoteController::Get(const Tokens& tokens)
         const ParamDescriptor& descriptor = DescriptorOf(*controller, *id);
         if (descriptor.mDefaultValue.IsFloat())
         {
-            const float n = controller->GetParamFloatValue(*id);
+            const float n = controller->GetParameters().GetParamFloatValue(*id);
             reply += param + ": " + std::to_string(DisplayedValue(descriptor, n)) + "(" + std::to_string(n) +
                      ")\n";
         }
@@ -396,7 +396,7 @@ std::string RemoteController::CompleteSet(const Tokens& tokens, uint64_t index)
     const ParamDescriptor& descriptor = DescriptorOf(*controller, *id);
     if (!descriptor.mDefaultValue.IsFloat())
         return {};
-    const float current = DisplayedValue(descriptor, controller->GetParamFloatValue(*id));
+    const float current = DisplayedValue(descriptor, controller->GetParameters().GetParamFloatValue(*id));
     if (descriptor.mItemList != nullptr)
     {
         const auto count = static_cast<int64_t>(descriptor.mItemList->mNames.size());

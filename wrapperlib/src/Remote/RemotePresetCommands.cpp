@@ -190,7 +190,7 @@ std::string RemoteController::SmoothPresetTransition(const Tokens& tokens)
     const bool on = word == "on";
     if (PlugInsManager* host = controller->GetPlugInsManager())
     {
-        const EngineCache* settings = controller->GetSlot(0, false).mEngineCache.get();
+        const EngineCache* settings = controller->GetParameters().GetSlot(0, false).mEngineCache.get();
         int32_t mode = 0;
         bool wait = false;
         if (on)

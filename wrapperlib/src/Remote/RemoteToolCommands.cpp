@@ -63,7 +63,8 @@ std::string RemoteController::ShowMacro(const Tokens& tokens)
                 continue;
             if (part >= 1)
                 id = ParameterDescriptors::FindParamIdByPrefixedName(
-                    static_cast<uint32_t>(controller->GetSlotInstrumentId(static_cast<uint32_t>(part))),
+                    static_cast<uint32_t>(
+                        controller->GetParameters().GetSlotInstrumentId(static_cast<uint32_t>(part))),
                     name);
             else
                 id = ParameterDescriptors::FindParamIdByName(kMacroNamesInstrument, name);

@@ -68,7 +68,9 @@ public:
             [&]
             {
                 ParamValue value(on ? 1.0f : 0.0f);
-                GetParameter(PlayParameter())->SetParamValue(value, ParamSource::kController, 0);
+                GetParameters()
+                    .GetParameter(PlayParameter())
+                    ->SetParamValue(value, ParamSource::kController, 0);
                 GetReactions().OnParamChanged(PlayParameter(), ParamValue(on ? 1.0f : 0.0f),
                                               ParamSource::kController);
             });

@@ -59,21 +59,21 @@ BaseController::BaseController()
       mGestures(mParameters, mParamMappingMgr, mUndo, mDescriptors, mTerminating,
                 {[this](auto call) { CallComponentHandler(std::move(call)); },
                  [this] { return mHostState.IsPresetLoading(); }, [this] { return mPresetManager.get(); },
-                 [this](uint32_t id) { return GetParameter(id); },
-                 [this](uint32_t id) { return GetParamFloatValue(id); },
+                 [this](uint32_t id) { return mParameters.GetParameter(id); },
+                 [this](uint32_t id) { return mParameters.GetParamFloatValue(id); },
                  [this](uint32_t slot) { return mSlots.at(slot).mInstrumentId; }}),
       mExports(mMidiLearn, mParameters, mUnits,
                [this](uint32_t slot) { return mSlots.at(slot).mInstrumentId; }),
       mEditorLink(std::make_unique<EditorLink>(
-          EditorLink::Owner{[this] { return IsMultiCoreOn(); }, [this] { return mInitialised; },
+          EditorLink::Owner{[this] { return mParameters.IsMultiCoreOn(); }, [this] { return mInitialised; },
                             [this]
                             { return mPresetManager != nullptr ? mPresetManager->GetSelectedPart() : 0; },
                             [this](uint32_t id, float value, ParamSource source)
                             {
-                                if (GetParameter(id) == nullptr)
+                                if (mParameters.GetParameter(id) == nullptr)
                                     return false;
                                 ParamValue held(value);
-                                SetParamValueFromSource(source, id, held);
+                                mParameters.SetParamValueFromSource(source, id, held);
                                 return true;
                             }},
           mParameters))
@@ -137,40 +137,6 @@ BaseController::~BaseController()
     dropOnMessageThread(mMessages.GetListenerHolder());
     // The last controller of the process takes the logger down with it.
     CLog::Release();
-}
-
-SlotData BaseController::GetSlotData(uint32_t slot)
-{
-    const bool live = UsesLiveParameterSet();
-    SlotData slotData;
-    slotData.mVstParameters = live ? &mLiveParameters : &parameters;
-    slotData.mListenerRegistry = mListenerRegistry.get();
-    slotData.mSlotId = static_cast<int32_t>(slot);
-    slotData.mLive = live;
-    if (slot < InternalParamIds::kSlotCount)
-        slotData.mSlot = live ? &mLiveSlots[slot] : &mSlots[slot];
-    return slotData;
-}
-
-bool BaseController::UsesLiveParameterSet() const
-{
-    if (mPresetManager == nullptr || !PresetManager::IsLivePresetThread())
-        return false;
-    const PresetManager::LoadJob* job = mPresetManager->GetCurrentJob();
-    return job != nullptr && job->mMode == PresetManager::kLiveLoad;
-}
-
-int32_t BaseController::GetLivePresetMode()
-{
-    return UsesLiveParameterSet() ? PresetManager::kLiveLoad : PresetManager::kNormalLoad;
-}
-
-int32_t BaseController::GetSlotInstrumentId(uint32_t slot) const
-{
-    if (slot >= InternalParamIds::kSlotCount)
-        return 0;
-    // The preset loader's thread reads the live-preset records.
-    return (UsesLiveParameterSet() ? mLiveSlots : mSlots)[slot].mInstrumentId;
 }
 
 Steinberg::tresult PLUGIN_API BaseController::getUnitByBus(Steinberg::Vst::MediaType type,

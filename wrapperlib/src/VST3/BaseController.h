@@ -57,7 +57,6 @@
 #include "wrapperlib/src/VST3/HostParamEdits.h"
 #include "wrapperlib/src/VST3/HostParameterOrder.h"
 #include "wrapperlib/src/VST3/HostState.h"
-#include "wrapperlib/src/VST3/IBaseController.h"
 #include "wrapperlib/src/VST3/IControllerEditor.h"
 #include "wrapperlib/src/VST3/INksPlugin.h"
 #include "wrapperlib/src/VST3/IParamManager.h"
@@ -104,10 +103,6 @@ class IStatisticsSink;
 struct ActionsContext;
 struct PostMessageToMessageQueue;
 
-class BaseController;
-// The "MultiCore" switch of slot 0; none when the instrument lacks it.
-std::optional<bool> ReadMultiCoreSwitch(BaseController& controller);
-
 // The plug-in's one VST 3 object: component, audio processor and edit
 // controller. It owns the parameter model of its processor slots (normal and
 // live-preset sets), the engine host's queues and the helper-parameter
@@ -115,9 +110,7 @@ std::optional<bool> ReadMultiCoreSwitch(BaseController& controller);
 // and the engine host. The product's controller derives from it.
 class BaseController : public BaseControllerInitFirst,
                        public SingleComponentEffect,
-                       public IBaseController,
                        public IParametersModifier,
-                       public IPlugInsOwner,
                        public Steinberg::Vst::IMidiMapping,
                        public IUserPresetFiles,
                        public IStandaloneHostListener,
@@ -159,11 +152,6 @@ public:
 
     // The message hop and timers, the sample-rate check, the store preview.
     ControllerMessages& GetMessages() { return mMessages; }
-    bool SetParamValue(ParamSource source, uint32_t id, ParamValue& value);
-    // Every value change ends here, whatever its source (see the source
-    // constants): hops to the message thread, then ApplyParamValue. value is
-    // moved from.
-    bool SetParamValueFromSource(ParamSource source, uint32_t id, ParamValue& value);
     virtual bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value);
     // The last step of a value change, on the message thread.
     ParamValueSetter& GetValueSetter() { return mValueSetter; }
@@ -193,11 +181,6 @@ public:
     // ---- Work done later on the message thread. ----
     ControllerTasks& GetTasks() { return mTasks; }
 
-    // A parameter name of the slot's instrument to its identifier (slot x
-    // 1000000 + index), kInvalidParamId when the instrument has no such
-    // parameter. The slot's record is chosen by the live-set rule when the
-    // function is called.
-    std::function<uint32_t(std::string)> GetFunParamNameToId(uint32_t slot);
     static constexpr const char* kBootFirstMessageMeasure = "Boot first message";
 
     // ---- Slot views after a preset load and small services. ----
@@ -208,77 +191,25 @@ public:
     // The store's audio preview.
     AudioPreview& GetAudioPreview() { return mAudioPreview; }
 
-    // The slot lookup context: the live-preset set when the calling thread is
-    // applying a live-preset load, else the normal set. A slot of 3 or more
-    // gives a context without slot record.
-    SlotData GetSlotData(uint32_t slot);
-    bool UsesLiveParameterSet() const;
-
     // The parameter model of the slots.
     SlotParameters& GetParameters() { return mParameters; }
-    // Null for id -1 or a parameter that does not exist.
-    BaseParameter* GetParameter(uint32_t id);
+    const SlotParameters& GetParameters() const { return mParameters; }
     // The descriptor of any id: that of the slot's instrument (or the given
     // one); ids of 4000000 and up, and failed lookups, give the default.
     const ParamDescriptor& GetParamDescriptorById(uint32_t id)
     {
         return mParameters.GetParamDescriptorById(id);
     }
-    int32_t GetSlotInstrumentId(uint32_t slot) const;
-
-    // IPlugInsOwner: binding an engine sends the values the controller
-    // holds (a default preset or a restored state), not the descriptors'.
-    bool ProvidesCurrentValues() override { return true; }
-    std::optional<float> FindParamFloatValue(uint32_t id) override;
-    bool FindParamData(uint32_t id, const void*& data, uint64_t& size) override;
-    // The engine hears "PresetLoading" around the values of a binding: after
-    // it, the engine knows its sound is loaded (its output meter runs).
-    std::optional<uint32_t> FindSlotInternalParamId(int32_t index, uint32_t slot) override
-    {
-        return GetInternalParamId(index, static_cast<int32_t>(slot));
-    }
-
-    // IParametersModifier.
-    std::optional<float> FindParamFloatValue(uint32_t id, const SlotData& slotData) override;
-    float GetParamFloatValue(uint32_t id) override;
-    float GetParamFloatAndChanged(uint32_t id, bool& changed) override;
-    bool GetInternalParamRaw(uint32_t id, uint64_t& size, const void*& data, bool& changed) override;
-    bool GetInternalParamRaw(uint32_t id, uint64_t& size, const void*& data) override;
-    int32_t GetLivePresetMode() override;
 
     // The parameter model's.
     ParamInterface& GetParamInterface(uint32_t id) { return mParameters.GetParamInterface(id); }
-    std::optional<uint32_t> GetInternalParamId(int32_t index, int32_t slot)
-    {
-        return mParameters.GetInternalParamId(index, slot);
-    }
-    std::optional<uint32_t> GetReservedInternalParamId(int32_t index, int32_t slot)
-    {
-        return mParameters.GetReservedInternalParamId(index, slot);
-    }
 
     // The NKS vendor-message exchange; its sink is the host context's, from
     // initialize to terminate.
     NKSHostNotifier& GetNKSHostNotifier() override { return mNKSNotifier; }
 
-    // IBaseController.
-    bool FindParamIdByName(const std::string& name, int32_t instrumentId) override;
-    bool IsParamOptimizeSave(const std::string& name, float& defaultValue, int32_t instrumentId) override;
-    bool IsParamSavedInState(const std::string& name, float& defaultValue, int32_t instrumentId) override;
-    bool IsParamSavedInPreset(const std::string& name, float& defaultValue, int32_t instrumentId) override;
-    bool IsParamResetOnLoad(const std::string& name, int32_t instrumentId) override;
-
     // The reactions to the controller's own helper parameters.
     HelperParamReactions& GetReactions() { return mReactions; }
-    bool IsMultiCoreOn() const { return mMultiCore.load(std::memory_order_acquire) != 0; }
-
-    const MpeSettings& GetMpeSettings() const { return mMpeSettings; }
-
-    // Creates a slot's parameters for an instrument (0 empties the slot) and
-    // fills the slot's entries of tables. An instrument without descriptor
-    // tables throws std::out_of_range and leaves the slot empty.
-    bool AddParameters(SlotData& slotData, InternalParamIds& tables, int32_t instrumentId);
-
     // The accessibility switch and its state file.
     ControllerAccessibility& GetAccessibility() { return mAccessibility; }
 
@@ -293,21 +224,7 @@ public:
     HostFamily GetHostKind() const { return mHostKind; }
     HostApplicationKind GetHostApplication() const { return mHostApplication; }
 
-    InternalParamIds& GetInternalIds(bool live) { return live ? mLiveInternalIds : mInternalIds; }
-    ControllerSlot& GetSlot(uint32_t slot, bool live) { return live ? mLiveSlots.at(slot) : mSlots.at(slot); }
-    Steinberg::Vst::ParameterContainer& GetVstParameters(bool live)
-    {
-        return live ? mLiveParameters : parameters;
-    }
-    ParamListenerRegistry& GetListenerRegistry() { return *mListenerRegistry; }
     PresetManager* GetPresetManager() const { return mPresetManager.get(); }
-    // After a preset was applied to slot: the slot's linked parameters (for
-    // slot 0 those of every slot) replay their values.
-    void ResynchronizeLinkedParams(uint32_t slot);
-    // After a preset was applied to slot: the slot's preset locks (for slot 0
-    // those of every slot), in order, put their locked values back; true when
-    // one did.
-    bool RestorePresetLockedValues(uint32_t slot);
     ProcessDataManager* GetProcessDataManager() const { return mProcessDataManager.get(); }
 
     // ---- Host state, start-up, editor, exports and live-preset exchange. ----
@@ -352,9 +269,6 @@ public:
     void editorAttached(Steinberg::Vst::EditorView* view) override;
     void editorRemoved(Steinberg::Vst::EditorView* view) override;
     void editorDestroyed(Steinberg::Vst::EditorView* view) override;
-    // The values only the editor shows are read from the engine while it
-    // shows them.
-    bool WantsOnRequestReadBack(uint32_t slot) override;
     JuceBrenvikLib::Performance::IPerformanceManager* GetPerformanceManager() const;
 
     // Exports for mapping the instrument onto hardware and host standards.
@@ -585,7 +499,7 @@ protected:
     AudioPreview mAudioPreview{mMessages};
     SlotEngineSwitch mEngineSwitch{{mSlots, mLiveSlots, mPlugInsManager, mPlugInsMixer, mProcessDataManager,
                                     mMessages.GetListenerHolder(), mHostApplication, mMultiCore,
-                                    [this] { return ReadMultiCoreSwitch(*this); }}};
+                                    [this] { return mParameters.ReadMultiCoreSwitch(); }}};
     // ---- end of the audio processing block. ----
 
     // ---- The editor, destroyed first. ----

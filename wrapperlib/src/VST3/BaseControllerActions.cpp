@@ -29,41 +29,4 @@
 namespace Brenvik::WrapperLib
 {
 
-void BaseController::ResynchronizeLinkedParams(uint32_t slot)
-{
-    const uint32_t last = slot == 0 ? InternalParamIds::kSlotCount - 1 : slot;
-    for (uint32_t s = slot; s <= last && s < InternalParamIds::kSlotCount; ++s)
-    {
-        const SlotData slotData = GetSlotData(s);
-        if (slotData.mSlot == nullptr)
-            continue;
-        // By index: a link's writes may not change the list, but stay safe.
-        auto& links = slotData.mSlot->mOwnedObjects[ControllerSlot::kLinkedList];
-        for (size_t k = 0; k < links.size(); ++k)
-        {
-            if (auto* linked = dynamic_cast<ParamLinked*>(links[k].get()))
-                linked->Resynchronize();
-        }
-    }
-}
-
-bool BaseController::RestorePresetLockedValues(uint32_t slot)
-{
-    const uint32_t last = slot == 0 ? InternalParamIds::kSlotCount - 1 : slot;
-    bool restored = false;
-    for (uint32_t s = slot; s <= last && s < InternalParamIds::kSlotCount; ++s)
-    {
-        const SlotData slotData = GetSlotData(s);
-        if (slotData.mSlot == nullptr)
-            continue;
-        auto& locks = slotData.mSlot->mOwnedObjects[ControllerSlot::kPresetLockList];
-        for (size_t k = 0; k < locks.size(); ++k)
-        {
-            if (auto* lock = dynamic_cast<PresetParametersLock*>(locks[k].get()))
-                restored = lock->RestoreLockedValues() || restored;
-        }
-    }
-    return restored;
-}
-
 } // namespace Brenvik::WrapperLib

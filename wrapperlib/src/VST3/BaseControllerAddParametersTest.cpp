@@ -43,7 +43,7 @@ TEST_F(AddParametersTest, Slot0ParametersComeFromTheDescriptors)
 
     const size_t vstCount = Tables().GetVstParamDescriptors().size();
     const size_t internalCount = Tables().GetInternalParamDescriptors().size();
-    Steinberg::Vst::ParameterContainer& host = controller.GetVstParameters(false);
+    Steinberg::Vst::ParameterContainer& host = controller.GetParameters().GetVstParameters(false);
     ASSERT_EQ(host.getParameterCount(), static_cast<Steinberg::int32>(vstCount));
     for (uint32_t k = 0; k < vstCount; ++k)
     {
@@ -56,15 +56,15 @@ TEST_F(AddParametersTest, Slot0ParametersComeFromTheDescriptors)
     EXPECT_EQ(controller.mSlots[0].mInternalParameters.size(), internalCount);
     EXPECT_TRUE(controller.mSlots[0].mVstParameters.empty());
     EXPECT_EQ(controller.mSlots[0].mInstrumentId, Standard::kInstrument);
-    EXPECT_EQ(controller.GetVstParameters(true).getParameterCount(), 0);
+    EXPECT_EQ(controller.GetParameters().GetVstParameters(true).getParameterCount(), 0);
 
     // Internal parameters start at their default, the change not yet told.
-    const BaseParameter* noteChannels = controller.GetParameter(Standard::kMpeNoteChannels);
+    const BaseParameter* noteChannels = controller.GetParameters().GetParameter(Standard::kMpeNoteChannels);
     ASSERT_NE(noteChannels, nullptr);
     EXPECT_EQ(noteChannels->GetId(), Standard::kMpeNoteChannels);
     EXPECT_FLOAT_EQ(noteChannels->GetValue().GetFloat(), 1.0f);
     EXPECT_TRUE(noteChannels->HasChangedSinceNotified());
-    const BaseParameter* data = controller.GetParameter(Standard::kSampleData);
+    const BaseParameter* data = controller.GetParameters().GetParameter(Standard::kSampleData);
     EXPECT_EQ(data->GetValue().GetDataSize(), 8u);
     EXPECT_FLOAT_EQ(data->GetDefaultValue(), 0.0f);
 }
@@ -119,18 +119,18 @@ TEST_F(AddParametersTest, OtherSlotsKeepTheirOwnListsAndOffsets)
     TestController& controller = *mController;
     controller.Load(1, Standard::kInstrument);
 
-    EXPECT_EQ(controller.GetVstParameters(false).getParameterCount(), 0);
+    EXPECT_EQ(controller.GetParameters().GetVstParameters(false).getParameterCount(), 0);
     ASSERT_EQ(controller.mSlots[1].mVstParameters.size(), Tables().GetVstParamDescriptors().size());
     EXPECT_EQ(controller.mSlots[1].mVstParameters[1]->GetId(), 1000001u);
     EXPECT_EQ(controller.mSlots[1].mInternalParameters[0].GetId(), kInternalParamFlag + 1000000u);
 
     // Helper ids carry the slot's offset: "KeyboardNote1" is internal 0.
-    EXPECT_EQ(controller.GetInternalParamId(InternalParamIds::kKeyboardNote1, 1),
+    EXPECT_EQ(controller.GetParameters().GetInternalParamId(InternalParamIds::kKeyboardNote1, 1),
               Standard::kKeyboardNote + 1000000u);
-    EXPECT_EQ(controller.GetReservedInternalParamId(InternalParamIds::kMidiChannel, 1),
+    EXPECT_EQ(controller.GetParameters().GetReservedInternalParamId(InternalParamIds::kMidiChannel, 1),
               Standard::kMidiChannel + 1000000u);
     EXPECT_EQ(controller.GetParameters().GetReservedVstParamId(3, 1), Standard::kProgramChange + 1000000u);
-    EXPECT_FALSE(controller.GetInternalParamId(InternalParamIds::kMultiCore, 1));
+    EXPECT_FALSE(controller.GetParameters().GetInternalParamId(InternalParamIds::kMultiCore, 1));
 }
 
 TEST_F(AddParametersTest, LoadingTheSameInstrumentAgainKeepsTheObjects)
@@ -138,15 +138,15 @@ TEST_F(AddParametersTest, LoadingTheSameInstrumentAgainKeepsTheObjects)
     TestController& controller = *mController;
     controller.Load(0, Standard::kInstrument);
     controller.Load(1, Standard::kInstrument);
-    const BaseParameter* internal = controller.GetParameter(Standard::kMpeEnabled);
-    const BaseParameter* host = controller.GetParameter(Standard::kCutoff);
-    const BaseParameter* other = controller.GetParameter(MakeParamId(1, Standard::kCutoff));
+    const BaseParameter* internal = controller.GetParameters().GetParameter(Standard::kMpeEnabled);
+    const BaseParameter* host = controller.GetParameters().GetParameter(Standard::kCutoff);
+    const BaseParameter* other = controller.GetParameters().GetParameter(MakeParamId(1, Standard::kCutoff));
 
     controller.Load(0, Standard::kInstrument);
     controller.Load(1, Standard::kInstrument);
-    EXPECT_EQ(controller.GetParameter(Standard::kMpeEnabled), internal);
-    EXPECT_EQ(controller.GetParameter(Standard::kCutoff), host);
-    EXPECT_EQ(controller.GetParameter(MakeParamId(1, Standard::kCutoff)), other);
+    EXPECT_EQ(controller.GetParameters().GetParameter(Standard::kMpeEnabled), internal);
+    EXPECT_EQ(controller.GetParameters().GetParameter(Standard::kCutoff), host);
+    EXPECT_EQ(controller.GetParameters().GetParameter(MakeParamId(1, Standard::kCutoff)), other);
 }
 
 TEST_F(AddParametersTest, InstrumentZeroEmptiesTheSlot)
@@ -154,19 +154,19 @@ TEST_F(AddParametersTest, InstrumentZeroEmptiesTheSlot)
     TestController& controller = *mController;
     controller.Load(0, Standard::kInstrument);
     ASSERT_TRUE(controller.GetParameters().HasReservedVstParam(3, 0));
-    ASSERT_TRUE(controller.GetInternalIds(false).GetMidiHelpers()[6][0].mFound);
+    ASSERT_TRUE(controller.GetParameters().GetInternalIds(false).GetMidiHelpers()[6][0].mFound);
 
     controller.Load(0, 0);
-    EXPECT_EQ(controller.GetVstParameters(false).getParameterCount(), 0);
+    EXPECT_EQ(controller.GetParameters().GetVstParameters(false).getParameterCount(), 0);
     EXPECT_TRUE(controller.mSlots[0].mInternalParameters.empty());
     EXPECT_EQ(controller.mSlots[0].mInstrumentId, 0);
     for (int32_t index = 0; index < 69; ++index)
-        EXPECT_FALSE(controller.GetInternalParamId(index, 0));
+        EXPECT_FALSE(controller.GetParameters().GetInternalParamId(index, 0));
     for (int32_t index = 0; index < 34; ++index)
         EXPECT_FALSE(controller.GetParameters().HasReservedVstParam(index, 0));
     for (int32_t index = 0; index < 25; ++index)
         EXPECT_FALSE(controller.GetParameters().HasReservedInternalParam(index, 0));
-    for (const auto& record : controller.GetInternalIds(false).GetMidiHelpers())
+    for (const auto& record : controller.GetParameters().GetInternalIds(false).GetMidiHelpers())
     {
         for (const auto& entry : record)
             EXPECT_FALSE(entry.mFound);
@@ -177,7 +177,7 @@ TEST_F(AddParametersTest, MidiControllerHelpersOfSlot0)
 {
     TestController& controller = *mController;
     controller.Load(0, Standard::kInstrument);
-    const auto& helpers = controller.GetInternalIds(false).GetMidiHelpers();
+    const auto& helpers = controller.GetParameters().GetInternalIds(false).GetMidiHelpers();
 
     // "VST3_CtrlModWheel" with its channel-1 helper but none for channel 3.
     const InternalParamIds::MidiHelperRecord& modWheel = helpers[6];
@@ -213,13 +213,13 @@ TEST_F(AddParametersTest, AnInstrumentWithoutTablesLeavesAnEmptySlot)
         EXPECT_TRUE(controller.mSlots[slot].mInternalParameters.empty());
         EXPECT_TRUE(controller.mSlots[slot].mVstParameters.empty());
         EXPECT_EQ(controller.mSlots[slot].mInstrumentId, 0);
-        EXPECT_FALSE(
-            controller.GetInternalParamId(InternalParamIds::kKeyboardNote1, static_cast<int32_t>(slot)));
+        EXPECT_FALSE(controller.GetParameters().GetInternalParamId(InternalParamIds::kKeyboardNote1,
+                                                                   static_cast<int32_t>(slot)));
     }
-    EXPECT_EQ(controller.GetVstParameters(false).getParameterCount(), 0);
+    EXPECT_EQ(controller.GetParameters().GetVstParameters(false).getParameterCount(), 0);
     // The slot can be filled again afterwards.
     controller.Load(0, Standard::kInstrument);
-    EXPECT_NE(controller.GetParameter(Standard::kCutoff), nullptr);
+    EXPECT_NE(controller.GetParameters().GetParameter(Standard::kCutoff), nullptr);
 }
 
 TEST_F(AddParametersTest, RebuildingASlotDropsOnlyItsListeners)
@@ -235,10 +235,12 @@ TEST_F(AddParametersTest, RebuildingASlotDropsOnlyItsListeners)
     controller.Load(1, 0);
     controller.Load(1, Standard::kInstrument);
     ParamValue value(0.6f);
-    controller.GetParameter(MakeParamId(1, Standard::kCutoff))
+    controller.GetParameters()
+        .GetParameter(MakeParamId(1, Standard::kCutoff))
         ->SetParamValue(value, ParamSource::kController, BaseParameter::kNotifyAlways);
     ParamValue other(0.6f);
-    controller.GetParameter(Standard::kCutoff)
+    controller.GetParameters()
+        .GetParameter(Standard::kCutoff)
         ->SetParamValue(other, ParamSource::kController, BaseParameter::kNotifyAlways);
     EXPECT_EQ(ofSlot1.calls, 0);
     EXPECT_EQ(ofSlot0.calls, 1);
@@ -251,20 +253,21 @@ TEST_F(AddParametersTest, TheLiveSetHasItsOwnObjects)
     controller.Load(0, Standard::kInstrument);
     controller.Load(0, Standard::kInstrument, true);
 
-    EXPECT_EQ(controller.GetVstParameters(true).getParameterCount(),
-              controller.GetVstParameters(false).getParameterCount());
-    EXPECT_NE(controller.GetVstParameters(true).getParameter(Standard::kCutoff),
-              controller.GetVstParameters(false).getParameter(Standard::kCutoff));
+    EXPECT_EQ(controller.GetParameters().GetVstParameters(true).getParameterCount(),
+              controller.GetParameters().GetVstParameters(false).getParameterCount());
+    EXPECT_NE(controller.GetParameters().GetVstParameters(true).getParameter(Standard::kCutoff),
+              controller.GetParameters().GetVstParameters(false).getParameter(Standard::kCutoff));
     EXPECT_EQ(controller.mLiveSlots[0].mInternalParameters.size(),
               controller.mSlots[0].mInternalParameters.size());
-    EXPECT_EQ(controller.GetInternalIds(true).GetInternalParamId(InternalParamIds::kMpeEnabled, 0),
-              Standard::kMpeEnabled);
+    EXPECT_EQ(
+        controller.GetParameters().GetInternalIds(true).GetInternalParamId(InternalParamIds::kMpeEnabled, 0),
+        Standard::kMpeEnabled);
 
     // Emptying the live slot leaves the normal one alone.
     controller.Load(0, 0, true);
-    EXPECT_EQ(controller.GetVstParameters(true).getParameterCount(), 0);
-    EXPECT_NE(controller.GetParameter(Standard::kCutoff), nullptr);
-    EXPECT_TRUE(controller.GetInternalParamId(InternalParamIds::kMpeEnabled, 0));
+    EXPECT_EQ(controller.GetParameters().GetVstParameters(true).getParameterCount(), 0);
+    EXPECT_NE(controller.GetParameters().GetParameter(Standard::kCutoff), nullptr);
+    EXPECT_TRUE(controller.GetParameters().GetInternalParamId(InternalParamIds::kMpeEnabled, 0));
 }
 
 } // namespace

@@ -69,11 +69,6 @@ void BaseController::editorDestroyed(Steinberg::Vst::EditorView* view)
         mEditorLink->GetEditor()->OnViewDestroyed(view);
 }
 
-bool BaseController::WantsOnRequestReadBack(uint32_t slot)
-{
-    return slot < 3 && mEditorLink->IsSlotGuiVisible(slot);
-}
-
 JuceBrenvikLib::Performance::IPerformanceManager* BaseController::GetPerformanceManager() const
 {
     return mPerformanceManager;

@@ -31,9 +31,12 @@ struct BaseController::ProcessDataOwnerFace : public IProcessDataOwner
     }
     int32_t GetSlotInstrumentId(uint32_t slot) const override
     {
-        return mController.GetSlotInstrumentId(slot);
+        return mController.GetParameters().GetSlotInstrumentId(slot);
     }
-    float GetParamFloatValue(uint32_t id) override { return mController.GetParamFloatValue(id); }
+    float GetParamFloatValue(uint32_t id) override
+    {
+        return mController.GetParameters().GetParamFloatValue(id);
+    }
     bool IsPresetLoading() override { return mController.GetHostState().IsPresetLoading(); }
     uint32_t GetProcessorSlotCount() override
     {
@@ -54,11 +57,11 @@ struct BaseController::ProcessDataOwnerFace : public IProcessDataOwner
     }
     std::optional<uint32_t> GetReservedInternalParamId(int32_t index, int32_t slot) override
     {
-        return mController.GetReservedInternalParamId(index, slot);
+        return mController.GetParameters().GetReservedInternalParamId(index, slot);
     }
     std::optional<uint32_t> GetInternalParamId(int32_t index, int32_t slot) override
     {
-        return mController.GetInternalParamId(index, slot);
+        return mController.GetParameters().GetInternalParamId(index, slot);
     }
     ParamMappingMgr* GetParamMappingMgr() override { return &mController.GetParamMappingMgr(); }
     JuceBrenvikLib::MidiConfigManager* GetMidiConfigManager() override
@@ -99,7 +102,8 @@ void BaseController::BindProcessDataManager()
     mProcessDataManager->SetUp(&mEngineHost, mPlugInsMixer.get());
     if (mPlugInsMixer != nullptr)
     {
-        if (const std::optional<uint32_t> cpu = GetReservedInternalParamId(InternalParamIds::kCpu, 0))
+        if (const std::optional<uint32_t> cpu =
+                mParameters.GetReservedInternalParamId(InternalParamIds::kCpu, 0))
             mPlugInsMixer->SetCpuParamId(*cpu);
     }
 }

@@ -95,11 +95,11 @@ TEST_F(HostEditsTest, OutOfRangeValuesAndPresetLoadsChangeNothing)
     for (const Case& item : cases)
     {
         EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, item.value), item.result) << item.value;
-        EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kCutoff), 0.25f);
+        EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kCutoff), 0.25f);
     }
     controller.GetHostState().ExchangePresetLoading(true);
     EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, 0.5), Steinberg::kResultFalse);
-    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kCutoff), 0.25f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kCutoff), 0.25f);
 }
 
 // A host that plays an edit back late (on a timer) after a preset was
@@ -115,9 +115,9 @@ TEST_F(HostEditsTest, AnEditPlayedBackAfterAPresetLeavesThePresetsValue)
             controller.SetParamValueFromSource(ParamSource::kController, Values::kCutoff, ParamValue(0.4f));
         });
     EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, 0.9f), Steinberg::kResultOk);
-    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kCutoff), 0.4f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kCutoff), 0.4f);
     EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, 0.9f), Steinberg::kResultOk);
-    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kCutoff), 0.9f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kCutoff), 0.9f);
 }
 
 // A host that sets the plug-in to each edit it takes, again if the value
@@ -176,13 +176,13 @@ TEST_F(HostEditsTest, AnEditTheHostTakesAfterAPresetLeavesThePresetsValue)
                 });
         }
         controller.mHostThreadCalls->RunPending();
-        EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kCutoff), 0.4f) << taken;
+        EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kCutoff), 0.4f) << taken;
         EXPECT_EQ(reflecting.Kinds(), taken ? "pr" : "r");
         EXPECT_EQ(reflecting.Restarts(), std::vector<Steinberg::int32>{Steinberg::Vst::kParamValuesChanged});
     }
     // A later write of that value is the host's own.
     EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, 0.9f), Steinberg::kResultOk);
-    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kCutoff), 0.9f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kCutoff), 0.9f);
 }
 
 TEST_F(HostEditsTest, HostAutomationSetsTheParameterOnceAndTakesItFromLearnedControllers)
@@ -210,25 +210,26 @@ TEST_F(HostEditsTest, LearnedControllersApplyRangeRelativeStepsAndTakeover)
     Assign(1, 3, Values::kLevel, 0.2f, 0.8f, true);
     const uint32_t proxy = Proxy(3, 1);
     EXPECT_EQ(controller.setParamNormalized(proxy, 64.0 / 127.0), Steinberg::kResultOk);
-    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kLevel), 0.5f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kLevel), 0.5f);
     controller.setParamNormalized(proxy, 1.0);
     const float range = 102.0f / 127.0f - 25.0f / 127.0f;
-    EXPECT_NEAR(controller.GetParamFloatValue(Values::kLevel), 0.5f + (1.0f - 0.50393701f) * range, 1e-6);
+    EXPECT_NEAR(controller.GetParameters().GetParamFloatValue(Values::kLevel),
+                0.5f + (1.0f - 0.50393701f) * range, 1e-6);
     for (int32_t k = 0; k < 4; ++k)
         controller.setParamNormalized(proxy, 1.0);
-    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kLevel), 102.0f / 127.0f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kLevel), 102.0f / 127.0f);
 
     // A relative range edited upside down turns the steps round and keeps
     // the value between its bounds.
     Assign(5, 3, Values::kLevel, 0.8f, 0.2f, true);
     for (int32_t k = 0; k < 6; ++k)
         controller.setParamNormalized(Proxy(3, 5), 0.0);
-    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kLevel), 102.0f / 127.0f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kLevel), 102.0f / 127.0f);
 
     // Absolute with the range, no takeover.
     Assign(7, 0, Values::kCutoff, 0.0f, 0.5f);
     controller.setParamNormalized(Proxy(0, 7), 1.0);
-    EXPECT_NEAR(controller.GetParamFloatValue(Values::kCutoff), 64.0f / 127.0f, 1e-6);
+    EXPECT_NEAR(controller.GetParameters().GetParamFloatValue(Values::kCutoff), 64.0f / 127.0f, 1e-6);
 
     Brenvik::testing::LogCapture capture({"parameters", "midi", "message", "internal"}, kLogInfo);
     EXPECT_EQ(controller.setParamNormalized(Proxy(3, 2), 0.5), Steinberg::kResultOk);

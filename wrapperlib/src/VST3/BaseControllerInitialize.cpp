@@ -176,7 +176,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     mPresetManager->SetUserPresetsFolder(PresetManager::GetDefaultUserPresetsFolder());
     mPresetManager->SetPresetParamWrapper(std::make_unique<PresetParamWrapper>(this));
 
-    if (ControllerSlot* slot = GetSlotData(0).mSlot)
+    if (ControllerSlot* slot = mParameters.GetSlotData(0).mSlot)
         slot->mPreferences.Load();
 
     PresetBrowserSetup(mPresetManager.get(), mSlots[0].mPreferences)
@@ -204,11 +204,11 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     // Without one the start-up selects the slot engines instead.
     mStateRestore.InitDefaultPreset("");
 
-    SlotData slotData = GetSlotData(0);
+    SlotData slotData = mParameters.GetSlotData(0);
     slotData.mSlot = &mSlots[0];
     slotData.mVstParameters = &parameters;
     slotData.mLive = false;
-    AddParameters(slotData, mInternalIds, mSlots[0].mInstrumentId);
+    mParameters.AddParameters(slotData, mInternalIds, mSlots[0].mInstrumentId);
 
     // A broken mapping file costs the macros their destinations, never the
     // plug-in.
@@ -255,7 +255,7 @@ bool BaseController::InitProcessing()
         mSlots[0].mPolyLimiter->ApplyConfiguration(PlugInsManager::kMainInstrumentIndex, false);
 
     bool result = true;
-    if (!mPlugInsManager->Init(this, mPerformanceSink.get()))
+    if (!mPlugInsManager->Init(&mParameters, mPerformanceSink.get()))
     {
         BRENVIK_LOG_AT("init", kLogError, "mPlugInsManager->Init(this) failed: ", " [ ",
                        "virtual bool Brenvik::WrapperLib::BaseController::InitProcessing()", " ] ");

@@ -56,7 +56,7 @@ TEST(BaseControllerLifecycleTest, InitializeTerminateInitialize)
     ASSERT_EQ(controller.initialize(nullptr), Steinberg::kResultOk);
     EXPECT_TRUE(controller.mInitialised);
     EXPECT_FALSE(controller.GetHostState().IsInitialising());
-    EXPECT_EQ(controller.GetSlotInstrumentId(0), 51);
+    EXPECT_EQ(controller.GetParameters().GetSlotInstrumentId(0), 51);
     EXPECT_GT(controller.getParameterCount(), 3);
     ASSERT_NE(controller.GetPlugInsManager(), nullptr);
     EXPECT_FALSE(controller.GetPlugInsManager()->ActiveSlot(0).IsEmpty());
@@ -65,7 +65,9 @@ TEST(BaseControllerLifecycleTest, InitializeTerminateInitialize)
     EXPECT_EQ(controller.getBusCount(Steinberg::Vst::kAudio, Steinberg::Vst::kOutput), 1);
     EXPECT_EQ(controller.getBusCount(Steinberg::Vst::kEvent, Steinberg::Vst::kInput), 1);
     // SlotActive1 follows slot 0's instrument.
-    EXPECT_EQ(controller.GetParamFloatValue(*controller.GetInternalParamId(2, 0)), 1.0f);
+    EXPECT_EQ(
+        controller.GetParameters().GetParamFloatValue(*controller.GetParameters().GetInternalParamId(2, 0)),
+        1.0f);
 
     // Directly hosted: a second call changes nothing.
     EXPECT_EQ(controller.initialize(nullptr), Steinberg::kResultOk);
@@ -359,20 +361,22 @@ TEST(BaseControllerLifecycleTest, ValueSetOnAWorkerThreadAppliesOnTheMessageThre
 
     ParamValue value(0.25f);
     bool accepted = false;
-    std::thread worker([&]
-                       { accepted = controller.SetParamValue(ParamSource::kCompleteEdit, volume, value); });
+    std::thread worker(
+        [&]
+        { accepted = controller.GetParameters().SetParamValue(ParamSource::kCompleteEdit, volume, value); });
     worker.join();
     EXPECT_TRUE(accepted);
     EXPECT_TRUE(value.EqualsFloat(0.0f)) << "the value moved into the message";
-    EXPECT_NE(controller.GetParamFloatValue(volume), 0.25f);
+    EXPECT_NE(controller.GetParameters().GetParamFloatValue(volume), 0.25f);
     posted.set_value();
     Flush();
-    EXPECT_EQ(controller.GetParamFloatValue(volume), 0.25f);
+    EXPECT_EQ(controller.GetParameters().GetParamFloatValue(volume), 0.25f);
 
     // An equal value changes nothing and is accepted.
     ParamValue same(0.25f);
     MessageThread::CallSync(
-        [&] { EXPECT_TRUE(controller.SetParamValue(ParamSource::kCompleteEdit, volume, same)); });
+        [&]
+        { EXPECT_TRUE(controller.GetParameters().SetParamValue(ParamSource::kCompleteEdit, volume, same)); });
 }
 
 } // namespace

@@ -97,7 +97,8 @@ TEST_F(MidiAssignTest, LearningTakesThePairFromItsOwnerAndTellsTheHostOnce)
             EXPECT_EQ(host.calls.back().id, static_cast<uint32_t>(Steinberg::Vst::kMidiCCAssignmentChanged));
 
             // The published record describes the new assignment.
-            const ParamValue& published = controller.GetParameter(Values::kAssignmentChanged)->GetValue();
+            const ParamValue& published =
+                controller.GetParameters().GetParameter(Values::kAssignmentChanged)->GetValue();
             ASSERT_EQ(published.GetDataSize(), 24u);
             int32_t fields[3];
             std::memcpy(fields, published.GetData(), sizeof(fields));
@@ -136,7 +137,7 @@ TEST_F(MidiAssignTest, LearnedControllerMovesItsParameterAndSurvivesStateAndRest
                       Values::kCutoff);
             controller.GetMidiLearn().SetMidiAssignMode(false);
             controller.setParamNormalized(proxy20, 0.75);
-            EXPECT_NEAR(controller.GetParamFloatValue(Values::kCutoff), 0.75f, 1e-6f);
+            EXPECT_NEAR(controller.GetParameters().GetParamFloatValue(Values::kCutoff), 0.75f, 1e-6f);
 
             bool modified = false;
             state = controller.GetStateRestore().GetStateMidiConfig(modified);
@@ -172,7 +173,8 @@ TEST_F(MidiAssignTest, LearnedControllerMovesItsParameterAndSurvivesStateAndRest
                           Values::kCutoff)
                     << fromState;
                 restarted->setParamNormalized(proxy20, 0.4);
-                EXPECT_NEAR(restarted->GetParamFloatValue(Values::kCutoff), 0.4f, 1e-6f) << fromState;
+                EXPECT_NEAR(restarted->GetParameters().GetParamFloatValue(Values::kCutoff), 0.4f, 1e-6f)
+                    << fromState;
             });
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -53,26 +54,26 @@ TEST_F(ControllerParamsTest, FindsEveryKindOfParameter)
     };
     for (const Case& item : cases)
     {
-        BaseParameter* parameter = controller.GetParameter(item.id);
+        BaseParameter* parameter = controller.GetParameters().GetParameter(item.id);
         ASSERT_NE(parameter, nullptr) << item.id;
         EXPECT_EQ(parameter->GetId(), item.id);
         EXPECT_EQ(parameter->GetName(), item.name);
         EXPECT_EQ(parameter, controller.GetParameters().FindParamEntry(
-                                 item.id, controller.GetSlotData(GetSlotOfParamId(item.id))));
+                                 item.id, controller.GetParameters().GetSlotData(GetSlotOfParamId(item.id))));
     }
     // Slot 0's host-visible parameters are the host container's entries.
-    EXPECT_EQ(dynamic_cast<VstParam*>(controller.GetParameter(Standard::kCutoff)),
+    EXPECT_EQ(dynamic_cast<VstParam*>(controller.GetParameters().GetParameter(Standard::kCutoff)),
               controller.getParameterObject(Standard::kCutoff));
     // Slot 2 has no instrument; slot 3 does not exist.
-    EXPECT_EQ(controller.GetParameter(OfSlot(2, Standard::kCutoff)), nullptr);
-    EXPECT_EQ(controller.GetParameter(OfSlot(3, 0)), nullptr);
-    EXPECT_EQ(controller.GetParameter(kInvalidParamId), nullptr);
+    EXPECT_EQ(controller.GetParameters().GetParameter(OfSlot(2, Standard::kCutoff)), nullptr);
+    EXPECT_EQ(controller.GetParameters().GetParameter(OfSlot(3, 0)), nullptr);
+    EXPECT_EQ(controller.GetParameters().GetParameter(kInvalidParamId), nullptr);
 }
 
 TEST_F(ControllerParamsTest, AMissingParameterIsReportedWithItsLookupContext)
 {
     Brenvik::testing::LogCapture capture({"internal"});
-    EXPECT_EQ(mController->GetParameter(500), nullptr);
+    EXPECT_EQ(mController->GetParameters().GetParameter(500), nullptr);
     const std::vector<std::string> report = capture.Matching("Param not found (wrong id) ");
     ASSERT_EQ(report.size(), 1u);
     const std::string expected = "\n[LOG] ## inParamId = 500"
@@ -88,7 +89,7 @@ TEST_F(ControllerParamsTest, LiveLoadsOnTheLoaderThreadUseTheLiveSet)
 {
     TestController& controller = *mController;
     controller.Load(0, Standard::kInstrument, true);
-    BaseParameter* normal = controller.GetParameter(Standard::kCutoff);
+    BaseParameter* normal = controller.GetParameters().GetParameter(Standard::kCutoff);
     controller.mPresetManager = std::make_unique<PresetManager>(&controller);
     PresetManager::LoadJob job;
 
@@ -108,9 +109,9 @@ TEST_F(ControllerParamsTest, LiveLoadsOnTheLoaderThreadUseTheLiveSet)
             {
                 if (mark)
                     PresetManager::MarkLivePresetThread();
-                seen.parameter = controller.GetParameter(Standard::kCutoff);
-                seen.mode = controller.GetLivePresetMode();
-                seen.liveTables = controller.GetSlotData(0).mLive;
+                seen.parameter = controller.GetParameters().GetParameter(Standard::kCutoff);
+                seen.mode = controller.GetParameters().GetLivePresetMode();
+                seen.liveTables = controller.GetParameters().GetSlotData(0).mLive;
             })
             .join();
         return seen;
@@ -119,7 +120,8 @@ TEST_F(ControllerParamsTest, LiveLoadsOnTheLoaderThreadUseTheLiveSet)
     const Seen live = lookUpOnLoader(true, PresetManager::kLiveLoad);
     ASSERT_NE(live.parameter, nullptr);
     EXPECT_NE(live.parameter, normal);
-    EXPECT_EQ(live.parameter, dynamic_cast<VstParam*>(controller.GetVstParameters(true).getParameter(0)));
+    EXPECT_EQ(live.parameter,
+              dynamic_cast<VstParam*>(controller.GetParameters().GetVstParameters(true).getParameter(0)));
     EXPECT_EQ(live.mode, 1);
     EXPECT_TRUE(live.liveTables);
 
@@ -127,37 +129,76 @@ TEST_F(ControllerParamsTest, LiveLoadsOnTheLoaderThreadUseTheLiveSet)
     // normal set.
     EXPECT_EQ(lookUpOnLoader(true, PresetManager::kNormalLoad).parameter, normal);
     EXPECT_EQ(lookUpOnLoader(false, PresetManager::kLiveLoad).parameter, normal);
-    EXPECT_EQ(controller.GetParameter(Standard::kCutoff), normal);
-    EXPECT_EQ(controller.GetLivePresetMode(), 0);
+    EXPECT_EQ(controller.GetParameters().GetParameter(Standard::kCutoff), normal);
+    EXPECT_EQ(controller.GetParameters().GetLivePresetMode(), 0);
 }
 
 TEST_F(ControllerParamsTest, FloatReadsOfFloatAndDataValues)
 {
     TestController& controller = *mController;
-    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Standard::kCutoff), 0.25f);
-    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(kInvalidParamId), -1.0f);
-    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(OfSlot(2, 0)), -1.0f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Standard::kCutoff), 0.25f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(kInvalidParamId), -1.0f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(OfSlot(2, 0)), -1.0f);
 
     {
         Brenvik::testing::LogCapture capture({"internal"});
-        EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Standard::kSampleData), -1.0f);
+        EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Standard::kSampleData), -1.0f);
         EXPECT_TRUE(capture.Lines().empty());
     }
 
     bool changed = true;
-    EXPECT_FLOAT_EQ(controller.GetParamFloatAndChanged(kInvalidParamId, changed), -1.0f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatAndChanged(kInvalidParamId, changed), -1.0f);
     EXPECT_TRUE(changed);
     {
         Brenvik::testing::LogCapture capture({"internal"});
-        EXPECT_FLOAT_EQ(controller.GetParamFloatAndChanged(Standard::kSampleData, changed), 0.0f);
+        EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatAndChanged(Standard::kSampleData, changed),
+                        0.0f);
         EXPECT_EQ(capture.Matching("GetFloat called on a ParamValue containing data.").size(), 1u);
     }
     // Made with its default but never told to listeners.
     EXPECT_TRUE(changed);
 
-    const SlotData slotData = controller.GetSlotData(0);
-    EXPECT_EQ(controller.FindParamFloatValue(Standard::kCutoff, slotData), 0.25f);
-    EXPECT_FALSE(controller.FindParamFloatValue(Standard::kSampleData, slotData));
+    const SlotData slotData = controller.GetParameters().GetSlotData(0);
+    EXPECT_EQ(controller.GetParameters().FindParamFloatValue(Standard::kCutoff, slotData), 0.25f);
+    EXPECT_FALSE(controller.GetParameters().FindParamFloatValue(Standard::kSampleData, slotData));
+}
+
+// What the engine host reads of the model when it binds an engine: the
+// current values, a data value only as data, and the slot's "PresetLoading".
+TEST_F(ControllerParamsTest, AnEngineBindingReadsTheValuesTheModelHolds)
+{
+    IPlugInsOwner& owner = mController->GetParameters();
+    EXPECT_TRUE(owner.ProvidesCurrentValues());
+    struct Case
+    {
+        uint32_t id;
+        std::optional<float> value;
+        bool data;
+    };
+    const Case cases[] = {
+        {Standard::kCutoff, 0.25f, false},
+        {OfSlot(1, Standard::kCutoff), 0.25f, false},
+        {Standard::kSampleData, std::nullopt, true},
+        // Slot 2 holds no instrument.
+        {OfSlot(2, Standard::kCutoff), std::nullopt, false},
+        {kInvalidParamId, std::nullopt, false},
+    };
+    for (const Case& item : cases)
+    {
+        EXPECT_EQ(owner.FindParamFloatValue(item.id), item.value) << item.id;
+        const void* data = nullptr;
+        uint64_t size = 0;
+        ASSERT_EQ(owner.FindParamData(item.id, data, size), item.data) << item.id;
+        if (item.data)
+        {
+            ASSERT_EQ(size, 8u);
+            EXPECT_EQ(std::memcmp(data, "xxxxxxxx", 8), 0);
+        }
+    }
+    EXPECT_EQ(owner.FindSlotInternalParamId(InternalParamIds::kPresetLoading, 0), Standard::kPresetLoading);
+    EXPECT_EQ(owner.FindSlotInternalParamId(InternalParamIds::kPresetLoading, 1),
+              OfSlot(1, Standard::kPresetLoading));
+    EXPECT_FALSE(owner.FindSlotInternalParamId(InternalParamIds::kPresetLoading, 2));
 }
 
 TEST_F(ControllerParamsTest, RawInternalValues)
@@ -167,13 +208,14 @@ TEST_F(ControllerParamsTest, RawInternalValues)
     const void* data = &size;
     bool changed = false;
 
-    EXPECT_TRUE(controller.GetInternalParamRaw(Standard::kSampleData, size, data, changed));
+    EXPECT_TRUE(controller.GetParameters().GetInternalParamRaw(Standard::kSampleData, size, data, changed));
     EXPECT_EQ(size, 8u);
     EXPECT_EQ(std::memcmp(data, "xxxxxxxx", 8), 0);
     EXPECT_TRUE(changed);
 
     // The id counts as internal with or without the top bit.
-    controller.GetInternalParamRaw(Standard::kMpeNoteChannels & ~kInternalParamFlag, size, data);
+    controller.GetParameters().GetInternalParamRaw(Standard::kMpeNoteChannels & ~kInternalParamFlag, size,
+                                                   data);
     ASSERT_EQ(size, 4u);
     float value = 0.0f;
     std::memcpy(&value, data, sizeof(value));
@@ -181,7 +223,7 @@ TEST_F(ControllerParamsTest, RawInternalValues)
 
     for (const uint32_t missing : {kInvalidParamId, kInternalParamFlag | 40u, OfSlot(2, kInternalParamFlag)})
     {
-        EXPECT_FALSE(controller.GetInternalParamRaw(missing, size, data, changed));
+        EXPECT_FALSE(controller.GetParameters().GetInternalParamRaw(missing, size, data, changed));
         EXPECT_EQ(size, 0u);
         EXPECT_EQ(data, nullptr);
         EXPECT_FALSE(changed);
@@ -202,7 +244,7 @@ public:
 TEST_F(ControllerParamsTest, QuietAssignmentChecksKindAndSize)
 {
     TestController& controller = *mController;
-    const SlotData slotData = controller.GetSlotData(0);
+    const SlotData slotData = controller.GetParameters().GetSlotData(0);
     const auto& descriptorOf = [&](uint32_t id) -> const ParamDescriptor&
     { return controller.GetParamDescriptorById(id); };
     Listener listener;
@@ -224,10 +266,10 @@ TEST_F(ControllerParamsTest, QuietAssignmentChecksKindAndSize)
     EXPECT_TRUE(controller.GetParameters().AssignParamValue(slotData, descriptorOf(Standard::kVariableData),
                                                             ParamSource::kController, Standard::kVariableData,
                                                             tooLong));
-    EXPECT_EQ(controller.GetParameter(Standard::kVariableData)->GetValue().GetDataSize(), 9u);
+    EXPECT_EQ(controller.GetParameters().GetParameter(Standard::kVariableData)->GetValue().GetDataSize(), 9u);
 
     ParamValue value(0.75f);
-    BaseParameter* cutoff = controller.GetParameter(Standard::kCutoff);
+    BaseParameter* cutoff = controller.GetParameters().GetParameter(Standard::kCutoff);
     ASSERT_TRUE(controller.GetParameters().AssignParamValue(
         slotData, descriptorOf(Standard::kCutoff), ParamSource::kController, Standard::kCutoff, value));
     EXPECT_TRUE(value.EqualsFloat(0.0f));
@@ -256,9 +298,9 @@ TEST_F(ControllerParamsTest, TitlesTellTheHostOnlyWhenTheyCan)
     controller.GetParameters().SetParamTitle(Standard::kCutoff, "Cutoff Title");
     EXPECT_TRUE(handler.Restarts().empty());
     controller.GetParameters().SetParamTitle(Standard::kCutoff, "Brightness");
-    EXPECT_EQ(controller.GetParameter(Standard::kCutoff)->GetName(), "Brightness");
+    EXPECT_EQ(controller.GetParameters().GetParameter(Standard::kCutoff)->GetName(), "Brightness");
     controller.GetParameters().SetParamTitle(Standard::kCutoff, "");
-    EXPECT_EQ(controller.GetParameter(Standard::kCutoff)->GetName(), "Cutoff Title");
+    EXPECT_EQ(controller.GetParameters().GetParameter(Standard::kCutoff)->GetName(), "Cutoff Title");
     EXPECT_EQ(handler.Restarts(), (std::vector<Steinberg::int32>{16, 16}));
 
     handler.calls.clear();
@@ -273,7 +315,7 @@ TEST_F(ControllerParamsTest, TitlesTellTheHostOnlyWhenTheyCan)
     controller.GetParameters().SetParamTitle(Standard::kCutoff, "Before initialise");
     controller.GetParameters().SetParamTitle(400, "Missing");
     EXPECT_TRUE(handler.Restarts().empty());
-    EXPECT_EQ(controller.GetParameter(Standard::kCutoff)->GetName(), "Before initialise");
+    EXPECT_EQ(controller.GetParameters().GetParameter(Standard::kCutoff)->GetName(), "Before initialise");
     controller.setComponentHandler(nullptr);
 }
 
@@ -281,21 +323,22 @@ TEST_F(ControllerParamsTest, DefaultMappingAndUnitUpdates)
 {
     TestController& controller = *mController;
     controller.GetParameters().SetParamDefaultValue(Standard::kResonance, 0.1f);
-    EXPECT_FLOAT_EQ(controller.GetParameter(Standard::kResonance)->GetDefaultValue(), 0.1f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParameter(Standard::kResonance)->GetDefaultValue(), 0.1f);
     EXPECT_FLOAT_EQ(controller.GetParamDescriptorById(Standard::kResonance).mDefaultValue.GetFloat(), 0.5f);
 
     MappingTools::PotardMapping mapping;
     mapping.min = 20.0f;
     mapping.max = 20000.0f;
     controller.GetParameters().SetParamMapping(Standard::kCutoff, mapping);
-    auto* cutoff = dynamic_cast<VstParam*>(controller.GetParameter(Standard::kCutoff));
+    auto* cutoff = dynamic_cast<VstParam*>(controller.GetParameters().GetParameter(Standard::kCutoff));
     ASSERT_NE(cutoff, nullptr);
     EXPECT_FLOAT_EQ(cutoff->GetMapping().ToPlain(1.0f), 20000.0f);
     EXPECT_FLOAT_EQ(controller.GetParamDescriptorById(Standard::kCutoff).mMapping.ToPlain(1.0f), 20000.0f);
 
     controller.GetParameters().SetParamUnit(OfSlot(1, Standard::kResonance), "dB");
     EXPECT_EQ(
-        static_cast<BaseParameter*>(controller.GetParameter(OfSlot(1, Standard::kResonance)))->GetUnit(),
+        static_cast<BaseParameter*>(controller.GetParameters().GetParameter(OfSlot(1, Standard::kResonance)))
+            ->GetUnit(),
         "dB");
     EXPECT_EQ(controller.GetParamDescriptorById(OfSlot(1, Standard::kResonance)).mUnit, "dB");
     // Slot 0 holds the same instrument and shares the edited descriptor.
@@ -331,31 +374,31 @@ TEST_F(ControllerParamsTest, ChecksByName)
     const int32_t instrument = Standard::kInstrument;
     float defaultValue = -5.0f;
 
-    EXPECT_TRUE(controller.FindParamIdByName("Cutoff", instrument));
-    EXPECT_TRUE(controller.FindParamIdByName("_Slot1_Cutoff", instrument));
-    EXPECT_FALSE(controller.FindParamIdByName("Cutoff", 51));
-    EXPECT_FALSE(controller.IsParamSavedInState("Nothing", defaultValue, instrument));
+    EXPECT_TRUE(controller.GetParameters().FindParamIdByName("Cutoff", instrument));
+    EXPECT_TRUE(controller.GetParameters().FindParamIdByName("_Slot1_Cutoff", instrument));
+    EXPECT_FALSE(controller.GetParameters().FindParamIdByName("Cutoff", 51));
+    EXPECT_FALSE(controller.GetParameters().IsParamSavedInState("Nothing", defaultValue, instrument));
     EXPECT_FLOAT_EQ(defaultValue, -5.0f);
 
-    EXPECT_TRUE(controller.IsParamOptimizeSave("Optimized", defaultValue, instrument));
+    EXPECT_TRUE(controller.GetParameters().IsParamOptimizeSave("Optimized", defaultValue, instrument));
     EXPECT_FLOAT_EQ(defaultValue, 0.75f);
-    EXPECT_FALSE(controller.IsParamOptimizeSave("Cutoff", defaultValue, instrument));
+    EXPECT_FALSE(controller.GetParameters().IsParamOptimizeSave("Cutoff", defaultValue, instrument));
     EXPECT_FLOAT_EQ(defaultValue, 0.25f);
 
-    EXPECT_TRUE(controller.IsParamSavedInState("Cutoff", defaultValue, instrument));
-    EXPECT_FALSE(controller.IsParamSavedInState("MacroSaved", defaultValue, instrument));
+    EXPECT_TRUE(controller.GetParameters().IsParamSavedInState("Cutoff", defaultValue, instrument));
+    EXPECT_FALSE(controller.GetParameters().IsParamSavedInState("MacroSaved", defaultValue, instrument));
     // Saved with a macro change only: not a plain preset value, default given.
     defaultValue = -5.0f;
-    EXPECT_FALSE(controller.IsParamSavedInPreset("MacroSaved", defaultValue, instrument));
+    EXPECT_FALSE(controller.GetParameters().IsParamSavedInPreset("MacroSaved", defaultValue, instrument));
     EXPECT_FLOAT_EQ(defaultValue, 0.125f);
-    EXPECT_TRUE(controller.IsParamSavedInPreset("Resonance", defaultValue, instrument));
+    EXPECT_TRUE(controller.GetParameters().IsParamSavedInPreset("Resonance", defaultValue, instrument));
 
-    EXPECT_TRUE(controller.IsParamResetOnLoad("ResetOnLoad", instrument));
-    EXPECT_FALSE(controller.IsParamResetOnLoad("Cutoff", instrument));
+    EXPECT_TRUE(controller.GetParameters().IsParamResetOnLoad("ResetOnLoad", instrument));
+    EXPECT_FALSE(controller.GetParameters().IsParamResetOnLoad("Cutoff", instrument));
 
     // A data default leaves the out-argument alone.
     defaultValue = -5.0f;
-    EXPECT_TRUE(controller.IsParamSavedInState("SampleData", defaultValue, instrument));
+    EXPECT_TRUE(controller.GetParameters().IsParamSavedInState("SampleData", defaultValue, instrument));
     EXPECT_FLOAT_EQ(defaultValue, -5.0f);
 }
 
@@ -384,19 +427,21 @@ TEST_F(ControllerParamsTest, CachesTheMpeSettings)
     for (const Case& item : cases)
     {
         ParamValue value(item.value);
-        controller.GetParameter(item.id)->SetParamValue(value, ParamSource::kController, 0);
-        const int32_t before = controller.GetMpeSettings().*item.field;
+        controller.GetParameters().GetParameter(item.id)->SetParamValue(value, ParamSource::kController, 0);
+        const int32_t before = controller.GetParameters().GetMpeSettings().*item.field;
         EXPECT_EQ(controller.GetReactions().CacheInternalSettingFromParam(item.id), before != item.expected)
             << item.value;
-        EXPECT_EQ(controller.GetMpeSettings().*item.field, item.expected) << item.value;
+        EXPECT_EQ(controller.GetParameters().GetMpeSettings().*item.field, item.expected) << item.value;
         // Unchanged the second time.
         EXPECT_FALSE(controller.GetReactions().CacheInternalSettingFromParam(item.id));
     }
 
     ParamValue on(0.5f);
-    controller.GetParameter(Standard::kMpeEnabled)->SetParamValue(on, ParamSource::kController, 0);
+    controller.GetParameters()
+        .GetParameter(Standard::kMpeEnabled)
+        ->SetParamValue(on, ParamSource::kController, 0);
     EXPECT_TRUE(controller.GetReactions().CacheInternalSettingFromParam(Standard::kMpeEnabled));
-    EXPECT_TRUE(controller.GetMpeSettings().mEnabled);
+    EXPECT_TRUE(controller.GetParameters().GetMpeSettings().mEnabled);
     EXPECT_FALSE(controller.GetReactions().CacheInternalSettingFromParam(Standard::kMpeEnabled));
     EXPECT_FALSE(controller.GetReactions().CacheInternalSettingFromParam(Standard::kCutoff));
 }
@@ -411,9 +456,11 @@ TEST_F(ControllerParamsTest, ListensToItsOwnMidiAssignSwitch)
     controller.GetReactions().OnParamChanged(Standard::kMidiAssign, data, ParamSource::kController);
     EXPECT_FALSE(controller.GetMidiLearn().IsMidiLearnModeOn());
     ParamValue slide(1.0f);
-    controller.GetParameter(Standard::kMpeSlideCC)->SetParamValue(slide, ParamSource::kController, 0);
+    controller.GetParameters()
+        .GetParameter(Standard::kMpeSlideCC)
+        ->SetParamValue(slide, ParamSource::kController, 0);
     controller.GetReactions().OnParamChanged(Standard::kMpeSlideCC, slide, ParamSource::kController);
-    EXPECT_EQ(controller.GetMpeSettings().mSlideCC, 119);
+    EXPECT_EQ(controller.GetParameters().GetMpeSettings().mSlideCC, 119);
 }
 
 } // namespace

@@ -570,7 +570,7 @@ TEST(BaseControllerProcessTest, APresetLoadSwitchesToThePreparedEngineWhileTheSl
     // A cache that waits for loading engines: loads ask the engine first.
     // Asynchronous loads read the live set's switch.
     product.Manager().SetTransitionSettings(0, true);
-    controller.GetSlot(0, true).mUsesEngineCache = true;
+    controller.GetParameters().GetSlot(0, true).mUsesEngineCache = true;
     controller.GetEngineSwitch().mEngineSwapWait =
         std::chrono::duration_cast<std::chrono::milliseconds>(Brenvik::testing::kHangBound);
     Brenvik::testing::LogCapture log({"internal", "audio_engine"});
@@ -589,7 +589,8 @@ TEST(BaseControllerProcessTest, APresetLoadSwitchesToThePreparedEngineWhileTheSl
         Brenvik::testing::WaitFor([&] { return controller.GetEngineSwitch().mProcessingStarted != 0; }));
     const uint32_t volume = *ParameterDescriptors::FindParamIdByName(51, "Volume");
     SlotLockProbe probe(controller);
-    MessageThread::CallSync([&] { controller.GetListenerRegistry().AddListener(volume, &probe); });
+    MessageThread::CallSync(
+        [&] { controller.GetParameters().GetListenerRegistry().AddListener(volume, &probe); });
     controller.prepareOnSwap = true;
 
     PresetManager& presets = *controller.GetPresetManager();
@@ -616,7 +617,7 @@ TEST(BaseControllerProcessTest, APresetLoadSwitchesToThePreparedEngineWhileTheSl
         MessageThread::CallSync([&] { current = presets.GetCurrentPreset().id.name == preset.id.name; });
         EXPECT_TRUE(current);
 
-        EXPECT_EQ(controller.GetParamFloatValue(volume), preset.paramValues["Volume"]);
+        EXPECT_EQ(controller.GetParameters().GetParamFloatValue(volume), preset.paramValues["Volume"]);
         EXPECT_EQ(probe.heldBySlotLock, std::vector<bool>{true}) << "the value changed with the slot held";
         ASSERT_NE(controller.prepared, nullptr);
         EXPECT_EQ(product.Manager().ActiveSlot(0).handler.get(), controller.prepared);
@@ -632,7 +633,8 @@ TEST(BaseControllerProcessTest, APresetLoadSwitchesToThePreparedEngineWhileTheSl
     }
     stop = true;
     audio.join();
-    MessageThread::CallSync([&] { controller.GetListenerRegistry().RemoveListener(volume, &probe); });
+    MessageThread::CallSync(
+        [&] { controller.GetParameters().GetListenerRegistry().RemoveListener(volume, &probe); });
     EXPECT_TRUE(log.Matching("Timeout").empty());
     EXPECT_TRUE(log.Matching("did not say it was ready").empty());
 }
@@ -909,13 +911,13 @@ TEST(BaseControllerProcessTest, EngineValuesAreSentBackOnlyWhenTheyDiffer)
                              [&](const auto& set) { return set.first == *meter; });
     };
 
-    const float current = controller.GetParamFloatValue(*meter);
+    const float current = controller.GetParameters().GetParamFloatValue(*meter);
     engineReports(current);
     EXPECT_EQ(setsOfMeter(), 0) << "equal to the parameter's value";
 
     engineReports(0.75f);
     ASSERT_EQ(setsOfMeter(), 1);
-    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(*meter), 0.75f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(*meter), 0.75f);
     MessageThread::CallSync([&] { controller.GetEngineHost().ResendCachedParamValues(); });
     EXPECT_EQ(setsOfMeter(), 1) << "the same value again";
 
@@ -952,7 +954,7 @@ TEST(BaseControllerProcessTest, EngineValuesReadBeforeTheControllersChangesArriv
     };
     const auto resend = [&]
     { MessageThread::CallSync([&] { controller.GetEngineHost().ResendCachedParamValues(); }); };
-    const auto value = [&] { return controller.GetParamFloatValue(*meter); };
+    const auto value = [&] { return controller.GetParameters().GetParamFloatValue(*meter); };
 
     struct Case
     {
@@ -1057,7 +1059,7 @@ TEST(BaseControllerProcessTest, OfflineBlocksReadEngineValuesBackOnlyInAbletonLi
             ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
         }
         MessageThread::CallSync([&] { controller.GetEngineHost().ResendCachedParamValues(); });
-        const float value = controller.GetParamFloatValue(*meter);
+        const float value = controller.GetParameters().GetParamFloatValue(*meter);
         EXPECT_EQ(std::fabs(value - reported) < 1e-5f, c.readBack) << value;
     }
 }
@@ -1080,7 +1082,7 @@ TEST(BaseControllerProcessTest, ABoundEngineGivesItsReportsAndStreamsTheirStateA
     const std::optional<uint32_t> meter = registry.FindParamIndex("Meter");
     ASSERT_TRUE(meter);
     // The fake engine's values start at 0.25.
-    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(*meter), 0.25f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(*meter), 0.25f);
 
     auto& rings = controller.GetProcessDataManager()->GetFeedbackRings(0);
     ASSERT_EQ(rings.size(), 2u);
@@ -1092,7 +1094,7 @@ TEST(BaseControllerProcessTest, ABoundEngineGivesItsReportsAndStreamsTheirStateA
         [&]
         {
             controller.mPlugInsManager->LockActiveSlot(0);
-            controller.GetInstruments().SelectSlotEngine(controller.GetSlotData(0));
+            controller.GetInstruments().SelectSlotEngine(controller.GetParameters().GetSlotData(0));
             controller.mPlugInsManager->UnlockActiveSlot(0);
         });
     ASSERT_EQ(rings.size(), 2u);

@@ -17,8 +17,7 @@ namespace Brenvik::WrapperLib
 
 bool BaseController::SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value)
 {
-    ParamValue copy(value);
-    return SetParamValueFromSource(source, id, copy);
+    return mParameters.SetParamValueFromSource(source, id, value);
 }
 
 } // namespace Brenvik::WrapperLib

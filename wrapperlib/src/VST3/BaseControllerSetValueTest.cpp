@@ -56,19 +56,22 @@ TEST_F(SetValueTest, EachSourceStoresNotifiesAndMarksThePresetAsItShould)
             [&]
             {
                 ParamValue reset(0.25f);
-                controller.GetParameter(Values::kCutoff)->SetParamValue(reset, ParamSource::kSilent, 0);
+                controller.GetParameters()
+                    .GetParameter(Values::kCutoff)
+                    ->SetParamValue(reset, ParamSource::kSilent, 0);
                 controller.mPresetManager->SetCurrentPresetModified(false);
                 Heard heard;
                 controller.GetParameters().RegisterParamListener(Values::kCutoff, &heard);
                 ParamValue value(item.value);
-                EXPECT_EQ(
-                    controller.SetParamValueFromSource(SourceOfCode(item.source), Values::kCutoff, value),
-                    item.result);
+                EXPECT_EQ(controller.GetParameters().SetParamValueFromSource(SourceOfCode(item.source),
+                                                                             Values::kCutoff, value),
+                          item.result);
                 if (item.stored)
                 {
                     EXPECT_TRUE(value.EqualsFloat(0.0f)) << "moved from";
                 }
-                EXPECT_EQ(controller.GetParamFloatValue(Values::kCutoff), item.stored ? item.value : 0.25f)
+                EXPECT_EQ(controller.GetParameters().GetParamFloatValue(Values::kCutoff),
+                          item.stored ? item.value : 0.25f)
                     << item.source;
                 ASSERT_EQ(heard.entries.size(), item.heard ? 1u : 0u) << item.source;
                 if (item.heard)
@@ -119,7 +122,8 @@ TEST_F(SetValueTest, ValuesOfTheWrongKindOrSizeAreRefused)
             EXPECT_FALSE(controller.SetParamValueFromSource(ParamSource::kController, Values::kData,
                                                             ParamValue(0.5f)));
             EXPECT_EQ(capture.Matching("Invalid parameter type").size(), 1u);
-            EXPECT_EQ(controller.GetParameter(Values::kData)->GetValue(), ParamValue(std::string(8, 'x')));
+            EXPECT_EQ(controller.GetParameters().GetParameter(Values::kData)->GetValue(),
+                      ParamValue(std::string(8, 'x')));
             // A complete edit that is refused still closes its host gesture.
             EXPECT_FALSE(controller.SetParamValueFromSource(ParamSource::kCompleteEdit, Values::kLevel,
                                                             ParamValue(std::string("z"))));
@@ -127,7 +131,9 @@ TEST_F(SetValueTest, ValuesOfTheWrongKindOrSizeAreRefused)
 
             EXPECT_TRUE(controller.SetParamValueFromSource(ParamSource::kController, Values::kVariableData,
                                                            ParamValue(std::string(40, 'v'))));
-            EXPECT_EQ(controller.GetParameter(Values::kVariableData)->GetValue().GetDataSize(), 40u);
+            EXPECT_EQ(
+                controller.GetParameters().GetParameter(Values::kVariableData)->GetValue().GetDataSize(),
+                40u);
             // Slot 3 does not exist.
             EXPECT_FALSE(controller.SetParamValueFromSource(ParamSource::kController, MakeParamId(3, 0),
                                                             ParamValue(0.5f)));
@@ -166,7 +172,7 @@ TEST_F(SetValueTest, UnderProToolsAChangeDuringAnotherAutomationGoesToTheEngineI
                       1u);
             // Without an engine host the value is dropped with a report.
             EXPECT_EQ(capture.Matching("PluginManager or ProcessDataMgr not initialized").size(), 1u);
-            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kLevel), 0.4f);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kLevel), 0.4f);
             EXPECT_EQ(controller.mParamIdAutomation, -1);
         });
 }
@@ -184,7 +190,7 @@ TEST_F(SetValueTest, AnEditorChangeOfTheMidiChannelSilencesTheEngine)
             EXPECT_TRUE(soundsOff.entries[1].value.EqualsFloat(0.0f));
             // The instrument has one keyboard note; the parameter after it is
             // no note and keeps its value.
-            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kMidiChannel), 0.5f);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kMidiChannel), 0.5f);
             Heard first;
             controller.GetParameters().RegisterParamListener(Values::kKeyboardNote, &first);
             controller.SetParamValueFromSource(ParamSource::kController, Values::kMidiChannel,
@@ -209,12 +215,13 @@ TEST_F(SetValueTest, AChangeFromAnotherThreadIsAppliedOnTheMessageThread)
         [&]
         {
             ParamValue value(0.9f);
-            EXPECT_TRUE(controller.SetParamValueFromSource(SourceOfCode(13), Values::kCutoff, value));
+            EXPECT_TRUE(
+                controller.GetParameters().SetParamValueFromSource(SourceOfCode(13), Values::kCutoff, value));
             EXPECT_TRUE(value.EqualsFloat(0.0f));
         });
     worker.join();
     fixture::Flush();
-    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kCutoff), 0.9f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kCutoff), 0.9f);
     ASSERT_EQ(heard.entries.size(), 1u);
     EXPECT_EQ(heard.entries[0].origin, ParamSource::kFirstRegistered);
     OnMessageThread([&] { controller.GetMessages().GetListenerHolder().reset(); });

@@ -26,7 +26,7 @@ TEST(BaseControllerSlotUpdateTest, TransferSwitchFlipsOncePerParameterAndRound)
     {
         MessageThread::CallSync(
             [&] { controller->SetParamValueFromSource(ParamSource::kHost, id, ParamValue(value)); });
-        return controller->GetParamFloatValue(transfer);
+        return controller->GetParameters().GetParamFloatValue(transfer);
     };
 
     mapping.SetPartTransfer(1, true);

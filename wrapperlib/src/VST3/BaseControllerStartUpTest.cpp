@@ -64,7 +64,8 @@ struct Product
     }
     float Value(const std::string& name) const
     {
-        return controller->GetParamFloatValue(*ParameterDescriptors::FindParamIdByName(51, name));
+        return controller->GetParameters().GetParamFloatValue(
+            *ParameterDescriptors::FindParamIdByName(51, name));
     }
 
     ControllerRig& rig = fixture::SharedRig();
@@ -128,9 +129,9 @@ TEST(BaseControllerStartUpTest, InitializeCompletesTheStartUp)
     EXPECT_FALSE(std::filesystem::exists(product.rig.Folder() / "Install/predbc_ko.info"));
 
     // The controller hears its helper parameters.
-    const uint32_t guiVisible = *product.controller->GetReservedInternalParamId(14, 0);
-    EXPECT_TRUE(product.controller->GetListenerRegistry().HasListener(guiVisible,
-                                                                      &product.controller->GetReactions()));
+    const uint32_t guiVisible = *product.controller->GetParameters().GetReservedInternalParamId(14, 0);
+    EXPECT_TRUE(product.controller->GetParameters().GetListenerRegistry().HasListener(
+        guiVisible, &product.controller->GetReactions()));
 }
 
 TEST(BaseControllerStartUpTest, AccessibilityFile)

@@ -69,11 +69,15 @@ struct StateProduct
     }
 
     uint32_t Id(const std::string& name) const { return *ParameterDescriptors::FindParamIdByName(51, name); }
-    float Value(const std::string& name) const { return controller->GetParamFloatValue(Id(name)); }
+    float Value(const std::string& name) const
+    {
+        return controller->GetParameters().GetParamFloatValue(Id(name));
+    }
     void Set(const std::string& name, float value) const
     {
         ParamValue parameterValue(value);
-        controller->SetParamValueFromSource(ParamSource::kController, Id(name), parameterValue);
+        controller->GetParameters().SetParamValueFromSource(ParamSource::kController, Id(name),
+                                                            parameterValue);
     }
     PresetManager& Presets() const { return *controller->GetPresetManager(); }
     JuceBrenvikLib::PresetBrowserController& Browser() const { return *Presets().GetBrowserController(); }
@@ -211,7 +215,8 @@ TEST(BaseControllerStateTest, DataValuesTravelAsTheirBytes)
 
     const auto bytes = [](StateProduct& product, const std::string& name)
     {
-        const ParamValue& value = product.controller->GetParameter(product.Id(name))->GetValue();
+        const ParamValue& value =
+            product.controller->GetParameters().GetParameter(product.Id(name))->GetValue();
         return std::string(reinterpret_cast<const char*>(value.GetData()),
                            static_cast<size_t>(value.GetDataSize()));
     };
@@ -506,7 +511,8 @@ TEST(BaseControllerStateTest, HardwareControllerSelectedBySavedName)
     {
         MessageThread::CallSync([&]
                                 { product.controller->GetStateRestore().SetListParamFromText(entry.saved); });
-        EXPECT_FLOAT_EQ(product.controller->GetParamFloatValue(id), entry.value) << entry.saved;
+        EXPECT_FLOAT_EQ(product.controller->GetParameters().GetParamFloatValue(id), entry.value)
+            << entry.saved;
         EXPECT_EQ(product.Browser().GetCurrentControllerName(), entry.saved);
     }
 }
@@ -579,7 +585,7 @@ TEST(BaseControllerStateTest, PresetLoadIsFramedByPresetLoadingOnEveryExit)
             BaseController& controller = *product.controller;
             UndoSystem& undo = controller.GetUndo().GetUndoSystem();
             const std::optional<uint32_t> loadingId =
-                controller.GetInternalParamId(InternalParamIds::kPresetLoading, 0);
+                controller.GetParameters().GetInternalParamId(InternalParamIds::kPresetLoading, 0);
             ASSERT_TRUE(loadingId);
             struct Listener : JuceBrenvikLib::IPresetManager::IListener
             {
@@ -591,7 +597,7 @@ TEST(BaseControllerStateTest, PresetLoadIsFramedByPresetLoadingOnEveryExit)
                 void OnPresetListChanged() override {}
                 void OnPresetLoaded() override
                 {
-                    seen = controller.GetParamFloatValue(id);
+                    seen = controller.GetParameters().GetParamFloatValue(id);
                     if (fail)
                         throw std::runtime_error("listener failed");
                 }
@@ -602,7 +608,7 @@ TEST(BaseControllerStateTest, PresetLoadIsFramedByPresetLoadingOnEveryExit)
             PresetData brass = Loaded("Brass", 0.9f, 0.1f);
             EXPECT_EQ(product.Presets().LoadPreset(brass, {}, 0), 1);
             EXPECT_FLOAT_EQ(listener.seen, 1.0f);
-            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(*loadingId), 0.0f);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(*loadingId), 0.0f);
             EXPECT_FALSE(controller.GetHostState().IsPresetLoading());
             EXPECT_EQ(undo.GetNumberOfTransactions(), steps + 1);
 
@@ -610,7 +616,7 @@ TEST(BaseControllerStateTest, PresetLoadIsFramedByPresetLoadingOnEveryExit)
             PresetData lead = Loaded("Lead", 0.4f, 0.4f);
             EXPECT_THROW(product.Presets().LoadPreset(lead, {}, 0), std::runtime_error);
             EXPECT_FLOAT_EQ(listener.seen, 1.0f);
-            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(*loadingId), 0.0f);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(*loadingId), 0.0f);
             EXPECT_FALSE(controller.GetHostState().IsPresetLoading());
             EXPECT_FALSE(controller.GetUndo().HasPresetUndoSnapshot());
             EXPECT_TRUE(undo.IsEnabled());

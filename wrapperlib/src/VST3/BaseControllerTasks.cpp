@@ -32,17 +32,4 @@ void BaseController::ForgetControllerTasks() noexcept
     masterReference.clear();
 }
 
-std::function<uint32_t(std::string)> BaseController::GetFunParamNameToId(uint32_t slot)
-{
-    return [this, slot](std::string name) -> uint32_t
-    {
-        const SlotData slotData = GetSlotData(slot);
-        if (slotData.mSlot == nullptr)
-            return kInvalidParamId;
-        const std::optional<uint32_t> index = ParameterDescriptors::FindParamIdByName(
-            static_cast<uint32_t>(slotData.mSlot->mInstrumentId), name);
-        return index ? slot * kParamIdsPerSlot + *index : kInvalidParamId;
-    };
-}
-
 } // namespace Brenvik::WrapperLib

@@ -44,8 +44,8 @@ TEST(BaseControllerTasksTest, NameToIdentifierFunctionsOfASlot)
     fixture::EnsureStandardInstrument();
     auto* controller = new TasksController();
     controller->mSlots[2].mInstrumentId = fixture::Standard::kInstrument;
-    const auto slot2 = controller->GetFunParamNameToId(2);
-    const auto slot1 = controller->GetFunParamNameToId(1);
+    const auto slot2 = controller->GetParameters().GetFunParamNameToId(2);
+    const auto slot1 = controller->GetParameters().GetFunParamNameToId(1);
     struct Case
     {
         const std::function<uint32_t(std::string)>& function;

@@ -41,19 +41,19 @@ TEST(BaseControllerTest, ConstructedWithoutInitializeHasItsDefaults)
     for (int32_t slot = 0; slot < 3; ++slot)
     {
         EXPECT_EQ(controller->mSlots[static_cast<size_t>(slot)].mInstrumentId, 0);
-        EXPECT_FALSE(controller->GetInternalParamId(0, slot));
+        EXPECT_FALSE(controller->GetParameters().GetInternalParamId(0, slot));
         EXPECT_FALSE(controller->GetParameters().GetReservedVstParamId(0, slot));
-        EXPECT_FALSE(controller->GetReservedInternalParamId(0, slot));
+        EXPECT_FALSE(controller->GetParameters().GetReservedInternalParamId(0, slot));
     }
-    const MpeSettings& mpe = controller->GetMpeSettings();
+    const MpeSettings& mpe = controller->GetParameters().GetMpeSettings();
     EXPECT_FALSE(mpe.mEnabled);
     EXPECT_EQ(mpe.mGlobalChannel, 0);
     EXPECT_EQ(mpe.mSlideCC, 74);
     EXPECT_EQ(mpe.mNoteChannelCount, 15);
     EXPECT_FALSE(controller->GetParameters().IsBusy());
     EXPECT_EQ(controller->GetParameters().GetSelectedPart(), 0);
-    EXPECT_EQ(controller->GetVstParameters(false).getParameterCount(), 0);
-    EXPECT_EQ(controller->GetVstParameters(true).getParameterCount(), 0);
+    EXPECT_EQ(controller->GetParameters().GetVstParameters(false).getParameterCount(), 0);
+    EXPECT_EQ(controller->GetParameters().GetVstParameters(true).getParameterCount(), 0);
     // The product's instrument is known to the process-wide table.
     EXPECT_NE(InstrumentParamDescArray::GetInstance()->Find(ControllerDescriptors::kProductInstrumentId),
               nullptr);
@@ -76,14 +76,14 @@ TEST(BaseControllerTest, TwoControllersShareOnlyTheProcessWideState)
 
         first->Load(0, fixture::Standard::kInstrument);
         second->Load(0, fixture::Standard::kInstrument);
-        BaseParameter* mine = first->GetParameter(fixture::Standard::kCutoff);
-        BaseParameter* theirs = second->GetParameter(fixture::Standard::kCutoff);
+        BaseParameter* mine = first->GetParameters().GetParameter(fixture::Standard::kCutoff);
+        BaseParameter* theirs = second->GetParameters().GetParameter(fixture::Standard::kCutoff);
         ASSERT_NE(mine, nullptr);
         ASSERT_NE(theirs, nullptr);
         EXPECT_NE(mine, theirs);
         ParamValue value(0.9f);
         mine->SetParamValue(value, ParamSource::kController, 0);
-        EXPECT_FLOAT_EQ(second->GetParamFloatValue(fixture::Standard::kCutoff), 0.25f);
+        EXPECT_FLOAT_EQ(second->GetParameters().GetParamFloatValue(fixture::Standard::kCutoff), 0.25f);
 
         // A parameter-info action of one instance leaves the other's view of
         // the descriptors alone.

@@ -41,12 +41,12 @@ bool WriteIfChanged(BaseController& controller, uint32_t id, const void* bytes, 
 {
     const void* current = nullptr;
     uint64_t currentSize = 0;
-    if (controller.FindParamData(id, current, currentSize) && current != nullptr && currentSize == size &&
-        std::memcmp(current, bytes, size) == 0)
+    if (controller.GetParameters().FindParamData(id, current, currentSize) && current != nullptr &&
+        currentSize == size && std::memcmp(current, bytes, size) == 0)
         return false;
     ParamValue value;
     value.SetData(bytes, size);
-    return controller.SetParamValueFromSource(ParamSource::kEngine, id, value);
+    return controller.GetParameters().SetParamValueFromSource(ParamSource::kEngine, id, value);
 }
 
 constexpr int32_t kMidiEventIndex = 68;
@@ -84,7 +84,7 @@ bool ControllerEngineHost::PublishOutputScope()
     std::vector<float> frequencies(room, 0.0f);
     uint64_t count = 0;
     for (uint32_t note = 0; note < ProcessDataManager::kNoteCount && count < room; ++note)
-        if (mController.GetParamFloatValue(*base + note) > 0.0f)
+        if (mController.GetParameters().GetParamFloatValue(*base + note) > 0.0f)
             frequencies[count++] = 440.0f * std::exp2((static_cast<float>(note) - 69.0f) / 12.0f);
     return WriteIfChanged(mController, *notes, frequencies.data(), room * sizeof(float)) || changed;
 }
@@ -93,7 +93,7 @@ bool ControllerEngineHost::ApplyPendingMidiEvent()
 {
     if (mMidiEventPending.exchange(0, std::memory_order_acq_rel) == 0)
         return false;
-    if (const std::optional<uint32_t> id = mController.GetInternalParamId(kMidiEventIndex, 0))
+    if (const std::optional<uint32_t> id = mController.GetParameters().GetInternalParamId(kMidiEventIndex, 0))
         mController.SetParamValueFromSource(ParamSource::kMidiLearned, *id, ParamValue(1.0f));
     return true;
 }
@@ -121,7 +121,7 @@ void ControllerEngineHost::ResendCachedParamValues()
         }
         const float value = ScaleIProcessorValueToParam(mController.GetParamDescriptorById(item.paramId),
                                                         item.valueCount, item.value);
-        if (mController.GetParamFloatValue(item.paramId) != value)
+        if (mController.GetParameters().GetParamFloatValue(item.paramId) != value)
             mController.SetParamValueFromSource(ParamSource::kEngine, item.paramId, ParamValue(value));
     };
     const size_t count = std::min<size_t>(slots.size(), InternalParamIds::kSlotCount);
@@ -178,27 +178,27 @@ const ParamDescriptor& ControllerEngineHost::GetParamDescriptorById(uint32_t id)
 
 int32_t ControllerEngineHost::GetSlotInstrumentId(uint32_t slot) const
 {
-    return mController.GetSlotInstrumentId(slot);
+    return mController.GetParameters().GetSlotInstrumentId(slot);
 }
 
 float ControllerEngineHost::GetParamFloatValue(uint32_t id)
 {
-    return mController.GetParamFloatValue(id);
+    return mController.GetParameters().GetParamFloatValue(id);
 }
 
 bool ControllerEngineHost::GetInternalParamRaw(uint32_t id, uint64_t& size, const void*& data)
 {
-    return mController.GetInternalParamRaw(id, size, data);
+    return mController.GetParameters().GetInternalParamRaw(id, size, data);
 }
 
 std::optional<uint32_t> ControllerEngineHost::GetInternalParamId(int32_t index, int32_t slot)
 {
-    return mController.GetInternalParamId(index, slot);
+    return mController.GetParameters().GetInternalParamId(index, slot);
 }
 
 std::optional<uint32_t> ControllerEngineHost::GetReservedInternalParamId(int32_t index, int32_t slot)
 {
-    return mController.GetReservedInternalParamId(index, slot);
+    return mController.GetParameters().GetReservedInternalParamId(index, slot);
 }
 
 bool ControllerEngineHost::SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value)

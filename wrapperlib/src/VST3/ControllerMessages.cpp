@@ -114,12 +114,12 @@ void ControllerMessages::HandleControllerMessage(PostMessageToMessageQueue& mess
     switch (message.mKind)
     {
     case kSetParamFromSource:
-        mController.SetParamValueFromSource(SourceOfCode(message.mFirstValue),
-                                            static_cast<uint32_t>(message.mSecondValue), message.mValue);
+        mController.GetParameters().SetParamValueFromSource(
+            SourceOfCode(message.mFirstValue), static_cast<uint32_t>(message.mSecondValue), message.mValue);
         break;
     case kSetParamValue:
-        mController.SetParamValue(SourceOfCode(message.mFirstValue),
-                                  static_cast<uint32_t>(message.mSecondValue), message.mValue);
+        mController.GetParameters().SetParamValue(
+            SourceOfCode(message.mFirstValue), static_cast<uint32_t>(message.mSecondValue), message.mValue);
         break;
     case kRestoreState:
         mController.GetStateRestore().ApplyRestoredState();
@@ -177,7 +177,7 @@ void ControllerMessages::LoadMonoStereoDefaultPreset(float v)
         if (internals[index].mName != "Variations")
             continue;
         const uint32_t id = kInternalParamFlag | index;
-        if (BaseParameter* parameter = mController.GetParameter(id))
+        if (BaseParameter* parameter = mController.GetParameters().GetParameter(id))
         {
             if (!parameter->GetValue().IsFloat() || parameter->GetValue().GetFloat() != v)
                 parameter->MarkChangedSinceNotified();
@@ -289,11 +289,11 @@ void ControllerMessages::RunStorePreviewReaction()
         for (uint32_t slot = 1; slot < InternalParamIds::kSlotCount; ++slot)
             mController.GetEditorLink().DropSlotView(slot);
     // The editor shows the preview from this parameter.
-    if (const std::optional<uint32_t> mode =
-            mController.GetReservedInternalParamId(static_cast<int32_t>(InternalParamIds::kPreviewMode), 0))
+    if (const std::optional<uint32_t> mode = mController.GetParameters().GetReservedInternalParamId(
+            static_cast<int32_t>(InternalParamIds::kPreviewMode), 0))
     {
         ParamValue value(previewing ? 1.0f : 0.0f);
-        mController.SetParamValueFromSource(ParamSource::kController, *mode, value);
+        mController.GetParameters().SetParamValueFromSource(ParamSource::kController, *mode, value);
     }
 }
 

@@ -151,11 +151,11 @@ TEST_F(EditGesturesTest, IncrementsMoveAListByAtLeastOneItem)
         {
             controller.SetParamValueFromSource(ParamSource::kController, Values::kList, ParamValue(0.5f));
             controller.GetGestures().IncrementParamValue(Values::kList, {0, 0.5f});
-            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kList), 0.25f);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kList), 0.25f);
             controller.GetGestures().IncrementParamValue(Values::kList, {1, 0.0f});
-            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kList), 0.5f);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kList), 0.5f);
             controller.GetGestures().IncrementParamValue(Values::kCutoff, {127, 0.0f});
-            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kCutoff), 1.0f);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kCutoff), 1.0f);
         });
 }
 

@@ -62,9 +62,10 @@ TEST(EditorLinkTest, MonoLayoutSetsTheMonoParametersThatExist)
                 std::vector<float> values;
                 for (int32_t index : {9, 10, 11})
                 {
-                    const std::optional<uint32_t> id = controller->GetInternalParamId(index, 0);
+                    const std::optional<uint32_t> id =
+                        controller->GetParameters().GetInternalParamId(index, 0);
                     ASSERT_TRUE(id);
-                    values.push_back(controller->GetParamFloatValue(*id));
+                    values.push_back(controller->GetParameters().GetParamFloatValue(*id));
                 }
                 EXPECT_EQ(values, item.expected) << item.monoInput << item.monoOutput;
             }

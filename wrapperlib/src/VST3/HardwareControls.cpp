@@ -210,7 +210,7 @@ void StepHardwarePreset(BaseController& controller, JuceBrenvikLib::PresetBrowse
         const bool filteringMode =
             (controller.GetHardwareControls().GetControllerCapabilities()[0] & kCapabilityFilteringMode) != 0;
         if (filteringMode && presets != nullptr && presets->shiftHeld)
-            if (BaseParameter* parameter = controller.GetParameter(id))
+            if (BaseParameter* parameter = controller.GetParameters().GetParameter(id))
             {
                 ParamValue released(0.0f);
                 parameter->SetParamValue(released, ParamSource::kController, 0);
@@ -237,8 +237,10 @@ void TakeDorvelMk2FilterSnapshot(BaseController& controller, JuceBrenvikLib::Pre
         presets->TakeCurrentBrowseState();
     AddHardwareUsage(controller, "Snapshot", std::to_string(n / 2 + 1));
     int32_t item = 0;
-    if (const std::optional<uint32_t> display = controller.GetReservedInternalParamId(kFilterDisplayIndex, 0))
-        item = controller.GetParameters().GetItemIndex(*display, controller.GetParamFloatValue(*display));
+    if (const std::optional<uint32_t> display =
+            controller.GetParameters().GetReservedInternalParamId(kFilterDisplayIndex, 0))
+        item = controller.GetParameters().GetItemIndex(
+            *display, controller.GetParameters().GetParamFloatValue(*display));
     if (presets != nullptr)
         presets->ApplyDorvelMk2FilterSnapshot(item, n / 2 + 1);
 }
@@ -689,7 +691,7 @@ void HardwareControls::OnHardwarePartButtonHeld()
 void HardwareControls::SelectSlotFromHardwareInput()
 {
     const std::optional<uint32_t> tab =
-        mController.GetInternalParamId(ParamMappingMgr::kInternalMapControllerTab, 0);
+        mController.GetParameters().GetInternalParamId(ParamMappingMgr::kInternalMapControllerTab, 0);
     if (!tab || mController.GetPresetManager() == nullptr)
         return;
     if (mController.GetPresetManager()->GetBrowserController() == nullptr)
@@ -816,7 +818,7 @@ void HardwareControls::ShowParameterOnHardware(uint32_t id, int32_t controller, 
 void HardwareControls::SetMidiControllerName(const std::string& name)
 {
     mMidiControllerName = name;
-    Preferences& preferences = mController.GetSlot(0, false).mPreferences;
+    Preferences& preferences = mController.GetParameters().GetSlot(0, false).mPreferences;
     std::string stored;
     if (!preferences.GetGuiString("MidiController", stored) || stored != name)
     {
@@ -838,15 +840,15 @@ bool HardwareControls::ToggleSlotTransfer(uint32_t part, const ParamDescriptor& 
                                           float& newValue)
 {
     const std::optional<uint32_t> transferId = ParameterDescriptors::FindParamIdByName(
-        static_cast<uint32_t>(mController.GetSlot(0, false).mInstrumentId),
+        static_cast<uint32_t>(mController.GetParameters().GetSlot(0, false).mInstrumentId),
         "SlotTransfer" + std::to_string(part) + "_" + edited.mName);
-    if (!transferId || mController.GetParameter(*transferId) == nullptr)
+    if (!transferId || mController.GetParameters().GetParameter(*transferId) == nullptr)
         return false;
     if (!mController.GetParamMappingMgr().AddTransferredId(editedId))
         return false;
     // The slot button's release then selects no slot.
     mController.GetParamMappingMgr().mHardwareEditWhileHeld = true;
-    newValue = 1.0f - mController.GetParamFloatValue(*transferId);
+    newValue = 1.0f - mController.GetParameters().GetParamFloatValue(*transferId);
     mController.SetParamValueFromSource(ParamSource::kController, *transferId, ParamValue(newValue));
     return true;
 }

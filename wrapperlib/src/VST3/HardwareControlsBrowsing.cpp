@@ -149,12 +149,12 @@ void HardwareControls::SetHardwareTransposeOrOctave(int32_t part, int32_t steps,
 {
     const int32_t number = transpose ? (part == 1 ? kPart1Transpose : kPart2Transpose)
                                      : (part == 1 ? kPart1Octave : kPart2Octave);
-    const std::optional<uint32_t> id = mController.GetInternalParamId(number, 0);
+    const std::optional<uint32_t> id = mController.GetParameters().GetInternalParamId(number, 0);
     if (!id)
         return;
     mController.GetGestures().IncrementParamValue(*id, {steps, 0.0f});
     const std::vector<std::string>& texts = ValueTexts(mController.GetParamDescriptorById(*id));
-    const int32_t index = ItemIndex(mController.GetParamFloatValue(*id), texts.size());
+    const int32_t index = ItemIndex(mController.GetParameters().GetParamFloatValue(*id), texts.size());
     const std::string valueText = texts.empty() ? std::string() : texts[static_cast<size_t>(index)];
     if (mOutputHWManager != nullptr)
         mOutputHWManager->ShowPartTransposeOrOctave(part, valueText, transpose, steps);
@@ -171,7 +171,7 @@ std::string StepListParam(BaseController& controller, uint32_t id, int32_t steps
 {
     const std::vector<std::string>& texts = ValueTexts(controller.GetParamDescriptorById(id));
     const auto count = static_cast<int64_t>(texts.size());
-    const int64_t current = ItemIndex(controller.GetParamFloatValue(id), texts.size());
+    const int64_t current = ItemIndex(controller.GetParameters().GetParamFloatValue(id), texts.size());
     int64_t next = current + steps < count ? current + steps : count - 1;
     next = std::max<int64_t>(next, 0);
     const float value = count > 1 ? static_cast<float>(next) / static_cast<float>(count - 1) : 0.0f;
@@ -186,7 +186,7 @@ void HardwareControls::SetHardwarePartParam(int32_t part, int32_t steps)
     if (part != 1 && part != 2)
         return;
     const std::optional<uint32_t> id =
-        mController.GetInternalParamId(part == 1 ? kPart1MidiChannel : kPart2MidiChannel, 0);
+        mController.GetParameters().GetInternalParamId(part == 1 ? kPart1MidiChannel : kPart2MidiChannel, 0);
     if (!id)
         return;
     const std::string text = StepListParam(mController, *id, steps);
@@ -202,7 +202,7 @@ void HardwareControls::SetHardwarePageParam(int32_t steps)
                                                         kPart2HighNote};
     const int32_t page = mOutputHWManager->GetPartEditPage();
     const int32_t number = page >= 0 && page < 4 ? kPageParams[static_cast<size_t>(page)] : kOtherPageParam;
-    const std::optional<uint32_t> id = mController.GetInternalParamId(number, 0);
+    const std::optional<uint32_t> id = mController.GetParameters().GetInternalParamId(number, 0);
     if (!id)
         return;
     StepListParam(mController, *id, steps);

@@ -46,11 +46,11 @@ void HardwareControls::OnInternalParamChanged(uint32_t id)
 {
     static const LightGuideIndexes indexes;
     const bool refresh = id == kInvalidParamId;
-    auto idOf = [this](int32_t index) { return mController.GetInternalParamId(index, 0); };
+    auto idOf = [this](int32_t index) { return mController.GetParameters().GetInternalParamId(index, 0); };
     // A data value logs and reads as 0.
     auto valueOf = [this](const std::optional<uint32_t>& helper)
     {
-        const BaseParameter* parameter = helper ? mController.GetParameter(*helper) : nullptr;
+        const BaseParameter* parameter = helper ? mController.GetParameters().GetParameter(*helper) : nullptr;
         return parameter != nullptr ? parameter->GetValue().GetFloat() : 0.0f;
     };
     auto send = [this](int32_t note, uint8_t colour)

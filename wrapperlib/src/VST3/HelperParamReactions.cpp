@@ -72,8 +72,10 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
     if (origin == ParamSource::kDisplayOnly)
         return;
     const ReactionIndexes& indexes = Indexes();
-    auto internal = [this](int32_t index) { return mController.GetInternalParamId(index, 0); };
-    auto reserved = [this](int32_t index) { return mController.GetReservedInternalParamId(index, 0); };
+    auto internal = [this](int32_t index)
+    { return mController.GetParameters().GetInternalParamId(index, 0); };
+    auto reserved = [this](int32_t index)
+    { return mController.GetParameters().GetReservedInternalParamId(index, 0); };
 
     if (Is(reserved(indexes.midiAssign), id))
         mController.mMidiLearn.SetMidiLearnModeFlag(value.GetFloat() >= 0.5f);
@@ -159,7 +161,7 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
     }
     if (Is(internal(indexes.latencyUpdated), id))
     {
-        const BaseParameter* parameter = mController.GetParameter(id);
+        const BaseParameter* parameter = mController.GetParameters().GetParameter(id);
         const bool on = parameter != nullptr && parameter->GetValue().GetFloat() > 0.5f;
         if (!mController.mLatencyUpdated && on)
             mController.RestartComponent(Steinberg::Vst::kLatencyChanged);
@@ -169,7 +171,7 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
     if (mController.GetAudioPreview().GetUrlAudioPlayer() != nullptr &&
         Is(internal(indexes.urlAudioStreamerPlay), id))
     {
-        const BaseParameter* parameter = mController.GetParameter(id);
+        const BaseParameter* parameter = mController.GetParameters().GetParameter(id);
         const bool isFloat = parameter != nullptr && parameter->GetValue().IsFloat();
         mController.GetAudioPreview().OnUrlAudioStreamerPlay(isFloat ? parameter->GetValue().GetFloat()
                                                                      : 0.0f);
@@ -181,7 +183,7 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
 void HelperParamReactions::OnMidiControllerChanged(const std::string& name, ParamSource origin)
 {
     const std::optional<uint32_t> nameId =
-        mController.GetReservedInternalParamId(Indexes().midiControllerName, 0);
+        mController.GetParameters().GetReservedInternalParamId(Indexes().midiControllerName, 0);
     if (nameId && !mController.GetParamDescriptorById(*nameId).mDefaultValue.IsFloat())
     {
         // The name parameter keeps its declared size.
@@ -190,7 +192,7 @@ void HelperParamReactions::OnMidiControllerChanged(const std::string& name, Para
             static_cast<size_t>(mController.GetParamDescriptorById(*nameId).mDefaultValue.GetDataSize()),
             '\0');
         ParamValue text(bytes);
-        mController.SetParamValueFromSource(origin, *nameId, text);
+        mController.GetParameters().SetParamValueFromSource(origin, *nameId, text);
     }
     if (mController.mPresetManager != nullptr)
     {
@@ -226,13 +228,14 @@ bool HelperParamReactions::CacheInternalSettingFromParam(uint32_t id)
 {
     const auto matches = [this, id](uint32_t index)
     {
-        const std::optional<uint32_t> helper = mController.GetInternalParamId(static_cast<int32_t>(index), 0);
+        const std::optional<uint32_t> helper =
+            mController.GetParameters().GetInternalParamId(static_cast<int32_t>(index), 0);
         return helper && *helper == id;
     };
     // A data value logs and reads as 0.0.
     const auto readFloat = [this, id]()
     {
-        const BaseParameter* parameter = mController.GetParameter(id);
+        const BaseParameter* parameter = mController.GetParameters().GetParameter(id);
         return parameter != nullptr ? parameter->GetValue().GetFloat() : 0.0f;
     };
 
@@ -253,7 +256,8 @@ bool HelperParamReactions::CacheInternalSettingFromParam(uint32_t id)
     }
     else if (matches(InternalParamIds::kMpeSlideCC))
     {
-        const auto n = static_cast<int32_t>(std::trunc(mController.GetParamFloatValue(id) * 120.0f));
+        const auto n =
+            static_cast<int32_t>(std::trunc(mController.GetParameters().GetParamFloatValue(id) * 120.0f));
         target = &mController.mMpeSettings.mSlideCC;
         setting = n < 1 ? 0 : n < 119 ? n : 119;
     }

@@ -197,14 +197,14 @@ protected:
             [&]
             {
                 ParamValue stored(value);
-                mController->GetParameter(id)->SetParamValue(stored, source, 0);
+                mController->GetParameters().GetParameter(id)->SetParamValue(stored, source, 0);
                 mController->GetReactions().OnParamChanged(id, ParamValue(value), source);
             });
     }
     void Store(uint32_t id, float value)
     {
         ParamValue stored(value);
-        mController->GetParameter(id)->SetParamValue(stored, kEditor, 0);
+        mController->GetParameters().GetParameter(id)->SetParamValue(stored, kEditor, 0);
     }
 
     const Ids& ids = EnsureInstrument();
@@ -271,7 +271,7 @@ TEST_F(ControllerReactionsTest, LatencyRestartsOnlyOnTheRisingEdge)
     EXPECT_EQ(mHandler.Restarts(), (std::vector<Steinberg::int32>{Steinberg::Vst::kLatencyChanged,
                                                                   Steinberg::Vst::kLatencyChanged}));
     Change(ids.multiCore, 1.0f, kHost);
-    EXPECT_TRUE(mController->IsMultiCoreOn());
+    EXPECT_TRUE(mController->GetParameters().IsMultiCoreOn());
 }
 
 TEST_F(ControllerReactionsTest, MidiLearnLetsOnlyTheControllerChoiceThrough)
@@ -285,7 +285,7 @@ TEST_F(ControllerReactionsTest, MidiLearnLetsOnlyTheControllerChoiceThrough)
 
     // The controller choice still names the controller, at the parameter's size.
     Change(ids.midiController, 0.5f, kHost);
-    const ParamValue& name = mController->GetParameter(ids.midiControllerName)->GetValue();
+    const ParamValue& name = mController->GetParameters().GetParameter(ids.midiControllerName)->GetValue();
     ASSERT_EQ(name.GetDataSize(), 16u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.GetData())), "Sabrel mkII");
 

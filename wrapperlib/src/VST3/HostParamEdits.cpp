@@ -49,7 +49,7 @@ VstParam* HostParamEdits::GetVstParamObject(uint32_t id)
 {
     if (id == kInvalidParamId || IsInternalParamId(id))
         return nullptr;
-    const bool live = mController.UsesLiveParameterSet();
+    const bool live = mController.GetParameters().UsesLiveParameterSet();
     const uint32_t slot = GetSlotOfParamId(id);
     if (slot == 0)
     {
@@ -69,7 +69,8 @@ VstParam* HostParamEdits::GetVstParamObject(uint32_t id)
 
 HostParamEdits::ParamInfo HostParamEdits::GetParamInfo(uint32_t id)
 {
-    const BaseParameter* parameter = id != kInvalidParamId ? mController.GetParameter(id) : nullptr;
+    const BaseParameter* parameter =
+        id != kInvalidParamId ? mController.GetParameters().GetParameter(id) : nullptr;
     if (parameter == nullptr || parameter->GetValue().IsFloat())
         return {};
     return {parameter->GetValue().GetData(), parameter->GetValue().GetDataSize(), true};
@@ -78,8 +79,8 @@ HostParamEdits::ParamInfo HostParamEdits::GetParamInfo(uint32_t id)
 int32_t HostParamEdits::GetGlobalInputMidiChannel()
 {
     const std::optional<uint32_t> id =
-        mController.GetReservedInternalParamId(kGlobalInputMidiChannelIndex, 0);
-    const BaseParameter* parameter = id ? mController.GetParameter(*id) : nullptr;
+        mController.GetParameters().GetReservedInternalParamId(kGlobalInputMidiChannelIndex, 0);
+    const BaseParameter* parameter = id ? mController.GetParameters().GetParameter(*id) : nullptr;
     if (parameter == nullptr || !parameter->GetValue().IsFloat())
         return 0;
     const uint32_t count = parameter->GetItemCount() > 0 ? parameter->GetItemCount() : kMidiChannelItems;
@@ -102,7 +103,7 @@ Steinberg::tresult HostParamEdits::SetParamNormalizedOnMessageThread(uint32_t id
     // differs) or plays back one made before a preset was applied.
     const bool ownEdit = id == mController.mPerformingEditId &&
                          static_cast<float>(value) == mController.mPerformingEditValue &&
-                         static_cast<double>(mController.GetParamFloatValue(id)) != value;
+                         static_cast<double>(mController.GetParameters().GetParamFloatValue(id)) != value;
     const auto before = mController.mEditsBeforePreset.find(id);
     const bool echo =
         before != mController.mEditsBeforePreset.end() && static_cast<float>(value) == before->second;
@@ -140,7 +141,7 @@ Steinberg::tresult HostParamEdits::SetParamNormalizedOnMessageThread(uint32_t id
         }
     }
 
-    if (static_cast<double>(mController.GetParamFloatValue(id)) == value)
+    if (static_cast<double>(mController.GetParameters().GetParamFloatValue(id)) == value)
     {
         BRENVIK_LOG("parameters", kLogInfo, " setParamNormalized ", id, "] IGNORED (equal value) ", value);
         return Steinberg::kResultOk;

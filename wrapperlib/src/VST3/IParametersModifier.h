@@ -10,7 +10,6 @@
 namespace Brenvik::WrapperLib
 {
 
-struct SlotData;
 class VersionnedPresetConverter;
 
 // The controller's own view of the descriptor tables: how many processor
@@ -29,8 +28,8 @@ struct ControllerDescriptors
     ParamDescriptor mDefaultDescriptor;
 };
 
-// What the engine host and the preset layer may read and change of the
-// controller's parameters, with the state they share with it.
+// The state the controller shares with its parameter model and preset
+// layer, and the converter presets pass through.
 class IParametersModifier
 {
 public:
@@ -39,19 +38,6 @@ public:
     IParametersModifier(const IParametersModifier&) = delete;
     IParametersModifier& operator=(const IParametersModifier&) = delete;
 
-    // Absent for a missing parameter or a data value.
-    virtual std::optional<float> FindParamFloatValue(uint32_t id, const SlotData& slotData) = 0;
-    // -1.0 for id -1, a missing parameter or a data value.
-    virtual float GetParamFloatValue(uint32_t id) = 0;
-    // changed receives the parameter's unnotified-change flag; untouched for
-    // id -1 or a missing parameter (which give -1.0).
-    virtual float GetParamFloatAndChanged(uint32_t id, bool& changed) = 0;
-    // The bytes of an internal parameter's value (a float as its 4 bytes);
-    // the answer is the unnotified-change flag, false when not found.
-    virtual bool GetInternalParamRaw(uint32_t id, uint64_t& size, const void*& data, bool& changed) = 0;
-    virtual bool GetInternalParamRaw(uint32_t id, uint64_t& size, const void*& data) = 0;
-    // 1 while the calling thread works on the live-preset parameters, else 0.
-    virtual int32_t GetLivePresetMode() = 0;
     // The converter presets pass through before their values are applied:
     // the process-wide one that converts nothing, unless a product has its own.
     virtual VersionnedPresetConverter& GetVersionedPresetConverter();

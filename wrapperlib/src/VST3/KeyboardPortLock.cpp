@@ -79,8 +79,8 @@ void KeyboardPortLock::LockMidiController()
         return;
     const std::string current = output->GetCurrentControllerName();
     const std::optional<uint32_t> list =
-        mController.GetReservedInternalParamId(InternalParamIds::kMidiController, 0);
-    const BaseParameter* parameter = list ? mController.GetParameter(*list) : nullptr;
+        mController.GetParameters().GetReservedInternalParamId(InternalParamIds::kMidiController, 0);
+    const BaseParameter* parameter = list ? mController.GetParameters().GetParameter(*list) : nullptr;
     // Choosing the item the list already shows would close and reopen the
     // controller's port.
     if (!current.empty() && parameter != nullptr && parameter->GetValue().IsFloat() &&
@@ -107,10 +107,10 @@ void KeyboardPortLock::SetBrowserMode(int32_t mode)
     if (mode != 0 && mode != 1 && mode != 2)
         return;
     if (const std::optional<uint32_t> lock =
-            mController.GetInternalParamId(InternalParamIds::kMidiControllerLock, 0))
+            mController.GetParameters().GetInternalParamId(InternalParamIds::kMidiControllerLock, 0))
     {
         ParamValue value(mode == 2 ? 1.0f : 0.0f);
-        mController.SetParamValueFromSource(ParamSource::kController, *lock, value);
+        mController.GetParameters().SetParamValueFromSource(ParamSource::kController, *lock, value);
     }
 }
 

@@ -120,16 +120,21 @@ TEST_F(LiveSlots, SwapTakesTheLiveSetOver)
         Assign(controller->GetLivePresets().GetSlotParamPair(s, kSaved).second, 0.25f);
         BaseParameter* liveSaved = controller->GetLivePresets().GetSlotParamPair(s, kSaved).second;
         controller->mLiveSlots[slot].mEngineExchangePending = true;
-        const InternalParamIds::SlotTables normalIds = controller->GetInternalIds(false).GetSlotTables(slot);
-        const InternalParamIds::SlotTables liveIds = controller->GetInternalIds(true).GetSlotTables(slot);
+        const InternalParamIds::SlotTables normalIds =
+            controller->GetParameters().GetInternalIds(false).GetSlotTables(slot);
+        const InternalParamIds::SlotTables liveIds =
+            controller->GetParameters().GetInternalIds(true).GetSlotTables(slot);
 
         ASSERT_NE(normalIds.mInternal, liveIds.mInternal);
         controller->GetLivePresets().SwapLiveSlot(s, true);
         // The helper ids follow the parameters they name.
-        EXPECT_EQ(controller->GetInternalIds(false).GetSlotTables(slot).mInternal, liveIds.mInternal) << slot;
-        EXPECT_EQ(controller->GetInternalIds(true).GetSlotTables(slot).mInternal, normalIds.mInternal)
+        EXPECT_EQ(controller->GetParameters().GetInternalIds(false).GetSlotTables(slot).mInternal,
+                  liveIds.mInternal)
             << slot;
-        EXPECT_EQ(controller->GetSlotInstrumentId(slot), kOtherInstrument) << slot;
+        EXPECT_EQ(controller->GetParameters().GetInternalIds(true).GetSlotTables(slot).mInternal,
+                  normalIds.mInternal)
+            << slot;
+        EXPECT_EQ(controller->GetParameters().GetSlotInstrumentId(slot), kOtherInstrument) << slot;
         EXPECT_EQ(controller->mLiveSlots[slot].mInstrumentId, kLiveInstrument);
         EXPECT_FLOAT_EQ(Normal(s, kSaved), 0.25f) << slot;
         EXPECT_EQ(controller->GetLivePresets().GetSlotParamPair(s, kSaved).first, liveSaved) << slot;
@@ -137,12 +142,12 @@ TEST_F(LiveSlots, SwapTakesTheLiveSetOver)
         EXPECT_FALSE(controller->mSlots[slot].mEngineExchangePending);
         if (slot == 0)
         {
-            EXPECT_EQ(controller->GetParameter(kSaved), liveSaved);
+            EXPECT_EQ(controller->GetParameters().GetParameter(kSaved), liveSaved);
         }
 
         // Without parameters only pending work is done.
         controller->GetLivePresets().SwapLiveSlot(s, false);
-        EXPECT_EQ(controller->GetSlotInstrumentId(slot), kOtherInstrument);
+        EXPECT_EQ(controller->GetParameters().GetSlotInstrumentId(slot), kOtherInstrument);
     }
 }
 

@@ -60,7 +60,11 @@ void ParamBehaviours::CreateAndAddAllParamActions(const SlotData& slotData, cons
         const bool live = slotData.mLive;
         const uint32_t slot = static_cast<uint32_t>(slotData.mSlotId);
         context.mInstrumentId = [this, live, slot]
-        { return slot < InternalParamIds::kSlotCount ? mController.GetSlot(slot, live).mInstrumentId : 0; };
+        {
+            return slot < InternalParamIds::kSlotCount
+                       ? mController.GetParameters().GetSlot(slot, live).mInstrumentId
+                       : 0;
+        };
 
         if (const XMLUtils::FoundAttribute version = XMLUtils::FindAttribute(root, "syntax_version"))
         {
@@ -121,7 +125,7 @@ void ParamBehaviours::BuildActionsNode(const SlotData& slotData, const XmlNode* 
         // Kept in the record of the slot it names; the first one there wins.
         std::unique_ptr<PolyLimiter> limiter =
             PolyLimiter::Create(*element, static_cast<uint32_t>(slotData.mSlotId), &mController, context);
-        ControllerSlot& target = mController.GetSlot(limiter->GetSlot(), slotData.mLive);
+        ControllerSlot& target = mController.GetParameters().GetSlot(limiter->GetSlot(), slotData.mLive);
         if (slotData.mSlot != nullptr && target.mPolyLimiter == nullptr)
             target.mPolyLimiter = std::move(limiter);
         return;
@@ -129,14 +133,16 @@ void ParamBehaviours::BuildActionsNode(const SlotData& slotData, const XmlNode* 
     if (const ParamActionKind* kind = FindParamActionKind(tag))
     {
         std::unique_ptr<IParamAction> action = kind->create(
-            *element, tag, mController.GetFunParamNameToId(static_cast<uint32_t>(slotData.mSlotId)),
+            *element, tag,
+            mController.GetParameters().GetFunParamNameToId(static_cast<uint32_t>(slotData.mSlotId)),
             &mController, context);
         if (action != nullptr && slotData.mSlot != nullptr)
             slotData.mSlot->mOwnedObjects[kind->list].push_back(std::move(action));
         return;
     }
     std::unique_ptr<IParamAction> action = mController.CreateProductAction(
-        slotData, element, context, mController.GetFunParamNameToId(static_cast<uint32_t>(slotData.mSlotId)));
+        slotData, element, context,
+        mController.GetParameters().GetFunParamNameToId(static_cast<uint32_t>(slotData.mSlotId)));
     if (action == nullptr)
         BRENVIK_THROW("Unknown action: " + tag);
     if (slotData.mSlot != nullptr)
@@ -186,7 +192,7 @@ void ParamBehaviours::TryCreateParamActions(const SlotData& slotData)
     catch (const std::exception& error)
     {
         // The behaviours built before the fault go with the rest.
-        mController.GetSlot(0, false).ClearBehaviours();
+        mController.GetParameters().GetSlot(0, false).ClearBehaviours();
         BRENVIK_LOG("init", kLogError,
                     "The actions file could not be read, the parameters go without their "
                     "behaviours: ",
@@ -194,7 +200,7 @@ void ParamBehaviours::TryCreateParamActions(const SlotData& slotData)
     }
     catch (...)
     {
-        mController.GetSlot(0, false).ClearBehaviours();
+        mController.GetParameters().GetSlot(0, false).ClearBehaviours();
         BRENVIK_LOG("init", kLogError,
                     "The actions file could not be read, the parameters go without their "
                     "behaviours");

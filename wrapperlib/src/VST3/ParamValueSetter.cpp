@@ -274,7 +274,7 @@ void ParamValueSetter::ReleaseNotesOnMidiChannelChange(ParamSource source, uint3
     if (!IsEditorSource(source))
         return;
     const std::optional<uint32_t> midiChannel =
-        mController.GetReservedInternalParamId(InternalParamIds::kMidiChannel, 0);
+        mController.GetParameters().GetReservedInternalParamId(InternalParamIds::kMidiChannel, 0);
     const std::optional<uint32_t> soundsOff = ParameterDescriptors::FindParamIdByName(
         static_cast<uint32_t>(mController.mSlots[0].mInstrumentId), "VST3_CtrlAllSoundsOff");
     if (!midiChannel || *midiChannel != id || !soundsOff)
@@ -282,7 +282,7 @@ void ParamValueSetter::ReleaseNotesOnMidiChannelChange(ParamSource source, uint3
     mController.SetParamValueFromSource(ParamSource::kController, *soundsOff, ParamValue(1.0f));
     mController.SetParamValueFromSource(ParamSource::kController, *soundsOff, ParamValue(0.0f));
     const std::optional<uint32_t> firstNote =
-        mController.GetInternalParamId(InternalParamIds::kKeyboardNote1, 0);
+        mController.GetParameters().GetInternalParamId(InternalParamIds::kKeyboardNote1, 0);
     const size_t internalCount = mController.mSlots[0].mInternalParameters.size();
     for (uint32_t note = 0; firstNote && note < kKeyboardNoteCount; ++note)
     {

@@ -117,7 +117,7 @@ JuceBrenvikLib::PresetData PresetManager::CollectPresetData(int32_t selection) c
     preset.paramValues.clear();
     if (mController == nullptr)
         return preset;
-    const SlotData slotData = mController->GetSlotData(0);
+    const SlotData slotData = mController->GetParameters().GetSlotData(0);
     if (slotData.mSlot == nullptr)
         return preset;
     for (const InternalParam& parameter : slotData.mSlot->mInternalParameters)
@@ -208,8 +208,9 @@ void PresetManager::SetPresetLoading(bool loading, int32_t child)
     // A restored state frames itself.
     if (child != 0 || mController->GetHostState().IsStateRestoring())
         return;
-    const std::optional<uint32_t> id = mController->GetInternalParamId(InternalParamIds::kPresetLoading, 0);
-    if (!id || mController->GetParameter(*id) == nullptr)
+    const std::optional<uint32_t> id =
+        mController->GetParameters().GetInternalParamId(InternalParamIds::kPresetLoading, 0);
+    if (!id || mController->GetParameters().GetParameter(*id) == nullptr)
         return;
     BRENVIK_LOG("audio_engine", kLogNotice, "[Controller] set param PresetLoading to ", loading ? 1 : 0);
     mController->SetParamValueFromSource(ParamSource::kController, *id, ParamValue(loading ? 1.0f : 0.0f));
@@ -280,7 +281,7 @@ int32_t PresetManager::LoadPresetValues(JuceBrenvikLib::PresetData& preset, cons
     for (size_t index = 0; index < ids.size(); ++index)
     {
         const uint32_t id = ids[index];
-        BaseParameter* parameter = mController->GetParameter(id);
+        BaseParameter* parameter = mController->GetParameters().GetParameter(id);
         if (parameter == nullptr || !IsLoaded(*mController, id))
             continue;
         const ParamDescriptor& descriptor = mController->GetParamDescriptorById(id);
@@ -310,7 +311,7 @@ int32_t PresetManager::LoadPresetValues(JuceBrenvikLib::PresetData& preset, cons
                                            descriptor, &parameter->GetValue());
         }
         if (value)
-            mController->SetParamValueFromSource(ParamSource::kController, id, *value);
+            mController->GetParameters().SetParamValueFromSource(ParamSource::kController, id, *value);
     }
     MakeLoadedPresetCurrent(preset, options);
     return 1;
@@ -340,8 +341,8 @@ void PresetManager::MakeLoadedPresetCurrent(const JuceBrenvikLib::PresetData& pr
     currentPresetModified = false;
     if (mController != nullptr)
     {
-        mController->RestorePresetLockedValues(slot);
-        mController->ResynchronizeLinkedParams(slot);
+        mController->GetParameters().RestorePresetLockedValues(slot);
+        mController->GetParameters().ResynchronizeLinkedParams(slot);
         UpdateMappingsAfterLoad(slot);
     }
     NotifyPresetLoadedNow();
@@ -442,20 +443,21 @@ void PresetManager::PrepareLiveSlots()
         return;
     for (uint32_t slot = 0; slot < InternalParamIds::kSlotCount; ++slot)
     {
-        const int32_t instrument = mController->GetSlot(slot, false).mInstrumentId;
-        ControllerSlot& live = mController->GetSlot(slot, true);
+        const int32_t instrument = mController->GetParameters().GetSlot(slot, false).mInstrumentId;
+        ControllerSlot& live = mController->GetParameters().GetSlot(slot, true);
         if (instrument == 0 || (live.mInstrumentId == instrument && !live.mInternalParameters.empty()))
             continue;
         const std::lock_guard<std::mutex> lock(mLoadMutex);
         SlotData slotData;
         slotData.mSlot = &live;
-        slotData.mVstParameters = &mController->GetVstParameters(true);
-        slotData.mListenerRegistry = &mController->GetListenerRegistry();
+        slotData.mVstParameters = &mController->GetParameters().GetVstParameters(true);
+        slotData.mListenerRegistry = &mController->GetParameters().GetListenerRegistry();
         slotData.mSlotId = static_cast<int32_t>(slot);
         slotData.mLive = true;
         try
         {
-            mController->AddParameters(slotData, mController->GetInternalIds(true), instrument);
+            mController->GetParameters().AddParameters(
+                slotData, mController->GetParameters().GetInternalIds(true), instrument);
         }
         catch (const std::exception& error)
         {
@@ -476,11 +478,12 @@ std::optional<std::vector<uint32_t>> PresetManager::StagePresetValues(JuceBrenvi
         return std::nullopt;
     for (uint32_t s = 0; s < InternalParamIds::kSlotCount; ++s)
     {
-        const ControllerSlot& normal = mController->GetSlot(s, false);
-        const ControllerSlot& live = mController->GetSlot(s, true);
-        const bool sameSize = s == 0 ? mController->GetVstParameters(false).getParameterCount() ==
-                                           mController->GetVstParameters(true).getParameterCount()
-                                     : normal.mVstParameters.size() == live.mVstParameters.size();
+        const ControllerSlot& normal = mController->GetParameters().GetSlot(s, false);
+        const ControllerSlot& live = mController->GetParameters().GetSlot(s, true);
+        const bool sameSize =
+            s == 0 ? mController->GetParameters().GetVstParameters(false).getParameterCount() ==
+                         mController->GetParameters().GetVstParameters(true).getParameterCount()
+                   : normal.mVstParameters.size() == live.mVstParameters.size();
         if (normal.mInstrumentId != live.mInstrumentId ||
             normal.mInternalParameters.size() != live.mInternalParameters.size() || !sameSize)
             return std::nullopt;
@@ -490,7 +493,7 @@ std::optional<std::vector<uint32_t>> PresetManager::StagePresetValues(JuceBrenvi
     for (const uint32_t id : ids)
     {
         // On this thread, during a live load, the lookup gives the live set.
-        BaseParameter* live = mController->GetParameter(id);
+        BaseParameter* live = mController->GetParameters().GetParameter(id);
         if (live == nullptr)
             continue;
         const ParamDescriptor& descriptor = mController->GetParamDescriptorById(id);
@@ -660,7 +663,7 @@ void PresetManager::PutPresetInstrumentsOnSlots(const JuceBrenvikLib::PresetData
         if (slot != 0 && static_cast<uint32_t>(slot) != part)
             continue;
         const int32_t instrument = instrumentOf(part);
-        if (mController->GetSlotInstrumentId(part) != instrument)
+        if (mController->GetParameters().GetSlotInstrumentId(part) != instrument)
             mController->GetInstruments().ReloadParams(part, instrument);
     }
 }
@@ -724,7 +727,7 @@ int32_t PresetManager::LoadPresetFramed(JuceBrenvikLib::PresetData& preset, cons
         // one. Without a switch the engine holds them all already, and a
         // binding would clear its voices.
         if (swapped && result != 0 &&
-            !mController->GetInstruments().SelectSlotEngine(mController->GetSlotData(slot)))
+            !mController->GetInstruments().SelectSlotEngine(mController->GetParameters().GetSlotData(slot)))
             BRENVIK_LOG("audio_engine", kLogError, "The engine of slot ", slot,
                         " did not take the preset's values");
     }
@@ -938,15 +941,16 @@ void PresetManager::SetHardwareFilterDisplayItem(float item)
     if (mController == nullptr)
         return;
     constexpr int32_t kHardwareFilterDisplay = 12;
-    const std::optional<uint32_t> id = mController->GetReservedInternalParamId(kHardwareFilterDisplay, 0);
+    const std::optional<uint32_t> id =
+        mController->GetParameters().GetReservedInternalParamId(kHardwareFilterDisplay, 0);
     if (!id)
         return;
-    BaseParameter* parameter = mController->GetParameter(*id);
+    BaseParameter* parameter = mController->GetParameters().GetParameter(*id);
     if (parameter == nullptr)
         return;
     const uint32_t count = parameter->GetItemCount();
     ParamValue value(count > 1 ? item / static_cast<float>(count - 1) : 0.0f);
-    mController->SetParamValueFromSource(ParamSource::kController, *id, value);
+    mController->GetParameters().SetParamValueFromSource(ParamSource::kController, *id, value);
 }
 
 void PresetManager::SetPreviewUrl(const std::string& url)

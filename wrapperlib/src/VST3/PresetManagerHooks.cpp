@@ -44,7 +44,7 @@ std::string PresetManager::GetParameterDisplayName(const std::string& displayNam
 {
     if (mController == nullptr)
         return {};
-    const int32_t instrument = mController->GetSlotInstrumentId(0);
+    const int32_t instrument = mController->GetParameters().GetSlotInstrumentId(0);
     const ParameterDescriptors* descriptors =
         instrument > 0 ? ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument)) : nullptr;
     if (descriptors == nullptr)
@@ -60,9 +60,9 @@ std::string PresetManager::GetParameterDisplayName(const std::string& displayNam
 std::string PresetManager::GetSlotInstrumentName(int32_t slot) const
 {
     constexpr int32_t kProductInstrument = 51;
-    const int32_t instrument = mController != nullptr
-                                   ? mController->GetSlotInstrumentId(static_cast<uint32_t>(slot))
-                                   : kProductInstrument;
+    const int32_t instrument =
+        mController != nullptr ? mController->GetParameters().GetSlotInstrumentId(static_cast<uint32_t>(slot))
+                               : kProductInstrument;
     return JuceBrenvikLib::GetInstrumentName(instrument, true);
 }
 
@@ -70,7 +70,7 @@ bool PresetManager::LoadSlotParameterFile(int32_t slot)
 {
     if (mController == nullptr || slot <= 0)
         return false;
-    const int32_t instrument = mController->GetSlotInstrumentId(static_cast<uint32_t>(slot));
+    const int32_t instrument = mController->GetParameters().GetSlotInstrumentId(static_cast<uint32_t>(slot));
     return instrument > 0 && mController->GetInstruments().LoadParamFile(instrument).mOk;
 }
 

@@ -72,17 +72,18 @@ TEST(PresetManagerHooksTest, TheLibrarysUndoHooksMakeOneStepThatUndoesTheEdit)
             UndoSystem& undo = product.controller->GetUndo().GetUndoSystem();
             const int32_t steps = undo.GetNumberOfTransactions();
             const uint32_t level = product.Id("Osc1Level");
-            const float before = product.controller->GetParamFloatValue(level);
+            const float before = product.controller->GetParameters().GetParamFloatValue(level);
             presets.StorePresetStateForUndo(false);
             // The snapshot is taken: the edit's changes are not recorded one by one.
             EXPECT_FALSE(undo.IsEnabled());
             ParamValue value(0.875f);
-            product.controller->SetParamValueFromSource(ParamSource::kController, level, value);
+            product.controller->GetParameters().SetParamValueFromSource(ParamSource::kController, level,
+                                                                        value);
             presets.FinishPresetUndoStep();
             ASSERT_EQ(undo.GetNumberOfTransactions(), steps + 1);
             EXPECT_TRUE(undo.IsEnabled());
             undo.Undo();
-            EXPECT_FLOAT_EQ(product.controller->GetParamFloatValue(level), before);
+            EXPECT_FLOAT_EQ(product.controller->GetParameters().GetParamFloatValue(level), before);
             EXPECT_EQ(presets.GetUndoSystemGetter(), &product.controller->GetUndo());
 
             // A preset applied as the state: its values, whatever was edited.
@@ -91,7 +92,7 @@ TEST(PresetManagerHooksTest, TheLibrarysUndoHooksMakeOneStepThatUndoesTheEdit)
             state.id.instrumentId = 51;
             state.paramValues["Osc1Level"] = 0.25f;
             EXPECT_TRUE(presets.ApplyPresetData(state));
-            EXPECT_FLOAT_EQ(product.controller->GetParamFloatValue(level), 0.25f);
+            EXPECT_FLOAT_EQ(product.controller->GetParameters().GetParamFloatValue(level), 0.25f);
             EXPECT_EQ(presets.GetCurrentPreset().id.name, "Restored");
         });
 }
@@ -163,9 +164,10 @@ TEST(PresetManagerHooksTest, AnEditOfASinglePlayerPresetsOwnSettingsMakesItMulti
                 if (c.editSlot0)
                 {
                     const uint32_t level = product.Id("Osc1Level");
-                    ParamValue value(product.controller->GetParamFloatValue(level) < 0.5f ? 0.75f : 0.25f);
-                    EXPECT_TRUE(
-                        product.controller->SetParamValueFromSource(ParamSource::kController, level, value));
+                    ParamValue value(
+                        product.controller->GetParameters().GetParamFloatValue(level) < 0.5f ? 0.75f : 0.25f);
+                    EXPECT_TRUE(product.controller->GetParameters().SetParamValueFromSource(
+                        ParamSource::kController, level, value));
                     EXPECT_TRUE(presets.IsCurrentPresetModified());
                 }
                 else
@@ -340,7 +342,8 @@ TEST(PresetManagerHooksTest, ResettingOneMacroRunsThePresetThroughTheInstrument)
             designer.selectedPack = "Macro Pack";
             designer.RunTask([&]() { designer.ResetMacros(1, true); }, false);
             EXPECT_EQ(designer.GetStatus().text, "Reset Macros Done");
-            EXPECT_FLOAT_EQ(product.controller->GetParamFloatValue(product.Id("Osc1Level")), 0.3f)
+            EXPECT_FLOAT_EQ(product.controller->GetParameters().GetParamFloatValue(product.Id("Osc1Level")),
+                            0.3f)
                 << "the instrument played it";
             // Saved once, where the manager saves (the user's bank outside
             // the sound-design mode).
@@ -375,8 +378,8 @@ TEST(PresetManagerHooksTest, TheInstrumentsPresetDataHoldsTheLiveValuesAndNoSess
             presets.GetCurrentPreset().id.transientText = "edited";
             presets.GetCurrentPreset().id.transientFlags = {1, 1};
             ParamValue value(0.375f);
-            product.controller->SetParamValueFromSource(ParamSource::kController, product.Id("Osc1Level"),
-                                                        value);
+            product.controller->GetParameters().SetParamValueFromSource(ParamSource::kController,
+                                                                        product.Id("Osc1Level"), value);
             const JuceBrenvikLib::PresetData data = presets.GetInstrumentPresetData();
             EXPECT_EQ(data.id.name, "Live");
             EXPECT_FLOAT_EQ(data.paramValues.at("Osc1Level"), 0.375f);
@@ -431,7 +434,8 @@ TEST(PresetManagerHooksTest, ALoadedPresetPassesTheProductsConverterBeforeItsVal
             preset.id.instrumentId = 51;
             preset.paramValues["OldLevel"] = 0.625f;
             EXPECT_EQ(product.Presets().LoadPresetData(preset, PresetManager::LoadOptions{}), 1);
-            EXPECT_FLOAT_EQ(product.controller->GetParamFloatValue(product.Id("Osc1Level")), 0.625f);
+            EXPECT_FLOAT_EQ(product.controller->GetParameters().GetParamFloatValue(product.Id("Osc1Level")),
+                            0.625f);
             EXPECT_EQ(made->converter.slots, std::vector<uint32_t>{0});
 
             // A part the preset does not have, on a slot without an

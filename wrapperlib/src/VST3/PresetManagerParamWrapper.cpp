@@ -111,7 +111,7 @@ std::vector<uint32_t> PresetParamWrapper::GetSlots(uint32_t slot) const
     std::vector<uint32_t> slots;
     for (uint32_t k = 0; k < InternalParamIds::kSlotCount; ++k)
     {
-        if (mController != nullptr && mController->GetSlotInstrumentId(k) != 0)
+        if (mController != nullptr && mController->GetParameters().GetSlotInstrumentId(k) != 0)
             slots.push_back(k);
     }
     return slots;
@@ -124,7 +124,7 @@ std::vector<uint32_t> PresetParamWrapper::GetParameterIds(uint32_t slot, int32_t
         return ids;
     for (const uint32_t k : GetSlots(slot))
     {
-        const int32_t instrument = mController->GetSlotInstrumentId(k);
+        const int32_t instrument = mController->GetParameters().GetSlotInstrumentId(k);
         if (instrument == 0)
             continue;
         const ParameterDescriptors* descriptors =
@@ -222,7 +222,7 @@ void PresetParamWrapper::ConvertVersionedParams(JuceBrenvikLib::PresetData& pres
         return;
     for (const uint32_t k : GetSlots(slot))
     {
-        const int32_t instrument = mController->GetSlotInstrumentId(k);
+        const int32_t instrument = mController->GetParameters().GetSlotInstrumentId(k);
         const ParameterDescriptors* descriptors =
             instrument != 0 ? ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument))
                             : nullptr;
@@ -241,7 +241,7 @@ uint32_t PresetParamWrapper::RunPresetConverter(JuceBrenvikLib::PresetData& pres
     if (mController == nullptr || (slot != 0 && slot > preset.children.size()))
         return 0;
     // A slot without a known instrument has nothing to convert to.
-    const int32_t instrument = mController->GetSlotInstrumentId(slot);
+    const int32_t instrument = mController->GetParameters().GetSlotInstrumentId(slot);
     if (instrument <= 0 ||
         ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument)) == nullptr)
         return 0;
@@ -278,7 +278,7 @@ void PresetParamWrapper::RemoveFilteredOutParams(JuceBrenvikLib::PresetData& pre
 {
     if (mParamFilter == 0 || mController == nullptr)
         return;
-    const int32_t instrument = mController->GetSlotInstrumentId(slot);
+    const int32_t instrument = mController->GetParameters().GetSlotInstrumentId(slot);
     const ParameterDescriptors* descriptors =
         instrument != 0 ? ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument)) : nullptr;
     if (descriptors == nullptr)

@@ -354,11 +354,12 @@ TEST_F(PresetParamWrapperLoadTest, APresetFileFillsEveryParameterOfTheSlot)
             EXPECT_EQ(controller.mPresetManager->LoadPresetData(preset, PresetManager::LoadOptions{}), 1);
         });
 
-    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(fixture::Values::kCutoff), 0.6f);
-    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(fixture::Values::kLevel), 0.5f);
-    EXPECT_EQ(BytesOf(controller.GetParameter(fixture::Values::kData)->GetValue()),
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(fixture::Values::kCutoff), 0.6f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(fixture::Values::kLevel), 0.5f);
+    EXPECT_EQ(BytesOf(controller.GetParameters().GetParameter(fixture::Values::kData)->GetValue()),
               std::string("12345") + std::string(3, '\0'));
-    EXPECT_EQ(BytesOf(controller.GetParameter(fixture::Values::kVariableData)->GetValue()), "a longer text");
+    EXPECT_EQ(BytesOf(controller.GetParameters().GetParameter(fixture::Values::kVariableData)->GetValue()),
+              "a longer text");
     // Only the short data is reported; slot 1, which the file has no
     // entries for, takes its defaults.
     const std::vector<std::string>& lines = capture.Lines();
@@ -369,7 +370,8 @@ TEST_F(PresetParamWrapperLoadTest, APresetFileFillsEveryParameterOfTheSlot)
     };
     EXPECT_EQ(has("| preset "), 1);
     EXPECT_EQ(has("Unexpected data size for parameter Data in preset: Older"), 1);
-    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(MakeParamId(1, fixture::Values::kCutoff)), 0.25f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(MakeParamId(1, fixture::Values::kCutoff)),
+                    0.25f);
     // The running instrument's version is stamped into the loaded preset.
     EXPECT_EQ(controller.mPresetManager->GetCurrentPreset().id.instrumentVersion, kPluginVersion);
 }

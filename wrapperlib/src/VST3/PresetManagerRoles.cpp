@@ -27,7 +27,7 @@ constexpr int32_t kUrlAudioStreamerPlayIndex = 56;
 
 void SetIfPresent(BaseController* controller, std::optional<uint32_t> id, float value)
 {
-    if (controller != nullptr && id && controller->GetParameter(*id) != nullptr)
+    if (controller != nullptr && id && controller->GetParameters().GetParameter(*id) != nullptr)
         controller->SetParamValueFromSource(ParamSource::kController, *id, ParamValue(value));
 }
 
@@ -47,28 +47,32 @@ const ParamDescriptor* FindDescriptor(int32_t instrumentId, const std::string& n
 void PresetManager::SetControlParameterA(float value)
 {
     if (mController != nullptr)
-        SetIfPresent(mController, mController->GetReservedInternalParamId(kRoleParam11, 0), value);
+        SetIfPresent(mController, mController->GetParameters().GetReservedInternalParamId(kRoleParam11, 0),
+                     value);
 }
 
 void PresetManager::SetControlParameterC(float value)
 {
     if (mController != nullptr)
-        SetIfPresent(mController, mController->GetInternalParamId(kMapControllerTabIndex, 0), value);
+        SetIfPresent(mController, mController->GetParameters().GetInternalParamId(kMapControllerTabIndex, 0),
+                     value);
 }
 
 float PresetManager::GetControlParameterC()
 {
     if (mController == nullptr)
         return 0.0f;
-    const std::optional<uint32_t> id = mController->GetInternalParamId(kMapControllerTabIndex, 0);
-    const BaseParameter* parameter = id ? mController->GetParameter(*id) : nullptr;
+    const std::optional<uint32_t> id =
+        mController->GetParameters().GetInternalParamId(kMapControllerTabIndex, 0);
+    const BaseParameter* parameter = id ? mController->GetParameters().GetParameter(*id) : nullptr;
     return parameter != nullptr && parameter->GetValue().IsFloat() ? parameter->GetValue().GetFloat() : 0.0f;
 }
 
 void PresetManager::ResetControlParameterD()
 {
     if (mController != nullptr)
-        SetIfPresent(mController, mController->GetInternalParamId(kUrlAudioStreamerPlayIndex, 0), 0.0f);
+        SetIfPresent(mController,
+                     mController->GetParameters().GetInternalParamId(kUrlAudioStreamerPlayIndex, 0), 0.0f);
 }
 
 void PresetManager::UpdatePresetModeParameter(int32_t child)
@@ -78,7 +82,7 @@ void PresetManager::UpdatePresetModeParameter(int32_t child)
     int32_t mode = currentPreset.id.mode;
     if (child > 0 && static_cast<size_t>(child) <= currentPreset.children.size())
         mode = currentPreset.children[static_cast<size_t>(child - 1)].mode;
-    SetIfPresent(mController, mController->GetInternalParamId(kPresetModeIndex, child),
+    SetIfPresent(mController, mController->GetParameters().GetInternalParamId(kPresetModeIndex, child),
                  mode == 1 ? 1.0f : 0.0f);
 }
 

@@ -64,7 +64,10 @@ struct TwoStepProduct
     }
 
     uint32_t Id(const std::string& name) const { return *ParameterDescriptors::FindParamIdByName(51, name); }
-    float Value(const std::string& name) const { return controller->GetParamFloatValue(Id(name)); }
+    float Value(const std::string& name) const
+    {
+        return controller->GetParameters().GetParamFloatValue(Id(name));
+    }
     float LiveValue(const std::string& name) const
     {
         return controller->GetLivePresets().GetSlotParamPair(0, Id(name)).second->GetValue().GetFloat();
@@ -72,7 +75,8 @@ struct TwoStepProduct
     void Set(const std::string& name, float value) const
     {
         ParamValue parameterValue(value);
-        controller->SetParamValueFromSource(ParamSource::kController, Id(name), parameterValue);
+        controller->GetParameters().SetParamValueFromSource(ParamSource::kController, Id(name),
+                                                            parameterValue);
     }
     PresetManager& Presets() const { return *controller->GetPresetManager(); }
     UndoSystem& Undo() const { return controller->GetUndo().GetUndoSystem(); }
@@ -144,7 +148,8 @@ TEST(PresetManagerTwoStepTest, AnAsynchronousLoadSwapsTheLiveValuesInOnTheMessag
             product.Set("Osc1Level", 0.3f);
             product.Set("Volume", 0.7f);
             product.controller->GetUndo().SetUndoEnabled(true, false);
-            product.controller->GetListenerRegistry().AddListener(product.Id("Osc1Level"), &widget);
+            product.controller->GetParameters().GetListenerRegistry().AddListener(product.Id("Osc1Level"),
+                                                                                  &widget);
             product.Presets().AddListener(&listener);
             steps = product.Undo().GetNumberOfTransactions();
         });
@@ -190,7 +195,8 @@ TEST(PresetManagerTwoStepTest, AnAsynchronousLoadSwapsTheLiveValuesInOnTheMessag
         {
             EXPECT_FLOAT_EQ(product.Value("Osc1Level"), 0.3f);
             EXPECT_FLOAT_EQ(product.Value("Volume"), 0.7f);
-            product.controller->GetListenerRegistry().RemoveListener(product.Id("Osc1Level"), &widget);
+            product.controller->GetParameters().GetListenerRegistry().RemoveListener(product.Id("Osc1Level"),
+                                                                                     &widget);
             product.Presets().RemoveListener(&listener);
         });
 }

@@ -513,17 +513,4 @@ void SlotEngineSwitch::StopTransitions()
     }
 }
 
-std::optional<bool> ReadMultiCoreSwitch(BaseController& controller)
-{
-    const auto& names = InternalParamIds::GetInternalNames();
-    const auto found = std::find(names.begin(), names.end(), "MultiCore");
-    if (found == names.end())
-        return std::nullopt;
-    const std::optional<uint32_t> id =
-        controller.GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0);
-    if (!id || controller.GetParameter(*id) == nullptr)
-        return std::nullopt;
-    return controller.GetParamFloatValue(*id) > 0.5f;
-}
-
 } // namespace Brenvik::WrapperLib

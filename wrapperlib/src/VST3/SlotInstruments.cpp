@@ -230,12 +230,12 @@ void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
     // load ends; anything else rebuilds the slot in place. Only the loader's
     // thread works on the live set: the message thread reloads its own slot
     // while the loader applies the next preset.
-    const bool live = mController.UsesLiveParameterSet();
-    ControllerSlot& record = mController.GetSlot(slot, live);
-    InternalParamIds& tables = mController.GetInternalIds(live);
+    const bool live = mController.GetParameters().UsesLiveParameterSet();
+    ControllerSlot& record = mController.GetParameters().GetSlot(slot, live);
+    InternalParamIds& tables = mController.GetParameters().GetInternalIds(live);
     SlotData slotData;
     slotData.mSlot = &record;
-    slotData.mVstParameters = &mController.GetVstParameters(live);
+    slotData.mVstParameters = &mController.GetParameters().GetVstParameters(live);
     slotData.mListenerRegistry = mController.mListenerRegistry.get();
     slotData.mSlotId = static_cast<int32_t>(slot);
     slotData.mLive = live;
@@ -271,7 +271,7 @@ void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
     {
         if (!multi)
             return;
-        mController.AddParameters(slotData, tables, record.mInstrumentId);
+        mController.GetParameters().AddParameters(slotData, tables, record.mInstrumentId);
         if (live)
         {
             record.mPreferences.Load();
@@ -344,7 +344,7 @@ void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
             if (mController.mPresetManager != nullptr)
                 mController.mPresetManager->mShowInstrumentView = effectiveId != 0 && !playerView;
         }
-        mController.AddParameters(slotData, tables, effectiveId);
+        mController.GetParameters().AddParameters(slotData, tables, effectiveId);
         record.mInstrumentId = effectiveId;
         if (!name.empty() && effectiveId != 0)
             SetPreferencesFolder(record.mPreferences, name, file.mPath);
@@ -376,7 +376,7 @@ void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
     }
     if (anything && effectiveId != 0)
     {
-        mController.GetSlotData(slot).mSlot->mPreferences.Load();
+        mController.GetParameters().GetSlotData(slot).mSlot->mPreferences.Load();
         LoadPreferenceParams(slot);
     }
 }
@@ -438,7 +438,7 @@ bool SlotInstruments::SelectSlotEngine(const SlotData& slotData, const std::func
         {
             const float value = ScaleIProcessorValueToParam(mController.GetParamDescriptorById(item.paramId),
                                                             item.valueCount, item.value);
-            if (mController.GetParamFloatValue(item.paramId) != value)
+            if (mController.GetParameters().GetParamFloatValue(item.paramId) != value)
                 mController.SetParamValueFromSource(ParamSource::kEngine, item.paramId, ParamValue(value));
         }
         return bound;
@@ -483,7 +483,7 @@ bool SlotInstruments::SelectSlotEngine(const SlotData& slotData, const std::func
 
 void SlotInstruments::LoadPreferenceParams(uint32_t slot)
 {
-    SlotData slotData = mController.GetSlotData(slot);
+    SlotData slotData = mController.GetParameters().GetSlotData(slot);
     if (slotData.mSlot == nullptr || (slot != 0 && slotData.mSlot->mInstrumentId == 0))
         return;
     ControllerSlot& record = *slotData.mSlot;
@@ -535,7 +535,7 @@ void SlotInstruments::LoadPreferenceParams(uint32_t slot)
         mController.mReactions.CacheInternalSettingFromParam(id);
 
         const std::optional<uint32_t> midiChannel =
-            mController.GetReservedInternalParamId(InternalParamIds::kMidiChannel, 0);
+            mController.GetParameters().GetReservedInternalParamId(InternalParamIds::kMidiChannel, 0);
         if (midiChannel && *midiChannel == id)
         {
             const auto count = static_cast<int32_t>(
@@ -571,13 +571,14 @@ void SlotInstruments::LoadPreferenceParams(uint32_t slot)
 
 void SlotInstruments::SetSlotActiveParam(uint32_t slotNumber, int32_t instrumentId)
 {
-    const std::optional<uint32_t> first = mController.GetInternalParamId(kSlotActiveIndex, 0);
+    const std::optional<uint32_t> first = mController.GetParameters().GetInternalParamId(kSlotActiveIndex, 0);
     if (!first)
         return;
     BRENVIK_LOG("audio_engine", kLogNotice, "[Controller] set param SlotActive to ", instrumentId,
                 " on slot ", slotNumber);
     ParamValue value(instrumentId != 0 ? 1.0f : 0.0f);
-    mController.SetParamValueFromSource(ParamSource::kController, *first + slotNumber - 1, value);
+    mController.GetParameters().SetParamValueFromSource(ParamSource::kController, *first + slotNumber - 1,
+                                                        value);
 }
 
 bool SlotInstruments::SavePreferenceParams(uint32_t slot, std::optional<uint32_t> id)
@@ -592,14 +593,14 @@ bool SlotInstruments::SavePreferenceParams(uint32_t slot, std::optional<uint32_t
     {
         if (descriptor.mDefaultValue.IsFloat())
         {
-            const float value = mController.GetParamFloatValue(paramId);
+            const float value = mController.GetParameters().GetParamFloatValue(paramId);
             if (!optimize || value != descriptor.mDefaultValue.GetFloat())
                 record.mPreferences.SetFloat(descriptor.mName, value);
             return;
         }
         const BaseParameter* parameter =
-            mController.mParameters.FindParamEntry(paramId, mController.GetSlotData(slot));
-        if (parameter != nullptr && !mController.UsesLiveParameterSet())
+            mController.mParameters.FindParamEntry(paramId, mController.GetParameters().GetSlotData(slot));
+        if (parameter != nullptr && !mController.GetParameters().UsesLiveParameterSet())
             record.mPreferences.SetData(descriptor.mName, parameter->GetValue().GetData(),
                                         parameter->GetValue().GetDataSize());
     };
@@ -635,8 +636,8 @@ void SlotInstruments::EmptySlotDataParameters(int32_t instrumentId, uint32_t slo
         ParamValue empty;
         const uint8_t zeros[kEmptyDataSize] = {};
         empty.SetData(zeros, kEmptyDataSize);
-        mController.SetParamValueFromSource(ParamSource::kEngine,
-                                            kInternalParamFlag | (slot * kParamIdsPerSlot + index), empty);
+        mController.GetParameters().SetParamValueFromSource(
+            ParamSource::kEngine, kInternalParamFlag | (slot * kParamIdsPerSlot + index), empty);
     }
 }
 
@@ -696,8 +697,8 @@ void SlotInstruments::RefreshSlotParameters(uint32_t slot, ParamSource source,
 {
     if (slot >= InternalParamIds::kSlotCount)
         return;
-    const std::optional<uint32_t> presetLoading =
-        mController.GetInternalParamId(InternalParamIds::kPresetLoading, static_cast<int32_t>(slot));
+    const std::optional<uint32_t> presetLoading = mController.GetParameters().GetInternalParamId(
+        InternalParamIds::kPresetLoading, static_cast<int32_t>(slot));
     // Slots 1 and 2 take their values as one block, as a preset load would.
     const bool markLoading = slot != 0 && !mController.GetHostState().IsPresetLoading() && presetLoading;
     if (markLoading)
@@ -781,19 +782,20 @@ void SlotInstruments::LoadDeviceMap()
         output.SetParamValueReader(
             [this](uint32_t id) -> std::optional<ParamValue>
             {
-                const BaseParameter* parameter = mController.GetParameter(id);
+                const BaseParameter* parameter = mController.GetParameters().GetParameter(id);
                 return parameter != nullptr ? std::optional<ParamValue>(parameter->GetValue()) : std::nullopt;
             });
         output.SetControllerNameHandler([this](const std::string& name)
                                         { mController.mHardwareControls.SetMidiControllerName(name); });
-        const std::function<uint32_t(std::string)> nameToId = mController.GetFunParamNameToId(0);
+        const std::function<uint32_t(std::string)> nameToId =
+            mController.GetParameters().GetFunParamNameToId(0);
         output.LoadMIDIControllersFromFile(mController.mResources.mMidiPrefsPath,
                                            [&nameToId](const std::string& name) -> int64_t
                                            {
                                                const uint32_t id = nameToId(name);
                                                return id == kInvalidParamId ? -1 : static_cast<int64_t>(id);
                                            });
-        output.RegisterParamListeners(mController.GetListenerRegistry());
+        output.RegisterParamListeners(mController.GetParameters().GetListenerRegistry());
     }
     catch (const std::exception& error)
     {

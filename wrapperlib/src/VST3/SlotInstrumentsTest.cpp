@@ -185,16 +185,16 @@ TEST_F(BaseControllerSlotReloadTest, ASlotTakesAnInstrumentAndGivesItBack)
     EXPECT_EQ(slot.mInstrumentId, kInstrument);
     EXPECT_TRUE(slot.mInstrumentChanged);
     // Slot 1's parameters answer at their slot's offset.
-    const BaseParameter* drive = controller.GetParameter(kParamIdsPerSlot + 1);
+    const BaseParameter* drive = controller.GetParameters().GetParameter(kParamIdsPerSlot + 1);
     ASSERT_NE(drive, nullptr);
     EXPECT_EQ(drive->GetId(), kParamIdsPerSlot + 1);
-    EXPECT_EQ(controller.GetParameter(1), nullptr);
+    EXPECT_EQ(controller.GetParameters().GetParameter(1), nullptr);
     EXPECT_TRUE(controller.mPresetManager->mShowInstrumentView);
     EXPECT_EQ(resources.GetResourcesFolder(), mBefore);
 
     // The same instrument again: nothing is rebuilt.
     controller.GetInstruments().ReloadParams(1, kInstrument);
-    EXPECT_EQ(controller.GetParameter(kParamIdsPerSlot + 1), drive);
+    EXPECT_EQ(controller.GetParameters().GetParameter(kParamIdsPerSlot + 1), drive);
     EXPECT_FALSE(slot.mInstrumentChanged);
 
     // A file that does not parse leaves the slot empty, and the resources
@@ -203,7 +203,7 @@ TEST_F(BaseControllerSlotReloadTest, ASlotTakesAnInstrumentAndGivesItBack)
         std::make_unique<Behaviour>());
     controller.GetInstruments().ReloadParams(1, kBroken);
     EXPECT_EQ(slot.mInstrumentId, 0);
-    EXPECT_EQ(controller.GetParameter(kParamIdsPerSlot + 1), nullptr);
+    EXPECT_EQ(controller.GetParameters().GetParameter(kParamIdsPerSlot + 1), nullptr);
     EXPECT_FALSE(controller.mPresetManager->mShowInstrumentView);
     EXPECT_EQ(capture.Matching("The parameter file '" + broken + "' has not been parsed correctly").size(),
               1u);
@@ -216,7 +216,7 @@ TEST_F(BaseControllerSlotReloadTest, ASlotTakesAnInstrumentAndGivesItBack)
     controller.GetInstruments().ReloadParams(1, 0);
     EXPECT_EQ(slot.mInstrumentId, 0);
     EXPECT_TRUE(slot.mOwnedObjects[ControllerSlot::kBehaviourList].empty());
-    EXPECT_EQ(controller.GetParameter(kParamIdsPerSlot + 1), nullptr);
+    EXPECT_EQ(controller.GetParameters().GetParameter(kParamIdsPerSlot + 1), nullptr);
     EXPECT_EQ(resources.GetResourcesFolder(), mBefore);
 }
 
@@ -231,7 +231,7 @@ TEST_F(BaseControllerSlotReloadTest, TheMultiPlayersOwnViewKeepsTheSlotViewHidde
     manager.mShowInstrumentView = true;
     mController->GetInstruments().ReloadParams(2, kInstrument);
     EXPECT_EQ(mController->mSlots[2].mInstrumentId, kInstrument);
-    EXPECT_NE(mController->GetParameter(2 * kParamIdsPerSlot + 1), nullptr);
+    EXPECT_NE(mController->GetParameters().GetParameter(2 * kParamIdsPerSlot + 1), nullptr);
     EXPECT_FALSE(manager.mShowInstrumentView);
 }
 

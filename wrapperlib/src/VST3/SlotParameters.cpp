@@ -91,7 +91,7 @@ ParamInterface& SlotParameters::GetParamInterface(uint32_t id)
 {
     if (id != kInvalidParamId)
     {
-        if (BaseParameter* parameter = mController.GetParameter(id))
+        if (BaseParameter* parameter = GetParameter(id))
             return *parameter;
     }
     ThrowParamInterfaceNotFound(id);
@@ -99,7 +99,7 @@ ParamInterface& SlotParameters::GetParamInterface(uint32_t id)
 
 ParamInterface& SlotParameters::RegisterParamListener(uint32_t id, IParamListener* listener)
 {
-    const SlotData slotData = mController.GetSlotData(GetSlotOfParamId(id));
+    const SlotData slotData = GetSlotData(GetSlotOfParamId(id));
     BaseParameter* parameter = FindParamEntry(id, slotData);
     if (parameter == nullptr)
         ThrowParamInterfaceNotFound(id);
@@ -197,7 +197,7 @@ void SlotParameters::UnregisterController(uint32_t id, GuiParamController* contr
 {
     if (id == kInvalidParamId)
         return;
-    if (mController.GetParameter(id) == nullptr)
+    if (GetParameter(id) == nullptr)
     {
         LogUnknownControllerParam("inParamId", id, __FILE__, __LINE__, __PRETTY_FUNCTION__);
         return;
@@ -210,7 +210,7 @@ void SlotParameters::ChangeRegisteredController(GuiParamController* controller, 
 {
     if (oldId != kInvalidParamId)
     {
-        if (mController.GetParameter(oldId) != nullptr)
+        if (GetParameter(oldId) != nullptr)
             UnregisterListener(oldId, controller);
         else
             LogUnknownControllerParam("inOldParamId", oldId, __FILE__, __LINE__, __PRETTY_FUNCTION__);
@@ -336,7 +336,7 @@ void SlotParameters::SetParamTitle(uint32_t id, const std::string& name)
 {
     if (id == kInvalidParamId)
         return;
-    BaseParameter* parameter = mController.GetParameter(id);
+    BaseParameter* parameter = GetParameter(id);
     if (parameter == nullptr || parameter->GetName() == name)
         return;
     parameter->SetName(name.empty() ? GetParamDescriptor(id, std::nullopt).mDisplayName : name);
@@ -349,7 +349,7 @@ void SlotParameters::SetParamDefaultValue(uint32_t id, float value)
 {
     if (id == kInvalidParamId)
         return;
-    if (BaseParameter* parameter = mController.GetParameter(id))
+    if (BaseParameter* parameter = GetParameter(id))
         parameter->SetDefaultValue(value);
 }
 
@@ -357,7 +357,7 @@ void SlotParameters::SetParamMapping(uint32_t id, const MappingTools::PotardMapp
 {
     if (id == kInvalidParamId)
         return;
-    if (auto* parameter = dynamic_cast<VstParam*>(mController.GetParameter(id)))
+    if (auto* parameter = dynamic_cast<VstParam*>(GetParameter(id)))
         parameter->SetMapping(mapping);
     if (ParamDescriptor* descriptor = GetEditableDescriptor(id))
         descriptor->mMapping = mapping;
@@ -367,7 +367,7 @@ void SlotParameters::SetParamUnit(uint32_t id, const std::string& unit)
 {
     if (id == kInvalidParamId)
         return;
-    if (BaseParameter* parameter = mController.GetParameter(id))
+    if (BaseParameter* parameter = GetParameter(id))
         parameter->SetUnit(unit);
     if (ParamDescriptor* descriptor = GetEditableDescriptor(id))
         descriptor->mUnit = unit;
@@ -433,7 +433,7 @@ std::string SlotParameters::GetItemName(uint32_t id, float value)
 
 InternalParamIds& SlotParameters::ChosenInternalIds()
 {
-    return mController.GetLivePresetMode() == 1 ? mController.mLiveInternalIds : mController.mInternalIds;
+    return GetLivePresetMode() == 1 ? mController.mLiveInternalIds : mController.mInternalIds;
 }
 
 void SlotParameters::BeginEdit(ParamSource source, uint32_t id)
@@ -459,7 +459,8 @@ void SlotParameters::RecordParameterUndoableChange(ParamSource source, uint32_t 
 
 bool SlotParameters::SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value)
 {
-    return mController.SetParamValueFromSource(source, id, value);
+    ParamValue copy(value);
+    return SetParamValueFromSource(source, id, copy);
 }
 
 void SlotParameters::OnParamClicked(uint32_t targetId, bool unassign, bool setMode, void* /*widget*/)

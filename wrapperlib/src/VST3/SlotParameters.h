@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <tsl/robin_map.h>
 
 #include "basictools/math/mapping/PotardMapping.h"
+#include "wrapperlib/src/BrenvikProcessor/IPlugInsOwner.h"
 #include "wrapperlib/src/GUI/IGuiParamManager.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/ParamSource.h"
@@ -18,20 +20,105 @@ namespace Brenvik::WrapperLib
 
 class BaseController;
 class BaseParameter;
+class IParamAction;
 class InternalParamIds;
+class ParamListenerRegistry;
+struct MpeSettings;
 
 // The parameter model of the controller's processor slots as the editor's
-// parameter controllers, the behaviours and the mapping manager use it:
-// lookups by id and by helper index, listener and controller registration,
-// the descriptors this controller changed, and the name checks. The slots'
-// records stay the controller's; the gestures, value setting and MIDI-learn
-// calls of the interface reach the controller.
-class SlotParameters final : public IGuiParamManager
+// parameter controllers, the behaviours, the mapping manager, the preset
+// layer and the engine host use it: the slots' parameters and the live-set
+// rule, lookups by id, by name and by helper index, the entry of every value
+// change, listener and controller registration, the descriptors this
+// controller changed, and the values an engine takes at binding. The slots'
+// records stay the controller's; the gestures, the last step of a value
+// change and the MIDI-learn calls of the interface reach the controller.
+class SlotParameters final : public IGuiParamManager, public IPlugInsOwner
 {
 public:
     explicit SlotParameters(BaseController& controller) : mController(controller) {}
     SlotParameters(const SlotParameters&) = delete;
     SlotParameters& operator=(const SlotParameters&) = delete;
+
+    // The slot lookup context: the live-preset set when the calling thread is
+    // applying a live-preset load, else the normal set. A slot of 3 or more
+    // gives a context without slot record.
+    SlotData GetSlotData(uint32_t slot);
+    bool UsesLiveParameterSet() const;
+    // 1 while the calling thread works on the live-preset parameters, else 0.
+    int32_t GetLivePresetMode();
+    // The tables, records and host container of the normal or live set.
+    InternalParamIds& GetInternalIds(bool live);
+    ControllerSlot& GetSlot(uint32_t slot, bool live);
+    Steinberg::Vst::ParameterContainer& GetVstParameters(bool live);
+    ParamListenerRegistry& GetListenerRegistry();
+    // Null for id -1 or a parameter that does not exist.
+    BaseParameter* GetParameter(uint32_t id);
+    int32_t GetSlotInstrumentId(uint32_t slot) const;
+    // A parameter name of the slot's instrument to its identifier (slot x
+    // 1000000 + index), kInvalidParamId when the instrument has no such
+    // parameter. The slot's record is chosen by the live-set rule when the
+    // function is called.
+    std::function<uint32_t(std::string)> GetFunParamNameToId(uint32_t slot);
+    // Creates a slot's parameters for an instrument (0 empties the slot) and
+    // fills the slot's entries of tables. An instrument without descriptor
+    // tables throws std::out_of_range and leaves the slot empty.
+    bool AddParameters(SlotData& slotData, InternalParamIds& tables, int32_t instrumentId);
+    // After a preset was applied to slot: the slot's linked parameters (for
+    // slot 0 those of every slot) replay their values.
+    void ResynchronizeLinkedParams(uint32_t slot);
+    // After a preset was applied to slot: the slot's preset locks (for slot 0
+    // those of every slot), in order, put their locked values back; true when
+    // one did.
+    bool RestorePresetLockedValues(uint32_t slot);
+    const MpeSettings& GetMpeSettings() const;
+    bool IsMultiCoreOn() const;
+    // The "MultiCore" switch of slot 0; none when the instrument lacks it.
+    std::optional<bool> ReadMultiCoreSwitch();
+
+    // Every value change ends here, whatever its source (see the source
+    // constants): hops to the message thread, then the controller's last
+    // step. value is moved from. SetParamValueFromSource always changes the
+    // normal set; SetParamValue follows the live-set rule and ignores a
+    // value equal to the current one.
+    bool SetParamValue(ParamSource source, uint32_t id, ParamValue& value);
+    bool SetParamValueFromSource(ParamSource source, uint32_t id, ParamValue& value);
+
+    // Absent for a missing parameter or a data value.
+    std::optional<float> FindParamFloatValue(uint32_t id, const SlotData& slotData);
+    // -1.0 for id -1, a missing parameter or a data value.
+    float GetParamFloatValue(uint32_t id);
+    // changed receives the parameter's unnotified-change flag; untouched for
+    // id -1 or a missing parameter (which give -1.0).
+    float GetParamFloatAndChanged(uint32_t id, bool& changed);
+    // The bytes of an internal parameter's value (a float as its 4 bytes);
+    // the answer is the unnotified-change flag, false when not found.
+    bool GetInternalParamRaw(uint32_t id, uint64_t& size, const void*& data, bool& changed);
+    bool GetInternalParamRaw(uint32_t id, uint64_t& size, const void*& data);
+
+    // Each looks the name (which may carry the shared slot prefix) up among
+    // the instrument's parameters. A name not found gives false and leaves
+    // defaultValue untouched; a found one with a float default writes it.
+    bool FindParamIdByName(const std::string& name, int32_t instrumentId);
+    bool IsParamOptimizeSave(const std::string& name, float& defaultValue, int32_t instrumentId);
+    bool IsParamSavedInState(const std::string& name, float& defaultValue, int32_t instrumentId);
+    bool IsParamSavedInPreset(const std::string& name, float& defaultValue, int32_t instrumentId);
+    bool IsParamResetOnLoad(const std::string& name, int32_t instrumentId);
+
+    // IPlugInsOwner: binding an engine sends the values the controller
+    // holds (a default preset or a restored state), not the descriptors'.
+    bool ProvidesCurrentValues() override { return true; }
+    std::optional<float> FindParamFloatValue(uint32_t id) override;
+    bool FindParamData(uint32_t id, const void*& data, uint64_t& size) override;
+    // The engine hears "PresetLoading" around the values of a binding: after
+    // it, the engine knows its sound is loaded (its output meter runs).
+    std::optional<uint32_t> FindSlotInternalParamId(int32_t index, uint32_t slot) override
+    {
+        return GetInternalParamId(index, static_cast<int32_t>(slot));
+    }
+    // The values only the editor shows are read from the engine while it
+    // shows them.
+    bool WantsOnRequestReadBack(uint32_t slot) override;
 
     // The parameter of id in the context of the id's slot; null when absent.
     static BaseParameter* FindParamEntry(uint32_t id, const SlotData& slotData);
@@ -92,6 +179,7 @@ public:
     int32_t GetEditedParamId() const override;
     void RecordParameterUndoableChange(ParamSource source, uint32_t id, const ParamValue& value,
                                        bool force) override;
+    // A copy of value takes the moving entry.
     bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value) override;
     void OnWidgetBeginEdit(uint32_t /*id*/, void* /*widget*/) override {}
     void OnWidgetEndEdit(uint32_t /*id*/, void* /*widget*/) override {}
@@ -107,6 +195,12 @@ public:
     int32_t GetParamTransferTargetId() override { return -1; }
 
 private:
+    // Off the message thread while its loop runs, a change goes there as a
+    // message of kind (value moved from): whether it could. None on it.
+    std::optional<bool> PostToMessageThread(int32_t kind, ParamSource source, uint32_t id, ParamValue& value);
+    // The actions of one of the slot's lists (for slot 0 those of every
+    // slot), slot by slot and in order.
+    void VisitSlotActions(uint32_t slot, size_t list, const std::function<void(IParamAction&)>& visit);
     // The table set the live-set rule chooses for the calling thread.
     InternalParamIds& ChosenInternalIds();
     // The descriptor a mapping or unit update may change: this controller's

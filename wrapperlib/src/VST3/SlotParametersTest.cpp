@@ -54,8 +54,8 @@ protected:
     void Change(uint32_t id, float value)
     {
         ParamValue newValue(value);
-        mController->GetParameter(id)->SetParamValue(newValue, ParamSource::kController,
-                                                     BaseParameter::kNotifyAlways);
+        mController->GetParameters().GetParameter(id)->SetParamValue(newValue, ParamSource::kController,
+                                                                     BaseParameter::kNotifyAlways);
     }
 
     Steinberg::IPtr<TestController> mController{new TestController, false};
@@ -64,14 +64,16 @@ protected:
 TEST_F(SlotParametersTest, IdLookupsStayInsideTheTables)
 {
     TestController& controller = *mController;
-    EXPECT_EQ(controller.GetInternalParamId(InternalParamIds::kMpeEnabled, 0), Standard::kMpeEnabled);
-    EXPECT_EQ(controller.GetReservedInternalParamId(InternalParamIds::kMidiAssign, 0), Standard::kMidiAssign);
+    EXPECT_EQ(controller.GetParameters().GetInternalParamId(InternalParamIds::kMpeEnabled, 0),
+              Standard::kMpeEnabled);
+    EXPECT_EQ(controller.GetParameters().GetReservedInternalParamId(InternalParamIds::kMidiAssign, 0),
+              Standard::kMidiAssign);
     EXPECT_EQ(controller.GetParameters().GetReservedVstParamId(3, 0), Standard::kProgramChange);
     const std::pair<int32_t, int32_t> outside[] = {{69, 0}, {0, 3}, {-1, 0}, {0, -1}};
     for (const auto& [index, slot] : outside)
-        EXPECT_FALSE(controller.GetInternalParamId(index, slot)) << index << "," << slot;
+        EXPECT_FALSE(controller.GetParameters().GetInternalParamId(index, slot)) << index << "," << slot;
     EXPECT_FALSE(controller.GetParameters().GetReservedVstParamId(34, 0));
-    EXPECT_FALSE(controller.GetReservedInternalParamId(25, 0));
+    EXPECT_FALSE(controller.GetParameters().GetReservedInternalParamId(25, 0));
     EXPECT_TRUE(controller.GetParameters().HasReservedInternalParam(InternalParamIds::kMidiChannel, 0));
     EXPECT_FALSE(controller.GetParameters().HasReservedInternalParam(InternalParamIds::kCpu, 0));
 }
@@ -80,7 +82,7 @@ TEST_F(SlotParametersTest, ASlotWithoutInstrumentAnswersNullOrThrowsByName)
 {
     TestController& controller = *mController;
     for (int32_t index = 0; index < 69; ++index)
-        EXPECT_FALSE(controller.GetInternalParamId(index, 1));
+        EXPECT_FALSE(controller.GetParameters().GetInternalParamId(index, 1));
     EXPECT_EQ(controller.GetParameters().GetInternalParamInterface(0, 1), nullptr);
     EXPECT_EQ(controller.GetParameters().GetConstInternalParamInterface(0, 1), nullptr);
     AccessorsListener listener;
@@ -202,7 +204,7 @@ TEST_F(SlotParametersTest, LiveLoadsReadTheLiveTables)
         [&]
         {
             fixture::EnterLiveLoad(controller, job);
-            liveId = controller.GetInternalParamId(InternalParamIds::kMpeEnabled, 0);
+            liveId = controller.GetParameters().GetInternalParamId(InternalParamIds::kMpeEnabled, 0);
             liveInterface = controller.GetParameters()
                                 .GetInternalParamInterface(InternalParamIds::kMpeEnabled, 0)
                                 ->GetId();
@@ -214,9 +216,10 @@ TEST_F(SlotParametersTest, LiveLoadsReadTheLiveTables)
     EXPECT_EQ(liveInterface, kInternalParamFlag | 1u);
     // The live registration waits in the live bank; the normal parameter's
     // listeners are untouched.
-    EXPECT_TRUE(controller.GetListenerRegistry().HasListener(kInternalParamFlag | 1u, &listener,
-                                                             ParamListenerRegistry::Bank::kSecondary));
-    EXPECT_EQ(controller.GetInternalParamId(InternalParamIds::kMpeEnabled, 0), Standard::kMpeEnabled);
+    EXPECT_TRUE(controller.GetParameters().GetListenerRegistry().HasListener(
+        kInternalParamFlag | 1u, &listener, ParamListenerRegistry::Bank::kSecondary));
+    EXPECT_EQ(controller.GetParameters().GetInternalParamId(InternalParamIds::kMpeEnabled, 0),
+              Standard::kMpeEnabled);
 }
 
 TEST_F(SlotParametersTest, RegistrationCodesAndRebinding)

@@ -51,12 +51,12 @@ std::optional<uint32_t> FindInternal(BaseController& controller, std::string_vie
     const auto found = std::find(names.begin(), names.end(), name);
     if (found == names.end())
         return std::nullopt;
-    return controller.GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0);
+    return controller.GetParameters().GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0);
 }
 
 void SetIfChanged(BaseController& controller, uint32_t id, float value)
 {
-    if (controller.GetParamFloatValue(id) != value)
+    if (controller.GetParameters().GetParamFloatValue(id) != value)
         controller.SetParamValueFromSource(ParamSource::kHost, id, ParamValue(value));
 }
 
@@ -172,7 +172,8 @@ void StandaloneShellLink::OnStandaloneInputDevice(bool opened, const std::string
     if (!mController.GetHardwareControls().FindOutputMidiManager()->SelectControllerByMidiInput(device))
         return;
     // "MIDI Controller" follows the controller that owns the device.
-    const std::optional<uint32_t> id = mController.GetReservedInternalParamId(kMidiControllerIndex, 0);
+    const std::optional<uint32_t> id =
+        mController.GetParameters().GetReservedInternalParamId(kMidiControllerIndex, 0);
     if (!id)
         return;
     const std::string& name =
@@ -243,7 +244,7 @@ std::unique_ptr<RemoteController> StandaloneShellLink::TakeRemoteController()
 void StandaloneShellLink::UpdateRemoteNotesPlayed(uint32_t id, const ParamValue& value)
 {
     const std::optional<uint32_t> firstNote =
-        mController.GetInternalParamId(InternalParamIds::kKeyboardNote1, 0);
+        mController.GetParameters().GetInternalParamId(InternalParamIds::kKeyboardNote1, 0);
     if (mRemoteController == nullptr || !firstNote || id < *firstNote || id - *firstNote >= 128 ||
         !value.IsFloat())
         return;

@@ -300,9 +300,9 @@ void StateRestore::ApplyRestoredState()
     {
         std::string name;
         if (const std::optional<uint32_t> id =
-                mController.GetReservedInternalParamId(kReservedMidiControllerName, 0))
+                mController.GetParameters().GetReservedInternalParamId(kReservedMidiControllerName, 0))
         {
-            if (const BaseParameter* parameter = mController.GetParameter(*id);
+            if (const BaseParameter* parameter = mController.GetParameters().GetParameter(*id);
                 parameter != nullptr && !parameter->GetValue().IsFloat())
             {
                 const ParamValue& value = parameter->GetValue();
@@ -346,7 +346,8 @@ int32_t StateRestore::setStateFromPresetData(PresetData& preset, bool applyModif
     if (hasPlaylist)
     {
         JuceBrenvikLib::IPlaylistController* playlists = browser->GetPlaylistController();
-        if (playlists != nullptr && playlists->PlaylistExists(playlist, mController.GetSlotInstrumentId(0)))
+        if (playlists != nullptr &&
+            playlists->PlaylistExists(playlist, mController.GetParameters().GetSlotInstrumentId(0)))
         {
             playlists->SetCurrentPlaylist(playlist);
             if (!playlists->SelectSongById(song))
@@ -387,12 +388,12 @@ int32_t StateRestore::setStateFromPresetData(PresetData& preset, bool applyModif
 void StateRestore::SetListParamFromText(const std::string& text)
 {
     const std::optional<uint32_t> id =
-        mController.GetReservedInternalParamId(InternalParamIds::kMidiController, 0);
-    BaseParameter* parameter = id ? mController.GetParameter(*id) : nullptr;
+        mController.GetParameters().GetReservedInternalParamId(InternalParamIds::kMidiController, 0);
+    BaseParameter* parameter = id ? mController.GetParameters().GetParameter(*id) : nullptr;
     if (parameter != nullptr)
     {
         ParamValue first(0.0f);
-        mController.SetParamValueFromSource(ParamSource::kController, *id, first);
+        mController.GetParameters().SetParamValueFromSource(ParamSource::kController, *id, first);
     }
 
     const std::string wanted = ToUpperAscii(RemoveSizeNumbers(text));
@@ -405,7 +406,7 @@ void StateRestore::SetListParamFromText(const std::string& text)
                 continue;
             ParamValue item(items.size() == 1 ? 0.0f
                                               : static_cast<float>(k) / static_cast<float>(items.size() - 1));
-            mController.SetParamValueFromSource(ParamSource::kController, *id, item);
+            mController.GetParameters().SetParamValueFromSource(ParamSource::kController, *id, item);
             break;
         }
     }

@@ -105,8 +105,8 @@ std::string SelectStartUpMidiController(BaseController& controller, const Prefer
 {
     const std::vector<std::string> connected;
     const std::optional<uint32_t> listId =
-        controller.GetReservedInternalParamId(InternalParamIds::kMidiController, 0);
-    BaseParameter* list = listId ? controller.GetParameter(*listId) : nullptr;
+        controller.GetParameters().GetReservedInternalParamId(InternalParamIds::kMidiController, 0);
+    BaseParameter* list = listId ? controller.GetParameters().GetParameter(*listId) : nullptr;
     if (list == nullptr)
         return {};
     std::string preference;
@@ -119,7 +119,7 @@ std::string SelectStartUpMidiController(BaseController& controller, const Prefer
             continue;
         ParamValue item(items.size() == 1 ? 0.0f
                                           : static_cast<float>(k) / static_cast<float>(items.size() - 1));
-        controller.SetParamValueFromSource(ParamSource::kController, *listId, item);
+        controller.GetParameters().SetParamValueFromSource(ParamSource::kController, *listId, item);
         break;
     }
     return name;
@@ -177,7 +177,7 @@ void StateRestore::StartUpAfterInitProcessing()
         // reaches it otherwise.
         mController.GetHostState().SetInitialising(true);
         const EngineLock lock(mController.mPlugInsManager.get());
-        mController.mInstruments.SelectSlotEngine(mController.GetSlotData(0));
+        mController.mInstruments.SelectSlotEngine(mController.GetParameters().GetSlotData(0));
         mController.GetHostState().SetInitialising(false);
     }
     {
@@ -186,7 +186,7 @@ void StateRestore::StartUpAfterInitProcessing()
     }
 
     // The controller hears its own helper parameters of slot 0.
-    const SlotData slot0 = mController.GetSlotData(0);
+    const SlotData slot0 = mController.GetParameters().GetSlotData(0);
     auto listen = [&](int32_t base, uint32_t count)
     {
         if (base == InternalParamIds::kAbsent)
@@ -259,8 +259,8 @@ void StateRestore::StartUpAfterInitProcessing()
         mController.mProcessDataManager->SetMidiOutEnabled(false);
 
     if (const std::optional<uint32_t> accessibility =
-            mController.GetReservedInternalParamId(kReservedEnableAccessibility, 0);
-        accessibility && mController.GetParameter(*accessibility) != nullptr)
+            mController.GetParameters().GetReservedInternalParamId(kReservedEnableAccessibility, 0);
+        accessibility && mController.GetParameters().GetParameter(*accessibility) != nullptr)
     {
         std::ifstream file(mController.mAccessibility.GetAccessibilityStatePath());
         if (file.is_open())
@@ -270,11 +270,12 @@ void StateRestore::StartUpAfterInitProcessing()
             const bool on = line == "1";
             ControllerAccessibility::SetAccessibilityEnabled(on);
             ParamValue value(on ? 1.0f : 0.0f);
-            mController.SetParamValueFromSource(ParamSource::kController, *accessibility, value);
+            mController.GetParameters().SetParamValueFromSource(ParamSource::kController, *accessibility,
+                                                                value);
         }
         else
         {
-            const ParamValue& value = mController.GetParameter(*accessibility)->GetValue();
+            const ParamValue& value = mController.GetParameters().GetParameter(*accessibility)->GetValue();
             mController.mAccessibility.WriteFlagFile(value.IsFloat() && value.GetFloat() > 0.5f);
         }
     }
@@ -302,10 +303,11 @@ void StateRestore::LoadMidiLearnFiles(const std::string& controllerName)
     JuceBrenvikLib::MidiConfigManager& manager = midiLearn.GetMidiConfigManager();
     // The pick-up mode the setting shows holds from the start, not only once
     // the setting changes.
-    if (const std::optional<uint32_t> mode = mController.GetReservedInternalParamId(kTakeOverModeIndex, 0))
+    if (const std::optional<uint32_t> mode =
+            mController.GetParameters().GetReservedInternalParamId(kTakeOverModeIndex, 0))
     {
-        const int32_t index =
-            mController.GetParameters().GetItemIndex(*mode, mController.GetParamFloatValue(*mode));
+        const int32_t index = mController.GetParameters().GetItemIndex(
+            *mode, mController.GetParameters().GetParamFloatValue(*mode));
         if (index <= JuceBrenvikLib::kTakeoverScale)
             manager.SetGlobalTakeover(index);
     }

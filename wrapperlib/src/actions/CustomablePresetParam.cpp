@@ -124,7 +124,7 @@ void CustomablePresetParam::OnParamChanged(uint32_t id, const ParamValue& /*valu
     if (source == mBehaviourId)
         return;
     if (id == mLockId)
-        mLocked = static_cast<int32_t>(2.0f * mController->GetParamFloatValue(mLockId)) > 0;
+        mLocked = static_cast<int32_t>(2.0f * mController->GetParameters().GetParamFloatValue(mLockId)) > 0;
 
     // Quiet changes belong to a preset or an instrument being loaded.
     if (mController->GetParameters().IsBusy() || source == ParamSource::kSilent ||
@@ -174,7 +174,7 @@ void CustomablePresetParam::OnParamChanged(uint32_t id, const ParamValue& /*valu
 void CustomablePresetParam::TakeCustomValues()
 {
     for (size_t k = 0; k < mAffectedIds.size(); ++k)
-        mCustomValues[k] = mController->GetParamFloatValue(mAffectedIds[k]);
+        mCustomValues[k] = mController->GetParameters().GetParamFloatValue(mAffectedIds[k]);
 }
 
 void CustomablePresetParam::Write(uint32_t id, float value)
@@ -184,7 +184,8 @@ void CustomablePresetParam::Write(uint32_t id, float value)
 
 int32_t CustomablePresetParam::CurrentItem()
 {
-    return mController->GetParameters().GetItemIndex(mPresetId, mController->GetParamFloatValue(mPresetId));
+    return mController->GetParameters().GetItemIndex(
+        mPresetId, mController->GetParameters().GetParamFloatValue(mPresetId));
 }
 
 } // namespace Brenvik::WrapperLib

@@ -44,7 +44,7 @@ public:
         EnsureCustomInstrument();
         controller.Load(1, kCustomInstrument);
     }
-    uint32_t Id(const std::string& name) { return controller.GetFunParamNameToId(1)(name); }
+    uint32_t Id(const std::string& name) { return controller.GetParameters().GetFunParamNameToId(1)(name); }
     float At(const std::string& name) { return Value(Id(name)); }
     void SetAt(const std::string& name, float value, ParamSource source = ParamSource::kHost)
     {

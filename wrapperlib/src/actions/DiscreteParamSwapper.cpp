@@ -80,8 +80,9 @@ void DiscreteParamSwapper::OnParamChanged(uint32_t id, const ParamValue& value, 
         const int32_t item = mController->GetParameters().GetItemIndex(mSelectorId, value.GetFloat());
         mCurrentItem =
             std::min(static_cast<uint32_t>(std::max(item, 0)), static_cast<uint32_t>(mProxyIds.size() - 1));
-        mController->SetParamValueFromSource(mBehaviourId, mProxyIds[mCurrentItem],
-                                             ParamValue(mController->GetParamFloatValue(mTargetId)));
+        mController->SetParamValueFromSource(
+            mBehaviourId, mProxyIds[mCurrentItem],
+            ParamValue(mController->GetParameters().GetParamFloatValue(mTargetId)));
     }
     else if (id == mTargetId)
     {

@@ -40,7 +40,7 @@ public:
         EnsureSwapInstrument();
         controller.Load(1, kSwapInstrument);
     }
-    uint32_t Id(const std::string& name) { return controller.GetFunParamNameToId(1)(name); }
+    uint32_t Id(const std::string& name) { return controller.GetParameters().GetFunParamNameToId(1)(name); }
     float At(const std::string& name) { return Value(Id(name)); }
     void SetAt(const std::string& name, float value, ParamSource source = ParamSource::kHost)
     {

@@ -121,8 +121,11 @@ TEST(EngineCacheTest, SlotKeepsTheLastElementAndHandsItToTheEngineHost)
                                  </rootnode>)");
     rig.Run(
         [&]
-        { rig.controller.GetBehaviours().CreateAndAddAllParamActions(rig.controller.GetSlotData(0), ""); });
-    const EngineCache* cache = rig.controller.GetSlot(0, false).mEngineCache.get();
+        {
+            rig.controller.GetBehaviours().CreateAndAddAllParamActions(
+                rig.controller.GetParameters().GetSlotData(0), "");
+        });
+    const EngineCache* cache = rig.controller.GetParameters().GetSlot(0, false).mEngineCache.get();
     ASSERT_NE(cache, nullptr);
     EXPECT_EQ(cache->GetMaxCount(), 4u);
 

@@ -61,7 +61,7 @@ void ParamReseterOnLoad::OnPresetLoaded()
         !mController->GetHostState().IsPresetLoading())
         return;
     // A name of no parameter has no default to go back to.
-    if (mId == kInvalidParamId || mController->GetParameter(mId) == nullptr)
+    if (mId == kInvalidParamId || mController->GetParameters().GetParameter(mId) == nullptr)
         return;
     const ParamValue& byDefault = mController->GetParamDescriptorById(mId).mDefaultValue;
     mController->SetParamValueFromSource(ParamSource::kController, mId,
@@ -80,7 +80,8 @@ std::unique_ptr<IParamAction> LocalPresetReseter::Create(const XmlNode& element,
         {
             const std::string name = reader.Expand(ActionReader::Required(param, "name"));
             const uint32_t id = reader.Resolve(name);
-            if (id == kInvalidParamId || (controller != nullptr && controller->GetParameter(id) == nullptr))
+            if (id == kInvalidParamId ||
+                (controller != nullptr && controller->GetParameters().GetParameter(id) == nullptr))
                 BRENVIK_THROW("[LocalPresetReseter] preset parameter not found: " + name);
             if (controller != nullptr && !controller->GetParamDescriptorById(id).mDefaultValue.IsFloat())
                 BRENVIK_THROW("[LocalPresetReseter] preset parameters must be floats: " + name);

@@ -55,7 +55,8 @@ void CheckRun(BaseController& controller, uint32_t first, uint64_t count, const 
     for (uint64_t k = 0; k < count; ++k)
     {
         const uint64_t id = first + k;
-        if (id >= kInvalidParamId || controller.GetParameter(static_cast<uint32_t>(id)) == nullptr)
+        if (id >= kInvalidParamId ||
+            controller.GetParameters().GetParameter(static_cast<uint32_t>(id)) == nullptr)
             BRENVIK_THROW(std::string("[ModMatrixManager] ") + what + " param " + std::to_string(id) +
                           " not found");
     }

@@ -47,7 +47,7 @@ public:
         EnsureMatrixInstrument();
         controller.Load(1, kMatrixInstrument);
     }
-    uint32_t Id(const std::string& name) { return controller.GetFunParamNameToId(1)(name); }
+    uint32_t Id(const std::string& name) { return controller.GetParameters().GetFunParamNameToId(1)(name); }
     float Engine(uint32_t source, uint32_t destination)
     {
         return Value(Id("E" + std::to_string(source + destination * 3)));

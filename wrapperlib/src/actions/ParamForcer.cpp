@@ -125,7 +125,7 @@ void ProxyParam::OnParamChanged(uint32_t id, const ParamValue& value, ParamSourc
     {
         if (other == id)
             continue;
-        const float current = mController->GetParamFloatValue(other);
+        const float current = mController->GetParameters().GetParamFloatValue(other);
         // A NaN on either side counts as equal.
         if (current < changed || current > changed)
             mController->SetParamValueFromSource(mBehaviourId, other, value);

@@ -97,7 +97,7 @@ std::unique_ptr<IParamAction> ParamInfoModifier::Create(const XmlNode& element, 
     info.mStringConstants = reader.GetStringConstants();
     if (controller != nullptr)
         info.mDescriptors = ParameterDescriptors::FindDescriptors(
-            static_cast<uint32_t>(controller->GetSlotInstrumentId(GetSlotOfParamId(dest))));
+            static_cast<uint32_t>(controller->GetParameters().GetSlotInstrumentId(GetSlotOfParamId(dest))));
 
     std::vector<ValueInfo> records;
     for (const XmlNode* child = element.first_node(); child != nullptr; child = child->next_sibling())

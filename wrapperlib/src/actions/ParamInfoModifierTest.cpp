@@ -98,7 +98,7 @@ TEST(ParamInfoModifierTest, SourceValueAppliesItsRecordToTheDestination)
                 <child name="Rate" defaultvalnorm="0.7"/>
                 <child name=""/>
               </param_info_modifier>)");
-            BaseParameter& dest = *rig.controller.GetParameter(Actions::kHostA);
+            BaseParameter& dest = *rig.controller.GetParameters().GetParameter(Actions::kHostA);
             struct Step
             {
                 float source;
@@ -148,8 +148,8 @@ TEST(ParamInfoModifierTest, ValuesWithoutARecordAreIgnored)
             rig.Set(Actions::kList, 1.0f, ParamSource::kController); // record 2 of 2
             rig.Set(Actions::kB, 0.5f, ParamSource::kController);    // no items: (0 - 1) x 0.5 truncates to 0
             rig.Set(Actions::kB, 1.0f, ParamSource::kController);    // record -1
-            EXPECT_EQ(rig.controller.GetParameter(Actions::kHostA)->GetName(), "HostA Title");
-            EXPECT_EQ(rig.controller.GetParameter(Actions::kHostB)->GetName(), "Only");
+            EXPECT_EQ(rig.controller.GetParameters().GetParameter(Actions::kHostA)->GetName(), "HostA Title");
+            EXPECT_EQ(rig.controller.GetParameters().GetParameter(Actions::kHostB)->GetName(), "Only");
             EXPECT_EQ(capture.Matching("no record for value").size(), 2u);
         });
 }

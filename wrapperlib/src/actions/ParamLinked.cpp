@@ -28,7 +28,7 @@ bool ReadFlag(const XmlNode& element, const char* name)
 // The parameter's value as a float; data logs and counts as 0.
 float CurrentFloat(BaseController& controller, uint32_t id)
 {
-    const BaseParameter* parameter = controller.GetParameter(id);
+    const BaseParameter* parameter = controller.GetParameters().GetParameter(id);
     return parameter != nullptr ? parameter->GetValue().GetFloat() : 0.0f;
 }
 
@@ -130,8 +130,8 @@ std::unique_ptr<IParamAction> ParamLinked::Create(const XmlNode& element, const 
             ListenToParam(*controller, entry.mId, *linked);
         for (const auto& [reversedId, masterId] : masterLinks)
         {
-            ParameterDescriptors* tables = ParameterDescriptors::FindDescriptors(
-                static_cast<uint32_t>(controller->GetSlotInstrumentId(GetSlotOfParamId(reversedId))));
+            ParameterDescriptors* tables = ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(
+                controller->GetParameters().GetSlotInstrumentId(GetSlotOfParamId(reversedId))));
             if (tables == nullptr || !tables->SetInvertedLink(GetInSlotIndex(reversedId), masterId))
                 BRENVIK_THROW("[ParamLinked] Reversed param " + std::to_string(reversedId) +
                               " has no descriptor");
@@ -230,7 +230,7 @@ void ParamLinked::Propagate(uint32_t id, const ParamValue& value, ParamSource so
         if (gestures)
             mController->BeginEdit(ParamSource::kController, entry.mId);
         ParamValue target(entry.mReversed != reversed ? 1.0f - changed : changed);
-        mController->SetParamValue(source, entry.mId, target);
+        mController->GetParameters().SetParamValue(source, entry.mId, target);
         if (gestures)
             mController->EndEdit(ParamSource::kController, entry.mId);
     }

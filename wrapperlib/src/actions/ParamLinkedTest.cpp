@@ -132,7 +132,8 @@ TEST(ParamLinkedTest, ReversedHostParametersOfOtherSlotsGetTheirMasterLink)
             // The controller side keeps them opposite.
             rig.controller.SetParamValueFromSource(ParamSource::kController, kSlot1 + Actions::kA,
                                                    ParamValue(0.3f));
-            EXPECT_FLOAT_EQ(rig.controller.GetParamFloatValue(kSlot1 + Actions::kMirror), 0.7f);
+            EXPECT_FLOAT_EQ(rig.controller.GetParameters().GetParamFloatValue(kSlot1 + Actions::kMirror),
+                            0.7f);
         });
 }
 

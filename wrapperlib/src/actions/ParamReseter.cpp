@@ -156,7 +156,8 @@ void ParamReseter::ReadParam(const XmlNode& param, ActionReader& reader, std::ve
     for (int64_t k = 0; k < length; ++k)
     {
         const uint64_t id = firstId + static_cast<uint64_t>(k);
-        if (id >= kInvalidParamId || mController->GetParameter(static_cast<uint32_t>(id)) == nullptr)
+        if (id >= kInvalidParamId ||
+            mController->GetParameters().GetParameter(static_cast<uint32_t>(id)) == nullptr)
             BRENVIK_THROW("[ParamReseter] param " + firstName + " + " + std::to_string(k) + " not found");
         const ParamDescriptor& descriptor = mController->GetParamDescriptorById(static_cast<uint32_t>(id));
         if (descriptor.mDefaultValue.IsFloat())
@@ -238,7 +239,7 @@ void ParamReseter::Apply(const std::vector<FloatReset>& floats, const std::vecto
     {
         ParamValue value;
         value.SetData(reset.value.data(), reset.value.size());
-        mController->SetParamValueFromSource(source, reset.id, value);
+        mController->GetParameters().SetParamValueFromSource(source, reset.id, value);
     }
 }
 

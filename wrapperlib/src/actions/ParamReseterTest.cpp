@@ -53,7 +53,7 @@ public:
         for (const char* name : {"F0", "F1", "F2"})
             controller.GetParameters().RegisterParamListener(Id(name), &heard);
     }
-    uint32_t Id(const std::string& name) { return controller.GetFunParamNameToId(1)(name); }
+    uint32_t Id(const std::string& name) { return controller.GetParameters().GetFunParamNameToId(1)(name); }
     float At(const std::string& name) { return Value(Id(name)); }
     void SetAt(const std::string& name, float value, ParamSource source = ParamSource::kController)
     {

@@ -149,7 +149,7 @@ void ParamSplitter::SplitSource(const ParamValue& value)
     float target = 0.0f;
     if (match->value == "INV")
     {
-        target = 1.0f - mController->GetParamFloatValue(match->targetId);
+        target = 1.0f - mController->GetParameters().GetParamFloatValue(match->targetId);
     }
     else
     {

@@ -42,7 +42,7 @@ public:
         for (const char* name : {"Src", "T4", "T5", "Amt", "Other"})
             controller.GetParameters().RegisterParamListener(Id(name), &heard);
     }
-    uint32_t Id(const std::string& name) { return controller.GetFunParamNameToId(1)(name); }
+    uint32_t Id(const std::string& name) { return controller.GetParameters().GetFunParamNameToId(1)(name); }
     std::unique_ptr<IParamAction> Make(const std::string& cases, const std::string& source = "Src")
     {
         return Create(&ParamSplitter::Create,

@@ -194,7 +194,7 @@ std::unique_ptr<PolyLimiter> PolyLimiter::Create(const XmlNode& element, uint32_
             // there would have nowhere to go.
             if (slot == 0 && controller != nullptr && !single.polyParam.empty())
             {
-                const uint32_t id = controller->GetFunParamNameToId(0)(single.polyParam);
+                const uint32_t id = controller->GetParameters().GetFunParamNameToId(0)(single.polyParam);
                 if (id != kInvalidParamId && !IsInternalParamId(id))
                     BRENVIK_THROW("PolyLimiter must be used with internal parameters only param:" +
                                   single.polyParam);
@@ -215,7 +215,7 @@ uint32_t PolyLimiter::FindParam(uint32_t slot, const std::string& name) const
 {
     if (name.empty() || mController == nullptr)
         return kInvalidParamId;
-    return mController->GetFunParamNameToId(slot)(name);
+    return mController->GetParameters().GetFunParamNameToId(slot)(name);
 }
 
 void PolyLimiter::BindParameter(uint32_t slot, const std::string& name, ParamBinding& binding,
@@ -280,13 +280,13 @@ void PolyLimiter::Write(uint32_t id, float value)
 void PolyLimiter::Resend(uint32_t id)
 {
     // Forwarding the parameter again sends the engine its limited value.
-    Write(id, mController->GetParamFloatValue(id));
+    Write(id, mController->GetParameters().GetParamFloatValue(id));
 }
 
 void PolyLimiter::WriteReservedInternal(uint32_t index, float value)
 {
-    if (const std::optional<uint32_t> id =
-            mController->GetReservedInternalParamId(static_cast<int32_t>(index), static_cast<int32_t>(mSlot)))
+    if (const std::optional<uint32_t> id = mController->GetParameters().GetReservedInternalParamId(
+            static_cast<int32_t>(index), static_cast<int32_t>(mSlot)))
         Write(*id, value);
 }
 
@@ -363,7 +363,7 @@ void PolyLimiter::UpdateLimits()
     if (!mPoly.bound || mPolyVoices.empty())
         return;
     const int64_t maxVoices = mMaxVoices;
-    const float polyValue = mController->GetParamFloatValue(mPoly.id);
+    const float polyValue = mController->GetParameters().GetParamFloatValue(mPoly.id);
     const size_t polyCount = mPolyVoices.size();
     const int32_t requested = mPolyVoices[DiscreteItemIndex(polyCount, polyValue)];
 
@@ -371,7 +371,7 @@ void PolyLimiter::UpdateLimits()
     bool unisonOn = true;
     if (mUnisonSwitch.bound)
     {
-        unisonOn = mController->GetParamFloatValue(mUnisonSwitch.id) >= 0.5f;
+        unisonOn = mController->GetParameters().GetParamFloatValue(mUnisonSwitch.id) >= 0.5f;
         mEffectiveUnisonSwitch = unisonOn ? 1.0f : 0.0f;
     }
     int64_t perNote = 1;
@@ -379,7 +379,7 @@ void PolyLimiter::UpdateLimits()
     {
         mEffectiveUnisonSwitch = unisonOn ? 1.0f : 0.0f;
         const float oldUnison = mEffectiveUnison;
-        const float unisonValue = mController->GetParamFloatValue(mUnison.id);
+        const float unisonValue = mController->GetParameters().GetParamFloatValue(mUnison.id);
         mEffectiveUnison = unisonValue;
         if (unisonOn)
         {
@@ -437,12 +437,12 @@ void PolyLimiter::UpdateDisplay(int32_t voices)
         return;
     if (mPolySwitch.bound)
     {
-        const bool on = mController->GetParamFloatValue(mPolySwitch.id) >= 0.5f;
+        const bool on = mController->GetParameters().GetParamFloatValue(mPolySwitch.id) >= 0.5f;
         if (on == mSwitchIsOff)
             voices = 1;
     }
     const float target = DiscreteItemValue(LastVoicesNotAbove(mDisplayVoices, voices), mDisplayVoices.size());
-    if (target != mController->GetParamFloatValue(mDisplay.id))
+    if (target != mController->GetParameters().GetParamFloatValue(mDisplay.id))
         Write(mDisplay.id, target);
 }
 

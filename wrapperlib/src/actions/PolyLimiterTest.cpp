@@ -71,23 +71,26 @@ public:
     // A limiter the controller keeps for slot 0, as the actions file makes it.
     PolyLimiter& Install(const std::string& xml)
     {
-        auto& slot = controller.GetSlot(0, false).mPolyLimiter;
+        auto& slot = controller.GetParameters().GetSlot(0, false).mPolyLimiter;
         slot = Make(xml);
         return *slot;
     }
-    void Uninstall() { controller.GetSlot(0, false).mPolyLimiter.reset(); }
+    void Uninstall() { controller.GetParameters().GetSlot(0, false).mPolyLimiter.reset(); }
     std::string Error(const std::string& xml)
     {
         return testing::ErrorOf([&] { Make(xml); });
     }
-    uint32_t Id(const std::string& name) { return controller.GetFunParamNameToId(0)(name); }
-    float Value(const std::string& name) { return controller.GetParamFloatValue(Id(name)); }
+    uint32_t Id(const std::string& name) { return controller.GetParameters().GetFunParamNameToId(0)(name); }
+    float Value(const std::string& name) { return controller.GetParameters().GetParamFloatValue(Id(name)); }
     void Set(const std::string& name, float value)
     {
         controller.SetParamValueFromSource(ParamSource::kHost, Id(name), ParamValue(value));
     }
     // What binding an engine would send for the parameter.
-    float Engine(const std::string& name) { return *controller.FindParamFloatValue(Id(name)); }
+    float Engine(const std::string& name)
+    {
+        return *controller.GetParameters().FindParamFloatValue(Id(name));
+    }
 
     fixture::EditRecorder host;
     Steinberg::IPtr<fixture::ActionsController> owned{new fixture::ActionsController, false};
@@ -240,13 +243,15 @@ TEST(PolyLimiterTest, ControllerKeepsTheFirstLimiterOfASlotAndAppliesIt)
     rig.Run(
         [&]
         {
-            rig.controller.GetBehaviours().CreateAndAddAllParamActions(rig.controller.GetSlotData(0), "");
-            PolyLimiter* limiter = rig.controller.GetSlot(0, false).mPolyLimiter.get();
+            rig.controller.GetBehaviours().CreateAndAddAllParamActions(
+                rig.controller.GetParameters().GetSlotData(0), "");
+            PolyLimiter* limiter = rig.controller.GetParameters().GetSlot(0, false).mPolyLimiter.get();
             ASSERT_NE(limiter, nullptr);
             rig.Set("Poly", 1.0f);
-            rig.controller.GetInstruments().SelectSlotEngine(rig.controller.GetSlotData(0), {});
+            rig.controller.GetInstruments().SelectSlotEngine(rig.controller.GetParameters().GetSlotData(0),
+                                                             {});
             EXPECT_EQ(rig.Engine("Poly"), 0.75f);
-            rig.controller.GetSlot(0, false).ClearBehaviours();
+            rig.controller.GetParameters().GetSlot(0, false).ClearBehaviours();
             EXPECT_EQ(rig.Engine("Poly"), 1.0f);
         });
 }

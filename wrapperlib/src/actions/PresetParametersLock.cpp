@@ -54,7 +54,7 @@ std::unique_ptr<IParamAction> PresetParametersLock::Create(const XmlNode& elemen
                 return;
             const ParamDescriptor& descriptor = controller->GetParamDescriptorById(id);
             if (descriptor.mDefaultValue.IsFloat())
-                lock->mFloatValues.emplace(id, controller->GetParamFloatValue(id));
+                lock->mFloatValues.emplace(id, controller->GetParameters().GetParamFloatValue(id));
             else
                 lock->mDataValues.emplace(
                     id, std::vector<uint8_t>(static_cast<size_t>(descriptor.mDefaultValue.GetDataSize()), 0));
@@ -76,7 +76,7 @@ std::unique_ptr<IParamAction> PresetParametersLock::Create(const XmlNode& elemen
 void PresetParametersLock::TakeSnapshot()
 {
     for (auto& [id, value] : mFloatValues)
-        value = mController->GetParamFloatValue(id);
+        value = mController->GetParameters().GetParamFloatValue(id);
     for (auto& [id, buffer] : mDataValues)
     {
         const HostParamEdits::ParamInfo info = mController->GetHostEdits().GetParamInfo(id);
@@ -106,13 +106,13 @@ void PresetParametersLock::OnParamChanged(uint32_t id, const ParamValue& value, 
 
 bool PresetParametersLock::RestoreLockedValues()
 {
-    if (mController == nullptr || !(mController->GetParamFloatValue(mLockId) > 0.5f))
+    if (mController == nullptr || !(mController->GetParameters().GetParamFloatValue(mLockId) > 0.5f))
         return false;
     PresetManager* presets = mController->GetPresetManager();
     bool restored = false;
     for (const auto& [id, value] : mFloatValues)
     {
-        if (mController->GetParamFloatValue(id) == value)
+        if (mController->GetParameters().GetParamFloatValue(id) == value)
             continue;
         mController->SetParamValueFromSource(mBehaviourId, id, ParamValue(value));
         if (presets != nullptr)
@@ -127,7 +127,7 @@ bool PresetParametersLock::RestoreLockedValues()
             continue;
         ParamValue data;
         data.SetData(buffer.data(), buffer.size());
-        mController->SetParamValueFromSource(mBehaviourId, id, data);
+        mController->GetParameters().SetParamValueFromSource(mBehaviourId, id, data);
         if (presets != nullptr)
             presets->NotifyParamModified(id);
         restored = true;

@@ -50,8 +50,10 @@ TEST(PresetParametersLockTest, PresetLoadPutsLockedValuesBack)
             rig.controller.mPresetManager = std::make_unique<PresetManager>(&rig.controller);
             std::unique_ptr<IParamAction> made = rig.Create(&PresetParametersLock::Create, kLockXml);
             const ParamSource own = static_cast<PresetParametersLock&>(*made).GetBehaviourId();
-            rig.controller.GetSlot(0, false).mOwnedObjects[ControllerSlot::kPresetLockList].push_back(
-                std::move(made));
+            rig.controller.GetParameters()
+                .GetSlot(0, false)
+                .mOwnedObjects[ControllerSlot::kPresetLockList]
+                .push_back(std::move(made));
             rig.Set(Actions::kA, 0.25f);
             rig.Set(Actions::kLink, 1.0f);
             rig.TakeWrites();
@@ -79,7 +81,7 @@ TEST(PresetParametersLockTest, PresetLoadPutsLockedValuesBack)
             rig.Set(Actions::kLink, 0.5f);
             LoadPreset(rig, 0.75f);
             EXPECT_EQ(rig.Value(Actions::kA), 0.75f);
-            rig.controller.GetSlot(0, false).ClearBehaviours();
+            rig.controller.GetParameters().GetSlot(0, false).ClearBehaviours();
         });
 }
 

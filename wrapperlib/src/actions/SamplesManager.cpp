@@ -419,7 +419,7 @@ void SamplesManager::WriteData(uint32_t id, const std::string& bytes, ParamSourc
     mBusy = true;
     ParamValue value;
     value.SetData(bytes.data(), bytes.size());
-    mController->SetParamValueFromSource(source, id, value);
+    mController->GetParameters().SetParamValueFromSource(source, id, value);
     mBusy = wasBusy;
 }
 

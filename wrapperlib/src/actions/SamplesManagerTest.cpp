@@ -46,7 +46,7 @@ public:
         for (const char* name : {"S1", "P1"})
             controller.GetParameters().RegisterParamListener(Id(name), &heard);
     }
-    uint32_t Id(const std::string& name) { return controller.GetFunParamNameToId(1)(name); }
+    uint32_t Id(const std::string& name) { return controller.GetParameters().GetFunParamNameToId(1)(name); }
     std::unique_ptr<SamplesManager> Make(const std::string& attributes = "")
     {
         auto action = Create(&SamplesManager::Create, "<samplesmanager " + attributes + R"(>
@@ -65,7 +65,7 @@ public:
     {
         ParamValue value;
         value.SetData(bytes.data(), bytes.size());
-        controller.SetParamValueFromSource(source, Id(name), value);
+        controller.GetParameters().SetParamValueFromSource(source, Id(name), value);
     }
 
     ::Brenvik::testing::TempFolder folder;

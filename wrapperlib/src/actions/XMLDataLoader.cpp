@@ -138,7 +138,7 @@ void XMLDataLoader::Load(const std::string& path)
         mMatrix = matrix;
         ParamValue data;
         data.SetData(mMatrix.data(), mMatrix.size());
-        mController->SetParamValueFromSource(ParamSource::kController, mDestId, data);
+        mController->GetParameters().SetParamValueFromSource(ParamSource::kController, mDestId, data);
     }
     catch (const std::exception& exception)
     {

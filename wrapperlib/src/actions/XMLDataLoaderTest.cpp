@@ -37,7 +37,7 @@ public:
         EnsureLoaderInstrument();
         controller.Load(1, kLoaderInstrument);
     }
-    uint32_t Id(const std::string& name) { return controller.GetFunParamNameToId(1)(name); }
+    uint32_t Id(const std::string& name) { return controller.GetParameters().GetFunParamNameToId(1)(name); }
     std::vector<uint8_t> Matrix()
     {
         const ParamValue& value = controller.GetParamInterface(Id("Matrix")).GetValue();

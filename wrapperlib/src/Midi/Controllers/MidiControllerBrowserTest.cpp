@@ -86,14 +86,15 @@ public:
                     "map.xml",
                     R"(<rootnode><defaultcontroller name="Dorvel mk3"/><controller name="Dorvel mk3" midiname="Keys" patchid_global="5">
   <action type="lcd" version="2" param="Hardware Display"/></controller></rootnode>)");
-                const std::optional<uint32_t> display = controller.GetReservedInternalParamId(9, 0);
+                const std::optional<uint32_t> display =
+                    controller.GetParameters().GetReservedInternalParamId(9, 0);
                 OutputMidiManager& output = *controller.GetHardwareControls().FindOutputMidiManager();
                 output.LoadMIDIControllersFromFile(folder / "map.xml",
                                                    [display](const std::string& name) -> int64_t {
                                                        return name == "Hardware Display" && display ? *display
                                                                                                     : -1;
                                                    });
-                output.RegisterParamListeners(controller.GetListenerRegistry());
+                output.RegisterParamListeners(controller.GetParameters().GetListenerRegistry());
                 controller.GetHardwareControls().CreateOutputHWManager();
                 std::string input;
                 std::string outputName;

@@ -87,7 +87,8 @@ SysexScreenKinds::SysexScreenKinds()
                               BRENVIK_THROW("[SYXML] No controller for " + name);
                           const std::string param =
                               XMLUtils::GetAttributeWithConstants(shared, "param", "", &element, nullptr);
-                          const uint32_t id = shared.controller->GetFunParamNameToId(0)(param);
+                          const uint32_t id =
+                              shared.controller->GetParameters().GetFunParamNameToId(0)(param);
                           auto button =
                               std::make_unique<DRV3SysexButtonControlled>(name, id, *shared.controller);
                           button->SetAttributes(element, shared);

@@ -187,7 +187,8 @@ void DRV3SysexButtonControlled::OnBuildComplete(SysexShared& shared)
 {
     DRV3SysexButton::OnBuildComplete(shared);
     valueText = ParameterDescriptors::GetParamValueText(
-        controller.GetParamDescriptorById(paramId), ParamValue(controller.GetParamFloatValue(paramId)), unit);
+        controller.GetParamDescriptorById(paramId),
+        ParamValue(controller.GetParameters().GetParamFloatValue(paramId)), unit);
 }
 
 bool DRV3SysexButtonControlled::HandleEvent(const ControllerEvent& event)
@@ -217,7 +218,7 @@ void DRV3SysexButtonControlled::SetToggle(bool on, bool notify)
             AnnounceValue();
         return;
     }
-    if ((controller.GetParamFloatValue(paramId) > 0.5f) == on)
+    if ((controller.GetParameters().GetParamFloatValue(paramId) > 0.5f) == on)
         return;
     controller.SetParamValueFromSource(ParamSource::kController, paramId, ParamValue(on ? 1.0f : 0.0f));
 }

@@ -137,7 +137,7 @@ TEST(DRV3Buttons, AControlledButtonShowsAndEditsItsParameter)
                 return ParameterDescriptors::GetParamValueText(controller.GetParamDescriptorById(id),
                                                                ParamValue(value), false);
             };
-            const float initial = controller.GetParamFloatValue(id);
+            const float initial = controller.GetParameters().GetParamFloatValue(id);
             ASSERT_FALSE(cut.valueText.empty());
             EXPECT_EQ(cut.valueText, textOf(initial));
             EXPECT_EQ(cut.GetLine(false), cut.valueText);
@@ -158,7 +158,7 @@ TEST(DRV3Buttons, AControlledButtonShowsAndEditsItsParameter)
             // On, turns edit the parameter and the new text is announced.
             announced.clear();
             EXPECT_TRUE(cut.HandleEvent(ButtonEvent(ControllerEvent::kEncoderTurn, 10, false)));
-            const float moved = controller.GetParamFloatValue(id);
+            const float moved = controller.GetParameters().GetParamFloatValue(id);
             EXPECT_GT(moved, initial);
             EXPECT_EQ(cut.valueText, textOf(moved));
             EXPECT_EQ(announced, (std::vector<std::pair<std::string, int>>{{textOf(moved), 1}}));
@@ -169,7 +169,7 @@ TEST(DRV3Buttons, AControlledButtonShowsAndEditsItsParameter)
             // A long press puts the default back.
             cut.timerCallback(SysexButton::kLongPressTimer);
             EXPECT_TRUE(cut.longPressFired);
-            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(id),
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(id),
                             controller.GetParamDescriptorById(id).mDefaultValue.GetFloat());
 
             // Hidden, it leaves the encoder alone.
@@ -197,15 +197,16 @@ TEST(DRV3Buttons, AStateButtonFollowsItsParameterAndWritesItsToggles)
             controller.SetParamValueFromSource(ParamSource::kController, id, ParamValue(0.75f));
             EXPECT_TRUE(gate.toggled);
             EXPECT_EQ(seen, (std::vector<std::string>{"Status 1", "On"}));
-            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(id), 0.75f) << "already in step: nothing written";
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(id), 0.75f)
+                << "already in step: nothing written";
 
             // A release toggles and writes the new state.
             gate.HandleEvent(ButtonEvent(ControllerEvent::kButton, 6, true));
             gate.HandleEvent(ButtonEvent(ControllerEvent::kButton, 6, false));
             EXPECT_FALSE(gate.toggled);
-            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(id), 0.0f);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(id), 0.0f);
             gate.SetToggle(true, false);
-            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(id), 1.0f);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(id), 1.0f);
             // Turns are not its own while it follows a state.
             EXPECT_FALSE(gate.HandleEvent(ButtonEvent(ControllerEvent::kEncoderTurn, 1, false)));
         });
