@@ -222,6 +222,37 @@ ParameterDescriptors& SlotInstruments::GetOwnParamDescriptors()
         static_cast<uint32_t>(mController.mProductInstrumentId));
 }
 
+void SlotInstruments::ReloadMainSlot(SlotData& slotData, InternalParamIds& tables, bool live,
+                                     const std::function<SlotEngine*()>& installEngine)
+{
+    ControllerSlot& record = *slotData.mSlot;
+    mController.GetParameters().AddParameters(slotData, tables, record.mInstrumentId);
+    if (live)
+    {
+        record.mPreferences.Load();
+        LoadPreferenceParams(0);
+    }
+    SlotEngine* holder = installEngine();
+    if (ParameterDescriptors* registry =
+            ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(record.mInstrumentId)))
+    {
+        if (holder != nullptr)
+        {
+            mController.mPlugInsManager->SyncSlotParameters(*holder, *registry, 0);
+        }
+        else
+        {
+            mController.mEngineSwitch.WithActiveSlotLocked(
+                0,
+                [&]
+                {
+                    mController.mPlugInsManager->SyncSlotParameters(
+                        mController.mPlugInsManager->ActiveSlot(0), *registry, 0);
+                });
+        }
+    }
+}
+
 void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
 {
     if (slot >= InternalParamIds::kSlotCount)
@@ -269,33 +300,9 @@ void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
 
     if (slot == 0)
     {
-        if (!multi)
-            return;
-        mController.GetParameters().AddParameters(slotData, tables, record.mInstrumentId);
-        if (live)
-        {
-            record.mPreferences.Load();
-            LoadPreferenceParams(0);
-        }
-        SlotEngine* holder = installEngine(MainProcessor().mProcessorId, newId);
-        if (ParameterDescriptors* registry =
-                ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(record.mInstrumentId)))
-        {
-            if (holder != nullptr)
-            {
-                mController.mPlugInsManager->SyncSlotParameters(*holder, *registry, 0);
-            }
-            else
-            {
-                mController.mEngineSwitch.WithActiveSlotLocked(
-                    0,
-                    [&]
-                    {
-                        mController.mPlugInsManager->SyncSlotParameters(
-                            mController.mPlugInsManager->ActiveSlot(0), *registry, 0);
-                    });
-            }
-        }
+        if (multi)
+            ReloadMainSlot(slotData, tables, live,
+                           [&] { return installEngine(MainProcessor().mProcessorId, newId); });
         return;
     }
 

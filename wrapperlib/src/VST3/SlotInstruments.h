@@ -16,6 +16,8 @@ class BaseController;
 class ContentLoader;
 class ParameterDescriptors;
 struct SlotData;
+struct SlotEngine;
+class InternalParamIds;
 
 // The instrument each processor slot holds: its parameter file, the reload
 // that puts another instrument into the slot, its preferences, the binding
@@ -85,6 +87,11 @@ public:
     const std::vector<std::string>& GetControllerNames() const { return mControllerNames; }
 
 private:
+    // Slot 0 of several processor slots: its parameters are remade and its
+    // engine, installed by installEngine, hears them.
+    void ReloadMainSlot(SlotData& slotData, InternalParamIds& tables, bool live,
+                        const std::function<SlotEngine*()>& installEngine);
+
     BaseController& mController;
     std::vector<std::string> mControllerNames;
     std::unique_ptr<ContentLoader> mContentLoader;
