@@ -43,6 +43,7 @@ MessageThread::~MessageThread()
 {
     std::future<void> finished = mFinished.get_future();
     WrapperLib::StopJuceMessageLoop();
+    mStopPosted.set_value();
     // JUCE's shutdown calls the plug-in modules' exit functions.
     if (finished.wait_for(kCallTimeLimit) != std::future_status::ready)
         ExitOnHang("shutting down JUCE");
@@ -62,6 +63,9 @@ void MessageThread::Loop()
         std::signal(SIGINT, SIG_DFL);
         mStarted.set_value();
         juce::MessageManager::getInstance()->runDispatchLoop();
+        // The stop's post wakes this loop before it returns: JUCE's queue,
+        // which it still locks, is deleted only once the post is out.
+        static_cast<void>(mStopPosted.get_future().wait_for(kCallTimeLimit));
         while (!mLater.empty())
             RunLater(mLater.begin()->first);
     }

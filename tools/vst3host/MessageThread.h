@@ -48,6 +48,8 @@ private:
 
     std::promise<void> mStarted;
     std::promise<void> mFinished;
+    // Set once the stop's post has returned.
+    std::promise<void> mStopPosted;
     std::thread mThread;
 };
 

@@ -127,6 +127,12 @@ void Loop(State& state, std::promise<void>& started, std::promise<void> done)
     }
     started.set_value();
     juce::MessageManager::getInstance()->runDispatchLoop();
+    {
+        // The stop's post wakes this loop before it returns: JUCE still
+        // takes its queue's lock after the write, so the queue is deleted
+        // only once the stopping thread (which posts under this lock) is out.
+        const std::lock_guard<std::mutex> lock(state.postMutex);
+    }
     if (state.toolkitStays)
         static_cast<void>(juce.release());
     juce.reset();

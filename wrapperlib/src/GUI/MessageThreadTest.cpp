@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include "X11Threading.h"
 #include "basictools/CException.h"
@@ -210,6 +213,40 @@ TEST(MessageThreadTest, LastReleaseOnTheMessageThreadStopsAndRestartsCleanly)
     int value = 0;
     MessageThread::CallSync([&] { value = 3; });
     EXPECT_EQ(value, 3);
+}
+
+// The last user's stop, posted from another thread, wakes the loop before the
+// post has returned. The stopping thread runs here at the lowest priority on
+// the loop's core, so the woken loop runs its whole end at once: it must not
+// delete JUCE's queue under the post still locking it.
+TEST(MessageThreadTest, StopFromAnotherThreadOutlivesNoneOfJucesQueue)
+{
+    std::packaged_task<void()> cycles(
+        []
+        {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(sched_getcpu(), &one);
+            pthread_setaffinity_np(pthread_self(), sizeof(one), &one);
+            for (int cycle = 0; cycle < 200; ++cycle)
+            {
+                sched_param normal{};
+                pthread_setschedparam(pthread_self(), SCHED_OTHER, &normal);
+                MessageThread::Acquire(); // the loop's thread shares this core
+                sched_param idle{};
+                pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+                MessageThread::Release();
+            }
+        });
+    std::future<void> done = cycles.get_future();
+    std::thread stopper(std::move(cycles));
+    if (done.wait_for(60s) != std::future_status::ready)
+    {
+        stopper.detach();
+        FAIL() << "a stop from another thread never returned";
+    }
+    stopper.join();
+    EXPECT_EQ(MessageThread::UserCount(), 0);
 }
 
 } // namespace
