@@ -371,18 +371,32 @@ TEST(MorvControllerTest, TheOutputScopeTracesTheNotePlayed)
     WrapperLib::MessageThread::CallSync([&] { EXPECT_TRUE(scope->IsBound()); });
     WrapperLib::MessageThread::CallSync([&] { rig.controller->GetEditorLink().SetGuiVisible(true); });
     bool resting = false;
+    uint64_t restingDraws = 0;
     for (int look = 0; look < 100 && !resting; ++look)
     {
         ASSERT_TRUE(WrapperLib::fixture::FlushDelayed(JuceBrenvikLib::Oscilloscope::kTickMs));
         WrapperLib::MessageThread::CallSync(
-            [&] { resting = scope->IsQuiet() && !meters[0]->IsTicking() && !meters[1]->IsTicking(); });
+            [&]
+            {
+                resting = scope->IsQuiet() && !meters[0]->IsTicking() && !meters[1]->IsTicking();
+                restingDraws = scope->GetRedrawCount();
+            });
     }
     ASSERT_TRUE(resting) << "the silent editor's scope or meters keep ticking";
 
+    // The host goes on rendering the held note, as a scope left without new
+    // sound rests again after a few ticks; its own 20 ms ticks take what the
+    // engine played and draw it.
     rig.PlayNote(8);
-    rig.Render();
-    // Its own 20 ms ticks take what the engine played.
-    rig.Settle();
+    bool awake = false;
+    for (int look = 0; look < 100 && !awake; ++look)
+    {
+        rig.Render();
+        ASSERT_TRUE(WrapperLib::fixture::FlushDelayed(JuceBrenvikLib::Oscilloscope::kTickMs));
+        WrapperLib::MessageThread::CallSync(
+            [&] { awake = scope->GetRedrawCount() > restingDraws && !scope->IsQuiet(); });
+    }
+    ASSERT_TRUE(awake) << "the note never woke the scope";
     juce::Image picture;
     WrapperLib::MessageThread::CallSync(
         [&]
@@ -392,8 +406,6 @@ TEST(MorvControllerTest, TheOutputScopeTracesTheNotePlayed)
             ASSERT_FALSE(scope->GetFrequencies().empty());
             EXPECT_NEAR(scope->GetFrequencies()[0], 440.0f, 0.01f);
             EXPECT_EQ(scope->GetWindowSamples(), 109);
-            EXPECT_GE(scope->GetRedrawCount(), 1u);
-            EXPECT_FALSE(scope->IsQuiet());
             for (const JuceBrenvikLib::IVuMeter* meter : meters)
                 EXPECT_GT(meter->GetLevel(), 0.1f);
             const std::vector<float>& shown = scope->GetDisplayValues();
