@@ -253,8 +253,6 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Steinberg::Vst::Pr
         EngineTransitionState& transition = mEngineSwitch.GetTransitionState();
         transition.fastStep = static_cast<float>(200.00000447034847 / static_cast<double>(clamped));
         transition.slowStep = 0.5f / clamped;
-        mAudioThreadBlock.mFadeStep = transition.fastStep;
-        mAudioThreadBlock.mHalfRateStep = transition.slowStep;
         RestartIfLatencyChanged(latencyBefore);
     }
     catch (const std::exception& error)

@@ -39,16 +39,17 @@ BaseController::StateApplyScope::~StateApplyScope()
 BaseController::PresetApplyScope::PresetApplyScope(BaseController& controller) : mController(controller)
 {
     if (mController.mHostState.EnterPresetApply())
-        ++mController.mPresetsApplied;
+        ++mController.mValueSetter.GetEditRecord().mPresetsApplied;
 }
 
 BaseController::PresetApplyScope::~PresetApplyScope()
 {
     if (!mController.mHostState.LeavePresetApply())
         return;
-    for (const auto& [id, value] : mController.mSentEdits)
-        mController.mEditsBeforePreset[id] = value;
-    mController.mSentEdits.clear();
+    ParamValueSetter::HostEditRecord& record = mController.mValueSetter.GetEditRecord();
+    for (const auto& [id, value] : record.mSentEdits)
+        record.mEditsBeforePreset[id] = value;
+    record.mSentEdits.clear();
     if (mController.mHostState.IsRestartDeferred())
         mController.mHostState.MarkRestartPending();
     else
