@@ -167,4 +167,15 @@ Steinberg::tresult PLUGIN_API BaseController::getUnitByBus(Steinberg::Vst::Media
     return Steinberg::kResultFalse;
 }
 
+std::unique_ptr<IParamAction> BaseController::CreateProductAction(const SlotData&, const XmlNode*,
+                                                                  ActionsContext&,
+                                                                  std::function<uint32_t(std::string)>)
+{
+    return nullptr;
+}
+
+void BaseController::CollectLinkedChanges(int32_t, uint32_t, std::vector<std::pair<uint32_t, float>>&, float)
+{
+}
+
 } // namespace Brenvik::WrapperLib

@@ -48,6 +48,7 @@
 #include "wrapperlib/src/VST3/MidiLearn.h"
 #include "wrapperlib/src/VST3/ParamBehaviours.h"
 #include "wrapperlib/src/VST3/ParamValueSetter.h"
+#include "wrapperlib/src/VST3/ProcessInputs.h"
 #include "wrapperlib/src/VST3/ResourcePaths.h"
 #include "wrapperlib/src/VST3/SingleComponentEffect.h"
 #include "wrapperlib/src/VST3/SlotEngineSwitch.h"
@@ -121,12 +122,9 @@ public:
     ResourcePaths& GetResourcePaths() { return mResources; }
     SlotInstruments& GetInstruments() { return mInstruments; }
     // The product's own behaviours of an actions file; none in the base.
-    virtual std::unique_ptr<IParamAction>
-    CreateProductAction(const SlotData& /*slotData*/, const XmlNode* /*element*/, ActionsContext& /*context*/,
-                        std::function<uint32_t(std::string)> /*nameToId*/)
-    {
-        return nullptr;
-    }
+    virtual std::unique_ptr<IParamAction> CreateProductAction(const SlotData& slotData,
+                                                              const XmlNode* element, ActionsContext& context,
+                                                              std::function<uint32_t(std::string)> nameToId);
 
     // The engine host: busses, queues, slot manager and engines.
     bool InitProcessing();
@@ -185,8 +183,7 @@ public:
     Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
-    // A host reads the parameters' values when it attaches its handler; the
-    // start-up sound was applied before it had one, so it is told again.
+    // Tells a host that attaches its handler late the start-up sound.
     Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
     // Every call into the host's component handler: on the host's UI thread
     // (at once there, else queued for it); nothing without a handler.
@@ -233,10 +230,8 @@ public:
     LivePresetExchange& GetLivePresets() { return mLivePresets; }
 
     // Further changes that go with a float change of a slot's parameter.
-    virtual void CollectLinkedChanges(int32_t /*slot*/, uint32_t /*id*/,
-                                      std::vector<std::pair<uint32_t, float>>& /*out*/, float /*value*/)
-    {
-    }
+    virtual void CollectLinkedChanges(int32_t slot, uint32_t id, std::vector<std::pair<uint32_t, float>>& out,
+                                      float value);
     // Where a visible parameter of slot 0 stands in the host's list: lower
     // ranks first, equal ranks in id order; hidden parameters come last.
     virtual int64_t HostOrderRank(const ParamDescriptor& /*descriptor*/) const { return 0; }
@@ -342,8 +337,6 @@ protected:
     int32_t mPanicParamId = -1;
     std::unique_ptr<PlugInsManager> mPlugInsManager;
     std::unique_ptr<ProcessDataManager> mProcessDataManager;
-    // The start-up sound was applied before the host gave its handler.
-    bool mStartUpSoundUnannounced = false;
     // This controller's entries in the UI toolkit's list of live users.
     int32_t mUiToolkitEntries = 0;
     // Set around the mapping manager's update of its current slot.
@@ -372,7 +365,10 @@ public:
     SlotEngineSwitch& GetEngineSwitch() { return mEngineSwitch; }
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
     // Whether process ran since the last call; any thread.
-    bool TakeProcessingFlag() { return mProcessedSinceTaken.exchange(0, std::memory_order_acq_rel) != 0; }
+    bool TakeProcessingFlag()
+    {
+        return mProcessInputs.mProcessedSinceTaken.exchange(0, std::memory_order_acq_rel) != 0;
+    }
     // Starts or stops the slot mixer's worker.
     Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
     Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
@@ -398,10 +394,7 @@ protected:
     struct ProcessDataOwnerFace;
     // Destroyed before the manager and the process data manager it borrows.
     std::unique_ptr<PlugInsMixer> mPlugInsMixer;
-    std::atomic<uint8_t> mProcessedSinceTaken{0};
-    // Copies of input channels that alias the output channels.
-    std::array<std::vector<float>, 2> mInputScratch;
-    std::array<float*, 2> mInputPointers{};
+    ProcessInputs mProcessInputs;
     std::shared_ptr<ProcessDataOwnerFace> mProcessDataOwnerFace;
     AudioPreview mAudioPreview{mMessages};
     SlotEngineSwitch mEngineSwitch;

@@ -72,11 +72,8 @@ BaseController::HostThreadRestartScope::~HostThreadRestartScope()
 Steinberg::tresult PLUGIN_API BaseController::setComponentHandler(Steinberg::Vst::IComponentHandler* handler)
 {
     const Steinberg::tresult result = SingleComponentEffect::setComponentHandler(handler);
-    if (result == Steinberg::kResultOk && handler != nullptr && mStartUpSoundUnannounced)
-    {
-        mStartUpSoundUnannounced = false;
-        mStateRestore.AnnounceRestoredValues();
-    }
+    if (result == Steinberg::kResultOk && handler != nullptr)
+        mStateRestore.AnnounceStartUpSoundOnce();
     return result;
 }
 
