@@ -45,6 +45,16 @@ BaseController::BaseController()
           std::make_unique<JuceBrenvikLib::Performance::PerformanceManagerImpl>("Morv V")),
       mPerformanceSink(std::make_unique<PerformanceStatisticsSink>(mOwnedPerformanceManager.get())),
       mListenerRegistry(std::make_unique<ParamListenerRegistry>()),
+      mLivePresets({mSlots, parameters, mInternalIds}, {mLiveSlots, mLiveParameters, mLiveInternalIds},
+                   {[this] { return mHostState.IsPresetLoading(); }, [this] { return mPlugInsManager.get(); },
+                    [this] { return mProcessDataManager.get(); },
+                    [this](int32_t slot)
+                    {
+                        mInstruments.SetSlotActiveParam(static_cast<uint32_t>(slot) + 1,
+                                                        mSlots[static_cast<size_t>(slot)].mInstrumentId);
+                    }}),
+      mUndo({[this] { return mPresetManager.get(); }, [this]
+             { return !mHostState.IsPresetLoading() && !mHostState.IsStateRestoring() && mInitialised; }}),
       mMidiLearn(mParameters, mParamMappingMgr,
                  {[this]
                   {
@@ -64,6 +74,9 @@ BaseController::BaseController()
                  [this](uint32_t slot) { return mSlots.at(slot).mInstrumentId; }}),
       mExports(mMidiLearn, mParameters, mUnits,
                [this](uint32_t slot) { return mSlots.at(slot).mInstrumentId; }),
+      mEngineSwitch({mSlots, mLiveSlots, mPlugInsManager, mPlugInsMixer, mProcessDataManager,
+                     mMessages.GetListenerHolder(), mHostApplication, mMultiCore,
+                     [this] { return mParameters.ReadMultiCoreSwitch(); }}),
       mEditorLink(std::make_unique<EditorLink>(
           EditorLink::Owner{[this] { return mParameters.IsMultiCoreOn(); }, [this] { return mInitialised; },
                             [this]
@@ -152,6 +165,17 @@ Steinberg::tresult PLUGIN_API BaseController::getUnitByBus(Steinberg::Vst::Media
         return Steinberg::kResultOk;
     }
     return Steinberg::kResultFalse;
+}
+
+std::unique_ptr<IParamAction> BaseController::CreateProductAction(const SlotData&, const XmlNode*,
+                                                                  ActionsContext&,
+                                                                  std::function<uint32_t(std::string)>)
+{
+    return nullptr;
+}
+
+void BaseController::CollectLinkedChanges(int32_t, uint32_t, std::vector<std::pair<uint32_t, float>>&, float)
+{
 }
 
 } // namespace Brenvik::WrapperLib

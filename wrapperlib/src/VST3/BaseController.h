@@ -2,41 +2,23 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include <juce_core/juce_core.h>
-#include <pluginterfaces/base/smartpointer.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <public.sdk/source/vst/vstparameters.h>
-#include <tsl/robin_map.h>
 
-#include "basictools/log/CLog.h"
-#include "basictools/math/mapping/PotardMapping.h"
 #include "basictools/xml/XMLTypes.h"
-#include "jucebrenviklib/src/Preset/PresetData.h"
-#include "wrapperlib/src/BrenvikProcessor/EngineTransitionState.h"
-#include "wrapperlib/src/BrenvikProcessor/IEngineHostController.h"
-#include "wrapperlib/src/BrenvikProcessor/IPlugInsOwner.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
-#include "wrapperlib/src/BrenvikProcessor/SlotReadBackLists.h"
 #include "wrapperlib/src/GUI/HostThreadCalls.h"
-#include "wrapperlib/src/GUI/IGuiParamManager.h"
 #include "wrapperlib/src/GUI/NksHostNotifier.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/Midi/MidiRPN.h"
-#include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/HostApplication.h"
-#include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/VST3/AudioPreview.h"
@@ -57,9 +39,7 @@
 #include "wrapperlib/src/VST3/HostParamEdits.h"
 #include "wrapperlib/src/VST3/HostParameterOrder.h"
 #include "wrapperlib/src/VST3/HostState.h"
-#include "wrapperlib/src/VST3/IControllerEditor.h"
 #include "wrapperlib/src/VST3/INksPlugin.h"
-#include "wrapperlib/src/VST3/IParamManager.h"
 #include "wrapperlib/src/VST3/IParametersModifier.h"
 #include "wrapperlib/src/VST3/IStandaloneHostListener.h"
 #include "wrapperlib/src/VST3/IUserPresetFiles.h"
@@ -67,9 +47,8 @@
 #include "wrapperlib/src/VST3/LivePresetExchange.h"
 #include "wrapperlib/src/VST3/MidiLearn.h"
 #include "wrapperlib/src/VST3/ParamBehaviours.h"
-#include "wrapperlib/src/VST3/ParamSection.h"
 #include "wrapperlib/src/VST3/ParamValueSetter.h"
-#include "wrapperlib/src/VST3/ParameterUndoableChange.h"
+#include "wrapperlib/src/VST3/ProcessInputs.h"
 #include "wrapperlib/src/VST3/ResourcePaths.h"
 #include "wrapperlib/src/VST3/SingleComponentEffect.h"
 #include "wrapperlib/src/VST3/SlotEngineSwitch.h"
@@ -77,12 +56,6 @@
 #include "wrapperlib/src/VST3/SlotParameters.h"
 #include "wrapperlib/src/VST3/StandaloneShellLink.h"
 #include "wrapperlib/src/VST3/StateRestore.h"
-
-namespace Brenvik::JuceBrenvikLib
-{
-struct PresetFileContent;
-class PresetBrowserController;
-} // namespace Brenvik::JuceBrenvikLib
 
 namespace Brenvik::JuceBrenvikLib::Performance
 {
@@ -92,16 +65,11 @@ class IPerformanceManager;
 namespace Brenvik::WrapperLib
 {
 
-class BaseControllerMessageListener;
-class ContentLoader;
-class ParameterDescriptors;
 class PlugInsManager;
 class PresetManager;
-class OutputMidiManager;
 class ProcessDataManager;
 class IStatisticsSink;
 struct ActionsContext;
-struct PostMessageToMessageQueue;
 
 // The plug-in's one VST 3 object: component, audio processor and edit
 // controller. It owns the parameter model of its processor slots (normal and
@@ -119,19 +87,9 @@ class BaseController : public BaseControllerInitFirst,
                        public INKS1Plugin
 {
 public:
-    // The source its logs and exceptions name, whichever file of the class
-    // raises them.
+    // The source its logs and exceptions name, from any file of the class.
     static constexpr const char* kSourceName = "BaseController";
     static constexpr const char* kNoBrowser = "The preset Browser Controller hasn't been created yet";
-
-    // Per-block state of process.
-    struct AudioThreadBlock
-    {
-        // Per-sample ramp steps, 1 / (0.005 s × rate) and 0.5 / rate; the
-        // defaults are the 44100 Hz values until the host sets a rate.
-        float mFadeStep = 1.0f / 220.5f;
-        float mHalfRateStep = 1.0f / 88200.0f;
-    };
 
     static constexpr const char* kAaxWrapperHostName = "Brenvik AAX Wrapper";
 
@@ -159,18 +117,14 @@ public:
     // The host's unit tree and program lists.
     ControllerUnits& GetUnits() { return mUnits; }
 
-    // The behaviours of the actions files, the resource files and the
-    // instruments of the slots (parameter files, reloads, preferences).
+    // The actions files' behaviours, the resource files, the slots' instruments.
     ParamBehaviours& GetBehaviours() { return mBehaviours; }
     ResourcePaths& GetResourcePaths() { return mResources; }
     SlotInstruments& GetInstruments() { return mInstruments; }
     // The product's own behaviours of an actions file; none in the base.
-    virtual std::unique_ptr<IParamAction>
-    CreateProductAction(const SlotData& /*slotData*/, const XmlNode* /*element*/, ActionsContext& /*context*/,
-                        std::function<uint32_t(std::string)> /*nameToId*/)
-    {
-        return nullptr;
-    }
+    virtual std::unique_ptr<IParamAction> CreateProductAction(const SlotData& slotData,
+                                                              const XmlNode* element, ActionsContext& context,
+                                                              std::function<uint32_t(std::string)> nameToId);
 
     // The engine host: busses, queues, slot manager and engines.
     bool InitProcessing();
@@ -178,12 +132,10 @@ public:
     void CreateSlotMixer();
     PlugInsManager* GetPlugInsManager() const { return mPlugInsManager.get(); }
 
-    // ---- Work done later on the message thread. ----
+    // Work done later on the message thread.
     ControllerTasks& GetTasks() { return mTasks; }
 
     static constexpr const char* kBootFirstMessageMeasure = "Boot first message";
-
-    // ---- Slot views after a preset load and small services. ----
 
     // A reader of the keyboard bank file at path; none in the base.
     virtual std::unique_ptr<HardwareBankReader> MakeHardwareBankReader(const std::string&) { return nullptr; }
@@ -227,14 +179,11 @@ public:
     PresetManager* GetPresetManager() const { return mPresetManager.get(); }
     ProcessDataManager* GetProcessDataManager() const { return mProcessDataManager.get(); }
 
-    // ---- Host state, start-up, editor, exports and live-preset exchange. ----
-
     // The host's project state, read and written by the state restore.
     Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
-    // A host reads the parameters' values when it attaches its handler; the
-    // start-up sound was applied before it had one, so it is told again.
+    // Tells a host that attaches its handler late the start-up sound.
     Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
     // Every call into the host's component handler: on the host's UI thread
     // (at once there, else queued for it); nothing without a handler.
@@ -253,9 +202,7 @@ public:
     // from others the state holds, so the state's value is left out.
     virtual bool IsDerivedByEngine(uint32_t /*id*/) { return false; }
 
-    // ---- Editor creation and GUI loading. ----
-    // The editor side: the editor the product (or a test rig) installed
-    // before initialize, its slot views and their visibility.
+    // The editor the product or a test rig installed, and its slot views.
     EditorLink& GetEditorLink() const { return *mEditorLink; }
     // IEditController: the editor view, or null (logged) when none could be
     // made; the name is not examined. None without an editor.
@@ -279,19 +226,12 @@ public:
     // INKS1Plugin: the host's vendor queries go to the NKS notifier.
     intptr_t PLUGIN_API nksVendorQuery(Steinberg::int32 code, intptr_t value, void* data) override;
 
-    // Live presets: the twin parameter set a preset loads into in the
-    // background, taken over without a gap.
+    // The live-preset parameter set and its takeover.
     LivePresetExchange& GetLivePresets() { return mLivePresets; }
-    // ---- end of the state block. ----
-
-    // ---- Value setting, edit gestures, engine push, host edits and MIDI
-    // assignment. ----
 
     // Further changes that go with a float change of a slot's parameter.
-    virtual void CollectLinkedChanges(int32_t /*slot*/, uint32_t /*id*/,
-                                      std::vector<std::pair<uint32_t, float>>& /*out*/, float /*value*/)
-    {
-    }
+    virtual void CollectLinkedChanges(int32_t slot, uint32_t id, std::vector<std::pair<uint32_t, float>>& out,
+                                      float value);
     // Where a visible parameter of slot 0 stands in the host's list: lower
     // ranks first, equal ranks in id order; hidden parameters come last.
     virtual int64_t HostOrderRank(const ParamDescriptor& /*descriptor*/) const { return 0; }
@@ -306,7 +246,6 @@ public:
     virtual void BeginEdit(ParamSource source, uint32_t id) { mGestures.BeginEdit(source, id); }
     virtual void EndEdit(ParamSource source, uint32_t id) { mGestures.EndEdit(source, id); }
 
-public:
     // Host parameter edits (IEditController).
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
@@ -338,11 +277,9 @@ public:
                                                               Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                               Steinberg::Vst::ParamID& id) override;
-    // MIDI controller assignment and learn.
     MidiLearn& GetMidiLearn() { return mMidiLearn; }
 
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
-    // ---- end of the value-setting block. ----
 
 protected:
     // Asks the host to restart the component with flags, when it gave a
@@ -378,10 +315,7 @@ protected:
     friend class HelperParamReactions;
     HelperParamReactions mReactions{*this};
     ControllerAccessibility mAccessibility;
-    bool mDefaultAssignmentsReset = false;
-    int32_t mParamIdAutomation = -1;
     std::array<ControllerSlot, InternalParamIds::kSlotCount> mSlots;
-    AudioThreadBlock mAudioThreadBlock;
     std::array<ControllerSlot, InternalParamIds::kSlotCount> mLiveSlots;
     // Slot 0's host-visible parameters of the live-preset set.
     Steinberg::Vst::ParameterContainer mLiveParameters;
@@ -393,7 +327,6 @@ protected:
     friend class ControllerMessages;
     ControllerMessages mMessages{*this};
     MpeSettings mMpeSettings;
-    int32_t mDisplayIndex = 0;
     std::string mHostName;
     HostFamily mHostKind = HostFamily::kOther;
     HostApplicationKind mHostApplication = HostApplicationKind::kUnknownHost;
@@ -404,52 +337,20 @@ protected:
     int32_t mPanicParamId = -1;
     std::unique_ptr<PlugInsManager> mPlugInsManager;
     std::unique_ptr<ProcessDataManager> mProcessDataManager;
-    // The start-up sound was applied before the host gave its handler.
-    bool mStartUpSoundUnannounced = false;
-    bool mFlags[4] = {false, false, false, false};
     // This controller's entries in the UI toolkit's list of live users.
     int32_t mUiToolkitEntries = 0;
-    bool mViewFlags[2] = {false, false};
     // Set around the mapping manager's update of its current slot.
     bool mSlotUpdate = false;
     std::atomic<uint8_t> mMultiCore{0};
-    // The last state of "LatencyUpdated".
-    bool mLatencyUpdated = false;
 
-    // ---- Host state, start-up and editor. ----
     HostState mHostState;
     friend class StateRestore;
     StateRestore mStateRestore{*this};
     NKSHostNotifier mNKSNotifier;
     const std::shared_ptr<HostThreadCalls> mHostThreadCalls = HostThreadCalls::Create();
-    LivePresetExchange mLivePresets{
-        {mSlots, parameters, mInternalIds},
-        {mLiveSlots, mLiveParameters, mLiveInternalIds},
-        {[this] { return mHostState.IsPresetLoading(); }, [this] { return mPlugInsManager.get(); },
-         [this] { return mProcessDataManager.get(); },
-         [this](int32_t slot)
-         {
-             mInstruments.SetSlotActiveParam(static_cast<uint32_t>(slot) + 1,
-                                             mSlots[static_cast<size_t>(slot)].mInstrumentId);
-         }}};
+    LivePresetExchange mLivePresets;
 
-    // ---- Value setting, gestures, host edits and MIDI assignment. ----
-    // The host parameter and value passed to the current performEdit, -1
-    // outside it (host thread; read by the host's calls made inside it).
-    std::atomic<uint32_t> mPerformingEditId = kInvalidParamId;
-    std::atomic<float> mPerformingEditValue = 0.0f;
-    // Presets begun so far: edits queued for the host before one are dropped.
-    std::atomic<uint32_t> mPresetsApplied = 0;
-    // The values last sent to the host as edits, by id, and those sent
-    // before the last preset was applied: a host that plays an edit back
-    // later (a JUCE host flushes them on a timer) must not undo the preset.
-    std::map<uint32_t, float> mSentEdits;
-    std::map<uint32_t, float> mEditsBeforePreset;
-    // The program-change channel handed to HandleProgramChange.
-    int32_t mProgramChangeChannel = 0;
-    ControllerUndo mUndo{
-        {[this] { return mPresetManager.get(); },
-         [this] { return !mHostState.IsPresetLoading() && !mHostState.IsStateRestoring() && mInitialised; }}};
+    ControllerUndo mUndo;
     ParamMappingMgr mParamMappingMgr{mParameters};
     HostParameterOrder mHostOrder;
     // Built after the mapping manager, which it wires to the controller.
@@ -459,13 +360,15 @@ protected:
     HardwareControls mHardwareControls{*this, mTerminating};
     MidiRPN mMidiRpn;
 
-    // ---- Audio processing and engine creation. ----
 public:
     // The engine swaps, fades, engine requests and slot locks.
     SlotEngineSwitch& GetEngineSwitch() { return mEngineSwitch; }
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
     // Whether process ran since the last call; any thread.
-    bool TakeProcessingFlag() { return mProcessedSinceTaken.exchange(0, std::memory_order_acq_rel) != 0; }
+    bool TakeProcessingFlag()
+    {
+        return mProcessInputs.mProcessedSinceTaken.exchange(0, std::memory_order_acq_rel) != 0;
+    }
     // Starts or stops the slot mixer's worker.
     Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
     Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
@@ -491,16 +394,10 @@ protected:
     struct ProcessDataOwnerFace;
     // Destroyed before the manager and the process data manager it borrows.
     std::unique_ptr<PlugInsMixer> mPlugInsMixer;
-    std::atomic<uint8_t> mProcessedSinceTaken{0};
-    // Copies of input channels that alias the output channels.
-    std::array<std::vector<float>, 2> mInputScratch;
-    std::array<float*, 2> mInputPointers{};
+    ProcessInputs mProcessInputs;
     std::shared_ptr<ProcessDataOwnerFace> mProcessDataOwnerFace;
     AudioPreview mAudioPreview{mMessages};
-    SlotEngineSwitch mEngineSwitch{{mSlots, mLiveSlots, mPlugInsManager, mPlugInsMixer, mProcessDataManager,
-                                    mMessages.GetListenerHolder(), mHostApplication, mMultiCore,
-                                    [this] { return mParameters.ReadMultiCoreSwitch(); }}};
-    // ---- end of the audio processing block. ----
+    SlotEngineSwitch mEngineSwitch;
 
     // ---- The editor, destroyed first. ----
     // The owned manager; tests may point it elsewhere.

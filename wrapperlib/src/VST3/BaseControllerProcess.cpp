@@ -108,7 +108,7 @@ void BaseController::SafetyClip(float* samples, int32_t count)
 Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessData& data)
 {
     mEngineSwitch.MarkProcessingStarted();
-    mProcessedSinceTaken.store(1, std::memory_order_release);
+    mProcessInputs.mProcessedSinceTaken.store(1, std::memory_order_release);
 
     // A host that renders in place hands the same memory as input and
     // output: the engine reads copies, so its writes cannot corrupt its
@@ -126,22 +126,22 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
             for (int32_t channel = 0; channel < n; ++channel)
             {
                 float* input = hostInputs[channel];
-                const bool fits = data.numSamples > 0 &&
-                                  static_cast<size_t>(data.numSamples) <= mInputScratch[channel].size();
+                const bool fits = data.numSamples > 0 && static_cast<size_t>(data.numSamples) <=
+                                                             mProcessInputs.mScratch[channel].size();
                 if (input != nullptr && input == data.outputs[0].channelBuffers32[channel] && fits)
                 {
-                    std::memcpy(mInputScratch[channel].data(), input,
+                    std::memcpy(mProcessInputs.mScratch[channel].data(), input,
                                 sizeof(float) * static_cast<size_t>(data.numSamples));
-                    mInputPointers[channel] = mInputScratch[channel].data();
+                    mProcessInputs.mPointers[channel] = mProcessInputs.mScratch[channel].data();
                     inputReplaced = true;
                 }
                 else
                 {
-                    mInputPointers[channel] = input;
+                    mProcessInputs.mPointers[channel] = input;
                 }
             }
             if (inputReplaced)
-                data.inputs[0].channelBuffers32 = mInputPointers.data();
+                data.inputs[0].channelBuffers32 = mProcessInputs.mPointers.data();
         }
     }
 
@@ -197,7 +197,7 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
 
     if (inputReplaced)
         data.inputs[0].channelBuffers32 = hostInputs;
-    mInputPointers = {};
+    mProcessInputs.mPointers = {};
     return result;
 }
 
@@ -246,15 +246,13 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Steinberg::Vst::Pr
             mProcessDataManager->SetFeedbackRingsRate(clamped);
 
         const auto scratch = static_cast<size_t>(std::max<Steinberg::int32>(setup.maxSamplesPerBlock, 0));
-        for (std::vector<float>& buffer : mInputScratch)
+        for (std::vector<float>& buffer : mProcessInputs.mScratch)
             buffer.resize(scratch);
         mAudioPreview.PrepareUrlAudioPlayer(static_cast<int32_t>(scratch), clamped);
 
         EngineTransitionState& transition = mEngineSwitch.GetTransitionState();
         transition.fastStep = static_cast<float>(200.00000447034847 / static_cast<double>(clamped));
         transition.slowStep = 0.5f / clamped;
-        mAudioThreadBlock.mFadeStep = transition.fastStep;
-        mAudioThreadBlock.mHalfRateStep = transition.slowStep;
         RestartIfLatencyChanged(latencyBefore);
     }
     catch (const std::exception& error)

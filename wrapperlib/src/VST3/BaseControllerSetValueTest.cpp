@@ -105,8 +105,8 @@ TEST_F(SetValueTest, HostBoundChangesGoToTheHostOnceAndCompleteEditsAreFramed)
             controller.mInitialised = false;
             controller.SetParamValueFromSource(SourceOfCode(13), Values::kLevel, ParamValue(0.2f));
             EXPECT_EQ(host.Kinds(), "p");
-            EXPECT_EQ(controller.mParamIdAutomation, -1);
-            EXPECT_EQ(controller.mPerformingEditId.load(), kInvalidParamId);
+            EXPECT_EQ(controller.GetValueSetter().GetEditRecord().mParamIdAutomation, -1);
+            EXPECT_EQ(controller.GetValueSetter().GetEditRecord().mPerformingEditId.load(), kInvalidParamId);
         });
 }
 
@@ -173,7 +173,7 @@ TEST_F(SetValueTest, UnderProToolsAChangeDuringAnotherAutomationGoesToTheEngineI
             // Without an engine host the value is dropped with a report.
             EXPECT_EQ(capture.Matching("PluginManager or ProcessDataMgr not initialized").size(), 1u);
             EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kLevel), 0.4f);
-            EXPECT_EQ(controller.mParamIdAutomation, -1);
+            EXPECT_EQ(controller.GetValueSetter().GetEditRecord().mParamIdAutomation, -1);
         });
 }
 

@@ -39,16 +39,17 @@ BaseController::StateApplyScope::~StateApplyScope()
 BaseController::PresetApplyScope::PresetApplyScope(BaseController& controller) : mController(controller)
 {
     if (mController.mHostState.EnterPresetApply())
-        ++mController.mPresetsApplied;
+        ++mController.mValueSetter.GetEditRecord().mPresetsApplied;
 }
 
 BaseController::PresetApplyScope::~PresetApplyScope()
 {
     if (!mController.mHostState.LeavePresetApply())
         return;
-    for (const auto& [id, value] : mController.mSentEdits)
-        mController.mEditsBeforePreset[id] = value;
-    mController.mSentEdits.clear();
+    ParamValueSetter::HostEditRecord& record = mController.mValueSetter.GetEditRecord();
+    for (const auto& [id, value] : record.mSentEdits)
+        record.mEditsBeforePreset[id] = value;
+    record.mSentEdits.clear();
     if (mController.mHostState.IsRestartDeferred())
         mController.mHostState.MarkRestartPending();
     else
@@ -71,11 +72,8 @@ BaseController::HostThreadRestartScope::~HostThreadRestartScope()
 Steinberg::tresult PLUGIN_API BaseController::setComponentHandler(Steinberg::Vst::IComponentHandler* handler)
 {
     const Steinberg::tresult result = SingleComponentEffect::setComponentHandler(handler);
-    if (result == Steinberg::kResultOk && handler != nullptr && mStartUpSoundUnannounced)
-    {
-        mStartUpSoundUnannounced = false;
-        mStateRestore.AnnounceRestoredValues();
-    }
+    if (result == Steinberg::kResultOk && handler != nullptr)
+        mStateRestore.AnnounceStartUpSoundOnce();
     return result;
 }
 

@@ -163,9 +163,9 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
     {
         const BaseParameter* parameter = mController.GetParameters().GetParameter(id);
         const bool on = parameter != nullptr && parameter->GetValue().GetFloat() > 0.5f;
-        if (!mController.mLatencyUpdated && on)
+        if (!mLatencyUpdated && on)
             mController.RestartComponent(Steinberg::Vst::kLatencyChanged);
-        mController.mLatencyUpdated = on;
+        mLatencyUpdated = on;
         return;
     }
     if (mController.GetAudioPreview().GetUrlAudioPlayer() != nullptr &&

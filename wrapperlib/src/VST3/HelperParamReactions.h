@@ -29,6 +29,8 @@ private:
     void OnMidiControllerChanged(const std::string& name, ParamSource origin);
 
     BaseController& mController;
+    // The last state of "LatencyUpdated".
+    bool mLatencyUpdated = false;
 };
 
 } // namespace Brenvik::WrapperLib

@@ -101,14 +101,15 @@ Steinberg::tresult HostParamEdits::SetParamNormalizedOnMessageThread(uint32_t id
     // Ours is the newer value when the host reflects the edit it is taking
     // from us (a JUCE host does so twice, the second time if the value
     // differs) or plays back one made before a preset was applied.
-    const bool ownEdit = id == mController.mPerformingEditId &&
-                         static_cast<float>(value) == mController.mPerformingEditValue &&
+    ParamValueSetter::HostEditRecord& record = mController.mValueSetter.GetEditRecord();
+    const bool ownEdit = id == record.mPerformingEditId &&
+                         static_cast<float>(value) == record.mPerformingEditValue &&
                          static_cast<double>(mController.GetParameters().GetParamFloatValue(id)) != value;
-    const auto before = mController.mEditsBeforePreset.find(id);
+    const auto before = record.mEditsBeforePreset.find(id);
     const bool echo =
-        before != mController.mEditsBeforePreset.end() && static_cast<float>(value) == before->second;
-    if (before != mController.mEditsBeforePreset.end() && (echo || !ownEdit))
-        mController.mEditsBeforePreset.erase(before);
+        before != record.mEditsBeforePreset.end() && static_cast<float>(value) == before->second;
+    if (before != record.mEditsBeforePreset.end() && (echo || !ownEdit))
+        record.mEditsBeforePreset.erase(before);
     if (ownEdit || echo)
     {
         BRENVIK_LOG("parameters", kLogInfo, " setParamNormalized ", id, "] IGNORED (",

@@ -164,7 +164,7 @@ bool ParamValueSetter::ApplyParamValue(ParamSource source, uint32_t id, ParamVal
         return true;
 
     BeginHostAutomation(source, id);
-    const AutomationIdGuard automationGuard(mController.mParamIdAutomation, source, id);
+    const AutomationIdGuard automationGuard(mRecord.mParamIdAutomation, source, id);
     MarkPresetModifiedByChange(source, id, descriptor, value, *parameter);
     if (!StoreParamValue(source, value, *parameter))
         return false;
@@ -188,16 +188,16 @@ bool ParamValueSetter::HandleEngineProgramChange(ParamSource source, uint32_t id
     if (mController.mHostKind != HostFamily::kProTools || source != ParamSource::kEngine ||
         (descriptor.mVstFlags & kVstProgramChange) == 0)
         return false;
-    mController.mHostEdits.HandleProgramChange(id, mController.mProgramChangeChannel, value.GetFloat());
+    mController.mHostEdits.HandleProgramChange(id, mRecord.mProgramChangeChannel, value.GetFloat());
     return true;
 }
 
 void ParamValueSetter::BeginHostAutomation(ParamSource source, uint32_t id)
 {
-    if (source == ParamSource::kHost && !IsInternalParamId(id) && mController.mParamIdAutomation == -1)
+    if (source == ParamSource::kHost && !IsInternalParamId(id) && mRecord.mParamIdAutomation == -1)
     {
         BRENVIK_LOG("parameters", kLogInfo, "Set mParamIdAutomation to ", id);
-        mController.mParamIdAutomation = static_cast<int32_t>(id);
+        mRecord.mParamIdAutomation = static_cast<int32_t>(id);
     }
 }
 
@@ -363,11 +363,11 @@ void ParamValueSetter::PropagateParamValue(ParamSource source, uint32_t id, uint
 void ParamValueSetter::SendToHost(ParamSource source, uint32_t id, const ParamDescriptor& descriptor,
                                   const ParamValue& stored)
 {
-    if (mController.mHostKind == HostFamily::kProTools && mController.mParamIdAutomation != -1 &&
-        mController.mParamIdAutomation != static_cast<int32_t>(id))
+    if (mController.mHostKind == HostFamily::kProTools && mRecord.mParamIdAutomation != -1 &&
+        mRecord.mParamIdAutomation != static_cast<int32_t>(id))
     {
         LogEditSentToProcessorDuringAutomation(id, descriptor.mName,
-                                               static_cast<uint32_t>(mController.mParamIdAutomation));
+                                               static_cast<uint32_t>(mRecord.mParamIdAutomation));
         mController.GetEngineHost().PushParamDataToProcessor(id, stored);
     }
     else if (mController.GetHostState().IsApplyingState() || mController.GetHostState().IsApplyingPreset())
@@ -385,7 +385,7 @@ void ParamValueSetter::SendToHost(ParamSource source, uint32_t id, const ParamDe
         if (source == ParamSource::kMidiLearned && mController.mProcessDataManager != nullptr &&
             stored.IsFloat())
             mController.mProcessDataManager->NoteLearnedEcho(id, stored.GetFloat());
-        mController.mSentEdits[id] = stored.GetFloat();
+        mRecord.mSentEdits[id] = stored.GetFloat();
         LogPerformEdit(id, descriptor.mName);
         const float value = stored.GetFloat();
         if (mController.componentHandler == nullptr)
@@ -400,18 +400,18 @@ void ParamValueSetter::SendToHost(ParamSource source, uint32_t id, const ParamDe
         mController.CallComponentHandler(
             [this, id, value, name = descriptor.mName,
              initialising = mController.GetHostState().IsInitialising(),
-             presets = mController.mPresetsApplied.load()](Steinberg::Vst::IComponentHandler& handler)
+             presets = mRecord.mPresetsApplied.load()](Steinberg::Vst::IComponentHandler& handler)
             {
-                if (mController.mPresetsApplied.load() != presets)
+                if (mRecord.mPresetsApplied.load() != presets)
                 {
                     BRENVIK_LOG("parameters", kLogInfo, "performEdit(", id,
                                 ") dropped: a preset came after it");
                     return;
                 }
-                mController.mPerformingEditValue = value;
-                mController.mPerformingEditId = id;
+                mRecord.mPerformingEditValue = value;
+                mRecord.mPerformingEditId = id;
                 const Steinberg::tresult result = handler.performEdit(id, value);
-                mController.mPerformingEditId = kInvalidParamId;
+                mRecord.mPerformingEditId = kInvalidParamId;
                 if (result != Steinberg::kResultOk && !initialising)
                     LogPerformEditFailed(id, name, value);
             });

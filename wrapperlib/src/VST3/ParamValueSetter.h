@@ -1,8 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <map>
 #include <optional>
 
+#include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParamSource.h"
 
 namespace Brenvik::WrapperLib
@@ -23,6 +26,29 @@ public:
     explicit ParamValueSetter(BaseController& controller) : mController(controller) {}
     ParamValueSetter(const ParamValueSetter&) = delete;
     ParamValueSetter& operator=(const ParamValueSetter&) = delete;
+
+    // The edits the host is sent and may play back, and the automation under
+    // way.
+    struct HostEditRecord
+    {
+        // The host parameter and value passed to the current performEdit, -1
+        // outside it (host thread; read by the host's calls made inside it).
+        std::atomic<uint32_t> mPerformingEditId = kInvalidParamId;
+        std::atomic<float> mPerformingEditValue = 0.0f;
+        // Presets begun so far: edits queued for the host before one are
+        // dropped.
+        std::atomic<uint32_t> mPresetsApplied = 0;
+        // The values last sent to the host as edits, by id, and those sent
+        // before the last preset was applied: a host that plays an edit back
+        // later (a JUCE host flushes them on a timer) must not undo the preset.
+        std::map<uint32_t, float> mSentEdits;
+        std::map<uint32_t, float> mEditsBeforePreset;
+        // The program-change channel handed to HandleProgramChange.
+        int32_t mProgramChangeChannel = 0;
+        // The host parameter whose automation is being applied, -1 for none.
+        int32_t mParamIdAutomation = -1;
+    };
+    HostEditRecord& GetEditRecord() { return mRecord; }
 
     // value is moved from. False for a missing parameter, a refused value
     // and a display-only source.
@@ -59,6 +85,7 @@ private:
     void SendToSlotEngine(ParamSource source, uint32_t id, uint32_t slot, const ParamValue& stored);
 
     BaseController& mController;
+    HostEditRecord mRecord;
 };
 
 } // namespace Brenvik::WrapperLib

@@ -675,7 +675,7 @@ void SlotInstruments::ResetSlots(int32_t slot, ParamSource source, const std::fu
     }
     else if (mController.mInitialised && !mController.GetHostState().IsPresetLoading())
     {
-        mController.mDefaultAssignmentsReset = true;
+        mDefaultAssignmentsReset = true;
     }
     if (mController.mPresetManager == nullptr ||
         mController.mPresetManager->GetBrowserController() == nullptr)

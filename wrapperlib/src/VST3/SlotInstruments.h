@@ -93,6 +93,9 @@ private:
                         const std::function<SlotEngine*()>& installEngine);
 
     BaseController& mController;
+    // Set when an instrument change after initialisation resets the default
+    // MIDI assignments.
+    bool mDefaultAssignmentsReset = false;
     std::vector<std::string> mControllerNames;
     std::unique_ptr<ContentLoader> mContentLoader;
 };

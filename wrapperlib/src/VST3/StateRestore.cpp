@@ -277,6 +277,14 @@ std::string StateRestore::GetStateMidiConfig(bool& modified)
     return mController.mMidiLearn.GetMidiConfigManager().GetCurrentMIDIConfigXml();
 }
 
+void StateRestore::AnnounceStartUpSoundOnce() noexcept
+{
+    if (!mStartUpSoundUnannounced)
+        return;
+    mStartUpSoundUnannounced = false;
+    AnnounceRestoredValues();
+}
+
 void StateRestore::AnnounceRestoredValues() noexcept
 {
     // Called from destructors: nothing the host throws may leave.

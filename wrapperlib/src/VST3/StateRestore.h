@@ -41,6 +41,9 @@ public:
     void ApplyRestoredState();
     // The one values-changed restart that ends the application of a state.
     void AnnounceRestoredValues() noexcept;
+    // A host reads the parameters' values when it attaches its handler; the
+    // start-up sound was applied before it had one, so it is told again.
+    void AnnounceStartUpSoundOnce() noexcept;
     // The current MIDI-learn configuration as the state saves it, and its
     // user-modified mark.
     std::string GetStateMidiConfig(bool& modified);
@@ -59,6 +62,8 @@ public:
 
 private:
     BaseController& mController;
+    // The start-up sound was applied before the host gave its handler.
+    bool mStartUpSoundUnannounced = false;
 };
 
 } // namespace Brenvik::WrapperLib

@@ -169,7 +169,7 @@ void StateRestore::StartUpAfterInitProcessing()
             setStateFromPresetData(mController.mHostState.GetDefaultPreset(), true) != 0);
         // The host reads values once initialisation ends; one attaching its
         // handler later is told them then.
-        mController.mStartUpSoundUnannounced = mController.mHostState.IsDefaultPresetApplied();
+        mStartUpSoundUnannounced = mController.mHostState.IsDefaultPresetApplied();
     }
     {
         // Binding sends the engine the values the controller holds now, the
