@@ -129,7 +129,8 @@ void ModMatrixInitializer::Rebuild()
         mController->SetParamValueFromSource(WrapperLib::ParamSource::kController, id,
                                              WrapperLib::ParamValue(value));
     };
-    auto read = [&](uint32_t id) { return mController->GetParamInterface(id).GetValue().GetFloat(); };
+    auto read = [&](uint32_t id)
+    { return mController->GetParameters().GetParamInterface(id).GetValue().GetFloat(); };
 
     for (uint32_t s = 0; s < l.engineSources; ++s)
         for (uint32_t d = 0; d < l.engineDestinations; ++d)

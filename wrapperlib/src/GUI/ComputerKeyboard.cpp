@@ -65,7 +65,7 @@ void SetNoteParam(BaseController* controller, int32_t note, bool on, bool force)
     const uint32_t id = *base + static_cast<uint32_t>(note);
     if (!on && !force)
     {
-        const ParamValue& value = controller->GetParamInterface(id).GetValue();
+        const ParamValue& value = controller->GetParameters().GetParamInterface(id).GetValue();
         if (value.EqualsFloat(0.0f))
             return;
     }
@@ -89,8 +89,7 @@ void GlobalMouseHandler::globalFocusChanged(juce::Component* focused)
 
 ComputerKeyboard::ComputerKeyboard(BaseController* controller, juce::Component& view)
     : mController(controller), mView(view), mKeys(kComputerKeyboardKeys),
-      mEnabledByShell(controller != nullptr &&
-                      controller->GetHostName() == BaseController::kStandaloneHostName),
+      mEnabledByShell(controller != nullptr && controller->GetHostName() == kStandaloneHostName),
       mEnabledByProduct(IsPlayableProduct(controller)),
       mIsKeyDown([](int32_t keyCode) { return juce::KeyPress::isKeyCurrentlyDown(keyCode); })
 {

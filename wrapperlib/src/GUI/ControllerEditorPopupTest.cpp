@@ -162,8 +162,8 @@ TEST(BaseControllerTasksTest, SampleRateNoticeOkTellsTheStandaloneShellOnlyWithT
         size_t viewNotices;
     };
     const Case cases[] = {
-        {BaseController::kStandaloneHostName, true, {{17, 44100}, {18, 192000}}, 1},
-        {BaseController::kStandaloneHostName, false, {}, 0},
+        {kStandaloneHostName, true, {{17, 44100}, {18, 192000}}, 1},
+        {kStandaloneHostName, false, {}, 0},
         {"Some Host", true, {}, 0},
     };
     for (const Case& test : cases)

@@ -337,14 +337,13 @@ void JucedBaseView::ResizeHostToRoot(bool force)
                          Steinberg::ViewRect request(0, 0, width, height);
                          const tresult answer = frame->resizeView(this, &request);
                          if (answer == kResultFalse && kind >= kJucedViewFirstCubase &&
-                             kind <= kJucedViewLastCubase && wrapper == BaseController::kVst2WrapperHostName)
+                             kind <= kJucedViewLastCubase && wrapper == kVst2WrapperHostName)
                              onSize(&request);
                      });
 
     if (IsWavelabOrReaper(kind))
     {
-        if (JucedViewComp* juced = GetJucedRoot();
-            juced != nullptr && wrapper == BaseController::kAuWrapperHostName)
+        if (JucedViewComp* juced = GetJucedRoot(); juced != nullptr && wrapper == kAuWrapperHostName)
             juced->SetRepaintAlways(true);
         setBounds(0, 0, width, height);
     }
@@ -422,7 +421,7 @@ void JucedBaseView::ShowAboutPanel()
 
 bool JucedBaseView::IsStandaloneHostView() const
 {
-    return mController != nullptr && mController->GetHostName() == BaseController::kStandaloneHostName;
+    return mController != nullptr && mController->GetHostName() == kStandaloneHostName;
 }
 
 void JucedBaseView::AttachListener(JuceBrenvikLib::StandaloneHostSink* sink)

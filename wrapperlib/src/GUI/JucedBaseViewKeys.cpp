@@ -177,8 +177,7 @@ bool JucedBaseView::HandleKeyCommand(const juce::KeyPress& key)
 bool JucedBaseView::HandleUndoKeys(int32_t keyCode, bool shift, bool commandOrCtrl)
 {
     // In a host the host's own undo keys apply.
-    if (mController == nullptr || mController->GetHostName() != BaseController::kStandaloneHostName ||
-        !commandOrCtrl)
+    if (mController == nullptr || mController->GetHostName() != kStandaloneHostName || !commandOrCtrl)
         return false;
     UndoSystem& undo = mController->GetUndo().GetUndoSystem();
     if (undo.CanUndo() && IsKeyLetter(keyCode, 'Z') && !shift)

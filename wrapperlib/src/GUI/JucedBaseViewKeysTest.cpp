@@ -44,7 +44,7 @@ public:
 
 TEST(JucedBaseViewKeysTest, PianoKeysPlayTheEngineInTheStandaloneShell)
 {
-    fixture::EditorProduct product(BaseController::kStandaloneHostName);
+    fixture::EditorProduct product(kStandaloneHostName);
     product.Press("a");
     EXPECT_EQ(product.RenderNotes(), "90:48");
     // Held: a repeat of the key starts nothing.
@@ -83,7 +83,7 @@ TEST(JucedBaseViewKeysTest, InAHostThePianoAndUndoKeysAreTheHosts)
 
 TEST(JucedBaseViewKeysTest, UndoAndRedoShowTheTransactionNameCutToTheStatusBar)
 {
-    fixture::EditorProduct product(BaseController::kStandaloneHostName);
+    fixture::EditorProduct product(kStandaloneHostName);
     UndoSystem& undo = product.controller->GetUndo().GetUndoSystem();
     const std::string longName(200, 'n');
     const std::string fitting(149, 'f');

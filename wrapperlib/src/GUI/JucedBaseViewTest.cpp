@@ -370,8 +370,8 @@ TEST_F(JucedBaseViewTest, RefusedResizeIsAnsweredByTheDetectedHostsRule)
         bool onSizeCalled;
         bool repaintAlways;
     };
-    const char* vst2 = BaseController::kVst2WrapperHostName;
-    const char* au = BaseController::kAuWrapperHostName;
+    const char* vst2 = kVst2WrapperHostName;
+    const char* au = kAuWrapperHostName;
     const Case cases[] = {
         {HostApplicationKind::kUnknownHost, vst2, false, false},
         {HostApplicationKind::kUnknownHost, au, false, false},

@@ -844,7 +844,10 @@ TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
             const std::optional<uint32_t> resonance =
                 ParameterDescriptors::FindParamIdByName(kProductViewInstrument, "Filter_Res");
             ASSERT_TRUE(resonance);
-            EXPECT_FLOAT_EQ(mController->GetParamInterface(MakeParamId(0, *resonance)).GetValue().GetFloat(),
+            EXPECT_FLOAT_EQ(mController->GetParameters()
+                                .GetParamInterface(MakeParamId(0, *resonance))
+                                .GetValue()
+                                .GetFloat(),
                             0.75f);
 
             // An edit marks it; the next preset of the bank drops the mark.
@@ -991,7 +994,10 @@ TEST_F(ProductViewTest, TheTypesButtonListsPresetsByTypeAndLoadsTheClickedOne)
             const std::optional<uint32_t> resonance =
                 ParameterDescriptors::FindParamIdByName(kProductViewInstrument, "Filter_Res");
             ASSERT_TRUE(resonance);
-            EXPECT_FLOAT_EQ(mController->GetParamInterface(MakeParamId(0, *resonance)).GetValue().GetFloat(),
+            EXPECT_FLOAT_EQ(mController->GetParameters()
+                                .GetParamInterface(MakeParamId(0, *resonance))
+                                .GetValue()
+                                .GetFloat(),
                             0.75f);
             EXPECT_FALSE(types->isVisible()) << "the choice closes the list";
             EXPECT_FALSE(dynamic_cast<JuceBrenvikLib::ButtonBase&>(*button).GetToggleState());
@@ -1361,7 +1367,10 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             const std::optional<uint32_t> resonance =
                 ParameterDescriptors::FindParamIdByName(kProductViewInstrument, "Filter_Res");
             ASSERT_TRUE(resonance);
-            EXPECT_FLOAT_EQ(mController->GetParamInterface(MakeParamId(0, *resonance)).GetValue().GetFloat(),
+            EXPECT_FLOAT_EQ(mController->GetParameters()
+                                .GetParamInterface(MakeParamId(0, *resonance))
+                                .GetValue()
+                                .GetFloat(),
                             0.75f);
             EXPECT_EQ(list.GetSelection(), std::vector<int>{0});
 
@@ -1724,7 +1733,11 @@ TEST_F(ProductViewTest, TheTutorialListStartsAShippedTutorialThatStepsOverTheRea
                 const std::optional<uint32_t> id =
                     ParameterDescriptors::FindParamIdByName(kProductViewInstrument, name);
                 EXPECT_TRUE(id) << name;
-                return id ? mController->GetParamInterface(MakeParamId(0, *id)).GetValue().GetFloat() : -1.0f;
+                return id ? mController->GetParameters()
+                                .GetParamInterface(MakeParamId(0, *id))
+                                .GetValue()
+                                .GetFloat()
+                          : -1.0f;
             };
             EXPECT_FLOAT_EQ(value("Filter_Freq"), 0.45f);
             EXPECT_FLOAT_EQ(value("Filter_Res"), 0.35f);

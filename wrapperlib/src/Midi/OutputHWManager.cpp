@@ -391,7 +391,7 @@ void OutputHWManager::ShowParameter(int32_t paramId, int32_t cc, bool knobMode, 
         if (slot == 0 && !descriptor.mShownOnHardware)
             return;
         if (name.empty())
-            name = mController->GetParamInterface(id).GetName();
+            name = mController->GetParameters().GetParamInterface(id).GetName();
         name.erase(std::remove(name.begin(), name.end(), '\0'), name.end());
         if (name != mParamName)
         {

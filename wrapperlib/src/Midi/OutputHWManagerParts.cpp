@@ -66,7 +66,8 @@ std::optional<int32_t> OutputHWManager::ReadNote(std::string_view name) const
     const std::optional<uint32_t> id = FindInternal(name);
     if (!id)
         return std::nullopt;
-    return std::clamp(Scaled(mController->GetParamInterface(*id).GetValue().GetFloat(), 128.0f), 0, 127);
+    return std::clamp(
+        Scaled(mController->GetParameters().GetParamInterface(*id).GetValue().GetFloat(), 128.0f), 0, 127);
 }
 
 int32_t OutputHWManager::GetPartSelection() const
@@ -233,7 +234,8 @@ void OutputHWManager::DisplayPartOctave(int32_t part)
     {
         if (const std::optional<uint32_t> id =
                 FindInternal(part == 1 ? "Slot1_TransposeOctave" : "Slot2_TransposeOctave"))
-            octave = Scaled(mController->GetParamInterface(*id).GetValue().GetFloat(), 8.0f) - 4;
+            octave =
+                Scaled(mController->GetParameters().GetParamInterface(*id).GetValue().GetFloat(), 8.0f) - 4;
     }
     SendPartScreen(
         BuildFieldsPayload(kPartSettingScreen, {{1, "Octave"}, {2, std::to_string(octave)}}, false),
@@ -251,7 +253,7 @@ void OutputHWManager::DisplayPartMidiChannel(int32_t part)
     std::string text;
     if (id)
     {
-        index = Scaled(mController->GetParamInterface(*id).GetValue().GetFloat(), 16.0f);
+        index = Scaled(mController->GetParameters().GetParamInterface(*id).GetValue().GetFloat(), 16.0f);
         const ItemList* items = mController->GetParamDescriptorById(*id).mItemList;
         if (items != nullptr && index >= 0 && static_cast<size_t>(index) < items->mNames.size())
             text = items->mNames[static_cast<size_t>(index)];
@@ -314,12 +316,13 @@ void OutputHWManager::SetHardwareScreenButtonLEDState(int32_t button, int32_t st
     const std::optional<uint32_t> id = FindInternal("HardwareDisplayLEDControl" + std::to_string(button + 1));
     if (!id)
         return;
-    if (mController->GetParamInterface(*id).GetItemCount() != static_cast<uint32_t>(kScreenButtonLedStates))
+    if (mController->GetParameters().GetParamInterface(*id).GetItemCount() !=
+        static_cast<uint32_t>(kScreenButtonLedStates))
     {
         BRENVIK_LOG("midi", kLogError,
                     "OutputHWManager hardware screen button LED States don't match with parameter values "
                     "items nb for ",
-                    mController->GetParamInterface(*id).GetName());
+                    mController->GetParameters().GetParamInterface(*id).GetName());
         return;
     }
     mController->SetParamValueFromSource(ParamSource::kController, *id,
@@ -359,11 +362,12 @@ void OutputHWManager::UpdatePartLEDState()
     const std::optional<uint32_t> id = FindInternal("HardwarePartLEDControl");
     if (!id)
         return;
-    if (mController->GetParamInterface(*id).GetItemCount() != static_cast<uint32_t>(kPartLedStates))
+    if (mController->GetParameters().GetParamInterface(*id).GetItemCount() !=
+        static_cast<uint32_t>(kPartLedStates))
     {
         BRENVIK_LOG("midi", kLogError,
                     "OutputHWManager Part button LED States don't match with parameter values items nb for ",
-                    mController->GetParamInterface(*id).GetName());
+                    mController->GetParameters().GetParamInterface(*id).GetName());
         return;
     }
     int32_t state = 0;
@@ -415,7 +419,7 @@ void OutputHWManager::WriteUndoRedoLed(bool redo, int32_t state)
     if (!id || state == last)
         return;
     last = state;
-    const uint32_t items = mController->GetParamInterface(*id).GetItemCount();
+    const uint32_t items = mController->GetParameters().GetParamInterface(*id).GetItemCount();
     const float value =
         items > 1 ? std::min(1.0f, static_cast<float>(state) / static_cast<float>(items - 1)) : 0.0f;
     mController->SetParamValueFromSource(ParamSource::kController, *id, ParamValue(value));
@@ -432,7 +436,7 @@ void OutputHWManager::SendSoftConnect(bool active)
         return;
     mController->SetParamValueFromSource(ParamSource::kController, *id, ParamValue(active ? 1.0f : 0.0f));
     OutputMidiManager* output = mController->GetHardwareControls().FindOutputMidiManager();
-    if (!active && output != nullptr && mController->GetHostName() != BaseController::kStandaloneHostName)
+    if (!active && output != nullptr && mController->GetHostName() != kStandaloneHostName)
         output->SendSoftDisconnectIfSilent();
 }
 

@@ -66,7 +66,7 @@ void OutputHWManager::UpdatePartShortcutLeds()
     const std::optional<uint32_t> id = FindInternal("ControlPartShortcuts");
     if (!id)
         return;
-    const std::optional<float> held = FloatOf(mController->GetParamInterface(*id).GetValue());
+    const std::optional<float> held = FloatOf(mController->GetParameters().GetParamInterface(*id).GetValue());
     if (!held || *held <= 0.5f)
         return;
     const bool second = mShortcutPart != 0;
@@ -91,7 +91,8 @@ void OutputHWManager::SetPartShortcutLed(std::string_view source, std::string_vi
         const std::vector<std::string> noItems;
         const std::vector<std::string>& names = items != nullptr ? items->mNames : noItems;
         const auto count = static_cast<int32_t>(names.size());
-        const float value = FloatOf(mController->GetParamInterface(*sourceId).GetValue()).value_or(0.0f);
+        const float value =
+            FloatOf(mController->GetParameters().GetParamInterface(*sourceId).GetValue()).value_or(0.0f);
         int32_t current = 0;
         if (count > 0 && std::isfinite(value))
             current =
@@ -104,7 +105,7 @@ void OutputHWManager::SetPartShortcutLed(std::string_view source, std::string_vi
             lit = up ? current > zeroIndex : current < zeroIndex;
         }
     }
-    const uint32_t ledItems = mController->GetParamInterface(*ledId).GetItemCount();
+    const uint32_t ledItems = mController->GetParameters().GetParamInterface(*ledId).GetItemCount();
     const float ledValue =
         ledItems > 0 ? static_cast<float>((lit ? 2 : 0) + mShortcutPart) / static_cast<float>(ledItems)
                      : 0.0f;

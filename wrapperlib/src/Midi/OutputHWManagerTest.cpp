@@ -171,7 +171,8 @@ public:
     std::string DisplayValue()
     {
         const ParamValue& value =
-            controller.GetParamInterface(*controller.GetParameters().GetReservedInternalParamId(9, 0))
+            controller.GetParameters()
+                .GetParamInterface(*controller.GetParameters().GetReservedInternalParamId(9, 0))
                 .GetValue();
         return {reinterpret_cast<const char*>(value.GetData()), value.GetDataSize()};
     }
@@ -470,12 +471,14 @@ TEST(OutputHWManager, UndoLedsFollowTheHistory)
             HardwareController& controller = fixture.controller;
             const uint32_t undoLed = *controller.GetParameters().GetInternalParamId(58, 0);
             const uint32_t redoLed = *controller.GetParameters().GetInternalParamId(59, 0);
-            ASSERT_EQ(controller.GetParamInterface(undoLed).GetName(), "HardwareUndoLEDControl");
-            ASSERT_EQ(controller.GetParamInterface(redoLed).GetName(), "HardwareRedoLEDControl");
+            ASSERT_EQ(controller.GetParameters().GetParamInterface(undoLed).GetName(),
+                      "HardwareUndoLEDControl");
+            ASSERT_EQ(controller.GetParameters().GetParamInterface(redoLed).GetName(),
+                      "HardwareRedoLEDControl");
             auto leds = [&]
             {
-                return std::pair{controller.GetParamInterface(undoLed).GetValue().GetFloat(),
-                                 controller.GetParamInterface(redoLed).GetValue().GetFloat()};
+                return std::pair{controller.GetParameters().GetParamInterface(undoLed).GetValue().GetFloat(),
+                                 controller.GetParameters().GetParamInterface(redoLed).GetValue().GetFloat()};
             };
             UndoSystem& undo = controller.GetUndo().GetUndoSystem();
             undo.BeginTransaction("Edit", true);
@@ -715,7 +718,10 @@ public:
     {
         controller.SetParamValueFromSource(ParamSource::kController, Id(name), ParamValue(value));
     }
-    float Get(const char* name) { return controller.GetParamInterface(Id(name)).GetValue().GetFloat(); }
+    float Get(const char* name)
+    {
+        return controller.GetParameters().GetParamInterface(Id(name)).GetValue().GetFloat();
+    }
     // A current two-part preset over a preset manager with a browser.
     void MakePresets(bool twoParts)
     {

@@ -105,4 +105,10 @@ HostApplicationKind DetectHostApplication(std::string_view executablePath);
 // The same for the running process. Keeps no state.
 HostApplicationKind DetectHostApplication();
 
+// The names the maker's wrappers and stand-alone shell give as the host's.
+inline constexpr const char* kAaxWrapperHostName = "Brenvik AAX Wrapper";
+inline constexpr const char* kStandaloneHostName = "Standalone Brenvik";
+inline constexpr const char* kVst2WrapperHostName = "VST2 Wrapper";
+inline constexpr const char* kAuWrapperHostName = "VST3-AU Wrapper";
+
 } // namespace Brenvik::WrapperLib

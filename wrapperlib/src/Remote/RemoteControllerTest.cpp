@@ -459,7 +459,7 @@ TEST_F(RemoteControllerTest, SetAndGetFollowEachParameterKind)
     MessageThread::CallSync(
         [&]
         {
-            const ParamValue& value = controller->GetParamInterface(Values::kData).GetValue();
+            const ParamValue& value = controller->GetParameters().GetParamInterface(Values::kData).GetValue();
             data.assign(reinterpret_cast<const char*>(value.GetData()), value.GetDataSize());
         });
     EXPECT_EQ(data, std::string("abc") + std::string(5, '\0'));

@@ -364,7 +364,7 @@ std::string RemoteController::Get(const Tokens& tokens)
         }
         else
         {
-            const ParamValue& value = controller->GetParamInterface(*id).GetValue();
+            const ParamValue& value = controller->GetParameters().GetParamInterface(*id).GetValue();
             std::string bytes;
             if (value.IsFloat())
             {

@@ -22,6 +22,11 @@
 namespace Brenvik::WrapperLib
 {
 
+namespace
+{
+constexpr const char* kBootFirstMessageMeasure = "Boot first message";
+} // namespace
+
 ControllerDescriptors::ControllerDescriptors()
 {
     InstrumentParamDescArray::GetInstance()->GetOrCreate(kProductInstrumentId);
@@ -176,6 +181,16 @@ std::unique_ptr<IParamAction> BaseController::CreateProductAction(const SlotData
 
 void BaseController::CollectLinkedChanges(int32_t, uint32_t, std::vector<std::pair<uint32_t, float>>&, float)
 {
+}
+
+const ParamDescriptor& BaseController::GetParamDescriptorById(uint32_t id)
+{
+    return mParameters.GetParamDescriptorById(id);
+}
+
+bool BaseController::TakeProcessingFlag()
+{
+    return mProcessInputs.mProcessedSinceTaken.exchange(0, std::memory_order_acq_rel) != 0;
 }
 
 } // namespace Brenvik::WrapperLib

@@ -91,12 +91,6 @@ public:
     static constexpr const char* kSourceName = "BaseController";
     static constexpr const char* kNoBrowser = "The preset Browser Controller hasn't been created yet";
 
-    static constexpr const char* kAaxWrapperHostName = "Brenvik AAX Wrapper";
-
-    static constexpr const char* kStandaloneHostName = "Standalone Brenvik";
-    static constexpr const char* kVst2WrapperHostName = "VST2 Wrapper";
-    static constexpr const char* kAuWrapperHostName = "VST3-AU Wrapper";
-
     BaseController();
     ~BaseController() override;
 
@@ -135,8 +129,6 @@ public:
     // Work done later on the message thread.
     ControllerTasks& GetTasks() { return mTasks; }
 
-    static constexpr const char* kBootFirstMessageMeasure = "Boot first message";
-
     // A reader of the keyboard bank file at path; none in the base.
     virtual std::unique_ptr<HardwareBankReader> MakeHardwareBankReader(const std::string&) { return nullptr; }
 
@@ -146,15 +138,8 @@ public:
     // The parameter model of the slots.
     SlotParameters& GetParameters() { return mParameters; }
     const SlotParameters& GetParameters() const { return mParameters; }
-    // The descriptor of any id: that of the slot's instrument (or the given
-    // one); ids of 4000000 and up, and failed lookups, give the default.
-    const ParamDescriptor& GetParamDescriptorById(uint32_t id)
-    {
-        return mParameters.GetParamDescriptorById(id);
-    }
-
-    // The parameter model's.
-    ParamInterface& GetParamInterface(uint32_t id) { return mParameters.GetParamInterface(id); }
+    // The parameter model's descriptor of any id.
+    const ParamDescriptor& GetParamDescriptorById(uint32_t id);
 
     // The NKS vendor-message exchange; its sink is the host context's, from
     // initialize to terminate.
@@ -207,9 +192,8 @@ public:
     // IEditController: the editor view, or null (logged) when none could be
     // made; the name is not examined. None without an editor.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
-    // IEditController2: the host's about box is the editor's about panel.
-    // Always kResultOk; only a real call (not onlyCheck) with an editor view
-    // shows it, on the message thread.
+    // IEditController2: the editor's about panel, shown on the message thread
+    // for a real call (not onlyCheck) with an editor view; always kResultOk.
     Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) override;
 
     // Editor notifications of the host's view.
@@ -261,9 +245,8 @@ public:
                                                            Steinberg::uint64 size) override;
     // The stand-alone shell and the remote control it asks for.
     StandaloneShellLink& GetShellLink() { return mShellLink; }
-    // IUserPresetFiles: the current sound saved as the user preset name of
-    // bank, or that preset read and applied as one undoable load, through the
-    // preset manager.
+    // IUserPresetFiles: the sound saved as user preset name of bank, or that
+    // preset applied as one undoable load, through the preset manager.
     Steinberg::tresult PLUGIN_API saveUserPreset(const char* bank, const char* name, char* message,
                                                  Steinberg::int32 messageSize) override;
     Steinberg::tresult PLUGIN_API loadUserPreset(const char* bank, const char* name, char* message,
@@ -280,6 +263,32 @@ public:
     MidiLearn& GetMidiLearn() { return mMidiLearn; }
 
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
+
+    // The engine swaps, fades, engine requests and slot locks.
+    SlotEngineSwitch& GetEngineSwitch() { return mEngineSwitch; }
+    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+    // Whether process ran since the last call; any thread.
+    bool TakeProcessingFlag();
+    // Starts or stops the slot mixer's worker.
+    Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
+    // The samples slot 0's engine lags its input, as its handler reports
+    // them; 0 without an engine.
+    Steinberg::uint32 PLUGIN_API getLatencySamples() override;
+    // Only stereo first busses are accepted.
+    Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
+                                                     Steinberg::int32 inputCount,
+                                                     Steinberg::Vst::SpeakerArrangement* outputs,
+                                                     Steinberg::int32 outputCount) override;
+    // A product may build its own process data manager.
+    virtual std::unique_ptr<ProcessDataManager> CreateProcessDataManager();
+    // Gives the process data manager its owner, engine host and mixer.
+    void BindProcessDataManager();
+    PlugInsMixer* GetPlugInsMixer() const { return mPlugInsMixer.get(); }
+    // Unchanged up to +8 dBFS, a quadratic knee, a ceiling at +12 dBFS.
+    static void SafetyClip(float* samples, int32_t count);
+    // The controller as the engine host reaches it.
+    ControllerEngineHost& GetEngineHost() { return mEngineHost; }
 
 protected:
     // Asks the host to restart the component with flags, when it gave a
@@ -360,37 +369,6 @@ protected:
     HardwareControls mHardwareControls{*this, mTerminating};
     MidiRPN mMidiRpn;
 
-public:
-    // The engine swaps, fades, engine requests and slot locks.
-    SlotEngineSwitch& GetEngineSwitch() { return mEngineSwitch; }
-    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
-    // Whether process ran since the last call; any thread.
-    bool TakeProcessingFlag()
-    {
-        return mProcessInputs.mProcessedSinceTaken.exchange(0, std::memory_order_acq_rel) != 0;
-    }
-    // Starts or stops the slot mixer's worker.
-    Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
-    Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
-    // The samples slot 0's engine lags its input, as its handler reports
-    // them; 0 without an engine.
-    Steinberg::uint32 PLUGIN_API getLatencySamples() override;
-    // Only stereo first busses are accepted.
-    Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
-                                                     Steinberg::int32 inputCount,
-                                                     Steinberg::Vst::SpeakerArrangement* outputs,
-                                                     Steinberg::int32 outputCount) override;
-    // A product may build its own process data manager.
-    virtual std::unique_ptr<ProcessDataManager> CreateProcessDataManager();
-    // Gives the process data manager its owner, engine host and mixer.
-    void BindProcessDataManager();
-    PlugInsMixer* GetPlugInsMixer() const { return mPlugInsMixer.get(); }
-    // Unchanged up to +8 dBFS, a quadratic knee, a ceiling at +12 dBFS.
-    static void SafetyClip(float* samples, int32_t count);
-    // The controller as the engine host reaches it.
-    ControllerEngineHost& GetEngineHost() { return mEngineHost; }
-
-protected:
     struct ProcessDataOwnerFace;
     // Destroyed before the manager and the process data manager it borrows.
     std::unique_ptr<PlugInsMixer> mPlugInsMixer;

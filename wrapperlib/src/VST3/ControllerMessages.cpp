@@ -252,7 +252,7 @@ void ControllerMessages::NotifySamplerateUnsupported()
 bool ControllerMessages::OnSampleRateNoticeOk()
 {
     EditorLink& editorLink = mController.GetEditorLink();
-    if (mController.mHostName != BaseController::kStandaloneHostName || !editorLink.HasView())
+    if (mController.mHostName != kStandaloneHostName || !editorLink.HasView())
         return true;
     // Whole hertz, as the shell reads them.
     const auto lowest = static_cast<int32_t>(mMinSampleRate);

@@ -239,7 +239,7 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
                                                                     assignment.takeover, adjusted, scaled);
         scaled = adjusted;
     }
-    const ParamInterface& parameter = mController.GetParamInterface(target);
+    const ParamInterface& parameter = mController.GetParameters().GetParamInterface(target);
     if (!parameter.GetValue().IsFloat())
         return Steinberg::kResultFalse;
     const float current = parameter.GetValue().GetFloat();

@@ -151,7 +151,7 @@ TEST_F(SlotParametersTest, UnknownIdsThrowAfterAReport)
                              "\n[LOG] ## InternalParamIds::IsInternalParam(inParamId) = 1"),
               std::string::npos);
 
-    EXPECT_THROW(controller.GetParamInterface(kInvalidParamId), std::out_of_range);
+    EXPECT_THROW(controller.GetParameters().GetParamInterface(kInvalidParamId), std::out_of_range);
     EXPECT_THROW(controller.GetParameters().RegisterParamListener(kInvalidParamId, nullptr),
                  std::out_of_range);
     EXPECT_THROW(controller.GetParameters().RegisterParamListener(300, nullptr), std::out_of_range);

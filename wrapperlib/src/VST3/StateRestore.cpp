@@ -206,7 +206,7 @@ Steinberg::tresult StateRestore::GetState(IBStream* stream)
 
             bool midiConfigModified = false;
             const std::string midiConfig = GetStateMidiConfig(midiConfigModified);
-            if (mController.mHostName != BaseController::kStandaloneHostName || midiConfigModified)
+            if (mController.mHostName != kStandaloneHostName || midiConfigModified)
                 state.paramTexts[kMidiConfigKey] = midiConfig;
             else
                 state.paramTexts.erase(kMidiConfigKey);
@@ -262,7 +262,7 @@ Steinberg::tresult StateRestore::SetState(IBStream* stream)
 
 Steinberg::tresult StateRestore::SetComponentState(IBStream* stream)
 {
-    if (mController.mHostName != BaseController::kAuWrapperHostName ||
+    if (mController.mHostName != kAuWrapperHostName ||
         DetectHostApplication() != HostApplicationKind::kFruityLoops)
         return Steinberg::kResultOk;
     int32_t code = 1;
@@ -304,7 +304,7 @@ void StateRestore::ApplyRestoredState()
     PresetData& restored = mController.mHostState.GetRestoredState();
     setStateFromPresetData(restored, true);
 
-    if (mController.mHostName != BaseController::kStandaloneHostName)
+    if (mController.mHostName != kStandaloneHostName)
     {
         std::string name;
         if (const std::optional<uint32_t> id =

@@ -118,7 +118,7 @@ void LocalPresetReseter::OnPresetLoaded()
         return;
     bool enabled = true;
     if (mEnableId != kInvalidParamId)
-        enabled = mController->GetParamInterface(mEnableId).GetValue().GetFloat() >= 0.5f;
+        enabled = mController->GetParameters().GetParamInterface(mEnableId).GetValue().GetFloat() >= 0.5f;
     // While a host state is restored the enable parameter may not hold its
     // restored value yet: only the first state of a new instance loads.
     if (mController->GetHostState().IsApplyingState() ? !mController->mInitialised : enabled)

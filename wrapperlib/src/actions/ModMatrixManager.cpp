@@ -199,7 +199,7 @@ void ModMatrixManager::SetEngineAmount(uint32_t source, uint32_t destination, fl
 
 float ModMatrixManager::DisplayedValue(uint32_t id)
 {
-    const float normalised = mController->GetParamInterface(id).GetValue().GetFloat();
+    const float normalised = mController->GetParameters().GetParamInterface(id).GetValue().GetFloat();
     const float shown = mController->GetParamDescriptorById(id).mMapping.ToPlain(normalised);
     return std::isnan(shown) ? 0.0f : shown;
 }
@@ -325,12 +325,16 @@ void ModMatrixManager::Refresh()
     }
     for (uint32_t r = 0; r < mLayout.rows; ++r)
         mRowSources[r] =
-            ToEngineIndex(mLayout.engineSources,
-                          mController->GetParamInterface(mLayout.firstRowSelector + r).GetValue().GetFloat());
+            ToEngineIndex(mLayout.engineSources, mController->GetParameters()
+                                                     .GetParamInterface(mLayout.firstRowSelector + r)
+                                                     .GetValue()
+                                                     .GetFloat());
     for (uint32_t c = 0; c < mLayout.columns; ++c)
-        mColumnDestinations[c] = ToEngineIndex(
-            mLayout.engineDestinations,
-            mController->GetParamInterface(mLayout.firstColumnSelector + c).GetValue().GetFloat());
+        mColumnDestinations[c] =
+            ToEngineIndex(mLayout.engineDestinations, mController->GetParameters()
+                                                          .GetParamInterface(mLayout.firstColumnSelector + c)
+                                                          .GetValue()
+                                                          .GetFloat());
     for (const auto& [id, cell] : mCellOfAmount)
         UpdateEngineAmount(cell.first, cell.second);
 }

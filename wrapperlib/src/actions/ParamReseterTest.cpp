@@ -61,7 +61,7 @@ public:
     }
     std::vector<uint8_t> Bytes(const std::string& name)
     {
-        const ParamValue& value = controller.GetParamInterface(Id(name)).GetValue();
+        const ParamValue& value = controller.GetParameters().GetParamInterface(Id(name)).GetValue();
         return std::vector<uint8_t>(value.GetData(), value.GetData() + value.GetDataSize());
     }
     std::unique_ptr<IParamAction> Make(const std::string& xml)

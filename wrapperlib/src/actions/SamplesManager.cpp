@@ -393,7 +393,7 @@ ISamplesManager::AudioSample SamplesManager::GetSample(uint32_t id) const
 {
     if (SampleIndex(id) < 0)
         return {};
-    const ParamValue& value = mController->GetParamInterface(id).GetValue();
+    const ParamValue& value = mController->GetParameters().GetParamInterface(id).GetValue();
     if (value.IsFloat())
         return {};
     return DeserializeAudioSampleFromBuffer(value.GetData(), static_cast<uint32_t>(value.GetDataSize()));

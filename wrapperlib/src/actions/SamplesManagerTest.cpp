@@ -57,7 +57,7 @@ public:
     }
     std::string Text(const std::string& name)
     {
-        const ParamValue& value = controller.GetParamInterface(Id(name)).GetValue();
+        const ParamValue& value = controller.GetParameters().GetParamInterface(Id(name)).GetValue();
         return std::string(reinterpret_cast<const char*>(value.GetData()), value.GetDataSize());
     }
     AudioSample Sample(const std::string& name) { return DeserializeAudioSample(Text(name)); }

@@ -40,7 +40,7 @@ public:
     uint32_t Id(const std::string& name) { return controller.GetParameters().GetFunParamNameToId(1)(name); }
     std::vector<uint8_t> Matrix()
     {
-        const ParamValue& value = controller.GetParamInterface(Id("Matrix")).GetValue();
+        const ParamValue& value = controller.GetParameters().GetParamInterface(Id("Matrix")).GetValue();
         return {value.GetData(), value.GetData() + value.GetDataSize()};
     }
     // A loader over three files of the temp folder.
