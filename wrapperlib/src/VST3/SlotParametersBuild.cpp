@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
