@@ -168,8 +168,10 @@ TEST_F(CLogConfTest, ALogNeverTruncatesAFileItDidNotMake)
                               true);
         EXPECT_EQ(Config().fileOutputActive, c.used) << c.path;
         if (!c.used)
+        {
             EXPECT_NE(mCaptured.str().find("#### Output file " + c.path.string() + " not used"),
                       std::string::npos);
+        }
         Logger().Log("gui", kLogError, "a line");
     }
     Logger().ReadConfFile(WriteConf("LogInRelease 1\n"), false, true);

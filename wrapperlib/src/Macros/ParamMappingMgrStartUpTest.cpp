@@ -44,7 +44,9 @@ TEST(ParamMappingMgrStartUpTest, ABrokenMappingOrActionsFileIsLoggedAndThePlugIn
         EXPECT_TRUE(controller->GetParamMappingMgr().mReady);
         EXPECT_EQ(log.Matching("could not be read").size(), c.logged != nullptr ? 1u : 0u);
         if (c.logged != nullptr)
+        {
             EXPECT_EQ(log.Matching(c.logged).size(), 1u);
+        }
         EXPECT_EQ(controller->terminate(), Steinberg::kResultOk);
         EXPECT_EQ(controller->GetParamMappingMgr().GetPresetManager(), nullptr);
         controller->release();
