@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -373,12 +374,34 @@ public:
 
     void paint(juce::Graphics& g) override
     {
-        ++(juce::MessageManager::existsAndIsCurrentThread() ? softwarePaints : contextPaints);
+        if (juce::MessageManager::existsAndIsCurrentThread())
+        {
+            ++softwarePaints;
+        }
+        else
+        {
+            const std::lock_guard<std::mutex> lock(mContextMutex);
+            ++contextPaints;
+            mContextPainted.notify_all();
+        }
         ViewComp::paint(g);
+    }
+
+    // Whether the context painted the tree within limit; each wait asks for
+    // one more frame.
+    bool WaitForContextPaint(std::chrono::milliseconds limit)
+    {
+        MessageThread::CallSync([this] { repaint(); });
+        std::unique_lock<std::mutex> lock(mContextMutex);
+        return mContextPainted.wait_for(lock, limit, [this] { return contextPaints.load() > 0; });
     }
 
     std::atomic<int> softwarePaints{0};
     std::atomic<int> contextPaints{0};
+
+private:
+    std::mutex mContextMutex;
+    std::condition_variable mContextPainted;
 };
 
 TEST_F(OpenGLRenderTest, ASoftwarePaintOfTheBaseViewLeavesOutTheTreeItsContextCovers)
@@ -399,15 +422,8 @@ TEST_F(OpenGLRenderTest, ASoftwarePaintOfTheBaseViewLeavesOutTheTreeItsContextCo
         GTEST_SKIP() << "the X display offers no OpenGL";
 
     // The context paints the tree on its own thread.
-    bool paintedByContext = false;
-    for (int i = 0; i < 250 && !paintedByContext; ++i)
-    {
-        MessageThread::CallSync([&] { root->repaint(); });
-        paintedByContext = root->contextPaints.load() > 0;
-        if (!paintedByContext)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(paintedByContext);
+    EXPECT_TRUE(root->WaitForContextPaint(std::chrono::seconds(5)))
+        << "the context never painted the tree within 5 s";
 
     // A paint of the base view on the message thread, as its window's
     // exposure asks for: the context's window covers the tree, so it is left
