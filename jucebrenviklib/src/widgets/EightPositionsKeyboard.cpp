@@ -48,7 +48,7 @@ std::optional<std::pair<int, int>> EightPositionsPictureSize(const std::string& 
 EightPositionsKeyboardKey::EightPositionsKeyboardKey(const std::string& name, int32_t note,
                                                      DeclarativeUI::IParameterControllerGenerator* generator,
                                                      uint32_t paramId)
-    : PictureKeyboardKey(name, generator, paramId, "EightPositionsKeyboard"), mNote(note)
+    : PictureKeyboardKey(name, note, generator, paramId, "EightPositionsKeyboard")
 {
     SetShouldSaveBounds(false);
     // Placed by its keyboard only.
@@ -125,9 +125,9 @@ EightPositionsKeyboard::EightPositionsKeyboard(const std::string& name,
                                                DeclarativeUI::IParameterControllerGenerator* generator,
                                                int32_t firstParamId, int32_t midiFirst, bool transparency,
                                                float keyPosScale)
-    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mGenerator(generator),
-      mFirstParamId(firstParamId), mMidiFirst(midiFirst), mTransparency(transparency),
-      mKeyPosScale(keyPosScale), mKeyLayer(name + "_Transformed")
+    : PictureKeyboard(name, "EightPositionsKeyboard"), mGenerator(generator), mFirstParamId(firstParamId),
+      mMidiFirst(midiFirst), mTransparency(transparency), mKeyPosScale(keyPosScale),
+      mKeyLayer(name + "_Transformed")
 {
 }
 
@@ -238,7 +238,7 @@ void EightPositionsKeyboard::FillMapKeysInfos(const std::string& relativeFolder,
             record.positionX[static_cast<size_t>(position)] = left;
         }
     }
-    mPressedNotes.clear();
+    ForgetPressedNotes();
     CheckKeyFolderCount(mKeys.size(), mKeys.empty() ? 0 : mKeys.begin()->first, nbKeys, mMidiFirst,
                         kEightPositionsSource);
 }
@@ -269,7 +269,7 @@ void EightPositionsKeyboard::BuildKeys()
         info.lowerKey = info.upperKey = nullptr;
     ClearRecordedChildren();
     mKeyLayer.ClearRecordedChildren();
-    mPressedNotes.clear();
+    ForgetPressedNotes();
     mImageWidth = -1;
 
     // Every key is made before any is recorded: a refused parameter leaves
@@ -338,22 +338,8 @@ void EightPositionsKeyboard::BuildKeys()
                 key->ParamChanged(key->GetParameterController(-1).GetInterfaceParamId());
     UpdateKeysLayout();
 
-    RaiseKeyParts(
-        mMidiFirst, static_cast<int>(count), [this](int note) { return UpperKeyOf(note); },
-        [this](int note) { return LowerKeyOf(note); });
+    RaiseKeyParts(mMidiFirst, static_cast<int>(count));
     SetPositionMode(DeclarativeUI::kPositionRelative);
-}
-
-EightPositionsKeyboardKey* EightPositionsKeyboard::UpperKeyOf(int note)
-{
-    const auto found = mKeys.find(note);
-    return found != mKeys.end() ? found->second.upperKey : nullptr;
-}
-
-EightPositionsKeyboardKey* EightPositionsKeyboard::LowerKeyOf(int note)
-{
-    const auto found = mKeys.find(note);
-    return found != mKeys.end() ? found->second.lowerKey : nullptr;
 }
 
 void EightPositionsKeyboard::ShowWantedPosition(EightPositionsKeyboardKey* key)
@@ -412,15 +398,19 @@ void EightPositionsKeyboard::RefreshTree()
     UpdateKeysLayout();
 }
 
-EightPositionsKeyboard::KeyInfo* EightPositionsKeyboard::FindKeyOf(DeclarativeUI::SmartComponent* component)
+std::array<PictureKeyboardKey*, 2> EightPositionsKeyboard::PartsOf(int32_t note)
 {
-    const auto* key = dynamic_cast<EightPositionsKeyboardKey*>(component);
-    if (key == nullptr)
-        return nullptr;
-    const auto found = mKeys.find(key->GetNote());
-    if (found == mKeys.end() || (found->second.upperKey != key && found->second.lowerKey != key))
-        return nullptr;
-    return &found->second;
+    const auto found = mKeys.find(note);
+    if (found == mKeys.end())
+        return {};
+    return {found->second.upperKey, found->second.lowerKey};
+}
+
+juce::Point<int> EightPositionsKeyboard::KeysToWidget(juce::Point<int> point) const
+{
+    const float scale = mKeyPosScale * mWidthRatio;
+    return {static_cast<int>(static_cast<float>(point.x) * scale),
+            static_cast<int>(static_cast<float>(point.y) * scale)};
 }
 
 int EightPositionsKeyboard::ComputeVelocity(bool blackKey, bool secondFlag, const int& position,
@@ -461,67 +451,16 @@ void EightPositionsKeyboard::LearnBlackKeyRatio(const EightPositionsKeyboardKey&
     }
 }
 
-void EightPositionsKeyboard::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
-                                                     const juce::MouseEvent& e)
+int EightPositionsKeyboard::PressVelocity(PictureKeyboardKey& key, int y)
 {
-    if (FindKeyOf(component) == nullptr)
-        return;
-    const auto* key = static_cast<EightPositionsKeyboardKey*>(component);
-    const int32_t note = key->GetNote();
-    const bool black = IsBlackNote(note);
-    if (black && !mBlackKeyRatioKnown)
-        LearnBlackKeyRatio(*key);
-    const juce::Point<int> position = e.getPosition();
-    NoteOnMouse(note, ComputeVelocity(black, false, position.y, key->getHeight()), note);
-    const auto pressed = mPressedNotes.find(note);
-    if (pressed == mPressedNotes.end())
-        return;
-    pressed->second.lastX = key->getX() + position.x;
-    pressed->second.lastY = key->getY() + position.y;
-}
-
-void EightPositionsKeyboard::onSmartComponentMouseUp(DeclarativeUI::SmartComponent* component,
-                                                     const juce::MouseEvent&)
-{
-    if (FindKeyOf(component) == nullptr)
-        return;
-    const int32_t note = static_cast<EightPositionsKeyboardKey*>(component)->GetNote();
-    NoteOffMouse(note);
-    mPressedNotes.erase(note);
-}
-
-void EightPositionsKeyboard::onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component,
-                                                       const juce::MouseEvent& e)
-{
-    if (FindKeyOf(component) == nullptr)
-        return;
-    const auto* origin = static_cast<EightPositionsKeyboardKey*>(component);
-    const int32_t originNote = origin->GetNote();
-    const juce::Point<int> inLayer = origin->getPosition() + e.getPosition();
-    const float scale = mKeyPosScale * mWidthRatio;
-    const juce::Point<int> inWidget(static_cast<int>(static_cast<float>(inLayer.x) * scale),
-                                    static_cast<int>(static_cast<float>(inLayer.y) * scale));
-    auto* target = dynamic_cast<EightPositionsKeyboardKey*>(getComponentAt(inWidget));
-    const auto pressed = mPressedNotes.find(originNote);
-    if (target == nullptr || FindKeyOf(target) == nullptr || pressed == mPressedNotes.end())
-        return;
-    PressedNote& press = pressed->second;
-    const int32_t targetNote = target->GetNote();
-    const int32_t current = press.note;
-    const int y = inLayer.y - target->getY();
-    if (!DragMovesNote(targetNote, current, inLayer.x, y, press.lastX, press.lastY, 0))
-        return;
-    press.lastX = inLayer.x;
-    press.lastY = inLayer.y;
-    const int velocity = ComputeVelocity(IsBlackNote(targetNote), false, y, target->getHeight());
-    MoveDraggedNote(
-        current, originNote, targetNote, velocity, [this, originNote] { NoteOffMouse(originNote); },
-        [this, targetNote, velocity, originNote] { NoteOnMouse(targetNote, velocity, originNote); });
+    if (IsBlackNote(key.GetNote()) && !mBlackKeyRatioKnown)
+        LearnBlackKeyRatio(static_cast<EightPositionsKeyboardKey&>(key));
+    return PictureKeyboard::PressVelocity(key, y);
 }
 
 void EightPositionsKeyboard::onSmartComponentStateChanged(DeclarativeUI::SmartComponent* component)
 {
-    if (FindKeyOf(component) == nullptr)
+    if (KeyOf(component) == nullptr)
         return;
     auto* key = static_cast<EightPositionsKeyboardKey*>(component);
     const int32_t note = key->GetNote();
@@ -531,9 +470,12 @@ void EightPositionsKeyboard::onSmartComponentStateChanged(DeclarativeUI::SmartCo
     // A pressed key uncovers or shades its right-hand neighbour.
     const auto tellNeighbour = [this, down](int32_t neighbour, bool black)
     {
-        for (EightPositionsKeyboardKey* part : {UpperKeyOf(neighbour), LowerKeyOf(neighbour)})
+        for (PictureKeyboardKey* found : PartsOf(neighbour))
+        {
+            auto* part = static_cast<EightPositionsKeyboardKey*>(found);
             if (part != nullptr && (black ? part->SetLeftBlackDown(down) : part->SetLeftWhiteDown(down)))
                 ShowWantedPosition(part);
+        }
         UpdateKeyPosition(neighbour);
     };
     const bool hasNext = mKeys.count(note + 1) != 0;
@@ -546,36 +488,6 @@ void EightPositionsKeyboard::onSmartComponentStateChanged(DeclarativeUI::SmartCo
     const int32_t neighbour = IsBlackNote(note + 1) ? note + 2 : note + 1;
     if (hasNext && mKeys.count(neighbour) != 0)
         tellNeighbour(neighbour, false);
-}
-
-void EightPositionsKeyboard::WriteNoteValue(KeyInfo& info, float value)
-{
-    WriteKeyboardNote(*info.upperKey, "EightPositionsKeyboard", value);
-}
-
-void EightPositionsKeyboard::NoteOnMouse(int32_t inKeyNum, int velocity, int32_t inParentKey)
-{
-    const auto found = mKeys.find(inKeyNum);
-    if (found == mKeys.end() || found->second.upperKey == nullptr)
-    {
-        LogNoteWithoutKey("EightPositionsKeyboard", {{"inKeyNum", inKeyNum}, {"inParentKey", inParentKey}});
-        return;
-    }
-    mPressedNotes[inParentKey].note = inKeyNum;
-    WriteNoteValue(found->second, static_cast<float>(velocity) * (1.0f / 127.0f));
-}
-
-void EightPositionsKeyboard::NoteOffMouse(int32_t inParentKey)
-{
-    const auto pressed = mPressedNotes.find(inParentKey);
-    const int32_t current = pressed != mPressedNotes.end() ? pressed->second.note : -1;
-    const auto found = mKeys.find(current);
-    if (found == mKeys.end() || found->second.upperKey == nullptr)
-    {
-        LogNoteWithoutKey("EightPositionsKeyboard", {{"key", static_cast<uint32_t>(current)}});
-        return;
-    }
-    WriteNoteValue(found->second, 0.0f);
 }
 
 } // namespace Brenvik::JuceBrenvikLib

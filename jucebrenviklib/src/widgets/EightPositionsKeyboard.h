@@ -3,13 +3,11 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "basictools/xml/XMLTypes.h"
-#include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
-#include "jucebrenviklib/src/widgets/IKeyboard.h"
 #include "jucebrenviklib/src/widgets/PictureKeyboards.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -26,7 +24,6 @@ public:
     EightPositionsKeyboardKey(const std::string& name, int32_t note,
                               DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId);
 
-    int32_t GetNote() const { return mNote; }
     int32_t GetPosition() const { return mPosition; }
     void SetPosition(int32_t position) { mPosition = position; }
     // The position the key's state and its left neighbours ask for.
@@ -55,7 +52,6 @@ public:
     void DrawBackground(juce::Graphics& g) override;
 
 private:
-    int32_t mNote;
     int32_t mPosition = 0;
     bool mLeftWhiteDown = false;
     bool mLeftBlackDown = false;
@@ -71,9 +67,7 @@ private:
 // + 1, X its left edge in the whole keyboard's picture). The keys sit in a
 // layer of picture pixels that is scaled to the widget's width. Key i plays
 // the parameter "param" + i. Message thread only.
-class EightPositionsKeyboard : public DeclarativeUI::SmartComponent,
-                               public DeclarativeUI::ISmartComponentListener,
-                               public IKeyboard
+class EightPositionsKeyboard : public PictureKeyboard
 {
 public:
     static constexpr int kPositionCount = 8;
@@ -90,13 +84,6 @@ public:
         // Owned by the key layer.
         EightPositionsKeyboardKey* lowerKey = nullptr;
         EightPositionsKeyboardKey* upperKey = nullptr;
-    };
-
-    struct PressedNote
-    {
-        int32_t note = 0;
-        int32_t lastX = -1;
-        int32_t lastY = -1;
     };
 
     EightPositionsKeyboard(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
@@ -117,41 +104,37 @@ public:
     void UpdateChildrenBounds() override;
     void RefreshTree() override;
 
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
-                                 const juce::MouseEvent& e) override;
-    void onSmartComponentMouseUp(DeclarativeUI::SmartComponent* component,
-                                 const juce::MouseEvent& e) override;
-    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component,
-                                   const juce::MouseEvent& e) override;
     void onSmartComponentStateChanged(DeclarativeUI::SmartComponent* component) override;
 
     // A black key's pressable part is blackKeyRatio of its height.
     int ComputeVelocity(bool blackKey, bool secondFlag, const int& position, const int& extent) override;
 
-    void NoteOnMouse(int32_t inKeyNum, int velocity, int32_t inParentKey);
-    void NoteOffMouse(int32_t inParentKey);
     void UpdateKeyPosition(int32_t note);
     void UpdateKeysLayout();
 
     const std::map<int32_t, KeyInfo>& GetKeys() const { return mKeys; }
-    const std::unordered_map<int32_t, PressedNote>& GetPressedNotes() const { return mPressedNotes; }
     DeclarativeUI::SmartComponent& GetKeyLayer() { return mKeyLayer; }
     int32_t GetImageWidth() const { return mImageWidth; }
     float GetBlackKeyRatio() const { return mBlackKeyRatio; }
 
+protected:
+    std::array<PictureKeyboardKey*, 2> PartsOf(int32_t note) override;
+    // The first press of a black key learns its pressable part when nothing
+    // gave it.
+    int PressVelocity(PictureKeyboardKey& key, int y) override;
+    // Drags change note as soon as they pass the last change.
+    std::optional<int> DragMargin() const override { return 0; }
+    // The keys sit in the scaled layer.
+    juce::Point<int> KeysToWidget(juce::Point<int> point) const override;
+
 private:
-    KeyInfo* FindKeyOf(DeclarativeUI::SmartComponent* component);
     // The picture scan of a black key, when nothing gave the ratio yet.
     void LearnBlackKeyRatio(const EightPositionsKeyboardKey& key);
     // Puts a key part's picture to its wanted position.
     static void ShowWantedPosition(EightPositionsKeyboardKey* key);
-    void WriteNoteValue(KeyInfo& info, float value);
-    EightPositionsKeyboardKey* UpperKeyOf(int note);
-    EightPositionsKeyboardKey* LowerKeyOf(int note);
 
     DeclarativeUI::IParameterControllerGenerator* mGenerator;
     std::map<int32_t, KeyInfo> mKeys;
-    std::unordered_map<int32_t, PressedNote> mPressedNotes;
     int32_t mFirstParamId;
     int32_t mMidiFirst;
     bool mTransparency;

@@ -34,15 +34,12 @@ constexpr int kKeyboardPreviousWhite[12] = {1, 0, 2, 0, 2, 1, 0, 2, 0, 2, 0, 2};
 
 } // namespace
 
-KeyboardKey::KeyboardKey(const std::string& name, uint32_t note,
-                         DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId)
-    : PictureKeyboardKey(name, generator, paramId, "Keyboard"), mNote(note)
+KeyboardKey::KeyboardKey(const std::string& name, int32_t note,
+                         DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId,
+                         const std::string& released, const std::string& pressed)
+    : PictureKeyboardKey(name, note, generator, paramId, "Keyboard")
 {
     SetPositionMode(DeclarativeUI::kPositionScaled);
-}
-
-void KeyboardKey::SetKeyImages(const std::string& released, const std::string& pressed)
-{
     SetImagePath("img-on", pressed, false);
     SetImagePath("img-hover-on", pressed, false);
     SetImagePath("img-off", released, false);
@@ -51,11 +48,10 @@ void KeyboardKey::SetKeyImages(const std::string& released, const std::string& p
 
 Keyboard::Keyboard(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                    const Settings& settings)
-    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mGenerator(generator),
-      mFirstParamId(settings.firstParamId), mMidiFirst(settings.midiFirst), mNbKeys(settings.nbKeys),
-      mTransparency(settings.transparency), mAdjustSpacing(settings.adjustSpacing),
-      mMinimalSpacing(settings.minimalSpacing), mKeyPosScale(settings.keyPosScale),
-      mDragMargin(settings.dragMargin)
+    : PictureKeyboard(name, "Keyboard"), mGenerator(generator), mFirstParamId(settings.firstParamId),
+      mMidiFirst(settings.midiFirst), mNbKeys(settings.nbKeys), mTransparency(settings.transparency),
+      mAdjustSpacing(settings.adjustSpacing), mMinimalSpacing(settings.minimalSpacing),
+      mKeyPosScale(settings.keyPosScale), mDragMargin(settings.dragMargin)
 {
 }
 
@@ -79,12 +75,7 @@ Keyboard* Keyboard::CreateFromXML(const XmlNode* node, const std::string& name,
     const PictureKeyboardElement element =
         ReadPictureKeyboardElement(node, name, shared, "Keyboard", kKeyboardSource);
     const std::string context = "Keyboard " + name;
-    Settings settings;
-    settings.firstParamId = element.firstParamId;
-    settings.midiFirst = element.midiFirst;
-    settings.nbKeys = element.nbKeys;
-    settings.keyPosScale = element.keyPosScale;
-    settings.transparency = element.transparency;
+    Settings settings{element};
     if (const XmlAttribute* adjust = XMLUtils::GetAttribute("adjust-spacing", node, nullptr))
         settings.adjustSpacing = ParseLeadingInt32(ValueOf(adjust), context + ": adjust-spacing") > 0;
     settings.minimalSpacing = XMLUtils::GetOptionalAttributeWithMax<int32_t>(
@@ -175,7 +166,7 @@ void Keyboard::BuildKeys()
     for (auto& [note, info] : mKeys)
         info.topKey = info.bottomKey = nullptr;
     ClearRecordedChildren();
-    mPressedNotes.clear();
+    ForgetPressedNotes();
 
     // Every key is made before any is recorded: a refused parameter leaves
     // no half-built keyboard.
@@ -185,13 +176,12 @@ void Keyboard::BuildKeys()
         [this](uint32_t note, const KeyInfo& info, uint32_t paramId, const std::string& keyName,
                MadeKeyParts<KeyboardKey>& keys)
         {
-            keys.first = std::make_unique<KeyboardKey>(keyName, note, mGenerator, paramId);
-            keys.first->SetKeyImages(info.upTopImage, info.downTopImage);
+            const auto key = static_cast<int32_t>(note);
+            keys.first = std::make_unique<KeyboardKey>(keyName, key, mGenerator, paramId, info.upTopImage,
+                                                       info.downTopImage);
             if (mSplitKeys && !info.downBottomImage.empty())
-            {
-                keys.second = std::make_unique<KeyboardKey>(keyName + "_Bottom", note, mGenerator, paramId);
-                keys.second->SetKeyImages(info.upBottomImage, info.downBottomImage);
-            }
+                keys.second = std::make_unique<KeyboardKey>(keyName + "_Bottom", key, mGenerator, paramId,
+                                                            info.upBottomImage, info.downBottomImage);
         });
 
     const KeyInfo& lowest = mKeys[static_cast<uint32_t>(mMidiFirst)];
@@ -217,9 +207,7 @@ void Keyboard::BuildKeys()
     }
 
     if (mSplitKeys)
-        RaiseKeyParts(
-            mMidiFirst, static_cast<int>(count), [this](int note) { return TopKeyOf(note); },
-            [this](int note) { return BottomKeyOf(note); });
+        RaiseKeyParts(mMidiFirst, static_cast<int>(count));
 
     // Notes already held elsewhere show at once.
     for (auto& [note, info] : mKeys)
@@ -227,18 +215,6 @@ void Keyboard::BuildKeys()
             if (key != nullptr)
                 key->ParamChanged(key->GetParameterController(-1).GetInterfaceParamId());
     UpdateChildrenBounds();
-}
-
-KeyboardKey* Keyboard::TopKeyOf(int note)
-{
-    const auto found = mKeys.find(static_cast<uint32_t>(note));
-    return found != mKeys.end() ? found->second.topKey : nullptr;
-}
-
-KeyboardKey* Keyboard::BottomKeyOf(int note)
-{
-    const auto found = mKeys.find(static_cast<uint32_t>(note));
-    return found != mKeys.end() ? found->second.bottomKey : nullptr;
 }
 
 void Keyboard::ShiftKeyX(uint32_t note)
@@ -331,15 +307,12 @@ void Keyboard::UpdateKeyBounds(uint32_t note, bool on)
         info.bottomKey->setBounds(bounds);
 }
 
-Keyboard::KeyInfo* Keyboard::FindKeyOf(DeclarativeUI::SmartComponent* component)
+std::array<PictureKeyboardKey*, 2> Keyboard::PartsOf(int32_t note)
 {
-    const auto* key = dynamic_cast<KeyboardKey*>(component);
-    if (key == nullptr)
-        return nullptr;
-    const auto found = mKeys.find(key->GetNote());
-    if (found == mKeys.end() || (found->second.topKey != key && found->second.bottomKey != key))
-        return nullptr;
-    return &found->second;
+    const auto found = mKeys.find(static_cast<uint32_t>(note));
+    if (found == mKeys.end())
+        return {};
+    return {found->second.topKey, found->second.bottomKey};
 }
 
 int Keyboard::ComputeVelocity(bool blackKey, bool secondFlag, const int& position, const int& extent)
@@ -349,105 +322,22 @@ int Keyboard::ComputeVelocity(bool blackKey, bool secondFlag, const int& positio
     return VelocityFromPosition(depth, static_cast<float>(extent));
 }
 
-void Keyboard::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e)
+int Keyboard::DragVelocity(const PictureKeyboardKey& key, int y)
 {
-    if (FindKeyOf(component) == nullptr)
-        return;
-    const auto* key = static_cast<KeyboardKey*>(component);
-    const uint32_t note = key->GetNote();
-    const int y = e.getPosition().y;
-    const int height = key->getHeight();
-    NoteOnMouse(note, ComputeVelocity(IsBlackNote(static_cast<int>(note)), false, y, height), note);
-    if (mSplitKeys)
-    {
-        const auto pressed = mPressedNotes.find(note);
-        if (pressed != mPressedNotes.end())
-        {
-            pressed->second.lastX = key->getX() + e.getPosition().x;
-            pressed->second.lastY = key->getY() + y;
-        }
-    }
+    return VelocityFromPosition(static_cast<float>(y), static_cast<float>(key.getHeight()));
 }
 
-void Keyboard::onSmartComponentMouseUp(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
+std::optional<int> Keyboard::DragMargin() const
 {
-    if (FindKeyOf(component) == nullptr)
-        return;
-    const uint32_t note = static_cast<KeyboardKey*>(component)->GetNote();
-    NoteOffMouse(note);
-    if (mSplitKeys)
-        mPressedNotes.erase(note);
-}
-
-void Keyboard::onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e)
-{
-    if (FindKeyOf(component) == nullptr)
-        return;
-    const auto* origin = static_cast<KeyboardKey*>(component);
-    const uint32_t originNote = origin->GetNote();
-    const juce::Point<int> point = origin->getPosition() + e.getPosition();
-    auto* target = dynamic_cast<KeyboardKey*>(getComponentAt(point));
-    const auto pressed = mPressedNotes.find(originNote);
-    if (target == nullptr || FindKeyOf(target) == nullptr || pressed == mPressedNotes.end())
-        return;
-    const uint32_t targetNote = target->GetNote();
-    const uint32_t current = pressed->second.note;
-    if (targetNote == current)
-        return;
-    if (mSplitKeys)
-    {
-        const int margin = static_cast<int>(std::ceil(GetScale() * static_cast<float>(mDragMargin)));
-        PressedNote& press = pressed->second;
-        if (!DragMovesNote(static_cast<int32_t>(targetNote), static_cast<int32_t>(current), point.x,
-                           point.y - target->getY(), press.lastX, press.lastY, margin))
-            return;
-        press.lastX = point.x;
-        press.lastY = point.y;
-    }
-    const int velocity =
-        VelocityFromPosition(static_cast<float>(e.getPosition().y), static_cast<float>(target->getHeight()));
-    MoveDraggedNote(
-        current, originNote, targetNote, velocity, [this, originNote] { NoteOffMouse(originNote); },
-        [this, targetNote, velocity, originNote] { NoteOnMouse(targetNote, velocity, originNote); });
+    if (!mSplitKeys)
+        return std::nullopt;
+    return static_cast<int>(std::ceil(GetScale() * static_cast<float>(mDragMargin)));
 }
 
 void Keyboard::onSmartComponentStateChanged(DeclarativeUI::SmartComponent* component)
 {
-    if (FindKeyOf(component) == nullptr)
-        return;
-    const auto* key = static_cast<KeyboardKey*>(component);
-    UpdateKeyBounds(key->GetNote(), key->GetToggleState());
-}
-
-void Keyboard::WriteNoteValue(KeyInfo& info, float value)
-{
-    WriteKeyboardNote(*info.topKey, "Keyboard", value);
-}
-
-void Keyboard::NoteOnMouse(uint32_t inKeyNum, int velocity, uint32_t inParentKey)
-{
-    const auto found = mKeys.find(inKeyNum);
-    if (found == mKeys.end() || found->second.topKey == nullptr)
-    {
-        LogNoteWithoutKey("Keyboard", {{"inKeyNum", inKeyNum}, {"inParentKey", inParentKey}});
-        return;
-    }
-    mPressedNotes[inParentKey].note = inKeyNum;
-    WriteNoteValue(found->second, static_cast<float>(velocity) * (1.0f / 127.0f));
-}
-
-void Keyboard::NoteOffMouse(uint32_t inParentKey)
-{
-    const auto pressed = mPressedNotes.find(inParentKey);
-    const auto found = pressed != mPressedNotes.end() ? mKeys.find(pressed->second.note) : mKeys.end();
-    if (found == mKeys.end() || found->second.topKey == nullptr)
-    {
-        LogNoteWithoutKey("Keyboard", {{"inParentKey", inParentKey}});
-        return;
-    }
-    WriteNoteValue(found->second, 0.0f);
-    if (!mSplitKeys)
-        mPressedNotes.erase(pressed);
+    if (const PictureKeyboardKey* key = KeyOf(component))
+        UpdateKeyBounds(static_cast<uint32_t>(key->GetNote()), key->GetToggleState());
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "basictools/xml/XMLTypes.h"
-#include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
-#include "jucebrenviklib/src/widgets/IKeyboard.h"
 #include "jucebrenviklib/src/widgets/PictureKeyboards.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -17,16 +17,11 @@ namespace Brenvik::JuceBrenvikLib
 class KeyboardKey : public PictureKeyboardKey
 {
 public:
+    // Shows released when up, pressed when down ("img-off", "img-on").
     // Throws CException when the parameter is discrete.
-    KeyboardKey(const std::string& name, uint32_t note,
-                DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId);
-
-    uint32_t GetNote() const { return mNote; }
-    // Released and pressed pictures ("img-off", "img-on").
-    void SetKeyImages(const std::string& released, const std::string& pressed);
-
-private:
-    uint32_t mNote;
+    KeyboardKey(const std::string& name, int32_t note,
+                DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId,
+                const std::string& released, const std::string& pressed);
 };
 
 // The picture keyboard of element "keyboard": one key per note, each a
@@ -34,9 +29,7 @@ private:
 // ("key_up_60_bounds_120_150.png", "key_down_60_bounds_120_150.png", with
 // "_top" / "_bottom" for keys made of two pictures). Key i plays the
 // parameter "param" + i. Message thread only.
-class Keyboard : public DeclarativeUI::SmartComponent,
-                 public DeclarativeUI::ISmartComponentListener,
-                 public IKeyboard
+class Keyboard : public PictureKeyboard
 {
 public:
     struct KeyInfo
@@ -58,22 +51,10 @@ public:
         int32_t offHeight = 0;
     };
 
-    // One press in progress, under the note its key had.
-    struct PressedNote
+    // The settings the element gives: those of both picture keyboards, then
+    // this one's own.
+    struct Settings : PictureKeyboardElement
     {
-        uint32_t note = 0;
-        int32_t lastX = -1;
-        int32_t lastY = -1;
-    };
-
-    // The settings the element gives.
-    struct Settings
-    {
-        int32_t firstParamId = 0;
-        int32_t midiFirst = 0;
-        int32_t nbKeys = 0;
-        float keyPosScale = 1.0f;
-        bool transparency = false;
         bool adjustSpacing = false;
         int32_t minimalSpacing = 0;
         int32_t dragMargin = 10;
@@ -93,20 +74,12 @@ public:
     void BuildKeys();
     void UpdateChildrenBounds() override;
 
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
-                                 const juce::MouseEvent& e) override;
-    void onSmartComponentMouseUp(DeclarativeUI::SmartComponent* component,
-                                 const juce::MouseEvent& e) override;
-    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component,
-                                   const juce::MouseEvent& e) override;
     void onSmartComponentStateChanged(DeclarativeUI::SmartComponent* component) override;
 
     // A black key's click counts double (its pressable part is about half
     // as high) unless secondFlag is set.
     int ComputeVelocity(bool blackKey, bool secondFlag, const int& position, const int& extent) override;
 
-    void NoteOnMouse(uint32_t inKeyNum, int velocity, uint32_t inParentKey);
-    void NoteOffMouse(uint32_t inParentKey);
     // Pressed or released geometry of a note's key.
     void UpdateKeyBounds(uint32_t note, bool on);
     void ShiftKeyX(uint32_t note);
@@ -115,20 +88,19 @@ public:
     void ReadKeyFolder(const std::string& folder, const std::string& storedFolder);
 
     const std::map<uint32_t, KeyInfo>& GetKeys() const { return mKeys; }
-    const std::map<uint32_t, PressedNote>& GetPressedNotes() const { return mPressedNotes; }
     bool HasSplitKeys() const { return mSplitKeys; }
     int32_t GetXOffset() const { return mXOffset; }
 
-private:
-    // The key record of a key component of this keyboard; null otherwise.
-    KeyInfo* FindKeyOf(DeclarativeUI::SmartComponent* component);
-    void WriteNoteValue(KeyInfo& info, float value);
-    KeyboardKey* TopKeyOf(int note);
-    KeyboardKey* BottomKeyOf(int note);
+protected:
+    std::array<PictureKeyboardKey*, 2> PartsOf(int32_t note) override;
+    // A drag's velocity takes no black-key rule.
+    int DragVelocity(const PictureKeyboardKey& key, int y) override;
+    // Only keys made of two pictures hold a drag back.
+    std::optional<int> DragMargin() const override;
 
+private:
     DeclarativeUI::IParameterControllerGenerator* mGenerator;
     std::map<uint32_t, KeyInfo> mKeys;
-    std::map<uint32_t, PressedNote> mPressedNotes;
     int32_t mFirstParamId;
     int32_t mMidiFirst;
     int32_t mNbKeys;

@@ -1,7 +1,9 @@
 #include "jucebrenviklib/src/widgets/PictureKeyboards.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <system_error>
+#include <utility>
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
@@ -23,6 +25,44 @@ namespace
 
 // The MIDI note range.
 constexpr int32_t kKeyboardNoteCount = 128;
+
+// Writes a key's note value (velocity / 127, or 0) in one edit gesture.
+void WriteKeyboardNote(ButtonControlled& key, const char* keyboardName, float value)
+{
+    IParameterController& controller = key.GetParameterController(-1);
+    BRENVIK_LOG("gui_event", kLogNotice, keyboardName, " key clicked, param:", controller.GetName(),
+                " velocity:", value);
+    controller.BeginEdit();
+    key.SetNotifiedParamsValue(true, value);
+    controller.EndEdit();
+}
+
+// The error lines of a note press or release that found no key: the
+// keyboard's name, then each value by name.
+void LogNoteWithoutKey(const char* keyboardName,
+                       std::initializer_list<std::pair<const char*, int64_t>> values)
+{
+    BRENVIK_LOG("midi", kLogError, "Midi Note sent not enabled on ", keyboardName);
+    for (const auto& [name, value] : values)
+        BRENVIK_LOG("midi", kLogError, "[LOG] ## ", name, " = ", value);
+}
+
+// Whether a drag at (x, y) over the key of targetNote, coming from the key
+// of currentNote last passed at (lastX, lastY), moves the note: sideways
+// beyond margin towards the target, or beyond margin up into a black key
+// or down into a white one.
+bool DragMovesNote(int32_t targetNote, int32_t currentNote, int x, int y, int lastX, int lastY, int margin)
+{
+    if ((targetNote > currentNote && x > lastX + margin) || (targetNote < currentNote && x < lastX - margin))
+        return true;
+    const bool targetBlack = IKeyboard::IsBlackNote(targetNote);
+    const bool currentBlack = IKeyboard::IsBlackNote(currentNote);
+    if (targetBlack && !currentBlack)
+        return y < lastY - margin;
+    if (!targetBlack && currentBlack)
+        return y > lastY + margin;
+    return false;
+}
 
 } // namespace
 
@@ -95,10 +135,10 @@ std::vector<std::filesystem::directory_entry> ListKeyboardFolder(const std::stri
     return entries;
 }
 
-PictureKeyboardKey::PictureKeyboardKey(const std::string& name,
+PictureKeyboardKey::PictureKeyboardKey(const std::string& name, int32_t note,
                                        DeclarativeUI::IParameterControllerGenerator* generator,
                                        uint32_t paramId, const std::string& className)
-    : ButtonControlled(name, generator, paramId)
+    : ButtonControlled(name, generator, paramId), mNote(note)
 {
     if (IsParamDiscrete(-1))
         throw CException(DiscreteKeyParameterMessage(className), (className + "Key").c_str(), __LINE__);
@@ -120,56 +160,124 @@ void CheckKeyFolderCount(size_t found, int32_t lowestFound, int32_t count, int32
                          source, __LINE__);
 }
 
-void WriteKeyboardNote(ButtonControlled& key, const char* keyboardName, float value)
+PictureKeyboard::PictureKeyboard(const std::string& name, const char* className)
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mClassName(className)
 {
-    IParameterController& controller = key.GetParameterController(-1);
-    BRENVIK_LOG("gui_event", kLogNotice, keyboardName, " key clicked, param:", controller.GetName(),
-                " velocity:", value);
-    controller.BeginEdit();
-    key.SetNotifiedParamsValue(true, value);
-    controller.EndEdit();
 }
 
-void LogNoteWithoutKey(const char* keyboardName,
-                       std::initializer_list<std::pair<const char*, int64_t>> values)
+PictureKeyboardKey* PictureKeyboard::KeyOf(juce::Component* component)
 {
-    BRENVIK_LOG("midi", kLogError, "Midi Note sent not enabled on ", keyboardName);
-    for (const auto& [name, value] : values)
-        BRENVIK_LOG("midi", kLogError, "[LOG] ## ", name, " = ", value);
+    auto* key = dynamic_cast<PictureKeyboardKey*>(component);
+    if (key == nullptr)
+        return nullptr;
+    const std::array<PictureKeyboardKey*, 2> parts = PartsOf(key->GetNote());
+    return parts[0] == key || parts[1] == key ? key : nullptr;
 }
 
-bool DragMovesNote(int32_t targetNote, int32_t currentNote, int x, int y, int lastX, int lastY, int margin)
+int PictureKeyboard::PressVelocity(PictureKeyboardKey& key, int y)
 {
-    if ((targetNote > currentNote && x > lastX + margin) || (targetNote < currentNote && x < lastX - margin))
-        return true;
-    const bool targetBlack = IKeyboard::IsBlackNote(targetNote);
-    const bool currentBlack = IKeyboard::IsBlackNote(currentNote);
-    if (targetBlack && !currentBlack)
-        return y < lastY - margin;
-    if (!targetBlack && currentBlack)
-        return y > lastY + margin;
-    return false;
+    return ComputeVelocity(IsBlackNote(key.GetNote()), false, y, key.getHeight());
 }
 
-void MoveDraggedNote(int64_t current, int64_t origin, int64_t target, int velocity,
-                     const std::function<void()>& release, const std::function<void()>& press)
+int PictureKeyboard::DragVelocity(const PictureKeyboardKey& key, int y)
 {
+    return ComputeVelocity(IsBlackNote(key.GetNote()), false, y, key.getHeight());
+}
+
+void PictureKeyboard::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                              const juce::MouseEvent& e)
+{
+    PictureKeyboardKey* key = KeyOf(component);
+    if (key == nullptr)
+        return;
+    const int32_t note = key->GetNote();
+    const juce::Point<int> position = e.getPosition();
+    NoteOnMouse(note, PressVelocity(*key, position.y), note);
+    const auto pressed = mPressedNotes.find(note);
+    if (pressed == mPressedNotes.end())
+        return;
+    pressed->second.lastX = key->getX() + position.x;
+    pressed->second.lastY = key->getY() + position.y;
+}
+
+void PictureKeyboard::onSmartComponentMouseUp(DeclarativeUI::SmartComponent* component,
+                                              const juce::MouseEvent&)
+{
+    const PictureKeyboardKey* key = KeyOf(component);
+    if (key == nullptr)
+        return;
+    NoteOffMouse(key->GetNote());
+    mPressedNotes.erase(key->GetNote());
+}
+
+void PictureKeyboard::onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component,
+                                                const juce::MouseEvent& e)
+{
+    const PictureKeyboardKey* origin = KeyOf(component);
+    if (origin == nullptr)
+        return;
+    const int32_t originNote = origin->GetNote();
+    const juce::Point<int> point = origin->getPosition() + e.getPosition();
+    const PictureKeyboardKey* target = KeyOf(getComponentAt(KeysToWidget(point)));
+    const auto pressed = mPressedNotes.find(originNote);
+    if (target == nullptr || pressed == mPressedNotes.end())
+        return;
+    PressedNote& press = pressed->second;
+    const int32_t targetNote = target->GetNote();
+    const int32_t current = press.note;
+    if (targetNote == current)
+        return;
+    const int y = point.y - target->getY();
+    if (const std::optional<int> margin = DragMargin())
+    {
+        if (!DragMovesNote(targetNote, current, point.x, y, press.lastX, press.lastY, *margin))
+            return;
+        press.lastX = point.x;
+        press.lastY = point.y;
+    }
+    const int velocity = DragVelocity(*target, y);
     BRENVIK_LOG("gui_event", kLogNotice, "Drag kbd - release note ", current);
-    release();
-    BRENVIK_LOG("gui_event", kLogNotice, "Drag event from ", origin, " to ", target, "(velo:", velocity, ")");
-    press();
+    NoteOffMouse(originNote);
+    BRENVIK_LOG("gui_event", kLogNotice, "Drag event from ", originNote, " to ", targetNote,
+                "(velo:", velocity, ")");
+    NoteOnMouse(targetNote, velocity, originNote);
 }
 
-void RaiseKeyParts(int first, int count, const std::function<juce::Component*(int)>& upper,
-                   const std::function<juce::Component*(int)>& lower)
+void PictureKeyboard::NoteOnMouse(int32_t inKeyNum, int velocity, int32_t inParentKey)
 {
+    PictureKeyboardKey* key = PartsOf(inKeyNum)[0];
+    if (key == nullptr)
+    {
+        LogNoteWithoutKey(mClassName, {{"inKeyNum", inKeyNum}, {"inParentKey", inParentKey}});
+        return;
+    }
+    mPressedNotes[inParentKey].note = inKeyNum;
+    WriteKeyboardNote(*key, mClassName, static_cast<float>(velocity) * (1.0f / 127.0f));
+}
+
+void PictureKeyboard::NoteOffMouse(int32_t inParentKey)
+{
+    const auto pressed = mPressedNotes.find(inParentKey);
+    PictureKeyboardKey* key = pressed != mPressedNotes.end() ? PartsOf(pressed->second.note)[0] : nullptr;
+    if (key == nullptr)
+    {
+        LogNoteWithoutKey(mClassName, {{"inParentKey", inParentKey}});
+        return;
+    }
+    WriteKeyboardNote(*key, mClassName, 0.0f);
+}
+
+void PictureKeyboard::RaiseKeyParts(int32_t first, int count)
+{
+    const auto upper = [this](int32_t note) { return PartsOf(note)[0]; };
+    const auto lower = [this](int32_t note) { return PartsOf(note)[1]; };
     const auto raise = [](juce::Component* part)
     {
         if (part != nullptr)
             part->toFront(false);
     };
     const auto white = [](int note) { return !IKeyboard::IsBlackNote(note); };
-    const int f = first;
+    const int32_t f = first;
     const int n = count;
     for (int j = 0; j < n / 2; ++j)
     {

@@ -1,17 +1,20 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/widgets/IKeyboard.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -55,49 +58,94 @@ std::vector<std::filesystem::directory_entry> ListKeyboardFolder(const std::stri
 void CheckKeyFolderCount(size_t found, int32_t lowestFound, int32_t count, int32_t midiFirst,
                          const char* source);
 
-// What the keys of both picture keyboards share: a note parameter that is
-// not discrete (a velocity below 0.5 would read as off), a toggle on mouse
-// down, and every press, drag and release left to their keyboard.
+// What the keys of both picture keyboards share: a note, a note parameter
+// that is not discrete (a velocity below 0.5 would read as off), a toggle
+// on mouse down, and every press, drag and release left to their keyboard.
 class PictureKeyboardKey : public ButtonControlled
 {
 public:
+    int32_t GetNote() const { return mNote; }
+
     void mouseDown(const juce::MouseEvent& e) override { DeclarativeUI::SmartComponent::mouseDown(e); }
     void mouseUp(const juce::MouseEvent& e) override { DeclarativeUI::SmartComponent::mouseUp(e); }
 
 protected:
     // className names the keyboard. Throws CException when the parameter is
     // discrete.
-    PictureKeyboardKey(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                       uint32_t paramId, const std::string& className);
+    PictureKeyboardKey(const std::string& name, int32_t note,
+                       DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId,
+                       const std::string& className);
+
+private:
+    int32_t mNote;
 };
 
-// Writes a key's note value (velocity / 127, or 0) in one edit gesture, as
-// every keyboard does.
-void WriteKeyboardNote(ButtonControlled& key, const char* keyboardName, float value);
+// The mouse on both picture keyboards: a press plays its key's note, a drag
+// moves the note to each key it reaches, a release lets it go. A press is
+// kept under the note of the key it began on, since the key's events stay
+// the origin's for the whole gesture. Each note is written to the
+// parameter of its key's first part. Message thread only.
+class PictureKeyboard : public DeclarativeUI::SmartComponent,
+                        public DeclarativeUI::ISmartComponentListener,
+                        public IKeyboard
+{
+public:
+    // One press in progress: the note it plays now and, in the keys'
+    // parent, where it last changed note.
+    struct PressedNote
+    {
+        int32_t note = 0;
+        int32_t lastX = -1;
+        int32_t lastY = -1;
+    };
 
-// The error lines of a note press or release that found no key: the
-// keyboard's name, then each value by name.
-void LogNoteWithoutKey(const char* keyboardName,
-                       std::initializer_list<std::pair<const char*, int64_t>> values);
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
+    void onSmartComponentMouseUp(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
+    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& e) override;
 
-// Whether a drag at (x, y) over the key of targetNote, coming from the key
-// of currentNote last passed at (lastX, lastY), moves the note: sideways
-// beyond margin towards the target, or beyond margin up into a black key
-// or down into a white one.
-bool DragMovesNote(int32_t targetNote, int32_t currentNote, int x, int y, int lastX, int lastY, int margin);
+    // Plays inKeyNum for the press begun on inParentKey; logged when there is
+    // no such key.
+    void NoteOnMouse(int32_t inKeyNum, int velocity, int32_t inParentKey);
+    // Lets go of the note the press begun on inParentKey plays; the press
+    // stays until the mouse is released.
+    void NoteOffMouse(int32_t inParentKey);
 
-// A drag that reached another key: release lets the current note go and
-// press plays the target's, both logged as the keyboards log them.
-void MoveDraggedNote(int64_t current, int64_t origin, int64_t target, int velocity,
-                     const std::function<void()>& release, const std::function<void()>& press);
+    const std::map<int32_t, PressedNote>& GetPressedNotes() const { return mPressedNotes; }
 
-// The z-order of count keys from first: from both ends towards the middle,
-// the middle keys in front, a white key's upper part over its lower
-// neighbour's. upper and lower give a note's parts (none when it has no
-// such part). No part takes the keyboard focus: building a view must not
-// move it.
-void RaiseKeyParts(int first, int count, const std::function<juce::Component*(int)>& upper,
-                   const std::function<juce::Component*(int)>& lower);
+protected:
+    // className names the keyboard in the log.
+    PictureKeyboard(const std::string& name, const char* className);
+
+    // The parts of note's key, the one holding its parameter first; null
+    // where the key has no such part, both when there is no key.
+    virtual std::array<PictureKeyboardKey*, 2> PartsOf(int32_t note) = 0;
+    // The velocity of a press y pixels into key.
+    virtual int PressVelocity(PictureKeyboardKey& key, int y);
+    // The velocity of a drag that reached key y pixels into it.
+    virtual int DragVelocity(const PictureKeyboardKey& key, int y);
+    // How far a drag must go past its last change of note, sideways or into
+    // a key of the other colour, before it changes again; none: whenever it
+    // reaches another key.
+    virtual std::optional<int> DragMargin() const = 0;
+    // A point of the keys' parent in this widget.
+    virtual juce::Point<int> KeysToWidget(juce::Point<int> point) const { return point; }
+
+    // component when it is a part of one of this keyboard's keys.
+    PictureKeyboardKey* KeyOf(juce::Component* component);
+    void ForgetPressedNotes() { mPressedNotes.clear(); }
+    // The z-order of count keys from first: from both ends towards the
+    // middle, the middle keys in front, a white key's first part over the
+    // white key just below it. No part takes the keyboard focus: building a
+    // view must not move it.
+    void RaiseKeyParts(int32_t first, int count);
+
+private:
+    const char* mClassName;
+    std::map<int32_t, PressedNote> mPressedNotes;
+};
 
 // The two parts of one key as the keyboards make them.
 template <typename Key> struct MadeKeyParts
