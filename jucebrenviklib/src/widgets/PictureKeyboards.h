@@ -122,9 +122,9 @@ protected:
     // The parts of note's key, the one holding its parameter first; null
     // where the key has no such part, both when there is no key.
     virtual std::array<PictureKeyboardKey*, 2> PartsOf(int32_t note) = 0;
-    // The velocity of a press y pixels into key.
+    // The velocity of a press y pixels into key, and of a drag that reached
+    // key y pixels into it: by default the keyboard's ComputeVelocity.
     virtual int PressVelocity(PictureKeyboardKey& key, int y);
-    // The velocity of a drag that reached key y pixels into it.
     virtual int DragVelocity(const PictureKeyboardKey& key, int y);
     // How far a drag must go past its last change of note, sideways or into
     // a key of the other colour, before it changes again; none: whenever it
