@@ -627,6 +627,7 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
     constexpr uint32_t kSteps = 128;
     const uint32_t frames = block.frames;
     const float* envelope = block.envelope;
+    const bool useEnvelope = envelope != nullptr && pitchEnvAmount != 0.0f;
     Shape s1 = shape1;
     Shape s2 = shape2;
     const uint32_t steps = decimation != nullptr ? static_cast<uint32_t>(std::clamp(oversampling, 1, 8)) : 1u;
@@ -644,10 +645,31 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
     waves.jobs[0] = {&chains[0], &values[0][0], decimated[0]};
     waves.jobs[1] = {&chains[1], &values[0][1], decimated[1]};
 
+    // The two widths and the two levels smooth side by side in one
+    // register, the widths in its first two lanes, the levels in the last
+    // two; min(high, max(low, x)) is std::clamp to the bit, NaN included.
+    __m128 smoothed = _mm_setr_ps(pulseWidth1, pulseWidth2, level1, level2);
+    const __m128 targets = _mm_setr_ps(pulseWidthTarget1, pulseWidthTarget2, levelTarget1, levelTarget2);
+    const __m128 poles = _mm_setr_ps(pwPole, pwPole, levelPole, levelPole);
+    const __m128 mods = _mm_setr_ps(block.widthMod1, block.widthMod2, block.levelMod1, block.levelMod2);
+    const __m128 lows = _mm_setr_ps(0.45f, 0.45f, 0.0f, 0.0f);
+    const __m128 highs = _mm_setr_ps(0.99f, 0.99f, 1.0f, 1.0f);
+    // A frame's clamped widths and levels; the levels go to levels[][i].
+    auto smooth = [&](uint32_t i)
+    {
+        smoothed = _mm_add_ps(targets, _mm_mul_ps(poles, _mm_sub_ps(smoothed, targets)));
+        const __m128 clamped = _mm_min_ps(highs, _mm_max_ps(lows, _mm_add_ps(smoothed, mods)));
+        _mm_store_ss(&levels[0][i], _mm_movehl_ps(clamped, clamped));
+        _mm_store_ss(&levels[1][i], _mm_shuffle_ps(clamped, clamped, 3));
+        return clamped;
+    };
+    auto pitchFactor = [&](uint32_t frame)
+    { return useEnvelope ? FastExp2(envelope[frame] * pitchEnvAmount) : 1.0f; };
+
     // Without sync the two oscillators step side by side in the lanes of
     // one register: oscillator 1 in the first, 2 in the second. The other
-    // two stand still at mid-phase with no waveform, so they never come near
-    // an event.
+    // two stand still at mid-phase with no waveform and no increment, so they
+    // never come near an event, and their widths are never read.
     auto pairOf = [](float first, float second, float rest)
     {
         Pair pair;
@@ -672,43 +694,41 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
     pair.shapes[1] = &s2;
     pair.phase = pairOf(phase1, phase2, 0.5f);
     const Pair maxIncrements = Lanes::Splat<Pair>(maxIncrement);
+    // Without a pitch envelope every frame steps by the same increments.
+    const Pair steadyBases = Lanes::Min(pairOf(increment1, increment2, 0.0f), maxIncrements);
     const bool xmod = xmodDepth != 0.0f;
     float halfSaw = lastHalfSaw;
 
     for (uint32_t start = 0; start < frames; start += stretch)
     {
         const uint32_t n = std::min(stretch, frames - start);
-        for (uint32_t i = 0; i < n; ++i)
+        for (uint32_t i = 0; syncOn && i < n; ++i)
         {
-            pulseWidth1 = pulseWidthTarget1 + pwPole * (pulseWidth1 - pulseWidthTarget1);
-            pulseWidth2 = pulseWidthTarget2 + pwPole * (pulseWidth2 - pulseWidthTarget2);
-            level1 = levelTarget1 + levelPole * (level1 - levelTarget1);
-            level2 = levelTarget2 + levelPole * (level2 - levelTarget2);
-
-            s1.width = std::clamp(pulseWidth1 + block.widthMod1, 0.45f, 0.99f);
-            s2.width = std::clamp(pulseWidth2 + block.widthMod2, 0.45f, 0.99f);
-            levels[0][i] = std::clamp(level1 + block.levelMod1, 0.0f, 1.0f);
-            levels[1][i] = std::clamp(level2 + block.levelMod2, 0.0f, 1.0f);
-
-            float pitchFactor = 1.0f;
-            if (envelope != nullptr && pitchEnvAmount != 0.0f)
-                pitchFactor = FastExp2(envelope[start + i] * pitchEnvAmount);
-            const float base1 = increment1 * pitchFactor;
-            const float base2 = increment2 * pitchFactor;
-            if (syncOn)
+            alignas(16) float clamped[4];
+            _mm_store_ps(clamped, smooth(i));
+            s1.width = clamped[0];
+            s2.width = clamped[1];
+            const float factor = pitchFactor(start + i);
+            const float base1 = increment1 * factor;
+            const float base2 = increment2 * factor;
+            for (uint32_t k = 0; k < steps; ++k)
             {
-                for (uint32_t k = 0; k < steps; ++k)
-                {
-                    float v2;
-                    const float v1 = Step(base1, base2, s1, s2, v2);
-                    // The chains' inputs carry the row's gain.
-                    values[i * steps + k][0] = gain * v1;
-                    values[i * steps + k][1] = gain * v2;
-                }
-                continue;
+                float v2;
+                const float v1 = Step(base1, base2, s1, s2, v2);
+                // The chains' inputs carry the row's gain.
+                values[i * steps + k][0] = gain * v1;
+                values[i * steps + k][1] = gain * v2;
             }
-            const Pair widths = pairOf(s1.width, s2.width, 0.5f);
-            const Pair bases = Lanes::Min(pairOf(base1, base2, 0.0f), maxIncrements);
+        }
+        for (uint32_t i = 0; !syncOn && i < n; ++i)
+        {
+            Pair widths;
+            widths.v[0] = smooth(i);
+            const float factor = pitchFactor(start + i);
+            const float base1 = increment1 * factor;
+            const float base2 = increment2 * factor;
+            const Pair bases =
+                useEnvelope ? Lanes::Min(pairOf(base1, base2, 0.0f), maxIncrements) : steadyBases;
             float(*out)[2] = values + i * steps;
             // Twice oversampled, the common case, unrolls.
             auto run = [&](auto increments, auto stepped)
@@ -749,13 +769,19 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
         {
             if (outputs[o] == nullptr)
                 continue;
+            float* out = outputs[o] + start;
+            const float* level = levels[o];
+            const float* value = decimated[o];
             for (uint32_t i = 0; i < n; ++i)
-            {
-                const float l = levels[o][i];
-                outputs[o][start + i] = decimated[o][i] * l * (0.4f * l + 0.6f);
-            }
+                out[i] = value[i] * level[i] * (0.4f * level[i] + 0.6f);
         }
     }
+    alignas(16) float ends[4];
+    _mm_store_ps(ends, smoothed);
+    pulseWidth1 = ends[0];
+    pulseWidth2 = ends[1];
+    level1 = ends[2];
+    level2 = ends[3];
     if (!syncOn && frames > 0)
     {
         alignas(16) float phases[Pair::kLanes];
