@@ -13,6 +13,8 @@
 #include "engine/framework/SmootherSRL.h"
 #include "engine/processor/MorvModuleTree.h"
 #include "engine/processor/VoiceState.h"
+#include "engine/voice/FilterBatch.h"
+#include "engine/voice/OscBatch.h"
 
 namespace Brenvik::Processor
 {
@@ -289,6 +291,10 @@ public:
     // Wiring of the voice graph.
     OscWiring oscWiring;
     FilterWiring filterWiring;
+    // The blocks' batches, kept from block to block: built anew they would be
+    // cleared every block.
+    OscBatch oscBatch;
+    FilterBatch filterBatch;
     EnvelopeWiring envelopeWiring;
     FunctionWiring functionWiring;
     KillerWiring killerWiring;

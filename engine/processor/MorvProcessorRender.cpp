@@ -107,9 +107,10 @@ void RunClonesOf(Cloner& cloner, Wiring& wiring, const dsp::ProcessContext& bloc
 }
 
 // The same, with both spread copies of each listed voice deferring their
-// sample loops to one batch that renders them together. Audio thread.
+// sample loops to one batch that renders them together; the batch is empty
+// before and after. Audio thread.
 template <typename Batch, typename Cloner, typename Wiring>
-void RunClonesBatched(Cloner& cloner, Wiring& wiring, const dsp::ProcessContext& block,
+void RunClonesBatched(Batch& batch, Cloner& cloner, Wiring& wiring, const dsp::ProcessContext& block,
                       std::span<const uint32_t> list)
 {
     // Without voices there is nothing to collect.
@@ -118,7 +119,6 @@ void RunClonesBatched(Cloner& cloner, Wiring& wiring, const dsp::ProcessContext&
         RunClonesOf(cloner, wiring, block, list);
         return;
     }
-    Batch batch;
     for (uint32_t v : list)
     {
         cloner.Clone(v).copyA.DeferTo(&batch);
@@ -498,8 +498,8 @@ void MorvProcessor::RenderVoiceModules(const dsp::ProcessContext& block, std::sp
         OscModule().Clone(v).SetCopyBHeard(copyBHeard);
         FilterModule().Clone(v).SetCopyBHeard(copyBHeard);
     }
-    RunClonesBatched<OscBatch>(OscModule(), oscWiring, block, voices);
-    RunClonesBatched<FilterBatch>(FilterModule(), filterWiring, block, voices);
+    RunClonesBatched(oscBatch, OscModule(), oscWiring, block, voices);
+    RunClonesBatched(filterBatch, FilterModule(), filterWiring, block, voices);
     RunClonesOf(VoiceKillerModule(), killerWiring, block, voices);
 }
 
