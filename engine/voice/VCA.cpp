@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <utility>
 
 namespace Brenvik::dsp
@@ -122,6 +123,17 @@ void VCA::ShapeBlock(uint32_t frames)
         shaped[i] = RationalTanh(inputCopy[i]);
     const float low = std::max(joinHigh, -kRationalTanhReach);
     const float high = std::min(settings.threshold, kRationalTanhReach);
+    // Four samples a test (frames is a multiple of four); NaN fails it.
+    const __m128 lows = _mm_set1_ps(low);
+    const __m128 highs = _mm_set1_ps(high);
+    __m128 on = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    for (uint32_t i = 0; i < frames; i += 4)
+    {
+        const __m128 v = _mm_loadu_ps(inputCopy + i);
+        on = _mm_and_ps(on, _mm_and_ps(_mm_cmpge_ps(v, lows), _mm_cmplt_ps(v, highs)));
+    }
+    if (_mm_movemask_ps(on) == 0xF)
+        return;
     for (uint32_t i = 0; i < frames; ++i)
     {
         const float v = inputCopy[i];

@@ -58,7 +58,8 @@ public:
 private:
     void UpdateShaper();
     void FillGainRamp(float* ramp, uint32_t count);
-    // Shape of the input copy times 0.05 and the gain ramp, into shaped.
+    // Shape of the input copy times 0.05 and the gain ramp, into shaped;
+    // frames is a multiple of 4.
     void ShapeBlock(uint32_t frames);
 
     float sampleRate = 0.0f;

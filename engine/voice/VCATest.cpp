@@ -113,6 +113,33 @@ TEST(VCATest, ABlockAcrossEveryPieceShapesAsTheCurveAndItsTanhIsExact)
     }
 }
 
+// A lone sample off the tanh stretch anywhere in the block, in any of the
+// block's groups of four, takes the curve's other pieces.
+TEST(VCATest, ALoneSampleOffTheTanhStretchIsShapedWhereverItLies)
+{
+    const struct
+    {
+        uint32_t at;
+        float input;
+    } cases[] = {{0, 30.0f}, {5, -30.0f}, {kBlock - 1, 30.0f}, {kBlock - 2, NAN}};
+    for (const auto& c : cases)
+    {
+        VcaRig rig;
+        std::vector<float> inputs(kBlock, 0.4f);
+        inputs[c.at] = c.input;
+        std::copy(inputs.begin(), inputs.end(), rig.buffers.Input(0));
+        dsp::ProcessContext context = rig.buffers.Context(kBlock);
+        ProcessSubModule(rig.vca, context);
+        for (uint32_t i = 0; i < kBlock; ++i)
+        {
+            const float expected = rig.vca.Shape(inputs[i] * 0.05f);
+            const float got = rig.buffers.Output(0)[i];
+            EXPECT_TRUE(got == expected || (std::isnan(got) && std::isnan(expected)))
+                << "sample " << i << " with " << c.input << " at " << c.at << ": " << got;
+        }
+    }
+}
+
 TEST(VCATest, GainTargetFollowsModulationDepthAndBypass)
 {
     const struct
