@@ -115,12 +115,12 @@ float VCA::Shape(float v) const
 
 // Most of a voice's samples lie on the curve's tanh stretch: the whole block
 // takes it, then the samples off it take the curve's other pieces.
-void VCA::ShapeBlock(uint32_t frames)
+void VCA::ShapeBlock(const float* input, float* output, uint32_t frames)
 {
     for (uint32_t i = 0; i < frames; ++i)
-        inputCopy[i] = inputCopy[i] * 0.05f * gainRamp[i];
+        scaled[i] = input[i] * 0.05f * gainRamp[i];
     for (uint32_t i = 0; i < frames; ++i)
-        shaped[i] = RationalTanh(inputCopy[i]);
+        output[i] = RationalTanh(scaled[i]);
     const float low = std::max(joinHigh, -kRationalTanhReach);
     const float high = std::min(settings.threshold, kRationalTanhReach);
     // Four samples a test (frames is a multiple of four); NaN fails it.
@@ -129,16 +129,16 @@ void VCA::ShapeBlock(uint32_t frames)
     __m128 on = _mm_castsi128_ps(_mm_set1_epi32(-1));
     for (uint32_t i = 0; i < frames; i += 4)
     {
-        const __m128 v = _mm_loadu_ps(inputCopy + i);
+        const __m128 v = _mm_loadu_ps(scaled + i);
         on = _mm_and_ps(on, _mm_and_ps(_mm_cmpge_ps(v, lows), _mm_cmplt_ps(v, highs)));
     }
     if (_mm_movemask_ps(on) == 0xF)
         return;
     for (uint32_t i = 0; i < frames; ++i)
     {
-        const float v = inputCopy[i];
+        const float v = scaled[i];
         if (!(v >= low && v < high))
-            shaped[i] = Shape(v);
+            output[i] = Shape(v);
     }
 }
 
@@ -153,11 +153,10 @@ void VCA::OnSampleRateChanged(float rate, uint32_t size)
 
     // Room for ten blocks, raised to a multiple of 4.
     bufferLength = size == 0 ? 0 : ((10u * size - 1u) & ~3u) + 4u;
-    ResizeExactly(workArea, static_cast<size_t>(bufferLength) * 3u);
+    ResizeExactly(workArea, static_cast<size_t>(bufferLength) * 2u);
     float* base = workArea.empty() ? nullptr : workArea.data();
-    inputCopy = base;
-    shaped = base != nullptr ? base + bufferLength : nullptr;
-    gainRamp = base != nullptr ? base + 2u * bufferLength : nullptr;
+    scaled = base;
+    gainRamp = base != nullptr ? base + bufferLength : nullptr;
 }
 
 void VCA::OnReset(bool /*hard*/)
@@ -237,10 +236,8 @@ bool VCA::Process(const ProcessContext& context)
     while (remaining > 0)
     {
         const uint32_t frames = std::min(remaining, bufferLength);
-        std::memcpy(inputCopy, input, frames * sizeof(float));
         FillGainRamp(gainRamp, frames);
-        ShapeBlock(frames);
-        std::memcpy(output, shaped, frames * sizeof(float));
+        ShapeBlock(input, output, frames);
         input += frames;
         output += frames;
         remaining -= frames;

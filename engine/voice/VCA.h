@@ -58,16 +58,16 @@ public:
 private:
     void UpdateShaper();
     void FillGainRamp(float* ramp, uint32_t count);
-    // Shape of the input copy times 0.05 and the gain ramp, into shaped;
-    // frames is a multiple of 4.
-    void ShapeBlock(uint32_t frames);
+    // Shape of input times 0.05 and the gain ramp, into output, which may be
+    // input itself; frames is a multiple of 4.
+    void ShapeBlock(const float* input, float* output, uint32_t frames);
 
     float sampleRate = 0.0f;
     uint32_t blockSize = 0;
     AlignedFloats workArea;
     uint32_t bufferLength = 0;
-    float* inputCopy = nullptr;
-    float* shaped = nullptr;
+    // The input times 0.05 and the gain ramp.
+    float* scaled = nullptr;
     float* gainRamp = nullptr;
     SmootherLPF gain;
 
