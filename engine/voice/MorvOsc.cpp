@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "engine/voice/LaneKernels.h"
@@ -599,6 +600,7 @@ template <uint32_t Steps, typename Increments, typename Stepped>
                                             Increments increments, Stepped stepped)
 {
     const uint32_t steps = Steps != 0 ? Steps : count;
+#pragma GCC unroll 8
     for (uint32_t k = 0; k < steps; ++k)
     {
         const Pair step = increments();
@@ -615,6 +617,15 @@ template <uint32_t Steps, typename Increments, typename Stepped>
         _mm_storel_pi(reinterpret_cast<__m64*>(out[k]), value.v[0]);
         stepped(phase);
     }
+}
+
+// Calls next with flag as a compile-time constant.
+template <typename Next> [[gnu::always_inline]] inline void WithFlag(bool flag, Next next)
+{
+    if (flag)
+        next(std::true_type{});
+    else
+        next(std::false_type{});
 }
 
 } // namespace
@@ -655,7 +666,7 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
     const __m128 lows = _mm_setr_ps(0.45f, 0.45f, 0.0f, 0.0f);
     const __m128 highs = _mm_setr_ps(0.99f, 0.99f, 1.0f, 1.0f);
     // A frame's clamped widths and levels; the levels go to levels[][i].
-    auto smooth = [&](uint32_t i)
+    auto smooth = [&](uint32_t i) __attribute__((always_inline))
     {
         smoothed = _mm_add_ps(targets, _mm_mul_ps(poles, _mm_sub_ps(smoothed, targets)));
         const __m128 clamped = _mm_min_ps(highs, _mm_max_ps(lows, _mm_add_ps(smoothed, mods)));
@@ -699,6 +710,43 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
     const bool xmod = xmodDepth != 0.0f;
     float halfSaw = lastHalfSaw;
 
+    // A stretch of free-running frames, with the oversampling (twice or
+    // not), the cross-modulation and the pitch envelope fixed for the loop.
+    auto freeFrames = [&](uint32_t start, uint32_t n, auto twice, auto crossed, auto enveloped)
+    {
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            Pair widths;
+            widths.v[0] = smooth(i);
+            float base1 = increment1;
+            float base2 = increment2;
+            Pair bases = steadyBases;
+            if constexpr (enveloped)
+            {
+                const float factor = pitchFactor(start + i);
+                base1 = increment1 * factor;
+                base2 = increment2 * factor;
+                bases = Lanes::Min(pairOf(base1, base2, 0.0f), maxIncrements);
+            }
+            float(*out)[2] = values + i * steps;
+            constexpr uint32_t kFixedSteps = twice ? 2 : 0;
+            if constexpr (crossed)
+                StepPair<kFixedSteps>(
+                    pair, pairOscs, widths, gain, out, steps,
+                    [&] {
+                        return Lanes::Min(pairOf(base1 * FastExp2(halfSaw * xmodDepth), base2, 0.0f),
+                                          maxIncrements);
+                    },
+                    [&halfSaw](Pair phases) {
+                        halfSaw =
+                            (2.0f * _mm_cvtss_f32(_mm_shuffle_ps(phases.v[0], phases.v[0], 1)) - 1.0f) * 0.5f;
+                    });
+            else
+                StepPair<kFixedSteps>(
+                    pair, pairOscs, widths, gain, out, steps, [bases] { return bases; }, [](Pair) {});
+        }
+    };
+
     for (uint32_t start = 0; start < frames; start += stretch)
     {
         const uint32_t n = std::min(stretch, frames - start);
@@ -720,37 +768,16 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
                 values[i * steps + k][1] = gain * v2;
             }
         }
-        for (uint32_t i = 0; !syncOn && i < n; ++i)
-        {
-            Pair widths;
-            widths.v[0] = smooth(i);
-            const float factor = pitchFactor(start + i);
-            const float base1 = increment1 * factor;
-            const float base2 = increment2 * factor;
-            const Pair bases =
-                useEnvelope ? Lanes::Min(pairOf(base1, base2, 0.0f), maxIncrements) : steadyBases;
-            float(*out)[2] = values + i * steps;
-            // Twice oversampled, the common case, unrolls.
-            auto run = [&](auto increments, auto stepped)
-            {
-                if (steps == 2)
-                    StepPair<2>(pair, pairOscs, widths, gain, out, steps, increments, stepped);
-                else
-                    StepPair<0>(pair, pairOscs, widths, gain, out, steps, increments, stepped);
-            };
-            if (xmod)
-                run(
-                    [&] {
-                        return Lanes::Min(pairOf(base1 * FastExp2(halfSaw * xmodDepth), base2, 0.0f),
-                                          maxIncrements);
-                    },
-                    [&halfSaw](Pair phases) {
-                        halfSaw =
-                            (2.0f * _mm_cvtss_f32(_mm_shuffle_ps(phases.v[0], phases.v[0], 1)) - 1.0f) * 0.5f;
-                    });
-            else
-                run([bases] { return bases; }, [](Pair) {});
-        }
+        if (!syncOn)
+            WithFlag(steps == 2,
+                     [&](auto twice)
+                     {
+                         WithFlag(xmod,
+                                  [&](auto crossed) {
+                                      WithFlag(useEnvelope, [&](auto enveloped)
+                                               { freeFrames(start, n, twice, crossed, enveloped); });
+                                  });
+                     });
         if (decimation != nullptr)
         {
             waves.steps = n * steps;
