@@ -291,10 +291,6 @@ public:
     // Wiring of the voice graph.
     OscWiring oscWiring;
     FilterWiring filterWiring;
-    // The blocks' batches, kept from block to block: built anew they would be
-    // cleared every block.
-    OscBatch oscBatch;
-    FilterBatch filterBatch;
     EnvelopeWiring envelopeWiring;
     FunctionWiring functionWiring;
     KillerWiring killerWiring;
@@ -304,6 +300,10 @@ public:
     std::array<float*, 2> vcaRightInputs{};
     std::array<float*, 1> vcaRightOutputs{};
     std::array<float*, 8> fxInputs{};
+    // The blocks' batches, kept from block to block: built anew they would be
+    // cleared every block.
+    OscBatch oscBatch;
+    FilterBatch filterBatch;
 
 private:
     // Audio thread: one block no longer than the prepared one, in the steps
