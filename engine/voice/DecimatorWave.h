@@ -70,6 +70,12 @@ MORV_WAVE_INLINE float LastLane(Wave y)
 {
     return _mm_cvtss_f32(_mm_permute_ps(_mm256_extractf128_ps(y.v[0], 1), 3));
 }
+
+// The last section's output in every lane of a register.
+MORV_WAVE_INLINE __m256 LastLaneEverywhere(Wave y)
+{
+    return _mm256_permutevar8x32_ps(y.v[0], _mm256_set1_epi32(7));
+}
 #else
 using Wave = Lanes::Pack<2, Lanes::Sse2Ops>;
 
@@ -101,6 +107,11 @@ MORV_WAVE_INLINE int Rotation()
 MORV_WAVE_INLINE float LastLane(Wave y)
 {
     return _mm_cvtss_f32(_mm_shuffle_ps(y.v[1], y.v[1], _MM_SHUFFLE(3, 3, 3, 3)));
+}
+
+MORV_WAVE_INLINE __m128 LastLaneEverywhere(Wave y)
+{
+    return _mm_shuffle_ps(y.v[1], y.v[1], _MM_SHUFFLE(3, 3, 3, 3));
 }
 #endif
 
@@ -162,6 +173,61 @@ MORV_WAVE_INLINE Wave StepMask(const Row& row, uint32_t t, uint32_t steps)
                       Lanes::Greater(row.index, Lanes::Splat<Wave>(time - static_cast<float>(steps))));
 }
 
+// A chain's state words, section k in lane k.
+MORV_WAVE_INLINE void LoadState(const DecimatorChain& chain, Wave& s0, Wave& s1)
+{
+    alignas(32) float words[2][8];
+    for (int k = 0; k < 8; ++k)
+    {
+        words[0][k] = chain.state[k][0];
+        words[1][k] = chain.state[k][1];
+    }
+    s0 = Lanes::LoadArray<Wave>(words[0]);
+    s1 = Lanes::LoadArray<Wave>(words[1]);
+}
+
+MORV_WAVE_INLINE void StoreState(Wave s0, Wave s1, DecimatorChain& chain)
+{
+    alignas(32) float words[2][8];
+    Lanes::StoreArray(s0, words[0]);
+    Lanes::StoreArray(s1, words[1]);
+    for (int k = 0; k < 8; ++k)
+    {
+        chain.state[k][0] = words[0][k];
+        chain.state[k][1] = words[1][k];
+    }
+}
+
+// One chain as a wave that its caller steps, a sample at a time, beside
+// work of its own: a lone filter runs its resampling chains inside its
+// circuit's loop so, their short dependency chains in the gaps of the
+// circuit's long one. Step t of a stretch of steps works as RunGroup's.
+struct WaveChain
+{
+    Wave s0, s1, y;
+
+    explicit WaveChain(const DecimatorChain& chain)
+    {
+        LoadState(chain, s0, s1);
+        y = Lanes::Splat<Wave>(0.0f);
+    }
+
+    void StoreTo(DecimatorChain& chain) const { StoreState(s0, s1, chain); }
+
+    // x's first lane is the sample step t takes (NoSample() for none);
+    // Masked leaves the sections without a sample at t as they are, which
+    // only the first and last seven steps of a stretch need.
+    template <bool Masked, typename X, typename Rotate>
+    MORV_WAVE_INLINE void Advance(const Row& row, X x, Rotate rotate, uint32_t t, uint32_t steps)
+    {
+        const Wave in = ShiftIn(y, x, rotate);
+        if constexpr (Masked)
+            Step<true>(row, in, StepMask(row, t, steps), s0, s1, y);
+        else
+            Step<false>(row, in, in, s0, s1, y);
+    }
+};
+
 // A group of K chains over the stretch: an input every `every` steps and
 // every output kept (interpolation), or an input every step and every
 // `every`-th output kept (decimation). The chains' states stay in registers.
@@ -177,14 +243,7 @@ MORV_WAVE_LOOP void RunGroup(const Row& row, const DecimatorWaves& waves, const 
 #pragma GCC unroll 4
     for (uint32_t c = 0; c < K; ++c)
     {
-        alignas(32) float words[2][8];
-        for (int k = 0; k < 8; ++k)
-        {
-            words[0][k] = jobs[c].chain->state[k][0];
-            words[1][k] = jobs[c].chain->state[k][1];
-        }
-        s0[c] = Lanes::LoadArray<Wave>(words[0]);
-        s1[c] = Lanes::LoadArray<Wave>(words[1]);
+        LoadState(*jobs[c].chain, s0[c], s1[c]);
         y[c] = Lanes::Splat<Wave>(0.0f);
         input[c] = jobs[c].input;
         output[c] = jobs[c].output;
@@ -251,16 +310,7 @@ MORV_WAVE_LOOP void RunGroup(const Row& row, const DecimatorWaves& waves, const 
     }
 #pragma GCC unroll 4
     for (uint32_t c = 0; c < K; ++c)
-    {
-        alignas(32) float words[2][8];
-        Lanes::StoreArray(s0[c], words[0]);
-        Lanes::StoreArray(s1[c], words[1]);
-        for (int k = 0; k < 8; ++k)
-        {
-            jobs[c].chain->state[k][0] = words[0][k];
-            jobs[c].chain->state[k][1] = words[1][k];
-        }
-    }
+        StoreState(s0[c], s1[c], *jobs[c].chain);
 }
 
 template <bool Interpolating, uint32_t Every> void RunGroupsEvery(const DecimatorWaves& waves)

@@ -93,14 +93,26 @@ struct BatchCase
     float level; // normalized accuracy: 0, 0.5, 1
 };
 
+// Which voices render in block b: every voice in every block, or a lone
+// four-pole and a lone two-pole filter whose first also joins three others
+// in half the blocks, so that its state passes between the lone loop and
+// the groups'.
+bool Renders(bool lone, uint32_t voice, uint32_t b)
+{
+    if (!lone)
+        return true;
+    return voice <= 1 || ((voice == 2 || voice == 3 || voice == 5) && b % 4 < 2);
+}
+
 class FilterBatchTest : public ::testing::TestWithParam<BatchCase>
 {
 };
 
 // Filters rendered through a batch give what each filter's own loop gives,
-// for every accuracy, oversampling factor and both modes, with blocks longer
-// and shorter than the batch's pass over its inputs, on every lane kernel
-// this processor runs.
+// for every accuracy, oversampling factor and both modes, in full groups,
+// part-filled ones and alone, with blocks longer and shorter than the
+// batch's pass over its inputs and shorter than the resampling chains, on
+// every lane kernel this processor runs.
 TEST_P(FilterBatchTest, RendersWhatEachFilterRendersAlone)
 {
     dsp::testing::ScopedFlushDenormals flush;
@@ -109,43 +121,55 @@ TEST_P(FilterBatchTest, RendersWhatEachFilterRendersAlone)
     {
         if (!SelectLaneSet(set))
             continue;
-        SCOPED_TRACE(set == LaneSet::Sse2 ? "SSE2" : "AVX2");
-        std::vector<std::unique_ptr<Voice>> voices;
-        for (uint32_t v = 0; v < kFilters; ++v)
-            voices.push_back(std::make_unique<Voice>(setup.rate, setup.level, v));
-
-        FilterBatch batch;
-        bool identical = true;
-        float loudest = 0.0f;
-        for (uint32_t b = 0; b < 120; ++b)
+        for (const bool lone : {false, true})
         {
-            // 45 frames end in a part that fills no whole square of lane rows.
-            const uint32_t frames = b % 3 == 2 ? kFilterMaxBlock : b % 3 == 1 ? 45 : 48;
-            for (auto& voice : voices)
+            SCOPED_TRACE(set == LaneSet::Sse2 ? "SSE2" : "AVX2");
+            SCOPED_TRACE(lone ? "lone filters" : "every filter");
+            std::vector<std::unique_ptr<Voice>> voices;
+            for (uint32_t v = 0; v < kFilters; ++v)
+                voices.push_back(std::make_unique<Voice>(setup.rate, setup.level, v));
+
+            FilterBatch batch;
+            bool identical = true;
+            float loudest = 0.0f;
+            for (uint32_t b = 0; b < 120; ++b)
             {
-                voice->Feed(frames);
-                dsp::ProcessSubModule(voice->reference, voice->referenceRig.Context(frames));
-                voice->batched.DeferTo(&batch);
-                dsp::ProcessSubModule(voice->batched, voice->batchedRig.Context(frames));
-                voice->batched.DeferTo(nullptr);
-            }
-            ASSERT_EQ(batch.Count(), kFilters);
-            batch.Render();
-            EXPECT_EQ(batch.Count(), 0u);
-            for (auto& voice : voices)
-            {
-                const float* expected = voice->referenceRig.Output(0);
-                const float* actual = voice->batchedRig.Output(0);
-                for (uint32_t i = 0; i < frames; ++i)
+                // 45 frames end in a part that fills no whole square of lane
+                // rows; 5 oversampled steps are fewer than the chains' sections.
+                const uint32_t frames = b % 4 == 3 ? 5 : b % 4 == 2 ? kFilterMaxBlock : b % 4 == 1 ? 45 : 48;
+                uint32_t rendered = 0;
+                for (uint32_t v = 0; v < kFilters; ++v)
                 {
-                    ASSERT_TRUE(std::isfinite(actual[i]));
-                    identical = identical && expected[i] == actual[i];
-                    loudest = std::max(loudest, std::fabs(expected[i]));
+                    if (!Renders(lone, v, b))
+                        continue;
+                    Voice* voice = voices[v].get();
+                    ++rendered;
+                    voice->Feed(frames);
+                    dsp::ProcessSubModule(voice->reference, voice->referenceRig.Context(frames));
+                    voice->batched.DeferTo(&batch);
+                    dsp::ProcessSubModule(voice->batched, voice->batchedRig.Context(frames));
+                    voice->batched.DeferTo(nullptr);
+                }
+                ASSERT_EQ(batch.Count(), rendered);
+                batch.Render();
+                EXPECT_EQ(batch.Count(), 0u);
+                for (uint32_t v = 0; v < kFilters; ++v)
+                {
+                    if (!Renders(lone, v, b))
+                        continue;
+                    const float* expected = voices[v]->referenceRig.Output(0);
+                    const float* actual = voices[v]->batchedRig.Output(0);
+                    for (uint32_t i = 0; i < frames; ++i)
+                    {
+                        ASSERT_TRUE(std::isfinite(actual[i]));
+                        identical = identical && expected[i] == actual[i];
+                        loudest = std::max(loudest, std::fabs(expected[i]));
+                    }
                 }
             }
+            EXPECT_GT(loudest, 0.01f);
+            EXPECT_TRUE(identical);
         }
-        EXPECT_GT(loudest, 0.01f);
-        EXPECT_TRUE(identical);
     }
     SelectLaneSet(LaneSetAvailable(LaneSet::Avx2) ? LaneSet::Avx2 : LaneSet::Sse2);
 }

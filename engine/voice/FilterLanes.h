@@ -378,6 +378,21 @@ template <typename Vec> struct FilterLanes
     template <bool FourPole>
     [[gnu::always_inline]] inline void Decimate(DecimatorWaves& waves, StretchRows& rows, uint32_t n,
                                                 const RenderSettings& s);
+    // A lone filter's interpolation, circuit and decimation in one loop.
+    template <int Level, bool FourPole, typename Controls>
+    [[gnu::always_inline]] inline void RunLone(Circuit& circuit, Controls& control, ControlInputs& last,
+                                               StretchRows& rows, uint32_t n, const RenderSettings& s);
+    template <bool FourPole, typename Controls>
+    [[gnu::always_inline]] inline void FrameControls(Controls& control, ControlInputs& last, Vec env,
+                                                     const RenderSettings& s);
+    template <int Level, bool FourPole, typename Controls>
+    [[gnu::always_inline]] Vec CircuitStep(Circuit& c, Vec input, const Controls& control) const
+    {
+        if constexpr (FourPole)
+            return this->template FourPoleStep<Level>(c, input, control);
+        else
+            return this->template TwoPoleStep<Level>(c, input, control);
+    }
     // Each filter's chain from its lane of input to its lane of output.
     [[gnu::always_inline]] void RunWaves(DecimatorWaves& set, DecimatorChain Filter::*chain, uint32_t steps,
                                          float* input, float* output)
@@ -596,6 +611,14 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
         const uint32_t n = std::min(stretch, frames - start);
         rows.Point(laneBlocks, start);
         lanes.template StageInputs<FourPole, Oversampled>(rows, n, settings);
+        if constexpr (Oversampled && Vec::kRegisters == 1)
+        {
+            if (settings.waves && count == 1)
+            {
+                lanes.template RunLone<Level, FourPole>(circuit, control, last, rows, n, settings);
+                continue;
+            }
+        }
         if constexpr (Oversampled)
         {
             const uint32_t steps = n * oversampling;
@@ -691,39 +714,111 @@ void FilterLanes<Vec>::RunCircuit(Circuit& circuit, Controls& control, ControlIn
 {
     for (uint32_t f = 0; f < n; ++f)
     {
-        cutoff = s.cutoffTarget + pc * (cutoff - s.cutoffTarget);
-        resonance = s.resonanceTarget + pr * (resonance - s.resonanceTarget);
-        const Vec e = Lanes::LoadArray<Vec>(rows.rowsEnv[f]);
-        // The control law is a function of these three alone: recompute
-        // it only when one of them moved in some lane.
-        const Vec moved =
-            Lanes::Or(Lanes::Or(Lanes::NotEqual(e, last.env), Lanes::NotEqual(cutoff, last.cutoff)),
-                      Lanes::NotEqual(resonance, last.resonance));
-        if (!last.known || Lanes::Any(moved))
-        {
-            if constexpr (FourPole)
-                FourPoleControl(e, s.keyTerm, s.below144k);
-            else
-                TwoPoleControl(e, s.keyTerm);
-            last.env = e;
-            last.cutoff = cutoff;
-            last.resonance = resonance;
-            last.known = true;
-        }
+        FrameControls<FourPole>(control, last, Lanes::LoadArray<Vec>(rows.rowsEnv[f]), s);
         for (uint32_t j = f * s.oversampling; j < (f + 1) * s.oversampling; ++j)
         {
             const Vec input = Lanes::LoadArray<Vec>(rows.samples[j]);
-            Vec value;
-            if constexpr (FourPole)
-                value = this->template FourPoleStep<Level>(circuit, input, control);
-            else
-                value = this->template TwoPoleStep<Level>(circuit, input, control);
+            const Vec value = CircuitStep<Level, FourPole>(circuit, input, control);
             if constexpr (Oversampled)
                 Lanes::StoreArray(s.waves ? s.gain * value : value, rows.samples[j]);
             else
                 Lanes::StoreArray(FourPole ? value : value * 2.0f, rows.staged[f]);
         }
     }
+}
+
+// A frame's smoothed controls and, when they moved, its control law.
+template <typename Vec>
+template <bool FourPole, typename Controls>
+void FilterLanes<Vec>::FrameControls(Controls& /*control*/, ControlInputs& last, Vec env,
+                                     const RenderSettings& s)
+{
+    cutoff = s.cutoffTarget + pc * (cutoff - s.cutoffTarget);
+    resonance = s.resonanceTarget + pr * (resonance - s.resonanceTarget);
+    // The control law is a function of these three alone: recompute it only
+    // when one of them moved in some lane.
+    const Vec moved =
+        Lanes::Or(Lanes::Or(Lanes::NotEqual(env, last.env), Lanes::NotEqual(cutoff, last.cutoff)),
+                  Lanes::NotEqual(resonance, last.resonance));
+    if (last.known && !Lanes::Any(moved))
+        return;
+    if constexpr (FourPole)
+        FourPoleControl(env, s.keyTerm, s.below144k);
+    else
+        TwoPoleControl(env, s.keyTerm);
+    last.env = env;
+    last.cutoff = cutoff;
+    last.resonance = resonance;
+    last.known = true;
+}
+
+// A lone filter, its circuit in every lane, with its chains as waves: step
+// t of the interpolation gives the circuit's sub-step t - 7, whose value
+// the decimation takes at once, so that the three chains overlap and no
+// sub-step is stored. The interpolation's first seven steps come before the
+// circuit's first, the decimation's last seven after its last. Computes the
+// bits of the stages one after another.
+template <typename Vec>
+template <int Level, bool FourPole, typename Controls>
+void FilterLanes<Vec>::RunLone(Circuit& circuit, Controls& control, ControlInputs& last, StretchRows& rows,
+                               uint32_t n, const RenderSettings& s)
+{
+    using namespace DecimatorWaveMath;
+    Filter& filter = *filters[0];
+    const Row row(*filter.decimation);
+    const auto rotate = Rotation();
+    WaveChain up(filter.interpolation);
+    WaveChain down(filter.decimationChain);
+    const uint32_t every = s.oversampling;
+    const uint32_t steps = n * every;
+    // The sub-step of a frame at which the interpolation takes the frame
+    // seven ahead, and the one whose decimated value is kept.
+    const uint32_t inputAt = (every - 7 % every) % every;
+    const uint32_t keptAt = 6 % every;
+    alignas(32) float unconnected[FilterLaneMath::kChunk];
+    float* output = rows.outputs[0] != nullptr ? rows.outputs[0] : unconnected;
+    uint32_t outputAt = 0;
+    auto keep = [&](float value) { output[outputAt++] = FourPole ? value : value * 2.0f; };
+
+    for (uint32_t t = 0; t < 7; ++t)
+        up.template Advance<true>(row, t < steps && t % every == 0 ? Sample(rows.samples[t]) : NoSample(),
+                                  rotate, t, steps);
+    auto frame = [&](uint32_t f, auto edge)
+    {
+        constexpr bool kEdge = decltype(edge)::value;
+        FrameControls<FourPole>(control, last, Lanes::LoadArray<Vec>(rows.rowsEnv[f]), s);
+        for (uint32_t r = 0; r < every; ++r)
+        {
+            const uint32_t u = f * every + r;
+            const uint32_t t = u + 7;
+            const bool withInput = r == inputAt && (!kEdge || t < steps);
+            up.template Advance<kEdge>(row, withInput ? Sample(rows.samples[t]) : NoSample(), rotate, t,
+                                       steps);
+            Vec input;
+            input.v[0] = LastLaneEverywhere(up.y);
+            const Vec value = s.gain * CircuitStep<Level, FourPole>(circuit, input, control);
+            down.template Advance<kEdge>(row, value.v[0], rotate, u, steps);
+            if (r == keptAt && (!kEdge || u >= 7))
+                keep(LastLane(down.y));
+        }
+    };
+    for (uint32_t f = 0; f < n; ++f)
+    {
+        // Frames whose steps all lie past the interpolation's first seven
+        // and before its last seven need no masks.
+        if (f * every < 7 || (f + 1) * every + 7 > steps)
+            frame(f, std::true_type{});
+        else
+            frame(f, std::false_type{});
+    }
+    for (uint32_t u = steps; u < steps + 7; ++u)
+    {
+        down.template Advance<true>(row, NoSample(), rotate, u, steps);
+        if (u >= 7 && (u - 6) % every == 0)
+            keep(LastLane(down.y));
+    }
+    up.StoreTo(filter.interpolation);
+    down.StoreTo(filter.decimationChain);
 }
 
 // The circuit's sub-steps down to one value a frame.
