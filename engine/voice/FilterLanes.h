@@ -38,7 +38,8 @@ constexpr float kSixth = 1.0f / 6.0f;
 constexpr float kFourPoleCoupling = (1.098901f * 7.5f - 7.60453f) / 6.0f;
 
 // Lane forms of the saturators and limiters (FilterSaturators.h).
-template <typename Vec> [[gnu::always_inline]] inline Vec SaturateFine(Vec z)
+// Lone: for a lone filter's loop, whose circuit waits on each saturator.
+template <bool Lone, typename Vec> [[gnu::always_inline]] inline Vec SaturateFine(Vec z)
 {
     const Vec magnitude = Lanes::Abs(z);
     const Vec inner = z * ((1.0f - 0.22682866f * magnitude) - 0.025534883f * (z * z));
@@ -46,6 +47,15 @@ template <typename Vec> [[gnu::always_inline]] inline Vec SaturateFine(Vec z)
     // the branch is seldom taken and well predicted, and keeps the tail's
     // division off the circuit's dependency chain.
     const Vec over = Lanes::Greater(magnitude, Lanes::Splat<Vec>(1.395f));
+    if constexpr (Lone)
+    {
+        // The branch gives only the tail: a value that both paths give meets
+        // in memory, and the store and load would lie on the circuit's chain.
+        Vec tail = Lanes::Splat<Vec>(0.0f);
+        if (Lanes::Any(over))
+            tail = Lanes::FlipSign(1.0f + 0.061421216f / (0.8642894f - magnitude), z);
+        return Lanes::Select(over, tail, inner);
+    }
     if (!Lanes::Any(over))
         return inner;
     const Vec tail = Lanes::FlipSign(1.0f + 0.061421216f / (0.8642894f - magnitude), z);
@@ -60,10 +70,10 @@ template <typename Vec> [[gnu::always_inline]] inline Vec SaturateMedium(Vec z)
                          Lanes::FlipSign(Lanes::Splat<Vec>(1.0f), z), inner);
 }
 
-template <int Level, typename Vec> [[gnu::always_inline]] inline Vec Saturate(Vec z)
+template <int Level, bool Lone = false, typename Vec> [[gnu::always_inline]] inline Vec Saturate(Vec z)
 {
     if constexpr (Level == kFilterAccuracyFine)
-        return SaturateFine(z);
+        return SaturateFine<Lone>(z);
     else if constexpr (Level == kFilterAccuracyMedium)
         return SaturateMedium(z);
     else
@@ -385,13 +395,13 @@ template <typename Vec> struct FilterLanes
     template <bool FourPole, typename Controls>
     [[gnu::always_inline]] inline void FrameControls(Controls& control, ControlInputs& last, Vec env,
                                                      const RenderSettings& s);
-    template <int Level, bool FourPole, typename Controls>
+    template <int Level, bool FourPole, bool Lone, typename Controls>
     [[gnu::always_inline]] Vec CircuitStep(Circuit& c, Vec input, const Controls& control) const
     {
         if constexpr (FourPole)
-            return this->template FourPoleStep<Level>(c, input, control);
+            return this->template FourPoleStep<Level, Lone>(c, input, control);
         else
-            return this->template TwoPoleStep<Level>(c, input, control);
+            return this->template TwoPoleStep<Level, Lone>(c, input, control);
     }
     // Each filter's chain from its lane of input to its lane of output.
     [[gnu::always_inline]] void RunWaves(DecimatorWaves& set, DecimatorChain Filter::*chain, uint32_t steps,
@@ -472,7 +482,7 @@ template <typename Vec> struct FilterLanes
     }
 
     // Filter::FourPoleStep.
-    template <int Level>
+    template <int Level, bool Lone>
     [[gnu::always_inline]] Vec FourPoleStep(Circuit& c, Vec input, const FourPoleControls& k) const
     {
         Vec a = (input - c.feedback) * 100000.0f;
@@ -491,7 +501,7 @@ template <typename Vec> struct FilterLanes
                 a = 1.098901f * (swing + 7.5f) - 7.60453f;
                 z = (k.coupling + k.gamma6 * b + k.sixths[i]) + k.bd * s;
             }
-            s = FilterLaneMath::Saturate<Level>(z);
+            s = FilterLaneMath::Saturate<Level, Lone>(z);
             swing = 6.0f * s;
             const Vec v = swing + 7.5f;
             c.stageA[i] = k.beta * (a + v) + b;
@@ -506,7 +516,7 @@ template <typename Vec> struct FilterLanes
     }
 
     // TwoPoleCore::Step.
-    template <int Level>
+    template <int Level, bool Lone>
     [[gnu::always_inline]] Vec TwoPoleStep(Circuit& c, Vec input, const TwoPoleControls& k) const
     {
         const Vec o = b10 * c.g1 + (m3 * c.s3 + m4 * c.s4) + b7;
@@ -524,14 +534,14 @@ template <typename Vec> struct FilterLanes
 
         const Vec h =
             ((15151.516f * input + k.kr * (0.07185929f + r2Open) + hgRest) + hg6 * c.sat2) + k.hl * limited;
-        const Vec kk = FilterLaneMath::Saturate<Level>(h);
+        const Vec kk = FilterLaneMath::Saturate<Level, Lone>(h);
         const Vec open = (k.q * c.integrator1 + k.sHeld) + k.sz * e;
         c.integrator1 = open - k.s6 * kk;
-        c.sat1 = FilterLaneMath::Saturate<Level>((open * (1.0f / 6.0f) + 10.400001f) - k.sz * kk);
+        c.sat1 = FilterLaneMath::Saturate<Level, Lone>((open * (1.0f / 6.0f) + 10.400001f) - k.sz * kk);
         c.g1 = 6.0f * c.sat1 + 7.5f;
         const Vec held = k.q * c.integrator2 + k.sHeld;
         c.integrator2 = held + k.s6 * c.sat1;
-        c.sat2 = FilterLaneMath::Saturate<Level>((k.bias + held) * (1.0f / 6.0f) + k.sz * c.sat1);
+        c.sat2 = FilterLaneMath::Saturate<Level, Lone>((k.bias + held) * (1.0f / 6.0f) + k.sz * c.sat1);
         c.g2 = 6.0f * c.sat2 + 7.5f;
 
         return FilterLaneMath::BlockDc(go * c.g2, ro, c.highPassIn, c.highPassOut);
@@ -718,7 +728,7 @@ void FilterLanes<Vec>::RunCircuit(Circuit& circuit, Controls& control, ControlIn
         for (uint32_t j = f * s.oversampling; j < (f + 1) * s.oversampling; ++j)
         {
             const Vec input = Lanes::LoadArray<Vec>(rows.samples[j]);
-            const Vec value = CircuitStep<Level, FourPole>(circuit, input, control);
+            const Vec value = CircuitStep<Level, FourPole, false>(circuit, input, control);
             if constexpr (Oversampled)
                 Lanes::StoreArray(s.waves ? s.gain * value : value, rows.samples[j]);
             else
@@ -796,7 +806,7 @@ void FilterLanes<Vec>::RunLone(Circuit& circuit, Controls& control, ControlInput
                                        steps);
             Vec input;
             input.v[0] = LastLaneEverywhere(up.y);
-            const Vec value = s.gain * CircuitStep<Level, FourPole>(circuit, input, control);
+            const Vec value = s.gain * CircuitStep<Level, FourPole, true>(circuit, input, control);
             down.template Advance<kEdge>(row, value.v[0], rotate, u, steps);
             if (r == keptAt && (!kEdge || u >= 7))
                 keep(LastLane(down.y));

@@ -72,7 +72,9 @@ TEST(FilterLanesTest, FineSaturatorLanesMatchTheScalarCurveInsideAndPastTheKnees
     for (const CurveRow& row : rows)
     {
         ASSERT_EQ(row.lanes.size(), kFilterTestLanes);
-        ExpectLanesMatchScalar(row, FilterLaneMath::SaturateFine(FilterTestLoad(row)), SaturateFine);
+        // Both forms: a group's and a lone filter's.
+        ExpectLanesMatchScalar(row, FilterLaneMath::SaturateFine<false>(FilterTestLoad(row)), SaturateFine);
+        ExpectLanesMatchScalar(row, FilterLaneMath::SaturateFine<true>(FilterTestLoad(row)), SaturateFine);
     }
 }
 
