@@ -176,6 +176,9 @@ template <typename Vec> struct FilterLanes
     {
         Vec stageA[4], stageB[4], network1, network2, feedback;
         Vec g1, sat1, g2, sat2, s2, s3, s4, integrator1, integrator2, highPassIn, highPassOut;
+        // hg6 sat2, the two-pole's next step's first use of sat2, made as
+        // soon as sat2 is known.
+        Vec hgSat2;
     };
     Circuit circuit;
     DecimatorChainLanes<Vec> interpolation;
@@ -267,6 +270,7 @@ template <typename Vec> struct FilterLanes
         limiter.rectifierOffset = twoPole(&TwoPoleCoefficients::rectifierOffset);
         ForEachState([this](Vec& lanes, auto field)
                      { lanes = FilterLaneMath::LoadLanes<Vec>(filters, active, field); });
+        circuit.hgSat2 = hg6 * circuit.sat2;
         if (waves)
             return;
         interpolation.Load([this](uint32_t l, int i, int k)
@@ -533,7 +537,7 @@ template <typename Vec> struct FilterLanes
         c.s4 = (r2 - c.g1) * a0;
 
         const Vec h =
-            ((15151.516f * input + k.kr * (0.07185929f + r2Open) + hgRest) + hg6 * c.sat2) + k.hl * limited;
+            ((15151.516f * input + k.kr * (0.07185929f + r2Open) + hgRest) + c.hgSat2) + k.hl * limited;
         const Vec kk = FilterLaneMath::Saturate<Level, Lone>(h);
         const Vec open = (k.q * c.integrator1 + k.sHeld) + k.sz * e;
         c.integrator1 = open - k.s6 * kk;
@@ -542,6 +546,7 @@ template <typename Vec> struct FilterLanes
         const Vec held = k.q * c.integrator2 + k.sHeld;
         c.integrator2 = held + k.s6 * c.sat1;
         c.sat2 = FilterLaneMath::Saturate<Level, Lone>((k.bias + held) * (1.0f / 6.0f) + k.sz * c.sat1);
+        c.hgSat2 = hg6 * c.sat2;
         c.g2 = 6.0f * c.sat2 + 7.5f;
 
         return FilterLaneMath::BlockDc(go * c.g2, ro, c.highPassIn, c.highPassOut);
