@@ -19,6 +19,17 @@ namespace Brenvik::Processor::FilterBatchKernel
 template <typename Vec, int Level>
 void RenderLevel(FilterBatch::Block* const* group, uint32_t size, bool fourPole, bool oversampled)
 {
+    if constexpr (Vec::kRegisters == 1)
+    {
+        if (size == 1 && oversampled)
+        {
+            if (fourPole)
+                FilterLanes<Vec>::template Render<Level, true, true, true>(group, size);
+            else
+                FilterLanes<Vec>::template Render<Level, false, true, true>(group, size);
+            return;
+        }
+    }
     if (fourPole)
     {
         if (oversampled)

@@ -324,7 +324,9 @@ template <typename Vec> struct FilterLanes
         visit(circuit.highPassOut, [](Filter& x) -> float& { return x.twoPole.highPass.out; });
     }
 
-    template <int Level, bool FourPole, bool Oversampled>
+    // Lone: one filter, oversampled, in a function of its own (RunLone),
+    // which the groups' loops would otherwise share their registers with.
+    template <int Level, bool FourPole, bool Oversampled, bool Lone = false>
     static void Render(FilterBatch::Block* const* blocks, uint32_t count);
 
     // What a render keeps from its first frame to its last.
@@ -562,7 +564,7 @@ template <typename Vec> struct FilterLanes
 // more in lanes, one filter a lane. Every lane computes what the filter's
 // own loop would.
 template <typename Vec>
-template <int Level, bool FourPole, bool Oversampled>
+template <int Level, bool FourPole, bool Oversampled, bool Lone>
 void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
 {
     const bool waves = Oversampled && count <= FilterLaneMath::kWaveFilters;
@@ -626,13 +628,11 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
         const uint32_t n = std::min(stretch, frames - start);
         rows.Point(laneBlocks, start);
         lanes.template StageInputs<FourPole, Oversampled>(rows, n, settings);
-        if constexpr (Oversampled && Vec::kRegisters == 1)
+        if constexpr (Lone)
         {
-            if (settings.waves && count == 1)
-            {
-                lanes.template RunLone<Level, FourPole>(circuit, control, last, rows, n, settings);
-                continue;
-            }
+            static_assert(Oversampled && Vec::kRegisters == 1);
+            lanes.template RunLone<Level, FourPole>(circuit, control, last, rows, n, settings);
+            continue;
         }
         if constexpr (Oversampled)
         {
@@ -729,11 +729,33 @@ void FilterLanes<Vec>::RunCircuit(Circuit& circuit, Controls& control, ControlIn
 {
     for (uint32_t f = 0; f < n; ++f)
     {
-        FrameControls<FourPole>(control, last, Lanes::LoadArray<Vec>(rows.rowsEnv[f]), s);
+        cutoff = s.cutoffTarget + pc * (cutoff - s.cutoffTarget);
+        resonance = s.resonanceTarget + pr * (resonance - s.resonanceTarget);
+        const Vec e = Lanes::LoadArray<Vec>(rows.rowsEnv[f]);
+        // The control law is a function of these three alone: recompute
+        // it only when one of them moved in some lane.
+        const Vec moved =
+            Lanes::Or(Lanes::Or(Lanes::NotEqual(e, last.env), Lanes::NotEqual(cutoff, last.cutoff)),
+                      Lanes::NotEqual(resonance, last.resonance));
+        if (!last.known || Lanes::Any(moved))
+        {
+            if constexpr (FourPole)
+                FourPoleControl(e, s.keyTerm, s.below144k);
+            else
+                TwoPoleControl(e, s.keyTerm);
+            last.env = e;
+            last.cutoff = cutoff;
+            last.resonance = resonance;
+            last.known = true;
+        }
         for (uint32_t j = f * s.oversampling; j < (f + 1) * s.oversampling; ++j)
         {
             const Vec input = Lanes::LoadArray<Vec>(rows.samples[j]);
-            const Vec value = CircuitStep<Level, FourPole, false>(circuit, input, control);
+            Vec value;
+            if constexpr (FourPole)
+                value = this->template FourPoleStep<Level, false>(circuit, input, control);
+            else
+                value = this->template TwoPoleStep<Level, false>(circuit, input, control);
             if constexpr (Oversampled)
                 Lanes::StoreArray(s.waves ? s.gain * value : value, rows.samples[j]);
             else
@@ -742,7 +764,9 @@ void FilterLanes<Vec>::RunCircuit(Circuit& circuit, Controls& control, ControlIn
     }
 }
 
-// A frame's smoothed controls and, when they moved, its control law.
+// A frame's smoothed controls and, when they moved, its control law, for
+// the lone loop. The groups' loop keeps these lines inline: through this
+// call GCC allocated its registers worse (2 % slower at 16 notes).
 template <typename Vec>
 template <bool FourPole, typename Controls>
 void FilterLanes<Vec>::FrameControls(Controls& /*control*/, ControlInputs& last, Vec env,
