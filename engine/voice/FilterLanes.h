@@ -363,8 +363,8 @@ template <typename Vec> struct FilterLanes
         alignas(32) float rowsEnv[FilterLaneMath::kChunk][kLanes];
         // Each sample's lanes in one row; the rows go out to the blocks after
         // the stretch, one block at a time. The lanes past the last block
-        // stay silent.
-        alignas(32) float staged[FilterLaneMath::kChunk][kLanes] = {};
+        // stay silent (Render zeroes them).
+        alignas(32) float staged[FilterLaneMath::kChunk][kLanes];
         // Every sub-step of the stretch, one row of lanes each.
         alignas(32) float samples[FilterLaneMath::kSteps][kLanes];
 
@@ -623,6 +623,9 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
     const uint32_t frames = blocks[0]->frames;
     const uint32_t stretch = std::min(FilterLaneMath::kChunk, FilterLaneMath::kSteps / oversampling);
     StretchRows rows;
+    // The lone loop writes its output itself.
+    if constexpr (!Lone)
+        std::fill(&rows.staged[0][0], &rows.staged[0][0] + FilterLaneMath::kChunk * kLanes, 0.0f);
     for (uint32_t start = 0; start < frames; start += stretch)
     {
         const uint32_t n = std::min(stretch, frames - start);
