@@ -21,14 +21,15 @@ void RenderLevel(FilterBatch::Block* const* group, uint32_t size, bool fourPole,
 {
     if constexpr (Vec::kRegisters == 1)
     {
-        if (size == 1 && oversampled)
-        {
-            if (fourPole)
-                FilterLanes<Vec>::template Render<Level, true, true, true>(group, size);
-            else
-                FilterLanes<Vec>::template Render<Level, false, true, true>(group, size);
-            return;
-        }
+        // A lone filter runs in its own loop, but for SSE2's two-pole
+        // circuit: with the waves in pairs of SSE registers its state no
+        // longer fits the registers, and that loop ran slower than the
+        // stages one after another.
+        if (size == 1 && oversampled && fourPole)
+            return FilterLanes<Vec>::template Render<Level, true, true, true>(group, size);
+        if constexpr (Vec::kWidth == 8)
+            if (size == 1 && oversampled)
+                return FilterLanes<Vec>::template Render<Level, false, true, true>(group, size);
     }
     if (fourPole)
     {

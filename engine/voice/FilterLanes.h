@@ -47,7 +47,8 @@ template <bool Lone, typename Vec> [[gnu::always_inline]] inline Vec SaturateFin
     // the branch is seldom taken and well predicted, and keeps the tail's
     // division off the circuit's dependency chain.
     const Vec over = Lanes::Greater(magnitude, Lanes::Splat<Vec>(1.395f));
-    if constexpr (Lone)
+    // Where a select is one instruction (AVX2's blend; SSE2 takes three).
+    if constexpr (Lone && Vec::kWidth == 8)
     {
         // The branch gives only the tail: a value that both paths give meets
         // in memory, and the store and load would lie on the circuit's chain.
