@@ -12,6 +12,7 @@
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
 #include "jucebrenviklib/src/graphics/ShadowEffectNames.h"
+#include "jucebrenviklib/src/graphics/ShadowMaskCache.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -178,7 +179,6 @@ void ShadowEffect::Draw(juce::Graphics& g, const ComponentShape& shape, float sc
     if (r <= 0)
         return;
     const juce::Point<int> offset = GetPixelOffset(scale);
-    const juce::DropShadow drop(colour, r, offset);
     const bool sized = shape.bounds.getWidth() > 0.0f && shape.bounds.getHeight() > 0.0f;
     if (!inner && allowApproximation && sized && shape.kind == ComponentShape::Kind::Ellipse)
     {
@@ -187,7 +187,7 @@ void ShadowEffect::Draw(juce::Graphics& g, const ComponentShape& shape, float sc
     }
     if (!inner && allowApproximation && sized && shape.kind == ComponentShape::Kind::Rectangle)
     {
-        drop.drawForRectangle(g, shape.bounds.toNearestInt());
+        juce::DropShadow(colour, r, offset).drawForRectangle(g, shape.bounds.toNearestInt());
         return;
     }
     const juce::Path path = ComponentShape::ToPath(shape);
@@ -195,14 +195,14 @@ void ShadowEffect::Draw(juce::Graphics& g, const ComponentShape& shape, float sc
         return;
     if (!inner)
     {
-        drop.drawForPath(g, path);
+        ShadowMaskCache::DrawForPath(g, colour, r, offset, path);
         return;
     }
     // The shadow of everything around the shape, seen through the shape.
     const float reach = static_cast<float>(r + std::abs(offset.x) + std::abs(offset.y) + 2);
     juce::Graphics::ScopedSaveState state(g);
     g.reduceClipRegion(path);
-    drop.drawForPath(g, OutsideOf(path, path.getBounds().expanded(reach)));
+    ShadowMaskCache::DrawForPath(g, colour, r, offset, OutsideOf(path, path.getBounds().expanded(reach)));
 }
 
 } // namespace Brenvik::JuceBrenvikLib

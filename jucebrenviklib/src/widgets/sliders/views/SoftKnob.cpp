@@ -8,6 +8,7 @@
 
 #include "basictools/CSingleton.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
+#include "jucebrenviklib/src/graphics/ShadowMaskCache.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -401,19 +402,18 @@ void SoftKnob::PaintShadowEffect(juce::Graphics& g, const juce::Path& shape, con
         return;
     const juce::Point<int> offset(static_cast<int>(static_cast<float>(shadow.offsetX) * scale),
                                   static_cast<int>(static_cast<float>(shadow.offsetY) * scale));
-    const juce::DropShadow drop(shadow.colour, radius, offset);
     const juce::Rectangle<float> area =
         shape.getBounds().expanded(static_cast<float>(radius + std::abs(offset.x) + std::abs(offset.y) + 2));
     juce::Graphics::ScopedSaveState state(g);
     if (shadow.inner)
     {
         g.reduceClipRegion(shape);
-        drop.drawForPath(g, ShadowEffect::OutsideOf(shape, area));
+        ShadowMaskCache::DrawForPath(g, shadow.colour, radius, offset, ShadowEffect::OutsideOf(shape, area));
     }
     else
     {
         g.reduceClipRegion(ShadowEffect::OutsideOf(shape, area));
-        drop.drawForPath(g, shape);
+        ShadowMaskCache::DrawForPath(g, shadow.colour, radius, offset, shape);
     }
 }
 
