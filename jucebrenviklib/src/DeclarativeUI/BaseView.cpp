@@ -9,6 +9,7 @@
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -78,11 +79,19 @@ void BaseView::SetGuiLoaded(bool loaded)
 
 void BaseView::DisplayChanged()
 {
+    const auto imageFolder = [] {
+        return BrenvikImageManager::IsCreated() ? BrenvikImageManager::GetInstance()->GetSize()
+                                                : std::string();
+    };
+    const std::string imagesBefore = imageFolder();
     if (mBuilder != nullptr)
         mBuilder->UpdateImageFolder();
-    if (mRootView != nullptr)
-        mRootView->DisplayChanged();
-    repaint();
+    const bool rescaled = mRootView != nullptr && mRootView->DisplayChanged();
+    // The display the tree is drawn for again (the size check's first look
+    // after an OpenGL context comes up) repaints nothing: under OpenGL a
+    // repaint is a whole frame.
+    if (rescaled || imageFolder() != imagesBefore)
+        repaint();
 }
 
 void BaseView::RequestRebuild()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
@@ -118,6 +119,53 @@ TEST_F(BaseViewTest, FailedLoadPaintsTheErrorPanelOverTheRoot)
     const juce::Image loaded = view.createComponentSnapshot(view.getLocalBounds());
     EXPECT_NEAR(loaded.getPixelAt(200, 150).getBrightness(), editor.getBrightness(), 0.05f);
     EXPECT_LT(dimmed.getBrightness(), loaded.getPixelAt(20, 20).getBrightness());
+    view.removeChildComponent(&root);
+}
+
+// Counts the repaints asked of the view, as an OpenGL context's image is
+// asked: each one is a whole frame there.
+struct BaseViewRepaintCounter : juce::CachedComponentImage
+{
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++repaints;
+        return false;
+    }
+    bool invalidate(const juce::Rectangle<int>&) override { return invalidateAll(); }
+    void releaseResources() override {}
+    int repaints = 0;
+};
+
+TEST_F(BaseViewTest, ADisplayCheckRepaintsOnlyWhenTheScaleTheTreeIsDrawnForChanges)
+{
+    ViewComp root("root");
+    root.setBounds(0, 0, 400, 240);
+    CountingBaseView view(nullptr, &root, true);
+    view.setBounds(0, 0, 400, 240);
+    view.addAndMakeVisible(root);
+    view.setVisible(true);
+    auto counter = std::make_unique<BaseViewRepaintCounter>();
+    BaseViewRepaintCounter& counted = *counter;
+    view.setCachedComponentImage(counter.release());
+    const juce::Displays::Display* display =
+        juce::Desktop::getInstance().getDisplays().getDisplayForPoint(root.getScreenBounds().getCentre());
+    ASSERT_NE(display, nullptr);
+    const auto shown = static_cast<float>(display->scale);
+    // Taking the image repainted once.
+    const int before = counted.repaints;
+
+    // Drawn for another display's scale: the tree takes this one's and repaints.
+    root.GetDrawingContext().displayScale = shown * 2.0f;
+    view.DisplayChanged();
+    EXPECT_EQ(counted.repaints, before + 1);
+    EXPECT_FLOAT_EQ(root.GetDrawingContext().displayScale, shown);
+    // The same display again, as each size check finds it.
+    view.DisplayChanged();
+    view.OnScaleChanged();
+    EXPECT_EQ(counted.repaints, before + 1);
+
+    view.setCachedComponentImage(nullptr);
     view.removeChildComponent(&root);
 }
 

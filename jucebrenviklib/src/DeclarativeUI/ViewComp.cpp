@@ -655,14 +655,19 @@ juce::Point<int> ViewComp::GetShownSize() const
     return {getWidth(), getHeight()};
 }
 
-void ViewComp::DisplayChanged()
+bool ViewComp::DisplayChanged()
 {
     if (mDrawingContext == nullptr || getWidth() <= 0 || getHeight() <= 0)
-        return;
+        return false;
     const juce::Displays::Display* display =
         juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenBounds().getCentre());
-    if (display != nullptr && display->scale > 0.0)
-        mDrawingContext->displayScale = static_cast<float>(display->scale);
+    if (display == nullptr || !(display->scale > 0.0))
+        return false;
+    const auto scale = static_cast<float>(display->scale);
+    if (scale == mDrawingContext->displayScale)
+        return false;
+    mDrawingContext->displayScale = scale;
+    return true;
 }
 
 // ---- Developer modes ----

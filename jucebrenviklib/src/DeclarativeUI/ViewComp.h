@@ -161,8 +161,9 @@ public:
     virtual int32_t GetMaxHeight();
     // Gives the base view the root's shown size.
     virtual void PropagateSize();
-    // The tree moved to another display or scale.
-    virtual void DisplayChanged();
+    // The tree moved to another display or scale: whether its drawing scale
+    // changed.
+    virtual bool DisplayChanged();
     float GetInitialWidth() const { return mInitialWidth; }
     int GetRequestedHeight() const { return mRequestedHeight; }
     void SetRequestedHeight(int height) { mRequestedHeight = height; }
