@@ -33,6 +33,21 @@ struct BaseViewFixture : ::testing::Test
 
 using BaseViewTest = BaseViewFixture;
 
+// A 400 x 240 base view showing a root of its size.
+struct BaseViewOverRoot
+{
+    explicit BaseViewOverRoot(bool guiLoaded) : view(nullptr, &root, guiLoaded)
+    {
+        root.setBounds(0, 0, 400, 240);
+        view.setBounds(0, 0, 400, 240);
+        view.addAndMakeVisible(root);
+    }
+    ~BaseViewOverRoot() { view.removeChildComponent(&root); }
+
+    ViewComp root{"root"};
+    CountingBaseView view;
+};
+
 TEST_F(BaseViewTest, CopyListKeepsEachDestinationOnceAndSkipsLinesWithoutSeparator)
 {
     Brenvik::testing::TempFolder folder;
@@ -100,11 +115,8 @@ TEST_F(BaseViewTest, RebuildThatThrowsIsLoggedAndStopsTheTimer)
 // GUI did not load.
 TEST_F(BaseViewTest, FailedLoadPaintsTheErrorPanelOverTheRoot)
 {
-    ViewComp root("root");
-    root.setBounds(0, 0, 400, 240);
-    CountingBaseView view(nullptr, &root, false);
-    view.setBounds(0, 0, 400, 240);
-    view.addAndMakeVisible(root);
+    BaseViewOverRoot shown(false);
+    CountingBaseView& view = shown.view;
 
     const juce::Image failed = view.createComponentSnapshot(view.getLocalBounds());
     EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(failed, "error_panel"));
@@ -119,7 +131,6 @@ TEST_F(BaseViewTest, FailedLoadPaintsTheErrorPanelOverTheRoot)
     const juce::Image loaded = view.createComponentSnapshot(view.getLocalBounds());
     EXPECT_NEAR(loaded.getPixelAt(200, 150).getBrightness(), editor.getBrightness(), 0.05f);
     EXPECT_LT(dimmed.getBrightness(), loaded.getPixelAt(20, 20).getBrightness());
-    view.removeChildComponent(&root);
 }
 
 // Counts the repaints asked of the view, as an OpenGL context's image is
@@ -139,11 +150,9 @@ struct BaseViewRepaintCounter : juce::CachedComponentImage
 
 TEST_F(BaseViewTest, ADisplayCheckRepaintsOnlyWhenTheScaleTheTreeIsDrawnForChanges)
 {
-    ViewComp root("root");
-    root.setBounds(0, 0, 400, 240);
-    CountingBaseView view(nullptr, &root, true);
-    view.setBounds(0, 0, 400, 240);
-    view.addAndMakeVisible(root);
+    BaseViewOverRoot base(true);
+    CountingBaseView& view = base.view;
+    ViewComp& root = base.root;
     view.setVisible(true);
     auto counter = std::make_unique<BaseViewRepaintCounter>();
     BaseViewRepaintCounter& counted = *counter;
@@ -166,7 +175,6 @@ TEST_F(BaseViewTest, ADisplayCheckRepaintsOnlyWhenTheScaleTheTreeIsDrawnForChang
     EXPECT_EQ(counted.repaints, before + 1);
 
     view.setCachedComponentImage(nullptr);
-    view.removeChildComponent(&root);
 }
 
 } // namespace
