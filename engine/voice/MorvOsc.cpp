@@ -619,6 +619,58 @@ template <uint32_t Steps, typename Increments, typename Stepped>
     }
 }
 
+Pair PairOf(float first, float second, float rest)
+{
+    Pair pair;
+    pair.v[0] = _mm_setr_ps(first, second, rest, rest);
+    return pair;
+}
+
+Pair MaskOf(bool first, bool second)
+{
+    Pair mask;
+    mask.v[0] = _mm_castsi128_ps(_mm_setr_epi32(first ? -1 : 0, second ? -1 : 0, 0, 0));
+    return mask;
+}
+
+// Without sync the two oscillators step side by side in the lanes of one
+// register: oscillator 1 in the first, 2 in the second. The other two stand
+// still at mid-phase with no waveform and no increment, so they never come
+// near an event, and their widths are never read. The pair points at s1 and s2.
+template <typename Shape>
+PairLanes::Oscillator PairOfOscillators(const Shape& s1, const Shape& s2, float phase1, float phase2)
+{
+    PairLanes::Oscillator pair{};
+    pair.saw = MaskOf(s1.saw, s2.saw);
+    pair.pulse = MaskOf(s1.pulse, s2.pulse);
+    pair.triangle = MaskOf(s1.triangle, s2.triangle);
+    pair.anySaw = s1.saw || s2.saw;
+    pair.anyPulse = s1.pulse || s2.pulse;
+    pair.anyTriangle = s1.triangle || s2.triangle;
+    pair.shapes[0] = pair.shapes[2] = pair.shapes[3] = &s1;
+    pair.shapes[1] = &s2;
+    pair.phase = PairOf(phase1, phase2, 0.5f);
+    return pair;
+}
+
+void StoreLanes(__m128 lanes, float& first, float& second, float& third, float& fourth)
+{
+    alignas(16) float values[4];
+    _mm_store_ps(values, lanes);
+    first = values[0];
+    second = values[1];
+    third = values[2];
+    fourth = values[3];
+}
+
+// An oscillator's decimated values at its smoothed levels.
+[[gnu::always_inline]] inline void ScaleByLevel(float* out, const float* value, const float* level,
+                                                uint32_t n)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        out[i] = value[i] * level[i] * (0.4f * level[i] + 0.6f);
+}
+
 // Calls next with flag as a compile-time constant.
 template <typename Next> [[gnu::always_inline]] inline void WithFlag(bool flag, Next next)
 {
@@ -677,36 +729,11 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
     auto pitchFactor = [&](uint32_t frame)
     { return useEnvelope ? FastExp2(envelope[frame] * pitchEnvAmount) : 1.0f; };
 
-    // Without sync the two oscillators step side by side in the lanes of
-    // one register: oscillator 1 in the first, 2 in the second. The other
-    // two stand still at mid-phase with no waveform and no increment, so they
-    // never come near an event, and their widths are never read.
-    auto pairOf = [](float first, float second, float rest)
-    {
-        Pair pair;
-        pair.v[0] = _mm_setr_ps(first, second, rest, rest);
-        return pair;
-    };
-    auto maskOf = [](bool first, bool second)
-    {
-        Pair mask;
-        mask.v[0] = _mm_castsi128_ps(_mm_setr_epi32(first ? -1 : 0, second ? -1 : 0, 0, 0));
-        return mask;
-    };
     MorvOsc* const pairOscs[Pair::kLanes] = {this, this, this, this};
-    PairLanes::Oscillator pair{};
-    pair.saw = maskOf(s1.saw, s2.saw);
-    pair.pulse = maskOf(s1.pulse, s2.pulse);
-    pair.triangle = maskOf(s1.triangle, s2.triangle);
-    pair.anySaw = s1.saw || s2.saw;
-    pair.anyPulse = s1.pulse || s2.pulse;
-    pair.anyTriangle = s1.triangle || s2.triangle;
-    pair.shapes[0] = pair.shapes[2] = pair.shapes[3] = &s1;
-    pair.shapes[1] = &s2;
-    pair.phase = pairOf(phase1, phase2, 0.5f);
+    PairLanes::Oscillator pair = PairOfOscillators(s1, s2, phase1, phase2);
     const Pair maxIncrements = Lanes::Splat<Pair>(maxIncrement);
     // Without a pitch envelope every frame steps by the same increments.
-    const Pair steadyBases = Lanes::Min(pairOf(increment1, increment2, 0.0f), maxIncrements);
+    const Pair steadyBases = Lanes::Min(PairOf(increment1, increment2, 0.0f), maxIncrements);
     const bool xmod = xmodDepth != 0.0f;
     float halfSaw = lastHalfSaw;
 
@@ -726,7 +753,7 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
                 const float factor = pitchFactor(start + i);
                 base1 = increment1 * factor;
                 base2 = increment2 * factor;
-                bases = Lanes::Min(pairOf(base1, base2, 0.0f), maxIncrements);
+                bases = Lanes::Min(PairOf(base1, base2, 0.0f), maxIncrements);
             }
             float(*out)[2] = values + i * steps;
             constexpr uint32_t kFixedSteps = twice ? 2 : 0;
@@ -734,7 +761,7 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
                 StepPair<kFixedSteps>(
                     pair, pairOscs, widths, gain, out, steps,
                     [&] {
-                        return Lanes::Min(pairOf(base1 * FastExp2(halfSaw * xmodDepth), base2, 0.0f),
+                        return Lanes::Min(PairOf(base1 * FastExp2(halfSaw * xmodDepth), base2, 0.0f),
                                           maxIncrements);
                     },
                     [&halfSaw](Pair phases) {
@@ -791,30 +818,16 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
                 decimated[1][i] = values[i][1];
             }
         }
-        float* outputs[2] = {block.output1, block.output2};
-        for (int o = 0; o < 2; ++o)
-        {
-            if (outputs[o] == nullptr)
-                continue;
-            float* out = outputs[o] + start;
-            const float* level = levels[o];
-            const float* value = decimated[o];
-            for (uint32_t i = 0; i < n; ++i)
-                out[i] = value[i] * level[i] * (0.4f * level[i] + 0.6f);
-        }
+        if (block.output1 != nullptr)
+            ScaleByLevel(block.output1 + start, decimated[0], levels[0], n);
+        if (block.output2 != nullptr)
+            ScaleByLevel(block.output2 + start, decimated[1], levels[1], n);
     }
-    alignas(16) float ends[4];
-    _mm_store_ps(ends, smoothed);
-    pulseWidth1 = ends[0];
-    pulseWidth2 = ends[1];
-    level1 = ends[2];
-    level2 = ends[3];
+    StoreLanes(smoothed, pulseWidth1, pulseWidth2, level1, level2);
     if (!syncOn && frames > 0)
     {
-        alignas(16) float phases[Pair::kLanes];
-        Lanes::StoreArray(pair.phase, phases);
-        phase1 = phases[0];
-        phase2 = phases[1];
+        float rest[2];
+        StoreLanes(pair.phase.v[0], phase1, phase2, rest[0], rest[1]);
         lastHalfSaw = (2.0f * phase2 - 1.0f) * 0.5f;
     }
 }
