@@ -56,6 +56,15 @@ uint64_t AudioHistoryBuffer::Write(const float* first, const float* second, uint
     return stored;
 }
 
+void AudioHistoryBuffer::WakeRestingReader()
+{
+    if (!mRestingReader || Available() == 0)
+        return;
+    const std::function<void()> wake = std::move(mRestingReader);
+    mRestingReader = nullptr;
+    wake();
+}
+
 uint64_t AudioHistoryBuffer::Available() const
 {
     const uint64_t write = mWrite.load(std::memory_order_acquire);

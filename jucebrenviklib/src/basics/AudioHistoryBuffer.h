@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,16 @@ public:
     uint64_t Read(std::vector<float>& out, uint64_t max);
     // Reader: drops every waiting value.
     void Discard();
+
+    // Message thread. A reader with nothing to show rests and leaves its
+    // wake here (empty: none); the owner's drain, after blocks ran, calls
+    // it once values wait and forgets it.
+    void SetRestingReader(std::function<void()> wake) { mRestingReader = std::move(wake); }
+    bool HasRestingReader() const { return static_cast<bool>(mRestingReader); }
+    void WakeRestingReader();
+
+private:
+    std::function<void()> mRestingReader;
 };
 
 // The editor's way to a stream: a stream parameter holds a handle, never an

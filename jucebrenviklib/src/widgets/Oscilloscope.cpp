@@ -51,6 +51,7 @@ Oscilloscope::Oscilloscope(const std::string& name, DeclarativeUI::IParameterCon
 Oscilloscope::~Oscilloscope()
 {
     stopTimer();
+    StopResting();
 }
 
 std::pair<uint32_t, uint32_t> Oscilloscope::ReadParameters(const XmlNode* node, const std::string& name,
@@ -147,6 +148,7 @@ void Oscilloscope::ParamChanged(uint32_t paramId)
 void Oscilloscope::BindStream()
 {
     stopTimer();
+    StopResting();
     const auto [data, size] = GetParameterControllerAt(0).GetData();
     uint64_t handle = 0;
     if (data == nullptr || size < sizeof(handle))
@@ -277,13 +279,70 @@ void Oscilloscope::timerCallback()
     if (!isTimerRunning() || getTimerInterval() == kRestMs)
         return;
     const uint64_t drawn = mRedrawCount;
-    Tick(Now());
+    mLastLookTime = Now();
+    Tick(mLastLookTime);
     if (!isTimerRunning())
         return;
     mQuietTicks = mRedrawCount != drawn ? 0 : mQuietTicks + 1;
-    const int pace = mQuietTicks >= kQuietAfterTicks ? kQuietMs : kTickMs;
-    if (getTimerInterval() != pace)
-        startTimer(pace);
+    if (mQuietTicks >= kQuietAfterTicks)
+        Rest();
+}
+
+void Oscilloscope::Rest()
+{
+    const std::shared_ptr<AudioHistoryBuffer> stream = mStream.lock();
+    if (stream == nullptr)
+        return;
+    stopTimer();
+    mResting = true;
+    const juce::Component::SafePointer<Oscilloscope> self(this);
+    stream->SetRestingReader(
+        [self]
+        {
+            if (self != nullptr)
+                DeclarativeUI::GuardCallback("Oscilloscope::WakeFromStream", [&] { self->WakeFromStream(); });
+        });
+}
+
+void Oscilloscope::StopResting()
+{
+    if (!mResting)
+        return;
+    mResting = false;
+    if (const std::shared_ptr<AudioHistoryBuffer> stream = mStream.lock())
+        stream->SetRestingReader({});
+}
+
+void Oscilloscope::WakeFromStream()
+{
+    if (!mResting)
+        return;
+    mResting = false;
+    if (!isShowing())
+    {
+        // Nobody sees it: the look of a hidden scope, as Pace gives it.
+        startTimer(kRestMs);
+        return;
+    }
+    const int64_t now = Now();
+    // A silent engine writes at every block: the resting scope looks at
+    // its quiet pace, without a timer of its own.
+    if (now - mLastLookTime < static_cast<int64_t>(kQuietMs) * 1000000)
+    {
+        Rest();
+        return;
+    }
+    mLastLookTime = now;
+    const uint64_t drawn = mRedrawCount;
+    Tick(now);
+    if (mRedrawCount == drawn)
+    {
+        if (!isTimerRunning())
+            Rest();
+        return;
+    }
+    mQuietTicks = 0;
+    startTimer(kTickMs);
 }
 
 void Oscilloscope::Tick(int64_t now)

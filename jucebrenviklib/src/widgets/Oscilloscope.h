@@ -31,7 +31,8 @@ public:
     // The look of a scope nobody sees.
     static constexpr int kRestMs = 1000;
     // Shown with nothing to draw (no sound) for kQuietAfterTicks ticks, it
-    // looks in every kQuietMs until a tick draws again.
+    // rests: no timer, its stream wakes it once the engine wrote to it, at
+    // most one look every kQuietMs, until a look draws again.
     static constexpr int kQuietMs = 100;
     static constexpr int kQuietAfterTicks = 10;
     static constexpr int kBindRetryMs = 100;
@@ -89,8 +90,8 @@ public:
     bool IsBound() const { return !mStream.expired(); }
     // Whole-widget redraws asked for by the ticks.
     uint64_t GetRedrawCount() const { return mRedrawCount; }
-    // Shown and looking in at its quiet pace: nothing to draw of late.
-    bool IsQuiet() const { return isTimerRunning() && getTimerInterval() == kQuietMs; }
+    // Resting: nothing to draw of late, no timer; the stream wakes it.
+    bool IsQuiet() const { return mResting; }
 
 protected:
     // After the trace changed or was resized.
@@ -103,6 +104,11 @@ private:
     class InitTimer;
 
     void timerCallback() override;
+    // Leaves the timer for the stream's wake, or takes the wake back.
+    void Rest();
+    void StopResting();
+    // The stream's wake: a look now, and the quick pace when it drew.
+    void WakeFromStream();
     void BindStream();
     void ComputeDisplayWindow();
     void Resample();
@@ -112,6 +118,8 @@ private:
     uint32_t mFrequenciesParamId;
     bool mSilentLastTick = false;
     int mQuietTicks = 0;
+    bool mResting = false;
+    int64_t mLastLookTime = 0;
     bool mForceRedraw = false;
     float mSampleRate = 44100.0f;
     float mWindowSeconds = 0.0f;

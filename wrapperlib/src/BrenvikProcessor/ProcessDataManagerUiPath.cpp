@@ -182,7 +182,13 @@ void ProcessDataManager::timerCallback()
     {
         // The lines the audio thread queued since the last tick.
         bool busy = DrainRealtimeLog() > 0;
-        busy = mBlocksSinceDrain.exchange(0, std::memory_order_relaxed) > 0 || busy;
+        if (mBlocksSinceDrain.exchange(0, std::memory_order_relaxed) > 0)
+        {
+            busy = true;
+            // The engine played: a scope resting on its output looks again.
+            for (const std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>& history : mOutputHistories)
+                history->WakeRestingReader();
+        }
         // However the tick ends, the next one comes at the pace its work asks.
         struct Pace
         {

@@ -79,7 +79,7 @@ TEST(BaseControllerGuiTest, FirstViewLoadsTheGuiAndLaterViewsReuseIt)
 
     first->release();
     EXPECT_EQ(product.controller->Editor().GetEditorView(), nullptr);
-    MessageThread::CallSync([&] { EXPECT_EQ(root->GetSizeUpdater(), nullptr); });
+    MessageThread::CallSync([&] { EXPECT_EQ(root->GetSizeCheckTrigger(), nullptr); });
 
     Steinberg::IPlugView* second = product.controller->createView("editor");
     ASSERT_NE(second, nullptr);

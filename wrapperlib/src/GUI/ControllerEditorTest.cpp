@@ -217,6 +217,7 @@ TEST(BaseControllerEditorTest, EditorDestroyedDetachesTheRootOnce)
                 controller.editorDestroyed(c.view);
                 EXPECT_EQ(controller.Editor().mPlugView, nullptr);
                 EXPECT_EQ(controller.Editor().GetViewComponent()->GetSizeUpdater(), nullptr);
+                EXPECT_EQ(controller.Editor().GetViewComponent()->GetSizeCheckTrigger(), nullptr);
                 EXPECT_EQ(controller.Editor().GetViewComponent()->GetBaseView(), nullptr);
                 EXPECT_EQ(log.Lines().size(), c.lines.size());
                 for (const char* line : c.lines)
@@ -232,7 +233,7 @@ TEST(BaseControllerEditorTest, EditorDestroyedDetachesTheRootOnce)
             controller.Editor().mPlugView = reinterpret_cast<JucedBaseView*>(&view);
             controller.editorDestroyed(SomeView(controller));
             EXPECT_EQ(controller.Editor().mPlugView, reinterpret_cast<JucedBaseView*>(&view));
-            EXPECT_NE(controller.Editor().GetViewComponent()->GetSizeUpdater(), nullptr);
+            EXPECT_NE(controller.Editor().GetViewComponent()->GetSizeCheckTrigger(), nullptr);
             controller.editorDestroyed(reinterpret_cast<Steinberg::Vst::EditorView*>(&view));
         });
 

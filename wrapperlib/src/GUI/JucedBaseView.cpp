@@ -9,7 +9,6 @@
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
-#include "jucebrenviklib/src/graphics/WindowRepaintRest.h"
 #include "wrapperlib/src/GUI/ControllerEditor.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/GUI/X11EventPump.h"
@@ -84,7 +83,6 @@ JucedBaseView::JucedBaseView(BaseController* controller, Steinberg::ViewRect* re
         builder->SetRebuildRequest([this] { RequestRebuild(); });
     if (root != nullptr)
         OnShownSizeChanged(root->GetShownSize());
-    startTimer(kTrackingPeriodMs);
     // Building it may have opened the display: the host may lose that with
     // the view never shown.
     X11EventPump::WatchDisplay();
@@ -92,7 +90,6 @@ JucedBaseView::JucedBaseView(BaseController* controller, Steinberg::ViewRect* re
 
 JucedBaseView::~JucedBaseView()
 {
-    stopTimer();
     if (JuceBrenvikLib::DeclarativeUI::UIBuilder* builder = BaseView::GetUIBuilder())
         builder->SetRebuildRequest({});
     if (JucedViewComp* root = GetJucedRoot(); root != nullptr && root->GetBaseView() == this)
@@ -173,6 +170,7 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, Steinberg::FIDString ty
             BRENVIK_LOG("gui", kLogNotice, "Out : JucedBaseView::attached");
             if (IsStandaloneHostView())
                 ResizeHostToRoot(true);
+            WatchWindow();
             return kResultOk;
         });
 }
@@ -193,6 +191,7 @@ tresult PLUGIN_API JucedBaseView::removed()
                                     mParentView = nullptr;
                                     systemWindow = nullptr;
                                     removedFromParent();
+                                    WatchWindow();
                                     return kResultOk;
                                 });
 }
@@ -385,31 +384,48 @@ bool JucedBaseView::Rebuild()
     return mController != nullptr && mController->GetEditorLink().RebuildGui() != 0;
 }
 
-void JucedBaseView::timerCallback()
+void JucedBaseView::WatchWindow()
 {
     try
     {
         const bool showing = IsShowingOnScreen(*this);
         if (mVisible.exchange(showing, std::memory_order_acq_rel) != showing && mController != nullptr)
             mController->GetEditorLink().SetGuiVisible(showing);
-        const bool key = IsInKeyWindow(*this);
-        mKeyWindow.exchange(key, std::memory_order_acq_rel);
-        // A window that went up or down without telling (one of the
-        // toolkit's own) puts the repaint timers in line within a tick.
-        JuceBrenvikLib::WindowRepaintRest::Update();
-        // After the round trips above (and the toolkit's own), events may
-        // wait in Xlib's queue: this tick is the resting pump's look.
-        X11EventPump::LookWhileResting();
+        mKeyWindow.store(IsInKeyWindow(*this), std::memory_order_release);
+        // The round trips above may leave events in Xlib's queue; the message
+        // loop looks after this wake.
     }
     catch (const std::exception& error)
     {
-        JuceBrenvikLib::DeclarativeUI::LogCallbackException("JucedBaseView::timerCallback", error.what());
+        JuceBrenvikLib::DeclarativeUI::LogCallbackException("JucedBaseView::WatchWindow", error.what());
     }
     catch (...)
     {
-        JuceBrenvikLib::DeclarativeUI::LogCallbackException("JucedBaseView::timerCallback",
+        JuceBrenvikLib::DeclarativeUI::LogCallbackException("JucedBaseView::WatchWindow",
                                                             "unknown exception");
     }
+}
+
+void JucedBaseView::visibilityChanged()
+{
+    WatchWindow();
+}
+
+void JucedBaseView::parentHierarchyChanged()
+{
+    WatchWindow();
+}
+
+void JucedBaseView::focusGained(FocusChangeType cause)
+{
+    SmartComponent::focusGained(cause);
+    WatchWindow();
+}
+
+void JucedBaseView::parentSizeChanged()
+{
+    if (JucedViewComp* root = GetJucedRoot())
+        root->RequestSizeCheck();
 }
 
 void JucedBaseView::ShowAboutPanel()

@@ -22,7 +22,9 @@ class BaseController;
 // The editor a VST 3 host opens (the plug-in's IPlugView): the component
 // tree built from the view XML, embedded in the host's window. It follows
 // the host's sizing and asks the host for the root's size, watches whether
-// its window shows, and rebuilds the editor on request.
+// its window shows (on the component's own visibility, hierarchy and focus
+// changes: an embedded window has no state of its own a window manager
+// sets), and rebuilds the editor on request.
 //
 // The host calls the IPlugView operations on its own UI thread; each runs on
 // the plug-in's message thread and is complete when it returns. Calls into
@@ -31,12 +33,9 @@ class BaseController;
 class JucedBaseView : public Steinberg::Vst::EditorView,
                       public JuceBrenvikLib::DeclarativeUI::BaseView,
                       public JuceBrenvikLib::StandaloneHostNotifier,
-                      public juce::Timer,
                       public IJucedBaseView
 {
 public:
-    static constexpr int kTrackingPeriodMs = 100;
-
     // Message thread. rect is the initial view rectangle (zero when null).
     JucedBaseView(BaseController* controller, Steinberg::ViewRect* rect,
                   JuceBrenvikLib::DeclarativeUI::UIBuilder* builder, JucedViewComp* root, bool guiBuilt);
@@ -81,8 +80,14 @@ public:
     void UpdateChildrenBounds() override;
 
     // The window watch: visibility for the controller, key-window state.
-    void timerCallback() override;
+    // Run at each change that can move them.
+    void WatchWindow();
     bool IsKeyWindow() const { return mKeyWindow.load(std::memory_order_acquire); }
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    void focusGained(FocusChangeType cause) override;
+    // A display changed: the root's size check looks again.
+    void parentSizeChanged() override;
 
     // The editor's key commands: preset browser shortcuts, session logs,
     // developer reloads, Escape, undo and redo in the stand-alone shell, the

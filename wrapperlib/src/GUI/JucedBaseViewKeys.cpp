@@ -208,12 +208,14 @@ void JucedBaseView::focusLost(FocusChangeType)
 {
     if (mComputerKeyboard.IsActive())
         mComputerKeyboard.ReleaseAllKeys();
+    WatchWindow();
 }
 
 void JucedBaseView::focusOfChildComponentChanged(FocusChangeType)
 {
     if (mComputerKeyboard.IsActive())
         mComputerKeyboard.ReleaseAllKeys();
+    WatchWindow();
 }
 
 void JucedBaseView::ActivateSessionLogs()

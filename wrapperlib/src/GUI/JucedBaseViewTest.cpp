@@ -338,8 +338,9 @@ TEST_F(JucedBaseViewTest, LastReleaseDestroysTheViewAndFreesTheRoot)
         [&]
         {
             watch = view;
-            EXPECT_NE(root->GetSizeUpdater(), nullptr);
-            EXPECT_TRUE(view->isTimerRunning());
+            // The size checks follow events: no timer of the view's or the root's.
+            EXPECT_NE(root->GetSizeCheckTrigger(), nullptr);
+            EXPECT_EQ(root->GetSizeUpdater(), nullptr);
         });
     view->addRef();
     EXPECT_EQ(view->release(), 1u);
@@ -352,9 +353,66 @@ TEST_F(JucedBaseViewTest, LastReleaseDestroysTheViewAndFreesTheRoot)
         {
             EXPECT_EQ(watch.getComponent(), nullptr);
             EXPECT_EQ(root->GetSizeUpdater(), nullptr);
+            EXPECT_EQ(root->GetSizeCheckTrigger(), nullptr);
             EXPECT_EQ(root->GetBaseView(), nullptr);
             EXPECT_EQ(root->getParentComponent(), nullptr);
         });
+}
+
+// No timer watches the window: whether the editor shows reaches the
+// controller at the change itself (put in a window, hidden, shown), and so
+// does the keyboard focus.
+TEST_F(JucedBaseViewTest, TheWindowWatchFollowsTheViewsOwnChanges)
+{
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
+        GTEST_SKIP() << "no display";
+    auto* controller = new fixture::TestController();
+    ReopenView(controller);
+    struct Step
+    {
+        const char* what;
+        std::function<void(JucedBaseView&)> change;
+        bool visible;
+    };
+    const Step steps[] = {
+        {"shown in no window", [](JucedBaseView& v) { v.setVisible(true); }, false},
+        {"put in a window", [](JucedBaseView& v) { v.addToDesktop(0); }, true},
+        {"hidden", [](JucedBaseView& v) { v.setVisible(false); }, false},
+        {"shown", [](JucedBaseView& v) { v.setVisible(true); }, true},
+        {"hidden, into another window",
+         [](JucedBaseView& v)
+         {
+             v.setVisible(false);
+             v.removeFromDesktop();
+             v.addToDesktop(0);
+         },
+         false},
+        {"shown again", [](JucedBaseView& v) { v.setVisible(true); }, true},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        OnMessageThread(
+            [&]
+            {
+                step.change(*view);
+                EXPECT_EQ(view->IsGuiVisible(), step.visible);
+                EXPECT_EQ(controller->GetEditorLink().IsGuiVisible(), step.visible);
+            });
+    }
+    OnMessageThread(
+        [&]
+        {
+            view->setVisible(true);
+            view->setWantsKeyboardFocus(true);
+            view->grabKeyboardFocus();
+            EXPECT_TRUE(view->IsKeyWindow());
+            view->giveAwayKeyboardFocus();
+            EXPECT_EQ(view->IsKeyWindow(), view->getPeer()->isFocused());
+            view->removeFromDesktop();
+        });
+    ReopenView(nullptr);
+    controller->release();
 }
 
 // A host that refuses the editor's size request: Cubase in the VST 2
@@ -399,7 +457,13 @@ TEST_F(JucedBaseViewTest, RefusedResizeIsAnsweredByTheDetectedHostsRule)
         EXPECT_FALSE(frame.requests.empty());
         EXPECT_TRUE(
             SameRect(view->getRect(), c.onSizeCalled ? ViewRect(0, 0, 820, 520) : ViewRect(0, 0, 800, 500)));
-        OnMessageThread([&] { EXPECT_EQ(root->IsRepaintAlways(), c.repaintAlways); });
+        OnMessageThread(
+            [&]
+            {
+                EXPECT_EQ(root->IsRepaintAlways(), c.repaintAlways);
+                // Repainting at every check needs the periodic check.
+                EXPECT_EQ(root->GetSizeUpdater() != nullptr, c.repaintAlways);
+            });
         view->setFrame(nullptr);
         ReopenView(nullptr);
         OnMessageThread([&] { root->SetRepaintAlways(false); });

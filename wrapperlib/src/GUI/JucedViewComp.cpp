@@ -6,6 +6,7 @@
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "wrapperlib/src/GUI/X11EventPump.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 
@@ -52,6 +53,27 @@ void SizeUpdaterTimer::timerCallback(int timerId)
         JucedViewCompGuarded("CheckSize", [this] { mRoot.CheckSize(); });
 }
 
+SizeCheckTrigger::SizeCheckTrigger(JucedViewComp& root) : juce::ComponentMovementWatcher(&root), mRoot(root)
+{
+}
+
+SizeCheckTrigger::~SizeCheckTrigger()
+{
+    cancelPendingUpdate();
+}
+
+void SizeCheckTrigger::componentMovedOrResized(juce::Component& component, bool moved, bool resized)
+{
+    juce::ComponentMovementWatcher::componentMovedOrResized(component, moved, resized);
+    if (moved && component.getParentComponent() == nullptr)
+        Request();
+}
+
+void SizeCheckTrigger::handleAsyncUpdate()
+{
+    JucedViewCompGuarded("CheckSize", [this] { mRoot.CheckSize(); });
+}
+
 JucedViewComp::JucedViewComp() : ViewComp(kComponentName)
 {
     setWantsKeyboardFocus(true);
@@ -62,6 +84,7 @@ JucedViewComp::~JucedViewComp()
     // The timer calls back into this root: it goes first. The render thread
     // calls this object too, so it stops before this part goes.
     mSizeUpdater.reset();
+    mSizeCheck.reset();
     ReleaseOpenGL();
 }
 
@@ -121,17 +144,55 @@ void JucedViewComp::CreateSizeUpdaterTimer(IJucedBaseView* view)
     // The editor view is also the base view that shows the root.
     SetBaseView(dynamic_cast<JuceBrenvikLib::DeclarativeUI::IBaseView*>(view));
     mJucedView = view;
+    mSizeUpdater.reset();
+    mSizeCheck.reset();
     if (view == nullptr)
+        return;
+    StartSizeChecks();
+    mBaseViewLoaded();
+}
+
+void JucedViewComp::StartSizeChecks()
+{
+    if (IsNksHostMode() || mRepaintAlways)
     {
-        mSizeUpdater.reset();
+        mSizeCheck.reset();
+        if (mSizeUpdater != nullptr)
+            return;
+        mSizeUpdater = std::make_unique<SizeUpdaterTimer>(*this);
+        if (IsNksHostMode())
+            mSizeUpdater->startTimer(SizeUpdaterTimer::kSettleTimer, SizeUpdaterTimer::kSettlePeriodMs);
+        else
+            mSizeUpdater->startTimer(SizeUpdaterTimer::kCheckTimer, SizeUpdaterTimer::kCheckPeriodMs);
         return;
     }
-    mSizeUpdater = std::make_unique<SizeUpdaterTimer>(*this);
-    if (IsNksHostMode())
-        mSizeUpdater->startTimer(SizeUpdaterTimer::kSettleTimer, SizeUpdaterTimer::kSettlePeriodMs);
-    else
-        mSizeUpdater->startTimer(SizeUpdaterTimer::kCheckTimer, SizeUpdaterTimer::kCheckPeriodMs);
-    mBaseViewLoaded();
+    mSizeUpdater.reset();
+    if (mSizeCheck == nullptr)
+        mSizeCheck = std::make_unique<SizeCheckTrigger>(*this);
+    // The first check, as the timer's first tick was.
+    mSizeCheck->Request();
+}
+
+void JucedViewComp::RequestSizeCheck()
+{
+    if (mSizeCheck != nullptr)
+        mSizeCheck->Request();
+}
+
+void JucedViewComp::SetOptimizeRequested(bool requested)
+{
+    mOptimizeRequested = requested;
+    if (requested)
+        RequestSizeCheck();
+}
+
+void JucedViewComp::SetRepaintAlways(bool always)
+{
+    if (always == mRepaintAlways)
+        return;
+    mRepaintAlways = always;
+    if (mJucedView != nullptr)
+        StartSizeChecks();
 }
 
 void JucedViewComp::InitOpenGL()
@@ -140,9 +201,16 @@ void JucedViewComp::InitOpenGL()
     ViewComp::InitOpenGL();
 }
 
+void JucedViewComp::renderOpenGL()
+{
+    ViewComp::renderOpenGL();
+    X11EventPump::LookAfterFrame();
+}
+
 void JucedViewComp::UpdateChildrenBounds()
 {
     ViewComp::UpdateChildrenBounds();
+    RequestSizeCheck();
     if (mSizeUpdater == nullptr || !IsNksHostMode())
         return;
     // Under an NKS host each re-layout holds the checks back until the size

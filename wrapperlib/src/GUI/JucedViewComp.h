@@ -48,7 +48,9 @@ public:
 };
 
 // Runs the root's size check every 100 ms (timer 0); timer 1 is the settle
-// delay after which the checks resume.
+// delay after which the checks resume. Only where the check has something
+// to follow that sends no event: an NKS host's view mode, a host whose
+// wrapper needs the root repainted always.
 class SizeUpdaterTimer : public juce::MultiTimer
 {
 public:
@@ -62,6 +64,33 @@ public:
     void timerCallback(int timerId) override;
 
 private:
+    JucedViewComp& mRoot;
+};
+
+// Everywhere else the size check runs once after each change that can move
+// its result: the root or one of its parents moved, resized, shown, hidden
+// or put into another window, a layout, an optimise request; a display
+// change reaches it through the editor view (RequestSizeCheck).
+class SizeCheckTrigger : public juce::ComponentMovementWatcher, private juce::AsyncUpdater
+{
+public:
+    explicit SizeCheckTrigger(JucedViewComp& root);
+    ~SizeCheckTrigger() override;
+
+    void Request() { triggerAsyncUpdate(); }
+    bool IsPending() const { return isUpdatePending(); }
+
+    using juce::ComponentMovementWatcher::componentVisibilityChanged;
+    void componentMovedOrResized(bool, bool) override { Request(); }
+    // Also a move of the window itself, which the root's place in it does
+    // not show.
+    void componentMovedOrResized(juce::Component& component, bool moved, bool resized) override;
+    void componentPeerChanged() override { Request(); }
+    void componentVisibilityChanged() override { Request(); }
+
+private:
+    void handleAsyncUpdate() override;
+
     JucedViewComp& mRoot;
 };
 
@@ -112,7 +141,12 @@ public:
     // restarts the size checks for it; without a view the checks stop.
     void CreateSizeUpdaterTimer(IJucedBaseView* view);
     IJucedBaseView* GetJucedBaseView() const { return mJucedView; }
+    // The periodic check, where one runs (see SizeUpdaterTimer).
     SizeUpdaterTimer* GetSizeUpdater() const { return mSizeUpdater.get(); }
+    // The checks on events; null without a view or while the timer runs.
+    SizeCheckTrigger* GetSizeCheckTrigger() const { return mSizeCheck.get(); }
+    // A check soon, on the message thread; nothing without a view.
+    void RequestSizeCheck();
 
     // The size check: follows the display's scale, reports whether the root
     // could grow ("CanOptimizeSize") and applies a pending optimise request;
@@ -125,10 +159,15 @@ public:
     void PropagateSize() override;
     void UpdateChildrenBounds() override;
     void InitOpenGL() override;
+    // Render thread. The frame's swap after it is a round trip that may
+    // leave X events in Xlib's queue: the message thread looks a little
+    // later.
+    void renderOpenGL() override;
 
-    void SetOptimizeRequested(bool requested) { mOptimizeRequested = requested; }
+    void SetOptimizeRequested(bool requested);
     bool IsOptimizeRequested() const { return mOptimizeRequested; }
-    void SetRepaintAlways(bool always) { mRepaintAlways = always; }
+    // Repainted at every periodic check: the checks run by the timer then.
+    void SetRepaintAlways(bool always);
     bool IsRepaintAlways() const { return mRepaintAlways; }
     // The splash image of an instrument ("CurrentGuiVariation"); an empty
     // name sends the empty text.
@@ -158,8 +197,11 @@ private:
     JuceBrenvikLib::DeclarativeUI::UIBuilder* GetBaseViewBuilder() const;
     // The editor view's builder asks for the NKS host's size policy.
     bool IsNksHostMode() const;
+    // The timer where the checks need one, else the checks on events.
+    void StartSizeChecks();
 
     std::unique_ptr<SizeUpdaterTimer> mSizeUpdater;
+    std::unique_ptr<SizeCheckTrigger> mSizeCheck;
     int32_t mLastMaxHeight = INT_MAX;
     float mDisplayScale = 0.0f;
     bool mOptimizeRequested = false;

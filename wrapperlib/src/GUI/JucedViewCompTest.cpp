@@ -1,3 +1,5 @@
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -170,27 +172,94 @@ TEST_F(JucedViewCompTest, ArrowKeysEmitTheirSignalAndAreConsumed)
         });
 }
 
-TEST_F(JucedViewCompTest, SizeUpdaterFollowsTheView)
+// Outside an NKS host no timer checks the size: each change that can move
+// the check's result runs it once, on a later message (a check that resizes
+// the root asks for one more).
+TEST_F(JucedViewCompTest, TheSizeCheckRunsOnEachChangeAndRestsBetween)
 {
+    struct Rig
+    {
+        FakeView view;
+        RootWithRoom root;
+        std::vector<int> can;
+        int loaded = 0;
+    };
+    std::unique_ptr<Rig> rig;
     MessageThread::CallSync(
-        []
+        [&]
         {
-            FakeView view;
-            JucedViewComp root;
-            root.RegisterSignalsAndSlots();
-            int loaded = 0;
-            root.mBaseViewLoaded.connect([&] { ++loaded; });
-
-            root.CreateSizeUpdaterTimer(&view);
-            ASSERT_NE(root.GetSizeUpdater(), nullptr);
-            EXPECT_TRUE(root.GetSizeUpdater()->isTimerRunning(SizeUpdaterTimer::kCheckTimer));
-            EXPECT_EQ(root.GetJucedBaseView(), &view);
-            EXPECT_EQ(loaded, 1);
-
-            root.CreateSizeUpdaterTimer(nullptr);
-            EXPECT_EQ(root.GetSizeUpdater(), nullptr);
-            EXPECT_EQ(root.GetJucedBaseView(), nullptr);
-            EXPECT_EQ(loaded, 1);
+            rig = std::make_unique<Rig>();
+            rig->root.RegisterSignalsAndSlots();
+            rig->root.mBaseViewLoaded.connect([&] { ++rig->loaded; });
+            rig->root.mCanOptimizeSize.connect([&](int v) { rig->can.push_back(v); });
+            rig->view.setBounds(0, 0, 1000, 600);
+            rig->view.addAndMakeVisible(rig->root);
+            rig->root.setBounds(0, 0, 1000, 600);
+            rig->root.SetRequestedHeight(1300);
+            rig->root.CreateSizeUpdaterTimer(&rig->view);
+            EXPECT_EQ(rig->root.GetSizeUpdater(), nullptr);
+            EXPECT_EQ(rig->root.GetJucedBaseView(), &rig->view);
+            EXPECT_EQ(rig->loaded, 1);
+        });
+    struct Step
+    {
+        const char* what;
+        std::function<void(Rig&)> change;
+        std::vector<int> can;
+        int height;
+    };
+    const Step steps[] = {
+        {"attached: the first check", [](Rig&) {}, {1}, 600},
+        {"nothing changed: no check", [](Rig& r) { r.root.room = 600; }, {1}, 600},
+        {"the parent moved", [](Rig& r) { r.view.setTopLeftPosition(10, 20); }, {1, 0}, 600},
+        {"the room grew; a display change asks",
+         [](Rig& r)
+         {
+             r.root.room = 900;
+             r.root.RequestSizeCheck();
+         },
+         {1, 0, 1},
+         600},
+        {"an optimise request", [](Rig& r) { r.root.SetOptimizeRequested(true); }, {1, 0, 1, 0}, 900},
+        {"the root resized", [](Rig& r) { r.root.setSize(1000, 500); }, {1, 0, 1, 0, 1}, 500},
+        {"a layout",
+         [](Rig& r)
+         {
+             r.root.room = 400;
+             r.root.UpdateChildrenBounds();
+         },
+         {1, 0, 1, 0, 1, 0},
+         500},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        MessageThread::CallSync([&] { step.change(*rig); });
+        bool pending = true;
+        for (int message = 0; message < 10 && pending; ++message)
+            MessageThread::CallSync(
+                [&]
+                {
+                    ASSERT_NE(rig->root.GetSizeCheckTrigger(), nullptr);
+                    pending = rig->root.GetSizeCheckTrigger()->IsPending();
+                });
+        EXPECT_FALSE(pending);
+        MessageThread::CallSync(
+            [&]
+            {
+                EXPECT_EQ(rig->can, step.can);
+                EXPECT_EQ(rig->root.getHeight(), step.height);
+            });
+    }
+    MessageThread::CallSync(
+        [&]
+        {
+            rig->root.CreateSizeUpdaterTimer(nullptr);
+            EXPECT_EQ(rig->root.GetSizeUpdater(), nullptr);
+            EXPECT_EQ(rig->root.GetSizeCheckTrigger(), nullptr);
+            EXPECT_EQ(rig->root.GetJucedBaseView(), nullptr);
+            EXPECT_EQ(rig->loaded, 1);
+            rig.reset();
         });
 }
 

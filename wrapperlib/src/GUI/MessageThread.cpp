@@ -19,6 +19,13 @@
 #include "basictools/CSingleton.h"
 #include "basictools/log/CLog.h"
 
+namespace juce
+{
+// The toolkit's own step of its loop: waits for the next event and
+// dispatches it.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace Brenvik::WrapperLib
 {
 namespace
@@ -116,6 +123,28 @@ void OnProcessExit()
     }
 }
 
+std::atomic<void (*)()> gAfterEachWake{nullptr};
+
+// JUCE's loop, with a look after each wake at what work on this thread may
+// have left behind (a window put up, events read during a round trip), so
+// that no timer has to look for them. Once the stop was posted, JUCE's own
+// loop runs up to its quit, as it always did.
+void RunDispatchLoop()
+{
+    juce::MessageManager* manager = juce::MessageManager::getInstance();
+    while (!manager->hasStopMessageBeenSent())
+    {
+        JUCE_TRY
+        {
+            juce::dispatchNextMessageOnSystemQueue(false);
+            if (void (*look)() = gAfterEachWake.load(std::memory_order_acquire))
+                look();
+        }
+        JUCE_CATCH_EXCEPTION
+    }
+    manager->runDispatchLoop();
+}
+
 void Loop(State& state, std::promise<void>& started, std::promise<void> done)
 {
     state.messageThreadId.store(std::this_thread::get_id());
@@ -126,7 +155,7 @@ void Loop(State& state, std::promise<void>& started, std::promise<void> done)
         state.accepting = true;
     }
     started.set_value();
-    juce::MessageManager::getInstance()->runDispatchLoop();
+    RunDispatchLoop();
     {
         // The stop's post wakes this loop before it returns: JUCE still
         // takes its queue's lock after the write, so the queue is deleted
@@ -262,6 +291,11 @@ bool MessageThread::IsRunning()
 bool MessageThread::IsMessageThread()
 {
     return TheState().messageThreadId.load() == std::this_thread::get_id();
+}
+
+void MessageThread::SetAfterEachWake(void (*look)())
+{
+    gAfterEachWake.store(look, std::memory_order_release);
 }
 
 bool MessageThread::Post(std::function<void()> work)

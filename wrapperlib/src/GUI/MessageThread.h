@@ -83,6 +83,11 @@ public:
     // to the toolkit.
     static bool Post(std::function<void()> work);
 
+    // Runs after each wake of the loop, on the message thread, to look at
+    // what the work may have left behind (the editor's X event pump sets
+    // it); null for none.
+    static void SetAfterEachWake(void (*look)());
+
 private:
     MessageThread() = delete;
 

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/graphics/WindowRepaintRest.h"
 #include "jucebrenviklib/src/graphics/X11MessageLoopWake.h"
 #include "wrapperlib/src/BrenvikProcessor/QuietBackoff.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
@@ -36,14 +37,24 @@ public:
 
     void timerCallback() override
     {
+        if (mOneLook)
+        {
+            // The look after a frame: at the quick pace again when events
+            // waited.
+            mOneLook = false;
+            sFrameLookAsked.store(false);
+            stopTimer();
+            X11EventPump::LookWhileResting();
+            return;
+        }
         if (juce::ComponentPeer::getNumPeers() == 0)
         {
             stopTimer();
             return;
         }
         // While events wait now and then the pump looks often; once the
-        // editor is quiet it rests, and the editor's own window tick looks
-        // instead (LookWhileResting).
+        // editor is quiet it rests, and looks only after the message loop's
+        // wakes and after frames (LookWhileResting).
         if (mBackoff.AfterTick(X11EventPump::LookOnce()) != X11EventPump::kLookMs)
             stopTimer();
     }
@@ -51,11 +62,29 @@ public:
     // Starts at its quick pace: a window was just put up.
     void Restart()
     {
+        mOneLook = false;
+        sFrameLookAsked.store(false);
         mBackoff = QuietBackoff(X11EventPump::kLookMs, 0, X11EventPump::kQuietLooks);
         startTimer(X11EventPump::kLookMs);
     }
 
+    // One look after kAfterFrameMs, unless the pump looks anyway.
+    void LookAfterFrame()
+    {
+        if (isTimerRunning())
+        {
+            if (!mOneLook)
+                sFrameLookAsked.store(false);
+            return;
+        }
+        mOneLook = true;
+        startTimer(X11EventPump::kAfterFrameMs);
+    }
+
+    static inline std::atomic<bool> sFrameLookAsked{false};
+
 private:
+    bool mOneLook = false;
     QuietBackoff mBackoff{X11EventPump::kLookMs, 0, X11EventPump::kQuietLooks};
 
 public:
@@ -107,6 +136,7 @@ void X11EventPump::Start()
 
 void X11EventPump::WatchDisplay()
 {
+    MessageThread::SetAfterEachWake(&X11EventPump::AfterDispatch);
     if (::Display* display = CurrentDisplay(); display != nullptr && display != sLostDisplay.load())
         WatchForDisplayLoss(display, &OnDisplayLost);
 }
@@ -116,6 +146,35 @@ void X11EventPump::LookWhileResting()
     Pump* pump = Pump::getInstanceWithoutCreating();
     if (pump != nullptr && !pump->isTimerRunning() && juce::ComponentPeer::getNumPeers() > 0 && LookOnce())
         pump->Restart();
+}
+
+void X11EventPump::AfterDispatch()
+{
+    if (CurrentDisplay() == nullptr)
+        return;
+    JuceBrenvikLib::WindowRepaintRest::Update();
+    LookWhileResting();
+}
+
+void X11EventPump::LookAfterFrame()
+{
+    if (Pump::sFrameLookAsked.exchange(true))
+        return;
+    const bool posted = MessageThread::Post(
+        []
+        {
+            if (Pump* pump = Pump::getInstanceWithoutCreating())
+                pump->LookAfterFrame();
+            else
+                Pump::sFrameLookAsked.store(false);
+        });
+    if (!posted)
+        Pump::sFrameLookAsked.store(false);
+}
+
+bool X11EventPump::IsFrameLookPending()
+{
+    return Pump::sFrameLookAsked.load();
 }
 
 bool X11EventPump::IsDisplayLost()

@@ -14,26 +14,40 @@ namespace Brenvik::WrapperLib
 // and, when events wait, sends the loop's own hidden window an event, whose
 // arrival makes JUCE read the whole queue.
 //
-// Message thread only. Started when a window is put into the host's; after
-// a second in which nothing waited it rests (its timer stops), and the
-// editor view's own 100 ms window tick looks instead, so that a quiet editor
-// has no timer of the pump's; it stops by itself once the plug-in has no
-// window left. Nothing happens without an X display.
+// Message thread unless said otherwise. Started when a window is put into
+// the host's; after a second in which nothing waited it rests (its timer
+// stops). Resting, it looks only where events can have been left behind:
+// after each wake of the message loop (the work it ran may have made round
+// trips) and once a little after each OpenGL frame (the swap is a round trip
+// on the render thread), so that a quiet editor wakes for none of it. It
+// stops by itself once the plug-in has no window left. Nothing happens
+// without an X display.
 class X11EventPump
 {
 public:
     static constexpr int kLookMs = 10;
     // Looks in a row that found nothing before the pump rests.
     static constexpr int kQuietLooks = 100;
+    // The look after a frame, by when its swap is done.
+    static constexpr int kAfterFrameMs = 100;
 
     static void Start();
     // From when the toolkit holds a connection to the display, a window in
     // the host's or not (a view built and never shown): its loss takes the
     // plug-in's windows down instead of ending the host. Start does it too.
     static void WatchDisplay();
-    // The look of a resting pump (the editor view's tick): when events wait,
+    // The look of a resting pump: when events wait,
     // the pump wakes the loop and runs at its quick pace again.
     static void LookWhileResting();
+    // After each wake of the plug-in's message loop: the repaint timers in
+    // line with the windows up now (one of the toolkit's own may have gone
+    // up or down, or an OpenGL context attached), then the resting look.
+    static void AfterDispatch();
+    // Any thread, after an OpenGL frame was rendered: one resting look
+    // kAfterFrameMs later (a burst of frames asks for one).
+    static void LookAfterFrame();
+    // Whether a look after a frame is asked for and not done yet (for tests).
+    static bool IsFrameLookPending();
 
     // Whether the pump looks at the queue now (for tests).
     static bool IsRunning();

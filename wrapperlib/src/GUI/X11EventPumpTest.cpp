@@ -161,6 +161,39 @@ TEST_F(X11EventPumpTest, ThePumpDeliversByItselfAndStopsWithTheLastWindow)
     EXPECT_TRUE(Eventually([] { return !X11EventPump::IsRunning(); }));
 }
 
+// Resting, the pump has no timer and no view ticks: the message loop looks
+// after the work that read an event into Xlib's queue (a round trip's), and
+// an OpenGL frame's round trip on its own thread asks for a look later.
+TEST_F(X11EventPumpTest, ARestingPumpLooksAfterTheWorkThatLeftAnEventBehind)
+{
+    MessageThread::CallSync([] { X11EventPump::Start(); });
+    EXPECT_TRUE(Eventually([] { return !X11EventPump::IsRunning(); }));
+    int before = mWindow->paints;
+    ExposeThroughARoundTrip();
+    EXPECT_TRUE(Eventually([&] { return mWindow->paints > before; })) << "stuck after the loop's work";
+    EXPECT_TRUE(Eventually([&] { return PaintsPending() == 0 && !X11EventPump::IsRunning(); }));
+
+    before = mWindow->paints;
+    {
+        // The render thread's swap: a round trip under the display's lock.
+        ::Display* display = juce::XWindowSystem::getInstance()->getDisplay();
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        XEvent expose{};
+        expose.xexpose.type = Expose;
+        expose.xexpose.window = reinterpret_cast<::Window>(mWindow->getPeer()->getNativeHandle());
+        expose.xexpose.width = mWindow->getWidth();
+        expose.xexpose.height = mWindow->getHeight();
+        juce::X11Symbols::getInstance()->xSendEvent(display, expose.xexpose.window, False, NoEventMask,
+                                                    &expose);
+        juce::X11Symbols::getInstance()->xSync(display, False);
+    }
+    // A burst of frames asks for one look.
+    X11EventPump::LookAfterFrame();
+    X11EventPump::LookAfterFrame();
+    EXPECT_TRUE(Eventually([&] { return mWindow->paints > before; })) << "stuck after the frame";
+    EXPECT_TRUE(Eventually([] { return !X11EventPump::IsFrameLookPending(); }));
+}
+
 TEST_F(X11EventPumpTest, AQuietPumpRestsAndTheViewsLookWakesIt)
 {
     MessageThread::CallSync([] { X11EventPump::Start(); });
