@@ -83,6 +83,14 @@ JucedBaseView::JucedBaseView(BaseController* controller, Steinberg::ViewRect* re
         builder->SetRebuildRequest([this] { RequestRebuild(); });
     if (root != nullptr)
         OnShownSizeChanged(root->GetShownSize());
+    // A view made and never shown tells the controller so once its maker
+    // is done.
+    juce::MessageManager::callAsync(
+        [self = juce::Component::SafePointer<JucedBaseView>(this)]
+        {
+            if (self != nullptr)
+                self->WatchWindow();
+        });
     // Building it may have opened the display: the host may lose that with
     // the view never shown.
     X11EventPump::WatchDisplay();

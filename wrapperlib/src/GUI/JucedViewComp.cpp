@@ -197,8 +197,10 @@ void JucedViewComp::SetRepaintAlways(bool always)
 
 void JucedViewComp::InitOpenGL()
 {
+    // The next check tells the base view the display's scale again.
     mDisplayScale = 0.0f;
     ViewComp::InitOpenGL();
+    RequestSizeCheck();
 }
 
 void JucedViewComp::renderOpenGL()
