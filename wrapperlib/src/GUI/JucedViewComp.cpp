@@ -85,6 +85,8 @@ JucedViewComp::~JucedViewComp()
     // calls this object too, so it stops before this part goes.
     mSizeUpdater.reset();
     mSizeCheck.reset();
+    if (mJucedViewComponent != nullptr)
+        mJucedViewComponent->removeComponentListener(this);
     ReleaseOpenGL();
 }
 
@@ -144,12 +146,23 @@ void JucedViewComp::CreateSizeUpdaterTimer(IJucedBaseView* view)
     // The editor view is also the base view that shows the root.
     SetBaseView(dynamic_cast<JuceBrenvikLib::DeclarativeUI::IBaseView*>(view));
     mJucedView = view;
+    if (mJucedViewComponent != nullptr)
+        mJucedViewComponent->removeComponentListener(this);
+    mJucedViewComponent = dynamic_cast<juce::Component*>(view);
+    if (mJucedViewComponent != nullptr)
+        mJucedViewComponent->addComponentListener(this);
     mSizeUpdater.reset();
     mSizeCheck.reset();
     if (view == nullptr)
         return;
     StartSizeChecks();
     mBaseViewLoaded();
+}
+
+void JucedViewComp::componentBeingDeleted(juce::Component& component)
+{
+    if (&component == mJucedViewComponent)
+        CreateSizeUpdaterTimer(nullptr);
 }
 
 void JucedViewComp::StartSizeChecks()

@@ -98,7 +98,7 @@ private:
 // slots by name to the GUI description, turns the arrow keys into signals and
 // keeps the editor's height within the room the screen leaves. Message
 // thread only.
-class JucedViewComp : public JuceBrenvikLib::DeclarativeUI::ViewComp
+class JucedViewComp : public JuceBrenvikLib::DeclarativeUI::ViewComp, private juce::ComponentListener
 {
 public:
     static constexpr const char* kComponentName = "JUCED_VIEW_COMP";
@@ -199,6 +199,9 @@ private:
     bool IsNksHostMode() const;
     // The timer where the checks need one, else the checks on events.
     void StartSizeChecks();
+    // A view that goes while this root lives is forgotten, wherever it was
+    // let go: a check already asked for must not reach it.
+    void componentBeingDeleted(juce::Component& component) override;
 
     std::unique_ptr<SizeUpdaterTimer> mSizeUpdater;
     std::unique_ptr<SizeCheckTrigger> mSizeCheck;
@@ -208,6 +211,7 @@ private:
     bool mCanOptimize = false;
     bool mRepaintAlways = false;
     IJucedBaseView* mJucedView = nullptr;
+    juce::Component* mJucedViewComponent = nullptr;
 };
 
 } // namespace Brenvik::WrapperLib
