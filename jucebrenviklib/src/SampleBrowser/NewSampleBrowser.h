@@ -116,9 +116,6 @@ protected:
     bool RegisterSlotImpl(const std::string& name) override;
 
 private:
-    // The base's, which the toolkit's component also names.
-    using SampleBrowserBase::IntSignal;
-    using SampleBrowserBase::VoidSignal;
     bool AcceptsSample(const std::string& path) const override;
     void LoadSamplePath(const std::string& path, bool clear) override;
     void RebuildLists(ListRebuild lists) override

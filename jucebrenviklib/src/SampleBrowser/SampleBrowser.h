@@ -91,9 +91,6 @@ protected:
     bool RegisterSlotImpl(const std::string& name) override;
 
 private:
-    // The base's, which the toolkit's component also names.
-    using SampleBrowserBase::IntSignal;
-    using SampleBrowserBase::VoidSignal;
     using TextIntSignal = boost::signals2::signal<void(const std::string&, int)>;
 
     bool AcceptsSample(const std::string& path) const override;

@@ -73,8 +73,6 @@ public:
 
 protected:
     using TextSignal = boost::signals2::signal<void(const std::string&)>;
-    using IntSignal = boost::signals2::signal<void(int)>;
-    using VoidSignal = boost::signals2::signal<void()>;
 
     // Which lists a posted rebuild asks for.
     enum class Rebuild
@@ -165,9 +163,11 @@ protected:
     juce::Component::SafePointer<juce::Component> mMessagePopup;
 
     std::unique_ptr<TextSignal> mFileNameChanged;
-    std::unique_ptr<VoidSignal> mOpenFolderNavigator;
-    std::unique_ptr<VoidSignal> mOpenFileNavigator;
-    std::unique_ptr<IntSignal> mSwitchedToFactoryBankList;
+    // Spelled out: the toolkit's component, which each browser also is,
+    // names aliases of its own for these.
+    std::unique_ptr<boost::signals2::signal<void()>> mOpenFolderNavigator;
+    std::unique_ptr<boost::signals2::signal<void()>> mOpenFileNavigator;
+    std::unique_ptr<boost::signals2::signal<void(int)>> mSwitchedToFactoryBankList;
     std::unique_ptr<TextSignal> mRemovedSample;
     std::unique_ptr<TextSignal> mRemovedFolder;
 
