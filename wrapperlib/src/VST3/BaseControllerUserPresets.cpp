@@ -72,16 +72,27 @@ template <typename Work> std::optional<std::string> OnMessageThread(std::string&
     }
 }
 
+// A host call that names a bank and a preset (without both, or without a
+// preset manager, there is nothing to do): work(presets, message) on the
+// message thread, answered into message.
+template <typename Work>
+Steinberg::tresult AnswerNamed(const std::unique_ptr<PresetManager>& owned, const char* bank,
+                               const char* name, char* message, Steinberg::int32 messageSize, Work work)
+{
+    std::string text;
+    const auto named = [&]() -> std::optional<std::string>
+    {
+        PresetManager* presets = bank != nullptr && name != nullptr ? ManagerOf(owned, text) : nullptr;
+        return presets != nullptr ? work(*presets, text) : std::nullopt;
+    };
+    return Answer(OnMessageThread(text, named), text, message, messageSize);
+}
+
 // The current sound saved as the user preset name of bank, through the
 // preset manager; the file written, or none with why in message.
-std::optional<std::string> SaveCurrentSoundAsUserPreset(const std::unique_ptr<PresetManager>& owned,
-                                                        const std::string& bank, const std::string& name,
-                                                        std::string& message)
+std::optional<std::string> SaveCurrentSoundAsUserPreset(PresetManager& presets, const std::string& bank,
+                                                        const std::string& name, std::string& message)
 {
-    PresetManager* manager = ManagerOf(owned, message);
-    if (manager == nullptr)
-        return std::nullopt;
-    PresetManager& presets = *manager;
     JuceBrenvikLib::PresetData preset;
     preset.id = JuceBrenvikLib::MakeUserPresetId(presets.GetCurrentPreset().id, bank, name,
                                                  presets.IsSoundDesignMode());
@@ -110,14 +121,9 @@ std::optional<std::string> SaveCurrentSoundAsUserPreset(const std::unique_ptr<Pr
 
 // The user preset name of bank read and applied as one undoable load; the
 // file read, or none with why in message.
-std::optional<std::string> LoadUserPreset(const std::unique_ptr<PresetManager>& owned,
-                                          const std::string& bank, const std::string& name,
-                                          std::string& message)
+std::optional<std::string> LoadUserPreset(PresetManager& presets, const std::string& bank,
+                                          const std::string& name, std::string& message)
 {
-    PresetManager* manager = ManagerOf(owned, message);
-    if (manager == nullptr)
-        return std::nullopt;
-    PresetManager& presets = *manager;
     JuceBrenvikLib::PresetDataId id;
     id.name = name;
     id.pack = bank;
@@ -159,37 +165,23 @@ std::optional<std::string> LoadUserPreset(const std::unique_ptr<PresetManager>& 
 Steinberg::tresult PLUGIN_API BaseController::saveUserPreset(const char* bank, const char* name,
                                                              char* message, Steinberg::int32 messageSize)
 {
-    std::string text;
     // The work is the message thread's: a value set from the host's thread
     // would only be posted there, and land after the call returned.
     const HostThreadRestartScope restart(*this);
-    const std::optional<std::string> done =
-        OnMessageThread(text,
-                        [&]
-                        {
-                            return bank != nullptr && name != nullptr
-                                       ? SaveCurrentSoundAsUserPreset(mPresetManager, bank, name, text)
-                                       : std::nullopt;
-                        });
-    return Answer(done, text, message, messageSize);
+    return AnswerNamed(mPresetManager, bank, name, message, messageSize,
+                       [&](PresetManager& presets, std::string& text)
+                       { return SaveCurrentSoundAsUserPreset(presets, bank, name, text); });
 }
 
 Steinberg::tresult PLUGIN_API BaseController::loadUserPreset(const char* bank, const char* name,
                                                              char* message, Steinberg::int32 messageSize)
 {
-    std::string text;
     // Applied on the message thread and complete when the host's call
     // returns: the next block plays the preset from its first sample.
     const HostThreadRestartScope restart(*this);
-    const std::optional<std::string> done =
-        OnMessageThread(text,
-                        [&]
-                        {
-                            return bank != nullptr && name != nullptr
-                                       ? LoadUserPreset(mPresetManager, bank, name, text)
-                                       : std::nullopt;
-                        });
-    return Answer(done, text, message, messageSize);
+    return AnswerNamed(mPresetManager, bank, name, message, messageSize,
+                       [&](PresetManager& presets, std::string& text)
+                       { return LoadUserPreset(presets, bank, name, text); });
 }
 
 } // namespace Brenvik::WrapperLib

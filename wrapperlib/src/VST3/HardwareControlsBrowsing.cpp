@@ -55,6 +55,16 @@ PresetBrowserController& RequireBrowser(PresetManager& presets)
     return *presets.GetBrowserController();
 }
 
+// The browser, its first load done; nullptr without a preset manager.
+PresetBrowserController* ReadyBrowser(PresetManager* presets)
+{
+    if (presets == nullptr)
+        return nullptr;
+    PresetBrowserController& browser = RequireBrowser(*presets);
+    browser.CompleteInitialization();
+    return &browser;
+}
+
 bool IsMovement(HardwareEncoderStep amount)
 {
     // -0.0 compares equal to 0.0.
@@ -69,6 +79,26 @@ JuceBrenvikLib::BrowseDelta ToDelta(HardwareEncoderStep amount)
 BrowserItemText ToItemText(const PresetBrowserController::BrowsingInfo& info)
 {
     return {info.firstText, info.secondText, info.thirdText, info.current};
+}
+
+// A press starts the long-press timer and a release stops it; true for a
+// press, whose work waits for the timer or the release.
+bool TimeLongPress(ControllerMessages& messages, bool pressed)
+{
+    if (messages.GetListener() != nullptr)
+    {
+        if (pressed)
+            messages.GetListener()->startTimer(ControllerMessages::kHardwarePresetTimer, kLongPressMs);
+        else
+            messages.GetListener()->stopTimer(ControllerMessages::kHardwarePresetTimer);
+    }
+    return pressed;
+}
+
+void ShowFilterInfo(OutputHWManager* output, const PresetBrowserController::BrowsingInfo& info)
+{
+    if (output != nullptr)
+        output->ShowFilterInfo(ToItemText(info));
 }
 
 const std::vector<std::string>& ValueTexts(const ParamDescriptor& descriptor)
@@ -220,37 +250,27 @@ void HardwareControls::OpenLibraryPageIfHidden()
 
 void HardwareControls::BrowseHardwareFilter(EncoderStep amount, bool clamp)
 {
-    if (mController.GetPresetManager() == nullptr || !IsMovement(amount))
+    PresetBrowserController* browser =
+        IsMovement(amount) ? ReadyBrowser(mController.GetPresetManager()) : nullptr;
+    if (browser == nullptr)
         return;
-    PresetBrowserController& browser = RequireBrowser(*mController.GetPresetManager());
-    browser.CompleteInitialization();
     mController.GetPresetManager()->AddUsageEvent("HW", "Browse Filter", 1);
-    const PresetBrowserController::BrowsingInfo info = browser.BrowseStep(ToDelta(amount), clamp);
+    const PresetBrowserController::BrowsingInfo info = browser->BrowseStep(ToDelta(amount), clamp);
     OpenLibraryPageIfHidden();
-    if (mOutputHWManager != nullptr)
-        mOutputHWManager->ShowFilterInfo(ToItemText(info));
+    ShowFilterInfo(mOutputHWManager.get(), info);
 }
 
 void HardwareControls::ValidateHardwareFilter(bool pressed)
 {
-    if (mController.GetPresetManager() == nullptr)
+    PresetBrowserController* browser = ReadyBrowser(mController.GetPresetManager());
+    if (browser == nullptr)
         return;
-    PresetBrowserController& browser = RequireBrowser(*mController.GetPresetManager());
-    browser.CompleteInitialization();
-    if (pressed)
-    {
-        if (mController.GetMessages().GetListener() != nullptr)
-            mController.GetMessages().GetListener()->startTimer(ControllerMessages::kHardwarePresetTimer,
-                                                                kLongPressMs);
+    if (TimeLongPress(mController.GetMessages(), pressed))
         return;
-    }
-    if (mController.GetMessages().GetListener() != nullptr)
-        mController.GetMessages().GetListener()->stopTimer(ControllerMessages::kHardwarePresetTimer);
     mController.GetPresetManager()->AddUsageEvent("HW", "Validate Filter", 1);
-    const PresetBrowserController::BrowsingInfo info = browser.BrowseEnter(true);
-    AnnounceHardwareBrowsing(browser.GetBrowsingDescription(info.firstText, info.secondText));
-    if (mOutputHWManager != nullptr)
-        mOutputHWManager->ShowFilterInfo(ToItemText(info));
+    const PresetBrowserController::BrowsingInfo info = browser->BrowseEnter(true);
+    AnnounceHardwareBrowsing(browser->GetBrowsingDescription(info.firstText, info.secondText));
+    ShowFilterInfo(mOutputHWManager.get(), info);
 }
 
 void HardwareControls::BrowseHardwarePresets(EncoderStep amount)
@@ -313,15 +333,8 @@ void HardwareControls::LoadHardwareBrowsedPreset(bool pressed)
     PresetBrowserController& browser = RequireBrowser(*mController.GetPresetManager());
     browser.CompleteInitialization();
     browser.validateHeld = pressed;
-    if (pressed)
-    {
-        if (mController.GetMessages().GetListener() != nullptr)
-            mController.GetMessages().GetListener()->startTimer(ControllerMessages::kHardwarePresetTimer,
-                                                                kLongPressMs);
+    if (TimeLongPress(mController.GetMessages(), pressed))
         return;
-    }
-    if (mController.GetMessages().GetListener() != nullptr)
-        mController.GetMessages().GetListener()->stopTimer(ControllerMessages::kHardwarePresetTimer);
     if (mHardwarePresetLoaded)
     {
         // The long press liked the preset: the release loads nothing.
