@@ -399,9 +399,8 @@ template <typename Vec> struct FilterLanes
     template <int Level, bool FourPole, typename Controls>
     [[gnu::always_inline]] inline void RunLone(Circuit& circuit, Controls& control, ControlInputs& last,
                                                StretchRows& rows, uint32_t n, const RenderSettings& s);
-    template <bool FourPole, typename Controls>
-    [[gnu::always_inline]] inline void FrameControls(Controls& control, ControlInputs& last, Vec env,
-                                                     const RenderSettings& s);
+    template <bool FourPole>
+    [[gnu::always_inline]] inline void FrameControls(ControlInputs& last, Vec env, const RenderSettings& s);
     template <int Level, bool FourPole, bool Lone, typename Controls>
     [[gnu::always_inline]] Vec CircuitStep(Circuit& c, Vec input, const Controls& control) const
     {
@@ -772,9 +771,8 @@ void FilterLanes<Vec>::RunCircuit(Circuit& circuit, Controls& control, ControlIn
 // the lone loop. The groups' loop keeps these lines inline: through this
 // call GCC allocated its registers worse (2 % slower at 16 notes).
 template <typename Vec>
-template <bool FourPole, typename Controls>
-void FilterLanes<Vec>::FrameControls(Controls& /*control*/, ControlInputs& last, Vec env,
-                                     const RenderSettings& s)
+template <bool FourPole>
+void FilterLanes<Vec>::FrameControls(ControlInputs& last, Vec env, const RenderSettings& s)
 {
     cutoff = s.cutoffTarget + pc * (cutoff - s.cutoffTarget);
     resonance = s.resonanceTarget + pr * (resonance - s.resonanceTarget);
@@ -829,7 +827,7 @@ void FilterLanes<Vec>::RunLone(Circuit& circuit, Controls& control, ControlInput
     auto frame = [&](uint32_t f, auto edge)
     {
         constexpr bool kEdge = decltype(edge)::value;
-        FrameControls<FourPole>(control, last, Lanes::LoadArray<Vec>(rows.rowsEnv[f]), s);
+        FrameControls<FourPole>(last, Lanes::LoadArray<Vec>(rows.rowsEnv[f]), s);
         for (uint32_t r = 0; r < every; ++r)
         {
             const uint32_t u = f * every + r;

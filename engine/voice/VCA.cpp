@@ -123,7 +123,9 @@ void VCA::ShapeBlock(const float* input, float* output, uint32_t frames)
         output[i] = RationalTanh(scaled[i]);
     const float low = std::max(joinHigh, -kRationalTanhReach);
     const float high = std::min(settings.threshold, kRationalTanhReach);
-    // Four samples a test (frames is a multiple of four); NaN fails it.
+    // Four samples a test, NaN failing it. The last test may read past frames,
+    // within the buffer (its length is a multiple of four): a stale value
+    // there only sends the block the slow way.
     const __m128 lows = _mm_set1_ps(low);
     const __m128 highs = _mm_set1_ps(high);
     __m128 on = _mm_castsi128_ps(_mm_set1_epi32(-1));

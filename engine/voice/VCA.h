@@ -59,7 +59,7 @@ private:
     void UpdateShaper();
     void FillGainRamp(float* ramp, uint32_t count);
     // Shape of input times 0.05 and the gain ramp, into output, which may be
-    // input itself; frames is a multiple of 4.
+    // input itself.
     void ShapeBlock(const float* input, float* output, uint32_t frames);
 
     float sampleRate = 0.0f;

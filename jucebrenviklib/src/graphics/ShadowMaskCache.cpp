@@ -115,8 +115,6 @@ std::shared_ptr<const ShadowMaskCache::Mask> ShadowMaskCache::Make(const juce::P
     auto mask = std::make_shared<Mask>();
     mask->width = area.getWidth();
     mask->height = area.getHeight();
-    mask->originX = -(radius + 1);
-    mask->originY = -(radius + 1);
     mask->pixels.resize(static_cast<size_t>(mask->width) * static_cast<size_t>(mask->height));
     const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::readOnly);
     for (int y = 0; y < mask->height; ++y)
@@ -219,9 +217,10 @@ void ShadowMaskCache::Draw(juce::Graphics& g, juce::Colour colour, int radius, j
                         &mask->pixels[static_cast<size_t>(y) * static_cast<size_t>(mask->width)],
                         static_cast<size_t>(mask->width));
     }
-    const juce::Point<int> corner = path.getBounds().getSmallestIntegerContainer().getPosition();
+    const juce::Point<int> corner = path.getBounds().getSmallestIntegerContainer().getPosition() + offset -
+                                    juce::Point<int>(radius + 1, radius + 1);
     g.setColour(colour);
-    g.drawImageAt(image, corner.x + mask->originX + offset.x, corner.y + mask->originY + offset.y, true);
+    g.drawImageAt(image, corner.x, corner.y, true);
 }
 
 } // namespace Brenvik::JuceBrenvikLib

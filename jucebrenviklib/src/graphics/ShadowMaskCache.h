@@ -20,15 +20,12 @@ namespace Brenvik::JuceBrenvikLib
 class ShadowMaskCache
 {
 public:
-    // One shape's blurred coverage, 0 to 255 a pixel, row by row.
+    // One shape's blurred coverage, 0 to 255 a pixel, row by row: the
+    // shape's smallest integer bounds and radius + 1 pixels around them.
     struct Mask
     {
         int width = 0;
         int height = 0;
-        // Where the mask's top left lies from the top left of the shape's
-        // smallest integer bounds.
-        int originX = 0;
-        int originY = 0;
         std::vector<uint8_t> pixels;
     };
 
