@@ -832,6 +832,154 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
     }
 }
 
+bool MorvOsc::RenderTwoPairs(const OscBatch::Block& a, const OscBatch::Block& b)
+{
+    MorvOsc& first = *a.osc;
+    MorvOsc& second = *b.osc;
+    auto free = [](const MorvOsc& osc, const OscBatch::Block& block)
+    {
+        return !osc.syncOn && osc.xmodDepth == 0.0f && (block.envelope == nullptr || osc.pitchEnvAmount == 0.0f);
+    };
+    if (!free(first, a) || !free(second, b) || a.frames != b.frames || first.decimation != second.decimation ||
+        first.oversampling != second.oversampling)
+        return false;
+
+    // As RenderOscillators, with the second pair in the lanes the first's
+    // leaves standing still.
+    constexpr uint32_t kStretch = 64;
+    constexpr uint32_t kSteps = 128;
+    const uint32_t frames = a.frames;
+    const DecimationRow* decimation = first.decimation;
+    const uint32_t steps =
+        decimation != nullptr ? static_cast<uint32_t>(std::clamp(first.oversampling, 1, 8)) : 1u;
+    const uint32_t stretch = std::min(kStretch, kSteps / steps);
+    const float gain = decimation != nullptr ? decimation->gain : 1.0f;
+    alignas(16) float values[kSteps][4];
+    float levels[4][kStretch];
+    float decimated[4][kStretch];
+    DecimatorWaves waves;
+    waves.row = decimation;
+    waves.count = 4;
+    waves.inputStride = 4;
+    waves.outputEvery = steps;
+    for (uint32_t k = 0; k < 4; ++k)
+    {
+        MorvOsc& osc = k < 2 ? first : second;
+        waves.jobs[k] = {&osc.chains[k % 2], &values[0][k], decimated[k]};
+    }
+
+    struct Smoothing
+    {
+        __m128 smoothed, targets, poles, mods;
+    };
+    auto smoothing = [](const MorvOsc& osc, const OscBatch::Block& block)
+    {
+        return Smoothing{
+            _mm_setr_ps(osc.pulseWidth1, osc.pulseWidth2, osc.level1, osc.level2),
+            _mm_setr_ps(osc.pulseWidthTarget1, osc.pulseWidthTarget2, osc.levelTarget1, osc.levelTarget2),
+            _mm_setr_ps(osc.pwPole, osc.pwPole, osc.levelPole, osc.levelPole),
+            _mm_setr_ps(block.widthMod1, block.widthMod2, block.levelMod1, block.levelMod2)};
+    };
+    Smoothing smoothings[2] = {smoothing(first, a), smoothing(second, b)};
+    const __m128 lows = _mm_setr_ps(0.45f, 0.45f, 0.0f, 0.0f);
+    const __m128 highs = _mm_setr_ps(0.99f, 0.99f, 1.0f, 1.0f);
+    // A pair's clamped widths and levels; the levels go to levels[][i].
+    auto smooth = [&](uint32_t pair, uint32_t i) __attribute__((always_inline))
+    {
+        Smoothing& s = smoothings[pair];
+        s.smoothed = _mm_add_ps(s.targets, _mm_mul_ps(s.poles, _mm_sub_ps(s.smoothed, s.targets)));
+        const __m128 clamped = _mm_min_ps(highs, _mm_max_ps(lows, _mm_add_ps(s.smoothed, s.mods)));
+        _mm_store_ss(&levels[2 * pair][i], _mm_movehl_ps(clamped, clamped));
+        _mm_store_ss(&levels[2 * pair + 1][i], _mm_shuffle_ps(clamped, clamped, 3));
+        return clamped;
+    };
+
+    MorvOsc* const oscs[Pair::kLanes] = {&first, &first, &second, &second};
+    const Shape shapes[4] = {first.shape1, first.shape2, second.shape1, second.shape2};
+    auto lanesOf = [&shapes](bool Shape::*flag)
+    {
+        Pair mask;
+        mask.v[0] = _mm_castsi128_ps(_mm_setr_epi32(shapes[0].*flag ? -1 : 0, shapes[1].*flag ? -1 : 0,
+                                                    shapes[2].*flag ? -1 : 0, shapes[3].*flag ? -1 : 0));
+        return mask;
+    };
+    auto any = [&shapes](bool Shape::*flag)
+    { return shapes[0].*flag || shapes[1].*flag || shapes[2].*flag || shapes[3].*flag; };
+    PairLanes::Oscillator pairs{};
+    pairs.saw = lanesOf(&Shape::saw);
+    pairs.pulse = lanesOf(&Shape::pulse);
+    pairs.triangle = lanesOf(&Shape::triangle);
+    pairs.anySaw = any(&Shape::saw);
+    pairs.anyPulse = any(&Shape::pulse);
+    pairs.anyTriangle = any(&Shape::triangle);
+    for (uint32_t l = 0; l < 4; ++l)
+        pairs.shapes[l] = &shapes[l];
+    pairs.phase.v[0] = _mm_setr_ps(first.phase1, first.phase2, second.phase1, second.phase2);
+    Pair maxIncrements;
+    maxIncrements.v[0] = _mm_setr_ps(first.maxIncrement, first.maxIncrement, second.maxIncrement,
+                                     second.maxIncrement);
+    Pair bases;
+    bases.v[0] = _mm_setr_ps(first.increment1, first.increment2, second.increment1, second.increment2);
+    bases = Lanes::Min(bases, maxIncrements);
+
+    for (uint32_t start = 0; start < frames; start += stretch)
+    {
+        const uint32_t n = std::min(stretch, frames - start);
+        auto stepFrames = [&](auto twice)
+        {
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                Pair widths;
+                const __m128 widthsA = smooth(0, i);
+                const __m128 widthsB = smooth(1, i);
+                widths.v[0] = _mm_shuffle_ps(widthsA, widthsB, _MM_SHUFFLE(1, 0, 1, 0));
+                float(*out)[4] = values + i * steps;
+                constexpr uint32_t kFixedSteps = decltype(twice)::value ? 2 : 0;
+                const uint32_t count = kFixedSteps != 0 ? kFixedSteps : steps;
+#pragma GCC unroll 8
+                for (uint32_t k = 0; k < count; ++k)
+                {
+                    Pair phase = pairs.phase + bases;
+                    Pair over = Lanes::GreaterEqual(phase, Lanes::Splat<Pair>(1.0f));
+                    while (Lanes::Any(over))
+                    {
+                        phase = Lanes::Select(over, phase - 1.0f, phase);
+                        over = Lanes::GreaterEqual(phase, Lanes::Splat<Pair>(1.0f));
+                    }
+                    pairs.phase = phase;
+                    const Pair value = gain * PairLanes::Value(oscs, pairs, bases, widths);
+                    _mm_store_ps(out[k], value.v[0]);
+                }
+            }
+        };
+        WithFlag(steps == 2, stepFrames);
+        if (decimation != nullptr)
+        {
+            waves.steps = n * steps;
+            RunDecimatorWavesWidest(waves);
+        }
+        else
+        {
+            for (uint32_t i = 0; i < n; ++i)
+                for (uint32_t k = 0; k < 4; ++k)
+                    decimated[k][i] = values[i][k];
+        }
+        float* outputs[4] = {a.output1, a.output2, b.output1, b.output2};
+        for (uint32_t k = 0; k < 4; ++k)
+            if (outputs[k] != nullptr)
+                ScaleByLevel(outputs[k] + start, decimated[k], levels[k], n);
+    }
+    StoreLanes(smoothings[0].smoothed, first.pulseWidth1, first.pulseWidth2, first.level1, first.level2);
+    StoreLanes(smoothings[1].smoothed, second.pulseWidth1, second.pulseWidth2, second.level1, second.level2);
+    if (frames > 0)
+    {
+        StoreLanes(pairs.phase.v[0], first.phase1, first.phase2, second.phase1, second.phase2);
+        first.lastHalfSaw = (2.0f * first.phase2 - 1.0f) * 0.5f;
+        second.lastHalfSaw = (2.0f * second.phase2 - 1.0f) * 0.5f;
+    }
+    return true;
+}
+
 // Audio thread.
 void MorvOsc::RenderBatchedNoise(float* outNoise, uint32_t frames, float noiseMod)
 {

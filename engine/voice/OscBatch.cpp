@@ -69,6 +69,8 @@ void OscBatch::Render()
         // that, all but one, write nothing.
         if (size == 1)
             group[0]->osc->RenderOscillators(*group[0]);
+        else if (size == 2 && MorvOsc::RenderTwoPairs(*group[0], *group[1]))
+            continue;
         else if (wide)
             Avx2Kernels::RenderOscGroup(group, size, lead.decimation != nullptr);
         else if (size <= Sse2OneRegister::kLanes)
