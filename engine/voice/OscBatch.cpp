@@ -46,7 +46,12 @@ bool OscBatch::Add(const Block& block)
 void OscBatch::Render()
 {
     const bool wide = ActiveLaneSet() == LaneSet::Avx2;
-    const uint32_t lanes = wide ? Avx2Kernels::kOscLanes : Sse2Vec::kLanes;
+    // A register's worth and one or two pairs more: the one or two run in
+    // a lone pair's register, for less than a second register of lanes.
+    constexpr uint32_t kOneRegister = 8;
+    const uint32_t lanes =
+        wide ? (count > kOneRegister && count <= kOneRegister + 2 ? kOneRegister : Avx2Kernels::kOscLanes)
+             : Sse2Vec::kLanes;
     bool done[kCapacity] = {};
     for (uint32_t i = 0; i < count; ++i)
     {
