@@ -12,6 +12,7 @@ namespace Brenvik::Processor
 {
 
 template <typename Vec> struct OscLanes;
+struct PairSmoothing;
 
 // The sound source of one voice: two band-limited oscillators (saw, pulse,
 // triangle) with hard sync either way, exponential cross-modulation of the
@@ -134,6 +135,9 @@ public:
 private:
     friend class OscBatch;
     template <typename Vec> friend struct OscLanes;
+
+    // The pair's widths and levels as they smooth over the block.
+    PairSmoothing SmoothingFor(const OscBatch::Block& block) const;
 
     struct Shape
     {

@@ -159,9 +159,12 @@ TEST_P(OscBatchTest, RendersWhatEachPairRendersAlone)
 // envelope, cross-modulation) sends the two back to the lanes.
 TEST_P(OscBatchTest, PairsBesideEachOtherRenderWhatEachRendersAlone)
 {
-    const std::vector<std::vector<bool>> cases = {
-        {true, true}, {true, false}, {false, true}, std::vector<bool>(9, true), std::vector<bool>(10, true),
-        {true, true, true}};
+    const std::vector<std::vector<bool>> cases = {{true, true},
+                                                  {true, false},
+                                                  {false, true},
+                                                  std::vector<bool>(9, true),
+                                                  std::vector<bool>(10, true),
+                                                  {true, true, true}};
     for (const std::vector<bool>& freeRunning : cases)
     {
         SCOPED_TRACE(::testing::Message() << freeRunning.size() << " pairs, the first free " << freeRunning[0]
