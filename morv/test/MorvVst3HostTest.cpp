@@ -1085,7 +1085,9 @@ TEST(MorvVst3HostTest, ARemoteClientDrivesTheRunningInstance)
     const Brenvik::testing::ScopedEnvironment tmpdir("TMPDIR", home.Path().c_str());
     Brenvik::vst3host::Vst3Host host(kBundle);
     host.AskForRemoteControl();
-    EXPECT_TRUE(std::filesystem::exists(Brenvik::vst3host::Vst3Host::RemoteControlSocketPath()));
+    const Brenvik::vst3host::Vst3Host::RemoteControlEndpoint endpoint = host.RemoteControl();
+    EXPECT_EQ(endpoint.state, Brenvik::vst3host::Vst3Host::RemoteControlEndpoint::State::kServing);
+    EXPECT_TRUE(std::filesystem::exists(endpoint.text));
     Brenvik::IPC::IPCClient client("script", "Morv V.control", Brenvik::IPC::kIPCTypeSocket, nullptr, 20000,
                                    false, true);
 
@@ -1115,6 +1117,48 @@ TEST(MorvVst3HostTest, ARemoteClientDrivesTheRunningInstance)
         << host.GetParameter(TitleOf("Filter_Freq")) << " " << AskPlugin(client, "get Filter_Freq");
     EXPECT_EQ(AskPlugin(client, "get_preset"), "Remote Saw\nMy Sounds");
     EXPECT_EQ(AskPlugin(client, "save"), "");
+}
+
+// Two instances that share a temporary folder: only the one that serves the
+// socket announces it; the other says the socket is taken, and serves it
+// once the first one ends.
+TEST(MorvVst3HostTest, ASecondInstanceSaysTheSocketIsTakenAndServesItOnceFree)
+{
+    using RemoteControlEndpoint = Brenvik::vst3host::Vst3Host::RemoteControlEndpoint;
+    using State = RemoteControlEndpoint::State;
+    Brenvik::Morv::testing::TestHome home;
+    const Brenvik::testing::ScopedEnvironment tmpdir("TMPDIR", home.Path().c_str());
+    auto first = std::make_unique<Brenvik::vst3host::Vst3Host>(kBundle);
+    first->AskForRemoteControl();
+    const RemoteControlEndpoint served = first->RemoteControl();
+    ASSERT_EQ(served.state, State::kServing) << served.text;
+
+    // The command line as a script meets it.
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(
+        Brenvik::vst3host::RunHost({"--plugin", kBundle, "--remote-control", "--seconds", "0"}, out, err), 0)
+        << err.str();
+    EXPECT_EQ(out.str().find("remote-control\t"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("remote-control-taken\t" + served.text + "\t"), std::string::npos) << out.str();
+
+    Brenvik::vst3host::Vst3Host second(kBundle);
+    second.AskForRemoteControl();
+    const RemoteControlEndpoint taken = second.RemoteControl();
+    EXPECT_EQ(taken.state, State::kTaken);
+    EXPECT_EQ(taken.text, served.text);
+    Brenvik::IPC::IPCClient client("script", "Morv V.control", Brenvik::IPC::kIPCTypeSocket, nullptr, 20000,
+                                   false, false);
+    EXPECT_EQ(AskPlugin(client, "set Filter_Freq 0.25n"), "\"Filter_Freq\" -> 0.250000n");
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&] { return std::abs(first->GetParameter(TitleOf("Filter_Freq")) - 0.25f) < 1e-6f; }));
+
+    first.reset();
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return second.RemoteControl().state == State::kServing; }));
+    EXPECT_EQ(second.RemoteControl().text, served.text);
+    EXPECT_EQ(AskPlugin(client, "set Filter_Freq 0.75n"), "\"Filter_Freq\" -> 0.750000n");
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&] { return std::abs(second.GetParameter(TitleOf("Filter_Freq")) - 0.75f) < 1e-6f; }));
 }
 
 // With no editor ever opened, a script loads every preset of the factory
