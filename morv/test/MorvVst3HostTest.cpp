@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -899,20 +900,25 @@ std::string DeeplyNestedXml(int levels)
     return text;
 }
 
-// Files that the plug-in reads when it loads and that do not read, from the
-// user's folders or the bundle, leave it loaded and playing; the user's file
-// is kept whole.
+// Files that the plug-in reads when it loads and that do not read or are
+// missing, from the user's folders or the bundle, leave it loaded and
+// playing; the user's file is kept whole.
 TEST(MorvVst3HostTest, UnreadableFilesLeaveThePluginLoadedAndPlaying)
 {
     const struct
     {
         const char* what;
         std::string preferences;
-        std::string view;
+        std::string resource = {};
+        std::optional<std::string> content = std::nullopt; // none: the resource is removed
     } cases[] = {
-        {"preferences nested past the bound (400 KB)", DeeplyNestedXml(100000), {}},
-        {"a view file that does not parse", {}, "<rootnode><panel"},
-        {"a view file nested past the bound", {}, DeeplyNestedXml(100000)},
+        {"preferences nested past the bound (400 KB)", DeeplyNestedXml(100000)},
+        {"a view file that does not parse", {}, "Morv V_gui.xml", "<rootnode><panel"},
+        {"a view file nested past the bound", {}, "Morv V_gui.xml", DeeplyNestedXml(100000)},
+        {"no view file", {}, "Morv V_gui.xml"},
+        // The macros' mapping families are the product's own parameters.
+        {"no mapping file", {}, "mapping.pref.xml"},
+        {"a mapping file cut short", {}, "mapping.pref.xml", "<rootnode><block name=\"Macro\" nbblock"},
     };
     for (const auto& entry : cases)
     {
@@ -924,8 +930,10 @@ TEST(MorvVst3HostTest, UnreadableFilesLeaveThePluginLoadedAndPlaying)
             std::ofstream(preferences, std::ios::binary) << entry.preferences;
         }
         Brenvik::Morv::testing::BundleCopy bundle(kBundle);
-        if (!entry.view.empty())
-            bundle.WriteResource("Morv V_gui.xml", entry.view);
+        if (!entry.resource.empty() && entry.content)
+            bundle.WriteResource(entry.resource, *entry.content);
+        else if (!entry.resource.empty())
+            bundle.RemoveResource(entry.resource);
 
         Brenvik::vst3host::Vst3Host host(bundle.Path());
         SetPatch(host);
