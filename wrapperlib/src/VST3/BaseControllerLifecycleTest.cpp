@@ -321,14 +321,14 @@ TEST(BaseControllerLifecycleTest, SampleRateNoticeOncePerStretchOfUnsupportedRat
     controller.setComponentHandler(&handler);
 
     Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 512, 22050.0};
-    // The host's loop turns after its call, and again once the notice the
-    // call posted has been handled.
+    // The host's loop turns once the call and the notice it posted have
+    // been handled: a restart both ask for reaches the host once.
     const auto setUp = [&](double rate)
     {
         setup.sampleRate = rate;
         controller.setupProcessing(setup);
-        handler.LatencyRestarts();
         Flush();
+        handler.LatencyRestarts();
     };
     setUp(22050.0);
     setUp(22050.0);
