@@ -1029,6 +1029,19 @@ TEST(MorvPresetRoadsTest, AHeldChordPlaysThroughEveryRoadsChangeWithoutGapOrClic
              RemoteLoad(r, kTo);
          },
          [&](RoadsRig& r) { RestoreState(r, state); }, [&](RoadsRig& r) { return IsCurrent(r, kFrom); }},
+        // As Ardour loads a preset of its own: the component's state, then
+        // the controller's, into the one object.
+        {"host state twice", [&](RoadsRig& r) { RemoteLoad(r, kTo); },
+         [&](RoadsRig& r)
+         {
+             WrapperLib::MessageThread::CallSync(
+                 [&]
+                 {
+                     RestoreState(r, state);
+                     RestoreState(r, state);
+                 });
+         },
+         [&](RoadsRig& r) { return IsCurrent(r, kFrom); }},
         {"undo of a load", [&](RoadsRig& r) { RemoteLoad(r, kOther); },
          [](RoadsRig& r)
          { WrapperLib::MessageThread::CallSync([&] { r.controller->GetUndo().GetUndoSystem().Undo(); }); },
