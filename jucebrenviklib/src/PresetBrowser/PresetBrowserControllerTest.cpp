@@ -44,16 +44,20 @@ struct ControllerRig
     explicit ControllerRig(int files = 3)
     {
         for (int i = 0; i < files; ++i)
-        {
-            const std::string bank = root + "/Morv V/User/Bank " + std::to_string(i / 50);
-            std::filesystem::create_directories(bank);
-            PresetData preset;
-            preset.id.instrumentId = 51;
-            preset.id.soundDesigner = "Ann";
-            preset.id.type = "Keys";
-            preset.id.subtype = "Piano";
-            EXPECT_TRUE(PresetData::WritePresetFile(bank + "/p" + std::to_string(i) + ".preset", preset));
-        }
+            WritePreset(root + "/Morv V/User/Bank " + std::to_string(i / 50) + "/p" + std::to_string(i) +
+                        ".preset");
+    }
+    // A listed preset of the product at path (its folders made).
+    static void WritePreset(const std::string& path, PresetDataId id = {})
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        PresetData preset;
+        preset.id = std::move(id);
+        preset.id.instrumentId = 51;
+        preset.id.soundDesigner = "Ann";
+        preset.id.type = "Keys";
+        preset.id.subtype = "Piano";
+        EXPECT_TRUE(PresetData::WritePresetFile(path, preset));
     }
     std::unique_ptr<CountingController> Make(std::vector<std::string> names = {"Morv V"}) const
     {
@@ -268,19 +272,13 @@ TEST(PresetBrowserControllerTest, ARebuildListsTheFactoryBankThroughout)
 {
     ControllerRig rig(300);
     const std::string installed = rig.folder / "installed";
-    const std::string factory = installed + "/Morv V/Factory/Factory";
-    std::filesystem::create_directories(factory);
     for (int i = 0; i < 32; ++i)
     {
-        PresetData preset;
-        preset.id.instrumentId = 51;
-        preset.id.soundDesigner = "Ann";
-        preset.id.type = "Keys";
-        preset.id.subtype = "Piano";
-        preset.id.pack = "Factory";
-        preset.id.isFactory = true;
-        preset.id.name = "F" + std::to_string(i);
-        ASSERT_TRUE(PresetData::WritePresetFile(factory + "/" + preset.id.name, preset));
+        PresetDataId id;
+        id.pack = "Factory";
+        id.isFactory = true;
+        id.name = "F" + std::to_string(i);
+        ControllerRig::WritePreset(installed + "/Morv V/Factory/Factory/" + id.name, id);
     }
     const auto start = [&]
     {

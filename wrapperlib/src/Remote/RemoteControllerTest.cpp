@@ -504,10 +504,23 @@ TEST_F(RemoteControllerTest, LogsAndToolsAnswerWithoutAnEditor)
     EXPECT_EQ(controller->mPlugInsManager->GetTransitionKind(), EngineCache::kNoTransition);
 }
 
-TEST_F(RemoteControllerTest, PresetCommandsFindListAndRefuseWhatTheyMustNot)
+// A controller with a real preset manager and browser over a presets root
+// of the test's own.
+class RemotePresetTest : public RemoteControllerTest
 {
-    const std::string root = mFolder / "presets";
-    const auto write = [&](const std::string& bank, const std::string& name)
+protected:
+    void SetUp() override
+    {
+        RemoteControllerTest::SetUp();
+        root = (mFolder / "presets").string();
+    }
+    void TearDown() override
+    {
+        MessageThread::CallSync([&] { controller->mPresetManager.reset(); });
+        RemoteControllerTest::TearDown();
+    }
+    // A user preset of the product; its file.
+    std::string Write(const std::string& bank, const std::string& name) const
     {
         const std::string folder = root + "/Morv V/User/" + bank;
         std::filesystem::create_directories(folder);
@@ -517,21 +530,38 @@ TEST_F(RemoteControllerTest, PresetCommandsFindListAndRefuseWhatTheyMustNot)
         preset.id.instrumentId = JuceBrenvikLib::PresetBrowserController::kProductInstrumentKey;
         EXPECT_TRUE(JuceBrenvikLib::PresetData::WritePresetFile(folder + "/" + name, preset));
         return folder + "/" + name;
-    };
-    const std::string sawA = write("A", "Saw");
-    const std::string sawB = write("B", "Saw");
-    write("A", "Pad");
-    MessageThread::CallSync(
-        [&]
-        {
-            controller->mPresetManager = std::make_unique<PresetManager>(controller.get());
-            auto browser = std::make_unique<JuceBrenvikLib::PresetBrowserController>(
-                root + "/db.db3", controller->mPresetManager.get(), std::vector<std::string>{"Morv V"},
-                ::Brenvik::testing::SystemSqliteLibrary());
-            browser->Initialize(true, false, false);
-            browser->FilterPresetList();
-            controller->mPresetManager->SetBrowserController(std::move(browser));
-        });
+    }
+    // The manager and its browser, which lists what Write wrote.
+    void StartBrowser()
+    {
+        MessageThread::CallSync(
+            [&]
+            {
+                controller->mPresetManager = std::make_unique<PresetManager>(controller.get());
+                auto browser = std::make_unique<JuceBrenvikLib::PresetBrowserController>(
+                    root + "/db.db3", controller->mPresetManager.get(), std::vector<std::string>{"Morv V"},
+                    ::Brenvik::testing::SystemSqliteLibrary());
+                browser->Initialize(true, false, false);
+                browser->FilterPresetList();
+                controller->mPresetManager->SetBrowserController(std::move(browser));
+            });
+    }
+    size_t Listed()
+    {
+        const std::string listed = Run("list");
+        return static_cast<size_t>(std::count(listed.begin(), listed.end(), '\n'));
+    }
+    std::string File(const std::string& name) const { return (mFolder / "files" / name).string(); }
+
+    std::string root;
+};
+
+TEST_F(RemotePresetTest, PresetCommandsFindListAndRefuseWhatTheyMustNot)
+{
+    const std::string sawA = Write("A", "Saw");
+    const std::string sawB = Write("B", "Saw");
+    Write("A", "Pad");
+    StartBrowser();
     const std::string listed = Run("list");
     EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << listed;
     EXPECT_NE(listed.find("\"Pad\" \"A\" \""), std::string::npos) << listed;
@@ -574,57 +604,15 @@ TEST_F(RemoteControllerTest, PresetCommandsFindListAndRefuseWhatTheyMustNot)
     EXPECT_FALSE(std::filesystem::exists(sawB));
     EXPECT_TRUE(std::filesystem::exists(sawA));
     EXPECT_EQ(Run("load Saw"), "");
-    MessageThread::CallSync([&] { controller->mPresetManager.reset(); });
 }
-
-// A controller with a real preset manager and browser over a presets root
-// of the test's own, holding the bank "A" with "Pad".
-class RemotePresetTest : public RemoteControllerTest
-{
-protected:
-    void SetUp() override
-    {
-        RemoteControllerTest::SetUp();
-        root = (mFolder / "presets").string();
-        const std::string folder = root + "/Morv V/User/A";
-        std::filesystem::create_directories(folder);
-        JuceBrenvikLib::PresetData preset;
-        preset.id.name = "Pad";
-        preset.id.pack = "A";
-        preset.id.instrumentId = JuceBrenvikLib::PresetBrowserController::kProductInstrumentKey;
-        ASSERT_TRUE(JuceBrenvikLib::PresetData::WritePresetFile(folder + "/Pad", preset));
-        MessageThread::CallSync(
-            [&]
-            {
-                controller->mPresetManager = std::make_unique<PresetManager>(controller.get());
-                auto browser = std::make_unique<JuceBrenvikLib::PresetBrowserController>(
-                    root + "/db.db3", controller->mPresetManager.get(), std::vector<std::string>{"Morv V"},
-                    ::Brenvik::testing::SystemSqliteLibrary());
-                browser->Initialize(true, false, false);
-                browser->FilterPresetList();
-                controller->mPresetManager->SetBrowserController(std::move(browser));
-            });
-    }
-    void TearDown() override
-    {
-        MessageThread::CallSync([&] { controller->mPresetManager.reset(); });
-        RemoteControllerTest::TearDown();
-    }
-    size_t Listed()
-    {
-        const std::string listed = Run("list");
-        return static_cast<size_t>(std::count(listed.begin(), listed.end(), '\n'));
-    }
-    std::string File(const std::string& name) const { return (mFolder / "files" / name).string(); }
-
-    std::string root;
-};
 
 // What saveto and export write, import takes back, with or without an
 // extension; presets whose names would leave their bank's folder are
 // refused and named in the answer.
 TEST_F(RemotePresetTest, ImportTakesWhatSavetoAndExportWrite)
 {
+    Write("A", "Pad");
+    StartBrowser();
     std::filesystem::create_directories(mFolder / "files");
     ASSERT_EQ(Run("load Pad"), "");
     const size_t before = Listed();
@@ -669,6 +657,8 @@ TEST_F(RemotePresetTest, ImportTakesWhatSavetoAndExportWrite)
 // an exception from inside (a conversion's, a container's, a path's).
 TEST_F(RemotePresetTest, BadInputIsAnsweredWithoutAnExceptionsText)
 {
+    Write("A", "Pad");
+    StartBrowser();
     controller->GetShellLink().GetStandaloneHostNotifier().AttachListener(&shell);
     std::filesystem::create_directories(mFolder / "files" / "folder");
     std::ofstream(File("garbage"), std::ios::binary) << std::string("\x01\x02 not a preset", 16);
