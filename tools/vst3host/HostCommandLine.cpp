@@ -69,7 +69,10 @@ constexpr const char* kUsage =
     "  --remote-control    ask the plug-in for remote control as the stand-alone\n"
     "                      shell does, print: remote-control SOCKET, and keep the\n"
     "                      instance running for the session; clients send it text\n"
-    "                      commands\n"
+    "                      commands. While another instance serves the socket it\n"
+    "                      prints remote-control-taken SOCKET (this one serves it\n"
+    "                      once that one ends); when it cannot serve,\n"
+    "                      remote-control-unavailable REASON\n"
     "  A session (--interactive, --remote-control or both) ends at the first of:\n"
     "  --seconds have passed; without --seconds, the standard input ends; the\n"
     "  editor's window is closed; Ctrl+C or kill.\n"
@@ -88,6 +91,26 @@ constexpr const char* kUsage =
     "remote-control, render or interactive (or the remote session), editor-snapshot,\n"
     "save-state, save-user-preset.\n"
     "Exit codes: 0 done, 1 failed, 2 bad options, 3 the plug-in hung.\n";
+
+// Only a socket the instance serves is announced as its own: a script's
+// commands to a socket another instance holds would reach that one.
+void PrintRemoteControl(const Vst3Host::RemoteControlEndpoint& endpoint, std::ostream& out)
+{
+    using State = Vst3Host::RemoteControlEndpoint::State;
+    switch (endpoint.state)
+    {
+    case State::kServing:
+        out << "remote-control\t" << endpoint.text << std::endl;
+        break;
+    case State::kTaken:
+        out << "remote-control-taken\t" << endpoint.text
+            << "\tanother instance serves this socket; this one serves it once that one ends" << std::endl;
+        break;
+    case State::kCannotServe:
+        out << "remote-control-unavailable\t" << endpoint.text << std::endl;
+        break;
+    }
+}
 
 // Generous: a cold first editor loads its fonts and images.
 constexpr std::chrono::milliseconds kEditorPaintLimit{20000};
@@ -442,7 +465,7 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             if (options.remoteControl)
             {
                 host.AskForRemoteControl();
-                out << "remote-control\t" << Vst3Host::RemoteControlSocketPath() << std::endl;
+                PrintRemoteControl(host.RemoteControl(), out);
             }
             if (options.interactive)
                 RunInteractive(host, options, midi, out);
