@@ -501,10 +501,17 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                     names += (names.empty() ? "" : ", ") + call;
                 BRENVIK_THROW("the plug-in called its host's handler off the host's UI thread: " + names);
             }
+            if (!calls.insideHostCalls.empty())
+            {
+                std::string names;
+                for (const std::string& call : calls.insideHostCalls)
+                    names += (names.empty() ? "" : ", ") + call;
+                BRENVIK_THROW("the plug-in called its host's handler inside the host's calls: " + names);
+            }
             if (options.ignoreEdits)
             {
                 out << "host-calls\t" << calls.beginEdits << '\t' << calls.performEdits << '\t'
-                    << calls.endEdits << '\t' << calls.performEditsInSetState << '\t';
+                    << calls.endEdits << '\t' << calls.insideHostCalls.size() << '\t';
                 for (std::size_t index = 0; index < calls.restarts.size(); ++index)
                     out << (index == 0 ? "" : ",") << calls.restarts[index];
                 out << '\n';
