@@ -107,7 +107,6 @@ public:
     virtual bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value);
     // The last step of a value change, on the message thread.
     ParamValueSetter& GetValueSetter() { return mValueSetter; }
-
     // The host's unit tree and program lists.
     ControllerUnits& GetUnits() { return mUnits; }
 
@@ -170,8 +169,9 @@ public:
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
     // Tells a host that attaches its handler late the start-up sound.
     Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
-    // Every call into the host's component handler: on the host's UI thread
-    // (at once there, else queued for it); nothing without a handler.
+    // Every call into the host's component handler: on the host's UI thread,
+    // from its run loop once the host's call into the plug-in has returned;
+    // nothing without a handler.
     void CallComponentHandler(std::function<void(Steinberg::Vst::IComponentHandler&)> call);
     HostThreadCalls& GetHostThreadCalls() { return *mHostThreadCalls; }
     // The state stream's reader and writer, the states held, the apply flags.
@@ -244,6 +244,7 @@ public:
     // IStandaloneHostListener: the shell link's, on the message thread.
     Steinberg::tresult PLUGIN_API notifyFromStandaloneHost(Steinberg::int32 number, const void* data,
                                                            Steinberg::uint64 size) override;
+    Steinberg::tresult PLUGIN_API getRemoteControlEndpoint(RemoteControlEndpoint* endpoint) override;
     // The stand-alone shell and the remote control it asks for.
     StandaloneShellLink& GetShellLink() { return mShellLink; }
     // IUserPresetFiles: the sound saved as user preset name of bank, or that
@@ -358,6 +359,9 @@ protected:
     StateRestore mStateRestore{*this};
     NKSHostNotifier mNKSNotifier;
     const std::shared_ptr<HostThreadCalls> mHostThreadCalls = HostThreadCalls::Create();
+    // The restart waiting for the host's thread, and the flags it carries.
+    static constexpr int32_t kRestartCall = 1;
+    std::atomic<Steinberg::int32> mPendingRestartFlags{0};
     LivePresetExchange mLivePresets;
 
     ControllerUndo mUndo;
