@@ -1286,9 +1286,12 @@ TEST(MorvVst3HostTest, RemoteCommandsTakeMappedValuesAndSayWhatTheyCannotDo)
         {"get _Slot1_Filter_Freq", "Error: invalid parameter name: _Slot1_Filter_Freq"},
         {"save", "Error: \"Init\" is a factory preset and cannot be saved in place; use 'saveas bank name'"},
         {"saveas Factory Mine", "Error: Reserved bank name: Factory is a reserved bank name"},
-        {"import " + text, "Error: no preset to import in " + text + " (not a preset archive)"},
-        {"import " + empty, "Error: no preset to import in " + empty + " (not a preset archive)"},
-        {"import " + single, "Error: no preset to import in " + single + " (not a preset archive)"},
+        {"import " + text,
+         "Error: An error occured while importing " + text + ": neither a preset nor an archive of presets"},
+        {"import " + empty,
+         "Error: An error occured while importing " + empty + ": neither a preset nor an archive of presets"},
+        // What saveto wrote is taken back: a factory sound as the user's.
+        {"import " + single, ""},
     };
     for (const auto& [line, reply] : cases)
         EXPECT_EQ(AskPlugin(client, line), reply) << line;
@@ -1296,7 +1299,8 @@ TEST(MorvVst3HostTest, RemoteCommandsTakeMappedValuesAndSayWhatTheyCannotDo)
 
     // A user's copy of the factory sound is the user's, in the user's bank.
     EXPECT_EQ(AskPlugin(client, "saveas Mine \"My Init\""), "saved");
-    EXPECT_EQ(AskPlugin(client, "list_presets user"), "\"My Init\" \"Mine\" \"Morv V\"");
+    EXPECT_EQ(AskPlugin(client, "list_presets user"),
+              "\"Init\" \"Imported\" \"Morv V\"\n\"My Init\" \"Mine\" \"Morv V\"");
     const std::string saved = home.Path() + "/share/Brenvik/preset/Morv V/User/Mine/My Init";
     std::ifstream file(saved, std::ios::binary);
     const std::string archive((std::istreambuf_iterator<char>(file)), {});
