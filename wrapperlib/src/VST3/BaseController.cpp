@@ -25,6 +25,8 @@ namespace Brenvik::WrapperLib
 namespace
 {
 constexpr const char* kBootFirstMessageMeasure = "Boot first message";
+// "VST_ProgramChange_0" among the reserved VST parameters.
+constexpr int32_t kProgramChangeReservedVst = 3;
 } // namespace
 
 ControllerDescriptors::ControllerDescriptors()
@@ -50,6 +52,19 @@ BaseController::BaseController()
           std::make_unique<JuceBrenvikLib::Performance::PerformanceManagerImpl>("Morv V")),
       mPerformanceSink(std::make_unique<PerformanceStatisticsSink>(mOwnedPerformanceManager.get())),
       mListenerRegistry(std::make_unique<ParamListenerRegistry>()),
+      mUnits(parameters,
+             {[this](uint32_t id) -> const ParamDescriptor& { return mParameters.GetParamDescriptorById(id); },
+              [this] { return mParameters.GetReservedVstParamId(kProgramChangeReservedVst, 0); },
+              [this](Steinberg::Vst::Unit* unit) { addUnit(unit); },
+              [this](Steinberg::Vst::ProgramList* list) { addProgramList(list); },
+              [this]
+              {
+                  while (!units.empty())
+                      units.pop_back();
+                  while (!programLists.empty())
+                      programLists.pop_back();
+                  programIndexMap.clear();
+              }}),
       mLivePresets({mSlots, parameters, mInternalIds}, {mLiveSlots, mLiveParameters, mLiveInternalIds},
                    {[this] { return mHostState.IsPresetLoading(); }, [this] { return mPlugInsManager.get(); },
                     [this] { return mProcessDataManager.get(); },

@@ -319,8 +319,7 @@ protected:
     ControllerEngineHost mEngineHost{*this};
     friend class ParamValueSetter;
     ParamValueSetter mValueSetter{*this};
-    friend class ControllerUnits;
-    ControllerUnits mUnits{*this};
+    ControllerUnits mUnits;
     friend class HostParamEdits;
     HostParamEdits mHostEdits{*this};
     friend class HelperParamReactions;
