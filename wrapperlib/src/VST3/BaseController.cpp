@@ -52,19 +52,27 @@ BaseController::BaseController()
           std::make_unique<JuceBrenvikLib::Performance::PerformanceManagerImpl>("Morv V")),
       mPerformanceSink(std::make_unique<PerformanceStatisticsSink>(mOwnedPerformanceManager.get())),
       mListenerRegistry(std::make_unique<ParamListenerRegistry>()),
-      mUnits(parameters,
-             {[this](uint32_t id) -> const ParamDescriptor& { return mParameters.GetParamDescriptorById(id); },
-              [this] { return mParameters.GetReservedVstParamId(kProgramChangeReservedVst, 0); },
-              [this](Steinberg::Vst::Unit* unit) { addUnit(unit); },
-              [this](Steinberg::Vst::ProgramList* list) { addProgramList(list); },
-              [this]
-              {
-                  while (!units.empty())
-                      units.pop_back();
-                  while (!programLists.empty())
-                      programLists.pop_back();
-                  programIndexMap.clear();
-              }}),
+      mEngineHost(mParameters, {mSlots, mPlugInsManager, mPlugInsMixer, mProcessDataManager,
+                                [this](ParamSource source, uint32_t id, const ParamValue& value)
+                                { return SetParamValueFromSource(source, id, value); },
+                                [this] { return mEngineSwitch.IsProcessingStarted(); },
+                                [this] { return mHostState.IsPresetLoading(); },
+                                [this](uint32_t slot) { return mEditorLink->IsSlotGuiVisible(slot); },
+                                [this](uint32_t id) { return mMidiLearn.GetMidiLearnParamName(id); },
+                                [this] { mMidiLearn.GetMidiConfigManager().ResetTakeoverStates(); }}),
+      mUnits(parameters, {[this](uint32_t id) -> const ParamDescriptor&
+                          { return mParameters.GetParamDescriptorById(id); },
+                          [this] { return mParameters.GetReservedVstParamId(kProgramChangeReservedVst, 0); },
+                          [this](Steinberg::Vst::Unit* unit) { addUnit(unit); },
+                          [this](Steinberg::Vst::ProgramList* list) { addProgramList(list); },
+                          [this]
+                          {
+                              while (!units.empty())
+                                  units.pop_back();
+                              while (!programLists.empty())
+                                  programLists.pop_back();
+                              programIndexMap.clear();
+                          }}),
       mLivePresets({mSlots, parameters, mInternalIds}, {mLiveSlots, mLiveParameters, mLiveInternalIds},
                    {[this] { return mHostState.IsPresetLoading(); }, [this] { return mPlugInsManager.get(); },
                     [this] { return mProcessDataManager.get(); },

@@ -315,8 +315,7 @@ protected:
     friend class SlotParameters;
     SlotParameters mParameters{*this};
     // Outlives the process data manager, which calls it.
-    friend class ControllerEngineHost;
-    ControllerEngineHost mEngineHost{*this};
+    ControllerEngineHost mEngineHost;
     friend class ParamValueSetter;
     ParamValueSetter mValueSetter{*this};
     ControllerUnits mUnits;
