@@ -73,6 +73,13 @@ BaseController::BaseController()
                                   programLists.pop_back();
                               programIndexMap.clear();
                           }}),
+      mHostEdits(mParameters,
+                 {mValueSetter, mMidiLearn, mMidiRpn, mHardwareControls, mGestures, mPresetManager,
+                  [this](ParamSource source, uint32_t id, const ParamValue& value)
+                  { return SetParamValueFromSource(source, id, value); },
+                  [this] { return mHostState.IsPresetLoading(); },
+                  [this](uint32_t id) { return getParameterObject(id); },
+                  [this] { return mEditorLink->GetEditor(); }}),
       mLivePresets({mSlots, parameters, mInternalIds}, {mLiveSlots, mLiveParameters, mLiveInternalIds},
                    {[this] { return mHostState.IsPresetLoading(); }, [this] { return mPlugInsManager.get(); },
                     [this] { return mProcessDataManager.get(); },

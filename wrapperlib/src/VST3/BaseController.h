@@ -319,8 +319,7 @@ protected:
     friend class ParamValueSetter;
     ParamValueSetter mValueSetter{*this};
     ControllerUnits mUnits;
-    friend class HostParamEdits;
-    HostParamEdits mHostEdits{*this};
+    HostParamEdits mHostEdits;
     friend class HelperParamReactions;
     HelperParamReactions mReactions{*this};
     ControllerAccessibility mAccessibility;
