@@ -320,8 +320,7 @@ protected:
     ParamValueSetter mValueSetter{*this};
     ControllerUnits mUnits;
     HostParamEdits mHostEdits;
-    friend class HelperParamReactions;
-    HelperParamReactions mReactions{*this};
+    HelperParamReactions mReactions;
     ControllerAccessibility mAccessibility;
     std::array<ControllerSlot, InternalParamIds::kSlotCount> mSlots;
     std::array<ControllerSlot, InternalParamIds::kSlotCount> mLiveSlots;
