@@ -84,6 +84,15 @@ BaseController::BaseController()
                                mAudioPreview, mMultiCore, mMpeSettings, mInitialised, mPresetManager,
                                mEditorLink, [this]() -> StandaloneShellLink& { return mShellLink; },
                                [this](int32_t flags) { RestartComponent(flags); }}),
+      mMessages({mParameters, mSlots, mStateRestore, mInstruments, mHostState, mEngineSwitch,
+                 mHardwareControls, mAudioPreview, mHostName, mHostKind, mPresetManager, mEditorLink,
+                 [this]() -> StandaloneShellLink& { return mShellLink; },
+                 [this](int32_t flags) { RestartComponent(flags); },
+                 [this]
+                 {
+                     mTasks.PostControllerTask("store preview reaction", [](BaseController& controller)
+                                               { controller.GetMessages().RunStorePreviewReaction(); });
+                 }}),
       mLivePresets({mSlots, parameters, mInternalIds}, {mLiveSlots, mLiveParameters, mLiveInternalIds},
                    {[this] { return mHostState.IsPresetLoading(); }, [this] { return mPlugInsManager.get(); },
                     [this] { return mProcessDataManager.get(); },

@@ -331,8 +331,7 @@ protected:
     friend class SlotInstruments;
     SlotInstruments mInstruments{*this};
     std::unique_ptr<PresetManager> mPresetManager;
-    friend class ControllerMessages;
-    ControllerMessages mMessages{*this};
+    ControllerMessages mMessages;
     MpeSettings mMpeSettings;
     std::string mHostName;
     HostFamily mHostKind = HostFamily::kOther;
