@@ -482,7 +482,7 @@ void PresetBrowser::ShowScanProgress(uint64_t found, uint64_t done, bool scannin
                              : std::string());
     status->setVisible(scanning);
     // It takes the place of the count while the count still grows.
-    if (SmartComponent* count = GetChild("Browser Count", true))
+    if (SmartComponent* count = GetChild("Browser Count", /*recursive=*/true))
         count->setVisible(!scanning);
 }
 

@@ -310,8 +310,8 @@ PresetQueries::GetPresetNamesAndBanks(PresetModeFilter mode, const std::string& 
     Database* database = mModel.GetDatabase();
     if (database == nullptr)
         return presets;
-    const SqlFragment query =
-        BuildPresetsByTypesAndPacksQuery(mode, bank, factoryKind, "", instrumentId, "", {}, false);
+    const SqlFragment query = BuildPresetsByTypesAndPacksQuery(mode, bank, factoryKind, "", instrumentId, "",
+                                                               {}, /*multiInstrument=*/false);
     // The name and the bank's name, by their places among the columns.
     database->executeRows(
         query.text, query.values,
