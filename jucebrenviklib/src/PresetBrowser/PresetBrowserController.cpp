@@ -225,7 +225,12 @@ void PresetBrowserController::CatchUpWithPopulation(bool readsRows)
     if (!readsRows)
         return;
     if (mPopulation != nullptr)
+    {
+        // The caller steps through the rows now: only the timer's reads
+        // wait their turn.
+        mNextPopulationRefresh = {};
         FollowPopulation();
+    }
     RunRequestedRefresh();
 }
 
