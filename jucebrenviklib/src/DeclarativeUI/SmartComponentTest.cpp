@@ -464,6 +464,44 @@ TEST_F(SmartComponentTest, MovingOrHidingRepaintsWhatWasPaintedBeyondTheBounds)
     EXPECT_TRUE(juce::Rectangle<int>(0, 0, 40, 10).contains(recorder->areas.getBounds()));
 }
 
+// A handle that sits on its parent's edge, half outside it (an envelope's
+// point at the top or bottom of its curve), reaches the window with the
+// half outside when it moves or repaints: what the toolkit clips to the
+// parent would otherwise stay painted there.
+TEST_F(SmartComponentTest, WhatAChildPaintsOutsideItsParentIsRepaintedThere)
+{
+    juce::Component window;
+    auto* recorder = new RepaintRecorder;
+    window.setCachedComponentImage(recorder);
+    window.setBounds(0, 0, 100, 100);
+    window.setVisible(true);
+    Probe curve("curve");
+    curve.extraPaint = 5;
+    curve.setBounds(10, 10, 50, 30);
+    window.addAndMakeVisible(curve);
+    Probe* handle = AddChild(curve, "handle", {20, 25, 10, 10});
+    handle->fill = juce::Colours::white;
+    window.createComponentSnapshot(window.getLocalBounds());
+
+    recorder->areas.clear();
+    handle->setTopLeftPosition(20, 5);
+    EXPECT_TRUE(recorder->areas.containsRectangle({30, 35, 10, 10})) << "where it was";
+
+    handle->setTopLeftPosition(0, 25);
+    window.createComponentSnapshot(window.getLocalBounds());
+    recorder->areas.clear();
+    handle->repaint();
+    EXPECT_TRUE(recorder->areas.containsRectangle({10, 35, 10, 10})) << "a repaint in place";
+
+    // One inside its parent repaints nothing beyond it.
+    handle->setTopLeftPosition(20, 5);
+    window.createComponentSnapshot(window.getLocalBounds());
+    recorder->areas.clear();
+    handle->repaint();
+    handle->setTopLeftPosition(30, 5);
+    EXPECT_TRUE(curve.getBounds().contains(recorder->areas.getBounds()));
+}
+
 // A drawable that only has bounds.
 class Area : public IDrawable
 {
