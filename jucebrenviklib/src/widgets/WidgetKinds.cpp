@@ -58,6 +58,7 @@
 #include "jucebrenviklib/src/widgets/ModulationCurve.h"
 #include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
 #include "jucebrenviklib/src/widgets/ModuleManager.h"
+#include "jucebrenviklib/src/widgets/PanelMenuButton.h"
 #include "jucebrenviklib/src/widgets/MsegPresetBrowser.h"
 #include "jucebrenviklib/src/widgets/MsegRegenDrawingFeature.h"
 #include "jucebrenviklib/src/widgets/MultiBandEQ.h"
@@ -132,6 +133,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("combobox", &CreateWidgetFromXml<&Combobox::Create>);
     registry.Register("combobox-custom", &CreateWidgetFromXml<&ComboboxCustom::Create>);
     registry.Register("copyblockcomp", &CreateWidgetFromXml<&CopyBlockComponent::Create>);
+    registry.Register("panel-menu", &CreateWidgetFromXml<&PanelMenuButton::Create>);
     registry.Register("copyicon", &CreateWidgetFromXml<&CopyIcon::Create>);
     registry.Register("cpumeter", &CreateWidgetFromXml<&CpuMeter::Create>);
     registry.Register("cursor", &CreateWidgetFromXml<&Cursor::Create>);
