@@ -121,7 +121,7 @@ const juce::Rectangle<int> kEnvelopeDisplay{728, 242, 316, 30};
 const juce::Point<int> kCutoffKnob{537, 140};
 const juce::Rectangle<int> kModTile{470, 180, 140, 130};
 const juce::Rectangle<int> kCrusherScreen{830, 450, 162, 63};
-const juce::Rectangle<int> kFilterIcon{670, 70, 20, 20};
+const juce::Rectangle<int> kFilterIcon{672, 70, 20, 20};
 // The hover colour of the icon.
 constexpr juce::uint32 kKnobBg = 0xFF30343Cu;
 
