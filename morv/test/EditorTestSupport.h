@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,26 @@ enum class Painting
     kSoftware,
     kOpenGL,
 };
+
+// The paint the view asks for while the test lasts; the other tests keep
+// software painting.
+class PaintingChoice
+{
+public:
+    explicit PaintingChoice(Painting painting)
+    {
+        setenv("MORV_SOFTWARE_RENDERING", painting == Painting::kOpenGL ? "0" : "1", 1);
+    }
+    ~PaintingChoice() { setenv("MORV_SOFTWARE_RENDERING", "1", 1); }
+    PaintingChoice(const PaintingChoice&) = delete;
+    PaintingChoice& operator=(const PaintingChoice&) = delete;
+};
+
+// The painting's name in the names of pictures and files.
+inline std::string NameOf(Painting painting)
+{
+    return painting == Painting::kOpenGL ? "opengl" : "software";
+}
 
 // The smallest rectangle of area holding every pixel where holds(x, y).
 template <typename Holds> inline juce::Rectangle<int> BoundsWhere(juce::Rectangle<int> area, Holds holds)

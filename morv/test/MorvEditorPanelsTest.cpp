@@ -27,25 +27,6 @@ namespace
 using namespace Brenvik::Morv::testing;
 using Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture;
 
-// The paint the view asks for while the test lasts; the other tests keep
-// software painting.
-class PaintingChoice
-{
-public:
-    explicit PaintingChoice(Painting painting)
-    {
-        setenv("MORV_SOFTWARE_RENDERING", painting == Painting::kOpenGL ? "0" : "1", 1);
-    }
-    ~PaintingChoice() { setenv("MORV_SOFTWARE_RENDERING", "1", 1); }
-    PaintingChoice(const PaintingChoice&) = delete;
-    PaintingChoice& operator=(const PaintingChoice&) = delete;
-};
-
-std::string NameOf(Painting painting)
-{
-    return painting == Painting::kOpenGL ? "opengl" : "software";
-}
-
 // The mean of red, green and blue of a pixel.
 int Luma(juce::Colour colour)
 {

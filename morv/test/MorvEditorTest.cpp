@@ -858,14 +858,6 @@ TEST(MorvEditorTest, AKnobLearnsAControllerSentAsMidiThatTurnsItAfterARestart)
     restarted.CloseEditor();
 }
 
-// The paintings a musician's editor may use: OpenGL by default, software
-// where asked (and in the pictures of the other tests).
-enum class Painting
-{
-    kSoftware,
-    kOpenGL,
-};
-
 // The colour of the editor's popups and value bubble, and of the output
 // meters' fill.
 constexpr juce::uint32 kPopupBody = 0xFF2B2F36u;
@@ -881,17 +873,8 @@ void ExpectTheOverlaysShowAndAnswer(Painting painting)
 {
     if (!Xdotool({"--version"}))
         GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
-    const std::string name = painting == Painting::kOpenGL ? "opengl" : "software";
-    // The plug-in reads the painting at each view; the other tests keep
-    // software painting.
-    struct PaintingChoice
-    {
-        explicit PaintingChoice(Painting p)
-        {
-            setenv("MORV_SOFTWARE_RENDERING", p == Painting::kOpenGL ? "0" : "1", 1);
-        }
-        ~PaintingChoice() { setenv("MORV_SOFTWARE_RENDERING", "1", 1); }
-    } choice(painting);
+    const std::string name = NameOf(painting);
+    const PaintingChoice choice(painting);
     Brenvik::Morv::testing::TestHome home;
     Brenvik::vst3host::Vst3Host host(kEditorBundle);
     const std::string doomed = host.SaveUserPreset("My Sounds", "Aaa Doomed");

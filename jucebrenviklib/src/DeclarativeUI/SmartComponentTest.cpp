@@ -429,13 +429,26 @@ public:
     juce::RectangleList<int> areas;
 };
 
+// A shown window of 100 by 100 whose repaints are recorded.
+struct RecordedWindow
+{
+    RecordedWindow()
+    {
+        window.setCachedComponentImage(recorder);
+        window.setBounds(0, 0, 100, 100);
+        window.setVisible(true);
+    }
+
+    juce::Component window;
+    // The window's.
+    RepaintRecorder* recorder = new RepaintRecorder;
+};
+
 TEST_F(SmartComponentTest, MovingOrHidingRepaintsWhatWasPaintedBeyondTheBounds)
 {
-    juce::Component parent;
-    auto* recorder = new RepaintRecorder;
-    parent.setCachedComponentImage(recorder);
-    parent.setBounds(0, 0, 100, 100);
-    parent.setVisible(true);
+    RecordedWindow recorded;
+    juce::Component& parent = recorded.window;
+    RepaintRecorder* recorder = recorded.recorder;
     Probe glow("glow");
     glow.extraPaint = 5;
     glow.fill = juce::Colours::red;
@@ -470,11 +483,9 @@ TEST_F(SmartComponentTest, MovingOrHidingRepaintsWhatWasPaintedBeyondTheBounds)
 // parent would otherwise stay painted there.
 TEST_F(SmartComponentTest, WhatAChildPaintsOutsideItsParentIsRepaintedThere)
 {
-    juce::Component window;
-    auto* recorder = new RepaintRecorder;
-    window.setCachedComponentImage(recorder);
-    window.setBounds(0, 0, 100, 100);
-    window.setVisible(true);
+    RecordedWindow recorded;
+    juce::Component& window = recorded.window;
+    RepaintRecorder* recorder = recorded.recorder;
     Probe curve("curve");
     curve.extraPaint = 5;
     curve.setBounds(10, 10, 50, 30);
@@ -514,11 +525,9 @@ public:
 
 TEST_F(SmartComponentTest, AChangedDrawableRepaintsItsAreaWithinThePaintBounds)
 {
-    juce::Component parent;
-    auto* recorder = new RepaintRecorder;
-    parent.setCachedComponentImage(recorder);
-    parent.setBounds(0, 0, 100, 100);
-    parent.setVisible(true);
+    RecordedWindow recorded;
+    juce::Component& parent = recorded.window;
+    RepaintRecorder* recorder = recorded.recorder;
     Probe glow("glow");
     glow.extraPaint = 5;
     glow.setBounds(20, 20, 10, 10);

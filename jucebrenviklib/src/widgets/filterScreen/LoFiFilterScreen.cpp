@@ -228,7 +228,7 @@ bool LoFiFilterScreen::PullStream()
 void LoFiFilterScreen::UpdateTimer()
 {
     int period = 0;
-    if (!mStream.expired() && !mResting && isShowing())
+    if (!mStream.expired() && !mRest.IsResting() && isShowing())
         period = kStreamTickMs;
     else if (mIdlePending)
         period = kIdleTickMs;
@@ -240,35 +240,19 @@ void LoFiFilterScreen::UpdateTimer()
 
 void LoFiFilterScreen::Rest()
 {
-    const std::shared_ptr<AudioHistoryBuffer> stream = mStream.lock();
-    if (stream == nullptr)
-        return;
-    mResting = true;
-    UpdateTimer();
-    const juce::Component::SafePointer<LoFiFilterScreen> self(this);
-    stream->SetRestingReader(
-        [self]
-        {
-            if (self != nullptr)
-                DeclarativeUI::GuardCallback("LoFiFilterScreen::WakeFromStream",
-                                             [&] { self->WakeFromStream(); });
-        });
+    if (mRest.Begin(mStream, *this, "LoFiFilterScreen::WakeFromStream", [this] { WakeFromStream(); }))
+        UpdateTimer();
 }
 
 void LoFiFilterScreen::StopResting()
 {
-    if (!mResting)
-        return;
-    mResting = false;
-    if (const std::shared_ptr<AudioHistoryBuffer> stream = mStream.lock())
-        stream->SetRestingReader({});
+    mRest.End(mStream);
 }
 
 void LoFiFilterScreen::WakeFromStream()
 {
-    if (!mResting)
+    if (!mRest.Woken())
         return;
-    mResting = false;
     if (!isShowing())
     {
         UpdateTimer();
@@ -335,7 +319,7 @@ void LoFiFilterScreen::timerCallback()
                                  {
                                      const auto now = std::chrono::steady_clock::now();
                                      Tick(now);
-                                     if (mStream.expired() || mResting || !isShowing())
+                                     if (mStream.expired() || mRest.IsResting() || !isShowing())
                                          return;
                                      mLastLook = now;
                                      const bool drawn =

@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/IViewControlledWithParamList.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/widgets/SpectrumAnalysis.h"
+#include "jucebrenviklib/src/widgets/StreamRest.h"
 #include "jucebrenviklib/src/widgets/filterScreen/IFilterScreen.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -107,7 +108,7 @@ public:
     // Reads what the output stream holds; true when the spectrum changed.
     bool PullStream();
     bool IsStreamBound() const { return !mStream.expired(); }
-    bool IsResting() const { return mResting; }
+    bool IsResting() const { return mRest.IsResting(); }
     const SpectrumAnalysis& GetSpectrum() const { return mSpectrum; }
     int32_t GetDisplayMode() const { return mFilterDisplayMode; }
     bool IsPreFilterOn() const { return mPreFilterOn; }
@@ -146,7 +147,7 @@ private:
     SpectrumAnalysis mSpectrum{1};
     std::vector<float> mStreamSamples;
     int mQuietTicks = 0;
-    bool mResting = false;
+    StreamRest mRest;
     std::chrono::steady_clock::time_point mLastLook;
     std::vector<float> mPointFrequencies;
     float mMinFrequency = 20.0f;
