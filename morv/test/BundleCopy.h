@@ -18,7 +18,8 @@ public:
     {
         namespace fs = std::filesystem;
         const fs::path copy(mPath);
-        for (const fs::path& linked : {fs::path("Contents") / "x86_64-linux", fs::path("Contents") / "Shared"})
+        for (const fs::path& linked :
+             {fs::path("Contents") / "x86_64-linux", fs::path("Contents") / "Shared"})
         {
             if (!fs::is_directory(fs::path(bundle) / linked))
                 continue;

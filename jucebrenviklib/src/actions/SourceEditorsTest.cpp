@@ -315,12 +315,12 @@ TEST_F(SourceEditorsTest, KnobsShowTheirSourceAndAmountAndLetThePointerPassAroun
     EditorTestOwner owner({100, 50, 40, 40});
     Editor().SetOwner(&owner);
     Editor().UpdateEditor();
-    SmartComponent& background = *Editor().GetBackground();
+    DeclarativeUI::SmartComponent& background = *Editor().GetBackground();
     // One knob: 2 x 10 of margin, 2 x 0 of gap, the knob and its caption.
     EXPECT_EQ(background.getHeight(), 20 + 60 + 20);
     SoftKnob& knob = *Editor().GetAmountKnobs()[0];
-    SmartComponent* source = builder->FindComponent("E Source 1");
-    SmartComponent* value = builder->FindComponent("E Value 1");
+    DeclarativeUI::SmartComponent* source = builder->FindComponent("E Source 1");
+    DeclarativeUI::SmartComponent* value = builder->FindComponent("E Value 1");
     ASSERT_NE(source, nullptr);
     ASSERT_NE(value, nullptr);
     EXPECT_TRUE(source->isVisible());

@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/widgets/WidgetAttributeReader.h"
 #include "wrapperlib/src/VST3/IUndoSystem.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

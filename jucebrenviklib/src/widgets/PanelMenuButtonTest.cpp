@@ -51,7 +51,8 @@ protected:
         for (juce::PopupMenu::MenuItemIterator it(built); it.next();)
         {
             const juce::PopupMenu::Item& item = it.getItem();
-            texts.push_back((item.isSectionHeader ? "#" : item.isEnabled ? "" : "-") + item.text.toStdString());
+            const std::string mark = item.isSectionHeader ? "#" : (item.isEnabled ? "" : "-");
+            texts.push_back(mark + item.text.toStdString());
         }
         return texts;
     }
