@@ -110,7 +110,26 @@ PresetData FullPreset()
 }
 
 // Every archived member, compared one by one: equality of presets looks at a
-// subset only.
+// subset only. In two halves, each within the function size bound.
+void ExpectSameArchivedParts(const PresetDataId& a, const PresetDataId& b)
+{
+    EXPECT_EQ(a.originalPackName, b.originalPackName);
+    EXPECT_EQ(a.originalPresetName, b.originalPresetName);
+    EXPECT_EQ(a.originalFactory, b.originalFactory);
+    EXPECT_EQ(a.instrumentPart1, b.instrumentPart1);
+    EXPECT_EQ(a.instrumentPart2, b.instrumentPart2);
+    EXPECT_EQ(a.instrumentVersionPart1, b.instrumentVersionPart1);
+    EXPECT_EQ(a.instrumentVersionPart2, b.instrumentVersionPart2);
+    EXPECT_EQ(a.variationIndexPart1, b.variationIndexPart1);
+    EXPECT_EQ(a.variationIndexPart2, b.variationIndexPart2);
+    EXPECT_EQ(a.quenzVersionFirst, b.quenzVersionFirst);
+    EXPECT_EQ(a.quenzVersionLast, b.quenzVersionLast);
+    EXPECT_EQ(a.artist, b.artist);
+    EXPECT_EQ(a.type, b.type);
+    EXPECT_EQ(a.subtype, b.subtype);
+    EXPECT_EQ(a.characteristics, b.characteristics);
+}
+
 void ExpectSameArchivedId(const PresetDataId& a, const PresetDataId& b)
 {
     EXPECT_EQ(a.name, b.name);
@@ -135,21 +154,7 @@ void ExpectSameArchivedId(const PresetDataId& a, const PresetDataId& b)
     EXPECT_EQ(a.playlistPreset, b.playlistPreset);
     EXPECT_EQ(a.hardwareVersion, b.hardwareVersion);
     EXPECT_EQ(a.isInitPreset, b.isInitPreset);
-    EXPECT_EQ(a.originalPackName, b.originalPackName);
-    EXPECT_EQ(a.originalPresetName, b.originalPresetName);
-    EXPECT_EQ(a.originalFactory, b.originalFactory);
-    EXPECT_EQ(a.instrumentPart1, b.instrumentPart1);
-    EXPECT_EQ(a.instrumentPart2, b.instrumentPart2);
-    EXPECT_EQ(a.instrumentVersionPart1, b.instrumentVersionPart1);
-    EXPECT_EQ(a.instrumentVersionPart2, b.instrumentVersionPart2);
-    EXPECT_EQ(a.variationIndexPart1, b.variationIndexPart1);
-    EXPECT_EQ(a.variationIndexPart2, b.variationIndexPart2);
-    EXPECT_EQ(a.quenzVersionFirst, b.quenzVersionFirst);
-    EXPECT_EQ(a.quenzVersionLast, b.quenzVersionLast);
-    EXPECT_EQ(a.artist, b.artist);
-    EXPECT_EQ(a.type, b.type);
-    EXPECT_EQ(a.subtype, b.subtype);
-    EXPECT_EQ(a.characteristics, b.characteristics);
+    ExpectSameArchivedParts(a, b);
 }
 
 void ExpectSameArchivedPreset(const PresetData& a, const PresetData& b)
@@ -637,6 +642,38 @@ TEST(PresetArchive, ErrorsNameTheField)
                   0u)
             << e.what();
     }
+}
+
+// What the browser, the menus and the remote control show of a preset
+// become toolkit strings: an identity whose texts are not UTF-8 refuses
+// the preset, and one in any script reads back.
+TEST(PresetArchive, AnIdentityWhoseTextsAreNotUtf8IsRefused)
+{
+    const std::string cut = "Lead\xF0\xE6\xFF";
+    const std::vector<std::pair<const char*, std::function<void(PresetDataId&)>>> cases = {
+        {"name", [&](PresetDataId& id) { id.name = cut; }},
+        {"bank", [&](PresetDataId& id) { id.pack = cut; }},
+        {"comment", [&](PresetDataId& id) { id.comment = "an overlong slash \xC0\xAF"; }},
+        {"a metadata value", [&](PresetDataId& id) { id.metadata["Notes"] = cut; }},
+        {"a metadata key", [&](PresetDataId& id) { id.metadata[cut] = "1"; }},
+    };
+    for (const auto& [what, damage] : cases)
+    {
+        PresetData preset = FullPreset();
+        damage(preset.id);
+        try
+        {
+            Read(Archive(preset));
+            ADD_FAILURE() << what;
+        }
+        catch (const std::exception& e)
+        {
+            EXPECT_EQ(std::string(e.what()), "a text of the preset's identity is not UTF-8") << what;
+        }
+    }
+    PresetData preset = FullPreset();
+    preset.id.name = "Cl\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB9";
+    EXPECT_EQ(Read(Archive(preset)).id.name, preset.id.name);
 }
 
 TEST(PresetComparison, LoadingNeedsTheHeader)
