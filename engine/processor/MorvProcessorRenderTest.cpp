@@ -269,7 +269,7 @@ TEST(MorvProcessorRenderTest, StereoSpreadReadoutsReachTheHost)
         }
     };
     render(100);
-    rig.Note(true, 60);
+    rig.Note(/*on=*/true, 60);
     render(300);
     for (const uint32_t id : MorvProcessor::kSpreadReadoutIds)
     {

@@ -117,7 +117,7 @@ inline juce::Rectangle<int> WaitForArea(Brenvik::vst3host::Vst3Host& host, Find 
     Brenvik::testing::WaitFor(
         [&]
         {
-            last = host.WaitForEditorFrame(kEditorPaintLimit, false);
+            last = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
             found = find(last);
             return !found.isEmpty();
         },
@@ -169,7 +169,7 @@ template <typename Action>
 inline juce::Rectangle<int> OpenMenu(Brenvik::vst3host::Vst3Host& host, juce::Rectangle<int> area,
                                      Action action)
 {
-    const juce::Image before = host.WaitForEditorFrame(kEditorPaintLimit, false);
+    const juce::Image before = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
     if (!action())
         return {};
     juce::Image last;
@@ -203,7 +203,7 @@ inline bool WaitForChangeIn(Brenvik::vst3host::Vst3Host& host, juce::Image& fram
     return Brenvik::testing::WaitFor(
         [&]
         {
-            frame = host.WaitForEditorFrame(kEditorPaintLimit, false);
+            frame = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
             const juce::Image::BitmapData now(frame, juce::Image::BitmapData::readOnly);
             const juce::Image::BitmapData then(before, juce::Image::BitmapData::readOnly);
             for (int y = area.getY(); y < area.getBottom(); ++y)

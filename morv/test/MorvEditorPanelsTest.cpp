@@ -210,7 +210,7 @@ void ExpectThePanelsFollowWhatTheyShow(Painting painting)
     const bool spread = Brenvik::testing::WaitFor(
         [&]
         {
-            frame = host.WaitForEditorFrame(kEditorPaintLimit, false);
+            frame = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
             return StretchWidth(frame) > 40;
         },
         kEditorPaintLimit);
@@ -241,7 +241,8 @@ void ExpectThePanelsFollowWhatTheyShow(Painting painting)
         Brenvik::testing::WaitFor(
             [&]
             {
-                rows = BrightRows(host.WaitForEditorFrame(kEditorPaintLimit, false), kCrusherScreen, 0.8);
+                rows = BrightRows(host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false),
+                                  kCrusherScreen, 0.8);
                 return !rows.empty() && rows.front() != was;
             },
             kEditorPaintLimit);
@@ -258,8 +259,8 @@ void ExpectThePanelsFollowWhatTheyShow(Painting painting)
         Brenvik::testing::WaitFor(
             [&]
             {
-                columns =
-                    BrightColumns(host.WaitForEditorFrame(kEditorPaintLimit, false), kCrusherScreen, 0.9);
+                columns = BrightColumns(host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false),
+                                        kCrusherScreen, 0.9);
                 return !columns.empty() && columns.front() != was;
             },
             kEditorPaintLimit);
@@ -324,7 +325,7 @@ void ExpectTheIconsAndTheSmallSizeWork(Painting painting)
                                                    return Xdotool({"click", "1"});
                                                });
     ASSERT_FALSE(menu.isEmpty()) << "no menu";
-    const juce::Image opened = host.WaitForEditorFrame(kEditorPaintLimit, false);
+    const juce::Image opened = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
     EXPECT_TRUE(MatchesApprovedPicture(opened.getClippedImage(menu), "panel-menu-" + name));
     const float cutoff = host.GetParameter("Filter Cutoff");
     // The entry under the menu's header.

@@ -620,9 +620,9 @@ PresetBrowserModel::PresetRowKeys PresetBrowserModel::ResolveRowKeys(const Prese
     keys.variation = RegisterVariation(id.variationIndex, id.instrumentId, false);
     // A preset of one instrument has no parts: their index is -1.
     if (id.variationIndexPart1 >= 0)
-        keys.variation1 = RegisterVariation(id.variationIndexPart1, id.instrumentPart1, false);
+        keys.variation1 = RegisterVariation(id.variationIndexPart1, id.instrumentPart1, /*create=*/false);
     if (id.variationIndexPart2 >= 0)
-        keys.variation2 = RegisterVariation(id.variationIndexPart2, id.instrumentPart2, false);
+        keys.variation2 = RegisterVariation(id.variationIndexPart2, id.instrumentPart2, /*create=*/false);
     return keys;
 }
 

@@ -204,13 +204,13 @@ void SourceEditorBase::UpdateAfterChildrenLoading()
             mPlaceholders.push_back(placeholder);
         // The captions go with the knobs, one each, in their order.
         if (mSourceNames.size() < mAmountKnobs.size())
-            if (SmartComponent* caption = GetChild(name + " Source " + number, true))
+            if (SmartComponent* caption = GetChild(name + " Source " + number, /*recursive=*/true))
             {
                 caption->setInterceptsMouseClicks(false, false);
                 mSourceNames.push_back(caption);
             }
         if (mSourceValues.size() < mAmountKnobs.size())
-            if (SmartComponent* caption = GetChild(name + " Value " + number, true))
+            if (SmartComponent* caption = GetChild(name + " Value " + number, /*recursive=*/true))
             {
                 caption->setInterceptsMouseClicks(false, false);
                 mSourceValues.push_back(caption);
@@ -419,7 +419,7 @@ void SourceEditorBase::PlaceCaption(size_t n, const KnobRecord& record, int x, i
         SmartComponent& label = *mSourceValues[n];
         label.setBounds(area.withTrimmedTop(sz.captionH / 2));
         if (auto* value = dynamic_cast<IViewControlled*>(&label))
-            value->SetParamIdAtIdx(0, record.amountParamId, true);
+            value->SetParamIdAtIdx(0, record.amountParamId, /*notify=*/true);
         label.setVisible(true);
     }
 }

@@ -20,7 +20,7 @@ namespace Brenvik::JuceBrenvikLib
 
 PanelMenuButton::PanelMenuButton(const std::string& name, std::string panelName,
                                  IPresetManager* presetManager)
-    : Button(name, false), mPanelName(std::move(panelName)), mPresetManager(presetManager)
+    : Button(name, /*toggleable=*/false), mPanelName(std::move(panelName)), mPresetManager(presetManager)
 {
 }
 
@@ -107,7 +107,7 @@ void PanelMenuButton::ResetPanel()
     IUndoSystem* undo = mPresetManager != nullptr ? mPresetManager->GetUndoSystem() : nullptr;
     const bool opened = undo != nullptr && !undo->IsTransactionOpen();
     if (opened)
-        undo->BeginTransaction("Reset " + mPanelName, false);
+        undo->BeginTransaction("Reset " + mPanelName, /*undoInReverse=*/false);
     for (const auto& [control, entry] : controls)
     {
         IParameterController* controller = control->FindControllerAt(entry);
@@ -115,7 +115,7 @@ void PanelMenuButton::ResetPanel()
             continue;
         // One gesture each, as a host records a musician's edit.
         controller->BeginEdit();
-        controller->SetValue(true, controller->GetDefaultValue());
+        controller->SetValue(/*notify=*/true, controller->GetDefaultValue());
         controller->EndEdit();
     }
     if (opened)

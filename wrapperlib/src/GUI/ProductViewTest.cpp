@@ -563,7 +563,8 @@ TEST_F(ProductViewTest, EffectSlotsShowThePageOfTheirType)
             EXPECT_EQ(crusher->GetParameterControllerAt(JuceBrenvikLib::LoFiFilterScreen::kRateBy)
                           .GetInterfaceParamId(),
                       id("FX1_BitCrusher_ConfDownSample"));
-            crusher->GetParameterControllerAt(JuceBrenvikLib::LoFiFilterScreen::kRateBy).SetValue(true, 1.0f);
+            crusher->GetParameterControllerAt(JuceBrenvikLib::LoFiFilterScreen::kRateBy)
+                .SetValue(/*notify=*/true, 1.0f);
             pump();
             EXPECT_NEAR(crusher->GetNyquistFrequency(), 100.0f, 0.5f);
             drive->GetParameterControllerAt(0).SetValue(true, 0.55f);
