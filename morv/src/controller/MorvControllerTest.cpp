@@ -1085,7 +1085,8 @@ TEST(MorvControllerTest, EveryEffectTypeChosenInTheEditorIsHeardAtOnce)
                 }
             });
 
-        // One step, told to the host: each value a whole gesture.
+        // One step, told to the host: each value it automates a whole
+        // gesture (the others it is not offered reach the engine directly).
         EXPECT_EQ(rig.controller->GetUndo().GetUndoSystem().GetCurrentTransactionNumber(), step + 1);
         std::set<uint32_t> changed;
         for (uint32_t id = 0; id < before.size(); ++id)
@@ -1096,6 +1097,8 @@ TEST(MorvControllerTest, EveryEffectTypeChosenInTheEditorIsHeardAtOnce)
         const auto& calls = rig.host.gestures;
         for (const uint32_t id : changed)
         {
+            if (!rig.controller->IsHostAutomatable(id))
+                continue;
             const std::string name = rig.controller->GetParamDescriptorById(id).mName;
             const auto call = [&](char kind)
             { return std::find(calls.begin(), calls.end(), std::make_pair(kind, id)); };
@@ -1676,6 +1679,66 @@ TEST(MorvControllerTest, TheHostListsEveryPanelControlAmongItsFirst512Parameters
         rig.controller->getParameterInfo(indexOf.at(id), info);
         EXPECT_NE(info.flags & Steinberg::Vst::ParameterInfo::kCanAutomate, 0) << name;
     }
+}
+
+// A host that automates only the first 512 parameters stores and warns about
+// every further one it is offered: at most 512 are, with the routes played
+// from the keys and the wheel among them. The others stay settable: a host's
+// write applies, and an edit in the editor reaches the engine without a host
+// edit, as a host that does not list the parameter takes none.
+TEST(MorvControllerTest, AtMost512ParametersAreOfferedForAutomationAndTheRestStaySettable)
+{
+    ProductInstance product;
+    ASSERT_TRUE(product.initialised);
+    product.Start();
+    product.Render();
+    size_t automatable = 0;
+    for (Steinberg::int32 index = 0; index < product.controller->getParameterCount(); ++index)
+    {
+        Steinberg::Vst::ParameterInfo info{};
+        ASSERT_EQ(product.controller->getParameterInfo(index, info), Steinberg::kResultTrue);
+        automatable += (info.flags & Steinberg::Vst::ParameterInfo::kCanAutomate) != 0 ? 1 : 0;
+    }
+    EXPECT_LE(automatable, 512u);
+    EXPECT_GT(automatable, 480u);
+
+    const auto canAutomate = [&](const std::string& name)
+    {
+        for (Steinberg::int32 index = 0; index < product.controller->getParameterCount(); ++index)
+        {
+            Steinberg::Vst::ParameterInfo info{};
+            product.controller->getParameterInfo(index, info);
+            if (info.id == product.Id(name))
+                return (info.flags & Steinberg::Vst::ParameterInfo::kCanAutomate) != 0;
+        }
+        ADD_FAILURE() << name << " not listed";
+        return false;
+    };
+    const std::pair<const char*, bool> cases[] = {
+        {"Filter_Freq", true},
+        {"FX1_Dattorro_Decay", true},
+        // Velocity and the mod wheel to the cutoff, to the volume.
+        {"Modulations_Dst9_Src5_Amount", true},
+        {"Modulations_Dst9_Src8_Amount", true},
+        {"Modulations_Dst1_Src5_Amount", true},
+        // Function 1 to the cutoff, a route's switch, a function's point.
+        {"Modulations_Dst9_Src1_Amount", false},
+        {"Modulations_Dst9_Src5_Activated", false},
+        {"Func1_PointX2", false},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(canAutomate(name), expected) << name;
+
+    const uint32_t point = product.Id("Func1_PointX2");
+    EXPECT_EQ(product.controller->setParamNormalized(point, 0.3), Steinberg::kResultOk);
+    EXPECT_FLOAT_EQ(product.Value("Func1_PointX2"), 0.3f);
+    product.host.gestures.clear();
+    Turn(product, "Func1_PointX2", 0.6f);
+    product.Render();
+    EXPECT_NEAR(product.EngineValue("Func1_PointX2"), 0.6f, 1e-6f);
+    EXPECT_EQ(
+        std::count(product.host.gestures.begin(), product.host.gestures.end(), std::make_pair('p', point)),
+        0);
 }
 
 } // namespace

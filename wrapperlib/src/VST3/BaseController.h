@@ -220,6 +220,12 @@ public:
     // Where a visible parameter of slot 0 stands in the host's list: lower
     // ranks first, equal ranks in id order; hidden parameters come last.
     virtual int64_t HostOrderRank(const ParamDescriptor& /*descriptor*/) const { return 0; }
+    // Whether the product offers a slot-0 parameter that can be automated to
+    // the host's automation (at most HostParameterOrder::kMaxAutomatable are).
+    virtual bool OffersForHostAutomation(const ParamDescriptor& /*descriptor*/) const { return true; }
+    // Whether the host was offered slot-0 parameter id to automate; a host
+    // hears no edit of any other, whose values go to the engine directly.
+    bool IsHostAutomatable(uint32_t id) const { return mHostOrder.IsAutomatable(id); }
 
     // The keyboard controllers' browsing, controls and screens.
     HardwareControls& GetHardwareControls() { return mHardwareControls; }

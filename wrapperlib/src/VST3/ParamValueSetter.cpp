@@ -371,13 +371,14 @@ void ParamValueSetter::SendToHost(ParamSource source, uint32_t id, const ParamDe
         mController.GetEngineHost().PushParamDataToProcessor(id, stored);
     }
     else if (mController.GetHostState().IsApplyingState() || mController.GetHostState().IsApplyingPreset() ||
-             !mController.GetHostThreadCalls().CanReachHost())
+             !mController.GetHostThreadCalls().CanReachHost() || !mController.IsHostAutomatable(id))
     {
         // A restored state is the host's own data: no host echoes edits
         // made inside setState, so the engine takes the values here. A
         // preset's values go the same way; the host rereads them all. So do
-        // the edits of a host that offers no run loop: the edit could only
-        // reach it from inside one of its own calls.
+        // the edits of a host that offers no run loop (the edit could only
+        // reach it from inside one of its own calls) and of a parameter the
+        // host was not offered to automate (it may not list it at all).
         if (!IsSingleMappedSource(descriptor))
             PushToSlotEngine(0, id, stored);
     }
