@@ -1743,3 +1743,45 @@ TEST(MorvControllerTest, AtMost512ParametersAreOfferedForAutomationAndTheRestSta
 
 } // namespace
 } // namespace Brenvik::Morv
+
+namespace Brenvik::Morv
+{
+namespace
+{
+
+// An instance whose notes and effect tails have died away costs the host
+// next to nothing: its engine rests (the mixer renders no block) until the
+// next note, which then plays at once and as a fresh instance plays it.
+TEST(MorvControllerTest, AnInstanceAtRestRendersNothingUntilItsNextNote)
+{
+    ProductInstance product;
+    ASSERT_TRUE(product.initialised);
+    product.Start();
+    product.Render();
+    const std::vector<float> first = product.PlayNote(8);
+    ASSERT_GT(*std::max_element(first.begin(), first.end()), 0.01f);
+
+    // The note's release and ten silent seconds, in 256-sample blocks.
+    const WrapperLib::PlugInsMixer& mixer = *product.controller->GetPlugInsMixer();
+    WrapperLib::testing::HostEvents off;
+    off.AddNote(false, 69, 0.0f);
+    product.Play(1, &off);
+    const int restAfter = static_cast<int>(std::ceil(12.0 * 48000.0 / ProductInstance::kBlock));
+    product.Play(restAfter);
+    const uint32_t resting = mixer.BlocksBegun();
+    const std::vector<float> rest = product.Play(200);
+    EXPECT_EQ(mixer.BlocksBegun(), resting) << "the engine rendered while nothing sounded";
+    EXPECT_TRUE(std::all_of(rest.begin(), rest.end(), [](float v) { return v == 0.0f; }));
+
+    const std::vector<float> again = product.PlayNote(8);
+    EXPECT_GT(mixer.BlocksBegun(), resting);
+    ASSERT_EQ(again.size(), first.size());
+    EXPECT_GT(*std::max_element(again.begin(), again.begin() + ProductInstance::kBlock), 0.0f)
+        << "the note plays from its first block";
+    EXPECT_GT(*std::max_element(first.begin(), first.begin() + ProductInstance::kBlock), 0.0f);
+    EXPECT_NEAR(*std::max_element(again.begin(), again.end()), *std::max_element(first.begin(), first.end()),
+                0.1f * *std::max_element(first.begin(), first.end()));
+}
+
+} // namespace
+} // namespace Brenvik::Morv

@@ -13,6 +13,7 @@
 #include <public.sdk/source/vst/vstparameters.h>
 
 #include "basictools/xml/XMLTypes.h"
+#include "wrapperlib/src/BrenvikProcessor/EngineRest.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
 #include "wrapperlib/src/GUI/HostThreadCalls.h"
 #include "wrapperlib/src/GUI/NksHostNotifier.h"
@@ -275,6 +276,9 @@ public:
     // The engine swaps, fades, engine requests and slot locks.
     SlotEngineSwitch& GetEngineSwitch() { return mEngineSwitch; }
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+    // Audio thread: the block brings something for the engines (MIDI,
+    // parameter changes, queued values) or an engine change is open.
+    bool HasProcessInput(const Steinberg::Vst::ProcessData& data) const;
     // Whether process ran since the last call; any thread.
     bool TakeProcessingFlag();
     // Starts or stops the slot mixer's worker.
@@ -387,6 +391,8 @@ protected:
     std::shared_ptr<ProcessDataOwnerFace> mProcessDataOwnerFace;
     AudioPreview mAudioPreview{mMessages};
     SlotEngineSwitch mEngineSwitch;
+    // Audio thread: whether blocks may skip the engines while all is silent.
+    EngineRest mEngineRest;
 
     // ---- The editor, destroyed first. ----
     // The owned manager; tests may point it elsewhere.
