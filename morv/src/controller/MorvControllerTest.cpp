@@ -1085,8 +1085,7 @@ TEST(MorvControllerTest, EveryEffectTypeChosenInTheEditorIsHeardAtOnce)
                 }
             });
 
-        // One step, told to the host: each value it automates a whole
-        // gesture (the others it is not offered reach the engine directly).
+        // One step, told to the host: each value a whole gesture.
         EXPECT_EQ(rig.controller->GetUndo().GetUndoSystem().GetCurrentTransactionNumber(), step + 1);
         std::set<uint32_t> changed;
         for (uint32_t id = 0; id < before.size(); ++id)
@@ -1097,8 +1096,6 @@ TEST(MorvControllerTest, EveryEffectTypeChosenInTheEditorIsHeardAtOnce)
         const auto& calls = rig.host.gestures;
         for (const uint32_t id : changed)
         {
-            if (!rig.controller->IsHostAutomatable(id))
-                continue;
             const std::string name = rig.controller->GetParamDescriptorById(id).mName;
             const auto call = [&](char kind)
             { return std::find(calls.begin(), calls.end(), std::make_pair(kind, id)); };
@@ -1684,8 +1681,9 @@ TEST(MorvControllerTest, TheHostListsEveryPanelControlAmongItsFirst512Parameters
 // A host that automates only the first 512 parameters stores and warns about
 // every further one it is offered: at most 512 are, with the routes played
 // from the keys and the wheel among them. The others stay settable: a host's
-// write applies, and an edit in the editor reaches the engine without a host
-// edit, as a host that does not list the parameter takes none.
+// write applies, and an edit in the editor is told to the host and reaches
+// the engine even through a host that does not list the parameter (Ardour
+// lists none such) and so plays nothing back.
 TEST(MorvControllerTest, AtMost512ParametersAreOfferedForAutomationAndTheRestStaySettable)
 {
     ProductInstance product;
@@ -1733,12 +1731,13 @@ TEST(MorvControllerTest, AtMost512ParametersAreOfferedForAutomationAndTheRestSta
     EXPECT_EQ(product.controller->setParamNormalized(point, 0.3), Steinberg::kResultOk);
     EXPECT_FLOAT_EQ(product.Value("Func1_PointX2"), 0.3f);
     product.host.gestures.clear();
+    product.host.dropsEdits = true;
     Turn(product, "Func1_PointX2", 0.6f);
     product.Render();
     EXPECT_NEAR(product.EngineValue("Func1_PointX2"), 0.6f, 1e-6f);
-    EXPECT_EQ(
+    EXPECT_GE(
         std::count(product.host.gestures.begin(), product.host.gestures.end(), std::make_pair('p', point)),
-        0);
+        1);
 }
 
 } // namespace
@@ -1764,7 +1763,7 @@ TEST(MorvControllerTest, AnInstanceAtRestRendersNothingUntilItsNextNote)
     // The note's release and ten silent seconds, in 256-sample blocks.
     const WrapperLib::PlugInsMixer& mixer = *product.controller->GetPlugInsMixer();
     WrapperLib::testing::HostEvents off;
-    off.AddNote(false, 69, 0.0f);
+    off.AddNote(/*on=*/false, 69, 0.0f);
     product.Play(1, &off);
     const int restAfter = static_cast<int>(std::ceil(12.0 * 48000.0 / ProductInstance::kBlock));
     product.Play(restAfter);

@@ -224,8 +224,8 @@ public:
     // Whether the product offers a slot-0 parameter that can be automated to
     // the host's automation (at most HostParameterOrder::kMaxAutomatable are).
     virtual bool OffersForHostAutomation(const ParamDescriptor& /*descriptor*/) const { return true; }
-    // Whether the host was offered slot-0 parameter id to automate; a host
-    // hears no edit of any other, whose values go to the engine directly.
+    // Whether the host was offered slot-0 parameter id to automate; edits of
+    // any other go to the engine directly too, as a host may not list it.
     bool IsHostAutomatable(uint32_t id) const { return mHostOrder.IsAutomatable(id); }
 
     // The keyboard controllers' browsing, controls and screens.

@@ -371,19 +371,22 @@ void ParamValueSetter::SendToHost(ParamSource source, uint32_t id, const ParamDe
         mController.GetEngineHost().PushParamDataToProcessor(id, stored);
     }
     else if (mController.GetHostState().IsApplyingState() || mController.GetHostState().IsApplyingPreset() ||
-             !mController.GetHostThreadCalls().CanReachHost() || !mController.IsHostAutomatable(id))
+             !mController.GetHostThreadCalls().CanReachHost())
     {
         // A restored state is the host's own data: no host echoes edits
         // made inside setState, so the engine takes the values here. A
         // preset's values go the same way; the host rereads them all. So do
-        // the edits of a host that offers no run loop (the edit could only
-        // reach it from inside one of its own calls) and of a parameter the
-        // host was not offered to automate (it may not list it at all).
+        // the edits of a host that offers no run loop: the edit could only
+        // reach it from inside one of its own calls.
         if (!IsSingleMappedSource(descriptor))
             PushToSlotEngine(0, id, stored);
     }
     else if (!IsSingleMappedSource(descriptor))
     {
+        // The host was not offered this one to automate and may not list it
+        // (Ardour lists none such): the engine takes it here as well.
+        if (!mController.IsHostAutomatable(id))
+            PushToSlotEngine(0, id, stored);
         // The engine took this move on the audio side already; the host's
         // echo of it may come after later ones.
         if (source == ParamSource::kMidiLearned && mController.mProcessDataManager != nullptr &&
