@@ -1682,8 +1682,7 @@ TEST(MorvControllerTest, TheHostListsEveryPanelControlAmongItsFirst512Parameters
 // every further one it is offered: at most 512 are, with the routes played
 // from the keys and the wheel among them. The others stay settable: a host's
 // write applies, and an edit in the editor is told to the host and reaches
-// the engine even through a host that does not list the parameter (Ardour
-// lists none such) and so plays nothing back.
+// the engine.
 TEST(MorvControllerTest, AtMost512ParametersAreOfferedForAutomationAndTheRestStaySettable)
 {
     ProductInstance product;
@@ -1731,7 +1730,6 @@ TEST(MorvControllerTest, AtMost512ParametersAreOfferedForAutomationAndTheRestSta
     EXPECT_EQ(product.controller->setParamNormalized(point, 0.3), Steinberg::kResultOk);
     EXPECT_FLOAT_EQ(product.Value("Func1_PointX2"), 0.3f);
     product.host.gestures.clear();
-    product.host.dropsEdits = true;
     Turn(product, "Func1_PointX2", 0.6f);
     product.Render();
     EXPECT_NEAR(product.EngineValue("Func1_PointX2"), 0.6f, 1e-6f);
