@@ -1094,6 +1094,23 @@ void ExpectTheOverlaysShowAndAnswer(Painting painting)
     const juce::Rectangle<int> nameField(500, 360, 290, 26);
     EXPECT_TRUE(MatchesApprovedPicture(Covered(frame, {comment, nameField}).getClippedImage(saveDialog),
                                        "save-" + name));
+    // SUBTYPE's arrow: the types' list under the field, over the dialog's
+    // edge; Escape closes the list, then the dialog.
+    const juce::Rectangle<int> subtypes =
+        OpenMenu(host, {500, 520, 300, 400}, [&] { return click(776, 509); });
+    EXPECT_FALSE(subtypes.isEmpty()) << "SUBTYPE opens no list";
+    if (!subtypes.isEmpty())
+    {
+        frame = host.WaitForEditorFrame(kEditorPaintLimit, false);
+        EXPECT_TRUE(
+            MatchesApprovedPicture(frame.getClippedImage(subtypes.expanded(4)), "save-subtypes-" + name));
+        ASSERT_TRUE(Xdotool({"key", "Escape"}));
+        const juce::Rectangle<int> belowDialog =
+            subtypes.withTop(saveDialog.getBottom() + 2)
+                .withHeight(std::min(40, subtypes.getBottom() - saveDialog.getBottom() - 2));
+        frame = waitForCover(belowDialog, kPopupBody, false);
+        EXPECT_LT(ColourShare(frame, belowDialog, juce::Colour(kPopupBody)), 0.8) << "Escape leaves the list";
+    }
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
     frame = waitForCover(saveBody, kPopupBody, false);
     EXPECT_LT(ColourShare(frame, saveBody, juce::Colour(kPopupBody)), 0.8) << "Escape leaves the dialog";

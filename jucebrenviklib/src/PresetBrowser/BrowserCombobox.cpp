@@ -51,6 +51,8 @@ BrowserCombobox::BrowserCombobox(const std::string& name, IPresetManager* preset
     // Built here rather than by the view builder, which would finish it so.
     mTextBox.UpdateAfterChildrenLoading();
     mTextBox.AddListener(this);
+    // Down opens the list from the keyboard.
+    setWantsKeyboardFocus(true);
     EnsureSignal(mTextIsEditableSignal, "TextIsEditable", e_void_int);
 }
 
@@ -71,7 +73,8 @@ BrowserCombobox* BrowserCombobox::Create(const XmlNode* node, const std::string&
     auto combobox = std::make_unique<BrowserCombobox>(name, presetManager, fixed);
     const XmlAttribute* itemType = XMLUtils::GetAttribute("item-type", node, nullptr);
     XMLUtils::RequireAttribute(itemType, __FILE__, __LINE__, "item-type", "BrowserCombobox");
-    const std::string type(ValueOf(itemType));
+    // A template gives its parameter, as "${items}".
+    const std::string type = XMLUtils::GetAttributeWithConstants(shared, "item-type", "", node, nullptr);
     combobox->SetItemType(type == "Types" ? kTypes : (type == "Packs" ? kPacks : kNoItems));
     return combobox.release();
 }
@@ -171,6 +174,8 @@ juce::PopupMenu BrowserCombobox::BuildMenu()
 {
     RefreshItems();
     juce::PopupMenu menu;
+    // The editor's look places the list inside the editor.
+    menu.setLookAndFeel(&getLookAndFeel());
     const std::string current = GetTextBox().GetText();
     if (mItemType != kTypes)
     {
@@ -179,7 +184,6 @@ juce::PopupMenu BrowserCombobox::BuildMenu()
                          mItems[i] == current);
         return menu;
     }
-    menu.setLookAndFeel(&getLookAndFeel());
     mSubItems.clear();
     std::vector<juce::PopupMenu> submenus(mItems.size());
     PresetBrowserModel* model = mController != nullptr ? mController->GetModel() : nullptr;
@@ -307,12 +311,17 @@ void BrowserCombobox::MakeReadOnly()
 void BrowserCombobox::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
                                               const juce::MouseEvent&)
 {
-    if (component != nullptr && component == mButton)
+    if (component == nullptr || (component != mButton && component != &GetTextBox()))
+        return;
+    // The keys follow the click: Down opens the list again.
+    if (!hasKeyboardFocus(true))
+        grabKeyboardFocus();
+    if (component == mButton)
     {
         OpenMenu();
         return;
     }
-    if (component != &GetTextBox() || mItemType != kTypes)
+    if (mItemType != kTypes)
         return;
     if (mCustomEntry)
         EnableTyping();
@@ -342,7 +351,7 @@ void BrowserCombobox::onSmartComponentEditFinished(DeclarativeUI::SmartComponent
 
 bool BrowserCombobox::onSmartComponentUpDownKeyPressed(DeclarativeUI::SmartComponent* component, bool up)
 {
-    if (up || component == nullptr || component != mButton)
+    if (up || component == nullptr || (component != mButton && component != &GetTextBox()))
         return false;
     OpenMenu();
     return true;

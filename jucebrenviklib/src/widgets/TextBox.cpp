@@ -209,6 +209,23 @@ void TextBox::MakeEditor()
     editor.setEscapeAndReturnKeysConsumed(false);
 }
 
+bool TextBox::Editor::keyPressed(const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    if (!isMultiLine() && key.getModifiers() == juce::ModifierKeys() &&
+        (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey))
+    {
+        bool used = false;
+        if (auto* box = dynamic_cast<TextBox*>(getParentComponent()))
+            box->NotifyTextBoxListeners(
+                [&](DeclarativeUI::ISmartComponentListener& l)
+                { used = l.onSmartComponentUpDownKeyPressed(box, code == juce::KeyPress::upKey) || used; });
+        if (used)
+            return true;
+    }
+    return juce::TextEditor::keyPressed(key);
+}
+
 TextBox::Editor& TextBox::EditorNow()
 {
     if (mEditor == nullptr)

@@ -31,6 +31,7 @@
 #include "jucebrenviklib/src/MultiColumnBrowser/MCBToolbarBrowser.h"
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
+#include "jucebrenviklib/src/PresetBrowser/BrowserCombobox.h"
 #include "jucebrenviklib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
 #include "jucebrenviklib/src/PresetBrowser/NewPlaylistButton.h"
@@ -2014,6 +2015,134 @@ TEST_F(ProductViewTest, TheSettingsMenuOpensTheTutorialEditorWhenTheWritersMarke
             {
             }
             EXPECT_EQ(toolbar->GetRoziDeviviWindow(), nullptr);
+        });
+}
+
+// The menu the editor shows over its panels; null while none is open.
+juce::Component* ShownMenu(juce::Component& root)
+{
+    for (int i = root.getNumChildComponents(); --i >= 0;)
+        if (juce::Component* child = root.getChildComponent(i);
+            child->getName() == "menu" && child->isShowing())
+            return child;
+    return nullptr;
+}
+
+// Every selector of the save dialog and of the browser's information opens
+// its list on its arrow and on Down; the dialog files a new sound under the
+// subtype picked in its list.
+TEST_F(ProductViewTest, TheSelectorsListsOpenOnTheirArrowAndOnDown)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            InstallX11ErrorHandler();
+            // The plug-in's look, as the first editor installs it: its menus
+            // open inside the editor.
+            struct DefaultLook
+            {
+                DefaultLook()
+                {
+                    juce::LookAndFeel::setDefaultLookAndFeel(
+                        CSingleton<JuceBrenvikLib::ALookAndFeel>::GetInstance());
+                }
+                ~DefaultLook() { juce::LookAndFeel::setDefaultLookAndFeel(nullptr); }
+            } look;
+            const std::unique_ptr<RigView> rigView = BuildOverRig();
+            PresetMenuRig& rig = rigView->rig;
+            SmartComponent& root = rigView->root;
+            BindingRecorder& builder = *rigView->builder;
+            ASSERT_EQ(builder.GetLastError(), "");
+            root.addToDesktop(0);
+            root.setVisible(true);
+            juce::ComponentPeer* peer = root.getPeer();
+            ASSERT_NE(peer, nullptr);
+            juce::int64 time = 1;
+            const auto press = [&](const juce::Component* target) { PressThroughPeer(root, target, time); };
+            const auto key = [&](int code) { peer->handleKeyPress(juce::KeyPress(code)); };
+            const auto dismiss = [&]
+            {
+                juce::PopupMenu::dismissAllActiveMenus();
+                ::Brenvik::testing::PumpMessagesUntil([&] { return ShownMenu(root) == nullptr; });
+            };
+            // Arrow and Down, each on its own.
+            const auto expectListOpens = [&](const std::string& selector, const std::string& arrow)
+            {
+                SCOPED_TRACE(selector);
+                auto* combo = dynamic_cast<JuceBrenvikLib::BrowserCombobox*>(builder.FindComponent(selector));
+                ASSERT_NE(combo, nullptr);
+                press(builder.FindComponent(arrow));
+                EXPECT_NE(ShownMenu(root), nullptr) << "the arrow opens nothing";
+                dismiss();
+                // A click in its text gives it the keys (and opens a type list).
+                press(&combo->GetTextBox());
+                dismiss();
+                ASSERT_TRUE(combo->hasKeyboardFocus(true));
+                key(juce::KeyPress::downKey);
+                EXPECT_NE(ShownMenu(root), nullptr) << "Down opens nothing";
+                dismiss();
+            };
+
+            // The save dialog over Gamma, a user preset.
+            rig.browser->LoadPresetAtIndex(3);
+            ASSERT_EQ(rig.manager.GetCurrentPreset().id.name, "Gamma");
+            press(builder.FindComponent("Save Preset"));
+            auto* popup =
+                dynamic_cast<JuceBrenvikLib::PresetSavePopup*>(builder.FindComponent("PresetSavePopup"));
+            ASSERT_NE(popup, nullptr);
+            ASSERT_TRUE(popup->isShowing());
+            expectListOpens("PresetSavePopup Save Pack Selector", "Save Pack Selector button");
+            expectListOpens("PresetSavePopup Save Type Selector", "Save Type Selector button");
+
+            // Pad, then Bright Pad in its list, as the keys pick them.
+            auto& subtype = dynamic_cast<JuceBrenvikLib::BrowserCombobox&>(
+                *builder.FindComponent("PresetSavePopup Save Type Selector"));
+            const std::vector<std::string> types =
+                JuceBrenvikLib::PresetMenuTesting::MenuRows(subtype.BuildMenu());
+            const auto pad = std::find_if(types.begin(), types.end(),
+                                          [](const std::string& row) { return row.rfind("Pad>{", 0) == 0; });
+            ASSERT_NE(pad, types.end());
+            const std::string& padRow = *pad;
+            const size_t bright = padRow.find("Bright Pad=");
+            ASSERT_NE(bright, std::string::npos) << padRow;
+            const auto brightIndex =
+                std::count(padRow.begin(), padRow.begin() + static_cast<long>(bright), ';');
+            press(builder.FindComponent("Save Type Selector button"));
+            ASSERT_NE(ShownMenu(root), nullptr);
+            for (long i = 0; i <= pad - types.begin(); ++i)
+                key(juce::KeyPress::downKey);
+            key(juce::KeyPress::rightKey);
+            for (long i = 0; i < brightIndex; ++i)
+                key(juce::KeyPress::downKey);
+            key(juce::KeyPress::returnKey);
+            ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil(
+                [&] { return subtype.GetTextBox().GetText() == "Bright Pad"; }, std::chrono::seconds(5)))
+                << subtype.GetTextBox().GetText();
+            EXPECT_EQ(subtype.mCurrentType, "Pad");
+            auto& name = dynamic_cast<JuceBrenvikLib::TextBox&>(
+                *builder.FindComponent("PresetSavePopup Save Preset Name Editor"));
+            name.SetTextBoxText("Glow");
+            press(builder.FindComponent("PresetSavePopup Save Buttons Ok"));
+            EXPECT_FALSE(popup->isShowing());
+            rig.browser->FilterPresetList({.refilter = true, .revealCurrent = true});
+            const JuceBrenvikLib::PresetDataId glow = rig.Find("Glow");
+            EXPECT_EQ(glow.type, "Pad");
+            EXPECT_EQ(glow.subtype, "Bright Pad");
+
+            // The browser's information, on a factory and on a user preset.
+            press(builder.FindComponent("Browse Button"));
+            for (const char* preset : {"Alpha", "Gamma"})
+            {
+                SCOPED_TRACE(preset);
+                const auto& rows = rig.browser->GetRows();
+                const auto row = std::find_if(rows.begin(), rows.end(),
+                                              [&](const auto& entry) { return entry.id.name == preset; });
+                ASSERT_NE(row, rows.end());
+                rig.browser->LoadPresetAtIndex(static_cast<int32_t>(row - rows.begin()));
+                expectListOpens("Preset Pack Selector", "Preset Pack Selector button");
+                expectListOpens("Preset Type Selector", "Preset Type Selector button");
+            }
+            root.removeFromDesktop();
         });
 }
 
