@@ -51,8 +51,6 @@ BrowserCombobox::BrowserCombobox(const std::string& name, IPresetManager* preset
     // Built here rather than by the view builder, which would finish it so.
     mTextBox.UpdateAfterChildrenLoading();
     mTextBox.AddListener(this);
-    // Down opens the list from the keyboard.
-    setWantsKeyboardFocus(true);
     EnsureSignal(mTextIsEditableSignal, "TextIsEditable", e_void_int);
 }
 
@@ -313,9 +311,13 @@ void BrowserCombobox::onSmartComponentClicked(DeclarativeUI::SmartComponent* com
 {
     if (component == nullptr || (component != mButton && component != &GetTextBox()))
         return;
-    // The keys follow the click: Down opens the list again.
-    if (!hasKeyboardFocus(true))
+    // A box that takes no typing leaves the keys to the combo box after a
+    // click, so that Down opens the list again.
+    if (!GetTextBox().IsEditable() && !hasKeyboardFocus(true))
+    {
+        setWantsKeyboardFocus(true);
         grabKeyboardFocus();
+    }
     if (component == mButton)
     {
         OpenMenu();
@@ -393,6 +395,8 @@ void BrowserCombobox::focusLost(FocusChangeType cause)
                                      if (!box.IsResting())
                                          box.GetEditor().moveCaretToEnd(false);
                                  });
+    // Only a click gives the combo box itself the keys.
+    setWantsKeyboardFocus(false);
     SmartComponent::focusLost(cause);
 }
 

@@ -2094,31 +2094,38 @@ TEST_F(ProductViewTest, TheSelectorsListsOpenOnTheirArrowAndOnDown)
             expectListOpens("PresetSavePopup Save Pack Selector", "Save Pack Selector button");
             expectListOpens("PresetSavePopup Save Type Selector", "Save Type Selector button");
 
-            // Pad, then Bright Pad in its list, as the keys pick them.
-            auto& subtype = dynamic_cast<JuceBrenvikLib::BrowserCombobox&>(
-                *builder.FindComponent("PresetSavePopup Save Type Selector"));
-            const std::vector<std::string> types =
-                JuceBrenvikLib::PresetMenuTesting::MenuRows(subtype.BuildMenu());
-            const auto pad = std::find_if(types.begin(), types.end(),
-                                          [](const std::string& row) { return row.rfind("Pad>{", 0) == 0; });
-            ASSERT_NE(pad, types.end());
-            const std::string& padRow = *pad;
-            const size_t bright = padRow.find("Bright Pad=");
-            ASSERT_NE(bright, std::string::npos) << padRow;
-            const auto brightIndex =
-                std::count(padRow.begin(), padRow.begin() + static_cast<long>(bright), ';');
-            press(builder.FindComponent("Save Type Selector button"));
-            ASSERT_NE(ShownMenu(root), nullptr);
-            for (long i = 0; i <= pad - types.begin(); ++i)
-                key(juce::KeyPress::downKey);
-            key(juce::KeyPress::rightKey);
-            for (long i = 0; i < brightIndex; ++i)
-                key(juce::KeyPress::downKey);
-            key(juce::KeyPress::returnKey);
-            ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil(
-                [&] { return subtype.GetTextBox().GetText() == "Bright Pad"; }, std::chrono::seconds(5)))
-                << subtype.GetTextBox().GetText();
-            EXPECT_EQ(subtype.mCurrentType, "Pad");
+            // A type, then a subtype in its list, as the keys pick them.
+            const auto pick = [&](const std::string& selector, const std::string& arrow,
+                                  const std::string& type, const std::string& subtype)
+            {
+                SCOPED_TRACE(selector);
+                auto& combo =
+                    dynamic_cast<JuceBrenvikLib::BrowserCombobox&>(*builder.FindComponent(selector));
+                const std::vector<std::string> rows =
+                    JuceBrenvikLib::PresetMenuTesting::MenuRows(combo.BuildMenu());
+                const auto typeRow =
+                    std::find_if(rows.begin(), rows.end(),
+                                 [&](const std::string& row) { return row.rfind(type + ">", 0) == 0; });
+                ASSERT_NE(typeRow, rows.end());
+                const size_t at = typeRow->find("{" + subtype + "=");
+                const size_t within = at != std::string::npos ? at : typeRow->find(";" + subtype + "=");
+                ASSERT_NE(within, std::string::npos) << *typeRow;
+                press(builder.FindComponent(arrow));
+                ASSERT_NE(ShownMenu(root), nullptr);
+                for (long i = 0; i <= typeRow - rows.begin(); ++i)
+                    key(juce::KeyPress::downKey);
+                key(juce::KeyPress::rightKey);
+                for (long i =
+                         std::count(typeRow->begin(), typeRow->begin() + static_cast<long>(within) + 1, ';');
+                     i > 0; --i)
+                    key(juce::KeyPress::downKey);
+                key(juce::KeyPress::returnKey);
+                ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil(
+                    [&] { return combo.GetTextBox().GetText() == subtype; }, std::chrono::seconds(5)))
+                    << combo.GetTextBox().GetText();
+                EXPECT_EQ(combo.mCurrentType, type);
+            };
+            pick("PresetSavePopup Save Type Selector", "Save Type Selector button", "Pad", "Bright Pad");
             auto& name = dynamic_cast<JuceBrenvikLib::TextBox&>(
                 *builder.FindComponent("PresetSavePopup Save Preset Name Editor"));
             name.SetTextBoxText("Glow");
@@ -2129,8 +2136,13 @@ TEST_F(ProductViewTest, TheSelectorsListsOpenOnTheirArrowAndOnDown)
             EXPECT_EQ(glow.type, "Pad");
             EXPECT_EQ(glow.subtype, "Bright Pad");
 
-            // The browser's information, on a factory and on a user preset.
+            // The browser's information, on a factory and on a user preset,
+            // each clicked in the list.
             press(builder.FindComponent("Browse Button"));
+            auto* browser =
+                dynamic_cast<JuceBrenvikLib::PresetBrowser*>(builder.FindComponent("Preset Browser"));
+            ASSERT_NE(browser, nullptr);
+            JuceBrenvikLib::PresetBrowserResultList& list = *browser->GetResultList();
             for (const char* preset : {"Alpha", "Gamma"})
             {
                 SCOPED_TRACE(preset);
@@ -2138,10 +2150,31 @@ TEST_F(ProductViewTest, TheSelectorsListsOpenOnTheirArrowAndOnDown)
                 const auto row = std::find_if(rows.begin(), rows.end(),
                                               [&](const auto& entry) { return entry.id.name == preset; });
                 ASSERT_NE(row, rows.end());
-                rig.browser->LoadPresetAtIndex(static_cast<int32_t>(row - rows.begin()));
+                const int index = static_cast<int>(row - rows.begin());
+                const juce::Point<float> at =
+                    root.getLocalPoint(
+                            &list, juce::Point<int>(list.GetColumns()[0].textX + 30,
+                                                    index * list.GetRowHeight() + list.GetRowHeight() / 2))
+                        .toFloat();
+                for (const juce::ModifierKeys mods :
+                     {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
+                    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                           juce::MouseInputSource::defaultPressure,
+                                           juce::MouseInputSource::defaultOrientation, time += 500);
+                ASSERT_EQ(rig.manager.GetCurrentPreset().id.name, preset);
                 expectListOpens("Preset Pack Selector", "Preset Pack Selector button");
                 expectListOpens("Preset Type Selector", "Preset Type Selector button");
             }
+            // A subtype chosen for Gamma files it under its type, which
+            // stays the only new name.
+            pick("Preset Type Selector", "Preset Type Selector button", "Bass", "Sub Bass");
+            press(builder.FindComponent("Info Save"));
+            rig.browser->FilterPresetList({.refilter = true, .revealCurrent = true});
+            const JuceBrenvikLib::PresetDataId gamma = rig.Find("Gamma");
+            EXPECT_EQ(gamma.type, "Bass");
+            EXPECT_EQ(gamma.subtype, "Sub Bass");
+            EXPECT_EQ(rig.browser->GetModel()->GetTypeV2KeyId("Sub Bass"), "");
+            EXPECT_EQ(rig.browser->GetModel()->GetTypeV2KeyId("Bright Pad"), "");
             root.removeFromDesktop();
         });
 }
