@@ -4,6 +4,7 @@
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/Preset/PresetFile.h"
+#include "jucebrenviklib/src/PresetBrowser/IPresetBrowser.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetQueries.h"
@@ -111,14 +112,26 @@ void PresetBrowserController::DeleteSelectedPresets()
 {
     if (mModel == nullptr || mSelectedRows.empty())
         return;
-    const std::vector<std::string> paths = mModel->GetPresetPathsFromIndexes(mSelectedRows);
-    if (paths.empty())
+    DeletePresetsAndLoadNext(mModel->GetPresetPathsFromIndexes(mSelectedRows));
+}
+
+void PresetBrowserController::DeletePresetsAndLoadNext(const std::vector<std::string>& paths)
+{
+    if (mModel == nullptr || paths.empty())
         return;
     int32_t current = mModel->currentPresetIndex;
+    const std::string loaded = mPresetManager != nullptr && !mPresetManager->GetCurrentPresetPath().empty()
+                                   ? GetCanonicalPath(mPresetManager->GetCurrentPresetPath(), true)
+                                   : std::string();
+    const bool currentGoes =
+        std::any_of(paths.begin(), paths.end(),
+                    [&](const std::string& path) { return GetCanonicalPath(path, true) == loaded; });
     for (const std::string& path : paths)
         DeletePreset(mModel->GetPresetKeyIdFromPath(path), path);
     mSelectedRows.clear();
     FilterPresetList({.refilter = true, .revealCurrent = true});
+    if (!currentGoes && !loaded.empty())
+        return;
     const int32_t count = static_cast<int32_t>(mModel->rows.size());
     if (current == count)
         --current;
@@ -127,6 +140,17 @@ void PresetBrowserController::DeleteSelectedPresets()
         const PresetListEntry& entry = mModel->rows[static_cast<size_t>(current)];
         mModel->SetCurrentPresetId(entry.id, entry.filePath, current);
         mSelectedRows = {current};
+        if (auto* browser = dynamic_cast<IPresetBrowser*>(mBrowserView))
+            browser->SetSelectedRow(current, true);
+        // The preset bar names the preset that took the place of the one
+        // that went.
+        LoadPresetAtIndex(current);
+    }
+    else if (mPresetManager != nullptr)
+    {
+        // Nothing takes its place: the sound stays, unsaved and unliked.
+        mPresetManager->SetCurrentPresetFavorite(false);
+        mPresetManager->NotifyPresetModified(0);
     }
 }
 

@@ -1002,6 +1002,20 @@ TEST_F(ProductViewTest, TheTypesButtonListsPresetsByTypeAndLoadsTheClickedOne)
                             0.75f);
             EXPECT_FALSE(types->isVisible()) << "the choice closes the list";
             EXPECT_FALSE(dynamic_cast<JuceBrenvikLib::ButtonBase&>(*button).GetToggleState());
+
+            // Pad's filter came with Beta; "All" alone takes it away, and
+            // the bar's arrows step through every preset again.
+            ASSERT_EQ(rig.browser->GetRows().size(), 1u);
+            press(button);
+            ASSERT_TRUE(types->isShowing());
+            press(types->GetColumns()[0]->GetItem(0));
+            press(button);
+            EXPECT_FALSE(types->isVisible());
+            EXPECT_FALSE(rig.browser->HasActiveFilters());
+            EXPECT_EQ(rig.browser->GetRows().size(), 4u);
+            press(builder.FindComponent("Toolbar_Preset_Next"));
+            toolbar->LoadNavigationTarget();
+            EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Delta");
             root.removeFromDesktop();
         });
 }
@@ -2175,6 +2189,98 @@ TEST_F(ProductViewTest, TheSelectorsListsOpenOnTheirArrowAndOnDown)
             EXPECT_EQ(gamma.subtype, "Sub Bass");
             EXPECT_EQ(rig.browser->GetModel()->GetTypeV2KeyId("Sub Bass"), "");
             EXPECT_EQ(rig.browser->GetModel()->GetTypeV2KeyId("Bright Pad"), "");
+            root.removeFromDesktop();
+        });
+}
+
+// A sound saved under another name is the preset the browser lights and
+// describes, unliked whatever it came from; a deleted current preset gives
+// the bar, its name and its heart, to the preset that took its row.
+TEST_F(ProductViewTest, SavingAsAndDeletingLeaveTheBarAndTheBrowserOnTheCurrentPreset)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            InstallX11ErrorHandler();
+            const std::unique_ptr<RigView> rigView = BuildOverRig();
+            PresetMenuRig& rig = rigView->rig;
+            SmartComponent& root = rigView->root;
+            BindingRecorder& builder = *rigView->builder;
+            ASSERT_EQ(builder.GetLastError(), "");
+            rig.manager.SetPresetParamWrapper(std::make_unique<PresetParamWrapper>());
+            root.addToDesktop(0);
+            root.setVisible(true);
+            juce::int64 time = 1;
+            const auto press = [&](const juce::Component* target) { PressThroughPeer(root, target, time); };
+            const auto click = [&](const char* name)
+            {
+                SCOPED_TRACE(name);
+                press(builder.FindComponent(name));
+            };
+            auto* toolbar = FindToolbar(builder);
+            auto* loader = dynamic_cast<JuceBrenvikLib::PresetLoaderComponent*>(
+                builder.FindComponent("Toolbar_Preset_Preset"));
+            auto* heart =
+                dynamic_cast<JuceBrenvikLib::ButtonBase*>(builder.FindComponent("Toolbar_Preset_Favorite"));
+            auto* browser =
+                dynamic_cast<JuceBrenvikLib::PresetBrowser*>(builder.FindComponent("Preset Browser"));
+            auto* name = dynamic_cast<JuceBrenvikLib::TextBox*>(builder.FindComponent("Preset Name Editor"));
+            ASSERT_TRUE(toolbar != nullptr && loader != nullptr && heart != nullptr && browser != nullptr &&
+                        name != nullptr);
+            JuceBrenvikLib::PresetBrowserResultList& list = *browser->GetResultList();
+            const auto rowOf = [&](const std::string& preset)
+            {
+                const auto& rows = rig.browser->GetRows();
+                for (size_t i = 0; i < rows.size(); ++i)
+                    if (rows[i].id.name == preset)
+                        return static_cast<int>(i);
+                return -1;
+            };
+            const auto current = [&] { return rig.manager.GetCurrentPreset().id.name; };
+            // What the bar and the browser show of the current preset.
+            const auto expectShown = [&](const std::string& preset, bool liked)
+            {
+                SCOPED_TRACE(preset);
+                ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([&] { return current() == preset; },
+                                                                  std::chrono::seconds(10)))
+                    << current();
+                EXPECT_EQ(loader->GetText(), preset);
+                EXPECT_EQ(heart->GetToggleState(), liked);
+                EXPECT_EQ(list.GetSelection(), std::vector<int>{rowOf(preset)});
+                EXPECT_EQ(name->GetText(), preset);
+            };
+
+            click("Browse Button");
+            ASSERT_TRUE(rig.browser->LoadPresetAtIndex(rowOf("Gamma")));
+            ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([&] { return current() == "Gamma"; }));
+            click("Toolbar_Preset_Favorite");
+            ASSERT_TRUE(rig.manager.GetCurrentPreset().id.isFavorite);
+
+            click("Save Preset");
+            auto* popup =
+                dynamic_cast<JuceBrenvikLib::PresetSavePopup*>(builder.FindComponent("PresetSavePopup"));
+            ASSERT_TRUE(popup != nullptr && popup->isShowing());
+            popup->GetNameBox()->SetTextBoxText("Gamma Two");
+            click("PresetSavePopup Save Buttons Ok");
+            expectShown("Gamma Two", false);
+            EXPECT_FALSE(rig.Find("Gamma Two").isFavorite);
+            EXPECT_TRUE(rig.Find("Gamma").isFavorite);
+
+            // The browser's Delete on the last row: liked Gamma before it
+            // takes its place.
+            click("Info Delete");
+            JuceBrenvikLib::MessagePopup* question = toolbar->GetMessagePopup();
+            ASSERT_TRUE(question != nullptr && question->isShowing());
+            press(question->GetButtonComponent(0));
+            expectShown("Gamma", true);
+            EXPECT_EQ(rowOf("Gamma Two"), -1);
+
+            // The bar's own Delete: Delta takes the row, unliked.
+            ASSERT_TRUE(ChooseSettingsEntry(*toolbar, "Delete Preset"));
+            ASSERT_TRUE(question->isShowing());
+            press(question->GetButtonComponent(0));
+            expectShown("Delta", false);
+            EXPECT_EQ(rowOf("Gamma"), -1);
             root.removeFromDesktop();
         });
 }
