@@ -13,6 +13,7 @@ namespace
 {
 
 constexpr uint32_t kFilterBatchMaxLanes = std::max(Sse2Kernels::kFilterLanes, Avx2Kernels::kFilterLanes);
+constexpr uint32_t kTwoPoleAvx2Lanes = 8;
 
 using FilterGroupKernel = void (*)(FilterBatch::Block* const* group, uint32_t size, bool fourPole,
                                    bool oversampled);
@@ -56,7 +57,11 @@ void FilterBatch::Render()
         Block* group[kFilterBatchMaxLanes] = {&blocks[i]};
         uint32_t size = 1;
         done[i] = true;
-        for (uint32_t j = i + 1; j < count && size < lanes; ++j)
+        // Two-pole circuits in groups of one register: two registers of them
+        // took longer than two groups one after the other, the four-pole
+        // circuit's longer chain less.
+        const uint32_t limit = wide && !lead.fourPole ? kTwoPoleAvx2Lanes : lanes;
+        for (uint32_t j = i + 1; j < count && size < limit; ++j)
         {
             const Block& other = blocks[j];
             const Filter& candidate = *other.filter;

@@ -20,8 +20,10 @@ namespace
 using dsp::testing::ModuleRig;
 
 constexpr uint32_t kFilterMaxBlock = 72;
-// More than the widest kernel takes at once.
-constexpr uint32_t kFilters = 22;
+// More than the widest kernel takes at once, in either mode.
+constexpr uint32_t kFilters = 31;
+// The two-pole filters past a few: more than one register of them.
+constexpr uint32_t kTwoPoleFrom = 22;
 
 // One filter with its own settings and signals; the batched twin and the
 // reference get the same ones.
@@ -31,7 +33,7 @@ struct Voice
     {
         // Four-pole and two-pole filters mixed, so that the batch groups them
         // into full groups and part-filled ones.
-        const bool fourPole = index != 1 && index != 4;
+        const bool fourPole = index != 1 && index != 4 && index < kTwoPoleFrom;
         const uint32_t k = index % 6;
         for (Filter* filter : {&reference, &batched})
         {

@@ -593,10 +593,11 @@ using Pair = Lanes::Pack<1>;
 // A frame's steps of an oscillator pair in the lanes of one register
 // (RenderOscillators), each step's two values, times gain, into out.
 // increments() gives a step's increments, stepped(phases) sees its phases.
-// Steps of 0 take their count from count.
-template <uint32_t Steps, typename Increments, typename Stepped>
+// Steps of 0 take their count from count. Two pairs side by side write
+// rows of four values.
+template <uint32_t Steps, uint32_t Width, typename Increments, typename Stepped>
 [[gnu::always_inline]] inline void StepPair(PairLanes::Oscillator& pair, MorvOsc* const* oscs, Pair widths,
-                                            float gain, float (*out)[2], uint32_t count,
+                                            float gain, float (*out)[Width], uint32_t count,
                                             Increments increments, Stepped stepped)
 {
     const uint32_t steps = Steps != 0 ? Steps : count;
@@ -614,7 +615,10 @@ template <uint32_t Steps, typename Increments, typename Stepped>
         }
         pair.phase = phase;
         const Pair value = gain * PairLanes::Value(oscs, pair, step, widths);
-        _mm_storel_pi(reinterpret_cast<__m64*>(out[k]), value.v[0]);
+        if constexpr (Width == 4)
+            _mm_store_ps(out[k], value.v[0]);
+        else
+            _mm_storel_pi(reinterpret_cast<__m64*>(out[k]), value.v[0]);
         stepped(phase);
     }
 }
@@ -680,51 +684,84 @@ template <typename Next> [[gnu::always_inline]] inline void WithFlag(bool flag, 
         next(std::false_type{});
 }
 
+// A stretch of frames at an oscillator's rate: the oscillators' steps
+// first, then the decimation chains over the stretch as waves, then the
+// levels.
+struct PairStretch
+{
+    static constexpr uint32_t kFrames = 64;
+    static constexpr uint32_t kSteps = 128;
+
+    PairStretch(const DecimationRow* row, int oversampling, uint32_t chains)
+        : steps(row != nullptr ? static_cast<uint32_t>(std::clamp(oversampling, 1, 8)) : 1u),
+          frames(std::min(kFrames, kSteps / steps)), gain(row != nullptr ? row->gain : 1.0f)
+    {
+        waves.row = row;
+        waves.count = chains;
+        waves.inputStride = chains;
+        waves.outputEvery = steps;
+    }
+
+    uint32_t steps;
+    uint32_t frames;
+    // The chains' inputs carry the row's gain.
+    float gain;
+    DecimatorWaves waves;
+};
+
 } // namespace
+
+// A pair's two widths and two levels smoothing side by side in one
+// register, the widths in its first two lanes, the levels in the last two;
+// min(high, max(low, x)) is std::clamp to the bit, NaN included.
+struct PairSmoothing
+{
+    __m128 smoothed, targets, poles, mods;
+
+    // A frame's clamped widths and levels; the levels go to level1 and level2.
+    [[gnu::always_inline]] __m128 Next(float& level1, float& level2)
+    {
+        const __m128 lows = _mm_setr_ps(0.45f, 0.45f, 0.0f, 0.0f);
+        const __m128 highs = _mm_setr_ps(0.99f, 0.99f, 1.0f, 1.0f);
+        smoothed = _mm_add_ps(targets, _mm_mul_ps(poles, _mm_sub_ps(smoothed, targets)));
+        const __m128 clamped = _mm_min_ps(highs, _mm_max_ps(lows, _mm_add_ps(smoothed, mods)));
+        _mm_store_ss(&level1, _mm_movehl_ps(clamped, clamped));
+        _mm_store_ss(&level2, _mm_shuffle_ps(clamped, clamped, 3));
+        return clamped;
+    }
+};
+
+PairSmoothing MorvOsc::SmoothingFor(const OscBatch::Block& block) const
+{
+    return {_mm_setr_ps(pulseWidth1, pulseWidth2, level1, level2),
+            _mm_setr_ps(pulseWidthTarget1, pulseWidthTarget2, levelTarget1, levelTarget2),
+            _mm_setr_ps(pwPole, pwPole, levelPole, levelPole),
+            _mm_setr_ps(block.widthMod1, block.widthMod2, block.levelMod1, block.levelMod2)};
+}
 
 void MorvOsc::RenderOscillators(const OscBatch::Block& block)
 {
-    // Stretches of frames: the oscillators' steps first, then the two
-    // decimation chains over the stretch as waves, then the levels.
-    constexpr uint32_t kStretch = 64;
-    constexpr uint32_t kSteps = 128;
     const uint32_t frames = block.frames;
     const float* envelope = block.envelope;
     const bool useEnvelope = envelope != nullptr && pitchEnvAmount != 0.0f;
     Shape s1 = shape1;
     Shape s2 = shape2;
-    const uint32_t steps = decimation != nullptr ? static_cast<uint32_t>(std::clamp(oversampling, 1, 8)) : 1u;
-    const uint32_t stretch = std::min(kStretch, kSteps / steps);
-    const float gain = decimation != nullptr ? decimation->gain : 1.0f;
+    PairStretch layout(decimation, oversampling, 2);
+    const uint32_t steps = layout.steps;
+    const uint32_t stretch = layout.frames;
+    const float gain = layout.gain;
+    DecimatorWaves& waves = layout.waves;
     // Each step's two values side by side.
-    alignas(16) float values[kSteps][2];
-    float levels[2][kStretch];
-    float decimated[2][kStretch];
-    DecimatorWaves waves;
-    waves.row = decimation;
-    waves.count = 2;
-    waves.inputStride = 2;
-    waves.outputEvery = steps;
+    alignas(16) float values[PairStretch::kSteps][2];
+    float levels[2][PairStretch::kFrames];
+    float decimated[2][PairStretch::kFrames];
     waves.jobs[0] = {&chains[0], &values[0][0], decimated[0]};
     waves.jobs[1] = {&chains[1], &values[0][1], decimated[1]};
 
-    // The two widths and the two levels smooth side by side in one
-    // register, the widths in its first two lanes, the levels in the last
-    // two; min(high, max(low, x)) is std::clamp to the bit, NaN included.
-    __m128 smoothed = _mm_setr_ps(pulseWidth1, pulseWidth2, level1, level2);
-    const __m128 targets = _mm_setr_ps(pulseWidthTarget1, pulseWidthTarget2, levelTarget1, levelTarget2);
-    const __m128 poles = _mm_setr_ps(pwPole, pwPole, levelPole, levelPole);
-    const __m128 mods = _mm_setr_ps(block.widthMod1, block.widthMod2, block.levelMod1, block.levelMod2);
-    const __m128 lows = _mm_setr_ps(0.45f, 0.45f, 0.0f, 0.0f);
-    const __m128 highs = _mm_setr_ps(0.99f, 0.99f, 1.0f, 1.0f);
-    // A frame's clamped widths and levels; the levels go to levels[][i].
+    PairSmoothing smoothing = SmoothingFor(block);
     auto smooth = [&](uint32_t i) __attribute__((always_inline))
     {
-        smoothed = _mm_add_ps(targets, _mm_mul_ps(poles, _mm_sub_ps(smoothed, targets)));
-        const __m128 clamped = _mm_min_ps(highs, _mm_max_ps(lows, _mm_add_ps(smoothed, mods)));
-        _mm_store_ss(&levels[0][i], _mm_movehl_ps(clamped, clamped));
-        _mm_store_ss(&levels[1][i], _mm_shuffle_ps(clamped, clamped, 3));
-        return clamped;
+        return smoothing.Next(levels[0][i], levels[1][i]);
     };
     auto pitchFactor = [&](uint32_t frame)
     { return useEnvelope ? FastExp2(envelope[frame] * pitchEnvAmount) : 1.0f; };
@@ -823,13 +860,119 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
         if (block.output2 != nullptr)
             ScaleByLevel(block.output2 + start, decimated[1], levels[1], n);
     }
-    StoreLanes(smoothed, pulseWidth1, pulseWidth2, level1, level2);
+    StoreLanes(smoothing.smoothed, pulseWidth1, pulseWidth2, level1, level2);
     if (!syncOn && frames > 0)
     {
         float rest[2];
         StoreLanes(pair.phase.v[0], phase1, phase2, rest[0], rest[1]);
         lastHalfSaw = (2.0f * phase2 - 1.0f) * 0.5f;
     }
+}
+
+bool MorvOsc::RenderTwoPairs(const OscBatch::Block& a, const OscBatch::Block& b)
+{
+    MorvOsc& first = *a.osc;
+    MorvOsc& second = *b.osc;
+    auto free = [](const MorvOsc& osc, const OscBatch::Block& block) {
+        return !osc.syncOn && osc.xmodDepth == 0.0f &&
+               (block.envelope == nullptr || osc.pitchEnvAmount == 0.0f);
+    };
+    if (!free(first, a) || !free(second, b) || a.frames != b.frames ||
+        first.decimation != second.decimation || first.oversampling != second.oversampling)
+        return false;
+
+    // As RenderOscillators, with the second pair in the lanes the first's
+    // leaves standing still.
+    const uint32_t frames = a.frames;
+    const DecimationRow* decimation = first.decimation;
+    PairStretch layout(decimation, first.oversampling, 4);
+    const uint32_t steps = layout.steps;
+    alignas(16) float values[PairStretch::kSteps][4];
+    float levels[4][PairStretch::kFrames];
+    float decimated[4][PairStretch::kFrames];
+    for (uint32_t k = 0; k < 4; ++k)
+    {
+        MorvOsc& osc = k < 2 ? first : second;
+        layout.waves.jobs[k] = {&osc.chains[k % 2], &values[0][k], decimated[k]};
+    }
+
+    PairSmoothing smoothings[2] = {first.SmoothingFor(a), second.SmoothingFor(b)};
+    auto smooth = [&](uint32_t pair, uint32_t i) __attribute__((always_inline))
+    {
+        return smoothings[pair].Next(levels[2 * pair][i], levels[2 * pair + 1][i]);
+    };
+
+    MorvOsc* const oscs[Pair::kLanes] = {&first, &first, &second, &second};
+    const Shape shapes[4] = {first.shape1, first.shape2, second.shape1, second.shape2};
+    auto lanesOf = [&shapes](bool Shape::*flag)
+    {
+        Pair mask;
+        mask.v[0] = _mm_castsi128_ps(_mm_setr_epi32(shapes[0].*flag ? -1 : 0, shapes[1].*flag ? -1 : 0,
+                                                    shapes[2].*flag ? -1 : 0, shapes[3].*flag ? -1 : 0));
+        return mask;
+    };
+    auto any = [&shapes](bool Shape::*flag)
+    { return shapes[0].*flag || shapes[1].*flag || shapes[2].*flag || shapes[3].*flag; };
+    PairLanes::Oscillator pairs{};
+    pairs.saw = lanesOf(&Shape::saw);
+    pairs.pulse = lanesOf(&Shape::pulse);
+    pairs.triangle = lanesOf(&Shape::triangle);
+    pairs.anySaw = any(&Shape::saw);
+    pairs.anyPulse = any(&Shape::pulse);
+    pairs.anyTriangle = any(&Shape::triangle);
+    for (uint32_t l = 0; l < 4; ++l)
+        pairs.shapes[l] = &shapes[l];
+    pairs.phase.v[0] = _mm_setr_ps(first.phase1, first.phase2, second.phase1, second.phase2);
+    Pair maxIncrements;
+    maxIncrements.v[0] =
+        _mm_setr_ps(first.maxIncrement, first.maxIncrement, second.maxIncrement, second.maxIncrement);
+    Pair bases;
+    bases.v[0] = _mm_setr_ps(first.increment1, first.increment2, second.increment1, second.increment2);
+    bases = Lanes::Min(bases, maxIncrements);
+
+    for (uint32_t start = 0; start < frames; start += layout.frames)
+    {
+        const uint32_t n = std::min(layout.frames, frames - start);
+        auto stepFrames = [&](auto twice)
+        {
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                Pair widths;
+                const __m128 widthsA = smooth(0, i);
+                const __m128 widthsB = smooth(1, i);
+                widths.v[0] = _mm_shuffle_ps(widthsA, widthsB, _MM_SHUFFLE(1, 0, 1, 0));
+                constexpr uint32_t kFixedSteps = decltype(twice)::value ? 2 : 0;
+                StepPair<kFixedSteps>(
+                    pairs, oscs, widths, layout.gain, values + i * steps, steps, [bases] { return bases; },
+                    [](Pair) {});
+            }
+        };
+        WithFlag(steps == 2, stepFrames);
+        if (decimation != nullptr)
+        {
+            layout.waves.steps = n * steps;
+            RunDecimatorWavesWidest(layout.waves);
+        }
+        else
+        {
+            for (uint32_t i = 0; i < n; ++i)
+                for (uint32_t k = 0; k < 4; ++k)
+                    decimated[k][i] = values[i][k];
+        }
+        float* outputs[4] = {a.output1, a.output2, b.output1, b.output2};
+        for (uint32_t k = 0; k < 4; ++k)
+            if (outputs[k] != nullptr)
+                ScaleByLevel(outputs[k] + start, decimated[k], levels[k], n);
+    }
+    StoreLanes(smoothings[0].smoothed, first.pulseWidth1, first.pulseWidth2, first.level1, first.level2);
+    StoreLanes(smoothings[1].smoothed, second.pulseWidth1, second.pulseWidth2, second.level1, second.level2);
+    if (frames > 0)
+    {
+        StoreLanes(pairs.phase.v[0], first.phase1, first.phase2, second.phase1, second.phase2);
+        first.lastHalfSaw = (2.0f * first.phase2 - 1.0f) * 0.5f;
+        second.lastHalfSaw = (2.0f * second.phase2 - 1.0f) * 0.5f;
+    }
+    return true;
 }
 
 // Audio thread.

@@ -12,6 +12,7 @@ namespace Brenvik::Processor
 {
 
 template <typename Vec> struct OscLanes;
+struct PairSmoothing;
 
 // The sound source of one voice: two band-limited oscillators (saw, pulse,
 // triangle) with hard sync either way, exponential cross-modulation of the
@@ -114,6 +115,11 @@ public:
     // sync included: what a batch's lanes compute for the block. Audio
     // thread.
     void RenderOscillators(const OscBatch::Block& block);
+    // Two voices' loops side by side, each pair in two lanes of the register
+    // a lone pair steps in: what RenderOscillators computes for each block.
+    // False, with nothing rendered, unless both run free (no hard sync,
+    // cross-modulation or pitch envelope) at one rate. Audio thread.
+    static bool RenderTwoPairs(const OscBatch::Block& a, const OscBatch::Block& b);
 
     // Takes the oscillators' running state (phases, smoothed widths and
     // levels, sync tracking, decimators) of other, which runs at the same
@@ -129,6 +135,9 @@ public:
 private:
     friend class OscBatch;
     template <typename Vec> friend struct OscLanes;
+
+    // The pair's widths and levels as they smooth over the block.
+    PairSmoothing SmoothingFor(const OscBatch::Block& block) const;
 
     struct Shape
     {

@@ -46,7 +46,12 @@ bool OscBatch::Add(const Block& block)
 void OscBatch::Render()
 {
     const bool wide = ActiveLaneSet() == LaneSet::Avx2;
-    const uint32_t lanes = wide ? Avx2Kernels::kOscLanes : Sse2Vec::kLanes;
+    // A register's worth and one or two pairs more: the one or two run in
+    // a lone pair's register, for less than a second register of lanes.
+    constexpr uint32_t kOneRegister = 8;
+    const uint32_t lanes =
+        wide ? (count > kOneRegister && count <= kOneRegister + 2 ? kOneRegister : Avx2Kernels::kOscLanes)
+             : Sse2Vec::kLanes;
     bool done[kCapacity] = {};
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -69,6 +74,8 @@ void OscBatch::Render()
         // that, all but one, write nothing.
         if (size == 1)
             group[0]->osc->RenderOscillators(*group[0]);
+        else if (size == 2 && MorvOsc::RenderTwoPairs(*group[0], *group[1]))
+            continue;
         else if (wide)
             Avx2Kernels::RenderOscGroup(group, size, lead.decimation != nullptr);
         else if (size <= Sse2OneRegister::kLanes)

@@ -27,7 +27,8 @@ constexpr uint32_t kSynced = 7;
 // reference get the same ones (and the same generator seeds).
 struct Pair
 {
-    Pair(float rate, uint32_t index)
+    // A free-running pair has no pitch envelope, cross-modulation or sync.
+    Pair(float rate, uint32_t index, bool freeRunning = false)
     {
         for (MorvOsc* osc : {&reference, &batched})
         {
@@ -36,7 +37,7 @@ struct Pair
             osc->SetParameter(MorvOsc::Freq1, 0.5f);
             osc->SetParameter(MorvOsc::MasterTune, 0.5f);
             osc->SetParameter(MorvOsc::Detune2, 0.55f);
-            osc->SetParameter(MorvOsc::Fenv, index % 3 == 0 ? 0.8f : 0.5f);
+            osc->SetParameter(MorvOsc::Fenv, index % 3 == 0 && !freeRunning ? 0.8f : 0.5f);
             // Saw, pulse, triangle and saw with pulse on both oscillators.
             osc->SetParameter(MorvOsc::Saw1, index % 4 == 0 || index % 4 == 3 ? 1.0f : 0.0f);
             osc->SetParameter(MorvOsc::Square1, index % 4 == 1 || index % 4 == 3 ? 1.0f : 0.0f);
@@ -46,8 +47,8 @@ struct Pair
             osc->SetParameter(MorvOsc::Level1, 1.0f);
             osc->SetParameter(MorvOsc::Level2, 0.7f);
             osc->SetParameter(MorvOsc::NoiseLevel, index % 2 == 0 ? 0.3f : 0.0f);
-            osc->SetParameter(MorvOsc::Xmod, index % 3 == 1 ? 0.4f : 0.0f);
-            osc->SetParameter(MorvOsc::Sync, index == kSynced ? 1.0f : 0.0f);
+            osc->SetParameter(MorvOsc::Xmod, index % 3 == 1 && !freeRunning ? 0.4f : 0.0f);
+            osc->SetParameter(MorvOsc::Sync, index == kSynced && !freeRunning ? 1.0f : 0.0f);
             osc->SetSampleRate(rate, kOscMaxBlock);
             osc->Reset(true);
         }
@@ -83,22 +84,24 @@ class OscBatchTest : public ::testing::TestWithParam<float>
 {
 };
 
-// Oscillator pairs rendered through a batch give what each pair's own loop
-// gives on all three outputs, for every waveform, with cross-modulation,
-// pitch envelope and modulated widths and levels; a synced pair is left to
-// render itself; on every lane kernel this processor runs.
-TEST_P(OscBatchTest, RendersWhatEachPairRendersAlone)
+// Renders the pairs through a batch and alone, block by block, on every lane
+// kernel this processor runs, and expects the same bits on all three outputs
+// and the same phases after.
+void ExpectBatchRendersWhatEachPairRendersAlone(float rate, const std::vector<bool>& freeRunning)
 {
     dsp::testing::ScopedFlushDenormals flush;
-    const float rate = GetParam();
     for (const LaneSet set : {LaneSet::Sse2, LaneSet::Avx2})
     {
         if (!SelectLaneSet(set))
             continue;
         SCOPED_TRACE(set == LaneSet::Sse2 ? "SSE2" : "AVX2");
         std::vector<std::unique_ptr<Pair>> pairs;
-        for (uint32_t p = 0; p < kPairs; ++p)
-            pairs.push_back(std::make_unique<Pair>(rate, p));
+        uint32_t synced = 0;
+        for (uint32_t p = 0; p < freeRunning.size(); ++p)
+        {
+            pairs.push_back(std::make_unique<Pair>(rate, p, freeRunning[p]));
+            synced += p == kSynced && !freeRunning[p] ? 1 : 0;
+        }
 
         OscBatch batch;
         bool identical = true;
@@ -115,7 +118,7 @@ TEST_P(OscBatchTest, RendersWhatEachPairRendersAlone)
                 dsp::ProcessSubModule(pair->batched, pair->batchedRig.Context(frames));
                 pair->batched.DeferTo(nullptr);
             }
-            ASSERT_EQ(batch.Count(), kPairs - 1);
+            ASSERT_EQ(batch.Count(), pairs.size() - synced);
             batch.Render();
             for (auto& pair : pairs)
             {
@@ -141,6 +144,33 @@ TEST_P(OscBatchTest, RendersWhatEachPairRendersAlone)
         }
     }
     SelectLaneSet(LaneSetAvailable(LaneSet::Avx2) ? LaneSet::Avx2 : LaneSet::Sse2);
+}
+
+// Oscillator pairs rendered through a batch give what each pair's own loop
+// gives, for every waveform, with cross-modulation, pitch envelope and
+// modulated widths and levels; a synced pair is left to render itself.
+TEST_P(OscBatchTest, RendersWhatEachPairRendersAlone)
+{
+    ExpectBatchRendersWhatEachPairRendersAlone(GetParam(), std::vector<bool>(kPairs, false));
+}
+
+// Two free-running pairs share a lone pair's register, and so do the one or
+// two past a full register of lanes; a pair that is not free (pitch
+// envelope, cross-modulation) sends the two back to the lanes.
+TEST_P(OscBatchTest, PairsBesideEachOtherRenderWhatEachRendersAlone)
+{
+    const std::vector<std::vector<bool>> cases = {{true, true},
+                                                  {true, false},
+                                                  {false, true},
+                                                  std::vector<bool>(9, true),
+                                                  std::vector<bool>(10, true),
+                                                  {true, true, true}};
+    for (const std::vector<bool>& freeRunning : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << freeRunning.size() << " pairs, the first free " << freeRunning[0]
+                                          << ", the last " << freeRunning.back());
+        ExpectBatchRendersWhatEachPairRendersAlone(GetParam(), freeRunning);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, OscBatchTest, ::testing::Values(48000.0f, 22050.0f, 96000.0f));

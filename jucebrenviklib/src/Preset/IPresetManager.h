@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -243,6 +244,11 @@ public:
     virtual void ResetControlParameterD() {}
     virtual IUndoSystem* GetUndoSystem() { return nullptr; }
     virtual IUndoSystemGetter* GetUndoSystemGetter() { return nullptr; }
+    // Runs change, which sets many values to another whole sound (the other
+    // of an A/B pair), as one change of the sound: the plug-in hands the
+    // values to its engine together, faded, and tells the host once.
+    // Message thread. The base runs it as it is.
+    virtual void ApplySoundChange(const std::function<void()>& change) { change(); }
     virtual void StorePresetStateForUndo(bool /*flag*/) {}
     virtual void PushPresetUndoableChange() {}
     virtual void FinishPresetUndoStep() {}

@@ -213,25 +213,33 @@ void ABComparison::SwitchStates()
         bool& flag;
         ~Switched() { flag = false; }
     } switched{mSwitching};
-    const std::map<uint32_t, float> previous = mAValues;
-    for (const auto& [id, b] : mBValues)
+    // The other sound arrives whole, as a preset does.
+    const auto exchange = [this]
     {
-        float& a = mAValues[id];
-        if (b == a)
-            continue;
-        if (IParameterController* controller = ControllerOf(id))
-            controller->SetValue(false, b);
-    }
-    mAValues = mBValues;
-    mBValues = previous;
-    for (auto& [id, block] : mBData)
-    {
-        if (IParameterController* controller = ControllerOf(id))
-            controller->SetData(block.data(), static_cast<uint32_t>(block.size()), false);
-        mAData[id] = block;
-        block = mASavedData[id];
-        mASavedData[id] = mAData[id];
-    }
+        const std::map<uint32_t, float> previous = mAValues;
+        for (const auto& [id, b] : mBValues)
+        {
+            float& a = mAValues[id];
+            if (b == a)
+                continue;
+            if (IParameterController* controller = ControllerOf(id))
+                controller->SetValue(false, b);
+        }
+        mAValues = mBValues;
+        mBValues = previous;
+        for (auto& [id, block] : mBData)
+        {
+            if (IParameterController* controller = ControllerOf(id))
+                controller->SetData(block.data(), static_cast<uint32_t>(block.size()), false);
+            mAData[id] = block;
+            block = mASavedData[id];
+            mASavedData[id] = mAData[id];
+        }
+    };
+    if (mPresetManager != nullptr)
+        mPresetManager->ApplySoundChange(exchange);
+    else
+        exchange();
     mSwitching = false;
     mStartSwitchingStatesSignal(0);
 }

@@ -2,19 +2,31 @@
 // the controller over the built engine and its editor, the factory bank of
 // the built bundle, a real preset database and the real control socket.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <iomanip>
+#include <iostream>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <public.sdk/source/common/memorystream.h>
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/WaitFor.h"
 #include "ipc/IPCClient.h"
 #include "ipc/IPCType.h"
+#include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/MultiColumnBrowser/MCBToolbarBrowser.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
@@ -26,6 +38,7 @@
 #include "jucebrenviklib/src/Tutorials/TutoListComponent.h"
 #include "jucebrenviklib/src/Tutorials/TutorialAction.h"
 #include "jucebrenviklib/src/UserPresets/PlaylistController.h"
+#include "jucebrenviklib/src/actions/ABComparison.h"
 #include "jucebrenviklib/src/widgets/FileDropTarget.h"
 #include "morv/src/controller/fixtures/ProductInstance.h"
 #include "wrapperlib/src/BrenvikProcessor/fixtures/HostEvents.h"
@@ -624,6 +637,453 @@ TEST(MorvPresetRoadsTest, ALikedFactoryPresetStaysLikedAfterARestartAndTheFeatur
         std::filesystem::remove(UserPresetsFolder() + "/" + file);
     RoadsRig rebuilt;
     EXPECT_TRUE(liked(rebuilt)) << "with a new database";
+}
+
+// Samples [from, to) of a recording.
+struct Span
+{
+    size_t from = 0;
+    size_t to = 0;
+};
+
+// The product played as a sound card asks for it: an audio thread of its own
+// calls process block after block at the pace of the audio, the first block
+// striking the chord, which is then held. Its left channel is recorded, and
+// where slot 0 faded.
+class LiveChord
+{
+public:
+    LiveChord(ProductInstance& product, const std::vector<int16_t>& pitches) : mProduct(product)
+    {
+        for (const int16_t pitch : pitches)
+            mStrike.AddNote(true, pitch, 0.8f);
+        mThread = std::thread([this] { Run(); });
+    }
+    ~LiveChord() { Stop(); }
+    LiveChord(const LiveChord&) = delete;
+    LiveChord& operator=(const LiveChord&) = delete;
+
+    // Samples played so far.
+    size_t Now()
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        return mAudio.size();
+    }
+    // Until seconds more of audio have been played.
+    void Play(double seconds)
+    {
+        const size_t until = Now() + static_cast<size_t>(seconds * kRate);
+        std::unique_lock<std::mutex> lock(mMutex);
+        EXPECT_TRUE(
+            mPlayed.wait_for(lock, Brenvik::testing::kHangBound, [&] { return mAudio.size() >= until; }))
+            << "the audio thread stopped playing";
+    }
+    // Ends the playing; what was played.
+    std::vector<float> Stop()
+    {
+        mStop.store(true);
+        if (mThread.joinable())
+            mThread.join();
+        const std::lock_guard<std::mutex> lock(mMutex);
+        return mAudio;
+    }
+    // The blocks of span in which slot 0 faded out or in, with a block on
+    // either side; none when it did not fade.
+    std::optional<Span> FadeOf(Span span)
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        std::optional<Span> fade;
+        for (const size_t block : mFadedBlocks)
+        {
+            if (block < span.from || block >= span.to)
+                continue;
+            if (!fade)
+                fade = Span{block >= kBlock ? block - kBlock : 0, 0};
+            fade->to = block + 2 * kBlock;
+        }
+        return fade;
+    }
+
+private:
+    void Run()
+    {
+        const std::chrono::duration<double> period(ProductInstance::kBlock / kRate);
+        auto next = std::chrono::steady_clock::now();
+        for (bool first = true; !mStop.load(); first = false)
+        {
+            // A sound card that is late does not wait for the next period.
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+            std::this_thread::sleep_until(next);
+            // The fades are the audio thread's: read between its blocks.
+            const bool fadingBefore = Fading();
+            const std::vector<float> block = mProduct.Play(1, first ? &mStrike : nullptr);
+            const bool faded = fadingBefore || Fading();
+            {
+                const std::lock_guard<std::mutex> lock(mMutex);
+                if (faded)
+                    mFadedBlocks.push_back(mAudio.size());
+                mAudio.insert(mAudio.end(), block.begin(), block.end());
+            }
+            mPlayed.notify_all();
+        }
+    }
+
+    bool Fading()
+    {
+        return mProduct.controller->GetEngineSwitch().GetTransitionState().fadeKind[0] !=
+               WrapperLib::EngineTransitionState::kFadeNone;
+    }
+
+    static constexpr size_t kBlock = ProductInstance::kBlock;
+    ProductInstance& mProduct;
+    WrapperLib::testing::HostEvents mStrike;
+    std::mutex mMutex;
+    std::condition_variable mPlayed;
+    std::vector<float> mAudio;
+    std::vector<size_t> mFadedBlocks;
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+};
+
+// Below -100 dBFS: digital silence.
+bool Silent(float sample)
+{
+    return std::abs(sample) < 1e-5f;
+}
+
+// What a change does to the sound: its longest silence (two samples or
+// more below -100 dBFS: a lone one is a zero crossing), the steps into and
+// out of it, or, without one, around the sample where the fade-out met the
+// fade-in (the fade-in starts at exactly 0), and its steepest step.
+struct ChangeFigures
+{
+    double silenceMs = 0.0;
+    float stepInto = 0.0f;
+    float stepOutOf = 0.0f;
+    float steepest = 0.0f;
+};
+
+// Steps into and out of samples [first, last].
+void MeasureEdges(const std::vector<float>& audio, size_t first, size_t last, ChangeFigures& figures)
+{
+    if (first > 0)
+        figures.stepInto = std::abs(audio[first] - audio[first - 1]);
+    if (last + 1 < audio.size())
+        figures.stepOutOf = std::abs(audio[last + 1] - audio[last]);
+}
+
+// The silence is looked for in the whole span of the change, the steepest
+// step in its fade.
+ChangeFigures MeasureChange(const std::vector<float>& audio, Span span, Span fade)
+{
+    ChangeFigures figures;
+    std::optional<size_t> junction;
+    for (size_t k = std::max<size_t>(fade.from, 1); k < std::min(fade.to, audio.size()); ++k)
+    {
+        figures.steepest = std::max(figures.steepest, std::abs(audio[k] - audio[k - 1]));
+        if (!junction && audio[k] == 0.0f)
+            junction = k;
+    }
+    size_t longest = 0;
+    size_t longestEnd = 0;
+    size_t run = 0;
+    for (size_t k = std::max<size_t>(span.from, 1); k < std::min(span.to, audio.size()); ++k)
+    {
+        run = Silent(audio[k]) ? run + 1 : 0;
+        if (run > longest)
+        {
+            longest = run;
+            longestEnd = k;
+        }
+    }
+    if (longest >= 2)
+    {
+        figures.silenceMs = 1000.0 * static_cast<double>(longest) / kRate;
+        MeasureEdges(audio, longestEnd + 1 - longest, longestEnd, figures);
+    }
+    else if (junction)
+    {
+        MeasureEdges(audio, *junction, *junction, figures);
+    }
+    return figures;
+}
+
+// The steepest step of the recording from from on, outside every span.
+float SteepestStepAway(const std::vector<float>& audio, size_t from, const std::vector<Span>& spans)
+{
+    float steepest = 0.0f;
+    for (size_t k = std::max<size_t>(from, 1); k < audio.size(); ++k)
+    {
+        const bool inside = std::any_of(spans.begin(), spans.end(),
+                                        [k](const Span& span) { return k >= span.from && k <= span.to; });
+        if (!inside)
+            steepest = std::max(steepest, std::abs(audio[k] - audio[k - 1]));
+    }
+    return steepest;
+}
+
+// A change of the sound while the chord plays: what sets it up (a change
+// of its own, not measured), the change, and when it has happened.
+struct LiveRoad
+{
+    const char* name;
+    std::function<void(RoadsRig&)> before;
+    std::function<void(RoadsRig&)> take;
+    std::function<bool(RoadsRig&)> done;
+};
+
+bool IsCurrent(RoadsRig& rig, const std::string& name)
+{
+    return rig.CurrentName() == name;
+}
+
+// The preset next to name in the browser's list, offset rows away.
+std::string NeighbourOf(RoadsRig& rig, const std::string& name, int32_t offset)
+{
+    const int32_t row = RowOf(rig, name, "Factory");
+    std::string neighbour;
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            const auto count = static_cast<int32_t>(Browser(rig).GetRows().size());
+            neighbour = Browser(rig).GetRows()[static_cast<size_t>((row + offset + count) % count)].id.name;
+        });
+    return neighbour;
+}
+
+void RemoteLoad(RoadsRig& rig, const std::string& name)
+{
+    EXPECT_EQ(rig.Ask("load \"" + name + "\" \"Factory\""), "") << name;
+}
+
+// A host's edit-controller call as a MIDI message mapped to a parameter
+// reaches the plug-in: from the host's thread, with the message's value.
+void SendMapped(RoadsRig& rig, const std::string& parameter, int32_t value)
+{
+    const std::optional<uint32_t> id = WrapperLib::ParameterDescriptors::FindParamIdByName(51, parameter);
+    ASSERT_TRUE(id) << parameter;
+    EXPECT_EQ(rig.controller->setParamNormalized(*id, value / 127.0), Steinberg::kResultOk);
+}
+
+std::string SaveState(RoadsRig& rig)
+{
+    Steinberg::MemoryStream stream;
+    EXPECT_EQ(rig.controller->getState(&stream), Steinberg::kResultOk);
+    return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
+}
+
+void RestoreState(RoadsRig& rig, const std::string& saved)
+{
+    Steinberg::MemoryStream stream;
+    Steinberg::int32 written = 0;
+    stream.write(const_cast<char*>(saved.data()), static_cast<Steinberg::int32>(saved.size()), &written);
+    stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    EXPECT_EQ(rig.controller->setState(&stream), Steinberg::kResultOk);
+}
+
+// The A/B switch over every parameter a saved sound holds, as a view file
+// declares it, bound to the open editor.
+std::unique_ptr<JuceBrenvikLib::ABComparison> MakeComparison(RoadsRig& rig, UIBuilder& builder)
+{
+    std::vector<uint32_t> ids;
+    // Which sound shows: a parameter no sound holds.
+    std::optional<uint32_t> view;
+    const auto probe = [&](uint32_t first, size_t count)
+    {
+        for (uint32_t k = 0; k < count; ++k)
+        {
+            const std::unique_ptr<JuceBrenvikLib::IParameterController> controller =
+                builder.CreateParameterController(first + k, nullptr, nullptr);
+            if (controller != nullptr && controller->MarksPresetModified())
+                ids.push_back(first + k);
+            else if (controller != nullptr && !view && !controller->IsDataParam())
+                view = first + k;
+        }
+    };
+    probe(0, WrapperLib::ParameterDescriptors::GetVstParamCount(51));
+    probe(0x80000000u, WrapperLib::ParameterDescriptors::GetInternalParamCount(51));
+    EXPECT_TRUE(view);
+    ids.push_back(view.value_or(0));
+    auto comparison = std::make_unique<JuceBrenvikLib::ABComparison>("ab", &Presets(rig), &builder, ids);
+    comparison->onAllGUILoaded();
+    return comparison;
+}
+
+// A chord held while the sound changes by every road a musician, a script or
+// a host takes: each change fades the old sound out and the new one in, with
+// no gap longer than the fade and a block, and no step steeper than the
+// sound's own; the held notes go on in the new sound.
+TEST(MorvPresetRoadsTest, AHeldChordPlaysThroughEveryRoadsChangeWithoutGapOrClick)
+{
+    RoadsRig rig;
+    ASSERT_TRUE(rig.initialised);
+    // Sounds that hold a note as long as it is held.
+    const std::string kFrom = "Warm Pad";
+    const std::string kTo = "String Ensemble";
+    const std::string kOther = "Glass Choir";
+    // Its neighbours in the browser's list hold notes too.
+    const std::string kOrgan = "Drawbar Organ";
+    rig.LoadPath(FactoryFile(kFrom));
+    std::string state;
+    std::unique_ptr<JuceBrenvikLib::ABComparison> comparison;
+    float compared = 0.0f;
+    const auto playlists = [&rig]
+    { return dynamic_cast<JuceBrenvikLib::PlaylistController*>(Browser(rig).GetPlaylistController()); };
+
+    const std::vector<LiveRoad> roads = {
+        {"preset bar arrow", [&](RoadsRig& r) { RemoteLoad(r, NeighbourOf(r, kOrgan, -1)); },
+         [](RoadsRig& r)
+         {
+             r.WithEditor(
+                 [&](UIBuilder& builder)
+                 {
+                     if (SmartComponent* next = r.Find(builder, "Toolbar_Preset_Next"))
+                         RoadsRig::Click(*next);
+                 });
+         },
+         [&](RoadsRig& r) { return IsCurrent(r, kOrgan); }},
+        {"preset bar menu",
+         {},
+         [&](RoadsRig& r)
+         {
+             r.WithEditor(
+                 [&](UIBuilder& builder)
+                 {
+                     auto* loader =
+                         r.Find<JuceBrenvikLib::PresetLoaderComponent>(builder, "Toolbar_Preset_Preset");
+                     ASSERT_NE(loader, nullptr);
+                     EXPECT_TRUE(loader->OpenPresetMenu());
+                     const int item = FindMenuItem(loader->mPopupMenu.GetMenu(), kOther);
+                     juce::PopupMenu::dismissAllActiveMenus();
+                     loader->ChoiceMade(loader->mPopupMenu.ApplyMenuResult(item));
+                 });
+         },
+         [&](RoadsRig& r) { return IsCurrent(r, kOther); }},
+        {"browser list", [&](RoadsRig& r) { RowOf(r, kFrom, "Factory"); },
+         [&](RoadsRig& r)
+         {
+             r.WithEditor(
+                 [&](UIBuilder& builder)
+                 {
+                     if (SmartComponent* button = r.Find(builder, "Browse Button"))
+                         RoadsRig::Click(*button);
+                     const int32_t row = ListedRow(r, kFrom, "Factory");
+                     if (auto* list = r.Find<JuceBrenvikLib::PresetsResultList>(builder, "PRL Body"))
+                         list->HandleRowClick(1, row, 10, {});
+                 });
+         },
+         [&](RoadsRig& r) { return IsCurrent(r, kFrom); }},
+        {"remote load",
+         {},
+         [&](RoadsRig& r) { RemoteLoad(r, kTo); },
+         [&](RoadsRig& r) { return IsCurrent(r, kTo); }},
+        {"remote next", [&](RoadsRig& r) { RemoteLoad(r, NeighbourOf(r, kOther, -1)); },
+         [&](RoadsRig& r) { EXPECT_EQ(r.Ask("next"), "Loaded preset: " + kOther); },
+         [&](RoadsRig& r) { return IsCurrent(r, kOther); }},
+        {"remote prev", [&](RoadsRig& r) { RemoteLoad(r, NeighbourOf(r, kOrgan, 1)); },
+         [&](RoadsRig& r) { EXPECT_EQ(r.Ask("prev"), "Loaded preset: " + kOrgan); },
+         [&](RoadsRig& r) { return IsCurrent(r, kOrgan); }},
+        {"program change",
+         [&](RoadsRig& r)
+         {
+             RemoteLoad(r, kFrom);
+             WrapperLib::MessageThread::CallSync(
+                 [&] {
+                     PlayPlaylist(r, "Gig", {FactoryFile(kFrom), FactoryFile(kTo)});
+                 });
+         },
+         [&](RoadsRig& r) { SendMapped(r, "VST_ProgramChange_0", 1); },
+         [&](RoadsRig& r) { return IsCurrent(r, kTo); }},
+        {"bank select and program change",
+         [&](RoadsRig& r)
+         { WrapperLib::MessageThread::CallSync([&] { PlayPlaylist(r, "Encore", {FactoryFile(kOther)}); }); },
+         [&](RoadsRig& r)
+         {
+             int32_t gig = -1;
+             WrapperLib::MessageThread::CallSync(
+                 [&]
+                 {
+                     const auto& all = playlists()->GetPlaylists();
+                     for (size_t k = 0; k < all.size(); ++k)
+                         if (all[k].name == "Encore")
+                             gig = static_cast<int32_t>(k);
+                 });
+             ASSERT_GE(gig, 0);
+             SendMapped(r, "MIDI CC helper 0 [1]", gig);
+             SendMapped(r, "VST_ProgramChange_0", 0);
+         },
+         [&](RoadsRig& r) { return IsCurrent(r, kOther); }},
+        {"host state",
+         [&](RoadsRig& r)
+         {
+             RemoteLoad(r, kFrom);
+             state = SaveState(r);
+             RemoteLoad(r, kTo);
+         },
+         [&](RoadsRig& r) { RestoreState(r, state); }, [&](RoadsRig& r) { return IsCurrent(r, kFrom); }},
+        {"undo of a load", [&](RoadsRig& r) { RemoteLoad(r, kOther); },
+         [](RoadsRig& r)
+         { WrapperLib::MessageThread::CallSync([&] { r.controller->GetUndo().GetUndoSystem().Undo(); }); },
+         [&](RoadsRig& r) { return IsCurrent(r, kFrom); }},
+        {"A/B switch",
+         [&](RoadsRig& r)
+         {
+             r.WithEditor([&](UIBuilder& builder) { comparison = MakeComparison(r, builder); });
+             compared = r.Value("Filter_Freq");
+             RemoteLoad(r, kTo);
+             ASSERT_NE(r.Value("Filter_Freq"), compared) << "the two sounds differ";
+         },
+         [&](RoadsRig&) { WrapperLib::MessageThread::CallSync([&] { comparison->SwitchStates(); }); },
+         [&](RoadsRig& r) { return r.Value("Filter_Freq") == compared; }},
+    };
+
+    const size_t settled = static_cast<size_t>(0.5 * kRate);
+    LiveChord chord(rig, {60, 64, 67});
+    chord.Play(0.5);
+    std::vector<Span> spans;
+    std::vector<Span> changes;
+    for (const LiveRoad& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        if (road.before)
+        {
+            const size_t from = chord.Now();
+            road.before(rig);
+            chord.Play(0.1);
+            spans.push_back({from, chord.Now()});
+        }
+        chord.Play(0.3);
+        const size_t from = chord.Now();
+        road.take(rig);
+        EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return road.done(rig); }));
+        // The values reach the engine with the next blocks.
+        chord.Play(0.1);
+        changes.push_back({from, chord.Now()});
+        spans.push_back(changes.back());
+    }
+    chord.Play(0.3);
+    const std::vector<float> audio = chord.Stop();
+    WrapperLib::MessageThread::CallSync([&] { comparison.reset(); });
+
+    const float steepest = SteepestStepAway(audio, settled, spans);
+    const double allowedMs = 5.0 + 1000.0 * ProductInstance::kBlock / kRate;
+    std::ostringstream table;
+    table << std::fixed << std::setprecision(4) << "steepest step away from the changes " << steepest << "\n";
+    for (size_t k = 0; k < roads.size(); ++k)
+    {
+        const std::optional<Span> fade = chord.FadeOf(changes[k]);
+        EXPECT_TRUE(fade) << roads[k].name << ": the change fades";
+        const ChangeFigures figures = MeasureChange(audio, changes[k], fade.value_or(changes[k]));
+        table << std::left << std::setw(32) << roads[k].name << " longest silence " << std::setprecision(2)
+              << figures.silenceMs << " ms, edge steps " << std::setprecision(4) << figures.stepInto
+              << " before and " << figures.stepOutOf << " after, steepest step " << figures.steepest << "\n";
+        EXPECT_LE(figures.silenceMs, allowedMs) << roads[k].name;
+        EXPECT_LE(figures.steepest, steepest) << roads[k].name;
+        // The held notes go on in the new sound.
+        EXPECT_GT(Rms(audio, changes[k].to - 2400, changes[k].to), 1e-3) << roads[k].name;
+    }
+    std::cout << table.str();
+    RecordProperty("changes", table.str());
 }
 
 } // namespace

@@ -25,6 +25,9 @@ struct EngineTransitionState
     static constexpr int32_t kFadeNone = 0;
     static constexpr int32_t kFadeFast = 1;
     static constexpr int32_t kFadeSlow = 2;
+    // The slot's own engine comes back after a fast fade-out, at the pace
+    // of the fast fade.
+    static constexpr int32_t kFadeIn = 3;
 
     // 0 none, 1 "switch_at_first_note", 2 "play_both".
     int32_t policy = 0;
@@ -32,7 +35,7 @@ struct EngineTransitionState
     // alone; 2 both play and the outgoing one fades.
     std::array<int32_t, 3> phase{};
     std::array<float, 3> fadeGain{1.0f, 1.0f, 1.0f};
-    // 0 no fade, 1 fast, 2 slow.
+    // 0 no fade, 1 fast, 2 slow, 3 in.
     std::array<int32_t, 3> fadeKind{};
     // Gain decrement per sample of the fast and the slow fade.
     float fastStep = 0.0f;

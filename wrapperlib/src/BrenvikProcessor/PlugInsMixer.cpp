@@ -229,7 +229,9 @@ bool PlugInsMixer::AllSlotsReady(const EngineTransitionState& ts) const
 
 void PlugInsMixer::StartFastFade(EngineTransitionState& ts, uint32_t slot)
 {
-    if (ts.fadeKind[slot] == EngineTransitionState::kFadeSlow)
+    // A slow fade, or a fade-in, goes on from its gain.
+    if (ts.fadeKind[slot] == EngineTransitionState::kFadeSlow ||
+        ts.fadeKind[slot] == EngineTransitionState::kFadeIn)
     {
         ts.fadeKind[slot] = EngineTransitionState::kFadeFast;
     }

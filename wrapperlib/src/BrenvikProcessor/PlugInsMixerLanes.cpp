@@ -275,7 +275,8 @@ void PlugInsMixer::FinishLane(uint32_t laneIndex, Steinberg::Vst::ProcessData& h
     MixerLane& lane = mLanes[laneIndex];
     mProcessData.TearDownBrenvikProcessData(*lane.record, host, lane.slot, *lane.handler,
                                             lane.fromTransition == 0);
-    if (ts.policy != Ts::kPolicyNone && lane.fromTransition == 0)
+    // While a change plays both engines the new one is heard whole.
+    if (ts.policy != Ts::kPolicyNone && lane.fromTransition == 0 && ts.phase[lane.slot] != Ts::kPhaseSteady)
         return;
     ApplyFade(lane, static_cast<uint32_t>(host.numSamples), ts);
 }
@@ -287,16 +288,36 @@ void PlugInsMixer::ApplyFade(MixerLane& lane, uint32_t samples, const EngineTran
     if (kind == Ts::kFadeNone)
         return;
     const float gain = ts.fadeGain[slot];
-    const float step = kind == Ts::kFadeFast ? ts.fastStep : ts.slowStep;
+    const float step = kind == Ts::kFadeSlow ? ts.slowStep : ts.fastStep;
+    if (kind == Ts::kFadeIn && gain >= 1.0f)
+        return;
+    // The slot's own engine fades out for new values, which it takes with
+    // the next block: the rest of its ramp ends with this block, so that no
+    // silence is left between the two sounds.
+    const bool endsWithBlock = kind == Ts::kFadeFast && lane.fromTransition == 0 &&
+                               ts.phase[slot] == Ts::kPhaseSteady &&
+                               gain <= static_cast<float>(samples) * step;
     ProcessDataWithBuffers& pd = *lane.record;
     for (uint32_t channel = 0; channel < pd.outputCount && pd.outputs != nullptr; ++channel)
     {
         float* out = pd.outputs[channel];
         if (out == nullptr)
             continue;
+        if (kind == Ts::kFadeIn)
+        {
+            for (uint32_t i = 0; i < samples; ++i)
+                out[i] *= std::clamp(gain + static_cast<float>(i) * step, 0.0f, 1.0f);
+            continue;
+        }
         if (gain <= 0.0f)
         {
             std::fill_n(out, samples, 0.0f);
+            continue;
+        }
+        if (endsWithBlock)
+        {
+            for (uint32_t i = 0; i < samples; ++i)
+                out[i] *= std::clamp(std::min(gain, static_cast<float>(samples - i) * step), 0.0f, 1.0f);
             continue;
         }
         for (uint32_t i = 0; i < samples; ++i)

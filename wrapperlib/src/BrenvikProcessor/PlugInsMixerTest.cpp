@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "basictools/log/RealtimeLog.h"
@@ -69,6 +71,43 @@ TEST(PlugInsMixerTest, OneSlotSetsNoSideChain)
     EXPECT_EQ(rig.mixer->GetLane(0).record->inputCount, 0u);
     EXPECT_EQ(host.left[5], Counter(5));
     EXPECT_FALSE(rig.mixer->GetLane(1).active);
+}
+
+// A steady slot's own engine fading for new values: a fade-out that ends in
+// the block ends with it, so that the fade-in of the next block, from 0,
+// follows without silence; a longer one ramps on from the block's start.
+TEST(PlugInsMixerTest, ASteadySlotsFadeOutEndsWithItsBlockAndItsFadeInRisesFromZero)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t kind;
+        float gain;
+        float step;
+        std::function<float(int32_t)> factor;
+    };
+    const Case cases[] = {
+        {"fade-out ending in the block", EngineTransitionState::kFadeFast, 1.0f, 0.02f,
+         [](int32_t i) { return std::min(1.0f, static_cast<float>(kMixerBlock - i) * 0.02f); }},
+        {"fade-out going on", EngineTransitionState::kFadeFast, 1.0f, 0.005f,
+         [](int32_t i) { return 1.0f - static_cast<float>(i) * 0.005f; }},
+        {"fade-in", EngineTransitionState::kFadeIn, 0.0f, 0.02f,
+         [](int32_t i) { return std::min(1.0f, static_cast<float>(i) * 0.02f); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MixerRig rig(0, false, 1);
+        rig.mixer->SetSampleRate(kMixerBlock, kRate);
+        HostBlock host;
+        EngineTransitionState ts;
+        ts.fadeKind[0] = c.kind;
+        ts.fadeGain[0] = c.gain;
+        ts.fastStep = c.step;
+        ASSERT_TRUE(rig.mixer->Process(host.Block(kMixerBlock), ts));
+        for (const int32_t i : {0, 1, 40, 46, 60, 94, 95})
+            EXPECT_FLOAT_EQ(host.left[static_cast<size_t>(i)], Counter(i) * c.factor(i)) << i;
+    }
 }
 
 TEST(PlugInsMixerTest, ALockedSlotIsSkippedAndALockedSlot0RendersNothing)

@@ -41,6 +41,8 @@ ProcessDataManager::ProcessDataManager() : mQueues(std::make_unique<SlotQueues[]
         history = std::make_shared<JuceBrenvikLib::AudioHistoryBuffer>();
     mDependentScratch.reserve(kScratchCapacity);
     mFollowUpScratch.reserve(kScratchCapacity);
+    for (std::vector<Processor::ParamChange>& deferred : mDeferredHostChanges)
+        deferred.reserve(ProcessDataWithBuffers::kParamCapacity);
     // The drain runs through JUCE's message loop; without one it never fires.
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         startTimer(kDrainPeriodMs);

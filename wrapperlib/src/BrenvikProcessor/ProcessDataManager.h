@@ -191,6 +191,23 @@ public:
     uint32_t ChangesTaken(uint32_t slot) const { return mChangesTaken[slot].load(std::memory_order_acquire); }
     // Audio thread: the stamp of what the slot reports in this block.
     EngineReportStamp ReportStamp(uint32_t slot) const;
+    // While held, the values the message thread sends the slot's engine
+    // stay in its input queues, so that a whole new sound reaches the
+    // engine in one block. The message thread holds them and, once it has
+    // sent them all, asks for their release; the audio thread lets them go
+    // when it is ready for them, unless they were held again meanwhile.
+    void HoldSlotValues(uint32_t slot) { SetValuesGate(slot, kValuesHeld); }
+    void RequestSlotValuesRelease(uint32_t slot) { SetValuesGate(slot, kValuesReleasable); }
+    void OpenSlotValues(uint32_t slot) { SetValuesGate(slot, kValuesFlowing); }
+    bool IsSlotValuesReleaseRequested(uint32_t slot) const { return ValuesGate(slot) == kValuesReleasable; }
+    // Audio thread: true when it let them go.
+    bool ReleaseSlotValues(uint32_t slot)
+    {
+        uint8_t releasable = kValuesReleasable;
+        return slot < kQueueSlotCount && mValuesGate[slot].compare_exchange_strong(releasable, kValuesFlowing,
+                                                                                   std::memory_order_acq_rel);
+    }
+    bool AreSlotValuesHeld(uint32_t slot) const { return ValuesGate(slot) != kValuesFlowing; }
 
     // One ring per feedback stream of the slot's processor; every ring is
     // set back to rate 0 (one value).
@@ -311,6 +328,12 @@ private:
     // own queues. False when a change could not be set up.
     bool SetUpHostParams(Steinberg::Vst::IParameterChanges& changes, ProcessDataWithBuffers& pd,
                          uint32_t slot, PlugInHandler& handler);
+    // Audio thread: the host's changes from first on, made while the slot's
+    // values are held, wait after them (at the start of the block that
+    // takes them), so that a host edit made after a change of the sound is
+    // not undone by it; then those that waited join pd.
+    void DeferHostChanges(ProcessDataWithBuffers& pd, uint32_t queueSlot, uint32_t first);
+    void ReplayDeferredHostChanges(ProcessDataWithBuffers& pd, uint32_t queueSlot);
     std::optional<int32_t> RpnControllerOf(uint32_t paramId, uint32_t slot, const PlugInHandler& handler,
                                            int32_t& channel) const;
     // Audio thread, slot 0: whether value is the host's echo of a learned
@@ -352,6 +375,20 @@ private:
     std::array<std::atomic<uint8_t>, kQueueSlotCount> mOutputOverflow{};
     std::array<std::atomic<uint32_t>, kQueueSlotCount> mChangesSent{};
     std::array<std::atomic<uint32_t>, kQueueSlotCount> mChangesTaken{};
+    static constexpr uint8_t kValuesFlowing = 0;
+    static constexpr uint8_t kValuesHeld = 1;
+    static constexpr uint8_t kValuesReleasable = 2;
+    void SetValuesGate(uint32_t slot, uint8_t gate)
+    {
+        if (slot < kQueueSlotCount)
+            mValuesGate[slot].store(gate, std::memory_order_release);
+    }
+    uint8_t ValuesGate(uint32_t slot) const
+    {
+        return slot < kQueueSlotCount ? mValuesGate[slot].load(std::memory_order_acquire) : kValuesFlowing;
+    }
+    std::array<std::atomic<uint8_t>, kQueueSlotCount> mValuesGate{};
+    std::array<std::vector<Processor::ParamChange>, kQueueSlotCount> mDeferredHostChanges;
     // Learned moves told to the host: queued by the message thread, kept by
     // the audio thread in order of arrival (the oldest overwritten).
     struct LearnedEcho

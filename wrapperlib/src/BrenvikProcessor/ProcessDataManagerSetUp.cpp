@@ -315,8 +315,9 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, ProcessDat
     // Read before the queues: every change counted here is in them by now.
     const uint32_t sent = mChangesSent[queueSlot].load(std::memory_order_acquire);
 
+    const bool held = AreSlotValuesHeld(queueSlot);
     DataPacketList& dataIn = pd.DataIn();
-    if (dataIn.count <= ProcessDataWithBuffers::kDataPacketCapacity - 1)
+    if (!held && dataIn.count <= ProcessDataWithBuffers::kDataPacketCapacity - 1)
     {
         // Every payload taken here must find room in the release queue after
         // the block; what does not stays queued for a later block.
@@ -335,7 +336,7 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, ProcessDat
     }
 
     UiParamChange uiChange;
-    while (FreeParams(pd) >= 2 && queues.mParamInputQueue.Pop(uiChange))
+    while (!held && FreeParams(pd) >= 2 && queues.mParamInputQueue.Pop(uiChange))
     {
         if (uiChange.mInstrumentId != handler.GetInstrumentIndex())
         {
@@ -348,6 +349,8 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, ProcessDat
     }
     if (queues.mParamInputQueue.IsEmpty() && queues.mMessageInputQueue.IsEmpty())
         mChangesTaken[queueSlot].store(sent, std::memory_order_release);
+    if (!held)
+        ReplayDeferredHostChanges(pd, queueSlot);
     if (queues.mParamInputQueue.IsEmpty())
     {
         ForwardedParamChange forwarded;
@@ -387,7 +390,42 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, ProcessDat
 
     if (changes == nullptr)
         return true;
-    return SetUpHostParams(*changes, pd, slot, handler);
+    const uint32_t firstHostChange = pd.paramChangeCount;
+    const bool result = SetUpHostParams(*changes, pd, slot, handler);
+    if (held || !mDeferredHostChanges[queueSlot].empty())
+        DeferHostChanges(pd, queueSlot, firstHostChange);
+    return result;
+}
+
+void ProcessDataManager::DeferHostChanges(ProcessDataWithBuffers& pd, uint32_t queueSlot, uint32_t first)
+{
+    std::vector<Processor::ParamChange>& deferred = mDeferredHostChanges[queueSlot];
+    uint32_t kept = first;
+    for (uint32_t k = first; k < pd.paramChangeCount; ++k)
+    {
+        if (deferred.size() < deferred.capacity())
+        {
+            deferred.push_back(pd.paramChanges[k]);
+            deferred.back().sampleOffset = 0;
+        }
+        else
+        {
+            // No room to wait: the change goes now.
+            BRENVIK_RT_LOG_AT("process", kLogWarning, "a host change could not wait for the new sound");
+            pd.paramChanges[kept++] = pd.paramChanges[k];
+        }
+    }
+    pd.paramChangeCount = kept;
+}
+
+void ProcessDataManager::ReplayDeferredHostChanges(ProcessDataWithBuffers& pd, uint32_t queueSlot)
+{
+    std::vector<Processor::ParamChange>& deferred = mDeferredHostChanges[queueSlot];
+    size_t taken = 0;
+    while (taken < deferred.size() &&
+           AppendChange(pd, deferred[taken].id, deferred[taken].sampleOffset, deferred[taken].value))
+        ++taken;
+    deferred.erase(deferred.begin(), deferred.begin() + static_cast<ptrdiff_t>(taken));
 }
 
 std::optional<int32_t> ProcessDataManager::RpnControllerOf(uint32_t paramId, uint32_t slot,

@@ -1,3 +1,6 @@
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "basictools/testing/AllocationCounter.h"
@@ -109,6 +112,48 @@ TEST(ProcessDataManagerSetUp, EditorThenForwardedThenHostChangesInOrder)
     EXPECT_EQ(capture.Matching(" GUI pushed an internal parameter for the wrong instrument").size(), 1u);
     // The host's value is mirrored for the audio side.
     EXPECT_FLOAT_EQ(rig.manager->GetValueTables(0).mVstValues[4], 0.2f);
+}
+
+// A new sound's values wait while held, until the audio thread releases them;
+// the host's changes made meanwhile wait after them, so that the last edit
+// wins. Held again before its release, the sound waits on.
+TEST(ProcessDataManagerSetUp, HeldValuesWaitAndTheHostsLaterChangesFollowThem)
+{
+    SetUpRig rig;
+    ProcessDataManager& manager = *rig.manager;
+    manager.HoldSlotValues(0);
+    ASSERT_TRUE(manager.GetQueues(0).mParamInputQueue.Push({kSetUpInstrument, 1, 0.25f}));
+    FakeParamChanges first;
+    first.Add(4, {{5, 0.1}});
+    EXPECT_TRUE(rig.Run(&first));
+    EXPECT_TRUE(rig.Params().empty());
+
+    manager.RequestSlotValuesRelease(0);
+    manager.HoldSlotValues(0);
+    EXPECT_FALSE(manager.ReleaseSlotValues(0)) << "held again by a newer change";
+    manager.RequestSlotValuesRelease(0);
+    FakeParamChanges second;
+    second.Add(4, {{3, 0.3}});
+    EXPECT_TRUE(rig.Run(&second));
+    EXPECT_TRUE(rig.Params().empty()) << "released only by the audio thread";
+
+    EXPECT_TRUE(manager.ReleaseSlotValues(0));
+    EXPECT_FALSE(manager.AreSlotValuesHeld(0));
+    FakeParamChanges third;
+    third.Add(4, {{7, 0.4}});
+    EXPECT_TRUE(rig.Run(&third));
+    const std::vector<Processor::ParamChange> params = rig.Params();
+    ASSERT_EQ(params.size(), 4u);
+    const std::pair<int32_t, float> expected[] = {{1, 0.25f}, {4, 0.1f}, {4, 0.3f}, {4, 0.4f}};
+    for (size_t k = 0; k < params.size(); ++k)
+    {
+        EXPECT_EQ(params[k].id, expected[k].first) << k;
+        EXPECT_FLOAT_EQ(params[k].value, expected[k].second) << k;
+    }
+    EXPECT_EQ(params[1].sampleOffset, 0) << "what waited starts the block";
+    EXPECT_EQ(params[3].sampleOffset, 7);
+    EXPECT_TRUE(rig.Run(nullptr));
+    EXPECT_TRUE(rig.Params().empty());
 }
 
 TEST(ProcessDataManagerSetUp, LinkChainsOfParametersNotSentInvertAtEachLink)

@@ -182,6 +182,7 @@ public:
     // the message thread (ControllerApplyScopes.h).
     class StateApplyScope;
     class PresetApplyScope;
+    class SoundChangeScope;
     class HostThreadRestartScope;
     // While a state is applied: whether the engine derives id's value itself
     // from others the state holds, so the state's value is left out.

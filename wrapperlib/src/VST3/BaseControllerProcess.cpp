@@ -156,7 +156,9 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
         else if (mPlugInsMixer != nullptr && mPlugInsManager != nullptr)
         {
             bool rendered = false;
-            if (!mHostState.IsStateRestoring())
+            // A state applied as a faded change keeps its values from the
+            // engine until it is whole: the engine plays on meanwhile.
+            if (!mHostState.IsStateRestoring() || mEngineSwitch.HoldsSlotValues(0))
             {
                 mEngineSwitch.ServeEngineSwaps();
                 mEngineSwitch.StartSlotFades();

@@ -21,6 +21,7 @@
 #include "wrapperlib/src/Params/HostApplication.h"
 #include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/VST3/ControllerApplyScopes.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
@@ -547,21 +548,24 @@ TEST(BaseControllerProcessTest, EngineSwapTimesOutWhenTheHostStopsAndTheTimerFin
 
 // What a widget of a parameter sees of slot 0's processing lock when the
 // parameter changes.
-struct SlotLockProbe : IParamListener
+// Whether slot 0's engine was kept from a value when it changed: its
+// values held back for the faded change, or the audio thread kept off it.
+struct SlotHoldProbe : IParamListener
 {
-    explicit SlotLockProbe(ProcessController& owner) : controller(owner) {}
+    explicit SlotHoldProbe(ProcessController& owner) : controller(owner) {}
     void OnParamChanged(uint32_t /*id*/, const ParamValue& /*value*/, ParamSource /*origin*/) override
     {
-        heldBySlotLock.push_back(controller.GetEngineSwitch().mSlotLockHeld[0]);
+        held.push_back(controller.GetEngineSwitch().HoldsSlotValues(0) ||
+                       controller.GetEngineSwitch().mSlotLockHeld[0]);
     }
     ProcessController& controller;
-    std::vector<bool> heldBySlotLock;
+    std::vector<bool> held;
 };
 
 // With the engine cache switching slot 0 and a host playing, a preset load,
 // synchronous or asynchronous, asks the engine whether it is ready, switches
-// to the engine the cache prepared, keeps the audio thread off the slot while
-// the preset's values change, and leaves no request, lock or swap open.
+// to the engine the cache prepared, keeps the preset's values from the
+// engine until they are all there, and leaves no request, lock or swap open.
 TEST(BaseControllerProcessTest, APresetLoadSwitchesToThePreparedEngineWhileTheSlotIsHeld)
 {
     SwapProduct product;
@@ -588,7 +592,7 @@ TEST(BaseControllerProcessTest, APresetLoadSwitchesToThePreparedEngineWhileTheSl
     EXPECT_TRUE(
         Brenvik::testing::WaitFor([&] { return controller.GetEngineSwitch().mProcessingStarted != 0; }));
     const uint32_t volume = *ParameterDescriptors::FindParamIdByName(51, "Volume");
-    SlotLockProbe probe(controller);
+    SlotHoldProbe probe(controller);
     MessageThread::CallSync(
         [&] { controller.GetParameters().GetListenerRegistry().AddListener(volume, &probe); });
     controller.prepareOnSwap = true;
@@ -605,7 +609,7 @@ TEST(BaseControllerProcessTest, APresetLoadSwitchesToThePreparedEngineWhileTheSl
         preset.paramValues = {{"Volume", asynchronous ? 0.25f : 0.75f}};
         const std::string path = product.rig.Resources() + "/" + preset.id.name;
         ASSERT_TRUE(JuceBrenvikLib::PresetData::WritePresetFile(path, preset));
-        probe.heldBySlotLock.clear();
+        probe.held.clear();
 
         JuceBrenvikLib::PresetToLoad request;
         request.path = path;
@@ -618,7 +622,7 @@ TEST(BaseControllerProcessTest, APresetLoadSwitchesToThePreparedEngineWhileTheSl
         EXPECT_TRUE(current);
 
         EXPECT_EQ(controller.GetParameters().GetParamFloatValue(volume), preset.paramValues["Volume"]);
-        EXPECT_EQ(probe.heldBySlotLock, std::vector<bool>{true}) << "the value changed with the slot held";
+        EXPECT_EQ(probe.held, std::vector<bool>{true}) << "the value changed with the slot held";
         ASSERT_NE(controller.prepared, nullptr);
         EXPECT_EQ(product.Manager().ActiveSlot(0).handler.get(), controller.prepared);
         EXPECT_NE(controller.prepared, playing);
@@ -788,7 +792,7 @@ TEST(BaseControllerProcessTest, AutoTransitionKindFollowsTheEngineIdsOfAllSlots)
     }
 }
 
-TEST(BaseControllerProcessTest, FadeOutSilencesTheSlotUntilItsFadeStateIsCleared)
+TEST(BaseControllerProcessTest, FadeOutSilencesTheSlotUntilItsFadeStateIsClearedThenFadesItIn)
 {
     TransitionProduct product(0);
     ASSERT_TRUE(product.ready);
@@ -810,10 +814,84 @@ TEST(BaseControllerProcessTest, FadeOutSilencesTheSlotUntilItsFadeStateIsCleared
     product.controller->process(block.data);
     EXPECT_TRUE(block.IsSilent());
 
+    // Cleared, the slot comes back at the pace of the fade.
     fadeState = 0;
     product.controller->process(block.data);
     EXPECT_FALSE(block.IsSilent());
+    EXPECT_EQ(block.left[0], 0.0f);
+    EXPECT_EQ(product.State().fadeKind[0], EngineTransitionState::kFadeIn);
+    for (int k = 1; k < kFastFadeBlocks; ++k)
+        product.controller->process(block.data);
     EXPECT_EQ(product.State().fadeKind[0], 0);
+    EXPECT_EQ(product.State().fadeGain[0], 1.0f);
+}
+
+// A change of the whole sound while blocks play: what it sends the engine
+// waits until its outermost scope ends; the old sound then fades out to the
+// end of a block and the next block takes every value and fades in from 0,
+// leaving no silent block between. A change still open when processing
+// stops lets its values go unfaded.
+TEST(BaseControllerProcessTest, ASoundChangeReachesTheEngineWholeBetweenItsFadeOutAndItsFadeIn)
+{
+    ProcessProduct product(true, nullptr, nullptr, R"(<param name="Level" processor_paramname="Param2"/>)");
+    ASSERT_EQ(product.initResult, Steinberg::kResultOk);
+    product.Start();
+    ProcessController& controller = *product.controller;
+    ControllerHostBlock block;
+    for (int k = 0; k < 8; ++k)
+        controller.process(block.data);
+    const uint32_t volume = *ParameterDescriptors::FindParamIdByName(51, "Level");
+    const auto engineValue = [&]
+    {
+        float value = -1.0f;
+        EXPECT_TRUE(controller.mPlugInsManager->ActiveSlot(0).handler->GetParameter(
+            static_cast<uint32_t>(controller.GetParamDescriptorById(volume).mEngineParamIndex), &value));
+        return value;
+    };
+    const auto fadeKind = [&] { return controller.GetEngineSwitch().GetTransitionState().fadeKind[0]; };
+    const float before = engineValue();
+    ASSERT_NE(before, 0.75f);
+
+    MessageThread::CallSync(
+        [&]
+        {
+            {
+                const BaseController::SoundChangeScope outer(controller, 0);
+                {
+                    const BaseController::SoundChangeScope inner(controller, 0);
+                    controller.GetEngineHost().PushParamDataToProcessor(volume, ParamValue(0.75f));
+                }
+                controller.process(block.data);
+                EXPECT_EQ(engineValue(), before) << "held until the outermost change ends";
+                EXPECT_EQ(fadeKind(), EngineTransitionState::kFadeNone) << "the old sound plays on";
+            }
+            for (int k = 0; k < kFastFadeBlocks; ++k)
+            {
+                controller.process(block.data);
+                EXPECT_FALSE(block.IsSilent()) << k;
+                EXPECT_EQ(engineValue(), before) << k;
+            }
+            // The engine takes them at its next own block, within the fade-in.
+            controller.process(block.data);
+            EXPECT_TRUE(controller.GetProcessDataManager()->GetQueues(0).mParamInputQueue.IsEmpty());
+            EXPECT_FALSE(block.IsSilent());
+            EXPECT_EQ(block.left[0], 0.0f);
+            EXPECT_EQ(fadeKind(), EngineTransitionState::kFadeIn);
+            for (int k = 1; k < kFastFadeBlocks; ++k)
+                controller.process(block.data);
+            EXPECT_FLOAT_EQ(engineValue(), 0.75f);
+            EXPECT_EQ(fadeKind(), EngineTransitionState::kFadeNone);
+
+            {
+                const BaseController::SoundChangeScope change(controller, 0);
+                controller.GetEngineHost().PushParamDataToProcessor(volume, ParamValue(0.25f));
+                controller.setActive(false);
+            }
+            controller.setActive(true);
+            controller.process(block.data);
+            EXPECT_FLOAT_EQ(engineValue(), 0.25f) << "stopped, the values go unfaded";
+            EXPECT_EQ(fadeKind(), EngineTransitionState::kFadeNone);
+        });
 }
 
 TEST(BaseControllerProcessTest, PlayBothKeepsTheOutgoingEngineUntilItsSlowFadeEnds)

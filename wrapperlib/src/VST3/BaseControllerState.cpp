@@ -21,8 +21,11 @@ Steinberg::tresult PLUGIN_API BaseController::setComponentState(Steinberg::IBStr
 
 BaseController::StateApplyScope::StateApplyScope(BaseController& controller) : mController(controller)
 {
-    if (mController.mHostState.EnterStateApply())
-        mController.mHostState.SetStateRestoring(true);
+    if (!mController.mHostState.EnterStateApply())
+        return;
+    // Around the restoring flag: blocks keep playing the sound it replaces.
+    mController.mEngineSwitch.BeginSoundChange(0);
+    mController.mHostState.SetStateRestoring(true);
 }
 
 BaseController::StateApplyScope::~StateApplyScope()
@@ -30,10 +33,22 @@ BaseController::StateApplyScope::~StateApplyScope()
     if (!mController.mHostState.LeaveStateApply())
         return;
     mController.mHostState.SetStateRestoring(false);
+    mController.mEngineSwitch.EndSoundChange(0);
     if (mController.mHostState.IsRestartDeferred())
         mController.mHostState.MarkRestartPending();
     else
         mController.mStateRestore.AnnounceRestoredValues();
+}
+
+BaseController::SoundChangeScope::SoundChangeScope(BaseController& controller, uint32_t slot)
+    : mController(controller), mSlot(slot)
+{
+    mController.mEngineSwitch.BeginSoundChange(mSlot);
+}
+
+BaseController::SoundChangeScope::~SoundChangeScope()
+{
+    mController.mEngineSwitch.EndSoundChange(mSlot);
 }
 
 BaseController::PresetApplyScope::PresetApplyScope(BaseController& controller) : mController(controller)

@@ -5,8 +5,9 @@
 namespace Brenvik::WrapperLib
 {
 
-// Held while a whole state is applied: engine blocks wait, values reach
-// the engine without performEdit, and the host hears one
+// Held while a whole state is applied: values reach the engine without
+// performEdit, as one faded change of the sound (below) while the host
+// processes, else with engine blocks waiting; the host hears one
 // values-changed restart when the outermost scope ends. Message thread.
 class BaseController::StateApplyScope
 {
@@ -34,6 +35,23 @@ public:
 
 private:
     BaseController& mController;
+};
+
+// Held while the whole sound of a slot (slot 0: of every slot) changes: the
+// values sent to its engine meanwhile wait, and when the outermost scope
+// ends the engine fades out, takes them in one block and fades in again.
+// Message thread.
+class BaseController::SoundChangeScope
+{
+public:
+    SoundChangeScope(BaseController& controller, uint32_t slot);
+    ~SoundChangeScope();
+    SoundChangeScope(const SoundChangeScope&) = delete;
+    SoundChangeScope& operator=(const SoundChangeScope&) = delete;
+
+private:
+    BaseController& mController;
+    uint32_t mSlot;
 };
 
 // Held by a host call while its work runs on the message thread: the

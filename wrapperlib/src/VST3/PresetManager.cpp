@@ -235,6 +235,20 @@ JuceBrenvikLib::IUndoSystem* PresetManager::GetUndoSystem()
     return mController != nullptr ? &mController->GetUndo().GetUndoSystem() : nullptr;
 }
 
+void PresetManager::ApplySoundChange(const std::function<void()>& change)
+{
+    if (mController == nullptr)
+    {
+        change();
+        return;
+    }
+    // As a preset's values: to the engine in one faded block, and the host
+    // rereads them all once instead of taking an edit of each.
+    const BaseController::SoundChangeScope sound(*mController, 0);
+    const BaseController::PresetApplyScope applying(*mController);
+    change();
+}
+
 int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const LoadOptions& options)
 {
     return LoadPresetValues(preset, options, nullptr);
@@ -253,6 +267,8 @@ int32_t PresetManager::LoadPresetValues(JuceBrenvikLib::PresetData& preset, cons
         MakeLoadedPresetCurrent(preset, options);
         return 1;
     }
+    // One change of the sound, faded, whatever road brought the preset.
+    const BaseController::SoundChangeScope change(*mController, slot);
     // The whole step, the listeners' replies included, is a preset load.
     struct LoadingScope
     {
@@ -685,6 +701,9 @@ int32_t PresetManager::LoadPresetFramed(JuceBrenvikLib::PresetData& preset, cons
     if (!options.mAsynchronous)
         PrepareEnginesForLoad(slot, true);
     const bool swapped = SwapEnginesForLoad(preset, slot, options.mAsynchronous);
+    // The sound changes as a whole: what the load sends the engines, its
+    // start and end marks included, reaches them faded, in one block.
+    const BaseController::SoundChangeScope change(*mController, slot);
     // Taken before the frame: a snapshot is refused while a load runs.
     mController->GetUndo().StorePresetStateForUndo(reason);
     // The frame closes on every way out, and a failed load leaves no half
@@ -707,15 +726,24 @@ int32_t PresetManager::LoadPresetFramed(JuceBrenvikLib::PresetData& preset, cons
     int32_t result = 0;
     {
         const BaseController::PresetApplyScope applying(*mController);
-        // The audio thread leaves the slot (slot 0: every slot) alone while
-        // its values change; the lock goes before the host hears of them.
+        // Unless the values wait for the fade, the audio thread leaves the
+        // slot (slot 0: every slot) alone while they change; the lock goes
+        // before the host hears of them.
         struct SlotHold
         {
             BaseController& controller;
             uint32_t slot;
-            ~SlotHold() { controller.GetEngineSwitch().LockSlotProcessing(false, slot); }
-        } hold{*mController, slot};
-        mController->GetEngineSwitch().LockSlotProcessing(true, slot);
+            bool locked;
+            ~SlotHold()
+            {
+                if (locked)
+                    controller.GetEngineSwitch().LockSlotProcessing(false, slot);
+                else if (slot == 0)
+                    controller.GetEngineSwitch().RefreshMultiCore();
+            }
+        } hold{*mController, slot, !mController->GetEngineSwitch().HoldsSlotValues(slot)};
+        if (hold.locked)
+            mController->GetEngineSwitch().LockSlotProcessing(true, slot);
         SetControllerStateB(true);
         struct ApplyingScope
         {
@@ -724,12 +752,19 @@ int32_t PresetManager::LoadPresetFramed(JuceBrenvikLib::PresetData& preset, cons
         } applyingValues{*this};
         result = LoadPresetValues(preset, options, staged);
         // A switched engine starts from its own values: it is given every
-        // one. Without a switch the engine holds them all already, and a
-        // binding would clear its voices.
-        if (swapped && result != 0 &&
-            !mController->GetInstruments().SelectSlotEngine(mController->GetParameters().GetSlotData(slot)))
-            BRENVIK_LOG("audio_engine", kLogError, "The engine of slot ", slot,
-                        " did not take the preset's values");
+        // one, directly, with the audio thread off it. Without a switch the
+        // engine holds them all already, and a binding would clear its
+        // voices.
+        if (swapped && result != 0)
+        {
+            mController->GetEngineSwitch().LockSlotProcessing(true, slot);
+            const bool bound = mController->GetInstruments().SelectSlotEngine(
+                mController->GetParameters().GetSlotData(slot));
+            mController->GetEngineSwitch().LockSlotProcessing(false, slot);
+            if (!bound)
+                BRENVIK_LOG("audio_engine", kLogError, "The engine of slot ", slot,
+                            " did not take the preset's values");
+        }
     }
     SetPresetLoading(false, options.mSlot);
     frame.done = true;

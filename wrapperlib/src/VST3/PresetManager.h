@@ -299,6 +299,7 @@ public:
     void SetLocalPresetLoading(bool loading) override { mLocalPresetLoading = loading; }
     bool IsLocalPresetLoading() const { return mLocalPresetLoading; }
     JuceBrenvikLib::IUndoSystem* GetUndoSystem() override;
+    void ApplySoundChange(const std::function<void()>& change) override;
     void SetListParameterFromText(const std::string& text) override;
     // The controller's NKS layout file on the desktop, shown as a menu.
     void ExportNksFiles() override;

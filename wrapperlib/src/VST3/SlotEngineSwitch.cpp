@@ -18,6 +18,8 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
+using Ts = EngineTransitionState;
+
 size_t ManagedSlotCount(const PlugInsManager* manager)
 {
     return manager == nullptr ? 0 : std::min<size_t>(manager->GetSlotCount(), InternalParamIds::kSlotCount);
@@ -300,15 +302,20 @@ void SlotEngineSwitch::StartSlotFades()
             }
         }
         const int32_t state = fadeState.load(std::memory_order_acquire);
-        if (state == 2 && ts.fadeKind[s] == 0)
+        if (state == 2 && (ts.fadeKind[s] == Ts::kFadeNone || ts.fadeKind[s] == Ts::kFadeIn))
         {
             ts.fadeRequest = 0;
-            ts.fadeGain[s] = 1.0f;
-            ts.fadeKind[s] = 1;
+            // A fade-in turns back from where it is.
+            if (ts.fadeKind[s] == Ts::kFadeNone)
+                ts.fadeGain[s] = 1.0f;
+            ts.fadeKind[s] = Ts::kFadeFast;
         }
         else if (state == 0)
         {
-            ts.fadeKind[s] = 0;
+            // The slot's own engine, faded out for new values, comes back.
+            const bool comesBack = ts.phase[s] == Ts::kPhaseSteady &&
+                                   (ts.fadeKind[s] == Ts::kFadeFast || ts.fadeKind[s] == Ts::kFadeIn);
+            ts.fadeKind[s] = comesBack ? Ts::kFadeIn : Ts::kFadeNone;
         }
     }
 }
@@ -322,7 +329,8 @@ void SlotEngineSwitch::AdvanceSlotFades(int32_t numSamples)
         std::atomic<int32_t>& fadeState = mSlots[s].mProcessingState;
         int32_t state = fadeState.load(std::memory_order_acquire);
         // A fade the mixer started (first note, released notes).
-        if (state != 2 && ts.fadeKind[s] != 0 && fadeState.compare_exchange_strong(state, 2))
+        if (state != 2 && ts.fadeKind[s] != Ts::kFadeNone && ts.fadeKind[s] != Ts::kFadeIn &&
+            fadeState.compare_exchange_strong(state, 2))
             state = 2;
         if (state != 2)
             continue;
@@ -364,6 +372,88 @@ void SlotEngineSwitch::AdvanceSlotFades(int32_t numSamples)
                 mSlots[s].mEngineSwapState.compare_exchange_strong(swapState, 3, std::memory_order_acq_rel);
         }
     }
+    ReleaseFadedSlotValues(numSamples);
+}
+
+void SlotEngineSwitch::ReleaseFadedSlotValues(int32_t numSamples)
+{
+    EngineTransitionState& ts = mTransition;
+    const size_t count = ManagedSlotCount(mLinks.mManager.get());
+    for (size_t s = 0; s < count; ++s)
+    {
+        if (ts.fadeKind[s] == Ts::kFadeIn)
+        {
+            ts.fadeGain[s] = std::min(1.0f, ts.fadeGain[s] + ts.fastStep * static_cast<float>(numSamples));
+            if (ts.fadeGain[s] >= 1.0f)
+                ts.fadeKind[s] = Ts::kFadeNone;
+        }
+        ProcessDataManager* processData = mLinks.mProcessData.get();
+        if (processData == nullptr || !processData->IsSlotValuesReleaseRequested(static_cast<uint32_t>(s)))
+            continue;
+        std::atomic<int32_t>& fadeState = mSlots[s].mProcessingState;
+        int32_t state = fadeState.load(std::memory_order_acquire);
+        // Not yet silent; or held again by a newer change.
+        if (state == 1 || state == 2 || !processData->ReleaseSlotValues(static_cast<uint32_t>(s)))
+            continue;
+        // The next block takes them all and starts the fade-in.
+        if (state == 3)
+            fadeState.compare_exchange_strong(state, 0, std::memory_order_acq_rel);
+    }
+}
+
+std::vector<size_t> SlotEngineSwitch::SlotsOf(uint32_t slot) const
+{
+    const size_t count = ManagedSlotCount(mLinks.mManager.get());
+    std::vector<size_t> slots;
+    if (slot < count)
+        slots.push_back(slot);
+    if (slot == 0)
+        for (size_t k = 1; k < count; ++k)
+            slots.push_back(k);
+    return slots;
+}
+
+void SlotEngineSwitch::BeginSoundChange(uint32_t slot)
+{
+    for (const size_t k : SlotsOf(slot))
+    {
+        if (mSoundChangeDepth[k]++ > 0)
+            continue;
+        mSoundChangeHolds[k] =
+            mLinks.mProcessData != nullptr && mProcessing.load(std::memory_order_acquire) != 0;
+        if (mSoundChangeHolds[k])
+            mLinks.mProcessData->HoldSlotValues(static_cast<uint32_t>(k));
+    }
+}
+
+void SlotEngineSwitch::EndSoundChange(uint32_t slot)
+{
+    for (const size_t k : SlotsOf(slot))
+    {
+        if (mSoundChangeDepth[k] == 0 || --mSoundChangeDepth[k] > 0 ||
+            !std::exchange(mSoundChangeHolds[k], false) || mLinks.mProcessData == nullptr)
+            continue;
+        const auto queue = static_cast<uint32_t>(k);
+        // Stopped meanwhile: no block would fade, the values go as they are.
+        if (mProcessing.load(std::memory_order_acquire) == 0)
+        {
+            mLinks.mProcessData->OpenSlotValues(queue);
+            continue;
+        }
+        std::atomic<int32_t>& fadeState = mSlots[k].mProcessingState;
+        int32_t state = fadeState.load(std::memory_order_acquire);
+        while ((state == 0 || state == 3) &&
+               !fadeState.compare_exchange_weak(state, 1, std::memory_order_acq_rel))
+        {
+        }
+        // Asked after the fade: the audio thread sees the request with it.
+        mLinks.mProcessData->RequestSlotValuesRelease(queue);
+    }
+}
+
+bool SlotEngineSwitch::HoldsSlotValues(uint32_t slot) const
+{
+    return mLinks.mProcessData != nullptr && mLinks.mProcessData->AreSlotValuesHeld(slot);
 }
 
 bool SlotEngineSwitch::SwapsEnginesOnLoad() const
@@ -425,24 +515,22 @@ void SlotEngineSwitch::ApplyPendingEngineSwaps()
         mLinks.mManager->RetireIncomingEngines();
 }
 
+void SlotEngineSwitch::RefreshMultiCore()
+{
+    if (!mLinks.mReadMultiCore)
+        return;
+    if (const std::optional<bool> on = mLinks.mReadMultiCore())
+        mLinks.mMultiCore.store(*on ? 1 : 0, std::memory_order_release);
+}
+
 bool SlotEngineSwitch::LockSlotProcessing(bool lock, uint32_t slot)
 {
-    if (!lock && slot == 0 && mLinks.mReadMultiCore)
-    {
-        if (const std::optional<bool> on = mLinks.mReadMultiCore())
-            mLinks.mMultiCore.store(*on ? 1 : 0, std::memory_order_release);
-    }
+    if (!lock && slot == 0)
+        RefreshMultiCore();
     if (mLinks.mMixer == nullptr || mLinks.mManager == nullptr)
         return true;
-    const size_t count = ManagedSlotCount(mLinks.mManager.get());
-    std::vector<size_t> slots;
-    if (slot < count)
-        slots.push_back(slot);
-    if (slot == 0)
-        for (size_t k = 1; k < count; ++k)
-            slots.push_back(k);
     bool ok = true;
-    for (size_t k : slots)
+    for (const size_t k : SlotsOf(slot))
     {
         if (lock)
         {
@@ -502,14 +590,19 @@ void SlotEngineSwitch::WithActiveSlotLocked(uint32_t slot, const std::function<v
 
 void SlotEngineSwitch::StopTransitions()
 {
+    mProcessing.store(0, std::memory_order_release);
     mTransition.phase = {};
     mTransition.fadeKind = {};
+    mTransition.fadeGain = {1.0f, 1.0f, 1.0f};
     mTransition.fadeRequest = 0;
     const size_t count = mLinks.mManager != nullptr ? mLinks.mManager->GetSlotCount() : 0;
     for (size_t k = 0; k < count && k < mSlots.size(); ++k)
     {
         mSlots[k].mProcessingState.store(0, std::memory_order_release);
         mSlots[k].mEngineSwapState.store(3, std::memory_order_release);
+        // Held values wait for no fade now.
+        if (mLinks.mProcessData != nullptr)
+            mLinks.mProcessData->OpenSlotValues(static_cast<uint32_t>(k));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "wrapperlib/src/BrenvikProcessor/EngineTransitionState.h"
 #include "wrapperlib/src/Params/HostApplication.h"
@@ -69,6 +70,9 @@ public:
     // take that waits longer than kSlotLockWait is logged and holds nothing.
     // False when some lock could not be taken (or was not held).
     bool LockSlotProcessing(bool lock, uint32_t slot);
+    // The cached "MultiCore" switch follows slot 0's parameter, as a release
+    // of slot 0's lock does.
+    void RefreshMultiCore();
     // Runs work while the audio thread leaves the slot's active engine
     // alone: under the lock a preset load already holds, else under the
     // slot's lock taken for at most kSlotLockWait (skipped, logged, when it
@@ -84,6 +88,17 @@ public:
     // the engine loads (at most kEngineRequestWait), then lowers it. Any
     // thread; without processing nobody answers and nothing waits.
     void RequestSlotEngine(uint32_t slot);
+    // A change of the whole sound (a preset, a state, the other of an A/B
+    // pair), message thread; slot 0 means every slot. While changes are
+    // open the values sent to the slots' engines are held back; when the
+    // outermost ends, each slot fades out (5 ms), takes every held value
+    // with its next block and fades in, all on the audio thread, which
+    // never waits for the message thread. Without blocks to fade (no
+    // processing, or stopped) the values go at once.
+    void BeginSoundChange(uint32_t slot);
+    void EndSoundChange(uint32_t slot);
+    // Any thread: values of the slot are held back or wait for their fade.
+    bool HoldsSlotValues(uint32_t slot) const;
     // Bit 0 of the engine-activity flag: the last block rendered audio, or
     // a swap is being served.
     bool IsEngineBusy() const { return (mEngineActive.load(std::memory_order_acquire) & 1) != 0; }
@@ -100,7 +115,11 @@ public:
     void AnswerEngineRequests();
     void SetEngineActive(bool rendered) { mEngineActive.store(rendered ? 1 : 0, std::memory_order_release); }
     // Audio thread: process ran; from then on swaps wait for a block.
-    void MarkProcessingStarted() { mProcessingStarted.store(1, std::memory_order_release); }
+    void MarkProcessingStarted()
+    {
+        mProcessingStarted.store(1, std::memory_order_release);
+        mProcessing.store(1, std::memory_order_release);
+    }
     bool IsProcessingStarted() const { return mProcessingStarted.load(std::memory_order_acquire) != 0; }
     // setActive(false): no fade runs on, and a swap a request still waits
     // for ends.
@@ -114,6 +133,10 @@ public:
     std::array<int32_t, InternalParamIds::kSlotCount> mSlotLockDepth{};
     std::array<bool, InternalParamIds::kSlotCount> mSlotLockHeld{};
     std::atomic<uint8_t> mProcessingStarted{0};
+    // Message thread: open sound changes, and whether the outermost holds
+    // the slot's values back.
+    std::array<int32_t, InternalParamIds::kSlotCount> mSoundChangeDepth{};
+    std::array<bool, InternalParamIds::kSlotCount> mSoundChangeHolds{};
 
 private:
     // Audio thread: switches the slots of the request of slot; false when
@@ -123,6 +146,11 @@ private:
     // Whether the slot's incoming holder has an engine to switch to (true
     // for a slot the host does not manage); logs when it has none.
     bool HasIncomingEngine(uint32_t slot);
+    // The slots a request of slot covers: slot 0 stands for every slot.
+    std::vector<size_t> SlotsOf(uint32_t slot) const;
+    // Audio thread, after a block: the fade-ins go on, and slots that faded
+    // out for held values let them go.
+    void ReleaseFadedSlotValues(int32_t numSamples);
     ControllerSlot& GetSlot(uint32_t slot, bool live)
     {
         return live ? mLinks.mLiveSlots.at(slot) : mLinks.mSlots.at(slot);
@@ -132,6 +160,8 @@ private:
     Slots& mSlots = mLinks.mSlots;
     EngineTransitionState mTransition;
     std::atomic<uint8_t> mEngineActive{0};
+    // Set by every block, cleared by setActive(false).
+    std::atomic<uint8_t> mProcessing{0};
     std::function<void(uint32_t)> mBeforeSwap;
 };
 
