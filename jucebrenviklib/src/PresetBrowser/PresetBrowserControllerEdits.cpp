@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/PresetDatabase/PresetQueries.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/basics/PresetNameRules.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
