@@ -44,6 +44,9 @@ public:
     const std::string& GetServerName() const { return serverName; }
 
 protected:
+    // Connects first when asked to: the connection's error, else success.
+    IPCErrorCode ConnectIfAsked(bool autoConnect);
+
     std::string name; // sent as the source of every message
     std::string serverName;
 };

@@ -8,6 +8,10 @@
 namespace Brenvik::IPC
 {
 
+// Why a server does not listen while another one serves its name: it takes
+// the endpoint once that one lets go.
+inline constexpr const char* kEndpointHeld = "the name is held by another server";
+
 // A named local message server. Peers connect as clients; each connection is
 // a session. The handler runs on the transport's own server thread.
 class IMessageServer
@@ -67,6 +71,11 @@ public:
     // Hands text to the handler on the server thread as if a peer named
     // source had sent it, without reply. Any thread, while running.
     virtual void PostMessage(const std::string& source, const std::string& text) = 0;
+    // Where peers reach the endpoint ("" when the transport has no path), and
+    // why the run's last attempt to open it failed ("" while listening or
+    // before a run; kEndpointHeld while another server holds the name).
+    virtual std::string GetEndpointPath() const { return {}; }
+    virtual std::string GetListenError() const { return {}; }
 
     const std::string& GetName() const { return name; }
 

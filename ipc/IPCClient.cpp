@@ -28,12 +28,8 @@ IPCErrorCode IPCClient::Send(const std::string& text, bool autoConnect)
 {
     if (!transport)
         return IPCErrorCode(IPCErrorCode::ConnectionFailed);
-    if (autoConnect)
-    {
-        ConnectResult connected = Connect();
-        if (!connected.error.IsOk())
-            return connected.error;
-    }
+    if (IPCErrorCode connected = ConnectIfAsked(autoConnect); !connected.IsOk())
+        return connected;
     return transport->Send(text, false);
 }
 
@@ -41,12 +37,8 @@ IPCErrorCode IPCClient::SendRequest(const std::string& text, bool autoConnect)
 {
     if (!transport)
         return IPCErrorCode(IPCErrorCode::ConnectionFailed);
-    if (autoConnect)
-    {
-        ConnectResult connected = Connect();
-        if (!connected.error.IsOk())
-            return connected.error;
-    }
+    if (IPCErrorCode connected = ConnectIfAsked(autoConnect); !connected.IsOk())
+        return connected;
     return transport->SendRequest(text, false);
 }
 

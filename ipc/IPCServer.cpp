@@ -62,6 +62,16 @@ bool IPCServer::IsListening() const
     return transport && transport->IsListening();
 }
 
+std::string IPCServer::GetEndpointPath() const
+{
+    return transport ? transport->GetEndpointPath() : std::string();
+}
+
+std::string IPCServer::GetListenError() const
+{
+    return transport ? transport->GetListenError() : std::string();
+}
+
 uint32_t IPCServer::GetSessionCount() const
 {
     return transport ? transport->GetSessionCount() : 0;

@@ -28,6 +28,8 @@ public:
     bool IsListening() const override;
     uint32_t GetSessionCount() const override;
     void PostMessage(const std::string& source, const std::string& text) override;
+    std::string GetEndpointPath() const override;
+    std::string GetListenError() const override;
 
     bool HasTransport() const { return transport != nullptr; }
 

@@ -149,12 +149,8 @@ IPCErrorCode SocketClient::Send(const std::string& text, bool autoConnect)
 {
     if (pendingResult.valid())
         return IPCErrorCode(IPCErrorCode::RequestPending);
-    if (autoConnect)
-    {
-        ConnectResult connected = Connect();
-        if (!connected.error.IsOk())
-            return connected.error;
-    }
+    if (IPCErrorCode connected = ConnectIfAsked(autoConnect); !connected.IsOk())
+        return connected;
     QueueRequest(name, text, false);
     std::future<IPCErrorCode> result = std::move(pendingResult);
     return result.get();
@@ -164,12 +160,8 @@ IPCErrorCode SocketClient::SendRequest(const std::string& text, bool autoConnect
 {
     if (pendingResult.valid())
         return IPCErrorCode(IPCErrorCode::RequestPending);
-    if (autoConnect)
-    {
-        ConnectResult connected = Connect();
-        if (!connected.error.IsOk())
-            return connected.error;
-    }
+    if (IPCErrorCode connected = ConnectIfAsked(autoConnect); !connected.IsOk())
+        return connected;
     QueueRequest(name, text, true);
     return IPCErrorCode::Success();
 }

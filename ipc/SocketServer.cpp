@@ -32,7 +32,6 @@ namespace
 constexpr const char* kDefaultThreadName = "SocketServer";
 constexpr int kCycleMs = 50;
 constexpr int kListenBacklog = 3;
-constexpr const char* kNameHeld = "the name is held by another server";
 } // namespace
 
 class SocketServer::Run
@@ -40,8 +39,8 @@ class SocketServer::Run
 public:
     Run(const std::string& name, const std::string& threadName, const MessageHandler& handler)
         : name(name), threadName(threadName.empty() ? std::string(kDefaultThreadName) : threadName),
-          socketPath(SocketFrame::GetSocketPath(name)), lockPath(SocketFrame::GetLockPath(name)),
-          handler(handler)
+          handler(handler), socketPath(SocketFrame::GetSocketPath(name)),
+          lockPath(SocketFrame::GetLockPath(name))
     {
         sessions.reserve(5);
     }
@@ -50,20 +49,29 @@ public:
 
     const std::string name;
     const std::string threadName;
-    const std::string socketPath;
-    const std::string lockPath;
     const MessageHandler handler;
 
     std::atomic<int> listenFd{-1};
     int lockFd = -1;
-    // Why the last attempt to open the endpoint failed; empty while listening.
+    // Why the last attempt to open the endpoint failed (empty while
+    // listening), and where the endpoint is: its folder is chosen again at
+    // each attempt, and only the server thread writes them.
     mutable std::mutex listenErrorMutex;
     std::string listenError;
+    bool attempted = false;
+    std::string socketPath;
+    std::string lockPath;
 
     std::string ListenError() const
     {
         std::lock_guard<std::mutex> lock(listenErrorMutex);
         return listenError;
+    }
+
+    std::string SocketPath() const
+    {
+        std::lock_guard<std::mutex> lock(listenErrorMutex);
+        return socketPath;
     }
 
     mutable std::mutex sessionsMutex;
@@ -106,14 +114,17 @@ void SocketServer::Run::OpenListeningSocket()
 {
     std::string reason = TryOpenListeningSocket();
     std::lock_guard<std::mutex> lock(listenErrorMutex);
-    if (reason == listenError)
+    if (attempted && reason == listenError)
         return;
+    attempted = true;
     // A name held by another instance is a normal wait, anything else a fault.
-    const int32_t level = reason == kNameHeld ? kLogWarning : kLogError;
     if (reason.empty())
         BRENVIK_LOG("common", kLogNotice, "IPC server ", name, ": listening on ", socketPath);
+    else if (reason == kEndpointHeld)
+        BRENVIK_LOG("common", kLogWarning, "IPC server ", name, ": ", socketPath,
+                    " is taken by another server; serving it once that one lets go");
     else
-        BRENVIK_LOG("common", level, "IPC server ", name, ": cannot listen on ", socketPath, " (", reason,
+        BRENVIK_LOG("common", kLogError, "IPC server ", name, ": cannot listen on ", socketPath, " (", reason,
                     "); retrying");
     listenError = std::move(reason);
 }
@@ -121,9 +132,15 @@ void SocketServer::Run::OpenListeningSocket()
 std::string SocketServer::Run::TryOpenListeningSocket()
 {
     // In a folder another user may write, that user could bind or lock our
-    // name first and answer our scripts.
-    if (std::string folderError = CheckPrivateFolder(true); !folderError.empty())
+    // name first and answer our scripts; where something else holds the
+    // folder's name, another folder of ours takes its place.
+    if (std::string folderError = TakePrivateFolder(); !folderError.empty())
         return "socket folder " + folderError;
+    {
+        std::lock_guard<std::mutex> lock(listenErrorMutex);
+        socketPath = SocketFrame::GetSocketPath(name);
+        lockPath = SocketFrame::GetLockPath(name);
+    }
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return SystemError("socket", errno);
@@ -145,7 +162,7 @@ std::string SocketServer::Run::TryOpenListeningSocket()
     else if (fstat(lockFd, &lockStat) != 0 || !S_ISREG(lockStat.st_mode))
         refusal = "lock file is not a regular file";
     else if (flock(lockFd, LOCK_EX | LOCK_NB) != 0)
-        refusal = errno == EWOULDBLOCK ? std::string(kNameHeld) : SystemError("lock", errno);
+        refusal = errno == EWOULDBLOCK ? std::string(kEndpointHeld) : SystemError("lock", errno);
     if (!refusal.empty())
     {
         if (lockFd >= 0)
@@ -518,12 +535,13 @@ void SocketServer::PostMessage(const std::string& source, const std::string& tex
 
 std::string SocketServer::GetSocketPath() const
 {
-    return SocketFrame::GetSocketPath(name);
+    const std::shared_ptr<Run> current = CurrentRun();
+    return current ? current->SocketPath() : SocketFrame::GetSocketPath(name);
 }
 
 std::string SocketServer::GetLockPath() const
 {
-    return SocketFrame::GetLockPath(name);
+    return GetSocketPath() + SocketFrame::kLockFileSuffix;
 }
 
 } // namespace Brenvik::IPC

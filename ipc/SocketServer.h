@@ -41,10 +41,10 @@ public:
     uint32_t GetSessionCount() const override;
     void PostMessage(const std::string& source, const std::string& text) override;
 
-    // Why the run's last attempt to open the socket failed (it is retried
-    // every cycle and logged once per reason); empty while listening or
-    // before a run.
-    std::string GetListenError() const;
+    // The socket's path; the run's last attempt to open it is retried every
+    // cycle and each reason it failed for is logged once.
+    std::string GetEndpointPath() const override { return GetSocketPath(); }
+    std::string GetListenError() const override;
     // What the server thread did with connections it could not take: the
     // accepts refused for lack of room (the process's file table full), and
     // the cycles that waited their whole time with nothing ready.

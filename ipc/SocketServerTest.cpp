@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <sstream>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "basictools/testing/LogCapture.h"
+#include "ipc/IPCClient.h"
 #include "ipc/SocketTestSupport.h"
 #include "ipc/fixtures/FullFileTable.h"
 
@@ -258,6 +261,79 @@ TEST_F(SocketServerTest, NamesTakenInTheSharedTemporaryFolderDoNotMatter)
     unsetenv("TMPDIR");
     close(lock);
     close(planted);
+}
+
+// Another local user may take our folder's name in the shared temporary
+// folder first, with a folder, a file, a FIFO or a link: the server then
+// serves in a folder of its own made beside it, says so, and says where;
+// what holds the name is left alone, and a client of this process finds the
+// server there.
+TEST_F(SocketServerTest, AFolderNameHeldByAnotherGivesWayToAFolderOfOurOwn)
+{
+    const std::string folderName = "Brenvik-" + std::to_string(geteuid());
+    const struct
+    {
+        const char* label;
+        std::function<bool(const std::filesystem::path&)> plant;
+    } cases[] = {
+        {"a file",
+         [](const std::filesystem::path& at) { return static_cast<bool>(std::ofstream(at) << "taken"); }},
+        {"a FIFO", [](const std::filesystem::path& at) { return mkfifo(at.c_str(), 0666) == 0; }},
+        {"a link to a folder of ours",
+         [](const std::filesystem::path& at)
+         {
+             const std::filesystem::path target = at.string() + ".target";
+             return mkdir(target.c_str(), 0700) == 0 && symlink(target.c_str(), at.c_str()) == 0;
+         }},
+        {"a folder others may write", [](const std::filesystem::path& at)
+         { return mkdir(at.c_str(), 0700) == 0 && chmod(at.c_str(), 0777) == 0; }},
+        {"another user's folder",
+         [](const std::filesystem::path& at) {
+             return geteuid() != 0 || (mkdir(at.c_str(), 0700) == 0 && chown(at.c_str(), 65534, 65534) == 0);
+         }},
+    };
+    unsetenv("XDG_RUNTIME_DIR");
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        // A shared temporary folder of its own per case: each name is held once.
+        const std::filesystem::path shared = mFolder / ("shared" + std::to_string(index++));
+        std::filesystem::create_directory(shared);
+        std::filesystem::permissions(shared,
+                                     std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+        const std::filesystem::path held = shared / folderName;
+        ASSERT_TRUE(c.plant(held));
+        if (!std::filesystem::exists(std::filesystem::symlink_status(held)))
+            continue; // another user's folder needs root
+        setenv("TMPDIR", shared.c_str(), 1);
+        SocketServer server(mName);
+        ::Brenvik::testing::LogCapture capture({"common"}, kLogNotice);
+        server.RunServer(Recorder());
+        ASSERT_TRUE(server.IsListening()) << server.GetListenError();
+        const std::filesystem::path socket = server.GetSocketPath();
+        const std::filesystem::path own = socket.parent_path();
+        EXPECT_EQ(own.parent_path(), shared);
+        EXPECT_EQ(own.filename().string().rfind(folderName + "-", 0), 0u) << own;
+        struct stat info
+        {
+        };
+        ASSERT_EQ(lstat(own.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_uid, geteuid());
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(capture.Matching("using " + own.string() + " in its place").size(), 1u);
+        EXPECT_EQ(capture.Matching("listening on " + socket.string()).size(), 1u);
+
+        IPCClient client("script", mName, kIPCTypeSocket, nullptr, 20000, false, false);
+        ASSERT_TRUE(client.SendRequest("help", true).IsOk());
+        std::string reply;
+        ASSERT_TRUE(client.GetReply(reply).IsOk());
+        EXPECT_EQ(reply, "echo:help");
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(held)));
+        server.StopServer();
+    }
+    unsetenv("TMPDIR");
 }
 
 // A folder others may write is refused: the server does not listen and says

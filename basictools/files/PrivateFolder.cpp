@@ -5,7 +5,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
+
+#include "basictools/log/CLog.h"
 
 namespace Brenvik
 {
@@ -31,37 +34,105 @@ std::string RuntimeFolder()
     return WithoutTrailingSlashes(runtime);
 }
 
-} // namespace
-
-std::string GetPrivateFolder()
+// The named folder of our own under the temporary folder.
+std::string NamedOwnFolder()
 {
-    if (std::string runtime = RuntimeFolder(); !runtime.empty())
-        return runtime;
     std::string base = "/tmp";
     if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0')
         base = WithoutTrailingSlashes(tmp);
     return (base == "/" ? std::string() : base) + "/" + kOwnFolderPrefix + std::to_string(geteuid());
 }
 
-std::string CheckPrivateFolder(bool create)
+// The folder made in place of a named one that was held, for as long as the
+// environment names that one.
+struct Substitute
 {
-    const std::string folder = GetPrivateFolder();
-    const bool ownFolder = RuntimeFolder().empty();
-    if (ownFolder && create && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return folder + ": " + std::generic_category().message(errno);
-    // Our own folder must be the folder itself, never a link another user
-    // may have planted; the runtime folder is the system's to place.
+    std::mutex mutex;
+    std::string named;
+    std::string made;
+};
+
+Substitute& TheSubstitute()
+{
+    static Substitute substitute;
+    return substitute;
+}
+
+std::string SubstituteFor(const std::string& named)
+{
+    Substitute& substitute = TheSubstitute();
+    std::lock_guard<std::mutex> lock(substitute.mutex);
+    return substitute.named == named ? substitute.made : std::string();
+}
+
+std::string SystemError(const std::string& folder)
+{
+    return folder + ": " + std::generic_category().message(errno);
+}
+
+// Why folder may not be used, or "". A folder of our own must be the folder
+// itself, never a link another user may have planted; the runtime folder is
+// the system's to place.
+std::string CheckFolder(const std::string& folder, bool followLinks)
+{
     struct stat status
     {
     };
-    if ((ownFolder ? ::lstat(folder.c_str(), &status) : ::stat(folder.c_str(), &status)) != 0)
-        return folder + ": " + std::generic_category().message(errno);
+    if ((followLinks ? ::stat(folder.c_str(), &status) : ::lstat(folder.c_str(), &status)) != 0)
+        return SystemError(folder);
     if (!S_ISDIR(status.st_mode))
         return folder + " is not a folder";
     if (status.st_uid != geteuid())
         return folder + " belongs to another user";
     if ((status.st_mode & 077) != 0)
         return folder + " may be written or read by other users";
+    return {};
+}
+
+} // namespace
+
+std::string GetPrivateFolder()
+{
+    if (std::string runtime = RuntimeFolder(); !runtime.empty())
+        return runtime;
+    const std::string named = NamedOwnFolder();
+    const std::string made = SubstituteFor(named);
+    return made.empty() ? named : made;
+}
+
+std::string CheckPrivateFolder(bool create)
+{
+    if (std::string runtime = RuntimeFolder(); !runtime.empty())
+        return CheckFolder(runtime, true);
+    const std::string named = NamedOwnFolder();
+    if (const std::string made = SubstituteFor(named); !made.empty())
+        return CheckFolder(made, false);
+    if (create && ::mkdir(named.c_str(), 0700) != 0 && errno != EEXIST)
+        return SystemError(named);
+    return CheckFolder(named, false);
+}
+
+std::string TakePrivateFolder()
+{
+    std::string refusal = CheckPrivateFolder(true);
+    if (refusal.empty() || !RuntimeFolder().empty())
+        return refusal;
+    const std::string named = NamedOwnFolder();
+    // A new name each time: one that was made and lost again (a cleaner
+    // removed it) could be taken by whoever saw it.
+    std::string made = named + "-XXXXXX";
+    if (::mkdtemp(made.data()) == nullptr)
+        return refusal + "; no folder can be made beside it: " + SystemError(made);
+    if (std::string unusable = CheckFolder(made, false); !unusable.empty())
+        return refusal + "; " + unusable;
+    {
+        Substitute& substitute = TheSubstitute();
+        std::lock_guard<std::mutex> lock(substitute.mutex);
+        substitute.named = named;
+        substitute.made = made;
+    }
+    BRENVIK_LOG("common", kLogWarning, "The private folder ", named, " cannot be used (", refusal,
+                "): using ", made, " in its place");
     return {};
 }
 

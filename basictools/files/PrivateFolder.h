@@ -6,17 +6,28 @@
 // must neither take first nor read: local sockets and their locks, scratch
 // files. The user's runtime folder ($XDG_RUNTIME_DIR, when set to an
 // absolute path), else "Brenvik-<uid>" under $TMPDIR ("/tmp" when unset or
-// empty), never a bare name in a shared temporary folder.
+// empty), never a bare name in a shared temporary folder. Where that name
+// is held by something our user did not make (another user's folder, a
+// file, a FIFO, a link), a folder of our own made beside it takes its place
+// for the rest of the process.
 namespace Brenvik
 {
 
-// Without trailing "/".
+// Without trailing "/": the folder of our own that took the name's place
+// in this process, else the named one.
 std::string GetPrivateFolder();
 
 // Empty when the private folder is a folder of our user's that no other
 // user may read or write (made with mode 0700 when create is set and it is
-// the folder of our own, never the runtime folder); otherwise why it may not
-// be used.
+// the named folder of our own, never the runtime folder); otherwise why it
+// may not be used.
 std::string CheckPrivateFolder(bool create);
+
+// Makes sure there is a private folder to use: the named one, made when
+// missing; where something else holds its name, a new folder of our own
+// beside it ("Brenvik-<uid>-XXXXXX", made by mkdtemp, so that nobody can
+// take it first), which GetPrivateFolder answers from then on. Empty when
+// GetPrivateFolder may be used, otherwise why no folder can be had.
+std::string TakePrivateFolder();
 
 } // namespace Brenvik

@@ -99,18 +99,12 @@ void Resources::InitPaths()
     BRENVIK_LOG(kCategory, kLogNotice, "[CONF] Get Current Binary Folder absolute path:", binaryFolder);
     addWithResources(binaryFolder);
 
-    const std::string bundleFolder = parents[4] + "/";
-    BRENVIK_LOG(kCategory, kLogNotice, "[CONF] Get Current Bundle absolute path:", bundleFolder);
-    addWithResources(bundleFolder);
-
+    // Nothing beside the bundle or above it: the folder that holds it (a
+    // user's or the system's plug-in folder) is every other plug-in's too,
+    // so what lies there is nobody's installation of this one.
     const std::string bundleResources = parents[2] + "/Resources/";
     BRENVIK_LOG(kCategory, kLogNotice, "[CONF] Get Current Bundle Resources path:", bundleResources);
     addWithResources(bundleResources);
-
-    // A working copy whose build puts the bundle two folders below its root.
-    const std::string bundleWorkingCopy = parents[6] + "/data/resources/";
-    BRENVIK_LOG(kCategory, kLogNotice, "[CONF] Get Working copy resources folder:", bundleWorkingCopy);
-    mSearchFolders.push_back(bundleWorkingCopy);
 
     // A working copy running a plain test program two folders below its root.
     const std::string programWorkingCopy = parents[3] + "/data/resources/";

@@ -185,7 +185,6 @@ TEST(ResourcesTest, BundleSearchFolders)
     EXPECT_EQ(bundle.Query("product").second, "Morv V");
 
     const std::string modules = bundle.ModuleFolder() + "/";
-    const std::string build = bundle.BuildFolder() + "/";
     const std::string resources = bundle.ContentsFolder() + "/Resources/";
     const std::string product = "/opt/data/Brenvik/Morv V/";
     std::vector<std::string> folders;
@@ -193,9 +192,19 @@ TEST(ResourcesTest, BundleSearchFolders)
     for (std::string line; std::getline(lines, line);)
         folders.push_back(line);
     EXPECT_THAT(folders,
-                ElementsAre(modules, modules + "resources/", build, build + "resources/", resources,
-                            resources + "resources/", bundle.Root() + "/data/resources/",
+                ElementsAre(modules, modules + "resources/", resources, resources + "resources/",
                             bundle.BundleFolder() + "/data/resources/", product, product + "resources/"));
+
+    // Nothing beside the bundle, nor above it, is its installation: the
+    // folder that holds it holds every other plug-in too.
+    for (const std::string beside : {"R/build/Release/", "R/build/Release/resources/", "R/data/resources/"})
+    {
+        for (const std::string name : {"log.conf", "Morv V_gui.xml"})
+        {
+            bundle.Temp().Write(beside + name, "OutputFile /tmp/x.log\n<rootnode><broken");
+            EXPECT_FALSE(bundle.Query("find", name).first) << beside << name;
+        }
+    }
 
     // An installation file in the bundle's resources folder.
     bundle.Temp().Write("R/build/Release/Morv V.vst3/Contents/Resources/log.conf", "");

@@ -1,5 +1,6 @@
 #include "basictools/log/CLog.h"
 
+#include <atomic>
 #include <iostream>
 #include <thread>
 #include <vector>
@@ -276,10 +277,43 @@ TEST_F(CLogTest, LastReleaseSilencesTheLoggerAgain)
 }
 
 // Readers keep the record they loaded while another thread replaces the
-// settings; run under the sanitizers this shows no use after free.
+// settings: run under the sanitizers this shows no use after free, every
+// writer's lines arrive whole meanwhile, and the last record stays.
 TEST_F(CLogTest, ReloadWhileLoggingFromOtherThreads)
 {
-    Logger().SetOutput(nullptr);
+    struct WriterLines : CLog::Output
+    {
+        std::atomic<int> whole[4]{};
+        std::atomic<int> other{0};
+        void OnLogLine(const std::string& line) override
+        {
+            // Plain or CSV (the text quoted), as the record in force says.
+            for (int t = 0; t < 4; ++t)
+            {
+                for (const std::string& end :
+                     {"| line " + std::to_string(t) + "\n", ",\"line " + std::to_string(t) + "\"\n"})
+                {
+                    if (line.size() > end.size() &&
+                        line.compare(line.size() - end.size(), end.size(), end) == 0)
+                    {
+                        ++whole[t];
+                        return;
+                    }
+                }
+            }
+            ++other;
+        }
+        bool EachWrote() const
+        {
+            for (const auto& count : whole)
+            {
+                if (count.load() == 0)
+                    return false;
+            }
+            return true;
+        }
+    } lines;
+    Logger().SetOutput(&lines);
     std::atomic<bool> stop{false};
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t)
@@ -290,16 +324,24 @@ TEST_F(CLogTest, ReloadWhileLoggingFromOtherThreads)
                 while (!stop.load())
                     Logger().Log(category, kLogWarning, "line ", t);
             });
-    for (int i = 0; i < 2000; ++i)
+    // At least 2000 reloads, and on until every writer has been heard.
+    int reloads = 0;
+    for (; reloads < 2000 || !lines.EachWrote(); ++reloads)
     {
-        EnableRelease(false, i % 2 == 0, {{"cat0", i % 7}, {"cat1", 3}});
-        if (i % 10 == 0)
-            Logger().SetCategoryLevel("cat2", i % 7);
+        EnableRelease(false, reloads % 2 == 0, {{"cat0", reloads % 7}, {"cat1", 3}});
+        if (reloads % 10 == 0)
+            Logger().SetCategoryLevel("cat2", reloads % 7);
     }
     stop = true;
     for (auto& w : writers)
         w.join();
-    SUCCEED();
+    Logger().SetOutput(&mListener);
+    EXPECT_EQ(lines.other.load(), 0);
+    const int last = (reloads - 1) % 7;
+    EXPECT_TRUE(Logger().ShouldLog("cat0", last));
+    EXPECT_TRUE(last == 0 || !Logger().ShouldLog("cat0", last - 1)) << last;
+    EXPECT_TRUE(Logger().ShouldLog("cat1", kLogWarning));
+    EXPECT_FALSE(Logger().ShouldLog("cat1", kLogNotice));
 }
 
 } // namespace

@@ -33,6 +33,10 @@ public:
     {
         mFolder.Write("Morv V.vst3/Contents/Resources/" + name, content);
     }
+    void RemoveResource(const std::string& name) const
+    {
+        std::filesystem::remove_all(mFolder / ("Morv V.vst3/Contents/Resources/" + name));
+    }
 
 private:
     Brenvik::testing::TempFolder mFolder;

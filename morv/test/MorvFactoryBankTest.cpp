@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -607,6 +608,63 @@ std::vector<double> LevelSteps(const std::vector<double>& signal, double window,
     return levels;
 }
 
+// An in-place radix-2 FFT; the size is a power of two.
+void FactoryFft(std::vector<std::complex<double>>& x)
+{
+    const size_t n = x.size();
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
+        size_t bit = n >> 1;
+        for (; (j & bit) != 0; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(x[i], x[j]);
+    }
+    for (size_t length = 2; length <= n; length <<= 1)
+    {
+        const std::complex<double> step = std::polar(1.0, -2.0 * M_PI / static_cast<double>(length));
+        for (size_t start = 0; start < n; start += length)
+        {
+            std::complex<double> w = 1.0;
+            for (size_t k = 0; k < length / 2; ++k, w *= step)
+            {
+                const std::complex<double> even = x[start + k];
+                const std::complex<double> odd = x[start + k + length / 2] * w;
+                x[start + k] = even + odd;
+                x[start + k + length / 2] = even - odd;
+            }
+        }
+    }
+}
+
+// The spectral centroid of a render's mid signal in Hz: the mean frequency
+// of its amplitude spectrum, from Hann-windowed frames of 4096 samples half
+// overlapping, their powers summed, so the loud part of a note weighs most.
+double SpectralCentroid(const juce::AudioBuffer<float>& audio)
+{
+    constexpr size_t size = 4096;
+    const std::vector<double> mid = MidSignal(audio, 0.0, audio.getNumSamples() / kFactoryRate);
+    std::vector<double> power(size / 2, 0.0);
+    std::vector<std::complex<double>> frame(size);
+    for (size_t start = 0; start + size <= mid.size(); start += size / 2)
+    {
+        for (size_t k = 0; k < size; ++k)
+            frame[k] = mid[start + k] * (0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(k) / size));
+        FactoryFft(frame);
+        for (size_t k = 1; k < size / 2; ++k)
+            power[k] += std::norm(frame[k]);
+    }
+    double weighted = 0.0, total = 0.0;
+    for (size_t k = 1; k < size / 2; ++k)
+    {
+        const double amplitude = std::sqrt(power[k]);
+        weighted += amplitude * static_cast<double>(k) * kFactoryRate / size;
+        total += amplitude;
+    }
+    return total > 0.0 ? weighted / total : 0.0;
+}
+
 constexpr double kFluxFrame = 0.01;
 
 // How much the sound changes, 10 ms step by step: the moves of its level
@@ -702,12 +760,19 @@ struct BankRow
     std::string name;
     std::string type;
     double loudness = 0.0;             // LUFS, the chord of four at velocity 100
-    double span = std::nan("");        // LU, C6 against C4, for the melodic types
+    double note = 0.0;                 // LUFS, C4 at velocity 127
+    double velocity = 0.0;             // LU, C4 at velocity 127 against 32
+    double brightening = 0.0;          // C4's spectral centroid at velocity 127 against 32
+    double span = 0.0;                 // LU, C6 against C4, both at velocity 100
     double peak = 0.0;                 // dBFS, six notes at velocity 127
+    bool soundsChords = true;          // polyphonic, no arpeggio: a chord sounds at once
     size_t invited = 1;                // notes of the chord the type invites (0: not counted)
     size_t sounding = 1;               // of them, those heard
     double tempoFollow = std::nan(""); // the step rate's 90 to 140 bpm ratio against the tempo's
 };
+
+// A single note lasts long enough for a slow attack to reach its level.
+constexpr double kNoteSeconds = 2.0;
 
 bool PlaysMelodies(const std::string& type)
 {
@@ -734,13 +799,16 @@ size_t InvitedNotes(const std::string& type, const std::map<std::string, float>&
 const std::vector<int> kBankChord = {48, 52, 55, 59, 62, 65};
 
 // Every preset of the bank, loaded by name as a host does, holds exactly the
-// values of its file and plays as a player expects: loudness on a chord near
-// the bank's median, melodic sounds as loud at C6 as at C4 within 10 dB,
-// headroom on six notes struck hard, every note of the chord its type
-// invites heard, and arpeggios at the song's tempo. Each voice drifts a
-// little in its own way and the notes of a render land on other voices than
-// those of the last one, so levels move by up to two decibels from one
-// render to the next: the limits keep that margin.
+// values of its file and plays as a player expects: a chord of four as loud
+// as on the other presets of its kind, a note struck hard as loud as on any
+// other preset, two thirds of the bank answering velocity in level or in
+// brightness, no sound more than 10 dB quieter at C6 than at C4 (a melodic
+// one no louder either), headroom on six notes struck hard, every note of
+// the chord its type invites heard, and arpeggios at the song's tempo. Init
+// is held to all of it but the chord's level. Each voice starts its
+// oscillators at random phases and drifts a little in its own way, so levels
+// and peaks move by a few decibels from one render to the next: the bank
+// keeps that margin inside the limits.
 TEST(MorvFactoryBankTest, EveryFactoryPresetLoadsAndPlaysEvenly)
 {
     Brenvik::Morv::testing::TestHome home;
@@ -779,14 +847,20 @@ TEST(MorvFactoryBankTest, EveryFactoryPresetLoadsAndPlaysEvenly)
         const FactoryLevels hard = Measure(RenderNotes(host, kBankChord, 1.3, 127));
         EXPECT_TRUE(hard.finite);
         row.peak = Decibels(hard.peak);
-        if (PlaysMelodies(row.type))
-        {
-            const double low = MomentaryLoudness(RenderNotes(host, {60}, 0.6));
-            row.span = MomentaryLoudness(RenderNotes(host, {84}, 0.6)) - low;
-        }
+        // Single notes of two seconds, long enough for a pad's attack: C4
+        // struck softly and hard, and C4 against C6.
+        const juce::AudioBuffer<float> soft = RenderNotes(host, {60}, kNoteSeconds, 32);
+        const juce::AudioBuffer<float> struck = RenderNotes(host, {60}, kNoteSeconds, 127);
+        row.note = MomentaryLoudness(struck);
+        row.velocity = row.note - MomentaryLoudness(soft);
+        row.brightening = SpectralCentroid(struck) / std::max(SpectralCentroid(soft), 1.0);
+        row.span = MomentaryLoudness(RenderNotes(host, {84}, kNoteSeconds)) -
+                   MomentaryLoudness(RenderNotes(host, {60}, kNoteSeconds));
         // The chord the type invites, held; an arpeggio's for as long as it
         // takes to play every note, and a triad at two tempos for its step
         // rate.
+        // "Polyphony" steps from one voice at 0, two at 0.111.
+        row.soundsChords = ValueOf(values, "ArpSeq_On") < 0.5f && ValueOf(values, "Polyphony", 1.0f) > 0.15f;
         row.invited = InvitedNotes(row.type, values);
         const std::vector<int> chord(kBankChord.begin(), kBankChord.begin() + static_cast<long>(row.invited));
         juce::AudioBuffer<float> held;
@@ -822,39 +896,65 @@ TEST(MorvFactoryBankTest, EveryFactoryPresetLoadsAndPlaysEvenly)
     }
 
     // The template's values are the engine's defaults, which a host shows and
-    // resets to: its level is the engine's, not one the bank chooses.
+    // resets to: its chord's level is the engine's, not one the bank chooses.
     const auto chosen = [](const BankRow& row) { return row.type != "Template"; };
-    std::vector<double> loudness;
-    for (const BankRow& row : rows)
+    // Four keys struck on a polyphonic preset sound four notes, on a mono one
+    // or an arpeggio one at a time, whose level is matched with the notes of
+    // the others: each kind's chords are matched among themselves.
+    const auto medianOf = [&](bool chords)
     {
-        if (chosen(row))
-            loudness.push_back(row.loudness);
-    }
-    std::nth_element(loudness.begin(), loudness.begin() + static_cast<long>(loudness.size() / 2),
-                     loudness.end());
-    const double median = loudness[loudness.size() / 2];
-    std::printf("%-18s %-14s %8s %8s %8s %6s %7s\n", "preset", "type", "LUFS", "C6-C4", "peak", "notes",
-                "tempo");
+        std::vector<double> loudness;
+        for (const BankRow& row : rows)
+        {
+            if (chosen(row) && row.soundsChords == chords)
+                loudness.push_back(row.loudness);
+        }
+        if (loudness.empty())
+            return std::nan("");
+        std::nth_element(loudness.begin(), loudness.begin() + static_cast<long>(loudness.size() / 2),
+                         loudness.end());
+        return loudness[loudness.size() / 2];
+    };
+    const double chordMedian = medianOf(true);
+    const double noteMedian = medianOf(false);
+    std::printf("%-18s %-14s %-6s %7s %7s %7s %7s %7s %7s %6s %6s\n", "preset", "type", "plays", "chord",
+                "note", "vel LU", "bright", "C6-C4", "peak", "notes", "tempo");
     for (const BankRow& row : rows)
-        std::printf("%-18s %-14s %8.1f %8.1f %8.1f %4zu/%zu %7.2f\n", row.name.c_str(), row.type.c_str(),
-                    row.loudness, row.span, row.peak, row.sounding, row.invited, row.tempoFollow);
-    std::printf("median %.1f LUFS\n", median);
+        std::printf("%-18s %-14s %-6s %7.1f %7.1f %7.1f %7.2f %7.1f %7.1f %4zu/%zu %6.2f\n", row.name.c_str(),
+                    row.type.c_str(), row.soundsChords ? "chords" : "single", row.loudness, row.note,
+                    row.velocity, row.brightening, row.span, row.peak, row.sounding, row.invited,
+                    row.tempoFollow);
+    std::printf("chords of four: median %.1f LUFS where they sound at once, %.1f where one note at a time\n",
+                chordMedian, noteMedian);
 
+    const auto answersVelocity = [](const BankRow& row)
+    { return std::abs(row.velocity) >= 3.0 || std::abs(row.brightening - 1.0) >= 0.15; };
+    const auto [quietestNote, loudestNote] = std::minmax_element(
+        rows.begin(), rows.end(), [](const BankRow& a, const BankRow& b) { return a.note < b.note; });
+    std::printf("velocity answered by %zu of %zu; C4 at 127 from %.1f (%s) to %.1f LUFS (%s)\n",
+                static_cast<size_t>(std::count_if(rows.begin(), rows.end(), answersVelocity)), rows.size(),
+                quietestNote->note, quietestNote->name.c_str(), loudestNote->note, loudestNote->name.c_str());
+    // Most of the bank answers how hard a key is struck, in level or in
+    // brightness; a played note is as loud from one preset to the next
+    // within what a mixer's fader corrects at a glance.
+    EXPECT_GE(3 * std::count_if(rows.begin(), rows.end(), answersVelocity),
+              2 * static_cast<long>(rows.size()))
+        << "presets answering velocity";
+    EXPECT_LE(loudestNote->note - quietestNote->note, 8.0)
+        << "LU from " << quietestNote->name << " to " << loudestNote->name << ", C4 at velocity 127";
     for (const BankRow& row : rows)
     {
         SCOPED_TRACE(row.name);
         if (chosen(row))
         {
+            const double median = row.soundsChords ? chordMedian : noteMedian;
             EXPECT_NEAR(row.loudness, median, 3.0) << "LUFS against the median " << median;
-            EXPECT_LE(row.peak, -0.3) << "dBFS";
         }
-        else
+        EXPECT_LE(row.peak, -0.3) << "dBFS";
+        EXPECT_GE(row.span, -10.0) << "C6 against C4";
+        if (PlaysMelodies(row.type))
         {
-            EXPECT_LE(row.peak, 3.0) << "dBFS";
-        }
-        if (!std::isnan(row.span))
-        {
-            EXPECT_NEAR(row.span, 0.0, 10.0) << "C6 against C4";
+            EXPECT_LE(row.span, 10.0) << "C6 against C4";
         }
         EXPECT_EQ(row.sounding, row.invited) << "notes heard";
         if (!std::isnan(row.tempoFollow))

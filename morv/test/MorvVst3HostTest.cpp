@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -899,20 +900,25 @@ std::string DeeplyNestedXml(int levels)
     return text;
 }
 
-// Files that the plug-in reads when it loads and that do not read, from the
-// user's folders or the bundle, leave it loaded and playing; the user's file
-// is kept whole.
+// Files that the plug-in reads when it loads and that do not read or are
+// missing, from the user's folders or the bundle, leave it loaded and
+// playing; the user's file is kept whole.
 TEST(MorvVst3HostTest, UnreadableFilesLeaveThePluginLoadedAndPlaying)
 {
     const struct
     {
         const char* what;
         std::string preferences;
-        std::string view;
+        std::string resource = {};
+        std::optional<std::string> content = std::nullopt; // none: the resource is removed
     } cases[] = {
-        {"preferences nested past the bound (400 KB)", DeeplyNestedXml(100000), {}},
-        {"a view file that does not parse", {}, "<rootnode><panel"},
-        {"a view file nested past the bound", {}, DeeplyNestedXml(100000)},
+        {"preferences nested past the bound (400 KB)", DeeplyNestedXml(100000)},
+        {"a view file that does not parse", {}, "Morv V_gui.xml", "<rootnode><panel"},
+        {"a view file nested past the bound", {}, "Morv V_gui.xml", DeeplyNestedXml(100000)},
+        {"no view file", {}, "Morv V_gui.xml"},
+        // The macros' mapping families are the product's own parameters.
+        {"no mapping file", {}, "mapping.pref.xml"},
+        {"a mapping file cut short", {}, "mapping.pref.xml", "<rootnode><block name=\"Macro\" nbblock"},
     };
     for (const auto& entry : cases)
     {
@@ -924,8 +930,10 @@ TEST(MorvVst3HostTest, UnreadableFilesLeaveThePluginLoadedAndPlaying)
             std::ofstream(preferences, std::ios::binary) << entry.preferences;
         }
         Brenvik::Morv::testing::BundleCopy bundle(kBundle);
-        if (!entry.view.empty())
-            bundle.WriteResource("Morv V_gui.xml", entry.view);
+        if (!entry.resource.empty() && entry.content)
+            bundle.WriteResource(entry.resource, *entry.content);
+        else if (!entry.resource.empty())
+            bundle.RemoveResource(entry.resource);
 
         Brenvik::vst3host::Vst3Host host(bundle.Path());
         SetPatch(host);
@@ -1085,7 +1093,9 @@ TEST(MorvVst3HostTest, ARemoteClientDrivesTheRunningInstance)
     const Brenvik::testing::ScopedEnvironment tmpdir("TMPDIR", home.Path().c_str());
     Brenvik::vst3host::Vst3Host host(kBundle);
     host.AskForRemoteControl();
-    EXPECT_TRUE(std::filesystem::exists(Brenvik::vst3host::Vst3Host::RemoteControlSocketPath()));
+    const Brenvik::vst3host::Vst3Host::RemoteControlEndpoint endpoint = host.RemoteControl();
+    EXPECT_EQ(endpoint.state, Brenvik::vst3host::Vst3Host::RemoteControlEndpoint::State::kServing);
+    EXPECT_TRUE(std::filesystem::exists(endpoint.text));
     Brenvik::IPC::IPCClient client("script", "Morv V.control", Brenvik::IPC::kIPCTypeSocket, nullptr, 20000,
                                    false, true);
 
@@ -1115,6 +1125,48 @@ TEST(MorvVst3HostTest, ARemoteClientDrivesTheRunningInstance)
         << host.GetParameter(TitleOf("Filter_Freq")) << " " << AskPlugin(client, "get Filter_Freq");
     EXPECT_EQ(AskPlugin(client, "get_preset"), "Remote Saw\nMy Sounds");
     EXPECT_EQ(AskPlugin(client, "save"), "");
+}
+
+// Two instances that share a temporary folder: only the one that serves the
+// socket announces it; the other says the socket is taken, and serves it
+// once the first one ends.
+TEST(MorvVst3HostTest, ASecondInstanceSaysTheSocketIsTakenAndServesItOnceFree)
+{
+    using RemoteControlEndpoint = Brenvik::vst3host::Vst3Host::RemoteControlEndpoint;
+    using State = RemoteControlEndpoint::State;
+    Brenvik::Morv::testing::TestHome home;
+    const Brenvik::testing::ScopedEnvironment tmpdir("TMPDIR", home.Path().c_str());
+    auto first = std::make_unique<Brenvik::vst3host::Vst3Host>(kBundle);
+    first->AskForRemoteControl();
+    const RemoteControlEndpoint served = first->RemoteControl();
+    ASSERT_EQ(served.state, State::kServing) << served.text;
+
+    // The command line as a script meets it.
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(
+        Brenvik::vst3host::RunHost({"--plugin", kBundle, "--remote-control", "--seconds", "0"}, out, err), 0)
+        << err.str();
+    EXPECT_EQ(out.str().find("remote-control\t"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("remote-control-taken\t" + served.text + "\t"), std::string::npos) << out.str();
+
+    Brenvik::vst3host::Vst3Host second(kBundle);
+    second.AskForRemoteControl();
+    const RemoteControlEndpoint taken = second.RemoteControl();
+    EXPECT_EQ(taken.state, State::kTaken);
+    EXPECT_EQ(taken.text, served.text);
+    Brenvik::IPC::IPCClient client("script", "Morv V.control", Brenvik::IPC::kIPCTypeSocket, nullptr, 20000,
+                                   false, false);
+    EXPECT_EQ(AskPlugin(client, "set Filter_Freq 0.25n"), "\"Filter_Freq\" -> 0.250000n");
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&] { return std::abs(first->GetParameter(TitleOf("Filter_Freq")) - 0.25f) < 1e-6f; }));
+
+    first.reset();
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return second.RemoteControl().state == State::kServing; }));
+    EXPECT_EQ(second.RemoteControl().text, served.text);
+    EXPECT_EQ(AskPlugin(client, "set Filter_Freq 0.75n"), "\"Filter_Freq\" -> 0.750000n");
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&] { return std::abs(second.GetParameter(TitleOf("Filter_Freq")) - 0.75f) < 1e-6f; }));
 }
 
 // With no editor ever opened, a script loads every preset of the factory

@@ -354,6 +354,21 @@ int main(int argc, char** argv)
     WriteSeeds(root / "fuzz_preset_import",
                {ExportSeed(root / "export-scratch", exported),
                 ToolkitZipSeed({{"Bank/Lead.mvp", presets[0]}, {"Bank.png", "PNG"}})});
+    const std::string concert =
+        R"(<rootnode><playlist name="Set" notes="n"><preset path="Warm"/>)"
+        R"(<preset path="Warm" name="Mine"/></playlist><playlist name="Empty"/></rootnode>)";
+    WriteSeeds(root / "fuzz_legacy_playlists", {concert});
+    WriteSeeds(root / "fuzz_legacy_projects",
+               {ToolkitZipSeed({{"Gig.bplst/Playlist/plugin.concert.xml", concert},
+                                {"Gig.bplst/Playlist/Set/Warm", presets[0]}}),
+                ToolkitZipSeed({{"Old.quenzconcert/Playlist/plugin.concert.xml", concert}})});
+    WriteSeeds(root / "fuzz_log_conf",
+               {"# the plug-in's log\nOutputFile morv.log\nLogRotate 3\nCsvFormat 1\ngui debug\n"
+                "DebugAllFlag 1\nmidi info\n",
+                "LogInRelease 1\r\nLogOutputColors 0\r\nExtendedFilename 1\r\npreset warning\r\n"
+                "PERF_LOGGER 1\r\nPERF_HISTO \"cpu time\"\r\nPERF_HISTO_MIN 10us\r\nPERF_HISTO_MAX 2ms\r\n"
+                "PERF_HISTO_NB_BARS 12\r\nPERF_HISTO_CHARSET Shaded\r\n"});
+    WriteSeeds(root / "fuzz_sysex_banks", {std::string("\xF0\x00\x20\x6B\x7F\x42\x01\x00\xF7"), ""});
     using Brenvik::WrapperLib::ISamplesManager;
     WriteSeeds(
         root / "fuzz_audio_sample",

@@ -68,7 +68,11 @@ constexpr const char* kUsage =
     "  --remote-control    ask the plug-in for remote control as the stand-alone\n"
     "                      shell does, print: remote-control SOCKET, and keep the\n"
     "                      instance running until the standard input ends or\n"
-    "                      --seconds have passed; clients send it text commands\n"
+    "                      --seconds have passed; clients send it text commands.\n"
+    "                      While another instance serves the socket it prints\n"
+    "                      remote-control-taken SOCKET (this one serves it once\n"
+    "                      that one ends); when it cannot serve,\n"
+    "                      remote-control-unavailable REASON\n"
     "  The editor's options use $DISPLAY; without one the host starts a virtual\n"
     "  display (Xvfb) of its own and prints its name, for xdotool and the like.\n"
     "  --save-state FILE   save the state after rendering\n"
@@ -94,6 +98,26 @@ void WaitForRemoteSession(std::optional<double> seconds)
         return;
     }
     std::cin.ignore(std::numeric_limits<std::streamsize>::max());
+}
+
+// Only a socket the instance serves is announced as its own: a script's
+// commands to a socket another instance holds would reach that one.
+void PrintRemoteControl(const Vst3Host::RemoteControlEndpoint& endpoint, std::ostream& out)
+{
+    using State = Vst3Host::RemoteControlEndpoint::State;
+    switch (endpoint.state)
+    {
+    case State::kServing:
+        out << "remote-control\t" << endpoint.text << std::endl;
+        break;
+    case State::kTaken:
+        out << "remote-control-taken\t" << endpoint.text
+            << "\tanother instance serves this socket; this one serves it once that one ends" << std::endl;
+        break;
+    case State::kCannotServe:
+        out << "remote-control-unavailable\t" << endpoint.text << std::endl;
+        break;
+    }
 }
 
 // Generous: a cold first editor loads its fonts and images.
@@ -407,7 +431,7 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             if (options.remoteControl)
             {
                 host.AskForRemoteControl();
-                out << "remote-control\t" << Vst3Host::RemoteControlSocketPath() << std::endl;
+                PrintRemoteControl(host.RemoteControl(), out);
             }
             if (options.interactive)
                 RunInteractive(host, options, midi, out);

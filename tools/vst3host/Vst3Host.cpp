@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,7 +25,6 @@
 
 #include "basictools/CException.h"
 #include "basictools/files/AtomicFileWrite.h"
-#include "ipc/SocketFrame.h"
 #include "wrapperlib/src/VST3/IStandaloneHostListener.h"
 #include "wrapperlib/src/VST3/IUserPresetFiles.h"
 
@@ -646,6 +646,19 @@ std::string CallUserPresetFiles(juce::AudioPluginInstance& instance, UserPresetC
     return message.data();
 }
 
+// The plug-in's listener of the stand-alone shell; throws when it offers none.
+Steinberg::IPtr<WrapperLib::IStandaloneHostListener> ShellListenerOf(juce::AudioPluginInstance& instance)
+{
+    Steinberg::FUnknown* component = ComponentOf(instance);
+    WrapperLib::IStandaloneHostListener* listener = nullptr;
+    if (component == nullptr ||
+        component->queryInterface(WrapperLib::kStandaloneHostListenerIid,
+                                  reinterpret_cast<void**>(&listener)) != Steinberg::kResultOk ||
+        listener == nullptr)
+        BRENVIK_THROW("the plug-in offers no remote control");
+    return Steinberg::IPtr<WrapperLib::IStandaloneHostListener>(listener, false);
+}
+
 } // namespace
 
 void Vst3Host::AskForRemoteControl()
@@ -653,23 +666,30 @@ void Vst3Host::AskForRemoteControl()
     mMessageThread->Run("asking for remote control",
                         [&]
                         {
-                            Steinberg::FUnknown* component = ComponentOf(*mInstance);
-                            WrapperLib::IStandaloneHostListener* listener = nullptr;
-                            if (component == nullptr ||
-                                component->queryInterface(WrapperLib::kStandaloneHostListenerIid,
-                                                          reinterpret_cast<void**>(&listener)) !=
-                                    Steinberg::kResultOk ||
-                                listener == nullptr)
-                                BRENVIK_THROW("the plug-in offers no remote control");
-                            const Steinberg::IPtr<WrapperLib::IStandaloneHostListener> owned(listener, false);
-                            if (listener->notifyFromStandaloneHost(2, nullptr, 0) != Steinberg::kResultOk)
+                            if (ShellListenerOf(*mInstance)->notifyFromStandaloneHost(2, nullptr, 0) !=
+                                Steinberg::kResultOk)
                                 BRENVIK_THROW("the plug-in refused remote control");
                         });
 }
 
-std::string Vst3Host::RemoteControlSocketPath()
+Vst3Host::RemoteControlEndpoint Vst3Host::RemoteControl()
 {
-    return IPC::SocketFrame::GetSocketPath("Morv V.control");
+    WrapperLib::RemoteControlEndpoint endpoint;
+    mMessageThread->Run("asking where the remote control listens",
+                        [&]
+                        {
+                            if (ShellListenerOf(*mInstance)->getRemoteControlEndpoint(&endpoint) !=
+                                Steinberg::kResultOk)
+                                BRENVIK_THROW("the plug-in has no remote control");
+                        });
+    RemoteControlEndpoint answer;
+    answer.text = std::string(endpoint.text, strnlen(endpoint.text, sizeof(endpoint.text)));
+    answer.state = endpoint.state == WrapperLib::RemoteControlEndpoint::kServing
+                       ? RemoteControlEndpoint::State::kServing
+                   : endpoint.state == WrapperLib::RemoteControlEndpoint::kTaken
+                       ? RemoteControlEndpoint::State::kTaken
+                       : RemoteControlEndpoint::State::kCannotServe;
+    return answer;
 }
 
 std::string Vst3Host::SaveUserPreset(const std::string& bank, const std::string& name)

@@ -145,10 +145,27 @@ public:
     // does (its notification 2): the plug-in then serves text commands on
     // its control socket. Throws when the plug-in offers none.
     void AskForRemoteControl();
-    // Where that socket is: "Brenvik.Morv V.control" in the user's runtime
-    // folder ($XDG_RUNTIME_DIR), else in "Brenvik-<uid>" under $TMPDIR (else
-    // "/tmp").
-    static std::string RemoteControlSocketPath();
+    // Where the plug-in serves that socket, as it says: "Brenvik.Morv V.control"
+    // in the user's runtime folder ($XDG_RUNTIME_DIR), else in "Brenvik-<uid>"
+    // under $TMPDIR (else "/tmp"), or in a folder of its own beside that one
+    // where something else holds its name. Throws when the plug-in offers no
+    // remote control or none was asked for.
+    struct RemoteControlEndpoint
+    {
+        enum class State
+        {
+            kServing,
+            // Another instance serves the socket; this one serves it once
+            // that one lets go.
+            kTaken,
+            // text says why.
+            kCannotServe,
+        };
+        State state = State::kCannotServe;
+        // The socket's path, or why it cannot serve.
+        std::string text;
+    };
+    RemoteControlEndpoint RemoteControl();
 
     // Resets the plug-in, then renders settings.seconds of audio from the
     // start of the timeline with the MIDI events (time stamps in seconds),

@@ -2,8 +2,10 @@
 // Release build: build/release/wrapperlib/bench/wrapperlib_bench
 // --benchmark_filter=PackDownload. Args: the pack's size in MiB, and 1 when
 // its manifest gives its true digest (the pack is then unpacked: its bytes
-// are no archive, so the unpacker refuses it), 0 when another (it is refused
-// at the check). The pack is served from a file by a separate process
+// are no archive, so the unpacker refuses it), 2 the same for bytes that end
+// in an archive's end record placing a directory of all 65 535 members at
+// the file's start (the unpacker reads no member of it), 0 when another
+// digest (it is refused at the check). The pack is served from a file by a separate process
 // (Python's HTTP server on 127.0.0.1), so that only the download's own
 // memory counts. "download_peak_mb" is the process's peak during the
 // download less what it held before: a pack held whole would make it the
@@ -18,6 +20,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -112,8 +115,10 @@ private:
     bool mReady = false;
 };
 
-// A pack of random bytes and its manifest for product 12.
-void WritePack(const TempFolder& folder, int64_t mebibytes, bool trueDigest)
+// A pack of random bytes and its manifest for product 12; with an end
+// record, its last 22 bytes are one whose directory starts at 0 and runs to
+// the record.
+void WritePack(const TempFolder& folder, int64_t mebibytes, bool trueDigest, bool endRecord)
 {
     const std::string path = folder / "pack-12.zip";
     {
@@ -124,6 +129,15 @@ void WritePack(const TempFolder& folder, int64_t mebibytes, bool trueDigest)
         {
             for (uint64_t& word : block)
                 word = random();
+            if (endRecord && k + 1 == mebibytes)
+            {
+                const uint32_t directory = static_cast<uint32_t>((mebibytes << 20) - 22);
+                unsigned char record[22] = {0x50, 0x4B, 0x05, 0x06, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+                for (int b = 0; b < 4; ++b)
+                    record[12 + b] = static_cast<unsigned char>(directory >> (8 * b));
+                std::memcpy(reinterpret_cast<char*>(block.data()) + block.size() * sizeof(uint64_t) - 22,
+                            record, sizeof record);
+            }
             file.write(reinterpret_cast<const char*>(block.data()),
                        static_cast<std::streamsize>(block.size() * sizeof(uint64_t)));
         }
@@ -139,7 +153,7 @@ void BM_PackDownload(benchmark::State& state)
 {
     const TempFolder served;
     const TempFolder destination;
-    WritePack(served, state.range(0), state.range(1) != 0);
+    WritePack(served, state.range(0), state.range(1) != 0, state.range(1) == 2);
     const FileServer server(served.Path());
     if (!server.Ready())
     {
@@ -162,6 +176,7 @@ BENCHMARK(BM_PackDownload)
     ->Args({64, 1})
     ->Args({1024, 0})
     ->Args({1024, 1})
+    ->Args({1024, 2})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

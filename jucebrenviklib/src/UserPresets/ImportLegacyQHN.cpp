@@ -9,10 +9,12 @@
 #include <system_error>
 
 #include "basictools/log/CLog.h"
+#include "basictools/stlutils/Utf8Text.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml/XMLFile.h"
 #include "basictools/xml/XMLUtils.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/Utils/ArchiveUnpacking.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/basics/PlaylistFileKeys.h"
 #include "jucebrenviklib/src/basics/PresetNameRules.h"
@@ -41,9 +43,15 @@ namespace
 namespace fs = std::filesystem;
 namespace Names = LegacyImportNames;
 
+// Names and paths become toolkit strings and files: text that is not UTF-8
+// refuses the whole file.
 std::string AttributeText(const XmlNode* node, std::string_view name)
 {
-    return std::string(ValueOf(XMLUtils::FindAttribute(node, name).attribute));
+    std::string text(ValueOf(XMLUtils::FindAttribute(node, name).attribute));
+    if (!IsUtf8Text(text))
+        throw std::runtime_error("the attribute " + std::string(name) + " of a " +
+                                 std::string(node->name(), node->name_size()) + " is not UTF-8");
+    return text;
 }
 
 // A concert's relative path may name sub-folders but never climb out.
@@ -347,26 +355,13 @@ bool ImportLegacyQHN::UnzipAndRenameProject(const std::string& project, const st
                                             const std::string& unpackFolder)
 {
     ClearPath(unpackFolder);
-    try
-    {
-        juce::ZipFile zip{juce::File(archive)};
-        for (int k = 0; k < zip.getNumEntries(); ++k)
-        {
-            // Links and climbing names would reach outside the folder.
-            const juce::ZipFile::ZipEntry* entry = zip.getEntry(k);
-            const fs::path name = fs::path(entry->filename.toStdString()).lexically_normal();
-            if (entry->isSymbolicLink || name.is_absolute() || (!name.empty() && *name.begin() == ".."))
-                throw std::runtime_error("unsafe member " + entry->filename.toStdString());
-        }
-        fs::create_directories(unpackFolder);
-        const juce::Result result = zip.uncompressTo(juce::File(unpackFolder), true);
-        if (result.failed())
-            throw std::runtime_error(result.getErrorMessage().toStdString());
-    }
-    catch (const std::exception& failure)
+    // Checked and bounded as every archive from outside: names, links, sizes.
+    std::string unpackError;
+    if (!UnpackArchive(archive, unpackFolder, unpackError))
     {
         BRENVIK_LOG("init", kLogError, " [ImportLegacyQHN::UnzipAndRenameProject] Failed to unzip ", archive,
-                    " ERROR CODE : ", failure.what());
+                    " ERROR CODE : ", unpackError);
+        ClearPath(unpackFolder);
         return false;
     }
     const std::string target = unpackFolder + "/" + project + std::string(kPlaylistExtension);

@@ -69,6 +69,12 @@ TEST(ImportLegacyQHNTest, ConcertFilesAreReadStrictly)
         {"preset without path", R"(<rootnode><playlist name="A"><preset/></playlist></rootnode>)",
          "Attribute (path) required not defined", 0},
         {"no rootnode", "<other/>", "Error on opening playlist XML file", 0},
+        // Names become toolkit strings and paths become files.
+        {"a playlist name that is not UTF-8", "<rootnode><playlist name=\"Set\xF0\xE6\xFF\"/></rootnode>",
+         "the attribute name of a playlist is not UTF-8", 0},
+        {"a preset path that is not UTF-8",
+         "<rootnode><playlist name=\"Set\"><preset path=\"Bass/\xC0\xAF..\"/></playlist></rootnode>",
+         "the attribute path of a preset is not UTF-8", 0},
         {"malformed", "<rootnode><playlist", "[XML] Error on parse playlist file", 0},
     };
     for (const Case& c : cases)
@@ -185,6 +191,47 @@ TEST(ImportLegacyQHNTest, ProjectsAreMigratedOnceThenBackedUpAndRemoved)
     ImportedPlaylistMap again;
     EXPECT_TRUE(importer.ImportLegacyProjects(resources, again));
     EXPECT_TRUE(again.empty());
+}
+
+// A project archive is outside input as a pack is: what it unpacks to is
+// bounded by its own size, and its members are checked before anything is
+// written.
+TEST(ImportLegacyQHNTest, AProjectArchiveIsUnpackedWithinTheBoundsOfAnyArchive)
+{
+    Brenvik::testing::TempFolder root;
+    const std::string archive = root / "Gig.bplst";
+    const std::string unpack = root / "unpack";
+    const std::string concert = R"(<rootnode><playlist name="Set"/></rootnode>)";
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> members;
+        const char* logged;
+    } cases[] = {
+        {"a small archive", {{"Gig.bplst/Playlist/plugin.concert.xml", concert}}, nullptr},
+        {"one that unpacks to far more than its size",
+         {{"Gig.bplst/Playlist/plugin.concert.xml", concert},
+          {"Gig.bplst/zeros", std::string(8 << 20, '\0')}},
+         "the archive unpacks to more than"},
+        {"one with a member that climbs out",
+         {{"Gig.bplst/Playlist/plugin.concert.xml", concert}, {"../escaped", "x"}},
+         "refused archive member \"../escaped\""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Brenvik::testing::WriteArchive(archive, c.members));
+        Brenvik::testing::LogCapture log({"init"});
+        EXPECT_EQ(ImportLegacyQHN::UnzipAndRenameProject("Gig", archive, unpack), c.logged == nullptr);
+        if (c.logged != nullptr)
+        {
+            EXPECT_EQ(log.Matching(c.logged).size(), 1u);
+            EXPECT_FALSE(std::filesystem::exists(unpack));
+        }
+        else
+            EXPECT_TRUE(std::filesystem::is_regular_file(unpack + "/Gig.bplst/Playlist/plugin.concert.xml"));
+        EXPECT_FALSE(std::filesystem::exists(root / "escaped"));
+    }
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "jucebrenviklib/src/UserPresets/fixtures/ArchiveWriter.h"
+#include "ziptool/src/ZipFile.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -59,6 +62,58 @@ TEST(ArchiveUnpackingTest, AFileWhoseEndRecordPlacesNoDirectoryIsRefusedBeforeIt
     std::string error;
     EXPECT_TRUE(UnpackArchive(commented, folder / "unpacked", error)) << error;
     EXPECT_EQ(ReadWhole(folder / "unpacked/Presets/b.txt"), "bb");
+}
+
+// An archive whose members' names stand in its directory as these bytes,
+// whatever they are: the toolkit's writer takes only text.
+void WriteRawNames(const std::string& path, const std::vector<std::string>& names)
+{
+    ZipFile archive;
+    for (const std::string& name : names)
+    {
+        std::istringstream content("preset");
+        ASSERT_TRUE(archive.AddFile(name, content));
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    ZipFile::Write(out, archive);
+    ASSERT_TRUE(out.good());
+}
+
+// Every member's name is checked as UTF-8 as its bytes stand, before the
+// toolkit makes a string of it: the toolkit steps over a damaged sequence
+// without looking for the text's end (and reads past it), and takes an
+// overlong zero for the text's end, so that a check of its copy would leave
+// the rest of the name unchecked.
+TEST(ArchiveUnpackingTest, AMemberNameThatIsNotUtf8IsRefusedBeforeAnythingIsWritten)
+{
+    using namespace std::string_literals;
+    const std::string names[] = {
+        "Presets/Lead\xF0\xE6\xE6\xE6\xFF\xFF", // lead bytes with no continuation, then bytes never UTF-8
+        "Presets/Lead\xF0",                     // a sequence cut by the name's end
+        "Presets/\xC0\x80../../../escaped",     // an overlong zero, then a way out
+        "Presets/..\xC0\xAF..\xC0\xAFout",      // overlong slashes
+        "Presets/\xED\xA0\x80.txt",             // a surrogate
+        "Presets/\xF4\x90\x80\x80.txt",         // above U+10FFFF
+        "Presets/\x80.txt",                     // a continuation byte alone
+        "Presets/a\0/../../escaped"s,           // a zero byte, after which a copy ends
+    };
+    TempFolder folder;
+    for (const std::string& name : names)
+    {
+        const std::string path = folder / "pack.zip";
+        WriteRawNames(path, {"Presets/First.txt", name});
+        std::string error;
+        EXPECT_FALSE(UnpackArchive(path, folder / "unpacked", error)) << ::testing::PrintToString(name);
+        EXPECT_EQ(error, "refused archive member: its name is not UTF-8") << ::testing::PrintToString(name);
+        EXPECT_FALSE(fs::exists(folder / "unpacked")) << ::testing::PrintToString(name);
+    }
+    // Names beyond ASCII that are text unpack as they are.
+    const std::string path = folder / "pack.zip";
+    WriteRawNames(path, {"Presets/\xC3\x89t\xC3\xA9 \xE2\x82\xAC.txt", "Presets/\xF0\x9F\x8E\xB9"});
+    std::string error;
+    EXPECT_TRUE(UnpackArchive(path, folder / "unpacked", error)) << error;
+    EXPECT_EQ(ReadWhole(folder / "unpacked/Presets/\xC3\x89t\xC3\xA9 \xE2\x82\xAC.txt"), "preset");
+    EXPECT_EQ(ReadWhole(folder / "unpacked/Presets/\xF0\x9F\x8E\xB9"), "preset");
 }
 
 } // namespace

@@ -1,15 +1,16 @@
 #include "jucebrenviklib/src/graphics/WindowRepaintRest.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 #include <gtest/gtest.h>
 
+#include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/graphics/OpenGLTestSupport.h"
+#include "jucebrenviklib/src/graphics/X11MessageLoopWake.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -39,17 +40,24 @@ public:
             std::lock_guard<std::mutex> lock(mMutex);
             mPainted = true;
         }
-        mPaint.notify_all();
     }
+    // While it waits, it does what the editor's event pump does for every
+    // window of the plug-in: the context's swaps on the render thread are
+    // round trips, which may read the loop's events (and the wake that
+    // would have it read them) off the socket into Xlib's queue.
     bool WaitForPaint()
     {
-        std::unique_lock<std::mutex> lock(mMutex);
-        return mPaint.wait_for(lock, std::chrono::seconds(5), [this] { return mPainted; });
+        return Brenvik::testing::WaitFor(
+            [this]
+            {
+                MessageThread::CallSync([] { WakeX11MessageLoopForQueuedEvents(); });
+                std::lock_guard<std::mutex> lock(mMutex);
+                return mPainted;
+            });
     }
 
 private:
     std::mutex mMutex;
-    std::condition_variable mPaint;
     bool mPainted = false;
 };
 

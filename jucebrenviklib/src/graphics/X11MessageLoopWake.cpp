@@ -29,4 +29,17 @@ bool WakeX11MessageLoop(_XDisplay* display)
     return true;
 }
 
+bool WakeX11MessageLoopForQueuedEvents()
+{
+    juce::XWindowSystem* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    ::Display* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    if (display == nullptr || juce::juce_messageWindowHandle == 0)
+        return false;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    // QueuedAlready: no request, only Xlib's own count.
+    if (juce::X11Symbols::getInstance()->xEventsQueued(display, QueuedAlready) <= 0)
+        return false;
+    return WakeX11MessageLoop(display);
+}
+
 } // namespace Brenvik::JuceBrenvikLib

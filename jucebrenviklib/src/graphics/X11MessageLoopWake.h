@@ -14,4 +14,9 @@ namespace Brenvik::JuceBrenvikLib
 // false when the loop has no window.
 bool WakeX11MessageLoop(_XDisplay* display);
 
+// The same only when events wait in Xlib's queue of the display the toolkit
+// holds (a round trip on any thread, an OpenGL swap among them, may have
+// read them off the socket): whether it woke the loop. Message thread.
+bool WakeX11MessageLoopForQueuedEvents();
+
 } // namespace Brenvik::JuceBrenvikLib

@@ -13,12 +13,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace juce
-{
-// The hidden window JUCE's loop owns; its events are read and dropped.
-extern ::Window juce_messageWindowHandle;
-} // namespace juce
-
 namespace Brenvik::WrapperLib
 {
 namespace
@@ -191,15 +185,9 @@ bool X11EventPump::IsRunning()
 
 bool X11EventPump::LookOnce()
 {
-    juce::XWindowSystem* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    ::Display* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
-    if (display == nullptr || display == sLostDisplay.load() || juce::juce_messageWindowHandle == 0)
+    if (IsDisplayLost())
         return false;
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    // QueuedAlready: no request, only Xlib's own count.
-    if (juce::X11Symbols::getInstance()->xEventsQueued(display, QueuedAlready) <= 0)
-        return false;
-    return JuceBrenvikLib::WakeX11MessageLoop(display);
+    return JuceBrenvikLib::WakeX11MessageLoopForQueuedEvents();
 }
 
 } // namespace Brenvik::WrapperLib

@@ -130,12 +130,14 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrumentId)
         InitMappableParameters(staging, slot, effective, mMappedParamDefs);
     }
 
-    // Family name to kind and slot offset, for this call.
+    // Family name to kind and slot offset, for this call. Without any
+    // configuration (no mapping file, or one that was dropped) a holder
+    // names no family: the macros have no destinations.
     std::map<std::string, std::pair<int32_t, int32_t>> resolved;
-    const auto resolve = [&](const std::string& family) -> std::pair<int32_t, int32_t>
+    const auto resolve = [&](const std::string& family) -> std::optional<std::pair<int32_t, int32_t>>
     {
         if (family == kDefaultFamily || family == kHardwareFamily)
-            return {kBuiltInFamilyKind, 0};
+            return std::pair<int32_t, int32_t>{kBuiltInFamilyKind, 0};
         if (const auto cached = resolved.find(family); cached != resolved.end())
             return cached->second;
         for (const MappedParamDef& definition : mMappedParamDefs)
@@ -146,6 +148,8 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrumentId)
                 definition.destSlot == -1 ? static_cast<int32_t>(slot) : definition.destSlot;
             return resolved[family] = {definition.kind, offset};
         }
+        if (mMappedParamDefs.empty())
+            return std::nullopt;
         BRENVIK_THROW("Can't find mapping family " + family);
     };
     // The owning macro: this slot's sources first, then the other live slots.
@@ -168,9 +172,12 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrumentId)
             if (descriptor.HasMappingRole(MappingRole::kMappingParam))
             {
                 const std::string familyName = StripTrailingDigits(descriptor.mName);
+                const auto family = resolve(familyName);
+                if (!family)
+                    return;
+                const auto [kind, offset] = *family;
                 MappingEntry& entry = staging.families[familyName];
                 entry.holderParamIds.push_back(static_cast<int32_t>(id));
-                const auto [kind, offset] = resolve(familyName);
                 entry.kind = kind;
                 if (kind != kBuiltInFamilyKind)
                 {
@@ -194,8 +201,11 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrumentId)
             if (source == -1 || info == staging.sources.end() || info->second.mappedParamDef == nullptr)
                 return;
             const std::string& familyName = info->second.mappedParamDef->name;
+            const auto family = resolve(familyName);
+            if (!family)
+                return;
             MappingEntry& entry = staging.families[familyName];
-            entry.kind = resolve(familyName).first;
+            entry.kind = family->first;
             const auto paramId = static_cast<int32_t>(id);
             if (descriptor.HasMappingRole(MappingRole::kAmount))
                 entry.amountParamIds.push_back(paramId);
@@ -409,6 +419,25 @@ bool ParamMappingMgr::GenerateMacro(int32_t mode, uint64_t index, bool single)
     }
     restore();
     return true;
+}
+
+bool ParamMappingMgr::InitializeMainSlot(int32_t instrumentId)
+{
+    try
+    {
+        return InitializeSlot(0, instrumentId);
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("parameters", kLogError, "The mapping file does not fit the instrument's parameters (",
+                    error.what(), "): the macros have no destinations");
+    }
+    ClearConfig();
+    SlotMappingState& staging = mSlotStates[kSlotCount];
+    staging.holderParams.clear();
+    InitMappableParameters(staging, 0, instrumentId, mMappedParamDefs);
+    InitializeSlot(0, instrumentId);
+    return false;
 }
 
 } // namespace Brenvik::WrapperLib

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "basictools/testing/LogCapture.h"
@@ -49,6 +51,61 @@ TEST(ParamMappingMgrStartUpTest, ABrokenMappingOrActionsFileIsLoggedAndThePlugIn
         }
         EXPECT_EQ(controller->terminate(), Steinberg::kResultOk);
         EXPECT_EQ(controller->GetParamMappingMgr().GetPresetManager(), nullptr);
+        controller->release();
+    }
+}
+
+// The product's own parameters name the macros' mapping families, which the
+// mapping file defines: whatever that file holds (or lacks), the plug-in
+// loads, logs why, and its macros have no destinations.
+TEST(ParamMappingMgrStartUpTest, TheProductLoadsWhateverItsMappingFileHolds)
+{
+    fixture::ControllerRig rig;
+    rig.CopyProductContents();
+    rig.Write("Morv V_gui.xml", fixture::GuiXml());
+    rig.LinkEngine("libmorvProcessor.so", MORV_PROCESSOR_LIBRARY_PATH);
+    const std::string mapping = rig.Resources() + "/mapping.pref.xml";
+    const std::string shipped = ::Brenvik::testing::ReadWhole(mapping);
+    const auto write = [&rig](const std::string& text) { rig.Write("mapping.pref.xml", text); };
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+        const char* logged;
+    } cases[] = {
+        {"the shipped file", [&] { write(shipped); }, nullptr},
+        {"none", [] {}, "No param mapping file"},
+        {"an empty file", [&] { write(""); }, "The mapping file could not be read"},
+        {"a cut file", [&] { write(shipped.substr(0, shipped.size() / 2)); },
+         "The mapping file could not be read"},
+        {"another root", [&] { write("<other/>"); }, "The mapping file could not be read"},
+        {"bytes that are no text", [&] { write(std::string("\xFF\xFE\0<r", 6)); },
+         "The mapping file could not be read"},
+        {"a folder", [&] { std::filesystem::create_directory(mapping); },
+         "The mapping file could not be read"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(mapping);
+        c.make();
+        ::Brenvik::testing::LogCapture log({"init", "parameters"}, kLogInfo);
+        auto* controller = new fixture::TestController();
+        controller->GetResourcePaths().Locate(rig.Resources() + "/Morv V");
+        EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
+        EXPECT_TRUE(controller->GetParamMappingMgr().mReady);
+        const size_t families =
+            controller->GetParamMappingMgr().GetSlotState(0).families.count("Macro1_Mapped");
+        if (c.logged != nullptr)
+        {
+            EXPECT_EQ(log.Matching(c.logged).size(), 1u);
+            EXPECT_EQ(families, 0u);
+        }
+        else
+        {
+            EXPECT_EQ(families, 1u);
+        }
+        EXPECT_EQ(controller->terminate(), Steinberg::kResultOk);
         controller->release();
     }
 }

@@ -128,6 +128,18 @@ RemoteController::~RemoteController()
     alive->owner = nullptr;
 }
 
+RemoteController::EndpointState RemoteController::GetEndpoint(std::string& text) const
+{
+    const std::string error = server.GetListenError();
+    if (server.IsListening() || error == IPC::kEndpointHeld)
+    {
+        text = server.GetEndpointPath();
+        return server.IsListening() ? EndpointState::kServing : EndpointState::kTaken;
+    }
+    text = error.empty() ? std::string("the server is not running") : error;
+    return EndpointState::kCannotServe;
+}
+
 void RemoteController::OnMessage(std::shared_ptr<IPC::IMessageServer::Session> session,
                                  const std::string& message, bool replyExpected)
 {

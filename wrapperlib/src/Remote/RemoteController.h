@@ -85,6 +85,16 @@ public:
 
     const std::map<std::string, Command>& GetCommands() const { return commands; }
     IPC::IPCServer& GetServer() { return server; }
+    // Where the server listens: text is the socket's path while it serves,
+    // or while another server holds the name (it serves once that one lets
+    // go); otherwise why it cannot serve.
+    enum class EndpointState
+    {
+        kServing,
+        kTaken,
+        kCannotServe,
+    };
+    EndpointState GetEndpoint(std::string& text) const;
 
     // The bound of show_macro's depth: a cyclic mapping stops there.
     static constexpr int kMaxMappingDepth = 16;

@@ -107,7 +107,6 @@ public:
     virtual bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value);
     // The last step of a value change, on the message thread.
     ParamValueSetter& GetValueSetter() { return mValueSetter; }
-
     // The host's unit tree and program lists.
     ControllerUnits& GetUnits() { return mUnits; }
 
@@ -244,6 +243,7 @@ public:
     // IStandaloneHostListener: the shell link's, on the message thread.
     Steinberg::tresult PLUGIN_API notifyFromStandaloneHost(Steinberg::int32 number, const void* data,
                                                            Steinberg::uint64 size) override;
+    Steinberg::tresult PLUGIN_API getRemoteControlEndpoint(RemoteControlEndpoint* endpoint) override;
     // The stand-alone shell and the remote control it asks for.
     StandaloneShellLink& GetShellLink() { return mShellLink; }
     // IUserPresetFiles: the sound saved as user preset name of bank, or that

@@ -215,7 +215,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     mParamMappingMgr.mMidiControllerNames = mInstruments.GetControllerNames();
     if (!mParamMappingMgr.InitMapping(mPresetManager.get(), mSlots[0].mInstrumentId))
         BRENVIK_LOG("init", kLogError, "The mapping file could not be read: the macros have no destinations");
-    mParamMappingMgr.InitializeSlot(0, mSlots[0].mInstrumentId);
+    mParamMappingMgr.InitializeMainSlot(mSlots[0].mInstrumentId);
     mParamMappingMgr.SwapStagingState(0);
 
     mUnits.BuildUnitsAndProgramLists();

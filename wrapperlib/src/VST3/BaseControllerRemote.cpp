@@ -1,5 +1,10 @@
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Remote/RemoteController.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 
 namespace Brenvik::WrapperLib
@@ -18,6 +23,46 @@ Steinberg::tresult PLUGIN_API BaseController::notifyFromStandaloneHost(Steinberg
     catch (const std::exception& error)
     {
         BRENVIK_LOG("internal", kLogError, "stand-alone notification ", number, " failed: ", error.what());
+    }
+    return Steinberg::kResultFalse;
+}
+
+Steinberg::tresult PLUGIN_API BaseController::getRemoteControlEndpoint(RemoteControlEndpoint* endpoint)
+{
+    if (endpoint == nullptr)
+        return Steinberg::kInvalidArgument;
+    try
+    {
+        bool asked = false;
+        MessageThread::RunForHostCall(
+            [&]
+            {
+                const RemoteController* remote = mShellLink.GetRemoteController();
+                if (remote == nullptr)
+                    return;
+                asked = true;
+                std::string text;
+                switch (remote->GetEndpoint(text))
+                {
+                case RemoteController::EndpointState::kServing:
+                    endpoint->state = RemoteControlEndpoint::kServing;
+                    break;
+                case RemoteController::EndpointState::kTaken:
+                    endpoint->state = RemoteControlEndpoint::kTaken;
+                    break;
+                case RemoteController::EndpointState::kCannotServe:
+                    endpoint->state = RemoteControlEndpoint::kCannotServe;
+                    break;
+                }
+                const size_t length = std::min(text.size(), sizeof(endpoint->text) - 1);
+                std::memcpy(endpoint->text, text.data(), length);
+                endpoint->text[length] = '\0';
+            });
+        return asked ? Steinberg::kResultOk : Steinberg::kResultFalse;
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("internal", kLogError, "remote control endpoint: ", error.what());
     }
     return Steinberg::kResultFalse;
 }

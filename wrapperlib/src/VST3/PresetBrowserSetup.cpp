@@ -88,10 +88,8 @@ void PresetBrowserSetup::ConfigurePresetDatabase(const std::string& guiXmlPath, 
         readable = false;
     }
     if (root == nullptr && readable)
-    {
-        BRENVIK_LOG("init", kLogError, "GUI XML file not found for database initialization ", guiXmlPath);
-        return;
-    }
+        BRENVIK_LOG("init", kLogError, "GUI XML file not found for database initialization, defaults used ",
+                    guiXmlPath);
 
     // The machine-wide presets root is read-only for users: the database
     // lives in the user's data folder, and the root is walked beside it.

@@ -1,0 +1,13 @@
+#include "basictools/stlutils/Utf8Text.h"
+
+#include <utf8cpp/utf8.h>
+
+namespace Brenvik
+{
+
+bool IsUtf8Text(std::string_view text)
+{
+    return text.find('\0') == std::string_view::npos && utf8::is_valid(text.begin(), text.end());
+}
+
+} // namespace Brenvik

@@ -1,0 +1,28 @@
+// A keyboard's ".syx" bank as a script imports it through the product's
+// controller (the browser's import takes the same road): the product reads
+// no keyboard's bank format, so every file is refused with the import's
+// own answer, never a fault.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "basictools/files/fixtures/TempFolder.h"
+#include "tools/fuzz/FuzzTarget.h"
+#include "tools/fuzz/ProductFixture.h"
+#include "wrapperlib/src/Remote/RemoteController.h"
+
+MORV_FUZZ_TARGET(fuzz_sysex_banks)
+{
+    using Brenvik::WrapperLib::RemoteController;
+    Brenvik::Fuzz::ProductFixture& product = Brenvik::Fuzz::ProductFixture::Get();
+    static RemoteController& remote = *new RemoteController(&product.GetController(), "FuzzSysexBanks");
+    static const Brenvik::testing::TempFolder& folder = *new Brenvik::testing::TempFolder();
+    const std::string path = folder.Write("Bank.syx", std::string(reinterpret_cast<const char*>(data), size));
+    std::string reply;
+    Brenvik::Fuzz::ProductFixture::OnMessageThread([&]
+                                                   { reply = remote.Execute("import \"" + path + "\""); });
+    if (reply != "Error: The Sysex file could not be converted.")
+        std::abort();
+    Brenvik::Fuzz::EndWithoutTeardownOnExit();
+    return 0;
+}
