@@ -1101,7 +1101,7 @@ void ExpectTheOverlaysShowAndAnswer(Painting painting)
     EXPECT_FALSE(subtypes.isEmpty()) << "SUBTYPE opens no list";
     if (!subtypes.isEmpty())
     {
-        frame = host.WaitForEditorFrame(kEditorPaintLimit, false);
+        frame = host.WaitForEditorFrame(kEditorPaintLimit);
         EXPECT_TRUE(
             MatchesApprovedPicture(frame.getClippedImage(subtypes.expanded(4)), "save-subtypes-" + name));
         ASSERT_TRUE(Xdotool({"key", "Escape"}));

@@ -411,11 +411,12 @@ void TextBox::UpdateText(std::string_view text)
     const std::string displayed = GetDrawableText();
 
     std::string editorText;
+    const bool typing = mEditor != nullptr && mEditable && mEditor->hasKeyboardFocus(true);
     if (mEditor == nullptr)
     {
         editorText = displayed;
     }
-    else if (mEditable && mEditor->hasKeyboardFocus(true))
+    else if (typing)
     {
         // Typing is never disturbed.
         editorText = std::string(text);
@@ -454,7 +455,12 @@ void TextBox::UpdateText(std::string_view text)
             }
         }
     }
+    // A new text set while nobody types in it shows from its start: the
+    // caret of an earlier text would keep a long one scrolled to its end.
+    const bool replaced = mEditor != nullptr && !typing && mEditor->getText() != ToJuce(editorText);
     SetEditorText(editorText);
+    if (replaced)
+        mEditor->setCaretPosition(0);
 
     if (mHideEditorIfNotFocused && !mEditMode)
     {
