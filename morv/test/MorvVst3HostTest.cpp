@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -327,14 +328,56 @@ TEST(MorvVst3HostTest, StateRestoresWithoutTheHostEchoingEdits)
         Brenvik::vst3host::Vst3Host host(kBundle, {}, Brenvik::vst3host::EditEcho::Ignore);
         host.LoadState(state);
         const Brenvik::vst3host::HostCallCounts calls = host.HostCalls();
-        EXPECT_EQ(calls.performEditsInSetState, 0);
         EXPECT_EQ(calls.performEdits, 0);
-        // IComponent::setState and IEditController::setState each apply it once.
-        EXPECT_EQ(calls.restarts, (std::vector<int32_t>{kParamValuesChangedFlag, kParamValuesChangedFlag}));
+        // IComponent::setState and IEditController::setState each apply it;
+        // the host's run loop then tells it once.
+        EXPECT_EQ(calls.restarts, std::vector<int32_t>{kParamValuesChangedFlag});
         // Saved again at once, the state is the same record.
         EXPECT_EQ(host.SaveState(), state);
 
         ExpectSameSound(RenderA4(host), saved);
+    }
+}
+
+// A host may hold its own locks inside its calls into the plug-in (Ardour
+// 7.3 does around setState): nothing reaches its handler from inside one,
+// whatever the call (every test of this program fails on such a call, this
+// one makes each kind). What the host must hear of comes from its run loop
+// once the call has returned: a restart after a state, a preset as the
+// state or a user preset, so that it rereads the values.
+TEST(MorvVst3HostTest, NothingReachesTheHostFromInsideItsOwnCalls)
+{
+    Brenvik::Morv::testing::TestHome home;
+    const std::vector<uint8_t> state = SaveEditedPatch().first;
+    Brenvik::vst3host::Vst3Host host(kBundle, {}, Brenvik::vst3host::EditEcho::Ignore);
+    host.SaveUserPreset("My Sounds", "Edited");
+    struct Step
+    {
+        const char* what;
+        std::function<void()> call;
+        bool rereads;
+    };
+    const Step steps[] = {
+        {"setState", [&] { host.LoadState(state); }, true},
+        {"a factory preset as the state",
+         [&] { host.LoadPresetFile(Brenvik::vst3host::Vst3Host::FindFactoryPreset(kBundle, "Init")); }, true},
+        {"a user preset", [&] { host.LoadUserPreset("My Sounds", "Edited"); }, true},
+        {"setParamNormalized", [&] { host.SetParameter(TitleOf("Filter_Freq"), 0.3f); }, false},
+        // Its linked unison count follows as the plug-in's edit.
+        {"setParamNormalized of a linked value", [&] { host.SetParameter("Voices", 0.0f); }, false},
+        {"a program change", [&] { host.SetParameter("VST_ProgramChange_0", 0.1f); }, false},
+        {"setActive, setupProcessing and process", [&] { RenderA4(host); }, false},
+        {"getState", [&] { static_cast<void>(host.SaveState()); }, false},
+    };
+    for (const Step& step : steps)
+    {
+        const size_t restartsBefore = host.HostCalls().restarts.size();
+        step.call();
+        const Brenvik::vst3host::HostCallCounts calls = host.HostCalls();
+        EXPECT_EQ(calls.insideHostCalls, std::vector<std::string>{}) << step.what;
+        EXPECT_TRUE(calls.offUiThread.empty()) << step.what;
+        if (step.rereads)
+            EXPECT_EQ(calls.restarts.size(), restartsBefore + 1) << step.what;
     }
 }
 
@@ -553,8 +596,9 @@ TEST(MorvVst3HostTest, CommandLineRestoresWithoutEchoAndCountsTheCalls)
         Brenvik::vst3host::RunHost({"--plugin", kBundle, "--ignore-edits", "--load-state", state}, out, err),
         Brenvik::vst3host::kExitOk)
         << err.str();
-    // No edit at all, and one values-changed restart per setState.
-    EXPECT_EQ(out.str(), "host-calls\t0\t0\t0\t0\t4,4\n");
+    // No edit at all, and one values-changed restart for both setState
+    // calls, from the host's loop once they have returned.
+    EXPECT_EQ(out.str(), "host-calls\t0\t0\t0\t0\t4\n");
 }
 
 // What an independent host lists, in its order: the controls a musician
@@ -1242,9 +1286,12 @@ TEST(MorvVst3HostTest, RemoteCommandsTakeMappedValuesAndSayWhatTheyCannotDo)
         {"get _Slot1_Filter_Freq", "Error: invalid parameter name: _Slot1_Filter_Freq"},
         {"save", "Error: \"Init\" is a factory preset and cannot be saved in place; use 'saveas bank name'"},
         {"saveas Factory Mine", "Error: Reserved bank name: Factory is a reserved bank name"},
-        {"import " + text, "Error: no preset to import in " + text + " (not a preset archive)"},
-        {"import " + empty, "Error: no preset to import in " + empty + " (not a preset archive)"},
-        {"import " + single, "Error: no preset to import in " + single + " (not a preset archive)"},
+        {"import " + text,
+         "Error: An error occured while importing " + text + ": neither a preset nor an archive of presets"},
+        {"import " + empty,
+         "Error: An error occured while importing " + empty + ": neither a preset nor an archive of presets"},
+        // What saveto wrote is taken back: a factory sound as the user's.
+        {"import " + single, ""},
     };
     for (const auto& [line, reply] : cases)
         EXPECT_EQ(AskPlugin(client, line), reply) << line;
@@ -1252,7 +1299,8 @@ TEST(MorvVst3HostTest, RemoteCommandsTakeMappedValuesAndSayWhatTheyCannotDo)
 
     // A user's copy of the factory sound is the user's, in the user's bank.
     EXPECT_EQ(AskPlugin(client, "saveas Mine \"My Init\""), "saved");
-    EXPECT_EQ(AskPlugin(client, "list_presets user"), "\"My Init\" \"Mine\" \"Morv V\"");
+    EXPECT_EQ(AskPlugin(client, "list_presets user"),
+              "\"Init\" \"Imported\" \"Morv V\"\n\"My Init\" \"Mine\" \"Morv V\"");
     const std::string saved = home.Path() + "/share/Brenvik/preset/Morv V/User/Mine/My Init";
     std::ifstream file(saved, std::ios::binary);
     const std::string archive((std::istreambuf_iterator<char>(file)), {});

@@ -5,10 +5,16 @@ namespace Brenvik::vst3host
 
 void EditIgnoringHandler::CheckThread(const char* call)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        return;
-    mCounts.offUiThread.emplace_back(call);
-    ReportOffUiThreadCall(call);
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+    {
+        mCounts.offUiThread.emplace_back(call);
+        ReportHostCallFault(std::string(call) + " off the host's UI thread");
+    }
+    else if (const char* inside = CurrentHostCall())
+    {
+        mCounts.insideHostCalls.push_back(std::string(call) + " inside " + inside);
+        ReportHostCallFault(std::string(call) + " inside the host's call " + inside);
+    }
 }
 
 Steinberg::tresult PLUGIN_API EditIgnoringHandler::beginEdit(Steinberg::Vst::ParamID)
@@ -25,8 +31,6 @@ Steinberg::tresult PLUGIN_API EditIgnoringHandler::performEdit(Steinberg::Vst::P
     const std::lock_guard lock(mMutex);
     CheckThread("performEdit");
     ++mCounts.performEdits;
-    if (mInSetState.load(std::memory_order_acquire))
-        ++mCounts.performEditsInSetState;
     return Steinberg::kResultOk;
 }
 

@@ -17,7 +17,8 @@ namespace Brenvik::vst3host
 // The component handler of a host that takes none of the plug-in's edits
 // back: it records every call and forwards nothing, so the plug-in's engine
 // gets only what the plug-in gives it itself. A call off the host's UI
-// thread (JUCE's message thread) is recorded as such and reported.
+// thread (JUCE's message thread), or one made while a call of the host's
+// into the plug-in is still running there, is recorded as such and reported.
 class EditIgnoringHandler final : public Steinberg::Vst::IComponentHandler
 {
 public:
@@ -31,8 +32,6 @@ public:
     Steinberg::uint32 PLUGIN_API addRef() override;
     Steinberg::uint32 PLUGIN_API release() override;
 
-    // Set by the host around its setState calls.
-    void SetInSetState(bool inside) { mInSetState.store(inside, std::memory_order_release); }
     HostCallCounts Counts() const;
 
 private:
@@ -41,7 +40,6 @@ private:
     void CheckThread(const char* call);
 
     std::atomic<Steinberg::uint32> mReferences{1};
-    std::atomic<bool> mInSetState{false};
     mutable std::mutex mMutex;
     HostCallCounts mCounts;
 };

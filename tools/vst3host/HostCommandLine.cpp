@@ -5,11 +5,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -60,19 +62,20 @@ constexpr const char* kUsage =
     "  --editor-snapshot FILE.png\n"
     "                      open the plug-in's editor, wait for its first paint,\n"
     "                      write the window as PNG and close the editor\n"
-    "  --interactive       open the plug-in's editor and keep it open, playing in\n"
-    "                      real time (to --render's file, else nowhere) the notes\n"
-    "                      of --notes or --midi and those of the editor's own\n"
-    "                      keyboard, until the window is closed, Ctrl+C, or\n"
-    "                      --seconds have passed\n"
+    "  --interactive       open the plug-in's editor and keep it open for the\n"
+    "                      session, playing in real time (to --render's file, else\n"
+    "                      nowhere) the notes of --notes or --midi and those of\n"
+    "                      the editor's own keyboard\n"
     "  --remote-control    ask the plug-in for remote control as the stand-alone\n"
     "                      shell does, print: remote-control SOCKET, and keep the\n"
-    "                      instance running until the standard input ends or\n"
-    "                      --seconds have passed; clients send it text commands.\n"
-    "                      While another instance serves the socket it prints\n"
-    "                      remote-control-taken SOCKET (this one serves it once\n"
-    "                      that one ends); when it cannot serve,\n"
+    "                      instance running for the session; clients send it text\n"
+    "                      commands. While another instance serves the socket it\n"
+    "                      prints remote-control-taken SOCKET (this one serves it\n"
+    "                      once that one ends); when it cannot serve,\n"
     "                      remote-control-unavailable REASON\n"
+    "  A session (--interactive, --remote-control or both) ends at the first of:\n"
+    "  --seconds have passed; without --seconds, the standard input ends; the\n"
+    "  editor's window is closed; Ctrl+C or kill.\n"
     "  The editor's options use $DISPLAY; without one the host starts a virtual\n"
     "  display (Xvfb) of its own and prints its name, for xdotool and the like.\n"
     "  --save-state FILE   save the state after rendering\n"
@@ -88,17 +91,6 @@ constexpr const char* kUsage =
     "remote-control, render or interactive (or the remote session), editor-snapshot,\n"
     "save-state, save-user-preset.\n"
     "Exit codes: 0 done, 1 failed, 2 bad options, 3 the plug-in hung.\n";
-
-// The remote session lasts until the standard input ends, or for seconds.
-void WaitForRemoteSession(std::optional<double> seconds)
-{
-    if (seconds)
-    {
-        std::this_thread::sleep_for(std::chrono::duration<double>(*seconds));
-        return;
-    }
-    std::cin.ignore(std::numeric_limits<std::streamsize>::max());
-}
 
 // Only a socket the instance serves is announced as its own: a script's
 // commands to a socket another instance holds would reach that one.
@@ -270,10 +262,7 @@ void RunInteractive(Vst3Host& host, const HostOptions& options, const juce::Midi
     const char* display = std::getenv("DISPLAY");
     out << "interactive: the editor is open on display " << (display != nullptr ? display : "?")
         << "; close its window or press Ctrl+C to stop" << std::endl;
-    pollfd waits[2] = {{closed, POLLIN, 0}, {interrupt.ReadEnd(), POLLIN, 0}};
-    while (poll(waits, 2, -1) < 0 && errno == EINTR)
-    {
-    }
+    WaitForSessionEnd(options.seconds, STDIN_FILENO, closed, interrupt.ReadEnd());
     stop = true;
     audio.join();
     host.CloseEditor();
@@ -284,6 +273,51 @@ void RunInteractive(Vst3Host& host, const HostOptions& options, const juce::Midi
 }
 
 } // namespace
+
+SessionEnd WaitForSessionEnd(std::optional<double> seconds, int input, int closed, int interrupt)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::optional<Clock::time_point> deadline =
+        seconds ? std::optional<Clock::time_point>(
+                      Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                         std::chrono::duration<double>(std::max(0.0, *seconds))))
+                : std::nullopt;
+    // The input counts only without a length: a script's "&" gives its
+    // background jobs an input that has ended at once.
+    const int watchedInput = seconds ? -1 : input;
+    while (true)
+    {
+        int timeout = -1;
+        if (deadline)
+        {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            if (left <= 0)
+                return SessionEnd::kSeconds;
+            timeout = static_cast<int>(std::min<int64_t>(left, std::numeric_limits<int>::max()));
+        }
+        pollfd waits[3] = {{interrupt, POLLIN, 0}, {closed, POLLIN, 0}, {watchedInput, POLLIN, 0}};
+        if (poll(waits, 3, timeout) < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            BRENVIK_THROW("the session cannot wait for its end");
+        }
+        if ((waits[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+            return SessionEnd::kInterrupted;
+        if ((waits[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+            return SessionEnd::kWindowClosed;
+        if ((waits[2].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+            return SessionEnd::kInputEnded;
+        if ((waits[2].revents & POLLIN) != 0)
+        {
+            // What comes in is read and dropped; only its end counts.
+            char chunk[4096];
+            const ssize_t got = read(watchedInput, chunk, sizeof(chunk));
+            if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
+                return SessionEnd::kInputEnded;
+        }
+    }
+}
 
 HostOptions ParseHostOptions(const std::vector<std::string>& args)
 {
@@ -446,7 +480,10 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 writer.Finish();
             }
             else if (options.remoteControl)
-                WaitForRemoteSession(options.seconds);
+            {
+                InterruptPipe interrupt;
+                WaitForSessionEnd(options.seconds, STDIN_FILENO, -1, interrupt.ReadEnd());
+            }
             if (!options.editorSnapshot.empty())
                 host.WriteEditorSnapshot(options.editorSnapshot, kEditorPaintLimit);
             if (!options.saveState.empty())
@@ -464,10 +501,17 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                     names += (names.empty() ? "" : ", ") + call;
                 BRENVIK_THROW("the plug-in called its host's handler off the host's UI thread: " + names);
             }
+            if (!calls.insideHostCalls.empty())
+            {
+                std::string names;
+                for (const std::string& call : calls.insideHostCalls)
+                    names += (names.empty() ? "" : ", ") + call;
+                BRENVIK_THROW("the plug-in called its host's handler inside the host's calls: " + names);
+            }
             if (options.ignoreEdits)
             {
                 out << "host-calls\t" << calls.beginEdits << '\t' << calls.performEdits << '\t'
-                    << calls.endEdits << '\t' << calls.performEditsInSetState << '\t';
+                    << calls.endEdits << '\t' << calls.insideHostCalls.size() << '\t';
                 for (std::size_t index = 0; index < calls.restarts.size(); ++index)
                     out << (index == 0 ? "" : ",") << calls.restarts[index];
                 out << '\n';

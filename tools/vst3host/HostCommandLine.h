@@ -38,10 +38,10 @@ struct HostOptions
     // Leave the plug-in's performEdit calls unanswered and print the counts.
     bool ignoreEdits = false;
     std::string editorSnapshot;
-    // Keep the editor open, render in real time, until its window closes.
+    // Keep the editor open and render in real time for the session.
     bool interactive = false;
     // Ask the plug-in for remote control, print its socket, and keep the
-    // instance running until the standard input ends (or --seconds pass).
+    // instance running for the session.
     bool remoteControl = false;
     // Load, run the steps and unload this many times in one process.
     int cycles = 1;
@@ -49,6 +49,20 @@ struct HostOptions
 
 // Throws CException with the usage fault.
 HostOptions ParseHostOptions(const std::vector<std::string>& args);
+
+// What ended a session.
+enum class SessionEnd
+{
+    kSeconds,
+    kInputEnded,
+    kWindowClosed,
+    kInterrupted,
+};
+// Every session (the editor's, the remote control's, or both) ends by one
+// rule: at the first of --seconds having passed, the standard input (input)
+// ending when no --seconds are given, the editor's window closing (closed,
+// -1 without an editor) and Ctrl+C or kill (interrupt readable).
+SessionEnd WaitForSessionEnd(std::optional<double> seconds, int input, int closed, int interrupt);
 
 // The program: loads, restores the state, sets the parameters, lists,
 // renders, then saves the state, in that order, as the options ask.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
 #include <sstream>
 
 #include "WavFile.h"
@@ -107,6 +111,82 @@ TEST(HostCommandLineTest, BadOptionsAreUsageErrors)
         ParseHostOptions({"--plugin", kCommandLineBundle, "--remote-control", "--seconds", "2"});
     EXPECT_TRUE(remote.remoteControl);
     EXPECT_EQ(remote.seconds, 2.0);
+}
+
+// A pipe of the test's own; either end may be closed early.
+struct TestPipe
+{
+    int ends[2] = {-1, -1};
+    TestPipe() { EXPECT_EQ(pipe(ends), 0); }
+    ~TestPipe()
+    {
+        CloseWrite();
+        if (ends[0] >= 0)
+            close(ends[0]);
+    }
+    void CloseWrite()
+    {
+        if (ends[1] >= 0)
+            close(ends[1]);
+        ends[1] = -1;
+    }
+    void Write(const std::string& text)
+    {
+        EXPECT_EQ(write(ends[1], text.data(), text.size()), ssize_t(text.size()));
+    }
+};
+
+TEST(HostCommandLineTest, EverySessionEndsByTheSameRule)
+{
+    enum Event
+    {
+        kInputEnds,
+        kInputTalksThenEnds,
+        kWindowCloses,
+        kInterrupt,
+    };
+    struct Case
+    {
+        std::optional<double> seconds;
+        Event event;
+        SessionEnd end;
+    };
+    const Case cases[] = {
+        {std::nullopt, kInputEnds, SessionEnd::kInputEnded},
+        {std::nullopt, kInputTalksThenEnds, SessionEnd::kInputEnded},
+        {std::nullopt, kWindowCloses, SessionEnd::kWindowClosed},
+        {std::nullopt, kInterrupt, SessionEnd::kInterrupted},
+        // With a length the input is not watched: its end leaves the session running.
+        {0.2, kInputEnds, SessionEnd::kSeconds},
+        {30.0, kInterrupt, SessionEnd::kInterrupted},
+        {30.0, kWindowCloses, SessionEnd::kWindowClosed},
+    };
+    for (const Case& c : cases)
+    {
+        TestPipe input;
+        TestPipe window;
+        TestPipe interrupt;
+        switch (c.event)
+        {
+        case kInputTalksThenEnds:
+            input.Write("help\nlist\n");
+            [[fallthrough]];
+        case kInputEnds:
+            input.CloseWrite();
+            break;
+        case kWindowCloses:
+            window.Write("x");
+            break;
+        case kInterrupt:
+            interrupt.Write("x");
+            break;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(WaitForSessionEnd(c.seconds, input.ends[0], window.ends[0], interrupt.ends[0]), c.end)
+            << c.event;
+        if (c.end == SessionEnd::kSeconds)
+            EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.2);
+    }
 }
 
 TEST(HostCommandLineTest, APluginWithoutRemoteControlFailsClearly)

@@ -10,12 +10,40 @@
 
 #include <juce_events/juce_events.h>
 
+#include "HostCallCounts.h"
 #include "basictools/CException.h"
 #include "wrapperlib/src/GUI/JuceMessageLoop.h"
 #include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace Brenvik::vst3host
 {
+namespace
+{
+
+// The host's call into the plug-in that runs on this thread.
+thread_local const char* tHostCall = nullptr;
+
+// Marks work of the host's as its call into the plug-in, nested calls
+// keeping the outermost.
+template <typename Work> void RunAsHostCall(const char* what, Work&& work)
+{
+    const char* const outer = tHostCall;
+    if (outer == nullptr)
+        tHostCall = what;
+    struct Restore
+    {
+        const char* outer;
+        ~Restore() { tHostCall = outer; }
+    } restore{outer};
+    work();
+}
+
+} // namespace
+
+const char* CurrentHostCall()
+{
+    return tHostCall;
+}
 
 std::shared_ptr<MessageThread> MessageThread::Acquire()
 {
@@ -76,7 +104,7 @@ void MessageThread::Run(const char* what, const std::function<void()>& work)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        work();
+        RunAsHostCall(what, work);
         return;
     }
 
@@ -91,12 +119,12 @@ void MessageThread::Run(const char* what, const std::function<void()>& work)
     // The work is only referenced: this call either sees it finish or ends
     // the process, so it never outlives the caller's frame.
     const bool posted = juce::MessageManager::callAsync(
-        [call, &work]
+        [call, &work, what]
         {
             std::exception_ptr error;
             try
             {
-                work();
+                RunAsHostCall(what, work);
             }
             catch (...)
             {
@@ -128,7 +156,7 @@ void MessageThread::RunInLaterTurn(const char* what, std::function<void()> work)
         {
             try
             {
-                work();
+                RunAsHostCall(what, work);
                 done->set_value();
             }
             catch (...)
@@ -139,7 +167,7 @@ void MessageThread::RunInLaterTurn(const char* what, std::function<void()> work)
         }
         try
         {
-            work();
+            RunAsHostCall(what, work);
         }
         catch (const std::exception& error)
         {

@@ -34,15 +34,15 @@ namespace
 {
 
 // Made on first use: tests set the reporter while their statics are made.
-struct OffUiThreadReporter
+struct HostCallFaultReporter
 {
     std::mutex mutex;
     std::function<void(const std::string&)> report;
 };
 
-OffUiThreadReporter& TheOffUiThreadReporter()
+HostCallFaultReporter& TheHostCallFaultReporter()
 {
-    static OffUiThreadReporter reporter;
+    static HostCallFaultReporter reporter;
     return reporter;
 }
 
@@ -119,23 +119,23 @@ void CheckSettings(const RenderSettings& settings)
 
 } // namespace
 
-void SetOffUiThreadCallReporter(std::function<void(const std::string& call)> reporter)
+void SetHostCallFaultReporter(std::function<void(const std::string& fault)> reporter)
 {
-    OffUiThreadReporter& current = TheOffUiThreadReporter();
+    HostCallFaultReporter& current = TheHostCallFaultReporter();
     const std::lock_guard<std::mutex> lock(current.mutex);
     current.report = std::move(reporter);
 }
 
-void ReportOffUiThreadCall(const std::string& call)
+void ReportHostCallFault(const std::string& fault)
 {
     std::function<void(const std::string&)> reporter;
     {
-        OffUiThreadReporter& current = TheOffUiThreadReporter();
+        HostCallFaultReporter& current = TheHostCallFaultReporter();
         const std::lock_guard<std::mutex> lock(current.mutex);
         reporter = current.report;
     }
     if (reporter)
-        reporter(call);
+        reporter(fault);
 }
 
 namespace
@@ -161,7 +161,7 @@ void Vst3Host::HandlerThreadWatch::Check(const char* call)
         const std::lock_guard<std::mutex> lock(mMutex);
         mOffUiThread.emplace_back(call);
     }
-    ReportOffUiThreadCall(call);
+    ReportHostCallFault(std::string(call) + " off the host's UI thread");
 }
 
 std::vector<std::string> Vst3Host::HandlerThreadWatch::OffUiThread() const
@@ -242,9 +242,14 @@ Vst3Host::Vst3Host(const std::string& bundlePath, const std::string& className, 
             mInstance->prepareToPlay(defaults.sampleRate, defaults.blockSize);
             mChannels =
                 std::max(mInstance->getTotalNumInputChannels(), mInstance->getTotalNumOutputChannels());
-            if (echo == EditEcho::Ignore)
-                InstallIgnoringHandler();
         });
+    if (echo == EditEcho::Ignore)
+    {
+        // What the plug-in told the host while it loaded went to JUCE's
+        // handler; the counts begin with the host's own.
+        SettleRunLoop();
+        mMessageThread->Run("taking the plug-in's handler calls", [&] { InstallIgnoringHandler(); });
+    }
 }
 
 Steinberg::Vst::IComponent* Vst3Host::PluginComponent() const
@@ -348,8 +353,20 @@ int Vst3Host::LatencySamples() const
     return latency;
 }
 
+void Vst3Host::SettleRunLoop() const
+{
+    // What the plug-in posted to the host's run loop is made in the turns
+    // after its call: two later turns, as the one asked for may come first
+    // in the turn that takes the plug-in's descriptor.
+    for (int turn = 0; turn < 2; ++turn)
+        mMessageThread->RunInLaterTurn("letting the run loop call the plug-in", [] {});
+    // And what JUCE's handler posted on from there (its restarts).
+    mMessageThread->Run("letting JUCE's handler follow", [] {});
+}
+
 HostCallCounts Vst3Host::HostCalls() const
 {
+    SettleRunLoop();
     HostCallCounts counts = mIgnoringHandler != nullptr ? mIgnoringHandler->Counts() : HostCallCounts{};
     for (const std::string& call : mHandlerThreadWatch.OffUiThread())
         counts.offUiThread.push_back(call);
@@ -456,6 +473,8 @@ void Vst3Host::SetParameter(const std::string& idOrName, float value)
     if (!(value >= 0.0f && value <= 1.0f))
         BRENVIK_THROW("parameter value must lie in [0, 1]: " + std::to_string(value));
     mMessageThread->Run("setting a parameter", [&] { FindParameter(idOrName).setValueNotifyingHost(value); });
+    // The edits the write brings (linked values) come from the run loop.
+    SettleRunLoop();
     FlushParameters();
 }
 
@@ -516,24 +535,9 @@ void Vst3Host::LoadState(const std::vector<uint8_t>& state)
     if (record == nullptr || !record->hasTagName("VST3PluginState"))
         BRENVIK_THROW("not a VST 3 plug-in state record");
     mMessageThread->Run("restoring the plug-in state",
-                        [&]
-                        {
-                            struct InSetState
-                            {
-                                EditIgnoringHandler* handler;
-                                explicit InSetState(EditIgnoringHandler* h) : handler(h)
-                                {
-                                    if (handler != nullptr)
-                                        handler->SetInSetState(true);
-                                }
-                                ~InSetState()
-                                {
-                                    if (handler != nullptr)
-                                        handler->SetInSetState(false);
-                                }
-                            } inSetState(mIgnoringHandler);
-                            mInstance->setStateInformation(state.data(), size);
-                        });
+                        [&] { mInstance->setStateInformation(state.data(), size); });
+    // The host hears of the values from its loop, after the call.
+    SettleRunLoop();
 }
 
 void Vst3Host::SaveStateFile(const std::string& path) const
@@ -711,6 +715,7 @@ std::string Vst3Host::LoadUserPreset(const std::string& bank, const std::string&
                             path = CallUserPresetFiles(
                                 *mInstance, &WrapperLib::IUserPresetFiles::loadUserPreset, bank, name);
                         });
+    SettleRunLoop();
     return path;
 }
 

@@ -216,6 +216,8 @@ private:
     // Message thread.
     std::vector<ParameterInfo> JuceParameters() const;
     void FlushParameters();
+    // Lets the host's run loop make what the plug-in posted to it.
+    void SettleRunLoop() const;
     // Message thread, while loading.
     void InstallIgnoringHandler();
     // Message thread, before the instance is made: the plug-in's factory

@@ -195,18 +195,19 @@ TEST(Vst3HostTest, BrokenBundlesAreReportedClearly)
     EXPECT_THROW(Vst3Host(kTestSynthBundle, "NoSuchClass"), CException);
 }
 
-// A VST 3 host takes its component handler's calls on its UI thread only:
-// one from another thread is a failure, with JUCE's own handler and with the
-// host's edit-ignoring one, and the command line ends with an error.
-TEST(Vst3HostTest, AHandlerCallOffTheHostsUiThreadIsAFailure)
+// A VST 3 host takes its component handler's calls on its UI thread only,
+// and never from inside one of its own calls into the plug-in: either is a
+// failure, with JUCE's own handler (off the thread) and with the host's
+// edit-ignoring one (both), and the command line ends with an error.
+TEST(Vst3HostTest, AHandlerCallOffTheHostsUiThreadOrInsideItsCallIsAFailure)
 {
     std::mutex mutex;
     std::vector<std::string> reported;
-    SetOffUiThreadCallReporter(
-        [&](const std::string& call)
+    SetHostCallFaultReporter(
+        [&](const std::string& fault)
         {
             const std::lock_guard<std::mutex> lock(mutex);
-            reported.push_back(call);
+            reported.push_back(fault);
         });
     {
         Vst3Host host(kTestSynthBundle);
@@ -223,11 +224,17 @@ TEST(Vst3HostTest, AHandlerCallOffTheHostsUiThreadIsAFailure)
         uiThread->Run("a call on the UI thread", [&] { handler->restartComponent(1); });
         std::thread([&] { handler->restartComponent(2); }).join();
         EXPECT_EQ(handler->Counts().offUiThread, std::vector<std::string>{"restartComponent"});
+        EXPECT_EQ(handler->Counts().insideHostCalls,
+                  std::vector<std::string>{"restartComponent inside a call on the UI thread"});
         EXPECT_EQ(handler->Counts().restarts, (std::vector<int32_t>{1, 2}));
         handler->release();
     }
-    SetOffUiThreadCallReporter({});
-    EXPECT_EQ(reported.size(), 4u);
+    SetHostCallFaultReporter({});
+    EXPECT_EQ(reported, (std::vector<std::string>{
+                            "beginEdit off the host's UI thread", "performEdit off the host's UI thread",
+                            "endEdit off the host's UI thread",
+                            "restartComponent inside the host's call a call on the UI thread",
+                            "restartComponent off the host's UI thread"}));
 
     std::ostringstream out;
     std::ostringstream err;

@@ -4,6 +4,9 @@
 // instances in one process (the first pays for the module, the others show
 // what is shared). A first instance exists once per process, so this is a
 // program run several times, not a Google Benchmark: see loadtime.sh.
+// With --probe an instance is created, initialized and released first, as
+// hosts do to read a plug-in's details before they load it for good: the
+// first instance's figure then counts it too.
 //
 // Run from a Release build: build/release/wrapperlib/bench/wrapperlib_load_bench
 
@@ -90,6 +93,29 @@ std::string StartInstance(Steinberg::IPluginFactory& factory, LoadBenchInstance&
     return {};
 }
 
+// An instance made and released again at once; an error message, or empty.
+std::string ProbeInstance(Steinberg::IPluginFactory& factory)
+{
+    Steinberg::PClassInfo info;
+    for (int32_t k = 0; k < factory.countClasses(); ++k)
+    {
+        if (factory.getClassInfo(k, &info) != Steinberg::kResultOk ||
+            std::strcmp(info.category, kVstAudioEffectClass) != 0)
+            continue;
+        void* object = nullptr;
+        if (factory.createInstance(info.cid, Steinberg::Vst::IComponent::iid, &object) !=
+                Steinberg::kResultOk ||
+            object == nullptr)
+            return "createInstance failed";
+        auto* component = static_cast<Steinberg::Vst::IComponent*>(object);
+        const bool initialized = component->initialize(nullptr) == Steinberg::kResultOk;
+        component->terminate();
+        component->release();
+        return initialized ? std::string() : "initialize failed";
+    }
+    return "the factory lists no audio module class";
+}
+
 void StopInstance(LoadBenchInstance& instance)
 {
     if (instance.processor != nullptr)
@@ -111,6 +137,7 @@ int main(int argc, char** argv)
 {
     std::string module = MORV_BUNDLE_MODULE;
     int instances = 2;
+    bool probe = false;
     for (int k = 1; k < argc; ++k)
     {
         const std::string option = argv[k];
@@ -118,9 +145,11 @@ int main(int argc, char** argv)
             module = argv[++k];
         else if (option == "--instances" && k + 1 < argc)
             instances = std::atoi(argv[++k]);
+        else if (option == "--probe")
+            probe = true;
         else
         {
-            std::fprintf(stderr, "usage: %s [--module PATH] [--instances 1..%d]\n", argv[0],
+            std::fprintf(stderr, "usage: %s [--module PATH] [--instances 1..%d] [--probe]\n", argv[0],
                          kLoadBenchMaxInstances);
             return 2;
         }
@@ -154,6 +183,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    if (probe)
+    {
+        if (const std::string error = ProbeInstance(*factory); !error.empty())
+        {
+            std::fprintf(stderr, "probe: %s\n", error.c_str());
+            return 1;
+        }
+    }
     std::vector<LoadBenchInstance> started(static_cast<size_t>(instances));
     int status = 0;
     for (int k = 0; k < instances; ++k)

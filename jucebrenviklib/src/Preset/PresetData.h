@@ -241,6 +241,13 @@ struct PresetData
     static constexpr uint32_t kReadCheckFileSystem = 1;
     static constexpr uint32_t kReadApplyCompatibility = 2;
     static constexpr uint32_t kReadForManager = kReadCheckFileSystem | kReadApplyCompatibility;
+    // The largest preset file read: a preset of every parameter with long
+    // texts stays far below it (the factory bank's are about 70 kB). A
+    // larger file is refused before any of it is read.
+    static constexpr uint64_t kMaxPresetFileBytes = uint64_t{2} << 20;
+    // Why path cannot be read as a preset file because of its size; empty
+    // when it may be read (or cannot be examined: the read then says why).
+    static std::string PresetFileSizeError(const std::string& path);
 
     // ---- Preset ids from files ----
     // Reads only the id (the head of the archive); kReadCheckFileSystem

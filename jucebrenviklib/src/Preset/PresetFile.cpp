@@ -143,8 +143,24 @@ bool PresetData::WritePresetFile(const std::string& path, const PresetData& pres
     return true;
 }
 
+std::string PresetData::PresetFileSizeError(const std::string& path)
+{
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size <= kMaxPresetFileBytes)
+        return {};
+    return "\"" + std::filesystem::path(path).filename().string() + "\" is too large to be a preset (" +
+           std::to_string(size) + " bytes; a preset file is at most " + std::to_string(kMaxPresetFileBytes) +
+           " bytes)";
+}
+
 bool PresetData::ReadPresetFile(const std::string& path, PresetData& preset, uint32_t flags)
 {
+    if (const std::string tooLarge = PresetFileSizeError(path); !tooLarge.empty())
+    {
+        BRENVIK_LOG("preset", kLogError, "Preset file refused: ", tooLarge, ": ", path);
+        return false;
+    }
     std::ifstream stream(path, std::ios::binary);
     std::error_code error;
     if (!stream.is_open() || std::filesystem::is_directory(path, error))

@@ -64,6 +64,11 @@ std::ifstream OpenForReading(const std::filesystem::path& path)
 
 bool PresetData::ReadPresetId(const std::string& path, PresetDataId& id, uint32_t flags)
 {
+    if (const std::string tooLarge = PresetFileSizeError(path); !tooLarge.empty())
+    {
+        BRENVIK_LOG("preset", kLogError, "Preset file refused: ", tooLarge, ": ", path);
+        return false;
+    }
     try
     {
         PresetDataParseHelper head;

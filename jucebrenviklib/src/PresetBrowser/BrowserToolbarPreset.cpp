@@ -444,6 +444,9 @@ void BrowserToolbarPreset::OnPresetLoaded()
     if (mPresetManager == nullptr)
         return;
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    if (mTargetFavourite && mPresetManager->GetCurrentPresetPath() == mNavigationTarget)
+        mPresetManager->SetCurrentPresetFavorite(*mTargetFavourite);
+    mTargetFavourite.reset();
     const PresetDataId id = mPresetManager->GetCurrentPreset().id;
     if (mRegistered && mPresetManager->HasPresetBrowser())
         FollowCurrentRow(mPresetManager->GetPresetBrowserController(), id);
@@ -572,7 +575,10 @@ void BrowserToolbarPreset::ApplyNavigationSelection(const PresetDataId& id, cons
     if (path.empty())
         return;
     mNavigationTarget = path;
+    mTargetFavourite.reset();
     BRENVIK_LOG("preset", kLogInfo, "PreviousNextReloadTimer Selected : ", id.name, ",", id.pack);
+    // The heart shows the mark of the preset the bar shows.
+    SetToggle(mFavoriteButton, id.isFavorite);
     if (auto* loader = dynamic_cast<PresetLoaderComponent*>(mPresetButton))
         loader->SetPresetId(id, false);
     else if (mPresetButton != nullptr)
@@ -633,6 +639,7 @@ void BrowserToolbarPreset::SaveCurrentPreset(bool saveAs, int32_t kind)
     PresetBrowserController* controller = Controller();
     if (controller == nullptr)
         return;
+    CompletePendingStep();
     PresetBrowserController::SaveRequest request{saveAs, kind};
     PresetData data = controller->PrepareSave(request);
     mSaveKind = static_cast<uint32_t>(std::max(0, request.kind));
@@ -743,9 +750,35 @@ void BrowserToolbarPreset::UpdateFavoriteButton()
 void BrowserToolbarPreset::ToggleFavorite()
 {
     PresetBrowserController* controller = Controller();
-    if (controller != nullptr)
-        controller->SetCurrentPresetFavorite(!mPresetManager->GetCurrentPreset().id.isFavorite);
+    if (controller == nullptr)
+        return;
+    CompletePendingStep();
+    PresetBrowserModel* model = controller->GetModel();
+    if (!mNavigationTarget.empty() && mNavigationTarget != mPresetManager->GetCurrentPresetPath() &&
+        model != nullptr)
+    {
+        // The step's preset is still loading: its file takes the mark.
+        const bool liked = !controller->GetPresetInfoByPath(mNavigationTarget).id.isFavorite;
+        if (controller->SetFavorite(model->GetPresetKeyIdFromPath(mNavigationTarget), liked, false, -1, true))
+        {
+            mTargetFavourite = liked;
+            SetToggle(mFavoriteButton, liked);
+        }
+        return;
+    }
+    controller->SetCurrentPresetFavorite(!mPresetManager->GetCurrentPreset().id.isFavorite);
     UpdateFavoriteButton();
+}
+
+void BrowserToolbarPreset::CompletePendingStep()
+{
+    if (!IsLoadPending())
+        return;
+    stopTimer(0);
+    PresetBrowserController* controller = Controller();
+    if (controller != nullptr && !controller->LoadPresetFromPath(PresetLoadOrigin::kImmediate, 0,
+                                                                 mNavigationTarget, kToolbarLoadFlags))
+        BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] could not load ", mNavigationTarget);
 }
 
 std::string BrowserToolbarPreset::ExportFileName(const PresetDataId& id, std::time_t when)
@@ -1451,6 +1484,7 @@ juce::PopupMenu BrowserToolbarPreset::BuildPresetMenu()
 
 void BrowserToolbarPreset::OpenSettingsMenu()
 {
+    CompletePendingStep();
     juce::PopupMenu menu = BuildSettingsMenu();
     SetToggle(mSettingsButton, true);
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
@@ -1467,6 +1501,7 @@ void BrowserToolbarPreset::OpenSettingsMenu()
 
 void BrowserToolbarPreset::OpenPresetMenu()
 {
+    CompletePendingStep();
     BuildPresetMenu().showMenuAsync(juce::PopupMenu::Options().withMousePosition());
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -84,6 +85,10 @@ public:
     void LoadNavigationTarget();
     const std::string& GetNavigationTarget() const { return mNavigationTarget; }
     bool IsLoadPending() { return isTimerRunning(0); }
+    // A step's preset is shown before it loads: a command on the preset
+    // (favourite, save, the menus) loads it at once first, so that it acts
+    // on the preset the bar shows.
+    void CompletePendingStep();
     void SetPresetLoadDelay(int32_t milliseconds) { mPresetLoadDelay = milliseconds; }
 
     // ---- Saving and export ----
@@ -240,6 +245,9 @@ private:
     PresetSavePopup* mSavePopup = nullptr;
     uint32_t mSaveKind = 0;
     std::string mNavigationTarget;
+    // The mark given to the step's preset while its load was under way:
+    // the loaded copy may have been read before it.
+    std::optional<bool> mTargetFavourite;
     uint32_t mSlotIndex;
     bool mStandalone;
     int32_t mHostKind;

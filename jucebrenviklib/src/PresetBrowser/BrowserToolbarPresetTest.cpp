@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
@@ -66,11 +67,29 @@ class ToolbarLoadingController : public PresetBrowserController
 public:
     using PresetBrowserController::PresetBrowserController;
     std::vector<PresetLoadRequest> loads;
+    // Asynchronous loads wait for FinishDeferredLoads, as a loader's do.
+    bool deferAsynchronous = false;
+    std::vector<PresetLoadRequest> deferred;
+    void FinishDeferredLoads()
+    {
+        deferAsynchronous = false;
+        for (const PresetLoadRequest& request : std::exchange(deferred, {}))
+            Load(request);
+    }
 
 private:
     bool SubmitPresetLoad(const PresetLoadRequest& request) override
     {
         loads.push_back(request);
+        if (deferAsynchronous && request.origin == PresetLoadOrigin::kAsynchronous)
+        {
+            deferred.push_back(request);
+            return true;
+        }
+        return Load(request);
+    }
+    bool Load(const PresetLoadRequest& request)
+    {
         PresetData preset;
         if (!PresetData::ReadPresetFile(request.path, preset, PresetData::kReadForManager))
             return false;
@@ -248,6 +267,8 @@ TEST_F(BrowserToolbarPresetTest, LoadsAndChangesAreToldInOrderWithTheChangedMark
     EXPECT_EQ(Shown(), RowAfter("Gamma", 1));
     EXPECT_TRUE(bar->IsLoadPending());
     EXPECT_TRUE(bar->keyPressed(juce::KeyPress('l', juce::ModifierKeys::commandModifier, 0)));
+    // It marks the preset the bar shows, loaded first.
+    EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, RowAfter("Gamma", 1));
     EXPECT_TRUE(rig.manager.GetCurrentPreset().id.isFavorite);
     EXPECT_FALSE(bar->keyPressed(juce::KeyPress('x')));
 }
@@ -265,6 +286,51 @@ TEST_F(BrowserToolbarPresetTest, TheFavouriteButtonMarksTheCurrentPreset)
     Click("Toolbar_Preset_Favorite");
     EXPECT_FALSE(rig.manager.GetCurrentPreset().id.isFavorite);
     EXPECT_FALSE(heart->GetToggleState());
+}
+
+// The heart marks the preset the bar shows: a step's preset that waits to
+// load is loaded first; one whose load is under way has its file marked,
+// and the loaded preset keeps the mark.
+TEST_F(BrowserToolbarPresetTest, TheHeartMarksThePresetTheBarShows)
+{
+    MakeCurrent("Alpha");
+    ASSERT_EQ(Build(kAllChildren, R"(preset-load-delay="50")"), "");
+    BrowserToolbarPreset* bar = Bar();
+    auto* heart = dynamic_cast<ButtonBase*>(builder.FindComponent("Toolbar_Preset_Favorite"));
+    ASSERT_NE(heart, nullptr);
+    const auto liked = [&](const std::string& name) {
+        return rig.browser->GetPresetInfoByPath(rig.browser->FindPresetFilePath(rig.Find(name)))
+            .id.isFavorite;
+    };
+
+    Click("Toolbar_Preset_Next");
+    const std::string first = RowAfter("Alpha", 1);
+    ASSERT_TRUE(bar->IsLoadPending());
+    Click("Toolbar_Preset_Favorite");
+    EXPECT_FALSE(bar->IsLoadPending());
+    EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, first);
+    EXPECT_TRUE(rig.manager.GetCurrentPreset().id.isFavorite);
+    EXPECT_TRUE(liked(first));
+    EXPECT_FALSE(liked("Alpha"));
+    EXPECT_TRUE(heart->GetToggleState());
+
+    // The next step shows its own preset's mark at once.
+    Click("Toolbar_Preset_Next");
+    const std::string second = RowAfter(first, 1);
+    EXPECT_EQ(Shown(), second);
+    EXPECT_FALSE(heart->GetToggleState());
+
+    loading->deferAsynchronous = true;
+    bar->LoadNavigationTarget();
+    ASSERT_EQ(rig.manager.GetCurrentPreset().id.name, first);
+    Click("Toolbar_Preset_Favorite");
+    EXPECT_TRUE(liked(second));
+    EXPECT_TRUE(liked(first));
+    EXPECT_TRUE(heart->GetToggleState());
+    loading->FinishDeferredLoads();
+    EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, second);
+    EXPECT_TRUE(rig.manager.GetCurrentPreset().id.isFavorite);
+    EXPECT_TRUE(heart->GetToggleState());
 }
 
 TEST_F(BrowserToolbarPresetTest, TheSettingsMenuFollowsSavingTheHostAndTheTemplate)

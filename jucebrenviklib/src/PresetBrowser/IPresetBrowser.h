@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace juce
 {
 class Component;
@@ -36,6 +38,9 @@ public:
     // A filter click extends the filters' selection (multiple) or replaces
     // it.
     virtual void OnMultipleSelection(bool /*multiple*/) {}
+    // While the preset folders are scanned: found files so far, of which
+    // done are in; scanning false once the scan ended.
+    virtual void ShowScanProgress(uint64_t /*found*/, uint64_t /*done*/, bool /*scanning*/) {}
 };
 
 } // namespace Brenvik::JuceBrenvikLib

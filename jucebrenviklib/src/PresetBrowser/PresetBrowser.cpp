@@ -1,7 +1,9 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowser.h"
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <tuple>
 
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
@@ -468,6 +470,17 @@ void PresetBrowser::UpdateSearch()
     Filter(true);
     if (mResultList != nullptr)
         mResultList->SetHighlightedRow(-1);
+}
+
+void PresetBrowser::ShowScanProgress(uint64_t found, uint64_t done, bool scanning)
+{
+    SmartComponent* status = GetChild("Browser Scan Status", true);
+    if (status == nullptr)
+        return;
+    status->SetText(scanning ? "Scanning presets: " + std::to_string(std::min(done, found)) + " of " +
+                                   std::to_string(found)
+                             : std::string());
+    status->setVisible(scanning);
 }
 
 void PresetBrowser::ClearSearchField()

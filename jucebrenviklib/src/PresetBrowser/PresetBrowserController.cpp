@@ -1,10 +1,13 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetBrowser/IPresetBrowser.h"
 #include "jucebrenviklib/src/PresetBrowser/TagsController.h"
 
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <utility>
 
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
@@ -21,18 +24,39 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-// While the own population runs, and afterwards for other instances.
-constexpr int32_t kPopulationPollMs = 1000;
+// While the own population runs (the list grows as it goes), and
+// afterwards for other instances.
+constexpr int32_t kPopulationPollMs = 250;
 constexpr int32_t kSkippedPopulationPollMs = 500;
 constexpr int32_t kInstancesPollMs = 5000;
+// The installed presets are a few dozen files: a road that lists presets
+// right at a start waits this long at most for them.
+constexpr std::chrono::milliseconds kFactoryBankWait{2000};
+// A burst of saves or deletions refreshes the lists once, this long after
+// the last of them.
+constexpr int32_t kRequestedRefreshDelayMs = 150;
 
 } // namespace
 
-class PresetBrowserController::PopulationTimer : public juce::Timer
+// Follows the population on the message thread: its ticks, and at once when
+// the population tells that the factory bank is in.
+class PresetBrowserController::PopulationTimer : public juce::Timer, public juce::AsyncUpdater
 {
 public:
     explicit PopulationTimer(PresetBrowserController& owner) : mOwner(owner) {}
     void timerCallback() override { mOwner.FollowPopulation(); }
+    void handleAsyncUpdate() override { mOwner.FollowPopulation(); }
+
+private:
+    PresetBrowserController& mOwner;
+};
+
+// Runs a requested list refresh once the requests have paused.
+class PresetBrowserController::RefreshTimer : public juce::Timer
+{
+public:
+    explicit RefreshTimer(PresetBrowserController& owner) : mOwner(owner) {}
+    void timerCallback() override { mOwner.RunRequestedRefresh(); }
 
 private:
     PresetBrowserController& mOwner;
@@ -51,10 +75,11 @@ PresetBrowserController::PresetBrowserController(std::string databasePath,
 
 PresetBrowserController::~PresetBrowserController()
 {
-    // The timer first, then the population (which uses the model), then
-    // the model with its connections.
-    mTimer.reset();
+    // The population (which uses the model and tells the timer), then the
+    // timer, then the model with its connections.
     mPopulation.reset();
+    mTimer.reset();
+    mRefreshTimer.reset();
     mModel.reset();
 }
 
@@ -127,6 +152,14 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
         if (auto* playlists = dynamic_cast<PlaylistController*>(mPlaylistController.get()))
             playlists->RegisterUnlistedPlaylists();
     };
+    settings.factoryBankIn = [this]
+    {
+        if (mTimer != nullptr)
+            mTimer->triggerAsyncUpdate();
+    };
+    // Made before the population can tell it anything.
+    if (mTimer == nullptr)
+        mTimer = std::make_unique<PopulationTimer>(*this);
     mPopulation = std::make_unique<DatabasePopulation>(*mModel, std::move(settings));
     mPopulation->SetDatabaseExisted(mDatabaseExisted);
     if (!asynchronous)
@@ -165,6 +198,37 @@ void PresetBrowserController::WaitForPopulation()
     FollowPopulation();
 }
 
+std::optional<DatabasePopulation::Progress> PresetBrowserController::GetScanProgress() const
+{
+    if (!IsPopulating())
+        return std::nullopt;
+    return mPopulation->GetProgress();
+}
+
+void PresetBrowserController::ShowScanProgress()
+{
+    auto* browser = dynamic_cast<IPresetBrowser*>(mBrowserView);
+    if (browser == nullptr)
+        return;
+    const std::optional<DatabasePopulation::Progress> progress = GetScanProgress();
+    if (progress)
+        browser->ShowScanProgress(progress->found, progress->done, true);
+    else
+        browser->ShowScanProgress(0, 0, false);
+}
+
+void PresetBrowserController::CatchUpWithPopulation(bool readsRows)
+{
+    if (mPopulation != nullptr && !mPopulation->IsFactoryBankIn() &&
+        !mPopulation->WaitForFactoryBank(kFactoryBankWait))
+        BRENVIK_LOG("database", kLogWarning, "The factory bank is not in the database yet");
+    if (!readsRows)
+        return;
+    if (mPopulation != nullptr)
+        FollowPopulation();
+    RunRequestedRefresh();
+}
+
 void PresetBrowserController::FollowPopulation()
 {
     // The message thread's timer calls this: nothing may escape into the
@@ -181,6 +245,7 @@ void PresetBrowserController::FollowPopulation()
                 // What is already in shows while the rest comes.
                 if (mPopulation->TakeChanged())
                     OnDatabaseUpdated();
+                ShowScanProgress();
                 return;
             }
             if (!error.empty())
@@ -200,6 +265,7 @@ void PresetBrowserController::FollowPopulation()
                 mTimer->startTimer(kInstancesPollMs);
             if (changed)
                 OnDatabaseUpdated();
+            ShowScanProgress();
             return;
         }
         // Another instance's population shows in the status rows.
@@ -277,7 +343,45 @@ void PresetBrowserController::FilterPresetList(const PresetFilterConditions& fil
         ShufflePresetRows(mModel->rows, mListOptions.listMode == kListFavourites, mRandom);
     mLastWhere = query.where;
     mModel->currentPresetIndex = FindLoadedPresetRow();
+    mFilteredNames.clear();
+    mFilteredNames.reserve(mModel->rows.size());
+    for (const PresetListEntry& row : mModel->rows)
+        mFilteredNames.push_back(row.id.name);
+    std::sort(mFilteredNames.begin(), mFilteredNames.end());
     mFiltering = false;
+}
+
+void PresetBrowserController::RequestListRefresh(bool revealCurrent)
+{
+    mRefreshRequested = true;
+    mRefreshRevealsCurrent = mRefreshRevealsCurrent || revealCurrent;
+    if (mRefreshTimer == nullptr)
+        mRefreshTimer = std::make_unique<RefreshTimer>(*this);
+    mRefreshTimer->startTimer(kRequestedRefreshDelayMs);
+}
+
+void PresetBrowserController::RunRequestedRefresh()
+{
+    if (mRefreshTimer != nullptr)
+        mRefreshTimer->stopTimer();
+    if (!std::exchange(mRefreshRequested, false))
+        return;
+    const bool reveal = std::exchange(mRefreshRevealsCurrent, false);
+    try
+    {
+        UpdateSmartFilledControllers(false);
+        FilterPresetList({.refilter = true, .revealCurrent = reveal});
+    }
+    catch (const std::exception& error)
+    {
+        // A timer's callback: nothing may reach the host's event loop.
+        BRENVIK_LOG("database", kLogError, "The preset list could not be read again: ", error.what());
+    }
+}
+
+bool PresetBrowserController::IsNameUnused(const std::string& name)
+{
+    return !std::binary_search(mFilteredNames.begin(), mFilteredNames.end(), name);
 }
 
 bool PresetBrowserController::SelectPresetByPath(const std::string& path)
@@ -299,6 +403,7 @@ bool PresetBrowserController::SelectPresetByPath(const std::string& path)
 
 PresetDataId PresetBrowserController::BrowsePreset(const BrowseDelta& step)
 {
+    CatchUpWithPopulation(true);
     if (mModel == nullptr)
         return {};
     const int32_t steps = AccumulateBrowseSteps(mBrowseAccumulator, step);
@@ -325,6 +430,24 @@ PresetQueryState PresetBrowserController::QueryState() const
     return state;
 }
 
+std::optional<std::string> PresetBrowserController::GetQueryStamp()
+{
+    if (mModel == nullptr || mModel->GetDatabase() == nullptr)
+        return std::nullopt;
+    const std::optional<Database::ChangeStamp> changes = mModel->GetDatabase()->GetChangeStamp();
+    if (!changes)
+        return std::nullopt;
+    const PresetQueryState state = QueryState();
+    std::string stamp = std::to_string(changes->dataVersion) + "," + std::to_string(changes->ownChanges);
+    for (const int32_t value : {static_cast<int32_t>(state.favouritesFirst), state.sortKind,
+                                static_cast<int32_t>(state.sortDescending), state.secondarySortKind,
+                                static_cast<int32_t>(state.secondaryDescending)})
+        stamp += "," + std::to_string(value);
+    for (const int32_t key : state.instrumentKeys)
+        stamp += ";" + std::to_string(key);
+    return stamp;
+}
+
 std::vector<std::string> PresetBrowserController::GetPackNames(int32_t packKind, PresetModeFilter mode,
                                                                int32_t instrumentId)
 {
@@ -345,6 +468,7 @@ std::vector<std::string> PresetBrowserController::GetTypeNames(PresetModeFilter 
 
 std::vector<PresetDataId> PresetBrowserController::GetPresets(PresetModeFilter mode, int32_t instrumentId)
 {
+    CatchUpWithPopulation(false);
     if (mModel == nullptr)
         return {};
     const PresetQueryState state = QueryState();
@@ -356,6 +480,7 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
     int32_t instrumentId, const std::string& subtype, const std::vector<std::string>& characteristics,
     bool multiInstrument)
 {
+    CatchUpWithPopulation(false);
     if (mModel == nullptr)
         return {};
     const PresetQueryState state = QueryState();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -109,6 +110,13 @@ public:
     bool IsPopulating() const { return mPopulation != nullptr && mPopulation->IsRunning(); }
     // Blocks until a started population has ended, and follows it.
     void WaitForPopulation();
+    // How far this instance's population is; nothing while none runs.
+    std::optional<DatabasePopulation::Progress> GetScanProgress() const;
+    // Roads that list or step through presets call it first: in a start's
+    // first moments it waits (briefly) for the factory bank to be in; with
+    // readsRows the result list also takes what the population committed
+    // and what a requested refresh waits for.
+    void CatchUpWithPopulation(bool readsRows);
 
     // The result list: the presets that match the filter conditions, the
     // list mode, the search text and the sort order. A call made while one
@@ -169,6 +177,9 @@ public:
                                                         int32_t instrumentId, const std::string& subtype,
                                                         const std::vector<std::string>& characteristics,
                                                         bool multiInstrument);
+    // Equal stamps: the queries above answer the same (the database has not
+    // changed, nor the sort order they follow). Nothing when it cannot tell.
+    std::optional<std::string> GetQueryStamp();
     // Whether the result list is narrowed: a selection in a filter list
     // other than one single type, or a search text (blanks count).
     virtual bool HasActiveFilters() const;
@@ -197,6 +208,12 @@ public:
         bool revealCurrent = true;
     };
     virtual void FilterPresetList(PresetListRefresh refresh);
+    // The filter lists and the result list are read again a moment later:
+    // a save or a deletion touches one row, and requests close together are
+    // read once, so that neither waits for the whole library.
+    void RequestListRefresh(bool revealCurrent);
+    // A requested refresh, now (tests, and before a road reads the list).
+    void RunRequestedRefresh();
     // The file the database keeps for the id (hidden presets excluded);
     // empty without a database.
     virtual std::string FindPresetFilePath(const PresetDataId& id);
@@ -679,9 +696,8 @@ public:
     PresetInfo GetPresetInfo(const SqlFragment& condition);
     virtual PresetInfo GetPresetInfoByKey(int64_t key);
     PresetInfo GetPresetInfoByPath(const std::string& path);
-    // Whether a save may take the name. The filtered list reserves no names
-    // beside its rows, so every name is free.
-    virtual bool IsNameUnused(const std::string& /*name*/) { return true; }
+    // Whether no row of the filtered list has exactly this name.
+    virtual bool IsNameUnused(const std::string& name);
     // The preset data the toolbar is to save; sets request's kind and, when
     // a plain save cannot overwrite it, its save-as flag.
     PresetData PrepareSave(SaveRequest& request);
@@ -732,8 +748,14 @@ private:
     std::function<void(int32_t)> mToolbarLoadFinished;
 
     class PopulationTimer;
+    class RefreshTimer;
+    std::unique_ptr<RefreshTimer> mRefreshTimer;
+    bool mRefreshRequested = false;
+    bool mRefreshRevealsCurrent = false;
     void OpenDatabase();
     void StartPopulationTimer(int32_t intervalMs);
+    // The attached browser shows how far the population is, or nothing.
+    void ShowScanProgress();
     PresetQueryState QueryState() const;
 
     std::string mDatabasePath;
@@ -765,6 +787,8 @@ private:
     bool mShuffle = false;
     bool mFiltering = false;
     SqlFragment mLastWhere;
+    // The names of the filtered list's rows, sorted; filled at each filtering.
+    std::vector<std::string> mFilteredNames;
     float mBrowseAccumulator = 0.0f;
     std::string mFactoryPresetsRoot;
     bool mPresetFoldersIntact = true;

@@ -194,7 +194,32 @@ TEST(PresetBrowserControllerSavingTest, SavesGoThroughThePresetManagerAndTheTool
     controller.SetToolbarSave({});
     controller.RequestToolbarSave(true);
     EXPECT_EQ(requests.size(), 2u);
-    EXPECT_TRUE(controller.IsNameUnused("Lead"));
+}
+
+// A name is taken when a row of the filtered list has it, byte for byte;
+// the filtering decides which rows count.
+TEST(PresetBrowserControllerSavingTest, ANameIsUnusedUnlessARowOfTheFilteredListHasIt)
+{
+    ControllerEditRig rig;
+    rig.Write("Mine", "Lead");
+    rig.Write("Factory", "Bass", true);
+    PresetBrowserController& controller = rig.Start();
+    struct Case
+    {
+        const char* search;
+        const char* name;
+        bool unused;
+    };
+    const Case cases[] = {
+        {"", "Lead", false}, {"", "Bass", false}, {"", "lead", true},     {"", "Lead ", true},
+        {"", "Pad", true},   {"", "", true},      {"Bass", "Lead", true}, {"Bass", "Bass", false},
+    };
+    for (const Case& c : cases)
+    {
+        controller.SetSearchText(c.search);
+        controller.FilterPresetList();
+        EXPECT_EQ(controller.IsNameUnused(c.name), c.unused) << c.search << " / " << c.name;
+    }
 }
 
 TEST(PresetBrowserControllerSavingTest, RemoteControlFindsPresetsBanksAndInstrumentsByName)

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 
 #include "basictools/files/fixtures/TempFolder.h"
@@ -42,16 +44,20 @@ struct ControllerRig
     explicit ControllerRig(int files = 3)
     {
         for (int i = 0; i < files; ++i)
-        {
-            const std::string bank = root + "/Morv V/User/Bank " + std::to_string(i / 50);
-            std::filesystem::create_directories(bank);
-            PresetData preset;
-            preset.id.instrumentId = 51;
-            preset.id.soundDesigner = "Ann";
-            preset.id.type = "Keys";
-            preset.id.subtype = "Piano";
-            EXPECT_TRUE(PresetData::WritePresetFile(bank + "/p" + std::to_string(i) + ".preset", preset));
-        }
+            WritePreset(root + "/Morv V/User/Bank " + std::to_string(i / 50) + "/p" + std::to_string(i) +
+                        ".preset");
+    }
+    // A listed preset of the product at path (its folders made).
+    static void WritePreset(const std::string& path, PresetDataId id = {})
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        PresetData preset;
+        preset.id = std::move(id);
+        preset.id.instrumentId = 51;
+        preset.id.soundDesigner = "Ann";
+        preset.id.type = "Keys";
+        preset.id.subtype = "Piano";
+        EXPECT_TRUE(PresetData::WritePresetFile(path, preset));
     }
     std::unique_ptr<CountingController> Make(std::vector<std::string> names = {"Morv V"}) const
     {
@@ -256,6 +262,67 @@ TEST(PresetBrowserControllerTest, DestructionDuringAPopulationReturns)
         controller->Initialize(true, true, false);
     }
     EXPECT_EQ(rig.Query("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0\n");
+}
+
+// A rebuild lists the factory bank at every moment: right after a start
+// whose predecessor was stopped at once (a host's probe instance), which
+// must not pass for a finished population, and through the whole scan of
+// the user's presets, which join the list as they are read.
+TEST(PresetBrowserControllerTest, ARebuildListsTheFactoryBankThroughout)
+{
+    ControllerRig rig(300);
+    const std::string installed = rig.folder / "installed";
+    for (int i = 0; i < 32; ++i)
+    {
+        PresetDataId id;
+        id.pack = "Factory";
+        id.isFactory = true;
+        id.name = "F" + std::to_string(i);
+        ControllerRig::WritePreset(installed + "/Morv V/Factory/Factory/" + id.name, id);
+    }
+    const auto start = [&]
+    {
+        auto controller = std::make_unique<PresetBrowserController>(
+            rig.path, nullptr, std::vector<std::string>{"Morv V"}, SystemSqliteLibrary());
+        controller->SetFactoryPresetsRoot(installed);
+        controller->SetDatabaseExisted(std::filesystem::exists(rig.path));
+        controller->Initialize(true, true, false);
+        return controller;
+    };
+    start().reset();
+    auto controller = start();
+    ASSERT_TRUE(controller->IsPopulating());
+
+    const auto factoryListed = [](const std::vector<PresetDataId>& presets)
+    {
+        return std::count_if(presets.begin(), presets.end(),
+                             [](const PresetDataId& id) { return id.isFactory; });
+    };
+    std::set<size_t> sizes;
+    bool running = true;
+    while (running)
+    {
+        running = controller->IsPopulating();
+        const std::vector<PresetDataId> listed =
+            controller->GetPresetsByTypesAndPacks(PresetModeFilter::kBoth, "", 2, "", 51, "", {}, false);
+        ASSERT_EQ(factoryListed(listed), 32) << listed.size() << " listed";
+        sizes.insert(listed.size());
+        // The result list the arrows and the remote control step through.
+        controller->CatchUpWithPopulation(true);
+        std::vector<PresetDataId> rows;
+        for (const PresetListEntry& row : controller->GetRows())
+            rows.push_back(row.id);
+        ASSERT_EQ(factoryListed(rows), 32);
+        std::this_thread::yield();
+    }
+    controller->WaitForPopulation();
+    EXPECT_EQ(controller->GetRows().size(), 332u);
+    EXPECT_EQ(*sizes.rbegin(), 332u);
+    std::string value;
+    uint64_t timestamp = 0;
+    controller->GetModel()->GetStatus(kDatabaseUpdateStatus, value, timestamp);
+    EXPECT_EQ(value, "0");
+    EXPECT_NE(timestamp, 0u);
 }
 
 // Keeps the loads the preset manager is asked for.

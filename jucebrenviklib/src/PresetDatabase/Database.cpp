@@ -81,6 +81,8 @@ struct Database::Api
     const char* (*columnName)(Statement, int) = nullptr;
     int (*columnType)(Statement, int) = nullptr;
     long long (*columnInt64)(Statement, int) = nullptr;
+    // Optional: without it no change stamp is given.
+    int (*totalChanges)(void*) = nullptr;
 };
 
 namespace
@@ -143,6 +145,7 @@ void Database::Load(const std::string& libraryPath)
     bound &= Bind(mSharedSQLite, "sqlite3_busy_timeout", api.busyTimeout);
     bound &= Bind(mSharedSQLite, "sqlite3_exec", api.exec);
     Bind(mSharedSQLite, "sqlite3_exec_blob", api.execBlob);
+    Bind(mSharedSQLite, "sqlite3_total_changes", api.totalChanges);
     bound &= Bind(mSharedSQLite, "sqlite3_free", api.free);
     bound &= Bind(mSharedSQLite, "sqlite3_wal_checkpoint_v2", api.walCheckpoint);
     bound &= Bind(mSharedSQLite, "sqlite3_errmsg", api.errmsg);
@@ -227,6 +230,19 @@ void Database::CloseThreadConnection()
         return;
     mApi->close(found->second);
     mThreadConnections.erase(found);
+}
+
+std::optional<Database::ChangeStamp> Database::GetChangeStamp()
+{
+    if (!mLoaded || mApi->totalChanges == nullptr)
+        return std::nullopt;
+    const Connection connection = ChooseConnection();
+    if (connection == nullptr)
+        return std::nullopt;
+    std::string version;
+    if (execute("PRAGMA data_version", SingleTextRowCallback, &version) != 0 || version.empty())
+        return std::nullopt;
+    return ChangeStamp{std::strtoll(version.c_str(), nullptr, 10), mApi->totalChanges(connection)};
 }
 
 Database::Connection Database::ChooseConnection()

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -125,6 +126,18 @@ public:
 
     // Write-ahead-log checkpoint: 0 passive, 1 full.
     void Checkpoint(int32_t mode);
+
+    // What the calling thread's connection knows of the file's changes:
+    // another connection's commits move dataVersion, its own writes
+    // ownChanges. Two equal stamps: the rows read between them are the
+    // same. Nothing when the library cannot tell.
+    struct ChangeStamp
+    {
+        int64_t dataVersion = 0;
+        int64_t ownChanges = 0;
+        bool operator==(const ChangeStamp&) const = default;
+    };
+    std::optional<ChangeStamp> GetChangeStamp();
 
     // 0 for a new file and when the statement fails; the statement's result
     // goes to result when given.

@@ -239,8 +239,13 @@ int64_t PresetBrowserModel::LookUpNumber(const std::string& sql, const SqlValues
 
 int32_t PresetBrowserModel::SetStatus(const std::string& name, const std::string& value)
 {
+    return SetStatus(name, value, SecondsNow());
+}
+
+int32_t PresetBrowserModel::SetStatus(const std::string& name, const std::string& value, uint64_t timestamp)
+{
     return Execute("INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES (?, ?, ?)",
-                   {name, value, std::to_string(SecondsNow())});
+                   {name, value, std::to_string(timestamp)});
 }
 
 int32_t PresetBrowserModel::GetStatus(const std::string& name, std::string& value, uint64_t& timestamp)

@@ -80,6 +80,8 @@ public:
 
     // Status rows.
     int32_t SetStatus(const std::string& name, const std::string& value);
+    // The same with the row's time given (seconds since the epoch).
+    int32_t SetStatus(const std::string& name, const std::string& value, uint64_t timestamp);
     int32_t GetStatus(const std::string& name, std::string& value, uint64_t& timestamp);
 
     // Deletes the rows of table whose key no row of referencingTable refers

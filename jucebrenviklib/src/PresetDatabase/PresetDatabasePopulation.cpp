@@ -300,6 +300,12 @@ void DatabasePopulation::Start()
     mRunning = true;
     mEnded = false;
     mError.clear();
+    mFound = 0;
+    mDone = 0;
+    {
+        const std::lock_guard<std::mutex> lock(mFactoryMutex);
+        mFactoryBankIn = false;
+    }
     mThread = std::thread(
         [this, database]
         {
@@ -331,7 +337,44 @@ void DatabasePopulation::Start()
             }
             mRunning = false;
             mEnded = true;
+            // Whoever waits for the factory bank waits no longer.
+            SetFactoryBankIn();
         });
+}
+
+void DatabasePopulation::SetFactoryBankIn()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mFactoryMutex);
+        if (mFactoryBankIn)
+            return;
+        mFactoryBankIn = true;
+    }
+    mFactoryIn.notify_all();
+    if (mSettings.factoryBankIn)
+        mSettings.factoryBankIn();
+}
+
+bool DatabasePopulation::IsFactoryBankIn() const
+{
+    const std::lock_guard<std::mutex> lock(mFactoryMutex);
+    return mFactoryBankIn;
+}
+
+bool DatabasePopulation::WaitForFactoryBank(std::chrono::milliseconds limit)
+{
+    std::unique_lock<std::mutex> lock(mFactoryMutex);
+    return mFactoryIn.wait_for(lock, limit, [this] { return mFactoryBankIn; });
+}
+
+PresetScanFeedback DatabasePopulation::Feedback()
+{
+    PresetScanFeedback feedback;
+    feedback.abort = &mAbort;
+    feedback.found = &mFound;
+    feedback.done = &mDone;
+    feedback.committed = [this] { mChanged = true; };
+    return feedback;
 }
 
 void DatabasePopulation::Wait()
@@ -373,9 +416,15 @@ void DatabasePopulation::Run()
         BRENVIK_LOG(kPopulationLogCategory, kLogError,
                     "Unknown Exception caught in PresetBrowserController::populateDatabase");
     }
-    mModel.SetStatus(kDatabaseUpdateStatus, "0");
+    // A stopped population left folders unread: time 0 tells the next
+    // instance that no population completed.
+    if (mAbort)
+        mModel.SetStatus(kDatabaseUpdateStatus, "0", 0);
+    else
+        mModel.SetStatus(kDatabaseUpdateStatus, "0");
     mModel.SetStatus(kUpdateCounterStatus, "0");
     mModel.GetDatabase()->Checkpoint(0);
+    SetFactoryBankIn();
 }
 
 void DatabasePopulation::RegisterVariations()
@@ -499,12 +548,8 @@ void DatabasePopulation::MergeMovedFactoryPresets()
 
 void DatabasePopulation::Populate()
 {
-    if (mSettings.beforeScan && !mAbort)
-        mSettings.beforeScan();
     RemoveDuplicatePresets(mModel, true);
-    RemoveVanishedPresets();
     RegisterVariations();
-
     KnownPresetFiles known = GetKnownPresetFiles(mModel);
     // Rows without a type are read again from their files by the scan; a
     // row whose file has gone is left to the scan's clean-up.
@@ -519,20 +564,17 @@ void DatabasePopulation::Populate()
             found->second.first = "0";
     }
 
-    const std::vector<std::string> roots = Roots();
-    for (const std::string& root : roots)
-    {
-        const fs::path product = fs::path(root) / mSettings.productFolder;
-        std::error_code error;
-        if (!mSettings.productFolder.empty() && fs::is_directory(product, error) &&
-            ProcessPresetsFiles(mModel, product.string(), known, {}, false, &mAbort))
-        {
-            IncrementUpdateCounter(mModel);
-            mChanged = true;
-        }
-    }
-    for (const std::string& root : roots)
-        ScanFolders(known, root);
+    // The installed presets first: a library of any size lists the factory
+    // bank from the start. Without an installed root the factory group of
+    // the presets root's own folders goes first (the scan's order).
+    if (!mSettings.factoryRoot.empty())
+        ScanRoot(known, mSettings.factoryRoot);
+    SetFactoryBankIn();
+
+    if (mSettings.beforeScan && !mAbort)
+        mSettings.beforeScan();
+    RemoveVanishedPresets();
+    ScanRoot(known, mSettings.presetsRoot);
     MergeMovedFactoryPresets();
     if (mChanged)
         UpdateInstrumentVariations(mModel);
@@ -560,6 +602,16 @@ void DatabasePopulation::Populate()
         mSettings.afterScan();
 }
 
+void DatabasePopulation::ScanRoot(KnownPresetFiles& known, const std::string& root)
+{
+    const fs::path product = fs::path(root) / mSettings.productFolder;
+    std::error_code error;
+    if (!mSettings.productFolder.empty() && fs::is_directory(product, error) &&
+        ProcessPresetsFiles(mModel, product.string(), known, {}, false, Feedback()))
+        IncrementUpdateCounter(mModel);
+    ScanFolders(known, root);
+}
+
 void DatabasePopulation::ScanFolders(KnownPresetFiles& known, const std::string& root)
 {
     bool any = false;
@@ -575,20 +627,13 @@ void DatabasePopulation::ScanFolders(KnownPresetFiles& known, const std::string&
         if (IsSkippedPresetsRootFolder(name, mSettings.productFolder) ||
             !fs::is_directory(entry.path(), error))
             continue;
-        const bool changed = ProcessPresetsFiles(mModel, entry.path().string(), known, {}, false, &mAbort);
+        const bool changed = ProcessPresetsFiles(mModel, entry.path().string(), known, {}, false, Feedback());
         if (changed && !mDatabaseExisted)
-        {
-            mChanged = true;
             IncrementUpdateCounter(mModel);
-        }
         any = any || changed;
     }
-    if (any)
-    {
-        mChanged = true;
-        if (mDatabaseExisted)
-            IncrementUpdateCounter(mModel);
-    }
+    if (any && mDatabaseExisted)
+        IncrementUpdateCounter(mModel);
 }
 
 void DatabasePopulation::MarkRenamedInstruments()

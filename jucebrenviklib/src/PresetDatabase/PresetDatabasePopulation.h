@@ -1,8 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -79,6 +82,9 @@ struct PopulationSettings
     std::function<void()> beforeScan;
     // Run on that thread once the scan has listed the files, unless stopped.
     std::function<void()> afterScan;
+    // Run on that thread once the installed presets are in (or the
+    // population ended before them), once per population.
+    std::function<void()> factoryBankIn;
 };
 
 // The folders of the presets root that are never scanned for presets.
@@ -87,9 +93,23 @@ bool IsSkippedPresetsRootFolder(const std::string& name, const std::string& prod
 // One population of the database. Run does it on the calling thread; Start
 // does it on a thread with its own connection, which the owner follows
 // with HasEnded and which the destructor stops and waits for.
+//
+// The installed presets go in first, then the user's, a few files per
+// commit: from its first moments the database lists the factory bank, and
+// the user's presets join it as the scan reads them. A population that was
+// stopped marks the database unfinished ("DBUpdate" "0" of time 0), so that
+// the next instance to start populates instead of trusting it.
 class DatabasePopulation
 {
 public:
+    // How far the scan is: the preset files found so far in the folders and
+    // those looked at. found grows while the folders are listed.
+    struct Progress
+    {
+        uint64_t found = 0;
+        uint64_t done = 0;
+    };
+
     DatabasePopulation(PresetBrowserModel& model, PopulationSettings settings);
     ~DatabasePopulation();
     DatabasePopulation(const DatabasePopulation&) = delete;
@@ -114,6 +134,15 @@ public:
     // Whether the database file existed before the plug-in opened it: a new
     // one announces each instrument folder as soon as it is in.
     void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
+    Progress GetProgress() const { return {mFound.load(), mDone.load()}; }
+    // True once the installed presets are in the database (at once for a
+    // population that was not started).
+    bool IsFactoryBankIn() const;
+    // Blocks until the installed presets are in, the population ended, or
+    // limit passed; whether they are in. Their few files take a moment: a
+    // road that lists presets in the first moments of a start waits for
+    // them rather than list a library without its factory bank.
+    bool WaitForFactoryBank(std::chrono::milliseconds limit);
 
 private:
     void Populate();
@@ -122,6 +151,10 @@ private:
     // what the user gave it to that preset's row and goes.
     void MergeMovedFactoryPresets();
     void ScanFolders(KnownPresetFiles& known, const std::string& root);
+    // The product's folder of root, then its other instrument folders.
+    void ScanRoot(KnownPresetFiles& known, const std::string& root);
+    PresetScanFeedback Feedback();
+    void SetFactoryBankIn();
     // presetsRoot, then factoryRoot when there is one.
     std::vector<std::string> Roots() const;
     void MarkRenamedInstruments();
@@ -135,6 +168,11 @@ private:
     std::atomic<bool> mEnded{false};
     std::atomic<bool> mChanged{false};
     std::atomic<bool> mDatabaseExisted{true};
+    std::atomic<uint64_t> mFound{0};
+    std::atomic<uint64_t> mDone{0};
+    mutable std::mutex mFactoryMutex;
+    std::condition_variable mFactoryIn;
+    bool mFactoryBankIn = false;
     // Written by the thread before mEnded.
     std::string mError;
 };

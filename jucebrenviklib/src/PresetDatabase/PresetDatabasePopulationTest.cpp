@@ -205,7 +205,34 @@ TEST(PresetDatabasePopulationTest, ABackgroundPopulationUsesItsOwnConnectionAndS
     population.Start();
     population.Wait();
     EXPECT_EQ(stopped.Names(), "");
-    EXPECT_EQ(stopped.Query("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0\n");
+    // Stopped, it passes for no finished population: the next one runs.
+    EXPECT_EQ(stopped.Query("SELECT value, timestamp FROM Status WHERE name = 'DBUpdate'"), "0|0\n");
+    EXPECT_EQ(DecidePopulation(*stopped.model, true, false), PopulationStart::kPopulate);
+}
+
+// The installed presets go in before the user's, and the user's in
+// commits of a few files each: progress and the factory bank show early.
+TEST(PresetDatabasePopulationTest, TheFactoryBankGoesInFirstAndTheRestInSteps)
+{
+    PopulationRig rig;
+    for (int i = 0; i < 100; ++i)
+        rig.Write(std::string(kProductFolder) + "/User/Mine/u" + std::to_string(i), "u");
+    for (int i = 0; i < 5; ++i)
+        rig.Write("../installed/" + std::string(kProductFolder) + "/Factory/Factory/f" + std::to_string(i),
+                  "f", true);
+    PopulationSettings settings = rig.Settings();
+    settings.factoryRoot = rig.root + "/../installed";
+    std::string atFactory;
+    settings.factoryBankIn = [&] { atFactory = rig.Query("SELECT COUNT(*) FROM Preset_Id"); };
+    LogCapture log({"database"}, kLogNotice);
+    DatabasePopulation population(*rig.model, settings);
+    population.Run();
+    EXPECT_EQ(atFactory, "5\n");
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "105\n");
+    EXPECT_EQ(population.GetProgress().found, 105u);
+    EXPECT_EQ(population.GetProgress().done, 105u);
+    // The factory bank's commit, then 100 files in commits of 33.
+    EXPECT_GE(log.Matching("[execute] COMMIT").size(), 1u + 4u);
 }
 
 TEST(PresetDatabasePopulationTest, AFailingStepStillEndsThePopulation)

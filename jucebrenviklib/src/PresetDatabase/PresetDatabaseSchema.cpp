@@ -205,6 +205,13 @@ const char* const kIndexes[] = {
     "CREATE INDEX charac_type_name ON Characteristics_Types(name)",
 };
 
+// The lookups by name and bank that saves, loads and the remote control make
+// once per preset: without them each scans every row. Added to files of
+// this schema made before they were; other programs reading the file
+// ignore them.
+const char* const kLookupIndexes = "CREATE INDEX IF NOT EXISTS pid_name ON Preset_Id(name); "
+                                   "CREATE INDEX IF NOT EXISTS pid_pack ON Preset_Id(pack);";
+
 // SQLite's codes of a file that is damaged or not a database at all.
 constexpr int32_t kCorrupt = 11;
 constexpr int32_t kNotADatabase = 26;
@@ -291,6 +298,7 @@ void PresetBrowserModel::CheckSchemaVersion()
         if (countTables() == 0)
             throw std::runtime_error("no table can be written in it");
     }
+    mDatabase->execute(kLookupIndexes);
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -47,8 +47,21 @@ TEST(PresetDatabaseSchemaTest, ANewFileGetsEveryTableAndIndex)
     EXPECT_EQ(log.Matching("query failed").size(), 0u);
     EXPECT_EQ(log.Matching("Creating table Songs : ").size(), 1u);
     model.reset();
-    EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|7\n50\n0,1\n");
+    EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|9\n50\n0,1\n");
     EXPECT_EQ(RunSqliteShell(file.path, "PRAGMA journal_mode"), "wal\n");
+    // A file of this version made before the name and bank lookups were
+    // indexed gets the indexes, and keeps its rows.
+    RunSqliteShell(file.path,
+                   "DROP INDEX pid_name; DROP INDEX pid_pack; INSERT INTO Preset_Id (name, "
+                   "instrument_key, sound_designer, pack, file_path, time_last_save) VALUES ('kept', "
+                   "1, 0, 0, '/kept', '0')");
+    file.Open().reset();
+    EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary + std::string("; SELECT name FROM Preset_Id")),
+              "37|9\n50\n0,1\nkept\n");
+    EXPECT_NE(RunSqliteShell(file.path, "EXPLAIN QUERY PLAN SELECT key_id FROM Preset_Id WHERE name = 'x'")
+                  .find("pid_name"),
+              std::string::npos);
+    RunSqliteShell(file.path, "DELETE FROM Preset_Id");
     // Files of this format store the creation texts as written.
     EXPECT_EQ(RunSqliteShell(file.path, "SELECT sql FROM sqlite_master WHERE name = 'Status'"),
               "CREATE TABLE `Status` (`name` TEXT NOT NULL, `value` TEXT NOT NULL, `timestamp` TEXT NOT "
@@ -103,7 +116,7 @@ TEST(PresetDatabaseSchemaTest, OlderVersionsAreRebuiltNewerOnesSetAside)
         file.Open().reset();
         EXPECT_EQ(RunSqliteShell(file.path, "SELECT COUNT(*) FROM Sound_Designers"), c.rowsAfter + "\n")
             << c.version;
-        EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|7\n50\n0,1\n") << c.version;
+        EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|9\n50\n0,1\n") << c.version;
         EXPECT_EQ(std::filesystem::exists(file.path + ".unreadable"), c.setAside) << c.version;
         if (c.setAside)
         {
@@ -152,7 +165,7 @@ TEST(PresetDatabaseSchemaTest, ADamagedFileIsMovedAsideAndReplaced)
         EXPECT_EQ(log.Matching("was moved aside to " + file.path + ".unreadable").size(), 1u);
         model.reset();
         EXPECT_EQ(ReadWhole(file.path + ".unreadable"), bytes);
-        EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|7\n50\n0,1\n");
+        EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|9\n50\n0,1\n");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <filesystem>
@@ -9,8 +10,10 @@
 #include <map>
 #include <set>
 #include <system_error>
+#include <vector>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/basics/InstrumentVariations.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -21,8 +24,7 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* kPlaylistsFolderName = "Playlists";
-// Files written between two intermediate commits of a long run.
-constexpr int32_t kFilesPerCommit = 33;
+constexpr const char* kFactoryGroupName = "Factory";
 
 struct PresetFileEntry
 {
@@ -72,10 +74,20 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b)
 // Reads the identity of a preset file and collects the names it uses.
 bool ReadPresetFileInfo(const fs::path& path, PresetDataId& id, PresetFileNames& names, bool inPlaylists)
 {
-    PresetData preset;
-    if (!PresetData::ReadPresetFile(path.string(), preset, PresetData::kReadApplyCompatibility))
+    // The head holds the identity; only an old preset of an instrument with
+    // variations, or of several parts, needs its values to complete it.
+    if (!PresetData::ReadPresetId(path.string(), id, PresetData::kReadApplyCompatibility))
         return false;
-    id = std::move(preset.id);
+    if ((id.variationIndex == -1 && FindInstrumentVariations(id.instrumentId) != nullptr) ||
+        IsMultiSlotInstrument(id.instrumentId))
+    {
+        PresetData preset;
+        if (!PresetData::ReadPresetFile(path.string(), preset, PresetData::kReadApplyCompatibility))
+            return false;
+        id = std::move(preset.id);
+    }
+    else if (id.variationIndex == -1)
+        id.variationIndex = 0;
     if (!inPlaylists)
     {
         // The browser shows the file as the user sees it on disk.
@@ -104,18 +116,18 @@ bool ReadPresetFileInfo(const fs::path& path, PresetDataId& id, PresetFileNames&
     return true;
 }
 
-// One directory entry: true when it is a preset file that is, or will be,
+// One file of the walk: true when it is a preset file that is, or will be,
 // in the database.
-bool ProcessPresetFile(ScanContext& context, const fs::directory_entry& entry)
+bool ProcessPresetFile(ScanContext& context, const fs::path& file)
 {
     std::error_code error;
-    if (!fs::is_regular_file(entry.path(), error))
+    if (!fs::is_regular_file(file, error))
         return false;
-    const std::string fileName = entry.path().filename().string();
+    const std::string fileName = file.filename().string();
     if (fileName.size() >= 2 && fileName[0] == '.')
         return false;
-    const uint64_t lastWriteTime = LastWriteSeconds(entry.path());
-    const std::string path = entry.path().string();
+    const uint64_t lastWriteTime = LastWriteSeconds(file);
+    const std::string path = file.string();
     const auto known = context.knownFiles.find(path);
     PresetDataId id;
     if (known != context.knownFiles.end())
@@ -132,7 +144,7 @@ bool ProcessPresetFile(ScanContext& context, const fs::directory_entry& entry)
         }
         if (stored == lastWriteTime)
             return true;
-        if (!ReadPresetFileInfo(entry.path(), id, context.names, context.inPlaylists))
+        if (!ReadPresetFileInfo(file, id, context.names, context.inPlaylists))
         {
             context.knownFiles.erase(known);
             return false;
@@ -140,7 +152,7 @@ bool ProcessPresetFile(ScanContext& context, const fs::directory_entry& entry)
         context.updates.push_back({std::move(id), known->second.second, lastWriteTime, context.inPlaylists});
         return true;
     }
-    if (!ReadPresetFileInfo(entry.path(), id, context.names, context.inPlaylists))
+    if (!ReadPresetFileInfo(file, id, context.names, context.inPlaylists))
         return false;
     context.additions.push_back({std::move(id), path, lastWriteTime, context.inPlaylists});
     return true;
@@ -152,7 +164,20 @@ bool IsDirectory(const fs::directory_entry& entry)
     return fs::is_directory(entry.path(), error);
 }
 
-void WalkPlaylists(ScanContext& context, const fs::path& playlists)
+// A file the walk found, and whether it lies in the playlists' folder.
+struct ScanFile
+{
+    fs::path path;
+    bool inPlaylists = false;
+};
+
+void ListFiles(const fs::path& folder, bool inPlaylists, std::vector<ScanFile>& files)
+{
+    for (const fs::directory_entry& file : fs::directory_iterator(folder))
+        files.push_back({file.path(), inPlaylists});
+}
+
+void ListPlaylists(const fs::path& playlists, std::vector<ScanFile>& files)
 {
     for (const fs::directory_entry& playlist : fs::directory_iterator(playlists))
     {
@@ -168,13 +193,42 @@ void WalkPlaylists(ScanContext& context, const fs::path& playlists)
                 continue;
             for (const fs::directory_entry& part : fs::directory_iterator(song.path()))
             {
-                if (!IsDirectory(part))
-                    continue;
-                for (const fs::directory_entry& file : fs::directory_iterator(part.path()))
-                    ProcessPresetFile(context, file);
+                if (IsDirectory(part))
+                    ListFiles(part.path(), true, files);
             }
         }
     }
+}
+
+// The files below root in the order they are read: the factory group
+// first, so that a new database lists the factory bank before the rest.
+std::vector<ScanFile> ListScanFiles(const fs::path& root, const std::string& bankFilter)
+{
+    std::vector<fs::path> groups;
+    for (const fs::directory_entry& group : fs::directory_iterator(root))
+    {
+        if (IsDirectory(group))
+            groups.push_back(group.path());
+    }
+    std::stable_partition(groups.begin(), groups.end(),
+                          [](const fs::path& group) { return group.filename() == kFactoryGroupName; });
+    std::vector<ScanFile> files;
+    for (const fs::path& group : groups)
+    {
+        if (group.filename() == kPlaylistsFolderName)
+        {
+            ListPlaylists(group, files);
+            continue;
+        }
+        for (const fs::directory_entry& bank : fs::directory_iterator(group))
+        {
+            if (!IsDirectory(bank) ||
+                (!bankFilter.empty() && !EqualIgnoringCase(bank.path().filename().string(), bankFilter)))
+                continue;
+            ListFiles(bank.path(), false, files);
+        }
+    }
+    return files;
 }
 
 void RegisterNames(PresetBrowserModel& model, PresetFileNames& names)
@@ -220,73 +274,64 @@ KnownPresetFiles GetKnownPresetFiles(PresetBrowserModel& model, int32_t instrume
 bool ProcessPresetsFiles(PresetBrowserModel& model, const std::string& folder, KnownPresetFiles& knownFiles,
                          const std::string& bankFilter, bool hide, const std::atomic<bool>* abort)
 {
+    PresetScanFeedback feedback;
+    feedback.abort = abort;
+    return ProcessPresetsFiles(model, folder, knownFiles, bankFilter, hide, feedback);
+}
+
+bool ProcessPresetsFiles(PresetBrowserModel& model, const std::string& folder, KnownPresetFiles& knownFiles,
+                         const std::string& bankFilter, bool hide, const PresetScanFeedback& feedback)
+{
     std::error_code error;
     if (!fs::is_directory(folder, error))
     {
         BRENVIK_LOG_AT("preset", kLogError, "[DIR NOT FOUND] Cannot process presets ", folder);
         return false;
     }
-    if ((abort != nullptr && abort->load()) || model.GetDatabase() == nullptr)
+    const auto stopping = [&feedback] { return feedback.abort != nullptr && feedback.abort->load(); };
+    if (stopping() || model.GetDatabase() == nullptr)
         return false;
     // The stored paths are canonical; the scanned ones must read the same.
-    const fs::path root = fs::canonical(folder);
-
-    ScanContext context{knownFiles, {}, {}, {}, false};
-    // A stop request ends the walk between banks; what was read is written.
-    const auto stopping = [abort] { return abort != nullptr && abort->load(); };
-    for (const fs::directory_entry& group : fs::directory_iterator(root))
-    {
-        if (stopping())
-            break;
-        if (!IsDirectory(group))
-            continue;
-        context.inPlaylists = group.path().filename() == kPlaylistsFolderName;
-        if (context.inPlaylists)
-        {
-            WalkPlaylists(context, group.path());
-            continue;
-        }
-        for (const fs::directory_entry& bank : fs::directory_iterator(group.path()))
-        {
-            if (stopping())
-                break;
-            if (!IsDirectory(bank) ||
-                (!bankFilter.empty() && !EqualIgnoringCase(bank.path().filename().string(), bankFilter)))
-                continue;
-            for (const fs::directory_entry& file : fs::directory_iterator(bank.path()))
-                ProcessPresetFile(context, file);
-        }
-    }
-
-    RegisterNames(model, context.names);
-    PresetNameSets keys = model.LoadNameSets();
+    const std::vector<ScanFile> files = ListScanFiles(fs::canonical(folder), bankFilter);
+    if (feedback.found != nullptr)
+        *feedback.found += files.size();
 
     Database& database = *model.GetDatabase();
-    ScopedTransaction transaction(database);
-    int32_t counter = 0;
-    const auto written = [&]
+    bool written = false;
+    for (size_t begin = 0; begin < files.size() && !stopping(); begin += kFilesPerScanCommit)
     {
-        if (++counter == kFilesPerCommit)
+        const size_t end = std::min(files.size(), begin + kFilesPerScanCommit);
+        ScanContext context{knownFiles, {}, {}, {}, false};
+        size_t looked = begin;
+        for (; looked < end && !stopping(); ++looked)
         {
-            counter = 0;
-            if (transaction.Began())
-                database.CommitAndBegin();
+            context.inPlaylists = files[looked].inPlaylists;
+            ProcessPresetFile(context, files[looked].path);
         }
-    };
-    for (const PresetFileEntry& entry : context.updates)
-    {
-        UpdatePresetFromFile(model, entry.id, LeadingNumber(entry.key.c_str()), keys, entry.lastWriteTime,
-                             entry.inPlaylists || hide);
-        written();
+        if (feedback.done != nullptr)
+            *feedback.done += looked - begin;
+        if (context.updates.empty() && context.additions.empty())
+            continue;
+        // The names and the rows of these files commit together: what is in
+        // the file is listed whole.
+        ScopedTransaction transaction(database);
+        RegisterNames(model, context.names);
+        PresetNameSets keys = model.LoadNameSets();
+        for (const PresetFileEntry& entry : context.updates)
+            UpdatePresetFromFile(model, entry.id, LeadingNumber(entry.key.c_str()), keys, entry.lastWriteTime,
+                                 entry.inPlaylists || hide);
+        for (const PresetFileEntry& entry : context.additions)
+            AddPresetFromFile(model, entry.id, entry.key, keys, entry.lastWriteTime,
+                              entry.inPlaylists || hide);
+        // Written only counts once it is in the file.
+        if (!transaction.Began() || transaction.Commit())
+        {
+            written = true;
+            if (feedback.committed)
+                feedback.committed();
+        }
     }
-    for (const PresetFileEntry& entry : context.additions)
-    {
-        AddPresetFromFile(model, entry.id, entry.key, keys, entry.lastWriteTime, entry.inPlaylists || hide);
-        written();
-    }
-    const bool committed = !transaction.Began() || transaction.Commit();
-    // Written only counts once it is in the file.
-    return committed && !(context.updates.empty() && context.additions.empty());
+    return written;
 }
 
 void UpdatePresetFromFile(PresetBrowserModel& model, const PresetDataId& id, int64_t presetKey,

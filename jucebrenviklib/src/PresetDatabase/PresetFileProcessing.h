@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -23,17 +24,34 @@ using KnownPresetFiles = std::unordered_map<std::string, std::pair<std::string, 
 // The rows the database holds, of one instrument when instrumentId is not 0.
 KnownPresetFiles GetKnownPresetFiles(PresetBrowserModel& model, int32_t instrumentId = 0);
 
+// What a long scan tells while it runs; every member may be left empty.
+struct PresetScanFeedback
+{
+    // Set: the scan stops before its next file, keeping what it wrote.
+    const std::atomic<bool>* abort = nullptr;
+    // Raised by the files the walk finds, then by each file looked at.
+    std::atomic<uint64_t>* found = nullptr;
+    std::atomic<uint64_t>* done = nullptr;
+    // After each commit that wrote rows: they are in the file for others.
+    std::function<void()> committed;
+};
+
 // Brings the preset files of folder (group folders, bank folders, files;
 // and the "Playlists" folder) into the database: new files are added,
 // files whose last write time differs from their row are updated, the
-// others are not opened. bankFilter limits the walk to one bank (letter case
-// ignored); hide hides the rows written. True when something was written
-// and committed. abort, when set at entry, stops before anything is done;
-// set later, it ends the walk at the next bank and writes what was read.
-// Runs on the caller's thread and its connection; file-system errors of
-// the walk leave as std::filesystem::filesystem_error before any write.
+// others are not opened. The group folder "Factory" goes first, and rows
+// are written and committed kFilesPerScanCommit files at a time, so that
+// what is read is listed while the rest is read. bankFilter limits the walk
+// to one bank (letter case ignored); hide hides the rows written. True when
+// something was written and committed. Runs on the caller's thread and its
+// connection; file-system errors of the walk leave as
+// std::filesystem::filesystem_error before any write.
+bool ProcessPresetsFiles(PresetBrowserModel& model, const std::string& folder, KnownPresetFiles& knownFiles,
+                         const std::string& bankFilter, bool hide, const PresetScanFeedback& feedback);
 bool ProcessPresetsFiles(PresetBrowserModel& model, const std::string& folder, KnownPresetFiles& knownFiles,
                          const std::string& bankFilter, bool hide, const std::atomic<bool>* abort = nullptr);
+// Files read between two commits of a scan.
+constexpr size_t kFilesPerScanCommit = 33;
 
 // Rewrites one row from its file's identity; logs and goes on on failure.
 void UpdatePresetFromFile(PresetBrowserModel& model, const PresetDataId& id, int64_t presetKey,

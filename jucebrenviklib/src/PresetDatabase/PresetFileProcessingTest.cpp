@@ -176,8 +176,9 @@ TEST(PresetFileProcessingTest, LongRunsCommitEveryThirtyThreeFiles)
         tree.Write("User/Bank/" + std::to_string(i) + ".preset", 1000);
     LogCapture log({"database"}, kLogNotice);
     EXPECT_TRUE(tree.Process());
-    // The names' transaction, two intermediate commits, the last one.
-    EXPECT_EQ(log.Matching("[execute] COMMIT").size(), 4u);
+    // Each 33 files commit with their names, the last 4 on their own: what
+    // is read is listed while the rest is read.
+    EXPECT_EQ(log.Matching("[execute] COMMIT").size(), 3u);
     EXPECT_EQ(log.Matching("query failed").size(), 0u);
     EXPECT_EQ(tree.Query("SELECT COUNT(*) FROM Preset_Id"), "70\n");
 

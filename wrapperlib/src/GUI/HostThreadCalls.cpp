@@ -23,6 +23,8 @@ struct HostThreadCallsRegistry
     Steinberg::FUnknown* factoryContext = nullptr;
 };
 
+std::atomic<bool> gServedByHostIdle{false};
+
 // Built when the library loads, so that it goes after everything built later.
 HostThreadCallsRegistry gHostThreadCallsRegistry;
 
@@ -74,6 +76,7 @@ HostThreadCalls::~HostThreadCalls()
     Clear();
     SetLoop(mContextLoop, nullptr);
     SetLoop(mFrameLoop, nullptr);
+    SetLoop(mHandlerLoop, nullptr);
 }
 
 void HostThreadCalls::TakeCallingThreadAsHostThread()
@@ -103,6 +106,11 @@ void HostThreadCalls::SetFrameRunLoop(Steinberg::IPlugFrame* frame)
     SetLoop(mFrameLoop, QueryHostRunLoop(frame));
 }
 
+void HostThreadCalls::SetHandlerRunLoop(Steinberg::FUnknown* handler)
+{
+    SetLoop(mHandlerLoop, QueryHostRunLoop(handler));
+}
+
 void HostThreadCalls::SetLoop(Steinberg::Linux::IRunLoop*& slot, Steinberg::Linux::IRunLoop* loop)
 {
     Steinberg::Linux::IRunLoop* old = std::exchange(slot, loop);
@@ -114,7 +122,9 @@ void HostThreadCalls::SetLoop(Steinberg::Linux::IRunLoop*& slot, Steinberg::Linu
 
 Steinberg::Linux::IRunLoop* HostThreadCalls::ServingLoop() const
 {
-    return mContextLoop != nullptr ? mContextLoop : mFrameLoop;
+    if (mContextLoop != nullptr)
+        return mContextLoop;
+    return mFrameLoop != nullptr ? mFrameLoop : mHandlerLoop;
 }
 
 bool HostThreadCalls::HasRunLoop() const
@@ -125,6 +135,16 @@ bool HostThreadCalls::HasRunLoop() const
 bool HostThreadCalls::IsWokenByDescriptor() const
 {
     return mAttached.loop != nullptr && mAttached.byDescriptor;
+}
+
+bool HostThreadCalls::CanReachHost() const
+{
+    return mHostThread.load() == std::thread::id() || HasRunLoop() || gServedByHostIdle.load();
+}
+
+void HostThreadCalls::SetServedByHostIdle(bool served)
+{
+    gServedByHostIdle.store(served);
 }
 
 void HostThreadCalls::Reattach()
@@ -215,10 +235,9 @@ void HostThreadCalls::Call(int32_t key, std::function<void()> work)
             mPending.emplace_back(key, std::move(work));
         mHasPending.store(true, std::memory_order_release);
     }
-    if (IsHostThread())
-        RunPending();
-    else
-        Wake();
+    // Even on the host's thread: it is inside one of its calls into the
+    // plug-in, and the loop calls back once that has returned.
+    Wake();
 }
 
 void HostThreadCalls::Cancel(int32_t key)
@@ -245,7 +264,7 @@ bool HostThreadCalls::HasPending() const
 
 void HostThreadCalls::RunPending()
 {
-    // The host takes these calls on its UI thread only.
+    // The host takes these calls on its UI thread only, from its loop.
     assert(mHostThread.load() == std::thread::id() || IsHostThread());
     {
         const std::lock_guard<std::mutex> lock(mMutex);

@@ -66,8 +66,13 @@ TEST_F(HostThreadCallsTest, CallsFromOtherThreadsWaitForTheHostsLoopAndRunThereI
     EXPECT_EQ(loop.events, nullptr) << "the loop still calls into the plug-in";
 }
 
-TEST_F(HostThreadCallsTest, OnTheHostsThreadACallRunsAtOnceAfterWhatWaits)
+// On the host's thread too the call waits for the loop: the host's thread
+// runs plug-in code only inside its own calls into it, where the host may
+// hold a lock its handler waits for.
+TEST_F(HostThreadCallsTest, OnTheHostsThreadACallWaitsForTheLoopAndWorkItAsksForRunsInItsTurn)
 {
+    FakeRunLoop loop(true);
+    calls->SetContextRunLoop(&loop);
     CallFromElsewhere(HostThreadCalls::kInOrder, 'a');
     // Work that asks for more runs it after itself, in the same turn.
     calls->Call(HostThreadCalls::kInOrder,
@@ -77,40 +82,54 @@ TEST_F(HostThreadCallsTest, OnTheHostsThreadACallRunsAtOnceAfterWhatWaits)
                     calls->Call(HostThreadCalls::kInOrder, Record('c'));
                     made += 'B';
                 });
+    EXPECT_EQ(made, "");
+    loop.Turn();
     EXPECT_EQ(made, "abBc");
     EXPECT_FALSE(calls->HasPending());
+    calls->SetContextRunLoop(nullptr);
 
     // Without a known host thread nothing waits: the caller makes the call.
     const std::shared_ptr<HostThreadCalls> unbound = HostThreadCalls::Create();
     std::string direct;
     std::thread([&] { unbound->Call(HostThreadCalls::kInOrder, [&] { direct = "now"; }); }).join();
     EXPECT_EQ(direct, "now");
+    EXPECT_TRUE(unbound->CanReachHost());
 }
 
-// A host without a run loop: its own calls into the plug-in, which wait for
-// the message thread, take what waits before and after their work.
-TEST_F(HostThreadCallsTest, WithoutALoopTheHostsNextCallIntoThePluginRunsWhatWaits)
+// A host without a run loop is never called from inside its own calls into
+// the plug-in, which wait for the message thread: what waits stays there
+// (and the plug-in knows it cannot reach the host) until a loop serves.
+TEST_F(HostThreadCallsTest, WithoutALoopNothingRunsInsideTheHostsCallsUntilALoopServes)
 {
     const MessageThread::ScopedUser user;
+    EXPECT_FALSE(calls->CanReachHost());
     CallFromElsewhere(HostThreadCalls::kInOrder, 'a');
-    MessageThread::CallSync(
-        [&]
-        {
-            EXPECT_EQ(made, "a") << "asked before the host's call, made before its work";
-            calls->Call(HostThreadCalls::kInOrder, Record('b'));
-            EXPECT_EQ(made, "a");
-        });
+    MessageThread::CallSync([&] { calls->Call(HostThreadCalls::kInOrder, Record('b')); });
+    EXPECT_EQ(MessageThread::RunForHostCall([] { return 1; }), 1);
+    EXPECT_EQ(made, "");
+    EXPECT_TRUE(calls->HasPending());
+
+    FakeRunLoop handler(true);
+    calls->SetHandlerRunLoop(&handler);
+    EXPECT_TRUE(calls->CanReachHost());
+    ASSERT_TRUE(handler.IsWatchedReadable()) << "work that waited wakes the new loop";
+    handler.Turn();
     EXPECT_EQ(made, "ab");
     EXPECT_TRUE(onHostThread);
+    calls->SetHandlerRunLoop(nullptr);
 
-    // So do the host's calls that run at once, without a message thread hop.
+    // A host that makes idle calls reaches every instance through them.
+    HostThreadCalls::SetServedByHostIdle(true);
+    EXPECT_TRUE(calls->CanReachHost());
     CallFromElsewhere(HostThreadCalls::kInOrder, 'c');
-    EXPECT_EQ(MessageThread::RunForHostCall([] { return 1; }), 1);
+    HostThreadCalls::RunPendingOfThisThread();
+    HostThreadCalls::SetServedByHostIdle(false);
     EXPECT_EQ(made, "abc");
 }
 
 // The editor's frame offers a loop while it is open; the host's context's
-// loop, where there is one, serves for the instance's life.
+// loop, where there is one, serves for the instance's life, and the
+// handler's when neither does.
 TEST_F(HostThreadCallsTest, TheContextsLoopServesBeforeTheFramesAndAFrameLoopOnlyWhileItLasts)
 {
     struct Frame : Steinberg::IPlugFrame
@@ -146,9 +165,15 @@ TEST_F(HostThreadCallsTest, TheContextsLoopServesBeforeTheFramesAndAFrameLoopOnl
     CallFromElsewhere(HostThreadCalls::kInOrder, 'x');
     frame.loop.Turn();
     EXPECT_EQ(made, "x");
+    FakeRunLoop handler(true);
+    calls->SetHandlerRunLoop(&handler);
+    EXPECT_EQ(handler.events, nullptr) << "the frame's loop serves first";
     calls->SetFrameRunLoop(nullptr);
-    EXPECT_FALSE(calls->HasRunLoop());
     EXPECT_EQ(frame.loop.timer, nullptr);
+    EXPECT_NE(handler.events, nullptr);
+    calls->SetHandlerRunLoop(nullptr);
+    EXPECT_FALSE(calls->HasRunLoop());
+    EXPECT_EQ(handler.events, nullptr);
 }
 
 TEST_F(HostThreadCallsTest, CancelledAndClearedCallsAreNeverMade)

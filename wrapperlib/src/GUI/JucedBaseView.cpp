@@ -212,8 +212,6 @@ tresult PLUGIN_API JucedBaseView::getSize(Steinberg::ViewRect* size)
     {
         *size = Steinberg::ViewRect(0, 0, static_cast<int32_t>(shown >> 32),
                                     static_cast<int32_t>(shown & 0xFFFFFFFFu));
-        // As after any call of the host's: what waits for its thread runs.
-        HostThreadCalls::RunPendingOfThisThread();
         return kResultOk;
     }
     return RunJucedViewHostCall("getSize",

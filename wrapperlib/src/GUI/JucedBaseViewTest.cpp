@@ -59,8 +59,18 @@ public:
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
+    // The requests the host's loop has made so far: it takes a turn first
+    // (on the host's thread).
+    const std::vector<ViewRect>& Requests()
+    {
+        if (runLoop != nullptr)
+            runLoop->Turn();
+        return requests;
+    }
+
     std::vector<ViewRect> requests;
-    FakeRunLoop* runLoop = nullptr;
+    FakeRunLoop ownLoop{true};
+    FakeRunLoop* runLoop = &ownLoop;
     // A host that answers kResultFalse and leaves onSize to the view.
     bool refuses = false;
 };
@@ -231,7 +241,7 @@ TEST_F(JucedBaseViewTest, RootSizeReachesTheHostOnlyWhenAskedFor)
             view->ResizeHostToRoot(true);
         });
     // The root's own resize asks as well; the last request is the root's size.
-    ASSERT_FALSE(frame.requests.empty());
+    ASSERT_FALSE(frame.Requests().empty());
     EXPECT_TRUE(SameRect(frame.requests.back(), ViewRect(0, 0, 820, 520)));
     OnMessageThread([&] { EXPECT_EQ(view->getBounds().getWidth(), 820); });
     view->setFrame(nullptr);
@@ -263,7 +273,7 @@ TEST_F(JucedBaseViewTest, ScaleCornerDragResizesTheHostWindow)
         });
     // The request is narrower than the editor: the width follows the height,
     // and the host is asked for the new size.
-    ASSERT_FALSE(frame.requests.empty());
+    ASSERT_FALSE(frame.Requests().empty());
     const ViewRect& asked = frame.requests.back();
     EXPECT_TRUE(SameRect(asked, ViewRect(0, 0, 640, 400)))
         << asked.left << "," << asked.top << " " << asked.right << "x" << asked.bottom;
@@ -454,7 +464,7 @@ TEST_F(JucedBaseViewTest, RefusedResizeIsAnsweredByTheDetectedHostsRule)
         frame.refuses = true;
         ASSERT_EQ(view->setFrame(&frame), kResultOk);
         OnMessageThread([&] { root->setSize(820, 520); });
-        EXPECT_FALSE(frame.requests.empty());
+        EXPECT_TRUE(::Brenvik::testing::WaitFor([&] { return !frame.Requests().empty(); }));
         EXPECT_TRUE(
             SameRect(view->getRect(), c.onSizeCalled ? ViewRect(0, 0, 820, 520) : ViewRect(0, 0, 800, 500)));
         OnMessageThread(

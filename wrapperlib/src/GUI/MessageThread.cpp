@@ -330,10 +330,6 @@ void MessageThread::CallSync(const std::function<void()>& work)
         return;
     }
 
-    // Queued for the host's thread before this call came: first.
-    HostThreadCalls::RunPendingOfThisThread();
-    const HostCallsAfter after;
-
     auto call = std::make_shared<SyncCall>();
     {
         // The work is referenced, not copied: this call waits until it ran

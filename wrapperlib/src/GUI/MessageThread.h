@@ -4,8 +4,6 @@
 #include <functional>
 #include <type_traits>
 
-#include "wrapperlib/src/GUI/HostThreadCalls.h"
-
 namespace Brenvik::WrapperLib
 {
 
@@ -51,8 +49,8 @@ public:
     // thread itself it runs at once. What work throws is passed on. Throws
     // CException when the thread is not running, when it stopped before the
     // work could run, or when the work did not start within the limit (it
-    // then never runs). On the host's thread, the calls into the host that
-    // wait for it run before and after the work.
+    // then never runs). What the work asks of the host waits for the host's
+    // run loop: nothing calls into the host from inside its call.
     static void CallSync(const std::function<void()>& work);
 
     // Work of a call from another thread (the host's): on the message thread
@@ -61,11 +59,7 @@ public:
     template <typename Work> static auto RunForHostCall(Work&& work) -> decltype(work())
     {
         if (!IsRunning() || IsMessageThread())
-        {
-            // What the work asked of the host is done when the call returns.
-            const HostCallsAfter after;
             return work();
-        }
         if constexpr (std::is_void_v<decltype(work())>)
         {
             CallSync(work);
@@ -90,14 +84,6 @@ public:
 
 private:
     MessageThread() = delete;
-
-    struct HostCallsAfter
-    {
-        HostCallsAfter() = default;
-        ~HostCallsAfter() { HostThreadCalls::RunPendingOfThisThread(); }
-        HostCallsAfter(const HostCallsAfter&) = delete;
-        HostCallsAfter& operator=(const HostCallsAfter&) = delete;
-    };
 };
 
 } // namespace Brenvik::WrapperLib

@@ -229,6 +229,8 @@ Vst2Wrapper::~Vst2Wrapper()
 
 bool Vst2Wrapper::baseInit()
 {
+    // A VST 2 host offers no run loop: its editor idle calls serve instead.
+    Brenvik::WrapperLib::HostThreadCalls::SetServedByHostIdle(true);
     if (mComponent->initialize(static_cast<IHostApplication*>(this)) != kResultOk)
         return false;
     if (mController != nullptr)

@@ -201,11 +201,20 @@ std::string RemoteController::ExecuteLogged(const std::string& message)
     }
     catch (const std::exception& error)
     {
-        reply = std::string("Error: ") + error.what();
+        // The missing browser is told in its own words; any other failure
+        // of a handler is the program's, not the client's to read.
+        if (std::string_view(error.what()) == kNoBrowserController)
+            reply = std::string("Error: ") + error.what();
+        else
+        {
+            BRENVIK_LOG("rmq", kLogError, "Command failed: ", message, ": ", error.what());
+            reply = "Error: the command failed: " + message.substr(0, message.find(' '));
+        }
     }
     catch (...)
     {
-        reply = "Error: unknown exception";
+        BRENVIK_LOG("rmq", kLogError, "Command failed: ", message);
+        reply = "Error: the command failed: " + message.substr(0, message.find(' '));
     }
     BRENVIK_LOG("rmq", kLogDebug, "Replied:\n", reply);
     return reply;
@@ -433,10 +442,20 @@ std::string RemoteController::SendMidiBytes(const std::vector<uint8_t>& bytes)
 
 uint8_t RemoteController::ParseMidiNumber(const std::string& text, uint8_t maximum)
 {
-    const int value = std::stoi(text);
     const unsigned bound = maximum < 127 ? maximum : 127;
+    const std::string range = "must be between 0 and " + std::to_string(bound) + ".";
+    int value = -1;
+    try
+    {
+        value = std::stoi(text);
+    }
+    catch (const std::logic_error&)
+    {
+        // The conversion's own text names a function, not the argument.
+        throw std::invalid_argument(range);
+    }
     if (static_cast<unsigned>(value) > bound)
-        throw std::out_of_range("must be between 0 and " + std::to_string(bound) + ".");
+        throw std::out_of_range(range);
     return static_cast<uint8_t>(value);
 }
 

@@ -46,6 +46,9 @@ public:
     };
 
     static constexpr const char* kServerName = "Morv V.control";
+    // The one failure a command reports through an exception's own text.
+    static constexpr const char* kNoBrowserController =
+        "The preset Browser Controller hasn't been created yet";
     // How long the server thread waits at a time for a command on the
     // message thread before it looks whether it should stop.
     static constexpr int kWaitSliceMs = 20;
@@ -169,6 +172,14 @@ private:
     std::unordered_map<std::string, int> noteNumbers;
     std::shared_ptr<std::atomic<bool>> stopping = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<Pending> alive;
+    // The last listing, with the query stamp and arguments it was made for:
+    // a script's repeated list of a large library reads the database once.
+    struct Listing
+    {
+        std::string key;
+        std::string text;
+    };
+    Listing lastListing;
 };
 
 } // namespace Brenvik::WrapperLib

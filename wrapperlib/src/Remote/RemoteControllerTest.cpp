@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "basictools/CSingleton.h"
@@ -22,6 +24,7 @@
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/fixtures/ValueRig.h"
 #include "wrapperlib/src/actions/EngineCache.h"
+#include "ziptool/src/ZipFile.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -186,10 +189,12 @@ TEST_F(RemoteControllerTest, PerfRecordsAndDumpsTheReportIntoTheUserFolder)
     EXPECT_EQ(Ask(client, "perf get_named_dp_value probe"), "1.250000");
     EXPECT_EQ(Ask(client, "perf get_named_dp_value absent"), "null");
 
-    // Only a bare file name: the name comes from outside.
-    for (const char* bad : {"../escape.json", "/tmp/escape.json", ".."})
-        EXPECT_EQ(Ask(client, std::string("perf dump ") + bad),
-                  std::string("Error: bad file name '") + bad + "' in command 'perf dump'");
+    // A bare file name or a plain absolute path: the name comes from outside.
+    const std::string nowhere = (mFolder / "no such folder" / "x.json").string();
+    for (const std::string& bad : {std::string("../escape.json"), std::string(".."), nowhere,
+                                   (mFolder / "a" / ".." / "x.json").string()})
+        EXPECT_EQ(Ask(client, "perf dump \"" + bad + "\""),
+                  "Error: bad file name '" + bad + "' in command 'perf dump'");
     const std::string path =
         Preferences::GetUserFolder(CSingleton<Resources>::GetInstance()->GetProductName()) + "report.json";
     EXPECT_EQ(Ask(client, "perf dump report.json no_named_dps"),
@@ -199,6 +204,10 @@ TEST_F(RemoteControllerTest, PerfRecordsAndDumpsTheReportIntoTheUserFolder)
     EXPECT_NE(report.find("\"name\": \"take one\""), std::string::npos) << report;
     EXPECT_NE(report.find("\"values\":[0.5,0.75]"), std::string::npos) << report;
     EXPECT_EQ(report.find("probe"), std::string::npos);
+    const std::string told = (mFolder / "told.json").string();
+    EXPECT_EQ(Ask(client, "perf dump \"" + told + "\""),
+              "Dumped performance statistics to file '" + told + "'.");
+    EXPECT_TRUE(std::filesystem::is_regular_file(told));
 
     EXPECT_EQ(Ask(client, "perf clean_named_dps"), "");
     EXPECT_EQ(Ask(client, "perf get_named_dp_value probe"), "null");
@@ -376,7 +385,7 @@ TEST_F(RemoteControllerTest, MidiCommandsPlayThroughTheShellOnly)
         {"note on 0 C3 100", "", {{0x90, 0x3C, 0x64}}},
         {"note on 0 60 100 G8 1", "", {{0x90, 0x3C, 0x64}, {0x90, 0x7F, 0x01}}},
         {"note off 2 C-2 0", "", {{0x82, 0x00, 0x00}}},
-        {"note on 0 c3 100", "Error: bad note/velo : stoi", {}},
+        {"note on 0 c3 100", "Error: bad note/velo : must be between 0 and 127.", {}},
         {"note off 0 all", "", {{0xB0, 0x7B, 0x00}}},
         {"note on 0 all", "Error: can't use 'all' for note on. Only note off.", {}},
         {"note up 0 C3 1", "Error: expected 'on' or 'off' after 'note'", {}},
@@ -495,10 +504,23 @@ TEST_F(RemoteControllerTest, LogsAndToolsAnswerWithoutAnEditor)
     EXPECT_EQ(controller->mPlugInsManager->GetTransitionKind(), EngineCache::kNoTransition);
 }
 
-TEST_F(RemoteControllerTest, PresetCommandsFindListAndRefuseWhatTheyMustNot)
+// A controller with a real preset manager and browser over a presets root
+// of the test's own.
+class RemotePresetTest : public RemoteControllerTest
 {
-    const std::string root = mFolder / "presets";
-    const auto write = [&](const std::string& bank, const std::string& name)
+protected:
+    void SetUp() override
+    {
+        RemoteControllerTest::SetUp();
+        root = (mFolder / "presets").string();
+    }
+    void TearDown() override
+    {
+        MessageThread::CallSync([&] { controller->mPresetManager.reset(); });
+        RemoteControllerTest::TearDown();
+    }
+    // A user preset of the product; its file.
+    std::string Write(const std::string& bank, const std::string& name) const
     {
         const std::string folder = root + "/Morv V/User/" + bank;
         std::filesystem::create_directories(folder);
@@ -508,21 +530,38 @@ TEST_F(RemoteControllerTest, PresetCommandsFindListAndRefuseWhatTheyMustNot)
         preset.id.instrumentId = JuceBrenvikLib::PresetBrowserController::kProductInstrumentKey;
         EXPECT_TRUE(JuceBrenvikLib::PresetData::WritePresetFile(folder + "/" + name, preset));
         return folder + "/" + name;
-    };
-    const std::string sawA = write("A", "Saw");
-    const std::string sawB = write("B", "Saw");
-    write("A", "Pad");
-    MessageThread::CallSync(
-        [&]
-        {
-            controller->mPresetManager = std::make_unique<PresetManager>(controller.get());
-            auto browser = std::make_unique<JuceBrenvikLib::PresetBrowserController>(
-                root + "/db.db3", controller->mPresetManager.get(), std::vector<std::string>{"Morv V"},
-                ::Brenvik::testing::SystemSqliteLibrary());
-            browser->Initialize(true, false, false);
-            browser->FilterPresetList();
-            controller->mPresetManager->SetBrowserController(std::move(browser));
-        });
+    }
+    // The manager and its browser, which lists what Write wrote.
+    void StartBrowser()
+    {
+        MessageThread::CallSync(
+            [&]
+            {
+                controller->mPresetManager = std::make_unique<PresetManager>(controller.get());
+                auto browser = std::make_unique<JuceBrenvikLib::PresetBrowserController>(
+                    root + "/db.db3", controller->mPresetManager.get(), std::vector<std::string>{"Morv V"},
+                    ::Brenvik::testing::SystemSqliteLibrary());
+                browser->Initialize(true, false, false);
+                browser->FilterPresetList();
+                controller->mPresetManager->SetBrowserController(std::move(browser));
+            });
+    }
+    size_t Listed()
+    {
+        const std::string listed = Run("list");
+        return static_cast<size_t>(std::count(listed.begin(), listed.end(), '\n'));
+    }
+    std::string File(const std::string& name) const { return (mFolder / "files" / name).string(); }
+
+    std::string root;
+};
+
+TEST_F(RemotePresetTest, PresetCommandsFindListAndRefuseWhatTheyMustNot)
+{
+    const std::string sawA = Write("A", "Saw");
+    const std::string sawB = Write("B", "Saw");
+    Write("A", "Pad");
+    StartBrowser();
     const std::string listed = Run("list");
     EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << listed;
     EXPECT_NE(listed.find("\"Pad\" \"A\" \""), std::string::npos) << listed;
@@ -565,7 +604,145 @@ TEST_F(RemoteControllerTest, PresetCommandsFindListAndRefuseWhatTheyMustNot)
     EXPECT_FALSE(std::filesystem::exists(sawB));
     EXPECT_TRUE(std::filesystem::exists(sawA));
     EXPECT_EQ(Run("load Saw"), "");
-    MessageThread::CallSync([&] { controller->mPresetManager.reset(); });
+}
+
+// What saveto and export write, import takes back, with or without an
+// extension; presets whose names would leave their bank's folder are
+// refused and named in the answer.
+TEST_F(RemotePresetTest, ImportTakesWhatSavetoAndExportWrite)
+{
+    Write("A", "Pad");
+    StartBrowser();
+    std::filesystem::create_directories(mFolder / "files");
+    ASSERT_EQ(Run("load Pad"), "");
+    const size_t before = Listed();
+    for (const char* name : {"saved", "saved.preset"})
+    {
+        ASSERT_EQ(Run("saveto \"" + File(name) + "\""), "") << name;
+        EXPECT_EQ(Run("import \"" + File(name) + "\""), "") << name;
+    }
+    EXPECT_EQ(Listed(), before + 2);
+    // The editor's exports carry no extension either.
+    for (const char* name : {"Morv V_Bank_A_20240101_10h00", "bank.qmrz"})
+    {
+        ASSERT_EQ(Run("export A \"" + File(name) + "\""), "Export ok !") << name;
+        const size_t listed = Listed();
+        EXPECT_EQ(Run("import \"" + File(name) + "\""), "") << name;
+        EXPECT_GT(Listed(), listed) << name;
+    }
+
+    ZipFile archive;
+    for (const char* name : {"Fine", "../../Escape", "a/b"})
+    {
+        JuceBrenvikLib::PresetData preset;
+        preset.id.name = name;
+        preset.id.pack = "Climb";
+        preset.id.instrumentId = JuceBrenvikLib::PresetBrowserController::kProductInstrumentKey;
+        std::ostringstream content;
+        JuceBrenvikLib::WritePresetDataToStream(content, preset);
+        std::istringstream entry(content.str());
+        ASSERT_TRUE(archive.AddFile(std::string("entry ") + std::to_string(archive.GetData().size()), entry));
+    }
+    std::ostringstream bytes;
+    ZipFile::Write(bytes, archive);
+    std::ofstream(File("climbing"), std::ios::binary) << bytes.str();
+    const std::string climbing = Run("import \"" + File("climbing") + "\"");
+    EXPECT_EQ(climbing, "Error: An error occured while importing " + File("climbing") +
+                            ": 2 of 3 presets not imported (../../Escape, a/b)");
+    EXPECT_NE(Run("list").find("\"Fine\""), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(mFolder / "Escape"));
+}
+
+// Bad input gets an answer in the commands' own words: never the text of
+// an exception from inside (a conversion's, a container's, a path's).
+TEST_F(RemotePresetTest, BadInputIsAnsweredWithoutAnExceptionsText)
+{
+    Write("A", "Pad");
+    StartBrowser();
+    controller->GetShellLink().GetStandaloneHostNotifier().AttachListener(&shell);
+    std::filesystem::create_directories(mFolder / "files" / "folder");
+    std::ofstream(File("garbage"), std::ios::binary) << std::string("\x01\x02 not a preset", 16);
+    std::ofstream(File("noise.syx"), std::ios::binary) << "F0 junk";
+    std::ofstream(File("noise.bplst"), std::ios::binary) << "{ nope";
+    std::ofstream(File("truncated"), std::ios::binary) << "22 serialization::archive 10 0 7 0 7 4 In";
+    {
+        std::ofstream huge(File("huge"), std::ios::binary);
+        huge << "22 serialization::archive 10 0 7 0 7 4 Huge 7 Factory 51 ";
+        huge << std::string(JuceBrenvikLib::PresetData::kMaxPresetFileBytes, ' ');
+    }
+    const std::string failure = "Error: An error occured while importing ";
+    const std::pair<std::string, std::string> cases[] = {
+        {"import \"" + File("garbage") + "\"",
+         failure + File("garbage") + ": neither a preset nor an archive of presets"},
+        {"import \"" + File("truncated") + "\"",
+         failure + File("truncated") + ": the preset could not be read"},
+        {"import \"" + File("huge") + "\"", failure + File("huge") +
+                                                ": \"huge\" is too large to be a preset (" +
+                                                std::to_string(std::filesystem::file_size(File("huge"))) +
+                                                " bytes; a preset file is at most 2097152 bytes)"},
+        {"import \"" + File("missing") + "\"", failure + File("missing")},
+        {"import \"" + File("folder") + "\"", failure + File("folder")},
+        {"import " + File("noise.syx"), "Error: The Sysex file could not be converted."},
+        {"import " + File("noise.bplst"), "Error: Couldn't import playlist"},
+        {"import", "Error: incorrect number of arguments in command 'import'.\nusage:\n"},
+        {"cc x 1 2", "Error: bad channel: must be between 0 and 15."},
+        {"cc 1 300 2", "Error: bad cc/value: must be between 0 and 127."},
+        {"note on 0 C3 loud", "Error: bad note/velo : must be between 0 and 127."},
+        {"note on 99999999999999999999 C3 1", "Error: bad channel: must be between 0 and 15."},
+        {"perf dump /no/such/folder/x.json",
+         "Error: bad file name '/no/such/folder/x.json' in command 'perf dump'"},
+        {"saveto /no/such/folder/x", "Error: can't write /no/such/folder/x"},
+        {"load \"\" \"\" \"\" \"\"",
+         "Error: incorrect number of arguments in command 'load'.\nusage: load preset [bank] [instrument]"},
+    };
+    IPC::IPCClient client("t", serverName, IPC::kIPCTypeSocket, nullptr, 5000, false, true);
+    for (const auto& [line, expected] : cases)
+    {
+        const std::string reply = Ask(client, line);
+        EXPECT_EQ(reply.substr(0, expected.size()), expected) << line;
+    }
+    // Anything else a client may send: whatever it answers, it is no
+    // exception's text.
+    const char* const others[] = {
+        "set Level x",
+        "set Level",
+        "get",
+        "get \"\"",
+        "show_macro \"\" x",
+        "show_macro x 99999999999999999999",
+        "click",
+        "click playlist x",
+        "click smartfilled x y",
+        "mouse down x y",
+        "signal a b",
+        "logs a",
+        "list_presets x y z",
+        "smooth_preset_transition",
+        "export",
+        "deletebank ../x",
+        "midi zz",
+        "midi 9",
+        "next",
+        "prev",
+        "get_preset1 x",
+        "saveas",
+        "saveas ../a b",
+        "import /",
+        "import .",
+        "perf",
+        "perf dump \"\"",
+        "perf get_named_dp_value",
+        "debug_repaint 2",
+        "help nothing",
+    };
+    for (const char* line : others)
+    {
+        const std::string reply = Ask(client, line);
+        for (const char* inside : {"stoi", "stof", "stoul", "substr", "basic_string", "vector", "map::at",
+                                   "filesystem", "bad_", "std::", "unknown exception", "out_of_range"})
+            EXPECT_EQ(reply.find(inside), std::string::npos) << line << " -> " << reply;
+    }
+    controller->GetShellLink().GetStandaloneHostNotifier().DetachListener();
 }
 
 TEST_F(RemoteControllerTest, StoppingWhileACommandWaitsForTheMessageThreadNeverHangs)
@@ -608,7 +785,7 @@ TEST_F(RemoteControllerTest, NotificationTwoLeavesOneServerOnTheEndpoint)
     EXPECT_EQ(Ask(client, "set Level 0.5n"), "\"Level\" -> 0.500000n");
     // Standard exceptions of a handler become the reply.
     EXPECT_EQ(Ask(client, "list"), "Error: The preset Browser Controller hasn't been created yet");
-    EXPECT_EQ(Ask(client, "import /a/b/README"), "Error: string_view::substr");
+    EXPECT_EQ(Ask(client, "import /a/b/README"), "Error: no preset manager");
     EXPECT_EQ(Ask(client, "get Level"), "Level: 0.500000(0.500000)");
     EXPECT_EQ(CountThreadsNamed("SocketServer"), before + 1);
 }

@@ -1,16 +1,21 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/Preset/PresetFile.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/UserPresets/PlaylistController.h"
+#include "jucebrenviklib/src/basics/FactoryBankNames.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/Remote/RemoteController.h"
+#include "wrapperlib/src/Remote/RemotePaths.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/actions/EngineCache.h"
@@ -35,7 +40,7 @@ PresetManager& ManagerOf(BaseController& controller)
 {
     PresetManager* manager = controller.GetPresetManager();
     if (manager == nullptr)
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+        throw std::runtime_error(RemoteController::kNoBrowserController);
     return *manager;
 }
 
@@ -55,41 +60,62 @@ int32_t InstrumentIdOf(const std::string& text)
     return exact != 0 ? exact : JuceBrenvikLib::GetInstrumentIdFromName(text);
 }
 
-// An outside path the commands may read or write: absolute, without "."
-// or ".." steps.
-bool IsPlainAbsolutePath(const std::string& path)
-{
-    if (path.empty() || path.find('\0') != std::string::npos)
-        return false;
-    const std::filesystem::path value(path);
-    if (!value.is_absolute())
-        return false;
-    for (const auto& step : value)
-    {
-        if (step == "." || step == "..")
-            return false;
-    }
-    return true;
-}
-
-// A file the commands may write: a plain absolute path whose folder exists
-// and that is not something other than a regular file.
-bool IsWritableTarget(const std::string& path)
-{
-    if (!IsPlainAbsolutePath(path))
-        return false;
-    std::error_code error;
-    const std::filesystem::path value(path);
-    if (!std::filesystem::is_directory(value.parent_path(), error))
-        return false;
-    const auto status = std::filesystem::symlink_status(value, error);
-    return !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
-}
-
 bool IsPlainBankName(const std::string& bank)
 {
     return !bank.empty() && bank != "." && bank != ".." &&
            bank.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+// What a file to import holds, by its first bytes: an archive of presets
+// (what export writes), a preset file of its own (what saveto and the
+// preset folders hold), or neither.
+enum class ImportedFileKind
+{
+    kArchive,
+    kPresetFile,
+    kOther,
+};
+
+ImportedFileKind KindOfImportedFile(const std::string& path)
+{
+    char head[64] = {};
+    std::ifstream(path, std::ios::binary).read(head, sizeof(head));
+    const std::string text(head, sizeof(head));
+    if (text.compare(0, 4, std::string("PK\x03\x04", 4)) == 0)
+        return ImportedFileKind::kArchive;
+    if (text.find("serialization::archive") != std::string::npos)
+        return ImportedFileKind::kPresetFile;
+    return ImportedFileKind::kOther;
+}
+
+// The presets an import file holds; the reply's reason of failure otherwise.
+std::string ReadPresetsToImport(PresetManager& manager, const std::string& path,
+                                std::vector<PresetData>& presets, std::vector<PresetDataId>& failed)
+{
+    switch (KindOfImportedFile(path))
+    {
+    case ImportedFileKind::kArchive:
+        if (!manager.Import(path, presets, failed))
+            return "the archive could not be read whole";
+        return presets.empty() ? "no preset in it" : std::string();
+    case ImportedFileKind::kPresetFile:
+    {
+        if (const std::string tooLarge = PresetData::PresetFileSizeError(path); !tooLarge.empty())
+            return tooLarge;
+        PresetData single;
+        if (!PresetData::ReadPresetFile(path, single, PresetData::kReadApplyCompatibility))
+            return "the preset could not be read";
+        // A copy of a factory preset goes to a bank of the user's.
+        if (single.id.isFactory ||
+            JuceBrenvikLib::IsFactoryBankOfProduct(kExportedInstrument, single.id.pack))
+            single.id.pack = "Imported";
+        presets.push_back(std::move(single));
+        return {};
+    }
+    case ImportedFileKind::kOther:
+        break;
+    }
+    return "neither a preset nor an archive of presets";
 }
 
 } // namespace
@@ -97,6 +123,7 @@ bool IsPlainBankName(const std::string& bank)
 std::string RemoteController::NextPrev(const Tokens& tokens)
 {
     PresetBrowserController& browser = ManagerOf(*controller).GetPresetBrowserController();
+    browser.CatchUpWithPopulation(true);
     const int32_t direction = tokens[0] == "next" ? 1 : -1;
     const auto count = static_cast<int32_t>(browser.GetRows().size());
     // An empty list has no row to step to.
@@ -208,6 +235,13 @@ std::string RemoteController::SmoothPresetTransition(const Tokens& tokens)
 std::string RemoteController::ListPresets(int32_t origin, const std::string& bank, int32_t instrument)
 {
     PresetBrowserController& browser = ManagerOf(*controller).GetPresetBrowserController();
+    // Taken before the query: a change meanwhile makes the next one differ.
+    const std::optional<std::string> stamp = browser.GetQueryStamp();
+    const std::string key =
+        stamp ? *stamp + "|" + std::to_string(origin) + "|" + std::to_string(instrument) + "|" + bank
+              : std::string();
+    if (!key.empty() && key == lastListing.key)
+        return lastListing.text;
     std::string text;
     for (const std::string& entry : browser.GetInstrumentNames())
     {
@@ -219,6 +253,7 @@ std::string RemoteController::ListPresets(int32_t origin, const std::string& ban
                  JuceBrenvikLib::PresetModeFilter::kBoth, bank, origin, "", id, "", {}, false))
             text += "\"" + preset.name + "\" \"" + preset.pack + "\" \"" + display + "\"\n";
     }
+    lastListing = {key, text};
     return text;
 }
 
@@ -259,10 +294,9 @@ std::string RemoteController::Import(const Tokens& tokens)
     if (tokens.size() != 2)
         return "Error: incorrect number of arguments in command 'import'.\nusage:\n" + UsageOf("import");
     const std::string& path = tokens[1];
+    // Exports and saved presets have no extension: the contents tell.
     const size_t dot = path.rfind('.');
-    if (dot == std::string::npos)
-        throw std::out_of_range("string_view::substr");
-    const std::string extension = path.substr(dot);
+    const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
     PresetManager* manager = controller->GetPresetManager();
     if (manager == nullptr)
         return "Error: no preset manager";
@@ -288,22 +322,43 @@ std::string RemoteController::Import(const Tokens& tokens)
         return {};
     }
     manager->AddStatisticsEvent("Preset", "Import Files", 1);
+    const std::string failure = "Error: An error occured while importing " + path;
     if (!readable)
-        return "Error: An error occured while importing " + path;
+        return failure;
     try
     {
         std::vector<PresetData> presets;
         std::vector<PresetDataId> failed;
-        if (!manager->Import(path, presets, failed))
-            return "Error: An error occured while importing " + path;
-        // A file that is no preset archive reads as one without presets.
-        if (presets.empty())
-            return "Error: no preset to import in " + path + " (not a preset archive)";
+        if (const std::string why = ReadPresetsToImport(*manager, path, presets, failed); !why.empty())
+            return failure + ": " + why;
+        const size_t total = presets.size() + failed.size();
+        // A name or bank that is no file name would leave the bank's folder.
+        std::vector<std::string> refused;
+        for (const PresetDataId& id : failed)
+            refused.push_back(id.name);
+        std::erase_if(presets,
+                      [&refused](const PresetData& preset)
+                      {
+                          if (JuceBrenvikLib::HasSafePresetPath(preset.id))
+                              return false;
+                          refused.push_back(preset.id.name);
+                          return true;
+                      });
         manager->AddPresetsToDataBase(presets, false);
+        // A save that failed is only logged: the database tells which went in.
+        for (const PresetData& preset : presets)
+        {
+            if (browser.GetModel() != nullptr && manager->FindPresetFilePath(preset.id).empty())
+                refused.push_back(preset.id.name);
+        }
+        if (!refused.empty())
+            return failure + ": " + std::to_string(refused.size()) + " of " + std::to_string(total) +
+                   " presets not imported (" + stlutils::join(refused.begin(), refused.end(), ", ") + ")";
     }
-    catch (const std::exception&)
+    catch (const std::exception& importError)
     {
-        return "Error: An error occured while importing " + path;
+        BRENVIK_LOG("preset", kLogError, "Import of ", path, " failed: ", importError.what());
+        return failure;
     }
     return {};
 }

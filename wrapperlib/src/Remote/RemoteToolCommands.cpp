@@ -12,6 +12,7 @@
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/Remote/RemoteController.h"
+#include "wrapperlib/src/Remote/RemotePaths.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/IControllerEditor.h"
 
@@ -93,10 +94,13 @@ std::string RemoteController::CompleteShowMacro(const Tokens& tokens, uint64_t i
 namespace
 {
 
-// The report goes into the user's folder under a bare file name: the name
-// comes from the socket and must not reach other folders.
+// The report goes where a plain absolute path says, as saveto's file does,
+// or into the user's folder under a bare file name; any other name from the
+// socket could reach other folders.
 std::optional<std::string> PerfReportPath(const std::string& fileName)
 {
+    if (!fileName.empty() && fileName.front() == '/')
+        return IsWritableTarget(fileName) ? std::optional<std::string>(fileName) : std::nullopt;
     if (fileName.empty() || fileName == "." || fileName == ".." || fileName.find('/') != std::string::npos ||
         fileName.find('\0') != std::string::npos)
         return std::nullopt;

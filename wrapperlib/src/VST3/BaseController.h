@@ -169,8 +169,9 @@ public:
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
     // Tells a host that attaches its handler late the start-up sound.
     Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
-    // Every call into the host's component handler: on the host's UI thread
-    // (at once there, else queued for it); nothing without a handler.
+    // Every call into the host's component handler: on the host's UI thread,
+    // from its run loop once the host's call into the plug-in has returned;
+    // nothing without a handler.
     void CallComponentHandler(std::function<void(Steinberg::Vst::IComponentHandler&)> call);
     HostThreadCalls& GetHostThreadCalls() { return *mHostThreadCalls; }
     // The state stream's reader and writer, the states held, the apply flags.
@@ -358,6 +359,9 @@ protected:
     StateRestore mStateRestore{*this};
     NKSHostNotifier mNKSNotifier;
     const std::shared_ptr<HostThreadCalls> mHostThreadCalls = HostThreadCalls::Create();
+    // The restart waiting for the host's thread, and the flags it carries.
+    static constexpr int32_t kRestartCall = 1;
+    std::atomic<Steinberg::int32> mPendingRestartFlags{0};
     LivePresetExchange mLivePresets;
 
     ControllerUndo mUndo;

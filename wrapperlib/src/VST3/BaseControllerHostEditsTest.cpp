@@ -183,6 +183,7 @@ TEST_F(HostEditsTest, AnEditTheHostTakesAfterAPresetLeavesThePresetsValue)
     // A later write of that value is the host's own.
     EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, 0.9f), Steinberg::kResultOk);
     EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kCutoff), 0.9f);
+    controller.SetHandler(&host);
 }
 
 TEST_F(HostEditsTest, HostAutomationSetsTheParameterOnceAndTakesItFromLearnedControllers)

@@ -321,18 +321,24 @@ TEST(BaseControllerLifecycleTest, SampleRateNoticeOncePerStretchOfUnsupportedRat
     controller.setComponentHandler(&handler);
 
     Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 512, 22050.0};
-    controller.setupProcessing(setup);
-    controller.setupProcessing(setup);
-    Flush();
-    EXPECT_EQ(handler.mLatencyRestarts.load(), 1);
+    // The host's loop turns once the call and the notice it posted have
+    // been handled: a restart both ask for reaches the host once.
+    const auto setUp = [&](double rate)
+    {
+        setup.sampleRate = rate;
+        controller.setupProcessing(setup);
+        Flush();
+        handler.LatencyRestarts();
+    };
+    setUp(22050.0);
+    setUp(22050.0);
+    EXPECT_EQ(handler.LatencyRestarts(), 1);
 
-    setup.sampleRate = 48000.0;
-    controller.setupProcessing(setup);
-    setup.sampleRate = 500000.0;
-    controller.setupProcessing(setup);
-    Flush();
-    // The notice, and a new engine block (48 and 384 samples) each time.
-    EXPECT_EQ(handler.mLatencyRestarts.load(), 4);
+    setUp(48000.0);
+    setUp(500000.0);
+    // A new engine block (48 and 384 samples) each time; the notice asks
+    // with the second, whose restart the host then makes once.
+    EXPECT_EQ(handler.LatencyRestarts(), 3);
 
     // A supported rate that comes in before the message is handled cancels it.
     setup.sampleRate = 48000.0;
@@ -343,7 +349,7 @@ TEST(BaseControllerLifecycleTest, SampleRateNoticeOncePerStretchOfUnsupportedRat
             controller.GetMessages().CheckSampleRate(48000.0);
         });
     Flush();
-    EXPECT_EQ(handler.mLatencyRestarts.load(), 4);
+    EXPECT_EQ(handler.LatencyRestarts(), 3);
     controller.setComponentHandler(nullptr);
 }
 

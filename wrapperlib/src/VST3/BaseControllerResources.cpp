@@ -12,8 +12,16 @@ namespace Brenvik::WrapperLib
 
 void BaseController::RestartComponent(Steinberg::int32 flags)
 {
-    CallComponentHandler([flags](Steinberg::Vst::IComponentHandler& handler)
-                         { handler.restartComponent(flags); });
+    // Restarts asked while one waits for the host's thread join it, so that
+    // a host without a run loop keeps one, not one per preset.
+    mPendingRestartFlags.fetch_or(flags);
+    mHostThreadCalls->Call(kRestartCall,
+                           [this]
+                           {
+                               const Steinberg::int32 pending = mPendingRestartFlags.exchange(0);
+                               if (componentHandler != nullptr && pending != 0)
+                                   componentHandler->restartComponent(pending);
+                           });
 }
 
 } // namespace Brenvik::WrapperLib

@@ -87,7 +87,11 @@ BaseController::HostThreadRestartScope::~HostThreadRestartScope()
 Steinberg::tresult PLUGIN_API BaseController::setComponentHandler(Steinberg::Vst::IComponentHandler* handler)
 {
     const Steinberg::tresult result = SingleComponentEffect::setComponentHandler(handler);
-    if (result == Steinberg::kResultOk && handler != nullptr)
+    if (result != Steinberg::kResultOk)
+        return result;
+    // The host's thread; a host may offer its run loop on the handler.
+    mHostThreadCalls->SetHandlerRunLoop(handler);
+    if (handler != nullptr)
         mStateRestore.AnnounceStartUpSoundOnce();
     return result;
 }

@@ -163,11 +163,13 @@ TEST(BaseControllerStateTest, SavedStateRestoresInAFreshInstance)
     fixture::EditRecorder host;
     restored.controller->setComponentHandler(&host);
     ASSERT_EQ(restored.SetState(saved), Steinberg::kResultOk);
-    restored.controller->setComponentHandler(nullptr);
     // The values are the host's own data: no edit goes back to it, one
-    // restart tells it to read them again.
+    // restart, from its loop once setState has returned, tells it to read
+    // them again.
+    EXPECT_EQ(host.calls.size(), 0u) << "nothing inside setState";
     EXPECT_EQ(host.Kinds(), "r");
     EXPECT_EQ(host.Restarts(), std::vector<Steinberg::int32>{Steinberg::Vst::kParamValuesChanged});
+    restored.controller->setComponentHandler(nullptr);
     EXPECT_FLOAT_EQ(restored.Value("Osc1Level"), 0.3f);
     EXPECT_FLOAT_EQ(restored.Value("Volume"), 0.7f);
     EXPECT_TRUE(restored.controller->GetHostState().IsStateRestored());

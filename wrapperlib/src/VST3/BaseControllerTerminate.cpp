@@ -55,6 +55,7 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
     // Nothing more reaches the host; its loop stops calling in.
     mHostThreadCalls->Clear();
     mHostThreadCalls->SetContextRunLoop(nullptr);
+    mHostThreadCalls->SetHandlerRunLoop(nullptr);
     return result;
 }
 

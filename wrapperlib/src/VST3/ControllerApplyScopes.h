@@ -55,8 +55,8 @@ private:
 };
 
 // Held by a host call while its work runs on the message thread: the
-// host takes the values-changed restart on the thread it called from,
-// when the scope ends.
+// values-changed restarts its work asks for become one, asked when the
+// scope ends; the host's run loop makes it once the call has returned.
 class BaseController::HostThreadRestartScope
 {
 public:

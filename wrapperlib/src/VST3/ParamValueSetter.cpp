@@ -370,11 +370,14 @@ void ParamValueSetter::SendToHost(ParamSource source, uint32_t id, const ParamDe
                                                static_cast<uint32_t>(mRecord.mParamIdAutomation));
         mController.GetEngineHost().PushParamDataToProcessor(id, stored);
     }
-    else if (mController.GetHostState().IsApplyingState() || mController.GetHostState().IsApplyingPreset())
+    else if (mController.GetHostState().IsApplyingState() || mController.GetHostState().IsApplyingPreset() ||
+             !mController.GetHostThreadCalls().CanReachHost())
     {
         // A restored state is the host's own data: no host echoes edits
         // made inside setState, so the engine takes the values here. A
-        // preset's values go the same way; the host rereads them all.
+        // preset's values go the same way; the host rereads them all. So do
+        // the edits of a host that offers no run loop: the edit could only
+        // reach it from inside one of its own calls.
         if (!IsSingleMappedSource(descriptor))
             PushToSlotEngine(0, id, stored);
     }

@@ -911,10 +911,9 @@ void PresetManager::UpdatePresetBrowserLists()
 
 void PresetManager::RefreshPresetBrowser(bool viewFlag)
 {
-    if (mBrowserController == nullptr)
-        return;
-    mBrowserController->UpdateSmartFilledControllers(false);
-    mBrowserController->FilterPresetList({.refilter = true, .revealCurrent = viewFlag});
+    // A save touched one row: the lists follow once the saves pause.
+    if (mBrowserController != nullptr)
+        mBrowserController->RequestListRefresh(viewFlag);
 }
 
 void PresetManager::NotifyPresetSavedToBrowser(const JuceBrenvikLib::PresetData& preset)

@@ -153,8 +153,8 @@ TEST(PresetManagerTwoStepTest, AnAsynchronousLoadSwapsTheLiveValuesInOnTheMessag
             product.Presets().AddListener(&listener);
             steps = product.Undo().GetNumberOfTransactions();
         });
-    // The host heard the set-up's edits on its own thread, when the call returned.
-    product.host.calls.clear();
+    // The host heard the set-up's edits on its own thread, from its loop.
+    product.host.Clear();
     MessageThread::CallSync(
         [&]
         {
@@ -178,17 +178,15 @@ TEST(PresetManagerTwoStepTest, AnAsynchronousLoadSwapsTheLiveValuesInOnTheMessag
             ASSERT_EQ(widget.values.size(), 1u);
             EXPECT_FLOAT_EQ(widget.values[0], 0.9f);
             EXPECT_TRUE(widget.onMessageThread[0]);
-            // The host hears the new values once, as a values-changed restart.
-            EXPECT_EQ(product.host.Count('p'), 0u);
-            EXPECT_EQ(product.host.Restarts(),
-                      std::vector<Steinberg::int32>{Steinberg::Vst::kParamValuesChanged});
             EXPECT_FALSE(product.controller->GetHostState().IsPresetLoading());
             EXPECT_EQ(product.Presets().GetCurrentPreset().id.name, "Brass");
             EXPECT_FALSE(product.Presets().IsCurrentPresetModified());
             EXPECT_EQ(product.Undo().GetNumberOfTransactions(), steps + 1);
-
-            product.Undo().Undo();
         });
+    // The host hears the new values once, as a values-changed restart.
+    EXPECT_EQ(product.host.Count('p'), 0u);
+    EXPECT_EQ(product.host.Restarts(), std::vector<Steinberg::int32>{Steinberg::Vst::kParamValuesChanged});
+    MessageThread::CallSync([&] { product.Undo().Undo(); });
     product.Settle();
     MessageThread::CallSync(
         [&]

@@ -1,0 +1,144 @@
+-- Morv V in Ardour 7's headless session host, run by scripts/ardour-checks
+-- in ardour7-lua. Arguments: MODE SESSION_FOLDER [INSTANCES].
+--   preset: saves an Ardour-side preset of the plug-in (as Ardour's "+"
+--     does), changes the sound and loads the preset again, timed.
+--   new: a session of INSTANCES MIDI tracks, each playing one note of its
+--     own from a MIDI region through Morv V (the notes of
+--     scripts/ardour-notes.lua bounced), saved for ardour7-export; it prints
+--     where the session's range ends.
+--   load: the transport stands for 12 s, then Ardour's DSP load is read
+--     for 6 s at rest; then the tracks play their notes over and over and
+--     the load is read for 6 s while they sound.
+local mode, folder, count = arg[1], arg[2], tonumber(arg[3] or "1")
+local name = "checks"
+
+-- The note of track k and its time on the timeline: one after the other,
+-- 0.6 s apart, each held 0.5 s, semitones apart from C4.
+local function note_of(k) return 59 + k end
+local function start_of(k) return 0.5 + 0.6 * (k - 1) end
+local kHeld = 0.5
+
+local function find_parameter(plug, label)
+  for j = 0, plug:parameter_count() - 1 do
+    if plug:parameter_is_input(j) and plug:parameter_label(j) == label then return j end
+  end
+  return nil
+end
+
+local function fraction(proc, j)
+  local _, _, pd = ARDOUR.LuaAPI.plugin_automation(proc, j)
+  local ok
+  local value = ARDOUR.LuaAPI.get_processor_param(proc, j, ok)
+  if pd.upper == pd.lower then return value end
+  return (value - pd.lower) / (pd.upper - pd.lower)
+end
+
+local function set_fraction(proc, j, f)
+  local _, _, pd = ARDOUR.LuaAPI.plugin_automation(proc, j)
+  return ARDOUR.LuaAPI.set_processor_param(proc, j, pd.lower + f * (pd.upper - pd.lower))
+end
+
+local function new_tracks(n)
+  local info = ARDOUR.LuaAPI.new_plugin_info("Morv V", ARDOUR.PluginType.VST3)
+  if arg[4] == "reasonable" then
+    -- Ardour's own synth, to compare with.
+    info = ARDOUR.LuaAPI.new_plugin_info("https://community.ardour.org/node/7596", ARDOUR.PluginType.LV2)
+  end
+  assert(not info:isnil(), "Ardour does not know the instrument")
+  local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
+                                        ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), false, info, nil, nil, n,
+                                        "Synth", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+  local list = {}
+  for t in tracks:iter() do list[#list + 1] = t end
+  return list
+end
+
+-- Track k's own note, set on the notes processor in front of the plug-in.
+local function add_notes(track, k, period, unrolled)
+  local notes = ARDOUR.LuaAPI.new_luaproc(Session, "Morv Check Notes")
+  assert(not notes:isnil(), "the notes script is not in Ardour's script folder")
+  track:add_processor_by_index(notes, 0, nil, true)
+  local values = { note_of(k), 100, start_of(k), start_of(k) + kHeld, period, unrolled and 1 or 0 }
+  for j, v in ipairs(values) do
+    ARDOUR.LuaAPI.set_processor_param(notes, j - 1, v)
+  end
+  return notes
+end
+
+-- Track k's note as a MIDI region from the session's start to last
+-- seconds, as a musician's recorded or drawn one: the notes processor
+-- bounced into the track's playlist, then taken out.
+local function add_region(track, k, last)
+  local notes = add_notes(track, k, 0, true)
+  local itt = ARDOUR.InterThreadInfo()
+  local region = track:bounce_range(0, math.floor(last * 48000), itt, notes, true, "Notes " .. k)
+  assert(not region:isnil(), "no region bounced on track " .. k)
+  track:playlist():add_region(region, Temporal.timepos_t(0), 1, false)
+  track:remove_processor(notes, nil, true)
+end
+
+local function instrument(track)
+  for i = 0, 8 do
+    local proc = track:nth_plugin(i)
+    if proc:isnil() then break end
+    if proc:display_name() == "Morv V" or proc:name() == "Morv V" then return proc end
+  end
+  return nil
+end
+
+-- Ardour's DSP meter, sampled every 100 ms for seconds: the median in %.
+local function dsp_load(seconds)
+  local values = {}
+  for _ = 1, seconds * 10 do
+    ARDOUR.LuaAPI.usleep(100000)
+    values[#values + 1] = Session:engine():get_dsp_load()
+  end
+  table.sort(values)
+  return values[math.floor(#values / 2) + 1]
+end
+
+if mode == "preset" then
+  create_session(folder, name, 48000)
+  local track = new_tracks(1)[1]
+  local proc = instrument(track)
+  local plug = proc:to_insert():plugin(0)
+  local j = find_parameter(plug, "Filter Cutoff")
+  set_fraction(proc, j, 0.25)
+  ARDOUR.LuaAPI.usleep(300000)
+  local record = plug:save_preset("Check Preset")
+  print(string.format("preset-saved\t%s\tcutoff\t%.3f", record and record.uri or "-", fraction(proc, j)))
+  set_fraction(proc, j, 0.75)
+  ARDOUR.LuaAPI.usleep(300000)
+  print(string.format("preset-changed\tcutoff\t%.3f", fraction(proc, j)))
+  local before = ARDOUR.LuaAPI.monotonic_time()
+  local ok = plug:load_preset(plug:preset_by_label("Check Preset"))
+  local took = (ARDOUR.LuaAPI.monotonic_time() - before) / 1e6
+  ARDOUR.LuaAPI.usleep(300000)
+  print(string.format("preset-load\t%.3f\t%s\tcutoff\t%.3f", took, ok and "loaded" or "refused",
+                      fraction(proc, j)))
+  close_session()
+elseif mode == "new" then
+  create_session(folder, name, 48000)
+  local last = start_of(count) + kHeld + 1.0
+  for k, track in ipairs(new_tracks(count)) do add_region(track, k, last) end
+  -- The range ardour7-export renders, marked as a range: the caller makes
+  -- it the session's range in the saved file.
+  Session:locations():add_range(Temporal.timepos_t(0), Temporal.timepos_t(math.floor(last * 48000)))
+  Session:save_state("", false, false, false, false, false)
+  print(string.format("session\t%d\t%.3f", count, last))
+  close_session()
+elseif mode == "load" then
+  create_session(folder, name, 48000)
+  -- Each track's note again every second, held half of it: the voices
+  -- sound all the time the transport rolls.
+  for k, track in ipairs(new_tracks(count)) do add_notes(track, 1, 1.0) end
+  ARDOUR.LuaAPI.usleep(12000000)
+  local idle = dsp_load(6)
+  Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+  ARDOUR.LuaAPI.usleep(2000000)
+  local playing = dsp_load(6)
+  Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+  print(string.format("dsp-load\t%d\tidle\t%.1f\tplaying\t%.1f\tbuffer\t%d", count, idle, playing,
+                      Session:get_block_size()))
+  close_session()
+end

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+// The paths remote commands take from their client: the client may be any
+// program of the user's, so a path is taken only in its plain form.
+namespace Brenvik::WrapperLib
+{
+
+// Absolute, without "." or ".." steps and without a NUL.
+bool IsPlainAbsolutePath(const std::string& path);
+// A plain absolute path whose folder exists and that names no folder, link
+// or other non-regular file.
+bool IsWritableTarget(const std::string& path);
+
+} // namespace Brenvik::WrapperLib
