@@ -270,11 +270,6 @@ bool IPresetManager::SavePreset(const PresetData& preset, uint32_t slot, bool vi
         state.children = preset.children;
         state.childrenParts = preset.childrenParts;
     }
-    // With the view, the list is refreshed once the saved preset is the
-    // current one, so that its row is the one lit and described.
-    const bool refreshAfter = viewFlag && !skipListRefreshOnSave;
-    if (refreshAfter)
-        skipListRefreshOnSave = true;
     const std::optional<std::string> path = SavePresetFileAndUpdatePresetList(state, slot, false, viewFlag);
     if (path && viewFlag)
     {
@@ -289,11 +284,6 @@ bool IPresetManager::SavePreset(const PresetData& preset, uint32_t slot, bool vi
         SetCurrentPreset(state, *path, slot);
         if (otherPreset)
             PushPresetUndoableChange();
-    }
-    if (refreshAfter)
-    {
-        RefreshPresetBrowser(viewFlag);
-        SendMessage(kPresetListChangedMessage);
     }
     return path.has_value();
 }

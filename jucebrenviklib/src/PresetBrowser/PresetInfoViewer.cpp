@@ -12,6 +12,7 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/PresetDatabase/SqlText.h"
 #include "jucebrenviklib/src/basics/PresetTaxonomies.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
@@ -484,6 +485,14 @@ bool PresetInfoViewer::SaveChanges()
             edited.packKey = std::to_string(pack);
     }
     edited.favorite = mShown.favorite;
+    // One preset keeps its like as it stands now: the heart may have changed
+    // it since the panel showed the preset.
+    if (!multiple)
+    {
+        PresetInfoData now;
+        FillInfoFromKeys(now, {LeadingNumber(mShown.keys.front().c_str())}, *model);
+        edited.favorite = now.favorite;
+    }
     // A field left empty over presets that differ keeps each one's value.
     for (const auto& [code, value] :
          {std::pair<int32_t, const std::string*>{PresetInfoData::kName, &edited.name},

@@ -1437,6 +1437,24 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             EXPECT_FALSE(dialog.IsOpen());
             EXPECT_EQ(search->GetText(), "");
             EXPECT_EQ(shown(), (std::vector<std::string>{"Beta", "Delta"}));
+            // Typed again, the suggestions come over the list's header; a
+            // click on a preset takes them away.
+            click(*search);
+            for (const char key : std::string("ke"))
+                peer->handleKeyPress(juce::KeyPress(key, {}, static_cast<juce::juce_wchar>(key)));
+            static_cast<juce::TextEditor::Listener&>(*search).textEditorTextChanged(search->GetEditor());
+            search->timerCallback(JuceBrenvikLib::SmartSearchBar::kRefreshTimer);
+            ASSERT_TRUE(dialog.IsOpen());
+            SmartComponent& header = *builder.FindComponent("PRL Header");
+            const juce::Rectangle<int> headerArea = root.getLocalArea(&header, header.getLocalBounds());
+            ASSERT_TRUE(dialog.getBounds().intersects(headerArea));
+            clickAt(list, rowPoint(0, list.GetColumns()[0].textX + 30));
+            EXPECT_FALSE(dialog.isVisible()) << "the suggestions stay over the header";
+            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(
+                root.createComponentSnapshot(headerArea.getUnion(dialog.getBounds()), true, 1.0f),
+                "preset-browser-header-after-pick"));
+            click(*builder.FindComponent("clear_searchbar_button"));
+            ASSERT_EQ(shown(), (std::vector<std::string>{"Beta", "Delta"}));
             click(*builder.FindComponent("Browser Close"));
             EXPECT_FALSE(panel->isVisible());
 
@@ -2194,8 +2212,9 @@ TEST_F(ProductViewTest, TheSelectorsListsOpenOnTheirArrowAndOnDown)
 }
 
 // A sound saved under another name is the preset the browser lights and
-// describes, unliked whatever it came from; a deleted current preset gives
-// the bar, its name and its heart, to the preset that took its row.
+// describes, with the characteristics of the sound it came from and unliked;
+// a deleted current preset gives the bar, its name and its heart, to the
+// preset that took its row.
 TEST_F(ProductViewTest, SavingAsAndDeletingLeaveTheBarAndTheBrowserOnTheCurrentPreset)
 {
     MessageThread::CallSync(
@@ -2237,24 +2256,49 @@ TEST_F(ProductViewTest, SavingAsAndDeletingLeaveTheBarAndTheBrowserOnTheCurrentP
                 return -1;
             };
             const auto current = [&] { return rig.manager.GetCurrentPreset().id.name; };
-            // What the bar and the browser show of the current preset.
+            auto& chips = dynamic_cast<JuceBrenvikLib::SimpleFilledComponent&>(
+                *builder.FindComponent("preset_viewer_characteristics"));
+            // What the bar and the browser show of the current preset, once
+            // the list has followed it.
             const auto expectShown = [&](const std::string& preset, bool liked)
             {
                 SCOPED_TRACE(preset);
-                ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([&] { return current() == preset; },
-                                                                  std::chrono::seconds(10)))
-                    << current();
+                ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil(
+                    [&]
+                    {
+                        return current() == preset && rowOf(preset) >= 0 &&
+                               list.GetSelection() == std::vector<int>{rowOf(preset)};
+                    },
+                    std::chrono::seconds(10)))
+                    << current() << ", " << list.GetSelection().size() << " rows lit";
                 EXPECT_EQ(loader->GetText(), preset);
                 EXPECT_EQ(heart->GetToggleState(), liked);
-                EXPECT_EQ(list.GetSelection(), std::vector<int>{rowOf(preset)});
                 EXPECT_EQ(name->GetText(), preset);
             };
 
             click("Browse Button");
-            ASSERT_TRUE(rig.browser->LoadPresetAtIndex(rowOf("Gamma")));
+            const juce::Point<float> gammaRow =
+                root.getLocalPoint(&list, juce::Point<int>(list.GetColumns()[0].textX + 30,
+                                                           rowOf("Gamma") * list.GetRowHeight() +
+                                                               list.GetRowHeight() / 2))
+                    .toFloat();
+            for (const juce::ModifierKeys mods :
+                 {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
+                root.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, gammaRow,
+                                                 mods, juce::MouseInputSource::defaultPressure,
+                                                 juce::MouseInputSource::defaultOrientation, time += 500);
             ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([&] { return current() == "Gamma"; }));
             click("Toolbar_Preset_Favorite");
             ASSERT_TRUE(rig.manager.GetCurrentPreset().id.isFavorite);
+            // Gamma is warm, as the characteristics editor says.
+            click("Info Characteristics Edit");
+            auto& styles = dynamic_cast<JuceBrenvikLib::SimpleFilledComponent&>(
+                *builder.FindComponent("Characteristics Set Styles"));
+            for (const auto& item : styles.GetItemButtons())
+                if (item->GetFullText() == "Warm")
+                    press(item.get());
+            click("Characteristics Editor Done");
+            ASSERT_EQ(chips.GetSelectedItems(), std::vector<std::string>{"Warm"});
 
             click("Save Preset");
             auto* popup =
@@ -2263,6 +2307,7 @@ TEST_F(ProductViewTest, SavingAsAndDeletingLeaveTheBarAndTheBrowserOnTheCurrentP
             popup->GetNameBox()->SetTextBoxText("Gamma Two");
             click("PresetSavePopup Save Buttons Ok");
             expectShown("Gamma Two", false);
+            EXPECT_EQ(chips.GetSelectedItems(), std::vector<std::string>{"Warm"}) << "the copy is warm too";
             EXPECT_FALSE(rig.Find("Gamma Two").isFavorite);
             EXPECT_TRUE(rig.Find("Gamma").isFavorite);
 
