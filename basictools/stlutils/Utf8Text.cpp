@@ -7,7 +7,12 @@ namespace Brenvik
 
 bool IsUtf8Text(std::string_view text)
 {
-    return text.find('\0') == std::string_view::npos && utf8::is_valid(text.begin(), text.end());
+    return text.find('\0') == std::string_view::npos && IsWellFormedUtf8(text);
+}
+
+bool IsWellFormedUtf8(std::string_view bytes)
+{
+    return utf8::is_valid(bytes.begin(), bytes.end());
 }
 
 } // namespace Brenvik

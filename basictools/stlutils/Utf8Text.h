@@ -13,4 +13,8 @@ namespace Brenvik
 // a check of the whole text and the use of its copy would see two texts.
 bool IsUtf8Text(std::string_view text);
 
+// The same check of a buffer that may hold zero bytes (an XML document the
+// parser has cut up in place): each sequence whole and shortest.
+bool IsWellFormedUtf8(std::string_view bytes);
+
 } // namespace Brenvik

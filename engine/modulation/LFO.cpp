@@ -14,7 +14,7 @@ namespace
 
 constexpr double kInitialSmoothingTime = 1.0;
 
-std::vector<ModuleParam> LFOParameters()
+std::vector<ModuleParam> LFORecords()
 {
     std::vector<ModuleParam> records;
     records.emplace_back("Waveform", 6, 0.0f, 1.0f);
@@ -34,78 +34,19 @@ std::vector<ModuleParam> LFOParameters()
 } // namespace
 
 LFO::LFO(std::string moduleName, uint32_t seed)
-    : IGenerator(std::move(moduleName), 3, 2, kParameterCount), random(seed)
+    : LFOBase(std::move(moduleName), kParameterCount, seed,
+              {LFORecords(), kSongLocked, kStereo, kFade, kInitialSmoothingTime})
 {
-    for (ModuleParam& record : LFOParameters())
-        AddParameter(std::move(record));
-    SetParameterValue(kMode, static_cast<float>(kSongLocked));
-    rateInputMode = kRateInputPerBlock;
-    rateInputIndex = 0;
-
     SetParameter(kSmooth, 0.0f);
     SetParameter(kSmoothRateLinked, 0.0f);
     SetParameter(kFade, 0.0f);
     SetParameter(kAmp, 1.0f);
     SetParameter(kUnipolar, 0.0f);
     SetParameterValue(kSnHStereoMode, 0.0f);
-
-    for (SmootherLPF& smoother : smoothers)
-    {
-        smoother.smoothingTime = kInitialSmoothingTime;
-        smoother.snapThreshold = 1e-12;
-    }
 }
 
-void LFO::OnSampleRateChanged(float rate, uint32_t blockSize)
+void LFO::ApplyParameterChanges()
 {
-    IGenerator::OnSampleRateChanged(rate, blockSize);
-    lfoSampleRate = rate;
-    const bool stepPerBlock = params[kControlRate].GetNormalizedValue() >= 0.5f;
-    samplesPerStep = stepPerBlock ? static_cast<float>(blockSize) : 1.0f;
-    for (SmootherLPF& smoother : smoothers)
-    {
-        smoother.sampleRate = rate;
-        smoother.samplesPerTick = stepPerBlock ? blockSize : 1u;
-        smoother.UpdateCoefficients();
-    }
-}
-
-void LFO::OnReset(bool /*hard*/)
-{
-    lastPlaying = false;
-    Restart();
-    for (SmootherLPF& smoother : smoothers)
-        smoother.SetValue(0.0f);
-    const float value = NextRandom();
-    snhValue = {value, value};
-    snhHeld = false;
-}
-
-void LFO::Restart()
-{
-    IGenerator::Restart();
-    const float value = NextRandom();
-    snhValue = {value, value};
-    fadeLevel = GetParameterValue(kFade) > 0.0f ? 0.0f : 1.0f;
-}
-
-void LFO::SetSmoothingTime(double seconds)
-{
-    for (SmootherLPF& smoother : smoothers)
-    {
-        smoother.smoothingTime = LFOSmoothingTime(seconds);
-        smoother.UpdateCoefficients();
-    }
-}
-
-bool LFO::PrepareProcess(const ProcessContext& context)
-{
-    IGenerator::PrepareProcess(context);
-    if (!anyParamChanged)
-        return true;
-
-    if (paramChanged[kStereo] != 0)
-        channelCount = GetParameterValue(kStereo) > 0.5f ? 2u : 1u;
     if (paramChanged[kWaveform] != 0)
         waveform = static_cast<int32_t>(GetParameterValue(kWaveform));
     if (paramChanged[kSnHStereoMode] != 0)
@@ -121,52 +62,22 @@ bool LFO::PrepareProcess(const ProcessContext& context)
         }
     }
     if (paramChanged[kFade] != 0)
-    {
-        const float seconds = GetParameterValue(kFade);
-        if (seconds > 0.0f)
-            fadeIncrement = samplesPerStep / (seconds * lfoSampleRate);
-        else
-            fadeLevel = 1.0f;
-    }
+        SetFadeTime(GetParameterValue(kFade), samplesPerStep);
     if (paramChanged[kUnipolar] != 0)
         unipolar = params[kUnipolar].GetNormalizedValue() > 0.5f;
-    return true;
 }
 
 float LFO::SampleAndHold(uint32_t channel, uint32_t j, float spread)
 {
-    const bool trigger = triggerBuffer[j] > 0.5f;
     if (channel == 0)
     {
-        snhPrevLeft = snhValue[0];
-        if (trigger)
-        {
-            snhValue[0] = NextRandom();
-            if (snhStereoMode == 1)
-                snhValue[1] = -snhValue[0];
-            snhHeld = false;
-        }
+        if (HoldLeft(j, snhValue[0]) && snhStereoMode == 1)
+            snhValue[1] = -snhValue[0];
         return snhValue[0];
     }
-    if (snhStereoMode == 0)
-    {
-        const float s2 = 2.0f * spread;
-        const float d = std::fmod(phaseBuffer[j] + 1.0f - snhLastPhase, 1.0f);
-        if (s2 <= d || s2 >= 1.0f)
-        {
-            if (trigger)
-            {
-                snhValue[1] = s2 < 1.0f ? snhValue[0] : snhPrevLeft;
-                snhHeld = false;
-            }
-        }
-        else if (phaseBuffer[j] + std::min(std::max(1.0f - s2, 0.0f), 1.0f) >= 1.0f && !snhHeld)
-        {
-            snhValue[1] = snhPrevLeft;
-            snhHeld = true;
-        }
-        snhLastPhase = phaseBuffer[j];
-    }
+    float value = 0.0f;
+    if (snhStereoMode == 0 && HoldRight(j, 2.0f * spread, snhValue[0], value))
+        snhValue[1] = value;
     return snhValue[1];
 }
 
@@ -195,7 +106,6 @@ void LFO::Render(const ProcessContext& context)
         if (out == nullptr)
             continue;
         const float spread = k == 0 ? 0.0f : GetParameterValue(kStereoSpread) * kDegreesToCycles;
-        SmootherLPF& smoother = smoothers[k];
         for (uint32_t j = 0; j < steps; ++j)
         {
             const float x = LFOFrac(spread + offset + phaseBuffer[j]);
@@ -223,19 +133,10 @@ void LFO::Render(const ProcessContext& context)
             }
             if (unipolar)
                 v = v * 0.5f + 0.5f;
-            v *= amp;
-            if (smoothOn)
-            {
-                smoother.SetTarget(v);
-                v = smoother.Next();
-            }
-            if (fadeLevel < 1.0f)
-                v *= LFOFadeGain(fadeLevel + static_cast<float>(j) * fadeIncrement);
-            out[j] = v;
+            out[j] = Shaped(k, j, v * amp, smoothOn);
         }
     }
-    if (fadeLevel < 1.0f)
-        fadeLevel += static_cast<float>(steps) * fadeIncrement;
+    AdvanceFade(steps);
 
     // Display values, written without raising the changed flags.
     ModuleParam& phaseOut = params[kCurrentPhaseFeedback];

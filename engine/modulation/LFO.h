@@ -1,12 +1,9 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
-#include "engine/framework/SmootherLPF.h"
-#include "engine/modulation/IGenerator.h"
-#include "engine/modulation/LFOShapes.h"
+#include "engine/modulation/LFOBase.h"
 
 namespace Brenvik::dsp
 {
@@ -18,7 +15,7 @@ namespace Brenvik::dsp
 //
 // Inputs: 0 rate (per block), 1 "Amp", 2 "PhaseInit". Outputs: channel 0,
 // and channel 1 with "Stereo" on; one value per step.
-class LFO : public IGenerator
+class LFO : public LFOBase
 {
 public:
     static constexpr uint32_t kParameterCount = 25;
@@ -51,39 +48,19 @@ public:
     // seed 0 seeds the sample and hold from the clock.
     explicit LFO(std::string moduleName, uint32_t seed = 0);
 
-    void OnSampleRateChanged(float sampleRate, uint32_t blockSize) override;
-    void OnReset(bool hard) override;
-    // Audio thread.
-    bool PrepareProcess(const ProcessContext& context) override;
-    // Audio thread.
-    void Restart() override;
     // Audio thread.
     void Render(const ProcessContext& context) override;
 
-    // Audio thread.
-    float NextRandom() { return random.Next(); }
-
     int32_t waveform = kSine;
-    uint32_t channelCount = 1;
     int32_t snhStereoMode = 0;
     bool unipolar = false;
-    bool smoothOn = false;
     bool smoothLinked = false;
-    std::array<SmootherLPF, 2> smoothers;
-
-    std::array<float, 2> snhValue = {0.0f, 0.0f};
-    float snhPrevLeft = 0.0f;
-    float snhLastPhase = 0.0f;
-    bool snhHeld = false;
-    LFORandom random;
-
-    float fadeLevel = 1.0f;
-    float fadeIncrement = 0.0f;
-    float lfoSampleRate = 0.0f;
-    float samplesPerStep = 44.0f;
 
 private:
-    void SetSmoothingTime(double seconds);
+    void ApplyParameterChanges() override;
+    // Both channels hold it.
+    void TakeRestartValue(float value) override { snhValue = {value, value}; }
+    void ResetHeldValues() override { TakeRestartValue(NextRandom()); }
     float SampleAndHold(uint32_t channel, uint32_t step, float spread);
 };
 

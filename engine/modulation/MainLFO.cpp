@@ -16,7 +16,7 @@ constexpr double kInitialSmoothingTime = 0.0002;
 // The logarithmic ramp's bend.
 constexpr float kRampShape = 0.14698306f;
 
-std::vector<dsp::ModuleParam> MainLFOParameters()
+std::vector<dsp::ModuleParam> MainLFORecords()
 {
     std::vector<dsp::ModuleParam> records;
     records.emplace_back("Waveform", 7, 0.0f, 1.0f);
@@ -54,81 +54,49 @@ struct DroopSquare
 } // namespace
 
 LFO::LFO(std::string moduleName, uint32_t seed)
-    : IGenerator(std::move(moduleName), 3, 2, kParameterCount), random(seed)
+    : LFOBase(std::move(moduleName), kParameterCount, seed,
+              {MainLFORecords(), kLoop, kStereo, kFade, kInitialSmoothingTime})
 {
-    for (dsp::ModuleParam& record : MainLFOParameters())
-        AddParameter(std::move(record));
-    SetParameterValue(kMode, static_cast<float>(kLoop));
-    rateInputMode = kRateInputPerBlock;
-    rateInputIndex = 0;
-
+    smoothOn = true;
     SetParameter(kSmooth, 0.0002f);
     SetParameter(kFade, 0.0f);
     SetParameter(kAmp, 1.0f);
     SetParameterValue(kSnHRatio, 1.0f);
-
-    for (dsp::SmootherLPF* smoother : {&smoothers[0], &smoothers[1], &glideSmoothers[0], &glideSmoothers[1]})
-    {
-        smoother->smoothingTime = kInitialSmoothingTime;
-        smoother->snapThreshold = 1e-12;
-    }
+    for (dsp::SmootherLPF& smoother : glideSmoothers)
+        InitialiseSmoother(smoother, kInitialSmoothingTime);
 }
 
 void LFO::OnSampleRateChanged(float rate, uint32_t blockSize)
 {
-    IGenerator::OnSampleRateChanged(rate, blockSize);
-    lfoSampleRate = rate;
+    LFOBase::OnSampleRateChanged(rate, blockSize);
     snhRatio = GetParameterValue(kSnHRatio);
-    const bool stepPerBlock = params[kControlRate].GetNormalizedValue() >= 0.5f;
-    for (dsp::SmootherLPF* smoother : {&smoothers[0], &smoothers[1], &glideSmoothers[0], &glideSmoothers[1]})
-    {
-        smoother->sampleRate = rate;
-        smoother->samplesPerTick = stepPerBlock ? blockSize : 1u;
-        smoother->UpdateCoefficients();
-    }
+    for (dsp::SmootherLPF& smoother : glideSmoothers)
+        SetSmootherRate(smoother, rate, blockSize, StepsPerBlock());
 }
 
-void LFO::OnReset(bool /*hard*/)
+void LFO::ResetHeldValues()
 {
-    lastPlaying = false;
-    Restart();
-    for (dsp::SmootherLPF& smoother : smoothers)
-        smoother.SetValue(0.0f);
     for (dsp::SmootherLPF& smoother : glideSmoothers)
         smoother.SetValue(snhPrevLeft);
     snhRatio = GetParameterValue(kSnHRatio);
     Restart();
-    snhHeld = false;
 }
 
-void LFO::Restart()
+void LFO::TakeRestartValue(float value)
 {
-    IGenerator::Restart();
-    const float value = NextRandom();
     for (dsp::SmootherLPF& smoother : glideSmoothers)
         smoother.SetValue(value);
-    fadeLevel = GetParameterValue(kFade) > 0.0f ? 0.0f : 1.0f;
 }
 
 void LFO::UpdateSmoothing()
 {
     const double seconds = GetParameterValue(kSmooth);
     smoothOn = seconds > 0.0;
-    for (dsp::SmootherLPF& smoother : smoothers)
-    {
-        smoother.smoothingTime = dsp::LFOSmoothingTime(seconds);
-        smoother.UpdateCoefficients();
-    }
+    SetSmoothingTime(seconds);
 }
 
-bool LFO::PrepareProcess(const dsp::ProcessContext& context)
+void LFO::ApplyParameterChanges()
 {
-    IGenerator::PrepareProcess(context);
-    if (!anyParamChanged)
-        return true;
-
-    if (paramChanged[kStereo] != 0)
-        channelCount = GetParameterValue(kStereo) > 0.5f ? 2u : 1u;
     if (paramChanged[kWaveform] != 0)
     {
         waveform = static_cast<int32_t>(GetParameterValue(kWaveform));
@@ -142,44 +110,11 @@ bool LFO::PrepareProcess(const dsp::ProcessContext& context)
         UpdateSmoothing();
     if (paramChanged[kFade] != 0)
     {
-        const float seconds = GetParameterValue(kFade);
-        if (seconds > 0.0f)
-        {
-            const bool stepPerBlock = params[kControlRate].GetNormalizedValue() > 0.5f;
-            fadeIncrement =
-                (stepPerBlock ? static_cast<float>(maxBlockSize) : 1.0f) / (seconds * lfoSampleRate);
-        }
-        else
-        {
-            fadeLevel = 1.0f;
-        }
+        const bool stepPerBlock = params[kControlRate].GetNormalizedValue() > 0.5f;
+        SetFadeTime(GetParameterValue(kFade), stepPerBlock ? static_cast<float>(maxBlockSize) : 1.0f);
     }
     if (paramChanged[kSnHRatio] != 0)
         snhRatio = GetParameterValue(kSnHRatio);
-    return true;
-}
-
-bool LFO::RightChannelStep(uint32_t j, float spreadOffset, float current, float& value)
-{
-    bool set = false;
-    const float d = std::fmod(phaseBuffer[j] + 1.0f - snhLastPhase, 1.0f);
-    if (spreadOffset <= d || spreadOffset >= 1.0f)
-    {
-        if (triggerBuffer[j] > 0.5f)
-        {
-            value = spreadOffset < 1.0f ? current : snhPrevLeft;
-            snhHeld = false;
-            set = true;
-        }
-    }
-    else if (phaseBuffer[j] + std::min(std::max(1.0f - spreadOffset, 0.0f), 1.0f) >= 1.0f && !snhHeld)
-    {
-        value = snhPrevLeft;
-        snhHeld = true;
-        set = true;
-    }
-    snhLastPhase = phaseBuffer[j];
-    return set;
 }
 
 void LFO::Render(const dsp::ProcessContext& context)
@@ -243,52 +178,27 @@ void LFO::Render(const dsp::ProcessContext& context)
                 v = square(x);
                 break;
             case kSampleAndHold:
+            {
+                float value = 0.0f;
                 if (k == 0)
-                {
-                    snhPrevLeft = snhValue[0];
-                    if (triggerBuffer[j] > 0.5f)
-                    {
-                        snhValue[0] = NextRandom();
-                        snhHeld = false;
-                    }
-                }
-                else
-                {
-                    float value = 0.0f;
-                    if (RightChannelStep(j, offset, snhValue[0], value))
-                        snhValue[1] = value;
-                }
+                    HoldLeft(j, snhValue[0]);
+                else if (HoldRight(j, offset, snhValue[0], value))
+                    snhValue[1] = value;
                 v = snhValue[k];
                 break;
+            }
             default:
-                if (k == 0)
-                {
-                    snhPrevLeft = glideTarget;
-                    if (triggerBuffer[j] > 0.5f)
-                    {
-                        glideTarget = NextRandom();
-                        glideSmoothers[0].SetTarget(glideTarget);
-                        snhHeld = false;
-                    }
-                }
-                else
-                {
-                    float value = 0.0f;
-                    if (RightChannelStep(j, offset, glideTarget, value))
-                        glideSmoothers[1].SetTarget(value);
-                }
+            {
+                float value = 0.0f;
+                if (k == 0 && HoldLeft(j, glideTarget))
+                    glideSmoothers[0].SetTarget(glideTarget);
+                else if (k == 1 && HoldRight(j, offset, glideTarget, value))
+                    glideSmoothers[1].SetTarget(value);
                 v = glideSmoothers[k].Next();
                 break;
             }
-            v *= amp;
-            if (smoothed)
-            {
-                smoothers[k].SetTarget(v);
-                v = smoothers[k].Next();
             }
-            if (fadeLevel < 1.0f)
-                v *= dsp::LFOFadeGain(fadeLevel + static_cast<float>(j) * fadeIncrement);
-            out[j] = v;
+            out[j] = Shaped(k, j, v * amp, smoothed);
         }
     }
 
@@ -299,8 +209,7 @@ void LFO::Render(const dsp::ProcessContext& context)
         left != nullptr && right != nullptr && steps > 0)
         std::swap(left[0], right[0]);
 
-    if (fadeLevel < 1.0f)
-        fadeLevel += static_cast<float>(steps) * fadeIncrement;
+    AdvanceFade(steps);
 }
 
 } // namespace Brenvik::Processor

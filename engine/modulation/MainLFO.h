@@ -5,8 +5,7 @@
 #include <string>
 
 #include "engine/framework/SmootherLPF.h"
-#include "engine/modulation/IGenerator.h"
-#include "engine/modulation/LFOShapes.h"
+#include "engine/modulation/LFOBase.h"
 
 namespace Brenvik::Processor
 {
@@ -20,7 +19,7 @@ namespace Brenvik::Processor
 // Inputs: 0 rate (per block), 1 "Amp" (added to its normalized value), 2
 // "StereoSpread" (likewise). Outputs: channel 0, and channel 1 with "Stereo"
 // on; one value per step.
-class LFO : public dsp::IGenerator
+class LFO : public dsp::LFOBase
 {
 public:
     static constexpr uint32_t kParameterCount = 21;
@@ -51,44 +50,24 @@ public:
     explicit LFO(std::string moduleName, uint32_t seed = 0);
 
     void OnSampleRateChanged(float sampleRate, uint32_t blockSize) override;
-    void OnReset(bool hard) override;
     // The key retrigger of the processor. Audio thread.
     void ResetState() override { Restart(); }
     // Audio thread.
-    bool PrepareProcess(const dsp::ProcessContext& context) override;
-    // Audio thread.
-    void Restart() override;
-    // Audio thread.
     void Render(const dsp::ProcessContext& context) override;
 
-    // Audio thread.
-    float NextRandom() { return random.Next(); }
-
     int32_t waveform = kSkewedSine;
-    uint32_t channelCount = 1;
-    bool smoothOn = true;
-    std::array<dsp::SmootherLPF, 2> smoothers;
     std::array<dsp::SmootherLPF, 2> glideSmoothers;
-
-    std::array<float, 2> snhValue = {0.0f, 0.0f};
-    float snhPrevLeft = 0.0f;
     float glideTarget = 0.0f;
-    float snhLastPhase = 0.0f;
-    bool snhHeld = false;
-    dsp::LFORandom random;
-
     float glideRate = 0.0f;
     float glideRatio = 0.0f;
     float snhRatio = 1.0f;
-    float fadeLevel = 1.0f;
-    float fadeIncrement = 0.0f;
-    float lfoSampleRate = 0.0f;
 
 private:
+    void ApplyParameterChanges() override;
+    // The gliding shape starts from it on both channels.
+    void TakeRestartValue(float value) override;
+    void ResetHeldValues() override;
     void UpdateSmoothing();
-    // The stereo test of both sample-and-hold shapes: true when channel 1
-    // takes a new value at step j; value is the one it takes.
-    bool RightChannelStep(uint32_t j, float spreadOffset, float current, float& value);
 };
 
 } // namespace Brenvik::Processor

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "basictools/log/CLog.h"
+#include "basictools/stlutils/Utf8Text.h"
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/basics/PresetMetadataKeys.h"
 
@@ -311,6 +312,23 @@ void Load(TextArchiveReader& archive, PresetDataId& id)
 namespace
 {
 
+// What the browser, the menus and the remote control show of a preset
+// become toolkit strings: an identity whose texts are not UTF-8 refuses the
+// preset.
+void CheckIdTexts(const PresetDataId& id)
+{
+    bool text = true;
+    for (const std::string* field : {&id.name, &id.pack, &id.soundDesigner, &id.legacyType, &id.comment,
+                                     &id.instrumentVersion, &id.extraText})
+        text = text && IsUtf8Text(*field);
+    for (const std::string& characteristic : id.legacyCharacteristics)
+        text = text && IsUtf8Text(characteristic);
+    for (const auto& [key, value] : id.metadata)
+        text = text && IsUtf8Text(key) && IsUtf8Text(value);
+    if (!text)
+        throw std::runtime_error("a text of the preset's identity is not UTF-8");
+}
+
 void LoadId(TextArchiveReader& archive, PresetDataId& id, NameBudget& names)
 {
     const uint32_t version = archive.ReadClassInfo(kPresetDataIdType);
@@ -391,6 +409,7 @@ void LoadId(TextArchiveReader& archive, PresetDataId& id, NameBudget& names)
     }
     if (version >= 9)
         id.playlistPreset = archive.ReadInt32("PresetDataId.playlistPreset");
+    CheckIdTexts(id);
 }
 
 } // namespace

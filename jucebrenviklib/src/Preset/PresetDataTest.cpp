@@ -639,6 +639,38 @@ TEST(PresetArchive, ErrorsNameTheField)
     }
 }
 
+// What the browser, the menus and the remote control show of a preset
+// become toolkit strings: an identity whose texts are not UTF-8 refuses
+// the preset, and one in any script reads back.
+TEST(PresetArchive, AnIdentityWhoseTextsAreNotUtf8IsRefused)
+{
+    const std::string cut = "Lead\xF0\xE6\xFF";
+    const std::vector<std::pair<const char*, std::function<void(PresetDataId&)>>> cases = {
+        {"name", [&](PresetDataId& id) { id.name = cut; }},
+        {"bank", [&](PresetDataId& id) { id.pack = cut; }},
+        {"comment", [&](PresetDataId& id) { id.comment = "an overlong slash \xC0\xAF"; }},
+        {"a metadata value", [&](PresetDataId& id) { id.metadata["Notes"] = cut; }},
+        {"a metadata key", [&](PresetDataId& id) { id.metadata[cut] = "1"; }},
+    };
+    for (const auto& [what, damage] : cases)
+    {
+        PresetData preset = FullPreset();
+        damage(preset.id);
+        try
+        {
+            Read(Archive(preset));
+            ADD_FAILURE() << what;
+        }
+        catch (const std::exception& e)
+        {
+            EXPECT_EQ(std::string(e.what()), "a text of the preset's identity is not UTF-8") << what;
+        }
+    }
+    PresetData preset = FullPreset();
+    preset.id.name = "Cl\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB9";
+    EXPECT_EQ(Read(Archive(preset)).id.name, preset.id.name);
+}
+
 TEST(PresetComparison, LoadingNeedsTheHeader)
 {
     EXPECT_THROW(Read(""), ArchiveException);

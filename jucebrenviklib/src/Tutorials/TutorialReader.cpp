@@ -10,6 +10,7 @@
 #include "basictools/files/PathUtils.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
+#include "basictools/stlutils/Utf8Text.h"
 #include "basictools/xml/XMLAttributes.h"
 #include "basictools/xml/XMLFile.h"
 #include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
@@ -400,6 +401,14 @@ void GetTutosAndParams(std::vector<TutorialFile>& files, std::vector<Tutorial>& 
             const XmlNode* root = LoadXmlRoot(path, document, text, false);
             if (root == nullptr)
                 continue;
+            // Its texts and names become toolkit strings; the parsed buffer
+            // holds the references it resolved too.
+            if (!IsUtf8Text(name) || !IsWellFormedUtf8(text))
+            {
+                TUTORIAL_READER_LOG(
+                    "Tutorials - A tutorial file whose name or text is not UTF-8 is left out");
+                continue;
+            }
             FileReader reader(tutorial, hasCategories, params, newsTutorialName, shared, presetsRoot);
             reader.Read(root);
             if (tutorial.category.empty())

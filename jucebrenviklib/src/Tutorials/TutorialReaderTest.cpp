@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "basictools/files/fixtures/TempFolder.h"
@@ -214,13 +216,24 @@ TEST_F(TutorialFolder, AFaultyFileIsLoggedAndLeftOutWhileTheOthersLoad)
         {"array", R"(<set><array/></set><screen cond="next"/>)", "nodes are not supported in this context"},
         {"bool", R"(<screen cond="next" is-news-tuto="yes"/>)",
          "Invalid argument for attribute is-news-tuto"},
+        // Texts become toolkit strings: bytes that are not UTF-8, and a
+        // reference to a character that has none.
+        {"bytes", "<screen cond=\"next\"><body text=\"Cut\xF0\xE6\xFF\"/></screen>",
+         "Tutorials - A tutorial file whose name or text is not UTF-8 is left out"},
+        {"surrogate", R"(<screen cond="next" title="&#xD800;"/>)",
+         "Tutorials - A tutorial file whose name or text is not UTF-8 is left out"},
     };
     Write("good.xml", kScreen);
     for (const Case& c : cases)
         Write(std::string(c.name) + ".xml", c.body);
     EXPECT_EQ(Names(Read()), (std::vector<std::string>{"good@Main Panel"}));
     for (const Case& c : cases)
-        EXPECT_EQ(log.Matching(c.message).size(), 1u) << c.name;
+    {
+        const auto same =
+            std::count_if(cases.begin(), cases.end(),
+                          [&c](const Case& other) { return std::string_view(other.message) == c.message; });
+        EXPECT_EQ(log.Matching(c.message).size(), static_cast<size_t>(same)) << c.name;
+    }
     EXPECT_EQ(log.Matching("[GetTutosAndParams] ").size(), cases.size());
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -18,6 +17,7 @@
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
 #include "jucebrenviklib/src/graphics/Gradient.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -355,15 +355,8 @@ void DiscreteParamConverter::RegisterParamSlots()
 
 int32_t DiscreteParamConverter::GetCurrentIndex()
 {
-    IParameterController& controller = GetParameterControllerAt(0);
-    const int32_t count = controller.GetItemCount();
-    if (count <= 0)
-        return 0;
-    const double scaled = std::trunc(static_cast<double>(controller.GetValue()) * count);
-    // NaN counts as the first item.
-    if (!(scaled >= 0.0))
-        return 0;
-    return static_cast<int32_t>(std::min(scaled, static_cast<double>(count - 1)));
+    const IParameterController& controller = GetParameterControllerAt(0);
+    return WrapperLib::GetDiscreteIndexOf(controller.GetItemCount(), controller.GetValue());
 }
 
 void DiscreteParamConverter::SetParamIndex(int32_t index)
@@ -372,8 +365,8 @@ void DiscreteParamConverter::SetParamIndex(int32_t index)
     const int32_t count = controller.GetItemCount();
     if (index < 0 || index >= count)
         return;
-    const float value = count == 1 ? 0.0f : static_cast<float>(index) / static_cast<float>(count - 1);
-    SetParamValue(static_cast<int32_t>(controller.GetInterfaceParamId()), true, value);
+    SetParamValue(static_cast<int32_t>(controller.GetInterfaceParamId()), /*notify=*/true,
+                  WrapperLib::GetDiscreteValueOf(count, index));
 }
 
 void DiscreteParamConverter::ParamChanged(uint32_t)

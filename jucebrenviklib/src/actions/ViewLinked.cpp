@@ -1,7 +1,6 @@
 #include "jucebrenviklib/src/actions/ViewLinked.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <numeric>
@@ -18,6 +17,7 @@
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/basics/SmartComponentNames.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/VST3/IUndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -26,25 +26,9 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-// The item of a discrete parameter: the truncation of value x items, held
-// in range; 0 without items.
 int32_t ItemIndex(const IParameterController& controller)
 {
-    const int32_t count = controller.GetItemCount();
-    if (count <= 0)
-        return 0;
-    const double scaled = std::trunc(static_cast<double>(controller.GetValue()) * count);
-    if (!(scaled >= 0.0))
-        return 0;
-    return static_cast<int32_t>(std::min(scaled, static_cast<double>(count - 1)));
-}
-
-// The value that reads back as item index of a parameter of count items.
-float ItemValue(int32_t index, int32_t count)
-{
-    if (count <= 1)
-        return 0.0f;
-    return static_cast<float>(std::clamp(index, 0, count - 1)) / static_cast<float>(count - 1);
+    return WrapperLib::GetDiscreteIndexOf(controller.GetItemCount(), controller.GetValue());
 }
 
 } // namespace
@@ -202,7 +186,8 @@ void ViewLinked::ParamChanged(uint32_t paramId)
                 // count can read back as the item below it.
                 const int32_t ownItem = ItemIndex(*linked);
                 if ((i > p && ownItem < item) || (i < p && ownItem > item))
-                    linked->SetValue(true, ItemValue(item, linked->GetItemCount()));
+                    linked->SetValue(/*notify=*/true,
+                                     WrapperLib::GetDiscreteValueOf(linked->GetItemCount(), item));
                 break;
             }
             }

@@ -23,6 +23,13 @@ int32_t GetDiscreteIndexOf(int32_t count, float value)
     return std::max(std::min(static_cast<int32_t>(scaled), count - 1), 0);
 }
 
+float GetDiscreteValueOf(int32_t count, int32_t index)
+{
+    if (count <= 1)
+        return 0.0f;
+    return static_cast<float>(std::clamp(index, 0, count - 1)) / static_cast<float>(count - 1);
+}
+
 ParamDescriptor::ParamDescriptor() : mDefaultValue(0.5f), mStorageFlags(kDefaultStorageFlags)
 {
 }

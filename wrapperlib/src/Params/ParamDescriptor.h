@@ -73,6 +73,9 @@ const ItemList& GetEmptyItemList();
 
 // The item index of value among count items (0 without items).
 int32_t GetDiscreteIndexOf(int32_t count, float value);
+// The value of item index among count items, the index held in range: the
+// first item at 0, the last at 1 (0 with fewer than two items).
+float GetDiscreteValueOf(int32_t count, int32_t index);
 
 // An item list and mapping that applied to older contents versions.
 struct VersionedParamEntry
