@@ -167,6 +167,23 @@ void PressThroughPeer(juce::Component& root, const juce::Component* target, juce
                                juce::MouseInputSource::defaultOrientation, time++);
 }
 
+// A left click on a row of the browser's list, in its name column, far
+// enough from the last click to count as a click of its own.
+void ClickListRow(juce::Component& root, const JuceBrenvikLib::PresetBrowserResultList& list, int row,
+                  juce::int64& time)
+{
+    juce::ComponentPeer* peer = root.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const juce::Point<int> inList(list.GetColumns()[0].textX + 30,
+                                  row * list.GetRowHeight() + list.GetRowHeight() / 2);
+    const juce::Point<float> at = root.getLocalPoint(&list, inList).toFloat();
+    for (const juce::ModifierKeys mods :
+         {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                               juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation, time += 500);
+}
+
 using JuceBrenvikLib::PresetMenuTesting::PresetMenuRig;
 
 JuceBrenvikLib::BrowserToolbarPreset* FindToolbar(BindingRecorder& builder)
@@ -2182,17 +2199,7 @@ TEST_F(ProductViewTest, TheSelectorsListsOpenOnTheirArrowAndOnDown)
                 const auto row = std::find_if(rows.begin(), rows.end(),
                                               [&](const auto& entry) { return entry.id.name == preset; });
                 ASSERT_NE(row, rows.end());
-                const int index = static_cast<int>(row - rows.begin());
-                const juce::Point<float> at =
-                    root.getLocalPoint(
-                            &list, juce::Point<int>(list.GetColumns()[0].textX + 30,
-                                                    index * list.GetRowHeight() + list.GetRowHeight() / 2))
-                        .toFloat();
-                for (const juce::ModifierKeys mods :
-                     {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
-                    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                           juce::MouseInputSource::defaultPressure,
-                                           juce::MouseInputSource::defaultOrientation, time += 500);
+                ClickListRow(root, list, static_cast<int>(row - rows.begin()), time);
                 ASSERT_EQ(rig.manager.GetCurrentPreset().id.name, preset);
                 expectListOpens("Preset Pack Selector", "Preset Pack Selector button");
                 expectListOpens("Preset Type Selector", "Preset Type Selector button");
@@ -2277,16 +2284,7 @@ TEST_F(ProductViewTest, SavingAsAndDeletingLeaveTheBarAndTheBrowserOnTheCurrentP
             };
 
             click("Browse Button");
-            const juce::Point<float> gammaRow =
-                root.getLocalPoint(&list, juce::Point<int>(list.GetColumns()[0].textX + 30,
-                                                           rowOf("Gamma") * list.GetRowHeight() +
-                                                               list.GetRowHeight() / 2))
-                    .toFloat();
-            for (const juce::ModifierKeys mods :
-                 {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
-                root.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, gammaRow,
-                                                 mods, juce::MouseInputSource::defaultPressure,
-                                                 juce::MouseInputSource::defaultOrientation, time += 500);
+            ClickListRow(root, list, rowOf("Gamma"), time);
             ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([&] { return current() == "Gamma"; }));
             click("Toolbar_Preset_Favorite");
             ASSERT_TRUE(rig.manager.GetCurrentPreset().id.isFavorite);
