@@ -110,7 +110,26 @@ PresetData FullPreset()
 }
 
 // Every archived member, compared one by one: equality of presets looks at a
-// subset only.
+// subset only. In two halves, each within the function size bound.
+void ExpectSameArchivedParts(const PresetDataId& a, const PresetDataId& b)
+{
+    EXPECT_EQ(a.originalPackName, b.originalPackName);
+    EXPECT_EQ(a.originalPresetName, b.originalPresetName);
+    EXPECT_EQ(a.originalFactory, b.originalFactory);
+    EXPECT_EQ(a.instrumentPart1, b.instrumentPart1);
+    EXPECT_EQ(a.instrumentPart2, b.instrumentPart2);
+    EXPECT_EQ(a.instrumentVersionPart1, b.instrumentVersionPart1);
+    EXPECT_EQ(a.instrumentVersionPart2, b.instrumentVersionPart2);
+    EXPECT_EQ(a.variationIndexPart1, b.variationIndexPart1);
+    EXPECT_EQ(a.variationIndexPart2, b.variationIndexPart2);
+    EXPECT_EQ(a.quenzVersionFirst, b.quenzVersionFirst);
+    EXPECT_EQ(a.quenzVersionLast, b.quenzVersionLast);
+    EXPECT_EQ(a.artist, b.artist);
+    EXPECT_EQ(a.type, b.type);
+    EXPECT_EQ(a.subtype, b.subtype);
+    EXPECT_EQ(a.characteristics, b.characteristics);
+}
+
 void ExpectSameArchivedId(const PresetDataId& a, const PresetDataId& b)
 {
     EXPECT_EQ(a.name, b.name);
@@ -135,21 +154,7 @@ void ExpectSameArchivedId(const PresetDataId& a, const PresetDataId& b)
     EXPECT_EQ(a.playlistPreset, b.playlistPreset);
     EXPECT_EQ(a.hardwareVersion, b.hardwareVersion);
     EXPECT_EQ(a.isInitPreset, b.isInitPreset);
-    EXPECT_EQ(a.originalPackName, b.originalPackName);
-    EXPECT_EQ(a.originalPresetName, b.originalPresetName);
-    EXPECT_EQ(a.originalFactory, b.originalFactory);
-    EXPECT_EQ(a.instrumentPart1, b.instrumentPart1);
-    EXPECT_EQ(a.instrumentPart2, b.instrumentPart2);
-    EXPECT_EQ(a.instrumentVersionPart1, b.instrumentVersionPart1);
-    EXPECT_EQ(a.instrumentVersionPart2, b.instrumentVersionPart2);
-    EXPECT_EQ(a.variationIndexPart1, b.variationIndexPart1);
-    EXPECT_EQ(a.variationIndexPart2, b.variationIndexPart2);
-    EXPECT_EQ(a.quenzVersionFirst, b.quenzVersionFirst);
-    EXPECT_EQ(a.quenzVersionLast, b.quenzVersionLast);
-    EXPECT_EQ(a.artist, b.artist);
-    EXPECT_EQ(a.type, b.type);
-    EXPECT_EQ(a.subtype, b.subtype);
-    EXPECT_EQ(a.characteristics, b.characteristics);
+    ExpectSameArchivedParts(a, b);
 }
 
 void ExpectSameArchivedPreset(const PresetData& a, const PresetData& b)
