@@ -1032,6 +1032,25 @@ enum class Painting
 constexpr juce::uint32 kPopupBody = 0xFF2B2F36u;
 constexpr juce::uint32 kMeterFill = 0xFF3FBF6Fu;
 
+// SUBTYPE's arrow in the open save dialog: the types' list under the
+// field, over the dialog's edge; Escape closes the list, not the dialog.
+template <typename Click, typename WaitForCover>
+void ExpectTheSubtypesOpenAndClose(Brenvik::vst3host::Vst3Host& host, juce::Rectangle<int> saveDialog,
+                                   const std::string& name, Click click, WaitForCover waitForCover)
+{
+    const juce::Rectangle<int> subtypes =
+        OpenMenu(host, {500, 520, 300, 400}, [&] { return click(776, 509); });
+    ASSERT_FALSE(subtypes.isEmpty()) << "SUBTYPE opens no list";
+    juce::Image frame = host.WaitForEditorFrame(kEditorPaintLimit);
+    EXPECT_TRUE(MatchesApprovedPicture(frame.getClippedImage(subtypes.expanded(4)), "save-subtypes-" + name));
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    const juce::Rectangle<int> belowDialog =
+        subtypes.withTop(saveDialog.getBottom() + 2)
+            .withHeight(std::min(40, subtypes.getBottom() - saveDialog.getBottom() - 2));
+    frame = waitForCover(belowDialog, kPopupBody, false);
+    EXPECT_LT(ColourShare(frame, belowDialog, juce::Colour(kPopupBody)), 0.8) << "Escape leaves the list";
+}
+
 // Every overlay a musician meets, in one painting: SAVE's dialog (Escape
 // closes it), a knob's value bubble while it is dragged, the browser's
 // Delete confirmation (Escape closes it unanswered, OK deletes), and the
@@ -1094,23 +1113,7 @@ void ExpectTheOverlaysShowAndAnswer(Painting painting)
     const juce::Rectangle<int> nameField(500, 360, 290, 26);
     EXPECT_TRUE(MatchesApprovedPicture(Covered(frame, {comment, nameField}).getClippedImage(saveDialog),
                                        "save-" + name));
-    // SUBTYPE's arrow: the types' list under the field, over the dialog's
-    // edge; Escape closes the list, then the dialog.
-    const juce::Rectangle<int> subtypes =
-        OpenMenu(host, {500, 520, 300, 400}, [&] { return click(776, 509); });
-    EXPECT_FALSE(subtypes.isEmpty()) << "SUBTYPE opens no list";
-    if (!subtypes.isEmpty())
-    {
-        frame = host.WaitForEditorFrame(kEditorPaintLimit);
-        EXPECT_TRUE(
-            MatchesApprovedPicture(frame.getClippedImage(subtypes.expanded(4)), "save-subtypes-" + name));
-        ASSERT_TRUE(Xdotool({"key", "Escape"}));
-        const juce::Rectangle<int> belowDialog =
-            subtypes.withTop(saveDialog.getBottom() + 2)
-                .withHeight(std::min(40, subtypes.getBottom() - saveDialog.getBottom() - 2));
-        frame = waitForCover(belowDialog, kPopupBody, false);
-        EXPECT_LT(ColourShare(frame, belowDialog, juce::Colour(kPopupBody)), 0.8) << "Escape leaves the list";
-    }
+    ExpectTheSubtypesOpenAndClose(host, saveDialog, name, click, waitForCover);
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
     frame = waitForCover(saveBody, kPopupBody, false);
     EXPECT_LT(ColourShare(frame, saveBody, juce::Colour(kPopupBody)), 0.8) << "Escape leaves the dialog";

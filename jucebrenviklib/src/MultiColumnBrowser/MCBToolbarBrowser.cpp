@@ -293,9 +293,9 @@ void MCBToolbarBrowser::OnCategoryChosen(MCBTreeNode& node)
         return;
     const std::string path = controller.FindPresetFilePath(mPresetManager->GetCurrentPreset().id);
     controller.ClearCurrentPreset();
-    controller.ClearFilters(true);
+    controller.ClearFilters(/*refilter=*/true);
     controller.SelectPresetByPath(path);
-    RebuildFilter(controller, false);
+    RebuildFilter(controller, /*keep=*/false);
 }
 
 void MCBToolbarBrowser::FollowCategory(PresetBrowserController& controller, const std::string& category)

@@ -122,11 +122,11 @@ void PresetBrowserController::DeletePresetsAndLoadNext(const std::vector<std::st
         return;
     int32_t current = mModel->currentPresetIndex;
     const std::string loaded = mPresetManager != nullptr && !mPresetManager->GetCurrentPresetPath().empty()
-                                   ? GetCanonicalPath(mPresetManager->GetCurrentPresetPath(), true)
+                                   ? GetCanonicalPath(mPresetManager->GetCurrentPresetPath(), /*resolve=*/true)
                                    : std::string();
     const bool currentGoes =
         std::any_of(paths.begin(), paths.end(),
-                    [&](const std::string& path) { return GetCanonicalPath(path, true) == loaded; });
+                    [&](const std::string& path) { return GetCanonicalPath(path, /*resolve=*/true) == loaded; });
     for (const std::string& path : paths)
         DeletePreset(mModel->GetPresetKeyIdFromPath(path), path);
     mSelectedRows.clear();
