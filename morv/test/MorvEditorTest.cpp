@@ -1076,6 +1076,14 @@ void ExpectTheOverlaysShowAndAnswer(Painting painting)
     Brenvik::vst3host::Vst3Host host(kEditorBundle);
     const std::string doomed = host.SaveUserPreset("My Sounds", "Aaa Doomed");
     ASSERT_TRUE(std::filesystem::exists(doomed));
+    // The row that takes the deleted one's place: the same sound with some
+    // noise, whatever the factory bank holds, which the meters then show.
+    host.SetParameter("Osc Noise", 0.25f);
+    ASSERT_TRUE(std::filesystem::exists(host.SaveUserPreset("My Sounds", "Aaa Kept")));
+    const auto noiseIs = [&](float value) {
+        return Brenvik::testing::WaitFor(
+            [&] { return std::abs(host.ControllerValue("Osc Noise") - value) < 0.01f; }, kEditorPaintLimit);
+    };
     host.OpenEditor();
     const juce::Image closed = host.WaitForEditorFrame(kEditorPaintLimit);
     const std::string window = std::to_string(host.EditorWindow());
@@ -1139,6 +1147,7 @@ void ExpectTheOverlaysShowAndAnswer(Painting painting)
     const juce::Rectangle<int> confirmationBody(420, 470, 140, 16);
     ASSERT_TRUE(click(810, 26));
     ASSERT_TRUE(click(347, 178));
+    ASSERT_TRUE(noiseIs(0.0f)) << "the click did not load the user preset";
     ASSERT_TRUE(click(1115, 481));
     frame = waitForCover(confirmationBody, kPopupBody, true);
     EXPECT_GE(ColourShare(frame, confirmationBody, juce::Colour(kPopupBody)), 0.8) << "no confirmation";
@@ -1155,6 +1164,7 @@ void ExpectTheOverlaysShowAndAnswer(Painting painting)
         << "OK did not delete";
     frame = waitForCover(confirmationBody, kPopupBody, false);
     EXPECT_LT(ColourShare(frame, confirmationBody, juce::Colour(kPopupBody)), 0.8) << "OK leaves it open";
+    EXPECT_TRUE(noiseIs(0.25f)) << "the preset below the deleted one is not loaded";
     ASSERT_TRUE(click(1141, 80));
 
     // A chord: the meters fill while it plays.

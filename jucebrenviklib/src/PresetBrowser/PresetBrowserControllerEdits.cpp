@@ -127,6 +127,18 @@ void PresetBrowserController::DeletePresetsAndLoadNext(const std::vector<std::st
     const bool currentGoes =
         std::any_of(paths.begin(), paths.end(),
                     [&](const std::string& path) { return GetCanonicalPath(path, /*resolve=*/true) == loaded; });
+    // The loaded preset's own row, which the list may not have marked yet
+    // (a load still under way, a list built before the preset was saved).
+    const std::vector<PresetListEntry>& rows = mModel->rows;
+    const auto isLoaded = [&](const PresetListEntry& entry)
+    { return GetCanonicalPath(entry.filePath, /*resolve=*/true) == loaded; };
+    if (currentGoes && (current < 0 || static_cast<size_t>(current) >= rows.size() ||
+                        !isLoaded(rows[static_cast<size_t>(current)])))
+    {
+        const auto row = std::find_if(rows.begin(), rows.end(), isLoaded);
+        if (row != rows.end())
+            current = static_cast<int32_t>(row - rows.begin());
+    }
     for (const std::string& path : paths)
         DeletePreset(mModel->GetPresetKeyIdFromPath(path), path);
     mSelectedRows.clear();
