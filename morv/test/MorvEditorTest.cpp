@@ -1080,7 +1080,8 @@ void ExpectTheOverlaysShowAndAnswer(Painting painting)
     // noise, whatever the factory bank holds, which the meters then show.
     host.SetParameter("Osc Noise", 0.25f);
     ASSERT_TRUE(std::filesystem::exists(host.SaveUserPreset("My Sounds", "Aaa Kept")));
-    const auto noiseIs = [&](float value) {
+    const auto noiseIs = [&](float value)
+    {
         return Brenvik::testing::WaitFor(
             [&] { return std::abs(host.ControllerValue("Osc Noise") - value) < 0.01f; }, kEditorPaintLimit);
     };

@@ -121,12 +121,13 @@ void PresetBrowserController::DeletePresetsAndLoadNext(const std::vector<std::st
     if (mModel == nullptr || paths.empty())
         return;
     int32_t current = mModel->currentPresetIndex;
-    const std::string loaded = mPresetManager != nullptr && !mPresetManager->GetCurrentPresetPath().empty()
-                                   ? GetCanonicalPath(mPresetManager->GetCurrentPresetPath(), /*resolve=*/true)
-                                   : std::string();
-    const bool currentGoes =
-        std::any_of(paths.begin(), paths.end(),
-                    [&](const std::string& path) { return GetCanonicalPath(path, /*resolve=*/true) == loaded; });
+    const std::string loaded =
+        mPresetManager != nullptr && !mPresetManager->GetCurrentPresetPath().empty()
+            ? GetCanonicalPath(mPresetManager->GetCurrentPresetPath(), /*resolve=*/true)
+            : std::string();
+    const bool currentGoes = std::any_of(paths.begin(), paths.end(),
+                                         [&](const std::string& path)
+                                         { return GetCanonicalPath(path, /*resolve=*/true) == loaded; });
     // The loaded preset's own row, which the list may not have marked yet
     // (a load still under way, a list built before the preset was saved).
     const std::vector<PresetListEntry>& rows = mModel->rows;
