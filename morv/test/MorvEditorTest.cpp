@@ -1051,6 +1051,41 @@ void ExpectTheSubtypesOpenAndClose(Brenvik::vst3host::Vst3Host& host, juce::Rect
     EXPECT_LT(ColourShare(frame, belowDialog, juce::Colour(kPopupBody)), 0.8) << "Escape leaves the list";
 }
 
+// A chord played in real time: the output meters, empty in the closed
+// editor's first frame, fill while it plays.
+void ExpectTheMetersFillWhileAChordPlays(Brenvik::vst3host::Vst3Host& host, const juce::Image& closed,
+                                         const std::string& name)
+{
+    const juce::Rectangle<int> meters(1161, 260, 12, 60);
+    EXPECT_LT(ColourShare(closed, meters, juce::Colour(kMeterFill)), 0.1);
+    juce::MidiMessageSequence chord;
+    for (const int note : {60, 64, 67})
+        chord.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(100)), 0.0);
+    // Played as a sound card plays it (the engine meters no offline render),
+    // until the editor shows its level.
+    Brenvik::vst3host::RenderSettings settings;
+    settings.seconds = 30.0;
+    settings.offline = false;
+    settings.realTime = true;
+    std::atomic<bool> stop{false};
+    settings.stop = &stop;
+    std::thread playing([&] { host.Render(chord, settings); });
+    juce::Image last;
+    const bool filled = !WaitForArea(
+                             host,
+                             [&](const juce::Image& look) {
+                                 return ColourShare(look, meters, juce::Colour(kMeterFill)) > 0.3
+                                            ? meters
+                                            : juce::Rectangle<int>();
+                             },
+                             last)
+                             .isEmpty();
+    stop = true;
+    playing.join();
+    EXPECT_TRUE(filled) << "the meters stay empty";
+    WritePng(last, "/tmp/MorvEditor-overlays-" + name + ".png");
+}
+
 // Every overlay a musician meets, in one painting: SAVE's dialog (Escape
 // closes it), a knob's value bubble while it is dragged, the browser's
 // Delete confirmation (Escape closes it unanswered, OK deletes), and the
@@ -1168,34 +1203,7 @@ void ExpectTheOverlaysShowAndAnswer(Painting painting)
     EXPECT_TRUE(noiseIs(0.25f)) << "the preset below the deleted one is not loaded";
     ASSERT_TRUE(click(1141, 80));
 
-    // A chord: the meters fill while it plays.
-    const juce::Rectangle<int> meters(1161, 260, 12, 60);
-    EXPECT_LT(ColourShare(closed, meters, juce::Colour(kMeterFill)), 0.1);
-    juce::MidiMessageSequence chord;
-    for (const int note : {60, 64, 67})
-        chord.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(100)), 0.0);
-    // Played as a sound card plays it (the engine meters no offline render),
-    // until the editor shows its level.
-    Brenvik::vst3host::RenderSettings settings;
-    settings.seconds = 30.0;
-    settings.offline = false;
-    settings.realTime = true;
-    std::atomic<bool> stop{false};
-    settings.stop = &stop;
-    std::thread playing([&] { host.Render(chord, settings); });
-    const bool filled = !WaitForArea(
-                             host,
-                             [&](const juce::Image& look) {
-                                 return ColourShare(look, meters, juce::Colour(kMeterFill)) > 0.3
-                                            ? meters
-                                            : juce::Rectangle<int>();
-                             },
-                             last)
-                             .isEmpty();
-    stop = true;
-    playing.join();
-    EXPECT_TRUE(filled) << "the meters stay empty";
-    WritePng(last, "/tmp/MorvEditor-overlays-" + name + ".png");
+    ExpectTheMetersFillWhileAChordPlays(host, closed, name);
     host.CloseEditor();
 }
 
