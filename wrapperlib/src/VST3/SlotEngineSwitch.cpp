@@ -458,6 +458,30 @@ bool SlotEngineSwitch::HoldsSlotValues(uint32_t slot) const
     return mLinks.mProcessData != nullptr && mLinks.mProcessData->AreSlotValuesHeld(slot);
 }
 
+bool SlotEngineSwitch::IsAtRest() const
+{
+    if (mTransition.fadeRequest != 0 || mTransition.startCrossfade != 0)
+        return false;
+    for (size_t k = 0; k < mTransition.phase.size(); ++k)
+    {
+        if (mTransition.phase[k] != EngineTransitionState::kPhaseSteady ||
+            mTransition.fadeKind[k] != EngineTransitionState::kFadeNone)
+            return false;
+    }
+    // 1 asked, 2 under way; a fade that ended (3) or a swap the message
+    // thread finishes (3) needs no block.
+    const auto open = [](const std::atomic<int32_t>& word)
+    {
+        const int32_t state = word.load(std::memory_order_acquire);
+        return state == 1 || state == 2;
+    };
+    return std::none_of(mSlots.begin(), mSlots.end(),
+                        [&](const ControllerSlot& slot) {
+                            return open(slot.mProcessingState) || open(slot.mEngineSwapState) ||
+                                   open(slot.mEngineRequest);
+                        });
+}
+
 bool SlotEngineSwitch::SwapsEnginesOnLoad() const
 {
     return ManagedSlotCount(mLinks.mManager.get()) > 0 && mSlots[0].mUsesEngineCache;
