@@ -315,6 +315,8 @@ void SlotEngineSwitch::StartSlotFades()
             // The slot's own engine, faded out for new values, comes back.
             const bool comesBack = ts.phase[s] == Ts::kPhaseSteady &&
                                    (ts.fadeKind[s] == Ts::kFadeFast || ts.fadeKind[s] == Ts::kFadeIn);
+            ts.fadeInFromSilence[s] =
+                comesBack && ts.fadeKind[s] == Ts::kFadeFast && ts.fadeGain[s] <= 0.0f ? 1 : 0;
             ts.fadeKind[s] = comesBack ? Ts::kFadeIn : Ts::kFadeNone;
         }
     }
@@ -618,6 +620,7 @@ void SlotEngineSwitch::StopTransitions()
     mTransition.phase = {};
     mTransition.fadeKind = {};
     mTransition.fadeGain = {1.0f, 1.0f, 1.0f};
+    mTransition.fadeInFromSilence = {};
     mTransition.fadeRequest = 0;
     const size_t count = mLinks.mManager != nullptr ? mLinks.mManager->GetSlotCount() : 0;
     for (size_t k = 0; k < count && k < mSlots.size(); ++k)
