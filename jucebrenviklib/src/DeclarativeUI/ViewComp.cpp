@@ -147,9 +147,40 @@ private:
     juce::OpenGLContext& mContext;
 };
 
+// The root's layer: it paints the tree wherever a parent paints it, as the
+// layer of any smart component does, and while an OpenGL context shows the
+// view it takes the tree's repaints for the software frame instead of
+// passing them on to the toolkit, which would otherwise start a frame
+// before the frame's image is painted again.
+class ViewComp::SoftwareLayer : public juce::CachedComponentImage
+{
+public:
+    explicit SoftwareLayer(ViewComp& owner) : mOwner(owner) {}
+
+    void paint(juce::Graphics& g) override
+    {
+        ViewCompGuarded("paint",
+                        [&]
+                        {
+                            if (!mOwner.IsCoveredForParentPaint())
+                                mOwner.PaintEntireComponent(g);
+                        });
+    }
+
+    bool invalidateAll() override { return !mOwner.InvalidateFrame(mOwner.getLocalBounds()); }
+
+    bool invalidate(const juce::Rectangle<int>& area) override { return !mOwner.InvalidateFrame(area); }
+
+    void releaseResources() override {}
+
+private:
+    ViewComp& mOwner;
+};
+
 ViewComp::ViewComp(const std::string& name)
     : SmartComponent(name), mDrawingContext(std::make_unique<RenderContext>())
 {
+    setCachedComponentImage(new SoftwareLayer(*this));
     mDrawingContext->root = this;
     SetRenderContext(mDrawingContext.get());
     RegisterSignal<void()>("GuiWillRebuild", e_void_void, &mGuiWillRebuild);
@@ -163,6 +194,8 @@ ViewComp::ViewComp(const std::string& name)
 ViewComp::~ViewComp()
 {
     removeComponentListener(&mShownSizeReport);
+    if (mWatchedView != nullptr)
+        mWatchedView->removeComponentListener(&mBaseViewResizeWatch);
     // The context renders the tree: it goes before the tree does.
     ReleaseOpenGL();
     ClearRecordedChildren();
@@ -193,12 +226,17 @@ void ViewComp::SetBaseView(IBaseView* view)
 {
     if (view != mBaseView)
         ReleaseOpenGL();
+    if (mWatchedView != nullptr)
+        mWatchedView->removeComponentListener(&mBaseViewResizeWatch);
+    mWatchedView = nullptr;
     mBaseView = view;
     mErrorPopup = nullptr;
     if (view == nullptr)
         return;
 
     setVisible(true);
+    mWatchedView = &view->GetBaseViewComponent();
+    mWatchedView->addComponentListener(&mBaseViewResizeWatch);
     view->GetBaseViewComponent().addAndMakeVisible(this, -1);
     setVisible(true);
     setBounds(0, 0, getWidth(), getHeight());
@@ -322,8 +360,10 @@ void ViewComp::InitOpenGL()
 
     mOpenGLContext = std::make_unique<juce::OpenGLContext>();
     mOpenGLContext->setContinuousRepainting(false);
+    // The frame draws the components (SoftwareFrame).
+    mOpenGLContext->setComponentPaintingEnabled(false);
     mOpenGLContext->setImageCacheSize(kOpenGLImageCacheBytes);
-    mOpenGLContext->setRenderer(this);
+    mOpenGLContext->setRenderer(&mFrameRenderer);
     mOpenGLUsable = false;
     mOpenGLContextUp = false;
     ++mContextGeneration;
@@ -331,6 +371,8 @@ void ViewComp::InitOpenGL()
     mOpenGLContext->attachTo(mBaseView->GetBaseViewComponent());
     mOpenGLCalls = std::make_unique<OpenGLCalls>(*mOpenGLContext);
     WindowRepaintRest::Update();
+    // Painted on the next turn, while the render thread sets the context up.
+    RepaintFrame();
     // The walk draws through the calls once the render thread has found a
     // usable version (HandleOpenGLVersion).
 }
@@ -341,6 +383,8 @@ void ViewComp::ReleaseOpenGL()
         return;
     mOpenGLContext->detach();
     mOpenGLContextUp = false;
+    mFramePaintRequest.cancelPendingUpdate();
+    mFrame.Clear();
     // Software paints again; the view may have shown nothing of its own yet.
     if (mBaseView != nullptr)
         mBaseView->GetBaseViewComponent().repaint();
@@ -425,7 +469,75 @@ void ViewComp::newOpenGLContextCreated()
 
 bool ViewComp::IsCoveredForParentPaint() const
 {
-    return mOpenGLContextUp.load() && juce::MessageManager::existsAndIsCurrentThread();
+    return mOpenGLContextUp.load() && juce::MessageManager::existsAndIsCurrentThread() && !mPaintingFrame;
+}
+
+bool ViewComp::InvalidateFrame(juce::Rectangle<int> area)
+{
+    if (mOpenGLContext == nullptr || mBaseView == nullptr)
+        return false;
+    juce::Component& view = mBaseView->GetBaseViewComponent();
+    mFrame.Invalidate(view.getLocalArea(this, area.toFloat()).getSmallestIntegerContainer());
+    mFramePaintRequest.triggerAsyncUpdate();
+    return true;
+}
+
+void ViewComp::BaseViewResizeWatch::componentMovedOrResized(juce::Component&, bool, bool resized)
+{
+    if (resized)
+        mOwner.RepaintFrame();
+}
+
+bool ViewComp::RepaintFrame()
+{
+    if (mOpenGLContext == nullptr || mBaseView == nullptr)
+        return false;
+    mFrame.InvalidateAll();
+    mFramePaintRequest.triggerAsyncUpdate();
+    return true;
+}
+
+void ViewComp::FramePaintRequest::handleAsyncUpdate()
+{
+    ViewCompGuarded("frame paint", [this] { mOwner.PaintFrame(); });
+}
+
+void ViewComp::FrameRenderer::newOpenGLContextCreated()
+{
+    mOwner.newOpenGLContextCreated();
+}
+
+void ViewComp::FrameRenderer::renderOpenGL()
+{
+    // The toolkit's viewport, the whole view: the tree's drawing moves it.
+    GLint area[4] = {0, 0, 0, 0};
+    juce::gl::glGetIntegerv(juce::gl::GL_VIEWPORT, area);
+    mOwner.renderOpenGL();
+    if (mOwner.mOpenGLUsable.load())
+        ViewCompGuarded("frame", [&] { mOwner.mFrame.Render({area[2], area[3]}); });
+}
+
+void ViewComp::FrameRenderer::openGLContextClosing()
+{
+    mOwner.openGLContextClosing();
+    mOwner.mFrame.ReleaseTexture();
+}
+
+void ViewComp::PaintFrame()
+{
+    mFramePaintRequest.cancelPendingUpdate();
+    if (mOpenGLContext == nullptr || mBaseView == nullptr || !mFrame.IsDirty())
+        return;
+    juce::Component& view = mBaseView->GetBaseViewComponent();
+    // The scale the context's viewport is made at.
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(
+        view.getTopLevelComponent()->getScreenBounds());
+    const auto scale = static_cast<float>(display != nullptr ? display->scale : 1.0);
+    const juce::ScopedValueSetter<bool> painting(mPaintingFrame, /*newValue=*/true);
+    if (mFrame.Paint({view.getWidth(), view.getHeight()}, scale,
+                     [&view](juce::Graphics& g)
+                     { view.paintEntireComponent(g, /*ignoreAlphaLevel=*/false); }))
+        mOpenGLContext->triggerRepaint();
 }
 
 void ViewComp::renderOpenGL()

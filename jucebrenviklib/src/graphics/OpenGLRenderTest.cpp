@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +18,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/graphics/BlurableComponent.h"
 #include "jucebrenviklib/src/graphics/OpenGLGraphicalUtility.h"
+#include "jucebrenviklib/src/graphics/OpenGLTestSupport.h"
 #include "jucebrenviklib/src/graphics/RenderContextResources.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
@@ -365,55 +367,108 @@ TEST_F(OpenGLRenderTest, BlurableComponentBlursItsImageOnTheRenderThread)
         });
 }
 
-// A root that counts its paints on the message thread (software) and on the
-// render thread (through the context).
-class GLPaintCountingRoot : public ViewComp
+// A root that counts its paints, and reads at the start of each frame what
+// the window shows: the frame before, which the driver keeps in the back
+// buffer over the swap.
+class GLFrameRoot : public ViewComp
 {
 public:
-    GLPaintCountingRoot() : ViewComp("root") {}
+    GLFrameRoot() : ViewComp("root") {}
 
     void paint(juce::Graphics& g) override
     {
-        if (juce::MessageManager::existsAndIsCurrentThread())
-        {
-            ++softwarePaints;
-        }
-        else
-        {
-            const std::lock_guard<std::mutex> lock(mContextMutex);
-            ++contextPaints;
-            mContextPainted.notify_all();
-        }
+        ++paints;
         ViewComp::paint(g);
     }
 
-    // Whether the context painted the tree within limit; each wait asks for
-    // one more frame.
-    bool WaitForContextPaint(std::chrono::milliseconds limit)
+    void renderOpenGL() override
     {
-        MessageThread::CallSync([this] { repaint(); });
-        std::unique_lock<std::mutex> lock(mContextMutex);
-        return mContextPainted.wait_for(lock, limit, [this] { return contextPaints.load() > 0; });
+        using namespace juce::gl;
+        juce::Image window = testing::ReadBackOpenGLFrame(kGLRenderTestWidth, kGLRenderTestHeight);
+        // Black under the components: what they leave transparent shows so.
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ViewComp::renderOpenGL();
+        {
+            const std::lock_guard<std::mutex> lock(mMutex);
+            mShown = window;
+        }
+        frames.Rendered();
     }
 
-    std::atomic<int> softwarePaints{0};
-    std::atomic<int> contextPaints{0};
+    juce::Image Shown()
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        return mShown;
+    }
+
+    std::atomic<int> paints{0};
+    testing::OpenGLFrameCounter frames;
 
 private:
-    std::mutex mContextMutex;
-    std::condition_variable mContextPainted;
+    std::mutex mMutex;
+    juce::Image mShown;
 };
 
-TEST_F(OpenGLRenderTest, ASoftwarePaintOfTheBaseViewLeavesOutTheTreeItsContextCovers)
+// A difference of a step or two is the software renderer's at a repaint's
+// bounds; a stale, misplaced or uncleared area shows far more.
+int CountFrameDifferences(const juce::Image& a, const juce::Image& b)
+{
+    if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
+        return -1;
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const juce::Colour p = a.getPixelAt(x, y);
+            const juce::Colour q = b.getPixelAt(x, y);
+            if (std::abs(p.getRed() - q.getRed()) > 3 || std::abs(p.getGreen() - q.getGreen()) > 3 ||
+                std::abs(p.getBlue() - q.getBlue()) > 3)
+                ++count;
+        }
+    return count;
+}
+
+// The tree as a software paint shows it, over black. Message thread.
+juce::Image SoftwarePaintOfTree(ViewComp& root)
+{
+    juce::Image image(juce::Image::ARGB, kGLRenderTestWidth, kGLRenderTestHeight, /*clearImage=*/true,
+                      juce::SoftwareImageType());
+    juce::Graphics g(image);
+    g.addTransform(root.getTransform());
+    root.PaintEntireComponent(g);
+    return testing::OnBlack(image);
+}
+
+// The window shows the components as a software paint of the tree does,
+// pixel for pixel, at a zoom, and again after a repaint of one widget (the
+// frame paints and uploads that area only); a paint of the base view on
+// the message thread, as its window's exposure asks for, leaves the tree
+// out while the context's window covers it, and paints it again once the
+// context is gone.
+TEST_F(OpenGLRenderTest, TheWindowShowsTheTreeAsItsSoftwarePaintDoes)
 {
     std::unique_ptr<GLRenderTestBaseView> view;
-    std::unique_ptr<GLPaintCountingRoot> root;
+    std::unique_ptr<GLFrameRoot> root;
+    DeclarativeUI::SmartComponent* lamp = nullptr;
     MessageThread::CallSync(
         [&]
         {
             view = MakeShownView();
-            root = std::make_unique<GLPaintCountingRoot>();
-            root->setBounds(0, 0, kGLRenderTestWidth, kGLRenderTestHeight);
+            root = std::make_unique<GLFrameRoot>();
+            // Laid out at 200 x 150, shown at 160 x 120.
+            root->SetZoomedSize(200, 150, 0.8f);
+            auto* panel = new DeclarativeUI::SmartComponent("panel");
+            panel->setBounds(20, 30, 150, 90);
+            panel->GetBackground().SetColour(juce::Colour(0xff3060a0u));
+            root->addAndMakeVisible(panel);
+            root->RegisterChild(panel);
+            lamp = new DeclarativeUI::SmartComponent("lamp");
+            lamp->setBounds(97, 41, 23, 17);
+            lamp->GetBackground().SetColour(juce::Colour(0x80ffe020u));
+            panel->addAndMakeVisible(lamp);
+            panel->RegisterChild(lamp);
             view->addAndMakeVisible(*root);
             root->SetBaseView(view.get());
             root->InitOpenGL();
@@ -421,22 +476,41 @@ TEST_F(OpenGLRenderTest, ASoftwarePaintOfTheBaseViewLeavesOutTheTreeItsContextCo
     if (!ContextCameUp(view, root))
         GTEST_SKIP() << "the X display offers no OpenGL";
 
-    // The context paints the tree on its own thread.
-    EXPECT_TRUE(root->WaitForContextPaint(std::chrono::seconds(5)))
-        << "the context never painted the tree within 5 s";
+    // The differences from the tree's software paint in the window, frame
+    // after frame until none are left (a frame shows the one before).
+    const auto windowShowsTree = [&]
+    {
+        juce::Image expected;
+        MessageThread::CallSync([&] { expected = SoftwarePaintOfTree(*root); });
+        const auto askForFrame = [&]
+        { MessageThread::CallSync([&] { root->GetOpenGLContext()->triggerRepaint(); }); };
+        int differences = -1;
+        for (int frame = 0; frame < 100 && differences != 0; ++frame)
+        {
+            if (!root->frames.WaitBeyond(root->frames.Count(), askForFrame))
+                break;
+            differences = CountFrameDifferences(root->Shown(), expected);
+        }
+        return differences;
+    };
+    EXPECT_EQ(windowShowsTree(), 0);
+    MessageThread::CallSync(
+        [&]
+        {
+            lamp->GetBackground().SetColour(juce::Colour(0xff20e0ffu));
+            lamp->repaint();
+        });
+    EXPECT_EQ(windowShowsTree(), 0) << "after the lamp's repaint";
 
-    // A paint of the base view on the message thread, as its window's
-    // exposure asks for: the context's window covers the tree, so it is left
-    // out; without the context the tree is painted again.
     const auto treePaintsInSoftwarePaint = [&]
     {
         int paints = 0;
         MessageThread::CallSync(
             [&]
             {
-                const int before = root->softwarePaints.load();
+                const int before = root->paints.load();
                 view->createComponentSnapshot(view->getLocalBounds(), true, 1.0f);
-                paints = root->softwarePaints.load() - before;
+                paints = root->paints.load() - before;
             });
         return paints;
     };
