@@ -377,7 +377,9 @@ TEST(MorvVst3HostTest, NothingReachesTheHostFromInsideItsOwnCalls)
         EXPECT_EQ(calls.insideHostCalls, std::vector<std::string>{}) << step.what;
         EXPECT_TRUE(calls.offUiThread.empty()) << step.what;
         if (step.rereads)
+        {
             EXPECT_EQ(calls.restarts.size(), restartsBefore + 1) << step.what;
+        }
     }
 }
 

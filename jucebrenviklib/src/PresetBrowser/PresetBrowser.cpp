@@ -481,6 +481,9 @@ void PresetBrowser::ShowScanProgress(uint64_t found, uint64_t done, bool scannin
                                    std::to_string(found)
                              : std::string());
     status->setVisible(scanning);
+    // It takes the place of the count while the count still grows.
+    if (SmartComponent* count = GetChild("Browser Count", /*recursive=*/true))
+        count->setVisible(!scanning);
 }
 
 void PresetBrowser::ClearSearchField()

@@ -61,7 +61,8 @@ public:
     // IPresetBrowser
     PresetBrowserController* GetController() const override { return mController; }
     void Refresh() override { RefreshResultList(false); }
-    // The optional label "Browser Scan Status" tells how far the scan is.
+    // The optional label "Browser Scan Status" tells how far the scan is,
+    // in the place of the label "Browser Count", hidden meanwhile.
     void ShowScanProgress(uint64_t found, uint64_t done, bool scanning) override;
 
     // Builder hooks

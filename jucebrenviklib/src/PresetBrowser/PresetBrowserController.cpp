@@ -225,7 +225,12 @@ void PresetBrowserController::CatchUpWithPopulation(bool readsRows)
     if (!readsRows)
         return;
     if (mPopulation != nullptr)
+    {
+        // The caller steps through the rows now: only the timer's reads
+        // wait their turn.
+        mNextPopulationRefresh = {};
         FollowPopulation();
+    }
     RunRequestedRefresh();
 }
 
@@ -242,16 +247,29 @@ void PresetBrowserController::FollowPopulation()
             std::string error;
             if (!mPopulation->HasEnded(&error))
             {
-                // What is already in shows while the rest comes.
-                if (mPopulation->TakeChanged())
+                // What is already in shows while the rest comes, read again
+                // at most a fifth of the time: a large library's refresh
+                // must hold neither the message thread nor, with its reads,
+                // the scan's writes.
+                mPopulationRefreshPending = mPopulation->TakeChanged() || mPopulationRefreshPending;
+                const auto begin = std::chrono::steady_clock::now();
+                if (mPopulationRefreshPending && begin >= mNextPopulationRefresh)
+                {
+                    mPopulationRefreshPending = false;
                     OnDatabaseUpdated();
+                    const auto took = std::chrono::steady_clock::now() - begin;
+                    mNextPopulationRefresh =
+                        begin + std::max<std::chrono::steady_clock::duration>(
+                                    std::chrono::milliseconds(kPopulationPollMs), 5 * took);
+                }
                 ShowScanProgress();
                 return;
             }
             if (!error.empty())
                 BRENVIK_LOG("database", kLogError,
                             "Exception caught in PresetBrowserController::timerCallback: ", error);
-            const bool changed = mPopulation->TakeChanged();
+            const bool changed =
+                mPopulation->TakeChanged() || std::exchange(mPopulationRefreshPending, false);
             mPopulation.reset();
             if (mPlaylistController != nullptr)
                 mPlaylistController->ReloadPlaylists();
@@ -428,6 +446,17 @@ PresetQueryState PresetBrowserController::QueryState() const
     state.secondarySortKind = mListOptions.secondarySortColumn;
     state.secondaryDescending = mListOptions.secondaryDescending;
     return state;
+}
+
+std::vector<std::pair<std::string, std::string>>
+PresetBrowserController::GetPresetNamesAndBanks(PresetModeFilter mode, const std::string& pack,
+                                                int32_t packKind, int32_t instrumentId)
+{
+    CatchUpWithPopulation(false);
+    if (mModel == nullptr)
+        return {};
+    const PresetQueryState state = QueryState();
+    return PresetQueries(*mModel, state).GetPresetNamesAndBanks(mode, pack, packKind, instrumentId);
 }
 
 std::optional<std::string> PresetBrowserController::GetQueryStamp()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -177,6 +178,12 @@ public:
                                                         int32_t instrumentId, const std::string& subtype,
                                                         const std::vector<std::string>& characteristics,
                                                         bool multiInstrument);
+    // The names and banks of GetPresetsByTypesAndPacks's presets of a bank
+    // (empty: any) and instrument, in its order, with no further filter.
+    std::vector<std::pair<std::string, std::string>> GetPresetNamesAndBanks(PresetModeFilter mode,
+                                                                            const std::string& pack,
+                                                                            int32_t packKind,
+                                                                            int32_t instrumentId);
     // Equal stamps: the queries above answer the same (the database has not
     // changed, nor the sort order they follow). Nothing when it cannot tell.
     std::optional<std::string> GetQueryStamp();
@@ -775,6 +782,10 @@ private:
     std::vector<int32_t> mInstrumentKeys;
     std::unique_ptr<DatabasePopulation> mPopulation;
     std::unique_ptr<PopulationTimer> mTimer;
+    // While populating: committed rows the lists have not read yet, and
+    // when they may next be read.
+    bool mPopulationRefreshPending = false;
+    std::chrono::steady_clock::time_point mNextPopulationRefresh;
     // The status rows last seen, to notice another instance's changes.
     std::string mLastUpdateStatus = "0";
     std::string mLastUpdateCounter = "0";

@@ -126,6 +126,27 @@ TEST_F(PresetBrowserTest, ListsTheDatabasesPresetsAndLoadsTheClickedOne)
     EXPECT_EQ(Current(), "Delta");
 }
 
+// While the preset folders are scanned the browser tells how far the scan
+// is, where the count of the list (still growing) stands otherwise.
+TEST_F(PresetBrowserTest, TheScanStatusTakesTheCountsPlaceWhileTheScanRuns)
+{
+    ASSERT_EQ(Build(R"(<label title="Browser Count" x="600" y="0" w="200" h="24"/>)"
+                    R"(<label title="Browser Scan Status" x="600" y="0" w="200" h="24" hide="1"/>)"),
+              "");
+    SmartComponent* count = builder.FindComponent("Browser Count");
+    SmartComponent* status = builder.FindComponent("Browser Scan Status");
+    ASSERT_NE(count, nullptr);
+    ASSERT_NE(status, nullptr);
+    IPresetBrowser& browser = Browser();
+    browser.ShowScanProgress(5000, 1200, true);
+    EXPECT_EQ(status->GetText(), "Scanning presets: 1200 of 5000");
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_FALSE(count->isVisible());
+    browser.ShowScanProgress(0, 0, false);
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_TRUE(count->isVisible());
+}
+
 TEST_F(PresetBrowserTest, SearchTextAndFavouritesFilterAndTheSelectionFollowsTheCurrentPreset)
 {
     ASSERT_EQ(Build(), "");

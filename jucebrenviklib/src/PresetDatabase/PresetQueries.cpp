@@ -233,15 +233,12 @@ std::vector<PresetDataId> PresetQueries::GetPresets(PresetModeFilter mode, int32
     return presets;
 }
 
-std::vector<PresetDataId> PresetQueries::GetPresetsByTypesAndPacks(
-    PresetModeFilter mode, const std::string& bank, int32_t factoryKind, const std::string& type,
-    int32_t instrumentId, const std::string& subtype, const std::vector<std::string>& characteristics,
-    bool multiInstrument)
+SqlFragment PresetQueries::BuildPresetsByTypesAndPacksQuery(PresetModeFilter mode, const std::string& bank,
+                                                            int32_t factoryKind, const std::string& type,
+                                                            int32_t instrumentId, const std::string& subtype,
+                                                            const std::vector<std::string>& characteristics,
+                                                            bool multiInstrument)
 {
-    std::vector<PresetDataId> presets;
-    Database* database = mModel.GetDatabase();
-    if (database == nullptr)
-        return presets;
     const InstrumentCondition instruments = InstrumentConditionOf(instrumentId, multiInstrument);
     const std::set<std::string> wanted(characteristics.begin(), characteristics.end());
     SqlConditions conditions;
@@ -287,7 +284,44 @@ std::vector<PresetDataId> PresetQueries::GetPresetsByTypesAndPacks(
     }
     sql += OrderClause();
     BRENVIK_LOG(kQueriesLogCategory, kLogDebug, "[GetPresetsByTypesAndPacks] ", sql);
-    database->execute(sql, values, PresetDataIdRowCallback, &presets);
+    return {std::move(sql), std::move(values)};
+}
+
+std::vector<PresetDataId> PresetQueries::GetPresetsByTypesAndPacks(
+    PresetModeFilter mode, const std::string& bank, int32_t factoryKind, const std::string& type,
+    int32_t instrumentId, const std::string& subtype, const std::vector<std::string>& characteristics,
+    bool multiInstrument)
+{
+    std::vector<PresetDataId> presets;
+    Database* database = mModel.GetDatabase();
+    if (database == nullptr)
+        return presets;
+    const SqlFragment query = BuildPresetsByTypesAndPacksQuery(mode, bank, factoryKind, type, instrumentId,
+                                                               subtype, characteristics, multiInstrument);
+    database->execute(query.text, query.values, PresetDataIdRowCallback, &presets);
+    return presets;
+}
+
+std::vector<std::pair<std::string, std::string>>
+PresetQueries::GetPresetNamesAndBanks(PresetModeFilter mode, const std::string& bank, int32_t factoryKind,
+                                      int32_t instrumentId)
+{
+    std::vector<std::pair<std::string, std::string>> presets;
+    Database* database = mModel.GetDatabase();
+    if (database == nullptr)
+        return presets;
+    const SqlFragment query = BuildPresetsByTypesAndPacksQuery(mode, bank, factoryKind, "", instrumentId, "",
+                                                               {}, /*multiInstrument=*/false);
+    // The name and the bank's name, by their places among the columns.
+    database->executeRows(
+        query.text, query.values,
+        [](void* context, const StatementRow& row)
+        {
+            if (row.Count() > 6)
+                static_cast<std::vector<std::pair<std::string, std::string>>*>(context)->emplace_back(
+                    row.String(1), row.String(6));
+        },
+        &presets);
     return presets;
 }
 

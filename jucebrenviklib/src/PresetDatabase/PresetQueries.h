@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
@@ -93,6 +94,13 @@ public:
                                                         int32_t instrumentId, const std::string& subtype,
                                                         const std::vector<std::string>& characteristics,
                                                         bool multiInstrument);
+    // The same presets (no type, subtype or characteristics asked for) as
+    // their names and bank names only, which a listing of a large library
+    // reads several times faster.
+    std::vector<std::pair<std::string, std::string>> GetPresetNamesAndBanks(PresetModeFilter mode,
+                                                                            const std::string& bank,
+                                                                            int32_t factoryKind,
+                                                                            int32_t instrumentId);
     // Bank names in creation order: factory banks (kind 0), user banks (1) or
     // both. Banks without presets are listed; banks of nothing but single
     // presets of the multi-mode-only instrument are not, except as user banks.
@@ -111,6 +119,11 @@ public:
                                      const std::string& column) const;
 
 private:
+    SqlFragment BuildPresetsByTypesAndPacksQuery(PresetModeFilter mode, const std::string& bank,
+                                                 int32_t factoryKind, const std::string& type,
+                                                 int32_t instrumentId, const std::string& subtype,
+                                                 const std::vector<std::string>& characteristics,
+                                                 bool multiInstrument);
     InstrumentCondition InstrumentConditionOf(int32_t instrumentId, bool multiInstrument) const;
     void AddVariationCondition(SqlConditions& conditions) const;
     std::string OrderClause() const;

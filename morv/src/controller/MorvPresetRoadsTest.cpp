@@ -687,8 +687,8 @@ public:
         const std::lock_guard<std::mutex> lock(mMutex);
         return mAudio;
     }
-    // The blocks of span in which slot 0 faded out or in, with a block on
-    // either side; none when it did not fade.
+    // The blocks of span in which slot 0 faded out or in; none when it did
+    // not fade.
     std::optional<Span> FadeOf(Span span)
     {
         const std::lock_guard<std::mutex> lock(mMutex);
@@ -698,8 +698,8 @@ public:
             if (block < span.from || block >= span.to)
                 continue;
             if (!fade)
-                fade = Span{block >= kBlock ? block - kBlock : 0, 0};
-            fade->to = block + 2 * kBlock;
+                fade = Span{block, 0};
+            fade->to = block + kBlock;
         }
         return fade;
     }
@@ -772,18 +772,26 @@ void MeasureEdges(const std::vector<float>& audio, size_t first, size_t last, Ch
         figures.stepOutOf = std::abs(audio[last + 1] - audio[last]);
 }
 
+// A fast fade's length in samples.
+constexpr size_t kFadeSamples = static_cast<size_t>(0.005 * kRate);
+
 // The silence is looked for in the whole span of the change, the steepest
-// step in its fade.
+// step in its fade: the fade-out and fade-in ramps on either side of their
+// junction (the blocks that faded when there is none). The sound at full
+// level around them is the sound's own, whose steepest steps differ a little
+// from stretch to stretch.
 ChangeFigures MeasureChange(const std::vector<float>& audio, Span span, Span fade)
 {
     ChangeFigures figures;
     std::optional<size_t> junction;
-    for (size_t k = std::max<size_t>(fade.from, 1); k < std::min(fade.to, audio.size()); ++k)
-    {
-        figures.steepest = std::max(figures.steepest, std::abs(audio[k] - audio[k - 1]));
-        if (!junction && audio[k] == 0.0f)
+    for (size_t k = fade.from; k < std::min(fade.to, audio.size()) && !junction; ++k)
+        if (audio[k] == 0.0f)
             junction = k;
-    }
+    const Span ramps =
+        junction ? Span{*junction > kFadeSamples ? *junction - kFadeSamples : 0, *junction + kFadeSamples}
+                 : fade;
+    for (size_t k = std::max<size_t>(ramps.from, 1); k < std::min(ramps.to, audio.size()); ++k)
+        figures.steepest = std::max(figures.steepest, std::abs(audio[k] - audio[k - 1]));
     size_t longest = 0;
     size_t longestEnd = 0;
     size_t run = 0;
@@ -1021,6 +1029,19 @@ TEST(MorvPresetRoadsTest, AHeldChordPlaysThroughEveryRoadsChangeWithoutGapOrClic
              RemoteLoad(r, kTo);
          },
          [&](RoadsRig& r) { RestoreState(r, state); }, [&](RoadsRig& r) { return IsCurrent(r, kFrom); }},
+        // As Ardour loads a preset of its own: the component's state, then
+        // the controller's, into the one object.
+        {"host state twice", [&](RoadsRig& r) { RemoteLoad(r, kTo); },
+         [&](RoadsRig& r)
+         {
+             WrapperLib::MessageThread::CallSync(
+                 [&]
+                 {
+                     RestoreState(r, state);
+                     RestoreState(r, state);
+                 });
+         },
+         [&](RoadsRig& r) { return IsCurrent(r, kFrom); }},
         {"undo of a load", [&](RoadsRig& r) { RemoteLoad(r, kOther); },
          [](RoadsRig& r)
          { WrapperLib::MessageThread::CallSync([&] { r.controller->GetUndo().GetUndoSystem().Undo(); }); },

@@ -41,8 +41,9 @@ ProcessDataManager::ProcessDataManager() : mQueues(std::make_unique<SlotQueues[]
         history = std::make_shared<JuceBrenvikLib::AudioHistoryBuffer>();
     mDependentScratch.reserve(kScratchCapacity);
     mFollowUpScratch.reserve(kScratchCapacity);
+    // A few blocks of dense automation; more goes at once, logged.
     for (std::vector<Processor::ParamChange>& deferred : mDeferredHostChanges)
-        deferred.reserve(ProcessDataWithBuffers::kParamCapacity);
+        deferred.reserve(kDeferredHostChangeCapacity);
     // The drain runs through JUCE's message loop; without one it never fires.
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         startTimer(kDrainPeriodMs);

@@ -388,6 +388,7 @@ private:
         return slot < kQueueSlotCount ? mValuesGate[slot].load(std::memory_order_acquire) : kValuesFlowing;
     }
     std::array<std::atomic<uint8_t>, kQueueSlotCount> mValuesGate{};
+    static constexpr size_t kDeferredHostChangeCapacity = 4096;
     std::array<std::vector<Processor::ParamChange>, kQueueSlotCount> mDeferredHostChanges;
     // Learned moves told to the host: queued by the message thread, kept by
     // the audio thread in order of arrival (the oldest overwritten).

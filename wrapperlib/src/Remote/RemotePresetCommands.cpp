@@ -249,9 +249,9 @@ std::string RemoteController::ListPresets(int32_t origin, const std::string& ban
         if (instrument != 0 && id != instrument)
             continue;
         const std::string display = JuceBrenvikLib::GetInstrumentName(id, true);
-        for (const PresetDataId& preset : browser.GetPresetsByTypesAndPacks(
-                 JuceBrenvikLib::PresetModeFilter::kBoth, bank, origin, "", id, "", {}, false))
-            text += "\"" + preset.name + "\" \"" + preset.pack + "\" \"" + display + "\"\n";
+        for (const auto& [name, pack] :
+             browser.GetPresetNamesAndBanks(JuceBrenvikLib::PresetModeFilter::kBoth, bank, origin, id))
+            text += "\"" + name + "\" \"" + pack + "\" \"" + display + "\"\n";
     }
     lastListing = {key, text};
     return text;
