@@ -117,6 +117,8 @@ public:
     static constexpr uint32_t kOutOscSpreadId = 2477;
     static constexpr uint32_t kOutFilterSpreadId = 2478;
     static constexpr uint32_t kOutLFOSpreadId = 2479;
+    static constexpr std::array<uint32_t, 3> kSpreadReadoutIds{kOutOscSpreadId, kOutFilterSpreadId,
+                                                               kOutLFOSpreadId};
     static constexpr uint32_t kEnvelope1SeedId = 2480;
     static constexpr uint32_t kEnvelope2SeedId = 2481;
     static constexpr uint32_t kChannels = 16;
@@ -243,6 +245,9 @@ public:
     bool crossfadeActive = false;
     bool spreadChanged = false;
     float lastSpreadAmount = 0.0f;
+    // The spread readouts last reported to the host, normalized; the host's
+    // copies start at none.
+    std::array<float, kSpreadReadoutIds.size()> reportedSpreads{0.5f, 0.5f, 0.5f};
     std::array<SmallList<kChannelVoiceCapacity>, kChannels> channelVoices{};
     // Set by the micro-tuning client; null plays equal temperament.
     INoteTuning* tuning = nullptr;

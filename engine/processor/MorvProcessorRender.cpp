@@ -605,6 +605,18 @@ void MorvProcessor::ReportSpreadAmounts()
                                           kFilterSpreadReadoutScale * spread * Own(kFilterSpreadAmountId) *
                                               voiceSpreadFactor[lastStartedVoice % kVoiceCount]);
     MorvSynthProcessor::SetParameterValue(kOutLFOSpreadId, (2.0f * lfoSpread - 1.0f) * withModulation);
+    // The editor shows the host's copies: each amount that moved goes out
+    // at the rate of the other displays.
+    if (reportCounter != 0 || presetLoading)
+        return;
+    for (size_t k = 0; k < kSpreadReadoutIds.size(); ++k)
+    {
+        const float shown = OwnNormalized(kSpreadReadoutIds[k]);
+        if (shown == reportedSpreads[k])
+            continue;
+        reportedSpreads[k] = shown;
+        AddParameterChange(static_cast<int32_t>(kSpreadReadoutIds[k]), shown);
+    }
 }
 
 // Audio thread. Copy A of each voice, panned by its pan position times the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -240,6 +241,48 @@ TEST(MorvProcessorRenderTest, CustomDispersionAmountsWrittenWithTheConditionAreK
                 << fresh << " " << k;
         }
     }
+}
+
+// The stereo spread's three readouts, which the editor's spread display
+// shows, reach the host: at the display's rate of one report every 31
+// blocks, and only when a readout moved (the filter's moves with the voice
+// a note starts).
+TEST(MorvProcessorRenderTest, StereoSpreadReadoutsReachTheHost)
+{
+    Rig rig;
+    MorvProcessor& p = *rig.processor;
+    p.SetParameter(MorvProcessor::kSpreadModeId, 1.0f);
+    p.SetParameter(MorvProcessor::kSpreadGlobalAmountId, 0.6f);
+    p.SetParameter(MorvProcessor::kOscSpreadAmountId, 0.9f);
+    p.SetParameter(MorvProcessor::kFilterSpreadAmountId, 0.9f);
+    std::map<int32_t, std::vector<float>> reported;
+    uint32_t rendered = 0;
+    const auto render = [&](uint32_t blocks)
+    {
+        for (uint32_t b = 0; b < blocks; ++b, ++rendered)
+        {
+            rig.Render(1);
+            uint64_t count = 0;
+            const ParamChange* changes = p.outputParams.Drain(count);
+            for (uint64_t i = 0; i < count; ++i)
+                reported[changes[i].id].push_back(changes[i].value);
+        }
+    };
+    render(100);
+    rig.Note(/*on=*/true, 60);
+    render(300);
+    for (const uint32_t id : MorvProcessor::kSpreadReadoutIds)
+    {
+        const std::vector<float>& values = reported[static_cast<int32_t>(id)];
+        ASSERT_FALSE(values.empty()) << id;
+        EXPECT_LE(values.size(), rendered / 31 + 1) << id;
+        // What the host holds is what the engine shows.
+        EXPECT_FLOAT_EQ(values.back(), p.GetParameter(id)) << id;
+        EXPECT_NE(values.back(), 0.5f) << id;
+        for (size_t k = 1; k < values.size(); ++k)
+            EXPECT_NE(values[k], values[k - 1]) << id << " " << k;
+    }
+    EXPECT_GE(reported[static_cast<int32_t>(MorvProcessor::kOutFilterSpreadId)].size(), 2u);
 }
 
 } // namespace Brenvik::Processor

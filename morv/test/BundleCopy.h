@@ -8,20 +8,25 @@
 namespace Brenvik::Morv::testing
 {
 
-// The built bundle under a temporary folder, its binaries linked and its
-// resources copied, so that a test can change a resource file without
-// touching the bundle other tests load.
+// The built bundle under a temporary folder, its binaries and shared
+// libraries linked and its resources copied, so that a test can change a
+// resource file without touching the bundle other tests load.
 class BundleCopy
 {
 public:
     explicit BundleCopy(const std::string& bundle)
     {
         namespace fs = std::filesystem;
-        const fs::path binaries = fs::path("Contents") / "x86_64-linux";
         const fs::path copy(mPath);
-        fs::create_directories(copy / binaries);
-        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(bundle) / binaries))
-            fs::create_symlink(entry.path(), copy / binaries / entry.path().filename());
+        for (const fs::path& linked :
+             {fs::path("Contents") / "x86_64-linux", fs::path("Contents") / "Shared"})
+        {
+            if (!fs::is_directory(fs::path(bundle) / linked))
+                continue;
+            fs::create_directories(copy / linked);
+            for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(bundle) / linked))
+                fs::create_symlink(entry.path(), copy / linked / entry.path().filename());
+        }
         fs::copy(fs::path(bundle) / "Contents" / "Resources", copy / "Contents" / "Resources",
                  fs::copy_options::recursive);
     }

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "BundleCopy.h"
+#include "EditorTestSupport.h"
 #include "HostCommandLine.h"
 #include "HostThreadCheck.h"
 #include "MessageThread.h"
@@ -39,12 +40,10 @@ extern char** environ;
 namespace
 {
 
+using namespace Brenvik::Morv::testing;
 using Brenvik::JuceBrenvikLib::testing::Covered;
 using Brenvik::JuceBrenvikLib::testing::HalfSize;
 using Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture;
-
-const std::string kEditorBundle = MORV_BUNDLE;
-constexpr std::chrono::milliseconds kEditorPaintLimit{20000};
 
 // One X server for the whole program, started before any JUCE.
 class EditorDisplayEnvironment : public ::testing::Environment
@@ -86,27 +85,6 @@ double SameShare(const juce::Image& a, const juce::Image& b, juce::Rectangle<int
             if ((a.getPixelAt(x, y).getARGB() & 0x00FFFFFFu) == (b.getPixelAt(x, y).getARGB() & 0x00FFFFFFu))
                 ++same;
     return static_cast<double>(same) / (area.getWidth() * area.getHeight());
-}
-
-// The smallest rectangle of area holding every pixel where holds(x, y).
-template <typename Holds> juce::Rectangle<int> BoundsWhere(juce::Rectangle<int> area, Holds holds)
-{
-    juce::Rectangle<int> bounds;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (holds(x, y))
-                bounds = bounds.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : bounds.getUnion({x, y, 1, 1});
-    return bounds;
-}
-
-// Where in area a and b differ.
-juce::Rectangle<int> DifferingArea(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    return BoundsWhere(area,
-                       [&](int x, int y) {
-                           return (a.getPixelAt(x, y).getARGB() & 0x00FFFFFFu) !=
-                                  (b.getPixelAt(x, y).getARGB() & 0x00FFFFFFu);
-                       });
 }
 
 // Every pixel that is not the host's black.
@@ -164,17 +142,6 @@ double Brightness(const juce::Image& image, juce::Rectangle<int> area)
             sum += c.getRed() + c.getGreen() + c.getBlue();
         }
     return sum / (3.0 * area.getWidth() * area.getHeight());
-}
-
-// The share of area's pixels that are colour.
-double ColourShare(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
-{
-    int matching = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if ((image.getPixelAt(x, y).getARGB() & 0x00FFFFFFu) == (colour.getARGB() & 0x00FFFFFFu))
-                ++matching;
-    return static_cast<double>(matching) / (area.getWidth() * area.getHeight());
 }
 
 // The host's about request opens the about box in the middle of the editor,
@@ -334,22 +301,6 @@ TEST(MorvEditorTest, AHostGoingAwayWhileItsViewsDescriptorIsReadyLeavesTheTurnWh
         close(descriptor);
 }
 
-// Runs xdotool with args as a person's mouse and keys on the test's
-// display; true when it did its work.
-bool Xdotool(std::vector<std::string> args)
-{
-    args.insert(args.begin(), "xdotool");
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t child = -1;
-    if (posix_spawnp(&child, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // The editor's area once its width is within slack of width (the host
 // follows the view's requests on its own time); whatever it has at the
 // limit otherwise.
@@ -364,102 +315,6 @@ juce::Rectangle<int> WaitForEditorWidth(Brenvik::vst3host::Vst3Host& host, int w
         },
         kEditorPaintLimit);
     return bounds;
-}
-
-void WritePng(const juce::Image& image, const std::string& path)
-{
-    juce::File(path).deleteFile();
-    if (juce::FileOutputStream out{juce::File(path)}; out.openedOk())
-        juce::PNGImageFormat().writeImageToStream(image, out);
-}
-
-// The editor's menus in the colours the view gives them.
-constexpr juce::uint32 kMenuBackground = 0xFF2B2F36u;
-
-// Where in area the editor shows a menu's background that it did not show
-// in before; empty when nowhere.
-juce::Rectangle<int> MenuArea(const juce::Image& before, const juce::Image& frame, juce::Rectangle<int> area)
-{
-    const juce::Image::BitmapData now(frame, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData then(before, juce::Image::BitmapData::readOnly);
-    area = area.getIntersection(frame.getBounds()).getIntersection(before.getBounds());
-    constexpr juce::uint32 kRgb = 0x00FFFFFFu;
-    return BoundsWhere(area,
-                       [&](int x, int y)
-                       {
-                           const juce::uint32 pixel = now.getPixelColour(x, y).getARGB() & kRgb;
-                           return pixel == (kMenuBackground & kRgb) &&
-                                  pixel != (then.getPixelColour(x, y).getARGB() & kRgb);
-                       });
-}
-
-// Waits for a frame of the editor in which find names an area; that area,
-// empty when none came in time, and the last frame taken in last.
-template <typename Find>
-juce::Rectangle<int> WaitForArea(Brenvik::vst3host::Vst3Host& host, Find find, juce::Image& last)
-{
-    juce::Rectangle<int> found;
-    Brenvik::testing::WaitFor(
-        [&]
-        {
-            last = host.WaitForEditorFrame(kEditorPaintLimit, false);
-            found = find(last);
-            return !found.isEmpty();
-        },
-        kEditorPaintLimit);
-    return found;
-}
-
-// Runs action (a person's click) and waits for a menu to show inside the
-// editor, in area: among the editor's own pixels, where a menu in a window
-// of its own would not be. The area the menu took, empty when none came.
-template <typename Action>
-juce::Rectangle<int> OpenMenu(Brenvik::vst3host::Vst3Host& host, juce::Rectangle<int> area, Action action)
-{
-    const juce::Image before = host.WaitForEditorFrame(kEditorPaintLimit, false);
-    if (!action())
-        return {};
-    juce::Image last;
-    const juce::Rectangle<int> found = WaitForArea(
-        host, [&](const juce::Image& frame) { return MenuArea(before, frame, area); }, last);
-    if (found.isEmpty())
-        WritePng(last, "/tmp/MorvEditor-no-menu.png");
-    return found;
-}
-
-// Waits until the host reads value changed from before; the value it reads.
-float WaitForChange(Brenvik::vst3host::Vst3Host& host, const std::string& title, float before)
-{
-    float now = before;
-    Brenvik::testing::WaitFor(
-        [&]
-        {
-            now = host.GetParameter(title);
-            return now != before;
-        },
-        kEditorPaintLimit);
-    return now;
-}
-
-// Waits until the editor's pixels in area differ from frame's; false when
-// they did not by the limit. frame becomes the last look.
-bool WaitForChangeIn(Brenvik::vst3host::Vst3Host& host, juce::Image& frame, juce::Rectangle<int> area,
-                     std::chrono::milliseconds limit = kEditorPaintLimit)
-{
-    const juce::Image before = frame;
-    return Brenvik::testing::WaitFor(
-        [&]
-        {
-            frame = host.WaitForEditorFrame(kEditorPaintLimit, false);
-            const juce::Image::BitmapData now(frame, juce::Image::BitmapData::readOnly);
-            const juce::Image::BitmapData then(before, juce::Image::BitmapData::readOnly);
-            for (int y = area.getY(); y < area.getBottom(); ++y)
-                for (int x = area.getX(); x < area.getRight(); ++x)
-                    if (now.getPixelColour(x, y) != then.getPixelColour(x, y))
-                        return true;
-            return false;
-        },
-        limit);
 }
 
 // An instance with its editor open and painted, for xdotool to drive.
@@ -766,22 +621,6 @@ juce::Point<int> SustainPoint(float attack, float decay, float sustain)
             kEnv2Display.getBottom() - static_cast<int>(std::lround(sustain * kEnvLevelSpan))};
 }
 
-// A person's drag on the test's display from one point of the editor's
-// window to another, in a few moves.
-bool DragInWindow(const std::string& window, juce::Point<int> from, juce::Point<int> to)
-{
-    std::vector<std::string> args{
-        "mousemove", "--window", window, std::to_string(from.x), std::to_string(from.y), "mousedown", "1"};
-    for (int step = 1; step <= 4; ++step)
-    {
-        const juce::Point<int> at = from + (to - from) * step / 4;
-        args.insert(args.end(),
-                    {"mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y)});
-    }
-    args.insert(args.end(), {"mouseup", "1"});
-    return Xdotool(args);
-}
-
 // Sets the loudness envelope's attack, decay and sustain from the host, and
 // holds the filter's envelope open.
 void SetEnvelope(Brenvik::vst3host::Vst3Host& host, float attack, float decay, float sustain)
@@ -1019,14 +858,6 @@ TEST(MorvEditorTest, AKnobLearnsAControllerSentAsMidiThatTurnsItAfterARestart)
     restarted.CloseEditor();
 }
 
-// The paintings a musician's editor may use: OpenGL by default, software
-// where asked (and in the pictures of the other tests).
-enum class Painting
-{
-    kSoftware,
-    kOpenGL,
-};
-
 // The colour of the editor's popups and value bubble, and of the output
 // meters' fill.
 constexpr juce::uint32 kPopupBody = 0xFF2B2F36u;
@@ -1042,17 +873,8 @@ void ExpectTheOverlaysShowAndAnswer(Painting painting)
 {
     if (!Xdotool({"--version"}))
         GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
-    const std::string name = painting == Painting::kOpenGL ? "opengl" : "software";
-    // The plug-in reads the painting at each view; the other tests keep
-    // software painting.
-    struct PaintingChoice
-    {
-        explicit PaintingChoice(Painting p)
-        {
-            setenv("MORV_SOFTWARE_RENDERING", p == Painting::kOpenGL ? "0" : "1", 1);
-        }
-        ~PaintingChoice() { setenv("MORV_SOFTWARE_RENDERING", "1", 1); }
-    } choice(painting);
+    const std::string name = NameOf(painting);
+    const PaintingChoice choice(painting);
     Brenvik::Morv::testing::TestHome home;
     Brenvik::vst3host::Vst3Host host(kEditorBundle);
     const std::string doomed = host.SaveUserPreset("My Sounds", "Aaa Doomed");

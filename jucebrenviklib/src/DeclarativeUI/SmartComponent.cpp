@@ -37,6 +37,28 @@ std::optional<int> ToPixel(double value)
 // The colour that stands for "no colour set".
 constexpr juce::uint32 kSmartComponentUnsetArgb = 0x00ffffffu;
 
+// The toolkit clips a repaint to the bounds of each component it passes:
+// an area that reaches beyond a component is repainted in the ancestors
+// that hold it too, so that what a child painted outside its parent goes.
+void RepaintReaching(juce::Component& component, juce::Rectangle<int> area)
+{
+    for (juce::Component* at = &component; at != nullptr && !area.isEmpty();)
+    {
+        at->repaint(area);
+        juce::Component* parent = at->getParentComponent();
+        if (parent == nullptr || at->getLocalBounds().contains(area))
+            return;
+        area = parent->getLocalArea(at, area);
+        at = parent;
+    }
+}
+
+// Whether area, in parent's coordinates, reaches outside parent.
+bool LeavesParent(const juce::Component* parent, juce::Rectangle<int> area)
+{
+    return parent != nullptr && !area.isEmpty() && !parent->getLocalBounds().contains(area);
+}
+
 const juce::Image& NullImage()
 {
     static const juce::Image image;
@@ -69,9 +91,20 @@ public:
             LogException("paint", error);
         }
     }
-    // Nothing is cached: every repaint goes on to the toolkit.
-    bool invalidateAll() override { return true; }
-    bool invalidate(const juce::Rectangle<int>&) override { return true; }
+    // Nothing is cached: every repaint goes on to the toolkit, which clips
+    // it to the parent; a part outside the parent goes to the ancestors.
+    bool invalidateAll() override { return invalidate(mOwner.getLocalBounds()); }
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        juce::Component* parent = mOwner.getParentComponent();
+        if (parent == nullptr || !mOwner.isVisible())
+            return true;
+        const juce::Rectangle<int> inParent = parent->getLocalArea(&mOwner, area);
+        if (juce::Component* above = parent->getParentComponent();
+            above != nullptr && LeavesParent(parent, inParent))
+            RepaintReaching(*above, above->getLocalArea(parent, inParent));
+        return true;
+    }
     void releaseResources() override {}
 
 private:
@@ -168,7 +201,7 @@ void SmartComponent::PaintEntireComponent(juce::Graphics& g)
         return;
 
     const juce::Rectangle<int> paintBounds = GetPaintBounds();
-    mPaintedBeyondBounds = paintBounds == getBounds() ? juce::Rectangle<int>() : GetPaintAreaInParent();
+    mPaintedBeyondBounds = PaintsBeyondParent() ? GetPaintAreaInParent() : juce::Rectangle<int>();
     juce::Graphics::ScopedSaveState state(g);
     if (!g.reduceClipRegion(paintBounds - getPosition()))
         return;
@@ -227,10 +260,15 @@ juce::Rectangle<int> SmartComponent::GetPaintAreaInParent() const
     return area.toFloat().transformedBy(getTransform()).getSmallestIntegerContainer();
 }
 
+bool SmartComponent::PaintsBeyondParent() const
+{
+    return GetPaintBounds() != getBounds() || LeavesParent(getParentComponent(), GetPaintAreaInParent());
+}
+
 void SmartComponent::RepaintPaintBounds()
 {
     if (juce::Component* parent = getParentComponent())
-        parent->repaint(GetPaintAreaInParent());
+        RepaintReaching(*parent, GetPaintAreaInParent());
     else
         repaint();
 }
@@ -242,11 +280,11 @@ void SmartComponent::RepaintBeyondBounds()
         return;
     if (!mPaintedBeyondBounds.isEmpty())
     {
-        parent->repaint(mPaintedBeyondBounds);
+        RepaintReaching(*parent, mPaintedBeyondBounds);
         mPaintedBeyondBounds = {};
     }
-    if (isVisible() && GetPaintBounds() != getBounds())
-        parent->repaint(GetPaintAreaInParent());
+    if (isVisible() && PaintsBeyondParent())
+        RepaintReaching(*parent, GetPaintAreaInParent());
 }
 
 void SmartComponent::OpenGLContextCreated()

@@ -728,12 +728,15 @@ private:
     void PaintChildren(juce::Graphics& g);
     // GetPaintBounds in the parent's coordinates, transform included.
     juce::Rectangle<int> GetPaintAreaInParent() const;
-    // The toolkit repaints only the bounds when a component moves, resizes
-    // or hides: this repaints what was painted beyond them, and what will be.
+    // The toolkit repaints only the bounds, clipped to the parent's, when a
+    // component moves, resizes or hides: this repaints what was painted
+    // beyond them, and what will be.
     void RepaintBeyondBounds();
+    // Whether the paint area reaches beyond the bounds or the parent's.
+    bool PaintsBeyondParent() const;
 
     // The area last painted, in the parent's coordinates, when it reached
-    // beyond the bounds; else empty.
+    // beyond the bounds or the parent; else empty.
     juce::Rectangle<int> mPaintedBeyondBounds;
     // The drawables read the GUI scale of the component's render context.
     class ScaleOfComponent : public IScaleSource

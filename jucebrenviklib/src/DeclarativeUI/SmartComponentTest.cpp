@@ -429,13 +429,26 @@ public:
     juce::RectangleList<int> areas;
 };
 
+// A shown window of 100 by 100 whose repaints are recorded.
+struct RecordedWindow
+{
+    RecordedWindow()
+    {
+        window.setCachedComponentImage(recorder);
+        window.setBounds(0, 0, 100, 100);
+        window.setVisible(true);
+    }
+
+    juce::Component window;
+    // The window's.
+    RepaintRecorder* recorder = new RepaintRecorder;
+};
+
 TEST_F(SmartComponentTest, MovingOrHidingRepaintsWhatWasPaintedBeyondTheBounds)
 {
-    juce::Component parent;
-    auto* recorder = new RepaintRecorder;
-    parent.setCachedComponentImage(recorder);
-    parent.setBounds(0, 0, 100, 100);
-    parent.setVisible(true);
+    RecordedWindow recorded;
+    juce::Component& parent = recorded.window;
+    RepaintRecorder* recorder = recorded.recorder;
     Probe glow("glow");
     glow.extraPaint = 5;
     glow.fill = juce::Colours::red;
@@ -464,6 +477,42 @@ TEST_F(SmartComponentTest, MovingOrHidingRepaintsWhatWasPaintedBeyondTheBounds)
     EXPECT_TRUE(juce::Rectangle<int>(0, 0, 40, 10).contains(recorder->areas.getBounds()));
 }
 
+// A handle that sits on its parent's edge, half outside it (an envelope's
+// point at the top or bottom of its curve), reaches the window with the
+// half outside when it moves or repaints: what the toolkit clips to the
+// parent would otherwise stay painted there.
+TEST_F(SmartComponentTest, WhatAChildPaintsOutsideItsParentIsRepaintedThere)
+{
+    RecordedWindow recorded;
+    juce::Component& window = recorded.window;
+    RepaintRecorder* recorder = recorded.recorder;
+    Probe curve("curve");
+    curve.extraPaint = 5;
+    curve.setBounds(10, 10, 50, 30);
+    window.addAndMakeVisible(curve);
+    Probe* handle = AddChild(curve, "handle", {20, 25, 10, 10});
+    handle->fill = juce::Colours::white;
+    window.createComponentSnapshot(window.getLocalBounds());
+
+    recorder->areas.clear();
+    handle->setTopLeftPosition(20, 5);
+    EXPECT_TRUE(recorder->areas.containsRectangle({30, 35, 10, 10})) << "where it was";
+
+    handle->setTopLeftPosition(0, 25);
+    window.createComponentSnapshot(window.getLocalBounds());
+    recorder->areas.clear();
+    handle->repaint();
+    EXPECT_TRUE(recorder->areas.containsRectangle({10, 35, 10, 10})) << "a repaint in place";
+
+    // One inside its parent repaints nothing beyond it.
+    handle->setTopLeftPosition(20, 5);
+    window.createComponentSnapshot(window.getLocalBounds());
+    recorder->areas.clear();
+    handle->repaint();
+    handle->setTopLeftPosition(30, 5);
+    EXPECT_TRUE(curve.getBounds().contains(recorder->areas.getBounds()));
+}
+
 // A drawable that only has bounds.
 class Area : public IDrawable
 {
@@ -476,11 +525,9 @@ public:
 
 TEST_F(SmartComponentTest, AChangedDrawableRepaintsItsAreaWithinThePaintBounds)
 {
-    juce::Component parent;
-    auto* recorder = new RepaintRecorder;
-    parent.setCachedComponentImage(recorder);
-    parent.setBounds(0, 0, 100, 100);
-    parent.setVisible(true);
+    RecordedWindow recorded;
+    juce::Component& parent = recorded.window;
+    RepaintRecorder* recorder = recorded.recorder;
     Probe glow("glow");
     glow.extraPaint = 5;
     glow.setBounds(20, 20, 10, 10);

@@ -278,6 +278,13 @@ bool UIBuilder::BuildUIFromXML(const std::string& file, const XmlNode* component
             juce::Component* rootComponent = mShared.mRootComponent;
             if (rootComponent != nullptr && rootComponent->getParentComponent() == nullptr)
             {
+                // The files lay the view out in their reference size, the
+                // last resolution: a root without a size takes it.
+                if ((rootComponent->getWidth() <= 0 || rootComponent->getHeight() <= 0) &&
+                    !mShared.mResolutions.empty() && mShared.mResolutions.back().width > 0 &&
+                    mShared.mResolutions.back().height > 0)
+                    rootComponent->setSize(mShared.mResolutions.back().width,
+                                           mShared.mResolutions.back().height);
                 if (rootComponent->getWidth() != 0)
                     mShared.mNumericConstants.insert_or_assign(std::string(ViewLayoutNames::ParentWidthVar),
                                                                rootComponent->getWidth());

@@ -200,6 +200,23 @@ TEST_F(UIBuilderComponentsTest, WhatAViewExpandsToIsBounded)
         << builder->GetLastError();
 }
 
+// The files lay a view out in their reference size, the last resolution:
+// a root without a size is built in it at once, with no failed first pass.
+TEST_F(UIBuilderComponentsTest, ARootWithoutASizeIsBuiltInTheReferenceSize)
+{
+    root.setBounds(0, 0, 0, 0);
+    const std::string error = Build(R"(
+        <resolutions>
+          <resolution name="50%" w="300" h="200"/>
+          <resolution name="100%" w="600" h="400"/>
+        </resolutions>
+        <components>
+          <smartcomponent title="panel" x="0" y="0" w="PW" h="PH"/>
+        </components>)");
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(Tree(), "root(0 0 600 400){panel(0 0 600 400)}");
+}
+
 TEST_F(UIBuilderComponentsTest, AFailedBuildLeavesNoListenerBehind)
 {
     // The actions phase fails after a dispatcher and connections into it and

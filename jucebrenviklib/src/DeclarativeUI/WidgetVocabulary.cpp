@@ -137,6 +137,7 @@ const WidgetEntry kWidgetVocabularyEntries[] = {
     {"opengl_oscilloscope", 0},
     {"oscilloscope", 0},
     {"pack-info-viewer", 0},
+    {"panel-menu", 0},
     {"param-eq", 0},
     {"param-label", 0},
     {"paramdata-functioneditor", 0},

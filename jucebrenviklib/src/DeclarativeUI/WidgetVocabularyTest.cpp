@@ -28,7 +28,7 @@ TEST(WidgetVocabularyTest, TagHashIsDjb2OverSignedBytes)
 TEST(WidgetVocabularyTest, EveryNameHasItsOwnKeyAndFindsItsEntry)
 {
     const auto& vocabulary = GetWidgetVocabulary();
-    EXPECT_EQ(vocabulary.size(), 251u);
+    EXPECT_EQ(vocabulary.size(), 252u);
     std::map<uint64_t, std::string_view> keys;
     for (const WidgetEntry& entry : vocabulary)
     {

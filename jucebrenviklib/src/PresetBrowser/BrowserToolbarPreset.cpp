@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 #include "basictools/CException.h"
 #include "basictools/files/WebAddressOpener.h"
@@ -1336,19 +1337,30 @@ void BrowserToolbarPreset::BuildSettingsMenuTutos(juce::PopupMenu& menu)
 void BrowserToolbarPreset::BuildSettingsMenuHelp(juce::PopupMenu& menu)
 {
     juce::PopupMenu help;
-    for (const auto& [text, key] :
-         {std::pair<const char*, std::string_view>{"User Manual", HelpLinkKeys::kResourcesUrl},
-          {"FAQ", HelpLinkKeys::kFaqUrl}})
-        help.addItem(text, OnBar(this,
-                                 [key = std::string(key)](BrowserToolbarPreset& bar)
-                                 {
-                                     if (bar.mPresetManager == nullptr)
-                                         return;
-                                     if (const std::optional<std::string> url =
-                                             GetResourceUrl(*bar.mPresetManager, kProductId, key))
-                                         OpenWebAddress(*url);
-                                 }));
+    for (const auto& [text, what, key] : {std::tuple<const char*, const char*, std::string_view>{
+                                              "User Manual", "user manual", HelpLinkKeys::kResourcesUrl},
+                                          {"FAQ", "FAQ", HelpLinkKeys::kFaqUrl}})
+        help.addItem(text, OnBar(this, [what = std::string(what), key = std::string(key)](
+                                           BrowserToolbarPreset& bar) { bar.OpenHelpAddress(what, key); }));
     menu.addSubMenu("Help", help);
+}
+
+void BrowserToolbarPreset::OpenHelpAddress(const std::string& what, const std::string& key)
+{
+    const std::optional<std::string> url =
+        mPresetManager != nullptr ? GetResourceUrl(*mPresetManager, kProductId, key) : std::nullopt;
+    if (url && OpenWebAddress(*url))
+        return;
+    // Nothing opens: the musician is told why, and where to go instead.
+    const std::string message =
+        url ? "The " + what + " could not be opened in a web browser.\nIts address is " + *url + "."
+            : "This installation names no address for the " + what + ".";
+    BRENVIK_LOG("preset", kLogWarning, "[BrowserToolbarPreset] ", message);
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->Reset(IMessagePopup::kTypeInfo);
+    mMessagePopup->SetMessage(message);
+    mMessagePopup->Show();
 }
 
 void BrowserToolbarPreset::BuildSettingsMenuAbout(juce::PopupMenu& menu)
@@ -1503,7 +1515,7 @@ void BrowserToolbarPreset::OpenSettingsMenu()
 void BrowserToolbarPreset::OpenPresetMenu()
 {
     CompletePendingStep();
-    BuildPresetMenu().showMenuAsync(juce::PopupMenu::Options().withMousePosition());
+    BuildPresetMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this).withMousePosition());
 }
 
 void BrowserToolbarPreset::BuildSettingsMenuModes(juce::PopupMenu& menu)

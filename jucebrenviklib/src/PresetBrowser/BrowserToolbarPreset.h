@@ -173,6 +173,9 @@ public:
     void BuildSettingsMenuTutos(juce::PopupMenu& menu);
     // "User Manual" and "FAQ" open the product's addresses, when it has them.
     void BuildSettingsMenuHelp(juce::PopupMenu& menu);
+    // Opens the address under key (what names it in the message); says so in
+    // the message popup when there is none or the system cannot open it.
+    void OpenHelpAddress(const std::string& what, const std::string& key);
     void BuildSettingsMenuAbout(juce::PopupMenu& menu);
     // The sound-designer switch, the sound-design window (in sound-design or
     // validator mode) and the developers' windows their marker files allow.

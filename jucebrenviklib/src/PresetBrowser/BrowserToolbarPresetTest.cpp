@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
@@ -168,7 +170,14 @@ protected:
         return rows[static_cast<size_t>(((static_cast<int>(at) + steps) % count + count) % count)].id.name;
     }
 
-    PresetMenuTesting::PresetMenuRig rig;
+    // A preset manager whose product description a test may set.
+    struct DescribedPresets : WrapperLib::PresetManager
+    {
+        using WrapperLib::PresetManager::PresetManager;
+        std::string GetProductDescription(int32_t) override { return description; }
+        std::string description;
+    };
+    PresetMenuTesting::PresetMenuRigOf<DescribedPresets> rig;
     ToolbarLoadingController* loading = nullptr;
     DeclarativeUI::testing::ViewFolder folder;
     SmartComponent root{"root"};
@@ -389,6 +398,57 @@ TEST_F(BrowserToolbarPresetTest, TheSettingsMenuFollowsSavingTheHostAndTheTempla
     BrowserToolbarPreset standalone("bar", &rig.manager, true, 0, 0);
     for (const std::string& row : MenuRowTexts(standalone.BuildSettingsMenu()))
         EXPECT_EQ(row.find("Opening"), std::string::npos) << row;
+}
+
+// The Help entries open the product's addresses with the system's opener;
+// when there is no address, or the system cannot open one, the message
+// popup says so instead of nothing happening.
+TEST_F(BrowserToolbarPresetTest, TheHelpEntriesOpenTheirAddressOrSayWhyNot)
+{
+    ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup), "");
+    auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    WrapperLib::InstallX11ErrorHandler();
+    root.addToDesktop(0);
+    root.setVisible(true);
+    const auto choose = [&](const std::string& entry)
+    {
+        popup->Hide();
+        const juce::PopupMenu menu = Bar()->BuildSettingsMenu();
+        for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+            if (it.getItem().text == juce::String(entry) && it.getItem().action)
+                it.getItem().action();
+    };
+    // An opener that notes the address it was given.
+    const std::string opened = folder / "opened.txt";
+    folder.Write("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened + "'\n");
+    std::filesystem::permissions(folder / "bin/xdg-open", std::filesystem::perms::owner_all);
+    Brenvik::testing::ScopedEnvironment path("PATH", (folder / "bin").c_str());
+
+    choose("User Manual");
+    ASSERT_TRUE(popup->isVisible()) << "no address";
+    EXPECT_EQ(popup->GetMessageComponent()->GetText(),
+              "This installation names no address for the user manual.");
+
+    rig.manager.description =
+        R"({"ResourcesUrl": "https://example.org/manual", "FAQUrl": "https://example.org/faq"})";
+    choose("FAQ");
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&]
+        {
+            return std::filesystem::exists(opened) &&
+                   Brenvik::testing::ReadWhole(opened) == "https://example.org/faq";
+        }))
+        << "the opener was not given the address";
+
+    // No opener on the system.
+    Brenvik::testing::ScopedEnvironment empty("PATH", (folder / "none").c_str());
+    choose("User Manual");
+    ASSERT_TRUE(popup->isVisible()) << "no opener";
+    EXPECT_EQ(
+        popup->GetMessageComponent()->GetText(),
+        "The user manual could not be opened in a web browser.\nIts address is https://example.org/manual.");
 }
 
 // A preset that failed its signature check cannot be saved over, imported

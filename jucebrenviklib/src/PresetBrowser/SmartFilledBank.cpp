@@ -175,12 +175,14 @@ bool ISmartFilledBank::HandleBankClick(DeclarativeUI::SmartComponent* clicked, c
         return true;
     BRENVIK_LOG("gui", kLogInfo, "Right-Click - bank menu of ", bankName);
     const std::weak_ptr<ISmartFilledBank*> alive = mAlive;
-    menu.showMenuAsync(juce::PopupMenu::Options().withMinimumWidth(clicked->getWidth()),
-                       [alive, bankName](int chosen)
-                       {
-                           if (const auto tile = alive.lock(); tile != nullptr && *tile != nullptr)
-                               (*tile)->RunBankCommand(chosen, bankName);
-                       });
+    menu.showMenuAsync(
+        juce::PopupMenu::Options().withTargetComponent(clicked).withMousePosition().withMinimumWidth(
+            clicked->getWidth()),
+        [alive, bankName](int chosen)
+        {
+            if (const auto tile = alive.lock(); tile != nullptr && *tile != nullptr)
+                (*tile)->RunBankCommand(chosen, bankName);
+        });
     return true;
 }
 

@@ -618,8 +618,11 @@ PresetBrowserModel::PresetRowKeys PresetBrowserModel::ResolveRowKeys(const Prese
     keys.type = keys.type != 0 ? keys.type : GetOrCreateTypeV2KeyId(id.type);
     keys.subtype = keys.subtype != 0 ? keys.subtype : GetOrCreateSubtypeV2KeyId(id.subtype, id.type);
     keys.variation = RegisterVariation(id.variationIndex, id.instrumentId, false);
-    keys.variation1 = RegisterVariation(id.variationIndexPart1, id.instrumentPart1, false);
-    keys.variation2 = RegisterVariation(id.variationIndexPart2, id.instrumentPart2, false);
+    // A preset of one instrument has no parts: their index is -1.
+    if (id.variationIndexPart1 >= 0)
+        keys.variation1 = RegisterVariation(id.variationIndexPart1, id.instrumentPart1, /*create=*/false);
+    if (id.variationIndexPart2 >= 0)
+        keys.variation2 = RegisterVariation(id.variationIndexPart2, id.instrumentPart2, /*create=*/false);
     return keys;
 }
 

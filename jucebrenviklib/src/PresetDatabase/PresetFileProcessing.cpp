@@ -231,10 +231,10 @@ std::vector<ScanFile> ListScanFiles(const fs::path& root, const std::string& ban
     return files;
 }
 
+// Inside the caller's transaction, which commits the names with the rows
+// that name them.
 void RegisterNames(PresetBrowserModel& model, PresetFileNames& names)
 {
-    Database& database = *model.GetDatabase();
-    ScopedTransaction transaction(database);
     model.InsertInstruments(names.instruments);
     model.InsertTypesV2(names.types);
     model.InsertTypes(names.legacyTypes);
@@ -243,7 +243,6 @@ void RegisterNames(PresetBrowserModel& model, PresetFileNames& names)
     model.InsertArtists(names.artists);
     model.InsertPacks(names.banks);
     model.InsertCharacteristics(names.characteristics);
-    transaction.Commit();
 }
 
 } // namespace

@@ -180,6 +180,9 @@ TEST(PresetFileProcessingTest, LongRunsCommitEveryThirtyThreeFiles)
     // is read is listed while the rest is read.
     EXPECT_EQ(log.Matching("[execute] COMMIT").size(), 3u);
     EXPECT_EQ(log.Matching("query failed").size(), 0u);
+    // The names are written inside each commit's transaction, not in one of
+    // their own.
+    EXPECT_EQ(log.Matching("could not begin a transaction").size(), 0u);
     EXPECT_EQ(tree.Query("SELECT COUNT(*) FROM Preset_Id"), "70\n");
 
     log.Clear();

@@ -5,6 +5,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/DeclarativeUI/IViewControlled.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
@@ -64,6 +65,7 @@ SourceEditorAttributes::SourceEditorAttributes(const XmlNode* node, DeclarativeU
         BRENVIK_THROW("[SourceEditorBase] max-knob-per-row must be at least 1");
     mBgMargin = readInt("bg-margin", 15);
     mMargin = readInt("margin", 10);
+    mCaptionHeight = readInt("caption-height", 0);
     mSidechainZoneBgColor =
         AColour::GetOptionalColourAttribute("sidechain-zone-bg-color", node, style, shared)
             .value_or(juce::Colour(0xFF2B2B2Bu));
@@ -200,7 +202,21 @@ void SourceEditorBase::UpdateAfterChildrenLoading()
         }
         if (SmartComponent* placeholder = GetChild(name + " Fixed Modulation Placeholder " + number, true))
             mPlaceholders.push_back(placeholder);
+        // The captions go with the knobs, one each, in their order.
+        if (mSourceNames.size() < mAmountKnobs.size())
+            if (SmartComponent* caption = GetChild(name + " Source " + number, /*recursive=*/true))
+            {
+                caption->setInterceptsMouseClicks(false, false);
+                mSourceNames.push_back(caption);
+            }
+        if (mSourceValues.size() < mAmountKnobs.size())
+            if (SmartComponent* caption = GetChild(name + " Value " + number, /*recursive=*/true))
+            {
+                caption->setInterceptsMouseClicks(false, false);
+                mSourceValues.push_back(caption);
+            }
     }
+    LetPointerThrough(true);
     IModulationEditor::UpdateAfterChildrenLoading();
 }
 
@@ -241,8 +257,8 @@ SourceEditorBase::Scaled SourceEditorBase::ScaledSizes() const
 {
     const float s = GetScale();
     const auto scale = [s](int32_t v) { return static_cast<int>(s * static_cast<float>(v)); };
-    return {scale(mKnobSize), scale(mSidechainKnobSize), scale(mSpaceBetweenKnobs), scale(mMargin),
-            scale(mBgMargin)};
+    return {scale(mKnobSize), scale(mSidechainKnobSize), scale(mSpaceBetweenKnobs),
+            scale(mMargin),   scale(mBgMargin),          scale(mCaptionHeight)};
 }
 
 void SourceEditorBase::SetKnobColour(SoftKnob& knob, juce::Colour colour)
@@ -315,7 +331,8 @@ void SourceEditorBase::UpdateEditor()
         bandRows = rows;
 
     const int innerW = (cols + 1) * sz.gap + 2 * sz.margin + cols * sz.knobW;
-    const int innerH = 2 * sz.margin + sz.gap * (rows + 1) + rows * sz.knobW + bandRows * sz.scW;
+    const int innerH =
+        2 * sz.margin + sz.gap * (rows + 1) + rows * (sz.knobW + sz.captionH) + bandRows * sz.scW;
     const int outerW = innerW + 2 * sz.bgM;
     const int outerH = innerH + 2 * sz.bgM;
 
@@ -355,8 +372,8 @@ void SourceEditorBase::UpdateEditor()
             if ((R + L) % 2 != 0)
                 ix -= (sz.knobW + sz.gap) / 2;
         }
-        const int iy =
-            sz.margin + sz.gap + r * (sz.knobW + sz.gap) + sz.scW * bandsAbove[static_cast<size_t>(r)];
+        const int iy = sz.margin + sz.gap + r * (sz.knobW + sz.captionH + sz.gap) +
+                       sz.scW * bandsAbove[static_cast<size_t>(r)];
         if (item >= N)
             placeholders[static_cast<size_t>(item - N)]->setBounds(ix, iy, sz.knobW, sz.knobW);
         else
@@ -371,7 +388,40 @@ void SourceEditorBase::UpdateEditor()
     }
     for (size_t k = n; k < mSidechainKnobs.size(); ++k)
         mSidechainKnobs[k]->setVisible(false);
+    for (auto* captions : {&mSourceNames, &mSourceValues})
+        for (size_t k = n; k < captions->size(); ++k)
+            (*captions)[k]->setVisible(false);
+    LetPointerThrough(!mDragInProgress);
     OpenComponent();
+}
+
+void SourceEditorBase::LetPointerThrough(bool through)
+{
+    setInterceptsMouseClicks(!through, true);
+    if (mBackground != nullptr)
+        mBackground->setInterceptsMouseClicks(!through, true);
+}
+
+void SourceEditorBase::PlaceCaption(size_t n, const KnobRecord& record, int x, int y, const Scaled& sz)
+{
+    // As wide as a knob and its gap; a longer name fits its label.
+    const juce::Rectangle<int> area(x - sz.gap / 2, y + sz.knobW, sz.knobW + sz.gap, sz.captionH);
+    if (n < mSourceNames.size())
+    {
+        SmartComponent& label = *mSourceNames[n];
+        label.setBounds(area.withHeight(sz.captionH / 2));
+        label.SetText(
+            GetSrcTooltip(record.src, static_cast<uint32_t>(GetOwnerIndex()), record.amountParamId));
+        label.setVisible(true);
+    }
+    if (n < mSourceValues.size())
+    {
+        SmartComponent& label = *mSourceValues[n];
+        label.setBounds(area.withTrimmedTop(sz.captionH / 2));
+        if (auto* value = dynamic_cast<IViewControlled*>(&label))
+            value->SetParamIdAtIdx(0, record.amountParamId, /*notify=*/true);
+        label.setVisible(true);
+    }
 }
 
 void SourceEditorBase::PlaceItem(size_t n, int x, int y, const Scaled& sz)
@@ -383,6 +433,7 @@ void SourceEditorBase::PlaceItem(size_t n, int x, int y, const Scaled& sz)
     knob.setBounds(x, y, sz.knobW, sz.knobW);
     knob.SetParamIdAtIdx(0, record.amountParamId, true);
     knob.setVisible(true);
+    PlaceCaption(n, record, x, y, sz);
     const uint32_t dest = static_cast<uint32_t>(GetOwnerIndex());
     if (!mSrcTooltips.empty())
         knob.mTooltipTemplate = GetSrcTooltip(record.src, dest, record.amountParamId) + ": @";
@@ -402,7 +453,7 @@ void SourceEditorBase::PlaceItem(size_t n, int x, int y, const Scaled& sz)
         sidechain.setVisible(false);
         return;
     }
-    sidechain.setBounds(x + (sz.knobW - sz.scW) / 2, y + sz.knobW, sz.scW, sz.scW);
+    sidechain.setBounds(x + (sz.knobW - sz.scW) / 2, y + sz.knobW + sz.captionH, sz.scW, sz.scW);
     sidechain.SetParamIdAtIdx(0, record.sidechainAmountParamId, true);
     sidechain.setVisible(true);
     const bool full = fullByActivation && IsSidechainActivated(record.src, dest);

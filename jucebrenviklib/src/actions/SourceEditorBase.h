@@ -39,6 +39,8 @@ protected:
     float mBackgroundCornerRadius = 0.0f;
     int32_t mBgMargin = 15;
     int32_t mMargin = 10;
+    // Room under each row of knobs for their sources' names and amounts.
+    int32_t mCaptionHeight = 0;
     std::vector<juce::Colour> mSrcColors;
     std::vector<std::string> mSrcTooltips;
     std::vector<uint8_t> mSrcDisplayed;
@@ -48,7 +50,10 @@ protected:
 
 // The pop-up next to a destination that shows, as a grid of knobs, every
 // source reaching it: an amount knob per routing in the source's colour and
-// an optional sidechain knob under it. During a drag onto the destination
+// an optional sidechain knob under it, and under each knob, when the view
+// gives them, the source's name and the amount's value. Outside a drag the
+// pointer passes through all but the knobs, to what the pop-up covers.
+// During a drag onto the destination
 // the dragged source is routed at once and drop zones offer the routings
 // without a sidechain. The concrete editors say where routings live.
 // Message thread only.
@@ -174,12 +179,16 @@ private:
         int gap = 0;
         int margin = 0;
         int bgM = 0;
+        int captionH = 0;
     };
     Scaled ScaledSizes() const;
     void PlaceItem(size_t n, int x, int y, const Scaled& sizes);
     void PlaceDropZone(const KnobRecord& record, SidechainDropZone& zone, int x, int y, const Scaled& sizes);
     void KeepGeometry(const Scaled& sizes);
     void SetKnobColour(SoftKnob& knob, juce::Colour colour);
+    void PlaceCaption(size_t n, const KnobRecord& record, int x, int y, const Scaled& sizes);
+    // Outside a drag only the knobs take the pointer.
+    void LetPointerThrough(bool through);
     void EmitSrcAssigned();
     void CleanUpSidechains();
     static juce::Colour Dimmed(juce::Colour colour) { return colour.withAlpha(kDimmedAlpha); }
@@ -189,6 +198,9 @@ private:
     std::vector<SoftKnob*> mAmountKnobs;
     std::vector<SoftKnob*> mSidechainKnobs;
     std::vector<DeclarativeUI::SmartComponent*> mPlaceholders;
+    // Per amount knob, the labels of its source's name and of its value.
+    std::vector<DeclarativeUI::SmartComponent*> mSourceNames;
+    std::vector<DeclarativeUI::SmartComponent*> mSourceValues;
     std::vector<KnobRecord> mKnobRecords;
     std::map<uint32_t, std::vector<juce::WeakReference<ModulationDragDest>>> mDropTargetRegistry;
     std::optional<int32_t> mPendingAssignment;

@@ -282,6 +282,73 @@ TEST_F(SourceEditorsTest, HoveringAKnobSignalsTheRouting)
     EXPECT_EQ(emitted, (std::vector<std::string>{"EditedModAmountDestId 0,0", "OneAmountIsHovered 0"}));
 }
 
+// Each knob shows its source's name and its amount under it, in the room
+// "caption-height" adds to each row; outside a drag the pointer reaches
+// what the pop-up covers everywhere but on its knobs, so that a control
+// under the pop-up stays at hand.
+TEST_F(SourceEditorsTest, KnobsShowTheirSourceAndAmountAndLetThePointerPassAroundThem)
+{
+    std::string knobs;
+    for (int i = 1; i <= 2; ++i)
+    {
+        const std::string n = std::to_string(i);
+        knobs += "<softknob title='E Amount " + n +
+                 "' x='0' y='0' w='60' h='60' param='A100'/>"
+                 "<smartcomponent title='E Source " +
+                 n +
+                 "' x='0' y='0' w='10' h='10'/>"
+                 "<param-label title='E Value " +
+                 n + "' x='0' y='0' w='10' h='10' param='A100' min-val='-100' max-val='100' unit='%'/>";
+    }
+    ASSERT_EQ(
+        Build("<source-editor-with-slots title='E' x='0' y='0' w='390' h='290' nb-src='6' nb-dest='2' "
+              "src-limit='2' caption-height='20' src-tooltips='Fn 1,Fn 2,Vel,Key,Wheel,Env' src-colors='" +
+              std::string(kEditorColours) +
+              "'><multiple_params param='A100' title='dest0-amount-first'/>"
+              "<multiple_params param='S200' title='dest0-src-first'/>"
+              "<multiple_params param='A110' title='dest1-amount-first'/>"
+              "<multiple_params param='S210' title='dest1-src-first'/>"
+              "<smartcomponent title='E Background' x='0' y='0' w='380' h='280'>" +
+              knobs + "</smartcomponent></source-editor-with-slots>"),
+        "");
+    Route(0, 4, 0.75f);
+    EditorTestOwner owner({100, 50, 40, 40});
+    Editor().SetOwner(&owner);
+    Editor().UpdateEditor();
+    DeclarativeUI::SmartComponent& background = *Editor().GetBackground();
+    // One knob: 2 x 10 of margin, 2 x 0 of gap, the knob and its caption.
+    EXPECT_EQ(background.getHeight(), 20 + 60 + 20);
+    SoftKnob& knob = *Editor().GetAmountKnobs()[0];
+    DeclarativeUI::SmartComponent* source = builder->FindComponent("E Source 1");
+    DeclarativeUI::SmartComponent* value = builder->FindComponent("E Value 1");
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(value, nullptr);
+    EXPECT_TRUE(source->isVisible());
+    EXPECT_EQ(source->GetText(), "Wheel");
+    EXPECT_EQ(value->GetText(), "50 %");
+    EXPECT_EQ(source->getBounds(), juce::Rectangle<int>(knob.getX(), knob.getBottom(), 60, 10));
+    EXPECT_EQ(value->getBounds(), juce::Rectangle<int>(knob.getX(), knob.getBottom() + 10, 60, 10));
+    EXPECT_FALSE(builder->FindComponent("E Source 2")->isVisible());
+    // The caption follows the amount, wherever it is changed.
+    model.ChangeFromHost(100, 0.25f);
+    EXPECT_EQ(value->GetText(), "-50 %");
+
+    const auto hit = [&](juce::Point<int> at) { return Editor().getComponentAt(at); };
+    const juce::Point<int> onKnob = Editor().getLocalPoint(&knob, knob.getLocalBounds().getCentre());
+    const juce::Point<int> onBackground = Editor().getLocalPoint(&background, juce::Point<int>(3, 3));
+    const juce::Point<int> onCaption = Editor().getLocalPoint(source, juce::Point<int>(5, 5));
+    EXPECT_EQ(hit(onKnob), &knob);
+    EXPECT_EQ(hit(onBackground), nullptr);
+    EXPECT_EQ(hit(onCaption), nullptr);
+    // A dragged source is dropped on the pop-up itself too.
+    Editor().SetDragInProgress(true);
+    Editor().UpdateEditor();
+    EXPECT_EQ(hit(onBackground), &background);
+    Editor().SetDragInProgress(false);
+    Editor().UpdateEditor();
+    EXPECT_EQ(hit(onBackground), nullptr);
+}
+
 TEST_F(SourceEditorsTest, SlotEditorAssignsTheFirstFreeSlot)
 {
     ASSERT_EQ(BuildSlots(6), "");

@@ -43,7 +43,21 @@ juce::Component* BaseLookAndFeel::getParentComponentForMenuOptions(const juce::P
     if (juce::Component* parent = options.getParentComponent())
         return parent;
     juce::Component* target = options.getTargetComponent();
-    return target != nullptr ? target->getTopLevelComponent() : nullptr;
+    if (target == nullptr)
+        return nullptr;
+    // A view drawn zoomed (a smaller editor size) zooms its menus too: they
+    // go into the outermost ancestor that scales what it holds, else into
+    // the window.
+    juce::Component* parent = target->getTopLevelComponent();
+    for (juce::Component* above = target->getParentComponent(); above != nullptr;
+         above = above->getParentComponent())
+    {
+        const juce::AffineTransform& zoom = above->getTransform();
+        if (above->isTransformed() && zoom.mat01 == 0.0f && zoom.mat10 == 0.0f && zoom.mat00 > 0.0f &&
+            zoom.mat11 > 0.0f)
+            parent = above;
+    }
+    return parent;
 }
 
 void BaseLookAndFeel::drawMenuBarBackground(juce::Graphics& g, int, int, bool, juce::MenuBarComponent&)

@@ -388,5 +388,55 @@ TEST_F(BaseLookAndFeelMenusTest, MenusOpenInsideTheWindowOfTheirControl)
     window.setLookAndFeel(nullptr);
 }
 
+// A view drawn zoomed to a smaller editor size (70 %) opens its menus at
+// the same zoom, drop-down lists and sub-menus too: on screen they are as
+// much smaller as the controls they open from.
+TEST_F(BaseLookAndFeelMenusTest, MenusOfAZoomedViewAreZoomedWithIt)
+{
+    look.SetScale(1.0f);
+    juce::Component window;
+    window.setLookAndFeel(&look);
+    window.setBounds(0, 0, 600, 400);
+    juce::Component view;
+    view.setBounds(0, 0, 600, 400);
+    window.addAndMakeVisible(view);
+    juce::Component control;
+    control.setBounds(100, 80, 80, 20);
+    view.addAndMakeVisible(control);
+    juce::PopupMenu sub;
+    sub.addItem(10, "Inner");
+    juce::PopupMenu menu;
+    menu.addItem(1, "First item");
+    menu.addSubMenu("More", sub);
+    menu.setLookAndFeel(&look);
+
+    // The screen size of the menu shown from control, then closed.
+    const auto shownSize = [&]
+    {
+        menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&control), [](int) {});
+        juce::Component* shown = nullptr;
+        for (juce::Component* holder : {&window, &view})
+            for (juce::Component* child : holder->getChildren())
+                if (child != &view && child != &control)
+                    shown = child;
+        EXPECT_NE(shown, nullptr);
+        const juce::Rectangle<int> area =
+            shown != nullptr ? window.getLocalArea(shown, shown->getLocalBounds()) : juce::Rectangle<int>();
+        const bool inView = shown != nullptr && shown->getParentComponent() == &view;
+        juce::PopupMenu::dismissAllActiveMenus();
+        DeliverMenuMessages();
+        return std::make_pair(area, inView);
+    };
+    const auto [full, fullInView] = shownSize();
+    view.setTransform(juce::AffineTransform::scale(0.7f));
+    const auto [zoomed, zoomedInView] = shownSize();
+    EXPECT_TRUE(zoomedInView);
+    EXPECT_NEAR(zoomed.getWidth(), 0.7 * full.getWidth(), 2.0);
+    EXPECT_NEAR(zoomed.getHeight(), 0.7 * full.getHeight(), 2.0);
+    // Under its control, as without the zoom.
+    EXPECT_NEAR(zoomed.getY(), 0.7 * full.getY(), 2.0);
+    window.setLookAndFeel(nullptr);
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

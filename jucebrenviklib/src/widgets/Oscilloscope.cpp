@@ -290,34 +290,19 @@ void Oscilloscope::timerCallback()
 
 void Oscilloscope::Rest()
 {
-    const std::shared_ptr<AudioHistoryBuffer> stream = mStream.lock();
-    if (stream == nullptr)
-        return;
-    stopTimer();
-    mResting = true;
-    const juce::Component::SafePointer<Oscilloscope> self(this);
-    stream->SetRestingReader(
-        [self]
-        {
-            if (self != nullptr)
-                DeclarativeUI::GuardCallback("Oscilloscope::WakeFromStream", [&] { self->WakeFromStream(); });
-        });
+    if (mRest.Begin(mStream, *this, "Oscilloscope::WakeFromStream", [this] { WakeFromStream(); }))
+        stopTimer();
 }
 
 void Oscilloscope::StopResting()
 {
-    if (!mResting)
-        return;
-    mResting = false;
-    if (const std::shared_ptr<AudioHistoryBuffer> stream = mStream.lock())
-        stream->SetRestingReader({});
+    mRest.End(mStream);
 }
 
 void Oscilloscope::WakeFromStream()
 {
-    if (!mResting)
+    if (!mRest.Woken())
         return;
-    mResting = false;
     if (!isShowing())
     {
         // Nobody sees it: the look of a hidden scope, as Pace gives it.

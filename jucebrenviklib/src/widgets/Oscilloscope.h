@@ -12,6 +12,7 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/DeclarativeUI/IViewControlled.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/widgets/StreamRest.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -91,7 +92,7 @@ public:
     // Whole-widget redraws asked for by the ticks.
     uint64_t GetRedrawCount() const { return mRedrawCount; }
     // Resting: nothing to draw of late, no timer; the stream wakes it.
-    bool IsQuiet() const { return mResting; }
+    bool IsQuiet() const { return mRest.IsResting(); }
 
 protected:
     // After the trace changed or was resized.
@@ -118,7 +119,7 @@ private:
     uint32_t mFrequenciesParamId;
     bool mSilentLastTick = false;
     int mQuietTicks = 0;
-    bool mResting = false;
+    StreamRest mRest;
     int64_t mLastLookTime = 0;
     bool mForceRedraw = false;
     float mSampleRate = 44100.0f;

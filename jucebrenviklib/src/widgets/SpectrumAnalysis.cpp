@@ -250,6 +250,29 @@ bool SpectrumAnalysis::UpdateSpectrum(const std::vector<StreamData*>& streams)
     return updated;
 }
 
+bool SpectrumAnalysis::PushSamples(size_t s, const float* samples, size_t count)
+{
+    if (sampleRate <= 0.0f || mFft == nullptr || s >= inputBuffers.size())
+        return false;
+    bool updated = false;
+    const size_t n = windowSize;
+    std::vector<float>& input = inputBuffers[s];
+    size_t& fill = fillCounts[s];
+    while (count > 0)
+    {
+        const size_t taken = std::min(count, n - fill);
+        std::copy_n(samples, taken, input.begin() + static_cast<std::ptrdiff_t>(fill));
+        samples += taken;
+        count -= taken;
+        fill += taken;
+        if (fill < n)
+            break;
+        AnalyseWindow(s);
+        updated = true;
+    }
+    return updated;
+}
+
 void SpectrumAnalysis::SetLevel(size_t stream, size_t point, float level)
 {
     smoothedLevels[stream][point] = level;

@@ -43,6 +43,9 @@ public:
     // Drains every stream (none may be null) and analyses each full window;
     // true when one was.
     bool UpdateSpectrum(const std::vector<StreamData*>& streams);
+    // Analyses count samples of stream as UpdateSpectrum analyses what it
+    // drains; true when a window was.
+    bool PushSamples(size_t stream, const float* samples, size_t count);
     // A stream shown again restarts from silence.
     void Show(size_t stream, bool show);
 

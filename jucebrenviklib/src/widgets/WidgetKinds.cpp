@@ -64,6 +64,7 @@
 #include "jucebrenviklib/src/widgets/NoteCurveEditor.h"
 #include "jucebrenviklib/src/widgets/OpenGLOscilloscope.h"
 #include "jucebrenviklib/src/widgets/Oscilloscope.h"
+#include "jucebrenviklib/src/widgets/PanelMenuButton.h"
 #include "jucebrenviklib/src/widgets/ParamEQEditor.h"
 #include "jucebrenviklib/src/widgets/ParamLabel.h"
 #include "jucebrenviklib/src/widgets/ParamListFunctionEditor.h"
@@ -132,6 +133,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("combobox", &CreateWidgetFromXml<&Combobox::Create>);
     registry.Register("combobox-custom", &CreateWidgetFromXml<&ComboboxCustom::Create>);
     registry.Register("copyblockcomp", &CreateWidgetFromXml<&CopyBlockComponent::Create>);
+    registry.Register("panel-menu", &CreateWidgetFromXml<&PanelMenuButton::Create>);
     registry.Register("copyicon", &CreateWidgetFromXml<&CopyIcon::Create>);
     registry.Register("cpumeter", &CreateWidgetFromXml<&CpuMeter::Create>);
     registry.Register("cursor", &CreateWidgetFromXml<&Cursor::Create>);

@@ -394,9 +394,15 @@ TEST(MorvControllerTest, TheOutputScopeTracesTheNotePlayed)
         rig.Render();
         ASSERT_TRUE(WrapperLib::fixture::FlushDelayed(JuceBrenvikLib::Oscilloscope::kTickMs));
         WrapperLib::MessageThread::CallSync(
-            [&] { awake = scope->GetRedrawCount() > restingDraws && !scope->IsQuiet(); });
+            [&]
+            {
+                // The meters' levels come through their own queue: on a busy
+                // machine they may reach the editor after the scope's sound.
+                awake = scope->GetRedrawCount() > restingDraws && !scope->IsQuiet() &&
+                        meters[0]->GetLevel() > 0.1f && meters[1]->GetLevel() > 0.1f;
+            });
     }
-    ASSERT_TRUE(awake) << "the note never woke the scope";
+    ASSERT_TRUE(awake) << "the note never woke the scope and the meters";
     juce::Image picture;
     WrapperLib::MessageThread::CallSync(
         [&]

@@ -37,8 +37,9 @@ ProcessDataManager::ProcessDataManager() : mQueues(std::make_unique<SlotQueues[]
 {
     for (std::unique_ptr<RingArena>& arena : mArenas)
         arena = std::make_unique<RingArena>();
-    for (std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>& history : mOutputHistories)
-        history = std::make_shared<JuceBrenvikLib::AudioHistoryBuffer>();
+    for (auto& readers : mOutputHistories)
+        for (std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>& history : readers)
+            history = std::make_shared<JuceBrenvikLib::AudioHistoryBuffer>();
     mDependentScratch.reserve(kScratchCapacity);
     mFollowUpScratch.reserve(kScratchCapacity);
     // A few blocks of dense automation; more goes at once, logged.
@@ -197,8 +198,9 @@ void ProcessDataManager::SetFeedbackRingsRate(float rate)
         for (std::shared_ptr<FeedbackRing>& ring : rings)
             if (ring != nullptr)
                 ring->SetRate(rate);
-    for (const std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>& history : mOutputHistories)
-        history->SetRate(rate);
+    for (const auto& readers : mOutputHistories)
+        for (const std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>& history : readers)
+            history->SetRate(rate);
 }
 
 void ProcessDataManager::FitFeedbackRings(uint32_t slot, size_t count)

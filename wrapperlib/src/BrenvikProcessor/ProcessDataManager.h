@@ -223,10 +223,18 @@ public:
         return mFeedbackRings[slot];
     }
     // The slot's output as one channel (the mean of the first two), for the
-    // editor's oscilloscope; it follows the rate as the feedback rings do.
-    const std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>& GetOutputHistory(uint32_t slot) const
+    // editor's oscilloscope and, in a ring of its own (each ring has one
+    // reader), its spectrum; they follow the rate as the feedback rings do.
+    enum OutputReader : uint32_t
     {
-        return mOutputHistories.at(slot);
+        kScopeReader = 0,
+        kSpectrumReader,
+        kOutputReaderCount,
+    };
+    const std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>&
+    GetOutputHistory(uint32_t slot, uint32_t reader = kScopeReader) const
+    {
+        return mOutputHistories.at(slot).at(reader);
     }
 
     // The MIDI gate of a slot, kept by the mixer across blocks.
@@ -420,7 +428,9 @@ private:
     std::array<NoteState, kNoteCount> mNoteStates;
     std::array<HeldNotes, kQueueSlotCount> mHeldNotes;
     std::array<std::vector<std::shared_ptr<FeedbackRing>>, kQueueSlotCount> mFeedbackRings;
-    std::array<std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>, kQueueSlotCount> mOutputHistories;
+    std::array<std::array<std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>, kOutputReaderCount>,
+               kQueueSlotCount>
+        mOutputHistories;
     float mFeedbackRate = 0.0f;
 };
 

@@ -203,8 +203,8 @@ void ProcessDataManager::CopyFeedback(const ProcessDataWithBuffers& pd, uint32_t
         ring->Write(pd.auxOutputs[stream], nullptr, pd.frameCount);
     }
     if (pd.outputs != nullptr && pd.outputCount > 0 && pd.outputs[0] != nullptr)
-        mOutputHistories[slot]->Write(pd.outputs[0], pd.outputCount > 1 ? pd.outputs[1] : nullptr,
-                                      pd.frameCount);
+        for (const std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>& history : mOutputHistories[slot])
+            history->Write(pd.outputs[0], pd.outputCount > 1 ? pd.outputs[1] : nullptr, pd.frameCount);
 }
 
 void ProcessDataManager::SendMidiToHost(const ProcessDataWithBuffers& pd, Vst::ProcessData& vstData)

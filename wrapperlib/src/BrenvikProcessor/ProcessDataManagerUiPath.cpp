@@ -186,8 +186,9 @@ void ProcessDataManager::timerCallback()
         {
             busy = true;
             // The engine played: a scope resting on its output looks again.
-            for (const std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>& history : mOutputHistories)
-                history->WakeRestingReader();
+            for (const auto& readers : mOutputHistories)
+                for (const std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>& history : readers)
+                    history->WakeRestingReader();
         }
         // However the tick ends, the next one comes at the pace its work asks.
         struct Pace

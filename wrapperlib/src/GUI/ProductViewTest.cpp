@@ -441,6 +441,12 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
                     EXPECT_EQ(meter->GetParameterController(-1).GetInterfaceParamId(),
                               builder->ResolveParameterId(binding.title, binding.parameter, internal));
                 }
+                else if (binding.tag == "param-label")
+                {
+                    // The amounts under the sources' knobs: numbers.
+                    EXPECT_EQ(items, 0u);
+                    EXPECT_TRUE(descriptor->mDefaultValue.IsFloat()) << "an amount over data";
+                }
                 else if (binding.tag == "textbox")
                 {
                     // The macros' names: texts, no list.
@@ -550,7 +556,16 @@ TEST_F(ProductViewTest, EffectSlotsShowThePageOfTheirType)
             // Two poles by default: one notch at the default 30 Hz.
             EXPECT_EQ(phaser->GetStageCount(), 2);
             EXPECT_NEAR(phaser->GetCutoffValue(), 30.0f, 0.5f);
-            // The crusher's default rate is 200 Hz: its Nyquist line at 100 Hz.
+            // The crusher runs by factor, 1 by default: its Nyquist line at
+            // half the reference rate. By frequency, at half the default
+            // 200 Hz.
+            EXPECT_NEAR(crusher->GetNyquistFrequency(), 22050.0f, 0.5f);
+            EXPECT_EQ(crusher->GetParameterControllerAt(JuceBrenvikLib::LoFiFilterScreen::kRateBy)
+                          .GetInterfaceParamId(),
+                      id("FX1_BitCrusher_ConfDownSample"));
+            crusher->GetParameterControllerAt(JuceBrenvikLib::LoFiFilterScreen::kRateBy)
+                .SetValue(/*notify=*/true, 1.0f);
+            pump();
             EXPECT_NEAR(crusher->GetNyquistFrequency(), 100.0f, 0.5f);
             drive->GetParameterControllerAt(0).SetValue(true, 0.55f);
             phaser->GetParameterControllerAt(JuceBrenvikLib::PhaserFilterScreen::kOrder).SetValue(true, 0.4f);

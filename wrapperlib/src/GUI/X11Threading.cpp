@@ -79,15 +79,26 @@ int OnXIOError(Display* display)
     return sReplacedIOHandler != nullptr ? sReplacedIOHandler(display) : 0;
 }
 
+// The toolkit reads and sets window properties named by atoms that only a
+// window manager makes ("WM_STATE", "_NET_WM_STATE", ...): on a display
+// without one those requests fail, harmlessly.
+constexpr unsigned char kBadAtomError = 5;
+constexpr unsigned char kChangePropertyRequest = 18;
+constexpr unsigned char kGetPropertyRequest = 20;
+
 // An X error in the plug-in's windows must not end the host: log and go on.
 int LogXError(Display* display, XErrorEvent* event)
 {
     char text[128] = {0};
     if (Functions().getErrorText != nullptr)
         Functions().getErrorText(display, event->error_code, text, sizeof(text) - 1);
-    BRENVIK_LOG("gui", kLogError, "X error ", static_cast<int>(event->error_code), " (", text,
-                ") in request ", static_cast<int>(event->request_code), '.',
-                static_cast<int>(event->minor_code));
+    const bool noWindowManager = event->error_code == kBadAtomError &&
+                                 event->request_code >= kChangePropertyRequest &&
+                                 event->request_code <= kGetPropertyRequest;
+    BRENVIK_LOG("gui", noWindowManager ? kLogDebug : kLogError, "X error ",
+                static_cast<int>(event->error_code), " (", text, ") in request ",
+                static_cast<int>(event->request_code), '.', static_cast<int>(event->minor_code),
+                noWindowManager ? ": a property no window manager made" : "");
     return 0;
 }
 

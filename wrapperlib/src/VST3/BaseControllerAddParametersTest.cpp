@@ -106,12 +106,16 @@ TEST_F(AddParametersTest, HostsListSlot0InTheProductsOrder)
     EXPECT_EQ(controller->getParameterInfo(0, info), Steinberg::kResultFalse);
 }
 
-TEST_F(AddParametersTest, DataDefaultsAreReported)
+// A data parameter's default is its data, no number: SampleData and
+// VariableData start with theirs and log no error.
+TEST_F(AddParametersTest, DataDefaultsAreTheirDataWithoutAnError)
 {
-    Brenvik::testing::LogCapture capture({"internal"});
+    Brenvik::testing::LogCapture capture({"internal"}, kLogError);
     mController->Load(0, Standard::kInstrument);
-    // SampleData and VariableData.
-    EXPECT_EQ(capture.Matching("GetFloat called on a ParamValue containing data.").size(), 2u);
+    SlotParameters& parameters = mController->GetParameters();
+    EXPECT_EQ(parameters.GetParameter(Standard::kSampleData)->GetValue().GetDataSize(), 8u);
+    EXPECT_EQ(parameters.GetParameter(Standard::kVariableData)->GetValue().GetDataSize(), 3u);
+    EXPECT_TRUE(capture.Lines().empty()) << capture.Lines().front();
 }
 
 TEST_F(AddParametersTest, OtherSlotsKeepTheirOwnListsAndOffsets)

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -55,19 +56,27 @@ constexpr int32_t kMidiEventIndex = 68;
 
 bool ControllerEngineHost::PublishOutputScope()
 {
+    static_assert(ProcessDataManager::kOutputReaderCount ==
+                  std::tuple_size_v<decltype(mOutputStreamHandles)>);
     if (mController.mProcessDataManager == nullptr || mController.mSlots[0].mInstrumentId == 0)
         return false;
     const auto instrument = static_cast<uint32_t>(mController.mSlots[0].mInstrumentId);
     bool changed = false;
-    if (const std::optional<uint32_t> stream =
-            ParameterDescriptors::FindParamIdByName(instrument, "Output Scope Stream"))
+    // Each output view reads a ring of its own.
+    const std::pair<const char*, ProcessDataManager::OutputReader> views[] = {
+        {"Output Scope Stream", ProcessDataManager::kScopeReader},
+        {"Output Spectrum Stream", ProcessDataManager::kSpectrumReader}};
+    for (const auto& [name, reader] : views)
     {
-        if (mOutputScopeHandle == 0)
-            mOutputScopeHandle = JuceBrenvikLib::AudioHistoryStreams::Publish(
-                mController.mProcessDataManager->GetOutputHistory(0));
-        if (mController.GetParamDescriptorById(*stream).mDefaultValue.GetDataSize() >=
-            sizeof(mOutputScopeHandle))
-            changed = WriteIfChanged(mController, *stream, &mOutputScopeHandle, sizeof(mOutputScopeHandle));
+        const std::optional<uint32_t> stream = ParameterDescriptors::FindParamIdByName(instrument, name);
+        if (!stream)
+            continue;
+        uint64_t& handle = mOutputStreamHandles[reader];
+        if (handle == 0)
+            handle = JuceBrenvikLib::AudioHistoryStreams::Publish(
+                mController.mProcessDataManager->GetOutputHistory(0, reader));
+        if (mController.GetParamDescriptorById(*stream).mDefaultValue.GetDataSize() >= sizeof(handle))
+            changed = WriteIfChanged(mController, *stream, &handle, sizeof(handle)) || changed;
     }
 
     const std::optional<uint32_t> notes =

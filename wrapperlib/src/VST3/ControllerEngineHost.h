@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -55,8 +56,9 @@ public:
     // are logged; the value is dropped.
     void PushParamDataToProcessor(uint32_t id, const ParamValue& value);
     bool IsReadBackCurrent(uint32_t slot, const EngineReportStamp& stamp) const;
-    // Message thread: "Output Scope Stream" names slot 0's output history
-    // (a handle, never an address) and "Output Scope Notes" lists the
+    // Message thread: "Output Scope Stream" and "Output Spectrum Stream" name
+    // slot 0's output histories of the scope and the spectrum (handles, never
+    // addresses) and "Output Scope Notes" lists the
     // frequencies of the notes slot 0 plays, when the product has them. True
     // when one changed.
     bool PublishOutputScope();
@@ -71,7 +73,8 @@ private:
     BaseController& mController;
     std::atomic<uint8_t> mTransportLatched{0};
     std::atomic<uint8_t> mMidiEventPending{0};
-    uint64_t mOutputScopeHandle = 0;
+    // Per output reader of the process data manager.
+    std::array<uint64_t, 2> mOutputStreamHandles{};
 };
 
 } // namespace Brenvik::WrapperLib

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 #include "basictools/files/PathUtils.h"
 #include "basictools/files/Resources.h"
@@ -30,7 +31,6 @@ namespace
 
 // Per-slot internal parameter "SlotActive1"; the three slots' are consecutive.
 constexpr int32_t kSlotActiveIndex = 2;
-constexpr size_t kEmptyDataSize = 8;
 
 // The resources folder is process-wide: one parameter file at a time moves
 // it, from the host's thread or the preset loader's.
@@ -640,9 +640,11 @@ void SlotInstruments::EmptySlotDataParameters(int32_t instrumentId, uint32_t slo
     {
         if (internals[index].mDefaultValue.IsFloat())
             continue;
+        // Zeros of the parameter's own size: a longer value is refused, and
+        // a shorter record is one its readers cannot read.
+        const std::vector<uint8_t> zeros(internals[index].mDefaultValue.GetDataSize(), 0);
         ParamValue empty;
-        const uint8_t zeros[kEmptyDataSize] = {};
-        empty.SetData(zeros, kEmptyDataSize);
+        empty.SetData(zeros.data(), zeros.size());
         mController.GetParameters().SetParamValueFromSource(
             ParamSource::kEngine, kInternalParamFlag | (slot * kParamIdsPerSlot + index), empty);
     }

@@ -45,10 +45,11 @@ void CreateInternalParameters(SlotData& slotData, int32_t instrumentId)
     for (uint32_t k = 0; k < descriptors.size(); ++k)
     {
         const ParamDescriptor& descriptor = descriptors[k];
-        // A data default logs and counts as 0.
+        // A data parameter has no number: its value is the data set below.
+        const float number = descriptor.mDefaultValue.IsFloat() ? descriptor.mDefaultValue.GetFloat() : 0.0f;
         InternalParam& parameter = internals.emplace_back(
             kInternalParamFlag + offset + k, descriptor.mName, descriptor.mIsDiscrete, descriptor.mItemList,
-            descriptor.mUnit, descriptor.mDefaultValue.GetFloat(), slotData.mListenerRegistry);
+            descriptor.mUnit, number, slotData.mListenerRegistry);
         ParamValue value(descriptor.mDefaultValue);
         parameter.SetParamValue(value, ParamSource::kController, 0);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "basictools/CException.h"
@@ -9,6 +10,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/Utils/XMLConstants.h"
+#include "jucebrenviklib/src/basics/AudioHistoryBuffer.h"
 #include "jucebrenviklib/src/widgets/WidgetAttributeReader.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -18,8 +20,19 @@ namespace
 
 constexpr std::array<const char*, LoFiFilterScreen::kRoleCount> kRoleNames{
     "audio-input",   "audio-output",    "freq",           "freq-cont",        "jitter",
-    "pre-filter-on", "pre-filter-freq", "post-filter-on", "post-filter-freq",
+    "pre-filter-on", "pre-filter-freq", "post-filter-on", "post-filter-freq", "rate-by",
+    "downsample",    "bit-depth",
 };
+
+constexpr int kIdleTickMs = 50;
+// A resting spectrum woken sooner than this after its last look rests on.
+constexpr std::chrono::milliseconds kQuietLookDelay{100};
+// Of a full-scale signal, per bit and in all, as a converter's noise goes.
+constexpr float kDbPerBit = 6.02f;
+constexpr float kQuantisationOffsetDb = 1.76f;
+// The analysis window of the live spectrum, in samples.
+constexpr size_t kSpectrumWindow = 2048;
+constexpr float kSpectrumLowHz = 20.0f;
 
 bool IsRequired(size_t role)
 {
@@ -39,7 +52,11 @@ LoFiFilterScreen::LoFiFilterScreen(const std::string& name,
         std::function<void(const std::string&)>([this](const std::string& mode) { SetDisplayMode(mode); }));
 }
 
-LoFiFilterScreen::~LoFiFilterScreen() = default;
+LoFiFilterScreen::~LoFiFilterScreen()
+{
+    StopResting();
+    stopTimer();
+}
 
 LoFiFilterScreen* LoFiFilterScreen::Create(const XmlNode* node, const std::string& name,
                                            DeclarativeUI::SShared& shared)
@@ -69,6 +86,8 @@ void LoFiFilterScreen::ReadAttributes(const XmlNode* node, DeclarativeUI::SShare
     mNyquistThickness = read.Number("nyquist-thickness", mNyquistThickness);
     mFilterCurveColour = read.Colour("filter-curve-color", mFilterCurveColour);
     mFilterCurveThickness = read.Number("filter-curve-thickness", mFilterCurveThickness);
+    mSpectrumColour = read.Colour("spectrum-color", mSpectrumColour);
+    mReferenceRate = read.Number("reference-rate", mReferenceRate);
 }
 
 void LoFiFilterScreen::ParamChanged(uint32_t paramId)
@@ -79,6 +98,11 @@ void LoFiFilterScreen::ParamChanged(uint32_t paramId)
         {
             if (paramId == IViewControlled::kNoParamId)
                 return;
+            if (paramId == mParamIds[kAudioOutput])
+            {
+                BindStream();
+                return;
+            }
             const auto value = [this](size_t role) { return GetParameterControllerAt(role).GetValue(); };
             bool changed = false;
             const auto store = [&changed](auto& member, auto v)
@@ -97,15 +121,170 @@ void LoFiFilterScreen::ParamChanged(uint32_t paramId)
                 store(mPreFilterOctaves, value(kPreFilterFreq) * 8.0f - 4.0f);
             else if (paramId == mParamIds[kPostFilterFreq])
                 store(mPostFilterOctaves, value(kPostFilterFreq) * 8.0f - 4.0f);
-            // "freq" is the reduced sample rate in Hz.
-            else if (paramId == mParamIds[kFreq])
+            if (paramId == mParamIds[kFreq] || paramId == mParamIds[kRateBy] ||
+                paramId == mParamIds[kDownsample])
             {
-                const IParameterController& rate = GetParameterControllerAt(kFreq);
-                store(mNyquistFrequency, rate.GetMapping().ToPlain(rate.GetValue()) * 0.5f);
+                const float before = mNyquistFrequency;
+                UpdateNyquist();
+                changed = changed || before != mNyquistFrequency;
+            }
+            if (paramId == mParamIds[kBitDepth])
+            {
+                const IParameterController& bits = GetParameterControllerAt(kBitDepth);
+                store(mBitDepth, std::optional<float>(bits.GetMapping().ToPlain(bits.GetValue())));
             }
             if (changed)
                 repaint();
         });
+}
+
+void LoFiFilterScreen::UpdateNyquist()
+{
+    const auto plain = [this](size_t role)
+    {
+        const IParameterController& controller = GetParameterControllerAt(role);
+        return controller.GetMapping().ToPlain(controller.GetValue());
+    };
+    // "freq" is the reduced sample rate in Hz; with "rate-by" off, the
+    // reference rate divided by "downsample" is.
+    const bool byFrequency = mParamIds[kRateBy] == IViewControlled::kNoParamId ||
+                             GetParameterControllerAt(kRateBy).GetValue() > 0.5f;
+    float rate = 0.0f;
+    if (!byFrequency && mParamIds[kDownsample] != IViewControlled::kNoParamId)
+        rate = mReferenceRate / std::max(1.0f, plain(kDownsample));
+    else if (mParamIds[kFreq] != IViewControlled::kNoParamId)
+        rate = plain(kFreq);
+    else
+        return;
+    mNyquistFrequency = rate * 0.5f;
+}
+
+std::optional<float> LoFiFilterScreen::GetNoiseFloorDb() const
+{
+    if (!mBitDepth)
+        return std::nullopt;
+    return -(kDbPerBit * *mBitDepth + kQuantisationOffsetDb);
+}
+
+float LoFiFilterScreen::LevelHeight(float db) const
+{
+    return std::clamp((db - kMinDb) / (kMaxDb - kMinDb), 0.0f, 1.0f) * static_cast<float>(getHeight());
+}
+
+void LoFiFilterScreen::BindStream()
+{
+    StopResting();
+    mStream.reset();
+    mQuietTicks = 0;
+    const auto [data, size] = GetParameterControllerAt(kAudioOutput).GetData();
+    uint64_t handle = 0;
+    if (data != nullptr && size >= sizeof(handle))
+    {
+        std::memcpy(&handle, data, sizeof(handle));
+        if (const std::shared_ptr<AudioHistoryBuffer> stream = AudioHistoryStreams::Find(handle))
+        {
+            mStream = stream;
+            // What piled up while nobody read is no live picture.
+            stream->Discard();
+            FitSpectrum();
+        }
+    }
+    UpdateTimer();
+}
+
+void LoFiFilterScreen::FitSpectrum()
+{
+    const std::shared_ptr<AudioHistoryBuffer> stream = mStream.lock();
+    if (stream == nullptr || !(stream->GetRate() > 0.0f) || getWidth() < 2)
+        return;
+    mSpectrum.configuredWindowSize = kSpectrumWindow;
+    mSpectrum.minFrequency = kSpectrumLowHz;
+    mSpectrum.maxFrequency = 0.5f * stream->GetRate();
+    mSpectrum.SetNumberOfPoints(static_cast<size_t>(getWidth()));
+    mSpectrum.SetSampleRate(stream->GetRate());
+    SetSpectrumAxis(mSpectrum.pointFrequencies, mSpectrum.LowFrequency(), mSpectrum.HighFrequency());
+}
+
+bool LoFiFilterScreen::PullStream()
+{
+    const std::shared_ptr<AudioHistoryBuffer> stream = mStream.lock();
+    if (stream == nullptr)
+        return false;
+    if (stream->GetRate() > 0.0f && stream->GetRate() != mSpectrum.sampleRate)
+        FitSpectrum();
+    mStreamSamples.clear();
+    stream->Read(mStreamSamples, stream->Available());
+    const auto shown = [this] { return !mSpectrum.hasData.empty() && mSpectrum.hasData[0]; };
+    const bool before = shown();
+    const bool updated =
+        !mStreamSamples.empty() && mSpectrum.PushSamples(0, mStreamSamples.data(), mStreamSamples.size());
+    // Silence that has faded out draws nothing new.
+    const bool changed = updated && (before || shown());
+    if (changed)
+        repaint();
+    return changed;
+}
+
+void LoFiFilterScreen::UpdateTimer()
+{
+    int period = 0;
+    if (!mStream.expired() && !mRest.IsResting() && isShowing())
+        period = kStreamTickMs;
+    else if (mIdlePending)
+        period = kIdleTickMs;
+    if (period == 0)
+        stopTimer();
+    else if (getTimerInterval() != period)
+        startTimer(period);
+}
+
+void LoFiFilterScreen::Rest()
+{
+    if (mRest.Begin(mStream, *this, "LoFiFilterScreen::WakeFromStream", [this] { WakeFromStream(); }))
+        UpdateTimer();
+}
+
+void LoFiFilterScreen::StopResting()
+{
+    mRest.End(mStream);
+}
+
+void LoFiFilterScreen::WakeFromStream()
+{
+    if (!mRest.Woken())
+        return;
+    if (!isShowing())
+    {
+        UpdateTimer();
+        return;
+    }
+    // A silent engine writes at every block: the resting screen looks at
+    // a quiet pace, without a timer of its own.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - mLastLook < kQuietLookDelay)
+    {
+        Rest();
+        return;
+    }
+    mLastLook = now;
+    if (!PullStream())
+    {
+        Rest();
+        return;
+    }
+    mQuietTicks = 0;
+    UpdateTimer();
+}
+
+void LoFiFilterScreen::ShowingChanged(bool showing)
+{
+    StopResting();
+    mQuietTicks = 0;
+    // Shown again, only what comes from then on is drawn.
+    if (const std::shared_ptr<AudioHistoryBuffer> stream = mStream.lock(); stream != nullptr && showing)
+        stream->Discard();
+    UpdateTimer();
+    SmartComponent::ShowingChanged(showing);
 }
 
 void LoFiFilterScreen::SetDisplayMode(const std::string& mode)
@@ -119,7 +298,7 @@ void LoFiFilterScreen::SetDisplayMode(const std::string& mode)
     {
         mIdlePending = true;
         mIdleSince = std::chrono::steady_clock::now();
-        startTimer(50);
+        UpdateTimer();
     }
 }
 
@@ -129,14 +308,26 @@ void LoFiFilterScreen::Tick(std::chrono::steady_clock::time_point now)
         return;
     mIdlePending = false;
     mFilterDisplayMode = kIdle;
-    stopTimer();
+    UpdateTimer();
     repaint();
 }
 
 void LoFiFilterScreen::timerCallback()
 {
     DeclarativeUI::GuardCallback("LoFiFilterScreen::timerCallback",
-                                 [&] { Tick(std::chrono::steady_clock::now()); });
+                                 [&]
+                                 {
+                                     const auto now = std::chrono::steady_clock::now();
+                                     Tick(now);
+                                     if (mStream.expired() || mRest.IsResting() || !isShowing())
+                                         return;
+                                     mLastLook = now;
+                                     const bool drawn =
+                                         PullStream() || (!mSpectrum.hasData.empty() && mSpectrum.hasData[0]);
+                                     mQuietTicks = drawn ? 0 : mQuietTicks + 1;
+                                     if (mQuietTicks >= kQuietAfterTicks)
+                                         Rest();
+                                 });
 }
 
 void LoFiFilterScreen::SetSpectrumAxis(std::vector<float> pointFrequencies, float minFrequency,
@@ -167,7 +358,9 @@ void LoFiFilterScreen::BuildOwnAxis()
 void LoFiFilterScreen::UpdateChildrenBounds()
 {
     SmartComponent::UpdateChildrenBounds();
-    if (!mSpectrumAxis)
+    if (!mStream.expired())
+        FitSpectrum();
+    else if (!mSpectrumAxis)
         BuildOwnAxis();
     repaint();
 }
@@ -206,6 +399,23 @@ void LoFiFilterScreen::DrawBackground(juce::Graphics& g)
     const float scale = GetScale() > 0.0f ? GetScale() : 1.0f;
     const float xStep =
         mPointFrequencies.size() > 1 ? w / static_cast<float>(mPointFrequencies.size() - 1) : 0.0f;
+    // The live output under the lines: what the reduction does to it.
+    if (!mStream.expired() && !mSpectrum.hasData.empty() && mSpectrum.hasData[0])
+    {
+        const std::vector<float>& levels = mSpectrum.levelsDb[0];
+        const size_t count = std::min(levels.size(), mPointFrequencies.size());
+        if (count > 1)
+        {
+            juce::Path area;
+            area.startNewSubPath(0.0f, h);
+            for (size_t i = 0; i < count; ++i)
+                area.lineTo(static_cast<float>(i) * xStep, h - LevelHeight(levels[i]));
+            area.lineTo(static_cast<float>(count - 1) * xStep, h);
+            area.closeSubPath();
+            g.setColour(mSpectrumColour.withMultipliedAlpha(0.35f));
+            g.fillPath(area);
+        }
+    }
     const auto curvePath = [&](float octaves)
     {
         const std::vector<float> heights = FilterCurve(octaves);
@@ -262,6 +472,12 @@ void LoFiFilterScreen::DrawBackground(juce::Graphics& g)
     const float t = mNyquistThickness * scale;
     g.setColour(mNyquistColour);
     g.fillRect(NyquistX() * xStep - t / 2.0f, 0.0f, t, h);
+    // The bits' noise: the fewer bits, the higher it lies.
+    if (const std::optional<float> floor = GetNoiseFloorDb())
+    {
+        g.setColour(mNyquistColour.withMultipliedAlpha(0.6f));
+        g.fillRect(0.0f, h - LevelHeight(*floor) - t / 2.0f, w, t);
+    }
 }
 
 void LoFiFilterScreen::mouseDown(const juce::MouseEvent& e)

@@ -3,6 +3,8 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,20 +13,27 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/DeclarativeUI/IViewControlledWithParamList.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/widgets/SpectrumAnalysis.h"
+#include "jucebrenviklib/src/widgets/StreamRest.h"
 #include "jucebrenviklib/src/widgets/filterScreen/IFilterScreen.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 
+class AudioHistoryBuffer;
+
 // The display of a sample-rate reducer: a line at the Nyquist frequency of
-// the reduced rate ("freq" is that rate in Hz) and the curves of the
-// effect's pre-filter and post-filter, each a number of octaves around it.
-// A drag edits "freq-cont" horizontally and "jitter" vertically. The
-// frequency axis is logarithmic, one point per pixel column; a live
-// spectrum may hand over its own point frequencies. "SetDisplayMode"
-// ("pre-filter", "post-filter", "idle") brings one curve forward; "idle"
-// takes effect 300 ms later. Element "filterscreen_lofi". Message thread
-// only.
+// the reduced rate ("freq" is that rate in Hz, or with "rate-by" off the
+// reference rate divided by "downsample") and the curves of the effect's
+// pre-filter and post-filter, each a number of octaves around it; with
+// "bit-depth", a line at the level of the quantisation noise of that many
+// bits. A drag edits "freq-cont" horizontally and "jitter" vertically. The
+// frequency axis is logarithmic, one point per pixel column. "audio-output"
+// names an output stream (a handle of AudioHistoryStreams): its live
+// spectrum is drawn below the lines, and gives the axis its points.
+// "SetDisplayMode" ("pre-filter", "post-filter", "idle") brings one curve
+// forward; "idle" takes effect 300 ms later. Element "filterscreen_lofi".
+// Message thread only.
 class LoFiFilterScreen : public DeclarativeUI::SmartComponent,
                          public IViewControlledWithParamList,
                          private juce::Timer
@@ -41,6 +50,9 @@ public:
         kPreFilterFreq,
         kPostFilterOn,
         kPostFilterFreq,
+        kRateBy,
+        kDownsample,
+        kBitDepth,
         kRoleCount,
     };
     enum DisplayMode : int32_t
@@ -50,6 +62,13 @@ public:
         kPostFilter,
     };
     static constexpr std::chrono::milliseconds kIdleDelay{300};
+    // The live spectrum looks at its stream this often, and rests after as
+    // many looks found nothing to show.
+    static constexpr int kStreamTickMs = 33;
+    static constexpr int kQuietAfterTicks = 10;
+    // The levels the screen spans, from the bottom to the top.
+    static constexpr float kMinDb = -108.0f;
+    static constexpr float kMaxDb = 0.0f;
 
     // ids holds one id per role, kNoParamId where none is bound.
     LoFiFilterScreen(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
@@ -66,6 +85,7 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
+    void ShowingChanged(bool showing) override;
 
     void SetDisplayMode(const std::string& mode);
     // Ends a pending "idle" once its delay has passed by now.
@@ -80,6 +100,16 @@ public:
     // The Nyquist line's x in points from the left.
     float NyquistX() const;
     float GetNyquistFrequency() const { return mNyquistFrequency; }
+    // The level of the quantisation noise of "bit-depth" bits, in dB of full
+    // scale; none without the parameter.
+    std::optional<float> GetNoiseFloorDb() const;
+    // Height from the bottom of a level in dB.
+    float LevelHeight(float db) const;
+    // Reads what the output stream holds; true when the spectrum changed.
+    bool PullStream();
+    bool IsStreamBound() const { return !mStream.expired(); }
+    bool IsResting() const { return mRest.IsResting(); }
+    const SpectrumAnalysis& GetSpectrum() const { return mSpectrum; }
     int32_t GetDisplayMode() const { return mFilterDisplayMode; }
     bool IsPreFilterOn() const { return mPreFilterOn; }
     bool IsPostFilterOn() const { return mPostFilterOn; }
@@ -90,6 +120,15 @@ private:
     void timerCallback() override;
     void ReadAttributes(const XmlNode* node, DeclarativeUI::SShared& shared);
     void BuildOwnAxis();
+    void UpdateNyquist();
+    void BindStream();
+    // The axis of the stream's spectrum for the screen's width.
+    void FitSpectrum();
+    // Runs the timer for what waits: the stream's looks, else the idle delay.
+    void UpdateTimer();
+    void Rest();
+    void StopResting();
+    void WakeFromStream();
 
     int32_t mFilterDisplayMode = kIdle;
     float mNyquistFrequency = 22050.0f;
@@ -101,6 +140,15 @@ private:
     float mNyquistThickness = 1.5f;
     juce::Colour mFilterCurveColour{0xFF0000FFu};
     float mFilterCurveThickness = 2.0f;
+    juce::Colour mSpectrumColour{0xFF6CE8FDu};
+    float mReferenceRate = 44100.0f;
+    std::optional<float> mBitDepth;
+    std::weak_ptr<AudioHistoryBuffer> mStream;
+    SpectrumAnalysis mSpectrum{1};
+    std::vector<float> mStreamSamples;
+    int mQuietTicks = 0;
+    StreamRest mRest;
+    std::chrono::steady_clock::time_point mLastLook;
     std::vector<float> mPointFrequencies;
     float mMinFrequency = 20.0f;
     float mMaxFrequency = 22050.0f;

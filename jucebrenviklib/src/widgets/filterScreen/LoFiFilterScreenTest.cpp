@@ -1,13 +1,17 @@
 #include "jucebrenviklib/src/widgets/filterScreen/LoFiFilterScreen.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/any.hpp>
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/basics/AudioHistoryBuffer.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/DiscreteControllerTestSupport.h"
 
@@ -23,6 +27,10 @@ constexpr uint32_t kLoFiPreOn = 173;
 constexpr uint32_t kLoFiPreFreq = 174;
 constexpr uint32_t kLoFiPostOn = 175;
 constexpr uint32_t kLoFiPostFreq = 176;
+constexpr uint32_t kLoFiRateBy = 177;
+constexpr uint32_t kLoFiFactor = 178;
+constexpr uint32_t kLoFiBits = 179;
+constexpr uint32_t kLoFiOutput = 180;
 
 // A screen "lofi" of 300 x 100 over Rate (200 Hz to 44.1 kHz, linear) and
 // the other controls.
@@ -35,20 +43,29 @@ protected:
         const std::pair<uint32_t, const char*> params[] = {
             {kLoFiRate, "Rate"},         {kLoFiRateCont, "RateCont"}, {kLoFiJitter, "Jitter"},
             {kLoFiPreOn, "PreOn"},       {kLoFiPreFreq, "PreFreq"},   {kLoFiPostOn, "PostOn"},
-            {kLoFiPostFreq, "PostFreq"},
+            {kLoFiPostFreq, "PostFreq"}, {kLoFiFactor, "Factor"},     {kLoFiBits, "Bits"},
         };
         for (const auto& [id, name] : params)
             model.params[id] = {name, {}, 0.5f, 0.0f, 0, {}};
-        MappingTools::PotardMapping hz;
-        hz.min = 200.0f;
-        hz.max = 44100.0f;
-        model.mappings[kLoFiRate] = hz;
+        model.params[kLoFiRateBy] = {"RateBy", {"Factor", "Frequency"}, 1.0f, 0.0f, 0, {}};
+        model.params[kLoFiOutput] = {"Output", {}, 0.0f, 0.0f, 8, {}};
+        const auto linear = [this](uint32_t id, float min, float max)
+        {
+            MappingTools::PotardMapping mapping;
+            mapping.min = min;
+            mapping.max = max;
+            model.mappings[id] = mapping;
+        };
+        linear(kLoFiRate, 200.0f, 44100.0f);
+        linear(kLoFiFactor, 1.0f, 80.0f);
+        linear(kLoFiBits, 1.5f, 16.0f);
     }
 
-    std::string Build(bool withJitter = true, bool withFilters = true)
+    std::string Build(bool withJitter = true, bool withFilters = true, const std::string& more = {})
     {
         std::string params = R"(<multiple_params title="freq" param="Rate"/>
-            <multiple_params title="freq-cont" param="RateCont"/>)";
+            <multiple_params title="freq-cont" param="RateCont"/>)" +
+                             more;
         if (withJitter)
             params += R"(<multiple_params title="jitter" param="Jitter"/>)";
         if (withFilters)
@@ -166,6 +183,108 @@ TEST_F(LoFiScreenTest, DraggingEditsRateAndJitter)
     screen->mouseDrag(Mouse(200, 20));
     EXPECT_NEAR(model.params[kLoFiJitter].value, 0.54f, 1e-5f);
     screen->mouseUp(Mouse(200, 20));
+}
+
+// The line stands at the rate the crusher runs at: the "Rate" with "Rate
+// By" on frequency, the reference rate divided by the factor otherwise; a
+// second line stands at the level of the noise of its bits.
+TEST_F(LoFiScreenTest, TheLinesFollowTheReducedRateAndTheBits)
+{
+    ASSERT_EQ(Build(true, false,
+                    R"(<multiple_params title="rate-by" param="RateBy"/>
+                       <multiple_params title="downsample" param="Factor"/>
+                       <multiple_params title="bit-depth" param="Bits"/>)"),
+              "");
+    model.ChangeFromHost(kLoFiRate, 1.0f);
+    EXPECT_FLOAT_EQ(screen->GetNyquistFrequency(), 22050.0f);
+    struct Case
+    {
+        float rateBy;
+        float rate;
+        float factor;
+        float nyquist;
+    } cases[] = {
+        {1.0f, (2000.0f - 200.0f) / 43900.0f, 0.0f, 1000.0f},
+        // By factor, the rate knob moves nothing.
+        {0.0f, (2000.0f - 200.0f) / 43900.0f, 0.0f, 22050.0f},
+        {0.0f, 0.1f, 9.0f / 79.0f, 2205.0f},
+        {1.0f, 1.0f, 9.0f / 79.0f, 22050.0f},
+    };
+    for (const Case& c : cases)
+    {
+        model.ChangeFromHost(kLoFiRate, c.rate);
+        model.ChangeFromHost(kLoFiFactor, c.factor);
+        model.ChangeFromHost(kLoFiRateBy, c.rateBy);
+        EXPECT_NEAR(screen->GetNyquistFrequency(), c.nyquist, 0.5f) << c.rateBy << " " << c.factor;
+    }
+
+    // 16 bits at -98 dB, near the bottom; 1.5 bits at -10.8 dB, near the top.
+    const auto lineY = [&]
+    {
+        const juce::Image image = screen->createComponentSnapshot(screen->getLocalBounds(), true, 1.0f);
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (image.getPixelAt(20, y).getBrightness() > 0.4f)
+                return y;
+        return -1;
+    };
+    // The screen spans -108 to 0 dB over its 100 pixels: 8.75 bits lie at
+    // -54.4 dB, half way down.
+    EXPECT_NEAR(lineY(), 100.0f - (108.0f - 54.43f) / 108.0f * 100.0f, 1.5f);
+    model.ChangeFromHost(kLoFiBits, 1.0f);
+    EXPECT_NEAR(*screen->GetNoiseFloorDb(), -98.08f, 0.01f);
+    const int deep = lineY();
+    model.ChangeFromHost(kLoFiBits, 0.0f);
+    EXPECT_NEAR(*screen->GetNoiseFloorDb(), -10.79f, 0.01f);
+    const int shallow = lineY();
+    EXPECT_NEAR(deep, 100.0f - (108.0f - 98.08f) / 108.0f * 100.0f, 1.5f);
+    EXPECT_NEAR(shallow, 100.0f - (108.0f - 10.79f) / 108.0f * 100.0f, 1.5f);
+}
+
+// The output stream's spectrum is drawn under the lines while it sounds,
+// and fades out once it is silent.
+TEST_F(LoFiScreenTest, TheOutputsSpectrumIsDrawnWhileItSounds)
+{
+    auto stream = std::make_shared<AudioHistoryBuffer>();
+    stream->SetRate(48000.0f);
+    const uint64_t handle = AudioHistoryStreams::Publish(stream);
+    model.params[kLoFiOutput].data.assign(reinterpret_cast<const uint8_t*>(&handle),
+                                          reinterpret_cast<const uint8_t*>(&handle) + sizeof(handle));
+    ASSERT_EQ(Build(true, false, R"(<multiple_params title="audio-output" param="Output"/>)"), "");
+    ASSERT_TRUE(screen->IsStreamBound());
+    EXPECT_FALSE(screen->PullStream()) << "nothing sounded yet";
+
+    std::vector<float> tone(6000);
+    for (size_t k = 0; k < tone.size(); ++k)
+        tone[k] = 0.5f * std::sin(2.0f * juce::MathConstants<float>::pi * 1000.0f * static_cast<float>(k) /
+                                  48000.0f);
+    ASSERT_EQ(stream->Write(tone.data(), nullptr, tone.size()), tone.size());
+    EXPECT_TRUE(screen->PullStream());
+    const SpectrumAnalysis& spectrum = screen->GetSpectrum();
+    ASSERT_EQ(spectrum.levelsDb.front().size(), 300u);
+    const auto loudest = static_cast<size_t>(
+        std::max_element(spectrum.levelsDb.front().begin(), spectrum.levelsDb.front().end()) -
+        spectrum.levelsDb.front().begin());
+    EXPECT_NEAR(spectrum.pointFrequencies[loudest], 1000.0f, 60.0f);
+    const juce::Image image = screen->createComponentSnapshot(screen->getLocalBounds(), true, 1.0f);
+    const auto filled = [&](size_t column)
+    {
+        int rows = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            rows += image.getPixelAt(static_cast<int>(column), y) != juce::Colour(0xff202428u) ? 1 : 0;
+        return rows;
+    };
+    EXPECT_GT(filled(loudest), 40) << "the tone stands out";
+    EXPECT_GT(filled(loudest), filled(loudest / 2) + 20);
+
+    // Silence fades: then nothing new is drawn.
+    const std::vector<float> silence(6000, 0.0f);
+    bool faded = false;
+    for (int look = 0; look < 200 && !faded; ++look)
+    {
+        stream->Write(silence.data(), nullptr, silence.size());
+        faded = !screen->PullStream() && !spectrum.hasData.front();
+    }
+    EXPECT_TRUE(faded);
 }
 
 TEST_F(LoFiScreenTest, Picture)

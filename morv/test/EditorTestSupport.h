@@ -1,0 +1,218 @@
+#pragma once
+
+// What the editor tests in the test host share: the bundle, the time a
+// paint may take, a person's mouse and keys through xdotool, and looks at
+// the window's pixels.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <juce_graphics/juce_graphics.h>
+
+#include "Vst3Host.h"
+#include "basictools/testing/WaitFor.h"
+
+extern char** environ;
+
+namespace Brenvik::Morv::testing
+{
+
+inline const std::string kEditorBundle = MORV_BUNDLE;
+constexpr std::chrono::milliseconds kEditorPaintLimit{20000};
+
+// The paintings a musician's editor may use: OpenGL by default, software
+// where asked (and in the pictures of the other tests).
+enum class Painting
+{
+    kSoftware,
+    kOpenGL,
+};
+
+// The paint the view asks for while the test lasts; the other tests keep
+// software painting.
+class PaintingChoice
+{
+public:
+    explicit PaintingChoice(Painting painting)
+    {
+        setenv("MORV_SOFTWARE_RENDERING", painting == Painting::kOpenGL ? "0" : "1", 1);
+    }
+    ~PaintingChoice() { setenv("MORV_SOFTWARE_RENDERING", "1", 1); }
+    PaintingChoice(const PaintingChoice&) = delete;
+    PaintingChoice& operator=(const PaintingChoice&) = delete;
+};
+
+// The painting's name in the names of pictures and files.
+inline std::string NameOf(Painting painting)
+{
+    return painting == Painting::kOpenGL ? "opengl" : "software";
+}
+
+// The smallest rectangle of area holding every pixel where holds(x, y).
+template <typename Holds> inline juce::Rectangle<int> BoundsWhere(juce::Rectangle<int> area, Holds holds)
+{
+    juce::Rectangle<int> bounds;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (holds(x, y))
+                bounds = bounds.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : bounds.getUnion({x, y, 1, 1});
+    return bounds;
+}
+
+// Where in area a and b differ.
+inline juce::Rectangle<int> DifferingArea(const juce::Image& a, const juce::Image& b,
+                                          juce::Rectangle<int> area)
+{
+    return BoundsWhere(area,
+                       [&](int x, int y) {
+                           return (a.getPixelAt(x, y).getARGB() & 0x00FFFFFFu) !=
+                                  (b.getPixelAt(x, y).getARGB() & 0x00FFFFFFu);
+                       });
+}
+
+// The share of area's pixels that are colour.
+inline double ColourShare(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int matching = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if ((image.getPixelAt(x, y).getARGB() & 0x00FFFFFFu) == (colour.getARGB() & 0x00FFFFFFu))
+                ++matching;
+    return static_cast<double>(matching) / (area.getWidth() * area.getHeight());
+}
+
+// Runs xdotool with args as a person's mouse and keys on the test's
+// display; true when it did its work.
+inline bool Xdotool(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "xdotool");
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    if (posix_spawnp(&child, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+inline void WritePng(const juce::Image& image, const std::string& path)
+{
+    juce::File(path).deleteFile();
+    if (juce::FileOutputStream out{juce::File(path)}; out.openedOk())
+        juce::PNGImageFormat().writeImageToStream(image, out);
+}
+
+// Waits for a frame of the editor in which find names an area; that area,
+// empty when none came in time, and the last frame taken in last.
+template <typename Find>
+inline juce::Rectangle<int> WaitForArea(Brenvik::vst3host::Vst3Host& host, Find find, juce::Image& last)
+{
+    juce::Rectangle<int> found;
+    Brenvik::testing::WaitFor(
+        [&]
+        {
+            last = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+            found = find(last);
+            return !found.isEmpty();
+        },
+        kEditorPaintLimit);
+    return found;
+}
+
+// A person's drag on the test's display from one point of the editor's
+// window to another, in a few moves.
+inline bool DragInWindow(const std::string& window, juce::Point<int> from, juce::Point<int> to)
+{
+    std::vector<std::string> args{
+        "mousemove", "--window", window, std::to_string(from.x), std::to_string(from.y), "mousedown", "1"};
+    for (int step = 1; step <= 4; ++step)
+    {
+        const juce::Point<int> at = from + (to - from) * step / 4;
+        args.insert(args.end(),
+                    {"mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y)});
+    }
+    args.insert(args.end(), {"mouseup", "1"});
+    return Xdotool(args);
+}
+
+// The editor's menus in the colours the view gives them.
+constexpr juce::uint32 kMenuBackground = 0xFF2B2F36u;
+
+// Where in area the editor shows a menu's background that it did not show
+// in before; empty when nowhere.
+inline juce::Rectangle<int> MenuArea(const juce::Image& before, const juce::Image& frame,
+                                     juce::Rectangle<int> area)
+{
+    const juce::Image::BitmapData now(frame, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData then(before, juce::Image::BitmapData::readOnly);
+    area = area.getIntersection(frame.getBounds()).getIntersection(before.getBounds());
+    constexpr juce::uint32 kRgb = 0x00FFFFFFu;
+    return BoundsWhere(area,
+                       [&](int x, int y)
+                       {
+                           const juce::uint32 pixel = now.getPixelColour(x, y).getARGB() & kRgb;
+                           return pixel == (kMenuBackground & kRgb) &&
+                                  pixel != (then.getPixelColour(x, y).getARGB() & kRgb);
+                       });
+}
+
+// Runs action (a person's click) and waits for a menu to show inside the
+// editor, in area: among the editor's own pixels, where a menu in a window
+// of its own would not be. The area the menu took, empty when none came.
+template <typename Action>
+inline juce::Rectangle<int> OpenMenu(Brenvik::vst3host::Vst3Host& host, juce::Rectangle<int> area,
+                                     Action action)
+{
+    const juce::Image before = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+    if (!action())
+        return {};
+    juce::Image last;
+    const juce::Rectangle<int> found = WaitForArea(
+        host, [&](const juce::Image& frame) { return MenuArea(before, frame, area); }, last);
+    if (found.isEmpty())
+        WritePng(last, "/tmp/MorvEditor-no-menu.png");
+    return found;
+}
+
+// Waits until the host reads value changed from before; the value it reads.
+inline float WaitForChange(Brenvik::vst3host::Vst3Host& host, const std::string& title, float before)
+{
+    float now = before;
+    Brenvik::testing::WaitFor(
+        [&]
+        {
+            now = host.GetParameter(title);
+            return now != before;
+        },
+        kEditorPaintLimit);
+    return now;
+}
+
+// Waits until the editor's pixels in area differ from frame's; false when
+// they did not by the limit. frame becomes the last look.
+inline bool WaitForChangeIn(Brenvik::vst3host::Vst3Host& host, juce::Image& frame, juce::Rectangle<int> area,
+                            std::chrono::milliseconds limit = kEditorPaintLimit)
+{
+    const juce::Image before = frame;
+    return Brenvik::testing::WaitFor(
+        [&]
+        {
+            frame = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+            const juce::Image::BitmapData now(frame, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData then(before, juce::Image::BitmapData::readOnly);
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    if (now.getPixelColour(x, y) != then.getPixelColour(x, y))
+                        return true;
+            return false;
+        },
+        limit);
+}
+
+} // namespace Brenvik::Morv::testing

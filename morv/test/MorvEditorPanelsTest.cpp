@@ -1,0 +1,419 @@
+// The editor's panels as a musician meets them in the test host: what the
+// displays show while the instrument plays, what the pop-ups and icons do,
+// and the smallest size; in both paintings.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BundleCopy.h"
+#include "EditorTestSupport.h"
+#include "TestHome.h"
+#include "Vst3Host.h"
+#include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/WaitFor.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
+
+namespace
+{
+
+using namespace Brenvik::Morv::testing;
+using Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture;
+
+// The mean of red, green and blue of a pixel.
+int Luma(juce::Colour colour)
+{
+    return (colour.getRed() + colour.getGreen() + colour.getBlue()) / 3;
+}
+
+// The rows of area across which at least share of the pixels are bright
+// (a line drawn across it, brighter than the spectrum under it), and the
+// columns likewise.
+std::vector<int> BrightRows(const juce::Image& image, juce::Rectangle<int> area, double share)
+{
+    std::vector<int> rows;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        int bright = 0;
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            bright += Luma(image.getPixelAt(x, y)) > 100 ? 1 : 0;
+        if (bright >= share * area.getWidth())
+            rows.push_back(y);
+    }
+    return rows;
+}
+
+std::vector<int> BrightColumns(const juce::Image& image, juce::Rectangle<int> area, double share)
+{
+    std::vector<int> columns;
+    for (int x = area.getX(); x < area.getRight(); ++x)
+    {
+        int bright = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            bright += Luma(image.getPixelAt(x, y)) > 100 ? 1 : 0;
+        if (bright >= share * area.getHeight())
+            columns.push_back(x);
+    }
+    return columns;
+}
+
+// A chord held in real time, as a sound card asks (the engine reads
+// nothing back for the editor in an offline render), until it goes.
+class HeldChord
+{
+public:
+    explicit HeldChord(Brenvik::vst3host::Vst3Host& host)
+    {
+        juce::MidiMessageSequence chord;
+        for (const int note : {48, 55, 60, 64})
+            chord.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(100)), 0.0);
+        Brenvik::vst3host::RenderSettings settings;
+        settings.seconds = 120.0;
+        settings.offline = false;
+        settings.realTime = true;
+        settings.stop = &mStop;
+        mPlaying = std::thread([&host, chord, settings] { host.Render(chord, settings); });
+    }
+    ~HeldChord()
+    {
+        mStop = true;
+        mPlaying.join();
+    }
+    HeldChord(const HeldChord&) = delete;
+    HeldChord& operator=(const HeldChord&) = delete;
+
+private:
+    std::atomic<bool> mStop{false};
+    std::thread mPlaying;
+};
+
+// The editor at 100 %: the spread display's tracks, the second envelope's
+// display, the filter's cutoff knob and key-tracking switch below it, the
+// first effect's screen and the filter panel's icon.
+const juce::Rectangle<int> kSpreadOscTrack{900, 738, 270, 18};
+const juce::Rectangle<int> kEnvelopeDisplay{728, 242, 316, 30};
+const juce::Point<int> kCutoffKnob{537, 140};
+const juce::Rectangle<int> kModTile{470, 180, 140, 130};
+const juce::Rectangle<int> kCrusherScreen{830, 450, 162, 63};
+const juce::Rectangle<int> kFilterIcon{672, 70, 20, 20};
+// The hover colour of the icon.
+constexpr juce::uint32 kKnobBg = 0xFF30343Cu;
+
+bool Move(const std::string& window, juce::Point<int> at)
+{
+    return Xdotool({"mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y)});
+}
+
+bool Click(const std::string& window, juce::Point<int> at)
+{
+    return Xdotool(
+        {"mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y), "click", "1"});
+}
+
+// The width of the cyan stretch on a spread track.
+int StretchWidth(const juce::Image& frame)
+{
+    return BoundsWhere(kSpreadOscTrack,
+                       [&](int x, int y)
+                       {
+                           const juce::Colour c = frame.getPixelAt(x, y);
+                           return std::abs(c.getRed() - 0x6c) < 24 && std::abs(c.getGreen() - 0xe8) < 24 &&
+                                  std::abs(c.getBlue() - 0xfd) < 24;
+                       })
+        .getWidth();
+}
+
+// What the panels show follows what they show it of, in one painting:
+// the spread display while a unison preset plays, the envelope display
+// after its points moved (nothing of their old places stays), the sources'
+// pop-up under a modulated knob (their names and amounts; the switch under
+// it stays at hand) and the bit crusher's screen (the sound, its bits and
+// its reduced rate).
+void ExpectThePanelsFollowWhatTheyShow(Painting painting)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    const PaintingChoice choice(painting);
+    const std::string name = NameOf(painting);
+    TestHome home;
+    Brenvik::vst3host::Vst3Host host(kEditorBundle);
+    host.LoadPresetFile(Brenvik::vst3host::Vst3Host::FindFactoryPreset(kEditorBundle, "Unison Sheet"));
+    host.OpenEditor();
+    const juce::Image still = host.WaitForEditorFrame(kEditorPaintLimit);
+    std::string window = std::to_string(host.EditorWindow());
+    ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
+    EXPECT_LE(StretchWidth(still), 12) << "before anything played, no spread is shown";
+
+    // The envelope's points, half over the display's edges at the top and
+    // at the bottom, then in the middle: the frame equals a fresh editor's.
+    host.SetParameter("Env 2 Attack", 0.8f);
+    host.SetParameter("Env 2 Decay", 0.8f);
+    const juce::Rectangle<int> envelope = kEnvelopeDisplay.expanded(2, 8);
+    for (const float sustain : {1.0f, 0.0f, 0.5f})
+    {
+        if (std::abs(host.GetParameter("Env 2 Sustain") - sustain) < 0.01f)
+            continue;
+        juce::Image frame = host.WaitForEditorFrame(kEditorPaintLimit);
+        host.SetParameter("Env 2 Sustain", sustain);
+        ASSERT_TRUE(WaitForChangeIn(host, frame, kEnvelopeDisplay)) << sustain;
+    }
+    const juce::Image moved = host.WaitForEditorFrame(kEditorPaintLimit).getClippedImage(envelope);
+    host.CloseEditor();
+    host.OpenEditor();
+    const juce::Image fresh = host.WaitForEditorFrame(kEditorPaintLimit).getClippedImage(envelope);
+    window = std::to_string(host.EditorWindow());
+    // Anti-aliasing aside: a point left behind is light on the dark ground.
+    const juce::Rectangle<int> left = BoundsWhere(moved.getBounds(),
+                                                  [&](int x, int y)
+                                                  {
+                                                      const juce::Colour a = moved.getPixelAt(x, y);
+                                                      const juce::Colour b = fresh.getPixelAt(x, y);
+                                                      return std::abs(a.getRed() - b.getRed()) > 48 ||
+                                                             std::abs(a.getGreen() - b.getGreen()) > 48 ||
+                                                             std::abs(a.getBlue() - b.getBlue()) > 48;
+                                                  });
+    EXPECT_TRUE(left.isEmpty()) << "old points stay at " << left.toString();
+    WritePng(moved, "/tmp/MorvEditorPanels-envelope-" + name + ".png");
+    WritePng(fresh, "/tmp/MorvEditorPanels-envelope-fresh-" + name + ".png");
+    EXPECT_TRUE(MatchesApprovedPicture(moved, "envelope-" + name));
+
+    // Hovering the cutoff knob, modulated by the wheel: the pop-up names
+    // the source and its amount.
+    const juce::Image before = host.WaitForEditorFrame(kEditorPaintLimit);
+    ASSERT_TRUE(Move(window, kCutoffKnob + juce::Point<int>(0, 10)));
+    ASSERT_TRUE(Move(window, kCutoffKnob));
+    juce::Image tile;
+    const juce::Rectangle<int> shown = WaitForArea(
+        host, [&](const juce::Image& frame) { return MenuArea(before, frame, kModTile); }, tile);
+    ASSERT_FALSE(shown.isEmpty()) << "no pop-up under the knob";
+    EXPECT_TRUE(MatchesApprovedPicture(tile.getClippedImage(shown), "mod-tile-" + name));
+    // Straight down to the switch it covers: it takes the click.
+    const float keyTrack = host.GetParameter("Filter Key Track");
+    for (const int y : {170, 190, 205})
+        ASSERT_TRUE(Move(window, {540, y}));
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    EXPECT_NE(WaitForChange(host, "Filter Key Track", keyTrack), keyTrack) << "the pop-up took the click";
+    ASSERT_TRUE(Move(window, {600, 600}));
+
+    // Played: the spread display opens out; the crusher's screen shows the
+    // sound under its lines, which follow its bits and its reduced rate.
+    host.SetParameter("FX 1 Type", 8.0f / 9.0f);
+    const HeldChord chord(host);
+    juce::Image frame;
+    const bool spread = Brenvik::testing::WaitFor(
+        [&]
+        {
+            frame = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+            return StretchWidth(frame) > 40;
+        },
+        kEditorPaintLimit);
+    WritePng(frame, "/tmp/MorvEditorPanels-playing-" + name + ".png");
+    EXPECT_TRUE(spread) << "the spread display stays shut: " << StretchWidth(frame);
+    // The spectrum's fill: the screen's cyan over its dark ground.
+    const auto sound = [](const juce::Image& look)
+    {
+        int pixels = 0;
+        for (int y = kCrusherScreen.getY(); y < kCrusherScreen.getBottom(); ++y)
+            for (int x = kCrusherScreen.getX(); x < kCrusherScreen.getRight(); ++x)
+            {
+                const juce::Colour c = look.getPixelAt(x, y);
+                pixels += c.getBlue() > c.getRed() + 30 && Luma(c) > 50 ? 1 : 0;
+            }
+        return pixels;
+    };
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&] { return sound(host.WaitForEditorFrame(kEditorPaintLimit, false)) > 500; }, kEditorPaintLimit))
+        << "the crusher's screen shows no sound";
+
+    // Where the line across, or the line down, stands once it left where it
+    // was (-1: nowhere).
+    const auto lineRow = [&](float bits, int was)
+    {
+        host.SetParameter("FX 1 Bit Crusher Bit Depth", bits);
+        std::vector<int> rows;
+        Brenvik::testing::WaitFor(
+            [&]
+            {
+                rows = BrightRows(host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false),
+                                  kCrusherScreen, 0.8);
+                return !rows.empty() && rows.front() != was;
+            },
+            kEditorPaintLimit);
+        return rows.empty() ? -1 : rows.front();
+    };
+    const int many = lineRow(0.0f, -1);
+    const int few = lineRow(1.0f, many);
+    EXPECT_GT(many - few, 30) << "16 bits at " << many << ", 1.5 bits at " << few;
+
+    const auto lineColumn = [&](float factor, int was)
+    {
+        host.SetParameter("FX 1 Bit Crusher Downsample", factor);
+        std::vector<int> columns;
+        Brenvik::testing::WaitFor(
+            [&]
+            {
+                columns = BrightColumns(host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false),
+                                        kCrusherScreen, 0.9);
+                return !columns.empty() && columns.front() != was;
+            },
+            kEditorPaintLimit);
+        return columns.empty() ? -1 : columns.front();
+    };
+    host.SetParameter("FX 1 Bit Crusher Rate Setting", 0.0f);
+    const int fast = lineColumn(0.0f, -1);
+    const int slow = lineColumn(0.5f, fast);
+    EXPECT_GT(fast - slow, 30) << "a factor of 1 at " << fast << ", a larger one at " << slow;
+    host.CloseEditor();
+}
+
+TEST(MorvEditorPanelsTest, ThePanelsFollowWhatTheyShowInSoftwarePainting)
+{
+    ExpectThePanelsFollowWhatTheyShow(Painting::kSoftware);
+}
+
+// The painting musicians get, in scripts/test's OpenGL pass.
+TEST(MorvEditorPanelsOpenGLRenderTest, ThePanelsFollowWhatTheyShowInOpenGLPainting)
+{
+    if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty())
+        GTEST_SKIP() << "needs MORV_OPENGL_TESTS";
+    ExpectThePanelsFollowWhatTheyShow(Painting::kOpenGL);
+}
+
+// The panels' icons and the smallest size, in one painting: an icon lights
+// under the pointer and names itself, its menu resets the panel; at 70 %
+// the header's text ends short of TYPES, and a drop-down list is as much
+// smaller as the editor.
+void ExpectTheIconsAndTheSmallSizeWork(Painting painting)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    const PaintingChoice choice(painting);
+    const std::string name = NameOf(painting);
+    TestHome home;
+    Brenvik::vst3host::Vst3Host host(kEditorBundle);
+    host.SetParameter("Filter Cutoff", 0.9f);
+    host.SetParameter("Filter Key Track", 1.0f);
+    host.OpenEditor();
+    const juce::Image rest = host.WaitForEditorFrame(kEditorPaintLimit);
+    const std::string window = std::to_string(host.EditorWindow());
+    ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
+
+    const juce::Rectangle<int> corners = kFilterIcon.withHeight(3);
+    EXPECT_LT(ColourShare(rest, corners, juce::Colour(kKnobBg)), 0.2);
+    ASSERT_TRUE(Move(window, kFilterIcon.getCentre() + juce::Point<int>(-6, 0)));
+    ASSERT_TRUE(Move(window, kFilterIcon.getCentre()));
+    juce::Image lit;
+    EXPECT_FALSE(WaitForArea(
+                     host,
+                     [&](const juce::Image& frame) {
+                         return ColourShare(frame, corners, juce::Colour(kKnobBg)) > 0.5
+                                    ? corners
+                                    : juce::Rectangle<int>();
+                     },
+                     lit)
+                     .isEmpty())
+        << "the icon does not light";
+    const juce::Rectangle<int> menu = OpenMenu(host, {600, 80, 300, 120},
+                                               [&] {
+                                                   return Xdotool({"click", "1"});
+                                               });
+    ASSERT_FALSE(menu.isEmpty()) << "no menu";
+    const juce::Image opened = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+    EXPECT_TRUE(MatchesApprovedPicture(opened.getClippedImage(menu), "panel-menu-" + name));
+    const float cutoff = host.GetParameter("Filter Cutoff");
+    // The entry under the menu's header.
+    ASSERT_TRUE(Click(window, {menu.getCentreX(), menu.getBottom() - 10}));
+    EXPECT_NE(WaitForChange(host, "Filter Cutoff", cutoff), cutoff) << "the panel was not reset";
+    EXPECT_EQ(host.GetParameter("Filter Key Track"), 0.0f);
+
+    // The size menu at 100 %, then the size 70 % from it.
+    const juce::Rectangle<int> sizeMenu = OpenMenu(host, {900, 40, 300, 200},
+                                                   [&] {
+                                                       return Click(window, {1147, 34});
+                                                   });
+    ASSERT_FALSE(sizeMenu.isEmpty());
+    // Its header, then 70 %, 85 % and 100 %.
+    ASSERT_TRUE(Click(window, {sizeMenu.getCentreX(), sizeMenu.getY() + sizeMenu.getHeight() * 3 / 8}));
+    ASSERT_TRUE(
+        Brenvik::testing::WaitFor([&] { return host.EditorBounds().getWidth() == 840; }, kEditorPaintLimit))
+        << "the editor did not take 70 %";
+    // On a panel's title, where nothing answers the pointer.
+    ASSERT_TRUE(Move(window, {790, 45}));
+    const juce::Image small = host.WaitForEditorFrame(kEditorPaintLimit);
+    // TYPES starts at 386 of 1200, 270 at 70 %: the subtitle ends before it,
+    // dark columns between them.
+    const int types = 386 * 7 / 10;
+    const juce::Rectangle<int> text =
+        BoundsWhere({types - 4, 6, 4, 18}, [&](int x, int y) { return Luma(small.getPixelAt(x, y)) > 70; });
+    EXPECT_TRUE(text.isEmpty()) << "the subtitle runs under TYPES: " << text.toString();
+    EXPECT_FALSE(
+        BoundsWhere({types - 60, 6, 56, 18}, [&](int x, int y) { return Luma(small.getPixelAt(x, y)) > 70; })
+            .isEmpty())
+        << "no subtitle";
+    EXPECT_TRUE(MatchesApprovedPicture(small.getClippedImage({0, 0, 420, 32}), "header-70-" + name));
+    const juce::Rectangle<int> smallMenu = OpenMenu(host, {600, 20, 240, 160},
+                                                    [&] {
+                                                        return Click(window, {800, 24});
+                                                    });
+    ASSERT_FALSE(smallMenu.isEmpty());
+    EXPECT_NEAR(smallMenu.getHeight(), 0.7 * sizeMenu.getHeight(), 4.0)
+        << sizeMenu.toString() << " at 100 %, " << smallMenu.toString() << " at 70 %";
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    host.CloseEditor();
+}
+
+TEST(MorvEditorPanelsTest, TheIconsAndTheSmallSizeWorkInSoftwarePainting)
+{
+    ExpectTheIconsAndTheSmallSizeWork(Painting::kSoftware);
+}
+
+TEST(MorvEditorPanelsOpenGLRenderTest, TheIconsAndTheSmallSizeWorkInOpenGLPainting)
+{
+    if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty())
+        GTEST_SKIP() << "needs MORV_OPENGL_TESTS";
+    ExpectTheIconsAndTheSmallSizeWork(Painting::kOpenGL);
+}
+
+// The plug-in's log of a musician's session: the instrument loads, its
+// editor opens and paints, closes, and the instrument goes. Nothing of it
+// is an error.
+TEST(MorvEditorLogTest, ANormalEditorSessionLogsNoError)
+{
+    TestHome home;
+    const Brenvik::testing::TempFolder logs;
+    BundleCopy bundle(kEditorBundle);
+    bundle.WriteResource("log.conf", "OutputFile " + (logs / "morv.log") + "\n");
+    {
+        Brenvik::vst3host::Vst3Host host(bundle.Path());
+        host.OpenEditor();
+        host.WaitForEditorFrame(kEditorPaintLimit);
+        host.CloseEditor();
+    }
+    std::vector<std::string> errors;
+    size_t lines = 0;
+    for (const std::filesystem::directory_entry& file : std::filesystem::directory_iterator(logs.Path()))
+    {
+        std::istringstream text(Brenvik::testing::ReadWhole(file.path().string()));
+        for (std::string line; std::getline(text, line);)
+        {
+            ++lines;
+            if (line.find("| error") != std::string::npos || line.find("| except") != std::string::npos ||
+                line.find("| assert") != std::string::npos)
+                errors.push_back(line);
+        }
+    }
+    EXPECT_GT(lines, 0u) << "no log was written";
+    std::string listed;
+    for (size_t k = 0; k < errors.size() && k < 20; ++k)
+        listed += "\n" + errors[k];
+    EXPECT_TRUE(errors.empty()) << errors.size() << " error lines:" << listed;
+}
+
+} // namespace
