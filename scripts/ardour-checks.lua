@@ -1,11 +1,14 @@
 -- Morv V in Ardour 7's headless session host, run by scripts/ardour-checks
--- in ardour7-lua. Arguments: MODE SESSION_FOLDER [INSTANCES].
+-- in ardour7-lua. Arguments: MODE SESSION_FOLDER [INSTANCES] [INSTRUMENT]
+-- ("reasonable": Ardour's own synth instead of Morv V, to compare with).
 --   preset: saves an Ardour-side preset of the plug-in (as Ardour's "+"
 --     does), changes the sound and loads the preset again, timed.
 --   new: a session of INSTANCES MIDI tracks, each playing one note of its
 --     own from a MIDI region through Morv V (the notes of
 --     scripts/ardour-notes.lua bounced), saved for ardour7-export; it prints
 --     where the session's range ends.
+--   export: the session "new" saved, exported by Ardour 3 s after it
+--     opened.
 --   load: the transport stands for 12 s, then Ardour's DSP load is read
 --     for 6 s at rest; then the tracks play their notes over and over and
 --     the load is read for 6 s while they sound.
@@ -77,24 +80,33 @@ local function add_region(track, k, last)
   track:remove_processor(notes, nil, true)
 end
 
+-- The track's instrument: the plug-in after the notes processor, if any.
 local function instrument(track)
   for i = 0, 8 do
     local proc = track:nth_plugin(i)
     if proc:isnil() then break end
-    if proc:display_name() == "Morv V" or proc:name() == "Morv V" then return proc end
+    if proc:display_name() ~= "Morv Check Notes" then return proc end
   end
   return nil
 end
 
--- Ardour's DSP meter, sampled every 100 ms for seconds: the median in %.
-local function dsp_load(seconds)
+-- Ardour's DSP meter, sampled every 100 ms for seconds: the median in %;
+-- and what the instruments cost it meanwhile, by Ardour's own timing of
+-- each plug-in's run: the sum of their mean microseconds per cycle.
+local function dsp_load(seconds, inserts)
+  for _, pi in ipairs(inserts) do pi:clear_stats() end
   local values = {}
   for _ = 1, seconds * 10 do
     ARDOUR.LuaAPI.usleep(100000)
     values[#values + 1] = Session:engine():get_dsp_load()
   end
   table.sort(values)
-  return values[math.floor(#values / 2) + 1]
+  local cost = 0
+  for _, pi in ipairs(inserts) do
+    local ok, stats = pi:get_stats(0, 0, 0, 0)
+    if ok then cost = cost + stats[3] end
+  end
+  return values[math.floor(#values / 2) + 1], cost
 end
 
 if mode == "preset" then
@@ -127,18 +139,35 @@ elseif mode == "new" then
   Session:save_state("", false, false, false, false, false)
   print(string.format("session\t%d\t%.3f", count, last))
   close_session()
+elseif mode == "export" then
+  -- The session "new" saved, rendered by Ardour's export (freewheeling,
+  -- the plug-ins in offline mode) once it has been open for 3 s, as a
+  -- musician exports a session they have open: the file lands in
+  -- FOLDER/export as "lua-export" with the WAV preset at the session's rate.
+  load_session(folder, name)
+  ARDOUR.LuaAPI.usleep(3000000)
+  local export = Session:simple_export()
+  export:set_folder(folder .. "/export")
+  export:set_name("lua-export")
+  assert(export:set_preset("75969a1c-3133-4694-864b-a1fa50e43348"), "no WAV export preset")
+  print(string.format("exported\t%s", export:run_export() and "done" or "failed"))
+  close_session()
 elseif mode == "load" then
   create_session(folder, name, 48000)
   -- Each track's note again every second, held half of it: the voices
   -- sound all the time the transport rolls.
-  for k, track in ipairs(new_tracks(count)) do add_notes(track, 1, 1.0) end
+  local inserts = {}
+  for k, track in ipairs(new_tracks(count)) do
+    add_notes(track, 1, 1.0)
+    inserts[#inserts + 1] = instrument(track):to_insert()
+  end
   ARDOUR.LuaAPI.usleep(12000000)
-  local idle = dsp_load(6)
+  local idle, idle_cost = dsp_load(6, inserts)
   Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
   ARDOUR.LuaAPI.usleep(2000000)
-  local playing = dsp_load(6)
+  local playing, playing_cost = dsp_load(6, inserts)
   Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
-  print(string.format("dsp-load\t%d\tidle\t%.1f\tplaying\t%.1f\tbuffer\t%d", count, idle, playing,
-                      Session:get_block_size()))
+  print(string.format("dsp-load\t%d\tidle\t%.1f\tplaying\t%.1f\tbuffer\t%d\tidle-us\t%.1f\tplaying-us\t%.1f",
+                      count, idle, playing, Session:get_block_size(), idle_cost, playing_cost))
   close_session()
 end

@@ -8,6 +8,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 ARDOUR_LIBS = '/usr/lib/ardour7'
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -81,3 +82,87 @@ class Home:
 def lines(output, kind):
     """The tab-separated fields of the output lines that start with kind."""
     return [line.split('\t')[1:] for line in output.splitlines() if line.split('\t')[0] == kind]
+
+
+ENGINE_CONFIG = '''<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="try-autostart-engine" value="1"/>
+    <Option name="hide-dummy-backend" value="0"/>
+  </Config>
+  <Extra>
+    <AudioMIDISetup>
+      <EngineStates>
+        <State backend="None (Dummy)" driver="Normal Speed" device="Silence" input-device="" output-device=""
+               sample-rate="48000" buffer-size="1024" n-periods="2" input-latency="0" output-latency="0"
+               lm-input="" lm-output="" active="1" use-buffered-io="0" midi-option="" lru="1">
+          <MIDIDevices/>
+        </State>
+      </EngineStates>
+    </AudioMIDISetup>
+  </Extra>
+</Ardour>
+'''
+
+
+class Gui:
+    """Ardour's GUI on an X server of its own (Xvfb) with a window manager
+    (openbox: apt-get install openbox), the Dummy backend at 48 kHz and
+    1 024-sample buffers started at once, a session open."""
+
+    def __init__(self, home, session_file):
+        self.home = home
+        config = os.path.join(home.env['XDG_CONFIG_HOME'], 'ardour7')
+        os.makedirs(config, exist_ok=True)
+        # Not a first start: no welcome wizard.
+        open(os.path.join(config, '.a7'), 'w').close()
+        with open(os.path.join(config, 'config'), 'w') as f:
+            f.write(ENGINE_CONFIG)
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0', '1600x1000x24',
+                                      '-nolisten', 'tcp', '+extension', 'GLX'], pass_fds=[write_end])
+        os.close(write_end)
+        number = b''
+        while not number.endswith(b'\n'):
+            byte = os.read(read_end, 1)
+            if not byte:
+                break
+            number += byte
+        os.close(read_end)
+        self.display = ':' + number.decode().strip()
+        self.env = dict(home.env, DISPLAY=self.display)
+        self.wm = subprocess.Popen(['openbox'], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.log = open(home.path('ardour-gui.log'), 'w')
+        self.ardour = subprocess.Popen(['taskset', '-c', CORES, 'ardour', session_file], env=self.env,
+                                       stdout=self.log, stderr=subprocess.STDOUT)
+
+    def windows(self):
+        """The names of the visible windows."""
+        found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', '.'], env=self.env,
+                               capture_output=True, text=True).stdout.split()
+        names = []
+        for window in found:
+            names.append(subprocess.run(['xdotool', 'getwindowname', window], env=self.env,
+                                        capture_output=True, text=True).stdout.strip())
+        return names
+
+    def wait_for_window(self, part, timeout):
+        """Whether a window whose name holds part appeared within timeout seconds."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.ardour.poll() is not None:
+                return False
+            if any(part in name for name in self.windows()):
+                return True
+            time.sleep(0.5)
+        return False
+
+    def screenshot(self, path):
+        subprocess.run(['import', '-display', self.display, '-window', 'root', path], env=self.env)
+
+    def close(self):
+        for process in (self.ardour, self.wm, self.xvfb):
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        self.log.close()

@@ -863,6 +863,60 @@ TEST(MorvEditorTest, AKnobLearnsAControllerSentAsMidiThatTurnsItAfterARestart)
 constexpr juce::uint32 kPopupBody = 0xFF2B2F36u;
 constexpr juce::uint32 kMeterFill = 0xFF3FBF6Fu;
 
+// SUBTYPE's arrow in the open save dialog: the types' list under the
+// field, over the dialog's edge; Escape closes the list, not the dialog.
+template <typename Click, typename WaitForCover>
+void ExpectTheSubtypesOpenAndClose(Brenvik::vst3host::Vst3Host& host, juce::Rectangle<int> saveDialog,
+                                   const std::string& name, Click click, WaitForCover waitForCover)
+{
+    const juce::Rectangle<int> subtypes =
+        OpenMenu(host, {500, 520, 300, 400}, [&] { return click(776, 509); });
+    ASSERT_FALSE(subtypes.isEmpty()) << "SUBTYPE opens no list";
+    juce::Image frame = host.WaitForEditorFrame(kEditorPaintLimit);
+    EXPECT_TRUE(MatchesApprovedPicture(frame.getClippedImage(subtypes.expanded(4)), "save-subtypes-" + name));
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    const juce::Rectangle<int> belowDialog =
+        subtypes.withTop(saveDialog.getBottom() + 2)
+            .withHeight(std::min(40, subtypes.getBottom() - saveDialog.getBottom() - 2));
+    frame = waitForCover(belowDialog, kPopupBody, false);
+    EXPECT_LT(ColourShare(frame, belowDialog, juce::Colour(kPopupBody)), 0.8) << "Escape leaves the list";
+}
+
+// A chord played in real time: the output meters, empty in the closed
+// editor's first frame, fill while it plays.
+void ExpectTheMetersFillWhileAChordPlays(Brenvik::vst3host::Vst3Host& host, const juce::Image& closed,
+                                         const std::string& name)
+{
+    const juce::Rectangle<int> meters(1161, 260, 12, 60);
+    EXPECT_LT(ColourShare(closed, meters, juce::Colour(kMeterFill)), 0.1);
+    juce::MidiMessageSequence chord;
+    for (const int note : {60, 64, 67})
+        chord.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(100)), 0.0);
+    // Played as a sound card plays it (the engine meters no offline render),
+    // until the editor shows its level.
+    Brenvik::vst3host::RenderSettings settings;
+    settings.seconds = 30.0;
+    settings.offline = false;
+    settings.realTime = true;
+    std::atomic<bool> stop{false};
+    settings.stop = &stop;
+    std::thread playing([&] { host.Render(chord, settings); });
+    juce::Image last;
+    const bool filled = !WaitForArea(
+                             host,
+                             [&](const juce::Image& look) {
+                                 return ColourShare(look, meters, juce::Colour(kMeterFill)) > 0.3
+                                            ? meters
+                                            : juce::Rectangle<int>();
+                             },
+                             last)
+                             .isEmpty();
+    stop = true;
+    playing.join();
+    EXPECT_TRUE(filled) << "the meters stay empty";
+    WritePng(last, "/tmp/MorvEditor-overlays-" + name + ".png");
+}
+
 // Every overlay a musician meets, in one painting: SAVE's dialog (Escape
 // closes it), a knob's value bubble while it is dragged, the browser's
 // Delete confirmation (Escape closes it unanswered, OK deletes), and the
@@ -879,6 +933,15 @@ void ExpectTheOverlaysShowAndAnswer(Painting painting)
     Brenvik::vst3host::Vst3Host host(kEditorBundle);
     const std::string doomed = host.SaveUserPreset("My Sounds", "Aaa Doomed");
     ASSERT_TRUE(std::filesystem::exists(doomed));
+    // The row that takes the deleted one's place: the same sound with some
+    // noise, whatever the factory bank holds, which the meters then show.
+    host.SetParameter("Osc Noise", 0.25f);
+    ASSERT_TRUE(std::filesystem::exists(host.SaveUserPreset("My Sounds", "Aaa Kept")));
+    const auto noiseIs = [&](float value)
+    {
+        return Brenvik::testing::WaitFor(
+            [&] { return std::abs(host.ControllerValue("Osc Noise") - value) < 0.01f; }, kEditorPaintLimit);
+    };
     host.OpenEditor();
     const juce::Image closed = host.WaitForEditorFrame(kEditorPaintLimit);
     const std::string window = std::to_string(host.EditorWindow());
@@ -916,6 +979,7 @@ void ExpectTheOverlaysShowAndAnswer(Painting painting)
     const juce::Rectangle<int> nameField(500, 360, 290, 26);
     EXPECT_TRUE(MatchesApprovedPicture(Covered(frame, {comment, nameField}).getClippedImage(saveDialog),
                                        "save-" + name));
+    ExpectTheSubtypesOpenAndClose(host, saveDialog, name, click, waitForCover);
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
     frame = waitForCover(saveBody, kPopupBody, false);
     EXPECT_LT(ColourShare(frame, saveBody, juce::Colour(kPopupBody)), 0.8) << "Escape leaves the dialog";
@@ -941,6 +1005,7 @@ void ExpectTheOverlaysShowAndAnswer(Painting painting)
     const juce::Rectangle<int> confirmationBody(420, 470, 140, 16);
     ASSERT_TRUE(click(810, 26));
     ASSERT_TRUE(click(347, 178));
+    ASSERT_TRUE(noiseIs(0.0f)) << "the click did not load the user preset";
     ASSERT_TRUE(click(1115, 481));
     frame = waitForCover(confirmationBody, kPopupBody, true);
     EXPECT_GE(ColourShare(frame, confirmationBody, juce::Colour(kPopupBody)), 0.8) << "no confirmation";
@@ -957,36 +1022,10 @@ void ExpectTheOverlaysShowAndAnswer(Painting painting)
         << "OK did not delete";
     frame = waitForCover(confirmationBody, kPopupBody, false);
     EXPECT_LT(ColourShare(frame, confirmationBody, juce::Colour(kPopupBody)), 0.8) << "OK leaves it open";
+    EXPECT_TRUE(noiseIs(0.25f)) << "the preset below the deleted one is not loaded";
     ASSERT_TRUE(click(1141, 80));
 
-    // A chord: the meters fill while it plays.
-    const juce::Rectangle<int> meters(1161, 260, 12, 60);
-    EXPECT_LT(ColourShare(closed, meters, juce::Colour(kMeterFill)), 0.1);
-    juce::MidiMessageSequence chord;
-    for (const int note : {60, 64, 67})
-        chord.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(100)), 0.0);
-    // Played as a sound card plays it (the engine meters no offline render),
-    // until the editor shows its level.
-    Brenvik::vst3host::RenderSettings settings;
-    settings.seconds = 30.0;
-    settings.offline = false;
-    settings.realTime = true;
-    std::atomic<bool> stop{false};
-    settings.stop = &stop;
-    std::thread playing([&] { host.Render(chord, settings); });
-    const bool filled = !WaitForArea(
-                             host,
-                             [&](const juce::Image& look) {
-                                 return ColourShare(look, meters, juce::Colour(kMeterFill)) > 0.3
-                                            ? meters
-                                            : juce::Rectangle<int>();
-                             },
-                             last)
-                             .isEmpty();
-    stop = true;
-    playing.join();
-    EXPECT_TRUE(filled) << "the meters stay empty";
-    WritePng(last, "/tmp/MorvEditor-overlays-" + name + ".png");
+    ExpectTheMetersFillWhileAChordPlays(host, closed, name);
     host.CloseEditor();
 }
 

@@ -630,6 +630,8 @@ TEST(MorvVst3HostTest, TheListShowsWhatAMusicianAutomatesFirstAndHidesTheHelpers
     size_t firstHidden = 0;
     size_t hidden = 0;
     size_t helpers = 0;
+    size_t automatable = 0;
+    size_t plain = 0;
     std::vector<std::string> listedMixes;
     for (std::string line; std::getline(lines, line);)
     {
@@ -651,6 +653,16 @@ TEST(MorvVst3HostTest, TheListShowsWhatAMusicianAutomatesFirstAndHidesTheHelpers
         else
         {
             EXPECT_EQ(hidden, 0u) << "listed after a hidden one: " << line;
+            // What the host may automate comes first.
+            if (flags.find("automate") != std::string::npos)
+            {
+                EXPECT_EQ(plain, 0u) << "automatable after one that is not: " << line;
+                ++automatable;
+            }
+            else
+            {
+                ++plain;
+            }
         }
         if (fields[2].rfind("MIDI CC helper ", 0) == 0)
         {
@@ -667,9 +679,12 @@ TEST(MorvVst3HostTest, TheListShowsWhatAMusicianAutomatesFirstAndHidesTheHelpers
     EXPECT_EQ(helpers, 2080u);
     EXPECT_GT(firstHidden, 2000u);
     EXPECT_EQ(listedMixes, (std::vector<std::string>{"FX 1 Mix", "FX 2 Mix", "FX 3 Mix"}));
+    EXPECT_LE(automatable, 512u);
+    EXPECT_GT(plain, 1000u);
 
-    for (const char* name : {"Master Volume", "Macro 1", "Macro 2", "Macro 3", "Macro 4", "Effects On",
-                             "LFO Rate", "Glide", "FX 1 Mix", "Voices", "Unison Voices", "Master Tune"})
+    for (const char* name :
+         {"Master Volume", "Macro 1", "Macro 2", "Macro 3", "Macro 4", "Effects On", "LFO Rate", "Glide",
+          "FX 1 Mix", "Voices", "Unison Voices", "Master Tune", "Velocity to Cutoff", "Mod Wheel to Cutoff"})
     {
         const Listed& listed = byName.at(name);
         EXPECT_LT(listed.index, 512u) << name;

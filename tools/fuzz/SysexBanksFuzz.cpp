@@ -10,6 +10,7 @@
 #include "tools/fuzz/FuzzTarget.h"
 #include "tools/fuzz/ProductFixture.h"
 #include "wrapperlib/src/Remote/RemoteController.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 MORV_FUZZ_TARGET(fuzz_sysex_banks)
 {
@@ -23,6 +24,13 @@ MORV_FUZZ_TARGET(fuzz_sysex_banks)
                                                    { reply = remote.Execute("import \"" + path + "\""); });
     if (reply != "Error: The Sysex file could not be converted.")
         std::abort();
+    // Each import records a usage event, kept for the session's report: an
+    // input that ends with more allocated than freed costs a leak scan of
+    // the whole process, many times the import itself.
+    Brenvik::Fuzz::ProductFixture::OnMessageThread(
+        [&] {
+            product.GetController().GetPresetManager()->GetStatistics().Merge({{"Events", nullptr}});
+        });
     Brenvik::Fuzz::EndWithoutTeardownOnExit();
     return 0;
 }

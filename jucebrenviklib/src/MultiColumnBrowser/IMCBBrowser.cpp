@@ -89,7 +89,8 @@ IMCBBrowser::IMCBBrowser(const XmlNode* node, const std::string& name, Declarati
                                             [this](int parameter, const std::string& text)
                                             { WriteParameter(static_cast<size_t>(parameter), text); },
                                             [this] { CloseBrowser(); },
-                                            [this](MCBTreeNode& leaf) { OnLeafChosen(leaf); }}),
+                                            [this](MCBTreeNode& leaf) { OnLeafChosen(leaf); },
+                                            [this](MCBTreeNode& category) { OnCategoryChosen(category); }}),
       mAnimation(250, "InQuad")
 {
     mTree.settings = ReadBrowserSettings(node, StyleOf(node, shared), shared);

@@ -86,8 +86,10 @@ public:
     virtual bool DeleteItem(MCBTreeNode& node) = 0;
     virtual void SelectItem(MCBTreeNode* node, bool preSelect, bool navigation);
     virtual void OnItemAction() = 0;
-    // A leaf became the final choice, by key, click or command.
+    // A leaf, or a category, became the final choice, by key, click or
+    // command.
     virtual void OnLeafChosen(MCBTreeNode&) {}
+    virtual void OnCategoryChosen(MCBTreeNode&) {}
     virtual void FinalizeTree(MCBTreeNode&) {}
     virtual MCBTreeNode* GetDefaultItem() = 0;
     virtual std::unique_ptr<MCBTreeNode> CreateDataTree() = 0;

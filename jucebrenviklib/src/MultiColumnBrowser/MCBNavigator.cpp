@@ -145,6 +145,8 @@ void MCBNavigator::SelectItem(MCBTreeNode* node, bool preSelect)
     }
     if (!preSelect && node->IsLeaf() && node->index.has_value() && mHooks.leafChosen)
         mHooks.leafChosen(*node);
+    else if (!preSelect && !node->IsLeaf() && node->index.has_value() && mHooks.categoryChosen)
+        mHooks.categoryChosen(*node);
 }
 
 bool MCBNavigator::Navigate(int step, Step how)

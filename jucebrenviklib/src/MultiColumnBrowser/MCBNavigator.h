@@ -37,6 +37,8 @@ public:
         // Optional: a leaf became the final choice (after its signals and
         // parameters).
         std::function<void(MCBTreeNode& leaf)> leafChosen;
+        // Optional: a category became the final choice.
+        std::function<void(MCBTreeNode& category)> categoryChosen;
     };
 
     enum class Key

@@ -55,6 +55,7 @@ struct NavigationRig
                             [this](int parameter, const std::string& text)
                             { events += std::to_string(parameter) + "=" + text + ";"; },
                             [this] { events += "close;"; },
+                            {},
                             {}}};
 };
 

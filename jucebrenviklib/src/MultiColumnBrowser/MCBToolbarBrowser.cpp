@@ -282,6 +282,22 @@ void MCBToolbarBrowser::OnLeafChosen(MCBTreeNode& node)
         BRENVIK_LOG("preset", kLogWarning, "The toolbar browser could not load ", preset.name);
 }
 
+void MCBToolbarBrowser::OnCategoryChosen(MCBTreeNode& node)
+{
+    if (mPresetManager == nullptr || node.parent != GetRoot() || node.GetName() != kAllName)
+        return;
+    PresetBrowserController& controller = Controller();
+    mCurrentCategory = kAllName;
+    // A lone type counts as no filter elsewhere; here it goes too.
+    if (!IsFiltered(controller) && controller.GetTypesList().GetSelection().empty())
+        return;
+    const std::string path = controller.FindPresetFilePath(mPresetManager->GetCurrentPreset().id);
+    controller.ClearCurrentPreset();
+    controller.ClearFilters(/*refilter=*/true);
+    controller.SelectPresetByPath(path);
+    RebuildFilter(controller, /*keep=*/false);
+}
+
 void MCBToolbarBrowser::FollowCategory(PresetBrowserController& controller, const std::string& category)
 {
     bool isSubtype = false;

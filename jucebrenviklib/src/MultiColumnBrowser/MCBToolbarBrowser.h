@@ -56,6 +56,9 @@ public:
     // them, one from a type or sub-type category selects that category in
     // the type or sub-type filter, and "Filter" follows the new results.
     void OnLeafChosen(MCBTreeNode& node) override;
+    // "All" chosen as it stands clears the filters as a preset chosen there
+    // does: the preset bar's steps go through every preset again.
+    void OnCategoryChosen(MCBTreeNode& node) override;
     MCBTreeNode* GetDefaultItem() override;
     // Throws std::runtime_error while the preset browser controller does
     // not exist.

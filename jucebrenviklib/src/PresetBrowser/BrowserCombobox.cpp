@@ -71,7 +71,8 @@ BrowserCombobox* BrowserCombobox::Create(const XmlNode* node, const std::string&
     auto combobox = std::make_unique<BrowserCombobox>(name, presetManager, fixed);
     const XmlAttribute* itemType = XMLUtils::GetAttribute("item-type", node, nullptr);
     XMLUtils::RequireAttribute(itemType, __FILE__, __LINE__, "item-type", "BrowserCombobox");
-    const std::string type(ValueOf(itemType));
+    // A template gives its parameter, as "${items}".
+    const std::string type = XMLUtils::GetAttributeWithConstants(shared, "item-type", "", node, nullptr);
     combobox->SetItemType(type == "Types" ? kTypes : (type == "Packs" ? kPacks : kNoItems));
     return combobox.release();
 }
@@ -171,6 +172,8 @@ juce::PopupMenu BrowserCombobox::BuildMenu()
 {
     RefreshItems();
     juce::PopupMenu menu;
+    // The editor's look places the list inside the editor.
+    menu.setLookAndFeel(&getLookAndFeel());
     const std::string current = GetTextBox().GetText();
     if (mItemType != kTypes)
     {
@@ -179,7 +182,6 @@ juce::PopupMenu BrowserCombobox::BuildMenu()
                          mItems[i] == current);
         return menu;
     }
-    menu.setLookAndFeel(&getLookAndFeel());
     mSubItems.clear();
     std::vector<juce::PopupMenu> submenus(mItems.size());
     PresetBrowserModel* model = mController != nullptr ? mController->GetModel() : nullptr;
@@ -307,12 +309,21 @@ void BrowserCombobox::MakeReadOnly()
 void BrowserCombobox::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
                                               const juce::MouseEvent&)
 {
-    if (component != nullptr && component == mButton)
+    if (component == nullptr || (component != mButton && component != &GetTextBox()))
+        return;
+    // A box that takes no typing leaves the keys to the combo box after a
+    // click, so that Down opens the list again.
+    if (!GetTextBox().IsEditable() && !hasKeyboardFocus(true))
+    {
+        setWantsKeyboardFocus(true);
+        grabKeyboardFocus();
+    }
+    if (component == mButton)
     {
         OpenMenu();
         return;
     }
-    if (component != &GetTextBox() || mItemType != kTypes)
+    if (mItemType != kTypes)
         return;
     if (mCustomEntry)
         EnableTyping();
@@ -342,7 +353,7 @@ void BrowserCombobox::onSmartComponentEditFinished(DeclarativeUI::SmartComponent
 
 bool BrowserCombobox::onSmartComponentUpDownKeyPressed(DeclarativeUI::SmartComponent* component, bool up)
 {
-    if (up || component == nullptr || component != mButton)
+    if (up || component == nullptr || (component != mButton && component != &GetTextBox()))
         return false;
     OpenMenu();
     return true;
@@ -384,6 +395,8 @@ void BrowserCombobox::focusLost(FocusChangeType cause)
                                      if (!box.IsResting())
                                          box.GetEditor().moveCaretToEnd(false);
                                  });
+    // Only a click gives the combo box itself the keys.
+    setWantsKeyboardFocus(false);
     SmartComponent::focusLost(cause);
 }
 

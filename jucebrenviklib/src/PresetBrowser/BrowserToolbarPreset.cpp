@@ -493,6 +493,7 @@ void BrowserToolbarPreset::OnPresetModified(const PresetDataId& /*id*/, int32_t 
                                             int32_t /*subChild*/)
 {
     UpdatePresetNameSignals();
+    UpdateFavoriteButton();
 }
 
 void BrowserToolbarPreset::UpdatePresetNameSignals()
@@ -723,10 +724,8 @@ void BrowserToolbarPreset::ConfirmDeleteCurrentPreset()
             [self, path]
             {
                 PresetBrowserController* browser = self != nullptr ? self->Controller() : nullptr;
-                if (browser == nullptr || browser->GetModel() == nullptr)
-                    return;
-                if (browser->DeletePreset(browser->GetModel()->GetPresetKeyIdFromPath(path), path))
-                    browser->FilterPresetList({.refilter = true, .revealCurrent = true});
+                if (browser != nullptr)
+                    browser->DeletePresetsAndLoadNext({path});
             });
 }
 

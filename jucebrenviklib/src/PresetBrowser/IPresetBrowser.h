@@ -25,6 +25,9 @@ public:
     virtual void Refresh() = 0;
     // The controller filtered its presets again.
     virtual void RefreshResultList(bool /*selectCurrent*/) {}
+    // Lights the row (none below 0), telling the browser's listeners when
+    // notify.
+    virtual void SetSelectedRow(int /*row*/, bool /*notify*/) {}
     // A filter item's information, with where the item sits in its row;
     // a browser without an information panel ignores it.
     virtual void ShowItemInfo(juce::Component& /*item*/, bool /*startsRow*/, bool /*endsRow*/, float /*size*/)

@@ -44,7 +44,7 @@ public:
     PresetBrowserResultList* GetResultList() const { return mResultList; }
     PresetBrowserResultListHeader* GetResultHeader() const { return mResultHeader; }
 
-    void SetSelectedRow(int row, bool notify);
+    void SetSelectedRow(int row, bool notify) override;
     void RefreshResultList(bool selectCurrent) override;
     void UpdateResultListToCurrentPreset();
     void ClearSearchField();

@@ -328,6 +328,10 @@ public:
     // Deletes the selected presets, then selects the row that took the
     // place of the current one.
     void DeleteSelectedPresets();
+    // Deletes the presets at paths and lists again; when the current preset
+    // was among them, the row that took its place is selected and loaded
+    // (with none left, the sound stays, unliked).
+    void DeletePresetsAndLoadNext(const std::vector<std::string>& paths);
     // Writes a copy of each preset file into the bank, skipping unreadable
     // files and presets the bank already has.
     void CopyPresetsToBank(const std::string& bankName, const std::vector<std::string>& paths);

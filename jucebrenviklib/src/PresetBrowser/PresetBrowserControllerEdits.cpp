@@ -4,11 +4,13 @@
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/Preset/PresetFile.h"
+#include "jucebrenviklib/src/PresetBrowser/IPresetBrowser.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetQueries.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/basics/PresetNameRules.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -111,14 +113,39 @@ void PresetBrowserController::DeleteSelectedPresets()
 {
     if (mModel == nullptr || mSelectedRows.empty())
         return;
-    const std::vector<std::string> paths = mModel->GetPresetPathsFromIndexes(mSelectedRows);
-    if (paths.empty())
+    DeletePresetsAndLoadNext(mModel->GetPresetPathsFromIndexes(mSelectedRows));
+}
+
+void PresetBrowserController::DeletePresetsAndLoadNext(const std::vector<std::string>& paths)
+{
+    if (mModel == nullptr || paths.empty())
         return;
     int32_t current = mModel->currentPresetIndex;
+    const std::string loaded =
+        mPresetManager != nullptr && !mPresetManager->GetCurrentPresetPath().empty()
+            ? GetCanonicalPath(mPresetManager->GetCurrentPresetPath(), /*resolve=*/true)
+            : std::string();
+    const bool currentGoes = std::any_of(paths.begin(), paths.end(),
+                                         [&](const std::string& path)
+                                         { return GetCanonicalPath(path, /*resolve=*/true) == loaded; });
+    // The loaded preset's own row, which the list may not have marked yet
+    // (a load still under way, a list built before the preset was saved).
+    const std::vector<PresetListEntry>& rows = mModel->rows;
+    const auto isLoaded = [&](const PresetListEntry& entry)
+    { return GetCanonicalPath(entry.filePath, /*resolve=*/true) == loaded; };
+    if (currentGoes && (current < 0 || static_cast<size_t>(current) >= rows.size() ||
+                        !isLoaded(rows[static_cast<size_t>(current)])))
+    {
+        const auto row = std::find_if(rows.begin(), rows.end(), isLoaded);
+        if (row != rows.end())
+            current = static_cast<int32_t>(row - rows.begin());
+    }
     for (const std::string& path : paths)
         DeletePreset(mModel->GetPresetKeyIdFromPath(path), path);
     mSelectedRows.clear();
     FilterPresetList({.refilter = true, .revealCurrent = true});
+    if (!currentGoes && !loaded.empty())
+        return;
     const int32_t count = static_cast<int32_t>(mModel->rows.size());
     if (current == count)
         --current;
@@ -127,6 +154,17 @@ void PresetBrowserController::DeleteSelectedPresets()
         const PresetListEntry& entry = mModel->rows[static_cast<size_t>(current)];
         mModel->SetCurrentPresetId(entry.id, entry.filePath, current);
         mSelectedRows = {current};
+        if (auto* browser = dynamic_cast<IPresetBrowser*>(mBrowserView))
+            browser->SetSelectedRow(current, true);
+        // The preset bar names the preset that took the place of the one
+        // that went.
+        LoadPresetAtIndex(current);
+    }
+    else if (mPresetManager != nullptr)
+    {
+        // Nothing takes its place: the sound stays, unsaved and unliked.
+        mPresetManager->SetCurrentPresetFavorite(false);
+        mPresetManager->NotifyPresetModified(0);
     }
 }
 

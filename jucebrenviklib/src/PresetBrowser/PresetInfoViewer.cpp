@@ -12,6 +12,8 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/PresetDatabase/SqlText.h"
+#include "jucebrenviklib/src/basics/PresetTaxonomies.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
 
@@ -132,7 +134,8 @@ PresetInfoViewer::~PresetInfoViewer()
 {
     for (SmartComponent* box :
          {static_cast<SmartComponent*>(mNameBox), static_cast<SmartComponent*>(mDesignerBox),
-          static_cast<SmartComponent*>(mCommentsBox), static_cast<SmartComponent*>(mArtistBox)})
+          static_cast<SmartComponent*>(mCommentsBox), static_cast<SmartComponent*>(mArtistBox),
+          static_cast<SmartComponent*>(mTypeSelector), static_cast<SmartComponent*>(mPackSelector)})
         if (box != nullptr)
             box->RemoveListener(static_cast<ISmartComponentListener*>(this));
 }
@@ -155,6 +158,8 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
             throw std::runtime_error("Mandatory component " + name + " not found");
         TextBox& box = found->GetTextBox();
         box.SetInputRestriction(length, allowed);
+        // A choice from its list is saved as a typed text is.
+        found->AddListener(static_cast<ISmartComponentListener*>(this));
         // An unstyled selector's box looks like the panel's other boxes.
         if (found->HasViewTextBox())
             return found;
@@ -253,6 +258,13 @@ void PresetInfoViewer::ShowInfo()
         mArtistBox->SetText(shown(PresetInfoData::kArtist, mShown.artist));
     mCommentsBox->SetText(shown(PresetInfoData::kComment, mShown.comment));
     mTypeSelector->GetTextBox().SetText(shown(PresetInfoData::kTypeName, TypeText(mShown)));
+    // The type the shown subtype belongs to; none over presets that differ.
+    const bool typeMixed = multiple && (mShown.IsMixed(PresetInfoData::kTypeKey) ||
+                                        mShown.IsMixed(PresetInfoData::kSubtypeKey) ||
+                                        mShown.IsMixed(PresetInfoData::kTypeName));
+    mTypeSelector->mCurrentType = typeMixed ? std::string() : mShown.typeName;
+    mTypeSelector->mPreviousType = mTypeSelector->mCurrentType;
+    mTypeSelector->mCustomEntry = false;
     mPackSelector->GetTextBox().SetText(shown(PresetInfoData::kPackName, mShown.packName));
     ShowCharacteristics(mShown.characteristics);
 }
@@ -430,21 +442,41 @@ bool PresetInfoViewer::SaveChanges()
         edited.artist = multiple ? std::string() : mShown.artist;
     }
     edited.packName = unmixed(TrimCharacters(mPackSelector->GetTextBox().GetText(), kWhiteSpaceCharacters));
-    const std::string type =
+    // The selector shows a subtype (or a type without one) and keeps the
+    // type it belongs to.
+    std::string subtype =
         unmixed(TrimCharacters(mTypeSelector->GetTextBox().GetText(), kWhiteSpaceCharacters));
-    if (type == TypeText(mShown))
+    std::string type = mTypeSelector->mCurrentType;
+    if (type.empty() && !subtype.empty())
+        if (const std::string* owner =
+                TypeOfSubtype(TaxonomyForInstrument(PresetBrowserController::kProductInstrumentKey), subtype))
+        {
+            type = *owner;
+            mTypeSelector->mCurrentType = type;
+            mTypeSelector->mPreviousType = type;
+        }
+    if (type == subtype)
+        subtype.clear();
+    if (!type.empty())
     {
-        edited.typeName = mShown.typeName;
-        edited.subtypeName = mShown.subtypeName;
-    }
-    else
+        model->GetOrCreateTypeV2KeyId(type);
+        if (!subtype.empty())
+            model->GetOrCreateSubtypeV2KeyId(subtype, type);
         edited.typeName = type;
-    if (!edited.typeName.empty())
-    {
-        model->GetOrCreateTypeV2KeyId(edited.typeName);
-        edited.typeKey = model->GetTypeV2KeyId(edited.typeName);
-        if (!edited.subtypeName.empty())
-            edited.subtypeKey = model->GetSubtypeV2KeyId(edited.subtypeName, edited.typeName);
+        edited.typeKey = model->GetTypeV2KeyId(type);
+        edited.subtypeName = subtype;
+        edited.subtypeKey = model->GetSubtypeV2KeyId(subtype, type);
+        if (edited.subtypeKey.empty())
+        {
+            edited.subtypeName.clear();
+            edited.subtypeKey = model->GetSubtypeV2KeyId("", type);
+        }
+        // Several presets take a new type only with a subtype of it.
+        if (multiple && edited.subtypeKey.empty())
+        {
+            edited.typeName.clear();
+            edited.typeKey.clear();
+        }
     }
     if (!edited.packName.empty())
     {
@@ -453,6 +485,14 @@ bool PresetInfoViewer::SaveChanges()
             edited.packKey = std::to_string(pack);
     }
     edited.favorite = mShown.favorite;
+    // One preset keeps its like as it stands now: the heart may have changed
+    // it since the panel showed the preset.
+    if (!multiple)
+    {
+        PresetInfoData now;
+        FillInfoFromKeys(now, {LeadingNumber(mShown.keys.front().c_str())}, *model);
+        edited.favorite = now.favorite;
+    }
     // A field left empty over presets that differ keeps each one's value.
     for (const auto& [code, value] :
          {std::pair<int32_t, const std::string*>{PresetInfoData::kName, &edited.name},

@@ -275,9 +275,13 @@ PresetDataId PresetSavePopup::BuildSaveId()
         }
     }
     id.comment = mCommentBox->GetText();
-    id.characteristics.clear();
+    // The lists the view offers replace their categories; the categories it
+    // offers none for keep the sound's characteristics.
     for (const auto& [category, viewer] : mCharacteristicViewers)
         id.characteristics[category] = viewer->GetSelectedItems();
+    // Another name or bank makes a new preset, which nobody has liked yet.
+    if (id.name != sourceId.name || id.pack != sourceId.pack || id.isFactory != sourceId.isFactory)
+        id.isFavorite = false;
     return id;
 }
 

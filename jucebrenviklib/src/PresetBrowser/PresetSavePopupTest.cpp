@@ -123,6 +123,8 @@ TEST_F(PresetSavePopupTest, FieldsAreTrimmedCheckedAndSavedOrConfirmed)
     PresetDataId id = Warm();
     id.subtype.clear();
     id.name = "New";
+    id.isFavorite = true;
+    id.characteristics = {{"Styles", {"Warm"}}};
     popup->OpenForPreset(id, &listener, 0);
     EXPECT_EQ(popup->GetSubtypeSelector()->GetTextBox().GetText(), "Default");
     popup->GetNameBox()->SetTextBoxText("  Bright  ");
@@ -133,8 +135,11 @@ TEST_F(PresetSavePopupTest, FieldsAreTrimmedCheckedAndSavedOrConfirmed)
     ASSERT_EQ(listener.saved.size(), 1u);
     EXPECT_EQ(listener.saved[0].name, "Bright");
     EXPECT_EQ(listener.saved[0].pack, "Pads");
-    // Without an artist box the stored artist stays.
+    // Without an artist box the stored artist stays, and without lists the
+    // characteristics; the new preset is liked by nobody yet.
     EXPECT_EQ(listener.saved[0].artist, "Stored");
+    EXPECT_EQ(listener.saved[0].characteristics, id.characteristics);
+    EXPECT_FALSE(listener.saved[0].isFavorite);
     EXPECT_FALSE(listener.saved[0].type.empty());
     EXPECT_EQ(listener.closed, 1);
 
@@ -144,8 +149,11 @@ TEST_F(PresetSavePopupTest, FieldsAreTrimmedCheckedAndSavedOrConfirmed)
     popup->OnOkClicked();
     EXPECT_EQ(listener.saved.size(), 1u);
 
-    // An existing preset waits for the user's answer.
-    popup->OpenForPreset(Warm(), &listener, 0);
+    // An existing preset waits for the user's answer; saved over itself it
+    // stays liked.
+    PresetDataId liked = Warm();
+    liked.isFavorite = true;
+    popup->OpenForPreset(liked, &listener, 0);
     popup->Open();
     EXPECT_TRUE(popup->PresetExists(popup->BuildSaveId()));
     popup->OnOkClicked();
@@ -156,6 +164,7 @@ TEST_F(PresetSavePopupTest, FieldsAreTrimmedCheckedAndSavedOrConfirmed)
     EXPECT_TRUE(popup->OnOverwriteConfirmed());
     ASSERT_EQ(listener.saved.size(), 2u);
     EXPECT_EQ(listener.saved[1].name, "Warm");
+    EXPECT_TRUE(listener.saved[1].isFavorite);
 }
 
 TEST_F(PresetSavePopupTest, AMissingChildFailsTheBuild)

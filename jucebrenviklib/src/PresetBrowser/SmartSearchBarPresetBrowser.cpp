@@ -320,6 +320,13 @@ void SmartSearchBarPresetBrowser::focusLost(FocusChangeType cause)
     SmartSearchBar::focusLost(cause);
 }
 
+void SmartSearchBarPresetBrowser::SetValidateOnFocusLost(bool validate)
+{
+    if (validate && mResultDialog != nullptr && mResultDialog->IsOpen())
+        mResultDialog->Close();
+    SmartSearchBar::SetValidateOnFocusLost(validate);
+}
+
 std::string SmartSearchBarPresetBrowser::GetActiveFiltersText() const
 {
     std::set<std::string> names;

@@ -40,6 +40,9 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void focusGained(FocusChangeType cause) override;
     void focusLost(FocusChangeType cause) override;
+    // A click beside the bar while its text is typed ends the typing, and the
+    // suggestions go with it.
+    void SetValidateOnFocusLost(bool validate) override;
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
     void UpdateEditorTitle() override;

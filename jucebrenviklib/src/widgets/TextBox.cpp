@@ -209,6 +209,23 @@ void TextBox::MakeEditor()
     editor.setEscapeAndReturnKeysConsumed(false);
 }
 
+bool TextBox::Editor::keyPressed(const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    if (!isMultiLine() && key.getModifiers() == juce::ModifierKeys() &&
+        (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey))
+    {
+        bool used = false;
+        if (auto* box = dynamic_cast<TextBox*>(getParentComponent()))
+            box->NotifyTextBoxListeners(
+                [&](DeclarativeUI::ISmartComponentListener& l)
+                { used = l.onSmartComponentUpDownKeyPressed(box, code == juce::KeyPress::upKey) || used; });
+        if (used)
+            return true;
+    }
+    return juce::TextEditor::keyPressed(key);
+}
+
 TextBox::Editor& TextBox::EditorNow()
 {
     if (mEditor == nullptr)
@@ -394,11 +411,12 @@ void TextBox::UpdateText(std::string_view text)
     const std::string displayed = GetDrawableText();
 
     std::string editorText;
+    const bool typing = mEditor != nullptr && mEditable && mEditor->hasKeyboardFocus(true);
     if (mEditor == nullptr)
     {
         editorText = displayed;
     }
-    else if (mEditable && mEditor->hasKeyboardFocus(true))
+    else if (typing)
     {
         // Typing is never disturbed.
         editorText = std::string(text);
@@ -437,7 +455,12 @@ void TextBox::UpdateText(std::string_view text)
             }
         }
     }
+    // A new text set while nobody types in it shows from its start: the
+    // caret of an earlier text would keep a long one scrolled to its end.
+    const bool replaced = mEditor != nullptr && !typing && mEditor->getText() != ToJuce(editorText);
     SetEditorText(editorText);
+    if (replaced)
+        mEditor->setCaretPosition(0);
 
     if (mHideEditorIfNotFocused && !mEditMode)
     {

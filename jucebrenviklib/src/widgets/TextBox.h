@@ -182,6 +182,9 @@ protected:
     {
     public:
         using juce::TextEditor::newTransaction;
+        // On one line, the box's listeners may take a plain Up or Down
+        // before the caret moves (a combo box opens its list on Down).
+        bool keyPressed(const juce::KeyPress& key) override;
     };
     Editor& EditorNow();
     // A new editor with the box's settings, as the box's child.

@@ -256,6 +256,24 @@ TEST_F(TextBoxTest, LongTextIsShortenedInTheIdleEditorOnly)
     EXPECT_EQ(box->GetEditor().getText(), "short");
 }
 
+// A long text given to a box nobody types in shows its start (the panels
+// set their boxes so), wherever an earlier text left the caret.
+TEST_F(TextBoxTest, ATextSetWhileNobodyTypesShowsItsStart)
+{
+    ASSERT_EQ(Build(R"(<textbox title="box" x="0" y="0" w="80" h="20" text-size="12" editable="1"/>)"), "");
+    TextBox* box = Find<TextBox>("box");
+    ASSERT_NE(box, nullptr);
+    std::string comment;
+    for (int i = 0; i < 12; ++i)
+        comment += "word" + std::to_string(i) + " ";
+    box->SetText("Before " + comment);
+    juce::TextEditor& editor = box->GetEditor();
+    editor.moveCaretToEnd(false);
+    box->SetText(comment);
+    EXPECT_EQ(editor.getCaretPosition(), 0);
+    EXPECT_EQ(editor.getTextIndexAt(editor.getLeftIndent() + 1, editor.getTopIndent() + 1), 0);
+}
+
 // Whether any juce::TextEditor is left in the tree under component.
 bool HoldsATextEditor(const juce::Component& component)
 {

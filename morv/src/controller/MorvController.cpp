@@ -92,13 +92,23 @@ void MorvController::CollectLinkedChanges(int32_t slot, uint32_t id,
     }
 }
 
-int64_t MorvController::HostOrderRank(const WrapperLib::ParamDescriptor& descriptor) const
+const std::vector<std::string>& MorvController::PanelNames() const
 {
     // The view files name what the panels show: those come first.
     if (!mPanelNames)
         mPanelNames =
             PanelNamesInViewFiles(CSingleton<Resources>::GetInstance()->GetResourcesFolder() + "gui_xml");
-    return HostOrderRankOf(descriptor.mName, *mPanelNames);
+    return *mPanelNames;
+}
+
+int64_t MorvController::HostOrderRank(const WrapperLib::ParamDescriptor& descriptor) const
+{
+    return HostOrderRankOf(descriptor.mName, PanelNames());
+}
+
+bool MorvController::OffersForHostAutomation(const WrapperLib::ParamDescriptor& descriptor) const
+{
+    return IsOfferedForAutomation(descriptor.mName, PanelNames());
 }
 
 std::unique_ptr<WrapperLib::IParamAction>

@@ -40,6 +40,7 @@ public:
 
     // The product's sections, first what a musician automates.
     int64_t HostOrderRank(const WrapperLib::ParamDescriptor& descriptor) const override;
+    bool OffersForHostAutomation(const WrapperLib::ParamDescriptor& descriptor) const override;
 
     // The product's behaviours of an actions file: "modmatrixinitializer"
     // and "polyconstrainer" (exact names); null for any other element, which
@@ -60,7 +61,8 @@ private:
     const std::unordered_map<uint32_t, std::vector<WriteThroughTarget>>& WriteThroughIds();
 
     std::unordered_map<uint32_t, std::vector<WriteThroughTarget>> mWriteThroughIds;
-    // The names the panels bind, read from the view files at the first rank.
+    // The names the panels bind, read from the view files at the first use.
+    const std::vector<std::string>& PanelNames() const;
     mutable std::optional<std::vector<std::string>> mPanelNames;
     int32_t mWriteThroughInstrument = 0;
 };

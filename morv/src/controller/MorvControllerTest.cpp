@@ -1684,5 +1684,107 @@ TEST(MorvControllerTest, TheHostListsEveryPanelControlAmongItsFirst512Parameters
     }
 }
 
+// A host that automates only the first 512 parameters stores and warns about
+// every further one it is offered: at most 512 are, with the routes played
+// from the keys and the wheel among them. The others stay settable: a host's
+// write applies, and an edit in the editor is told to the host and reaches
+// the engine.
+TEST(MorvControllerTest, AtMost512ParametersAreOfferedForAutomationAndTheRestStaySettable)
+{
+    ProductInstance product;
+    ASSERT_TRUE(product.initialised);
+    product.Start();
+    product.Render();
+    size_t automatable = 0;
+    for (Steinberg::int32 index = 0; index < product.controller->getParameterCount(); ++index)
+    {
+        Steinberg::Vst::ParameterInfo info{};
+        ASSERT_EQ(product.controller->getParameterInfo(index, info), Steinberg::kResultTrue);
+        automatable += (info.flags & Steinberg::Vst::ParameterInfo::kCanAutomate) != 0 ? 1 : 0;
+    }
+    EXPECT_LE(automatable, 512u);
+    EXPECT_GT(automatable, 480u);
+
+    const auto canAutomate = [&](const std::string& name)
+    {
+        for (Steinberg::int32 index = 0; index < product.controller->getParameterCount(); ++index)
+        {
+            Steinberg::Vst::ParameterInfo info{};
+            product.controller->getParameterInfo(index, info);
+            if (info.id == product.Id(name))
+                return (info.flags & Steinberg::Vst::ParameterInfo::kCanAutomate) != 0;
+        }
+        ADD_FAILURE() << name << " not listed";
+        return false;
+    };
+    const std::pair<const char*, bool> cases[] = {
+        {"Filter_Freq", true},
+        {"FX1_Dattorro_Decay", true},
+        // Velocity and the mod wheel to the cutoff, to the volume.
+        {"Modulations_Dst9_Src5_Amount", true},
+        {"Modulations_Dst9_Src8_Amount", true},
+        {"Modulations_Dst1_Src5_Amount", true},
+        // Function 1 to the cutoff, a route's switch, a function's point.
+        {"Modulations_Dst9_Src1_Amount", false},
+        {"Modulations_Dst9_Src5_Activated", false},
+        {"Func1_PointX2", false},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(canAutomate(name), expected) << name;
+
+    const uint32_t point = product.Id("Func1_PointX2");
+    EXPECT_EQ(product.controller->setParamNormalized(point, 0.3), Steinberg::kResultOk);
+    EXPECT_FLOAT_EQ(product.Value("Func1_PointX2"), 0.3f);
+    product.host.gestures.clear();
+    Turn(product, "Func1_PointX2", 0.6f);
+    product.Render();
+    EXPECT_NEAR(product.EngineValue("Func1_PointX2"), 0.6f, 1e-6f);
+    EXPECT_GE(
+        std::count(product.host.gestures.begin(), product.host.gestures.end(), std::make_pair('p', point)),
+        1);
+}
+
+} // namespace
+} // namespace Brenvik::Morv
+
+namespace Brenvik::Morv
+{
+namespace
+{
+
+// An instance whose notes and effect tails have died away costs the host
+// next to nothing: its engine rests (the mixer renders no block) until the
+// next note, which then plays at once and as a fresh instance plays it.
+TEST(MorvControllerTest, AnInstanceAtRestRendersNothingUntilItsNextNote)
+{
+    ProductInstance product;
+    ASSERT_TRUE(product.initialised);
+    product.Start();
+    product.Render();
+    const std::vector<float> first = product.PlayNote(8);
+    ASSERT_GT(*std::max_element(first.begin(), first.end()), 0.01f);
+
+    // The note's release and ten silent seconds, in 256-sample blocks.
+    const WrapperLib::PlugInsMixer& mixer = *product.controller->GetPlugInsMixer();
+    WrapperLib::testing::HostEvents off;
+    off.AddNote(/*on=*/false, 69, 0.0f);
+    product.Play(1, &off);
+    const int restAfter = static_cast<int>(std::ceil(12.0 * 48000.0 / ProductInstance::kBlock));
+    product.Play(restAfter);
+    const uint32_t resting = mixer.BlocksBegun();
+    const std::vector<float> rest = product.Play(200);
+    EXPECT_EQ(mixer.BlocksBegun(), resting) << "the engine rendered while nothing sounded";
+    EXPECT_TRUE(std::all_of(rest.begin(), rest.end(), [](float v) { return v == 0.0f; }));
+
+    const std::vector<float> again = product.PlayNote(8);
+    EXPECT_GT(mixer.BlocksBegun(), resting);
+    ASSERT_EQ(again.size(), first.size());
+    EXPECT_GT(*std::max_element(again.begin(), again.begin() + ProductInstance::kBlock), 0.0f)
+        << "the note plays from its first block";
+    EXPECT_GT(*std::max_element(first.begin(), first.begin() + ProductInstance::kBlock), 0.0f);
+    EXPECT_NEAR(*std::max_element(again.begin(), again.end()), *std::max_element(first.begin(), first.end()),
+                0.1f * *std::max_element(first.begin(), first.end()));
+}
+
 } // namespace
 } // namespace Brenvik::Morv

@@ -25,6 +25,8 @@ enum Section : int64_t
     kArpeggiator,
     kFunctionControls,
     kEffectSettings,
+    // The amounts of the routes a player drives from the keys and the wheel.
+    kPlayedRoutes,
     kFunctionPoints,
     kRest,
     kModulationMatrix,
@@ -45,6 +47,8 @@ constexpr Pattern kPatterns[] = {
     {"Func#_RandomX#", kFunctionPoints},
     {"Func#_RandomY#", kFunctionPoints},
     {"Func#_LastActivePointIndex", kFunctionPoints},
+    {"Modulations_Dst#_Src5_Amount", kPlayedRoutes},
+    {"Modulations_Dst#_Src8_Amount", kPlayedRoutes},
     {"Modulations_*", kModulationMatrix},
     // Stored for older sounds, read by nothing that plays.
     {"Func#_Destination", kRest},
@@ -146,13 +150,18 @@ int64_t HostOrderRankOf(std::string_view name)
     return kRest;
 }
 
+bool IsOfferedForAutomation(std::string_view name, const std::vector<std::string>& panelNames)
+{
+    return HostOrderRankOf(name, panelNames) < kFunctionPoints;
+}
+
 int64_t HostOrderRankOf(std::string_view name, const std::vector<std::string>& panelNames)
 {
     constexpr int64_t kOffPanel = kModulationMatrix + 1;
     const int64_t section = HostOrderRankOf(name);
-    // The master's settings (voices, unison, tune) are reached for on any
-    // panel or none.
-    if (section <= kMacros)
+    // The master's settings (voices, unison, tune) and the played routes
+    // are reached for on any panel or none.
+    if (section <= kMacros || section == kPlayedRoutes)
         return section;
     const bool onPanel = std::any_of(panelNames.begin(), panelNames.end(),
                                      [&](const std::string& pattern) { return Matches(pattern, name); });

@@ -777,9 +777,10 @@ constexpr size_t kFadeSamples = static_cast<size_t>(0.005 * kRate);
 
 // The silence is looked for in the whole span of the change, the steepest
 // step in its fade: the fade-out and fade-in ramps on either side of their
-// junction (the blocks that faded when there is none). The sound at full
-// level around them is the sound's own, whose steepest steps differ a little
-// from stretch to stretch.
+// junction, the zeros where the fade-out ended and the fade-in waits for the
+// engine's new sound (the blocks that faded when there is none). The sound at
+// full level around them is the sound's own, whose steepest steps differ a
+// little from stretch to stretch.
 ChangeFigures MeasureChange(const std::vector<float>& audio, Span span, Span fade)
 {
     ChangeFigures figures;
@@ -787,8 +788,11 @@ ChangeFigures MeasureChange(const std::vector<float>& audio, Span span, Span fad
     for (size_t k = fade.from; k < std::min(fade.to, audio.size()) && !junction; ++k)
         if (audio[k] == 0.0f)
             junction = k;
+    size_t junctionEnd = junction.value_or(0);
+    while (junction && junctionEnd + 1 < audio.size() && audio[junctionEnd + 1] == 0.0f)
+        ++junctionEnd;
     const Span ramps =
-        junction ? Span{*junction > kFadeSamples ? *junction - kFadeSamples : 0, *junction + kFadeSamples}
+        junction ? Span{*junction > kFadeSamples ? *junction - kFadeSamples : 0, junctionEnd + kFadeSamples}
                  : fade;
     for (size_t k = std::max<size_t>(ramps.from, 1); k < std::min(ramps.to, audio.size()); ++k)
         figures.steepest = std::max(figures.steepest, std::abs(audio[k] - audio[k - 1]));

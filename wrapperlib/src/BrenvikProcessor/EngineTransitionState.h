@@ -37,6 +37,9 @@ struct EngineTransitionState
     std::array<float, 3> fadeGain{1.0f, 1.0f, 1.0f};
     // 0 no fade, 1 fast, 2 slow, 3 in.
     std::array<int32_t, 3> fadeKind{};
+    // A fade-in from silence, for the new values of this block: the mixer
+    // holds it at 0 until the engine's sound of them comes out.
+    std::array<uint8_t, 3> fadeInFromSilence{};
     // Gain decrement per sample of the fast and the slow fade.
     float fastStep = 0.0f;
     float slowStep = 0.0f;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
@@ -278,6 +279,12 @@ void PlugInsMixer::FinishLane(uint32_t laneIndex, Steinberg::Vst::ProcessData& h
     // While a change plays both engines the new one is heard whole.
     if (ts.policy != Ts::kPolicyNone && lane.fromTransition == 0 && ts.phase[lane.slot] != Ts::kPhaseSteady)
         return;
+    // Until the engine's sound of the new values comes out, the output still
+    // carries the old sound, which a fade-in from 0 would bring back.
+    if (lane.fromTransition == 0 && std::exchange(ts.fadeInFromSilence[lane.slot], 0) != 0 &&
+        ts.fadeKind[lane.slot] == Ts::kFadeIn)
+        ts.fadeGain[lane.slot] =
+            -static_cast<float>(lane.handler->GetRebufferizer().GetNewValuesDelay()) * ts.fastStep;
     ApplyFade(lane, static_cast<uint32_t>(host.numSamples), ts);
 }
 

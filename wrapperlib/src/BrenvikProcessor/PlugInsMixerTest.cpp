@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "basictools/log/RealtimeLog.h"
@@ -108,6 +109,34 @@ TEST(PlugInsMixerTest, ASteadySlotsFadeOutEndsWithItsBlockAndItsFadeInRisesFromZ
         for (const int32_t i : {0, 1, 40, 46, 60, 94, 95})
             EXPECT_FLOAT_EQ(host.left[static_cast<size_t>(i)], Counter(i) * c.factor(i)) << i;
     }
+}
+
+// A fade-in from silence holds at 0 while the output still carries what the
+// engine rendered before the block's new values, then rises at its pace.
+TEST(PlugInsMixerTest, AFadeInFromSilenceWaitsForTheEnginesSoundOfTheNewValues)
+{
+    MixerRig rig(0, /*fillSlots=*/false, 1);
+    rig.mixer->SetSampleRate(std::nullopt, kRate);
+    HostBlock host;
+    EngineTransitionState ts;
+    // As a plug-in host: no promised block size. Blocks of 80 lag one engine
+    // block and leave one under way, 32 of its 48 samples done.
+    constexpr int32_t kBlock = 80;
+    ASSERT_TRUE(rig.mixer->Process(host.Block(kBlock), ts));
+    ts.fadeKind[0] = EngineTransitionState::kFadeIn;
+    ts.fadeGain[0] = 0.0f;
+    ts.fadeInFromSilence[0] = 1;
+    ts.fastStep = 0.02f;
+    ASSERT_TRUE(rig.mixer->Process(host.Block(kBlock), ts));
+    // The rest of the engine block under way, then the lag.
+    constexpr int32_t kWait = 16 + 48;
+    for (const int32_t i : {0, 40, kWait - 1, kWait, kWait + 1, kBlock - 1})
+    {
+        const float factor = std::clamp(static_cast<float>(i - kWait) * 0.02f, 0.0f, 1.0f);
+        EXPECT_NEAR(host.left[static_cast<size_t>(i)], Counter(kBlock + i - 48) * factor, 1e-3f) << i;
+    }
+    EXPECT_NEAR(ts.fadeGain[0], -kWait * 0.02f, 1e-6f);
+    EXPECT_EQ(ts.fadeInFromSilence[0], 0);
 }
 
 TEST(PlugInsMixerTest, ALockedSlotIsSkippedAndALockedSlot0RendersNothing)

@@ -50,6 +50,20 @@ ProcessDataManager::ProcessDataManager() : mQueues(std::make_unique<SlotQueues[]
         startTimer(kDrainPeriodMs);
 }
 
+bool ProcessDataManager::HasPendingInput() const
+{
+    for (uint32_t slot = 0; slot < kQueueSlotCount; ++slot)
+    {
+        const SlotQueues& queues = mQueues[slot];
+        if (!queues.mMessageInputQueue.IsEmpty() || !queues.mParamInputQueue.IsEmpty() ||
+            !queues.mForwardedParamQueue.IsEmpty() || !queues.mUiMidiQueue.IsEmpty() ||
+            !queues.mHeldBackMidiQueue.IsEmpty() || AreSlotValuesHeld(slot) ||
+            !mDeferredHostChanges[slot].empty())
+            return true;
+    }
+    return false;
+}
+
 ProcessDataManager::~ProcessDataManager()
 {
     TraceScopeIn("exit", "ProcessDataManager", __LINE__, "~ProcessDataManager");

@@ -168,6 +168,10 @@ public:
     void FlushSlot(uint32_t slot, bool all);
 
     SlotQueues& GetQueues(uint32_t slot) { return mQueues[slot]; }
+    // Any thread: something waits to reach an engine (values, data, MIDI
+    // from the editor or held back from an earlier block), or the values of
+    // a slot are held for a change of its sound, or host changes wait for it.
+    bool HasPendingInput() const;
     RingArena& GetArena(uint32_t slot) { return *mArenas[slot]; }
 
     // Heap payloads of data messages and of packets outside the arena.

@@ -270,6 +270,7 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& host, ValueGetter getter, voi
     const uint32_t hostSamples = host.frameCount;
     const bool aligned = fixedMode && hostSamples == fixedHostBlockSize && hostSamples % blockSize == 0;
     const bool shortBlock = hostSamples < blockSize;
+    newValuesDelay = (fill == 0 || shortBlock ? 0 : blockSize - fill) + (aligned ? 0 : blockSize);
 
     const int32_t version = info.mVersion;
     const uint32_t sideInputs =

@@ -79,6 +79,11 @@ public:
     // How many samples the output lags the input: one engine block, none
     // while a promised fixed host block is a whole number of engine blocks.
     uint32_t GetLag() const;
+    // Samples of the last host block before its output carried the sound of
+    // the values it brought at its start: they wait for the next engine
+    // block (one under way keeps what it had, unless the host block is
+    // shorter than an engine block), whose sound comes out a lag later.
+    uint32_t GetNewValuesDelay() const { return newValuesDelay; }
     uint32_t GetFixedHostBlockSize() const { return fixedHostBlockSize; }
     const ProcessDataWithBuffers& GetEngineData() const { return engineData; }
     const ProcessDataWithBuffers& GetCarry() const { return carry; }
@@ -165,6 +170,7 @@ private:
     uint32_t fixedHostBlockSize = 0;
     bool fixedMode = false;
     uint32_t blocksThisCall = 0;
+    uint32_t newValuesDelay = 0;
     uint32_t hostBlockCount = 0;
     // The last channel mismatch printed, so that a slot that keeps
     // mismatching does not write a line every block.

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -51,6 +53,10 @@ struct Engine
     std::vector<std::pair<uint8_t, int32_t>> emitMidi;
     float getterValue = 0.25f;
     int getterCalls = 0;
+    // When set, the output is this parameter's value instead, from each
+    // change's offset on.
+    int32_t echoed = -1;
+    float echoLevel = 0.25f;
 
     static int32_t Render(void* context, ProcessDataWithBuffers& data)
     {
@@ -65,6 +71,11 @@ struct Engine
         seen.refOffset = data.refOffset;
         seen.refPosition = data.refPosition;
         engine.blocks.push_back(std::move(seen));
+        if (engine.echoed >= 0)
+        {
+            engine.Echo(data);
+            return 1;
+        }
         for (uint32_t channel = 0; channel < data.outputCount; ++channel)
         {
             for (uint32_t i = 0; i < data.frameCount; ++i)
@@ -84,6 +95,20 @@ struct Engine
             SetMidiEventOffset(event, offset);
         }
         return 1;
+    }
+
+    void Echo(ProcessDataWithBuffers& data)
+    {
+        uint32_t next = 0;
+        for (uint32_t i = 0; i < data.frameCount; ++i)
+        {
+            for (; next < data.paramChangeCount &&
+                   data.paramChanges[next].sampleOffset <= static_cast<int32_t>(i);
+                 ++next)
+                if (data.paramChanges[next].id == echoed)
+                    echoLevel = data.paramChanges[next].value;
+            data.outputs[0][i] = echoLevel;
+        }
     }
 
     static float Get(void* context, int32_t)
@@ -212,6 +237,59 @@ TEST(RebufferizerTest, FixedHostBlocksOfWholeEngineBlocksHaveNoLag)
     EXPECT_FALSE(rig.rebufferizer.IsFixedMode());
     EXPECT_EQ(rig.rebufferizer.GetLag(), 44u);
     EXPECT_TRUE(rig.rebufferizer.SetFixedHostBlockSize(4096, false));
+}
+
+// When the sound of a value that came at a host block's start comes out,
+// for the engine block then under way, and the lag.
+TEST(RebufferizerTest, ItTellsWhenTheSoundOfABlocksNewValuesComesOut)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t fixedSize;
+        uint32_t blockSize;
+        int blocksBefore;
+        uint32_t delay;
+    };
+    const Case cases[] = {
+        // 20 samples of an engine block are under way: its last 24, then one
+        // block of lag.
+        {"an engine block under way", 0, 64, 1, 24 + 44},
+        {"an engine block starting", 0, 88, 1, 44},
+        {"whole engine blocks promised", 88, 88, 1, 0},
+        // A short block's values go into the engine block under way.
+        {"a short block", 0, 20, 1, 44},
+        {"the first block", 0, 64, 0, 44},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig(0, 1);
+        rig.engine.echoed = 7;
+        if (c.fixedSize != 0)
+            ASSERT_TRUE(rig.rebufferizer.SetFixedHostBlockSize(c.fixedSize, true));
+        Host host(0, 1);
+        for (int block = 0; block < c.blocksBefore; ++block)
+        {
+            host.Begin(c.blockSize);
+            ASSERT_TRUE(host.Run(rig.rebufferizer, rig.engine));
+        }
+        const size_t start = host.heard.size();
+        host.Begin(c.blockSize);
+        host.AddParam(7, 0, 0.75f);
+        ASSERT_TRUE(host.Run(rig.rebufferizer, rig.engine));
+        const uint32_t delay = rig.rebufferizer.GetNewValuesDelay();
+        for (int block = 0; block < 8; ++block)
+        {
+            host.Begin(c.blockSize);
+            ASSERT_TRUE(host.Run(rig.rebufferizer, rig.engine));
+        }
+        const auto first =
+            std::find(host.heard.begin() + static_cast<std::ptrdiff_t>(start), host.heard.end(), 0.75f);
+        EXPECT_EQ(first - host.heard.begin() - static_cast<std::ptrdiff_t>(start),
+                  static_cast<std::ptrdiff_t>(c.delay));
+        EXPECT_EQ(delay, c.delay);
+    }
 }
 
 TEST(RebufferizerTest, ShortHostBlocksGatherIntoOneEngineBlock)

@@ -26,6 +26,7 @@
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/GUI/X11EventPump.h"
 #include "wrapperlib/src/Params/HostApplication.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
@@ -120,6 +121,9 @@ ControllerEditor* ControllerEditor::Of(const BaseController& controller)
 void ControllerEditor::RegisterToolkitUser()
 {
     JuceGuiInstances::RegisterJuceGuiInstance(&mController);
+    // The toolkit may open its display connection with no editor ever
+    // shown; its loss must not end the host either.
+    MessageThread::RunForHostCall([] { X11EventPump::WatchDisplay(); });
 }
 
 void ControllerEditor::ReleaseToolkitUser()

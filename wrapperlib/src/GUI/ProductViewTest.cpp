@@ -31,6 +31,7 @@
 #include "jucebrenviklib/src/MultiColumnBrowser/MCBToolbarBrowser.h"
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
+#include "jucebrenviklib/src/PresetBrowser/BrowserCombobox.h"
 #include "jucebrenviklib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
 #include "jucebrenviklib/src/PresetBrowser/NewPlaylistButton.h"
@@ -164,6 +165,23 @@ void PressThroughPeer(juce::Component& root, const juce::Component* target, juce
         peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
                                juce::MouseInputSource::defaultPressure,
                                juce::MouseInputSource::defaultOrientation, time++);
+}
+
+// A left click on a row of the browser's list, in its name column, far
+// enough from the last click to count as a click of its own.
+void ClickListRow(juce::Component& root, const JuceBrenvikLib::PresetBrowserResultList& list, int row,
+                  juce::int64& time)
+{
+    juce::ComponentPeer* peer = root.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const juce::Point<int> inList(list.GetColumns()[0].textX + 30,
+                                  row * list.GetRowHeight() + list.GetRowHeight() / 2);
+    const juce::Point<float> at = root.getLocalPoint(&list, inList).toFloat();
+    for (const juce::ModifierKeys mods :
+         {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                               juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation, time += 500);
 }
 
 using JuceBrenvikLib::PresetMenuTesting::PresetMenuRig;
@@ -1016,6 +1034,20 @@ TEST_F(ProductViewTest, TheTypesButtonListsPresetsByTypeAndLoadsTheClickedOne)
                             0.75f);
             EXPECT_FALSE(types->isVisible()) << "the choice closes the list";
             EXPECT_FALSE(dynamic_cast<JuceBrenvikLib::ButtonBase&>(*button).GetToggleState());
+
+            // Pad's filter came with Beta; "All" alone takes it away, and
+            // the bar's arrows step through every preset again.
+            ASSERT_EQ(rig.browser->GetRows().size(), 1u);
+            press(button);
+            ASSERT_TRUE(types->isShowing());
+            press(types->GetColumns()[0]->GetItem(0));
+            press(button);
+            EXPECT_FALSE(types->isVisible());
+            EXPECT_FALSE(rig.browser->HasActiveFilters());
+            EXPECT_EQ(rig.browser->GetRows().size(), 4u);
+            press(builder.FindComponent("Toolbar_Preset_Next"));
+            toolbar->LoadNavigationTarget();
+            EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Delta");
             root.removeFromDesktop();
         });
 }
@@ -1437,6 +1469,24 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             EXPECT_FALSE(dialog.IsOpen());
             EXPECT_EQ(search->GetText(), "");
             EXPECT_EQ(shown(), (std::vector<std::string>{"Beta", "Delta"}));
+            // Typed again, the suggestions come over the list's header; a
+            // click on a preset takes them away.
+            click(*search);
+            for (const char key : std::string("ke"))
+                peer->handleKeyPress(juce::KeyPress(key, {}, static_cast<juce::juce_wchar>(key)));
+            static_cast<juce::TextEditor::Listener&>(*search).textEditorTextChanged(search->GetEditor());
+            search->timerCallback(JuceBrenvikLib::SmartSearchBar::kRefreshTimer);
+            ASSERT_TRUE(dialog.IsOpen());
+            SmartComponent& header = *builder.FindComponent("PRL Header");
+            const juce::Rectangle<int> headerArea = root.getLocalArea(&header, header.getLocalBounds());
+            ASSERT_TRUE(dialog.getBounds().intersects(headerArea));
+            clickAt(list, rowPoint(0, list.GetColumns()[0].textX + 30));
+            EXPECT_FALSE(dialog.isVisible()) << "the suggestions stay over the header";
+            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(
+                root.createComponentSnapshot(headerArea.getUnion(dialog.getBounds()), true, 1.0f),
+                "preset-browser-header-after-pick"));
+            click(*builder.FindComponent("clear_searchbar_button"));
+            ASSERT_EQ(shown(), (std::vector<std::string>{"Beta", "Delta"}));
             click(*builder.FindComponent("Browser Close"));
             EXPECT_FALSE(panel->isVisible());
 
@@ -2029,6 +2079,267 @@ TEST_F(ProductViewTest, TheSettingsMenuOpensTheTutorialEditorWhenTheWritersMarke
             {
             }
             EXPECT_EQ(toolbar->GetRoziDeviviWindow(), nullptr);
+        });
+}
+
+// The menu the editor shows over its panels; null while none is open.
+juce::Component* ShownMenu(juce::Component& root)
+{
+    for (int i = root.getNumChildComponents(); --i >= 0;)
+        if (juce::Component* child = root.getChildComponent(i);
+            child->getName() == "menu" && child->isShowing())
+            return child;
+    return nullptr;
+}
+
+// Every selector of the save dialog and of the browser's information opens
+// its list on its arrow and on Down; the dialog files a new sound under the
+// subtype picked in its list.
+TEST_F(ProductViewTest, TheSelectorsListsOpenOnTheirArrowAndOnDown)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            InstallX11ErrorHandler();
+            // The plug-in's look, as the first editor installs it: its menus
+            // open inside the editor.
+            struct DefaultLook
+            {
+                DefaultLook()
+                {
+                    juce::LookAndFeel::setDefaultLookAndFeel(
+                        CSingleton<JuceBrenvikLib::ALookAndFeel>::GetInstance());
+                }
+                ~DefaultLook() { juce::LookAndFeel::setDefaultLookAndFeel(nullptr); }
+            } look;
+            const std::unique_ptr<RigView> rigView = BuildOverRig();
+            PresetMenuRig& rig = rigView->rig;
+            SmartComponent& root = rigView->root;
+            BindingRecorder& builder = *rigView->builder;
+            ASSERT_EQ(builder.GetLastError(), "");
+            root.addToDesktop(0);
+            root.setVisible(true);
+            juce::ComponentPeer* peer = root.getPeer();
+            ASSERT_NE(peer, nullptr);
+            juce::int64 time = 1;
+            const auto press = [&](const juce::Component* target) { PressThroughPeer(root, target, time); };
+            const auto key = [&](int code) { peer->handleKeyPress(juce::KeyPress(code)); };
+            const auto dismiss = [&]
+            {
+                juce::PopupMenu::dismissAllActiveMenus();
+                ::Brenvik::testing::PumpMessagesUntil([&] { return ShownMenu(root) == nullptr; });
+            };
+            // Arrow and Down, each on its own.
+            const auto expectListOpens = [&](const std::string& selector, const std::string& arrow)
+            {
+                SCOPED_TRACE(selector);
+                auto* combo = dynamic_cast<JuceBrenvikLib::BrowserCombobox*>(builder.FindComponent(selector));
+                ASSERT_NE(combo, nullptr);
+                press(builder.FindComponent(arrow));
+                EXPECT_NE(ShownMenu(root), nullptr) << "the arrow opens nothing";
+                dismiss();
+                // A click in its text gives it the keys (and opens a type list).
+                press(&combo->GetTextBox());
+                dismiss();
+                ASSERT_TRUE(combo->hasKeyboardFocus(true));
+                key(juce::KeyPress::downKey);
+                EXPECT_NE(ShownMenu(root), nullptr) << "Down opens nothing";
+                dismiss();
+            };
+
+            // The save dialog over Gamma, a user preset.
+            rig.browser->LoadPresetAtIndex(3);
+            ASSERT_EQ(rig.manager.GetCurrentPreset().id.name, "Gamma");
+            press(builder.FindComponent("Save Preset"));
+            auto* popup =
+                dynamic_cast<JuceBrenvikLib::PresetSavePopup*>(builder.FindComponent("PresetSavePopup"));
+            ASSERT_NE(popup, nullptr);
+            ASSERT_TRUE(popup->isShowing());
+            expectListOpens("PresetSavePopup Save Pack Selector", "Save Pack Selector button");
+            expectListOpens("PresetSavePopup Save Type Selector", "Save Type Selector button");
+
+            // A type, then a subtype in its list, as the keys pick them.
+            const auto pick = [&](const std::string& selector, const std::string& arrow,
+                                  const std::string& type, const std::string& subtype)
+            {
+                SCOPED_TRACE(selector);
+                auto& combo =
+                    dynamic_cast<JuceBrenvikLib::BrowserCombobox&>(*builder.FindComponent(selector));
+                const std::vector<std::string> rows =
+                    JuceBrenvikLib::PresetMenuTesting::MenuRows(combo.BuildMenu());
+                const auto typeRow =
+                    std::find_if(rows.begin(), rows.end(),
+                                 [&](const std::string& row) { return row.rfind(type + ">", 0) == 0; });
+                ASSERT_NE(typeRow, rows.end());
+                const size_t at = typeRow->find("{" + subtype + "=");
+                const size_t within = at != std::string::npos ? at : typeRow->find(";" + subtype + "=");
+                ASSERT_NE(within, std::string::npos) << *typeRow;
+                press(builder.FindComponent(arrow));
+                ASSERT_NE(ShownMenu(root), nullptr);
+                for (long i = 0; i <= typeRow - rows.begin(); ++i)
+                    key(juce::KeyPress::downKey);
+                key(juce::KeyPress::rightKey);
+                for (long i =
+                         std::count(typeRow->begin(), typeRow->begin() + static_cast<long>(within) + 1, ';');
+                     i > 0; --i)
+                    key(juce::KeyPress::downKey);
+                key(juce::KeyPress::returnKey);
+                ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil(
+                    [&] { return combo.GetTextBox().GetText() == subtype; }, std::chrono::seconds(5)))
+                    << combo.GetTextBox().GetText();
+                EXPECT_EQ(combo.mCurrentType, type);
+            };
+            pick("PresetSavePopup Save Type Selector", "Save Type Selector button", "Pad", "Bright Pad");
+            auto& name = dynamic_cast<JuceBrenvikLib::TextBox&>(
+                *builder.FindComponent("PresetSavePopup Save Preset Name Editor"));
+            name.SetTextBoxText("Glow");
+            press(builder.FindComponent("PresetSavePopup Save Buttons Ok"));
+            EXPECT_FALSE(popup->isShowing());
+            rig.browser->FilterPresetList({.refilter = true, .revealCurrent = true});
+            const JuceBrenvikLib::PresetDataId glow = rig.Find("Glow");
+            EXPECT_EQ(glow.type, "Pad");
+            EXPECT_EQ(glow.subtype, "Bright Pad");
+
+            // The browser's information, on a factory and on a user preset,
+            // each clicked in the list.
+            press(builder.FindComponent("Browse Button"));
+            auto* browser =
+                dynamic_cast<JuceBrenvikLib::PresetBrowser*>(builder.FindComponent("Preset Browser"));
+            ASSERT_NE(browser, nullptr);
+            JuceBrenvikLib::PresetBrowserResultList& list = *browser->GetResultList();
+            for (const char* preset : {"Alpha", "Gamma"})
+            {
+                SCOPED_TRACE(preset);
+                const auto& rows = rig.browser->GetRows();
+                const auto row = std::find_if(rows.begin(), rows.end(),
+                                              [&](const auto& entry) { return entry.id.name == preset; });
+                ASSERT_NE(row, rows.end());
+                ClickListRow(root, list, static_cast<int>(row - rows.begin()), time);
+                ASSERT_EQ(rig.manager.GetCurrentPreset().id.name, preset);
+                expectListOpens("Preset Pack Selector", "Preset Pack Selector button");
+                expectListOpens("Preset Type Selector", "Preset Type Selector button");
+            }
+            // A subtype chosen for Gamma files it under its type, which
+            // stays the only new name.
+            pick("Preset Type Selector", "Preset Type Selector button", "Bass", "Sub Bass");
+            press(builder.FindComponent("Info Save"));
+            rig.browser->FilterPresetList({.refilter = true, .revealCurrent = true});
+            const JuceBrenvikLib::PresetDataId gamma = rig.Find("Gamma");
+            EXPECT_EQ(gamma.type, "Bass");
+            EXPECT_EQ(gamma.subtype, "Sub Bass");
+            EXPECT_EQ(rig.browser->GetModel()->GetTypeV2KeyId("Sub Bass"), "");
+            EXPECT_EQ(rig.browser->GetModel()->GetTypeV2KeyId("Bright Pad"), "");
+            root.removeFromDesktop();
+        });
+}
+
+// A sound saved under another name is the preset the browser lights and
+// describes, with the characteristics of the sound it came from and unliked;
+// a deleted current preset gives the bar, its name and its heart, to the
+// preset that took its row.
+TEST_F(ProductViewTest, SavingAsAndDeletingLeaveTheBarAndTheBrowserOnTheCurrentPreset)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            InstallX11ErrorHandler();
+            const std::unique_ptr<RigView> rigView = BuildOverRig();
+            PresetMenuRig& rig = rigView->rig;
+            SmartComponent& root = rigView->root;
+            BindingRecorder& builder = *rigView->builder;
+            ASSERT_EQ(builder.GetLastError(), "");
+            rig.manager.SetPresetParamWrapper(std::make_unique<PresetParamWrapper>());
+            root.addToDesktop(0);
+            root.setVisible(true);
+            juce::int64 time = 1;
+            const auto press = [&](const juce::Component* target) { PressThroughPeer(root, target, time); };
+            const auto click = [&](const char* name)
+            {
+                SCOPED_TRACE(name);
+                press(builder.FindComponent(name));
+            };
+            auto* toolbar = FindToolbar(builder);
+            auto* loader = dynamic_cast<JuceBrenvikLib::PresetLoaderComponent*>(
+                builder.FindComponent("Toolbar_Preset_Preset"));
+            auto* heart =
+                dynamic_cast<JuceBrenvikLib::ButtonBase*>(builder.FindComponent("Toolbar_Preset_Favorite"));
+            auto* browser =
+                dynamic_cast<JuceBrenvikLib::PresetBrowser*>(builder.FindComponent("Preset Browser"));
+            auto* name = dynamic_cast<JuceBrenvikLib::TextBox*>(builder.FindComponent("Preset Name Editor"));
+            ASSERT_TRUE(toolbar != nullptr && loader != nullptr && heart != nullptr && browser != nullptr &&
+                        name != nullptr);
+            JuceBrenvikLib::PresetBrowserResultList& list = *browser->GetResultList();
+            const auto rowOf = [&](const std::string& preset)
+            {
+                const auto& rows = rig.browser->GetRows();
+                for (size_t i = 0; i < rows.size(); ++i)
+                    if (rows[i].id.name == preset)
+                        return static_cast<int>(i);
+                return -1;
+            };
+            const auto current = [&] { return rig.manager.GetCurrentPreset().id.name; };
+            auto& chips = dynamic_cast<JuceBrenvikLib::SimpleFilledComponent&>(
+                *builder.FindComponent("preset_viewer_characteristics"));
+            // What the bar and the browser show of the current preset, once
+            // the list has followed it.
+            const auto expectShown = [&](const std::string& preset, bool liked)
+            {
+                SCOPED_TRACE(preset);
+                ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil(
+                    [&]
+                    {
+                        return current() == preset && rowOf(preset) >= 0 &&
+                               list.GetSelection() == std::vector<int>{rowOf(preset)};
+                    },
+                    std::chrono::seconds(10)))
+                    << current() << ", " << list.GetSelection().size() << " rows lit";
+                EXPECT_EQ(loader->GetText(), preset);
+                EXPECT_EQ(heart->GetToggleState(), liked);
+                EXPECT_EQ(name->GetText(), preset);
+            };
+
+            click("Browse Button");
+            ClickListRow(root, list, rowOf("Gamma"), time);
+            ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([&] { return current() == "Gamma"; }));
+            click("Toolbar_Preset_Favorite");
+            ASSERT_TRUE(rig.manager.GetCurrentPreset().id.isFavorite);
+            // Gamma is warm, as the characteristics editor says.
+            click("Info Characteristics Edit");
+            auto& styles = dynamic_cast<JuceBrenvikLib::SimpleFilledComponent&>(
+                *builder.FindComponent("Characteristics Set Styles"));
+            for (const auto& item : styles.GetItemButtons())
+                if (item->GetFullText() == "Warm")
+                    press(item.get());
+            click("Characteristics Editor Done");
+            ASSERT_EQ(chips.GetSelectedItems(), std::vector<std::string>{"Warm"});
+
+            click("Save Preset");
+            auto* popup =
+                dynamic_cast<JuceBrenvikLib::PresetSavePopup*>(builder.FindComponent("PresetSavePopup"));
+            ASSERT_TRUE(popup != nullptr && popup->isShowing());
+            popup->GetNameBox()->SetTextBoxText("Gamma Two");
+            click("PresetSavePopup Save Buttons Ok");
+            expectShown("Gamma Two", false);
+            EXPECT_EQ(chips.GetSelectedItems(), std::vector<std::string>{"Warm"}) << "the copy is warm too";
+            EXPECT_FALSE(rig.Find("Gamma Two").isFavorite);
+            EXPECT_TRUE(rig.Find("Gamma").isFavorite);
+
+            // The browser's Delete on the last row: liked Gamma before it
+            // takes its place.
+            click("Info Delete");
+            JuceBrenvikLib::MessagePopup* question = toolbar->GetMessagePopup();
+            ASSERT_TRUE(question != nullptr && question->isShowing());
+            press(question->GetButtonComponent(0));
+            expectShown("Gamma", true);
+            EXPECT_EQ(rowOf("Gamma Two"), -1);
+
+            // The bar's own Delete: Delta takes the row, unliked.
+            ASSERT_TRUE(ChooseSettingsEntry(*toolbar, "Delete Preset"));
+            ASSERT_TRUE(question->isShowing());
+            press(question->GetButtonComponent(0));
+            expectShown("Delta", false);
+            EXPECT_EQ(rowOf("Gamma"), -1);
+            root.removeFromDesktop();
         });
 }
 

@@ -87,6 +87,8 @@ public:
 
 // The connection that broke; a later start of the toolkit opens another.
 std::atomic<::Display*> sLostDisplay{nullptr};
+// The connection whose loss is watched.
+std::atomic<::Display*> sWatchedDisplay{nullptr};
 
 ::Display* CurrentDisplay()
 {
@@ -131,8 +133,9 @@ void X11EventPump::Start()
 void X11EventPump::WatchDisplay()
 {
     MessageThread::SetAfterEachWake(&X11EventPump::AfterDispatch);
-    if (::Display* display = CurrentDisplay(); display != nullptr && display != sLostDisplay.load())
-        WatchForDisplayLoss(display, &OnDisplayLost);
+    if (::Display* display = CurrentDisplay();
+        display != nullptr && display != sLostDisplay.load() && WatchForDisplayLoss(display, &OnDisplayLost))
+        sWatchedDisplay.store(display);
 }
 
 void X11EventPump::LookWhileResting()
@@ -144,8 +147,12 @@ void X11EventPump::LookWhileResting()
 
 void X11EventPump::AfterDispatch()
 {
-    if (CurrentDisplay() == nullptr)
+    ::Display* display = CurrentDisplay();
+    if (display == nullptr)
         return;
+    // The toolkit may have opened its connection in the work this wake ran.
+    if (display != sWatchedDisplay.load() && display != sLostDisplay.load())
+        WatchDisplay();
     JuceBrenvikLib::WindowRepaintRest::Update();
     LookWhileResting();
 }

@@ -33,8 +33,10 @@ public:
 
     static void Start();
     // From when the toolkit holds a connection to the display, a window in
-    // the host's or not (a view built and never shown): its loss takes the
-    // plug-in's windows down instead of ending the host. Start does it too.
+    // the host's or not (a view built and never shown, or no view at all:
+    // from the first toolkit user on, each wake of the loop looks for a new
+    // connection): its loss takes the plug-in's windows down instead of
+    // ending the host. Start does it too.
     static void WatchDisplay();
     // The look of a resting pump: when events wait,
     // the pump wakes the loop and runs at its quick pace again.

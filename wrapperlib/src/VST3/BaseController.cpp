@@ -25,6 +25,8 @@ namespace Brenvik::WrapperLib
 namespace
 {
 constexpr const char* kBootFirstMessageMeasure = "Boot first message";
+// "VST_ProgramChange_0" among the reserved VST parameters.
+constexpr int32_t kProgramChangeReservedVst = 3;
 } // namespace
 
 ControllerDescriptors::ControllerDescriptors()
@@ -50,6 +52,47 @@ BaseController::BaseController()
           std::make_unique<JuceBrenvikLib::Performance::PerformanceManagerImpl>("Morv V")),
       mPerformanceSink(std::make_unique<PerformanceStatisticsSink>(mOwnedPerformanceManager.get())),
       mListenerRegistry(std::make_unique<ParamListenerRegistry>()),
+      mEngineHost(mParameters, {mSlots, mPlugInsManager, mPlugInsMixer, mProcessDataManager,
+                                [this](ParamSource source, uint32_t id, const ParamValue& value)
+                                { return SetParamValueFromSource(source, id, value); },
+                                [this] { return mEngineSwitch.IsProcessingStarted(); },
+                                [this] { return mHostState.IsPresetLoading(); },
+                                [this](uint32_t slot) { return mEditorLink->IsSlotGuiVisible(slot); },
+                                [this](uint32_t id) { return mMidiLearn.GetMidiLearnParamName(id); },
+                                [this] { mMidiLearn.GetMidiConfigManager().ResetTakeoverStates(); }}),
+      mUnits(parameters, {[this](uint32_t id) -> const ParamDescriptor&
+                          { return mParameters.GetParamDescriptorById(id); },
+                          [this] { return mParameters.GetReservedVstParamId(kProgramChangeReservedVst, 0); },
+                          [this](Steinberg::Vst::Unit* unit) { addUnit(unit); },
+                          [this](Steinberg::Vst::ProgramList* list) { addProgramList(list); },
+                          [this]
+                          {
+                              while (!units.empty())
+                                  units.pop_back();
+                              while (!programLists.empty())
+                                  programLists.pop_back();
+                              programIndexMap.clear();
+                          }}),
+      mHostEdits(mParameters,
+                 {mValueSetter, mMidiLearn, mMidiRpn, mHardwareControls, mGestures, mPresetManager,
+                  [this](ParamSource source, uint32_t id, const ParamValue& value)
+                  { return SetParamValueFromSource(source, id, value); },
+                  [this] { return mHostState.IsPresetLoading(); },
+                  [this](uint32_t id) { return getParameterObject(id); },
+                  [this] { return mEditorLink->GetEditor(); }}),
+      mReactions(mParameters, {mMidiLearn, mHostEdits, mHardwareControls, mNKSNotifier, mAccessibility,
+                               mAudioPreview, mMultiCore, mMpeSettings, mInitialised, mPresetManager,
+                               mEditorLink, [this]() -> StandaloneShellLink& { return mShellLink; },
+                               [this](int32_t flags) { RestartComponent(flags); }}),
+      mMessages({mParameters, mSlots, mStateRestore, mInstruments, mHostState, mEngineSwitch,
+                 mHardwareControls, mAudioPreview, mHostName, mHostKind, mPresetManager, mEditorLink,
+                 [this]() -> StandaloneShellLink& { return mShellLink; },
+                 [this](int32_t flags) { RestartComponent(flags); },
+                 [this]
+                 {
+                     mTasks.PostControllerTask("store preview reaction", [](BaseController& controller)
+                                               { controller.GetMessages().RunStorePreviewReaction(); });
+                 }}),
       mLivePresets({mSlots, parameters, mInternalIds}, {mLiveSlots, mLiveParameters, mLiveInternalIds},
                    {[this] { return mHostState.IsPresetLoading(); }, [this] { return mPlugInsManager.get(); },
                     [this] { return mProcessDataManager.get(); },

@@ -13,6 +13,7 @@
 #include <public.sdk/source/vst/vstparameters.h>
 
 #include "basictools/xml/XMLTypes.h"
+#include "wrapperlib/src/BrenvikProcessor/EngineRest.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
 #include "wrapperlib/src/GUI/HostThreadCalls.h"
 #include "wrapperlib/src/GUI/NksHostNotifier.h"
@@ -220,6 +221,12 @@ public:
     // Where a visible parameter of slot 0 stands in the host's list: lower
     // ranks first, equal ranks in id order; hidden parameters come last.
     virtual int64_t HostOrderRank(const ParamDescriptor& /*descriptor*/) const { return 0; }
+    // Whether the product offers a slot-0 parameter that can be automated to
+    // the host's automation (at most HostParameterOrder::kMaxAutomatable are).
+    virtual bool OffersForHostAutomation(const ParamDescriptor& /*descriptor*/) const { return true; }
+    // Whether the host was offered slot-0 parameter id to automate; edits of
+    // any other go to the engine directly too, as a host may not list it.
+    bool IsHostAutomatable(uint32_t id) const { return mHostOrder.IsAutomatable(id); }
 
     // The keyboard controllers' browsing, controls and screens.
     HardwareControls& GetHardwareControls() { return mHardwareControls; }
@@ -269,6 +276,9 @@ public:
     // The engine swaps, fades, engine requests and slot locks.
     SlotEngineSwitch& GetEngineSwitch() { return mEngineSwitch; }
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+    // Audio thread: the block brings something for the engines (MIDI,
+    // parameter changes, queued values) or an engine change is open.
+    bool HasProcessInput(const Steinberg::Vst::ProcessData& data) const;
     // Whether process ran since the last call; any thread.
     bool TakeProcessingFlag();
     // Starts or stops the slot mixer's worker.
@@ -315,16 +325,12 @@ protected:
     friend class SlotParameters;
     SlotParameters mParameters{*this};
     // Outlives the process data manager, which calls it.
-    friend class ControllerEngineHost;
-    ControllerEngineHost mEngineHost{*this};
+    ControllerEngineHost mEngineHost;
     friend class ParamValueSetter;
     ParamValueSetter mValueSetter{*this};
-    friend class ControllerUnits;
-    ControllerUnits mUnits{*this};
-    friend class HostParamEdits;
-    HostParamEdits mHostEdits{*this};
-    friend class HelperParamReactions;
-    HelperParamReactions mReactions{*this};
+    ControllerUnits mUnits;
+    HostParamEdits mHostEdits;
+    HelperParamReactions mReactions;
     ControllerAccessibility mAccessibility;
     std::array<ControllerSlot, InternalParamIds::kSlotCount> mSlots;
     std::array<ControllerSlot, InternalParamIds::kSlotCount> mLiveSlots;
@@ -335,8 +341,7 @@ protected:
     friend class SlotInstruments;
     SlotInstruments mInstruments{*this};
     std::unique_ptr<PresetManager> mPresetManager;
-    friend class ControllerMessages;
-    ControllerMessages mMessages{*this};
+    ControllerMessages mMessages;
     MpeSettings mMpeSettings;
     std::string mHostName;
     HostFamily mHostKind = HostFamily::kOther;
@@ -381,6 +386,8 @@ protected:
     std::shared_ptr<ProcessDataOwnerFace> mProcessDataOwnerFace;
     AudioPreview mAudioPreview{mMessages};
     SlotEngineSwitch mEngineSwitch;
+    // Audio thread: whether blocks may skip the engines while all is silent.
+    EngineRest mEngineRest;
 
     // ---- The editor, destroyed first. ----
     // The owned manager; tests may point it elsewhere.

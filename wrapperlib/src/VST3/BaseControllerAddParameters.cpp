@@ -20,6 +20,10 @@ Steinberg::tresult PLUGIN_API BaseController::getParameterInfo(Steinberg::int32 
     if (!position)
         return Steinberg::kResultFalse;
     info = parameters.getParameterByIndex(static_cast<Steinberg::int32>(*position))->getInfo();
+    // Past what the host is offered to automate: listed, readable and
+    // settable, not automatable.
+    if (!mHostOrder.IsAutomatable(*position))
+        info.flags &= ~Steinberg::Vst::ParameterInfo::kCanAutomate;
     return Steinberg::kResultTrue;
 }
 

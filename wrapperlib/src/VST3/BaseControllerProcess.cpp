@@ -5,6 +5,7 @@
 #include <exception>
 
 #include <pluginterfaces/vst/ivstevents.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
 
 #include "basictools/log/RealtimeLog.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
@@ -105,6 +106,15 @@ void BaseController::SafetyClip(float* samples, int32_t count)
         samples[k] = ClipSample(samples[k]);
 }
 
+bool BaseController::HasProcessInput(const Steinberg::Vst::ProcessData& data) const
+{
+    const bool hostInput =
+        (data.inputEvents != nullptr && data.inputEvents->getEventCount() > 0) ||
+        (data.inputParameterChanges != nullptr && data.inputParameterChanges->getParameterCount() > 0);
+    return hostInput || (mProcessDataManager != nullptr && mProcessDataManager->HasPendingInput()) ||
+           !mEngineSwitch.IsAtRest();
+}
+
 Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessData& data)
 {
     mEngineSwitch.MarkProcessingStarted();
@@ -160,12 +170,28 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
             // engine until it is whole: the engine plays on meanwhile.
             if (!mHostState.IsStateRestoring() || mEngineSwitch.HoldsSlotValues(0))
             {
-                mEngineSwitch.ServeEngineSwaps();
-                mEngineSwitch.StartSlotFades();
-                rendered = mPlugInsMixer->Process(data, mEngineSwitch.GetTransitionState());
-                mEngineSwitch.AdvanceSlotFades(data.numSamples);
-                mEngineSwitch.AnswerEngineRequests();
-                mEngineSwitch.SetEngineActive(rendered);
+                mEngineRest.FollowTransport(
+                    data.processContext != nullptr &&
+                    (data.processContext->state & Steinberg::Vst::ProcessContext::kPlaying) != 0);
+                if (mEngineRest.MayRest(HasProcessInput(data)))
+                {
+                    // Silent for long, nothing to play: the engines rest.
+                    mEngineSwitch.SetEngineActive(false);
+                }
+                else
+                {
+                    mEngineSwitch.ServeEngineSwaps();
+                    mEngineSwitch.StartSlotFades();
+                    rendered = mPlugInsMixer->Process(data, mEngineSwitch.GetTransitionState());
+                    mEngineSwitch.AdvanceSlotFades(data.numSamples);
+                    mEngineSwitch.AnswerEngineRequests();
+                    mEngineSwitch.SetEngineActive(rendered);
+                    if (rendered)
+                        mEngineRest.AfterBlock(data.outputs[0].channelBuffers32, data.outputs[0].numChannels,
+                                               data.numSamples);
+                    else
+                        mEngineRest.Wake();
+                }
             }
             if (!mInitialised || !mMessages.IsSampleRateSupported() || !rendered)
                 ClearOutputs(data);
@@ -237,6 +263,7 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Steinberg::Vst::Pr
                 setup.maxSamplesPerBlock <= kMaxScratchBlock)
                 blockSize = static_cast<uint32_t>(setup.maxSamplesPerBlock);
             mPlugInsMixer->SetSampleRate(blockSize, clamped);
+            mEngineRest.SetSampleRate(clamped);
         }
         else
         {
@@ -276,6 +303,8 @@ Steinberg::tresult PLUGIN_API BaseController::setActive(Steinberg::TBool state)
         mPlugInsMixer->SetThreadCount(state != 0);
     if (state == 0)
         mEngineSwitch.StopTransitions();
+    // A reset engine starts from the silence it is in; its first blocks play.
+    mEngineRest.Wake();
     if (state != 0 && IsAAXWrapper() && mPanicParamId != -1)
     {
         const auto panic = static_cast<uint32_t>(mPanicParamId);

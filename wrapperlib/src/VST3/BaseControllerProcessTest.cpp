@@ -686,6 +686,9 @@ struct TransitionProduct : SwapProduct
 };
 
 constexpr int kFastFadeBlocks = (240 + kProcessBlock - 1) / kProcessBlock;
+// A fade-in from silence first waits for the engine's sound of the new
+// values, at most two of the fake engine's blocks of 48 samples.
+constexpr int kFadeInBlocks = (240 + 2 * 48 + kProcessBlock - 1) / kProcessBlock;
 
 TEST(BaseControllerProcessTest, TransitionStartsWithBothEnginesAndEndsAfterTheFastFade)
 {
@@ -817,10 +820,11 @@ TEST(BaseControllerProcessTest, FadeOutSilencesTheSlotUntilItsFadeStateIsCleared
     // Cleared, the slot comes back at the pace of the fade.
     fadeState = 0;
     product.controller->process(block.data);
-    EXPECT_FALSE(block.IsSilent());
     EXPECT_EQ(block.left[0], 0.0f);
     EXPECT_EQ(product.State().fadeKind[0], EngineTransitionState::kFadeIn);
-    for (int k = 1; k < kFastFadeBlocks; ++k)
+    product.controller->process(block.data);
+    EXPECT_FALSE(block.IsSilent());
+    for (int k = 2; k < kFadeInBlocks; ++k)
         product.controller->process(block.data);
     EXPECT_EQ(product.State().fadeKind[0], 0);
     EXPECT_EQ(product.State().fadeGain[0], 1.0f);
@@ -828,8 +832,8 @@ TEST(BaseControllerProcessTest, FadeOutSilencesTheSlotUntilItsFadeStateIsCleared
 
 // A change of the whole sound while blocks play: what it sends the engine
 // waits until its outermost scope ends; the old sound then fades out to the
-// end of a block and the next block takes every value and fades in from 0,
-// leaving no silent block between. A change still open when processing
+// end of a block and the next block takes every value and fades in from 0
+// once the engine's sound of them comes out. A change still open when processing
 // stops lets its values go unfaded.
 TEST(BaseControllerProcessTest, ASoundChangeReachesTheEngineWholeBetweenItsFadeOutAndItsFadeIn)
 {
@@ -874,10 +878,11 @@ TEST(BaseControllerProcessTest, ASoundChangeReachesTheEngineWholeBetweenItsFadeO
             // The engine takes them at its next own block, within the fade-in.
             controller.process(block.data);
             EXPECT_TRUE(controller.GetProcessDataManager()->GetQueues(0).mParamInputQueue.IsEmpty());
-            EXPECT_FALSE(block.IsSilent());
             EXPECT_EQ(block.left[0], 0.0f);
             EXPECT_EQ(fadeKind(), EngineTransitionState::kFadeIn);
-            for (int k = 1; k < kFastFadeBlocks; ++k)
+            controller.process(block.data);
+            EXPECT_FALSE(block.IsSilent()) << "no silent block between";
+            for (int k = 2; k < kFadeInBlocks; ++k)
                 controller.process(block.data);
             EXPECT_FLOAT_EQ(engineValue(), 0.75f);
             EXPECT_EQ(fadeKind(), EngineTransitionState::kFadeNone);
@@ -888,6 +893,9 @@ TEST(BaseControllerProcessTest, ASoundChangeReachesTheEngineWholeBetweenItsFadeO
                 controller.setActive(false);
             }
             controller.setActive(true);
+            // The engine takes them with its next own block, which may end in
+            // the second host block.
+            controller.process(block.data);
             controller.process(block.data);
             EXPECT_FLOAT_EQ(engineValue(), 0.25f) << "stopped, the values go unfaded";
             EXPECT_EQ(fadeKind(), EngineTransitionState::kFadeNone);

@@ -12,10 +12,11 @@
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParamValue.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
-#include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerEngineHost.h"
+#include "wrapperlib/src/VST3/SlotParameters.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -25,12 +26,12 @@ void ControllerEngineHost::PushParamDataToProcessor(uint32_t id, const ParamValu
     // A float travels as its 4 bytes, data as its bytes wherever they live.
     const void* bytes = value.GetData();
     const uint64_t count = value.GetDataSize();
-    ProcessDataManager* dataManager = mController.GetProcessDataManager();
-    const bool ready = mController.GetPlugInsManager() != nullptr && dataManager != nullptr;
+    ProcessDataManager* dataManager = mLinks.mProcessData.get();
+    const bool ready = mLinks.mManager != nullptr && dataManager != nullptr;
     if (ready && dataManager->PushParamDataToProcessorFromUIThread(id, bytes, count))
         return;
     BRENVIK_LOG("parameters", kLogError, "Processor: could not process internal paramdata (id:", id,
-                ", name:", mController.GetMidiLearn().GetMidiLearnParamName(id),
+                ", name:", mLinks.mParamName(id),
                 ready ? ")" : ") PluginManager or ProcessDataMgr not initialized");
 }
 
@@ -38,16 +39,16 @@ namespace
 {
 
 // Sets id's data to bytes unless it holds them already.
-bool WriteIfChanged(BaseController& controller, uint32_t id, const void* bytes, uint64_t size)
+bool WriteIfChanged(SlotParameters& parameters, uint32_t id, const void* bytes, uint64_t size)
 {
     const void* current = nullptr;
     uint64_t currentSize = 0;
-    if (controller.GetParameters().FindParamData(id, current, currentSize) && current != nullptr &&
-        currentSize == size && std::memcmp(current, bytes, size) == 0)
+    if (parameters.FindParamData(id, current, currentSize) && current != nullptr && currentSize == size &&
+        std::memcmp(current, bytes, size) == 0)
         return false;
     ParamValue value;
     value.SetData(bytes, size);
-    return controller.GetParameters().SetParamValueFromSource(ParamSource::kEngine, id, value);
+    return parameters.SetParamValueFromSource(ParamSource::kEngine, id, value);
 }
 
 constexpr int32_t kMidiEventIndex = 68;
@@ -58,9 +59,9 @@ bool ControllerEngineHost::PublishOutputScope()
 {
     static_assert(ProcessDataManager::kOutputReaderCount ==
                   std::tuple_size_v<decltype(mOutputStreamHandles)>);
-    if (mController.mProcessDataManager == nullptr || mController.mSlots[0].mInstrumentId == 0)
+    if (mLinks.mProcessData == nullptr || mLinks.mSlots[0].mInstrumentId == 0)
         return false;
-    const auto instrument = static_cast<uint32_t>(mController.mSlots[0].mInstrumentId);
+    const auto instrument = static_cast<uint32_t>(mLinks.mSlots[0].mInstrumentId);
     bool changed = false;
     // Each output view reads a ring of its own.
     const std::pair<const char*, ProcessDataManager::OutputReader> views[] = {
@@ -74,18 +75,18 @@ bool ControllerEngineHost::PublishOutputScope()
         uint64_t& handle = mOutputStreamHandles[reader];
         if (handle == 0)
             handle = JuceBrenvikLib::AudioHistoryStreams::Publish(
-                mController.mProcessDataManager->GetOutputHistory(0, reader));
-        if (mController.GetParamDescriptorById(*stream).mDefaultValue.GetDataSize() >= sizeof(handle))
-            changed = WriteIfChanged(mController, *stream, &handle, sizeof(handle)) || changed;
+                mLinks.mProcessData->GetOutputHistory(0, reader));
+        if (mParameters.GetParamDescriptorById(*stream).mDefaultValue.GetDataSize() >= sizeof(handle))
+            changed = WriteIfChanged(mParameters, *stream, &handle, sizeof(handle)) || changed;
     }
 
     const std::optional<uint32_t> notes =
         ParameterDescriptors::FindParamIdByName(instrument, "Output Scope Notes");
-    const std::optional<uint32_t> base = mController.mProcessDataManager->GetNoteParamBase(0);
+    const std::optional<uint32_t> base = mLinks.mProcessData->GetNoteParamBase(0);
     if (!notes || !base)
         return changed;
     const uint64_t room =
-        mController.GetParamDescriptorById(*notes).mDefaultValue.GetDataSize() / sizeof(float);
+        mParameters.GetParamDescriptorById(*notes).mDefaultValue.GetDataSize() / sizeof(float);
     if (room == 0)
         return changed;
     // Equal temperament from A4 at 440 Hz, lowest notes first; unused
@@ -93,30 +94,30 @@ bool ControllerEngineHost::PublishOutputScope()
     std::vector<float> frequencies(room, 0.0f);
     uint64_t count = 0;
     for (uint32_t note = 0; note < ProcessDataManager::kNoteCount && count < room; ++note)
-        if (mController.GetParameters().GetParamFloatValue(*base + note) > 0.0f)
+        if (mParameters.GetParamFloatValue(*base + note) > 0.0f)
             frequencies[count++] = 440.0f * std::exp2((static_cast<float>(note) - 69.0f) / 12.0f);
-    return WriteIfChanged(mController, *notes, frequencies.data(), room * sizeof(float)) || changed;
+    return WriteIfChanged(mParameters, *notes, frequencies.data(), room * sizeof(float)) || changed;
 }
 
 bool ControllerEngineHost::ApplyPendingMidiEvent()
 {
     if (mMidiEventPending.exchange(0, std::memory_order_acq_rel) == 0)
         return false;
-    if (const std::optional<uint32_t> id = mController.GetParameters().GetInternalParamId(kMidiEventIndex, 0))
-        mController.SetParamValueFromSource(ParamSource::kMidiLearned, *id, ParamValue(1.0f));
+    if (const std::optional<uint32_t> id = mParameters.GetInternalParamId(kMidiEventIndex, 0))
+        mLinks.mSetValue(ParamSource::kMidiLearned, *id, ParamValue(1.0f));
     return true;
 }
 
 bool ControllerEngineHost::IsAudioProcessingRunning()
 {
-    return mController.mEngineSwitch.IsProcessingStarted();
+    return mLinks.mIsProcessingStarted();
 }
 
 void ControllerEngineHost::ResendCachedParamValues()
 {
-    if (mController.GetHostState().IsPresetLoading() || mController.mPlugInsManager == nullptr)
+    if (mLinks.mIsPresetLoading() || mLinks.mManager == nullptr)
         return;
-    const std::vector<SlotReadBackLists>& slots = mController.mPlugInsManager->SwapReadBackBuffers();
+    const std::vector<SlotReadBackLists>& slots = mLinks.mManager->SwapReadBackBuffers();
     const auto resend = [this](const ReadBackItem& item)
     {
         if (item.size == 0)
@@ -125,25 +126,25 @@ void ControllerEngineHost::ResendCachedParamValues()
         {
             ParamValue value;
             value.SetData(item.data.data(), std::min<uint64_t>(item.size, item.data.size()));
-            mController.SetParamValueFromSource(ParamSource::kEngine, item.paramId, std::as_const(value));
+            mLinks.mSetValue(ParamSource::kEngine, item.paramId, std::as_const(value));
             return;
         }
-        const float value = ScaleIProcessorValueToParam(mController.GetParamDescriptorById(item.paramId),
+        const float value = ScaleIProcessorValueToParam(mParameters.GetParamDescriptorById(item.paramId),
                                                         item.valueCount, item.value);
-        if (mController.GetParameters().GetParamFloatValue(item.paramId) != value)
-            mController.SetParamValueFromSource(ParamSource::kEngine, item.paramId, ParamValue(value));
+        if (mParameters.GetParamFloatValue(item.paramId) != value)
+            mLinks.mSetValue(ParamSource::kEngine, item.paramId, ParamValue(value));
     };
     const size_t count = std::min<size_t>(slots.size(), InternalParamIds::kSlotCount);
     for (size_t slot = 0; slot < count; ++slot)
     {
-        if (mController.mSlots[slot].mInstrumentId == 0)
+        if (mLinks.mSlots[slot].mInstrumentId == 0)
             continue;
         // Kept values read before the engine took what was changed since
         // are older than the controller's, and what it sent is what plays.
         if (IsReadBackCurrent(static_cast<uint32_t>(slot), slots[slot].stamp))
             for (const ReadBackItem& item : slots[slot].always)
                 resend(item);
-        if (mController.GetEditorLink().IsSlotGuiVisible(static_cast<uint32_t>(slot)))
+        if (mLinks.mIsSlotGuiVisible(static_cast<uint32_t>(slot)))
             for (const ReadBackItem& item : slots[slot].onRequest)
                 resend(item);
     }
@@ -151,23 +152,22 @@ void ControllerEngineHost::ResendCachedParamValues()
 
 void ControllerEngineHost::NoteSlotChange(uint32_t slot)
 {
-    if (slot < mController.mSlots.size() && mController.mPlugInsMixer != nullptr)
-        mController.mSlots[slot].mChangedAtBlock = mController.mPlugInsMixer->BlocksBegun();
+    if (slot < mLinks.mSlots.size() && mLinks.mMixer != nullptr)
+        mLinks.mSlots[slot].mChangedAtBlock = mLinks.mMixer->BlocksBegun();
 }
 
 bool ControllerEngineHost::IsReadBackCurrent(uint32_t slot, const EngineReportStamp& stamp) const
 {
     // A change made while block n ran reaches the engine in block n + 1.
-    if (slot < mController.mSlots.size() &&
-        static_cast<int32_t>(stamp.block - mController.mSlots[slot].mChangedAtBlock) <= 0)
+    if (slot < mLinks.mSlots.size() &&
+        static_cast<int32_t>(stamp.block - mLinks.mSlots[slot].mChangedAtBlock) <= 0)
         return false;
-    return mController.mProcessDataManager == nullptr ||
-           stamp.changesTaken == mController.mProcessDataManager->ChangesSent(slot);
+    return mLinks.mProcessData == nullptr || stamp.changesTaken == mLinks.mProcessData->ChangesSent(slot);
 }
 
 bool ControllerEngineHost::IsEngineReportCurrent(uint32_t id, const EngineReportStamp& stamp)
 {
-    const ParamDescriptor& descriptor = mController.GetParamDescriptorById(id);
+    const ParamDescriptor& descriptor = mParameters.GetParamDescriptorById(id);
     if (!descriptor.HasStorageFlag(kSavedInState | kSavedInPreset | kSavedInPreferences))
         return true; // a readout, never older than the controller's
     return IsReadBackCurrent(GetSlotOfParamId(id), stamp);
@@ -177,42 +177,42 @@ void ControllerEngineHost::ResetControllerValueTable()
 {
     // Audio thread, when the transport starts: controllers pick up afresh.
     // A fixed-size fill, no allocation.
-    mController.mMidiLearn.GetMidiConfigManager().ResetTakeoverStates();
+    mLinks.mResetTakeover();
 }
 
 const ParamDescriptor& ControllerEngineHost::GetParamDescriptorById(uint32_t id)
 {
-    return mController.GetParamDescriptorById(id);
+    return mParameters.GetParamDescriptorById(id);
 }
 
 int32_t ControllerEngineHost::GetSlotInstrumentId(uint32_t slot) const
 {
-    return mController.GetParameters().GetSlotInstrumentId(slot);
+    return mParameters.GetSlotInstrumentId(slot);
 }
 
 float ControllerEngineHost::GetParamFloatValue(uint32_t id)
 {
-    return mController.GetParameters().GetParamFloatValue(id);
+    return mParameters.GetParamFloatValue(id);
 }
 
 bool ControllerEngineHost::GetInternalParamRaw(uint32_t id, uint64_t& size, const void*& data)
 {
-    return mController.GetParameters().GetInternalParamRaw(id, size, data);
+    return mParameters.GetInternalParamRaw(id, size, data);
 }
 
 std::optional<uint32_t> ControllerEngineHost::GetInternalParamId(int32_t index, int32_t slot)
 {
-    return mController.GetParameters().GetInternalParamId(index, slot);
+    return mParameters.GetInternalParamId(index, slot);
 }
 
 std::optional<uint32_t> ControllerEngineHost::GetReservedInternalParamId(int32_t index, int32_t slot)
 {
-    return mController.GetParameters().GetReservedInternalParamId(index, slot);
+    return mParameters.GetReservedInternalParamId(index, slot);
 }
 
 bool ControllerEngineHost::SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value)
 {
-    return mController.SetParamValueFromSource(source, id, value);
+    return mLinks.mSetValue(source, id, value);
 }
 
 } // namespace Brenvik::WrapperLib

@@ -3,15 +3,23 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "wrapperlib/src/BrenvikProcessor/EngineReportStamp.h"
 #include "wrapperlib/src/BrenvikProcessor/IEngineHostController.h"
+#include "wrapperlib/src/VST3/ControllerSlot.h"
+#include "wrapperlib/src/VST3/InternalParamIds.h"
 
 namespace Brenvik::WrapperLib
 {
 
-class BaseController;
+class PlugInsManager;
+class PlugInsMixer;
+class ProcessDataManager;
+class SlotParameters;
 
 // The controller as the engine host reaches it: the process data manager's
 // drain tick, the slot mixer's transport latch and the engine's reports.
@@ -20,7 +28,27 @@ class BaseController;
 class ControllerEngineHost final : public IEngineHostController
 {
 public:
-    explicit ControllerEngineHost(BaseController& controller) : mController(controller) {}
+    // What the engine host asks of the controller beyond its parameter model.
+    struct Links
+    {
+        std::array<ControllerSlot, InternalParamIds::kSlotCount>& mSlots;
+        const std::unique_ptr<PlugInsManager>& mManager;
+        const std::unique_ptr<PlugInsMixer>& mMixer;
+        const std::unique_ptr<ProcessDataManager>& mProcessData;
+        // The controller's entry of a value change, which a product extends.
+        std::function<bool(ParamSource, uint32_t, const ParamValue&)> mSetValue;
+        std::function<bool()> mIsProcessingStarted;
+        std::function<bool()> mIsPresetLoading;
+        std::function<bool(uint32_t)> mIsSlotGuiVisible;
+        // The name MIDI learn shows for id, for the log.
+        std::function<std::string(uint32_t)> mParamName;
+        // Audio thread, without allocating: controllers pick up afresh.
+        std::function<void()> mResetTakeover;
+    };
+    ControllerEngineHost(SlotParameters& parameters, Links links)
+        : mParameters(parameters), mLinks(std::move(links))
+    {
+    }
     ControllerEngineHost(const ControllerEngineHost&) = delete;
     ControllerEngineHost& operator=(const ControllerEngineHost&) = delete;
 
@@ -70,7 +98,8 @@ public:
     bool IsMidiEventPending() const { return mMidiEventPending.load(std::memory_order_acquire) != 0; }
 
 private:
-    BaseController& mController;
+    SlotParameters& mParameters;
+    Links mLinks;
     std::atomic<uint8_t> mTransportLatched{0};
     std::atomic<uint8_t> mMidiEventPending{0};
     // Per output reader of the process data manager.

@@ -7,10 +7,19 @@
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/AudioPreview.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/VST3/EditorLink.h"
+#include "wrapperlib/src/VST3/HardwareControls.h"
+#include "wrapperlib/src/VST3/HostState.h"
 #include "wrapperlib/src/VST3/IControllerEditor.h"
+#include "wrapperlib/src/VST3/IParametersModifier.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/SlotEngineSwitch.h"
+#include "wrapperlib/src/VST3/SlotInstruments.h"
+#include "wrapperlib/src/VST3/SlotParameters.h"
+#include "wrapperlib/src/VST3/StandaloneShellLink.h"
+#include "wrapperlib/src/VST3/StateRestore.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -71,7 +80,7 @@ void BaseControllerMessageListener::timerCallback(int timerId)
     RunGuarded("Controller timer", [&] { mMessages->OnControllerTimer(timerId); });
 }
 
-ControllerMessages::ControllerMessages(BaseController& controller) : mController(controller)
+ControllerMessages::ControllerMessages(Links links) : mLinks(std::move(links))
 {
 }
 
@@ -91,7 +100,7 @@ void ControllerMessages::PostControllerMessage(int32_t kind, int32_t intValue, f
 {
     if (kind == kResetSlots)
     {
-        for (ControllerSlot& slot : mController.mSlots)
+        for (ControllerSlot& slot : mLinks.mSlots)
             slot.mResetPending = true;
     }
     const int32_t second = kind == kResetSlots ? 0 : -1;
@@ -114,18 +123,18 @@ void ControllerMessages::HandleControllerMessage(PostMessageToMessageQueue& mess
     switch (message.mKind)
     {
     case kSetParamFromSource:
-        mController.GetParameters().SetParamValueFromSource(
+        mLinks.mParameters.SetParamValueFromSource(
             SourceOfCode(message.mFirstValue), static_cast<uint32_t>(message.mSecondValue), message.mValue);
         break;
     case kSetParamValue:
-        mController.GetParameters().SetParamValue(
-            SourceOfCode(message.mFirstValue), static_cast<uint32_t>(message.mSecondValue), message.mValue);
+        mLinks.mParameters.SetParamValue(SourceOfCode(message.mFirstValue),
+                                         static_cast<uint32_t>(message.mSecondValue), message.mValue);
         break;
     case kRestoreState:
-        mController.GetStateRestore().ApplyRestoredState();
+        mLinks.mStateRestore.ApplyRestoredState();
         break;
     case kResetSlots:
-        mController.mInstruments.ResetSlots(message.mSecondValue, SourceOfCode(message.mFirstValue), {});
+        mLinks.mInstruments.ResetSlots(message.mSecondValue, SourceOfCode(message.mFirstValue), {});
         break;
     case kSampleRateNotice:
         NotifySamplerateUnsupported();
@@ -133,7 +142,7 @@ void ControllerMessages::HandleControllerMessage(PostMessageToMessageQueue& mess
     case kLoadMonoStereoDefaultPreset:
     {
         const float v = message.mValue.GetFloat();
-        if (!(v == 1.0f || v == 0.5f || (v == 0.0f && mController.mHostKind == HostFamily::kReaper)))
+        if (!(v == 1.0f || v == 0.5f || (v == 0.0f && mLinks.mHostKind == HostFamily::kReaper)))
         {
             BRENVIK_LOG(
                 "preset", kLogWarning,
@@ -151,24 +160,24 @@ void ControllerMessages::HandleControllerMessage(PostMessageToMessageQueue& mess
 
 void ControllerMessages::LoadMonoStereoDefaultPreset(float v)
 {
-    HostState& hostState = mController.mHostState;
+    HostState& hostState = mLinks.mHostState;
     // The host's own state wins over the default for the channel layout.
     if (hostState.IsStateRestored())
         return;
     bool found = false;
     if (v == 1.0f)
-        found = mController.GetStateRestore().InitDefaultPreset("Mono");
+        found = mLinks.mStateRestore.InitDefaultPreset("Mono");
     else if (v == 0.5f)
-        found = mController.GetStateRestore().InitDefaultPreset("MonoToStereo") ||
-                mController.GetStateRestore().InitDefaultPreset("Stereo");
+        found = mLinks.mStateRestore.InitDefaultPreset("MonoToStereo") ||
+                mLinks.mStateRestore.InitDefaultPreset("Stereo");
     else
-        found = mController.GetStateRestore().InitDefaultPreset("Stereo");
+        found = mLinks.mStateRestore.InitDefaultPreset("Stereo");
     if (!found)
-        mController.GetStateRestore().InitDefaultPreset("Factory");
+        mLinks.mStateRestore.InitDefaultPreset("Factory");
     BRENVIK_LOG("state", kLogInfo, "[loadMonoStereoDefault] Bank:", hostState.GetDefaultPreset().id.pack,
                 " Preset:", hostState.GetDefaultPreset().id.name);
 
-    const int32_t instrument = mController.mSlots[0].mInstrumentId;
+    const int32_t instrument = mLinks.mSlots[0].mInstrumentId;
     const ParameterDescriptors& registry =
         ParameterDescriptors::GetDescriptors(static_cast<uint32_t>(instrument));
     const auto& internals = registry.GetInternalParamDescriptors();
@@ -177,7 +186,7 @@ void ControllerMessages::LoadMonoStereoDefaultPreset(float v)
         if (internals[index].mName != "Variations")
             continue;
         const uint32_t id = kInternalParamFlag | index;
-        if (BaseParameter* parameter = mController.GetParameters().GetParameter(id))
+        if (BaseParameter* parameter = mLinks.mParameters.GetParameter(id))
         {
             if (!parameter->GetValue().IsFloat() || parameter->GetValue().GetFloat() != v)
                 parameter->MarkChangedSinceNotified();
@@ -187,7 +196,7 @@ void ControllerMessages::LoadMonoStereoDefaultPreset(float v)
     }
     const JuceBrenvikLib::VariationInfo* variations = JuceBrenvikLib::FindInstrumentVariations(
         static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId));
-    PresetManager* presets = mController.GetPresetManager();
+    PresetManager* presets = mLinks.mPresetManager.get();
     if (variations != nullptr && !variations->variationNames.empty() && presets != nullptr)
     {
         JuceBrenvikLib::PresetDataId id = presets->GetCurrentPreset().id;
@@ -195,7 +204,7 @@ void ControllerMessages::LoadMonoStereoDefaultPreset(float v)
             static_cast<int32_t>(static_cast<float>(variations->variationNames.size() - 1) * v);
         presets->SetCurrentPresetId(id, ControllerDescriptors::kProductInstrumentId);
     }
-    mController.GetStateRestore().setStateFromPresetData(hostState.GetDefaultPreset(), false);
+    mLinks.mStateRestore.setStateFromPresetData(hostState.GetDefaultPreset(), /*applyModified=*/false);
 }
 
 void ControllerMessages::OnControllerTimer(int32_t timerId)
@@ -203,18 +212,18 @@ void ControllerMessages::OnControllerTimer(int32_t timerId)
     switch (timerId)
     {
     case kEngineSwapTimer:
-        if (!mController.mEngineSwitch.FinishEngineSwaps() && mListener != nullptr)
+        if (!mLinks.mEngineSwitch.FinishEngineSwaps() && mListener != nullptr)
             mListener->stopTimer(kEngineSwapTimer);
         break;
     case kHardwarePresetTimer:
-        mController.mHardwareControls.LoadHardwareSelectedPreset(true);
+        mLinks.mHardware.LoadHardwareSelectedPreset(true);
         break;
     case kHardwareSlotTimer:
         // The part button is held.
-        mController.mHardwareControls.OnHardwarePartButtonHeld();
+        mLinks.mHardware.OnHardwarePartButtonHeld();
         break;
     case kAudioPreviewTimer:
-        mController.GetAudioPreview().ReleaseUrlAudioStreams();
+        mLinks.mAudioPreview.ReleaseUrlAudioStreams();
         break;
     default:
         // The editor's focus needs an editor, which this controller does
@@ -235,7 +244,7 @@ void ControllerMessages::CheckSampleRate(double rate)
         return;
     }
     mSampleRateNoticeArmed = true;
-    if (IControllerEditor* editor = mController.GetEditorLink().GetEditor())
+    if (IControllerEditor* editor = mLinks.mEditorLink->GetEditor())
         editor->HideUnsupportedRateNotice();
 }
 
@@ -244,20 +253,20 @@ void ControllerMessages::NotifySamplerateUnsupported()
     // A supported rate came in after the notice was posted.
     if (mSampleRateNoticeArmed)
         return;
-    if (IControllerEditor* editor = mController.GetEditorLink().GetEditor())
+    if (IControllerEditor* editor = mLinks.mEditorLink->GetEditor())
         editor->ShowUnsupportedRateNotice();
-    mController.RestartComponent(Steinberg::Vst::kLatencyChanged);
+    mLinks.mRestartComponent(Steinberg::Vst::kLatencyChanged);
 }
 
 bool ControllerMessages::OnSampleRateNoticeOk()
 {
-    EditorLink& editorLink = mController.GetEditorLink();
-    if (mController.mHostName != kStandaloneHostName || !editorLink.HasView())
+    EditorLink& editorLink = *mLinks.mEditorLink;
+    if (mLinks.mHostName != kStandaloneHostName || !editorLink.HasView())
         return true;
     // Whole hertz, as the shell reads them.
     const auto lowest = static_cast<int32_t>(mMinSampleRate);
     const auto highest = static_cast<int32_t>(mMaxSampleRate);
-    JuceBrenvikLib::StandaloneHostNotifier& notifier = mController.GetShellLink().GetStandaloneHostNotifier();
+    JuceBrenvikLib::StandaloneHostNotifier& notifier = mLinks.mShellLink().GetStandaloneHostNotifier();
     notifier.Notify(kNotifyMinSampleRate, &lowest, sizeof(lowest));
     notifier.Notify(kNotifyMaxSampleRate, &highest, sizeof(highest));
     editorLink.GetEditor()->NotifyStandaloneHost(kNotifyOpenAudioSettings);
@@ -276,24 +285,23 @@ void ControllerMessages::PreviewModeChanged(bool storePreview)
     if (MessageThread::IsMessageThread())
         RunStorePreviewReaction();
     else
-        mController.GetTasks().PostControllerTask("store preview reaction", [](BaseController& controller)
-                                                  { controller.GetMessages().RunStorePreviewReaction(); });
+        mLinks.mPostPreviewReaction();
 }
 
 void ControllerMessages::RunStorePreviewReaction()
 {
-    if (PresetManager* presets = mController.GetPresetManager())
+    if (PresetManager* presets = mLinks.mPresetManager.get())
         presets->SendMessage(PresetManager::kPresetListChangedMessage);
     const bool previewing = IsStorePreviewMode();
     if (previewing)
         for (uint32_t slot = 1; slot < InternalParamIds::kSlotCount; ++slot)
-            mController.GetEditorLink().DropSlotView(slot);
+            mLinks.mEditorLink->DropSlotView(slot);
     // The editor shows the preview from this parameter.
-    if (const std::optional<uint32_t> mode = mController.GetParameters().GetReservedInternalParamId(
+    if (const std::optional<uint32_t> mode = mLinks.mParameters.GetReservedInternalParamId(
             static_cast<int32_t>(InternalParamIds::kPreviewMode), 0))
     {
         ParamValue value(previewing ? 1.0f : 0.0f);
-        mController.GetParameters().SetParamValueFromSource(ParamSource::kController, *mode, value);
+        mLinks.mParameters.SetParamValueFromSource(ParamSource::kController, *mode, value);
     }
 }
 

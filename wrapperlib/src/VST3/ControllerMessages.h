@@ -1,14 +1,30 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+
+#include "wrapperlib/src/Params/HostApplication.h"
+#include "wrapperlib/src/VST3/ControllerSlot.h"
+#include "wrapperlib/src/VST3/InternalParamIds.h"
 
 namespace Brenvik::WrapperLib
 {
 
-class BaseController;
+class AudioPreview;
 class BaseControllerMessageListener;
+class EditorLink;
+class HardwareControls;
+class HostState;
+class PresetManager;
+class SlotEngineSwitch;
+class SlotInstruments;
+class SlotParameters;
+class StandaloneShellLink;
+class StateRestore;
 struct PostMessageToMessageQueue;
 
 // The controller's hop to the message thread and its timers: work started
@@ -40,7 +56,29 @@ public:
         kAudioPreviewTimer = 4,
     };
 
-    explicit ControllerMessages(BaseController& controller);
+    // The parts of the controller the messages and timers drive.
+    struct Links
+    {
+        SlotParameters& mParameters;
+        std::array<ControllerSlot, InternalParamIds::kSlotCount>& mSlots;
+        StateRestore& mStateRestore;
+        SlotInstruments& mInstruments;
+        HostState& mHostState;
+        SlotEngineSwitch& mEngineSwitch;
+        HardwareControls& mHardware;
+        AudioPreview& mAudioPreview;
+        const std::string& mHostName;
+        const HostFamily& mHostKind;
+        const std::unique_ptr<PresetManager>& mPresetManager;
+        const std::unique_ptr<EditorLink>& mEditorLink;
+        std::function<StandaloneShellLink&()> mShellLink;
+        // Asks the host to restart the component with flags.
+        std::function<void(int32_t)> mRestartComponent;
+        // Runs the store preview's reaction later on the message thread,
+        // unless the controller is gone by then.
+        std::function<void()> mPostPreviewReaction;
+    };
+    explicit ControllerMessages(Links links);
     ~ControllerMessages();
     ControllerMessages(const ControllerMessages&) = delete;
     ControllerMessages& operator=(const ControllerMessages&) = delete;
@@ -88,7 +126,7 @@ public:
     void RunStorePreviewReaction();
 
 private:
-    BaseController& mController;
+    Links mLinks;
     std::unique_ptr<BaseControllerMessageListener> mListener;
     bool mSampleRateNoticeArmed = true;
     float mMinSampleRate = 44100.0f;

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <public.sdk/source/vst/vsteditcontroller.h>
 #include <public.sdk/source/vst/vstparameters.h>
 
 #include "basictools/stlutils/utils.h"
 #include "wrapperlib/src/Params/ParamIds.h"
-#include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerUnits.h"
 
 namespace Brenvik::WrapperLib
@@ -17,8 +17,6 @@ namespace
 constexpr int32_t kChannelCount = 16;
 constexpr int32_t kProgramCount = 128;
 constexpr Steinberg::Vst::UnitID kFirstSectionUnit = 17;
-// "VST_ProgramChange_0" among the reserved VST parameters.
-constexpr int32_t kProgramChangeReservedVst = 3;
 
 // Texts go to the host as ASCII, one code unit per byte, cut to 127.
 void ToString128(const std::string& text, Steinberg::Vst::String128 out)
@@ -69,10 +67,10 @@ void ControllerUnits::RemovePrefixAndTrim(std::string& text, const std::string& 
 std::vector<ParamSection> ControllerUnits::GetParamSections()
 {
     std::vector<ParamSection> sections;
-    const int32_t count = mController.parameters.getParameterCount();
+    const int32_t count = mHostParameters.getParameterCount();
     for (int32_t i = 0; i < count; ++i)
     {
-        const ParamDescriptor& descriptor = mController.GetParamDescriptorById(static_cast<uint32_t>(i));
+        const ParamDescriptor& descriptor = mLinks.mDescriptor(static_cast<uint32_t>(i));
         if (descriptor.mVstFlags == kVstMidiCCHelper ||
             (descriptor.mStorageFlags.to_ullong() & (kSavedInState | kSavedInPreset)) == 0)
             continue;
@@ -109,23 +107,21 @@ std::vector<ParamSection> ControllerUnits::GetParamSections()
 
 void ControllerUnits::BuildUnitsAndProgramLists()
 {
-    mController.addUnit(MakeUnit(Steinberg::Vst::kRootUnitId, Steinberg::Vst::kNoParentUnitId, "Root",
-                                 Steinberg::Vst::kNoProgramListId));
+    mLinks.mAddUnit(MakeUnit(Steinberg::Vst::kRootUnitId, Steinberg::Vst::kNoParentUnitId, "Root",
+                             Steinberg::Vst::kNoProgramListId));
 
-    const std::optional<uint32_t> programChange =
-        mController.mParameters.GetReservedVstParamId(kProgramChangeReservedVst, 0);
+    const std::optional<uint32_t> programChange = mLinks.mFirstProgramChange();
     if (programChange)
     {
         const auto first = static_cast<int64_t>(*programChange);
         for (int32_t channel = 0; channel < kChannelCount; ++channel)
         {
             const std::string number = std::to_string(channel + 1);
-            mController.addUnit(
+            mLinks.mAddUnit(
                 MakeUnit(channel + 1, Steinberg::Vst::kRootUnitId, "Program Ch" + number, channel));
             const int64_t position = first + channel;
-            if (position >= 0 && position < mController.parameters.getParameterCount())
-                mController.parameters.getParameterByIndex(static_cast<int32_t>(position))
-                    ->setUnitID(channel + 1);
+            if (position >= 0 && position < mHostParameters.getParameterCount())
+                mHostParameters.getParameterByIndex(static_cast<int32_t>(position))->setUnitID(channel + 1);
 
             Steinberg::Vst::String128 listName;
             ToString128("ProgramList Ch" + number, listName);
@@ -136,7 +132,7 @@ void ControllerUnits::BuildUnitsAndProgramLists()
                 ToString128("ProgramChange " + std::to_string(program + 1), programName);
                 list->addProgram(programName);
             }
-            mController.addProgramList(list);
+            mLinks.mAddProgramList(list);
         }
     }
 
@@ -144,17 +140,17 @@ void ControllerUnits::BuildUnitsAndProgramLists()
     // broken description and ends initialize.
     auto parameterAt = [this](int32_t position) -> Steinberg::Vst::Parameter&
     {
-        if (position < 0 || position >= mController.parameters.getParameterCount())
+        if (position < 0 || position >= mHostParameters.getParameterCount())
             throw std::out_of_range("vector");
-        return *mController.parameters.getParameterByIndex(position);
+        return *mHostParameters.getParameterByIndex(position);
     };
 
     Steinberg::Vst::UnitID next = kFirstSectionUnit;
     for (const ParamSection& section : GetParamSections())
     {
         const Steinberg::Vst::UnitID sectionUnit = next++;
-        mController.addUnit(MakeUnit(sectionUnit, Steinberg::Vst::kRootUnitId, section.mName,
-                                     Steinberg::Vst::kNoProgramListId));
+        mLinks.mAddUnit(MakeUnit(sectionUnit, Steinberg::Vst::kRootUnitId, section.mName,
+                                 Steinberg::Vst::kNoProgramListId));
         const bool ownUnits = section.mGroups.size() >= 2;
         for (const ParamGroup& group : section.mGroups)
         {
@@ -162,8 +158,7 @@ void ControllerUnits::BuildUnitsAndProgramLists()
             if (ownUnits)
             {
                 unit = next++;
-                mController.addUnit(
-                    MakeUnit(unit, sectionUnit, group.mName, Steinberg::Vst::kNoProgramListId));
+                mLinks.mAddUnit(MakeUnit(unit, sectionUnit, group.mName, Steinberg::Vst::kNoProgramListId));
             }
             for (const auto& [id, shortName] : group.mEntries)
                 parameterAt(id).setUnitID(unit);
@@ -173,11 +168,7 @@ void ControllerUnits::BuildUnitsAndProgramLists()
 
 void ControllerUnits::ClearUnitsAndProgramLists()
 {
-    while (!mController.units.empty())
-        mController.units.pop_back();
-    while (!mController.programLists.empty())
-        mController.programLists.pop_back();
-    mController.programIndexMap.clear();
+    mLinks.mClearTables();
 }
 
 } // namespace Brenvik::WrapperLib

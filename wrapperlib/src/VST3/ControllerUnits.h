@@ -1,14 +1,24 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <public.sdk/source/vst/vstparameters.h>
+
+#include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/VST3/ParamSection.h"
+
+namespace Steinberg::Vst
+{
+class ProgramList;
+class Unit;
+} // namespace Steinberg::Vst
 
 namespace Brenvik::WrapperLib
 {
-
-class BaseController;
 
 // The host's unit tree of the controller: the root unit, the per-channel
 // program-change units and lists of the event input, and a unit per
@@ -16,7 +26,24 @@ class BaseController;
 class ControllerUnits
 {
 public:
-    explicit ControllerUnits(BaseController& controller) : mController(controller) {}
+    // What the unit tree asks of the controller beyond its host parameter
+    // list: the descriptors, the program-change parameters, and the SDK's
+    // unit and program-list tables the host reads.
+    struct Links
+    {
+        std::function<const ParamDescriptor&(uint32_t)> mDescriptor;
+        // The id of channel 1's program-change parameter; the other channels'
+        // follow it. None when the instrument has no program changes.
+        std::function<std::optional<uint32_t>()> mFirstProgramChange;
+        std::function<void(Steinberg::Vst::Unit*)> mAddUnit;
+        std::function<void(Steinberg::Vst::ProgramList*)> mAddProgramList;
+        // Releases every unit, then every program list, last first.
+        std::function<void()> mClearTables;
+    };
+    ControllerUnits(Steinberg::Vst::ParameterContainer& hostParameters, Links links)
+        : mHostParameters(hostParameters), mLinks(std::move(links))
+    {
+    }
     ControllerUnits(const ControllerUnits&) = delete;
     ControllerUnits& operator=(const ControllerUnits&) = delete;
 
@@ -32,7 +59,8 @@ public:
     void ClearUnitsAndProgramLists();
 
 private:
-    BaseController& mController;
+    Steinberg::Vst::ParameterContainer& mHostParameters;
+    Links mLinks;
 };
 
 } // namespace Brenvik::WrapperLib

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <pluginterfaces/base/ustring.h>
+#include <public.sdk/source/vst/vsteditcontroller.h>
 
+#include "wrapperlib/src/VST3/ControllerUnits.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 
 namespace Brenvik::WrapperLib
@@ -131,6 +133,43 @@ TEST(ControllerUnitsTest, UnitsAndProgramLists)
     ASSERT_EQ(controller->getProgramName(3, 127, name), Steinberg::kResultOk);
     EXPECT_EQ(Ascii(name), "ProgramChange 128");
     controller->release();
+}
+
+// The unit tree built alone, over a host list shorter than the program-change
+// channels: the channels past its end get their units and lists, and no
+// parameter; clearing goes to the tables' owner.
+TEST(ControllerUnitsTest, TheTreeStandsAloneOverAShortHostList)
+{
+    std::vector<ParamDescriptor> descriptors(2);
+    for (ParamDescriptor& descriptor : descriptors)
+        descriptor.mStorageFlags = kDefaultStorageFlags;
+    descriptors[0].mDisplayName = "Program";
+    descriptors[1].mDisplayName = "Filter Cutoff";
+    descriptors[1].mParentGroupName = "Filter";
+    Steinberg::Vst::ParameterContainer hostParameters;
+    for (uint32_t id = 0; id < descriptors.size(); ++id)
+        hostParameters.addParameter(STR16("p"), nullptr, 0, 0.0, Steinberg::Vst::ParameterInfo::kCanAutomate,
+                                    static_cast<Steinberg::int32>(id));
+
+    std::vector<Steinberg::IPtr<Steinberg::Vst::Unit>> units;
+    std::vector<Steinberg::IPtr<Steinberg::Vst::ProgramList>> lists;
+    int clears = 0;
+    ControllerUnits tree(hostParameters,
+                         {[&](uint32_t id) -> const ParamDescriptor& { return descriptors.at(id); },
+                          [] { return std::optional<uint32_t>(0); },
+                          [&](Steinberg::Vst::Unit* unit) { units.emplace_back(unit, false); },
+                          [&](Steinberg::Vst::ProgramList* list) { lists.emplace_back(list, false); },
+                          [&] { ++clears; }});
+    tree.BuildUnitsAndProgramLists();
+
+    // Root, 16 channels, then Master and Filter.
+    ASSERT_EQ(units.size(), 19u);
+    EXPECT_EQ(lists.size(), 16u);
+    EXPECT_EQ(Ascii(units[18]->getInfo().name), "Filter");
+    EXPECT_EQ(hostParameters.getParameter(0)->getInfo().unitId, 17) << "program change, in Master";
+    EXPECT_EQ(hostParameters.getParameter(1)->getInfo().unitId, 18);
+    tree.ClearUnitsAndProgramLists();
+    EXPECT_EQ(clears, 1);
 }
 
 } // namespace

@@ -7,10 +7,18 @@
 
 #include "jucebrenviklib/src/Midi/MidiConfigManager.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "wrapperlib/src/GUI/NksHostNotifier.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/AudioPreview.h"
+#include "wrapperlib/src/VST3/ControllerAccessibility.h"
+#include "wrapperlib/src/VST3/EditorLink.h"
+#include "wrapperlib/src/VST3/HardwareControls.h"
 #include "wrapperlib/src/VST3/HelperParamReactions.h"
+#include "wrapperlib/src/VST3/HostParamEdits.h"
+#include "wrapperlib/src/VST3/MidiLearn.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/SlotParameters.h"
+#include "wrapperlib/src/VST3/StandaloneShellLink.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -72,46 +80,44 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
     if (origin == ParamSource::kDisplayOnly)
         return;
     const ReactionIndexes& indexes = Indexes();
-    auto internal = [this](int32_t index)
-    { return mController.GetParameters().GetInternalParamId(index, 0); };
-    auto reserved = [this](int32_t index)
-    { return mController.GetParameters().GetReservedInternalParamId(index, 0); };
+    auto internal = [this](int32_t index) { return mParameters.GetInternalParamId(index, 0); };
+    auto reserved = [this](int32_t index) { return mParameters.GetReservedInternalParamId(index, 0); };
 
     if (Is(reserved(indexes.midiAssign), id))
-        mController.mMidiLearn.SetMidiLearnModeFlag(value.GetFloat() >= 0.5f);
-    else if (mController.mMidiLearn.IsMidiLearnModeOn() && !Is(reserved(indexes.midiController), id))
+        mLinks.mMidiLearn.SetMidiLearnModeFlag(value.GetFloat() >= 0.5f);
+    else if (mLinks.mMidiLearn.IsMidiLearnModeOn() && !Is(reserved(indexes.midiController), id))
         return;
 
     if (const std::optional<uint32_t> first = internal(indexes.keyboardNote1);
-        first && mController.mParameters.IsInNoteRange(*first, id, "KeyboardNote"))
+        first && mParameters.IsInNoteRange(*first, id, "KeyboardNote"))
     {
         const auto note = static_cast<uint8_t>(id - *first);
-        mController.mNKSNotifier.SendOp19(note, value.GetFloat() > 0.0f ? 1 : 0);
+        mLinks.mNksNotifier.SendOp19(note, value.GetFloat() > 0.0f ? 1 : 0);
         return;
     }
     if (Is(reserved(indexes.midiChannel), id))
     {
-        const int32_t index = mController.mParameters.GetItemIndex(id, value.GetFloat());
-        if (index != mController.mMidiLearn.GetMidiChannelIndex())
+        const int32_t index = mParameters.GetItemIndex(id, value.GetFloat());
+        if (index != mLinks.mMidiLearn.GetMidiChannelIndex())
         {
-            mController.mMidiLearn.SetMidiChannelIndex(index);
-            mController.RestartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
+            mLinks.mMidiLearn.SetMidiChannelIndex(index);
+            mLinks.mRestartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
         }
         return;
     }
     if (Is(reserved(indexes.globalInputMidiChannel), id))
     {
         // The stand-alone shell filters its MIDI input by the same channel.
-        mController.GetShellLink().GetStandaloneHostNotifier().NotifyByte14(
-            static_cast<uint8_t>(mController.mHostEdits.GetGlobalInputMidiChannel()));
+        mLinks.mShellLink().GetStandaloneHostNotifier().NotifyByte14(
+            static_cast<uint8_t>(mLinks.mHostEdits.GetGlobalInputMidiChannel()));
     }
     else if (Is(reserved(indexes.midiController), id))
-        OnMidiControllerChanged(mController.mParameters.GetItemName(id, value.GetFloat()), origin);
+        OnMidiControllerChanged(mParameters.GetItemName(id, value.GetFloat()), origin);
     else if (Is(reserved(indexes.enableAccessibility), id))
     {
         if (origin == ParamSource::kController)
             return;
-        mController.GetAccessibility().WriteFlagFile(value.GetFloat() > 0.5f);
+        mLinks.mAccessibility.WriteFlagFile(value.GetFloat() > 0.5f);
     }
     else if (Is(internal(indexes.guiSize), id))
     {
@@ -119,123 +125,118 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
         // controller's editor source or one of the editor's widgets, which
         // change it under their registration codes (the SIZE menu).
         if (origin == ParamSource::kController || origin >= ParamSource::kFirstRegistered)
-            mController.GetEditorLink().ApplyGuiSize(
-                mController.mParameters.GetItemName(id, value.GetFloat()));
+            mLinks.mEditorLink->ApplyGuiSize(mParameters.GetItemName(id, value.GetFloat()));
         return;
     }
     else if (Is(internal(indexes.antiAliasing), id))
     {
         if (origin == ParamSource::kController)
-            mController.GetEditorLink().ApplyAntiAliasing(value.GetFloat() >= 0.5f);
+            mLinks.mEditorLink->ApplyAntiAliasing(value.GetFloat() >= 0.5f);
         return;
     }
     else if (Is(internal(indexes.frameLimiter), id))
     {
         if (origin == ParamSource::kController)
-            mController.GetEditorLink().ApplyFrameLimit(
-                std::max(1, mController.mParameters.GetItemIndex(id, value.GetFloat())));
+            mLinks.mEditorLink->ApplyFrameLimit(std::max(1, mParameters.GetItemIndex(id, value.GetFloat())));
         return;
     }
     else if (Is(reserved(indexes.takeOverMode), id))
     {
-        const ParamDescriptor& descriptor = mController.GetParamDescriptorById(id);
+        const ParamDescriptor& descriptor = mParameters.GetParamDescriptorById(id);
         if (descriptor.mItemList == nullptr || descriptor.mItemList->mNames.empty())
-            mController.mMidiLearn.GetMidiConfigManager().SetGlobalTakeover(0);
-        else if (const int32_t index = mController.mParameters.GetItemIndex(id, value.GetFloat()); index <= 2)
-            mController.mMidiLearn.GetMidiConfigManager().SetGlobalTakeover(index);
+            mLinks.mMidiLearn.GetMidiConfigManager().SetGlobalTakeover(0);
+        else if (const int32_t index = mParameters.GetItemIndex(id, value.GetFloat()); index <= 2)
+            mLinks.mMidiLearn.GetMidiConfigManager().SetGlobalTakeover(index);
     }
 
-    if (mController.mHardwareControls.HandleHardwareControl(id, value, origin))
+    if (mLinks.mHardware.HandleHardwareControl(id, value, origin))
         return;
 
     // The common tail.
     if (CacheInternalSettingFromParam(id))
     {
-        mController.RestartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
+        mLinks.mRestartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
         return;
     }
     if (Is(internal(indexes.multiCore), id))
     {
-        mController.mMultiCore.exchange(value.GetFloat() > 0.5f ? 1 : 0, std::memory_order_acq_rel);
+        mLinks.mMultiCore.exchange(value.GetFloat() > 0.5f ? 1 : 0, std::memory_order_acq_rel);
         return;
     }
     if (Is(internal(indexes.latencyUpdated), id))
     {
-        const BaseParameter* parameter = mController.GetParameters().GetParameter(id);
+        const BaseParameter* parameter = mParameters.GetParameter(id);
         const bool on = parameter != nullptr && parameter->GetValue().GetFloat() > 0.5f;
         if (!mLatencyUpdated && on)
-            mController.RestartComponent(Steinberg::Vst::kLatencyChanged);
+            mLinks.mRestartComponent(Steinberg::Vst::kLatencyChanged);
         mLatencyUpdated = on;
         return;
     }
-    if (mController.GetAudioPreview().GetUrlAudioPlayer() != nullptr &&
-        Is(internal(indexes.urlAudioStreamerPlay), id))
+    if (mLinks.mAudioPreview.GetUrlAudioPlayer() != nullptr && Is(internal(indexes.urlAudioStreamerPlay), id))
     {
-        const BaseParameter* parameter = mController.GetParameters().GetParameter(id);
+        const BaseParameter* parameter = mParameters.GetParameter(id);
         const bool isFloat = parameter != nullptr && parameter->GetValue().IsFloat();
-        mController.GetAudioPreview().OnUrlAudioStreamerPlay(isFloat ? parameter->GetValue().GetFloat()
-                                                                     : 0.0f);
+        mLinks.mAudioPreview.OnUrlAudioStreamerPlay(isFloat ? parameter->GetValue().GetFloat() : 0.0f);
         return;
     }
-    mController.mHardwareControls.OnInternalParamChanged(id);
+    mLinks.mHardware.OnInternalParamChanged(id);
 }
 
 void HelperParamReactions::OnMidiControllerChanged(const std::string& name, ParamSource origin)
 {
     const std::optional<uint32_t> nameId =
-        mController.GetParameters().GetReservedInternalParamId(Indexes().midiControllerName, 0);
-    if (nameId && !mController.GetParamDescriptorById(*nameId).mDefaultValue.IsFloat())
+        mParameters.GetReservedInternalParamId(Indexes().midiControllerName, 0);
+    if (nameId && !mParameters.GetParamDescriptorById(*nameId).mDefaultValue.IsFloat())
     {
         // The name parameter keeps its declared size.
         std::string bytes = name;
         bytes.resize(
-            static_cast<size_t>(mController.GetParamDescriptorById(*nameId).mDefaultValue.GetDataSize()),
+            static_cast<size_t>(mParameters.GetParamDescriptorById(*nameId).mDefaultValue.GetDataSize()),
             '\0');
         ParamValue text(bytes);
-        mController.GetParameters().SetParamValueFromSource(origin, *nameId, text);
+        mParameters.SetParamValueFromSource(origin, *nameId, text);
     }
-    if (mController.mPresetManager != nullptr)
+    if (mLinks.mPresetManager != nullptr)
     {
-        JuceBrenvikLib::PresetBrowserController* browser = mController.mPresetManager->GetBrowserController();
+        JuceBrenvikLib::PresetBrowserController* browser = mLinks.mPresetManager->GetBrowserController();
         if (browser == nullptr)
-            throw std::runtime_error(BaseController::kNoBrowser);
+            throw std::runtime_error("The preset Browser Controller hasn't been created yet");
         browser->SetCurrentControllerName(name);
     }
     // The user's pick, from the editor, brings its configuration and its
     // port; the start-up's own choice is made by the MIDI-learn load.
-    if (mController.mInitialised &&
+    if (mLinks.mInitialised &&
         (origin == ParamSource::kController || origin >= ParamSource::kFirstRegistered))
     {
-        mController.mMidiLearn.SelectConfigForController(name);
+        mLinks.mMidiLearn.SelectConfigForController(name);
         // A port that will not open offers the user a retry.
-        if (mController.mHardwareControls.FindOutputMidiManager() != nullptr && !name.empty() &&
-            mController.mHardwareControls.FindOutputMidiManager()->FindController(name).name == name)
-            mController.mHardwareControls.GetPortLock().TryOpenMidiPort(name);
+        if (mLinks.mHardware.FindOutputMidiManager() != nullptr && !name.empty() &&
+            mLinks.mHardware.FindOutputMidiManager()->FindController(name).name == name)
+            mLinks.mHardware.GetPortLock().TryOpenMidiPort(name);
     }
     // The stand-alone shell opens the new controller's ports.
-    if (origin != ParamSource::kHost && mController.mHardwareControls.FindOutputMidiManager() != nullptr)
-        if (const std::string primary = mController.GetShellLink().GetPrimaryPortName(); !primary.empty())
+    if (origin != ParamSource::kHost && mLinks.mHardware.FindOutputMidiManager() != nullptr)
+        if (const std::string primary = mLinks.mShellLink().GetPrimaryPortName(); !primary.empty())
         {
-            mController.GetShellLink().GetStandaloneHostNotifier().NotifyText1(primary);
-            if (const std::string secondary = mController.GetShellLink().GetSecondaryPortName();
+            mLinks.mShellLink().GetStandaloneHostNotifier().NotifyText1(primary);
+            if (const std::string secondary = mLinks.mShellLink().GetSecondaryPortName();
                 !secondary.empty() && secondary != primary)
-                mController.GetShellLink().GetStandaloneHostNotifier().NotifyText1(secondary);
+                mLinks.mShellLink().GetStandaloneHostNotifier().NotifyText1(secondary);
         }
-    mController.mHardwareControls.PassControllerCapabilitiesToBrowser();
+    mLinks.mHardware.PassControllerCapabilitiesToBrowser();
 }
 
 bool HelperParamReactions::CacheInternalSettingFromParam(uint32_t id)
 {
     const auto matches = [this, id](uint32_t index)
     {
-        const std::optional<uint32_t> helper =
-            mController.GetParameters().GetInternalParamId(static_cast<int32_t>(index), 0);
+        const std::optional<uint32_t> helper = mParameters.GetInternalParamId(static_cast<int32_t>(index), 0);
         return helper && *helper == id;
     };
     // A data value logs and reads as 0.0.
     const auto readFloat = [this, id]()
     {
-        const BaseParameter* parameter = mController.GetParameters().GetParameter(id);
+        const BaseParameter* parameter = mParameters.GetParameter(id);
         return parameter != nullptr ? parameter->GetValue().GetFloat() : 0.0f;
     };
 
@@ -244,27 +245,26 @@ bool HelperParamReactions::CacheInternalSettingFromParam(uint32_t id)
     if (matches(InternalParamIds::kMpeEnabled))
     {
         const bool enabled = readFloat() >= 0.5f;
-        if (enabled == mController.mMpeSettings.mEnabled)
+        if (enabled == mLinks.mMpeSettings.mEnabled)
             return false;
-        mController.mMpeSettings.mEnabled = enabled;
+        mLinks.mMpeSettings.mEnabled = enabled;
         return true;
     }
     if (matches(InternalParamIds::kMpeGlobalChannel))
     {
-        target = &mController.mMpeSettings.mGlobalChannel;
+        target = &mLinks.mMpeSettings.mGlobalChannel;
         setting = readFloat() <= 0.5f ? 0 : 15;
     }
     else if (matches(InternalParamIds::kMpeSlideCC))
     {
-        const auto n =
-            static_cast<int32_t>(std::trunc(mController.GetParameters().GetParamFloatValue(id) * 120.0f));
-        target = &mController.mMpeSettings.mSlideCC;
+        const auto n = static_cast<int32_t>(std::trunc(mParameters.GetParamFloatValue(id) * 120.0f));
+        target = &mLinks.mMpeSettings.mSlideCC;
         setting = n < 1 ? 0 : n < 119 ? n : 119;
     }
     else if (matches(InternalParamIds::kMpeNoteChannelsNb))
     {
         const auto m = static_cast<int32_t>(std::trunc(readFloat() * 15.0f));
-        target = &mController.mMpeSettings.mNoteChannelCount;
+        target = &mLinks.mMpeSettings.mNoteChannelCount;
         setting = m < 1 ? 1 : m < 14 ? m + 1 : 15;
     }
     if (target == nullptr || *target == setting)

@@ -5,15 +5,21 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/UserPresets/PlaylistController.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Midi/MidiRPN.h"
 #include "wrapperlib/src/Midi/OutputHWManager.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
-#include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerDiagnostics.h"
+#include "wrapperlib/src/VST3/EditGestures.h"
+#include "wrapperlib/src/VST3/HardwareControls.h"
 #include "wrapperlib/src/VST3/HostParamEdits.h"
 #include "wrapperlib/src/VST3/IControllerEditor.h"
+#include "wrapperlib/src/VST3/InternalParamIds.h"
+#include "wrapperlib/src/VST3/MidiLearn.h"
+#include "wrapperlib/src/VST3/ParamValueSetter.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/SlotParameters.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -49,12 +55,11 @@ VstParam* HostParamEdits::GetVstParamObject(uint32_t id)
 {
     if (id == kInvalidParamId || IsInternalParamId(id))
         return nullptr;
-    const bool live = mController.GetParameters().UsesLiveParameterSet();
+    const bool live = mParameters.UsesLiveParameterSet();
     const uint32_t slot = GetSlotOfParamId(id);
     if (slot == 0)
     {
-        Steinberg::Vst::ParameterContainer& container =
-            live ? mController.mLiveParameters : mController.parameters;
+        Steinberg::Vst::ParameterContainer& container = mParameters.GetVstParameters(live);
         if (id >= static_cast<uint32_t>(container.getParameterCount()))
             return nullptr;
         return dynamic_cast<VstParam*>(container.getParameterByIndex(static_cast<Steinberg::int32>(id)));
@@ -62,15 +67,14 @@ VstParam* HostParamEdits::GetVstParamObject(uint32_t id)
     // An id of slot 3 or more names no parameter.
     if (slot >= InternalParamIds::kSlotCount)
         return nullptr;
-    auto& list = (live ? mController.mLiveSlots : mController.mSlots)[slot].mVstParameters;
+    auto& list = mParameters.GetSlot(slot, live).mVstParameters;
     const uint32_t index = id - slot * kParamIdsPerSlot;
     return index < list.size() ? list[index].get() : nullptr;
 }
 
 HostParamEdits::ParamInfo HostParamEdits::GetParamInfo(uint32_t id)
 {
-    const BaseParameter* parameter =
-        id != kInvalidParamId ? mController.GetParameters().GetParameter(id) : nullptr;
+    const BaseParameter* parameter = id != kInvalidParamId ? mParameters.GetParameter(id) : nullptr;
     if (parameter == nullptr || parameter->GetValue().IsFloat())
         return {};
     return {parameter->GetValue().GetData(), parameter->GetValue().GetDataSize(), true};
@@ -79,8 +83,8 @@ HostParamEdits::ParamInfo HostParamEdits::GetParamInfo(uint32_t id)
 int32_t HostParamEdits::GetGlobalInputMidiChannel()
 {
     const std::optional<uint32_t> id =
-        mController.GetParameters().GetReservedInternalParamId(kGlobalInputMidiChannelIndex, 0);
-    const BaseParameter* parameter = id ? mController.GetParameters().GetParameter(*id) : nullptr;
+        mParameters.GetReservedInternalParamId(kGlobalInputMidiChannelIndex, 0);
+    const BaseParameter* parameter = id ? mParameters.GetParameter(*id) : nullptr;
     if (parameter == nullptr || !parameter->GetValue().IsFloat())
         return 0;
     const uint32_t count = parameter->GetItemCount() > 0 ? parameter->GetItemCount() : kMidiChannelItems;
@@ -90,7 +94,7 @@ int32_t HostParamEdits::GetGlobalInputMidiChannel()
 
 Steinberg::tresult HostParamEdits::SetParamNormalizedOnMessageThread(uint32_t id, double value)
 {
-    if (mController.GetHostState().IsPresetLoading())
+    if (mLinks.mIsPresetLoading())
     {
         BRENVIK_LOG("parameters", kLogInfo, "Preset is loading : do not process host event.");
         return Steinberg::kResultFalse;
@@ -101,10 +105,10 @@ Steinberg::tresult HostParamEdits::SetParamNormalizedOnMessageThread(uint32_t id
     // Ours is the newer value when the host reflects the edit it is taking
     // from us (a JUCE host does so twice, the second time if the value
     // differs) or plays back one made before a preset was applied.
-    ParamValueSetter::HostEditRecord& record = mController.mValueSetter.GetEditRecord();
+    ParamValueSetter::HostEditRecord& record = mLinks.mValueSetter.GetEditRecord();
     const bool ownEdit = id == record.mPerformingEditId &&
                          static_cast<float>(value) == record.mPerformingEditValue &&
-                         static_cast<double>(mController.GetParameters().GetParamFloatValue(id)) != value;
+                         static_cast<double>(mParameters.GetParamFloatValue(id)) != value;
     const auto before = record.mEditsBeforePreset.find(id);
     const bool echo =
         before != record.mEditsBeforePreset.end() && static_cast<float>(value) == before->second;
@@ -118,7 +122,7 @@ Steinberg::tresult HostParamEdits::SetParamNormalizedOnMessageThread(uint32_t id
     }
 
     const uint32_t first = ParameterDescriptors::GetFirstMIDICCHelperVstIndex(
-        static_cast<uint32_t>(mController.mSlots[0].mInstrumentId));
+        static_cast<uint32_t>(mParameters.GetSlot(0, /*live=*/false).mInstrumentId));
     if (first != ParameterDescriptors::kUnsetMidiHelper && id >= first && id - first < kMidiProxyCount)
         return SetMidiControllerProxy(id, id - first, value);
 
@@ -130,7 +134,7 @@ Steinberg::tresult HostParamEdits::SetParamNormalizedOnMessageThread(uint32_t id
     if (first != ParameterDescriptors::kUnsetMidiHelper)
     {
         const auto pairs =
-            mController.mMidiLearn.GetMidiConfigManager().GetCurrentMidiConfig(false).GetParamAssignments(
+            mLinks.mMidiLearn.GetMidiConfigManager().GetCurrentMidiConfig(false).GetParamAssignments(
                 static_cast<int32_t>(id), false);
         for (const auto& [controller, channel] : pairs)
         {
@@ -138,25 +142,25 @@ Steinberg::tresult HostParamEdits::SetParamNormalizedOnMessageThread(uint32_t id
                         " cc ", controller, " chan ", channel);
             const uint32_t proxy = first + static_cast<uint32_t>(channel) * kControllersPerChannel +
                                    static_cast<uint32_t>(controller);
-            mController.SetParamValueFromSource(ParamSource::kHost, proxy, ParamValue(-1.0f));
+            mLinks.mSetValue(ParamSource::kHost, proxy, ParamValue(-1.0f));
         }
     }
 
-    if (static_cast<double>(mController.GetParameters().GetParamFloatValue(id)) == value)
+    if (static_cast<double>(mParameters.GetParamFloatValue(id)) == value)
     {
         BRENVIK_LOG("parameters", kLogInfo, " setParamNormalized ", id, "] IGNORED (equal value) ", value);
         return Steinberg::kResultOk;
     }
-    if (mController.GetGestures().IsUnderGesture(id))
+    if (mLinks.mGestures.IsUnderGesture(id))
     {
         LogValueIgnoredUnderEdit(id, value);
         return Steinberg::kResultOk;
     }
-    Steinberg::Vst::Parameter* parameter = mController.getParameterObject(id);
+    Steinberg::Vst::Parameter* parameter = mLinks.mHostParameter(id);
     if (parameter == nullptr)
         return Steinberg::kResultFalse;
     parameter->setNormalized(value);
-    mController.SetParamValueFromSource(ParamSource::kHost, id, ParamValue(static_cast<float>(value)));
+    mLinks.mSetValue(ParamSource::kHost, id, ParamValue(static_cast<float>(value)));
     return Steinberg::kResultOk;
 }
 
@@ -164,9 +168,8 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
 {
     const auto channel = static_cast<int32_t>(index / kControllersPerChannel);
     const auto controller = static_cast<int32_t>(index % kControllersPerChannel);
-    if (mController.mPresetManager != nullptr)
-        mBrowsing->OnIncomingMidiController(RequireBrowser(mController.mPresetManager.get()), controller,
-                                            channel);
+    if (mLinks.mPresetManager != nullptr)
+        mBrowsing->OnIncomingMidiController(RequireBrowser(mLinks.mPresetManager.get()), controller, channel);
     VstParam* proxy = GetVstParamObject(id);
     if (proxy != nullptr)
         proxy->SetNormalizedValue(value);
@@ -176,16 +179,16 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
     if (rpnController)
     {
         const std::optional<RpnMessage> message =
-            mController.mMidiRpn.Feed(controller, static_cast<uint8_t>(ToIndex127(value)), channel);
+            mLinks.mMidiRpn.Feed(controller, static_cast<uint8_t>(ToIndex127(value)), channel);
         if (message)
         {
             uint32_t target = kInvalidParamId;
             float targetValue = 0.0f;
-            if (mController.mMidiLearn.HandleRpnNrpn(target, targetValue, *message,
-                                                     mController.mHardwareControls.GetRpnFormat()) &&
+            if (mLinks.mMidiLearn.HandleRpnNrpn(target, targetValue, *message,
+                                                mLinks.mHardware.GetRpnFormat()) &&
                 target != kInvalidParamId)
             {
-                mController.SetParamValueFromSource(ParamSource::kRpn, target, ParamValue(targetValue));
+                mLinks.mSetValue(ParamSource::kRpn, target, ParamValue(targetValue));
                 return Steinberg::kResultOk;
             }
             return Steinberg::kResultFalse;
@@ -201,7 +204,7 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
         const int32_t globalChannel = GetGlobalInputMidiChannel();
         if (globalChannel >= 1 && globalChannel <= 16 && channel != globalChannel - 1)
             return Steinberg::kResultOk;
-        JuceBrenvikLib::PresetBrowserController& browser = RequireBrowser(mController.mPresetManager.get());
+        JuceBrenvikLib::PresetBrowserController& browser = RequireBrowser(mLinks.mPresetManager.get());
         mBrowsing->OnBrowseFromMidi(browser,
                                     playlist ? MidiPresetBrowsing::BrowseTarget::kPlaylist
                                              : MidiPresetBrowsing::BrowseTarget::kSong,
@@ -209,11 +212,11 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
         return Steinberg::kResultOk;
     }
 
-    mController.mMidiLearn.LearnIncomingController(controller, channel);
-    if (mController.mMidiLearn.IsMidiAssignModeOn())
+    mLinks.mMidiLearn.LearnIncomingController(controller, channel);
+    if (mLinks.mMidiLearn.IsMidiAssignModeOn())
         return Steinberg::kResultOk;
     const JuceBrenvikLib::MidiAssignmentInfo assignment =
-        mController.mMidiLearn.GetMidiConfigManager().GetAssignment(controller, channel, true);
+        mLinks.mMidiLearn.GetMidiConfigManager().GetAssignment(controller, channel, /*useFallback=*/true);
     if (!assignment.found)
     {
         if (!rpnController)
@@ -221,10 +224,8 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
         return Steinberg::kResultOk;
     }
     const auto target = static_cast<uint32_t>(assignment.paramId);
-    const std::optional<uint32_t> browsePreset =
-        mController.mParameters.GetReservedVstParamId(kBrowsePresetIndex, 0);
-    const std::optional<uint32_t> browseFilter =
-        mController.mParameters.GetReservedVstParamId(kBrowseFilterIndex, 0);
+    const std::optional<uint32_t> browsePreset = mParameters.GetReservedVstParamId(kBrowsePresetIndex, 0);
+    const std::optional<uint32_t> browseFilter = mParameters.GetReservedVstParamId(kBrowseFilterIndex, 0);
     // Browsing controllers are endless: the proxy rests at the centre.
     if (((browsePreset && *browsePreset == target) || (browseFilter && *browseFilter == target)) &&
         proxy != nullptr)
@@ -235,11 +236,11 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
     if (assignment.takeover == JuceBrenvikLib::kTakeoverLegacyRelative)
     {
         float adjusted = scaled;
-        mController.mMidiLearn.GetMidiConfigManager().ApplyTakeover(0, controller, channel,
-                                                                    assignment.takeover, adjusted, scaled);
+        mLinks.mMidiLearn.GetMidiConfigManager().ApplyTakeover(0, controller, channel, assignment.takeover,
+                                                               adjusted, scaled);
         scaled = adjusted;
     }
-    const ParamInterface& parameter = mController.GetParameters().GetParamInterface(target);
+    const ParamInterface& parameter = mParameters.GetParamInterface(target);
     if (!parameter.GetValue().IsFloat())
         return Steinberg::kResultFalse;
     const float current = parameter.GetValue().GetFloat();
@@ -255,15 +256,15 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
     else if (assignment.takeover != JuceBrenvikLib::kTakeoverLegacyRelative)
     {
         float out = current;
-        const bool accepted = mController.mMidiLearn.GetMidiConfigManager().ApplyTakeover(
+        const bool accepted = mLinks.mMidiLearn.GetMidiConfigManager().ApplyTakeover(
             0, controller, channel, assignment.takeover, out, scaled);
         // What the control shows while the takeover waits.
         if (!(assignment.takeover == JuceBrenvikLib::kTakeoverNone && scaled == current))
-            mController.SetParamValueFromSource(ParamSource::kDisplayOnly, target, ParamValue(scaled));
+            mLinks.mSetValue(ParamSource::kDisplayOnly, target, ParamValue(scaled));
         if (!accepted)
         {
-            mController.mHardwareControls.ShowParameterOnHardware(target, controller, assignment.takeover,
-                                                                  false, scaled);
+            mLinks.mHardware.ShowParameterOnHardware(target, controller, assignment.takeover,
+                                                     /*pickedUp=*/false, scaled);
             return Steinberg::kResultOk;
         }
         toApply = out;
@@ -272,21 +273,20 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
     {
         // A controller moving a parameter under the mouse would leave its
         // tooltip showing the old value.
-        if (mController.GetEditorLink().GetEditor() != nullptr)
-            mController.GetEditorLink().GetEditor()->HideParameterTooltips();
-        mController.SetParamValueFromSource(ParamSource::kMidiLearned, target, ParamValue(toApply));
+        if (IControllerEditor* editor = mLinks.mEditor())
+            editor->HideParameterTooltips();
+        mLinks.mSetValue(ParamSource::kMidiLearned, target, ParamValue(toApply));
     }
-    mController.mHardwareControls.ShowParameterOnHardware(target, controller, assignment.takeover, true,
-                                                          toApply);
+    mLinks.mHardware.ShowParameterOnHardware(target, controller, assignment.takeover, /*pickedUp=*/true,
+                                             toApply);
     return Steinberg::kResultOk;
 }
 
 bool HostParamEdits::HandleProgramChange(uint32_t id, int32_t globalChannel, float value)
 {
-    if ((mController.GetParamDescriptorById(id).mVstFlags & kVstProgramChange) == 0)
+    if ((mParameters.GetParamDescriptorById(id).mVstFlags & kVstProgramChange) == 0)
         return false;
-    const std::optional<uint32_t> first =
-        mController.mParameters.GetReservedVstParamId(kProgramChangeIndex, 0);
+    const std::optional<uint32_t> first = mParameters.GetReservedVstParamId(kProgramChangeIndex, 0);
     if (!first)
         return false;
     const int32_t channel = static_cast<int32_t>(id) - static_cast<int32_t>(*first);
@@ -294,8 +294,8 @@ bool HostParamEdits::HandleProgramChange(uint32_t id, int32_t globalChannel, flo
                 value);
     if (globalChannel != 0 && channel != globalChannel - 1)
         return false;
-    if (mController.mPresetManager != nullptr)
-        mBrowsing->OnBrowseFromMidi(RequireBrowser(mController.mPresetManager.get()),
+    if (mLinks.mPresetManager != nullptr)
+        mBrowsing->OnBrowseFromMidi(RequireBrowser(mLinks.mPresetManager.get()),
                                     MidiPresetBrowsing::BrowseTarget::kPresetInSong, ToIndex127(value));
     return true;
 }

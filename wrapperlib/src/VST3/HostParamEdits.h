@@ -1,17 +1,32 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 
 #include <pluginterfaces/base/funknown.h>
 
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/VST3/MidiPresetBrowsing.h"
+
+namespace Steinberg::Vst
+{
+class Parameter;
+} // namespace Steinberg::Vst
 
 namespace Brenvik::WrapperLib
 {
 
-class BaseController;
+class EditGestures;
+class HardwareControls;
+class IControllerEditor;
+class MidiLearn;
+class MidiRPN;
+class ParamValue;
+class ParamValueSetter;
+class PresetManager;
+class SlotParameters;
 class VstParam;
 
 // The host's writes of the controller's parameters on the message thread:
@@ -21,7 +36,28 @@ class VstParam;
 class HostParamEdits
 {
 public:
-    explicit HostParamEdits(BaseController& controller) : mController(controller) {}
+    // What the host's writes reach of the controller beyond its parameter
+    // model.
+    struct Links
+    {
+        ParamValueSetter& mValueSetter;
+        MidiLearn& mMidiLearn;
+        MidiRPN& mMidiRpn;
+        HardwareControls& mHardware;
+        EditGestures& mGestures;
+        const std::unique_ptr<PresetManager>& mPresetManager;
+        // The controller's entry of a value change, which a product extends.
+        std::function<bool(ParamSource, uint32_t, const ParamValue&)> mSetValue;
+        std::function<bool()> mIsPresetLoading;
+        // The SDK's host parameter object of a slot 0 id; null for none.
+        std::function<Steinberg::Vst::Parameter*(uint32_t)> mHostParameter;
+        // The editor, null without one.
+        std::function<IControllerEditor*()> mEditor;
+    };
+    HostParamEdits(SlotParameters& parameters, Links links)
+        : mParameters(parameters), mLinks(std::move(links))
+    {
+    }
     HostParamEdits(const HostParamEdits&) = delete;
     HostParamEdits& operator=(const HostParamEdits&) = delete;
 
@@ -47,7 +83,8 @@ public:
     void SetMidiBrowsing(std::unique_ptr<MidiPresetBrowsing> browsing) { mBrowsing = std::move(browsing); }
 
 private:
-    BaseController& mController;
+    SlotParameters& mParameters;
+    Links mLinks;
     std::unique_ptr<MidiPresetBrowsing> mBrowsing = std::make_unique<MidiPresetBrowsing>();
 };
 

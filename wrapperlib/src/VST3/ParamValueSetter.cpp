@@ -383,6 +383,10 @@ void ParamValueSetter::SendToHost(ParamSource source, uint32_t id, const ParamDe
     }
     else if (!IsSingleMappedSource(descriptor))
     {
+        // The host was not offered this one to automate and may not list it
+        // (Ardour lists none such): the engine takes it here as well.
+        if (!mController.IsHostAutomatable(id))
+            PushToSlotEngine(0, id, stored);
         // The engine took this move on the audio side already; the host's
         // echo of it may come after later ones.
         if (source == ParamSource::kMidiLearned && mController.mProcessDataManager != nullptr &&

@@ -315,6 +315,8 @@ void SlotEngineSwitch::StartSlotFades()
             // The slot's own engine, faded out for new values, comes back.
             const bool comesBack = ts.phase[s] == Ts::kPhaseSteady &&
                                    (ts.fadeKind[s] == Ts::kFadeFast || ts.fadeKind[s] == Ts::kFadeIn);
+            ts.fadeInFromSilence[s] =
+                comesBack && ts.fadeKind[s] == Ts::kFadeFast && ts.fadeGain[s] <= 0.0f ? 1 : 0;
             ts.fadeKind[s] = comesBack ? Ts::kFadeIn : Ts::kFadeNone;
         }
     }
@@ -456,6 +458,30 @@ bool SlotEngineSwitch::HoldsSlotValues(uint32_t slot) const
     return mLinks.mProcessData != nullptr && mLinks.mProcessData->AreSlotValuesHeld(slot);
 }
 
+bool SlotEngineSwitch::IsAtRest() const
+{
+    if (mTransition.fadeRequest != 0 || mTransition.startCrossfade != 0)
+        return false;
+    for (size_t k = 0; k < mTransition.phase.size(); ++k)
+    {
+        if (mTransition.phase[k] != EngineTransitionState::kPhaseSteady ||
+            mTransition.fadeKind[k] != EngineTransitionState::kFadeNone)
+            return false;
+    }
+    // 1 asked, 2 under way; a fade that ended (3) or a swap the message
+    // thread finishes (3) needs no block.
+    const auto open = [](const std::atomic<int32_t>& word)
+    {
+        const int32_t state = word.load(std::memory_order_acquire);
+        return state == 1 || state == 2;
+    };
+    return std::none_of(mSlots.begin(), mSlots.end(),
+                        [&](const ControllerSlot& slot) {
+                            return open(slot.mProcessingState) || open(slot.mEngineSwapState) ||
+                                   open(slot.mEngineRequest);
+                        });
+}
+
 bool SlotEngineSwitch::SwapsEnginesOnLoad() const
 {
     return ManagedSlotCount(mLinks.mManager.get()) > 0 && mSlots[0].mUsesEngineCache;
@@ -594,6 +620,7 @@ void SlotEngineSwitch::StopTransitions()
     mTransition.phase = {};
     mTransition.fadeKind = {};
     mTransition.fadeGain = {1.0f, 1.0f, 1.0f};
+    mTransition.fadeInFromSilence = {};
     mTransition.fadeRequest = 0;
     const size_t count = mLinks.mManager != nullptr ? mLinks.mManager->GetSlotCount() : 0;
     for (size_t k = 0; k < count && k < mSlots.size(); ++k)

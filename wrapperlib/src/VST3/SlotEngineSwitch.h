@@ -99,6 +99,9 @@ public:
     void EndSoundChange(uint32_t slot);
     // Any thread: values of the slot are held back or wait for their fade.
     bool HoldsSlotValues(uint32_t slot) const;
+    // Audio thread: no engine swap, fade, engine change or preset's engine
+    // request is open, so that a block without input changes nothing.
+    bool IsAtRest() const;
     // Bit 0 of the engine-activity flag: the last block rendered audio, or
     // a swap is being served.
     bool IsEngineBusy() const { return (mEngineActive.load(std::memory_order_acquire) & 1) != 0; }

@@ -163,8 +163,11 @@ bool SlotParameters::AddParameters(SlotData& slotData, InternalParamIds& tables,
     }
     slot.mInstrumentId = instrumentId;
     if (slotData.mVstParameters == &mController.parameters)
-        mController.mHostOrder.BuildForInstrument(instrumentId, [this](const ParamDescriptor& descriptor)
-                                                  { return mController.HostOrderRank(descriptor); });
+        mController.mHostOrder.BuildForInstrument(
+            instrumentId,
+            [this](const ParamDescriptor& descriptor) { return mController.HostOrderRank(descriptor); },
+            [this](const ParamDescriptor& descriptor)
+            { return mController.OffersForHostAutomation(descriptor); });
     return true;
 }
 
