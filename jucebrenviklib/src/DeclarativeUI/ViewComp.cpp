@@ -177,6 +177,33 @@ private:
     ViewComp& mOwner;
 };
 
+// The layer of a base view's child beside the tree while a context shows
+// the view: it paints the child as the toolkit would and sends its repaints
+// to the frame instead of to the context, which would drop them.
+class ViewComp::OverlayLayer : public juce::CachedComponentImage
+{
+public:
+    OverlayLayer(juce::Component& child, ViewComp& root) : mChild(child), mRoot(root) {}
+
+    void paint(juce::Graphics& g) override { mChild.paintEntireComponent(g, /*ignoreAlphaLevel=*/false); }
+
+    bool invalidateAll() override { return invalidate(mChild.getLocalBounds()); }
+
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        const juce::Component* view = mChild.getParentComponent();
+        return view == nullptr ||
+               !mRoot.InvalidateFrameInView(
+                   view->getLocalArea(&mChild, area.toFloat()).getSmallestIntegerContainer());
+    }
+
+    void releaseResources() override {}
+
+private:
+    juce::Component& mChild;
+    ViewComp& mRoot;
+};
+
 ViewComp::ViewComp(const std::string& name)
     : SmartComponent(name), mDrawingContext(std::make_unique<RenderContext>())
 {
@@ -194,10 +221,9 @@ ViewComp::ViewComp(const std::string& name)
 ViewComp::~ViewComp()
 {
     removeComponentListener(&mShownSizeReport);
-    if (mWatchedView != nullptr)
-        mWatchedView->removeComponentListener(&mBaseViewResizeWatch);
     // The context renders the tree: it goes before the tree does.
     ReleaseOpenGL();
+    mBaseViewWatch.Watch(nullptr);
     ClearRecordedChildren();
     SetRenderContext(nullptr);
     mDrawingContext.reset();
@@ -226,17 +252,13 @@ void ViewComp::SetBaseView(IBaseView* view)
 {
     if (view != mBaseView)
         ReleaseOpenGL();
-    if (mWatchedView != nullptr)
-        mWatchedView->removeComponentListener(&mBaseViewResizeWatch);
-    mWatchedView = nullptr;
     mBaseView = view;
     mErrorPopup = nullptr;
+    mBaseViewWatch.Watch(view != nullptr ? &view->GetBaseViewComponent() : nullptr);
     if (view == nullptr)
         return;
 
     setVisible(true);
-    mWatchedView = &view->GetBaseViewComponent();
-    mWatchedView->addComponentListener(&mBaseViewResizeWatch);
     view->GetBaseViewComponent().addAndMakeVisible(this, -1);
     setVisible(true);
     setBounds(0, 0, getWidth(), getHeight());
@@ -371,6 +393,7 @@ void ViewComp::InitOpenGL()
     mOpenGLContext->attachTo(mBaseView->GetBaseViewComponent());
     mOpenGLCalls = std::make_unique<OpenGLCalls>(*mOpenGLContext);
     WindowRepaintRest::Update();
+    mBaseViewWatch.UpdateOverlays();
     // Painted on the next turn, while the render thread sets the context up.
     RepaintFrame();
     // The walk draws through the calls once the render thread has found a
@@ -393,6 +416,7 @@ void ViewComp::ReleaseOpenGL()
     mOpenGLContext.reset();
     mOpenGLCalls.reset();
     mFrameRendered = false;
+    mBaseViewWatch.UpdateOverlays();
     WindowRepaintRest::Update();
 }
 
@@ -474,18 +498,133 @@ bool ViewComp::IsCoveredForParentPaint() const
 
 bool ViewComp::InvalidateFrame(juce::Rectangle<int> area)
 {
-    if (mOpenGLContext == nullptr || mBaseView == nullptr)
+    if (mBaseView == nullptr)
         return false;
     juce::Component& view = mBaseView->GetBaseViewComponent();
-    mFrame.Invalidate(view.getLocalArea(this, area.toFloat()).getSmallestIntegerContainer());
+    return InvalidateFrameInView(view.getLocalArea(this, area.toFloat()).getSmallestIntegerContainer());
+}
+
+bool ViewComp::InvalidateFrameInView(juce::Rectangle<int> area)
+{
+    if (mOpenGLContext == nullptr || mBaseView == nullptr)
+        return false;
+    mFrame.Invalidate(area);
     mFramePaintRequest.triggerAsyncUpdate();
     return true;
 }
 
-void ViewComp::BaseViewResizeWatch::componentMovedOrResized(juce::Component&, bool, bool resized)
+ViewComp::BaseViewWatch::~BaseViewWatch()
 {
-    if (resized)
-        mOwner.RepaintFrame();
+    Watch(nullptr);
+}
+
+void ViewComp::BaseViewWatch::Watch(juce::Component* view)
+{
+    if (view == mView.getComponent())
+        return;
+    if (mView != nullptr)
+        mView->removeComponentListener(this);
+    mView = view;
+    if (view != nullptr)
+        view->addComponentListener(this);
+    UpdateOverlays();
+}
+
+juce::Rectangle<int> ViewComp::BaseViewWatch::ShownArea(const juce::Component& component)
+{
+    return component.isVisible() ? component.getBoundsInParent() : juce::Rectangle<int>();
+}
+
+ViewComp::BaseViewWatch::Overlay* ViewComp::BaseViewWatch::Find(const juce::Component& component)
+{
+    for (Overlay& overlay : mOverlays)
+        if (overlay.component == &component)
+            return &overlay;
+    return nullptr;
+}
+
+void ViewComp::BaseViewWatch::Forget(juce::Component& component)
+{
+    component.removeComponentListener(this);
+    if (dynamic_cast<OverlayLayer*>(component.getCachedComponentImage()) != nullptr)
+        component.setCachedComponentImage(nullptr);
+}
+
+void ViewComp::BaseViewWatch::UpdateOverlays()
+{
+    const bool layered = mView != nullptr && mOwner.mOpenGLContext != nullptr;
+    // Those that left the view leave their area behind.
+    for (auto overlay = mOverlays.begin(); overlay != mOverlays.end();)
+    {
+        juce::Component* component = overlay->component.getComponent();
+        if (layered && component != nullptr && component->getParentComponent() == mView.getComponent())
+        {
+            ++overlay;
+            continue;
+        }
+        if (layered)
+            mOwner.InvalidateFrameInView(overlay->shown);
+        if (component != nullptr)
+            Forget(*component);
+        overlay = mOverlays.erase(overlay);
+    }
+    if (!layered)
+        return;
+    for (juce::Component* child : mView->getChildren())
+    {
+        if (child == &mOwner || Find(*child) != nullptr)
+            continue;
+        child->addComponentListener(this);
+        // One painting itself into an image of its own keeps it.
+        if (child->getCachedComponentImage() == nullptr)
+            child->setCachedComponentImage(new OverlayLayer(*child, mOwner));
+        mOverlays.push_back({child, ShownArea(*child)});
+        mOwner.InvalidateFrameInView(ShownArea(*child));
+    }
+}
+
+void ViewComp::BaseViewWatch::componentMovedOrResized(juce::Component& component, bool, bool resized)
+{
+    if (&component == mView.getComponent())
+    {
+        if (resized)
+            mOwner.RepaintFrame();
+        return;
+    }
+    if (Overlay* overlay = Find(component))
+    {
+        mOwner.InvalidateFrameInView(overlay->shown);
+        overlay->shown = ShownArea(component);
+        mOwner.InvalidateFrameInView(overlay->shown);
+    }
+}
+
+void ViewComp::BaseViewWatch::componentVisibilityChanged(juce::Component& component)
+{
+    componentMovedOrResized(component, /*moved=*/false, /*resized=*/false);
+}
+
+void ViewComp::BaseViewWatch::componentChildrenChanged(juce::Component& component)
+{
+    if (&component == mView.getComponent())
+        UpdateOverlays();
+}
+
+void ViewComp::BaseViewWatch::componentBeingDeleted(juce::Component& component)
+{
+    if (&component == mView.getComponent())
+    {
+        Watch(nullptr);
+        return;
+    }
+    if (Overlay* overlay = Find(component))
+    {
+        mOwner.InvalidateFrameInView(overlay->shown);
+        component.removeComponentListener(this);
+        // Its layer goes with it.
+        overlay->component = nullptr;
+        overlay->shown = {};
+    }
 }
 
 bool ViewComp::RepaintFrame()
@@ -513,8 +652,9 @@ void ViewComp::FrameRenderer::renderOpenGL()
     GLint area[4] = {0, 0, 0, 0};
     juce::gl::glGetIntegerv(juce::gl::GL_VIEWPORT, area);
     mOwner.renderOpenGL();
-    if (mOwner.mOpenGLUsable.load())
-        ViewCompGuarded("frame", [&] { mOwner.mFrame.Render({area[2], area[3]}); });
+    // The components show from the context's first frame on, before the
+    // message thread has judged its version and lets the tree draw.
+    ViewCompGuarded("frame", [&] { mOwner.mFrame.Render({area[2], area[3]}); });
 }
 
 void ViewComp::FrameRenderer::openGLContextClosing()

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/signals2/signal.hpp>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -216,6 +217,7 @@ public:
 private:
     class OpenGLCalls;
     class SoftwareLayer;
+    class OverlayLayer;
 
     // The next turn of the message loop paints the frame.
     struct FramePaintRequest : juce::AsyncUpdater
@@ -236,17 +238,52 @@ private:
         ViewComp& mOwner;
     };
 
-    // The base view's size is the frame's.
-    struct BaseViewResizeWatch : juce::ComponentListener
+    // The base view's size is the frame's, and with a context its children
+    // beside the tree (the menus opened at the window's top level) are
+    // painted into the frame too: each takes a layer that sends its
+    // repaints there, and the area one leaves (moved, hidden or gone) goes
+    // dirty, which the toolkit tells the context alone.
+    class BaseViewWatch : public juce::ComponentListener
     {
-        explicit BaseViewResizeWatch(ViewComp& owner) : mOwner(owner) {}
+    public:
+        explicit BaseViewWatch(ViewComp& owner) : mOwner(owner) {}
+        ~BaseViewWatch() override;
+        BaseViewWatch(const BaseViewWatch&) = delete;
+        BaseViewWatch& operator=(const BaseViewWatch&) = delete;
+
+        // Follows view (null: none).
+        void Watch(juce::Component* view);
+        // Layers for the children while the root has a context, none
+        // without.
+        void UpdateOverlays();
+
         void componentMovedOrResized(juce::Component& component, bool moved, bool resized) override;
+        void componentChildrenChanged(juce::Component& component) override;
+        void componentVisibilityChanged(juce::Component& component) override;
+        void componentBeingDeleted(juce::Component& component) override;
+
+    private:
+        struct Overlay
+        {
+            juce::Component::SafePointer<juce::Component> component;
+            // Where it showed in the view; empty while hidden.
+            juce::Rectangle<int> shown;
+        };
+        static juce::Rectangle<int> ShownArea(const juce::Component& component);
+        Overlay* Find(const juce::Component& component);
+        // Stops following it and takes its layer back.
+        void Forget(juce::Component& component);
+
         ViewComp& mOwner;
+        juce::Component::SafePointer<juce::Component> mView;
+        std::vector<Overlay> mOverlays;
     };
 
     // With a context: area of the root went dirty in the frame, which will
     // paint it; false without one.
     bool InvalidateFrame(juce::Rectangle<int> area);
+    // The same for an area in the base view's coordinates.
+    bool InvalidateFrameInView(juce::Rectangle<int> area);
 
     // The popup the tree offers for messages, or null.
     IMessagePopup* FindMessagePopup();
@@ -263,9 +300,7 @@ private:
     SoftwareFrame mFrame;
     FramePaintRequest mFramePaintRequest{*this};
     FrameRenderer mFrameRenderer{*this};
-    BaseViewResizeWatch mBaseViewResizeWatch{*this};
-    // The component the watch listens to, while it lives.
-    juce::Component::SafePointer<juce::Component> mWatchedView;
+    BaseViewWatch mBaseViewWatch{*this};
     // Set while the frame's image is painted: the tree is not covered then.
     bool mPaintingFrame = false;
     // Set once the render thread found a usable version; a new context

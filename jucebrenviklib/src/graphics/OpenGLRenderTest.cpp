@@ -5,6 +5,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -517,6 +519,95 @@ TEST_F(OpenGLRenderTest, TheWindowShowsTheTreeAsItsSoftwarePaintDoes)
     EXPECT_EQ(treePaintsInSoftwarePaint(), 0);
     MessageThread::CallSync([&] { root->ReleaseOpenGL(); });
     EXPECT_EQ(treePaintsInSoftwarePaint(), 1);
+
+    MessageThread::CallSync(
+        [&]
+        {
+            root.reset();
+            view.reset();
+        });
+}
+
+// A component beside the tree in the base view, as the menus opened at the
+// window's top level are: one colour over all of it.
+class GLRenderTestPatch : public juce::Component
+{
+public:
+    void paint(juce::Graphics& g) override { g.fillAll(colour); }
+
+    juce::Colour colour{0xffff00ffu};
+};
+
+// The frame's image holds a component added beside the tree once a context
+// shows the view, follows its repaints and moves, and shows the tree again
+// where it was once it goes.
+TEST_F(OpenGLRenderTest, TheFrameShowsAComponentBesideTheTreeUntilItGoes)
+{
+    std::unique_ptr<GLRenderTestBaseView> view;
+    std::unique_ptr<GLFrameRoot> root;
+    MessageThread::CallSync(
+        [&]
+        {
+            view = MakeShownView();
+            root = std::make_unique<GLFrameRoot>();
+            root->setBounds(0, 0, kGLRenderTestWidth, kGLRenderTestHeight);
+            view->addAndMakeVisible(*root);
+            root->SetBaseView(view.get());
+            root->InitOpenGL();
+        });
+    if (!ContextCameUp(view, root))
+        GTEST_SKIP() << "the X display offers no OpenGL";
+
+    auto patch = std::make_unique<GLRenderTestPatch>();
+    // The frame's pixel at each point, after the frame painted what went dirty.
+    const auto shown =
+        [&](std::initializer_list<juce::Point<int>> points, const std::function<void()>& change)
+    {
+        std::vector<juce::Colour> colours;
+        MessageThread::CallSync(
+            [&]
+            {
+                change();
+                root->PaintFrame();
+                const juce::Image frame = root->GetFrameImage();
+                for (const juce::Point<int> point : points)
+                    colours.push_back(frame.isValid() ? frame.getPixelAt(point.x, point.y) : juce::Colour());
+            });
+        return colours;
+    };
+    const juce::Point<int> first{20, 20};
+    const juce::Point<int> second{100, 80};
+    const juce::Point<int> tree{150, 110};
+    const juce::Colour treeColour = shown({tree}, [] {})[0];
+    const juce::Colour magenta(0xffff00ffu);
+    const juce::Colour green(0xff00ff00u);
+
+    std::vector<juce::Colour> now = shown({first},
+                                          [&]
+                                          {
+                                              patch->setBounds(10, 10, 40, 30);
+                                              view->addAndMakeVisible(*patch);
+                                          });
+    EXPECT_EQ(now[0], magenta) << "added";
+    now = shown({first},
+                [&]
+                {
+                    patch->colour = green;
+                    patch->repaint();
+                });
+    EXPECT_EQ(now[0], green) << "repainted";
+    now = shown({first, second}, [&] { patch->setTopLeftPosition(90, 70); });
+    EXPECT_EQ(now[0], treeColour) << "moved away";
+    EXPECT_EQ(now[1], green) << "moved there";
+    now = shown({second}, [&] { patch->setVisible(false); });
+    EXPECT_EQ(now[0], treeColour) << "hidden";
+    now = shown({second},
+                [&]
+                {
+                    patch->setVisible(true);
+                    patch.reset();
+                });
+    EXPECT_EQ(now[0], treeColour) << "gone";
 
     MessageThread::CallSync(
         [&]
