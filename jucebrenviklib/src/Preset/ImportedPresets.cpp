@@ -45,9 +45,10 @@ std::string ImportedPresets::PrepareBank(const std::vector<PresetData>& presets)
         return {};
     PresetBrowserModel* database = mLinks.mDatabase();
     std::string bank = presets.front().id.pack;
-    if (database != nullptr && std::any_of(presets.begin(), presets.end(),
-                                           [database](const PresetData& preset)
-                                           { return PresetExists(*database, preset.id, false); }))
+    if (database != nullptr &&
+        std::any_of(presets.begin(), presets.end(),
+                    [database](const PresetData& preset)
+                    { return PresetExists(*database, preset.id, /*checkFactory=*/false); }))
     {
         const std::string base = StripNumberSuffix(bank);
         for (int32_t number = 1; BankExists(*database, bank); ++number)
@@ -92,7 +93,8 @@ void ImportedPresets::Save(std::vector<PresetData>& presets, const std::string& 
             return (database != nullptr && PresetNameExists(*database, preset.id.name)) ||
                    fileTaken(preset.id);
         };
-        if ((database != nullptr && PresetExists(*database, preset.id, true)) || fileTaken(preset.id))
+        if ((database != nullptr && PresetExists(*database, preset.id, /*checkFactory=*/true)) ||
+            fileTaken(preset.id))
         {
             const std::string base = StripNumberSuffix(preset.id.name);
             for (int32_t number = 1; taken(); ++number)

@@ -52,9 +52,9 @@ TEST(ImportedPresetsTest, SlicesSaveUnderFreeNamesWithTheListsHeldBack)
     EXPECT_EQ(bank, "Pads");
     EXPECT_EQ(ReadWhole(folder / "images/Pads.png"), "png");
 
-    imports.Save(presets, bank, 0, 1, true);
+    imports.Save(presets, bank, 0, 1, /*keepInstrumentVersion=*/true);
     EXPECT_FALSE(skipLists);
-    imports.Save(presets, bank, 1, 3, true);
+    imports.Save(presets, bank, 1, 3, /*keepInstrumentVersion=*/true);
     EXPECT_FALSE(skipLists);
     imports.Finish();
     EXPECT_EQ(saves, (std::vector<std::string>{"Pads/Lead_2 held", "Pads/Bass held", "Pads/Lead_3 held"}));

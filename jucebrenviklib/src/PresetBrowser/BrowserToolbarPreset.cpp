@@ -983,7 +983,8 @@ void BrowserToolbarPreset::ContinueImport()
                 job->bank = mPresetManager->GetImportedPresets().PrepareBank(job->presets);
             }
             const size_t end = std::min(job->saved + kImportSlice, job->presets.size());
-            mPresetManager->GetImportedPresets().Save(job->presets, job->bank, job->saved, end, false);
+            mPresetManager->GetImportedPresets().Save(job->presets, job->bank, job->saved, end,
+                                                      /*keepInstrumentVersion=*/false);
             job->saved = end;
             if (job->saved < job->presets.size())
             {
