@@ -113,7 +113,9 @@ std::vector<Change> Changes()
     { return rig.root + "/Morv V/User/" + bank + "/" + name; };
     return {
         {"save as new", [](ControllerEditRig& rig) { SaveFile(rig, rig.Write("Mine", "Arp")); }, false},
-        {"overwrite", [](ControllerEditRig& rig) { SaveFile(rig, rig.Write("Mine", "Pad", false, true)); },
+        {"overwrite",
+         [](ControllerEditRig& rig)
+         { SaveFile(rig, rig.Write("Mine", "Pad", /*factory=*/false, /*favourite=*/true)); },
          false},
         {"rename",
          [user](ControllerEditRig& rig)
@@ -180,7 +182,7 @@ TEST(PresetBrowserControllerListingTest, AListingKeptRowByRowEqualsOneReadWhole)
         rig.Write("Mine", "Pad");
         // The same name but for its case: the sort terms tie.
         rig.Write("Other", "lead");
-        rig.Write("Factory", "Bell", true);
+        rig.Write("Factory", "Bell", /*factory=*/true);
         const std::string stringsPath = rig.Write("Other", "Strings");
         PresetBrowserController& controller = rig.Start();
         {

@@ -122,6 +122,13 @@ std::set<int64_t> PresetQueries::GetProductIds()
     Database* database = mModel.GetDatabase();
     if (database == nullptr)
         return ids;
+    // The query goes through every preset of the instruments; most
+    // libraries have no product ids at all, which one row tells.
+    std::string any;
+    if (database->execute("SELECT EXISTS (SELECT 1 FROM Preset_ProductIds)", SingleTextRowCallback, &any) ==
+            0 &&
+        any == "0")
+        return ids;
     const InstrumentCondition instruments = BuildInstrumentCondition(mState.instrumentKeys);
     SqlValues values = instruments.prefix.values;
     Append(values, instruments.condition.values);

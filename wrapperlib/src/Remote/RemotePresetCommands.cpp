@@ -248,12 +248,19 @@ std::string RemoteController::ListPresets(int32_t origin, const std::string& ban
     std::string text;
     for (const JuceBrenvikLib::PresetListing::Part& part : listing.GetParts())
     {
-        const std::string display = JuceBrenvikLib::GetInstrumentName(part.instrumentId, true);
+        const std::string display =
+            JuceBrenvikLib::GetInstrumentName(part.instrumentId, /*withVersion=*/true);
         for (const JuceBrenvikLib::PresetListingRow& row : part.rows)
-            text += "\"" + row.name + "\" \"" + row.bank + "\" \"" + display + "\"\n";
+            text.append("\"")
+                .append(row.name)
+                .append("\" \"")
+                .append(row.bank)
+                .append("\" \"")
+                .append(display)
+                .append("\"\n");
     }
-    lastListing = {listing.GetRevision(), text};
-    return text;
+    lastListing = {listing.GetRevision(), std::move(text)};
+    return lastListing.text;
 }
 
 std::string RemoteController::List(const Tokens& tokens)
