@@ -176,10 +176,11 @@ function(morv_add_layer_libraries)
                    SampleBrowserPointerTest NewSampleBrowserPointerTest
                    DebugControllerTest WidgetEditorTest)
   # The product view's pictures show what the pointer hovers, which another
-  # test's window going away on a shared display moves onto them.
+  # test's window going away on a shared display moves onto them. Its
+  # minutes run in parts.
   morv_add_tests(editor_tests JUCE_GUI SOURCES ${tests_editor} ${fresh_tables}
     LIBRARIES morv_editor allocation_counter
-    DISPLAY_SUITES ProductViewTest)
+    DISPLAY_SUITES ProductViewTest SPLIT_SUITES ProductViewTest=5)
   # The product's editor in the editor's tests uses the fonts the build makes.
   foreach(program core_tests editor_tests)
     if(TARGET ${program})

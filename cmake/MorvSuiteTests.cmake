@@ -14,12 +14,17 @@
 # tests share holds for all of them (the keyboard focus, which any other
 # test's window may take, and the pointer, which another test may move over
 # its window): it keeps a process of its own and runs on a virtual display
-# of its own (scripts/with-display), beside the other tests. Each entry gets
+# of its own (scripts/with-display), beside the other tests. A suite named
+# in SPLIT_SUITES as <Suite>=<n> (one of those three kinds that runs for
+# minutes) is cut into n entries of consecutive tests, <Suite>-1 ... <Suite>-n,
+# each with the kind's process, display and start: on a loaded machine no
+# entry then runs into ctest's time-out. Each entry gets
 # a machine-wide data folder of its own under the build tree
 # (XDG_DATA_DIRS), so no test reads or writes the machine's. Run after each
 # link:
 #   cmake -DEXECUTABLE=<path> -DCTEST_FILE=<path> -DISOLATED=<a;b> -DLONG=<c;d> -DLONG_SUITES=<e;f>
-#         -DALONE_SUITES=<g;h> -DDISPLAY_SUITES=<i;j> [-DSUITES_PER_PROCESS=<n>] -P MorvSuiteTests.cmake
+#         -DALONE_SUITES=<g;h> -DDISPLAY_SUITES=<i;j> [-DSPLIT_SUITES=<k=n;l=m>]
+#         [-DSUITES_PER_PROCESS=<n>] -P MorvSuiteTests.cmake
 if(NOT SUITES_PER_PROCESS)
   set(SUITES_PER_PROCESS 8)
 endif()
@@ -117,15 +122,46 @@ foreach(suite IN LISTS suites)
       if(NOT display_suite EQUAL -1)
         set(own_display "env -u DISPLAY [==[${with_display}]==] ")
       endif()
-      add_entry("${label}" "${filter}")
-      set(own_display "")
-      if(NOT long_suite EQUAL -1)
-        string(APPEND script "set_tests_properties([==[${label}]==] PROPERTIES COST 1000)\n")
-      elseif(NOT display_suite EQUAL -1)
-        # Started right after the long ones, so that a long display suite
-        # does not end the run alone.
-        string(APPEND script "set_tests_properties([==[${label}]==] PROPERTIES COST 500)\n")
+      set(parts 1)
+      foreach(split IN LISTS SPLIT_SUITES)
+        if(split MATCHES "^${label}=([0-9]+)$")
+          set(parts "${CMAKE_MATCH_1}")
+        endif()
+      endforeach()
+      set(entries "")
+      if(parts GREATER 1)
+        # Part i holds the tests from i * count / parts on.
+        foreach(part RANGE 1 ${parts})
+          math(EXPR first "(${part} - 1) * ${shared_count} / ${parts}")
+          math(EXPR end "${part} * ${shared_count} / ${parts}")
+          set(slice "")
+          if(end GREATER first)
+            math(EXPR last "${end} - 1")
+            foreach(index RANGE ${first} ${last})
+              list(GET shared ${index} test)
+              list(APPEND slice "${test}")
+            endforeach()
+          endif()
+          if(slice)
+            list(JOIN slice ":" part_filter)
+            add_entry("${label}-${part}" "${part_filter}")
+            list(APPEND entries "${label}-${part}")
+          endif()
+        endforeach()
+      else()
+        add_entry("${label}" "${filter}")
+        set(entries "${label}")
       endif()
+      set(own_display "")
+      foreach(entry IN LISTS entries)
+        if(NOT long_suite EQUAL -1)
+          string(APPEND script "set_tests_properties([==[${entry}]==] PROPERTIES COST 1000)\n")
+        elseif(NOT display_suite EQUAL -1)
+          # Started right after the long ones, so that a long display suite
+          # does not end the run alone.
+          string(APPEND script "set_tests_properties([==[${entry}]==] PROPERTIES COST 500)\n")
+        endif()
+      endforeach()
     else()
       list(APPEND group_labels "${label}")
       list(APPEND group_filters "${filter}")

@@ -57,7 +57,7 @@ endfunction()
 # morv_add_tests(<name> SOURCES <files...> LIBRARIES <libs...> [JUCE_GUI]
 #                [ISOLATED <Suite.Test regexes...>] [LONG <Suite.Test regexes...>]
 #                [LONG_SUITES <suites...>] [ALONE_SUITES <suites...>] [DISPLAY_SUITES <suites...>]
-#                [SUITES_PER_PROCESS <n>])
+#                [SPLIT_SUITES <Suite=n...>] [SUITES_PER_PROCESS <n>])
 # One test executable per library folder. Under ctest a few consecutive test
 # suites share a process (MorvSuiteTests.cmake); a test matching an ISOLATED
 # pattern gets a process to itself (it needs a fresh process, or leaves
@@ -67,6 +67,8 @@ endfunction()
 # its own and is started first as well; one in ALONE_SUITES gets a process
 # of its own; one in DISPLAY_SUITES (it drives or reads the shared display's
 # keyboard focus or pointer) gets one and a virtual display of its own.
+# SPLIT_SUITES Suite=n cuts such a suite of minutes into n entries of its
+# consecutive tests, each as the suite's kind would be.
 # SUITES_PER_PROCESS 1 gives each suite a process of its own,
 # for programs whose suites leave process-wide state behind.
 # JUCE_GUI: the program's sources include JUCE (the precompiled test framework
@@ -75,7 +77,7 @@ function(morv_add_tests name)
   if(NOT MORV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "JUCE_GUI" "SUITES_PER_PROCESS" "SOURCES;LIBRARIES;ISOLATED;LONG;LONG_SUITES;ALONE_SUITES;DISPLAY_SUITES" ${ARGN})
+  cmake_parse_arguments(ARG "JUCE_GUI" "SUITES_PER_PROCESS" "SOURCES;LIBRARIES;ISOLATED;LONG;LONG_SUITES;ALONE_SUITES;DISPLAY_SUITES;SPLIT_SUITES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${MORV_GENERATED_DIR})
@@ -96,6 +98,7 @@ function(morv_add_tests name)
     COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${name}> -DCTEST_FILE=${ctest_file}
             "-DISOLATED=${ARG_ISOLATED}" "-DLONG=${ARG_LONG}" "-DLONG_SUITES=${ARG_LONG_SUITES}"
             "-DALONE_SUITES=${ARG_ALONE_SUITES}" "-DDISPLAY_SUITES=${ARG_DISPLAY_SUITES}"
+            "-DSPLIT_SUITES=${ARG_SPLIT_SUITES}"
             "-DSUITES_PER_PROCESS=${ARG_SUITES_PER_PROCESS}"
             -P ${MORV_CMAKE_DIR}/MorvSuiteTests.cmake
     VERBATIM)

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the editor tests in the test host share: the bundle, the time a
-// paint may take, a person's mouse and keys through xdotool, and looks at
+// What the editor tests in the test host share: the bundle, the bound of
+// a wait for a paint, a person's mouse and keys through xdotool, and looks at
 // the window's pixels.
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,7 +22,9 @@ namespace Brenvik::Morv::testing
 {
 
 inline const std::string kEditorBundle = MORV_BUNDLE;
-constexpr std::chrono::milliseconds kEditorPaintLimit{20000};
+// A bound only a hung editor reaches: a paint on a machine whose cores all
+// run other work can take many seconds.
+constexpr std::chrono::milliseconds kEditorPaintLimit{60000};
 
 // The paintings a musician's editor may use: OpenGL by default, software
 // where asked (and in the pictures of the other tests).

@@ -456,13 +456,14 @@ std::vector<uint8_t> SaveStateOnceItHolds(Brenvik::vst3host::Vst3Host& host, con
 {
     // The reports reach the controller on its message thread's timer; only
     // a hang reaches the bound.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::vector<uint8_t> state = host.SaveState();
-    while (!(std::abs(StateValue(state, name) - value) < 1e-5f) && std::chrono::steady_clock::now() < limit)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        state = host.SaveState();
-    }
+    std::vector<uint8_t> state;
+    Brenvik::testing::WaitFor(
+        [&]
+        {
+            state = host.SaveState();
+            return std::abs(StateValue(state, name) - value) < 1e-5f;
+        },
+        Brenvik::testing::kHangBound);
     return state;
 }
 

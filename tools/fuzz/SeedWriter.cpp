@@ -2,10 +2,12 @@
 // writers and from the product's own files: fuzz_seeds <folder> makes
 // <folder>/<target>/seed-N.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include <juce_core/juce_core.h>
 
 #include "basictools/xml/XMLFile.h"
+#include "basictools/xml/XMLStringSource.h"
 #include "ipc/SocketFrame.h"
 #include "jucebrenviklib/src/Json/PlaylistFile.h"
 #include "jucebrenviklib/src/Json/TagFile.h"
@@ -117,6 +120,56 @@ std::string FileContent(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
+// What tells apart how a reader takes an element: its name, the names of
+// its attributes, the values of those that choose a kind (not names, not
+// numbers) and the forms of its children.
+std::string FormOf(const Brenvik::XmlNode* node)
+{
+    std::string form = std::string(node->name(), node->name_size()) + "(";
+    for (const Brenvik::XmlAttribute* attribute = node->first_attribute(); attribute != nullptr;
+         attribute = attribute->next_attribute())
+    {
+        const std::string name(attribute->name(), attribute->name_size());
+        const std::string value(attribute->value(), attribute->value_size());
+        char* end = nullptr;
+        std::strtod(value.c_str(), &end);
+        const bool number = !value.empty() && *end == '\0';
+        form += name;
+        if (!number && name.find("name") == std::string::npos && name != "text")
+            form += "=" + value;
+        form += " ";
+    }
+    std::string last;
+    for (const Brenvik::XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        std::string childForm = FormOf(child);
+        if (childForm != last)
+            form += childForm;
+        last = std::move(childForm);
+    }
+    return form + ")";
+}
+
+// A long list of like elements (the engine's parameters) read whole for
+// every input of a target would set its pace: its root keeps one element of
+// each form, which reaches what all of them reach.
+std::string OneOfEachForm(const std::string& text)
+{
+    Brenvik::XMLStringSource source(text, /*fullFlags=*/true);
+    Brenvik::XmlNode* root = source.GetRoot();
+    std::set<std::string> forms;
+    for (Brenvik::XmlNode* child = root->first_node(); child != nullptr;)
+    {
+        Brenvik::XmlNode* next = child->next_sibling();
+        if (child->type() == rapidxml::node_element && !forms.insert(FormOf(child)).second)
+            root->remove_node(child);
+        child = next;
+    }
+    return Brenvik::PrintXmlToString(&source.GetDocument());
+}
+
 // The product's own files below resources/: the named ones, then every
 // ".xml" (or, with a suffix, every file ending so) of the named folders.
 std::vector<std::string> ResourceSeeds(const std::vector<std::string>& files,
@@ -165,8 +218,21 @@ FactorySeeds WriteFactorySeeds(const std::filesystem::path& scratch)
     }
     std::sort(paths.begin(), paths.end());
     // A few are enough to start from: they differ in values, not in form.
+    // Each holds a value of every parameter, some thousand, which the
+    // readers take alike: a few of them reach as far and keep each input of
+    // the preset targets small.
+    constexpr size_t kValuesKept = 200;
     for (size_t k = 0; k < paths.size() && k < 4; ++k)
-        seeds.presets.push_back(FileContent(paths[k]));
+    {
+        std::istringstream archive(FileContent(paths[k]));
+        PresetData preset;
+        Brenvik::JuceBrenvikLib::LoadPresetDataFromStream(preset, archive);
+        while (preset.paramValues.size() > kValuesKept)
+            preset.paramValues.erase(std::prev(preset.paramValues.end()));
+        std::ostringstream out;
+        Brenvik::JuceBrenvikLib::WritePresetDataToStream(out, preset);
+        seeds.presets.push_back(out.str());
+    }
     seeds.featured = FileContent(scratch / "Morv V/presets.featured.xml");
     std::filesystem::remove_all(scratch);
     return seeds;
@@ -300,7 +366,10 @@ int main(int argc, char** argv)
     WriteSeeds(root / "fuzz_render_files", {MidiSeed(), FileContent(std::filesystem::path(MORV_SOURCE_ROOT) /
                                                                     "resources/demo/DemoPatch.txt")});
     WriteSeeds(root / "fuzz_socket_frames", FrameSeeds());
-    WriteSeeds(root / "fuzz_contents", ResourceSeeds({"Morv V.xml"}, {"params"}));
+    std::vector<std::string> contents = ResourceSeeds({"Morv V.xml"}, {"params"});
+    for (std::string& seed : contents)
+        seed = OneOfEachForm(seed);
+    WriteSeeds(root / "fuzz_contents", contents);
     WriteSeeds(root / "fuzz_preferences", {XmlSeed(false), XmlSeed(true)});
     WriteSeeds(root / "fuzz_view", ResourceSeeds({"Morv V_gui.xml"}, {"gui_xml"}));
     WriteSeeds(root / "fuzz_local_presets",

@@ -9,6 +9,7 @@
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetLoader.h"
 #include "jucebrenviklib/src/SoundStore/PackDownloadService.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
@@ -120,13 +121,28 @@ SoundStoreController::SoundStoreController(std::string databasePath, WrapperLib:
 
 SoundStoreController::~SoundStoreController()
 {
-    // The view may be gone already; what the population still reports goes
-    // nowhere.
-    mStoreView = nullptr;
-    mDestroying = true;
-    // No download reports after this.
-    mDownloadService.reset();
-    mTimers.reset();
+    // The store's reports and timers run on the message thread, and the host
+    // releases the store on its own: they are stopped there, so none is half
+    // way through when the store goes.
+    const auto stop = [this]
+    {
+        // The view may be gone already; what the population still reports
+        // goes nowhere.
+        mStoreView = nullptr;
+        mDestroying = true;
+        // No download reports after this.
+        mDownloadService.reset();
+        mTimers.reset();
+    };
+    try
+    {
+        WrapperLib::MessageThread::RunForHostCall(stop);
+    }
+    catch (...)
+    {
+        // A message thread that is gone or hung runs nothing of the store's.
+        stop();
+    }
     // The population may still read the store tables.
     WaitForPopulation();
 }

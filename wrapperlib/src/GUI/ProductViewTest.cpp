@@ -2185,7 +2185,7 @@ TEST_F(ProductViewTest, TheSelectorsListsOpenOnTheirArrowAndOnDown)
                     key(juce::KeyPress::downKey);
                 key(juce::KeyPress::returnKey);
                 ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil(
-                    [&] { return combo.GetTextBox().GetText() == subtype; }, std::chrono::seconds(5)))
+                    [&] { return combo.GetTextBox().GetText() == subtype; }))
                     << combo.GetTextBox().GetText();
                 EXPECT_EQ(combo.mCurrentType, type);
             };
@@ -2290,8 +2290,7 @@ TEST_F(ProductViewTest, SavingAsAndDeletingLeaveTheBarAndTheBrowserOnTheCurrentP
                     {
                         return current() == preset && rowOf(preset) >= 0 &&
                                list.GetSelection() == std::vector<int>{rowOf(preset)};
-                    },
-                    std::chrono::seconds(10)))
+                    }))
                     << current() << ", " << list.GetSelection().size() << " rows lit";
                 EXPECT_EQ(loader->GetText(), preset);
                 EXPECT_EQ(heart->GetToggleState(), liked);

@@ -51,7 +51,7 @@ BaseController::BaseController()
     : mOwnedPerformanceManager(
           std::make_unique<JuceBrenvikLib::Performance::PerformanceManagerImpl>("Morv V")),
       mPerformanceSink(std::make_unique<PerformanceStatisticsSink>(mOwnedPerformanceManager.get())),
-      mListenerRegistry(std::make_unique<ParamListenerRegistry>()),
+      mListenerRegistry(std::make_unique<ParamListenerRegistry>()), mParameters(MakeParameterLinks()),
       mEngineHost(mParameters, {mSlots, mPlugInsManager, mPlugInsMixer, mProcessDataManager,
                                 [this](ParamSource source, uint32_t id, const ParamValue& value)
                                 { return SetParamValueFromSource(source, id, value); },
@@ -60,6 +60,7 @@ BaseController::BaseController()
                                 [this](uint32_t slot) { return mEditorLink->IsSlotGuiVisible(slot); },
                                 [this](uint32_t id) { return mMidiLearn.GetMidiLearnParamName(id); },
                                 [this] { mMidiLearn.GetMidiConfigManager().ResetTakeoverStates(); }}),
+      mValueSetter(MakeValueSetterLinks()),
       mUnits(parameters, {[this](uint32_t id) -> const ParamDescriptor&
                           { return mParameters.GetParamDescriptorById(id); },
                           [this] { return mParameters.GetReservedVstParamId(kProgramChangeReservedVst, 0); },
@@ -84,6 +85,7 @@ BaseController::BaseController()
                                mAudioPreview, mMultiCore, mMpeSettings, mInitialised, mPresetManager,
                                mEditorLink, [this]() -> StandaloneShellLink& { return mShellLink; },
                                [this](int32_t flags) { RestartComponent(flags); }}),
+      mInstruments(MakeInstrumentLinks()),
       mMessages({mParameters, mSlots, mStateRestore, mInstruments, mHostState, mEngineSwitch,
                  mHardwareControls, mAudioPreview, mHostName, mHostKind, mPresetManager, mEditorLink,
                  [this]() -> StandaloneShellLink& { return mShellLink; },
@@ -93,6 +95,7 @@ BaseController::BaseController()
                      mTasks.PostControllerTask("store preview reaction", [](BaseController& controller)
                                                { controller.GetMessages().RunStorePreviewReaction(); });
                  }}),
+      mStateRestore(MakeStateRestoreLinks()),
       mLivePresets({mSlots, parameters, mInternalIds}, {mLiveSlots, mLiveParameters, mLiveInternalIds},
                    {[this] { return mHostState.IsPresetLoading(); }, [this] { return mPlugInsManager.get(); },
                     [this] { return mProcessDataManager.get(); },

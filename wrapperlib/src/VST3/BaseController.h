@@ -27,6 +27,7 @@
 #include "wrapperlib/src/VST3/ControllerAccessibility.h"
 #include "wrapperlib/src/VST3/ControllerEngineHost.h"
 #include "wrapperlib/src/VST3/ControllerExports.h"
+#include "wrapperlib/src/VST3/ControllerLog.h"
 #include "wrapperlib/src/VST3/ControllerMessages.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/ControllerTasks.h"
@@ -89,8 +90,8 @@ class BaseController : public BaseControllerInitFirst,
 {
 public:
     // The source its logs and exceptions name, from any file of the class.
-    static constexpr const char* kSourceName = "BaseController";
-    static constexpr const char* kNoBrowser = "The preset Browser Controller hasn't been created yet";
+    static constexpr const char* kSourceName = kControllerSourceName;
+    static constexpr const char* kNoBrowser = kNoBrowserMessage;
 
     BaseController();
     ~BaseController() override;
@@ -322,12 +323,10 @@ protected:
     std::unique_ptr<JuceBrenvikLib::Performance::IPerformanceManager> mOwnedPerformanceManager;
     std::unique_ptr<IStatisticsSink> mPerformanceSink;
     std::unique_ptr<ParamListenerRegistry> mListenerRegistry;
-    friend class SlotParameters;
-    SlotParameters mParameters{*this};
+    SlotParameters mParameters;
     // Outlives the process data manager, which calls it.
     ControllerEngineHost mEngineHost;
-    friend class ParamValueSetter;
-    ParamValueSetter mValueSetter{*this};
+    ParamValueSetter mValueSetter;
     ControllerUnits mUnits;
     HostParamEdits mHostEdits;
     HelperParamReactions mReactions;
@@ -338,8 +337,7 @@ protected:
     Steinberg::Vst::ParameterContainer mLiveParameters;
     ResourcePaths mResources{mSlots[0].mPreferences, mLiveSlots[0].mPreferences};
     ParamBehaviours mBehaviours{*this};
-    friend class SlotInstruments;
-    SlotInstruments mInstruments{*this};
+    SlotInstruments mInstruments;
     std::unique_ptr<PresetManager> mPresetManager;
     ControllerMessages mMessages;
     MpeSettings mMpeSettings;
@@ -360,8 +358,7 @@ protected:
     std::atomic<uint8_t> mMultiCore{0};
 
     HostState mHostState;
-    friend class StateRestore;
-    StateRestore mStateRestore{*this};
+    StateRestore mStateRestore;
     NKSHostNotifier mNKSNotifier;
     const std::shared_ptr<HostThreadCalls> mHostThreadCalls = HostThreadCalls::Create();
     // The restart waiting for the host's thread, and the flags it carries.
@@ -395,6 +392,12 @@ protected:
     const std::unique_ptr<EditorLink> mEditorLink;
 
 private:
+    // The links of the collaborators that share the controller's state,
+    // taken in the constructor: they name members not built yet.
+    SlotParameters::Links MakeParameterLinks();
+    ParamValueSetter::Links MakeValueSetterLinks();
+    SlotInstruments::Links MakeInstrumentLinks();
+    StateRestore::Links MakeStateRestoreLinks();
     // Before anything of the controller goes: tasks that come up later find
     // no controller. Runs on the message thread, where tasks run.
     void ForgetControllerTasks() noexcept;
@@ -404,8 +407,5 @@ private:
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(BaseController)
 };
-
-// Removes listener from the registry it joined for id, if any.
-void UnregisterListener(uint32_t id, IParamListener* listener);
 
 } // namespace Brenvik::WrapperLib

@@ -8,6 +8,11 @@
 namespace Brenvik::WrapperLib
 {
 
+// The source the controller's logs and exceptions name, from any of its
+// collaborators.
+inline constexpr const char* kControllerSourceName = "BaseController";
+inline constexpr const char* kNoBrowserMessage = "The preset Browser Controller hasn't been created yet";
+
 // Scope traces of the controller and the engine host: "In : " or "Out : ",
 // then "file:line [function] " and any further parts, at level debug.
 template <typename... Parts>

@@ -3,14 +3,25 @@
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/GUI/HostThreadCalls.h"
+#include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/VstParam.h"
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/ControllerAccessibility.h"
 #include "wrapperlib/src/VST3/ControllerDiagnostics.h"
+#include "wrapperlib/src/VST3/ControllerEngineHost.h"
+#include "wrapperlib/src/VST3/EditGestures.h"
+#include "wrapperlib/src/VST3/HardwareControls.h"
+#include "wrapperlib/src/VST3/HostParamEdits.h"
+#include "wrapperlib/src/VST3/HostParameterOrder.h"
+#include "wrapperlib/src/VST3/HostState.h"
 #include "wrapperlib/src/VST3/ParamSourceRules.h"
 #include "wrapperlib/src/VST3/ParamValueSetter.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/SlotInstruments.h"
+#include "wrapperlib/src/VST3/SlotParameters.h"
+#include "wrapperlib/src/VST3/StandaloneShellLink.h"
 #include "wrapperlib/src/actions/PolyLimiter.h"
 
 namespace Brenvik::WrapperLib
@@ -28,24 +39,23 @@ constexpr uint32_t kKeyboardNoteCount = 128;
 class CompleteEditScope
 {
 public:
-    CompleteEditScope(BaseController& controller, bool complete, uint32_t id)
-        : mController(complete ? &controller : nullptr), mId(id)
+    using CallHost = std::function<void(std::function<void(Steinberg::Vst::IComponentHandler&)>)>;
+    CompleteEditScope(const CallHost& callHost, bool complete, uint32_t id)
+        : mCallHost(complete ? &callHost : nullptr), mId(id)
     {
-        if (mController != nullptr)
-            mController->CallComponentHandler([id](Steinberg::Vst::IComponentHandler& handler)
-                                              { handler.beginEdit(id); });
+        if (mCallHost != nullptr)
+            (*mCallHost)([id](Steinberg::Vst::IComponentHandler& handler) { handler.beginEdit(id); });
     }
     ~CompleteEditScope()
     {
-        if (mController != nullptr)
-            mController->CallComponentHandler([id = mId](Steinberg::Vst::IComponentHandler& handler)
-                                              { handler.endEdit(id); });
+        if (mCallHost != nullptr)
+            (*mCallHost)([id = mId](Steinberg::Vst::IComponentHandler& handler) { handler.endEdit(id); });
     }
     CompleteEditScope(const CompleteEditScope&) = delete;
     CompleteEditScope& operator=(const CompleteEditScope&) = delete;
 
 private:
-    BaseController* mController;
+    const CallHost* mCallHost;
     uint32_t mId;
 };
 
@@ -54,17 +64,17 @@ private:
 class SlotChangeNote
 {
 public:
-    SlotChangeNote(BaseController* controller, uint32_t slot) : mController(controller), mSlot(slot) {}
+    SlotChangeNote(ControllerEngineHost* engineHost, uint32_t slot) : mEngineHost(engineHost), mSlot(slot) {}
     ~SlotChangeNote()
     {
-        if (mController != nullptr)
-            mController->GetEngineHost().NoteSlotChange(mSlot);
+        if (mEngineHost != nullptr)
+            mEngineHost->NoteSlotChange(mSlot);
     }
     SlotChangeNote(const SlotChangeNote&) = delete;
     SlotChangeNote& operator=(const SlotChangeNote&) = delete;
 
 private:
-    BaseController* mController;
+    ControllerEngineHost* mEngineHost;
     uint32_t mSlot;
 };
 
@@ -148,16 +158,15 @@ bool ParamValueSetter::ApplyParamValue(ParamSource source, uint32_t id, ParamVal
     // A learned controller's move is a whole edit for the host, so that its
     // automation records it.
     const bool learnedHostEdit = source == ParamSource::kMidiLearned && slot == 0 && !IsInternalParamId(id) &&
-                                 mController.mInitialised &&
-                                 !mController.mTerminating.load(std::memory_order_acquire);
-    const CompleteEditScope completeEdit(mController, source == ParamSource::kCompleteEdit || learnedHostEdit,
-                                         id);
-    const SlotChangeNote slotChange(NotesSlotChange(source) ? &mController : nullptr, slot);
+                                 mLinks.mInitialised && !mLinks.mTerminating.load(std::memory_order_acquire);
+    const CompleteEditScope completeEdit(mLinks.mCallHost,
+                                         source == ParamSource::kCompleteEdit || learnedHostEdit, id);
+    const SlotChangeNote slotChange(NotesSlotChange(source) ? &mLinks.mEngineHost : nullptr, slot);
 
     // Before anything is stored, so that the history sees the old value.
     if (OffersUndo(source))
-        mController.GetGestures().RecordParameterUndoableChange(source, id, value, false);
-    const ParamDescriptor& descriptor = mController.GetParamDescriptorById(id);
+        mLinks.mGestures.RecordParameterUndoableChange(source, id, value, /*force=*/false);
+    const ParamDescriptor& descriptor = mLinks.mParameters.GetParamDescriptorById(id);
     if (!FitsDescriptor(descriptor, value))
         return false;
     if (HandleEngineProgramChange(source, id, descriptor, value))
@@ -174,8 +183,8 @@ bool ParamValueSetter::ApplyParamValue(ParamSource source, uint32_t id, ParamVal
     ApplyPartTransferOrLinks(source, id, slot, descriptor, stored);
     ReleaseNotesOnMidiChannelChange(source, id);
     ForwardToMappingManager(source, id, slot, descriptor, stored);
-    if (mController.GetShellLink().GetRemoteController() != nullptr)
-        mController.GetShellLink().UpdateRemoteNotesPlayed(id, stored);
+    if (mLinks.mShellLink.GetRemoteController() != nullptr)
+        mLinks.mShellLink.UpdateRemoteNotesPlayed(id, stored);
     PropagateParamValue(source, id, slot, descriptor, stored);
     return true;
 }
@@ -185,10 +194,10 @@ bool ParamValueSetter::HandleEngineProgramChange(ParamSource source, uint32_t id
 {
     // Pro Tools takes program changes the engine cache sends again as a
     // program change, not as a value.
-    if (mController.mHostKind != HostFamily::kProTools || source != ParamSource::kEngine ||
+    if (mLinks.mHostKind != HostFamily::kProTools || source != ParamSource::kEngine ||
         (descriptor.mVstFlags & kVstProgramChange) == 0)
         return false;
-    mController.mHostEdits.HandleProgramChange(id, mRecord.mProgramChangeChannel, value.GetFloat());
+    mLinks.mHostEdits.HandleProgramChange(id, mRecord.mProgramChangeChannel, value.GetFloat());
     return true;
 }
 
@@ -205,20 +214,19 @@ void ParamValueSetter::MarkPresetModifiedByChange(ParamSource source, uint32_t i
                                                   const ParamDescriptor& descriptor, const ParamValue& value,
                                                   const BaseParameter& parameter)
 {
-    if (mController.mPresetManager == nullptr ||
+    if (mLinks.mPresetManager == nullptr ||
         !MayMarkPresetModified(source, descriptor.mUpdatePresetChangeFromEngine))
         return;
     bool buildingUi = false;
-    for (const ControllerSlot& record : mController.mSlots)
+    for (const ControllerSlot& record : mLinks.mSlots)
         buildingUi = buildingUi || record.mBuildingUI;
     const bool saved = descriptor.HasStorageFlag(kSavedInState | kSavedInPreset | kSavedInPreferences);
-    if (!descriptor.HasStorageFlag(kDoesNotSetModified) && saved &&
-        !mController.GetHostState().IsPresetLoading() && !buildingUi &&
-        !mController.GetHostState().IsInitialising() && !mController.mSlotUpdate &&
+    if (!descriptor.HasStorageFlag(kDoesNotSetModified) && saved && !mLinks.mHostState.IsPresetLoading() &&
+        !buildingUi && !mLinks.mHostState.IsInitialising() && !mLinks.mSlotUpdate &&
         (source == ParamSource::kHost || value != parameter.GetValue()))
     {
-        mController.GetGestures().MarkCurrentPresetModified();
-        mController.mPresetManager->OnParamEdited(id);
+        mLinks.mGestures.MarkCurrentPresetModified();
+        mLinks.mPresetManager->OnParamEdited(id);
     }
 }
 
@@ -227,18 +235,16 @@ void ParamValueSetter::ApplyPartTransferOrLinks(ParamSource source, uint32_t id,
 {
     // Hardware part transfer: edits of slot 0 toggle the matching transfer
     // switches of the parts that take them.
-    const bool transfer1 = mController.mParamMappingMgr.IsPartTransferOn(1);
-    const bool transfer2 = mController.mParamMappingMgr.IsPartTransferOn(2);
-    if (!mController.mParamMappingMgr.IsPartTransferOn(0) && (transfer1 || transfer2))
+    const bool transfer1 = mLinks.mMapping.IsPartTransferOn(1);
+    const bool transfer2 = mLinks.mMapping.IsPartTransferOn(2);
+    if (!mLinks.mMapping.IsPartTransferOn(0) && (transfer1 || transfer2))
     {
         bool toggled = false;
         float last = 0.0f;
         for (const uint32_t part : {1u, 2u})
         {
-            if (mController.mParamMappingMgr.IsPartTransferOn(part) &&
-                !mController.mParamMappingMgr.IsExcludedFromTransfer(id))
-                toggled = mController.GetHardwareControls().ToggleSlotTransfer(part, descriptor, id, last) ||
-                          toggled;
+            if (mLinks.mMapping.IsPartTransferOn(part) && !mLinks.mMapping.IsExcludedFromTransfer(id))
+                toggled = mLinks.mHardware.ToggleSlotTransfer(part, descriptor, id, last) || toggled;
         }
         if (toggled)
         {
@@ -252,7 +258,7 @@ void ParamValueSetter::ApplyPartTransferOrLinks(ParamSource source, uint32_t id,
     else if (!transfer1 && !transfer2 && stored.IsFloat())
     {
         std::vector<std::pair<uint32_t, float>> linked;
-        mController.CollectLinkedChanges(static_cast<int32_t>(slot), id, linked, stored.GetFloat());
+        mLinks.mCollectLinked(static_cast<int32_t>(slot), id, linked, stored.GetFloat());
         for (const auto& [linkedId, linkedValue] : linked)
         {
             // A host write moved others the host lists: each reaches it as
@@ -260,9 +266,9 @@ void ParamValueSetter::ApplyPartTransferOrLinks(ParamSource source, uint32_t id,
             // let it take back writes of its own still on their way.
             const bool hostListed = source == ParamSource::kHost && slot == 0 &&
                                     !IsInternalParamId(linkedId) &&
-                                    !IsHiddenFromHost(mController.GetParamDescriptorById(linkedId));
-            mController.SetParamValueFromSource(hostListed ? ParamSource::kCompleteEdit : source, linkedId,
-                                                ParamValue(linkedValue));
+                                    !IsHiddenFromHost(mLinks.mParameters.GetParamDescriptorById(linkedId));
+            mLinks.mSetValue(hostListed ? ParamSource::kCompleteEdit : source, linkedId,
+                             ParamValue(linkedValue));
         }
     }
 }
@@ -274,23 +280,24 @@ void ParamValueSetter::ReleaseNotesOnMidiChannelChange(ParamSource source, uint3
     if (!IsEditorSource(source))
         return;
     const std::optional<uint32_t> midiChannel =
-        mController.GetParameters().GetReservedInternalParamId(InternalParamIds::kMidiChannel, 0);
+        mLinks.mParameters.GetReservedInternalParamId(InternalParamIds::kMidiChannel, 0);
     const std::optional<uint32_t> soundsOff = ParameterDescriptors::FindParamIdByName(
-        static_cast<uint32_t>(mController.mSlots[0].mInstrumentId), "VST3_CtrlAllSoundsOff");
+        static_cast<uint32_t>(mLinks.mSlots[0].mInstrumentId), "VST3_CtrlAllSoundsOff");
     if (!midiChannel || *midiChannel != id || !soundsOff)
         return;
-    mController.SetParamValueFromSource(ParamSource::kController, *soundsOff, ParamValue(1.0f));
-    mController.SetParamValueFromSource(ParamSource::kController, *soundsOff, ParamValue(0.0f));
+    mLinks.mSetValue(ParamSource::kController, *soundsOff, ParamValue(1.0f));
+    mLinks.mSetValue(ParamSource::kController, *soundsOff, ParamValue(0.0f));
     const std::optional<uint32_t> firstNote =
-        mController.GetParameters().GetInternalParamId(InternalParamIds::kKeyboardNote1, 0);
-    const size_t internalCount = mController.mSlots[0].mInternalParameters.size();
+        mLinks.mParameters.GetInternalParamId(InternalParamIds::kKeyboardNote1, 0);
+    const size_t internalCount = mLinks.mSlots[0].mInternalParameters.size();
     for (uint32_t note = 0; firstNote && note < kKeyboardNoteCount; ++note)
     {
         // Only the keyboard's own note parameters follow the first one.
         const uint32_t noteId = *firstNote + note;
         if ((noteId & ~kInternalParamFlag) < internalCount &&
-            mController.GetParamDescriptorById(noteId).mName == "KeyboardNote" + std::to_string(note + 1))
-            mController.SetParamValueFromSource(ParamSource::kController, noteId, ParamValue(0.0f));
+            mLinks.mParameters.GetParamDescriptorById(noteId).mName ==
+                "KeyboardNote" + std::to_string(note + 1))
+            mLinks.mSetValue(ParamSource::kController, noteId, ParamValue(0.0f));
     }
 }
 
@@ -302,24 +309,24 @@ void ParamValueSetter::ForwardToMappingManager(ParamSource source, uint32_t id, 
     if (descriptor.HasMappingRole(MappingRole::kMappable))
     {
         if (descriptor.mMappingCount == 1)
-            mController.mParamMappingMgr.OnMappedParamChanged(source, id, stored);
+            mLinks.mMapping.OnMappedParamChanged(source, id, stored);
         else
-            mController.mParamMappingMgr.OnMacroValueChanged(source, id, stored);
+            mLinks.mMapping.OnMacroValueChanged(source, id, stored);
     }
     if (descriptor.HasMappingRole(MappingRole::kAmount) ||
         descriptor.HasMappingRole(MappingRole::kEnvelopeAmount) ||
         descriptor.HasMappingRole(MappingRole::kMinimum) || descriptor.HasMappingRole(MappingRole::kMaximum))
-        mController.mParamMappingMgr.OnMappingParamChanged(source, id, stored);
-    const int32_t target = mController.mParamMappingMgr.FindMappedParamByName(descriptor.mMappingParamName,
-                                                                              slot, descriptor.mMappingIndex);
+        mLinks.mMapping.OnMappingParamChanged(source, id, stored);
+    const int32_t target =
+        mLinks.mMapping.FindMappedParamByName(descriptor.mMappingParamName, slot, descriptor.mMappingIndex);
     // A base value moves its mapped target from there.
     if (descriptor.HasMappingRole(MappingRole::kBaseValue) && target != -1)
-        mController.mParamMappingMgr.PropagateMappedValue(source, static_cast<uint32_t>(target), stored);
+        mLinks.mMapping.PropagateMappedValue(source, static_cast<uint32_t>(target), stored);
     if (descriptor.HasStorageFlag(kParamTransferTarget) && target != -1 &&
         static_cast<uint32_t>(target) != id)
-        mController.SetParamValueFromSource(source, static_cast<uint32_t>(target), stored);
+        mLinks.mSetValue(source, static_cast<uint32_t>(target), stored);
     if (descriptor.HasMappingRole(MappingRole::kMacroName))
-        mController.mParamMappingMgr.OnMacroNameChanged(id);
+        mLinks.mMapping.OnMacroNameChanged(id);
 }
 
 bool ParamValueSetter::IsHostEditCandidate(ParamSource source, uint32_t id,
@@ -329,12 +336,12 @@ bool ParamValueSetter::IsHostEditCandidate(ParamSource source, uint32_t id,
     // view of the parameter follow them.
     if (IsHostEditSource(source) || source == ParamSource::kMidiLearned)
         return true;
-    if (mController.mHostKind != HostFamily::kFlStudio)
+    if (mLinks.mHostKind != HostFamily::kFlStudio)
         return false;
     // This host also takes the learned controllers, and the pitch bend and
     // mod wheel helpers it cannot automate, as edits.
     bool midiHelper = false;
-    const auto& helpers = mController.mInternalIds.GetMidiHelpers();
+    const auto& helpers = mLinks.mInternalIds.GetMidiHelpers();
     for (const uint32_t group : {kPitchBendHelper, kModWheelHelper})
     {
         for (const InternalParamIds::MidiHelperEntry& entry : helpers[group])
@@ -347,11 +354,11 @@ void ParamValueSetter::PropagateParamValue(ParamSource source, uint32_t id, uint
                                            const ParamDescriptor& descriptor, const ParamValue& stored)
 {
     const bool propagate = descriptor.HasStorageFlag(kAudioSamplePath) ||
-                           (IsHostEditCandidate(source, id, descriptor) && mController.mInitialised &&
-                            !mController.mTerminating.load(std::memory_order_acquire));
-    if ((propagate || source == ParamSource::kEngine) && mController.mInitialised &&
+                           (IsHostEditCandidate(source, id, descriptor) && mLinks.mInitialised &&
+                            !mLinks.mTerminating.load(std::memory_order_acquire));
+    if ((propagate || source == ParamSource::kEngine) && mLinks.mInitialised &&
         descriptor.HasStorageFlag(kSavedInPreferences))
-        mController.GetInstruments().SavePreferenceParams(slot, id);
+        mLinks.mInstruments.SavePreferenceParams(slot, id);
     if (!propagate)
         return;
     if (slot == 0 && !IsInternalParamId(id))
@@ -363,15 +370,15 @@ void ParamValueSetter::PropagateParamValue(ParamSource source, uint32_t id, uint
 void ParamValueSetter::SendToHost(ParamSource source, uint32_t id, const ParamDescriptor& descriptor,
                                   const ParamValue& stored)
 {
-    if (mController.mHostKind == HostFamily::kProTools && mRecord.mParamIdAutomation != -1 &&
+    if (mLinks.mHostKind == HostFamily::kProTools && mRecord.mParamIdAutomation != -1 &&
         mRecord.mParamIdAutomation != static_cast<int32_t>(id))
     {
         LogEditSentToProcessorDuringAutomation(id, descriptor.mName,
                                                static_cast<uint32_t>(mRecord.mParamIdAutomation));
-        mController.GetEngineHost().PushParamDataToProcessor(id, stored);
+        mLinks.mEngineHost.PushParamDataToProcessor(id, stored);
     }
-    else if (mController.GetHostState().IsApplyingState() || mController.GetHostState().IsApplyingPreset() ||
-             !mController.GetHostThreadCalls().CanReachHost())
+    else if (mLinks.mHostState.IsApplyingState() || mLinks.mHostState.IsApplyingPreset() ||
+             !mLinks.mHostThreadCalls->CanReachHost())
     {
         // A restored state is the host's own data: no host echoes edits
         // made inside setState, so the engine takes the values here. A
@@ -385,28 +392,26 @@ void ParamValueSetter::SendToHost(ParamSource source, uint32_t id, const ParamDe
     {
         // The host was not offered this one to automate and may not list it
         // (Ardour lists none such): the engine takes it here as well.
-        if (!mController.IsHostAutomatable(id))
+        if (!mLinks.mHostOrder.IsAutomatable(id))
             PushToSlotEngine(0, id, stored);
         // The engine took this move on the audio side already; the host's
         // echo of it may come after later ones.
-        if (source == ParamSource::kMidiLearned && mController.mProcessDataManager != nullptr &&
-            stored.IsFloat())
-            mController.mProcessDataManager->NoteLearnedEcho(id, stored.GetFloat());
+        if (source == ParamSource::kMidiLearned && mLinks.mProcessDataManager != nullptr && stored.IsFloat())
+            mLinks.mProcessDataManager->NoteLearnedEcho(id, stored.GetFloat());
         mRecord.mSentEdits[id] = stored.GetFloat();
         LogPerformEdit(id, descriptor.mName);
         const float value = stored.GetFloat();
-        if (mController.componentHandler == nullptr)
+        if (!mLinks.mHasHostHandler())
         {
-            if (!mController.GetHostState().IsInitialising())
+            if (!mLinks.mHostState.IsInitialising())
                 LogPerformEditFailed(id, descriptor.mName, value);
             return;
         }
         // A preset applied before the host's thread takes the edit
         // supersedes it: the host rereads every value after the preset,
         // and an edit it took late would reach the engine after it.
-        mController.CallComponentHandler(
-            [this, id, value, name = descriptor.mName,
-             initialising = mController.GetHostState().IsInitialising(),
+        mLinks.mCallHost(
+            [this, id, value, name = descriptor.mName, initialising = mLinks.mHostState.IsInitialising(),
              presets = mRecord.mPresetsApplied.load()](Steinberg::Vst::IComponentHandler& handler)
             {
                 if (mRecord.mPresetsApplied.load() != presets)
@@ -428,7 +433,7 @@ void ParamValueSetter::SendToHost(ParamSource source, uint32_t id, const ParamDe
 void ParamValueSetter::SendToSlotEngine(ParamSource source, uint32_t id, uint32_t slot,
                                         const ParamValue& stored)
 {
-    if (slot != 0 && IsEditorSource(source) && mController.mParamMappingMgr.HasMappingFromSource(id))
+    if (slot != 0 && IsEditorSource(source) && mLinks.mMapping.HasMappingFromSource(id))
         return;
     // The slot's voice cap may send the engine less than the user asked.
     if (const std::optional<float> limited = FindLimitedValue(id))
@@ -442,23 +447,23 @@ void ParamValueSetter::SendToSlotEngine(ParamSource source, uint32_t id, uint32_
 std::optional<float> ParamValueSetter::FindLimitedValue(uint32_t id) const
 {
     const uint32_t slot = GetSlotOfParamId(id);
-    if (slot >= InternalParamIds::kSlotCount || mController.mSlots[slot].mPolyLimiter == nullptr)
+    if (slot >= InternalParamIds::kSlotCount || mLinks.mSlots[slot].mPolyLimiter == nullptr)
         return std::nullopt;
-    return mController.mSlots[slot].mPolyLimiter->GetLimitedValue(id);
+    return mLinks.mSlots[slot].mPolyLimiter->GetLimitedValue(id);
 }
 
 void ParamValueSetter::PushToSlotEngine(uint32_t slot, uint32_t id, const ParamValue& value)
 {
     // An engine still to be bound takes every value with its binding.
-    if (mController.mPlugInsManager != nullptr)
+    if (mLinks.mPlugInsManager != nullptr)
     {
-        if (slot >= mController.mPlugInsManager->GetSlotCount())
+        if (slot >= mLinks.mPlugInsManager->GetSlotCount())
             return;
-        const SlotEngine& engine = mController.mPlugInsManager->ActiveSlot(slot);
+        const SlotEngine& engine = mLinks.mPlugInsManager->ActiveSlot(slot);
         if (engine.IsEmpty() || engine.needsBinding)
             return;
     }
-    mController.GetEngineHost().PushParamDataToProcessor(id, value);
+    mLinks.mEngineHost.PushParamDataToProcessor(id, value);
 }
 
 } // namespace Brenvik::WrapperLib

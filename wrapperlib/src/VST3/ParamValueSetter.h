@@ -1,19 +1,42 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+
+#include "wrapperlib/src/Params/HostApplication.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParamSource.h"
+#include "wrapperlib/src/VST3/ControllerSlot.h"
+#include "wrapperlib/src/VST3/InternalParamIds.h"
 
 namespace Brenvik::WrapperLib
 {
 
-class BaseController;
 class BaseParameter;
+class ControllerEngineHost;
+class EditGestures;
+class HardwareControls;
+class HostParamEdits;
+class HostParameterOrder;
+class HostState;
+class HostThreadCalls;
+class ParamMappingMgr;
 class ParamValue;
+class PlugInsManager;
+class PresetManager;
+class ProcessDataManager;
+class SlotInstruments;
+class SlotParameters;
+class StandaloneShellLink;
 struct ParamDescriptor;
 
 // The last step of every value change on the message thread: records the
@@ -23,7 +46,42 @@ struct ParamDescriptor;
 class ParamValueSetter
 {
 public:
-    explicit ParamValueSetter(BaseController& controller) : mController(controller) {}
+    using Slots = std::array<ControllerSlot, InternalParamIds::kSlotCount>;
+    // What the last step reads of the controller's state and the
+    // collaborators it hands a change to.
+    struct Links
+    {
+        Slots& mSlots;
+        const InternalParamIds& mInternalIds;
+        const bool& mInitialised;
+        const std::atomic<bool>& mTerminating;
+        const HostFamily& mHostKind;
+        // Set around the mapping manager's update of its current slot.
+        const bool& mSlotUpdate;
+        const std::unique_ptr<PresetManager>& mPresetManager;
+        const std::unique_ptr<PlugInsManager>& mPlugInsManager;
+        const std::unique_ptr<ProcessDataManager>& mProcessDataManager;
+        const std::shared_ptr<HostThreadCalls>& mHostThreadCalls;
+        SlotParameters& mParameters;
+        ParamMappingMgr& mMapping;
+        EditGestures& mGestures;
+        HostParamEdits& mHostEdits;
+        const HostState& mHostState;
+        HardwareControls& mHardware;
+        StandaloneShellLink& mShellLink;
+        ControllerEngineHost& mEngineHost;
+        SlotInstruments& mInstruments;
+        const HostParameterOrder& mHostOrder;
+        // The controller's entry of a value change and its linked changes,
+        // which a product extends.
+        std::function<bool(ParamSource, uint32_t, const ParamValue&)> mSetValue;
+        std::function<void(int32_t, uint32_t, std::vector<std::pair<uint32_t, float>>&, float)>
+            mCollectLinked;
+        // A call into the host's component handler, and whether it gave one.
+        std::function<void(std::function<void(Steinberg::Vst::IComponentHandler&)>)> mCallHost;
+        std::function<bool()> mHasHostHandler;
+    };
+    explicit ParamValueSetter(Links links) : mLinks(std::move(links)) {}
     ParamValueSetter(const ParamValueSetter&) = delete;
     ParamValueSetter& operator=(const ParamValueSetter&) = delete;
 
@@ -84,7 +142,7 @@ private:
                     const ParamValue& stored);
     void SendToSlotEngine(ParamSource source, uint32_t id, uint32_t slot, const ParamValue& stored);
 
-    BaseController& mController;
+    Links mLinks;
     HostEditRecord mRecord;
 };
 

@@ -16,12 +16,21 @@
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessorDescriptors.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/ContentLoader.h"
+#include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/HardwareControls.h"
+#include "wrapperlib/src/VST3/HelperParamReactions.h"
+#include "wrapperlib/src/VST3/HostState.h"
+#include "wrapperlib/src/VST3/MidiLearn.h"
+#include "wrapperlib/src/VST3/ParamBehaviours.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/ResourcePaths.h"
+#include "wrapperlib/src/VST3/SlotEngineSwitch.h"
 #include "wrapperlib/src/VST3/SlotInstruments.h"
+#include "wrapperlib/src/VST3/SlotParameters.h"
 #include "wrapperlib/src/actions/PolyLimiter.h"
 
 namespace Brenvik::WrapperLib
@@ -173,7 +182,7 @@ void RestartSlotMappings(ParamMappingMgr& manager, uint32_t slot, bool live, int
 
 } // namespace
 
-SlotInstruments::SlotInstruments(BaseController& controller) : mController(controller)
+SlotInstruments::SlotInstruments(Links links) : mLinks(std::move(links))
 {
 }
 
@@ -203,7 +212,7 @@ SlotInstruments::ParamFileResult SlotInstruments::LoadParamFile(int32_t instrume
     }
     const ScopedParamFileFolder folder(std::filesystem::path(result.mPath).parent_path().string());
     const std::unique_ptr<ContentLoader> loader = CreateContentLoader(instrumentId, {});
-    if (loader->Load(result.mPath, mController.mHostName) == MultiThreadLoader::kFailed)
+    if (loader->Load(result.mPath, mLinks.mHostName) == MultiThreadLoader::kFailed)
     {
         BRENVIK_LOG("param", kLogError, "The parameter file '", result.mPath,
                     "' has not been parsed correctly");
@@ -218,15 +227,14 @@ SlotInstruments::ParamFileResult SlotInstruments::LoadParamFile(int32_t instrume
 
 ParameterDescriptors& SlotInstruments::GetOwnParamDescriptors()
 {
-    return InstrumentParamDescArray::GetInstance()->At(
-        static_cast<uint32_t>(mController.mProductInstrumentId));
+    return InstrumentParamDescArray::GetInstance()->At(static_cast<uint32_t>(mLinks.mProductInstrumentId));
 }
 
 void SlotInstruments::ReloadMainSlot(SlotData& slotData, InternalParamIds& tables, bool live,
                                      const std::function<SlotEngine*()>& installEngine)
 {
     ControllerSlot& record = *slotData.mSlot;
-    mController.GetParameters().AddParameters(slotData, tables, record.mInstrumentId);
+    mLinks.mParameters.AddParameters(slotData, tables, record.mInstrumentId);
     if (live)
     {
         record.mPreferences.Load();
@@ -238,17 +246,16 @@ void SlotInstruments::ReloadMainSlot(SlotData& slotData, InternalParamIds& table
     {
         if (holder != nullptr)
         {
-            mController.mPlugInsManager->SyncSlotParameters(*holder, *registry, 0);
+            mLinks.mPlugInsManager->SyncSlotParameters(*holder, *registry, 0);
         }
         else
         {
-            mController.mEngineSwitch.WithActiveSlotLocked(
-                0,
-                [&]
-                {
-                    mController.mPlugInsManager->SyncSlotParameters(
-                        mController.mPlugInsManager->ActiveSlot(0), *registry, 0);
-                });
+            mLinks.mEngineSwitch.WithActiveSlotLocked(0,
+                                                      [&] {
+                                                          mLinks.mPlugInsManager->SyncSlotParameters(
+                                                              mLinks.mPlugInsManager->ActiveSlot(0),
+                                                              *registry, 0);
+                                                      });
         }
     }
 }
@@ -261,20 +268,19 @@ void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
     // load ends; anything else rebuilds the slot in place. Only the loader's
     // thread works on the live set: the message thread reloads its own slot
     // while the loader applies the next preset.
-    const bool live = mController.GetParameters().UsesLiveParameterSet();
-    ControllerSlot& record = mController.GetParameters().GetSlot(slot, live);
-    InternalParamIds& tables = mController.GetParameters().GetInternalIds(live);
+    const bool live = mLinks.mParameters.UsesLiveParameterSet();
+    ControllerSlot& record = mLinks.mParameters.GetSlot(slot, live);
+    InternalParamIds& tables = mLinks.mParameters.GetInternalIds(live);
     SlotData slotData;
     slotData.mSlot = &record;
-    slotData.mVstParameters = &mController.GetParameters().GetVstParameters(live);
-    slotData.mListenerRegistry = mController.mListenerRegistry.get();
+    slotData.mVstParameters = &mLinks.mParameters.GetVstParameters(live);
+    slotData.mListenerRegistry = mLinks.mListenerRegistry.get();
     slotData.mSlotId = static_cast<int32_t>(slot);
     slotData.mLive = live;
-    const int32_t currentId = mController.mSlots[slot].mInstrumentId;
+    const int32_t currentId = mLinks.mSlots[slot].mInstrumentId;
 
     // Several processor slots: each slot's engine follows its instrument.
-    const bool multi =
-        mController.mPlugInsManager != nullptr && mController.mPlugInsManager->GetSlotCount() > 1;
+    const bool multi = mLinks.mPlugInsManager != nullptr && mLinks.mPlugInsManager->GetSlotCount() > 1;
     record.mReloadRequested = multi || currentId != newId;
 
     // Installs the engine of the slot: in the slot itself, under its lock,
@@ -283,18 +289,18 @@ void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
     {
         if (live)
         {
-            SlotEngine& holder = mController.mPlugInsManager->ExchangeSlot(slot);
-            mController.mPlugInsManager->PutProcessorInstanceInSlot(holder, processorId, instrumentId);
+            SlotEngine& holder = mLinks.mPlugInsManager->ExchangeSlot(slot);
+            mLinks.mPlugInsManager->PutProcessorInstanceInSlot(holder, processorId, instrumentId);
             record.mEngineExchangePending = true;
             return &holder;
         }
-        mController.mEngineSwitch.WithActiveSlotLocked(
-            slot,
-            [&]
-            {
-                mController.mPlugInsManager->PutProcessorInstanceInSlot(
-                    mController.mPlugInsManager->ActiveSlot(slot), processorId, instrumentId);
-            });
+        mLinks.mEngineSwitch.WithActiveSlotLocked(slot,
+                                                  [&]
+                                                  {
+                                                      mLinks.mPlugInsManager->PutProcessorInstanceInSlot(
+                                                          mLinks.mPlugInsManager->ActiveSlot(slot),
+                                                          processorId, instrumentId);
+                                                  });
         return nullptr;
     };
 
@@ -311,11 +317,11 @@ void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
     const int32_t processorId =
         newId == 0 ? -1 : ProcessorDescriptors::GetInstance()->FindLibPath(name).mProcessorId;
     bool unload = false;
-    if (mController.mPlugInsManager != nullptr && record.mReloadRequested &&
-        slot < mController.mPlugInsManager->GetSlotCount())
+    if (mLinks.mPlugInsManager != nullptr && record.mReloadRequested &&
+        slot < mLinks.mPlugInsManager->GetSlotCount())
     {
-        const SlotEngine& entry = live ? mController.mPlugInsManager->ExchangeSlot(slot)
-                                       : mController.mPlugInsManager->ActiveSlot(slot);
+        const SlotEngine& entry =
+            live ? mLinks.mPlugInsManager->ExchangeSlot(slot) : mLinks.mPlugInsManager->ActiveSlot(slot);
         unload = entry.IsEmpty() || entry.processorId != processorId;
     }
     if (name.empty())
@@ -330,38 +336,37 @@ void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
     if (anything)
     {
         const std::string timerName = "Reload params " + name;
-        const JuceBrenvikLib::Performance::ScopedTimer timer(timerName.c_str(),
-                                                             mController.mPerformanceManager, kLogNotice);
+        const JuceBrenvikLib::Performance::ScopedTimer timer(timerName.c_str(), mLinks.mPerformanceManager,
+                                                             kLogNotice);
         // The macros of the slot's old instrument go with it.
         if (!live)
         {
             // The manager stops listening to the old parameters first; an
             // emptied slot also takes slot 0's macro links with it.
-            mController.mParamMappingMgr.ClearSlotMappings(slot, newId == 0);
-            mController.mParamMappingMgr.GetSlotState(slot) = ParamMappingMgr::SlotMappingState{};
-            mController.mParamMappingMgr.mMappingChanged.store(true, std::memory_order_release);
+            mLinks.mMapping.ClearSlotMappings(slot, newId == 0);
+            mLinks.mMapping.GetSlotState(slot) = ParamMappingMgr::SlotMappingState{};
+            mLinks.mMapping.mMappingChanged.store(true, std::memory_order_release);
         }
         const ParamFileResult file = name.empty() ? ParamFileResult{} : LoadParamFile(newId);
         effectiveId = file.mOk ? newId : 0;
-        if (!live && mController.mSlots[slot].mInstrumentId != effectiveId)
+        if (!live && mLinks.mSlots[slot].mInstrumentId != effectiveId)
         {
-            const bool playerView =
-                mController.mPresetManager != nullptr && IsPlayerView(*mController.mPresetManager);
+            const bool playerView = mLinks.mPresetManager != nullptr && IsPlayerView(*mLinks.mPresetManager);
             RebuildSlotView(slot);
-            if (mController.mPresetManager != nullptr)
-                mController.mPresetManager->mShowInstrumentView = effectiveId != 0 && !playerView;
+            if (mLinks.mPresetManager != nullptr)
+                mLinks.mPresetManager->mShowInstrumentView = effectiveId != 0 && !playerView;
         }
-        mController.GetParameters().AddParameters(slotData, tables, effectiveId);
+        mLinks.mParameters.AddParameters(slotData, tables, effectiveId);
         record.mInstrumentId = effectiveId;
         if (!name.empty() && effectiveId != 0)
             SetPreferencesFolder(record.mPreferences, name, file.mPath);
-        if (mController.mProcessDataManager != nullptr && mController.mPlugInsManager != nullptr &&
-            slot < mController.mPlugInsManager->GetSlotCount())
+        if (mLinks.mProcessDataManager != nullptr && mLinks.mPlugInsManager != nullptr &&
+            slot < mLinks.mPlugInsManager->GetSlotCount())
         {
             // The audio thread tracks the notes while it renders the slot.
-            mController.mEngineSwitch.WithActiveSlotLocked(
-                slot, [&]
-                { mController.mProcessDataManager->GetHeldNotes(slot) = ProcessDataManager::HeldNotes{}; });
+            mLinks.mEngineSwitch.WithActiveSlotLocked(
+                slot,
+                [&] { mLinks.mProcessDataManager->GetHeldNotes(slot) = ProcessDataManager::HeldNotes{}; });
         }
     }
     else
@@ -370,20 +375,20 @@ void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
     }
 
     if (newId != currentId)
-        RestartSlotMappings(mController.mParamMappingMgr, slot, live, record.mInstrumentId);
+        RestartSlotMappings(mLinks.mMapping, slot, live, record.mInstrumentId);
     if (work && effectiveId != 0)
-        mController.mBehaviours.CreateAndAddAllParamActions(slotData, name);
+        mLinks.mBehaviours.CreateAndAddAllParamActions(slotData, name);
 
     if (unload)
     {
         const std::string timerName = "Preload engine " + name;
-        const JuceBrenvikLib::Performance::ScopedTimer timer(timerName.c_str(),
-                                                             mController.mPerformanceManager, kLogNotice);
+        const JuceBrenvikLib::Performance::ScopedTimer timer(timerName.c_str(), mLinks.mPerformanceManager,
+                                                             kLogNotice);
         installEngine(effectiveId == 0 ? -1 : processorId, effectiveId);
     }
     if (anything && effectiveId != 0)
     {
-        mController.GetParameters().GetSlotData(slot).mSlot->mPreferences.Load();
+        mLinks.mParameters.GetSlotData(slot).mSlot->mPreferences.Load();
         LoadPreferenceParams(slot);
     }
 }
@@ -397,13 +402,13 @@ void SlotInstruments::RebuildSlotView(uint32_t slot)
     MessageThread::RunForHostCall(
         [this, slot]
         {
-            ControllerSlot& active = mController.mSlots[slot];
+            ControllerSlot& active = mLinks.mSlots[slot];
             if (active.mInstrumentId != 0)
                 active.mPreferences.Save();
-            if (mController.mPresetManager != nullptr)
-                mController.mPresetManager->RemoveSlot(slot);
-            mController.GetEditorLink().CloseSlotInstrumentView(slot, false);
-            ControllerSlot& live = mController.mLiveSlots[slot];
+            if (mLinks.mPresetManager != nullptr)
+                mLinks.mPresetManager->RemoveSlot(slot);
+            mLinks.mCloseSlotView(slot);
+            ControllerSlot& live = mLinks.mLiveSlots[slot];
             for (size_t list : {ControllerSlot::kPresetLockList, ControllerSlot::kLinkedList})
             {
                 while (!active.mOwnedObjects[list].empty())
@@ -417,55 +422,54 @@ bool SlotInstruments::SelectSlotEngine(const SlotData& slotData, const std::func
 {
     // Every slot's voice cap follows the instruments; multi while slots 1
     // and 2 both hold one.
-    const bool multi = mController.mSlots[1].mInstrumentId != 0 && mController.mSlots[2].mInstrumentId != 0;
-    for (ControllerSlot& record : mController.mSlots)
+    const bool multi = mLinks.mSlots[1].mInstrumentId != 0 && mLinks.mSlots[2].mInstrumentId != 0;
+    for (ControllerSlot& record : mLinks.mSlots)
     {
         if (record.mPolyLimiter != nullptr)
             record.mPolyLimiter->ApplyConfiguration(static_cast<uint32_t>(record.mInstrumentId), multi);
     }
-    if (mController.mPlugInsManager == nullptr)
+    if (mLinks.mPlugInsManager == nullptr)
         return true;
 
     auto bind = [this, &callback](uint32_t slot)
     {
-        if (slot >= mController.mPlugInsManager->GetSlotCount())
+        if (slot >= mLinks.mPlugInsManager->GetSlotCount())
             return true;
-        ParameterDescriptors& registry = ParameterDescriptors::GetDescriptors(
-            static_cast<uint32_t>(mController.mSlots[slot].mInstrumentId));
+        ParameterDescriptors& registry =
+            ParameterDescriptors::GetDescriptors(static_cast<uint32_t>(mLinks.mSlots[slot].mInstrumentId));
         // A preset being loaded brings its own values: only then the preset
         // lists are sent, else the state lists.
-        const ParameterDescriptors::SendListSet lists = mController.GetHostState().IsPresetLoading()
+        const ParameterDescriptors::SendListSet lists = mLinks.mHostState.IsPresetLoading()
                                                             ? ParameterDescriptors::SendListSet::kPreset
                                                             : ParameterDescriptors::SendListSet::kState;
-        const bool bound = mController.mPlugInsManager->BindParameters(
-            mController.mPlugInsManager->ActiveSlot(slot), registry, slot, lists, callback);
+        const bool bound = mLinks.mPlugInsManager->BindParameters(mLinks.mPlugInsManager->ActiveSlot(slot),
+                                                                  registry, slot, lists, callback);
         // What the editor shows of the engine (spread, voices) starts from
         // the engine's own state, not from the descriptors' defaults.
-        for (const ReadBackItem& item : mController.mPlugInsManager->ReadEngineOutputs(slot))
+        for (const ReadBackItem& item : mLinks.mPlugInsManager->ReadEngineOutputs(slot))
         {
-            const float value = ScaleIProcessorValueToParam(mController.GetParamDescriptorById(item.paramId),
-                                                            item.valueCount, item.value);
-            if (mController.GetParameters().GetParamFloatValue(item.paramId) != value)
-                mController.SetParamValueFromSource(ParamSource::kEngine, item.paramId, ParamValue(value));
+            const float value = ScaleIProcessorValueToParam(
+                mLinks.mParameters.GetParamDescriptorById(item.paramId), item.valueCount, item.value);
+            if (mLinks.mParameters.GetParamFloatValue(item.paramId) != value)
+                mLinks.mSetValue(ParamSource::kEngine, item.paramId, ParamValue(value));
         }
         return bound;
     };
     auto notify = [this](uint32_t slot)
     {
-        if (mController.mProcessDataManager != nullptr)
+        if (mLinks.mProcessDataManager != nullptr)
         {
-            mController.mProcessDataManager->OnSlotEngineChanged(slot);
+            mLinks.mProcessDataManager->OnSlotEngineChanged(slot);
             // One ring per feedback stream of the engine now bound, at the
             // processing rate.
             const PlugInHandler* handler =
-                mController.mPlugInsManager != nullptr && slot < mController.mPlugInsManager->GetSlotCount()
-                    ? mController.mPlugInsManager->ActiveSlot(slot).handler.get()
+                mLinks.mPlugInsManager != nullptr && slot < mLinks.mPlugInsManager->GetSlotCount()
+                    ? mLinks.mPlugInsManager->ActiveSlot(slot).handler.get()
                     : nullptr;
-            const int32_t streams = handler != nullptr && mController.mSlots[slot].mInstrumentId != 0
+            const int32_t streams = handler != nullptr && mLinks.mSlots[slot].mInstrumentId != 0
                                         ? handler->GetInfo().mAuxOutputNumber
                                         : 0;
-            mController.mProcessDataManager->FitFeedbackRings(slot,
-                                                              static_cast<size_t>(std::max(streams, 0)));
+            mLinks.mProcessDataManager->FitFeedbackRings(slot, static_cast<size_t>(std::max(streams, 0)));
         }
     };
 
@@ -473,7 +477,7 @@ bool SlotInstruments::SelectSlotEngine(const SlotData& slotData, const std::func
     if (s != 0)
     {
         bool result = true;
-        if (s < InternalParamIds::kSlotCount && mController.mSlots[s].mInstrumentId != 0)
+        if (s < InternalParamIds::kSlotCount && mLinks.mSlots[s].mInstrumentId != 0)
             result = bind(s);
         notify(s);
         return result;
@@ -481,7 +485,7 @@ bool SlotInstruments::SelectSlotEngine(const SlotData& slotData, const std::func
     bool result = true;
     for (uint32_t k = 0; k < InternalParamIds::kSlotCount; ++k)
     {
-        if (mController.mSlots[k].mInstrumentId != 0)
+        if (mLinks.mSlots[k].mInstrumentId != 0)
             result = bind(k) && result;
         notify(k);
     }
@@ -490,15 +494,15 @@ bool SlotInstruments::SelectSlotEngine(const SlotData& slotData, const std::func
 
 void SlotInstruments::LoadPreferenceParams(uint32_t slot)
 {
-    SlotData slotData = mController.GetParameters().GetSlotData(slot);
+    SlotData slotData = mLinks.mParameters.GetSlotData(slot);
     if (slotData.mSlot == nullptr || (slot != 0 && slotData.mSlot->mInstrumentId == 0))
         return;
     ControllerSlot& record = *slotData.mSlot;
     const auto instrument = static_cast<uint32_t>(record.mInstrumentId);
     PlugInHandler* engine = nullptr;
-    if (slot == 0 && !mController.mInitialised && mController.mPlugInsManager != nullptr &&
-        mController.mPlugInsManager->GetSlotCount() > 0)
-        engine = mController.mPlugInsManager->ActiveSlot(0).handler.get();
+    if (slot == 0 && !mLinks.mInitialised && mLinks.mPlugInsManager != nullptr &&
+        mLinks.mPlugInsManager->GetSlotCount() > 0)
+        engine = mLinks.mPlugInsManager->ActiveSlot(0).handler.get();
 
     // The descriptor of a preference entry, when it is stored in the
     // preference file.
@@ -508,8 +512,7 @@ void SlotInstruments::LoadPreferenceParams(uint32_t slot)
         if (!index)
             return nullptr;
         id = slot * kParamIdsPerSlot + *index;
-        const ParamDescriptor& descriptor =
-            mController.mParameters.GetParamDescriptor(id, record.mInstrumentId);
+        const ParamDescriptor& descriptor = mLinks.mParameters.GetParamDescriptor(id, record.mInstrumentId);
         if ((descriptor.mStorageFlags.to_ullong() & kSavedInPreferences) == 0)
             return nullptr;
         return &descriptor;
@@ -530,7 +533,7 @@ void SlotInstruments::LoadPreferenceParams(uint32_t slot)
             continue;
         if (descriptor->mDefaultValue.IsFloat() && sizeAccepts(*descriptor, sizeof(float)))
         {
-            if (BaseParameter* parameter = mController.mParameters.FindParamEntry(id, slotData))
+            if (BaseParameter* parameter = mLinks.mParameters.FindParamEntry(id, slotData))
             {
                 ParamValue newValue(value);
                 parameter->MarkChangedSinceNotified();
@@ -539,17 +542,16 @@ void SlotInstruments::LoadPreferenceParams(uint32_t slot)
         }
         if (engine != nullptr && descriptor->mEngineParamIndex >= 0)
             engine->SetParameter(*descriptor, value);
-        mController.mReactions.CacheInternalSettingFromParam(id);
+        mLinks.mReactions.CacheInternalSettingFromParam(id);
 
         const std::optional<uint32_t> midiChannel =
-            mController.GetParameters().GetReservedInternalParamId(InternalParamIds::kMidiChannel, 0);
+            mLinks.mParameters.GetReservedInternalParamId(InternalParamIds::kMidiChannel, 0);
         if (midiChannel && *midiChannel == id)
         {
             const auto count = static_cast<int32_t>(
                 descriptor->mItemList != nullptr ? descriptor->mItemList->mNames.size() : 0);
             const auto index = static_cast<int32_t>(std::trunc(static_cast<float>(count) * value));
-            mController.mMidiLearn.SetMidiChannelIndex(
-                (index < 1 || count == 0) ? 0 : std::min(count - 1, index));
+            mLinks.mMidiLearn.SetMidiChannelIndex((index < 1 || count == 0) ? 0 : std::min(count - 1, index));
         }
     }
 
@@ -563,7 +565,7 @@ void SlotInstruments::LoadPreferenceParams(uint32_t slot)
             continue;
         ParamValue newValue;
         newValue.SetData(bytes.data(), bytes.size());
-        if (BaseParameter* parameter = mController.mParameters.FindParamEntry(id, slotData))
+        if (BaseParameter* parameter = mLinks.mParameters.FindParamEntry(id, slotData))
         {
             parameter->MarkChangedSinceNotified();
             parameter->SetParamValue(newValue, ParamSource::kInstrumentChange, 0);
@@ -578,21 +580,20 @@ void SlotInstruments::LoadPreferenceParams(uint32_t slot)
 
 void SlotInstruments::SetSlotActiveParam(uint32_t slotNumber, int32_t instrumentId)
 {
-    const std::optional<uint32_t> first = mController.GetParameters().GetInternalParamId(kSlotActiveIndex, 0);
+    const std::optional<uint32_t> first = mLinks.mParameters.GetInternalParamId(kSlotActiveIndex, 0);
     if (!first)
         return;
     BRENVIK_LOG("audio_engine", kLogNotice, "[Controller] set param SlotActive to ", instrumentId,
                 " on slot ", slotNumber);
     ParamValue value(instrumentId != 0 ? 1.0f : 0.0f);
-    mController.GetParameters().SetParamValueFromSource(ParamSource::kController, *first + slotNumber - 1,
-                                                        value);
+    mLinks.mParameters.SetParamValueFromSource(ParamSource::kController, *first + slotNumber - 1, value);
 }
 
 bool SlotInstruments::SavePreferenceParams(uint32_t slot, std::optional<uint32_t> id)
 {
     if (slot >= InternalParamIds::kSlotCount)
         return false;
-    ControllerSlot& record = mController.mSlots[slot];
+    ControllerSlot& record = mLinks.mSlots[slot];
     if (slot != 0 && record.mInstrumentId == 0)
         return true;
 
@@ -600,21 +601,21 @@ bool SlotInstruments::SavePreferenceParams(uint32_t slot, std::optional<uint32_t
     {
         if (descriptor.mDefaultValue.IsFloat())
         {
-            const float value = mController.GetParameters().GetParamFloatValue(paramId);
+            const float value = mLinks.mParameters.GetParamFloatValue(paramId);
             if (!optimize || value != descriptor.mDefaultValue.GetFloat())
                 record.mPreferences.SetFloat(descriptor.mName, value);
             return;
         }
         const BaseParameter* parameter =
-            mController.mParameters.FindParamEntry(paramId, mController.GetParameters().GetSlotData(slot));
-        if (parameter != nullptr && !mController.GetParameters().UsesLiveParameterSet())
+            mLinks.mParameters.FindParamEntry(paramId, mLinks.mParameters.GetSlotData(slot));
+        if (parameter != nullptr && !mLinks.mParameters.UsesLiveParameterSet())
             record.mPreferences.SetData(descriptor.mName, parameter->GetValue().GetData(),
                                         parameter->GetValue().GetDataSize());
     };
 
     if (id)
     {
-        store(*id, mController.mParameters.GetParamDescriptor(*id, record.mInstrumentId), false);
+        store(*id, mLinks.mParameters.GetParamDescriptor(*id, record.mInstrumentId), false);
     }
     else if (const ParameterDescriptors* tables =
                  ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(record.mInstrumentId)))
@@ -645,7 +646,7 @@ void SlotInstruments::EmptySlotDataParameters(int32_t instrumentId, uint32_t slo
         const std::vector<uint8_t> zeros(internals[index].mDefaultValue.GetDataSize(), 0);
         ParamValue empty;
         empty.SetData(zeros.data(), zeros.size());
-        mController.GetParameters().SetParamValueFromSource(
+        mLinks.mParameters.SetParamValueFromSource(
             ParamSource::kEngine, kInternalParamFlag | (slot * kParamIdsPerSlot + index), empty);
     }
 }
@@ -656,13 +657,13 @@ void SlotInstruments::ResetSlots(int32_t slot, ParamSource source, const std::fu
     {
         for (uint32_t k = 0; k < InternalParamIds::kSlotCount; ++k)
         {
-            if (!mController.mSlots[k].mResetPending || mController.mSlots[k].mInstrumentId == 0)
+            if (!mLinks.mSlots[k].mResetPending || mLinks.mSlots[k].mInstrumentId == 0)
                 continue;
             RefreshSlotParameters(k, source, completion);
         }
     }
     else if (slot > 0 && slot < static_cast<int32_t>(InternalParamIds::kSlotCount) &&
-             mController.mSlots[slot].mResetPending)
+             mLinks.mSlots[slot].mResetPending)
     {
         RefreshSlotParameters(static_cast<uint32_t>(slot), source, completion);
     }
@@ -675,15 +676,14 @@ void SlotInstruments::ResetSlots(int32_t slot, ParamSource source, const std::fu
         BRENVIK_LOG("preset", kLogInfo, "Cannot get instrument on slot ", slot, " - only ", 0,
                     " slots availables");
     }
-    else if (mController.mInitialised && !mController.GetHostState().IsPresetLoading())
+    else if (mLinks.mInitialised && !mLinks.mHostState.IsPresetLoading())
     {
         mDefaultAssignmentsReset = true;
     }
-    if (mController.mPresetManager == nullptr ||
-        mController.mPresetManager->GetBrowserController() == nullptr)
+    if (mLinks.mPresetManager == nullptr || mLinks.mPresetManager->GetBrowserController() == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    mController.mPresetManager->GetBrowserController()->SelectSlot(slot);
-    mController.mPresetManager->NotifySlotPresetChanged(slot);
+    mLinks.mPresetManager->GetBrowserController()->SelectSlot(slot);
+    mLinks.mPresetManager->NotifySlotPresetChanged(slot);
 }
 
 void SlotInstruments::RequestSlotReset(int32_t slot, ParamSource source,
@@ -691,12 +691,12 @@ void SlotInstruments::RequestSlotReset(int32_t slot, ParamSource source,
 {
     if (slot == 0)
     {
-        for (ControllerSlot& record : mController.mSlots)
+        for (ControllerSlot& record : mLinks.mSlots)
             record.mResetPending = true;
     }
     else if (slot > 0 && slot < static_cast<int32_t>(InternalParamIds::kSlotCount))
     {
-        mController.mSlots[static_cast<uint32_t>(slot)].mResetPending = true;
+        mLinks.mSlots[static_cast<uint32_t>(slot)].mResetPending = true;
     }
     ResetSlots(slot, source, completion);
 }
@@ -706,24 +706,24 @@ void SlotInstruments::RefreshSlotParameters(uint32_t slot, ParamSource source,
 {
     if (slot >= InternalParamIds::kSlotCount)
         return;
-    const std::optional<uint32_t> presetLoading = mController.GetParameters().GetInternalParamId(
-        InternalParamIds::kPresetLoading, static_cast<int32_t>(slot));
+    const std::optional<uint32_t> presetLoading =
+        mLinks.mParameters.GetInternalParamId(InternalParamIds::kPresetLoading, static_cast<int32_t>(slot));
     // Slots 1 and 2 take their values as one block, as a preset load would.
-    const bool markLoading = slot != 0 && !mController.GetHostState().IsPresetLoading() && presetLoading;
+    const bool markLoading = slot != 0 && !mLinks.mHostState.IsPresetLoading() && presetLoading;
     if (markLoading)
     {
         BRENVIK_LOG("gui", kLogNotice, "[Controller] set param PresetLoading to 1");
-        mController.SetParamValueFromSource(ParamSource::kMapping, *presetLoading, ParamValue(1.0f));
+        mLinks.mSetValue(ParamSource::kMapping, *presetLoading, ParamValue(1.0f));
     }
 
-    ControllerSlot& record = mController.mSlots[slot];
+    ControllerSlot& record = mLinks.mSlots[slot];
     record.mResetPending = false;
     if (record.mInstrumentId != 0)
     {
         const auto notify = [&](BaseParameter& parameter, uint32_t id, bool optimizeTest)
         {
             const ParamDescriptor& descriptor =
-                mController.mParameters.GetParamDescriptor(id, record.mInstrumentId);
+                mLinks.mParameters.GetParamDescriptor(id, record.mInstrumentId);
             if (descriptor.HasStorageFlag(kIgnoredOnLoad))
                 return;
             if (optimizeTest && descriptor.HasStorageFlag(kOptimizedLoad) &&
@@ -731,8 +731,8 @@ void SlotInstruments::RefreshSlotParameters(uint32_t slot, ParamSource source,
                 return;
             if (source == ParamSource::kInstrumentChange &&
                 !(descriptor.HasStorageFlag(kSavedInPreset) ||
-                  (descriptor.HasStorageFlag(kSavedInState) && mController.mInitialised &&
-                   mController.GetHostState().IsPresetLoading())))
+                  (descriptor.HasStorageFlag(kSavedInState) && mLinks.mInitialised &&
+                   mLinks.mHostState.IsPresetLoading())))
                 return;
             parameter.NotifyListeners(parameter.GetValue(), source);
         };
@@ -745,9 +745,9 @@ void SlotInstruments::RefreshSlotParameters(uint32_t slot, ParamSource source,
             completion();
         if (slot == 0)
         {
-            for (int32_t k = 0; k < mController.parameters.getParameterCount(); ++k)
+            for (int32_t k = 0; k < mLinks.mVstParameters.getParameterCount(); ++k)
             {
-                if (auto* vst = dynamic_cast<VstParam*>(mController.parameters.getParameterByIndex(k)))
+                if (auto* vst = dynamic_cast<VstParam*>(mLinks.mVstParameters.getParameterByIndex(k)))
                     notify(*vst, static_cast<uint32_t>(k), true);
             }
         }
@@ -761,50 +761,50 @@ void SlotInstruments::RefreshSlotParameters(uint32_t slot, ParamSource source,
     if (markLoading)
     {
         BRENVIK_LOG("gui", kLogNotice, "[Controller] set param PresetLoading to 0");
-        mController.SetParamValueFromSource(ParamSource::kMapping, *presetLoading, ParamValue(0.0f));
+        mLinks.mSetValue(ParamSource::kMapping, *presetLoading, ParamValue(0.0f));
     }
 }
 
 void SlotInstruments::LoadDeviceMap()
 {
     mControllerNames.clear();
-    if (mController.mResources.mMidiPrefsPath.empty())
+    if (mLinks.mResources.mMidiPrefsPath.empty())
         return;
     // A bad device map costs the controller integration, never the plug-in.
-    OutputMidiManager& output = mController.mHardwareControls.GetOutputMidiManager();
+    OutputMidiManager& output = mLinks.mHardware.GetOutputMidiManager();
     try
     {
-        mControllerNames = output.ParseControllerNames(mController.mResources.mMidiPrefsPath, true);
+        mControllerNames =
+            output.ParseControllerNames(mLinks.mResources.mMidiPrefsPath, /*requireDefault=*/true);
         output.SetParamItemCounter(
             [this](uint32_t id)
             {
-                const ItemList* items = mController.GetParamDescriptorById(id).mItemList;
+                const ItemList* items = mLinks.mParameters.GetParamDescriptorById(id).mItemList;
                 return items != nullptr ? static_cast<int32_t>(items->mNames.size()) : 0;
             });
         output.SetPreferredController(
             [this]
             {
                 std::string name;
-                mController.mSlots[0].mPreferences.GetGuiString("MidiController", name);
+                mLinks.mSlots[0].mPreferences.GetGuiString("MidiController", name);
                 return name;
             });
         output.SetParamValueReader(
             [this](uint32_t id) -> std::optional<ParamValue>
             {
-                const BaseParameter* parameter = mController.GetParameters().GetParameter(id);
+                const BaseParameter* parameter = mLinks.mParameters.GetParameter(id);
                 return parameter != nullptr ? std::optional<ParamValue>(parameter->GetValue()) : std::nullopt;
             });
         output.SetControllerNameHandler([this](const std::string& name)
-                                        { mController.mHardwareControls.SetMidiControllerName(name); });
-        const std::function<uint32_t(std::string)> nameToId =
-            mController.GetParameters().GetFunParamNameToId(0);
-        output.LoadMIDIControllersFromFile(mController.mResources.mMidiPrefsPath,
+                                        { mLinks.mHardware.SetMidiControllerName(name); });
+        const std::function<uint32_t(std::string)> nameToId = mLinks.mParameters.GetFunParamNameToId(0);
+        output.LoadMIDIControllersFromFile(mLinks.mResources.mMidiPrefsPath,
                                            [&nameToId](const std::string& name) -> int64_t
                                            {
                                                const uint32_t id = nameToId(name);
                                                return id == kInvalidParamId ? -1 : static_cast<int64_t>(id);
                                            });
-        output.RegisterParamListeners(mController.GetParameters().GetListenerRegistry());
+        output.RegisterParamListeners(mLinks.mParameters.GetListenerRegistry());
     }
     catch (const std::exception& error)
     {
@@ -814,9 +814,9 @@ void SlotInstruments::LoadDeviceMap()
 
 int32_t SlotInstruments::LoadOwnParamFile()
 {
-    mContentLoader = std::make_unique<ContentLoader>(
-        static_cast<uint32_t>(mController.mSlots[0].mInstrumentId), true, mControllerNames);
-    return mContentLoader->Load(mController.mResources.mParamXML, mController.mHostName);
+    mContentLoader = std::make_unique<ContentLoader>(static_cast<uint32_t>(mLinks.mSlots[0].mInstrumentId),
+                                                     true, mControllerNames);
+    return mContentLoader->Load(mLinks.mResources.mParamXML, mLinks.mHostName);
 }
 
 } // namespace Brenvik::WrapperLib

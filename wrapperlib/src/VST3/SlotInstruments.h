@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,16 +9,35 @@
 #include <vector>
 
 #include "wrapperlib/src/Params/ParamSource.h"
+#include "wrapperlib/src/VST3/ControllerSlot.h"
+#include "wrapperlib/src/VST3/InternalParamIds.h"
+
+namespace Brenvik::JuceBrenvikLib::Performance
+{
+class IPerformanceManager;
+}
 
 namespace Brenvik::WrapperLib
 {
 
-class BaseController;
 class ContentLoader;
+class HardwareControls;
+class HelperParamReactions;
+class HostState;
+class MidiLearn;
+class ParamBehaviours;
+class ParamListenerRegistry;
+class ParamMappingMgr;
+class ParamValue;
 class ParameterDescriptors;
+class PlugInsManager;
+class PresetManager;
+class ProcessDataManager;
+class SlotEngineSwitch;
+class SlotParameters;
+class ResourcePaths;
 struct SlotData;
 struct SlotEngine;
-class InternalParamIds;
 
 // The instrument each processor slot holds: its parameter file, the reload
 // that puts another instrument into the slot, its preferences, the binding
@@ -25,7 +45,37 @@ class InternalParamIds;
 class SlotInstruments
 {
 public:
-    explicit SlotInstruments(BaseController& controller);
+    using Slots = std::array<ControllerSlot, InternalParamIds::kSlotCount>;
+    // The controller's state an instrument change reads and remakes, and
+    // the collaborators it tells.
+    struct Links
+    {
+        Slots& mSlots;
+        Slots& mLiveSlots;
+        Steinberg::Vst::ParameterContainer& mVstParameters;
+        const std::unique_ptr<ParamListenerRegistry>& mListenerRegistry;
+        const bool& mInitialised;
+        const std::string& mHostName;
+        const int32_t& mProductInstrumentId;
+        const ResourcePaths& mResources;
+        const std::unique_ptr<PlugInsManager>& mPlugInsManager;
+        const std::unique_ptr<ProcessDataManager>& mProcessDataManager;
+        const std::unique_ptr<PresetManager>& mPresetManager;
+        JuceBrenvikLib::Performance::IPerformanceManager* const& mPerformanceManager;
+        SlotParameters& mParameters;
+        SlotEngineSwitch& mEngineSwitch;
+        ParamMappingMgr& mMapping;
+        ParamBehaviours& mBehaviours;
+        HelperParamReactions& mReactions;
+        MidiLearn& mMidiLearn;
+        const HostState& mHostState;
+        HardwareControls& mHardware;
+        // The controller's entry of a value change, which a product extends.
+        std::function<bool(ParamSource, uint32_t, const ParamValue&)> mSetValue;
+        // Closes the editor's view of a slot's instrument.
+        std::function<void(uint32_t)> mCloseSlotView;
+    };
+    explicit SlotInstruments(Links links);
     ~SlotInstruments();
     SlotInstruments(const SlotInstruments&) = delete;
     SlotInstruments& operator=(const SlotInstruments&) = delete;
@@ -92,7 +142,7 @@ private:
     void ReloadMainSlot(SlotData& slotData, InternalParamIds& tables, bool live,
                         const std::function<SlotEngine*()>& installEngine);
 
-    BaseController& mController;
+    Links mLinks;
     // Set when an instrument change after initialisation resets the default
     // MIDI assignments.
     bool mDefaultAssignmentsReset = false;

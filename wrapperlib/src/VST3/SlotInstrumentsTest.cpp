@@ -1,6 +1,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,9 +11,14 @@
 #include "basictools/files/Resources.h"
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessorDescriptors.h"
+#include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/SlotInstruments.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 
 namespace Brenvik::WrapperLib
@@ -311,6 +317,93 @@ TEST_F(BaseControllerSlotReloadTest, RebuildingASlotViewTakesTheLiveBehavioursAn
     EXPECT_EQ(live.mOwnedObjects[ControllerSlot::kBehaviourList].size(), 1u);
     EXPECT_EQ(preset.id.instrumentPart1, 0);
     EXPECT_EQ(preset.id.instrumentPart2, 68);
+}
+
+// Records the changes its parameters tell.
+class ChangeLog : public IParamListener
+{
+public:
+    ChangeLog(std::vector<std::string>& events, std::string name) : mEvents(events), mName(std::move(name)) {}
+    void OnParamChanged(uint32_t, const ParamValue&, ParamSource) override { mEvents.push_back(mName); }
+
+private:
+    std::vector<std::string>& mEvents;
+    std::string mName;
+};
+
+// The slots' instruments with links of their own over a borrowed parameter
+// model: a reset of slot 1 tells its parameters' listeners again inside
+// "PresetLoading" 1 ... 0, sent through the value link, so that its engine
+// takes them as one block; slot 0's reset (which resets every slot that
+// holds an instrument) is not framed so.
+TEST(SlotInstrumentsAloneTest, ASlotResetRetellsItsValuesInsideOnePresetLoadingFrame)
+{
+    fixture::EnsureStandardInstrument();
+    const Steinberg::IPtr<fixture::TestController> borrowed{new fixture::TestController, false};
+    fixture::TestController& controller = *borrowed;
+    controller.Load(0, fixture::Standard::kInstrument);
+    controller.Load(1, fixture::Standard::kInstrument);
+    SlotParameters& model = controller.GetParameters();
+    const std::optional<uint32_t> loading = model.GetInternalParamId(InternalParamIds::kPresetLoading, 1);
+    ASSERT_TRUE(loading.has_value());
+
+    const bool initialised = true;
+    const std::string hostName;
+    const int32_t productInstrument = 0;
+    const std::unique_ptr<PlugInsManager> noEngines;
+    const std::unique_ptr<ProcessDataManager> noProcessData;
+    const std::unique_ptr<PresetManager> noPresets;
+    JuceBrenvikLib::Performance::IPerformanceManager* const noPerformance = nullptr;
+    const auto registry = std::make_unique<ParamListenerRegistry>();
+    std::vector<std::string> events;
+    SlotInstruments instruments(
+        {controller.mSlots,
+         controller.mLiveSlots,
+         model.GetVstParameters(false),
+         registry,
+         initialised,
+         hostName,
+         productInstrument,
+         controller.GetResourcePaths(),
+         noEngines,
+         noProcessData,
+         noPresets,
+         noPerformance,
+         model,
+         controller.GetEngineSwitch(),
+         controller.GetParamMappingMgr(),
+         controller.GetBehaviours(),
+         controller.GetReactions(),
+         controller.GetMidiLearn(),
+         controller.GetHostState(),
+         controller.GetHardwareControls(),
+         [&](ParamSource, uint32_t id, const ParamValue& value)
+         {
+             if (id == *loading)
+                 events.push_back("loading " + std::to_string(static_cast<int32_t>(value.GetFloat())));
+             return true;
+         },
+         [](uint32_t) {}});
+
+    const uint32_t cutoff0 = fixture::Standard::kCutoff;
+    const uint32_t cutoff1 = MakeParamId(1, fixture::Standard::kCutoff);
+    ChangeLog slot0(events, "cutoff 0");
+    ChangeLog slot1(events, "cutoff 1");
+    model.RegisterParamListener(cutoff0, &slot0);
+    model.RegisterParamListener(cutoff1, &slot1);
+    const auto completion = [&events] { events.emplace_back("completion"); };
+
+    instruments.RequestSlotReset(1, ParamSource::kController, completion);
+    EXPECT_EQ(events, (std::vector<std::string>{"loading 1", "completion", "cutoff 1", "loading 0"}));
+    EXPECT_FALSE(controller.mSlots[1].mResetPending);
+
+    events.clear();
+    instruments.RequestSlotReset(0, ParamSource::kController, completion);
+    EXPECT_EQ(events, (std::vector<std::string>{"completion", "cutoff 0", "loading 1", "completion",
+                                                "cutoff 1", "loading 0"}));
+    EXPECT_FALSE(controller.mSlots[0].mResetPending);
+    UnregisterListener(cutoff0, &slot0);
+    UnregisterListener(cutoff1, &slot1);
 }
 
 } // namespace

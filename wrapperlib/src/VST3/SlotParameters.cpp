@@ -5,9 +5,13 @@
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/Params/GuiParamController.h"
 #include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
-#include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerDiagnostics.h"
+#include "wrapperlib/src/VST3/EditGestures.h"
+#include "wrapperlib/src/VST3/HostState.h"
+#include "wrapperlib/src/VST3/IParametersModifier.h"
+#include "wrapperlib/src/VST3/MidiLearn.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/SlotParameters.h"
 
@@ -188,7 +192,7 @@ const ParamInterface& SlotParameters::GetConstReservedVstParamInterface(int32_t 
 ParamSource SlotParameters::RegisterController(uint32_t id, GuiParamController* controller)
 {
     if (id != kInvalidParamId && controller != nullptr)
-        mController.mListenerRegistry->AddListener(id, controller, ParamListenerRegistry::Bank::kPrimary);
+        mLinks.mListenerRegistry->AddListener(id, controller, ParamListenerRegistry::Bank::kPrimary);
     // Every call consumes a code, so that codes stay unique.
     return SourceOfCode(mRegistrationCounter++);
 }
@@ -216,7 +220,7 @@ void SlotParameters::ChangeRegisteredController(GuiParamController* controller, 
             LogUnknownControllerParam("inOldParamId", oldId, __FILE__, __LINE__, __PRETTY_FUNCTION__);
     }
     if (newId != kInvalidParamId && controller != nullptr)
-        mController.mListenerRegistry->AddListener(newId, controller, ParamListenerRegistry::Bank::kPrimary);
+        mLinks.mListenerRegistry->AddListener(newId, controller, ParamListenerRegistry::Bank::kPrimary);
 }
 
 BaseParameter* SlotParameters::FindParamEntry(uint32_t id, const SlotData& slotData)
@@ -267,19 +271,19 @@ BaseParameter* SlotParameters::FindParamEntry(uint32_t id, const SlotData& slotD
 const ParamDescriptor& SlotParameters::GetParamDescriptorById(uint32_t id)
 {
     if (((id & ~kInternalParamFlag) & ~kLowBitsMask) >= kFirstFallbackId)
-        return mController.mDescriptors.mDefaultDescriptor;
+        return mLinks.mDescriptors.mDefaultDescriptor;
     return GetParamDescriptor(id, std::nullopt);
 }
 
 const ParamDescriptor& SlotParameters::GetParamDescriptor(uint32_t id, std::optional<int32_t> instrumentId)
 {
     const uint32_t slot = GetSlotOfParamId(id);
-    if (slot >= mController.mDescriptors.mSlotNb)
+    if (slot >= mLinks.mDescriptors.mSlotNb)
     {
         BRENVIK_LOG_AT("internal", kLogError, "out of range param id ", id, ". Deduced slot id :", slot);
-        return mController.mDescriptors.mDefaultDescriptor;
+        return mLinks.mDescriptors.mDefaultDescriptor;
     }
-    const int32_t instrument = instrumentId.value_or(mController.mSlots[slot].mInstrumentId);
+    const int32_t instrument = instrumentId.value_or(mLinks.mSlots[slot].mInstrumentId);
     const uint32_t inSlotIndex = GetInSlotIndex(id);
     const auto edited = mDescriptorOverrides.find(OverrideKey(instrument, inSlotIndex));
     if (edited != mDescriptorOverrides.end())
@@ -287,19 +291,19 @@ const ParamDescriptor& SlotParameters::GetParamDescriptor(uint32_t id, std::opti
     const ParameterDescriptors* tables =
         ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument));
     if (tables == nullptr)
-        return mController.mDescriptors.mDefaultDescriptor;
+        return mLinks.mDescriptors.mDefaultDescriptor;
     return tables->GetDescriptor(inSlotIndex);
 }
 
 ParamDescriptor* SlotParameters::GetEditableDescriptor(uint32_t id)
 {
     const uint32_t slot = GetSlotOfParamId(id);
-    if (slot >= mController.mDescriptors.mSlotNb)
+    if (slot >= mLinks.mDescriptors.mSlotNb)
     {
         BRENVIK_LOG_AT("internal", kLogError, "out of range param id ", id, ". Deduced slot id :", slot);
         return nullptr;
     }
-    const int32_t instrument = mController.mSlots[slot].mInstrumentId;
+    const int32_t instrument = mLinks.mSlots[slot].mInstrumentId;
     const uint32_t inSlotIndex = GetInSlotIndex(id);
     std::unique_ptr<ParamDescriptor>& edited = mDescriptorOverrides[OverrideKey(instrument, inSlotIndex)];
     if (edited == nullptr)
@@ -340,9 +344,9 @@ void SlotParameters::SetParamTitle(uint32_t id, const std::string& name)
     if (parameter == nullptr || parameter->GetName() == name)
         return;
     parameter->SetName(name.empty() ? GetParamDescriptor(id, std::nullopt).mDisplayName : name);
-    if (mController.componentHandler != nullptr && !IsInternalParamId(id) && mController.mInitialised &&
-        !mController.GetHostState().IsInitialising() && !mController.GetHostState().IsPresetLoading())
-        mController.RestartComponent(Steinberg::Vst::kParamTitlesChanged);
+    if (!IsInternalParamId(id) && mLinks.mInitialised && !mLinks.mHostState.IsInitialising() &&
+        !mLinks.mHostState.IsPresetLoading())
+        mLinks.mRestartHost(Steinberg::Vst::kParamTitlesChanged);
 }
 
 void SlotParameters::SetParamDefaultValue(uint32_t id, float value)
@@ -384,22 +388,22 @@ const ParamDescriptor* SlotParameters::FindDescriptorByName(const std::string& n
 
 bool SlotParameters::IsBusy()
 {
-    for (const ControllerSlot& slot : mController.mSlots)
+    for (const ControllerSlot& slot : mLinks.mSlots)
     {
         if (slot.mBuildingUI)
             return true;
     }
-    return mController.GetHostState().IsInitialising() || mController.GetHostState().IsPresetLoading();
+    return mLinks.mHostState.IsInitialising() || mLinks.mHostState.IsPresetLoading();
 }
 
 int32_t SlotParameters::GetSelectedPart()
 {
-    return mController.mPresetManager != nullptr ? mController.mPresetManager->GetSelectedPart() : 0;
+    return mLinks.mPresetManager != nullptr ? mLinks.mPresetManager->GetSelectedPart() : 0;
 }
 
 int32_t SlotParameters::GetPresetManagerState()
 {
-    return mController.mPresetManager != nullptr ? mController.mPresetManager->GetState() : 0;
+    return mLinks.mPresetManager != nullptr ? mLinks.mPresetManager->GetState() : 0;
 }
 
 bool SlotParameters::IsInNoteRange(uint32_t first, uint32_t id, const std::string& prefix)
@@ -433,28 +437,28 @@ std::string SlotParameters::GetItemName(uint32_t id, float value)
 
 InternalParamIds& SlotParameters::ChosenInternalIds()
 {
-    return GetLivePresetMode() == 1 ? mController.mLiveInternalIds : mController.mInternalIds;
+    return GetLivePresetMode() == 1 ? mLinks.mLiveInternalIds : mLinks.mInternalIds;
 }
 
 void SlotParameters::BeginEdit(ParamSource source, uint32_t id)
 {
-    mController.BeginEdit(source, id);
+    mLinks.mBeginEdit(source, id);
 }
 
 void SlotParameters::EndEdit(ParamSource source, uint32_t id)
 {
-    mController.EndEdit(source, id);
+    mLinks.mEndEdit(source, id);
 }
 
 int32_t SlotParameters::GetEditedParamId() const
 {
-    return mController.GetGestures().GetEditedParamId();
+    return mLinks.mGestures.GetEditedParamId();
 }
 
 void SlotParameters::RecordParameterUndoableChange(ParamSource source, uint32_t id, const ParamValue& value,
                                                    bool force)
 {
-    mController.GetGestures().RecordParameterUndoableChange(source, id, value, force);
+    mLinks.mGestures.RecordParameterUndoableChange(source, id, value, force);
 }
 
 bool SlotParameters::SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value)
@@ -465,27 +469,27 @@ bool SlotParameters::SetParamValueFromSource(ParamSource source, uint32_t id, co
 
 void SlotParameters::OnParamClicked(uint32_t targetId, bool unassign, bool setMode, void* /*widget*/)
 {
-    mController.GetMidiLearn().SetLastSelectedParameterId(targetId, unassign, setMode);
+    mLinks.mMidiLearn.SetLastSelectedParameterId(targetId, unassign, setMode);
 }
 
 bool SlotParameters::IsMidiLearnModeOn() const
 {
-    return mController.GetMidiLearn().IsMidiLearnModeOn();
+    return mLinks.mMidiLearn.IsMidiLearnModeOn();
 }
 
 void SlotParameters::SetMidiAssignMode(bool on)
 {
-    mController.GetMidiLearn().SetMidiAssignMode(on);
+    mLinks.mMidiLearn.SetMidiAssignMode(on);
 }
 
 int32_t SlotParameters::GetSelectedMidiLearnParamId()
 {
-    return mController.GetMidiLearn().GetSelectedMidiLearnParamId();
+    return mLinks.mMidiLearn.GetSelectedMidiLearnParamId();
 }
 
 void SlotParameters::ClearMidiLearnSelection()
 {
-    mController.GetMidiLearn().ClearMidiLearnSelection();
+    mLinks.mMidiLearn.ClearMidiLearnSelection();
 }
 
 void UnregisterListener(uint32_t id, IParamListener* listener)

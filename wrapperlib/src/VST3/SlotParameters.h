@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <tsl/robin_map.h>
 
@@ -14,15 +17,22 @@
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
+#include "wrapperlib/src/VST3/InternalParamIds.h"
 
 namespace Brenvik::WrapperLib
 {
 
-class BaseController;
 class BaseParameter;
+class ControllerMessages;
+class EditGestures;
+class HostParameterOrder;
+class HostState;
 class IParamAction;
-class InternalParamIds;
+class MidiLearn;
 class ParamListenerRegistry;
+class ParamValueSetter;
+class PresetManager;
+struct ControllerDescriptors;
 struct MpeSettings;
 
 // The parameter model of the controller's processor slots as the editor's
@@ -32,11 +42,45 @@ struct MpeSettings;
 // change, listener and controller registration, the descriptors this
 // controller changed, and the values an engine takes at binding. The slots'
 // records stay the controller's; the gestures, the last step of a value
-// change and the MIDI-learn calls of the interface reach the controller.
+// change and the MIDI-learn calls of the interface go to their owners.
 class SlotParameters final : public IGuiParamManager, public IPlugInsOwner
 {
 public:
-    explicit SlotParameters(BaseController& controller) : mController(controller) {}
+    using Slots = std::array<ControllerSlot, InternalParamIds::kSlotCount>;
+    // The records, tables and host containers of the normal and live sets,
+    // which the controller owns, and what the model asks of the rest of it.
+    struct Links
+    {
+        Slots& mSlots;
+        Slots& mLiveSlots;
+        Steinberg::Vst::ParameterContainer& mVstParameters;
+        Steinberg::Vst::ParameterContainer& mLiveParameters;
+        InternalParamIds& mInternalIds;
+        InternalParamIds& mLiveInternalIds;
+        const ControllerDescriptors& mDescriptors;
+        const std::unique_ptr<ParamListenerRegistry>& mListenerRegistry;
+        const std::unique_ptr<PresetManager>& mPresetManager;
+        const MpeSettings& mMpeSettings;
+        const std::atomic<uint8_t>& mMultiCore;
+        const bool& mInitialised;
+        const HostState& mHostState;
+        ParamValueSetter& mValueSetter;
+        EditGestures& mGestures;
+        MidiLearn& mMidiLearn;
+        ControllerMessages& mMessages;
+        HostParameterOrder& mHostOrder;
+        // The gestures as a product extends them.
+        std::function<void(ParamSource, uint32_t)> mBeginEdit;
+        std::function<void(ParamSource, uint32_t)> mEndEdit;
+        // Asks the host that gave a handler to restart with flags.
+        std::function<void(int32_t)> mRestartHost;
+        std::function<bool(uint32_t)> mIsSlotGuiVisible;
+        // The product's place of a descriptor in the host's list, and
+        // whether it offers it for automation.
+        std::function<int64_t(const ParamDescriptor&)> mHostOrderRank;
+        std::function<bool(const ParamDescriptor&)> mOffersForHostAutomation;
+    };
+    explicit SlotParameters(Links links) : mLinks(std::move(links)) {}
     SlotParameters(const SlotParameters&) = delete;
     SlotParameters& operator=(const SlotParameters&) = delete;
 
@@ -208,11 +252,14 @@ private:
     // when the id has no descriptor of its own.
     ParamDescriptor* GetEditableDescriptor(uint32_t id);
 
-    BaseController& mController;
+    Links mLinks;
     int32_t mRegistrationCounter = ToCode(ParamSource::kFirstRegistered);
     // Descriptors whose mapping or unit this controller changed, by
     // instrument and in-slot index; the process-wide tables stay as read.
     tsl::robin_map<uint64_t, std::unique_ptr<ParamDescriptor>> mDescriptorOverrides;
 };
+
+// Removes listener from the registry it joined for id, if any.
+void UnregisterListener(uint32_t id, IParamListener* listener);
 
 } // namespace Brenvik::WrapperLib

@@ -8,7 +8,7 @@
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/VstParam.h"
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/HostParameterOrder.h"
 #include "wrapperlib/src/VST3/SlotParameters.h"
 
 namespace Brenvik::WrapperLib
@@ -162,12 +162,12 @@ bool SlotParameters::AddParameters(SlotData& slotData, InternalParamIds& tables,
             tables.ClearSlot(slotId);
     }
     slot.mInstrumentId = instrumentId;
-    if (slotData.mVstParameters == &mController.parameters)
-        mController.mHostOrder.BuildForInstrument(
+    if (slotData.mVstParameters == &mLinks.mVstParameters)
+        mLinks.mHostOrder.BuildForInstrument(
             instrumentId,
-            [this](const ParamDescriptor& descriptor) { return mController.HostOrderRank(descriptor); },
+            [this](const ParamDescriptor& descriptor) { return mLinks.mHostOrderRank(descriptor); },
             [this](const ParamDescriptor& descriptor)
-            { return mController.OffersForHostAutomation(descriptor); });
+            { return mLinks.mOffersForHostAutomation(descriptor); });
     return true;
 }
 

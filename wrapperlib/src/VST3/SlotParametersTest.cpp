@@ -6,7 +6,9 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/Params/GuiParamController.h"
+#include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/HostParameterOrder.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 
 namespace Brenvik::WrapperLib
@@ -263,6 +265,85 @@ TEST_F(SlotParametersTest, UnregisteringAnUnknownIdIsReported)
     EXPECT_EQ(capture.Matching("[LOG] ## inOldParamId = 301\n").size(), 1u);
     Change(Standard::kCutoff, 0.1f);
     EXPECT_EQ(control.changes, 1);
+}
+
+// The parameter model on slots, tables and host containers of its own, the
+// rest borrowed from a controller that holds no instrument: the normal
+// set's slot 0 builds the host's order through the product's ranks, the
+// live set does not; a title change asks the host to read the titles again
+// only once initialised, and never for an internal parameter.
+TEST(SlotParametersAloneTest, BuildsOnItsOwnStateAndAsksTheHostForTitlesOnceInitialised)
+{
+    fixture::EnsureStandardInstrument();
+    const Steinberg::IPtr<TestController> borrowed{new TestController, false};
+    SlotParameters::Slots slots;
+    SlotParameters::Slots liveSlots;
+    Steinberg::Vst::ParameterContainer vst;
+    Steinberg::Vst::ParameterContainer live;
+    InternalParamIds tables{InternalParamIds::kNormalMode};
+    InternalParamIds liveTables{InternalParamIds::kLiveMode};
+    const ControllerDescriptors descriptors;
+    const auto registry = std::make_unique<ParamListenerRegistry>();
+    const std::unique_ptr<PresetManager> noPresets;
+    const MpeSettings mpe;
+    const std::atomic<uint8_t> multiCore{0};
+    bool initialised = false;
+    HostParameterOrder order;
+    std::vector<int32_t> restarts;
+    int32_t ranked = 0;
+    SlotParameters parameters({slots,
+                               liveSlots,
+                               vst,
+                               live,
+                               tables,
+                               liveTables,
+                               descriptors,
+                               registry,
+                               noPresets,
+                               mpe,
+                               multiCore,
+                               initialised,
+                               borrowed->GetHostState(),
+                               borrowed->GetValueSetter(),
+                               borrowed->GetGestures(),
+                               borrowed->GetMidiLearn(),
+                               borrowed->GetMessages(),
+                               order,
+                               [](ParamSource, uint32_t) {},
+                               [](ParamSource, uint32_t) {},
+                               [&restarts](int32_t flags) { restarts.push_back(flags); },
+                               [](uint32_t) { return false; },
+                               [&ranked](const ParamDescriptor&) { return static_cast<int64_t>(ranked++); },
+                               [](const ParamDescriptor&) { return true; }});
+
+    const auto slotData = [&](bool isLive)
+    {
+        SlotData data;
+        data.mSlot = isLive ? &liveSlots[0] : &slots[0];
+        data.mVstParameters = isLive ? &live : &vst;
+        data.mListenerRegistry = registry.get();
+        data.mLive = isLive;
+        return data;
+    };
+    SlotData normal = slotData(false);
+    ASSERT_TRUE(parameters.AddParameters(normal, tables, Standard::kInstrument));
+    const int32_t rankedByNormal = ranked;
+    EXPECT_GT(rankedByNormal, 0);
+    SlotData liveData = slotData(true);
+    ASSERT_TRUE(parameters.AddParameters(liveData, liveTables, Standard::kInstrument));
+    EXPECT_EQ(ranked, rankedByNormal);
+    EXPECT_EQ(slots[0].mInstrumentId, Standard::kInstrument);
+    ASSERT_NE(parameters.GetParameter(Standard::kCutoff), nullptr);
+    EXPECT_EQ(borrowed->GetParameters().GetParameter(Standard::kCutoff), nullptr);
+
+    parameters.SetParamTitle(Standard::kCutoff, "Tone");
+    EXPECT_TRUE(restarts.empty());
+    initialised = true;
+    parameters.SetParamTitle(Standard::kCutoff, "Brightness");
+    parameters.SetParamTitle(Standard::kMidiChannel, "Channel");
+    EXPECT_EQ(restarts, std::vector<int32_t>{Steinberg::Vst::kParamTitlesChanged});
+    EXPECT_EQ(parameters.GetParameter(Standard::kCutoff)->GetName(), "Brightness");
+    EXPECT_EQ(parameters.GetParameter(Standard::kMidiChannel)->GetName(), "Channel");
 }
 
 } // namespace

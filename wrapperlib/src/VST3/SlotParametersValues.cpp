@@ -3,11 +3,14 @@
 
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
-#include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/VST3/ControllerMessages.h"
+#include "wrapperlib/src/VST3/IParametersModifier.h"
+#include "wrapperlib/src/VST3/MidiLearn.h"
+#include "wrapperlib/src/VST3/ParamValueSetter.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/SlotParameters.h"
 #include "wrapperlib/src/actions/ParamLinked.h"
@@ -33,18 +36,18 @@ SlotData SlotParameters::GetSlotData(uint32_t slot)
 {
     const bool live = UsesLiveParameterSet();
     SlotData slotData;
-    slotData.mVstParameters = live ? &mController.mLiveParameters : &mController.parameters;
-    slotData.mListenerRegistry = mController.mListenerRegistry.get();
+    slotData.mVstParameters = live ? &mLinks.mLiveParameters : &mLinks.mVstParameters;
+    slotData.mListenerRegistry = mLinks.mListenerRegistry.get();
     slotData.mSlotId = static_cast<int32_t>(slot);
     slotData.mLive = live;
     if (slot < InternalParamIds::kSlotCount)
-        slotData.mSlot = live ? &mController.mLiveSlots[slot] : &mController.mSlots[slot];
+        slotData.mSlot = live ? &mLinks.mLiveSlots[slot] : &mLinks.mSlots[slot];
     return slotData;
 }
 
 bool SlotParameters::UsesLiveParameterSet() const
 {
-    const PresetManager* manager = mController.mPresetManager.get();
+    const PresetManager* manager = mLinks.mPresetManager.get();
     if (manager == nullptr || !PresetManager::IsLivePresetThread())
         return false;
     const PresetManager::LoadJob* job = manager->GetCurrentJob();
@@ -58,22 +61,22 @@ int32_t SlotParameters::GetLivePresetMode()
 
 InternalParamIds& SlotParameters::GetInternalIds(bool live)
 {
-    return live ? mController.mLiveInternalIds : mController.mInternalIds;
+    return live ? mLinks.mLiveInternalIds : mLinks.mInternalIds;
 }
 
 ControllerSlot& SlotParameters::GetSlot(uint32_t slot, bool live)
 {
-    return live ? mController.mLiveSlots.at(slot) : mController.mSlots.at(slot);
+    return live ? mLinks.mLiveSlots.at(slot) : mLinks.mSlots.at(slot);
 }
 
 Steinberg::Vst::ParameterContainer& SlotParameters::GetVstParameters(bool live)
 {
-    return live ? mController.mLiveParameters : mController.parameters;
+    return live ? mLinks.mLiveParameters : mLinks.mVstParameters;
 }
 
 ParamListenerRegistry& SlotParameters::GetListenerRegistry()
 {
-    return *mController.mListenerRegistry;
+    return *mLinks.mListenerRegistry;
 }
 
 int32_t SlotParameters::GetSlotInstrumentId(uint32_t slot) const
@@ -81,7 +84,7 @@ int32_t SlotParameters::GetSlotInstrumentId(uint32_t slot) const
     if (slot >= InternalParamIds::kSlotCount)
         return 0;
     // The preset loader's thread reads the live-preset records.
-    return (UsesLiveParameterSet() ? mController.mLiveSlots : mController.mSlots)[slot].mInstrumentId;
+    return (UsesLiveParameterSet() ? mLinks.mLiveSlots : mLinks.mSlots)[slot].mInstrumentId;
 }
 
 std::function<uint32_t(std::string)> SlotParameters::GetFunParamNameToId(uint32_t slot)
@@ -137,12 +140,12 @@ bool SlotParameters::RestorePresetLockedValues(uint32_t slot)
 
 const MpeSettings& SlotParameters::GetMpeSettings() const
 {
-    return mController.mMpeSettings;
+    return mLinks.mMpeSettings;
 }
 
 bool SlotParameters::IsMultiCoreOn() const
 {
-    return mController.mMultiCore.load(std::memory_order_acquire) != 0;
+    return mLinks.mMultiCore.load(std::memory_order_acquire) != 0;
 }
 
 std::optional<bool> SlotParameters::ReadMultiCoreSwitch()
@@ -162,9 +165,9 @@ std::optional<bool> SlotParameters::PostToMessageThread(int32_t kind, ParamSourc
 {
     if (!ControllerMessages::MustPost())
         return std::nullopt;
-    if (mController.mMessages.GetListener() == nullptr)
+    if (mLinks.mMessages.GetListener() == nullptr)
         return false;
-    mController.mMessages.GetListener()->postMessage(
+    mLinks.mMessages.GetListener()->postMessage(
         new PostMessageToMessageQueue(kind, ToCode(source), static_cast<int32_t>(id), std::move(value)));
     return true;
 }
@@ -175,9 +178,9 @@ bool SlotParameters::SetParamValue(ParamSource source, uint32_t id, ParamValue& 
             PostToMessageThread(ControllerMessages::kSetParamValue, source, id, value))
         return *posted;
     const uint32_t slot = GetSlotOfParamId(id);
-    if (slot >= mController.mDescriptors.mSlotNb)
+    if (slot >= mLinks.mDescriptors.mSlotNb)
     {
-        LogOutOfRangeSlot(slot, mController.mDescriptors.mSlotNb);
+        LogOutOfRangeSlot(slot, mLinks.mDescriptors.mSlotNb);
         return false;
     }
     BaseParameter* parameter = FindParamEntry(id, GetSlotData(slot));
@@ -185,7 +188,7 @@ bool SlotParameters::SetParamValue(ParamSource source, uint32_t id, ParamValue& 
         return false;
     if (parameter->GetValue() == value)
         return true;
-    return mController.mValueSetter.ApplyParamValue(source, id, value, parameter, slot);
+    return mLinks.mValueSetter.ApplyParamValue(source, id, value, parameter, slot);
 }
 
 bool SlotParameters::SetParamValueFromSource(ParamSource source, uint32_t id, ParamValue& value)
@@ -195,23 +198,23 @@ bool SlotParameters::SetParamValueFromSource(ParamSource source, uint32_t id, Pa
         return *posted;
     // The six low bits never carry a slot.
     const uint32_t slot = ((id & ~kInternalParamFlag) & ~0x3Fu) / kParamIdsPerSlot;
-    if (slot >= mController.mDescriptors.mSlotNb)
+    if (slot >= mLinks.mDescriptors.mSlotNb)
     {
-        LogOutOfRangeSlot(slot, mController.mDescriptors.mSlotNb);
+        LogOutOfRangeSlot(slot, mLinks.mDescriptors.mSlotNb);
         return false;
     }
     // Values always go to the normal parameter set.
     SlotData slotData;
-    slotData.mSlot = &mController.mSlots[slot];
-    slotData.mVstParameters = &mController.parameters;
-    slotData.mListenerRegistry = mController.mListenerRegistry.get();
+    slotData.mSlot = &mLinks.mSlots[slot];
+    slotData.mVstParameters = &mLinks.mVstParameters;
+    slotData.mListenerRegistry = mLinks.mListenerRegistry.get();
     slotData.mSlotId = static_cast<int32_t>(slot);
-    return mController.mValueSetter.ApplyParamValue(source, id, value, FindParamEntry(id, slotData), slot);
+    return mLinks.mValueSetter.ApplyParamValue(source, id, value, FindParamEntry(id, slotData), slot);
 }
 
 bool SlotParameters::WantsOnRequestReadBack(uint32_t slot)
 {
-    return slot < 3 && mController.mEditorLink->IsSlotGuiVisible(slot);
+    return slot < 3 && mLinks.mIsSlotGuiVisible(slot);
 }
 
 BaseParameter* SlotParameters::GetParameter(uint32_t id)
@@ -235,7 +238,7 @@ std::optional<float> SlotParameters::FindParamFloatValue(uint32_t id)
     if (parameter == nullptr || !parameter->GetValue().IsFloat())
         return std::nullopt;
     // A bound engine takes the limited polyphony and unison values.
-    if (const std::optional<float> limited = mController.mValueSetter.FindLimitedValue(id))
+    if (const std::optional<float> limited = mLinks.mValueSetter.FindLimitedValue(id))
         return limited;
     return parameter->GetValue().GetFloat();
 }

@@ -8,15 +8,18 @@
 #include <vector>
 
 #include "basictools/stlutils/utils.h"
+#include "jucebrenviklib/src/Midi/MidiConfigManager.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/HostApplication.h"
 #include "wrapperlib/src/Params/ParamIds.h"
-#include "wrapperlib/src/VST3/BaseController.h"
-#include "wrapperlib/src/VST3/ControllerApplyScopes.h"
 #include "wrapperlib/src/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/VST3/ControllerLog.h"
+#include "wrapperlib/src/VST3/ControllerMessages.h"
 #include "wrapperlib/src/VST3/HostState.h"
+#include "wrapperlib/src/VST3/MidiLearn.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/SlotParameters.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -149,10 +152,10 @@ template <typename Work> Steinberg::tresult RunHostCallGuarded(int32_t line, Wor
 
 Steinberg::tresult StateRestore::GetState(IBStream* stream)
 {
-    TraceScopeIn("state", BaseController::kSourceName, __LINE__, "getState");
+    TraceScopeIn("state", kControllerSourceName, __LINE__, "getState");
     if (stream == nullptr)
         return Steinberg::kInvalidArgument;
-    if (!mController.mMessages.CanGetState())
+    if (!mLinks.mMessages.CanGetState())
     {
         BRENVIK_LOG("state", kLogNotice, "getState refused during the store preview");
         return Steinberg::kResultFalse;
@@ -161,9 +164,9 @@ Steinberg::tresult StateRestore::GetState(IBStream* stream)
         __LINE__,
         [&]
         {
-            if (mController.mPresetManager == nullptr)
-                throw std::runtime_error(BaseController::kNoBrowser);
-            PresetManager& presets = *mController.mPresetManager;
+            if (mLinks.mPresetManager == nullptr)
+                throw std::runtime_error(kNoBrowserMessage);
+            PresetManager& presets = *mLinks.mPresetManager;
             presets.SetCategorySelection(PresetManager::kStateCategory);
             PresetData state = presets.GetCurrentPresetData();
             const PresetData& current = presets.GetCurrentPreset();
@@ -184,7 +187,7 @@ Steinberg::tresult StateRestore::GetState(IBStream* stream)
 
             JuceBrenvikLib::PresetBrowserController* browser = presets.GetBrowserController();
             if (browser == nullptr)
-                throw std::runtime_error(BaseController::kNoBrowser);
+                throw std::runtime_error(kNoBrowserMessage);
             if (browser->GetViewMode() == JuceBrenvikLib::PresetBrowserController::kLikedPresetsView &&
                 state.id.isFavorite)
                 state.paramTexts[kLikedKey] = "1";
@@ -206,7 +209,7 @@ Steinberg::tresult StateRestore::GetState(IBStream* stream)
 
             bool midiConfigModified = false;
             const std::string midiConfig = GetStateMidiConfig(midiConfigModified);
-            if (mController.mHostName != kStandaloneHostName || midiConfigModified)
+            if (mLinks.mHostName != kStandaloneHostName || midiConfigModified)
                 state.paramTexts[kMidiConfigKey] = midiConfig;
             else
                 state.paramTexts.erase(kMidiConfigKey);
@@ -220,21 +223,20 @@ Steinberg::tresult StateRestore::GetState(IBStream* stream)
 
 Steinberg::tresult StateRestore::SetState(IBStream* stream)
 {
-    TraceScopeIn("state", BaseController::kSourceName, __LINE__, "setState");
+    TraceScopeIn("state", kControllerSourceName, __LINE__, "setState");
     if (stream == nullptr)
     {
         BRENVIK_LOG("state", kLogNotice, "Empty state");
         return Steinberg::kResultOk;
     }
-    const BaseController::HostThreadRestartScope deferredRestart(mController);
+    const std::shared_ptr<void> deferredRestart = mLinks.mHoldHostRestarts();
     return RunHostCallGuarded(__LINE__,
                               [&]
                               {
-                                  const int32_t dump = mController.mHostState.NextDumpNumber();
+                                  const int32_t dump = mLinks.mHostState.NextDumpNumber();
                                   HostState::DumpStreamToDebugFile(stream, dump);
 
-                                  JuceBrenvikLib::PresetData& restored =
-                                      mController.mHostState.GetRestoredState();
+                                  JuceBrenvikLib::PresetData& restored = mLinks.mHostState.GetRestoredState();
                                   const int32_t code = HostState::readState(stream, restored);
                                   LogStatePreset("setState", restored.id.pack, restored.id.name);
                                   if (code != 0)
@@ -242,11 +244,11 @@ Steinberg::tresult StateRestore::SetState(IBStream* stream)
                                       BRENVIK_LOG("state", kLogWarning, "setState error", code);
                                       return code == 2 ? Steinberg::kResultOk : Steinberg::kResultFalse;
                                   }
-                                  mController.mHostState.SetStateRestored(true);
+                                  mLinks.mHostState.SetStateRestored(true);
                                   HostState::DumpPresetDataToDebugFile(
                                       restored, "debug_setStateController" + std::to_string(dump) + ".bin");
 
-                                  PresetData& component = mController.mHostState.GetComponentState();
+                                  PresetData& component = mLinks.mHostState.GetComponentState();
                                   if (component.id.readFromHostState)
                                   {
                                       for (const auto& [name, value] : component.paramValues)
@@ -262,19 +264,19 @@ Steinberg::tresult StateRestore::SetState(IBStream* stream)
 
 Steinberg::tresult StateRestore::SetComponentState(IBStream* stream)
 {
-    if (mController.mHostName != kAuWrapperHostName ||
+    if (mLinks.mHostName != kAuWrapperHostName ||
         DetectHostApplication() != HostApplicationKind::kFruityLoops)
         return Steinberg::kResultOk;
     int32_t code = 1;
     MessageThread::RunForHostCall(
-        [&] { code = HostState::readState(stream, mController.mHostState.GetComponentState()); });
+        [&] { code = HostState::readState(stream, mLinks.mHostState.GetComponentState()); });
     return code;
 }
 
 std::string StateRestore::GetStateMidiConfig(bool& modified)
 {
-    modified = mController.mMidiLearn.GetMidiConfigManager().GetCurrentMidiConfig(false).IsModified();
-    return mController.mMidiLearn.GetMidiConfigManager().GetCurrentMIDIConfigXml();
+    modified = mLinks.mMidiLearn.GetMidiConfigManager().GetCurrentMidiConfig(false).IsModified();
+    return mLinks.mMidiLearn.GetMidiConfigManager().GetCurrentMIDIConfigXml();
 }
 
 void StateRestore::AnnounceStartUpSoundOnce() noexcept
@@ -290,7 +292,7 @@ void StateRestore::AnnounceRestoredValues() noexcept
     // Called from destructors: nothing the host throws may leave.
     try
     {
-        mController.RestartComponent(Steinberg::Vst::kParamValuesChanged);
+        mLinks.mRestartHost(Steinberg::Vst::kParamValuesChanged);
     }
     catch (...)
     {
@@ -300,17 +302,17 @@ void StateRestore::AnnounceRestoredValues() noexcept
 
 void StateRestore::ApplyRestoredState()
 {
-    const BaseController::StateApplyScope applying(mController);
-    PresetData& restored = mController.mHostState.GetRestoredState();
+    const std::shared_ptr<void> applying = mLinks.mHoldStateApply();
+    PresetData& restored = mLinks.mHostState.GetRestoredState();
     setStateFromPresetData(restored, true);
 
-    if (mController.mHostName != kStandaloneHostName)
+    if (mLinks.mHostName != kStandaloneHostName)
     {
         std::string name;
         if (const std::optional<uint32_t> id =
-                mController.GetParameters().GetReservedInternalParamId(kReservedMidiControllerName, 0))
+                mLinks.mParameters.GetReservedInternalParamId(kReservedMidiControllerName, 0))
         {
-            if (const BaseParameter* parameter = mController.GetParameters().GetParameter(*id);
+            if (const BaseParameter* parameter = mLinks.mParameters.GetParameter(*id);
                 parameter != nullptr && !parameter->GetValue().IsFloat())
             {
                 const ParamValue& value = parameter->GetValue();
@@ -325,20 +327,20 @@ void StateRestore::ApplyRestoredState()
 
     const auto midiConfig = restored.paramTexts.find(kMidiConfigKey);
     if (midiConfig != restored.paramTexts.end())
-        mController.mMidiLearn.RestoreStateMidiConfig(midiConfig->second);
+        mLinks.mMidiLearn.RestoreStateMidiConfig(midiConfig->second);
 }
 
 int32_t StateRestore::setStateFromPresetData(PresetData& preset, bool applyModified)
 {
     BRENVIK_SCOPE_TRACE("state", kLogInfo);
-    if (mController.mPresetManager == nullptr)
+    if (mLinks.mPresetManager == nullptr)
         return 0;
-    PresetManager& presets = *mController.mPresetManager;
-    const BaseController::StateApplyScope applying(mController);
-    const PresetLoadingScope loading(mController.mHostState);
+    PresetManager& presets = *mLinks.mPresetManager;
+    const std::shared_ptr<void> applying = mLinks.mHoldStateApply();
+    const PresetLoadingScope loading(mLinks.mHostState);
     JuceBrenvikLib::PresetBrowserController* browser = presets.GetBrowserController();
     if (browser == nullptr)
-        throw std::runtime_error(BaseController::kNoBrowser);
+        throw std::runtime_error(kNoBrowserMessage);
 
     bool restoredView = false;
     std::string value;
@@ -355,7 +357,7 @@ int32_t StateRestore::setStateFromPresetData(PresetData& preset, bool applyModif
     {
         JuceBrenvikLib::IPlaylistController* playlists = browser->GetPlaylistController();
         if (playlists != nullptr &&
-            playlists->PlaylistExists(playlist, mController.GetParameters().GetSlotInstrumentId(0)))
+            playlists->PlaylistExists(playlist, mLinks.mParameters.GetSlotInstrumentId(0)))
         {
             playlists->SetCurrentPlaylist(playlist);
             if (!playlists->SelectSongById(song))
@@ -375,7 +377,7 @@ int32_t StateRestore::setStateFromPresetData(PresetData& preset, bool applyModif
                  [&presets](const std::string& name, float value)
                  { presets.SetSlotPreferenceValue(name, false, 0, value); });
     bool markModified = false;
-    if (applyModified && mController.mInitialised)
+    if (applyModified && mLinks.mInitialised)
     {
         const auto modified = preset.paramTexts.find(kModifiedKey);
         if (modified != preset.paramTexts.end() && modified->second == "1")
@@ -396,12 +398,12 @@ int32_t StateRestore::setStateFromPresetData(PresetData& preset, bool applyModif
 void StateRestore::SetListParamFromText(const std::string& text)
 {
     const std::optional<uint32_t> id =
-        mController.GetParameters().GetReservedInternalParamId(InternalParamIds::kMidiController, 0);
-    BaseParameter* parameter = id ? mController.GetParameters().GetParameter(*id) : nullptr;
+        mLinks.mParameters.GetReservedInternalParamId(InternalParamIds::kMidiController, 0);
+    BaseParameter* parameter = id ? mLinks.mParameters.GetParameter(*id) : nullptr;
     if (parameter != nullptr)
     {
         ParamValue first(0.0f);
-        mController.GetParameters().SetParamValueFromSource(ParamSource::kController, *id, first);
+        mLinks.mParameters.SetParamValueFromSource(ParamSource::kController, *id, first);
     }
 
     const std::string wanted = ToUpperAscii(RemoveSizeNumbers(text));
@@ -414,15 +416,15 @@ void StateRestore::SetListParamFromText(const std::string& text)
                 continue;
             ParamValue item(items.size() == 1 ? 0.0f
                                               : static_cast<float>(k) / static_cast<float>(items.size() - 1));
-            mController.GetParameters().SetParamValueFromSource(ParamSource::kController, *id, item);
+            mLinks.mParameters.SetParamValueFromSource(ParamSource::kController, *id, item);
             break;
         }
     }
-    if (mController.mPresetManager != nullptr)
+    if (mLinks.mPresetManager != nullptr)
     {
-        JuceBrenvikLib::PresetBrowserController* browser = mController.mPresetManager->GetBrowserController();
+        JuceBrenvikLib::PresetBrowserController* browser = mLinks.mPresetManager->GetBrowserController();
         if (browser == nullptr)
-            throw std::runtime_error(BaseController::kNoBrowser);
+            throw std::runtime_error(kNoBrowserMessage);
         browser->SetCurrentControllerName(text);
     }
 }

@@ -1,16 +1,36 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include <pluginterfaces/base/ibstream.h>
 
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "wrapperlib/src/Params/HostApplication.h"
+#include "wrapperlib/src/VST3/ControllerSlot.h"
+#include "wrapperlib/src/VST3/InternalParamIds.h"
 
 namespace Brenvik::WrapperLib
 {
 
-class BaseController;
+class ControllerAccessibility;
+class ControllerMessages;
+class HardwareControls;
+class HelperParamReactions;
+class HostState;
+class MidiLearn;
+class ParamListenerRegistry;
+class PlugInsManager;
+class PresetManager;
+class ProcessDataManager;
+class ResourcePaths;
+class SlotInstruments;
+class SlotParameters;
 
 // How the controller's state comes and goes: the host's project state read
 // and written (exactly one preset archive), a preset applied as the current
@@ -21,7 +41,40 @@ class BaseController;
 class StateRestore
 {
 public:
-    explicit StateRestore(BaseController& controller) : mController(controller) {}
+    using Slots = std::array<ControllerSlot, InternalParamIds::kSlotCount>;
+    // The controller's state a restore reads and the start-up sets, and
+    // the collaborators it hands the state to.
+    struct Links
+    {
+        const Slots& mSlots;
+        const std::unique_ptr<ParamListenerRegistry>& mListenerRegistry;
+        const InternalParamIds& mInternalIds;
+        // Set at the end of the start-up.
+        bool& mInitialised;
+        std::atomic<bool>& mTerminating;
+        int32_t& mPanicParamId;
+        HostApplicationKind& mHostApplication;
+        HostFamily& mHostKind;
+        const std::string& mHostName;
+        const ResourcePaths& mResources;
+        const std::unique_ptr<PresetManager>& mPresetManager;
+        const std::unique_ptr<PlugInsManager>& mPlugInsManager;
+        const std::unique_ptr<ProcessDataManager>& mProcessDataManager;
+        SlotParameters& mParameters;
+        HostState& mHostState;
+        const ControllerMessages& mMessages;
+        MidiLearn& mMidiLearn;
+        SlotInstruments& mInstruments;
+        HelperParamReactions& mReactions;
+        HardwareControls& mHardware;
+        ControllerAccessibility& mAccessibility;
+        std::function<void(int32_t)> mRestartHost;
+        // Held while a whole state is applied, and around a host call whose
+        // values-changed restarts become one.
+        std::function<std::shared_ptr<void>()> mHoldStateApply;
+        std::function<std::shared_ptr<void>()> mHoldHostRestarts;
+    };
+    explicit StateRestore(Links links) : mLinks(std::move(links)) {}
     StateRestore(const StateRestore&) = delete;
     StateRestore& operator=(const StateRestore&) = delete;
 
@@ -61,7 +114,7 @@ public:
     void StartUpAfterInitProcessing();
 
 private:
-    BaseController& mController;
+    Links mLinks;
     // The start-up sound was applied before the host gave its handler.
     bool mStartUpSoundUnannounced = false;
 };

@@ -14,12 +14,21 @@
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/HostApplication.h"
 #include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Remote/SendInstallStatistics.h"
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/ControllerAccessibility.h"
+#include "wrapperlib/src/VST3/ControllerLog.h"
+#include "wrapperlib/src/VST3/HardwareControls.h"
+#include "wrapperlib/src/VST3/HelperParamReactions.h"
+#include "wrapperlib/src/VST3/HostState.h"
 #include "wrapperlib/src/VST3/MidiControllerChoice.h"
+#include "wrapperlib/src/VST3/MidiLearn.h"
 #include "wrapperlib/src/VST3/ParamModifierDefaultPreset.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/ResourcePaths.h"
+#include "wrapperlib/src/VST3/SlotInstruments.h"
+#include "wrapperlib/src/VST3/SlotParameters.h"
 #include "wrapperlib/src/VST3/StateRestore.h"
 
 namespace Brenvik::WrapperLib
@@ -101,12 +110,12 @@ private:
 
 // The controller the preferences name, selected in the controller list;
 // empty without a list.
-std::string SelectStartUpMidiController(BaseController& controller, const Preferences& preferences)
+std::string SelectStartUpMidiController(SlotParameters& parameters, const Preferences& preferences)
 {
     const std::vector<std::string> connected;
     const std::optional<uint32_t> listId =
-        controller.GetParameters().GetReservedInternalParamId(InternalParamIds::kMidiController, 0);
-    BaseParameter* list = listId ? controller.GetParameters().GetParameter(*listId) : nullptr;
+        parameters.GetReservedInternalParamId(InternalParamIds::kMidiController, 0);
+    BaseParameter* list = listId ? parameters.GetParameter(*listId) : nullptr;
     if (list == nullptr)
         return {};
     std::string preference;
@@ -119,7 +128,7 @@ std::string SelectStartUpMidiController(BaseController& controller, const Prefer
             continue;
         ParamValue item(items.size() == 1 ? 0.0f
                                           : static_cast<float>(k) / static_cast<float>(items.size() - 1));
-        controller.GetParameters().SetParamValueFromSource(ParamSource::kController, *listId, item);
+        parameters.SetParamValueFromSource(ParamSource::kController, *listId, item);
         break;
     }
     return name;
@@ -159,34 +168,34 @@ std::string ChooseMidiControllerName(const std::vector<std::string>& connected, 
 
 void StateRestore::StartUpAfterInitProcessing()
 {
-    const int32_t instrument = mController.mSlots[0].mInstrumentId;
+    const int32_t instrument = mLinks.mSlots[0].mInstrumentId;
 
     // Default preset, or the engines of the slots as they are.
-    if (!mController.mHostState.GetDefaultPreset().id.name.empty() &&
-        !mController.mHostState.GetDefaultPreset().id.pack.empty())
+    if (!mLinks.mHostState.GetDefaultPreset().id.name.empty() &&
+        !mLinks.mHostState.GetDefaultPreset().id.pack.empty())
     {
-        mController.mHostState.SetDefaultPresetApplied(
-            setStateFromPresetData(mController.mHostState.GetDefaultPreset(), true) != 0);
+        mLinks.mHostState.SetDefaultPresetApplied(
+            setStateFromPresetData(mLinks.mHostState.GetDefaultPreset(), /*applyModified=*/true) != 0);
         // The host reads values once initialisation ends; one attaching its
         // handler later is told them then.
-        mStartUpSoundUnannounced = mController.mHostState.IsDefaultPresetApplied();
+        mStartUpSoundUnannounced = mLinks.mHostState.IsDefaultPresetApplied();
     }
     {
         // Binding sends the engine the values the controller holds now, the
         // default preset's included: before initialisation ends no value
         // reaches it otherwise.
-        mController.GetHostState().SetInitialising(true);
-        const EngineLock lock(mController.mPlugInsManager.get());
-        mController.mInstruments.SelectSlotEngine(mController.GetParameters().GetSlotData(0));
-        mController.GetHostState().SetInitialising(false);
+        mLinks.mHostState.SetInitialising(true);
+        const EngineLock lock(mLinks.mPlugInsManager.get());
+        mLinks.mInstruments.SelectSlotEngine(mLinks.mParameters.GetSlotData(0));
+        mLinks.mHostState.SetInitialising(false);
     }
     {
-        const EngineLock lock(mController.mPlugInsManager.get());
-        mController.mInstruments.LoadPreferenceParams(0);
+        const EngineLock lock(mLinks.mPlugInsManager.get());
+        mLinks.mInstruments.LoadPreferenceParams(0);
     }
 
     // The controller hears its own helper parameters of slot 0.
-    const SlotData slot0 = mController.GetParameters().GetSlotData(0);
+    const SlotData slot0 = mLinks.mParameters.GetSlotData(0);
     auto listen = [&](int32_t base, uint32_t count)
     {
         if (base == InternalParamIds::kAbsent)
@@ -194,13 +203,13 @@ void StateRestore::StartUpAfterInitProcessing()
         for (uint32_t k = 0; k < count; ++k)
         {
             const uint32_t id = static_cast<uint32_t>(base) + k;
-            if (count > 1 && mController.mParameters.FindParamEntry(id, slot0) == nullptr)
+            if (count > 1 && mLinks.mParameters.FindParamEntry(id, slot0) == nullptr)
                 continue;
             // Refused when this controller already listens to the id.
-            mController.mListenerRegistry->AddListener(id, &mController.mReactions);
+            mLinks.mListenerRegistry->AddListener(id, &mLinks.mReactions);
         }
     };
-    const InternalParamIds::SlotTables& tables = mController.mInternalIds.GetSlotTables(0);
+    const InternalParamIds::SlotTables& tables = mLinks.mInternalIds.GetSlotTables(0);
     for (uint32_t k = 0; k < InternalParamIds::kInternalCount; ++k)
         listen(tables.mInternal[k], InternalGroupSize(k));
     for (uint32_t k = 0; k < InternalParamIds::kReservedVstCount; ++k)
@@ -210,59 +219,59 @@ void StateRestore::StartUpAfterInitProcessing()
 
     if (const std::optional<uint32_t> panic =
             ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(instrument), "Panic"))
-        mController.mPanicParamId = static_cast<int32_t>(MakeParamId(0, *panic));
+        mLinks.mPanicParamId = static_cast<int32_t>(MakeParamId(0, *panic));
 
-    mController.mHostApplication = DetectHostApplication();
-    mController.mHostKind = HostFamilyOf(mController.mHostApplication);
-    const uint32_t hostCode = ToCode(mController.mHostApplication);
+    mLinks.mHostApplication = DetectHostApplication();
+    mLinks.mHostKind = HostFamilyOf(mLinks.mHostApplication);
+    const uint32_t hostCode = ToCode(mLinks.mHostApplication);
 
     // The MIDI preference file names the controllers the product knows; no
     // MIDI output port is opened here, so no device counts as connected.
     const std::string controllerName =
-        mController.mResources.mMidiPrefsPath.empty()
+        mLinks.mResources.mMidiPrefsPath.empty()
             ? std::string()
-            : SelectStartUpMidiController(mController, mController.mSlots[0].mPreferences);
+            : SelectStartUpMidiController(mLinks.mParameters, mLinks.mSlots[0].mPreferences);
 
     LoadMidiLearnFiles(controllerName);
-    if (auto* manager = dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(
-            &mController.mMidiLearn.GetMidiConfigManager());
-        manager != nullptr && mController.mHardwareControls.FindOutputMidiManager() != nullptr)
+    if (auto* manager =
+            dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(&mLinks.mMidiLearn.GetMidiConfigManager());
+        manager != nullptr && mLinks.mHardware.FindOutputMidiManager() != nullptr)
     {
         // Learned RPNs go back to their controller; the controls follow the
         // loaded configuration.
-        mController.mHardwareControls.FindOutputMidiManager()->AddRpnFeedbackActions(*manager);
-        mController.mHardwareControls.FindOutputMidiManager()->BindAssignedParams(*manager, -1);
+        mLinks.mHardware.FindOutputMidiManager()->AddRpnFeedbackActions(*manager);
+        mLinks.mHardware.FindOutputMidiManager()->BindAssignedParams(*manager, -1);
     }
 
-    if (mController.mPresetManager != nullptr)
-        mController.mPresetManager->SetHardwareFilterDisplayItem(0);
-    mController.mHardwareControls.CreateOutputHWManager();
+    if (mLinks.mPresetManager != nullptr)
+        mLinks.mPresetManager->SetHardwareFilterDisplayItem(0);
+    mLinks.mHardware.CreateOutputHWManager();
 
-    mController.mInitialised = true;
-    mController.mTerminating.exchange(false, std::memory_order_acq_rel);
+    mLinks.mInitialised = true;
+    mLinks.mTerminating.exchange(false, std::memory_order_acq_rel);
 
-    if (mController.mPresetManager != nullptr)
+    if (mLinks.mPresetManager != nullptr)
     {
         // Told as a change of the whole preset, which stays unmodified.
-        mController.mPresetManager->DeliverMessage(PresetManager::kPresetModifiedMessage,
-                                                   mController.mPresetManager->GetCurrentPreset().id, 0, -1);
+        mLinks.mPresetManager->DeliverMessage(PresetManager::kPresetModifiedMessage,
+                                              mLinks.mPresetManager->GetCurrentPreset().id, 0, -1);
     }
 
-    for (uint32_t n = 1; n <= InternalParamIds::kSlotCount && mController.mPresetManager != nullptr; ++n)
-        mController.mInstruments.SetSlotActiveParam(n, mController.mSlots[n - 1].mInstrumentId);
+    for (uint32_t n = 1; n <= InternalParamIds::kSlotCount && mLinks.mPresetManager != nullptr; ++n)
+        mLinks.mInstruments.SetSlotActiveParam(n, mLinks.mSlots[n - 1].mInstrumentId);
 
-    if (mController.mPresetManager != nullptr)
-        RecordSession(*mController.mPresetManager, hostCode, mController.mHostName, controllerName);
+    if (mLinks.mPresetManager != nullptr)
+        RecordSession(*mLinks.mPresetManager, hostCode, mLinks.mHostName, controllerName);
 
     // This host would record the MIDI the plug-in sends as part of the track.
-    if (hostCode == kDigitalPerformerCode && mController.mProcessDataManager != nullptr)
-        mController.mProcessDataManager->SetMidiOutEnabled(false);
+    if (hostCode == kDigitalPerformerCode && mLinks.mProcessDataManager != nullptr)
+        mLinks.mProcessDataManager->SetMidiOutEnabled(false);
 
     if (const std::optional<uint32_t> accessibility =
-            mController.GetParameters().GetReservedInternalParamId(kReservedEnableAccessibility, 0);
-        accessibility && mController.GetParameters().GetParameter(*accessibility) != nullptr)
+            mLinks.mParameters.GetReservedInternalParamId(kReservedEnableAccessibility, 0);
+        accessibility && mLinks.mParameters.GetParameter(*accessibility) != nullptr)
     {
-        std::ifstream file(mController.mAccessibility.GetAccessibilityStatePath());
+        std::ifstream file(mLinks.mAccessibility.GetAccessibilityStatePath());
         if (file.is_open())
         {
             std::string line;
@@ -270,44 +279,43 @@ void StateRestore::StartUpAfterInitProcessing()
             const bool on = line == "1";
             ControllerAccessibility::SetAccessibilityEnabled(on);
             ParamValue value(on ? 1.0f : 0.0f);
-            mController.GetParameters().SetParamValueFromSource(ParamSource::kController, *accessibility,
-                                                                value);
+            mLinks.mParameters.SetParamValueFromSource(ParamSource::kController, *accessibility, value);
         }
         else
         {
-            const ParamValue& value = mController.GetParameters().GetParameter(*accessibility)->GetValue();
-            mController.mAccessibility.WriteFlagFile(value.IsFloat() && value.GetFloat() > 0.5f);
+            const ParamValue& value = mLinks.mParameters.GetParameter(*accessibility)->GetValue();
+            mLinks.mAccessibility.WriteFlagFile(value.IsFloat() && value.GetFloat() > 0.5f);
         }
     }
 
-    SendInstallStatistics(mController.mPresetManager.get());
+    SendInstallStatistics(mLinks.mPresetManager.get());
 }
 
 bool StateRestore::InitDefaultPreset(const std::string& bank)
 {
     DefaultPresetSources sources;
-    PresetManager* presets = mController.GetPresetManager();
+    PresetManager* presets = mLinks.mPresetManager.get();
     sources.presetsRoot =
         presets != nullptr ? presets->GetPresetsRootFolder() : GetFactoryPresetsRootFolder();
     sources.defaultPresetFile = HostState::GetDefaultPresetFilePath();
     // The factory bank ships read-only with the bundle.
     sources.bundledPresetsRoot = ResourcePaths::GetBundledPresetsFolder();
-    return WrapperLib::InitDefaultPreset(bank, sources, mController.mHostState.GetDefaultPreset());
+    return WrapperLib::InitDefaultPreset(bank, sources, mLinks.mHostState.GetDefaultPreset());
 }
 
 void StateRestore::LoadMidiLearnFiles(const std::string& controllerName)
 {
-    MidiLearn& midiLearn = mController.GetMidiLearn();
-    midiLearn.LoadMidiLearnFiles(controllerName, mController.mSlots[0].mInstrumentId,
-                                 mController.mResources.mMidiPrefsPath);
+    MidiLearn& midiLearn = mLinks.mMidiLearn;
+    midiLearn.LoadMidiLearnFiles(controllerName, mLinks.mSlots[0].mInstrumentId,
+                                 mLinks.mResources.mMidiPrefsPath);
     JuceBrenvikLib::MidiConfigManager& manager = midiLearn.GetMidiConfigManager();
     // The pick-up mode the setting shows holds from the start, not only once
     // the setting changes.
     if (const std::optional<uint32_t> mode =
-            mController.GetParameters().GetReservedInternalParamId(kTakeOverModeIndex, 0))
+            mLinks.mParameters.GetReservedInternalParamId(kTakeOverModeIndex, 0))
     {
-        const int32_t index = mController.GetParameters().GetItemIndex(
-            *mode, mController.GetParameters().GetParamFloatValue(*mode));
+        const int32_t index =
+            mLinks.mParameters.GetItemIndex(*mode, mLinks.mParameters.GetParamFloatValue(*mode));
         if (index <= JuceBrenvikLib::kTakeoverScale)
             manager.SetGlobalTakeover(index);
     }
