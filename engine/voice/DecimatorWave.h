@@ -43,11 +43,15 @@ namespace DecimatorWaveMath
 using Wave = Lanes::Pack<1, Lanes::Avx2Ops>;
 
 // [x, y0, ..., y6]: every section takes the output of the one before it;
-// the new sample is x's first lane.
-MORV_WAVE_INLINE Wave ShiftIn(Wave y, __m256 x, __m256i rotate)
+// the new sample is x's lane 3 (Sample and NoSample fill every lane). Moving
+// y's low half up and shifting each half by one lane takes about 4 cycles
+// on the wave's chain; a lane permutation and a blend took 9.
+MORV_WAVE_INLINE Wave ShiftIn(Wave y, __m256 x, int /*rotate*/)
 {
+    // [x's low half, y's low half]: lane 3 of each half goes in first.
+    const __m256i below = _mm256_castps_si256(_mm256_permute2f128_ps(x, y.v[0], 0x20));
     Wave r;
-    r.v[0] = _mm256_blend_ps(_mm256_permutevar8x32_ps(y.v[0], rotate), x, 1);
+    r.v[0] = _mm256_castsi256_ps(_mm256_alignr_epi8(_mm256_castps_si256(y.v[0]), below, 12));
     return r;
 }
 
@@ -61,9 +65,9 @@ MORV_WAVE_INLINE __m256 NoSample()
     return _mm256_setzero_ps();
 }
 
-MORV_WAVE_INLINE __m256i Rotation()
+MORV_WAVE_INLINE int Rotation()
 {
-    return _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
+    return 0;
 }
 
 MORV_WAVE_INLINE float LastLane(Wave y)
@@ -71,10 +75,12 @@ MORV_WAVE_INLINE float LastLane(Wave y)
     return _mm_cvtss_f32(_mm_permute_ps(_mm256_extractf128_ps(y.v[0], 1), 3));
 }
 
-// The last section's output in every lane of a register.
+// The last section's output in every lane of a register: within each half,
+// then the high half into both (two short steps instead of a permutation).
 MORV_WAVE_INLINE __m256 LastLaneEverywhere(Wave y)
 {
-    return _mm256_permutevar8x32_ps(y.v[0], _mm256_set1_epi32(7));
+    const __m256 last = _mm256_permute_ps(y.v[0], _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm256_permute2f128_ps(last, last, 0x11);
 }
 #else
 using Wave = Lanes::Pack<2, Lanes::Sse2Ops>;
@@ -214,7 +220,7 @@ struct WaveChain
 
     void StoreTo(DecimatorChain& chain) const { StoreState(s0, s1, chain); }
 
-    // x's first lane is the sample step t takes (NoSample() for none);
+    // x holds the sample step t takes in every lane (NoSample() for none);
     // Masked leaves the sections without a sample at t as they are, which
     // only the first and last seven steps of a stretch need.
     template <bool Masked, typename X, typename Rotate>

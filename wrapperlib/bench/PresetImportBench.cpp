@@ -32,7 +32,7 @@ public:
     ImportBenchManager(const std::string& folder, const std::string& library) : mFolder(folder)
     {
         model = std::make_unique<PresetBrowserModel>(folder + "/db.db3", library);
-        SetPackImagesFolder(folder + "/images");
+        GetImportedPresets().SetPackImagesFolder(folder + "/images");
         std::filesystem::create_directories(folder + "/images");
     }
     std::string GetUserPresetsFolder() const override { return mFolder; }

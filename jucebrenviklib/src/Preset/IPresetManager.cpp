@@ -48,6 +48,15 @@ private:
 
 IPresetManager::IPresetManager()
     : resourcesFolder(CSingleton<Resources>::GetInstance()->GetResourcesFolder()),
+      mImports({[this] { return GetPresetDatabase(); },
+                [this](const PresetDataId& id) { return PresetFileExists(*this, id); },
+                [this](const PresetData& preset, bool keepInstrumentVersion)
+                {
+                    return SavePresetFileAndUpdatePresetList(preset, 0, keepInstrumentVersion,
+                                                             /*viewFlag=*/false)
+                        .has_value();
+                },
+                [this] { UpdatePresetBrowserLists(); }, skipListRefreshOnSave, bankImageFileName}),
       mPresetLoader(std::make_unique<PresetLoader>(*this))
 {
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "jucebrenviklib/src/Preset/IPresetParamWrapper.h"
+#include "jucebrenviklib/src/Preset/ImportedPresets.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
 
 namespace juce
@@ -108,7 +109,6 @@ public:
     const std::string& GetCurrentPresetPath() const { return currentPresetPath; }
     int32_t GetLoadedChildIndex() const { return loadedChildIndex; }
     const std::string& GetResourcesFolder() const { return resourcesFolder; }
-    const std::string& GetBankImageFileName() const { return bankImageFileName; }
     bool GetSkipListRefreshOnSave() const { return skipListRefreshOnSave; }
     void SetSkipListRefreshOnSave(bool skip) { skipListRefreshOnSave = skip; }
 
@@ -290,23 +290,14 @@ public:
     // PresetData::Export with CollectExportFiles as the hook; the open
     // preset is exported with its live values.
     ExportResult Export(const std::string& archivePath, std::vector<PresetData> presets);
-    // Saves imported presets as user presets into the bank of the first:
-    // a bank that would mix them with presets already there is renamed to
-    // a free numbered name, and so is a preset whose name is taken, so that
-    // nothing is overwritten. The bank image gets the bank's name. presets
-    // then hold the names they were saved under.
-    void AddPresetsToDataBase(std::vector<PresetData>& presets, bool keepInstrumentVersion);
-    // The same in steps, so that a long import can leave the message thread
-    // free in between: the bank (renamed as above, its image named after
-    // it), the saves of presets [begin, end) into it, then the browser's
-    // lists once.
-    std::string PrepareImportedBank(const std::vector<PresetData>& presets);
-    void SaveImportedPresets(std::vector<PresetData>& presets, const std::string& bank, size_t begin,
-                             size_t end, bool keepInstrumentVersion);
-    void FinishImportedPresets();
-    // Where an imported bank image waits and is named (empty: the shared
-    // pack images folder).
-    void SetPackImagesFolder(std::string folder) { packImagesFolder = std::move(folder); }
+    // Saves imported presets as user presets into the bank of the first,
+    // as ImportedPresets::AddToDataBase says.
+    void AddPresetsToDataBase(std::vector<PresetData>& presets, bool keepInstrumentVersion)
+    {
+        mImports.AddToDataBase(presets, keepInstrumentVersion);
+    }
+    // The same in steps, and where the bank image waits.
+    ImportedPresets& GetImportedPresets() { return mImports; }
 
     // ---- Saving presets (message thread) ----
     // Writes a copy of the preset (its slot as a single preset of this
@@ -423,8 +414,6 @@ public:
 protected:
     // The file name under which an imported bank image waits.
     std::string bankImageFileName = "__Bank_Image";
-    std::string packImagesFolder;
-    std::string GetImportImagesFolder() const;
     // Not a root of saves: a relative folder would follow the host's working
     // directory. Saves go to the user's presets folder.
     std::string defaultFolder = "./";
@@ -453,6 +442,7 @@ private:
     // Made on the first post, when a message loop exists to post to.
     std::once_flag mMessageListenerOnce;
     std::unique_ptr<IPresetManagerMessageListener> mMessageListener;
+    ImportedPresets mImports;
     std::unique_ptr<PresetLoader> mPresetLoader;
 };
 

@@ -32,7 +32,7 @@ public:
     {
         if (withDatabase)
             model = std::make_unique<PresetBrowserModel>(folder + "/db.db3", SystemSqliteLibrary());
-        SetPackImagesFolder(folder + "/images");
+        GetImportedPresets().SetPackImagesFolder(folder + "/images");
         std::filesystem::create_directories(folder + "/images");
     }
     std::string GetUserPresetsFolder() const override { return mFolder; }

@@ -398,7 +398,7 @@ bool IPresetManager::Import(const std::string& archivePath, std::vector<PresetDa
 {
     PresetData::ImportFolders folders;
     folders.bankImageFileName = bankImageFileName;
-    folders.bankImageFolder = packImagesFolder;
+    folders.bankImageFolder = mImports.GetPackImagesFolder();
     folders.filesRoot = GetUserPresetsFolder();
     return PresetData::Import(
         archivePath, presets, failedIds,

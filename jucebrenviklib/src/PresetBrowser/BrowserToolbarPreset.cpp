@@ -980,10 +980,11 @@ void BrowserToolbarPreset::ContinueImport()
                                      false);
                     return;
                 }
-                job->bank = mPresetManager->PrepareImportedBank(job->presets);
+                job->bank = mPresetManager->GetImportedPresets().PrepareBank(job->presets);
             }
             const size_t end = std::min(job->saved + kImportSlice, job->presets.size());
-            mPresetManager->SaveImportedPresets(job->presets, job->bank, job->saved, end, false);
+            mPresetManager->GetImportedPresets().Save(job->presets, job->bank, job->saved, end,
+                                                      /*keepInstrumentVersion=*/false);
             job->saved = end;
             if (job->saved < job->presets.size())
             {
@@ -1000,7 +1001,7 @@ void BrowserToolbarPreset::ContinueImport()
                     });
                 return;
             }
-            mPresetManager->FinishImportedPresets();
+            mPresetManager->GetImportedPresets().Finish();
             mImport.reset();
             const std::string error = AfterImport(job->path, job->presets, job->failed);
             OpenMessagePopup("Import", error.empty() ? "Presets imported successfully." : error, false);

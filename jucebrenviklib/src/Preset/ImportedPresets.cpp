@@ -5,7 +5,7 @@
 
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
-#include "jucebrenviklib/src/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/Preset/ImportedPresets.h"
 #include "jucebrenviklib/src/Preset/PresetDescription.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetNameLookups.h"
@@ -25,29 +25,30 @@ std::string NumberedName(const std::string& base, int32_t number, size_t maximum
 
 } // namespace
 
-std::string IPresetManager::GetImportImagesFolder() const
+std::string ImportedPresets::GetImagesFolder() const
 {
-    return packImagesFolder.empty() ? GetPackImagesFolder() : packImagesFolder;
+    return mPackImagesFolder.empty() ? GetPackImagesFolder() : mPackImagesFolder;
 }
 
-void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool keepInstrumentVersion)
+void ImportedPresets::AddToDataBase(std::vector<PresetData>& presets, bool keepInstrumentVersion)
 {
     if (presets.empty())
         return;
-    const std::string bank = PrepareImportedBank(presets);
-    SaveImportedPresets(presets, bank, 0, presets.size(), keepInstrumentVersion);
-    FinishImportedPresets();
+    const std::string bank = PrepareBank(presets);
+    Save(presets, bank, 0, presets.size(), keepInstrumentVersion);
+    Finish();
 }
 
-std::string IPresetManager::PrepareImportedBank(const std::vector<PresetData>& presets)
+std::string ImportedPresets::PrepareBank(const std::vector<PresetData>& presets)
 {
     if (presets.empty())
         return {};
-    PresetBrowserModel* database = GetPresetDatabase();
+    PresetBrowserModel* database = mLinks.mDatabase();
     std::string bank = presets.front().id.pack;
-    if (database != nullptr && std::any_of(presets.begin(), presets.end(),
-                                           [database](const PresetData& preset)
-                                           { return PresetExists(*database, preset.id, false); }))
+    if (database != nullptr &&
+        std::any_of(presets.begin(), presets.end(),
+                    [database](const PresetData& preset)
+                    { return PresetExists(*database, preset.id, /*checkFactory=*/false); }))
     {
         const std::string base = StripNumberSuffix(bank);
         for (int32_t number = 1; BankExists(*database, bank); ++number)
@@ -56,8 +57,8 @@ std::string IPresetManager::PrepareImportedBank(const std::vector<PresetData>& p
 
     try
     {
-        const std::string folder = GetImportImagesFolder();
-        const std::filesystem::path waiting = std::filesystem::path(folder) / bankImageFileName;
+        const std::string folder = GetImagesFolder();
+        const std::filesystem::path waiting = std::filesystem::path(folder) / mLinks.mBankImageFileName;
         std::error_code missing;
         if (std::filesystem::exists(std::filesystem::symlink_status(waiting, missing)))
             std::filesystem::rename(waiting, std::filesystem::path(folder) / (bank + ".png"));
@@ -69,17 +70,17 @@ std::string IPresetManager::PrepareImportedBank(const std::vector<PresetData>& p
     return bank;
 }
 
-void IPresetManager::SaveImportedPresets(std::vector<PresetData>& presets, const std::string& bank,
-                                         size_t begin, size_t end, bool keepInstrumentVersion)
+void ImportedPresets::Save(std::vector<PresetData>& presets, const std::string& bank, size_t begin,
+                           size_t end, bool keepInstrumentVersion)
 {
-    PresetBrowserModel* database = GetPresetDatabase();
+    PresetBrowserModel* database = mLinks.mDatabase();
     // A user preset of that id already has a file: the database may not
     // know it yet (a scan still running, no browser), but it is kept all
     // the same.
     const auto fileTaken = [this](PresetDataId id)
     {
         id.isFactory = false;
-        return PresetFileExists(*this, id);
+        return mLinks.mFileExists(id);
     };
     for (size_t index = begin; index < end && index < presets.size(); ++index)
     {
@@ -92,24 +93,25 @@ void IPresetManager::SaveImportedPresets(std::vector<PresetData>& presets, const
             return (database != nullptr && PresetNameExists(*database, preset.id.name)) ||
                    fileTaken(preset.id);
         };
-        if ((database != nullptr && PresetExists(*database, preset.id, true)) || fileTaken(preset.id))
+        if ((database != nullptr && PresetExists(*database, preset.id, /*checkFactory=*/true)) ||
+            fileTaken(preset.id))
         {
             const std::string base = StripNumberSuffix(preset.id.name);
             for (int32_t number = 1; taken(); ++number)
                 preset.id.name = base + "_" + std::to_string(number);
         }
-        skipListRefreshOnSave = true;
-        if (!SavePresetFileAndUpdatePresetList(preset, 0, keepInstrumentVersion, false))
+        mLinks.mSkipListRefreshOnSave = true;
+        if (!mLinks.mSave(preset, keepInstrumentVersion))
             BRENVIK_LOG("preset", kLogError, "Import : could not save to file ",
                         PresetDataId::ToString(preset.id));
     }
-    skipListRefreshOnSave = false;
+    mLinks.mSkipListRefreshOnSave = false;
 }
 
-void IPresetManager::FinishImportedPresets()
+void ImportedPresets::Finish()
 {
-    if (GetPresetDatabase() != nullptr)
-        UpdatePresetBrowserLists();
+    if (mLinks.mDatabase() != nullptr)
+        mLinks.mUpdateBrowserLists();
 }
 
 } // namespace Brenvik::JuceBrenvikLib
