@@ -12,6 +12,14 @@
 --   load: the transport stands for 12 s, then Ardour's DSP load is read
 --     for 6 s at rest; then the tracks play their notes over and over and
 --     the load is read for 6 s while they sound.
+--   automation: Filter Cutoff's lane in Write, then in Latch, 3 passes
+--     each, the control moved during each pass as Ardour's own controls
+--     move it (a touch, values, the touch let go); then the transport
+--     played again from the start in Play. After each pass and after each
+--     playback the session is saved and a line printed (the value moved
+--     to, the control's value after the pass and, after playback, the lane
+--     at the playhead, in Ardour's plain units), and the script waits for the caller to read what the plug-in
+--     holds in the saved state (until FOLDER/answer-N appears).
 local mode, folder, count = arg[1], arg[2], tonumber(arg[3] or "1")
 local name = "checks"
 
@@ -151,6 +159,74 @@ elseif mode == "export" then
   export:set_name("lua-export")
   assert(export:set_preset("75969a1c-3133-4694-864b-a1fa50e43348"), "no WAV export preset")
   print(string.format("exported\t%s", export:run_export() and "done" or "failed"))
+  close_session()
+elseif mode == "automation" then
+  create_session(folder, name, 48000)
+  local proc = instrument(new_tracks(1)[1])
+  local j = find_parameter(proc:to_insert():plugin(0), "Filter Cutoff")
+  local ac = proc:to_automatable():automation_control(
+    Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, j), false)
+  local al, _, pd = ARDOUR.LuaAPI.plugin_automation(proc, j)
+  local function plain(f) return pd.lower + f * (pd.upper - pd.lower) end
+  local function now() return Temporal.timepos_t(Session:transport_sample()) end
+  local function locate(seconds)
+    Session:request_locate(math.floor(seconds * 48000), false, ARDOUR.LocateTransportDisposition.MustStop,
+                           ARDOUR.TransportRequestSource.TRS_UI)
+    ARDOUR.LuaAPI.usleep(1000000)
+  end
+  local function roll(seconds)
+    Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+    ARDOUR.LuaAPI.usleep(math.floor(seconds * 1e6))
+  end
+  local function stop()
+    Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+    -- Ardour ends a write pass after the transport has stopped.
+    ARDOUR.LuaAPI.usleep(1000000)
+  end
+  -- The session saved with what the plug-in holds, a line for the caller,
+  -- and a wait until it has read the state.
+  local asked = 0
+  local function tell(line)
+    Session:save_state("", false, false, false, false, false)
+    asked = asked + 1
+    print(line)
+    local answer = folder .. "/answer-" .. asked
+    for _ = 1, 600 do
+      local f = io.open(answer, "r")
+      if f then
+        f:close()
+        break
+      end
+      ARDOUR.LuaAPI.usleep(100000)
+    end
+  end
+  for _, pass in ipairs({ { "Write", ARDOUR.AutoState.Write }, { "Latch", ARDOUR.AutoState.Latch } }) do
+    for k = 1, 3 do
+      -- Each pass ends on a value of its own, away from the last one.
+      local target = plain(({ 0.25, 0.7, 0.4 })[k])
+      -- A latched touch outlives its pass: let it go first.
+      ac:stop_touch(now())
+      ac:set_automation_state(pass[2])
+      locate(0)
+      roll(0.5)
+      ac:start_touch(now())
+      for step = 1, 10 do
+        ac:set_value(plain(0.9) + (target - plain(0.9)) * step / 10, PBD.GroupControlDisposition.NoGroup)
+        ARDOUR.LuaAPI.usleep(50000)
+      end
+      ac:stop_touch(now())
+      ARDOUR.LuaAPI.usleep(1000000)
+      stop()
+      tell(string.format("automation-written\t%s\t%d\t%.6g\t%.6g", pass[1], k, target, ac:get_value()))
+      ac:set_automation_state(ARDOUR.AutoState.Play)
+      locate(0)
+      roll(2.0)
+      stop()
+      local playhead = Session:transport_sample()
+      tell(string.format("automation\t%s\t%d\t%.6g\t%.6g\t%.3f", pass[1], k, target,
+                         al:eval(Temporal.timepos_t(playhead)), playhead / 48000))
+    end
+  end
   close_session()
 elseif mode == "load" then
   create_session(folder, name, 48000)

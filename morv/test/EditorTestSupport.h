@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -147,7 +148,9 @@ inline bool DragInWindow(const std::string& window, juce::Point<int> from, juce:
 constexpr juce::uint32 kMenuBackground = 0xFF2B2F36u;
 
 // Where in area the editor shows a menu's background that it did not show
-// in before; empty when nowhere.
+// in before; empty when nowhere. A change of a few steps is the software
+// renderer's antialiasing at a repaint's edge (a field's corner beside the
+// menu), not the menu.
 inline juce::Rectangle<int> MenuArea(const juce::Image& before, const juce::Image& frame,
                                      juce::Rectangle<int> area)
 {
@@ -155,12 +158,16 @@ inline juce::Rectangle<int> MenuArea(const juce::Image& before, const juce::Imag
     const juce::Image::BitmapData then(before, juce::Image::BitmapData::readOnly);
     area = area.getIntersection(frame.getBounds()).getIntersection(before.getBounds());
     constexpr juce::uint32 kRgb = 0x00FFFFFFu;
+    constexpr int kEdgeSteps = 3;
     return BoundsWhere(area,
                        [&](int x, int y)
                        {
-                           const juce::uint32 pixel = now.getPixelColour(x, y).getARGB() & kRgb;
-                           return pixel == (kMenuBackground & kRgb) &&
-                                  pixel != (then.getPixelColour(x, y).getARGB() & kRgb);
+                           const juce::Colour pixel = now.getPixelColour(x, y);
+                           const juce::Colour was = then.getPixelColour(x, y);
+                           const int change = std::max({std::abs(pixel.getRed() - was.getRed()),
+                                                        std::abs(pixel.getGreen() - was.getGreen()),
+                                                        std::abs(pixel.getBlue() - was.getBlue())});
+                           return (pixel.getARGB() & kRgb) == (kMenuBackground & kRgb) && change > kEdgeSteps;
                        });
 }
 

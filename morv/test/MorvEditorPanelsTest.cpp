@@ -381,6 +381,94 @@ TEST(MorvEditorPanelsOpenGLRenderTest, TheIconsAndTheSmallSizeWorkInOpenGLPainti
     ExpectTheIconsAndTheSmallSizeWork(Painting::kOpenGL);
 }
 
+// The browser at 100 %: its list's header, the information's bank arrow
+// and the list its menu opens over.
+const juce::Rectangle<int> kListHeader{270, 142, 310, 20};
+const juce::Point<int> kInfoBankArrow{1160, 186};
+const juce::Rectangle<int> kInfoBankList{930, 190, 260, 200};
+
+// Waits until no menu of the editor's colours shows in area where before
+// showed none.
+bool WaitForMenuGone(Brenvik::vst3host::Vst3Host& host, const juce::Image& before, juce::Rectangle<int> area)
+{
+    return Brenvik::testing::WaitFor(
+        [&] {
+            return MenuArea(before, host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false), area)
+                .isEmpty();
+        },
+        kEditorPaintLimit);
+}
+
+// The information's bank arrow opens the list of banks inside the editor;
+// Escape closes it.
+void ExpectTheInfoBankListOpens(Brenvik::vst3host::Vst3Host& host, const std::string& window,
+                                const std::string& picture)
+{
+    const juce::Image before = host.WaitForEditorFrame(kEditorPaintLimit);
+    const juce::Rectangle<int> banks =
+        OpenMenu(host, kInfoBankList, [&] { return Click(window, kInfoBankArrow); });
+    EXPECT_FALSE(banks.isEmpty()) << "the bank arrow opens no list";
+    if (banks.isEmpty())
+        return;
+    if (!picture.empty())
+        EXPECT_TRUE(MatchesApprovedPicture(
+            host.WaitForEditorFrame(kEditorPaintLimit).getClippedImage(banks.expanded(4)), picture));
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    EXPECT_TRUE(WaitForMenuGone(host, before, kInfoBankList)) << "Escape leaves the bank list";
+}
+
+// The information's bank list as it shows in one painting, over a factory
+// preset and over a user preset.
+void ExpectTheBrowsersBankListOpens(Painting painting)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    const PaintingChoice choice(painting);
+    const std::string name = NameOf(painting);
+    TestHome home;
+    Brenvik::vst3host::Vst3Host host(kEditorBundle);
+    // A user bank for the lists to offer, its preset first in the list and
+    // told by its noise; the editor opens on the factory Init, whose noise
+    // is none.
+    host.SetParameter("Osc Noise", 0.25f);
+    ASSERT_TRUE(std::filesystem::exists(host.SaveUserPreset("My Sounds", "Aaa Kept")));
+    host.LoadPresetFile(Brenvik::vst3host::Vst3Host::FindFactoryPreset(kEditorBundle, "Init"));
+    host.OpenEditor();
+    juce::Image frame = host.WaitForEditorFrame(kEditorPaintLimit);
+    const std::string window = std::to_string(host.EditorWindow());
+    ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
+
+    ASSERT_TRUE(Click(window, {810, 26}));
+    ASSERT_TRUE(WaitForChangeIn(host, frame, kListHeader)) << "BROWSE shows no list";
+
+    {
+        SCOPED_TRACE("Init");
+        ExpectTheInfoBankListOpens(host, window, "info-banks-" + name);
+    }
+    // The user preset, the first row.
+    ASSERT_TRUE(Click(window, {347, 178}));
+    ASSERT_TRUE(Brenvik::testing::WaitFor(
+        [&] { return std::abs(host.ControllerValue("Osc Noise") - 0.25f) < 0.01f; }, kEditorPaintLimit))
+        << "the click did not load the user preset";
+    {
+        SCOPED_TRACE("user preset");
+        ExpectTheInfoBankListOpens(host, window, "");
+    }
+    host.CloseEditor();
+}
+
+TEST(MorvEditorPanelsTest, TheBrowsersBankListOpensInSoftwarePainting)
+{
+    ExpectTheBrowsersBankListOpens(Painting::kSoftware);
+}
+
+TEST(MorvEditorPanelsOpenGLRenderTest, TheBrowsersBankListOpensInOpenGLPainting)
+{
+    if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty())
+        GTEST_SKIP() << "needs MORV_OPENGL_TESTS";
+    ExpectTheBrowsersBankListOpens(Painting::kOpenGL);
+}
+
 // The plug-in's log of a musician's session: the instrument loads, its
 // editor opens and paints, closes, and the instrument goes. Nothing of it
 // is an error.

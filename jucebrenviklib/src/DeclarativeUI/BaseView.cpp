@@ -74,7 +74,7 @@ void BaseView::SetGuiLoaded(bool loaded)
     if (mGuiLoaded == loaded)
         return;
     mGuiLoaded = loaded;
-    repaint();
+    RepaintWithTree();
 }
 
 void BaseView::DisplayChanged()
@@ -91,6 +91,13 @@ void BaseView::DisplayChanged()
     // after an OpenGL context comes up) repaints nothing: under OpenGL a
     // repaint is a whole frame.
     if (rescaled || imageFolder() != imagesBefore)
+        RepaintWithTree();
+}
+
+void BaseView::RepaintWithTree()
+{
+    // Under OpenGL the frame's image is what shows.
+    if (mRootView == nullptr || !mRootView->RepaintFrame())
         repaint();
 }
 

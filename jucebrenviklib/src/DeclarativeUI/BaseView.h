@@ -98,6 +98,9 @@ public:
     void DrawBackground(juce::Graphics& g) override;
 
 private:
+    // The whole view, in the OpenGL frame's image when one shows it.
+    void RepaintWithTree();
+
     XmlCopyList mXmlCopyList;
     ViewComp* mRootView;
     UIBuilder* mBuilder;

@@ -147,9 +147,67 @@ private:
     juce::OpenGLContext& mContext;
 };
 
+// The root's layer: it paints the tree wherever a parent paints it, as the
+// layer of any smart component does, and while an OpenGL context shows the
+// view it takes the tree's repaints for the software frame instead of
+// passing them on to the toolkit, which would otherwise start a frame
+// before the frame's image is painted again.
+class ViewComp::SoftwareLayer : public juce::CachedComponentImage
+{
+public:
+    explicit SoftwareLayer(ViewComp& owner) : mOwner(owner) {}
+
+    void paint(juce::Graphics& g) override
+    {
+        ViewCompGuarded("paint",
+                        [&]
+                        {
+                            if (!mOwner.IsCoveredForParentPaint())
+                                mOwner.PaintEntireComponent(g);
+                        });
+    }
+
+    bool invalidateAll() override { return !mOwner.InvalidateFrame(mOwner.getLocalBounds()); }
+
+    bool invalidate(const juce::Rectangle<int>& area) override { return !mOwner.InvalidateFrame(area); }
+
+    void releaseResources() override {}
+
+private:
+    ViewComp& mOwner;
+};
+
+// The layer of a base view's child beside the tree while a context shows
+// the view: it paints the child as the toolkit would and sends its repaints
+// to the frame instead of to the context, which would drop them.
+class ViewComp::OverlayLayer : public juce::CachedComponentImage
+{
+public:
+    OverlayLayer(juce::Component& child, ViewComp& root) : mChild(child), mRoot(root) {}
+
+    void paint(juce::Graphics& g) override { mChild.paintEntireComponent(g, /*ignoreAlphaLevel=*/false); }
+
+    bool invalidateAll() override { return invalidate(mChild.getLocalBounds()); }
+
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        const juce::Component* view = mChild.getParentComponent();
+        return view == nullptr ||
+               !mRoot.InvalidateFrameInView(
+                   view->getLocalArea(&mChild, area.toFloat()).getSmallestIntegerContainer());
+    }
+
+    void releaseResources() override {}
+
+private:
+    juce::Component& mChild;
+    ViewComp& mRoot;
+};
+
 ViewComp::ViewComp(const std::string& name)
     : SmartComponent(name), mDrawingContext(std::make_unique<RenderContext>())
 {
+    setCachedComponentImage(new SoftwareLayer(*this));
     mDrawingContext->root = this;
     SetRenderContext(mDrawingContext.get());
     RegisterSignal<void()>("GuiWillRebuild", e_void_void, &mGuiWillRebuild);
@@ -165,6 +223,7 @@ ViewComp::~ViewComp()
     removeComponentListener(&mShownSizeReport);
     // The context renders the tree: it goes before the tree does.
     ReleaseOpenGL();
+    mBaseViewWatch.Watch(nullptr);
     ClearRecordedChildren();
     SetRenderContext(nullptr);
     mDrawingContext.reset();
@@ -195,6 +254,7 @@ void ViewComp::SetBaseView(IBaseView* view)
         ReleaseOpenGL();
     mBaseView = view;
     mErrorPopup = nullptr;
+    mBaseViewWatch.Watch(view != nullptr ? &view->GetBaseViewComponent() : nullptr);
     if (view == nullptr)
         return;
 
@@ -322,8 +382,10 @@ void ViewComp::InitOpenGL()
 
     mOpenGLContext = std::make_unique<juce::OpenGLContext>();
     mOpenGLContext->setContinuousRepainting(false);
+    // The frame draws the components (SoftwareFrame).
+    mOpenGLContext->setComponentPaintingEnabled(false);
     mOpenGLContext->setImageCacheSize(kOpenGLImageCacheBytes);
-    mOpenGLContext->setRenderer(this);
+    mOpenGLContext->setRenderer(&mFrameRenderer);
     mOpenGLUsable = false;
     mOpenGLContextUp = false;
     ++mContextGeneration;
@@ -331,6 +393,9 @@ void ViewComp::InitOpenGL()
     mOpenGLContext->attachTo(mBaseView->GetBaseViewComponent());
     mOpenGLCalls = std::make_unique<OpenGLCalls>(*mOpenGLContext);
     WindowRepaintRest::Update();
+    mBaseViewWatch.UpdateOverlays();
+    // Painted on the next turn, while the render thread sets the context up.
+    RepaintFrame();
     // The walk draws through the calls once the render thread has found a
     // usable version (HandleOpenGLVersion).
 }
@@ -341,6 +406,8 @@ void ViewComp::ReleaseOpenGL()
         return;
     mOpenGLContext->detach();
     mOpenGLContextUp = false;
+    mFramePaintRequest.cancelPendingUpdate();
+    mFrame.Clear();
     // Software paints again; the view may have shown nothing of its own yet.
     if (mBaseView != nullptr)
         mBaseView->GetBaseViewComponent().repaint();
@@ -349,6 +416,7 @@ void ViewComp::ReleaseOpenGL()
     mOpenGLContext.reset();
     mOpenGLCalls.reset();
     mFrameRendered = false;
+    mBaseViewWatch.UpdateOverlays();
     WindowRepaintRest::Update();
 }
 
@@ -425,7 +493,191 @@ void ViewComp::newOpenGLContextCreated()
 
 bool ViewComp::IsCoveredForParentPaint() const
 {
-    return mOpenGLContextUp.load() && juce::MessageManager::existsAndIsCurrentThread();
+    return mOpenGLContextUp.load() && juce::MessageManager::existsAndIsCurrentThread() && !mPaintingFrame;
+}
+
+bool ViewComp::InvalidateFrame(juce::Rectangle<int> area)
+{
+    if (mBaseView == nullptr)
+        return false;
+    juce::Component& view = mBaseView->GetBaseViewComponent();
+    return InvalidateFrameInView(view.getLocalArea(this, area.toFloat()).getSmallestIntegerContainer());
+}
+
+bool ViewComp::InvalidateFrameInView(juce::Rectangle<int> area)
+{
+    if (mOpenGLContext == nullptr || mBaseView == nullptr)
+        return false;
+    mFrame.Invalidate(area);
+    mFramePaintRequest.triggerAsyncUpdate();
+    return true;
+}
+
+ViewComp::BaseViewWatch::~BaseViewWatch()
+{
+    Watch(nullptr);
+}
+
+void ViewComp::BaseViewWatch::Watch(juce::Component* view)
+{
+    if (view == mView.getComponent())
+        return;
+    if (mView != nullptr)
+        mView->removeComponentListener(this);
+    mView = view;
+    if (view != nullptr)
+        view->addComponentListener(this);
+    UpdateOverlays();
+}
+
+juce::Rectangle<int> ViewComp::BaseViewWatch::ShownArea(const juce::Component& component)
+{
+    return component.isVisible() ? component.getBoundsInParent() : juce::Rectangle<int>();
+}
+
+ViewComp::BaseViewWatch::Overlay* ViewComp::BaseViewWatch::Find(const juce::Component& component)
+{
+    for (Overlay& overlay : mOverlays)
+        if (overlay.component == &component)
+            return &overlay;
+    return nullptr;
+}
+
+void ViewComp::BaseViewWatch::Forget(juce::Component& component)
+{
+    component.removeComponentListener(this);
+    if (dynamic_cast<OverlayLayer*>(component.getCachedComponentImage()) != nullptr)
+        component.setCachedComponentImage(nullptr);
+}
+
+void ViewComp::BaseViewWatch::UpdateOverlays()
+{
+    const bool layered = mView != nullptr && mOwner.mOpenGLContext != nullptr;
+    // Those that left the view leave their area behind.
+    for (auto overlay = mOverlays.begin(); overlay != mOverlays.end();)
+    {
+        juce::Component* component = overlay->component.getComponent();
+        if (layered && component != nullptr && component->getParentComponent() == mView.getComponent())
+        {
+            ++overlay;
+            continue;
+        }
+        if (layered)
+            mOwner.InvalidateFrameInView(overlay->shown);
+        if (component != nullptr)
+            Forget(*component);
+        overlay = mOverlays.erase(overlay);
+    }
+    if (!layered)
+        return;
+    for (juce::Component* child : mView->getChildren())
+    {
+        if (child == &mOwner || Find(*child) != nullptr)
+            continue;
+        child->addComponentListener(this);
+        // One painting itself into an image of its own keeps it.
+        if (child->getCachedComponentImage() == nullptr)
+            child->setCachedComponentImage(new OverlayLayer(*child, mOwner));
+        mOverlays.push_back({child, ShownArea(*child)});
+        mOwner.InvalidateFrameInView(ShownArea(*child));
+    }
+}
+
+void ViewComp::BaseViewWatch::componentMovedOrResized(juce::Component& component, bool, bool resized)
+{
+    if (&component == mView.getComponent())
+    {
+        if (resized)
+            mOwner.RepaintFrame();
+        return;
+    }
+    if (Overlay* overlay = Find(component))
+    {
+        mOwner.InvalidateFrameInView(overlay->shown);
+        overlay->shown = ShownArea(component);
+        mOwner.InvalidateFrameInView(overlay->shown);
+    }
+}
+
+void ViewComp::BaseViewWatch::componentVisibilityChanged(juce::Component& component)
+{
+    componentMovedOrResized(component, /*moved=*/false, /*resized=*/false);
+}
+
+void ViewComp::BaseViewWatch::componentChildrenChanged(juce::Component& component)
+{
+    if (&component == mView.getComponent())
+        UpdateOverlays();
+}
+
+void ViewComp::BaseViewWatch::componentBeingDeleted(juce::Component& component)
+{
+    if (&component == mView.getComponent())
+    {
+        Watch(nullptr);
+        return;
+    }
+    if (Overlay* overlay = Find(component))
+    {
+        mOwner.InvalidateFrameInView(overlay->shown);
+        component.removeComponentListener(this);
+        // Its layer goes with it.
+        overlay->component = nullptr;
+        overlay->shown = {};
+    }
+}
+
+bool ViewComp::RepaintFrame()
+{
+    if (mOpenGLContext == nullptr || mBaseView == nullptr)
+        return false;
+    mFrame.InvalidateAll();
+    mFramePaintRequest.triggerAsyncUpdate();
+    return true;
+}
+
+void ViewComp::FramePaintRequest::handleAsyncUpdate()
+{
+    ViewCompGuarded("frame paint", [this] { mOwner.PaintFrame(); });
+}
+
+void ViewComp::FrameRenderer::newOpenGLContextCreated()
+{
+    mOwner.newOpenGLContextCreated();
+}
+
+void ViewComp::FrameRenderer::renderOpenGL()
+{
+    // The toolkit's viewport, the whole view: the tree's drawing moves it.
+    GLint area[4] = {0, 0, 0, 0};
+    juce::gl::glGetIntegerv(juce::gl::GL_VIEWPORT, area);
+    mOwner.renderOpenGL();
+    // The components show from the context's first frame on, before the
+    // message thread has judged its version and lets the tree draw.
+    ViewCompGuarded("frame", [&] { mOwner.mFrame.Render({area[2], area[3]}); });
+}
+
+void ViewComp::FrameRenderer::openGLContextClosing()
+{
+    mOwner.openGLContextClosing();
+    mOwner.mFrame.ReleaseTexture();
+}
+
+void ViewComp::PaintFrame()
+{
+    mFramePaintRequest.cancelPendingUpdate();
+    if (mOpenGLContext == nullptr || mBaseView == nullptr || !mFrame.IsDirty())
+        return;
+    juce::Component& view = mBaseView->GetBaseViewComponent();
+    // The scale the context's viewport is made at.
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(
+        view.getTopLevelComponent()->getScreenBounds());
+    const auto scale = static_cast<float>(display != nullptr ? display->scale : 1.0);
+    const juce::ScopedValueSetter<bool> painting(mPaintingFrame, /*newValue=*/true);
+    if (mFrame.Paint({view.getWidth(), view.getHeight()}, scale,
+                     [&view](juce::Graphics& g)
+                     { view.paintEntireComponent(g, /*ignoreAlphaLevel=*/false); }))
+        mOpenGLContext->triggerRepaint();
 }
 
 void ViewComp::renderOpenGL()

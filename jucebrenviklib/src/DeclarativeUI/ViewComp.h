@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/signals2/signal.hpp>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,6 +13,7 @@
 
 #include "jucebrenviklib/src/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/graphics/SoftwareFrame.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -61,11 +63,13 @@ public:
 };
 
 // The root of a widget tree built from view XML. It paints a dark background
-// and nothing else of its own, renders the whole tree through OpenGL when it
+// and nothing else of its own, shows the whole tree through OpenGL when it
 // can (software painting otherwise), keeps the editor within the height the
-// screen allows, and reports a failed build to the user. Message thread,
-// except the renderer callbacks, which the OpenGL context calls on its
-// render thread.
+// screen allows, and reports a failed build to the user. Under OpenGL the
+// tree's own OpenGL drawing comes first in each frame and the view's
+// components, painted by software into the frame's image on the message
+// thread (SoftwareFrame), are drawn over it. Message thread, except the
+// renderer callbacks, which the OpenGL context calls on its render thread.
 class ViewComp : public SmartComponent, public juce::DragAndDropContainer, public juce::OpenGLRenderer
 {
 public:
@@ -138,6 +142,15 @@ public:
     void SetPerformanceManager(Performance::IPerformanceManager* manager) { mPerformanceManager = manager; }
     Performance::IPerformanceManager* GetPerformanceManager() const { return mPerformanceManager; }
     RenderContext& GetDrawingContext() { return *mDrawingContext; }
+    // With a context: the whole base view goes dirty in the frame's image,
+    // which is painted on the next turn; false without one.
+    bool RepaintFrame();
+    // With a context: paints what became dirty in the frame's image now
+    // instead of on the next turn of the message loop and asks for a frame.
+    void PaintFrame();
+    // A copy of the frame's image (the base view at the display's scale);
+    // null without a context or before its first paint.
+    juce::Image GetFrameImage() { return mFrame.CopyImage(); }
 
     // Once the context is up its window covers the base view: a software
     // paint of the base view (message thread) leaves this tree out.
@@ -203,6 +216,74 @@ public:
 
 private:
     class OpenGLCalls;
+    class SoftwareLayer;
+    class OverlayLayer;
+
+    // The next turn of the message loop paints the frame.
+    struct FramePaintRequest : juce::AsyncUpdater
+    {
+        explicit FramePaintRequest(ViewComp& owner) : mOwner(owner) {}
+        void handleAsyncUpdate() override;
+        ViewComp& mOwner;
+    };
+
+    // The context's renderer: the tree's own drawing (renderOpenGL), then
+    // the components over it.
+    struct FrameRenderer : juce::OpenGLRenderer
+    {
+        explicit FrameRenderer(ViewComp& owner) : mOwner(owner) {}
+        void newOpenGLContextCreated() override;
+        void renderOpenGL() override;
+        void openGLContextClosing() override;
+        ViewComp& mOwner;
+    };
+
+    // The base view's size is the frame's, and with a context its children
+    // beside the tree (the menus opened at the window's top level) are
+    // painted into the frame too: each takes a layer that sends its
+    // repaints there, and the area one leaves (moved, hidden or gone) goes
+    // dirty, which the toolkit tells the context alone.
+    class BaseViewWatch : public juce::ComponentListener
+    {
+    public:
+        explicit BaseViewWatch(ViewComp& owner) : mOwner(owner) {}
+        ~BaseViewWatch() override;
+        BaseViewWatch(const BaseViewWatch&) = delete;
+        BaseViewWatch& operator=(const BaseViewWatch&) = delete;
+
+        // Follows view (null: none).
+        void Watch(juce::Component* view);
+        // Layers for the children while the root has a context, none
+        // without.
+        void UpdateOverlays();
+
+        void componentMovedOrResized(juce::Component& component, bool moved, bool resized) override;
+        void componentChildrenChanged(juce::Component& component) override;
+        void componentVisibilityChanged(juce::Component& component) override;
+        void componentBeingDeleted(juce::Component& component) override;
+
+    private:
+        struct Overlay
+        {
+            juce::Component::SafePointer<juce::Component> component;
+            // Where it showed in the view; empty while hidden.
+            juce::Rectangle<int> shown;
+        };
+        static juce::Rectangle<int> ShownArea(const juce::Component& component);
+        Overlay* Find(const juce::Component& component);
+        // Stops following it and takes its layer back.
+        void Forget(juce::Component& component);
+
+        ViewComp& mOwner;
+        juce::Component::SafePointer<juce::Component> mView;
+        std::vector<Overlay> mOverlays;
+    };
+
+    // With a context: area of the root went dirty in the frame, which will
+    // paint it; false without one.
+    bool InvalidateFrame(juce::Rectangle<int> area);
+    // The same for an area in the base view's coordinates.
+    bool InvalidateFrameInView(juce::Rectangle<int> area);
 
     // The popup the tree offers for messages, or null.
     IMessagePopup* FindMessagePopup();
@@ -216,6 +297,12 @@ private:
 
     std::unique_ptr<juce::OpenGLContext> mOpenGLContext;
     std::unique_ptr<OpenGLCalls> mOpenGLCalls;
+    SoftwareFrame mFrame;
+    FramePaintRequest mFramePaintRequest{*this};
+    FrameRenderer mFrameRenderer{*this};
+    BaseViewWatch mBaseViewWatch{*this};
+    // Set while the frame's image is painted: the tree is not covered then.
+    bool mPaintingFrame = false;
     // Set once the render thread found a usable version; a new context
     // counts a generation so that a late answer of the old one is dropped.
     std::atomic<bool> mOpenGLUsable{false};

@@ -448,33 +448,30 @@ PresetQueryState PresetBrowserController::QueryState() const
     return state;
 }
 
-std::vector<std::pair<std::string, std::string>>
-PresetBrowserController::GetPresetNamesAndBanks(PresetModeFilter mode, const std::string& pack,
-                                                int32_t packKind, int32_t instrumentId)
+const PresetListing& PresetBrowserController::GetPresetListing(const std::string& pack, int32_t packKind,
+                                                               const std::vector<int32_t>& instrumentIds)
 {
     CatchUpWithPopulation(false);
-    if (mModel == nullptr)
-        return {};
     const PresetQueryState state = QueryState();
-    return PresetQueries(*mModel, state).GetPresetNamesAndBanks(mode, pack, packKind, instrumentId);
-}
-
-std::optional<std::string> PresetBrowserController::GetQueryStamp()
-{
-    if (mModel == nullptr || mModel->GetDatabase() == nullptr)
-        return std::nullopt;
-    const std::optional<Database::ChangeStamp> changes = mModel->GetDatabase()->GetChangeStamp();
-    if (!changes)
-        return std::nullopt;
-    const PresetQueryState state = QueryState();
-    std::string stamp = std::to_string(changes->dataVersion) + "," + std::to_string(changes->ownChanges);
-    for (const int32_t value : {static_cast<int32_t>(state.favouritesFirst), state.sortKind,
-                                static_cast<int32_t>(state.sortDescending), state.secondarySortKind,
-                                static_cast<int32_t>(state.secondaryDescending)})
-        stamp += "," + std::to_string(value);
-    for (const int32_t key : state.instrumentKeys)
-        stamp += ";" + std::to_string(key);
-    return stamp;
+    Database* database = mModel != nullptr ? mModel->GetDatabase() : nullptr;
+    if (database == nullptr)
+    {
+        mListing.Update(nullptr, {}, {});
+        return mListing;
+    }
+    PresetQueries queries(*mModel, state);
+    // The whole queries' text and values: a new sort order or product
+    // condition reads everything again.
+    PresetListing::Criteria criteria{{}, instrumentIds, queries.GetListingDirections()};
+    for (const int32_t id : instrumentIds)
+        criteria.Add(queries.BuildListingQuery(PresetModeFilter::kBoth, pack, packKind, id, nullptr));
+    mListing.Update(database, criteria,
+                    [&](int32_t id, const std::vector<int64_t>* keys)
+                    {
+                        return queries.ReadListingRows(
+                            queries.BuildListingQuery(PresetModeFilter::kBoth, pack, packKind, id, keys));
+                    });
+    return mListing;
 }
 
 std::vector<std::string> PresetBrowserController::GetPackNames(int32_t packKind, PresetModeFilter mode,

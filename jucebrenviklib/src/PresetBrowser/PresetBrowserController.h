@@ -178,15 +178,11 @@ public:
                                                         int32_t instrumentId, const std::string& subtype,
                                                         const std::vector<std::string>& characteristics,
                                                         bool multiInstrument);
-    // The names and banks of GetPresetsByTypesAndPacks's presets of a bank
-    // (empty: any) and instrument, in its order, with no further filter.
-    std::vector<std::pair<std::string, std::string>> GetPresetNamesAndBanks(PresetModeFilter mode,
-                                                                            const std::string& pack,
-                                                                            int32_t packKind,
-                                                                            int32_t instrumentId);
-    // Equal stamps: the queries above answer the same (the database has not
-    // changed, nor the sort order they follow). Nothing when it cannot tell.
-    std::optional<std::string> GetQueryStamp();
+    // GetPresetsByTypesAndPacks's presets of a bank (empty: any) and
+    // origin, one part per instrument, in its order, with no further
+    // filter; read again row by row after this instance's writes.
+    const PresetListing& GetPresetListing(const std::string& pack, int32_t packKind,
+                                          const std::vector<int32_t>& instrumentIds);
     // Whether the result list is narrowed: a selection in a filter list
     // other than one single type, or a search text (blanks count).
     virtual bool HasActiveFilters() const;
@@ -800,6 +796,7 @@ private:
     SqlFragment mLastWhere;
     // The names of the filtered list's rows, sorted; filled at each filtering.
     std::vector<std::string> mFilteredNames;
+    PresetListing mListing;
     float mBrowseAccumulator = 0.0f;
     std::string mFactoryPresetsRoot;
     bool mPresetFoldersIntact = true;

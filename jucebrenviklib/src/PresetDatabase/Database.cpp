@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "basictools/files/Resources.h"
 #include "basictools/files/SetAsideFile.h"
@@ -83,6 +84,8 @@ struct Database::Api
     long long (*columnInt64)(Statement, int) = nullptr;
     // Optional: without it no change stamp is given.
     int (*totalChanges)(void*) = nullptr;
+    // Optional: without it no row changes are kept.
+    void* (*updateHook)(void*, void (*)(void*, int, const char*, const char*, long long), void*) = nullptr;
 };
 
 namespace
@@ -146,6 +149,7 @@ void Database::Load(const std::string& libraryPath)
     bound &= Bind(mSharedSQLite, "sqlite3_exec", api.exec);
     Bind(mSharedSQLite, "sqlite3_exec_blob", api.execBlob);
     Bind(mSharedSQLite, "sqlite3_total_changes", api.totalChanges);
+    Bind(mSharedSQLite, "sqlite3_update_hook", api.updateHook);
     bound &= Bind(mSharedSQLite, "sqlite3_free", api.free);
     bound &= Bind(mSharedSQLite, "sqlite3_wal_checkpoint_v2", api.walCheckpoint);
     bound &= Bind(mSharedSQLite, "sqlite3_errmsg", api.errmsg);
@@ -183,6 +187,8 @@ void Database::openDatabase(const std::string& path, int32_t busyTimeoutMs)
         return;
     BRENVIK_LOG(kDatabaseLogCategory, kLogNotice, "openDatabase");
     OpenConnection(path, mDefaultConnection, busyTimeoutMs);
+    ++mDefaultOpenings;
+    HookDefaultConnection();
     // Readers on the message thread go on while the population writes.
     std::string mode;
     if (execute("PRAGMA journal_mode", SingleTextRowCallback, &mode) == kOk && mode != "wal" && mode != "WAL")
@@ -242,7 +248,63 @@ std::optional<Database::ChangeStamp> Database::GetChangeStamp()
     std::string version;
     if (execute("PRAGMA data_version", SingleTextRowCallback, &version) != 0 || version.empty())
         return std::nullopt;
-    return ChangeStamp{std::strtoll(version.c_str(), nullptr, 10), mApi->totalChanges(connection)};
+    ChangeStamp stamp{std::strtoll(version.c_str(), nullptr, 10), mApi->totalChanges(connection)};
+    if (connection == mDefaultConnection)
+    {
+        stamp.connection = mDefaultOpenings;
+        const std::lock_guard<std::mutex> lock(mRowChangesMutex);
+        stamp.tracked = mTrackingRows;
+    }
+    return stamp;
+}
+
+bool Database::TrackRowChanges()
+{
+    if (!mLoaded || mApi->updateHook == nullptr)
+        return false;
+    {
+        const std::lock_guard<std::mutex> lock(mRowChangesMutex);
+        if (mTrackingRows)
+            return true;
+        mTrackingRows = true;
+    }
+    HookDefaultConnection();
+    return true;
+}
+
+void Database::HookDefaultConnection()
+{
+    const std::lock_guard<std::mutex> lock(mRowChangesMutex);
+    if (!mTrackingRows || mDefaultConnection == nullptr)
+        return;
+    mApi->updateHook(mDefaultConnection, &Database::OnRowChange, this);
+    // What the connection before wrote is not known row by row.
+    mRowChanges = {};
+    mTrackedRowCount = 0;
+}
+
+void Database::OnRowChange(void* context, int, const char*, const char* table, long long row)
+{
+    auto& self = *static_cast<Database*>(context);
+    const std::lock_guard<std::mutex> lock(self.mRowChangesMutex);
+    RowChanges& changes = self.mRowChanges;
+    if (changes.lost)
+        return;
+    if (++self.mTrackedRowCount > kTrackedRows)
+    {
+        changes.rowsByTable.clear();
+        changes.lost = true;
+        return;
+    }
+    changes.rowsByTable[table != nullptr ? table : ""].push_back(row);
+}
+
+Database::RowChanges Database::TakeRowChanges()
+{
+    const std::lock_guard<std::mutex> lock(mRowChangesMutex);
+    RowChanges taken = std::exchange(mRowChanges, RowChanges{{}, !mTrackingRows});
+    mTrackedRowCount = 0;
+    return taken;
 }
 
 Database::Connection Database::ChooseConnection()
@@ -455,6 +517,15 @@ std::string StatementRow::String(int column) const
         return {};
     const auto* text = reinterpret_cast<const char*>(mAccess.text(mStatement, column));
     return text != nullptr ? std::string(text) : std::string();
+}
+
+SqlValue StatementRow::Value(int column) const
+{
+    if (IsNull(column))
+        return nullptr;
+    if (mAccess.type(mStatement, column) == kIntegerType)
+        return static_cast<int64_t>(mAccess.integer(mStatement, column));
+    return String(column);
 }
 
 bool StatementRow::IsOne(int column) const

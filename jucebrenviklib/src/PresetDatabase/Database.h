@@ -50,6 +50,9 @@ public:
     const char* Text(int column) const;
     // Empty for SQL NULL.
     std::string String(int column) const;
+    // The value as stored: null, integer or text (a real or a blob as its
+    // text), for comparing values as SQLite orders them.
+    SqlValue Value(int column) const;
     // The value's text is exactly "1".
     bool IsOne(int column) const;
 
@@ -135,9 +138,29 @@ public:
     {
         int64_t dataVersion = 0;
         int64_t ownChanges = 0;
+        // Which opening of the default connection, 0 for a thread's own:
+        // a new one starts its counts again.
+        int64_t connection = 0;
+        // The rows that connection writes are kept for TakeRowChanges.
+        bool tracked = false;
         bool operator==(const ChangeStamp&) const = default;
     };
     std::optional<ChangeStamp> GetChangeStamp();
+
+    // The rows the default connection inserted, updated or deleted since the
+    // last take, by table name, from SQLite's update hook (rolled back ones
+    // too). lost: more than kTrackedRows, or the connection opened again,
+    // or TrackRowChanges was not called: anything may have changed. One
+    // reader takes them.
+    struct RowChanges
+    {
+        std::unordered_map<std::string, std::vector<int64_t>> rowsByTable;
+        bool lost = true;
+    };
+    static constexpr size_t kTrackedRows = 512;
+    // Starts keeping them; false when the library has no update hook.
+    bool TrackRowChanges();
+    RowChanges TakeRowChanges();
 
     // 0 for a new file and when the statement fails; the statement's result
     // goes to result when given.
@@ -164,6 +187,9 @@ private:
     void OpenConnection(const std::string& path, Connection& connection, int32_t busyTimeoutMs);
     Connection ChooseConnection();
     bool Begin(const char* statement);
+    static void OnRowChange(void* context, int operation, const char* database, const char* table,
+                            long long row);
+    void HookDefaultConnection();
     int32_t RunOnce(Connection connection, const std::string& sql, const std::vector<SqlValues>* rows,
                     RowCallback callback, StatementRowReader reader, void* context, std::string& message);
     int32_t Run(const std::string& sql, const std::vector<SqlValues>* rows, RowCallback callback,
@@ -182,6 +208,11 @@ private:
     bool mLoaded = false;
     std::mutex mTransactionsMutex;
     std::unordered_map<Connection, bool> mOpenTransactions;
+    int64_t mDefaultOpenings = 0;
+    std::mutex mRowChangesMutex;
+    bool mTrackingRows = false;
+    RowChanges mRowChanges;
+    size_t mTrackedRowCount = 0;
 };
 
 // Begins a transaction on the calling thread's connection and rolls it back

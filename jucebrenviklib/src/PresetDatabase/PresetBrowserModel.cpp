@@ -328,11 +328,18 @@ void PresetBrowserModel::RegisterInstrument(int32_t instrumentId)
     if (instrumentId == 0)
         return;
     const std::string name = GetInstrumentName(instrumentId, true);
+    const std::string version = std::to_string(InstrumentVersion(instrumentId));
+    const int64_t category = InstrumentCategory(instrumentId);
+    // Every save registers its instrument: a row that holds these values
+    // already is left as it is, so that the listings it joins stay valid.
     Execute(
-        "INSERT OR REPLACE INTO Instruments (key_id, name, display_name, version, category_id) VALUES (?, ?, "
+        "INSERT OR IGNORE INTO Instruments (key_id, name, display_name, version, category_id) VALUES (?, ?, "
         "?, ?, ?)",
-        {int64_t{instrumentId}, name, name, std::to_string(InstrumentVersion(instrumentId)),
-         int64_t{InstrumentCategory(instrumentId)}});
+        {int64_t{instrumentId}, name, name, version, category});
+    Execute("UPDATE Instruments SET name = ?, display_name = ?, version = ?, category_id = ? WHERE key_id = "
+            "? AND "
+            "(name IS NOT ? OR display_name IS NOT ? OR version IS NOT ? OR category_id IS NOT ?)",
+            {name, name, version, category, int64_t{instrumentId}, name, name, version, category});
 }
 
 void PresetBrowserModel::InsertInstruments(const std::set<int32_t>& instrumentIds)

@@ -21,6 +21,7 @@ const char* const kPresetColumns =
     "t.name AS typeName, p.name AS pkName, pi.favorite AS pFav, p.factory as pkFactory, pi.comment, pi.mode, "
     "pi.time_last_save, pi.instrument_variation_key_id,pi.hide_in_browser, st.name AS subtypeName, "
     "COALESCE(a.name, '') AS artistName,pi.instrument_key_part1, pi.instrument_key_part2";
+constexpr int kPresetColumnCount = 18;
 const char* const kPresetSource = " FROM Preset_Id pi ";
 // The variation joins serve the instrument sort order. A preset saved
 // without type, subtype or designer has key 0 there, which no row answers:
@@ -120,6 +121,13 @@ std::set<int64_t> PresetQueries::GetProductIds()
     std::set<int64_t> ids;
     Database* database = mModel.GetDatabase();
     if (database == nullptr)
+        return ids;
+    // The query goes through every preset of the instruments; most
+    // libraries have no product ids at all, which one row tells.
+    std::string any;
+    if (database->execute("SELECT EXISTS (SELECT 1 FROM Preset_ProductIds)", SingleTextRowCallback, &any) ==
+            0 &&
+        any == "0")
         return ids;
     const InstrumentCondition instruments = BuildInstrumentCondition(mState.instrumentKeys);
     SqlValues values = instruments.prefix.values;
@@ -237,7 +245,7 @@ SqlFragment PresetQueries::BuildPresetsByTypesAndPacksQuery(PresetModeFilter mod
                                                             int32_t factoryKind, const std::string& type,
                                                             int32_t instrumentId, const std::string& subtype,
                                                             const std::vector<std::string>& characteristics,
-                                                            bool multiInstrument)
+                                                            bool multiInstrument, const ListingParts& listing)
 {
     const InstrumentCondition instruments = InstrumentConditionOf(instrumentId, multiInstrument);
     const std::set<std::string> wanted(characteristics.begin(), characteristics.end());
@@ -256,13 +264,14 @@ SqlFragment PresetQueries::BuildPresetsByTypesAndPacksQuery(PresetModeFilter mod
     AddVariationCondition(conditions);
     conditions.Add(" pi.hide_in_browser=0 ");
     conditions.Add(mState.searchCondition);
+    conditions.Add(listing.condition);
     std::string productJoin;
     AppendProductIdCondition(productJoin, conditions);
     conditions.Add(instruments.condition);
 
     // A preset qualifies when it has every characteristic asked for; it is
     // told apart by its key, never by its name, which others may share.
-    std::string sql = instruments.prefix.text + kPresetColumns;
+    std::string sql = instruments.prefix.text + kPresetColumns + listing.columns;
     if (!wanted.empty())
         sql += ", COUNT(DISTINCT c.name) AS nbCharacs ";
     sql += std::string(kPresetSource) + kLookupJoins + kAllowedJoin + productJoin +
@@ -282,7 +291,7 @@ SqlFragment PresetQueries::BuildPresetsByTypesAndPacksQuery(PresetModeFilter mod
         // The metadata join gives a row per metadata entry.
         sql += " GROUP BY pi.key_id";
     }
-    sql += OrderClause();
+    sql += OrderClause() + listing.tiebreak;
     BRENVIK_LOG(kQueriesLogCategory, kLogDebug, "[GetPresetsByTypesAndPacks] ", sql);
     return {std::move(sql), std::move(values)};
 }
@@ -302,27 +311,63 @@ std::vector<PresetDataId> PresetQueries::GetPresetsByTypesAndPacks(
     return presets;
 }
 
-std::vector<std::pair<std::string, std::string>>
-PresetQueries::GetPresetNamesAndBanks(PresetModeFilter mode, const std::string& bank, int32_t factoryKind,
-                                      int32_t instrumentId)
+SqlFragment PresetQueries::BuildListingQuery(PresetModeFilter mode, const std::string& bank,
+                                             int32_t factoryKind, int32_t instrumentId,
+                                             const std::vector<int64_t>* keys)
 {
-    std::vector<std::pair<std::string, std::string>> presets;
+    ListingParts listing;
+    for (const SqlSortTerm& term : SplitOrderByClause(OrderClause()))
+        listing.columns += ", " + term.expression;
+    if (keys != nullptr)
+        listing.condition = {" pi.key_id IN (" + SqlPlaceholders(keys->size()) + ")",
+                             SqlValues(keys->begin(), keys->end())};
+    // Rows equal in every term keep one order, which a row read alone finds.
+    listing.tiebreak = OrderClause().empty() ? " ORDER BY pi.key_id" : ", pi.key_id";
+    return BuildPresetsByTypesAndPacksQuery(mode, bank, factoryKind, "", instrumentId, "", {},
+                                            /*multiInstrument=*/false, listing);
+}
+
+std::vector<bool> PresetQueries::GetListingDirections() const
+{
+    std::vector<bool> descending;
+    for (const SqlSortTerm& term : SplitOrderByClause(OrderClause()))
+        descending.push_back(term.descending);
+    return descending;
+}
+
+std::vector<PresetListingRow> PresetQueries::ReadListingRows(const SqlFragment& query)
+{
+    std::vector<PresetListingRow> rows;
     Database* database = mModel.GetDatabase();
     if (database == nullptr)
-        return presets;
-    const SqlFragment query = BuildPresetsByTypesAndPacksQuery(mode, bank, factoryKind, "", instrumentId, "",
-                                                               {}, /*multiInstrument=*/false);
-    // The name and the bank's name, by their places among the columns.
+        return rows;
+    // The key, the name and the bank's name by their places among the
+    // preset columns; the sort terms' values follow those.
     database->executeRows(
         query.text, query.values,
         [](void* context, const StatementRow& row)
         {
-            if (row.Count() > 6)
-                static_cast<std::vector<std::pair<std::string, std::string>>*>(context)->emplace_back(
-                    row.String(1), row.String(6));
+            if (row.Count() < kPresetColumnCount)
+                return;
+            PresetListingRow listed{row.Number(0), row.String(1), row.String(6), {}};
+            for (int column = kPresetColumnCount; column < row.Count(); ++column)
+                listed.sortValues.push_back(row.Value(column));
+            static_cast<std::vector<PresetListingRow>*>(context)->push_back(std::move(listed));
         },
-        &presets);
-    return presets;
+        &rows);
+    return rows;
+}
+
+bool IsJoinedByPresetQueries(const std::string& table)
+{
+    // The tables of kLookupJoins, kAllowedJoin and the product condition.
+    static const std::set<std::string> kJoined = {"instruments",     "types_v2", "subtypes_v2",
+                                                  "sound_designers", "packs",    "artists",
+                                                  "variations",      "booleans", "preset_productids"};
+    std::string lower = table;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return kJoined.count(lower) != 0;
 }
 
 std::vector<std::string> PresetQueries::GetBankNames(int32_t bankKind, bool effectProduct)

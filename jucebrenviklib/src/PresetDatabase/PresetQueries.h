@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetListing.h"
 #include "jucebrenviklib/src/PresetDatabase/SqlText.h"
 
 // The preset queries that menus, toolbars, remote control and bank jobs
@@ -94,13 +95,15 @@ public:
                                                         int32_t instrumentId, const std::string& subtype,
                                                         const std::vector<std::string>& characteristics,
                                                         bool multiInstrument);
-    // The same presets (no type, subtype or characteristics asked for) as
-    // their names and bank names only, which a listing of a large library
-    // reads several times faster.
-    std::vector<std::pair<std::string, std::string>> GetPresetNamesAndBanks(PresetModeFilter mode,
-                                                                            const std::string& bank,
-                                                                            int32_t factoryKind,
-                                                                            int32_t instrumentId);
+    // The listing of remote control: the presets GetPresetsByTypesAndPacks
+    // gives with no type, subtype or characteristics, each followed by the
+    // values of the sort order's terms, the key breaking ties; with keys,
+    // only the presets of those keys.
+    SqlFragment BuildListingQuery(PresetModeFilter mode, const std::string& bank, int32_t factoryKind,
+                                  int32_t instrumentId, const std::vector<int64_t>* keys);
+    std::vector<PresetListingRow> ReadListingRows(const SqlFragment& query);
+    // Whether each of the sort order's terms descends.
+    std::vector<bool> GetListingDirections() const;
     // Bank names in creation order: factory banks (kind 0), user banks (1) or
     // both. Banks without presets are listed; banks of nothing but single
     // presets of the multi-mode-only instrument are not, except as user banks.
@@ -119,11 +122,19 @@ public:
                                      const std::string& column) const;
 
 private:
+    // What a listing adds to the preset query: columns, a condition and a
+    // last sort term.
+    struct ListingParts
+    {
+        std::string columns;
+        SqlFragment condition;
+        std::string tiebreak;
+    };
     SqlFragment BuildPresetsByTypesAndPacksQuery(PresetModeFilter mode, const std::string& bank,
                                                  int32_t factoryKind, const std::string& type,
                                                  int32_t instrumentId, const std::string& subtype,
                                                  const std::vector<std::string>& characteristics,
-                                                 bool multiInstrument);
+                                                 bool multiInstrument, const ListingParts& listing = {});
     InstrumentCondition InstrumentConditionOf(int32_t instrumentId, bool multiInstrument) const;
     void AddVariationCondition(SqlConditions& conditions) const;
     std::string OrderClause() const;
@@ -131,5 +142,8 @@ private:
     PresetBrowserModel& mModel;
     const PresetQueryState& mState;
 };
+
+// Whether the preset queries join table (any case), besides Preset_Id.
+bool IsJoinedByPresetQueries(const std::string& table);
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -96,6 +98,53 @@ std::string BuildSortColumn(int32_t kind, bool descending)
     default:
         return {};
     }
+}
+
+std::vector<SqlSortTerm> SplitOrderByClause(const std::string& clause)
+{
+    const auto trimmed = [](const std::string& text)
+    {
+        const size_t first = text.find_first_not_of(' ');
+        return first == std::string::npos ? std::string()
+                                          : text.substr(first, text.find_last_not_of(' ') - first + 1);
+    };
+    const std::string kOrderBy = "ORDER BY ";
+    std::string body = trimmed(clause);
+    if (body.compare(0, kOrderBy.size(), kOrderBy) == 0)
+        body.erase(0, kOrderBy.size());
+    std::vector<std::string> pieces(1);
+    int32_t depth = 0;
+    bool quoted = false;
+    for (const char c : body)
+    {
+        quoted = quoted != (c == '\'');
+        depth += quoted ? 0 : static_cast<int32_t>(c == '(') - static_cast<int32_t>(c == ')');
+        if (c == ',' && depth == 0 && !quoted)
+            pieces.emplace_back();
+        else
+            pieces.back() += c;
+    }
+    std::vector<SqlSortTerm> terms;
+    for (const std::string& piece : pieces)
+    {
+        std::string expression = trimmed(piece);
+        if (expression.empty())
+            continue;
+        SqlSortTerm term;
+        for (const auto& [word, descending] : {std::pair{" DESC", true}, std::pair{" ASC", false}})
+        {
+            const size_t size = std::char_traits<char>::length(word);
+            if (expression.size() > size && expression.compare(expression.size() - size, size, word) == 0)
+            {
+                expression = trimmed(expression.substr(0, expression.size() - size));
+                term.descending = descending;
+                break;
+            }
+        }
+        term.expression = std::move(expression);
+        terms.push_back(std::move(term));
+    }
+    return terms;
 }
 
 std::string BuildOrderByClause(bool favouritesFirst, bool featuredMode, int32_t primaryKind,

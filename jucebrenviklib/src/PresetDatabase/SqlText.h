@@ -70,6 +70,14 @@ void AppendSqlCondition(std::ostream& stream, const std::string& condition);
 std::string SqlPlaceholders(size_t count);
 
 std::string BuildSortColumn(int32_t kind, bool descending);
+// The terms of an ORDER BY clause as BuildOrderByClause writes them (an
+// expression each, with its direction); none for an empty clause.
+struct SqlSortTerm
+{
+    std::string expression;
+    bool descending = false;
+};
+std::vector<SqlSortTerm> SplitOrderByClause(const std::string& clause);
 std::string BuildOrderByClause(bool favouritesFirst, bool featuredMode, int32_t primaryKind,
                                bool primaryDescending, int32_t secondaryKind, bool secondaryDescending,
                                bool searchActive);

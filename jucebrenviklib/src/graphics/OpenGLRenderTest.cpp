@@ -4,6 +4,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +20,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/graphics/BlurableComponent.h"
 #include "jucebrenviklib/src/graphics/OpenGLGraphicalUtility.h"
+#include "jucebrenviklib/src/graphics/OpenGLTestSupport.h"
 #include "jucebrenviklib/src/graphics/RenderContextResources.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
@@ -365,54 +369,187 @@ TEST_F(OpenGLRenderTest, BlurableComponentBlursItsImageOnTheRenderThread)
         });
 }
 
-// A root that counts its paints on the message thread (software) and on the
-// render thread (through the context).
-class GLPaintCountingRoot : public ViewComp
+// A root that counts its paints, and reads at the start of each frame what
+// the window shows: the frame before, which the driver keeps in the back
+// buffer over the swap.
+class GLFrameRoot : public ViewComp
 {
 public:
-    GLPaintCountingRoot() : ViewComp("root") {}
+    GLFrameRoot() : ViewComp("root") {}
 
     void paint(juce::Graphics& g) override
     {
-        if (juce::MessageManager::existsAndIsCurrentThread())
-        {
-            ++softwarePaints;
-        }
-        else
-        {
-            const std::lock_guard<std::mutex> lock(mContextMutex);
-            ++contextPaints;
-            mContextPainted.notify_all();
-        }
+        ++paints;
         ViewComp::paint(g);
     }
 
-    // Whether the context painted the tree within limit; each wait asks for
-    // one more frame.
-    bool WaitForContextPaint(std::chrono::milliseconds limit)
+    void renderOpenGL() override
     {
-        MessageThread::CallSync([this] { repaint(); });
-        std::unique_lock<std::mutex> lock(mContextMutex);
-        return mContextPainted.wait_for(lock, limit, [this] { return contextPaints.load() > 0; });
+        using namespace juce::gl;
+        juce::Image window = testing::ReadBackOpenGLFrame(kGLRenderTestWidth, kGLRenderTestHeight);
+        // Black under the components: what they leave transparent shows so.
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ViewComp::renderOpenGL();
+        {
+            const std::lock_guard<std::mutex> lock(mMutex);
+            mShown = window;
+        }
+        frames.Rendered();
     }
 
-    std::atomic<int> softwarePaints{0};
-    std::atomic<int> contextPaints{0};
+    juce::Image Shown()
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        return mShown;
+    }
+
+    std::atomic<int> paints{0};
+    testing::OpenGLFrameCounter frames;
 
 private:
-    std::mutex mContextMutex;
-    std::condition_variable mContextPainted;
+    std::mutex mMutex;
+    juce::Image mShown;
 };
 
-TEST_F(OpenGLRenderTest, ASoftwarePaintOfTheBaseViewLeavesOutTheTreeItsContextCovers)
+// A difference of a step or two is the software renderer's at a repaint's
+// bounds; a stale, misplaced or uncleared area shows far more.
+int CountFrameDifferences(const juce::Image& a, const juce::Image& b)
+{
+    if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
+        return -1;
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const juce::Colour p = a.getPixelAt(x, y);
+            const juce::Colour q = b.getPixelAt(x, y);
+            if (std::abs(p.getRed() - q.getRed()) > 3 || std::abs(p.getGreen() - q.getGreen()) > 3 ||
+                std::abs(p.getBlue() - q.getBlue()) > 3)
+                ++count;
+        }
+    return count;
+}
+
+// The tree as a software paint shows it, over black. Message thread.
+juce::Image SoftwarePaintOfTree(ViewComp& root)
+{
+    juce::Image image(juce::Image::ARGB, kGLRenderTestWidth, kGLRenderTestHeight, /*clearImage=*/true,
+                      juce::SoftwareImageType());
+    juce::Graphics g(image);
+    g.addTransform(root.getTransform());
+    root.PaintEntireComponent(g);
+    return testing::OnBlack(image);
+}
+
+// The window shows the components as a software paint of the tree does,
+// pixel for pixel, at a zoom, and again after a repaint of one widget (the
+// frame paints and uploads that area only); a paint of the base view on
+// the message thread, as its window's exposure asks for, leaves the tree
+// out while the context's window covers it, and paints it again once the
+// context is gone.
+TEST_F(OpenGLRenderTest, TheWindowShowsTheTreeAsItsSoftwarePaintDoes)
 {
     std::unique_ptr<GLRenderTestBaseView> view;
-    std::unique_ptr<GLPaintCountingRoot> root;
+    std::unique_ptr<GLFrameRoot> root;
+    DeclarativeUI::SmartComponent* lamp = nullptr;
     MessageThread::CallSync(
         [&]
         {
             view = MakeShownView();
-            root = std::make_unique<GLPaintCountingRoot>();
+            root = std::make_unique<GLFrameRoot>();
+            // Laid out at 200 x 150, shown at 160 x 120.
+            root->SetZoomedSize(200, 150, 0.8f);
+            auto* panel = new DeclarativeUI::SmartComponent("panel");
+            panel->setBounds(20, 30, 150, 90);
+            panel->GetBackground().SetColour(juce::Colour(0xff3060a0u));
+            root->addAndMakeVisible(panel);
+            root->RegisterChild(panel);
+            lamp = new DeclarativeUI::SmartComponent("lamp");
+            lamp->setBounds(97, 41, 23, 17);
+            lamp->GetBackground().SetColour(juce::Colour(0x80ffe020u));
+            panel->addAndMakeVisible(lamp);
+            panel->RegisterChild(lamp);
+            view->addAndMakeVisible(*root);
+            root->SetBaseView(view.get());
+            root->InitOpenGL();
+        });
+    if (!ContextCameUp(view, root))
+        GTEST_SKIP() << "the X display offers no OpenGL";
+
+    // The differences from the tree's software paint in the window, frame
+    // after frame until none are left (a frame shows the one before).
+    const auto windowShowsTree = [&]
+    {
+        juce::Image expected;
+        MessageThread::CallSync([&] { expected = SoftwarePaintOfTree(*root); });
+        const auto askForFrame = [&]
+        { MessageThread::CallSync([&] { root->GetOpenGLContext()->triggerRepaint(); }); };
+        int differences = -1;
+        for (int frame = 0; frame < 100 && differences != 0; ++frame)
+        {
+            if (!root->frames.WaitBeyond(root->frames.Count(), askForFrame))
+                break;
+            differences = CountFrameDifferences(root->Shown(), expected);
+        }
+        return differences;
+    };
+    EXPECT_EQ(windowShowsTree(), 0);
+    MessageThread::CallSync(
+        [&]
+        {
+            lamp->GetBackground().SetColour(juce::Colour(0xff20e0ffu));
+            lamp->repaint();
+        });
+    EXPECT_EQ(windowShowsTree(), 0) << "after the lamp's repaint";
+
+    const auto treePaintsInSoftwarePaint = [&]
+    {
+        int paints = 0;
+        MessageThread::CallSync(
+            [&]
+            {
+                const int before = root->paints.load();
+                view->createComponentSnapshot(view->getLocalBounds(), true, 1.0f);
+                paints = root->paints.load() - before;
+            });
+        return paints;
+    };
+    EXPECT_EQ(treePaintsInSoftwarePaint(), 0);
+    MessageThread::CallSync([&] { root->ReleaseOpenGL(); });
+    EXPECT_EQ(treePaintsInSoftwarePaint(), 1);
+
+    MessageThread::CallSync(
+        [&]
+        {
+            root.reset();
+            view.reset();
+        });
+}
+
+// A component beside the tree in the base view, as the menus opened at the
+// window's top level are: one colour over all of it.
+class GLRenderTestPatch : public juce::Component
+{
+public:
+    void paint(juce::Graphics& g) override { g.fillAll(colour); }
+
+    juce::Colour colour{0xffff00ffu};
+};
+
+// The frame's image holds a component added beside the tree once a context
+// shows the view, follows its repaints and moves, and shows the tree again
+// where it was once it goes.
+TEST_F(OpenGLRenderTest, TheFrameShowsAComponentBesideTheTreeUntilItGoes)
+{
+    std::unique_ptr<GLRenderTestBaseView> view;
+    std::unique_ptr<GLFrameRoot> root;
+    MessageThread::CallSync(
+        [&]
+        {
+            view = MakeShownView();
+            root = std::make_unique<GLFrameRoot>();
             root->setBounds(0, 0, kGLRenderTestWidth, kGLRenderTestHeight);
             view->addAndMakeVisible(*root);
             root->SetBaseView(view.get());
@@ -421,28 +558,56 @@ TEST_F(OpenGLRenderTest, ASoftwarePaintOfTheBaseViewLeavesOutTheTreeItsContextCo
     if (!ContextCameUp(view, root))
         GTEST_SKIP() << "the X display offers no OpenGL";
 
-    // The context paints the tree on its own thread.
-    EXPECT_TRUE(root->WaitForContextPaint(std::chrono::seconds(5)))
-        << "the context never painted the tree within 5 s";
-
-    // A paint of the base view on the message thread, as its window's
-    // exposure asks for: the context's window covers the tree, so it is left
-    // out; without the context the tree is painted again.
-    const auto treePaintsInSoftwarePaint = [&]
+    auto patch = std::make_unique<GLRenderTestPatch>();
+    // The frame's pixel at each point, after the frame painted what went dirty.
+    const auto shown =
+        [&](std::initializer_list<juce::Point<int>> points, const std::function<void()>& change)
     {
-        int paints = 0;
+        std::vector<juce::Colour> colours;
         MessageThread::CallSync(
             [&]
             {
-                const int before = root->softwarePaints.load();
-                view->createComponentSnapshot(view->getLocalBounds(), true, 1.0f);
-                paints = root->softwarePaints.load() - before;
+                change();
+                root->PaintFrame();
+                const juce::Image frame = root->GetFrameImage();
+                for (const juce::Point<int> point : points)
+                    colours.push_back(frame.isValid() ? frame.getPixelAt(point.x, point.y) : juce::Colour());
             });
-        return paints;
+        return colours;
     };
-    EXPECT_EQ(treePaintsInSoftwarePaint(), 0);
-    MessageThread::CallSync([&] { root->ReleaseOpenGL(); });
-    EXPECT_EQ(treePaintsInSoftwarePaint(), 1);
+    const juce::Point<int> first{20, 20};
+    const juce::Point<int> second{100, 80};
+    const juce::Point<int> tree{150, 110};
+    const juce::Colour treeColour = shown({tree}, [] {})[0];
+    const juce::Colour magenta(0xffff00ffu);
+    const juce::Colour green(0xff00ff00u);
+
+    std::vector<juce::Colour> now = shown({first},
+                                          [&]
+                                          {
+                                              patch->setBounds(10, 10, 40, 30);
+                                              view->addAndMakeVisible(*patch);
+                                          });
+    EXPECT_EQ(now[0], magenta) << "added";
+    now = shown({first},
+                [&]
+                {
+                    patch->colour = green;
+                    patch->repaint();
+                });
+    EXPECT_EQ(now[0], green) << "repainted";
+    now = shown({first, second}, [&] { patch->setTopLeftPosition(90, 70); });
+    EXPECT_EQ(now[0], treeColour) << "moved away";
+    EXPECT_EQ(now[1], green) << "moved there";
+    now = shown({second}, [&] { patch->setVisible(false); });
+    EXPECT_EQ(now[0], treeColour) << "hidden";
+    now = shown({second},
+                [&]
+                {
+                    patch->setVisible(true);
+                    patch.reset();
+                });
+    EXPECT_EQ(now[0], treeColour) << "gone";
 
     MessageThread::CallSync(
         [&]

@@ -172,11 +172,12 @@ private:
     std::unordered_map<std::string, int> noteNumbers;
     std::shared_ptr<std::atomic<bool>> stopping = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<Pending> alive;
-    // The last listing, with the query stamp and arguments it was made for:
-    // a script's repeated list of a large library reads the database once.
+    // The last listing's text and the revision of the browser's listing it
+    // was written from: a script's repeated list of a large library is
+    // answered at once.
     struct Listing
     {
-        std::string key;
+        uint64_t revision = 0;
         std::string text;
     };
     Listing lastListing;

@@ -235,26 +235,32 @@ std::string RemoteController::SmoothPresetTransition(const Tokens& tokens)
 std::string RemoteController::ListPresets(int32_t origin, const std::string& bank, int32_t instrument)
 {
     PresetBrowserController& browser = ManagerOf(*controller).GetPresetBrowserController();
-    // Taken before the query: a change meanwhile makes the next one differ.
-    const std::optional<std::string> stamp = browser.GetQueryStamp();
-    const std::string key =
-        stamp ? *stamp + "|" + std::to_string(origin) + "|" + std::to_string(instrument) + "|" + bank
-              : std::string();
-    if (!key.empty() && key == lastListing.key)
-        return lastListing.text;
-    std::string text;
+    std::vector<int32_t> ids;
     for (const std::string& entry : browser.GetInstrumentNames())
     {
         const int32_t id = JuceBrenvikLib::GetInstrumentIdFromName(entry);
-        if (instrument != 0 && id != instrument)
-            continue;
-        const std::string display = JuceBrenvikLib::GetInstrumentName(id, true);
-        for (const auto& [name, pack] :
-             browser.GetPresetNamesAndBanks(JuceBrenvikLib::PresetModeFilter::kBoth, bank, origin, id))
-            text += "\"" + name + "\" \"" + pack + "\" \"" + display + "\"\n";
+        if (instrument == 0 || id == instrument)
+            ids.push_back(id);
     }
-    lastListing = {key, text};
-    return text;
+    const JuceBrenvikLib::PresetListing& listing = browser.GetPresetListing(bank, origin, ids);
+    if (lastListing.revision != 0 && lastListing.revision == listing.GetRevision())
+        return lastListing.text;
+    std::string text;
+    for (const JuceBrenvikLib::PresetListing::Part& part : listing.GetParts())
+    {
+        const std::string display =
+            JuceBrenvikLib::GetInstrumentName(part.instrumentId, /*withVersion=*/true);
+        for (const JuceBrenvikLib::PresetListingRow& row : part.rows)
+            text.append("\"")
+                .append(row.name)
+                .append("\" \"")
+                .append(row.bank)
+                .append("\" \"")
+                .append(display)
+                .append("\"\n");
+    }
+    lastListing = {listing.GetRevision(), std::move(text)};
+    return lastListing.text;
 }
 
 std::string RemoteController::List(const Tokens& tokens)
