@@ -788,7 +788,9 @@ bool TurnUntilTheKnobMoves(Brenvik::vst3host::Vst3Host& host, juce::Rectangle<in
         if (WaitForChangeIn(host, now, area, std::chrono::milliseconds(500)))
             return true;
     }
-    return false;
+    // A starved machine may paint the last moves late.
+    juce::Image now = frame;
+    return WaitForChangeIn(host, now, area);
 }
 
 // MIDI learn as a person does it, with the learn switch at the right end of

@@ -342,6 +342,7 @@ void LoadId(TextArchiveReader& archive, PresetDataId& id, NameBudget& names)
         id.legacyType = archive.ReadString("PresetDataId.legacyType");
         id.isFactory = archive.ReadBool("PresetDataId.isFactory");
         id.pack = id.isFactory ? "Factory" : "User";
+        CheckIdTexts(id);
         return;
     }
 

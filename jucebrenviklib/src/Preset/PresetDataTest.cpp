@@ -671,6 +671,30 @@ TEST(PresetArchive, AnIdentityWhoseTextsAreNotUtf8IsRefused)
             EXPECT_EQ(std::string(e.what()), "a text of the preset's identity is not UTF-8") << what;
         }
     }
+    // The first version's identity too: read, it would write an archive
+    // that no longer reads.
+    const std::string firstVersion = Tokens()
+                                         .R("0 0 3 4 5 7 1")
+                                         .R("0 0")
+                                         .S(cut)
+                                         .S("Me")
+                                         .S("Bass")
+                                         .N(1)
+                                         .R("0 0 0 7")
+                                         .R("0 0 1 0 0 0")
+                                         .S("A")
+                                         .N(2)
+                                         .R("0 0 0 0 0 0")
+                                         .text;
+    try
+    {
+        Read(firstVersion);
+        ADD_FAILURE() << "the first version";
+    }
+    catch (const std::exception& e)
+    {
+        EXPECT_EQ(std::string(e.what()), "a text of the preset's identity is not UTF-8");
+    }
     PresetData preset = FullPreset();
     preset.id.name = "Cl\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB9";
     EXPECT_EQ(Read(Archive(preset)).id.name, preset.id.name);

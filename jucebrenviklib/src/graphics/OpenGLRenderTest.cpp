@@ -376,6 +376,9 @@ class GLFrameRoot : public ViewComp
 {
 public:
     GLFrameRoot() : ViewComp("root") {}
+    // The render thread calls this class's renderOpenGL: the context goes
+    // before the class does, not in the base's destructor.
+    ~GLFrameRoot() override { ReleaseOpenGL(); }
 
     void paint(juce::Graphics& g) override
     {

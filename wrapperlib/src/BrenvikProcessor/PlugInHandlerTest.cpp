@@ -382,8 +382,9 @@ TEST(PlugInHandlerTest, DumpedDataIsWrittenAsTextInTheWorkingFolder)
     const std::string name = files[0].filename().string();
     EXPECT_EQ(name.find(' '), std::string::npos);
     EXPECT_EQ(name.substr(name.size() - 8), ".dumplog");
-    // "WedJun3021:49:081993": weekday, month, day, time, year.
-    EXPECT_EQ(name.size(), 20u + 8u - (name[6] == ':' ? 1u : 0u)) << name;
+    // "WedJun3021:49:081993": weekday, month, day, time, year; a day of one
+    // digit ("FriJan100:07:052027") puts the time's first colon at 9.
+    EXPECT_EQ(name.size(), 20u + 8u - (name[9] == ':' ? 1u : 0u)) << name;
     EXPECT_EQ(::Brenvik::testing::ReadWhole(files[0].string()), "state");
     EXPECT_EQ(capture.Matching("Dump data in file " + name).size(), 1u);
 }

@@ -333,6 +333,9 @@ private:
     bool CountSent(uint32_t slot);
     bool SetUpHostParam(Steinberg::Vst::IParamValueQueue& queue, ProcessDataWithBuffers& pd, uint32_t slot,
                         PlugInHandler& handler);
+    // Audio thread: the value a host change played ends the block on, for
+    // the controller.
+    void ReportPlayedHostValue(uint32_t paramId, uint32_t slot, float value);
     // Audio thread, slot 0: the RPN and NRPN controllers of a block, decoded
     // in the order they arrived (the host hands each controller its own
     // queue); a completed message sets the parameter its assignment names.

@@ -622,6 +622,7 @@ bool ProcessDataManager::SetUpHostParam(Vst::IParamValueQueue& queue, ProcessDat
     const int32_t points = queue.getPointCount();
     // The room of the dependents' changes, once the first point knows them.
     DependentRoom room;
+    std::optional<float> played;
     for (int32_t k = 0; k < points; ++k)
     {
         int32_t offset = 0;
@@ -674,8 +675,24 @@ bool ProcessDataManager::SetUpHostParam(Vst::IParamValueQueue& queue, ProcessDat
         if (withDependents)
             AddDependentChanges(*mapping, pd, target, offset, value, slot, handler, k, points, room,
                                 descriptor);
+        if (!fromMidi)
+            played = value;
     }
+    if (played)
+        ReportPlayedHostValue(target, slot, *played);
     return true;
+}
+
+void ProcessDataManager::ReportPlayedHostValue(uint32_t paramId, uint32_t slot, float value)
+{
+    // A host may play its automation through the blocks alone and tell the
+    // controller late or never: the knob follows what plays, as the engine's
+    // own reports do, and a later edit of the controller's wins over it.
+    const uint32_t queueSlot = std::min(slot, kQueueSlotCount - 1);
+    // A full queue drops the report; the block that plays the next point
+    // reports again.
+    (void)mQueues[queueSlot].mParamOutputQueue.Push(
+        {static_cast<int32_t>(paramId), 0, value, ReportStamp(queueSlot)});
 }
 
 bool ProcessDataManager::TakeLearnedEcho(uint32_t paramId, float value)

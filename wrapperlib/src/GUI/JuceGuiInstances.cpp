@@ -5,6 +5,7 @@
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/graphics/FontScan.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 
 namespace Brenvik::WrapperLib
@@ -42,6 +43,12 @@ void JuceGuiInstances::RegisterJuceGuiInstance(const BaseController* controller)
                 BRENVIK_LOG("gui", kLogNotice, "JUCE INITIALIZE GUI");
                 if (!ToolkitIsRunning())
                     BRENVIK_LOG("gui", kLogError, "JUCE is not running: no default look and feel installed");
+                // Scanned while the rest of the instance starts up; the
+                // next turn of the loop, before any call the host makes
+                // after this one, waits for the end of the scan.
+                JuceBrenvikLib::FontScan::Start();
+                if (!MessageThread::Post([] { JuceBrenvikLib::FontScan::Finish(); }))
+                    JuceBrenvikLib::FontScan::Finish();
             }
             instances.add(controller);
         });
@@ -54,6 +61,7 @@ void JuceGuiInstances::InstallLookAndFeel()
         {
             if (LiveGuiInstances().isEmpty() || !ToolkitIsRunning())
                 return;
+            JuceBrenvikLib::FontScan::Finish();
             JuceBrenvikLib::ALookAndFeel* lookAndFeel =
                 CSingleton<JuceBrenvikLib::ALookAndFeel>::GetInstance();
             if (&juce::LookAndFeel::getDefaultLookAndFeel() != lookAndFeel)
@@ -74,6 +82,7 @@ void JuceGuiInstances::ReleaseJuceGuiInstance(const BaseController* controller)
                 return;
             }
             BRENVIK_LOG("gui", kLogNotice, "JUCE SHUTDOWN GUI ", instances.size(), " instance");
+            JuceBrenvikLib::FontScan::Finish();
 
             // The toolkit must let go of the look and feel before it is
             // destroyed, or its components keep drawing with a dead one.

@@ -167,6 +167,9 @@ bool ControllerEngineHost::IsReadBackCurrent(uint32_t slot, const EngineReportSt
 
 bool ControllerEngineHost::IsEngineReportCurrent(uint32_t id, const EngineReportStamp& stamp)
 {
+    // A knob in the player's hand is newer than anything a block played.
+    if (mParameters.IsUnderGesture(id))
+        return false;
     const ParamDescriptor& descriptor = mParameters.GetParamDescriptorById(id);
     if (!descriptor.HasStorageFlag(kSavedInState | kSavedInPreset | kSavedInPreferences))
         return true; // a readout, never older than the controller's

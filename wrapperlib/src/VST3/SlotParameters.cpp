@@ -455,6 +455,11 @@ int32_t SlotParameters::GetEditedParamId() const
     return mLinks.mGestures.GetEditedParamId();
 }
 
+bool SlotParameters::IsUnderGesture(uint32_t id) const
+{
+    return mLinks.mGestures.IsUnderGesture(id);
+}
+
 void SlotParameters::RecordParameterUndoableChange(ParamSource source, uint32_t id, const ParamValue& value,
                                                    bool force)
 {

@@ -221,6 +221,7 @@ public:
     void BeginEdit(ParamSource source, uint32_t id) override;
     void EndEdit(ParamSource source, uint32_t id) override;
     int32_t GetEditedParamId() const override;
+    bool IsUnderGesture(uint32_t id) const;
     void RecordParameterUndoableChange(ParamSource source, uint32_t id, const ParamValue& value,
                                        bool force) override;
     // A copy of value takes the moving entry.
