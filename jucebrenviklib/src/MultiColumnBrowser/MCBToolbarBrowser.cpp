@@ -312,14 +312,14 @@ void MCBToolbarBrowser::FollowCategory(PresetBrowserController& controller, cons
             const std::vector<std::string>& subtypes = TaxonomyEntries(taxonomy, type);
             if (std::find(subtypes.begin(), subtypes.end(), category) != subtypes.end())
             {
-                controller.FilterLists().Subtypes().SetSelectedItems({category}, false);
+                controller.FilterLists().Subtypes().SetSelectedItems({category}, /*notify=*/false);
                 isSubtype = true;
                 break;
             }
         }
     }
     if (!isSubtype && category != kAllName)
-        controller.FilterLists().Types().SetSelectedItems({category}, false);
+        controller.FilterLists().Types().SetSelectedItems({category}, /*notify=*/false);
     controller.GetSearchFilters().UpdateFromControllers();
     controller.FilterPresetList({.refilter = true, .revealCurrent = true});
 }

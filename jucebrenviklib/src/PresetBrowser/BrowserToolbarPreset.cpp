@@ -1104,7 +1104,7 @@ std::string BrowserToolbarPreset::AfterImport(const std::string& path, const std
         std::vector<std::string> banks;
         for (const PresetData& preset : presets)
             banks.push_back(preset.id.pack);
-        controller->FilterLists().Banks().SetSelectedItems(banks, true);
+        controller->FilterLists().Banks().SetSelectedItems(banks, /*notify=*/true);
     }
     controller->GetSearchFilters().UpdateFromControllers();
     controller->FilterPresetList({.refilter = true, .revealCurrent = true});

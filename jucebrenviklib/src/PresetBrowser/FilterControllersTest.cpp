@@ -131,8 +131,8 @@ TEST_F(FilterListsByTableTest, ASelectedSubtypeStandsInForItsType)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.condition);
-        browser->FilterLists().Types().SetSelectedItems(c.types, false);
-        browser->FilterLists().Subtypes().SetSelectedItems(c.subtypes, false);
+        browser->FilterLists().Types().SetSelectedItems(c.types, /*notify=*/false);
+        browser->FilterLists().Subtypes().SetSelectedItems(c.subtypes, /*notify=*/false);
         SqlFragment condition;
         std::string joins;
         browser->FilterLists().Types().GetCondition(" OR ", condition, joins);

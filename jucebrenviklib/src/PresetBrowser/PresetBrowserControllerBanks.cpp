@@ -162,8 +162,8 @@ std::string PresetBrowserController::CreateUserBank(const std::string& bankName)
     if (mModel == nullptr)
         return "The preset database is not available.";
     const fs::path folder = fs::path(mFolders.GetPresetsRoot()) /
-                            GetInstrumentName(kProductInstrumentKey, true) / std::string(UserFolderName) /
-                            bankName;
+                            GetInstrumentName(kProductInstrumentKey, /*withVersion=*/true) /
+                            std::string(UserFolderName) / bankName;
     std::error_code error;
     const fs::file_status status = fs::symlink_status(folder, error);
     if (fs::exists(status))

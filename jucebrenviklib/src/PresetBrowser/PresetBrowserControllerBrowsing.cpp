@@ -183,7 +183,7 @@ void PresetBrowserController::EnterBrowsingNode(int32_t action, bool notify)
 
     if (browsingOptions[1] && child != nullptr && child->kind == kItemsNode && node->kind == kSubtypesNode)
     {
-        mFilterLists.Types().SetSelectedItems({text}, false);
+        mFilterLists.Types().SetSelectedItems({text}, /*notify=*/false);
         if (!browsingOptions[0])
             mHardwareBrowsing = false;
         return;

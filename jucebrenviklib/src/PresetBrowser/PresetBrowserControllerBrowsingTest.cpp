@@ -163,7 +163,7 @@ TEST_F(BrowsingWalkTest, CategoriesAreChosenByKind)
     EXPECT_EQ(controller->GetCurrentBrowsingNode()->kind, PresetBrowserController::kSoundBanksNode);
 
     // A kind the tree lacks leaves the walk where going back put it.
-    controller->FilterLists().Types().SetSelectedItems({"Keys"}, true);
+    controller->FilterLists().Types().SetSelectedItems({"Keys"}, /*notify=*/true);
     const size_t sent = controller->sent.size();
     controller->SetCurrentFilterCategory(PresetBrowserController::kInstrumentsNode, true);
     EXPECT_EQ(controller->sent.size(), sent);
@@ -231,8 +231,8 @@ TEST_F(BrowsingWalkTest, NextAndPreviousStepTheLevelAboveWhileBrowsing)
 
 TEST_F(BrowsingWalkTest, TheHighlightedItemBecomesTheOnlySelection)
 {
-    controller->FilterLists().Types().SetSelectedItems({"Bass", "Keys"}, true);
-    controller->FilterLists().SoundBanks().SetSelectedItems({"Mine"}, false);
+    controller->FilterLists().Types().SetSelectedItems({"Bass", "Keys"}, /*notify=*/true);
+    controller->FilterLists().SoundBanks().SetSelectedItems({"Mine"}, /*notify=*/false);
     controller->SetCurrentFilterCategory(PresetBrowserController::kTypesNode, false);
     controller->BrowseStep({1, 0.0f}, true);
     controller->ApplyHighlightedItem();

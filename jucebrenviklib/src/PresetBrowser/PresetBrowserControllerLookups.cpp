@@ -74,7 +74,8 @@ std::string PresetBrowserController::GetPresetFilePathByKey(int64_t key)
 
 std::string PresetBrowserController::GetPresetDestinationPath(const PresetDataId& id) const
 {
-    return (std::filesystem::path(mFolders.GetPresetsRoot()) / GetInstrumentName(id.instrumentId, true) /
+    return (std::filesystem::path(mFolders.GetPresetsRoot()) /
+            GetInstrumentName(id.instrumentId, /*withVersion=*/true) /
             std::string(id.isFactory ? FactoryFolderName : UserFolderName) / id.pack / id.name)
         .string();
 }

@@ -191,9 +191,10 @@ bool PresetBrowserController::SelectQuickTypeFilter(int32_t current, int32_t pre
     mQuickType = pressed == current ? 0 : pressed;
     ClearFilters(false);
     if (mQuickType >= 1 && mQuickType <= 8)
-        mFilterLists.Types().SetSelectedItems({kQuickTypes[mQuickType - 1]}, false);
+        mFilterLists.Types().SetSelectedItems({kQuickTypes[mQuickType - 1]}, /*notify=*/false);
     else if (mQuickType == 9)
-        mFilterLists.Variations().SetSelectedItems({FilterVariationsController::kMultiItem}, false);
+        mFilterLists.Variations().SetSelectedItems({FilterVariationsController::kMultiItem},
+                                                   /*notify=*/false);
     OnFiltersChanged(&mFilterLists.Types());
     mBrowseAccumulator = 0.0f;
     BrowsePreset({0, 0.0f});

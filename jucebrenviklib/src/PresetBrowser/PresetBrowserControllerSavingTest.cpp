@@ -289,9 +289,9 @@ TEST(PresetBrowserControllerSavingTest, OneTypeAloneIsNoActiveFilter)
     for (const Case& c : cases)
     {
         controller.ClearFilters(false, true);
-        controller.FilterLists().Types().SetSelectedItems(c.types, false);
+        controller.FilterLists().Types().SetSelectedItems(c.types, /*notify=*/false);
         if (c.bank)
-            controller.FilterLists().Banks().SetSelectedItems({"Mine"}, false);
+            controller.FilterLists().Banks().SetSelectedItems({"Mine"}, /*notify=*/false);
         controller.SetSearchText(c.search);
         EXPECT_EQ(controller.HasActiveFilters(), c.active) << c.types.size() << c.bank << c.search;
         EXPECT_EQ(controller.HasActiveFiltersExceptTypes(), c.exceptTypes) << c.types.size() << c.bank;

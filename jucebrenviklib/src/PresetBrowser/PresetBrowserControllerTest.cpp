@@ -430,7 +430,7 @@ TEST(PresetBrowserControllerTest, TheListModeChangesTheListOnce)
     LoadingRig rig;
     LoadingController& controller = *rig.controller;
     rig.Query("UPDATE Preset_Id SET favorite = 1 WHERE name = 'p1';");
-    controller.FilterLists().Types().SetSelectedItems({"Keys"}, false);
+    controller.FilterLists().Types().SetSelectedItems({"Keys"}, /*notify=*/false);
     controller.SelectPresetByPath(rig.Row(1));
     // Favourites: the filters go, the favourite stays current.
     controller.SetPresetListMode(kListFavourites, false);

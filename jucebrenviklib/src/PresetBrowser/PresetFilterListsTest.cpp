@@ -17,8 +17,8 @@ TEST(PresetFilterListsTest, ASelectionConditionsTheResultListUnlessItsOwnListIsL
 {
     PresetFilterLists lists;
     EXPECT_TRUE(lists.BuildConditions(nullptr).banks.text.empty());
-    lists.Banks().SetSelectedItems({"Keys"}, false);
-    lists.Artists().SetSelectedItems({"Ana"}, false);
+    lists.Banks().SetSelectedItems({"Keys"}, /*notify=*/false);
+    lists.Artists().SetSelectedItems({"Ana"}, /*notify=*/false);
 
     const PresetFilterConditions all = lists.BuildConditions(nullptr);
     EXPECT_FALSE(all.banks.text.empty());
@@ -31,13 +31,13 @@ TEST(PresetFilterListsTest, ASelectionConditionsTheResultListUnlessItsOwnListIsL
 TEST(PresetFilterListsTest, OneTypeAloneIsNoNarrowingAndClearingKeepsTheSoundBanksUnlessAsked)
 {
     PresetFilterLists lists;
-    lists.Types().SetSelectedItems({"Bass"}, false);
+    lists.Types().SetSelectedItems({"Bass"}, /*notify=*/false);
     EXPECT_FALSE(lists.HasSelectionExceptTypes());
     EXPECT_EQ(lists.SelectedTypeCount(), 1U);
     // The sound banks are the browser's own bank choice, no filter.
-    lists.SoundBanks().SetSelectedItems({"Factory"}, false);
+    lists.SoundBanks().SetSelectedItems({"Factory"}, /*notify=*/false);
     EXPECT_FALSE(lists.HasSelectionExceptTypes());
-    lists.Designers().SetSelectedItems({"Lee"}, false);
+    lists.Designers().SetSelectedItems({"Lee"}, /*notify=*/false);
     EXPECT_TRUE(lists.HasSelectionExceptTypes());
 
     lists.ClearSelections(/*soundBanks=*/false);

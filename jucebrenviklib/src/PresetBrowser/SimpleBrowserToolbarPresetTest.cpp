@@ -88,7 +88,7 @@ TEST_F(SimpleToolbarTest, TheMenuNarrowsTheListToOneBankOrOneTypeAndTicksItsChoi
 {
     ASSERT_EQ(Build(""), "");
     // A selection made elsewhere is not this menu's: "ALL" stays ticked.
-    rig.browser->FilterLists().Banks().SetSelectedItems({"Dark"}, false);
+    rig.browser->FilterLists().Banks().SetSelectedItems({"Dark"}, /*notify=*/false);
     EXPECT_EQ(
         MenuRows(Bar().BuildFilterMenu()),
         (SimpleBarRows{"ALL=1 v", "-", "Banks>{Bright=2;Dark=3;Mine=4;}", "Types>{Bass=5;Keys=6;Pad=7;}"}));

@@ -449,8 +449,8 @@ TEST(OutputHWManagerBrowsing, BrowserSlotsStepLikeValidateAndOpenFilters)
             EXPECT_EQ(fixture.browser->loads[0], fixture.folder / "c.preset");
 
             // The genres page starts from every bank; the others keep it.
-            fixture.browser->FilterLists().SoundBanks().SetSelectedItems({"Mine"}, false);
-            fixture.browser->FilterLists().Types().SetSelectedItems({"Bass"}, false);
+            fixture.browser->FilterLists().SoundBanks().SetSelectedItems({"Mine"}, /*notify=*/false);
+            fixture.browser->FilterLists().Types().SetSelectedItems({"Bass"}, /*notify=*/false);
             call("OpenTypesFilter");
             EXPECT_EQ(fixture.browser->FilterLists().SoundBanks().GetSelection(),
                       (std::set<std::string>{"Mine"}));
