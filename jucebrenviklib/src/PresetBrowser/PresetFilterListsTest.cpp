@@ -11,23 +11,9 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-// The lists stand alone: their selections decide the conditions and what
-// counts as narrowing, with no browser or database behind them.
-TEST(PresetFilterListsTest, ASelectionConditionsTheResultListUnlessItsOwnListIsLeftOut)
-{
-    PresetFilterLists lists;
-    EXPECT_TRUE(lists.BuildConditions(nullptr).banks.text.empty());
-    lists.Banks().SetSelectedItems({"Keys"}, /*notify=*/false);
-    lists.Artists().SetSelectedItems({"Ana"}, /*notify=*/false);
-
-    const PresetFilterConditions all = lists.BuildConditions(nullptr);
-    EXPECT_FALSE(all.banks.text.empty());
-    EXPECT_FALSE(all.artists.text.empty());
-    const PresetFilterConditions withoutBanks = lists.BuildConditions(&lists.Banks());
-    EXPECT_TRUE(withoutBanks.banks.text.empty());
-    EXPECT_EQ(withoutBanks.artists.text, all.artists.text);
-}
-
+// The lists stand alone: their selections decide what counts as narrowing,
+// with no browser or database behind them (the conditions they put on the
+// result list need the database, and are tested with the controller).
 TEST(PresetFilterListsTest, OneTypeAloneIsNoNarrowingAndClearingKeepsTheSoundBanksUnlessAsked)
 {
     PresetFilterLists lists;
