@@ -256,8 +256,8 @@ BrowserToolbarPreset::~BrowserToolbarPreset()
     if (mPresetManager != nullptr)
     {
         mPresetManager->RemoveListener(this);
-        if (mRegistered && mPresetManager->HasPresetBrowser())
-            mPresetManager->GetPresetBrowserController().ReleaseToolbar(this);
+        if (mRegistered && mPresetManager->BrowserHooks().HasPresetBrowser())
+            mPresetManager->GetPresetBrowserController().Toolbar().Release(this);
     }
 }
 
@@ -271,7 +271,7 @@ void BrowserToolbarPreset::PostInitFromXML(const XmlNode* node, const XmlNode* s
 
 PresetBrowserController* BrowserToolbarPreset::Controller() const
 {
-    if (mPresetManager == nullptr || !mPresetManager->HasPresetBrowser())
+    if (mPresetManager == nullptr || !mPresetManager->BrowserHooks().HasPresetBrowser())
     {
         BRENVIK_LOG("preset", kLogWarning,
                     "[BrowserToolbarPreset] no preset browser: ", getName().toStdString());
@@ -307,7 +307,7 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
     for (DeclarativeUI::SmartComponent* button :
          {mPresetButton, mSettingsButton, mNextButton, mPreviousButton, mFavoriteButton})
         button->AddListener(this);
-    if (mPresetManager != nullptr && mPresetManager->HasPresetBrowser())
+    if (mPresetManager != nullptr && mPresetManager->BrowserHooks().HasPresetBrowser())
     {
         mPresetManager->GetPresetBrowserController().SetToolbar(this);
         mRegistered = true;
@@ -328,17 +328,17 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     mSavePopup = popup != shared.mComponents.end() ? dynamic_cast<PresetSavePopup*>(popup->second) : nullptr;
     // The main bar answers the controller's save shortcut; a bar that is
     // gone leaves it answering nothing.
-    if (mSlotIndex == 0 && mPresetManager != nullptr && mPresetManager->HasPresetBrowser())
+    if (mSlotIndex == 0 && mPresetManager != nullptr && mPresetManager->BrowserHooks().HasPresetBrowser())
     {
         const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-        mPresetManager->GetPresetBrowserController().SetToolbarSave(
+        mPresetManager->GetPresetBrowserController().Toolbar().SetSave(
             [self](PresetBrowserController::SaveRequest request)
             {
                 if (self != nullptr)
                     DeclarativeUI::GuardCallback("BrowserToolbarPreset::SaveCurrentPreset", [&]
                                                  { self->SaveCurrentPreset(request.saveAs, request.kind); });
             });
-        mPresetManager->GetPresetBrowserController().SetToolbarLoadFinished(
+        mPresetManager->GetPresetBrowserController().Toolbar().SetLoadFinished(
             [self](int32_t status)
             {
                 if (self != nullptr)
@@ -347,8 +347,8 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
             });
     }
     if (mSlotIndex == 0 && isVisible() && mMessagePopup != nullptr && mPresetManager != nullptr &&
-        mPresetManager->HasPresetBrowser() &&
-        !mPresetManager->GetPresetBrowserController().ArePresetFoldersIntact())
+        mPresetManager->BrowserHooks().HasPresetBrowser() &&
+        !mPresetManager->GetPresetBrowserController().Folders().ArePresetFoldersIntact())
     {
         mMessagePopup->Reset(IMessagePopup::kTypeError);
         mMessagePopup->SetMessage(kCorruptedFilesMessage);
@@ -449,7 +449,7 @@ void BrowserToolbarPreset::OnPresetLoaded()
         mPresetManager->SetCurrentPresetFavorite(*mTargetFavourite);
     mTargetFavourite.reset();
     const PresetDataId id = mPresetManager->GetCurrentPreset().id;
-    if (mRegistered && mPresetManager->HasPresetBrowser())
+    if (mRegistered && mPresetManager->BrowserHooks().HasPresetBrowser())
         FollowCurrentRow(mPresetManager->GetPresetBrowserController(), id);
     Emit("StopLoadPreset");
     Emit(id.mode == 1 ? "LoadPresetMulti" : "LoadPreset");
@@ -1104,7 +1104,7 @@ std::string BrowserToolbarPreset::AfterImport(const std::string& path, const std
         std::vector<std::string> banks;
         for (const PresetData& preset : presets)
             banks.push_back(preset.id.pack);
-        controller->GetBanksList().SetSelectedItems(banks, true);
+        controller->FilterLists().Banks().SetSelectedItems(banks, /*notify=*/true);
     }
     controller->GetSearchFilters().UpdateFromControllers();
     controller->FilterPresetList({.refilter = true, .revealCurrent = true});
