@@ -105,7 +105,7 @@ function(morv_add_layer_libraries)
   # controllers and models): like the editor, it compiles without optimising
   # in the sanitizer build, in objects of their own that its layer holds. The
   # engine host bridge, the parameter model and the controller keep -O1.
-  set(unoptimized_paths "/wrapperlib/src/(GUI|actions|Macros|Midi|Remote)/|/jucebrenviklib/src/")
+  set(unoptimized_paths "/wrapperlib/src/[a-z]+/(GUI|actions|Macros|Midi|Remote)/|/jucebrenviklib/src/")
   set(core_unoptimized ${sources_core})
   list(FILTER core_unoptimized INCLUDE REGEX "${unoptimized_paths}")
   list(FILTER sources_core EXCLUDE REGEX "${unoptimized_paths}")
@@ -132,7 +132,7 @@ function(morv_add_layer_libraries)
   target_link_libraries(morv_core PUBLIC morv_model processorsdk vst3sdk morv_juce ipc)
   # The platform's MIDI ports compile on their own, the only unit that sees
   # the audio-devices module.
-  add_library(morv_midi_ports STATIC ${PROJECT_SOURCE_DIR}/wrapperlib/src/Midi/Ports/JuceMidiOutputPort.cpp)
+  add_library(morv_midi_ports STATIC ${PROJECT_SOURCE_DIR}/wrapperlib/src/core/Midi/Ports/JuceMidiOutputPort.cpp)
   target_include_directories(morv_midi_ports PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(morv_midi_ports PRIVATE basictools morv_juce_midi)
   target_link_libraries(morv_core PRIVATE morv_midi_ports)
@@ -155,8 +155,8 @@ function(morv_add_layer_libraries)
 
   # A controller reads the product's files once per process, as instances in
   # one host do, and registers its processors process-wide: each test starts
-  # with those tables empty (src/Params/fixtures/FreshProcessTables.cpp).
-  set(fresh_tables ${PROJECT_SOURCE_DIR}/wrapperlib/src/Params/fixtures/FreshProcessTables.cpp)
+  # with those tables empty (src/model/Params/fixtures/FreshProcessTables.cpp).
+  set(fresh_tables ${PROJECT_SOURCE_DIR}/wrapperlib/src/model/Params/fixtures/FreshProcessTables.cpp)
   # Every layer's tests reach JUCE, the signals and the JSON reader through
   # the code they test: all share the GUI's precompiled header.
   morv_add_tests(model_tests JUCE_GUI SOURCES ${tests_model} ${fresh_tables}
