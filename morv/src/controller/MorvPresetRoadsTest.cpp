@@ -26,26 +26,26 @@
 #include "basictools/testing/WaitFor.h"
 #include "ipc/IPCClient.h"
 #include "ipc/IPCType.h"
-#include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
-#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
-#include "jucebrenviklib/src/MultiColumnBrowser/MCBToolbarBrowser.h"
-#include "jucebrenviklib/src/Preset/PresetData.h"
-#include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
-#include "jucebrenviklib/src/PresetBrowser/BrowserToolbarPreset.h"
-#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucebrenviklib/src/PresetBrowser/PresetsResultList.h"
-#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
-#include "jucebrenviklib/src/Tutorials/TutoListComponent.h"
-#include "jucebrenviklib/src/Tutorials/TutorialAction.h"
-#include "jucebrenviklib/src/UserPresets/PlaylistController.h"
-#include "jucebrenviklib/src/actions/ABComparison.h"
-#include "jucebrenviklib/src/widgets/FileDropTarget.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
+#include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
+#include "jucebrenviklib/src/model/Preset/PresetData.h"
+#include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/toolkit/MultiColumnBrowser/MCBToolbarBrowser.h"
+#include "jucebrenviklib/src/toolkit/Preset/PresetLoaderComponent.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserToolbarPreset.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/PresetsResultList.h"
+#include "jucebrenviklib/src/toolkit/Tutorials/TutoListComponent.h"
+#include "jucebrenviklib/src/toolkit/Tutorials/TutorialAction.h"
+#include "jucebrenviklib/src/toolkit/actions/ABComparison.h"
+#include "jucebrenviklib/src/toolkit/widgets/FileDropTarget.h"
 #include "morv/src/controller/fixtures/ProductInstance.h"
-#include "wrapperlib/src/BrenvikProcessor/fixtures/HostEvents.h"
-#include "wrapperlib/src/GUI/MessageThread.h"
-#include "wrapperlib/src/Params/ParameterDescriptors.h"
-#include "wrapperlib/src/Remote/RemoteController.h"
-#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/core/BrenvikProcessor/fixtures/HostEvents.h"
+#include "wrapperlib/src/core/GUI/MessageThread.h"
+#include "wrapperlib/src/core/Remote/RemoteController.h"
+#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/model/Params/ParameterDescriptors.h"
 
 namespace Brenvik::Morv
 {
@@ -86,7 +86,7 @@ JuceBrenvikLib::PresetBrowserController& Browser(ProductInstance& product)
 int32_t ListedRow(ProductInstance& product, const std::string& name, const std::string& bank)
 {
     JuceBrenvikLib::PresetBrowserController& browser = Browser(product);
-    if (browser.IsPopulating())
+    if (browser.Population().IsRunning())
         return -1;
     const std::vector<JuceBrenvikLib::PresetListEntry>& rows = browser.GetRows();
     for (size_t k = 0; k < rows.size(); ++k)

@@ -1,0 +1,363 @@
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/IPresetBrowser.h"
+#include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <utility>
+
+#include "basictools/files/Resources.h"
+#include "basictools/log/CLog.h"
+#include "basictools/log/CTiming.h"
+#include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetReferenceData.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
+#include "wrapperlib/src/core/VST3/PresetManager.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace
+{
+
+// A burst of saves or deletions refreshes the lists once, this long after
+// the last of them.
+constexpr int32_t kRequestedRefreshDelayMs = 150;
+
+// What the browser does when the population says so.
+PresetPopulationFollower::Links PopulationLinksOf(PresetBrowserController& browser)
+{
+    PresetPopulationFollower::Links links;
+    links.databaseChanged = [&browser] { browser.OnDatabaseUpdated(); };
+    links.populationEnded = [&browser]
+    {
+        if (IPlaylistController* playlists = browser.GetPlaylistController())
+            playlists->ReloadPlaylists();
+        // The population removed the tags the tag files no longer hold.
+        browser.GetTagsController().Reload();
+    };
+    // The attached browser shows how far the population is, or nothing.
+    links.showProgress = [&browser](const std::optional<DatabasePopulation::Progress>& progress)
+    {
+        auto* view = dynamic_cast<IPresetBrowser*>(browser.GetBrowserComponent());
+        if (view == nullptr)
+            return;
+        if (progress)
+            view->ShowScanProgress(progress->found, progress->done, true);
+        else
+            view->ShowScanProgress(0, 0, false);
+    };
+    links.runRequestedRefresh = [&browser] { browser.RunRequestedRefresh(); };
+    return links;
+}
+
+} // namespace
+
+// Runs a requested list refresh once the requests have paused.
+class PresetBrowserController::RefreshTimer : public juce::Timer
+{
+public:
+    explicit RefreshTimer(PresetBrowserController& owner) : mOwner(owner) {}
+    void timerCallback() override { mOwner.RunRequestedRefresh(); }
+
+private:
+    PresetBrowserController& mOwner;
+};
+
+PresetBrowserController::PresetBrowserController(std::string databasePath,
+                                                 WrapperLib::PresetManager* presetManager,
+                                                 std::vector<std::string> instrumentNames,
+                                                 std::string sqliteLibrary)
+    : mFolders(std::move(databasePath)), mSqliteLibrary(std::move(sqliteLibrary)),
+      mPresetManager(presetManager), mInstrumentNames(std::move(instrumentNames)),
+      mTagsController(std::make_unique<TagsController>(*this)), mPopulation(PopulationLinksOf(*this))
+{
+    mPlaylistController = std::make_unique<PlaylistController>(mPresetManager, this, true);
+}
+
+PresetBrowserController::~PresetBrowserController()
+{
+    // The population (which uses the model and tells the timer), then the
+    // timer, then the model with its connections.
+    mPopulation.Stop();
+    mRefreshTimer.reset();
+    mModel.reset();
+}
+
+void PresetBrowserController::Start(int32_t mode, bool runQueries, int32_t options)
+{
+    mStarted = true;
+    mStartMode = mode;
+    mStartOptions = options;
+    if (runQueries)
+        Initialize(true, true, false);
+}
+
+void PresetBrowserController::OpenDatabase()
+{
+    if (mModel != nullptr || mFolders.GetDatabasePath().empty())
+        return;
+    // On the first start the presets root may not be there yet.
+    std::error_code error;
+    std::filesystem::create_directories(mFolders.GetPresetsRoot(), error);
+    mModel = std::make_unique<PresetBrowserModel>(mFolders.GetDatabasePath(), mSqliteLibrary);
+    mPopulation.Watch(mModel.get());
+    for (const std::string& name : mInstrumentNames)
+    {
+        const int32_t id = GetInstrumentIdFromName(name);
+        if (id == 0)
+        {
+            BRENVIK_LOG("database", kLogError, "No valid instrument id found for instrument: ", name);
+            continue;
+        }
+        mModel->RegisterInstrument(id);
+        mInstrumentKeys.push_back(id);
+    }
+    if (mPlaylistController != nullptr)
+        mPlaylistController->ReloadPlaylistList();
+}
+
+void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, bool migrateFavorites)
+{
+    OpenDatabase();
+    if (mModel != nullptr && mModel->GetDatabase() != nullptr)
+        mFilterLists.Setup(this);
+    if (!checkDatabase || mModel == nullptr || mModel->GetDatabase() == nullptr ||
+        mPopulation.HasPopulation())
+        return;
+    const PopulationStart start = DecidePopulation(*mModel, asynchronous, migrateFavorites);
+    if (start != PopulationStart::kPopulate)
+    {
+        mPopulation.FollowOthers(start == PopulationStart::kSkipBusy);
+        // Without a view, what another instance put in is listed now: the
+        // list is what remote control and MIDI step through.
+        if (!mInitializationDone)
+            FilterPresetList({.refilter = true, .revealCurrent = false});
+        return;
+    }
+    PopulationSettings settings;
+    settings.presetsRoot = mFolders.GetPresetsRoot();
+    settings.factoryRoot = mFolders.GetFactoryPresetsRoot();
+    settings.productInstrumentKey = kProductInstrumentKey;
+    settings.productFolder = GetInstrumentName(kProductInstrumentKey, true);
+    const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
+    if (!resources.empty())
+        settings.descriptionsFile = (std::filesystem::path(resources) / kDescriptionsFileName).string();
+    settings.beforeScan = [this, resources] { PreparePlaylists(resources); };
+    settings.afterScan = [this]
+    {
+        if (auto* playlists = dynamic_cast<PlaylistController*>(mPlaylistController.get()))
+            playlists->RegisterUnlistedPlaylists();
+    };
+    mPopulation.Populate(std::move(settings), asynchronous);
+    if (asynchronous)
+        return;
+    // The population may have migrated, removed or listed playlists.
+    if (mPlaylistController != nullptr)
+        mPlaylistController->ReloadPlaylists();
+    OnDatabaseUpdated();
+}
+
+const std::vector<PresetListEntry>& PresetBrowserController::GetRows() const
+{
+    static const std::vector<PresetListEntry> none;
+    return mModel != nullptr ? mModel->rows : none;
+}
+
+void PresetBrowserController::AddOrUpdatePreset(const PresetDataId& id, const std::string& path)
+{
+    if (mModel == nullptr)
+        return;
+    try
+    {
+        const int64_t key = mModel->AddOrUpdatePreset(id, path, LastWriteSeconds(path));
+        // Its characteristics are lookups too: the filters find it by them.
+        if (key != 0)
+        {
+            mModel->RegisterPresetCharacteristics(id.characteristics);
+            mModel->LinkPresetToCharacteristics(id.characteristics, key, mModel->LoadCharacteristicKeys());
+        }
+    }
+    catch (const std::filesystem::filesystem_error& error)
+    {
+        BRENVIK_LOG("database", kLogError, "Saved preset not found for the database: ", error.what());
+    }
+}
+
+std::string PresetBrowserController::FindPresetFilePath(const PresetDataId& id)
+{
+    return mModel != nullptr ? mModel->GetPresetFilePath(id, true) : std::string();
+}
+
+void PresetBrowserController::FilterPresetList(const PresetFilterConditions& filters)
+{
+    if (mFiltering || mModel == nullptr)
+        return;
+    mFiltering = true;
+    const CTiming timing("timing", kLogNotice, "Time to filterPresetList");
+    const PresetListQuery query = BuildPresetListQuery(MakeListQueryInput(), filters);
+    mModel->rows = RunPresetListQuery(*mModel, query);
+    mModel->browseIndex = -1;
+    if (mShuffle)
+        ShufflePresetRows(mModel->rows, mListOptions.listMode == kListFavourites, mRandom);
+    mLastWhere = query.where;
+    mModel->currentPresetIndex = FindLoadedPresetRow();
+    mFilteredNames.clear();
+    mFilteredNames.reserve(mModel->rows.size());
+    for (const PresetListEntry& row : mModel->rows)
+        mFilteredNames.push_back(row.id.name);
+    std::sort(mFilteredNames.begin(), mFilteredNames.end());
+    mFiltering = false;
+}
+
+void PresetBrowserController::RequestListRefresh(bool revealCurrent)
+{
+    mRefreshRequested = true;
+    mRefreshRevealsCurrent = mRefreshRevealsCurrent || revealCurrent;
+    if (mRefreshTimer == nullptr)
+        mRefreshTimer = std::make_unique<RefreshTimer>(*this);
+    mRefreshTimer->startTimer(kRequestedRefreshDelayMs);
+}
+
+void PresetBrowserController::RunRequestedRefresh()
+{
+    if (mRefreshTimer != nullptr)
+        mRefreshTimer->stopTimer();
+    if (!std::exchange(mRefreshRequested, false))
+        return;
+    const bool reveal = std::exchange(mRefreshRevealsCurrent, false);
+    try
+    {
+        UpdateSmartFilledControllers(false);
+        FilterPresetList({.refilter = true, .revealCurrent = reveal});
+    }
+    catch (const std::exception& error)
+    {
+        // A timer's callback: nothing may reach the host's event loop.
+        BRENVIK_LOG("database", kLogError, "The preset list could not be read again: ", error.what());
+    }
+}
+
+bool PresetBrowserController::IsNameUnused(const std::string& name)
+{
+    return !std::binary_search(mFilteredNames.begin(), mFilteredNames.end(), name);
+}
+
+bool PresetBrowserController::SelectPresetByPath(const std::string& path)
+{
+    if (mModel == nullptr)
+        return false;
+    const std::vector<PresetListEntry>& rows = mModel->rows;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        if (rows[i].filePath == path)
+        {
+            mModel->SetCurrentPresetId(rows[i].id, path, static_cast<int32_t>(i));
+            return true;
+        }
+    }
+    ClearCurrentPreset();
+    return false;
+}
+
+PresetDataId PresetBrowserController::BrowsePreset(const BrowseDelta& step)
+{
+    mPopulation.CatchUp(true);
+    if (mModel == nullptr)
+        return {};
+    const int32_t steps = AccumulateBrowseSteps(mBrowseAccumulator, step);
+    int32_t start = mModel->browseIndex;
+    if (start < 0)
+        start = std::max(0, FindLoadedPresetRow());
+    const int32_t position = StepThroughRows(mModel->rows, start, steps);
+    if (position < 0)
+        return {};
+    mModel->browseIndex = position;
+    return mModel->rows[static_cast<size_t>(position)].id;
+}
+
+PresetQueryState PresetBrowserController::QueryState() const
+{
+    PresetQueryState state;
+    state.instrumentKeys = mInstrumentKeys;
+    state.productInstrumentKey = kProductInstrumentKey;
+    state.favouritesFirst = mListOptions.favoritesFirst;
+    state.sortKind = mListOptions.sortColumn;
+    state.sortDescending = mListOptions.sortDescending;
+    state.secondarySortKind = mListOptions.secondarySortColumn;
+    state.secondaryDescending = mListOptions.secondaryDescending;
+    return state;
+}
+
+const PresetListing& PresetBrowserController::GetPresetListing(const std::string& pack, int32_t packKind,
+                                                               const std::vector<int32_t>& instrumentIds)
+{
+    mPopulation.CatchUp(false);
+    const PresetQueryState state = QueryState();
+    Database* database = mModel != nullptr ? mModel->GetDatabase() : nullptr;
+    if (database == nullptr)
+    {
+        mListing.Update(nullptr, {}, {});
+        return mListing;
+    }
+    PresetQueries queries(*mModel, state);
+    // The whole queries' text and values: a new sort order or product
+    // condition reads everything again.
+    PresetListing::Criteria criteria{{}, instrumentIds, queries.GetListingDirections()};
+    for (const int32_t id : instrumentIds)
+        criteria.Add(queries.BuildListingQuery(PresetModeFilter::kBoth, pack, packKind, id, nullptr));
+    mListing.Update(database, criteria,
+                    [&](int32_t id, const std::vector<int64_t>* keys)
+                    {
+                        return queries.ReadListingRows(
+                            queries.BuildListingQuery(PresetModeFilter::kBoth, pack, packKind, id, keys));
+                    });
+    return mListing;
+}
+
+std::vector<std::string> PresetBrowserController::GetPackNames(int32_t packKind, PresetModeFilter mode,
+                                                               int32_t instrumentId)
+{
+    if (mModel == nullptr)
+        return {};
+    const PresetQueryState state = QueryState();
+    return PresetQueries(*mModel, state).GetBankNamesForProducts(packKind, mode, instrumentId);
+}
+
+std::vector<std::string> PresetBrowserController::GetTypeNames(PresetModeFilter mode, const std::string& pack,
+                                                               int32_t packKind, int32_t instrumentId)
+{
+    if (mModel == nullptr)
+        return {};
+    const PresetQueryState state = QueryState();
+    return PresetQueries(*mModel, state).GetTypeNames(mode, pack, packKind, instrumentId);
+}
+
+std::vector<PresetDataId> PresetBrowserController::GetPresets(PresetModeFilter mode, int32_t instrumentId)
+{
+    mPopulation.CatchUp(false);
+    if (mModel == nullptr)
+        return {};
+    const PresetQueryState state = QueryState();
+    return PresetQueries(*mModel, state).GetPresets(mode, instrumentId);
+}
+
+std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
+    PresetModeFilter mode, const std::string& pack, int32_t packKind, const std::string& type,
+    int32_t instrumentId, const std::string& subtype, const std::vector<std::string>& characteristics,
+    bool multiInstrument)
+{
+    mPopulation.CatchUp(false);
+    if (mModel == nullptr)
+        return {};
+    const PresetQueryState state = QueryState();
+    return PresetQueries(*mModel, state)
+        .GetPresetsByTypesAndPacks(mode, pack, packKind, type, instrumentId, subtype, characteristics,
+                                   multiInstrument);
+}
+
+} // namespace Brenvik::JuceBrenvikLib
