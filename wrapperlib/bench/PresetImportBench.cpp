@@ -26,11 +26,12 @@ using namespace Brenvik::JuceBrenvikLib;
 constexpr int32_t kParameters = 300;
 
 // A manager whose saves reach a real preset database in its user folder.
-class ImportBenchManager : public IPresetManager
+class ImportBenchManager : public IPresetManager, public IPresetBrowserHooks
 {
 public:
     ImportBenchManager(const std::string& folder, const std::string& library) : mFolder(folder)
     {
+        SetBrowserHooks(*this);
         model = std::make_unique<PresetBrowserModel>(folder + "/db.db3", library);
         GetImportedPresets().SetPackImagesFolder(folder + "/images");
         std::filesystem::create_directories(folder + "/images");

@@ -48,7 +48,7 @@ private:
 
 IPresetManager::IPresetManager()
     : resourcesFolder(CSingleton<Resources>::GetInstance()->GetResourcesFolder()),
-      mImports({[this] { return GetPresetDatabase(); },
+      mImports({[this] { return BrowserHooks().GetPresetDatabase(); },
                 [this](const PresetDataId& id) { return PresetFileExists(*this, id); },
                 [this](const PresetData& preset, bool keepInstrumentVersion)
                 {
@@ -56,13 +56,19 @@ IPresetManager::IPresetManager()
                                                              /*viewFlag=*/false)
                         .has_value();
                 },
-                [this] { UpdatePresetBrowserLists(); }, skipListRefreshOnSave, bankImageFileName}),
+                [this] { BrowserHooks().UpdatePresetBrowserLists(); }, skipListRefreshOnSave,
+                bankImageFileName}),
       mPresetLoader(std::make_unique<PresetLoader>(*this))
 {
 }
 
-// A message still queued for the listener is dropped by the toolkit.
-IPresetManager::~IPresetManager() = default;
+// A message still queued for the listener is dropped by the toolkit. What
+// the members ask of the browser while they go gets the neutral answers: the
+// derived manager that handed its hooks is gone.
+IPresetManager::~IPresetManager()
+{
+    mBrowserHooks = &mNoBrowser;
+}
 
 // Shared, not unique: its holder may be destroyed here, where the builder is
 // not a complete type.

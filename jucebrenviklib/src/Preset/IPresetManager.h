@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "jucebrenviklib/src/Preset/IPresetBrowserHooks.h"
 #include "jucebrenviklib/src/Preset/IPresetParamWrapper.h"
 #include "jucebrenviklib/src/Preset/ImportedPresets.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
@@ -24,7 +25,6 @@ namespace Brenvik::JuceBrenvikLib
 class IUndoSystem;
 class IUndoSystemGetter;
 class PresetBrowserController;
-class PresetBrowserModel;
 class IPresetManagerMessageListener;
 class PresetLoader;
 struct PresetToLoad;
@@ -320,22 +320,9 @@ public:
     // keeps for it and makes it current; false when there is none to read.
     virtual bool LoadChosenPreset(const PresetDataId& id, int32_t child);
 
-    // What the preset layer asks of the preset browser; neutral without one.
-    virtual bool HasPresetBrowser() const { return false; }
-    // The file the database knows for the id; empty when none.
-    virtual std::string FindPresetFilePath(const PresetDataId& /*id*/) { return {}; }
-    // A preset file was written: its rows are added or updated.
-    virtual void AddOrUpdatePresetInBrowser(const PresetDataId& /*id*/, const std::string& /*path*/) {}
-    // The browser's filters and result list are computed afresh.
-    virtual void RefreshPresetBrowser(bool /*viewFlag*/) {}
-    virtual void NotifyPresetSavedToBrowser(const PresetData& /*preset*/) {}
-    // The browser's preset database; null without one.
-    virtual PresetBrowserModel* GetPresetDatabase() { return nullptr; }
-    // The browser's filter lists and result list, computed afresh once
-    // after many presets were added.
-    virtual void UpdatePresetBrowserLists() {}
-    // The file of the playlist's current preset entry; empty when none.
-    virtual std::string GetPlaylistPresetPath() { return {}; }
+    // What the preset layer asks of the preset browser; neutral until a
+    // derived manager hands hooks of its own.
+    IPresetBrowserHooks& BrowserHooks() const { return *mBrowserHooks; }
 
     // ---- Single and multi edits of the current preset (message thread) ----
     virtual bool ConvertSingleOnSlot1ToMulti();
@@ -402,9 +389,6 @@ public:
     virtual void PrepareSlotLoad(uint32_t /*slot*/) {}
     // A part of the current preset was emptied or replaced.
     void NotifySlotChanged(uint32_t slot) { NotifyPresetModified(static_cast<int32_t>(slot)); }
-    // A whole-instrument preset file passed its checks; the browser notes
-    // when it was opened.
-    virtual void RecordPresetOpened(const std::string& /*path*/) {}
 
     // The listeners, by address; not owned.
     std::set<IListener*> listeners;
@@ -412,6 +396,9 @@ public:
     int32_t currentChild = 0;
 
 protected:
+    // The hooks are not owned: a derived manager hands itself.
+    void SetBrowserHooks(IPresetBrowserHooks& hooks) { mBrowserHooks = &hooks; }
+
     // The file name under which an imported bank image waits.
     std::string bankImageFileName = "__Bank_Image";
     // Not a root of saves: a relative folder would follow the host's working
@@ -444,6 +431,8 @@ private:
     std::unique_ptr<IPresetManagerMessageListener> mMessageListener;
     ImportedPresets mImports;
     std::unique_ptr<PresetLoader> mPresetLoader;
+    IPresetBrowserHooks mNoBrowser;
+    IPresetBrowserHooks* mBrowserHooks = &mNoBrowser;
 };
 
 // Whether the installed instruments can play a preset: none of its

@@ -54,11 +54,12 @@ public:
     std::string GetInstrumentVersion(int32_t) const override { return {}; }
 };
 
-class EditingManager : public IPresetManager
+class EditingManager : public IPresetManager, public IPresetBrowserHooks
 {
 public:
     explicit EditingManager(bool withWrapper = true)
     {
+        SetBrowserHooks(*this);
         if (withWrapper)
         {
             auto parts = std::make_unique<PartsWrapper>();

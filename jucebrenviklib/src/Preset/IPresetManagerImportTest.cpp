@@ -25,11 +25,12 @@ using testing::SystemSqliteLibrary;
 using testing::TempFolder;
 
 // A manager whose saves reach a real preset database in the user folder.
-class BankImportManager : public IPresetManager
+class BankImportManager : public IPresetManager, public IPresetBrowserHooks
 {
 public:
     BankImportManager(const std::string& folder, bool withDatabase) : mFolder(folder)
     {
+        SetBrowserHooks(*this);
         if (withDatabase)
             model = std::make_unique<PresetBrowserModel>(folder + "/db.db3", SystemSqliteLibrary());
         GetImportedPresets().SetPackImagesFolder(folder + "/images");

@@ -220,7 +220,7 @@ std::optional<std::string> IPresetManager::SavePresetFileAndUpdatePresetList(con
     if (copy.id.playlistPreset != 0)
     {
         // A playlist's preset is written back to the file it came from.
-        path = GetPlaylistPresetPath();
+        path = BrowserHooks().GetPlaylistPresetPath();
         if (copy.id.name.empty() || copy.id.pack.empty())
             BRENVIK_LOG("preset", kLogError, "can not save a preset that has no pack nor preset name : ",
                         PresetDataId::ToString(copy.id));
@@ -246,10 +246,10 @@ std::optional<std::string> IPresetManager::SavePresetFileAndUpdatePresetList(con
         path = GetPresetFilePath(copy.id, root, copy.id.isFactory);
     }
 
-    AddOrUpdatePresetInBrowser(copy.id, path);
+    BrowserHooks().AddOrUpdatePresetInBrowser(copy.id, path);
     if (!skipListRefreshOnSave)
     {
-        RefreshPresetBrowser(viewFlag);
+        BrowserHooks().RefreshPresetBrowser(viewFlag);
         SendMessage(kPresetListChangedMessage);
     }
     skipListRefreshOnSave = false;
@@ -262,7 +262,7 @@ bool IPresetManager::SavePreset(const PresetData& preset, uint32_t slot, bool vi
     mPresetParamWrapper->PrepareForPresetCapture();
     PresetData state = GetCurrentPresetData(slot);
     state.id = preset.id;
-    NotifyPresetSavedToBrowser(state);
+    BrowserHooks().NotifyPresetSavedToBrowser(state);
     if (!IsSoundDesignMode())
         state.id.artist.clear();
     if (&preset != &state)
@@ -295,9 +295,9 @@ std::string IPresetManager::GetProductInstrumentFolder()
 
 std::optional<PresetData> IPresetManager::ReadPresetData(const PresetDataId& id)
 {
-    if (!HasPresetBrowser())
+    if (!BrowserHooks().HasPresetBrowser())
         return std::nullopt;
-    const std::string path = FindPresetFilePath(id);
+    const std::string path = BrowserHooks().FindPresetFilePath(id);
     if (path.empty())
         return std::nullopt;
     PresetData preset;
@@ -311,7 +311,7 @@ bool IPresetManager::LoadChosenPreset(const PresetDataId& id, int32_t /*child*/)
     std::optional<PresetData> preset = ReadPresetData(id);
     if (!preset)
         return false;
-    SetCurrentPreset(*preset, FindPresetFilePath(id), 0);
+    SetCurrentPreset(*preset, BrowserHooks().FindPresetFilePath(id), 0);
     return true;
 }
 

@@ -66,11 +66,12 @@ public:
     }
 };
 
-class SavingManager : public IPresetManager
+class SavingManager : public IPresetManager, public IPresetBrowserHooks
 {
 public:
     explicit SavingManager(std::string folder) : mFolder(std::move(folder))
     {
+        SetBrowserHooks(*this);
         auto wrapper = std::make_unique<SavingWrapper>();
         wrapper->parameters = {{1, {"Filter_Freq", 0.25f, 0}}, {2, {"Osc_Level1", 0.75f, 0}}};
         live = wrapper.get();

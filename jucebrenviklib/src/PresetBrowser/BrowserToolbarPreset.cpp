@@ -256,7 +256,7 @@ BrowserToolbarPreset::~BrowserToolbarPreset()
     if (mPresetManager != nullptr)
     {
         mPresetManager->RemoveListener(this);
-        if (mRegistered && mPresetManager->HasPresetBrowser())
+        if (mRegistered && mPresetManager->BrowserHooks().HasPresetBrowser())
             mPresetManager->GetPresetBrowserController().ReleaseToolbar(this);
     }
 }
@@ -271,7 +271,7 @@ void BrowserToolbarPreset::PostInitFromXML(const XmlNode* node, const XmlNode* s
 
 PresetBrowserController* BrowserToolbarPreset::Controller() const
 {
-    if (mPresetManager == nullptr || !mPresetManager->HasPresetBrowser())
+    if (mPresetManager == nullptr || !mPresetManager->BrowserHooks().HasPresetBrowser())
     {
         BRENVIK_LOG("preset", kLogWarning,
                     "[BrowserToolbarPreset] no preset browser: ", getName().toStdString());
@@ -307,7 +307,7 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
     for (DeclarativeUI::SmartComponent* button :
          {mPresetButton, mSettingsButton, mNextButton, mPreviousButton, mFavoriteButton})
         button->AddListener(this);
-    if (mPresetManager != nullptr && mPresetManager->HasPresetBrowser())
+    if (mPresetManager != nullptr && mPresetManager->BrowserHooks().HasPresetBrowser())
     {
         mPresetManager->GetPresetBrowserController().SetToolbar(this);
         mRegistered = true;
@@ -328,7 +328,7 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     mSavePopup = popup != shared.mComponents.end() ? dynamic_cast<PresetSavePopup*>(popup->second) : nullptr;
     // The main bar answers the controller's save shortcut; a bar that is
     // gone leaves it answering nothing.
-    if (mSlotIndex == 0 && mPresetManager != nullptr && mPresetManager->HasPresetBrowser())
+    if (mSlotIndex == 0 && mPresetManager != nullptr && mPresetManager->BrowserHooks().HasPresetBrowser())
     {
         const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
         mPresetManager->GetPresetBrowserController().SetToolbarSave(
@@ -347,7 +347,7 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
             });
     }
     if (mSlotIndex == 0 && isVisible() && mMessagePopup != nullptr && mPresetManager != nullptr &&
-        mPresetManager->HasPresetBrowser() &&
+        mPresetManager->BrowserHooks().HasPresetBrowser() &&
         !mPresetManager->GetPresetBrowserController().ArePresetFoldersIntact())
     {
         mMessagePopup->Reset(IMessagePopup::kTypeError);
@@ -449,7 +449,7 @@ void BrowserToolbarPreset::OnPresetLoaded()
         mPresetManager->SetCurrentPresetFavorite(*mTargetFavourite);
     mTargetFavourite.reset();
     const PresetDataId id = mPresetManager->GetCurrentPreset().id;
-    if (mRegistered && mPresetManager->HasPresetBrowser())
+    if (mRegistered && mPresetManager->BrowserHooks().HasPresetBrowser())
         FollowCurrentRow(mPresetManager->GetPresetBrowserController(), id);
     Emit("StopLoadPreset");
     Emit(id.mode == 1 ? "LoadPresetMulti" : "LoadPreset");

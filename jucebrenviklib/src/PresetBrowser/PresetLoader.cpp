@@ -146,7 +146,7 @@ int PresetLoader::InitPresetToLoad(const PresetToLoad& request, PresetData& data
         PresetData::SetFxSelectorsFromChild(data);
     }
     mLastWholeInstrumentPath.clear();
-    mManager.RecordPresetOpened(request.path);
+    mManager.BrowserHooks().RecordPresetOpened(request.path);
     return kPrepared;
 }
 

@@ -33,11 +33,12 @@ public:
     bool applies = true;
 };
 
-class LoaderManager : public IPresetManager
+class LoaderManager : public IPresetManager, public IPresetBrowserHooks
 {
 public:
     LoaderManager()
     {
+        SetBrowserHooks(*this);
         auto wrapper = std::make_unique<LoaderWrapper>();
         live = wrapper.get();
         SetPresetParamWrapper(std::move(wrapper));

@@ -41,7 +41,7 @@ SimpleBrowserToolbarPreset* SimpleBrowserToolbarPreset::Create(const XmlNode* no
 PresetBrowserController& SimpleBrowserToolbarPreset::RequireController() const
 {
     IPresetManager* manager = GetPresetManager();
-    if (manager == nullptr || !manager->HasPresetBrowser())
+    if (manager == nullptr || !manager->BrowserHooks().HasPresetBrowser())
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     return manager->GetPresetBrowserController();
 }

@@ -312,7 +312,7 @@ void WriteComparisonTable(std::string& out, const ComparisonTable& table, const 
 void SoundDesignerModeController::ExportSelectedPresetsToCsv(const std::string& path, bool difference)
 {
     SetStatus("Exporting to CSV...", MessageKind::Working);
-    if (!presetManager.HasPresetBrowser())
+    if (!presetManager.BrowserHooks().HasPresetBrowser())
         throw std::runtime_error(kNoBrowserController);
     PresetBrowserController& browser = presetManager.GetPresetBrowserController();
     std::vector<std::string> paths;

@@ -351,7 +351,7 @@ bool SoundDesignerModeController::WaitForTask(std::chrono::milliseconds bound)
 
 std::vector<PresetDataId> SoundDesignerModeController::GetPresetsToProcess()
 {
-    if (!presetManager.HasPresetBrowser())
+    if (!presetManager.BrowserHooks().HasPresetBrowser())
         throw std::runtime_error(kNoBrowserController);
     PresetBrowserController& browser = presetManager.GetPresetBrowserController();
     std::vector<PresetDataId> presets;
@@ -581,7 +581,7 @@ bool SoundDesignerModeController::FixPreset(PresetCheckEntry& entry)
 
 bool SoundDesignerModeController::SaveFixedPreset(PresetCheckEntry& entry, bool report)
 {
-    if (!presetManager.HasPresetBrowser())
+    if (!presetManager.BrowserHooks().HasPresetBrowser())
         throw std::runtime_error(kNoBrowserController);
     PresetBrowserController& browser = presetManager.GetPresetBrowserController();
     const std::string name = entry.preset.id.name;
@@ -614,7 +614,7 @@ bool SoundDesignerModeController::SaveFixedPreset(PresetCheckEntry& entry, bool 
 std::vector<PresetDataId> SoundDesignerModeController::GetAllPresets()
 {
     SetStatus("Getting all presets... ", MessageKind::Info);
-    if (!presetManager.HasPresetBrowser())
+    if (!presetManager.BrowserHooks().HasPresetBrowser())
         throw std::runtime_error(kNoBrowserController);
     PresetBrowserController& browser = presetManager.GetPresetBrowserController();
     std::vector<std::string> packs =
@@ -674,7 +674,7 @@ void SoundDesignerModeController::FilterPresetsByParameter(const std::string& pa
                                                            float value)
 {
     SetStatus("Filtering all the presets for the parameter " + parameter, MessageKind::Info);
-    if (!presetManager.HasPresetBrowser())
+    if (!presetManager.BrowserHooks().HasPresetBrowser())
         throw std::runtime_error(kNoBrowserController);
     PresetBrowserController& browser = presetManager.GetPresetBrowserController();
     const std::string searched = sameInstrumentIsMulti ? "_Slot-1_" + parameter : parameter;
@@ -754,7 +754,7 @@ std::string FormatConversionCounts(int32_t created, int32_t replaced,
 std::optional<std::string> SoundDesignerModeController::ReplacePresetFile(const std::string& oldPath,
                                                                           const PresetData& record)
 {
-    if (!presetManager.HasPresetBrowser())
+    if (!presetManager.BrowserHooks().HasPresetBrowser())
         throw std::runtime_error(kNoBrowserController);
     PresetBrowserController& browser = presetManager.GetPresetBrowserController();
     std::optional<std::string> saved;
@@ -793,7 +793,7 @@ void SoundDesignerModeController::RunPresetBatch(const std::string& startText,
         {
             if (IsCancelRequested())
                 return;
-            if (!presetManager.HasPresetBrowser())
+            if (!presetManager.BrowserHooks().HasPresetBrowser())
                 throw std::runtime_error(kNoBrowserController);
             const std::string path = presetManager.GetPresetBrowserController().FindPresetFilePath(id);
             PresetData record;

@@ -32,7 +32,7 @@ bool IsTwoPartMulti(const PresetDataId& id)
 
 PresetBrowserController& BrowserOf(IPresetManager& manager)
 {
-    if (!manager.HasPresetBrowser())
+    if (!manager.BrowserHooks().HasPresetBrowser())
         throw std::runtime_error(SoundDesignerModeController::kNoBrowserController);
     return manager.GetPresetBrowserController();
 }

@@ -30,7 +30,7 @@ void Colour(juce::TextButton& button, juce::uint32 background, juce::LookAndFeel
 PresetBrowserController& BrowserOf(SoundDesignerModeController& controller)
 {
     IPresetManager& manager = controller.GetPresetManager();
-    if (!manager.HasPresetBrowser())
+    if (!manager.BrowserHooks().HasPresetBrowser())
         throw std::runtime_error(SoundDesignerModeController::kNoBrowserController);
     return manager.GetPresetBrowserController();
 }

@@ -46,7 +46,7 @@ void ComboBoxSoundDesigner::FillPackList()
 {
     clear(juce::dontSendNotification);
     IPresetManager& manager = mController.GetPresetManager();
-    if (!manager.HasPresetBrowser())
+    if (!manager.BrowserHooks().HasPresetBrowser())
         throw std::runtime_error(SoundDesignerModeController::kNoBrowserController);
     std::vector<std::string> packs =
         manager.GetPresetBrowserController().GetPackNames(kAllPacks, kAnyMode, mController.GetProductId());

@@ -237,7 +237,7 @@ void TypeaheadEditor::OnTaskEnded(const int32_t& tab)
         if (presets.empty())
             return;
         IPresetManager& manager = controller->GetPresetManager();
-        if (!manager.HasPresetBrowser())
+        if (!manager.BrowserHooks().HasPresetBrowser())
             throw std::runtime_error(SoundDesignerModeController::kNoBrowserController);
         PresetBrowserController& browser = manager.GetPresetBrowserController();
         // The suggestions come from the loaded instrument: it follows the

@@ -208,7 +208,7 @@ void GroupPresetToValidate::RowSelected()
 void GroupPresetToValidate::LoadPreset(const std::string& path)
 {
     IPresetManager& manager = mController.GetPresetManager();
-    if (!manager.HasPresetBrowser())
+    if (!manager.BrowserHooks().HasPresetBrowser())
     {
         mController.SetStatus(SoundDesignerModeController::kNoBrowserController, MessageKind::Error);
         return;

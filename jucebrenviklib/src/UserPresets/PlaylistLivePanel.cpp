@@ -170,7 +170,7 @@ void PlaylistLiveComponent::UpdateChildrenBounds()
 PlaylistLivePanel::PlaylistLivePanel(const std::string& name, IPresetManager* presetManager)
     : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mPresetManager(presetManager)
 {
-    if (presetManager == nullptr || !presetManager->HasPresetBrowser())
+    if (presetManager == nullptr || !presetManager->BrowserHooks().HasPresetBrowser())
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     mModel = presetManager->GetPresetBrowserController().GetPlaylistController();
     EnsureSignal(mSongNameChanged, "song-name-changed", e_void_string);

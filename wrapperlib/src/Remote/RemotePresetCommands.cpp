@@ -354,7 +354,8 @@ std::string RemoteController::Import(const Tokens& tokens)
         // A save that failed is only logged: the database tells which went in.
         for (const PresetData& preset : presets)
         {
-            if (browser.GetModel() != nullptr && manager->FindPresetFilePath(preset.id).empty())
+            if (browser.GetModel() != nullptr &&
+                manager->BrowserHooks().FindPresetFilePath(preset.id).empty())
                 refused.push_back(preset.id.name);
         }
         if (!refused.empty())

@@ -130,8 +130,11 @@ private:
 
 // The host wrapper's preset manager, as far as the controller's parameter
 // lookups need it: whether the preset loader is applying a live-preset load,
-// and the part the user works on.
-class PresetManager : public IPresetUndoManager, public JuceBrenvikLib::IPresetManager
+// and the part the user works on. It is its own browser hooks: it asks its
+// browser controller.
+class PresetManager : public IPresetUndoManager,
+                      public JuceBrenvikLib::IPresetManager,
+                      public JuceBrenvikLib::IPresetBrowserHooks
 {
 public:
     // Load modes of a request.
@@ -150,6 +153,7 @@ public:
         : mController(controller), mSoundDesignFlags(JuceBrenvikLib::GetSoundDesignMode())
     {
         SetPresetParamWrapper(std::make_unique<PresetParamWrapper>(controller));
+        SetBrowserHooks(*this);
     }
     ~PresetManager() override;
     PresetManager(const PresetManager&) = delete;
