@@ -85,11 +85,11 @@ struct State
     void StartLoop();
     void StopLoop();
     void LeaveToTheProcessEnd();
-    void Unload();
 };
 
 // At the library's unload with no instance left, a thread stopped from
-// itself is joined; an abandoned loop is not waited for.
+// itself is joined and the state goes; an abandoned loop is not waited for,
+// and its state stays for it.
 struct Unloading
 {
     ~Unloading();
@@ -97,8 +97,8 @@ struct Unloading
 
 State& TheState()
 {
-    // Never destroyed: an abandoned message thread may still reach it while
-    // the library's statics go.
+    // Not a static object: an abandoned message thread may still reach it
+    // while the library's statics go.
     static State* const state = new State;
     static Unloading unloading;
     return *state;
@@ -106,15 +106,14 @@ State& TheState()
 
 Unloading::~Unloading()
 {
-    TheState().Unload();
-}
-
-void State::Unload()
-{
-    std::unique_lock<std::timed_mutex> lock(lifeMutex, kMessageThreadStopLimit);
-    if (!lock.owns_lock() || abandoned)
-        return;
-    retired.Join();
+    State& state = TheState();
+    {
+        std::unique_lock<std::timed_mutex> lock(state.lifeMutex, kMessageThreadStopLimit);
+        if (!lock.owns_lock() || state.abandoned || state.current.IsRunning())
+            return;
+        state.retired.Join();
+    }
+    delete &state;
 }
 
 // Runs before the library's statics go (registered after them). A process
