@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <numeric>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -809,91 +811,229 @@ const std::vector<int> kBankChord = {48, 52, 55, 59, 62, 65};
 // oscillators at random phases and drifts a little in its own way, so levels
 // and peaks move by a few decibels from one render to the next: the bank
 // keeps that margin inside the limits.
+//
+// The bank takes minutes to play under the sanitizers: slices of it play
+// side by side, each holding its presets to what each must do alone, and
+// leave their rows in the folder MORV_FACTORY_ROWS names (ctest gives all
+// the bank's entries the same one); the bank's comparison reads them and
+// plays itself what no slice left there.
+
+// Loads one preset and measures what a player hears of it, holding it to
+// the values of its file.
+void MeasureBankRow(Brenvik::vst3host::Vst3Host& host, const std::string& name, const fs::path& scratch,
+                    BankRow& row)
+{
+    SCOPED_TRACE(name);
+    row.name = name;
+    const std::string file = Brenvik::vst3host::Vst3Host::FindFactoryPreset(kFactoryBundle, name);
+    host.LoadPresetFile(file);
+
+    const std::map<std::string, float> values = ArchiveValues(file, &row.type);
+    const std::map<std::string, float> kept =
+        ArchiveValues(StateArchive(host.SaveState(), scratch / "state"));
+    ASSERT_FALSE(values.empty());
+    int compared = 0;
+    for (const auto& [parameter, value] : values)
+    {
+        const auto found = kept.find(parameter);
+        if (found == kept.end())
+            continue;
+        ++compared;
+        EXPECT_NEAR(found->second, value, 1e-5) << parameter;
+    }
+    // Nearly every stored value is a parameter the plug-in keeps.
+    EXPECT_GT(compared, static_cast<int>(values.size() * 9 / 10));
+
+    const juce::AudioBuffer<float> played = RenderNotes(host, {48, 55, 60, 64}, 1.0);
+    EXPECT_TRUE(Measure(played).finite);
+    row.loudness = MomentaryLoudness(played);
+    // Long enough for sweeps and swells to reach their loudest.
+    const FactoryLevels hard = Measure(RenderNotes(host, kBankChord, 1.3, 127));
+    EXPECT_TRUE(hard.finite);
+    row.peak = Decibels(hard.peak);
+    // Single notes of two seconds, long enough for a pad's attack: C4
+    // struck softly and hard, and C4 against C6.
+    const juce::AudioBuffer<float> soft = RenderNotes(host, {60}, kNoteSeconds, 32);
+    const juce::AudioBuffer<float> struck = RenderNotes(host, {60}, kNoteSeconds, 127);
+    row.note = MomentaryLoudness(struck);
+    row.velocity = row.note - MomentaryLoudness(soft);
+    row.brightening = SpectralCentroid(struck) / std::max(SpectralCentroid(soft), 1.0);
+    row.span = MomentaryLoudness(RenderNotes(host, {84}, kNoteSeconds)) -
+               MomentaryLoudness(RenderNotes(host, {60}, kNoteSeconds));
+    // The chord the type invites, held; an arpeggio's for as long as it
+    // takes to play every note, and a triad at two tempos for its step
+    // rate.
+    // "Polyphony" steps from one voice at 0, two at 0.111.
+    row.soundsChords = ValueOf(values, "ArpSeq_On") < 0.5f && ValueOf(values, "Polyphony", 1.0f) > 0.15f;
+    row.invited = InvitedNotes(row.type, values);
+    const std::vector<int> chord(kBankChord.begin(), kBankChord.begin() + static_cast<long>(row.invited));
+    juce::AudioBuffer<float> held;
+    if (ValueOf(values, "ArpSeq_On") >= 0.5f)
+    {
+        const std::vector<int> triad(kBankChord.begin(), kBankChord.begin() + 3);
+        const juce::AudioBuffer<float> slow = RenderNotes(host, triad, 1.7, 100, 90.0);
+        held = RenderNotes(host, triad, 1.4, 100, 140.0);
+        row.tempoFollow =
+            FluxRateRatio(SpectralFlux(slow, 0.0, 1.6), SpectralFlux(held, 0.0, 1.3)) / (140.0 / 90.0);
+        if (row.invited != 3)
+            held = RenderNotes(host, chord, 1.8, 100, 140.0);
+    }
+    else if (row.invited > 1)
+    {
+        held = RenderNotes(host, chord, 1.0);
+    }
+    // An arpeggio in random order may leave a held note out of a render
+    // this short: its notes are not counted.
+    if (EffectsOf(values).randomOrder)
+        row.invited = row.sounding = 0;
+    else if (held.getNumSamples() > 0)
+    {
+        std::vector<double> levels;
+        for (int note : chord)
+            levels.push_back(FundamentalLevel(held, note, 0.25, held.getNumSamples() / kFactoryRate - 0.1));
+        const double strongest = *std::max_element(levels.begin(), levels.end());
+        row.sounding = static_cast<size_t>(std::count_if(
+            levels.begin(), levels.end(), [&](double level) { return level > 0.03 * strongest; }));
+    }
+}
+
+// What each preset must do whatever the rest of the bank does.
+void CheckBankRow(const BankRow& row)
+{
+    SCOPED_TRACE(row.name);
+    EXPECT_LE(row.peak, -0.3) << "dBFS";
+    EXPECT_GE(row.span, -10.0) << "C6 against C4";
+    if (PlaysMelodies(row.type))
+    {
+        EXPECT_LE(row.span, 10.0) << "C6 against C4";
+    }
+    EXPECT_EQ(row.sounding, row.invited) << "notes heard";
+    if (!std::isnan(row.tempoFollow))
+    {
+        EXPECT_NEAR(row.tempoFollow, 1.0, 0.05) << "step rate against the tempo";
+    }
+}
+
+// The folder the bank's entries share their rows in, empty outside ctest.
+fs::path BankRowsFolder()
+{
+    const char* folder = std::getenv("MORV_FACTORY_ROWS");
+    return folder != nullptr ? fs::path(folder) : fs::path();
+}
+
+fs::path BankRowFile(const fs::path& folder, const std::string& name)
+{
+    return folder / (name + ".row");
+}
+
+// A row as text: its type, then its figures in full precision.
+void WriteBankRow(const fs::path& folder, const BankRow& row)
+{
+    char figures[512];
+    std::snprintf(figures, sizeof figures, "%.17g %.17g %.17g %.17g %.17g %.17g %d %zu %zu %.17g",
+                  row.loudness, row.note, row.velocity, row.brightening, row.span, row.peak,
+                  row.soundsChords ? 1 : 0, row.invited, row.sounding, row.tempoFollow);
+    std::ofstream(BankRowFile(folder, row.name)) << row.type << '\n' << figures << '\n';
+}
+
+bool ReadBankRow(const fs::path& folder, const std::string& name, BankRow& row)
+{
+    std::ifstream file(BankRowFile(folder, name));
+    std::string line;
+    row.name = name;
+    if (!std::getline(file, row.type) || !std::getline(file, line))
+        return false;
+    std::istringstream fields(line);
+    std::vector<double> figures;
+    for (std::string field; fields >> field;)
+        figures.push_back(std::strtod(field.c_str(), nullptr));
+    if (figures.size() != 10)
+        return false;
+    row.loudness = figures[0];
+    row.note = figures[1];
+    row.velocity = figures[2];
+    row.brightening = figures[3];
+    row.span = figures[4];
+    row.peak = figures[5];
+    row.soundsChords = figures[6] != 0.0;
+    row.invited = static_cast<size_t>(figures[7]);
+    row.sounding = static_cast<size_t>(figures[8]);
+    row.tempoFollow = figures[9];
+    return true;
+}
+
+// The slice's presets of the bank's sorted names: an even share each.
+std::vector<std::string> BankSlice(const std::vector<std::string>& names, int slice)
+{
+    const size_t count = names.size();
+    const auto first = static_cast<long>(count * static_cast<size_t>(slice) / MORV_FACTORY_BANK_SLICES);
+    const auto end = static_cast<long>(count * static_cast<size_t>(slice + 1) / MORV_FACTORY_BANK_SLICES);
+    return {names.begin() + first, names.begin() + end};
+}
+
+class MorvFactoryBankSliceTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(MorvFactoryBankSliceTest, EveryPresetLoadsAndPlaysAsItsKind)
+{
+    Brenvik::Morv::testing::TestHome home;
+    const std::vector<std::string> names = FactoryPresetNames();
+    ASSERT_GE(names.size(), 25u);
+    const fs::path folder = BankRowsFolder();
+    const std::vector<std::string> slice = BankSlice(names, GetParam());
+    std::error_code ignored;
+    if (!folder.empty())
+    {
+        fs::create_directories(folder, ignored);
+        // A row of an earlier run is never read as this one's.
+        for (const std::string& name : slice)
+            fs::remove(BankRowFile(folder, name), ignored);
+    }
+    Brenvik::vst3host::Vst3Host host(kFactoryBundle);
+    for (const std::string& name : slice)
+    {
+        BankRow row;
+        ASSERT_NO_FATAL_FAILURE(MeasureBankRow(host, name, home.Path(), row));
+        CheckBankRow(row);
+        if (!folder.empty())
+            WriteBankRow(folder, row);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bank, MorvFactoryBankSliceTest, ::testing::Range(0, MORV_FACTORY_BANK_SLICES));
+
+// The bank's rows, each from a slice's file or played here.
+std::vector<BankRow> BankRows(const std::vector<std::string>& names, const fs::path& scratch)
+{
+    const fs::path folder = BankRowsFolder();
+    std::vector<BankRow> rows;
+    std::unique_ptr<Brenvik::vst3host::Vst3Host> host;
+    for (const std::string& name : names)
+    {
+        BankRow row;
+        if (folder.empty() || !ReadBankRow(folder, name, row))
+        {
+            if (host == nullptr)
+                host = std::make_unique<Brenvik::vst3host::Vst3Host>(kFactoryBundle);
+            row = BankRow();
+            MeasureBankRow(*host, name, scratch, row);
+            if (::testing::Test::HasFatalFailure())
+                return {};
+            CheckBankRow(row);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 TEST(MorvFactoryBankTest, EveryFactoryPresetLoadsAndPlaysEvenly)
 {
     Brenvik::Morv::testing::TestHome home;
     const std::vector<std::string> names = FactoryPresetNames();
     ASSERT_GE(names.size(), 25u);
-    Brenvik::vst3host::Vst3Host host(kFactoryBundle);
-    std::vector<BankRow> rows;
-    for (const std::string& name : names)
-    {
-        SCOPED_TRACE(name);
-        BankRow row;
-        row.name = name;
-        const std::string file = Brenvik::vst3host::Vst3Host::FindFactoryPreset(kFactoryBundle, name);
-        host.LoadPresetFile(file);
-
-        const std::map<std::string, float> values = ArchiveValues(file, &row.type);
-        const std::map<std::string, float> kept =
-            ArchiveValues(StateArchive(host.SaveState(), fs::path(home.Path()) / "state"));
-        ASSERT_FALSE(values.empty());
-        int compared = 0;
-        for (const auto& [parameter, value] : values)
-        {
-            const auto found = kept.find(parameter);
-            if (found == kept.end())
-                continue;
-            ++compared;
-            EXPECT_NEAR(found->second, value, 1e-5) << parameter;
-        }
-        // Nearly every stored value is a parameter the plug-in keeps.
-        EXPECT_GT(compared, static_cast<int>(values.size() * 9 / 10));
-
-        const juce::AudioBuffer<float> played = RenderNotes(host, {48, 55, 60, 64}, 1.0);
-        EXPECT_TRUE(Measure(played).finite);
-        row.loudness = MomentaryLoudness(played);
-        // Long enough for sweeps and swells to reach their loudest.
-        const FactoryLevels hard = Measure(RenderNotes(host, kBankChord, 1.3, 127));
-        EXPECT_TRUE(hard.finite);
-        row.peak = Decibels(hard.peak);
-        // Single notes of two seconds, long enough for a pad's attack: C4
-        // struck softly and hard, and C4 against C6.
-        const juce::AudioBuffer<float> soft = RenderNotes(host, {60}, kNoteSeconds, 32);
-        const juce::AudioBuffer<float> struck = RenderNotes(host, {60}, kNoteSeconds, 127);
-        row.note = MomentaryLoudness(struck);
-        row.velocity = row.note - MomentaryLoudness(soft);
-        row.brightening = SpectralCentroid(struck) / std::max(SpectralCentroid(soft), 1.0);
-        row.span = MomentaryLoudness(RenderNotes(host, {84}, kNoteSeconds)) -
-                   MomentaryLoudness(RenderNotes(host, {60}, kNoteSeconds));
-        // The chord the type invites, held; an arpeggio's for as long as it
-        // takes to play every note, and a triad at two tempos for its step
-        // rate.
-        // "Polyphony" steps from one voice at 0, two at 0.111.
-        row.soundsChords = ValueOf(values, "ArpSeq_On") < 0.5f && ValueOf(values, "Polyphony", 1.0f) > 0.15f;
-        row.invited = InvitedNotes(row.type, values);
-        const std::vector<int> chord(kBankChord.begin(), kBankChord.begin() + static_cast<long>(row.invited));
-        juce::AudioBuffer<float> held;
-        if (ValueOf(values, "ArpSeq_On") >= 0.5f)
-        {
-            const std::vector<int> triad(kBankChord.begin(), kBankChord.begin() + 3);
-            const juce::AudioBuffer<float> slow = RenderNotes(host, triad, 1.7, 100, 90.0);
-            held = RenderNotes(host, triad, 1.4, 100, 140.0);
-            row.tempoFollow =
-                FluxRateRatio(SpectralFlux(slow, 0.0, 1.6), SpectralFlux(held, 0.0, 1.3)) / (140.0 / 90.0);
-            if (row.invited != 3)
-                held = RenderNotes(host, chord, 1.8, 100, 140.0);
-        }
-        else if (row.invited > 1)
-        {
-            held = RenderNotes(host, chord, 1.0);
-        }
-        // An arpeggio in random order may leave a held note out of a render
-        // this short: its notes are not counted.
-        if (EffectsOf(values).randomOrder)
-            row.invited = row.sounding = 0;
-        else if (held.getNumSamples() > 0)
-        {
-            std::vector<double> levels;
-            for (int note : chord)
-                levels.push_back(
-                    FundamentalLevel(held, note, 0.25, held.getNumSamples() / kFactoryRate - 0.1));
-            const double strongest = *std::max_element(levels.begin(), levels.end());
-            row.sounding = static_cast<size_t>(std::count_if(
-                levels.begin(), levels.end(), [&](double level) { return level > 0.03 * strongest; }));
-        }
-        rows.push_back(row);
-    }
+    const std::vector<BankRow> rows = BankRows(names, home.Path());
+    ASSERT_FALSE(HasFatalFailure());
 
     // The template's values are the engine's defaults, which a host shows and
     // resets to: its chord's level is the engine's, not one the bank chooses.
@@ -949,17 +1089,6 @@ TEST(MorvFactoryBankTest, EveryFactoryPresetLoadsAndPlaysEvenly)
         {
             const double median = row.soundsChords ? chordMedian : noteMedian;
             EXPECT_NEAR(row.loudness, median, 3.0) << "LUFS against the median " << median;
-        }
-        EXPECT_LE(row.peak, -0.3) << "dBFS";
-        EXPECT_GE(row.span, -10.0) << "C6 against C4";
-        if (PlaysMelodies(row.type))
-        {
-            EXPECT_LE(row.span, 10.0) << "C6 against C4";
-        }
-        EXPECT_EQ(row.sounding, row.invited) << "notes heard";
-        if (!std::isnan(row.tempoFollow))
-        {
-            EXPECT_NEAR(row.tempoFollow, 1.0, 0.05) << "step rate against the tempo";
         }
     }
 }

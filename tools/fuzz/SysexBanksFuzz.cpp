@@ -20,17 +20,19 @@ MORV_FUZZ_TARGET(fuzz_sysex_banks)
     static const Brenvik::testing::TempFolder& folder = *new Brenvik::testing::TempFolder();
     const std::string path = folder.Write("Bank.syx", std::string(reinterpret_cast<const char*>(data), size));
     std::string reply;
-    Brenvik::Fuzz::ProductFixture::OnMessageThread([&]
-                                                   { reply = remote.Execute("import \"" + path + "\""); });
-    if (reply != "Error: The Sysex file could not be converted.")
-        std::abort();
-    // Each import records a usage event, kept for the session's report: an
-    // input that ends with more allocated than freed costs a leak scan of
-    // the whole process, many times the import itself.
+    // One hop to the message thread an input: on a loaded machine each hop
+    // waits for that thread's turn, longer than the import itself.
     Brenvik::Fuzz::ProductFixture::OnMessageThread(
-        [&] {
+        [&]
+        {
+            reply = remote.Execute("import \"" + path + "\"");
+            // Each import records a usage event, kept for the session's
+            // report: an input that ends with more allocated than freed costs
+            // a leak scan of the whole process, many times the import itself.
             product.GetController().GetPresetManager()->GetStatistics().Merge({{"Events", nullptr}});
         });
+    if (reply != "Error: The Sysex file could not be converted.")
+        std::abort();
     Brenvik::Fuzz::EndWithoutTeardownOnExit();
     return 0;
 }

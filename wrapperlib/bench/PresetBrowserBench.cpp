@@ -151,9 +151,9 @@ void BM_ControllerFilterClick(benchmark::State& state)
     DatabasePopulation(*browser.GetModel(), presets.Settings()).Run();
     browser.UpdateSmartFilledControllers(false);
     if (state.range(1) == 1)
-        browser.GetTypesList().SelectItem("Keys", {});
+        browser.FilterLists().Types().SelectItem("Keys", {});
     for (auto _ : state)
-        browser.OnFiltersChanged(&browser.GetTypesList());
+        browser.OnFiltersChanged(&browser.FilterLists().Types());
     state.counters["rows"] = static_cast<double>(browser.GetRows().size());
 }
 BENCHMARK(BM_ControllerFilterClick)

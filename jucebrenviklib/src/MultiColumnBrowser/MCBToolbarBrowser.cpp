@@ -163,7 +163,7 @@ MCBTreeNode* MCBToolbarBrowser::GetDefaultItem()
     PresetBrowserController& controller = Controller();
     const PresetDataId& current = mPresetManager->GetCurrentPreset().id;
     const bool filtered = IsFiltered(controller);
-    const std::set<std::string>& types = controller.GetTypesList().GetSelection();
+    const std::set<std::string>& types = controller.FilterLists().Types().GetSelection();
     MCBTreeNode* category = nullptr;
     bool selectCategory = false;
     if (types.size() == 1 && controller.HasActiveFiltersExceptTypes())
@@ -261,7 +261,7 @@ void MCBToolbarBrowser::OnLeafChosen(MCBTreeNode& node)
         else
         {
             changeFilter = true;
-            const std::set<std::string>& types = controller.GetTypesList().GetSelection();
+            const std::set<std::string>& types = controller.FilterLists().Types().GetSelection();
             if (!controller.HasActiveFiltersExceptTypes() && types.size() == 1 &&
                 *types.begin() == parentName)
                 filtered = true;
@@ -275,7 +275,7 @@ void MCBToolbarBrowser::OnLeafChosen(MCBTreeNode& node)
 
     if (PresetBrowserModel* model = controller.GetModel())
         model->SetCurrentPresetId(preset, path, -1);
-    if (BrowserToolbarPreset* toolbar = controller.GetToolbar())
+    if (BrowserToolbarPreset* toolbar = controller.Toolbar().Get())
         toolbar->ApplyNavigationSelection(preset, path);
     // Without a preset bar the browser loads the preset itself.
     else if (!controller.LoadPresetFromPath(kColumnBrowserLoadOrigin, 0, path, kColumnBrowserLoadFlags))
@@ -289,7 +289,7 @@ void MCBToolbarBrowser::OnCategoryChosen(MCBTreeNode& node)
     PresetBrowserController& controller = Controller();
     mCurrentCategory = kAllName;
     // A lone type counts as no filter elsewhere; here it goes too.
-    if (!IsFiltered(controller) && controller.GetTypesList().GetSelection().empty())
+    if (!IsFiltered(controller) && controller.FilterLists().Types().GetSelection().empty())
         return;
     const std::string path = controller.FindPresetFilePath(mPresetManager->GetCurrentPreset().id);
     controller.ClearCurrentPreset();
@@ -312,14 +312,14 @@ void MCBToolbarBrowser::FollowCategory(PresetBrowserController& controller, cons
             const std::vector<std::string>& subtypes = TaxonomyEntries(taxonomy, type);
             if (std::find(subtypes.begin(), subtypes.end(), category) != subtypes.end())
             {
-                controller.GetSubtypesList().SetSelectedItems({category}, false);
+                controller.FilterLists().Subtypes().SetSelectedItems({category}, /*notify=*/false);
                 isSubtype = true;
                 break;
             }
         }
     }
     if (!isSubtype && category != kAllName)
-        controller.GetTypesList().SetSelectedItems({category}, false);
+        controller.FilterLists().Types().SetSelectedItems({category}, /*notify=*/false);
     controller.GetSearchFilters().UpdateFromControllers();
     controller.FilterPresetList({.refilter = true, .revealCurrent = true});
 }

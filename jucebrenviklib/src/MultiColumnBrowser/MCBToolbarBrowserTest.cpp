@@ -202,7 +202,7 @@ TEST_F(MCBToolbarBrowserTest, ChoosingAPresetMovesTheFiltersToItsCategory)
     // "Filter" holds what it now lists.
     choose("Bass", "Delta");
     EXPECT_EQ(controller->GetSearchText(), "");
-    EXPECT_EQ(controller->GetTypesList().GetSelection(), (std::set<std::string>{"Bass"}));
+    EXPECT_EQ(controller->FilterLists().Types().GetSelection(), (std::set<std::string>{"Bass"}));
     ASSERT_EQ(controller->GetRows().size(), 1u);
     EXPECT_EQ(presets.GetCurrentCategory(), "Bass");
     EXPECT_EQ(Labels(0), (std::vector<std::string>{"All", "Filter", "Bass", "Keys", "Pad"}));
@@ -214,7 +214,7 @@ TEST_F(MCBToolbarBrowserTest, ChoosingAPresetMovesTheFiltersToItsCategory)
 
     // "All": every filter goes, and "Filter" with them.
     choose("All", "Beta");
-    EXPECT_TRUE(controller->GetTypesList().GetSelection().empty());
+    EXPECT_TRUE(controller->FilterLists().Types().GetSelection().empty());
     EXPECT_EQ(controller->GetRows().size(), 4u);
     EXPECT_EQ(Labels(0), (std::vector<std::string>{"All", "Bass", "Keys", "Pad"}));
     EXPECT_EQ(presets.GetCurrentCategory(), "All");
@@ -234,8 +234,8 @@ TEST_F(MCBToolbarBrowserTest, SubtypeCategoriesSelectTheSubtypeFilter)
     MCBToolbarBrowser& presets = Presets();
     ASSERT_EQ(Labels(0), (std::vector<std::string>{"All", "Choir", "Bass", "Keys"}));
     presets.SelectItem(presets.GetRoot()->FindChild("Choir")->FindChild("Beta"), false, false);
-    EXPECT_EQ(controller->GetSubtypesList().GetSelection(), (std::set<std::string>{"Choir"}));
-    EXPECT_TRUE(controller->GetTypesList().GetSelection().empty());
+    EXPECT_EQ(controller->FilterLists().Subtypes().GetSelection(), (std::set<std::string>{"Choir"}));
+    EXPECT_TRUE(controller->FilterLists().Types().GetSelection().empty());
     EXPECT_EQ(presets.GetCurrentCategory(), "Choir");
     EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
 }

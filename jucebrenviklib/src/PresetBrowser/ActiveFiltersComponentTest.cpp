@@ -75,8 +75,8 @@ TEST_F(ActiveFiltersTest, EachActiveFilterIsAChipWithACrossAndAClickRemovesIt)
     Attach();
     EXPECT_EQ(strip->GetSearchFilters(), &browser->GetSearchFilters());
     EXPECT_TRUE(Chips().empty());
-    browser->GetTypesList().SelectItem("Bass", {.notify = true, .refreshFilters = true});
-    browser->GetCharacteristicsList().SelectItem("Warm", {.notify = true, .refreshFilters = true});
+    browser->FilterLists().Types().SelectItem("Bass", {.notify = true, .refreshFilters = true});
+    browser->FilterLists().Characteristics().SelectItem("Warm", {.notify = true, .refreshFilters = true});
     ASSERT_EQ(Chips(), (ChipNames{"Bass", "Warm"}));
     for (size_t i = 0; i < 2; ++i)
     {
@@ -94,12 +94,12 @@ TEST_F(ActiveFiltersTest, EachActiveFilterIsAChipWithACrossAndAClickRemovesIt)
     EXPECT_TRUE(testing::MatchesApprovedPicture(snapshot, "two-chips"));
 
     Click(Chip(0));
-    EXPECT_TRUE(browser->GetTypesList().GetSelection().empty());
+    EXPECT_TRUE(browser->FilterLists().Types().GetSelection().empty());
     EXPECT_EQ(Chips(), ChipNames{"Warm"});
     EXPECT_EQ(Listed(), (ChipNames{"soft", "sub"}));
     // Return on a focused chip is a click on it.
     ASSERT_TRUE(Chip(0).keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
-    EXPECT_TRUE(browser->GetCharacteristicsList().GetSelection().empty());
+    EXPECT_TRUE(browser->FilterLists().Characteristics().GetSelection().empty());
     EXPECT_TRUE(Chips().empty());
     EXPECT_EQ(Listed().size(), 8u);
 }
@@ -110,13 +110,13 @@ TEST_F(ActiveFiltersTest, OfTwoChipsOfOneNameTheClickedOneGoes)
         "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (1, 4);");
     browser->UpdateSmartFilledControllers(false);
     Attach();
-    browser->GetTypesList().SelectItem("Bass", {.notify = true, .refreshFilters = true});
-    browser->GetCharacteristicsList().SelectItem("Bass", {.notify = true, .refreshFilters = true});
+    browser->FilterLists().Types().SelectItem("Bass", {.notify = true, .refreshFilters = true});
+    browser->FilterLists().Characteristics().SelectItem("Bass", {.notify = true, .refreshFilters = true});
     ASSERT_EQ(Chips(), (ChipNames{"Bass", "Bass"}));
     ASSERT_NE(Chip(0).getPosition(), Chip(1).getPosition());
     Click(Chip(1));
-    EXPECT_EQ(browser->GetTypesList().GetSelection(), (std::set<std::string>{"Bass"}));
-    EXPECT_TRUE(browser->GetCharacteristicsList().GetSelection().empty());
+    EXPECT_EQ(browser->FilterLists().Types().GetSelection(), (std::set<std::string>{"Bass"}));
+    EXPECT_TRUE(browser->FilterLists().Characteristics().GetSelection().empty());
     EXPECT_EQ(Chips(), ChipNames{"Bass"});
 }
 
@@ -129,20 +129,20 @@ TEST_F(ActiveFiltersTest, TheTrailingChipShowsOnlyAfterFiltersAndOnlySignals)
     boost::signals2::scoped_connection watch =
         ButtonTesting::ButtonSignal<void()>(*strip, "LastAdditionalElementClicked")
             .connect([&clicked] { ++clicked; });
-    browser->GetTypesList().SelectItem("Keys", {.notify = true, .refreshFilters = true});
+    browser->FilterLists().Types().SelectItem("Keys", {.notify = true, .refreshFilters = true});
     ASSERT_EQ(Chips(), (ChipNames{"Keys", "Clear"}));
     EXPECT_TRUE(Chip(1).isVisible());
     EXPECT_EQ(Chip(1).GetDeleteButton(), nullptr);
     Click(Chip(1));
     EXPECT_EQ(clicked, 1);
     EXPECT_FALSE(Chip(1).GetToggleState());
-    EXPECT_EQ(browser->GetTypesList().GetSelection(), (std::set<std::string>{"Keys"}));
+    EXPECT_EQ(browser->FilterLists().Types().GetSelection(), (std::set<std::string>{"Keys"}));
 }
 
 TEST_F(ActiveFiltersTest, EveryChipIsRefreshedAsSelectedThenSwitchedOff)
 {
     Attach(R"(not-matching="obscure")");
-    browser->GetTypesList().SelectItem("Keys", {.notify = true, .refreshFilters = true});
+    browser->FilterLists().Types().SelectItem("Keys", {.notify = true, .refreshFilters = true});
     ASSERT_EQ(Chips(), ChipNames{"Keys"});
     EXPECT_EQ(Chip(0).GetBackground().GetColour().getARGB(), 0xFF2266AAu);
     EXPECT_FALSE(Chip(0).GetToggleState());
@@ -160,9 +160,9 @@ TEST_F(ActiveFiltersTest, TheArrowsAtTheEndsHandTheKeyboardToTheSearchBar)
     ASSERT_NE(bar, nullptr);
     FocusWatcher watcher;
     bar->AddListener(&watcher);
-    browser->GetTypesList().SelectItem("Bass", {.notify = true, .refreshFilters = true});
-    browser->GetCharacteristicsList().SelectItem("Warm", {.notify = true, .refreshFilters = true});
-    browser->GetCharacteristicsList().SelectItem("Dark", {.notify = true, .refreshFilters = true});
+    browser->FilterLists().Types().SelectItem("Bass", {.notify = true, .refreshFilters = true});
+    browser->FilterLists().Characteristics().SelectItem("Warm", {.notify = true, .refreshFilters = true});
+    browser->FilterLists().Characteristics().SelectItem("Dark", {.notify = true, .refreshFilters = true});
     ASSERT_EQ(Chips().size(), 3u);
 
     const struct

@@ -257,7 +257,7 @@ BrowserToolbarPreset::~BrowserToolbarPreset()
     {
         mPresetManager->RemoveListener(this);
         if (mRegistered && mPresetManager->BrowserHooks().HasPresetBrowser())
-            mPresetManager->GetPresetBrowserController().ReleaseToolbar(this);
+            mPresetManager->GetPresetBrowserController().Toolbar().Release(this);
     }
 }
 
@@ -331,14 +331,14 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     if (mSlotIndex == 0 && mPresetManager != nullptr && mPresetManager->BrowserHooks().HasPresetBrowser())
     {
         const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-        mPresetManager->GetPresetBrowserController().SetToolbarSave(
+        mPresetManager->GetPresetBrowserController().Toolbar().SetSave(
             [self](PresetBrowserController::SaveRequest request)
             {
                 if (self != nullptr)
                     DeclarativeUI::GuardCallback("BrowserToolbarPreset::SaveCurrentPreset", [&]
                                                  { self->SaveCurrentPreset(request.saveAs, request.kind); });
             });
-        mPresetManager->GetPresetBrowserController().SetToolbarLoadFinished(
+        mPresetManager->GetPresetBrowserController().Toolbar().SetLoadFinished(
             [self](int32_t status)
             {
                 if (self != nullptr)
@@ -348,7 +348,7 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     }
     if (mSlotIndex == 0 && isVisible() && mMessagePopup != nullptr && mPresetManager != nullptr &&
         mPresetManager->BrowserHooks().HasPresetBrowser() &&
-        !mPresetManager->GetPresetBrowserController().ArePresetFoldersIntact())
+        !mPresetManager->GetPresetBrowserController().Folders().ArePresetFoldersIntact())
     {
         mMessagePopup->Reset(IMessagePopup::kTypeError);
         mMessagePopup->SetMessage(kCorruptedFilesMessage);
@@ -1104,7 +1104,7 @@ std::string BrowserToolbarPreset::AfterImport(const std::string& path, const std
         std::vector<std::string> banks;
         for (const PresetData& preset : presets)
             banks.push_back(preset.id.pack);
-        controller->GetBanksList().SetSelectedItems(banks, true);
+        controller->FilterLists().Banks().SetSelectedItems(banks, /*notify=*/true);
     }
     controller->GetSearchFilters().UpdateFromControllers();
     controller->FilterPresetList({.refilter = true, .revealCurrent = true});

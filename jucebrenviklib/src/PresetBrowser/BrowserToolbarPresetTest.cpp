@@ -187,11 +187,11 @@ protected:
 TEST_F(BrowserToolbarPresetTest, TheMainBarNeedsItsFiveButtonsAndRegistersUntilItGoes)
 {
     ASSERT_EQ(Build(kAllChildren), "");
-    EXPECT_EQ(rig.browser->GetToolbar(), Bar());
+    EXPECT_EQ(rig.browser->Toolbar().Get(), Bar());
     // A closed editor's bar is no longer called.
     root.ClearRecordedChildren();
     builder.GetShared().mComponents.clear();
-    EXPECT_EQ(rig.browser->GetToolbar(), nullptr);
+    EXPECT_EQ(rig.browser->Toolbar().Get(), nullptr);
     // Any one of the five missing ends the build; the library button may.
     for (const char* missing : {"Toolbar_Preset_Preset", "Toolbar_Preset_Previous", "Toolbar_Preset_Next",
                                 "Toolbar_Preset_Favorite", "Toolbar_Settings_Button"})
@@ -573,8 +573,8 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
     EXPECT_EQ(imported, 1);
     // The browser shows the bank they went into.
-    ASSERT_EQ(rig.browser->GetBanksList().GetSelection().size(), 1u);
-    const std::string copy = *rig.browser->GetBanksList().GetSelection().begin();
+    ASSERT_EQ(rig.browser->FilterLists().Banks().GetSelection().size(), 1u);
+    const std::string copy = *rig.browser->FilterLists().Banks().GetSelection().begin();
     EXPECT_NE(copy, "Bright");
     EXPECT_EQ(rig.browser->GetRows().size(), 2u);
     rig.browser->ClearFilters(true);
@@ -820,7 +820,7 @@ TEST_F(BrowserToolbarPresetTest, AFailedLoadIsShownOnlyWhileTheBarIsOnScreen)
     const boost::signals2::scoped_connection link =
         boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&started] { ++started; });
     // Through the controller, as the preset manager's loader reports.
-    rig.browser->NotifyLoadFinished(1);
+    rig.browser->Toolbar().NotifyLoadFinished(1);
     EXPECT_FALSE(popup->isVisible()) << "a bar off screen tells nothing";
     WrapperLib::InstallX11ErrorHandler();
     root.addToDesktop(0);
@@ -835,13 +835,13 @@ TEST_F(BrowserToolbarPresetTest, AFailedLoadIsShownOnlyWhileTheBarIsOnScreen)
     for (const auto& c : cases)
     {
         popup->Hide();
-        rig.browser->NotifyLoadFinished(c.status);
+        rig.browser->Toolbar().NotifyLoadFinished(c.status);
         ASSERT_TRUE(popup->isVisible()) << c.status;
         EXPECT_EQ(popup->GetTitleLabelText(), "Error");
         EXPECT_EQ(popup->GetMessageComponent()->GetText(), c.message);
     }
     popup->Hide();
-    rig.browser->NotifyLoadFinished(0);
+    rig.browser->Toolbar().NotifyLoadFinished(0);
     EXPECT_EQ(started, 1);
     EXPECT_FALSE(popup->isVisible());
     root.removeFromDesktop();

@@ -172,14 +172,14 @@ void FilterTypesController::UpdateComponents()
 {
     SmartFilledController::UpdateComponents();
     if (browserController != nullptr)
-        browserController->GetSubtypesList().UpdateComponents();
+        browserController->FilterLists().Subtypes().UpdateComponents();
 }
 
 void FilterTypesController::OnSelectionReplaced()
 {
     if (browserController == nullptr)
         return;
-    FilterSubtypesController& subtypes = browserController->GetSubtypesList();
+    FilterSubtypesController& subtypes = browserController->FilterLists().Subtypes();
     subtypes.SetSelectedItems({}, false);
     subtypes.SetHighlightedIndex(0);
 }
@@ -191,7 +191,7 @@ void FilterTypesController::GetCondition(const std::string& separator, SqlFragme
     std::set<std::string> types = selection;
     if (browserController != nullptr && !types.empty())
     {
-        const FilterSubtypesController& subtypes = browserController->GetSubtypesList();
+        const FilterSubtypesController& subtypes = browserController->FilterLists().Subtypes();
         // A type one of whose subtypes is selected is covered by that subtype;
         // a shown "All" subtype keeps the whole type.
         for (auto it = types.begin(); it != types.end();)
@@ -211,7 +211,7 @@ void FilterTypesController::GetCondition(const std::string& separator, SqlFragme
     if (browserController == nullptr)
         return;
     SqlFragment subtypeCondition;
-    browserController->GetSubtypesList().GetCondition(" OR ", subtypeCondition, joins);
+    browserController->FilterLists().Subtypes().GetCondition(" OR ", subtypeCondition, joins);
     if (subtypeCondition.text.empty())
         return;
     if (condition.text.empty())
@@ -302,7 +302,7 @@ const std::vector<std::string>* FilterSubtypesController::SelectedTypeList() con
 {
     if (browserController == nullptr)
         return nullptr;
-    const std::set<std::string>& types = browserController->GetTypesList().GetSelection();
+    const std::set<std::string>& types = browserController->FilterLists().Types().GetSelection();
     if (types.empty())
         return nullptr;
     return &GetSubtypesOfType(*types.begin());
@@ -312,7 +312,7 @@ void FilterSubtypesController::UpdateComponents()
 {
     if (browserController == nullptr)
         return;
-    for (const std::string& type : browserController->GetTypesList().GetItems())
+    for (const std::string& type : browserController->FilterLists().Types().GetItems())
     {
         const auto it = std::find_if(typeGroups.begin(), typeGroups.end(),
                                      [&type](const auto& group) { return group.first == type; });
@@ -321,7 +321,7 @@ void FilterSubtypesController::UpdateComponents()
     }
     // The list views show the subtypes of the selected types and of the
     // types the selected subtypes belong to.
-    const std::set<std::string>& selectedTypes = browserController->GetTypesList().GetSelection();
+    const std::set<std::string>& selectedTypes = browserController->FilterLists().Types().GetSelection();
     std::vector<std::string> types(selectedTypes.begin(), selectedTypes.end());
     const TaxonomyMap& taxonomy = TaxonomyForInstrument(PresetBrowserController::kProductInstrumentKey);
     for (const std::string& subtype : selection)
@@ -346,7 +346,7 @@ void FilterSubtypesController::SetHighlightedIndex(int32_t index)
     SmartFilledController::SetHighlightedIndex(index);
     if (typeGroups.empty() || browserController == nullptr || index < 0)
         return;
-    const std::set<std::string>& types = browserController->GetTypesList().GetSelection();
+    const std::set<std::string>& types = browserController->FilterLists().Types().GetSelection();
     if (types.empty())
         return;
     const auto it = std::find_if(typeGroups.begin(), typeGroups.end(),

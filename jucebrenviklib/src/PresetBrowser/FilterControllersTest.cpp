@@ -100,7 +100,7 @@ TEST_F(FilterListsByTableTest, TypesFollowTheDisplayOrder)
 {
     // Pluck has no place in the order; the pianos keep theirs whatever the
     // database's.
-    EXPECT_EQ(browser->GetTypesList().GetItems(),
+    EXPECT_EQ(browser->FilterLists().Types().GetItems(),
               (TableNames{"Bass", "Keys", "Piano", "Electric Piano", "Organ"}));
 }
 
@@ -131,11 +131,11 @@ TEST_F(FilterListsByTableTest, ASelectedSubtypeStandsInForItsType)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.condition);
-        browser->GetTypesList().SetSelectedItems(c.types, false);
-        browser->GetSubtypesList().SetSelectedItems(c.subtypes, false);
+        browser->FilterLists().Types().SetSelectedItems(c.types, /*notify=*/false);
+        browser->FilterLists().Subtypes().SetSelectedItems(c.subtypes, /*notify=*/false);
         SqlFragment condition;
         std::string joins;
-        browser->GetTypesList().GetCondition(" OR ", condition, joins);
+        browser->FilterLists().Types().GetCondition(" OR ", condition, joins);
         EXPECT_EQ(condition.text, c.condition);
         EXPECT_EQ(condition.values, c.keys);
         EXPECT_EQ(Listed(), c.listed);
@@ -144,8 +144,8 @@ TEST_F(FilterListsByTableTest, ASelectedSubtypeStandsInForItsType)
 
 TEST_F(FilterListsByTableTest, SubtypesAreBrowsedWithinTheSelectedType)
 {
-    FilterTypesController& types = browser->GetTypesList();
-    FilterSubtypesController& subtypes = browser->GetSubtypesList();
+    FilterTypesController& types = browser->FilterLists().Types();
+    FilterSubtypesController& subtypes = browser->FilterLists().Subtypes();
     SimpleFilledComponent& view = View("subtypes");
     subtypes.AddComponent(&view);
     subtypes.UpdateComponents();
@@ -179,7 +179,7 @@ TEST_F(FilterListsByTableTest, SubtypesAreBrowsedWithinTheSelectedType)
 
 TEST_F(FilterListsByTableTest, PresetsCarryEverySelectedCharacteristic)
 {
-    FilterCharacteristicsController& traits = browser->GetCharacteristicsList();
+    FilterCharacteristicsController& traits = browser->FilterLists().Characteristics();
     EXPECT_EQ(traits.GetNamesByCategory(),
               (std::map<std::string, TableNames>{{"Genres", {"Lo'Fi"}}, {"Styles", {"Dark", "Warm"}}}));
 
@@ -216,7 +216,7 @@ TEST_F(FilterListsByTableTest, PresetsCarryEverySelectedCharacteristic)
 TEST_F(FilterListsByTableTest, InstrumentsLeaveOutSupersededOnesAndMultiLayers)
 {
     // The browser lists only its own instrument's presets.
-    FilterVariationsController& instruments = browser->GetVariationsList();
+    FilterVariationsController& instruments = browser->FilterLists().Variations();
     EXPECT_EQ(instruments.GetItems(), (TableNames{"Morv V"}));
     instruments.RefreshItems(instruments.BuildQuery(" INNER JOIN Variations v ON v.key_id = "
                                                     "pi.instrument_variation_key_id ",

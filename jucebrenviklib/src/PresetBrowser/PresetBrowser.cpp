@@ -234,17 +234,18 @@ void PresetBrowser::RegisterFilterSlots()
     using Lists = PresetBrowserController;
     const std::tuple<const char*, SmartFilledController& (*)(Lists&), const char*> toggles[] = {
         {"SetVariationsFilterVisible",
-         [](Lists& c) -> SmartFilledController& { return c.GetVariationsList(); }, nullptr},
-        {"SetTypesFilterVisible", [](Lists& c) -> SmartFilledController& { return c.GetTypesList(); },
+         [](Lists& c) -> SmartFilledController& { return c.FilterLists().Variations(); }, nullptr},
+        {"SetTypesFilterVisible", [](Lists& c) -> SmartFilledController& { return c.FilterLists().Types(); },
          "Types Filter Button"},
         {"SetCharacteristicsFilterVisible",
-         [](Lists& c) -> SmartFilledController& { return c.GetCharacteristicsList(); },
+         [](Lists& c) -> SmartFilledController& { return c.FilterLists().Characteristics(); },
          "Characteristics Filter Button"},
-        {"SetPacksFilterVisible", [](Lists& c) -> SmartFilledController& { return c.GetBanksList(); },
+        {"SetPacksFilterVisible", [](Lists& c) -> SmartFilledController& { return c.FilterLists().Banks(); },
          "Packs Filter Button"},
-        {"SetDesignersFilterVisible", [](Lists& c) -> SmartFilledController& { return c.GetDesignersList(); },
-         nullptr},
-        {"SetArtistsFilterVisible", [](Lists& c) -> SmartFilledController& { return c.GetArtistsList(); },
+        {"SetDesignersFilterVisible",
+         [](Lists& c) -> SmartFilledController& { return c.FilterLists().Designers(); }, nullptr},
+        {"SetArtistsFilterVisible",
+         [](Lists& c) -> SmartFilledController& { return c.FilterLists().Artists(); },
          "Artists Filter Button"}};
     for (const auto& [name, list, button] : toggles)
         AddIntSlot(name, [list = list, button = button](PresetBrowser& b, int value)
@@ -295,12 +296,12 @@ bool PresetBrowser::ResetMatchingNames(const SmartFilledController* opened)
 {
     bool changed = false;
     for (SmartFilledController* list :
-         {static_cast<SmartFilledController*>(&mController->GetBanksList()),
-          static_cast<SmartFilledController*>(&mController->GetTypesList()),
-          static_cast<SmartFilledController*>(&mController->GetCharacteristicsList()),
-          static_cast<SmartFilledController*>(&mController->GetVariationsList()),
-          static_cast<SmartFilledController*>(&mController->GetDesignersList()),
-          &mController->GetArtistsList()})
+         {static_cast<SmartFilledController*>(&mController->FilterLists().Banks()),
+          static_cast<SmartFilledController*>(&mController->FilterLists().Types()),
+          static_cast<SmartFilledController*>(&mController->FilterLists().Characteristics()),
+          static_cast<SmartFilledController*>(&mController->FilterLists().Variations()),
+          static_cast<SmartFilledController*>(&mController->FilterLists().Designers()),
+          &mController->FilterLists().Artists()})
     {
         // A list the view shows outside any panel keeps narrowing.
         const bool shown = list != opened && list->HasViewShownIn(*this);
@@ -499,7 +500,7 @@ void PresetBrowser::SelectPackInBrowser(const std::string& bank)
     mController->ClearFilters(false);
     CloseFilterPanels();
     if (!bank.empty())
-        mController->GetBanksList().SelectItem(bank, {.notify = true, .refreshFilters = true});
+        mController->FilterLists().Banks().SelectItem(bank, {.notify = true, .refreshFilters = true});
     else
         Filter(true);
     ShowBanksPanel(false);

@@ -66,7 +66,7 @@ PresetBrowserController::PresetBrowserController(std::string databasePath,
                                                  WrapperLib::PresetManager* presetManager,
                                                  std::vector<std::string> instrumentNames,
                                                  std::string sqliteLibrary)
-    : mDatabasePath(std::move(databasePath)), mSqliteLibrary(std::move(sqliteLibrary)),
+    : mFolders(std::move(databasePath)), mSqliteLibrary(std::move(sqliteLibrary)),
       mPresetManager(presetManager), mInstrumentNames(std::move(instrumentNames)),
       mTagsController(std::make_unique<TagsController>(*this))
 {
@@ -87,7 +87,6 @@ void PresetBrowserController::Start(int32_t mode, bool runQueries, int32_t optio
 {
     mStarted = true;
     mStartMode = mode;
-    mRunQueries = runQueries;
     mStartOptions = options;
     if (runQueries)
         Initialize(true, true, false);
@@ -95,12 +94,12 @@ void PresetBrowserController::Start(int32_t mode, bool runQueries, int32_t optio
 
 void PresetBrowserController::OpenDatabase()
 {
-    if (mModel != nullptr || mDatabasePath.empty())
+    if (mModel != nullptr || mFolders.GetDatabasePath().empty())
         return;
     // On the first start the presets root may not be there yet.
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(mDatabasePath).parent_path(), error);
-    mModel = std::make_unique<PresetBrowserModel>(mDatabasePath, mSqliteLibrary);
+    std::filesystem::create_directories(mFolders.GetPresetsRoot(), error);
+    mModel = std::make_unique<PresetBrowserModel>(mFolders.GetDatabasePath(), mSqliteLibrary);
     for (const std::string& name : mInstrumentNames)
     {
         const int32_t id = GetInstrumentIdFromName(name);
@@ -119,7 +118,8 @@ void PresetBrowserController::OpenDatabase()
 void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, bool migrateFavorites)
 {
     OpenDatabase();
-    SetupFilterLists();
+    if (mModel != nullptr && mModel->GetDatabase() != nullptr)
+        mFilterLists.Setup(this);
     if (!checkDatabase || mModel == nullptr || mModel->GetDatabase() == nullptr || mPopulation != nullptr)
         return;
     const PopulationStart start = DecidePopulation(*mModel, asynchronous, migrateFavorites);
@@ -139,8 +139,8 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
         return;
     }
     PopulationSettings settings;
-    settings.presetsRoot = std::filesystem::path(mDatabasePath).parent_path().string();
-    settings.factoryRoot = mFactoryPresetsRoot;
+    settings.presetsRoot = mFolders.GetPresetsRoot();
+    settings.factoryRoot = mFolders.GetFactoryPresetsRoot();
     settings.productInstrumentKey = kProductInstrumentKey;
     settings.productFolder = GetInstrumentName(kProductInstrumentKey, true);
     const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();

@@ -12,6 +12,10 @@
 
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "jucebrenviklib/src/PresetBrowser/FilterControllers.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserViewState.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetFilterLists.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetFolders.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetToolbarLink.h"
 #include "jucebrenviklib/src/PresetBrowser/SearchFilters.h"
 #include "jucebrenviklib/src/PresetBrowser/SubMenuSet.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
@@ -128,9 +132,6 @@ public:
     void SetSearchText(const std::string& text) { mSearchText = text; }
     const std::string& GetSearchText() const { return mSearchText; }
     void SetShuffle(bool shuffle) { mShuffle = shuffle; }
-    // A condition on the presets' metadata (alias metadata) that the result
-    // list and the filter lists follow; made in code, its values bound.
-    void SetMetadataCondition(const SqlFragment& condition) { mMetadataCondition = condition; }
     // The words of the last full query, which the filter lists read their
     // available items under.
     const SqlFragment& GetLastWhere() const { return mLastWhere; }
@@ -222,11 +223,9 @@ public:
     virtual std::string FindPresetFilePath(const PresetDataId& id);
     virtual void NotifyPresetSaved(const PresetData& /*preset*/) {}
 
-    const std::string& GetDatabasePath() const { return mDatabasePath; }
     const std::vector<std::string>& GetInstrumentNames() const { return mInstrumentNames; }
     WrapperLib::PresetManager* GetPresetManager() const { return mPresetManager; }
     bool IsStarted() const { return mStarted; }
-    bool GetRunQueries() const { return mRunQueries; }
     int32_t GetSelectedSlot() const { return mSelectedSlot; }
     bool DatabaseExisted() const { return mDatabaseExisted; }
     // Also told to a population already running: the plug-in knows it only
@@ -234,26 +233,16 @@ public:
     void SetDatabaseExisted(bool existed);
 
     // What the plug-in's saved state keeps of the browser's view.
-    static constexpr int32_t kLikedPresetsView = 1;
-    int32_t GetViewMode() const { return mViewMode; }
-    void SetViewMode(int32_t mode) { mViewMode = mode; }
-    bool IsStageViewShown() const { return mStageView; }
-    void SetStageView(bool shown) { mStageView = shown; }
-    // The view was set from a restored state rather than by the user.
-    bool IsRestoredView() const { return mRestoredView; }
-    void SetRestoredView(bool restored) { mRestoredView = restored; }
-    const std::string& GetCurrentControllerName() const { return mCurrentControllerName; }
-    void SetCurrentControllerName(const std::string& name) { mCurrentControllerName = name; }
+    PresetBrowserViewState& ViewState() { return mViewState; }
     // Who drives the keyboard's browsing: 2 while this instance holds its
     // port, 0 or 1 otherwise.
-    void SetBrowserMode(int32_t mode) { mBrowserMode = mode; }
+    void SetBrowserMode(int32_t mode) { mViewState.SetBrowserMode(mode); }
     // The part a controller's browsing adds or replaces: this product's
     // browser adds none.
     int32_t GetPartToLoad() const { return 0; }
     // Controller browsing of the presets of a part; a one-part browser has
     // nothing to switch.
     bool BrowsePresetsWithController(int32_t /*part*/) { return true; }
-    int32_t GetBrowserMode() const { return mBrowserMode; }
     // ---- Playlists ----
     // Made with the controller (a PlaylistController), gone with it.
     IPlaylistController* GetPlaylistController() const { return mPlaylistController.get(); }
@@ -280,14 +269,9 @@ public:
     TagsController& GetTagsController() { return *mTagsController; }
 
     // ---- The installed presets beside the user's ----
-    // The machine-wide presets root, walked by the population together with
-    // the database's own folder; empty: the database's folder only.
-    void SetFactoryPresetsRoot(std::string root) { mFactoryPresetsRoot = std::move(root); }
-    const std::string& GetFactoryPresetsRoot() const { return mFactoryPresetsRoot; }
-    // False when the installation lost the presets it ships with; the
-    // preset bar tells the user once its view is built.
-    bool ArePresetFoldersIntact() const { return mPresetFoldersIntact; }
-    void SetPresetFoldersIntact(bool intact) { mPresetFoldersIntact = intact; }
+    // The user presets root, the machine-wide one and the bank pictures.
+    PresetFolders& Folders() { return mFolders; }
+    const PresetFolders& Folders() const { return mFolders; }
 
     // ---- Lookups ----
     // Whether a visible preset of the id's name, instrument and bank exists;
@@ -306,11 +290,8 @@ public:
     // Narrows the result list to a variation of the instrument; an empty or
     // unknown name shows every variation.
     void SelectVariation(const std::string& name);
-    const std::string& GetSelectedVariation() const { return mVariationName; }
     bool IsVariationSelected() const { return mVariationSelected; }
     int32_t GetVariationKey() const { return mVariationKey; }
-    // The user presets root: the folder that holds the database file.
-    std::string GetPresetsRoot() const;
     // root / instrument folder / "Factory" or "User" / bank / name.
     std::string GetPresetDestinationPath(const PresetDataId& id) const;
 
@@ -332,8 +313,6 @@ public:
     // files and presets the bank already has.
     void CopyPresetsToBank(const std::string& bankName, const std::vector<std::string>& paths);
     void SetTimeLastOpen(const std::string& path);
-    // Whether path, links resolved, lies inside folder.
-    static bool IsInsideFolder(const std::string& path, const std::string& folder);
 
     // ---- Favourites ----
     // Marks or unmarks the preset of key in its file (a factory preset in
@@ -404,25 +383,10 @@ public:
     // the name and calls CopyPresetsToNewBank).
     virtual SubMenuSet GetBanksSubMenu(const std::vector<std::string>& paths,
                                        std::function<void(const std::vector<std::string>&)> askForNewBank);
-    // Where bank pictures are kept; empty: the shared pack images folder.
-    void SetPackImagesFolder(std::string folder) { mPackImagesFolder = std::move(folder); }
     // ---- Filter lists ----
-    PacksController& GetBanksList() { return mBanksList; }
-    FilterTypesController& GetTypesList() { return mTypesList; }
-    FilterSubtypesController& GetSubtypesList() { return mSubtypesList; }
-    FilterCharacteristicsController& GetCharacteristicsList() { return mCharacteristicsList; }
-    FilterVariationsController& GetVariationsList() { return mVariationsList; }
-    SmartFilledController& GetArtistsList() { return mArtistsList; }
-    FilterDesignersController& GetDesignersList() { return mDesignersList; }
-    PacksController& GetSoundBanksList() { return mSoundBanksList; }
+    PresetFilterLists& FilterLists() { return mFilterLists; }
     // The active filters shown on the browser's "Active Filters" strip.
     SearchFilters& GetSearchFilters() { return mSearchFilters; }
-    // The eight lists in the order they refresh their items: types,
-    // subtypes, characteristics, instruments, designers, artists, banks,
-    // sound banks.
-    std::vector<SmartFilledController*> GetFilterLists();
-    // Gives each list its table; Initialize does it once the database is open.
-    void SetupFilterLists();
     // The selections of the lists as the conditions of the result list.
     // without (and with the types or subtypes list, both of them) leaves
     // that list's own selection out, for the names it can still offer.
@@ -448,7 +412,6 @@ public:
     // The view shows or goes; closing detaches the lists' views and keeps
     // their items and selections.
     virtual void SetBrowserOpen(bool open);
-    bool IsBrowserOpen() const { return mBrowserOpen; }
     // Once: the filter lists show the database as it is.
     void CompleteInitialization();
     // All presets (0), favourites (1), the selected tag's (2) or the user's
@@ -662,24 +625,8 @@ public:
 
     // ---- The editor's preset toolbar ----
     // Throws std::runtime_error for a null toolbar.
-    void SetToolbar(BrowserToolbarPreset* toolbar)
-    {
-        if (toolbar == nullptr)
-            throw std::runtime_error("Failed to load toolbar browser");
-        mToolbar = toolbar;
-    }
-    // Forgets toolbar when it is the one held: a closed editor's toolbar is
-    // never called.
-    void ReleaseToolbar(const BrowserToolbarPreset* toolbar)
-    {
-        if (mToolbar == toolbar)
-            mToolbar = nullptr;
-    }
-    // Null while no editor shows one.
-    BrowserToolbarPreset* GetToolbar() const { return mToolbar; }
-    // The bank's picture in the pack images folder; empty when there is no
-    // such folder.
-    std::string GetBankImagePath(const std::string& bankName) const { return PackImagePath(bankName); }
+    void SetToolbar(BrowserToolbarPreset* toolbar) { mToolbar.Attach(toolbar); }
+    PresetToolbarLink& Toolbar() { return mToolbar; }
     // ---- End of the editor's preset toolbar ----
     // ---- Preset details and saving ----
     // A preset's identity as the database holds it (characteristics and
@@ -689,12 +636,7 @@ public:
         PresetDataId id;
         std::string key;
     };
-    // The toolbar's save: save as, and 0 for the whole preset or N for part N.
-    struct SaveRequest
-    {
-        bool saveAs = false;
-        int32_t kind = 0;
-    };
+    using SaveRequest = PresetSaveRequest;
     // The preset the condition selects (the last row when several do).
     PresetInfo GetPresetInfo(const SqlFragment& condition);
     virtual PresetInfo GetPresetInfoByKey(int64_t key);
@@ -709,19 +651,6 @@ public:
     virtual bool SavePreset(const PresetDataId& preset, uint32_t kind);
     // The save shortcut: hands the request to the attached toolbar's save.
     void RequestToolbarSave(bool saveAs);
-    // The attached toolbar's save flow; empty when no toolbar is attached.
-    void SetToolbarSave(std::function<void(SaveRequest)> save) { mToolbarSave = std::move(save); }
-    // The attached toolbar's report of an asynchronous load's end (0 loaded,
-    // 1 file missing, 2 refused); message thread.
-    void SetToolbarLoadFinished(std::function<void(int32_t)> report)
-    {
-        mToolbarLoadFinished = std::move(report);
-    }
-    void NotifyLoadFinished(int32_t status)
-    {
-        if (mToolbarLoadFinished)
-            mToolbarLoadFinished(status);
-    }
     // What remote control finds by name: the files of presets named name
     // (in bank when given) and the names that begin with prefix ("%" and "_"
     // keep their LIKE meaning), of the registered instruments, or of
@@ -747,9 +676,6 @@ public:
     // ---- End of preset details and saving ----
 
 private:
-    std::function<void(SaveRequest)> mToolbarSave;
-    std::function<void(int32_t)> mToolbarLoadFinished;
-
     class PopulationTimer;
     class RefreshTimer;
     std::unique_ptr<RefreshTimer> mRefreshTimer;
@@ -761,21 +687,16 @@ private:
     void ShowScanProgress();
     PresetQueryState QueryState() const;
 
-    std::string mDatabasePath;
+    PresetFolders mFolders;
     std::string mSqliteLibrary;
     WrapperLib::PresetManager* mPresetManager;
     std::vector<std::string> mInstrumentNames;
     bool mStarted = false;
     int32_t mStartMode = 0;
-    bool mRunQueries = false;
     int32_t mStartOptions = 0;
     int32_t mSelectedSlot = -1;
     bool mDatabaseExisted = false;
-    int32_t mViewMode = 0;
-    bool mStageView = false;
-    bool mRestoredView = false;
-    std::string mCurrentControllerName;
-    int32_t mBrowserMode = 0;
+    PresetBrowserViewState mViewState;
     std::unique_ptr<IPlaylistController> mPlaylistController;
     std::unique_ptr<TagsController> mTagsController;
     std::unique_ptr<PresetBrowserModel> mModel;
@@ -798,62 +719,30 @@ private:
     std::vector<std::string> mFilteredNames;
     PresetListing mListing;
     float mBrowseAccumulator = 0.0f;
-    std::string mFactoryPresetsRoot;
-    bool mPresetFoldersIntact = true;
     std::mt19937 mRandom{std::random_device{}()};
 
     // Lookups, edits, favourites and banks.
     // The last row's first column; empty without a database or a row.
     std::string QueryText(const std::string& sql, const SqlValues& values);
-    std::string PackImagePath(const std::string& bankName) const;
     void RefreshAfterBankChange();
     std::string mVariationName;
     int32_t mVariationKey = 0;
-    SqlFragment mMetadataCondition;
     bool mVariationSelected = false;
     std::vector<int32_t> mSelectedRows;
     bool mFavoritesToggle = false;
-    std::string mPackImagesFolder;
     int32_t mHardwareBrowserState = 0;
     std::string mLastBrowsingPrefix;
     // ---- Filter lists ----
     PresetListQueryInput MakeListQueryInput() const;
-    // Each list with its table alias and whether a refresh drops selected
-    // names that are gone.
-    struct FilterListSlot
-    {
-        SmartFilledController* list;
-        const char* alias;
-        bool prune;
-    };
-    std::vector<FilterListSlot> GetFilterListSlots();
-    struct MatchingNamesList
-    {
-        SmartFilledController* list;
-        const char* alias;
-        const char* logLine;
-    };
-    // The six lists with matching names, in the order they refresh them.
-    std::vector<MatchingNamesList> GetMatchingNamesLists();
-
     // ---- Filter-list refresh after the result list ----
     // Set while the lists refresh right after the result list: its rows,
     // read under the same conditions, then hold the names of the lists that
     // offer one of their columns.
     bool mRowsMatchConditions = false;
-    PacksController mBanksList;
-    FilterTypesController mTypesList;
-    FilterSubtypesController mSubtypesList;
-    FilterCharacteristicsController mCharacteristicsList;
-    FilterVariationsController mVariationsList;
-    SmartFilledController mArtistsList;
-    FilterDesignersController mDesignersList;
-    PacksController mSoundBanksList;
+    PresetFilterLists mFilterLists;
     SearchFilters mSearchFilters{*this};
     juce::Component* mBrowserView = nullptr;
-    bool mBrowserOpen = false;
     bool mInitializationDone = false;
-    bool mListsSetUp = false;
 
     // ---- Selection and loading ----
     // Hands the request to the preset manager's loader; false without one
@@ -866,12 +755,9 @@ private:
     BrowsingNode mBrowsingRoot{"Root", nullptr, {}, nullptr, {}, kItemsNode};
     bool mHardwareBrowsing = false;
     BrowsingNode* mCurrentBrowsingNode = nullptr;
-    // The highlighted item of node: its list's item for a node backed by
-    // its list, else the child's name; empty out of range.
-    static std::string GetHighlightedName(const BrowsingNode& node);
     int32_t mQuickType = 0;
 
-    BrowserToolbarPreset* mToolbar = nullptr;
+    PresetToolbarLink mToolbar;
 };
 
 // Removes a file or an empty folder; a missing path is no error, a failure

@@ -24,23 +24,6 @@ bool ContainsBank(const std::vector<std::string>& banks, const std::string& name
 
 } // namespace
 
-std::string PresetBrowserController::PackImagePath(const std::string& bankName) const
-{
-    std::string folder = mPackImagesFolder;
-    if (folder.empty())
-    {
-        try
-        {
-            folder = GetPackImagesFolder();
-        }
-        catch (const std::exception&)
-        {
-            return {};
-        }
-    }
-    return folder + "/" + bankName + ".png";
-}
-
 void PresetBrowserController::RefreshAfterBankChange()
 {
     UpdateSmartFilledControllers(true);
@@ -73,9 +56,9 @@ bool PresetBrowserController::DeleteBank(const std::string& bankName)
             const std::string path = mModel->GetPresetFilePath(id, true);
             DeletePreset(mModel->GetPresetKeyIdFromPath(path), path);
         }
-        const fs::path root(GetPresetsRoot());
+        const fs::path root(mFolders.GetPresetsRoot());
         RemoveFileIfExists((root / (bankName + ".json")).string());
-        const std::string image = PackImagePath(bankName);
+        const std::string image = mFolders.GetBankImagePath(bankName);
         if (!image.empty())
             RemoveFileIfExists(image);
         // The folders go only once empty: what the user put there stays.
@@ -113,7 +96,7 @@ bool PresetBrowserController::RenameBank(const std::string& oldName, const std::
     std::vector<PresetDataId> presets = queries.GetPresetsByTypesAndPacks(
         PresetModeFilter::kBoth, oldName, 1, {}, PresetQueries::kAllInstruments, {}, {}, false);
 
-    const fs::path root(GetPresetsRoot());
+    const fs::path root(mFolders.GetPresetsRoot());
     if (root.empty())
         return false;
     std::set<std::string> instruments{GetInstrumentName(kProductInstrumentKey, true)};
@@ -138,7 +121,7 @@ bool PresetBrowserController::RenameBank(const std::string& oldName, const std::
         const std::string stored = mModel->GetPresetFilePath(id, true);
         const fs::path oldFolder =
             root / GetInstrumentName(id.instrumentId, true) / std::string(UserFolderName) / oldName;
-        if (!stored.empty() && IsInsideFolder(stored, oldFolder.string()))
+        if (!stored.empty() && PresetFolders::IsInsideFolder(stored, oldFolder.string()))
         {
             const fs::path canonicalOld = fs::weakly_canonical(oldFolder);
             paths.emplace_back(stored, (canonicalOld.parent_path() / newName /
@@ -147,8 +130,8 @@ bool PresetBrowserController::RenameBank(const std::string& oldName, const std::
         }
     }
 
-    const std::string oldImage = PackImagePath(oldName);
-    const std::string newImage = PackImagePath(newName);
+    const std::string oldImage = mFolders.GetBankImagePath(oldName);
+    const std::string newImage = mFolders.GetBankImagePath(newName);
     std::error_code imageError;
     if (!oldImage.empty() && fs::exists(oldImage, imageError) && !fs::exists(newImage, imageError))
     {
@@ -178,7 +161,8 @@ std::string PresetBrowserController::CreateUserBank(const std::string& bankName)
         return GetNameValidityMessage("bank", validity);
     if (mModel == nullptr)
         return "The preset database is not available.";
-    const fs::path folder = fs::path(GetPresetsRoot()) / GetInstrumentName(kProductInstrumentKey, true) /
+    const fs::path folder = fs::path(mFolders.GetPresetsRoot()) /
+                            GetInstrumentName(kProductInstrumentKey, /*withVersion=*/true) /
                             std::string(UserFolderName) / bankName;
     std::error_code error;
     const fs::file_status status = fs::symlink_status(folder, error);

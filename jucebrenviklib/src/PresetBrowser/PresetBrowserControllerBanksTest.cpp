@@ -21,7 +21,7 @@ struct BankRig : ControllerEditRig
     PresetBrowserController& StartWithImages(bool rebuild = false)
     {
         PresetBrowserController& started = Start(rebuild);
-        started.SetPackImagesFolder(images);
+        started.Folders().SetPackImagesFolder(images);
         return started;
     }
     void Touch(const std::string& path) const

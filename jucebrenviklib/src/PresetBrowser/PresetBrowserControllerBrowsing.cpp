@@ -19,9 +19,9 @@ void RepaintItemView(const PresetBrowserController::BrowsingNode& node)
         node.itemView->repaint();
 }
 
-} // namespace
-
-std::string PresetBrowserController::GetHighlightedName(const BrowsingNode& node)
+// The highlighted item of node: its list's item for a node backed by its
+// list, else the child's name; empty out of range.
+std::string GetHighlightedName(const PresetBrowserController::BrowsingNode& node)
 {
     if (node.controllerBacked && node.list != nullptr)
         return node.list->GetItemAt(node.highlighted);
@@ -29,6 +29,8 @@ std::string PresetBrowserController::GetHighlightedName(const BrowsingNode& node
         return {};
     return node.children[static_cast<size_t>(node.highlighted)]->name;
 }
+
+} // namespace
 
 void PresetBrowserController::RefreshBrowsingDisplay()
 {
@@ -181,7 +183,7 @@ void PresetBrowserController::EnterBrowsingNode(int32_t action, bool notify)
 
     if (browsingOptions[1] && child != nullptr && child->kind == kItemsNode && node->kind == kSubtypesNode)
     {
-        mTypesList.SetSelectedItems({text}, false);
+        mFilterLists.Types().SetSelectedItems({text}, /*notify=*/false);
         if (!browsingOptions[0])
             mHardwareBrowsing = false;
         return;

@@ -92,20 +92,20 @@ TEST_F(BrowsingWalkTest, TheEncoderWalksCategoriesItemsAndBack)
 
     // Entering a type filters by it and titles its subtypes by it.
     EXPECT_EQ(Shown(controller->BrowseEnter(true)), "Bass/Deep");
-    EXPECT_EQ(controller->GetTypesList().GetSelection(), (std::set<std::string>{"Bass"}));
+    EXPECT_EQ(controller->FilterLists().Types().GetSelection(), (std::set<std::string>{"Bass"}));
     EXPECT_EQ(controller->GetRows().size(), 2u);
     EXPECT_EQ(Shown(controller->BrowseStep({1, 0.0f}, true)), "Bass/Rubber");
 
     // Entering a subtype narrows the list to it; the leaf shows no item.
     EXPECT_EQ(Shown(controller->BrowseEnter(true)), "Rubber/");
-    EXPECT_EQ(controller->GetSubtypesList().GetSelection(), (std::set<std::string>{"Rubber"}));
+    EXPECT_EQ(controller->FilterLists().Subtypes().GetSelection(), (std::set<std::string>{"Rubber"}));
     ASSERT_EQ(controller->GetRows().size(), 1u);
     EXPECT_EQ(controller->GetRows()[0].filePath, "/b");
 
     // Without leaf browsing a step on the leaf goes back to the types,
     // with the filters cleared.
     EXPECT_EQ(Shown(controller->BrowseStep({1, 0.0f}, true)), "Types/Bass");
-    EXPECT_TRUE(controller->GetSubtypesList().GetSelection().empty());
+    EXPECT_TRUE(controller->FilterLists().Subtypes().GetSelection().empty());
 
     const PresetDataId browsed = controller->StopBrowsing(true);
     EXPECT_FALSE(controller->IsHardwareBrowsing());
@@ -158,11 +158,12 @@ TEST_F(BrowsingWalkTest, CategoriesAreChosenByKind)
     controller->BrowseSoundBanks();
     EXPECT_FALSE(controller->IsHardwareBrowsing());
     ASSERT_FALSE(controller->sent.empty());
-    EXPECT_EQ(Shown(controller->sent.back()), "Sound Banks/" + controller->GetBanksList().GetItemAt(0));
+    EXPECT_EQ(Shown(controller->sent.back()),
+              "Sound Banks/" + controller->FilterLists().Banks().GetItemAt(0));
     EXPECT_EQ(controller->GetCurrentBrowsingNode()->kind, PresetBrowserController::kSoundBanksNode);
 
     // A kind the tree lacks leaves the walk where going back put it.
-    controller->GetTypesList().SetSelectedItems({"Keys"}, true);
+    controller->FilterLists().Types().SetSelectedItems({"Keys"}, /*notify=*/true);
     const size_t sent = controller->sent.size();
     controller->SetCurrentFilterCategory(PresetBrowserController::kInstrumentsNode, true);
     EXPECT_EQ(controller->sent.size(), sent);
@@ -230,12 +231,12 @@ TEST_F(BrowsingWalkTest, NextAndPreviousStepTheLevelAboveWhileBrowsing)
 
 TEST_F(BrowsingWalkTest, TheHighlightedItemBecomesTheOnlySelection)
 {
-    controller->GetTypesList().SetSelectedItems({"Bass", "Keys"}, true);
-    controller->GetSoundBanksList().SetSelectedItems({"Mine"}, false);
+    controller->FilterLists().Types().SetSelectedItems({"Bass", "Keys"}, /*notify=*/true);
+    controller->FilterLists().SoundBanks().SetSelectedItems({"Mine"}, /*notify=*/false);
     controller->SetCurrentFilterCategory(PresetBrowserController::kTypesNode, false);
     controller->BrowseStep({1, 0.0f}, true);
     controller->ApplyHighlightedItem();
-    EXPECT_EQ(controller->GetTypesList().GetSelection(), (std::set<std::string>{"Keys"}));
+    EXPECT_EQ(controller->FilterLists().Types().GetSelection(), (std::set<std::string>{"Keys"}));
     EXPECT_EQ(controller->GetRows().size(), 1u);
 }
 

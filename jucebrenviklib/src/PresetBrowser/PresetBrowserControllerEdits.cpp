@@ -52,30 +52,6 @@ void RemoveFileIfExists(const std::string& path)
                     error.message(), "`");
 }
 
-bool PresetBrowserController::IsInsideFolder(const std::string& path, const std::string& folder)
-{
-    if (path.empty() || folder.empty())
-        return false;
-    std::error_code error;
-    const std::filesystem::path root = std::filesystem::weakly_canonical(folder, error);
-    if (error)
-        return false;
-    const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-    if (error)
-        return false;
-    auto rootPart = root.begin();
-    auto targetPart = target.begin();
-    for (; rootPart != root.end(); ++rootPart, ++targetPart)
-    {
-        if (rootPart->empty())
-            continue;
-        if (targetPart == target.end() || *rootPart != *targetPart)
-            return false;
-    }
-    // The folder itself is not inside it.
-    return targetPart != target.end() && !targetPart->empty();
-}
-
 bool PresetBrowserController::DeletePreset(int64_t key, const std::string& path)
 {
     if (mModel == nullptr)
@@ -84,7 +60,7 @@ bool PresetBrowserController::DeletePreset(int64_t key, const std::string& path)
     {
         // A path the database holds may come from anywhere: only files
         // below the presets root are ours to remove.
-        if (!path.empty() && !IsInsideFolder(path, GetPresetsRoot()))
+        if (!path.empty() && !PresetFolders::IsInsideFolder(path, mFolders.GetPresetsRoot()))
             throw std::runtime_error("the file lies outside the presets folder: " + path);
         if (!path.empty() && std::filesystem::is_directory(std::filesystem::symlink_status(path)))
             throw std::runtime_error("not a preset file: " + path);

@@ -169,13 +169,13 @@ bool PresetBrowserController::UpdatePresetInfo(const PresetInfoData& edited, con
     if (mModel == nullptr)
         return false;
     const PresetInfoData stored = InitInfoFromKey(key, *mModel);
-    const fs::path root(GetPresetsRoot());
+    const fs::path root(mFolders.GetPresetsRoot());
     fs::path oldPath(stored.filePath);
     if (oldPath.is_relative())
         oldPath = root / oldPath;
     // The row's path may come from anywhere: only files below the presets
     // root are rewritten, moved or removed.
-    if (stored.keys.empty() || !IsInsideFolder(oldPath.string(), root.string()))
+    if (stored.keys.empty() || !PresetFolders::IsInsideFolder(oldPath.string(), root.string()))
     {
         BRENVIK_LOG("Preset", kLogError, "Error Can't read preset File ", oldPath.string());
         return false;

@@ -28,17 +28,6 @@ int NameSetRowCallback(void* context, int columnCount, char** values, char** /*n
     return 0;
 }
 
-FilterListView* FindFilterView(juce::Component& root, const std::string& name)
-{
-    if (auto* view = dynamic_cast<FilterListView*>(&root);
-        view != nullptr && root.getName() == juce::String(name))
-        return view;
-    for (juce::Component* child : root.getChildren())
-        if (FilterListView* found = FindFilterView(*child, name))
-            return found;
-    return nullptr;
-}
-
 // The result rows' column that a list of this alias offers, null for a
 // list that reads something else.
 std::string PresetDataId::*RowNameOf(const std::string& alias)
@@ -93,45 +82,6 @@ SqlFragment CharacteristicNamesStatement(const PresetListQuery& query)
 
 } // namespace
 
-std::vector<SmartFilledController*> PresetBrowserController::GetFilterLists()
-{
-    std::vector<SmartFilledController*> lists;
-    for (const FilterListSlot& slot : GetFilterListSlots())
-        lists.push_back(slot.list);
-    return lists;
-}
-
-std::vector<PresetBrowserController::FilterListSlot> PresetBrowserController::GetFilterListSlots()
-{
-    return {{&mTypesList, "t", true},      {&mSubtypesList, "st", true},  {&mCharacteristicsList, "c", false},
-            {&mVariationsList, "v", true}, {&mDesignersList, "sd", true}, {&mArtistsList, "a", true},
-            {&mBanksList, "p", false},     {&mSoundBanksList, "p", false}};
-}
-
-void PresetBrowserController::SetupFilterLists()
-{
-    if (mListsSetUp || mModel == nullptr || mModel->GetDatabase() == nullptr)
-        return;
-    mListsSetUp = true;
-    FilterListDescription banks("Packs", "pack", "Banks", "p");
-    banks.sortItems = false;
-    mBanksList.Setup(banks, this);
-    mTypesList.Setup({"Types_V2", "type_v2", "Types", "t"}, this);
-    mSubtypesList.Setup({"Subtypes_V2", "subtype_v2", "Subtypes", "st"}, this);
-    mVariationsList.Setup({"Variations", "instrument_variation_key_id", "Instruments", "v"}, this);
-    mArtistsList.Setup({"Artists", "artist", "Artists", "a"}, this);
-    FilterListDescription characteristics("Characteristics", "", "Styles", "c");
-    characteristics.multipleSelection = true;
-    mCharacteristicsList.Setup(characteristics, this);
-    FilterListDescription designers("Sound_Designers", "sound_designer", "Sound Designers", "sd");
-    designers.sortItems = false;
-    mDesignersList.Setup(designers, this);
-    mSoundBanksList.Setup(banks, this);
-    // Only a product that comes in variations offers them as instruments.
-    const VariationInfo* variations = FindInstrumentVariations(kProductInstrumentKey);
-    mVariationsList.enabled = variations != nullptr && variations->listAsInstruments;
-}
-
 PresetListQueryInput PresetBrowserController::MakeListQueryInput() const
 {
     PresetListQueryInput input;
@@ -143,31 +93,12 @@ PresetListQueryInput PresetBrowserController::MakeListQueryInput() const
     input.productInstrumentKey = kProductInstrumentKey;
     input.variationFilterOn = mVariationSelected;
     input.variationKey = mVariationKey;
-    input.metadataCondition = mMetadataCondition;
     return input;
 }
 
 PresetFilterConditions PresetBrowserController::BuildFilterConditions(const SmartFilledController* without)
 {
-    PresetFilterConditions filters;
-    if (without != &mCharacteristicsList && mCharacteristicsList.enabled)
-    {
-        mCharacteristicsList.GetCondition(" AND ", filters.characteristics, filters.joins);
-        if (!filters.characteristics.text.empty())
-            filters.characteristicCount = mCharacteristicsList.GetSelection().size();
-    }
-    if (without != &mBanksList)
-        mBanksList.GetCondition(" OR ", filters.banks, filters.joins);
-    // The types' condition carries the subtypes' as well.
-    if (without != &mTypesList && without != &mSubtypesList)
-        mTypesList.GetCondition(" OR ", filters.types, filters.joins);
-    if (without != &mVariationsList)
-        mVariationsList.GetCondition(" OR ", filters.variations, filters.joins);
-    if (without != &mArtistsList)
-        mArtistsList.GetCondition(" OR ", filters.artists, filters.joins);
-    if (without != &mDesignersList)
-        mDesignersList.GetCondition(" OR ", filters.designers, filters.joins);
-    return filters;
+    return mFilterLists.BuildConditions(without);
 }
 
 void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
@@ -183,7 +114,7 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
         // The items are every name there is: a search only marks which
         // match, so typing never drops a chosen filter.
         input.searchText.clear();
-        for (const FilterListSlot& slot : GetFilterListSlots())
+        for (const PresetFilterLists::Slot& slot : mFilterLists.Slots())
         {
             const PresetListQuery query = BuildPresetListQuery(input, BuildFilterConditions(slot.list));
             slot.list->RefreshItems(
@@ -194,25 +125,16 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
         FilterPresetList({.refilter = true, .revealCurrent = true});
 }
 
-std::vector<PresetBrowserController::MatchingNamesList> PresetBrowserController::GetMatchingNamesLists()
-{
-    return {{&mCharacteristicsList, "c", "Update Characteristics."},
-            {&mVariationsList, "v", "Update Variations."},
-            {&mTypesList, "t", "Update Types & Subtypes."},
-            {&mBanksList, "p", "Update Packs."},
-            {&mDesignersList, "sd", "Update Designers."},
-            {&mArtistsList, "a", "Update Artists."}};
-}
-
 void PresetBrowserController::UpdateSmartFilledMatchingNames()
 {
     Database* database = mModel != nullptr ? mModel->GetDatabase() : nullptr;
     if (database == nullptr)
         return;
     const CTiming total("timing", kLogInfo, "Time to UpdateSmartFilledMatchingNames");
-    const std::vector<MatchingNamesList> lists = GetMatchingNamesLists();
+    const std::vector<PresetFilterLists::MatchingNamesList> lists = mFilterLists.MatchingNamesLists();
     if (std::none_of(lists.begin(), lists.end(),
-                     [](const MatchingNamesList& entry) { return entry.list->updateAvailability; }))
+                     [](const PresetFilterLists::MatchingNamesList& entry)
+                     { return entry.list->updateAvailability; }))
         return;
     PresetListQueryInput input = MakeListQueryInput();
     input.searchInWhere = true;
@@ -221,7 +143,7 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
     {
         // A single-choice list leaves its own choice out, or its other items
         // could never be switched to; characteristics must all hold at once.
-        const SmartFilledController* without = &list == &mCharacteristicsList ? nullptr : &list;
+        const SmartFilledController* without = &list == &mFilterLists.Characteristics() ? nullptr : &list;
         const PresetListQuery query = BuildPresetListQuery(input, BuildFilterConditions(without));
         const SqlFragment statement = list.BuildQuery(query.joins, query.where, alias, "", query.prefix);
         std::set<std::string> names;
@@ -243,7 +165,7 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
                 last = &name;
             }
         }
-        else if (mRowsMatchConditions && &list == &mCharacteristicsList)
+        else if (mRowsMatchConditions && &list == &mFilterLists.Characteristics())
         {
             const SqlFragment lean = CharacteristicNamesStatement(query);
             database->execute(lean.text, lean.values, NameSetRowCallback, &names);
@@ -252,14 +174,14 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
             database->execute(statement.text, statement.values, NameSetRowCallback, &names);
         list.SetAvailableItems(names);
     };
-    for (const MatchingNamesList& entry : lists)
+    for (const PresetFilterLists::MatchingNamesList& entry : lists)
     {
         if (!entry.list->enabled || !entry.list->updateAvailability)
             continue;
         const CTiming timing("timing", kLogInfo, entry.logLine);
         // The subtypes follow the types: offered under the same filters.
-        if (entry.list == &mTypesList && mSubtypesList.enabled)
-            update(mSubtypesList, "st");
+        if (entry.list == &mFilterLists.Types() && mFilterLists.Subtypes().enabled)
+            update(mFilterLists.Subtypes(), "st");
         update(*entry.list, entry.alias);
     }
 }
@@ -293,9 +215,7 @@ void PresetBrowserController::FilterPresetList(PresetListRefresh refresh)
 void PresetBrowserController::ClearFilters(bool refilter, bool soundBanks)
 {
     mSearchText.clear();
-    for (SmartFilledController* list : GetFilterLists())
-        if (list != &mSoundBanksList || soundBanks)
-            list->ClearSelection(false);
+    mFilterLists.ClearSelections(soundBanks);
     if (refilter)
         FilterPresetList({.refilter = true, .revealCurrent = true});
     if (mModel != nullptr)
@@ -306,54 +226,19 @@ void PresetBrowserController::setBrowserComponent(juce::Component* view)
 {
     if (view == nullptr)
         throw std::runtime_error("Failed to load preset browser");
-    const auto find = [view](const std::string& name) { return FindFilterView(*view, name); };
-    // Nothing is attached unless the bank and type lists are there.
-    for (const std::string kind : {"Packs", "Types"})
-        if (find("List " + kind + " Filter") == nullptr && find("Grid " + kind + " Filter") == nullptr)
-            throw std::runtime_error("SmartFilledComponent named \"List " + kind + " Filter\" or \"Grid " +
-                                     kind + " Filter\" not found");
-    const auto attachPair = [&find](SmartFilledController& list, const std::string& kind)
-    {
-        list.AddComponent(find("List " + kind + " Filter"));
-        list.AddComponent(find("Grid " + kind + " Filter"));
-    };
-    attachPair(mBanksList, "Packs");
-    attachPair(mTypesList, "Types");
-    attachPair(mDesignersList, "Designers");
-    mSubtypesList.AddComponent(find("List Subtypes Filter"));
-    mArtistsList.AddComponent(find("List Artists Filter"));
-    mSoundBanksList.AddComponent(find("Browser Sound Banks Filter"));
-    const std::pair<SmartFilledController*, const char*> homes[] = {
-        {&mBanksList, "Home Banks Filter"},
-        {&mTypesList, "Home Types Filter"},
-        {&mDesignersList, "Home Designers Filter"},
-        {&mVariationsList, "Home Instruments Filter"}};
-    for (const auto& [list, name] : homes)
-        if (FilterListView* home = find(name))
-            list->SetHomeComponent(home);
-    for (const char* category : {"Styles", "Genres", "Characteristics"})
-        for (const char* layout : {"List", "Grid"})
-            if (FilterListView* categoryView =
-                    find(std::string(layout) + " Characteristics " + category + " Filter"))
-                mCharacteristicsList.AddCategoryComponent(category, categoryView);
-    // The instruments list shows only where the product has variations.
-    if (FilterListView* home = find("Home Instruments Filter"))
-        if (juce::Component* parent = home->GetListComponent().getParentComponent())
-            parent->setVisible(mVariationsList.enabled);
+    FilterListView* strip = mFilterLists.AttachViews(*view);
     mBrowserView = view;
-    FilterListView* strip = find("Active Filters");
     mSearchFilters.SetStrip(strip);
     if (strip != nullptr)
         strip->AttachSearchFilters(&mSearchFilters);
     mSearchFilters.UpdateFromControllers();
     // A view shows what its list shows from the start.
-    for (SmartFilledController* list : GetFilterLists())
+    for (SmartFilledController* list : mFilterLists.All())
         list->UpdateComponents();
 }
 
 void PresetBrowserController::SetBrowserOpen(bool open)
 {
-    mBrowserOpen = open;
     if (open)
     {
         CompleteInitialization();
@@ -362,8 +247,7 @@ void PresetBrowserController::SetBrowserOpen(bool open)
     // Items, selections and rows stay for the next opening.
     mBrowserView = nullptr;
     mSearchFilters.SetStrip(nullptr);
-    for (SmartFilledController* list : GetFilterLists())
-        list->DetachComponents();
+    mFilterLists.DetachViews();
 }
 
 void PresetBrowserController::CompleteInitialization()
@@ -419,10 +303,7 @@ void PresetBrowserController::RefreshFiltersIfUnfiltered()
 
 void PresetBrowserController::RelayoutFilterLists()
 {
-    for (SmartFilledController* list : std::initializer_list<SmartFilledController*>{
-             &mCharacteristicsList, &mTypesList, &mSubtypesList, &mVariationsList, &mDesignersList,
-             &mBanksList, &mArtistsList, &mSoundBanksList})
-        list->SetDisplayMode(list->IsExpanded());
+    mFilterLists.Relayout();
 }
 
 } // namespace Brenvik::JuceBrenvikLib

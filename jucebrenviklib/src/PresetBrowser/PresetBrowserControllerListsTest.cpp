@@ -56,13 +56,13 @@ TEST_F(BrowserListsTest, TheListsAreSetUpWithTheirTables)
     const Names expected{"Types",           "Subtypes", "Styles", "Instruments",
                          "Sound Designers", "Artists",  "Banks",  "Banks"};
     Names names;
-    for (SmartFilledController* list : browser->GetFilterLists())
+    for (SmartFilledController* list : browser->FilterLists().All())
         names.push_back(list->GetDisplayName());
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(browser->GetArtistsList().GetItems(), Names{});
-    EXPECT_EQ(browser->GetBanksList().GetItems(), Names{"User"});
+    EXPECT_EQ(browser->FilterLists().Artists().GetItems(), Names{});
+    EXPECT_EQ(browser->FilterLists().Banks().GetItems(), Names{"User"});
     // This product has no variations to offer as instruments.
-    EXPECT_FALSE(browser->GetVariationsList().enabled);
+    EXPECT_FALSE(browser->FilterLists().Variations().enabled);
 }
 
 TEST_F(BrowserListsTest, ListsStayUnreadUntilInitialisationCompletes)
@@ -70,10 +70,10 @@ TEST_F(BrowserListsTest, ListsStayUnreadUntilInitialisationCompletes)
     PresetBrowserController fresh(path, nullptr, Names{"Morv V"}, ::Brenvik::testing::SystemSqliteLibrary());
     fresh.Initialize(false, false, false);
     fresh.UpdateSmartFilledControllers(true);
-    EXPECT_EQ(fresh.GetTypesList().GetItems(), Names{});
+    EXPECT_EQ(fresh.FilterLists().Types().GetItems(), Names{});
     fresh.CompleteInitialization();
-    EXPECT_EQ(fresh.GetTypesList().GetItems(), browser->GetTypesList().GetItems());
-    EXPECT_FALSE(fresh.GetTypesList().GetItems().empty());
+    EXPECT_EQ(fresh.FilterLists().Types().GetItems(), browser->FilterLists().Types().GetItems());
+    EXPECT_FALSE(fresh.FilterLists().Types().GetItems().empty());
 }
 
 TEST_F(BrowserListsTest, TheBrowserViewAttachesItsListsByName)
@@ -94,16 +94,16 @@ TEST_F(BrowserListsTest, TheBrowserViewAttachesItsListsByName)
             EXPECT_EQ(std::string(error.what()), "SmartFilledComponent named \"List " + kind +
                                                      " Filter\" or \"Grid " + kind + " Filter\" not found");
         }
-        EXPECT_TRUE(browser->GetBanksList().GetComponents().empty());
+        EXPECT_TRUE(browser->FilterLists().Banks().GetComponents().empty());
         EXPECT_EQ(browser->GetBrowserComponent(), nullptr);
     }
 
     BuildBrowserView();
     browser->setBrowserComponent(&view);
     EXPECT_EQ(browser->GetBrowserComponent(), &view);
-    EXPECT_EQ(browser->GetBanksList().GetComponents(),
+    EXPECT_EQ(browser->FilterLists().Banks().GetComponents(),
               std::vector<FilterListView*>{&Named("List Packs Filter")});
-    EXPECT_EQ(browser->GetTypesList().GetComponents(),
+    EXPECT_EQ(browser->FilterLists().Types().GetComponents(),
               std::vector<FilterListView*>{&Named("Grid Types Filter")});
     EXPECT_EQ(Shown(Named("Grid Types Filter")), (Names{"Bass", "Keys", "Piano", "Electric Piano", "Organ"}));
     EXPECT_EQ(Shown(Named("List Characteristics Styles Filter")), (Names{"Dark", "Warm"}));
@@ -122,13 +122,14 @@ TEST_F(BrowserListsTest, AFilterClickRefiltersAndNarrowsTheOtherLists)
     browser->SetBrowserOpen(true);
     EXPECT_EQ(browser->GetRows().size(), 8u);
 
-    browser->GetTypesList().SelectItem("Bass", {.notify = true, .refreshFilters = true});
+    browser->FilterLists().Types().SelectItem("Bass", {.notify = true, .refreshFilters = true});
     Names listed;
     for (const PresetListEntry& row : browser->GetRows())
         listed.push_back(row.id.name);
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (Names{"soft", "sub"}));
-    EXPECT_EQ(browser->GetCharacteristicsList().GetAvailable(), (std::set<std::string>{"Dark", "Warm"}));
+    EXPECT_EQ(browser->FilterLists().Characteristics().GetAvailable(),
+              (std::set<std::string>{"Dark", "Warm"}));
     EXPECT_EQ(Shown(Named("List Subtypes Filter")), (Names{"Soft Bass", "Sub Bass"}));
 
     // With a search text as well.
@@ -136,17 +137,17 @@ TEST_F(BrowserListsTest, AFilterClickRefiltersAndNarrowsTheOtherLists)
     browser->FilterPresetList({.refilter = true, .revealCurrent = true});
     ASSERT_EQ(browser->GetRows().size(), 1u);
     EXPECT_EQ(browser->GetRows()[0].id.name, "soft");
-    EXPECT_EQ(browser->GetCharacteristicsList().GetAvailable(), (std::set<std::string>{"Warm"}));
+    EXPECT_EQ(browser->FilterLists().Characteristics().GetAvailable(), (std::set<std::string>{"Warm"}));
 
     // Closing keeps the choice for the next opening; the views are let go.
     browser->SetBrowserOpen(false);
     EXPECT_EQ(browser->GetBrowserComponent(), nullptr);
-    for (SmartFilledController* list : browser->GetFilterLists())
+    for (SmartFilledController* list : browser->FilterLists().All())
         EXPECT_TRUE(list->GetComponents().empty()) << list->GetDisplayName();
-    EXPECT_EQ(browser->GetTypesList().GetSelection(), (std::set<std::string>{"Bass"}));
+    EXPECT_EQ(browser->FilterLists().Types().GetSelection(), (std::set<std::string>{"Bass"}));
 
     browser->ClearFilters(true);
-    EXPECT_TRUE(browser->GetTypesList().GetSelection().empty());
+    EXPECT_TRUE(browser->FilterLists().Types().GetSelection().empty());
     EXPECT_EQ(browser->GetRows().size(), 8u);
 }
 
@@ -155,13 +156,13 @@ TEST_F(BrowserListsTest, ASearchTextNeverDropsTheItemsOrAChosenFilter)
     BuildBrowserView();
     browser->setBrowserComponent(&view);
     browser->SetBrowserOpen(true);
-    browser->GetTypesList().SelectItem("Bass", {.notify = true, .refreshFilters = true});
-    const Names items = browser->GetTypesList().GetItems();
+    browser->FilterLists().Types().SelectItem("Bass", {.notify = true, .refreshFilters = true});
+    const Names items = browser->FilterLists().Types().GetItems();
     // No bass preset matches the text.
     browser->SetSearchText("pluck");
     browser->UpdateSmartFilledControllers(true);
-    EXPECT_EQ(browser->GetTypesList().GetSelection(), (std::set<std::string>{"Bass"}));
-    EXPECT_EQ(browser->GetTypesList().GetItems(), items);
+    EXPECT_EQ(browser->FilterLists().Types().GetSelection(), (std::set<std::string>{"Bass"}));
+    EXPECT_EQ(browser->FilterLists().Types().GetItems(), items);
     ASSERT_EQ(browser->GetSearchFilters().GetFilters().size(), 1u);
     EXPECT_EQ(browser->GetSearchFilters().GetFilters()[0].name, "Bass");
     EXPECT_TRUE(browser->GetRows().empty());
@@ -181,30 +182,30 @@ TEST_F(BrowserListsTest, AListsOwnChoiceLeavesItsOtherItemsAvailable)
     browser->SetBrowserOpen(true);
     using Available = std::set<std::string>;
 
-    browser->GetTypesList().SelectItem("Bass", {.notify = true, .refreshFilters = true});
-    EXPECT_EQ(browser->GetTypesList().GetAvailable(),
+    browser->FilterLists().Types().SelectItem("Bass", {.notify = true, .refreshFilters = true});
+    EXPECT_EQ(browser->FilterLists().Types().GetAvailable(),
               (Available{"Bass", "Electric Piano", "Keys", "Organ", "Piano", "Pluck"}));
     EXPECT_EQ(Shown(Named("Grid Types Filter")), (Names{"Bass", "Keys", "Piano", "Electric Piano", "Organ"}));
     // The other lists follow the choice.
-    EXPECT_EQ(browser->GetDesignersList().GetAvailable(), Available{"Ann"});
-    EXPECT_EQ(browser->GetBanksList().GetAvailable(), Available{"User"});
+    EXPECT_EQ(browser->FilterLists().Designers().GetAvailable(), Available{"Ann"});
+    EXPECT_EQ(browser->FilterLists().Banks().GetAvailable(), Available{"User"});
     browser->ClearFilters(true);
 
     // A designer narrows the artists exactly as an artist narrows the
     // designers.
-    browser->GetDesignersList().SelectItem("Bo", {.notify = true, .refreshFilters = true});
-    EXPECT_EQ(browser->GetArtistsList().GetAvailable(), Available{"Di"});
-    EXPECT_EQ(browser->GetDesignersList().GetAvailable(), (Available{"Ann", "Bo"}));
+    browser->FilterLists().Designers().SelectItem("Bo", {.notify = true, .refreshFilters = true});
+    EXPECT_EQ(browser->FilterLists().Artists().GetAvailable(), Available{"Di"});
+    EXPECT_EQ(browser->FilterLists().Designers().GetAvailable(), (Available{"Ann", "Bo"}));
     browser->ClearFilters(true);
-    browser->GetArtistsList().SelectItem("Di", {.notify = true, .refreshFilters = true});
-    EXPECT_EQ(browser->GetDesignersList().GetAvailable(), Available{"Bo"});
-    EXPECT_EQ(browser->GetArtistsList().GetAvailable(), (Available{"Cy", "Di"}));
+    browser->FilterLists().Artists().SelectItem("Di", {.notify = true, .refreshFilters = true});
+    EXPECT_EQ(browser->FilterLists().Designers().GetAvailable(), Available{"Bo"});
+    EXPECT_EQ(browser->FilterLists().Artists().GetAvailable(), (Available{"Cy", "Di"}));
 
     // A bank keeps the other bank to switch to.
     browser->ClearFilters(true);
-    browser->GetBanksList().SelectItem("Second", {.notify = true, .refreshFilters = true});
-    EXPECT_EQ(browser->GetBanksList().GetAvailable(), (Available{"Second", "User"}));
-    EXPECT_EQ(browser->GetTypesList().GetAvailable(), (Available{"Organ", "Piano"}));
+    browser->FilterLists().Banks().SelectItem("Second", {.notify = true, .refreshFilters = true});
+    EXPECT_EQ(browser->FilterLists().Banks().GetAvailable(), (Available{"Second", "User"}));
+    EXPECT_EQ(browser->FilterLists().Types().GetAvailable(), (Available{"Organ", "Piano"}));
 }
 
 TEST_F(BrowserListsTest, ListsReadFromTheResultRowsOfferWhatTheirOwnStatementsWould)
@@ -226,14 +227,14 @@ TEST_F(BrowserListsTest, ListsReadFromTheResultRowsOfferWhatTheirOwnStatementsWo
     {
         browser->ClearFilters(false);
         if (*c.type != 0)
-            browser->GetTypesList().SelectItem(c.type, {});
+            browser->FilterLists().Types().SelectItem(c.type, {});
         if (*c.characteristic != 0)
-            browser->GetCharacteristicsList().SelectItem(c.characteristic, {});
+            browser->FilterLists().Characteristics().SelectItem(c.characteristic, {});
         browser->OnSearchTextChanged(c.search);
         browser->GetListOptions().listMode = c.mode;
         browser->FilterPresetList({.refilter = true, .revealCurrent = true});
         std::vector<std::set<std::string>> fromRows;
-        for (SmartFilledController* list : browser->GetFilterLists())
+        for (SmartFilledController* list : browser->FilterLists().All())
             fromRows.push_back(list->GetAvailable());
         if (&c == &cases[0])
         {
@@ -242,7 +243,7 @@ TEST_F(BrowserListsTest, ListsReadFromTheResultRowsOfferWhatTheirOwnStatementsWo
         // Called on its own, every list runs its statement.
         browser->UpdateSmartFilledMatchingNames();
         size_t i = 0;
-        for (SmartFilledController* list : browser->GetFilterLists())
+        for (SmartFilledController* list : browser->FilterLists().All())
             EXPECT_EQ(fromRows[i++], list->GetAvailable())
                 << list->GetDisplayName() << " " << c.type << " " << c.characteristic << " " << c.search;
     }

@@ -72,21 +72,17 @@ std::string PresetBrowserController::GetPresetFilePathByKey(int64_t key)
     return QueryText("SELECT file_path FROM Preset_Id WHERE key_id = ?", {key});
 }
 
-std::string PresetBrowserController::GetPresetsRoot() const
-{
-    return std::filesystem::path(mDatabasePath).parent_path().string();
-}
-
 std::string PresetBrowserController::GetPresetDestinationPath(const PresetDataId& id) const
 {
-    return (std::filesystem::path(GetPresetsRoot()) / GetInstrumentName(id.instrumentId, true) /
+    return (std::filesystem::path(mFolders.GetPresetsRoot()) /
+            GetInstrumentName(id.instrumentId, /*withVersion=*/true) /
             std::string(id.isFactory ? FactoryFolderName : UserFolderName) / id.pack / id.name)
         .string();
 }
 
 std::string PresetBrowserController::GetDefaultPresetPath()
 {
-    std::string root = GetPresetsRoot();
+    std::string root = mFolders.GetPresetsRoot();
     if (mPresetManager != nullptr && !mPresetManager->GetUserPresetsFolder().empty())
         root = mPresetManager->GetUserPresetsFolder();
     // This product has no instrument variations: the default lives in the
@@ -99,9 +95,9 @@ std::string PresetBrowserController::GetDefaultPresetPath()
             .string();
     };
     std::error_code error;
-    if (!mFactoryPresetsRoot.empty() && !std::filesystem::exists(inside(root), error) &&
-        std::filesystem::exists(inside(mFactoryPresetsRoot), error))
-        return inside(mFactoryPresetsRoot);
+    if (!mFolders.GetFactoryPresetsRoot().empty() && !std::filesystem::exists(inside(root), error) &&
+        std::filesystem::exists(inside(mFolders.GetFactoryPresetsRoot()), error))
+        return inside(mFolders.GetFactoryPresetsRoot());
     return inside(root);
 }
 

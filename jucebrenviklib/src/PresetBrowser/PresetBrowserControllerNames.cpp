@@ -84,24 +84,13 @@ void AddNameCondition(NameQuery& query, const std::string& column, const std::st
 
 bool PresetBrowserController::HasActiveFiltersExceptTypes() const
 {
-    for (const SmartFilledController* list :
-         {static_cast<const SmartFilledController*>(&mSubtypesList),
-          static_cast<const SmartFilledController*>(&mBanksList),
-          static_cast<const SmartFilledController*>(&mCharacteristicsList),
-          static_cast<const SmartFilledController*>(&mVariationsList),
-          static_cast<const SmartFilledController*>(&mDesignersList),
-          static_cast<const SmartFilledController*>(&mArtistsList)})
-    {
-        if (!list->GetSelection().empty())
-            return true;
-    }
-    return !mSearchText.empty();
+    return mFilterLists.HasSelectionExceptTypes() || !mSearchText.empty();
 }
 
 bool PresetBrowserController::HasActiveFilters() const
 {
     // One type alone is how the browser is entered, not a narrowing.
-    return mTypesList.GetSelection().size() >= 2 || HasActiveFiltersExceptTypes();
+    return mFilterLists.SelectedTypeCount() >= 2 || HasActiveFiltersExceptTypes();
 }
 
 std::vector<PresetBrowserController::PresetLocation>

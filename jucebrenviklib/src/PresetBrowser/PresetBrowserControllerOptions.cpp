@@ -148,24 +148,26 @@ void PresetBrowserController::BuildBrowsingTree()
         node.autoEnter = autoEnter;
         return &node;
     };
-    if (BrowsingNode* node =
-            addList("Instruments", kInstrumentsNode, mVariationsList, "Variations Filter Button", 0))
+    if (BrowsingNode* node = addList("Instruments", kInstrumentsNode, mFilterLists.Variations(),
+                                     "Variations Filter Button", 0))
         AddBrowsingNode(*node, "", kItemsNode, nullptr, nullptr);
-    if (BrowsingNode* node = addList("Types", kTypesNode, mTypesList, "Types Filter Button", 0))
+    if (BrowsingNode* node = addList("Types", kTypesNode, mFilterLists.Types(), "Types Filter Button", 0))
     {
-        BrowsingNode& subtypes =
-            AddBrowsingNode(*node, "", kSubtypesNode, &mSubtypesList, button("Types Filter Button"));
+        BrowsingNode& subtypes = AddBrowsingNode(*node, "", kSubtypesNode, &mFilterLists.Subtypes(),
+                                                 button("Types Filter Button"));
         subtypes.controllerBacked = true;
         subtypes.autoEnter = 2;
         AddBrowsingNode(subtypes, "", kItemsNode, nullptr, nullptr);
     }
     UpdateTagsList();
-    if (BrowsingNode* node = addList("Characteristics", kCharacteristicsNode, mCharacteristicsList,
+    if (BrowsingNode* node = addList("Characteristics", kCharacteristicsNode, mFilterLists.Characteristics(),
                                      "Characteristics Filter Button", 2))
         AddBrowsingNode(*node, "", kItemsNode, nullptr, nullptr);
-    if (BrowsingNode* node = addList("Sound Banks", kSoundBanksNode, mBanksList, "Packs Filter Button", 0))
+    if (BrowsingNode* node =
+            addList("Sound Banks", kSoundBanksNode, mFilterLists.Banks(), "Packs Filter Button", 0))
         AddBrowsingNode(*node, "", kItemsNode, nullptr, nullptr);
-    if (BrowsingNode* node = addList("Artists", kArtistsNode, mArtistsList, "Artists Filter Button", 2))
+    if (BrowsingNode* node =
+            addList("Artists", kArtistsNode, mFilterLists.Artists(), "Artists Filter Button", 2))
         AddBrowsingNode(*node, "", kItemsNode, nullptr, nullptr);
 }
 
@@ -189,10 +191,11 @@ bool PresetBrowserController::SelectQuickTypeFilter(int32_t current, int32_t pre
     mQuickType = pressed == current ? 0 : pressed;
     ClearFilters(false);
     if (mQuickType >= 1 && mQuickType <= 8)
-        mTypesList.SetSelectedItems({kQuickTypes[mQuickType - 1]}, false);
+        mFilterLists.Types().SetSelectedItems({kQuickTypes[mQuickType - 1]}, /*notify=*/false);
     else if (mQuickType == 9)
-        mVariationsList.SetSelectedItems({FilterVariationsController::kMultiItem}, false);
-    OnFiltersChanged(&mTypesList);
+        mFilterLists.Variations().SetSelectedItems({FilterVariationsController::kMultiItem},
+                                                   /*notify=*/false);
+    OnFiltersChanged(&mFilterLists.Types());
     mBrowseAccumulator = 0.0f;
     BrowsePreset({0, 0.0f});
     LoadBrowsedPreset();

@@ -150,8 +150,8 @@ TEST_F(BrowserOptionsTest, TheBrowsingTreeFollowsTheEnabledLists)
     controller->UpdateTagsList();
     EXPECT_EQ(Dump(controller->GetBrowsingRoot()), full);
 
-    controller->GetTypesList().enabled = false;
-    controller->GetArtistsList().enabled = false;
+    controller->FilterLists().Types().enabled = false;
+    controller->FilterLists().Artists().enabled = false;
     controller->BuildBrowsingTree();
     EXPECT_EQ(Dump(controller->GetBrowsingRoot()),
               (Names{"My Favorites:6", "  Liked Sounds:7", "  Gray:8", "  Red:8", "Characteristics:4", "  :5",
@@ -181,7 +181,7 @@ TEST_F(BrowserOptionsTest, QuickTypesFilterAndLoadTheFirstPreset)
         SCOPED_TRACE(c.pressed);
         controller->loads.clear();
         EXPECT_TRUE(controller->SelectQuickTypeFilter(c.current, c.pressed));
-        EXPECT_EQ(controller->GetTypesList().GetSelection(), c.types);
+        EXPECT_EQ(controller->FilterLists().Types().GetSelection(), c.types);
         EXPECT_EQ(controller->GetRows().size(), c.rows);
         EXPECT_EQ(controller->loads.size(), c.rows > 0 ? 1u : 0u);
         if (c.rows > 0)
@@ -191,8 +191,8 @@ TEST_F(BrowserOptionsTest, QuickTypesFilterAndLoadTheFirstPreset)
     }
     EXPECT_EQ(controller->GetQuickType(), 5);
     controller->SelectQuickTypeFilter(5, 9);
-    EXPECT_EQ(controller->GetVariationsList().GetSelection(), (std::set<std::string>{"Multi"}));
-    EXPECT_TRUE(controller->GetTypesList().GetSelection().empty());
+    EXPECT_EQ(controller->FilterLists().Variations().GetSelection(), (std::set<std::string>{"Multi"}));
+    EXPECT_TRUE(controller->FilterLists().Types().GetSelection().empty());
 }
 
 TEST_F(BrowserOptionsTest, PreviousAndNextLoadTheNeighbouringRows)

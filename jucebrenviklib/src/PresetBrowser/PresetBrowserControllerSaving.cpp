@@ -134,8 +134,7 @@ bool PresetBrowserController::SavePreset(const PresetDataId& preset, uint32_t ki
 void PresetBrowserController::RequestToolbarSave(bool saveAs)
 {
     // No preset here carries a signature, so none is locked against saving.
-    if (mToolbarSave)
-        mToolbarSave(SaveRequest{saveAs, 0});
+    mToolbar.RequestSave(SaveRequest{saveAs, 0});
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -183,15 +183,15 @@ TEST(PresetBrowserControllerSavingTest, SavesGoThroughThePresetManagerAndTheTool
     // The shortcut reaches the toolbar's save only once one is attached.
     std::vector<PresetBrowserController::SaveRequest> requests;
     controller.RequestToolbarSave(true);
-    controller.SetToolbarSave([&](PresetBrowserController::SaveRequest request)
-                              { requests.push_back(request); });
+    controller.Toolbar().SetSave([&](PresetBrowserController::SaveRequest request)
+                                 { requests.push_back(request); });
     controller.RequestToolbarSave(true);
     controller.RequestToolbarSave(false);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_TRUE(requests[0].saveAs);
     EXPECT_FALSE(requests[1].saveAs);
     EXPECT_EQ(requests[1].kind, 0);
-    controller.SetToolbarSave({});
+    controller.Toolbar().SetSave({});
     controller.RequestToolbarSave(true);
     EXPECT_EQ(requests.size(), 2u);
 }
@@ -289,9 +289,9 @@ TEST(PresetBrowserControllerSavingTest, OneTypeAloneIsNoActiveFilter)
     for (const Case& c : cases)
     {
         controller.ClearFilters(false, true);
-        controller.GetTypesList().SetSelectedItems(c.types, false);
+        controller.FilterLists().Types().SetSelectedItems(c.types, /*notify=*/false);
         if (c.bank)
-            controller.GetBanksList().SetSelectedItems({"Mine"}, false);
+            controller.FilterLists().Banks().SetSelectedItems({"Mine"}, /*notify=*/false);
         controller.SetSearchText(c.search);
         EXPECT_EQ(controller.HasActiveFilters(), c.active) << c.types.size() << c.bank << c.search;
         EXPECT_EQ(controller.HasActiveFiltersExceptTypes(), c.exceptTypes) << c.types.size() << c.bank;

@@ -80,9 +80,9 @@ bool PresetBrowserController::LoadPresetAtIndexFrom(int32_t index, PresetLoadOri
 
 std::string PresetBrowserController::ResolveLoadablePresetFile(const std::string& path) const
 {
-    std::vector<std::string> roots = {std::filesystem::path(mDatabasePath).parent_path().string()};
-    if (!mFactoryPresetsRoot.empty())
-        roots.push_back(mFactoryPresetsRoot);
+    std::vector<std::string> roots = {mFolders.GetPresetsRoot()};
+    if (!mFolders.GetFactoryPresetsRoot().empty())
+        roots.push_back(mFolders.GetFactoryPresetsRoot());
     return ResolvePresetLoadPath(
         path, roots, mPresetManager != nullptr ? mPresetManager->GetUserPresetsFolder() : std::string());
 }

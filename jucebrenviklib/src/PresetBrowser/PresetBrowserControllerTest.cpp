@@ -284,7 +284,7 @@ TEST(PresetBrowserControllerTest, ARebuildListsTheFactoryBankThroughout)
     {
         auto controller = std::make_unique<PresetBrowserController>(
             rig.path, nullptr, std::vector<std::string>{"Morv V"}, SystemSqliteLibrary());
-        controller->SetFactoryPresetsRoot(installed);
+        controller->Folders().SetFactoryPresetsRoot(installed);
         controller->SetDatabaseExisted(std::filesystem::exists(rig.path));
         controller->Initialize(true, true, false);
         return controller;
@@ -411,10 +411,10 @@ TEST(PresetBrowserControllerTest, FilterClicksAndSearchesAreCountedOnce)
 {
     LoadingRig rig;
     LoadingController& controller = *rig.controller;
-    controller.GetTypesList().SelectItem("Keys", {.notify = true});
+    controller.FilterLists().Types().SelectItem("Keys", {.notify = true});
     EXPECT_EQ(controller.GetRows().size(), 3u);
     // Unselecting is no use of the filter.
-    controller.GetTypesList().SelectItem("Keys", {.notify = true});
+    controller.FilterLists().Types().SelectItem("Keys", {.notify = true});
     controller.OnSearchTextChanged("p1");
     controller.OnSearchTextChanged("");
     std::vector<std::string> events;
@@ -430,13 +430,13 @@ TEST(PresetBrowserControllerTest, TheListModeChangesTheListOnce)
     LoadingRig rig;
     LoadingController& controller = *rig.controller;
     rig.Query("UPDATE Preset_Id SET favorite = 1 WHERE name = 'p1';");
-    controller.GetTypesList().SetSelectedItems({"Keys"}, false);
+    controller.FilterLists().Types().SetSelectedItems({"Keys"}, /*notify=*/false);
     controller.SelectPresetByPath(rig.Row(1));
     // Favourites: the filters go, the favourite stays current.
     controller.SetPresetListMode(kListFavourites, false);
     ASSERT_EQ(controller.GetRows().size(), 1u);
     EXPECT_EQ(controller.GetRows()[0].id.name, "p1");
-    EXPECT_TRUE(controller.GetTypesList().GetSelection().empty());
+    EXPECT_TRUE(controller.FilterLists().Types().GetSelection().empty());
     EXPECT_EQ(controller.GetModel()->currentPresetIndex, 0);
     // The same mode again does not refilter.
     rig.Query("UPDATE Preset_Id SET favorite = 1;");
@@ -518,7 +518,8 @@ TEST(PresetBrowserControllerNeutralTest, TheExtensionPointsChangeNoState)
         for (const PresetListEntry& row : browser.GetRows())
             names.push_back(row.id.name);
         return std::make_tuple(names, browser.GetSearchText(), browser.mSelectedBanks, browser.mSelectedTypes,
-                               browser.GetSelectedRows(), browser.GetToolbar(), browser.IsHardwareBrowsing());
+                               browser.GetSelectedRows(), browser.Toolbar().Get(),
+                               browser.IsHardwareBrowsing());
     };
     const auto before = state();
     ASSERT_EQ(std::get<0>(before).size(), 4u);

@@ -574,16 +574,17 @@ TEST_F(PresetBrowserTest, AFilterListNarrowsWhileItShowsAndItsPanelTogglesRefres
 {
     ASSERT_EQ(Build(), "");
     PresetBrowserController& controller = *rig.browser;
-    SmartFilledController& banks = controller.GetBanksList();
-    SmartFilledController& types = controller.GetTypesList();
+    SmartFilledController& banks = controller.FilterLists().Banks();
+    SmartFilledController& types = controller.FilterLists().Types();
     // The bank and type views show outside any panel: those lists narrow;
     // the lists behind panels wait for theirs to open.
     EXPECT_TRUE(banks.updateAvailability);
     EXPECT_TRUE(types.updateAvailability);
     for (SmartFilledController* list :
-         {static_cast<SmartFilledController*>(&controller.GetCharacteristicsList()),
-          static_cast<SmartFilledController*>(&controller.GetVariationsList()),
-          static_cast<SmartFilledController*>(&controller.GetDesignersList()), &controller.GetArtistsList()})
+         {static_cast<SmartFilledController*>(&controller.FilterLists().Characteristics()),
+          static_cast<SmartFilledController*>(&controller.FilterLists().Variations()),
+          static_cast<SmartFilledController*>(&controller.FilterLists().Designers()),
+          &controller.FilterLists().Artists()})
         EXPECT_FALSE(list->updateAvailability) << list->GetDisplayName();
 
     const auto toggle = [&](const std::string& name, int value)
@@ -624,9 +625,9 @@ TEST_F(PresetBrowserTest, AFilterListNarrowsWhileItShowsAndItsPanelTogglesRefres
     EXPECT_EQ(banks.GetAvailable(), std::set<std::string>{"Bright"});
     EXPECT_FALSE(types.updateAvailability);
     toggle("SetDesignersFilterVisible", 1);
-    EXPECT_TRUE(controller.GetDesignersList().updateAvailability);
+    EXPECT_TRUE(controller.FilterLists().Designers().updateAvailability);
     EXPECT_FALSE(banks.updateAvailability);
-    EXPECT_EQ(controller.GetDesignersList().GetAvailable(), std::set<std::string>{"Ann"});
+    EXPECT_EQ(controller.FilterLists().Designers().GetAvailable(), std::set<std::string>{"Ann"});
 }
 
 TEST_F(PresetBrowserTest, AViewWithoutTheResultListFailsAndAClosedBrowserLetsGoOfTheController)

@@ -53,19 +53,19 @@ SmartFilledController* SearchFilters::ListOf(FiltersCategories category) const
     switch (category)
     {
     case kInstrument:
-        return &mBrowser.GetVariationsList();
+        return &mBrowser.FilterLists().Variations();
     case kType:
-        return &mBrowser.GetTypesList();
+        return &mBrowser.FilterLists().Types();
     case kSubtype:
-        return &mBrowser.GetSubtypesList();
+        return &mBrowser.FilterLists().Subtypes();
     case kStyle:
-        return &mBrowser.GetCharacteristicsList();
+        return &mBrowser.FilterLists().Characteristics();
     case kBank:
-        return &mBrowser.GetBanksList();
+        return &mBrowser.FilterLists().Banks();
     case kDesigner:
-        return &mBrowser.GetDesignersList();
+        return &mBrowser.FilterLists().Designers();
     case kArtist:
-        return &mBrowser.GetArtistsList();
+        return &mBrowser.FilterLists().Artists();
     default:
         // This product has no sound store.
         return nullptr;
@@ -122,17 +122,17 @@ void SearchFilters::UpdateFromControllers()
     if (mUpdating)
         return;
     mUpdating = true;
-    SyncCategory(mBrowser.GetTypesList(), kType);
-    SyncCategory(mBrowser.GetSubtypesList(), kSubtype);
+    SyncCategory(mBrowser.FilterLists().Types(), kType);
+    SyncCategory(mBrowser.FilterLists().Subtypes(), kSubtype);
     // Instruments only where the product offers its variations as such; an
     // earlier instrument filter then stays.
-    if (mBrowser.GetVariationsList().enabled)
-        SyncCategory(mBrowser.GetVariationsList(), kInstrument);
-    SyncCategory(mBrowser.GetCharacteristicsList(), kStyle);
-    SyncCategory(mBrowser.GetBanksList(), kBank);
-    SyncCategory(mBrowser.GetSoundBanksList(), kBank);
-    SyncCategory(mBrowser.GetDesignersList(), kDesigner);
-    SyncCategory(mBrowser.GetArtistsList(), kArtist);
+    if (mBrowser.FilterLists().Variations().enabled)
+        SyncCategory(mBrowser.FilterLists().Variations(), kInstrument);
+    SyncCategory(mBrowser.FilterLists().Characteristics(), kStyle);
+    SyncCategory(mBrowser.FilterLists().Banks(), kBank);
+    SyncCategory(mBrowser.FilterLists().SoundBanks(), kBank);
+    SyncCategory(mBrowser.FilterLists().Designers(), kDesigner);
+    SyncCategory(mBrowser.FilterLists().Artists(), kArtist);
     mUpdating = false;
     if (mStrip == nullptr)
         return;

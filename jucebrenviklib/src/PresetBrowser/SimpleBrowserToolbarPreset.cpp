@@ -51,8 +51,8 @@ juce::PopupMenu SimpleBrowserToolbarPreset::BuildFilterMenu()
     PresetBrowserController& controller = RequireController();
     mMenuBanks = controller.GetPackNames(kSimpleBarAnyPackKind, kSimpleBarAnyMode, kSimpleBarInstrument);
     mMenuTypes = controller.GetTypeNames(kSimpleBarAnyMode, {}, kSimpleBarAnyPackKind, kSimpleBarInstrument);
-    const std::string bank = FirstSelected(controller.GetBanksList().GetSelection());
-    const std::string type = FirstSelected(controller.GetTypesList().GetSelection());
+    const std::string bank = FirstSelected(controller.FilterLists().Banks().GetSelection());
+    const std::string type = FirstSelected(controller.FilterLists().Types().GetSelection());
 
     juce::PopupMenu menu;
     menu.addItem(kAllItem, "ALL", true,
@@ -110,8 +110,8 @@ void SimpleBrowserToolbarPreset::ApplyFilterChoice(int result)
         return;
     }
     PresetBrowserController& controller = RequireController();
-    SmartFilledController& banks = controller.GetBanksList();
-    SmartFilledController& types = controller.GetTypesList();
+    SmartFilledController& banks = controller.FilterLists().Banks();
+    SmartFilledController& types = controller.FilterLists().Types();
     const auto bankCount = static_cast<int>(mMenuBanks.size());
     const auto typeCount = static_cast<int>(mMenuTypes.size());
     if (result == kAllItem)

@@ -88,7 +88,7 @@ TEST_F(SimpleToolbarTest, TheMenuNarrowsTheListToOneBankOrOneTypeAndTicksItsChoi
 {
     ASSERT_EQ(Build(""), "");
     // A selection made elsewhere is not this menu's: "ALL" stays ticked.
-    rig.browser->GetBanksList().SetSelectedItems({"Dark"}, false);
+    rig.browser->FilterLists().Banks().SetSelectedItems({"Dark"}, /*notify=*/false);
     EXPECT_EQ(
         MenuRows(Bar().BuildFilterMenu()),
         (SimpleBarRows{"ALL=1 v", "-", "Banks>{Bright=2;Dark=3;Mine=4;}", "Types>{Bass=5;Keys=6;Pad=7;}"}));
@@ -130,7 +130,7 @@ TEST_F(SimpleToolbarTest, TheMenuNarrowsTheListToOneBankOrOneTypeAndTicksItsChoi
         EXPECT_EQ(MenuRows(Bar().BuildFilterMenu()), c.menu) << c.choice;
     }
     // Choosing a type cleared the bank chosen elsewhere.
-    EXPECT_TRUE(rig.browser->GetBanksList().GetSelection().empty());
+    EXPECT_TRUE(rig.browser->FilterLists().Banks().GetSelection().empty());
 }
 
 TEST_F(SimpleToolbarTest, DeleteCurrentAsksFirstAndRefusesFactoryPresets)

@@ -137,7 +137,7 @@ std::string ISmartFilledBank::BankImagePath(const std::string& bankName) const
     PresetBrowserController* controller = GetBankController();
     if (controller == nullptr || !IsPlainFileName(bankName))
         return {};
-    return controller->GetBankImagePath(bankName);
+    return controller->Folders().GetBankImagePath(bankName);
 }
 
 juce::PopupMenu ISmartFilledBank::BuildBankMenu(const std::string& bankName)
@@ -262,7 +262,7 @@ void ISmartFilledBank::RunBankCommand(int32_t command, const std::string& bankNa
         case kExportBankCommand:
             BRENVIK_LOG("gui", kLogInfo, "Right-Click - Export ", bankName);
             if (PresetBrowserController* controller = GetBankController())
-                if (BrowserToolbarPreset* toolbar = controller->GetToolbar())
+                if (BrowserToolbarPreset* toolbar = controller->Toolbar().Get())
                     toolbar->onExportPack(bankName);
             break;
         case kImportImageCommand:

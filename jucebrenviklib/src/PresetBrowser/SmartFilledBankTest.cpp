@@ -181,7 +181,7 @@ class BankMenuTest : public ::testing::Test
 protected:
     BankMenuTest()
     {
-        rig.browser->SetPackImagesFolder(images);
+        rig.browser->Folders().SetPackImagesFolder(images);
         std::filesystem::create_directories(images);
         browser.controller = rig.browser;
         tile.SetBrowser(&browser);
@@ -290,8 +290,8 @@ TEST_F(BankMenuTest, RenamingIsCheckedAndExportGoesThroughTheToolbar)
                                  BrowserToolbarPreset::FileChoice done) { done(out); };
     tile.RunBankCommand(ISmartFilledBank::kExportBankCommand, "Ours");
     EXPECT_GT(std::filesystem::file_size(out), 0u);
-    rig.browser->ReleaseToolbar(&toolbar);
-    EXPECT_EQ(rig.browser->GetToolbar(), nullptr);
+    rig.browser->Toolbar().Release(&toolbar);
+    EXPECT_EQ(rig.browser->Toolbar().Get(), nullptr);
 }
 
 // The two bank views built from view XML over the browser's bank list.
@@ -314,7 +314,7 @@ TEST_F(BankViewTest, ARightClickOffersTheBankMenuAndALeftClickSelects)
                   "");
         auto* view = Find<SmartFilledComponent>(title);
         ASSERT_NE(dynamic_cast<ISmartFilledBank*>(view), nullptr) << element;
-        PacksController& banks = browser->GetBanksList();
+        PacksController& banks = browser->FilterLists().Banks();
         banks.AddComponent(view);
         EditableButton* user = nullptr;
         for (const auto& item : view->GetItemButtons())

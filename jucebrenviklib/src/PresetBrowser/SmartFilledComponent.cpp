@@ -408,7 +408,7 @@ FilterListView* SmartFilledTypes::GroupViewAt(int32_t index) const
     if (mController == nullptr || mController->GetBrowserController() == nullptr || index < 0 ||
         static_cast<size_t>(index) >= std::min(mCount, mItems.size()))
         return nullptr;
-    return mController->GetBrowserController()->GetSubtypesList().GetTypeGroupView(
+    return mController->GetBrowserController()->FilterLists().Subtypes().GetTypeGroupView(
         mItems[static_cast<size_t>(index)]->GetFullText());
 }
 
@@ -479,7 +479,7 @@ void SmartFilledTypes::ConfigureItem(EditableButton* item, const std::string& na
     SubtypeGroup& group = found->second;
     if (mController != nullptr && mController->GetBrowserController() != nullptr)
     {
-        FilterSubtypesController& subtypes = mController->GetBrowserController()->GetSubtypesList();
+        FilterSubtypesController& subtypes = mController->GetBrowserController()->FilterLists().Subtypes();
         group.list->AttachController(&subtypes);
         subtypes.ReplaceTypeGroup(name, group.list);
         group.list->SetItems(subtypes.GetSubtypesOfType(name), {.clear = true});

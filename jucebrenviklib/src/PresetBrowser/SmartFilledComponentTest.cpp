@@ -58,7 +58,7 @@ TEST_F(SmartFilledViewTest, ViewsOfOneListShareItsItemsAndSelection)
 {
     auto& list = BuildView("smartfilledcomponent", R"(item-h="20")");
     auto& grid = BuildView("smartfilledcomponent", R"(item-h="20" elem-by-row="3")");
-    FilterTypesController& types = browser->GetTypesList();
+    FilterTypesController& types = browser->FilterLists().Types();
     types.AddComponent(&list);
     types.AddComponent(&grid);
     EXPECT_EQ(list.GetController(), &types);
@@ -90,7 +90,7 @@ TEST_F(SmartFilledViewTest, AnAddedNameIsListedSelectedAndShownByEveryView)
 {
     auto& list = BuildView("smartfilledcomponent", R"(item-h="20")");
     auto& home = BuildView("smartfilledcomponent", R"(item-h="20")");
-    FilterDesignersController& designers = browser->GetDesignersList();
+    FilterDesignersController& designers = browser->FilterLists().Designers();
     designers.AddComponent(&list);
     designers.SetHomeComponent(&home);
     list.AddItem("X");
@@ -119,8 +119,8 @@ TEST_F(SmartFilledViewTest, TheHighlightedItemTakesTheHoverColourOrAPaleWhite)
     {
         auto& view = BuildView("smartfilledcomponent", c.attributes);
         EXPECT_NE(view.GetItemBackgroundColour(1, false).getARGB(), c.expected);
-        browser->GetTypesList().AddComponent(&view);
-        browser->GetTypesList().SetHighlightedIndex(1);
+        browser->FilterLists().Types().AddComponent(&view);
+        browser->FilterLists().Types().SetHighlightedIndex(1);
         EXPECT_EQ(view.GetItemBackgroundColour(1, false).getARGB(), c.expected) << c.attributes;
         EXPECT_NE(view.GetItemBackgroundColour(0, false).getARGB(), c.expected) << c.attributes;
     }
@@ -129,7 +129,7 @@ TEST_F(SmartFilledViewTest, TheHighlightedItemTakesTheHoverColourOrAPaleWhite)
 TEST_F(SmartFilledViewTest, ItemInformationKnowsWhereTheItemSitsInItsRow)
 {
     auto& view = BuildView("smartfilledcomponent", R"(item-h="20" elem-by-row="4" preview-panel="1")", 400);
-    FilterTypesController& types = browser->GetTypesList();
+    FilterTypesController& types = browser->FilterLists().Types();
     types.AddComponent(&view);
     ASSERT_GE(view.GetCount(), 5u);
     const struct
@@ -173,7 +173,7 @@ TEST_F(SmartFilledViewTest, TheAddItemWidensWhileTypedIntoAndAddsTheName)
     for (const auto& c : cases)
     {
         auto& view = BuildView<EditableSmartFilledComponent>("editablesmartfilledcomponent", c.attributes);
-        browser->GetDesignersList().AddComponent(&view);
+        browser->FilterLists().Designers().AddComponent(&view);
         ASSERT_GE(view.GetCount(), 1u);
         EditableButton& add = *view.GetItemButtons()[view.GetCount() - 1];
         ASSERT_EQ(add.GetFullText(), " + ");
@@ -187,7 +187,7 @@ TEST_F(SmartFilledViewTest, TheAddItemWidensWhileTypedIntoAndAddsTheName)
         EXPECT_EQ(add.GetFullText(), " + ");
     }
     auto& view = BuildView<EditableSmartFilledComponent>("editablesmartfilledcomponent", cases[0].attributes);
-    FilterDesignersController& designers = browser->GetDesignersList();
+    FilterDesignersController& designers = browser->FilterLists().Designers();
     designers.AddComponent(&view);
     EditableButton& add = *view.GetItemButtons()[view.GetCount() - 1];
     add.SetToggleState(true);
@@ -226,7 +226,7 @@ TEST_F(SmartFilledViewTest, ATileShowsItsItemsImageInsideItsPaddings)
         R"(item-h="130" elem-by-row="3" image-path="types/" text-color="ffffffff" item-bg-color="ff30343c" padding="6")",
         330);
     EXPECT_EQ(tiles.GetItemButtons().size(), 0u);
-    FilterTypesController& types = browser->GetTypesList();
+    FilterTypesController& types = browser->FilterLists().Types();
     types.AddComponent(&tiles);
     EditableButton* bass = ItemNamed(tiles, "Bass");
     ASSERT_NE(bass, nullptr);
@@ -267,8 +267,8 @@ TEST_F(SmartFilledViewTest, ATypeTileListsItsSubtypesUnderItsTitleAndTheKeysMove
         R"(element-resize="1" text-fontsize="14" text-color="ffd0d0d0" text-color-active="ffff9900" )"
         R"(item-bg-color="ff30343c")",
         320);
-    FilterTypesController& types = browser->GetTypesList();
-    FilterSubtypesController& subtypes = browser->GetSubtypesList();
+    FilterTypesController& types = browser->FilterLists().Types();
+    FilterSubtypesController& subtypes = browser->FilterLists().Subtypes();
     types.AddComponent(&view);
     EditableButton* bass = ItemNamed(view, "Bass");
     ASSERT_NE(bass, nullptr);
@@ -349,15 +349,15 @@ TEST_F(SmartFilledViewTest, AClickTellsTheBrowserWhetherItExtendsTheSelection)
     auto& kept = *Find<SmartFilledComponent>("Kept Types");
 
     // Without a browser view nobody is told, and the click still selects.
-    browser->GetTypesList().AddComponent(&types);
+    browser->FilterLists().Types().AddComponent(&types);
     Click(*ItemNamed(types, "Keys"));
-    EXPECT_EQ(browser->GetTypesList().GetSelection(), (std::set<std::string>{"Keys"}));
+    EXPECT_EQ(browser->FilterLists().Types().GetSelection(), (std::set<std::string>{"Keys"}));
     browser->ClearFilters(false);
 
     SelectionRecordingBrowser view;
     view.addAndMakeVisible(root);
     browser->setBrowserComponent(&view);
-    browser->GetTypesList().AddComponent(&kept);
+    browser->FilterLists().Types().AddComponent(&kept);
     const struct
     {
         SmartFilledComponent* list;
@@ -383,7 +383,7 @@ TEST_F(SmartFilledViewTest, AClickTellsTheBrowserWhetherItExtendsTheSelection)
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
     // Characteristics always add up.
     view.calls.clear();
-    browser->GetCharacteristicsList().UpdateMultipleSelection(true);
+    browser->FilterLists().Characteristics().UpdateMultipleSelection(true);
     EXPECT_EQ(view.calls, SmartNames{"multiple"});
     view.removeChildComponent(&root);
 }

@@ -206,7 +206,7 @@ TEST_F(PresetSearchTest, AClickedChipBecomesAFilterAndTheTextIsEmptied)
                                     {5.0f, 5.0f}, juce::Time::getCurrentTime(), 1, false));
     EXPECT_EQ(Recorded(),
               (Names{"FilterValidated 1", "FilterValidated 0", "FilterValidatedVoid", "IsEmpty 1"}));
-    EXPECT_EQ(rig.browser->GetTypesList().GetSelection(), std::set<std::string>{"Pad"});
+    EXPECT_EQ(rig.browser->FilterLists().Types().GetSelection(), std::set<std::string>{"Pad"});
     ASSERT_EQ(rig.browser->GetSearchFilters().GetFilters().size(), 1u);
     EXPECT_EQ(rig.browser->GetSearchFilters().GetFilters()[0].category, SearchFilters::kType);
     EXPECT_EQ(Bar().GetText(), "");
@@ -222,7 +222,7 @@ TEST_F(PresetSearchTest, AClickedChipBecomesAFilterAndTheTextIsEmptied)
     ASSERT_EQ(Chips(), Names{"Type:Pad"});
     EXPECT_EQ(Dialog().GetChips()[0]->GetChipTextColour(), juce::Colour(0xffffcc00));
     Dialog().ApplyChip(*Dialog().GetChips()[0]);
-    EXPECT_EQ(rig.browser->GetTypesList().GetSelection(), std::set<std::string>{"Pad"});
+    EXPECT_EQ(rig.browser->FilterLists().Types().GetSelection(), std::set<std::string>{"Pad"});
     EXPECT_EQ(Bar().GetActiveFiltersText(), "Currently 1 Active filters : Pad, ");
     Bar().UpdateEditorTitle();
     EXPECT_EQ(
@@ -284,7 +284,7 @@ TEST_F(PresetSearchTest, TheKeyboardMovesFromTheTextThroughTheChipsAndAppliesOne
     Press(juce::KeyPress(juce::KeyPress::returnKey));
     EXPECT_EQ(Recorded(),
               (Names{"FilterValidated 1", "FilterValidated 0", "FilterValidatedVoid", "IsEmpty 1"}));
-    EXPECT_EQ(rig.browser->GetBanksList().GetSelection(), std::set<std::string>{"Dark"});
+    EXPECT_EQ(rig.browser->FilterLists().Banks().GetSelection(), std::set<std::string>{"Dark"});
     EXPECT_EQ(Listed(), Names{"Delta"});
 
     // From the empty text, Left reaches the active filter's chip.
@@ -317,7 +317,7 @@ TEST_F(PresetSearchTest, ReturnWithoutAChipKeepsTheNameSearch)
                                  [](const std::string& s) { return s.rfind("IsEmpty", 0) == 0; }),
                   signals.end());
     EXPECT_EQ(signals, (Names{"FilterValidated 1", "FilterValidated 0", "FilterValidatedVoid"}));
-    EXPECT_TRUE(rig.browser->GetTypesList().GetSelection().empty());
+    EXPECT_TRUE(rig.browser->FilterLists().Types().GetSelection().empty());
 
     // Outside the text, Delete asks for the chips to go.
     Bar().StartEditing();

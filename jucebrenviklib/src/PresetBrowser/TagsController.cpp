@@ -110,7 +110,7 @@ std::string TagsController::GetCurrentTagDisplayName() const
 
 void TagsController::RefreshTagView()
 {
-    if (mOwner.GetViewMode() == kTagViewMode)
+    if (mOwner.ViewState().GetViewMode() == kTagViewMode)
         mOwner.FilterPresetList();
 }
 

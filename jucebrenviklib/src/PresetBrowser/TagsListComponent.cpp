@@ -318,7 +318,7 @@ void TagsListComponent::OnItemClicked(int index)
         }
         return;
     }
-    mController.SetViewMode(TagsController::kTagViewMode);
+    mController.ViewState().SetViewMode(TagsController::kTagViewMode);
     const std::string name = entry.name;
     mItems[static_cast<size_t>(index)]->grabKeyboardFocus();
     mTags.SetCurrentTag(name, true);

@@ -80,7 +80,7 @@ TEST_F(TagsListTest, TheRowsAreTheShownTagsAndAClickShowsOnesPresets)
     Recorded();
     List().OnItemClicked(1);
     EXPECT_EQ(Tags().GetCurrentTag(), "Orange");
-    EXPECT_EQ(rig.browser->GetViewMode(), TagsController::kTagViewMode);
+    EXPECT_EQ(rig.browser->ViewState().GetViewMode(), TagsController::kTagViewMode);
     List().UpdateItems(false);
     EXPECT_EQ(Recorded(), (Names{"OpenTagsView", "SelectTag Orange"}));
     EXPECT_TRUE(List().GetItems()[1]->GetToggleState());

@@ -357,7 +357,7 @@ int32_t SoundStoreController::GetPackProductId(const std::string& name) const
 
 std::string SoundStoreController::GetPresetLibraryFolder() const
 {
-    return mPresetLibraryFolder.empty() ? GetPresetsRoot() : mPresetLibraryFolder;
+    return mPresetLibraryFolder.empty() ? Folders().GetPresetsRoot() : mPresetLibraryFolder;
 }
 
 bool SoundStoreController::IsPackInstalled(const std::string& name) const

@@ -1224,8 +1224,8 @@ TEST_F(ProductViewTest, AMissingFactoryBankIsReportedWhenTheEditorOpens)
             InstallX11ErrorHandler();
             for (const bool intact : {true, false})
             {
-                const std::unique_ptr<RigView> rigView =
-                    BuildOverRig([&](PresetMenuRig& rig) { rig.browser->SetPresetFoldersIntact(intact); });
+                const std::unique_ptr<RigView> rigView = BuildOverRig(
+                    [&](PresetMenuRig& rig) { rig.browser->Folders().SetPresetFoldersIntact(intact); });
                 BindingRecorder& builder = *rigView->builder;
                 ASSERT_EQ(builder.GetLastError(), "");
                 auto* toolbar = FindToolbar(builder);

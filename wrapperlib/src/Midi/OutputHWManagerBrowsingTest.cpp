@@ -449,14 +449,15 @@ TEST(OutputHWManagerBrowsing, BrowserSlotsStepLikeValidateAndOpenFilters)
             EXPECT_EQ(fixture.browser->loads[0], fixture.folder / "c.preset");
 
             // The genres page starts from every bank; the others keep it.
-            fixture.browser->GetSoundBanksList().SetSelectedItems({"Mine"}, false);
-            fixture.browser->GetTypesList().SetSelectedItems({"Bass"}, false);
+            fixture.browser->FilterLists().SoundBanks().SetSelectedItems({"Mine"}, /*notify=*/false);
+            fixture.browser->FilterLists().Types().SetSelectedItems({"Bass"}, /*notify=*/false);
             call("OpenTypesFilter");
-            EXPECT_EQ(fixture.browser->GetSoundBanksList().GetSelection(), (std::set<std::string>{"Mine"}));
-            EXPECT_TRUE(fixture.browser->GetTypesList().GetSelection().empty());
+            EXPECT_EQ(fixture.browser->FilterLists().SoundBanks().GetSelection(),
+                      (std::set<std::string>{"Mine"}));
+            EXPECT_TRUE(fixture.browser->FilterLists().Types().GetSelection().empty());
             EXPECT_TRUE(fixture.browser->filterTitle.empty());
             call("OpenGenresFilter");
-            EXPECT_TRUE(fixture.browser->GetSoundBanksList().GetSelection().empty());
+            EXPECT_TRUE(fixture.browser->FilterLists().SoundBanks().GetSelection().empty());
             EXPECT_EQ(fixture.browser->filterTitle, "Genres");
         });
 }
@@ -1270,7 +1271,7 @@ TEST(OutputHWManagerBrowsing, TheControllerLockTakesTheKeyboardAndFollowsTheBrow
             HwBrowsingController& controller = fixture.controller;
             const uint32_t lock = fixture.Id("MIDI Controller Lock");
             const uint32_t list = fixture.Id("MIDI Controller");
-            const auto mode = [&] { return fixture.browser->GetBrowserMode(); };
+            const auto mode = [&] { return fixture.browser->ViewState().GetBrowserMode(); };
 
             // The browser hears every mode; only 0, 1 and 2 move the switch.
             struct Case

@@ -73,9 +73,9 @@ TEST(BaseControllerActionsTest, PresetDatabaseInstrumentNames)
             ASSERT_NE(browser, nullptr) << test.database;
             EXPECT_EQ(browser->GetInstrumentNames(), test.names) << test.database;
             // In the user's data folder; the presets root is walked beside it.
-            EXPECT_EQ(browser->GetDatabasePath(), rig.Folder() / "data/Brenvik/preset/db.db3");
-            EXPECT_EQ(browser->GetFactoryPresetsRoot(), rig.Folder() / "presets");
-            EXPECT_TRUE(browser->ArePresetFoldersIntact());
+            EXPECT_EQ(browser->Folders().GetDatabasePath(), rig.Folder() / "data/Brenvik/preset/db.db3");
+            EXPECT_EQ(browser->Folders().GetFactoryPresetsRoot(), rig.Folder() / "presets");
+            EXPECT_TRUE(browser->Folders().ArePresetFoldersIntact());
             EXPECT_FALSE(browser->DatabaseExisted());
             EXPECT_TRUE(browser->IsStarted());
         }

@@ -361,8 +361,8 @@ TEST(BaseControllerStateTest, BrowserViewTravelsWithTheState)
         playlists->current = "Live Set";
         playlists->song = "song-1";
         product.Browser().SetPlaylistController(std::move(playlists));
-        product.Browser().SetViewMode(JuceBrenvikLib::PresetBrowserController::kLikedPresetsView);
-        product.Browser().SetStageView(true);
+        product.Browser().ViewState().SetViewMode(JuceBrenvikLib::PresetBrowserViewState::kLikedPresetsView);
+        product.Browser().ViewState().SetStageView(true);
         product.Presets().GetCurrentPreset().id.isFavorite = true;
         saved = product.GetState();
     }
@@ -376,9 +376,10 @@ TEST(BaseControllerStateTest, BrowserViewTravelsWithTheState)
     auto* playlists = new FakePlaylists();
     product.Browser().SetPlaylistController(std::unique_ptr<FakePlaylists>(playlists));
     ASSERT_EQ(product.SetState(saved), Steinberg::kResultOk);
-    EXPECT_EQ(product.Browser().GetViewMode(), JuceBrenvikLib::PresetBrowserController::kLikedPresetsView);
-    EXPECT_TRUE(product.Browser().IsStageViewShown());
-    EXPECT_TRUE(product.Browser().IsRestoredView());
+    EXPECT_EQ(product.Browser().ViewState().GetViewMode(),
+              JuceBrenvikLib::PresetBrowserViewState::kLikedPresetsView);
+    EXPECT_TRUE(product.Browser().ViewState().IsStageViewShown());
+    EXPECT_TRUE(product.Browser().ViewState().IsRestoredView());
     EXPECT_EQ(playlists->current, "Live Set");
     EXPECT_EQ(playlists->song, "song-1");
     // The reserved entries are consumed, not kept in the current preset.
@@ -398,7 +399,7 @@ TEST(BaseControllerStateTest, BrowserViewTravelsWithTheState)
     playlists->current = "Other";
     ASSERT_EQ(product.SetState(Archive(missingPlaylist)), Steinberg::kResultOk);
     EXPECT_EQ(playlists->current, "Other");
-    EXPECT_FALSE(product.Browser().IsRestoredView());
+    EXPECT_FALSE(product.Browser().ViewState().IsRestoredView());
 }
 
 TEST(BaseControllerStateTest, SlotTextsAndValuesTravelWithTheState)
@@ -515,7 +516,7 @@ TEST(BaseControllerStateTest, HardwareControllerSelectedBySavedName)
                                 { product.controller->GetStateRestore().SetListParamFromText(entry.saved); });
         EXPECT_FLOAT_EQ(product.controller->GetParameters().GetParamFloatValue(id), entry.value)
             << entry.saved;
-        EXPECT_EQ(product.Browser().GetCurrentControllerName(), entry.saved);
+        EXPECT_EQ(product.Browser().ViewState().GetCurrentControllerName(), entry.saved);
     }
 }
 
@@ -702,7 +703,7 @@ TEST(BaseControllerStateTest, AsynchronousLoadsTellTheToolbarHowTheyEnded)
     MessageThread::CallSync(
         [&]
         {
-            product.Browser().SetToolbarLoadFinished(
+            product.Browser().Toolbar().SetLoadFinished(
                 [&](int32_t status)
                 {
                     const std::lock_guard<std::mutex> lock(mutex);
@@ -727,7 +728,7 @@ TEST(BaseControllerStateTest, AsynchronousLoadsTellTheToolbarHowTheyEnded)
         ASSERT_TRUE(told.wait_for(lock, std::chrono::seconds(20), [&] { return reports.size() > before; }))
             << path;
     }
-    MessageThread::CallSync([&] { product.Browser().SetToolbarLoadFinished({}); });
+    MessageThread::CallSync([&] { product.Browser().Toolbar().SetLoadFinished({}); });
     EXPECT_EQ(reports, (std::vector<int32_t>{1, 0}));
     EXPECT_EQ(currentAtReport, "Brass");
 }

@@ -830,7 +830,7 @@ void HardwareControls::SetMidiControllerName(const std::string& name)
     {
         if (JuceBrenvikLib::PresetBrowserController* browser =
                 mController.GetPresetManager()->GetBrowserController())
-            browser->SetCurrentControllerName(name);
+            browser->ViewState().SetCurrentControllerName(name);
     }
     if (mOutputHWManager != nullptr)
         mOutputHWManager->ShowControllerScreens(name);

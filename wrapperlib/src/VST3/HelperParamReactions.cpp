@@ -201,7 +201,7 @@ void HelperParamReactions::OnMidiControllerChanged(const std::string& name, Para
         JuceBrenvikLib::PresetBrowserController* browser = mLinks.mPresetManager->GetBrowserController();
         if (browser == nullptr)
             throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-        browser->SetCurrentControllerName(name);
+        browser->ViewState().SetCurrentControllerName(name);
     }
     // The user's pick, from the editor, brings its configuration and its
     // port; the start-up's own choice is made by the MIDI-learn load.

@@ -190,7 +190,7 @@ void PresetBrowserSetup::CreateBrowserController(const std::string& databasePath
     if (!ExistsOnDisk((std::filesystem::path(factoryRoot) / product).string()) && !bundled.empty() &&
         ExistsOnDisk(bundled))
         factoryRoot = bundled;
-    controller->SetFactoryPresetsRoot(factoryRoot);
+    controller->Folders().SetFactoryPresetsRoot(factoryRoot);
     // The bundle may be read-only: what the user marks on its factory
     // presets (their likes) is kept with the user's settings.
     const std::string settings =
@@ -198,8 +198,8 @@ void PresetBrowserSetup::CreateBrowserController(const std::string& databasePath
     JuceBrenvikLib::PresetData::SetFactorySideFilesFolder(
         factoryRoot == bundled && !settings.empty() ? bundled : std::string(), settings + "Presets");
     // A bundle without the product's folder lost its factory presets.
-    controller->SetPresetFoldersIntact(factoryRoot != bundled ||
-                                       ExistsOnDisk((std::filesystem::path(bundled) / product).string()));
+    controller->Folders().SetPresetFoldersIntact(
+        factoryRoot != bundled || ExistsOnDisk((std::filesystem::path(bundled) / product).string()));
     if (auto* soundStore = dynamic_cast<JuceBrenvikLib::SoundStoreController*>(controller.get()))
     {
         soundStore->SetPreferenceWriter([&preferences = mPreferences](const std::string& name, float value)

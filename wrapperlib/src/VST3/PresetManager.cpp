@@ -445,7 +445,7 @@ void PresetManager::LoadRequest(const JuceBrenvikLib::PresetToLoad& request)
                 {
                     const std::shared_ptr<PresetManager*> manager = alive.lock();
                     if (manager != nullptr && (*manager)->mBrowserController != nullptr)
-                        (*manager)->mBrowserController->NotifyLoadFinished(code);
+                        (*manager)->mBrowserController->Toolbar().NotifyLoadFinished(code);
                 });
         };
         mLoader = std::make_unique<AsyncPresetLoader>(std::move(steps));
@@ -857,7 +857,7 @@ std::string PresetManager::GetUserPresetsFolder() const
         return mUserPresetsFolder;
     if (mBrowserController == nullptr)
         return GetPresetsRootFolder();
-    return GetParentFolder(mBrowserController->GetDatabasePath());
+    return GetParentFolder(mBrowserController->Folders().GetDatabasePath());
 }
 
 std::string PresetManager::GetDefaultUserPresetsFolder()

@@ -188,7 +188,8 @@ Steinberg::tresult StateRestore::GetState(IBStream* stream)
             JuceBrenvikLib::PresetBrowserController* browser = presets.GetBrowserController();
             if (browser == nullptr)
                 throw std::runtime_error(kNoBrowserMessage);
-            if (browser->GetViewMode() == JuceBrenvikLib::PresetBrowserController::kLikedPresetsView &&
+            if (browser->ViewState().GetViewMode() ==
+                    JuceBrenvikLib::PresetBrowserViewState::kLikedPresetsView &&
                 state.id.isFavorite)
                 state.paramTexts[kLikedKey] = "1";
             if (JuceBrenvikLib::IPlaylistController* playlists = browser->GetPlaylistController())
@@ -200,7 +201,7 @@ Steinberg::tresult StateRestore::GetState(IBStream* stream)
                     state.paramTexts[kSongKey] = song;
                 }
             }
-            if (browser->IsStageViewShown())
+            if (browser->ViewState().IsStageViewShown())
                 state.paramTexts[kStageViewKey] = "1";
             for (const auto& [name, text] : presets.GetSlotPreferenceTexts(0))
                 state.paramTexts[std::string(kSlotTextPrefix) + name] = text;
@@ -346,7 +347,7 @@ int32_t StateRestore::setStateFromPresetData(PresetData& preset, bool applyModif
     std::string value;
     if (TakeText(preset, kLikedKey, value))
     {
-        browser->SetViewMode(JuceBrenvikLib::PresetBrowserController::kLikedPresetsView);
+        browser->ViewState().SetViewMode(JuceBrenvikLib::PresetBrowserViewState::kLikedPresetsView);
         restoredView = true;
     }
     std::string playlist;
@@ -367,7 +368,7 @@ int32_t StateRestore::setStateFromPresetData(PresetData& preset, bool applyModif
     }
     if (TakeText(preset, kStageViewKey, value))
     {
-        browser->SetStageView(value == "1");
+        browser->ViewState().SetStageView(value == "1");
         restoredView = true;
     }
     TakePrefixed(preset.paramTexts, kSlotTextPrefix,
@@ -386,7 +387,7 @@ int32_t StateRestore::setStateFromPresetData(PresetData& preset, bool applyModif
             markModified = true;
         }
     }
-    browser->SetRestoredView(restoredView);
+    browser->ViewState().SetRestoredView(restoredView);
 
     presets.CancelPendingLoad();
     const int32_t result = presets.LoadPresetData(preset, PresetManager::LoadOptions{"", 0, 1, 0});
@@ -425,7 +426,7 @@ void StateRestore::SetListParamFromText(const std::string& text)
         JuceBrenvikLib::PresetBrowserController* browser = mLinks.mPresetManager->GetBrowserController();
         if (browser == nullptr)
             throw std::runtime_error(kNoBrowserMessage);
-        browser->SetCurrentControllerName(text);
+        browser->ViewState().SetCurrentControllerName(text);
     }
 }
 

@@ -134,9 +134,10 @@ void MidiControllerBrowser::OpenFilter(int32_t category, bool includingBanks)
     JuceBrenvikLib::PresetBrowserController& browser = RequireBrowserController();
     // The search and every selection go; the banks only when asked.
     browser.SetSearchText("");
-    for (JuceBrenvikLib::SmartFilledController* list : browser.GetFilterLists())
+    for (JuceBrenvikLib::SmartFilledController* list : browser.FilterLists().All())
     {
-        if (includingBanks || (list != &browser.GetBanksList() && list != &browser.GetSoundBanksList()))
+        if (includingBanks ||
+            (list != &browser.FilterLists().Banks() && list != &browser.FilterLists().SoundBanks()))
             list->ClearSelection(false);
     }
     browser.FilterPresetList({.refilter = true, .revealCurrent = true});

@@ -365,7 +365,7 @@ TEST(SysexProductScreens, AChosenValueFiltersThePresetsAndItsCursorComesBack)
     walk.rig.Run(
         [&]
         {
-            EXPECT_EQ(presets.GetBanksList().GetSelection(), (std::set<std::string>{"Factory"}));
+            EXPECT_EQ(presets.FilterLists().Banks().GetSelection(), (std::set<std::string>{"Factory"}));
             EXPECT_EQ(presets.GetCurrentBrowsingNode(), nullptr);
         });
     // Its first preset is loaded (here a file that is not there).
@@ -390,7 +390,8 @@ TEST(SysexProductScreens, AChosenValueFiltersThePresetsAndItsCursorComesBack)
     EXPECT_EQ(walk.Shown(), "TYPES: Keys");
     walk.Click();
     EXPECT_EQ(walk.Shown(), "presets");
-    walk.rig.Run([&] { EXPECT_EQ(presets.GetTypesList().GetSelection(), (std::set<std::string>{"Keys"})); });
+    walk.rig.Run(
+        [&] { EXPECT_EQ(presets.FilterLists().Types().GetSelection(), (std::set<std::string>{"Keys"})); });
     EXPECT_EQ(log.Matching("not loaded: /c").size(), 1U);
     log.Clear();
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();

@@ -75,15 +75,15 @@ JuceBrenvikLib::SmartFilledController* DRV3BrowseFiltersScreen::ModeList() const
     switch (mMode)
     {
     case Types:
-        return &controller.GetTypesList();
+        return &controller.FilterLists().Types();
     case TypeSubtypes:
-        return &controller.GetSubtypesList();
+        return &controller.FilterLists().Subtypes();
     case Instruments:
-        return &controller.GetVariationsList();
+        return &controller.FilterLists().Variations();
     case Genres:
-        return &controller.GetCharacteristicsList();
+        return &controller.FilterLists().Characteristics();
     case SoundBanks:
-        return &controller.GetBanksList();
+        return &controller.FilterLists().Banks();
     }
     return nullptr;
 }
@@ -161,7 +161,7 @@ void DRV3BrowseFiltersScreen::SetFilteringModeFromString(const std::string& cate
     else if (mMode == Types)
     {
         const std::vector<std::string> types =
-            RequireBrowserController(hardware).GetTypesList().GetVisibleItems();
+            RequireBrowserController(hardware).FilterLists().Types().GetVisibleItems();
         if (std::find(types.begin(), types.end(), category) == types.end())
         {
             BRENVIK_LOG("controllers", kLogError, "Cannot set filtering mode to ", category,

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+class BrowserToolbarPreset;
+
+// The toolbar's save: save as, and 0 for the whole preset or N for part N.
+struct PresetSaveRequest
+{
+    bool saveAs = false;
+    int32_t kind = 0;
+};
+
+// The editor's preset toolbar as the browser sees it: attached while an
+// editor shows one, with the save flow and the load report it hands in.
+// Message thread.
+class PresetToolbarLink
+{
+public:
+    // Throws std::runtime_error for a null toolbar.
+    void Attach(BrowserToolbarPreset* toolbar);
+    // Forgets toolbar when it is the one held: a closed editor's toolbar is
+    // never called.
+    void Release(const BrowserToolbarPreset* toolbar);
+    // Null while no editor shows one.
+    BrowserToolbarPreset* Get() const { return mToolbar; }
+
+    // The attached toolbar's save flow; empty when no toolbar is attached.
+    void SetSave(std::function<void(PresetSaveRequest)> save) { mSave = std::move(save); }
+    // Hands the request to the save flow, when there is one.
+    void RequestSave(PresetSaveRequest request) const;
+    // The attached toolbar's report of an asynchronous load's end (0 loaded,
+    // 1 file missing, 2 refused).
+    void SetLoadFinished(std::function<void(int32_t)> report) { mLoadFinished = std::move(report); }
+    void NotifyLoadFinished(int32_t status) const;
+
+private:
+    BrowserToolbarPreset* mToolbar = nullptr;
+    std::function<void(PresetSaveRequest)> mSave;
+    std::function<void(int32_t)> mLoadFinished;
+};
+
+} // namespace Brenvik::JuceBrenvikLib
