@@ -1,8 +1,8 @@
 # The wrapper's and the UI library's code, built as one library per layer of
 # cmake/Layers.txt: morv_model, morv_core, morv_toolkit and morv_editor, each
-# linking only the layers below it. A folder's files may sit in two layers
-# (an interface in the model, its users above), so the sources are sorted
-# file by file with the rules scripts/check-layers uses for the includes.
+# linking only the layers below it. Each library keeps a folder per layer
+# below its src/, so the sources are sorted by the folder entry they lie in,
+# as scripts/check-layers places them for the includes.
 
 set(MORV_LAYERS model core toolkit editor)
 set(_morv_layer_map "${PROJECT_SOURCE_DIR}/cmake/Layers.txt")
@@ -21,26 +21,16 @@ foreach(line IN LISTS _morv_layer_lines)
   endif()
   set(layer "${CMAKE_MATCH_1}")
   set(path "${CMAKE_MATCH_2}")
-  if(path MATCHES "/$")
-    list(APPEND MORV_LAYER_FOLDER_ENTRIES "${path}")
-    set("MORV_LAYER_OF_FOLDER_${path}" "${layer}")
-  else()
-    set("MORV_LAYER_OF_FILE_${path}" "${layer}")
+  if(NOT path MATCHES "/$")
+    message(FATAL_ERROR "cmake/Layers.txt: '${path}' is not a folder: a file lies in the folder of its layer")
   endif()
+  list(APPEND MORV_LAYER_FOLDER_ENTRIES "${path}")
+  set("MORV_LAYER_OF_FOLDER_${path}" "${layer}")
 endforeach()
 
 # morv_layer_of(<path below the project root> <variable>)
-# A file entry (the path without extension, its test included) wins; else
-# the longest folder entry the path lies in; else empty.
+# The layer of the longest folder entry the path lies in, else empty.
 function(morv_layer_of path variable)
-  string(REGEX REPLACE "\\.[^./]*$" "" stem "${path}")
-  string(REGEX REPLACE "Test$" "" tested "${stem}")
-  foreach(name IN ITEMS "${stem}" "${tested}")
-    if(DEFINED "MORV_LAYER_OF_FILE_${name}")
-      set(${variable} "${MORV_LAYER_OF_FILE_${name}}" PARENT_SCOPE)
-      return()
-    endif()
-  endforeach()
   set(best "")
   set(best_length 0)
   foreach(folder IN LISTS MORV_LAYER_FOLDER_ENTRIES)
@@ -105,7 +95,7 @@ function(morv_add_layer_libraries)
   # controllers and models): like the editor, it compiles without optimising
   # in the sanitizer build, in objects of their own that its layer holds. The
   # engine host bridge, the parameter model and the controller keep -O1.
-  set(unoptimized_paths "/wrapperlib/src/(GUI|actions|Macros|Midi|Remote)/|/jucebrenviklib/src/")
+  set(unoptimized_paths "/wrapperlib/src/[a-z]+/(GUI|actions|Macros|Midi|Remote)/|/jucebrenviklib/src/")
   set(core_unoptimized ${sources_core})
   list(FILTER core_unoptimized INCLUDE REGEX "${unoptimized_paths}")
   list(FILTER sources_core EXCLUDE REGEX "${unoptimized_paths}")
@@ -132,7 +122,7 @@ function(morv_add_layer_libraries)
   target_link_libraries(morv_core PUBLIC morv_model processorsdk vst3sdk morv_juce ipc)
   # The platform's MIDI ports compile on their own, the only unit that sees
   # the audio-devices module.
-  add_library(morv_midi_ports STATIC ${PROJECT_SOURCE_DIR}/wrapperlib/src/Midi/Ports/JuceMidiOutputPort.cpp)
+  add_library(morv_midi_ports STATIC ${PROJECT_SOURCE_DIR}/wrapperlib/src/core/Midi/Ports/JuceMidiOutputPort.cpp)
   target_include_directories(morv_midi_ports PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(morv_midi_ports PRIVATE basictools morv_juce_midi)
   target_link_libraries(morv_core PRIVATE morv_midi_ports)
@@ -155,8 +145,8 @@ function(morv_add_layer_libraries)
 
   # A controller reads the product's files once per process, as instances in
   # one host do, and registers its processors process-wide: each test starts
-  # with those tables empty (src/Params/fixtures/FreshProcessTables.cpp).
-  set(fresh_tables ${PROJECT_SOURCE_DIR}/wrapperlib/src/Params/fixtures/FreshProcessTables.cpp)
+  # with those tables empty (src/model/Params/fixtures/FreshProcessTables.cpp).
+  set(fresh_tables ${PROJECT_SOURCE_DIR}/wrapperlib/src/model/Params/fixtures/FreshProcessTables.cpp)
   # Every layer's tests reach JUCE, the signals and the JSON reader through
   # the code they test: all share the GUI's precompiled header.
   morv_add_tests(model_tests JUCE_GUI SOURCES ${tests_model} ${fresh_tables}

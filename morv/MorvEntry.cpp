@@ -2,8 +2,8 @@
 #include <pluginterfaces/base/ipluginbase.h>
 
 #include "morv/src/controller/MorvController.h"
-#include "wrapperlib/src/GUI/PluginEntry.h"
-#include "wrapperlib/src/GUI/Vst2Wrapper.h"
+#include "wrapperlib/src/editor/GUI/PluginEntry.h"
+#include "wrapperlib/src/editor/GUI/Vst2Wrapper.h"
 
 #define MORV_EXPORT extern "C" __attribute__((visibility("default")))
 

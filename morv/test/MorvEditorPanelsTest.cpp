@@ -19,7 +19,7 @@
 #include "Vst3Host.h"
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/WaitFor.h"
-#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 
 namespace
 {

@@ -31,7 +31,7 @@
 #include "X11WindowImage.h"
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/WaitFor.h"
-#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 // The descriptors JUCE's loop watches, to find the view's among them.
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 

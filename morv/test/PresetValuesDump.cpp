@@ -2,7 +2,7 @@
 #include <exception>
 #include <fstream>
 
-#include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/model/Preset/PresetData.h"
 
 // Prints the type of one preset archive as an "@Type<TAB>type" line and its
 // parameter values as "name<TAB>value" lines, for tests that compare what a

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "wrapperlib/src/GUI/Vst2Interface.h"
+#include "wrapperlib/src/core/GUI/Vst2Interface.h"
 
 namespace Brenvik::Morv::testing
 {

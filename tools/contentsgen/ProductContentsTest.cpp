@@ -25,12 +25,12 @@
 #include "tools/contentsgen/ContentsWriter.h"
 #include "tools/contentsgen/EngineParameters.h"
 #include "tools/contentsgen/ParameterPresentation.h"
-#include "wrapperlib/src/BrenvikProcessor/ProcessorDescriptors.h"
-#include "wrapperlib/src/Params/ContentLoader.h"
-#include "wrapperlib/src/Params/ParamListenerRegistry.h"
-#include "wrapperlib/src/Params/ParameterDescriptors.h"
-#include "wrapperlib/src/Params/VstParam.h"
-#include "wrapperlib/src/Params/fixtures/ContentXmlFixture.h"
+#include "wrapperlib/src/model/BrenvikProcessor/ProcessorDescriptors.h"
+#include "wrapperlib/src/model/Params/ContentLoader.h"
+#include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
+#include "wrapperlib/src/model/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/model/Params/VstParam.h"
+#include "wrapperlib/src/model/Params/fixtures/ContentXmlFixture.h"
 
 namespace Brenvik::ContentsGen
 {

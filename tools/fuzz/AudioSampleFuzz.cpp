@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tools/fuzz/FuzzTarget.h"
-#include "wrapperlib/src/actions/ISamplesManager.h"
+#include "wrapperlib/src/core/actions/ISamplesManager.h"
 
 using Brenvik::WrapperLib::ISamplesManager;
 

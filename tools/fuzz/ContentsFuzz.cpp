@@ -8,9 +8,9 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "tools/fuzz/FuzzTarget.h"
-#include "wrapperlib/src/Params/ContentLoader.h"
-#include "wrapperlib/src/Params/fixtures/ContentXmlFixture.h"
-#include "wrapperlib/src/VST3/IParametersModifier.h"
+#include "wrapperlib/src/core/VST3/IParametersModifier.h"
+#include "wrapperlib/src/model/Params/ContentLoader.h"
+#include "wrapperlib/src/model/Params/fixtures/ContentXmlFixture.h"
 
 namespace
 {

@@ -10,8 +10,8 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "tools/fuzz/FuzzTarget.h"
-#include "wrapperlib/src/Midi/OutputMidiManager.h"
-#include "wrapperlib/src/Midi/fixtures/FakeMidiPorts.h"
+#include "wrapperlib/src/core/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/core/Midi/fixtures/FakeMidiPorts.h"
 
 namespace
 {

@@ -9,10 +9,10 @@
 
 #include "basictools/CException.h"
 #include "basictools/files/fixtures/TempFolder.h"
-#include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "tools/fuzz/FuzzTarget.h"
 #include "tools/presetgen/FactoryPresets.h"
-#include "wrapperlib/src/VST3/ParamModifierDefaultPreset.h"
+#include "wrapperlib/src/core/VST3/ParamModifierDefaultPreset.h"
 
 MORV_FUZZ_TARGET(fuzz_factory_bank)
 {

@@ -8,9 +8,9 @@
 
 #include <public.sdk/source/common/memorystream.h>
 
-#include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "tools/fuzz/FuzzTarget.h"
-#include "wrapperlib/src/VST3/HostState.h"
+#include "wrapperlib/src/core/VST3/HostState.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/stlutils/Utf8Text.h"
-#include "jucebrenviklib/src/Preset/PresetData.h"
-#include "jucebrenviklib/src/UserPresets/ImportLegacyQHN.h"
+#include "jucebrenviklib/src/model/Preset/PresetData.h"
+#include "jucebrenviklib/src/model/UserPresets/ImportLegacyQHN.h"
 #include "tools/fuzz/FuzzTarget.h"
 
 MORV_FUZZ_TARGET(fuzz_legacy_playlists)

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "basictools/files/fixtures/TempFolder.h"
-#include "jucebrenviklib/src/UserPresets/ImportLegacyQHN.h"
+#include "jucebrenviklib/src/model/UserPresets/ImportLegacyQHN.h"
 #include "tools/fuzz/FuzzTarget.h"
 #include "tools/fuzz/UnpackChecks.h"
 

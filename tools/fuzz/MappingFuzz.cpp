@@ -8,7 +8,7 @@
 
 #include "tools/fuzz/FuzzTarget.h"
 #include "tools/fuzz/ProductFixture.h"
-#include "wrapperlib/src/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
 
 namespace
 {

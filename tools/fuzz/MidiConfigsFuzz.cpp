@@ -7,7 +7,7 @@
 #include <string>
 
 #include "basictools/files/fixtures/TempFolder.h"
-#include "jucebrenviklib/src/Midi/MidiConfigManager.h"
+#include "jucebrenviklib/src/model/Midi/MidiConfigManager.h"
 #include "tools/fuzz/FuzzTarget.h"
 
 namespace

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
-#include "jucebrenviklib/src/widgets/DiscreteControllerTestSupport.h"
-#include "jucebrenviklib/src/widgets/FreePianoRoll.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/toolkit/widgets/DiscreteControllerTestSupport.h"
+#include "jucebrenviklib/src/toolkit/widgets/FreePianoRoll.h"
 #include "tools/fuzz/FuzzTarget.h"
 #include "tools/fuzz/ProcessLifetime.h"
 

@@ -10,7 +10,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "tools/fuzz/FuzzTarget.h"
-#include "wrapperlib/src/Params/Preferences.h"
+#include "wrapperlib/src/model/Params/Preferences.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "basictools/CException.h"
-#include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "tools/fuzz/FuzzTarget.h"
 
 using Brenvik::JuceBrenvikLib::PresetData;

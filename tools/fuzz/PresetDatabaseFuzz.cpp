@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "basictools/files/fixtures/TempFolder.h"
-#include "jucebrenviklib/src/Preset/PresetData.h"
-#include "jucebrenviklib/src/PresetDatabase/Database.h"
-#include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
-#include "jucebrenviklib/src/PresetDatabase/PresetQueries.h"
-#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
+#include "jucebrenviklib/src/model/Preset/PresetData.h"
+#include "jucebrenviklib/src/model/PresetDatabase/Database.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetQueries.h"
+#include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 #include "tools/fuzz/FuzzTarget.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "basictools/files/fixtures/TempFolder.h"
-#include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "tools/fuzz/FuzzTarget.h"
 
 MORV_FUZZ_TARGET(fuzz_preset_import)

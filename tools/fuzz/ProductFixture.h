@@ -7,8 +7,8 @@
 
 #include "morv/src/controller/MorvController.h"
 #include "tools/fuzz/ProcessLifetime.h"
-#include "wrapperlib/src/GUI/MessageThread.h"
-#include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
+#include "wrapperlib/src/core/GUI/MessageThread.h"
+#include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
 
 namespace Brenvik::Fuzz
 {

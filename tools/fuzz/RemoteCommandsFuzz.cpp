@@ -12,7 +12,7 @@
 
 #include "tools/fuzz/FuzzTarget.h"
 #include "tools/fuzz/ProductFixture.h"
-#include "wrapperlib/src/Remote/RemoteController.h"
+#include "wrapperlib/src/core/Remote/RemoteController.h"
 
 namespace
 {

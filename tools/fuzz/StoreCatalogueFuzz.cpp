@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "jucebrenviklib/src/SoundStore/SoundStoreController.h"
-#include "jucebrenviklib/src/SoundStore/StoreCatalogue.h"
+#include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
+#include "jucebrenviklib/src/core/SoundStore/StoreCatalogue.h"
 #include "tools/fuzz/FuzzTarget.h"
 
 MORV_FUZZ_TARGET(fuzz_store_catalogue)

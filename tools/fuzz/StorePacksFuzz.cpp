@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "basictools/files/fixtures/TempFolder.h"
-#include "jucebrenviklib/src/Utils/ArchiveUnpacking.h"
+#include "jucebrenviklib/src/model/Utils/ArchiveUnpacking.h"
 #include "tools/fuzz/FuzzTarget.h"
 #include "tools/fuzz/UnpackChecks.h"
 

@@ -9,8 +9,8 @@
 #include "basictools/files/fixtures/TempFolder.h"
 #include "tools/fuzz/FuzzTarget.h"
 #include "tools/fuzz/ProductFixture.h"
-#include "wrapperlib/src/Remote/RemoteController.h"
-#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/core/Remote/RemoteController.h"
+#include "wrapperlib/src/core/VST3/PresetManager.h"
 
 MORV_FUZZ_TARGET(fuzz_sysex_banks)
 {

@@ -7,7 +7,7 @@
 
 #include "tools/fuzz/FuzzTarget.h"
 #include "tools/fuzz/ProductFixture.h"
-#include "wrapperlib/src/Midi/OutputHWManager.h"
+#include "wrapperlib/src/core/Midi/OutputHWManager.h"
 
 MORV_FUZZ_TARGET(fuzz_sysex_screens)
 {

@@ -7,9 +7,9 @@
 #include <exception>
 #include <string>
 
-#include "jucebrenviklib/src/Json/JsonFile.h"
-#include "jucebrenviklib/src/Json/PlaylistFile.h"
-#include "jucebrenviklib/src/Json/TagFile.h"
+#include "jucebrenviklib/src/core/Json/PlaylistFile.h"
+#include "jucebrenviklib/src/model/Json/JsonFile.h"
+#include "jucebrenviklib/src/model/Json/TagFile.h"
 #include "tools/fuzz/FuzzTarget.h"
 
 namespace

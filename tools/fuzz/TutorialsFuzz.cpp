@@ -8,8 +8,8 @@
 #include <juce_events/juce_events.h>
 
 #include "basictools/files/fixtures/TempFolder.h"
-#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
-#include "jucebrenviklib/src/Tutorials/TutorialReader.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/toolkit/Tutorials/TutorialReader.h"
 #include "tools/fuzz/FuzzTarget.h"
 #include "tools/fuzz/ProcessLifetime.h"
 

@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "basictools/files/fixtures/TempFolder.h"
-#include "jucebrenviklib/src/Utils/ArchiveUnpacking.h"
+#include "jucebrenviklib/src/model/Utils/ArchiveUnpacking.h"
 
 namespace Brenvik::Fuzz
 {

@@ -9,8 +9,8 @@
 
 #include "basictools/files/Resources.h"
 #include "basictools/files/fixtures/TempFolder.h"
-#include "jucebrenviklib/src/widgets/keldrav1/BrowsableVelocityEditor.h"
-#include "jucebrenviklib/src/widgets/keldrav1/fixtures/VelocityEditorRig.h"
+#include "jucebrenviklib/src/toolkit/widgets/keldrav1/BrowsableVelocityEditor.h"
+#include "jucebrenviklib/src/toolkit/widgets/keldrav1/fixtures/VelocityEditorRig.h"
 #include "tools/fuzz/FuzzTarget.h"
 #include "tools/fuzz/ProcessLifetime.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "jucebrenviklib/src/actions/ViewActionTestSupport.h"
+#include "jucebrenviklib/src/toolkit/actions/ViewActionTestSupport.h"
 #include "tools/fuzz/FuzzTarget.h"
 #include "tools/fuzz/ProcessLifetime.h"
 

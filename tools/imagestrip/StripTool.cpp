@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include "jucebrenviklib/src/graphics/ImageStrip.h"
+#include "jucebrenviklib/src/toolkit/graphics/ImageStrip.h"
 
 namespace Brenvik::Tools
 {

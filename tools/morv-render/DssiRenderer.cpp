@@ -9,7 +9,7 @@
 
 #include "basictools/CException.h"
 #include "tools/morv-render/CpuClock.h"
-#include "wrapperlib/src/BrenvikProcessor/ScopedDenormalFlush.h"
+#include "wrapperlib/src/core/BrenvikProcessor/ScopedDenormalFlush.h"
 
 namespace Brenvik::render
 {

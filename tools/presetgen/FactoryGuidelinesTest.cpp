@@ -5,13 +5,13 @@
 #include <set>
 
 #include "basictools/files/fixtures/TempFolder.h"
-#include "jucebrenviklib/src/PresetChecks/InstrumentGuidelineRules.h"
-#include "jucebrenviklib/src/PresetChecks/PresetMetadataCheck.h"
-#include "jucebrenviklib/src/PresetChecks/PresetNameChecks.h"
-#include "jucebrenviklib/src/PresetChecks/fixtures/PresetCheckFindings.h"
-#include "jucebrenviklib/src/SoundDesign/SoundDesignerModeController.h"
-#include "jucebrenviklib/src/SoundDesign/fixtures/SoundDesignRig.h"
-#include "jucebrenviklib/src/Utils/SpellChecker.h"
+#include "jucebrenviklib/src/core/SoundDesign/SoundDesignerModeController.h"
+#include "jucebrenviklib/src/core/SoundDesign/fixtures/SoundDesignRig.h"
+#include "jucebrenviklib/src/model/PresetChecks/InstrumentGuidelineRules.h"
+#include "jucebrenviklib/src/model/PresetChecks/PresetMetadataCheck.h"
+#include "jucebrenviklib/src/model/PresetChecks/PresetNameChecks.h"
+#include "jucebrenviklib/src/model/PresetChecks/fixtures/PresetCheckFindings.h"
+#include "jucebrenviklib/src/model/Utils/SpellChecker.h"
 #include "tools/presetgen/FactoryPresets.h"
 
 namespace Brenvik::PresetGen

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/model/Preset/PresetData.h"
 
 // The product's factory bank from its readable source: one parameter-list
 // file per preset (lines "@Key=text" for the preset's name and metadata,

@@ -12,8 +12,8 @@
 
 #include "HostCallCounts.h"
 #include "basictools/CException.h"
-#include "wrapperlib/src/GUI/JuceMessageLoop.h"
-#include "wrapperlib/src/GUI/X11Threading.h"
+#include "wrapperlib/src/core/GUI/JuceMessageLoop.h"
+#include "wrapperlib/src/core/GUI/X11Threading.h"
 
 namespace Brenvik::vst3host
 {

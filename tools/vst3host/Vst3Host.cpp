@@ -25,8 +25,8 @@
 
 #include "basictools/CException.h"
 #include "basictools/files/AtomicFileWrite.h"
-#include "wrapperlib/src/VST3/IStandaloneHostListener.h"
-#include "wrapperlib/src/VST3/IUserPresetFiles.h"
+#include "wrapperlib/src/core/VST3/IStandaloneHostListener.h"
+#include "wrapperlib/src/core/VST3/IUserPresetFiles.h"
 
 namespace Brenvik::vst3host
 {

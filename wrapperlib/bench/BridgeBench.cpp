@@ -23,10 +23,10 @@
 #include <optional>
 #include <vector>
 
-#include "jucebrenviklib/src/basics/AudioHistoryBuffer.h"
+#include "jucebrenviklib/src/model/basics/AudioHistoryBuffer.h"
 #include "wrapperlib/bench/EngineBenchRig.h"
-#include "wrapperlib/src/BrenvikProcessor/ScopedDenormalFlush.h"
-#include "wrapperlib/src/BrenvikProcessor/fixtures/FakeEngineLibrary.h"
+#include "wrapperlib/src/core/BrenvikProcessor/ScopedDenormalFlush.h"
+#include "wrapperlib/src/core/BrenvikProcessor/fixtures/FakeEngineLibrary.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "tools/morv-render/EngineRenderer.h"
 #include "tools/morv-render/ParameterFile.h"
 #include "tools/morv-render/Workloads.h"
-#include "wrapperlib/src/BrenvikProcessor/ScopedDenormalFlush.h"
+#include "wrapperlib/src/core/BrenvikProcessor/ScopedDenormalFlush.h"
 
 namespace Brenvik::WrapperLib
 {

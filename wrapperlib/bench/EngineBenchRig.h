@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
+#include "wrapperlib/src/core/BrenvikProcessor/PlugInHandler.h"
 
 namespace Brenvik::WrapperLib
 {

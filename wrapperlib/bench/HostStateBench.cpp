@@ -14,9 +14,9 @@
 
 #include <public.sdk/source/common/memorystream.h>
 
-#include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "wrapperlib/bench/ProcessMemory.h"
-#include "wrapperlib/src/VST3/HostState.h"
+#include "wrapperlib/src/core/VST3/HostState.h"
 
 namespace
 {

@@ -26,9 +26,9 @@
 
 #include "basictools/testing/AllocationCounter.h"
 #include "wrapperlib/bench/EngineBenchRig.h"
-#include "wrapperlib/src/BrenvikProcessor/ScopedDenormalFlush.h"
-#include "wrapperlib/src/Macros/MappingSnapshot.h"
-#include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/core/BrenvikProcessor/ScopedDenormalFlush.h"
+#include "wrapperlib/src/core/Macros/MappingSnapshot.h"
+#include "wrapperlib/src/model/Params/ParamIds.h"
 
 namespace Brenvik::WrapperLib
 {

@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "basictools/files/fixtures/TempFolder.h"
-#include "jucebrenviklib/src/SoundStore/ContentDigest.h"
-#include "jucebrenviklib/src/SoundStore/PackDownloadService.h"
+#include "jucebrenviklib/src/core/SoundStore/ContentDigest.h"
+#include "jucebrenviklib/src/core/SoundStore/PackDownloadService.h"
 #include "wrapperlib/bench/ProcessMemory.h"
 
 extern char** environ;

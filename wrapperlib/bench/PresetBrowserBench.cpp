@@ -14,10 +14,10 @@
 #include <memory>
 
 #include "basictools/files/fixtures/TempFolder.h"
-#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucebrenviklib/src/PresetDatabase/PresetDatabasePopulation.h"
-#include "jucebrenviklib/src/PresetDatabase/PresetListQuery.h"
-#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetDatabasePopulation.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetListQuery.h"
+#include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/log/CLog.h"
-#include "jucebrenviklib/src/PresetDatabase/PresetFileProcessing.h"
-#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
+#include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 
 namespace
 {

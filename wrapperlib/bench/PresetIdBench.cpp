@@ -6,7 +6,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/log/CLog.h"
-#include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/model/Preset/PresetData.h"
 
 namespace
 {

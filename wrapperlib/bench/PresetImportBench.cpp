@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "basictools/files/fixtures/TempFolder.h"
-#include "jucebrenviklib/src/Preset/IPresetManager.h"
-#include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
-#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
+#include "jucebrenviklib/src/model/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include "basictools/audio/StreamData.h"
-#include "jucebrenviklib/src/widgets/RealFft.h"
-#include "jucebrenviklib/src/widgets/SpectrumAnalysis.h"
+#include "jucebrenviklib/src/toolkit/widgets/RealFft.h"
+#include "jucebrenviklib/src/toolkit/widgets/SpectrumAnalysis.h"
 
 namespace
 {

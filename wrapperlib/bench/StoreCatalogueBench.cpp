@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "basictools/files/fixtures/TempFolder.h"
-#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
-#include "jucebrenviklib/src/SoundStore/SoundStoreController.h"
-#include "jucebrenviklib/src/SoundStore/StoreCatalogue.h"
+#include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
+#include "jucebrenviklib/src/core/SoundStore/StoreCatalogue.h"
+#include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 
 namespace
 {

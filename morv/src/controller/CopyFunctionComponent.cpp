@@ -4,9 +4,9 @@
 #include <exception>
 #include <string>
 
-#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
-#include "jucebrenviklib/src/Preset/IPresetManager.h"
-#include "wrapperlib/src/VST3/IUndoSystem.h"
+#include "jucebrenviklib/src/model/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
+#include "wrapperlib/src/model/VST3/IUndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib::Morv
 {

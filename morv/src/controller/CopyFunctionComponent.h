@@ -6,7 +6,7 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "jucebrenviklib/src/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

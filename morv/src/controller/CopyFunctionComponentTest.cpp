@@ -7,10 +7,10 @@
 #include <boost/any.hpp>
 #include <gtest/gtest.h>
 
-#include "jucebrenviklib/src/Preset/IPresetManager.h"
-#include "jucebrenviklib/src/dialogs/DialogTestFixture.h"
-#include "wrapperlib/src/GUI/X11Threading.h"
-#include "wrapperlib/src/VST3/UndoSystem.h"
+#include "jucebrenviklib/src/model/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/toolkit/dialogs/DialogTestFixture.h"
+#include "wrapperlib/src/core/GUI/X11Threading.h"
+#include "wrapperlib/src/core/VST3/UndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib::Morv
 {

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "basictools/CException.h"
-#include "wrapperlib/src/Params/ParamDescriptor.h"
-#include "wrapperlib/src/Params/ParamIds.h"
-#include "wrapperlib/src/VST3/BaseController.h"
-#include "wrapperlib/src/VST3/UndoSystem.h"
-#include "wrapperlib/src/actions/ActionReader.h"
-#include "wrapperlib/src/actions/ParamReseter.h"
+#include "wrapperlib/src/core/VST3/BaseController.h"
+#include "wrapperlib/src/core/VST3/UndoSystem.h"
+#include "wrapperlib/src/core/actions/ActionReader.h"
+#include "wrapperlib/src/core/actions/ParamReseter.h"
+#include "wrapperlib/src/model/Params/ParamDescriptor.h"
+#include "wrapperlib/src/model/Params/ParamIds.h"
 
 namespace Brenvik::Morv
 {

@@ -6,9 +6,9 @@
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
-#include "wrapperlib/src/Params/ParamIds.h"
-#include "wrapperlib/src/VST3/BaseController.h"
-#include "wrapperlib/src/actions/ModMatrixManager.h"
+#include "wrapperlib/src/core/VST3/BaseController.h"
+#include "wrapperlib/src/core/actions/ModMatrixManager.h"
+#include "wrapperlib/src/model/Params/ParamIds.h"
 
 namespace Brenvik::Morv
 {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "wrapperlib/src/Params/ParamSource.h"
-#include "wrapperlib/src/actions/ParamActionFactory.h"
-#include "wrapperlib/src/actions/PresetLoadListener.h"
+#include "wrapperlib/src/core/actions/ParamActionFactory.h"
+#include "wrapperlib/src/core/actions/PresetLoadListener.h"
+#include "wrapperlib/src/model/Params/ParamSource.h"
 
 namespace Brenvik::Morv
 {

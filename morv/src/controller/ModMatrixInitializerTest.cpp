@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "wrapperlib/src/actions/fixtures/ActionRig.h"
+#include "wrapperlib/src/core/actions/fixtures/ActionRig.h"
 
 namespace Brenvik::Morv
 {

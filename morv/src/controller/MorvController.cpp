@@ -16,9 +16,9 @@
 #include "morv/src/controller/MorvControllerEditor.h"
 #include "morv/src/controller/MorvHostOrder.h"
 #include "morv/src/controller/PolyConstrainer.h"
-#include "wrapperlib/src/BrenvikProcessor/ParamValueScaling.h"
-#include "wrapperlib/src/Params/ParamIds.h"
-#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/core/BrenvikProcessor/ParamValueScaling.h"
+#include "wrapperlib/src/model/Params/ParamIds.h"
+#include "wrapperlib/src/model/Params/ParameterDescriptors.h"
 
 namespace Brenvik::Morv
 {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/processor/WriteThroughs.h"
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/core/VST3/BaseController.h"
 
 namespace Brenvik::Morv
 {

@@ -2,10 +2,10 @@
 
 #include <typeinfo>
 
-#include "jucebrenviklib/src/Midi/IMidiAssignmentManager.h"
+#include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
 #include "morv/src/controller/MorvUIBuilder.h"
-#include "wrapperlib/src/Params/ParameterDescriptors.h"
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/core/VST3/BaseController.h"
+#include "wrapperlib/src/model/Params/ParameterDescriptors.h"
 
 namespace Brenvik::Morv
 {

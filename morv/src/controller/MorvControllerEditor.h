@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "wrapperlib/src/GUI/ControllerEditor.h"
+#include "wrapperlib/src/editor/GUI/ControllerEditor.h"
 
 namespace Brenvik::Morv
 {

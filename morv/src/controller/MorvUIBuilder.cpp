@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "basictools/xml/XMLUtils.h"
-#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
-#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
-#include "jucebrenviklib/src/actions/ChordPresetSelector.h"
+#include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/toolkit/actions/ChordPresetSelector.h"
 #include "morv/src/controller/CopyFunctionComponent.h"
 #include "morv/src/controller/SpreadVisualizer.h"
-#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/PresetManager.h"
 
 namespace Brenvik::Morv
 {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "wrapperlib/src/GUI/JucedUIBuilder.h"
+#include "wrapperlib/src/editor/GUI/JucedUIBuilder.h"
 
 namespace Brenvik::Morv
 {

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
-#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
-#include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
-#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
-#include "jucebrenviklib/src/actions/ChordPresetSelector.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ParamBindingFixtures.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/toolkit/actions/ChordPresetSelector.h"
 #include "morv/src/controller/CopyFunctionComponent.h"
 #include "morv/src/controller/SpreadVisualizer.h"
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "basictools/CException.h"
-#include "wrapperlib/src/Params/ParamIds.h"
-#include "wrapperlib/src/VST3/BaseController.h"
-#include "wrapperlib/src/actions/PolyphonySteps.h"
+#include "wrapperlib/src/core/VST3/BaseController.h"
+#include "wrapperlib/src/core/actions/PolyphonySteps.h"
+#include "wrapperlib/src/model/Params/ParamIds.h"
 
 namespace Brenvik::WrapperLib::Morv
 {

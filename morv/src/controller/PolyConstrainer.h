@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "wrapperlib/src/Params/ParamSource.h"
-#include "wrapperlib/src/actions/ParamActionFactory.h"
+#include "wrapperlib/src/core/actions/ParamActionFactory.h"
+#include "wrapperlib/src/model/Params/ParamSource.h"
 
 namespace Brenvik::WrapperLib::Morv
 {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
-#include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/ParametersAttributes.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 
 namespace Brenvik::Morv
 {

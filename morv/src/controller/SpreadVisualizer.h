@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "basictools/xml/XMLTypes.h"
-#include "jucebrenviklib/src/DeclarativeUI/IViewControlledWithParamList.h"
-#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/IViewControlledWithParamList.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
-#include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
-#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
-#include "jucebrenviklib/src/graphics/DrawableTestSupport.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ParamBindingFixtures.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/toolkit/graphics/DrawableTestSupport.h"
 
 namespace Brenvik::Morv
 {

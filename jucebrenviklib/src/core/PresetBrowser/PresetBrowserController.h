@@ -1,0 +1,769 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "jucebrenviklib/src/core/PresetBrowser/FilterControllers.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserViewState.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetFilterLists.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetFolders.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetToolbarLink.h"
+#include "jucebrenviklib/src/core/PresetBrowser/SearchFilters.h"
+#include "jucebrenviklib/src/core/PresetBrowser/SubMenuSet.h"
+#include "jucebrenviklib/src/core/UserPresets/IPlaylistController.h"
+#include "jucebrenviklib/src/model/Preset/PresetData.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetBrowsing.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetDatabasePopulation.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetInfoData.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetListQuery.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetQueries.h"
+
+namespace juce
+{
+class Component;
+}
+
+namespace Brenvik::WrapperLib
+{
+class PresetManager;
+}
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+class BrowserToolbarPreset;
+
+// Where a preset load comes from; the numbers are the ones the roads have
+// always passed. Loads of the whole instrument from the asynchronous road
+// (the list, the arrows, playlists, the store) are read and applied on the
+// preset manager's loader thread, where it has one: the message thread
+// never waits for the file. Every other road loads before the call returns.
+enum class PresetLoadOrigin : int32_t
+{
+    kImmediate = 0,
+    kAsynchronous = 1,
+    // The hardware emptying a part.
+    kHardwarePart = 3,
+};
+
+// A road's load flags. kRequest reaches the preset manager in the request;
+// kCallerOnly is cleared before it.
+enum class PresetLoadFlags : int32_t
+{
+    kNone = 0,
+    kRequest = 1,
+    kCallerOnly = 2,
+    // What the editor's roads pass.
+    kEditor = kRequest | kCallerOnly,
+};
+
+constexpr PresetLoadFlags WithoutFlag(PresetLoadFlags flags, PresetLoadFlags cleared)
+{
+    return static_cast<PresetLoadFlags>(static_cast<int32_t>(flags) & ~static_cast<int32_t>(cleared));
+}
+
+// The preset browser's controller over the preset database: where the
+// database lives, which instruments it shows, the model over the file and
+// the population that keeps the file in step with the preset folders.
+class TagsController;
+
+class PresetBrowserController
+{
+public:
+    // sqliteLibrary empty: "libsqlite" from the shared-library folder.
+    PresetBrowserController(std::string databasePath, WrapperLib::PresetManager* presetManager,
+                            std::vector<std::string> instrumentNames, std::string sqliteLibrary = {});
+    // Stops the population and waits for it before the model goes.
+    virtual ~PresetBrowserController();
+    PresetBrowserController(const PresetBrowserController&) = delete;
+    PresetBrowserController& operator=(const PresetBrowserController&) = delete;
+
+    // Starts the browser. With runQueries (never in the test programs) the
+    // database is opened, the instruments registered and the database
+    // brought in step with the preset folders on a thread of its own.
+    void Start(int32_t mode, bool runQueries, int32_t options);
+    // Opens the database and registers the instruments (once), then with
+    // checkDatabase lets the status rows decide whether this instance
+    // populates: on its own thread when asynchronous, else at once.
+    void Initialize(bool checkDatabase, bool asynchronous, bool migrateFavorites);
+    // Follows the population and other instances' changes; the message
+    // thread's timer calls it.
+    void FollowPopulation();
+    // Called on the message thread whenever the database changed under the
+    // browser: by this instance's population or another instance's. The
+    // preset manager is told; without one the lists follow at once.
+    virtual void OnDatabaseUpdated();
+    // Once the browser has shown and while no favourites, tag or user-bank
+    // list is chosen, the filter lists and the result list follow the
+    // database.
+    virtual void RefreshFiltersIfUnfiltered();
+    // Every filter list lays its views out again in its own display mode.
+    virtual void RelayoutFilterLists();
+
+    // Null until Initialize, and when the file cannot be used.
+    PresetBrowserModel* GetModel() const { return mModel.get(); }
+    // The keys of the instruments registered from the names.
+    const std::vector<int32_t>& GetInstrumentKeys() const { return mInstrumentKeys; }
+    bool IsPopulating() const { return mPopulation != nullptr && mPopulation->IsRunning(); }
+    // Blocks until a started population has ended, and follows it.
+    void WaitForPopulation();
+    // How far this instance's population is; nothing while none runs.
+    std::optional<DatabasePopulation::Progress> GetScanProgress() const;
+    // Roads that list or step through presets call it first: in a start's
+    // first moments it waits (briefly) for the factory bank to be in; with
+    // readsRows the result list also takes what the population committed
+    // and what a requested refresh waits for.
+    void CatchUpWithPopulation(bool readsRows);
+
+    // The result list: the presets that match the filter conditions, the
+    // list mode, the search text and the sort order. A call made while one
+    // runs (from a callback it set off) is dropped.
+    void FilterPresetList(const PresetFilterConditions& filters = {});
+    const std::vector<PresetListEntry>& GetRows() const;
+    PresetListOptions& GetListOptions() { return mListOptions; }
+    void SetSearchText(const std::string& text) { mSearchText = text; }
+    const std::string& GetSearchText() const { return mSearchText; }
+    void SetShuffle(bool shuffle) { mShuffle = shuffle; }
+    // The words of the last full query, which the filter lists read their
+    // available items under.
+    const SqlFragment& GetLastWhere() const { return mLastWhere; }
+    // Makes the listed row of path the current preset; false when no row
+    // has it.
+    bool SelectPresetByPath(const std::string& path);
+    // Moves the browsed row by step from the browsed or current row,
+    // wrapping round; the id of the row, a default id without rows.
+    PresetDataId BrowsePreset(const BrowseDelta& step);
+    static constexpr int32_t kProductInstrumentKey = 51;
+    // The slot the user works on.
+    void SelectSlot(int32_t slot) { mSelectedSlot = slot; }
+    // A hardware request to move from one processor slot to another; whether
+    // the browser took it. This browser declines.
+    virtual bool SelectProcessorSlot(uint32_t fromSlot, uint32_t toSlot)
+    {
+        (void)fromSlot;
+        (void)toSlot;
+        return false;
+    }
+    // Deletes a bank: this product's presets in it, its description and
+    // image files, its folders once empty and its row once no preset uses
+    // it. True when the bank existed; "Factory" is never deleted.
+    virtual bool DeleteBank(const std::string& bankName);
+
+    // The editor's browser shortcuts. They press and fill the browser's
+    // views, which this controller does not hold yet: until it does they do
+    // nothing. Message thread.
+    // Opens the browser with its search bar editing.
+    virtual void OpenSearch() {}
+    virtual void ShowAllPresets() {}
+    // Opens the browser on the quick entry index (0 to 8) and filters again.
+    virtual void SelectBrowserEntry(int32_t index) { (void)index; }
+    // Selects result row (0 or 1) when the result list accepts it.
+    virtual void SelectResultIfValid(int32_t row) { (void)row; }
+
+    // What the preset menus ask, by explicit criteria (pack kind 0
+    // factory, 1 user, 2 both; instrument 105 for any). Empty without a database. Message thread.
+    std::vector<std::string> GetPackNames(int32_t packKind, PresetModeFilter mode, int32_t instrumentId);
+    std::vector<std::string> GetTypeNames(PresetModeFilter mode, const std::string& pack, int32_t packKind,
+                                          int32_t instrumentId);
+    std::vector<PresetDataId> GetPresets(PresetModeFilter mode, int32_t instrumentId);
+    std::vector<PresetDataId> GetPresetsByTypesAndPacks(PresetModeFilter mode, const std::string& pack,
+                                                        int32_t packKind, const std::string& type,
+                                                        int32_t instrumentId, const std::string& subtype,
+                                                        const std::vector<std::string>& characteristics,
+                                                        bool multiInstrument);
+    // GetPresetsByTypesAndPacks's presets of a bank (empty: any) and
+    // origin, one part per instrument, in its order, with no further
+    // filter; read again row by row after this instance's writes.
+    const PresetListing& GetPresetListing(const std::string& pack, int32_t packKind,
+                                          const std::vector<int32_t>& instrumentIds);
+    // Whether the result list is narrowed: a selection in a filter list
+    // other than one single type, or a search text (blanks count).
+    virtual bool HasActiveFilters() const;
+    // The same leaving the type selection out.
+    bool HasActiveFiltersExceptTypes() const;
+    // The banks and types chosen in the browser, and how it browses (0 the
+    // filter lists; 1 and 2 other views narrow the list too).
+    std::vector<std::string> mSelectedBanks;
+    std::vector<std::string> mSelectedTypes;
+    int32_t mBrowsingMode = 0;
+
+    // What a save asks of the database and the result list. Message thread.
+    // The preset's rows from its id and file, at once: the next scan would
+    // find the file too, but the list shows the save now.
+    virtual void AddOrUpdatePreset(const PresetDataId& id, const std::string& path);
+    // The filter lists' items under the other lists' selections, then with
+    // refilter the result list.
+    virtual void UpdateSmartFilledControllers(bool refilter);
+    // A filter list's selection changed: the result list follows.
+    virtual void OnFiltersChanged(SmartFilledController* changed);
+    // A list refresh: with refilter the rows under the filter lists'
+    // selections, with revealCurrent the current preset's row in view.
+    struct PresetListRefresh
+    {
+        bool refilter = true;
+        bool revealCurrent = true;
+    };
+    virtual void FilterPresetList(PresetListRefresh refresh);
+    // The filter lists and the result list are read again a moment later:
+    // a save or a deletion touches one row, and requests close together are
+    // read once, so that neither waits for the whole library.
+    void RequestListRefresh(bool revealCurrent);
+    // A requested refresh, now (tests, and before a road reads the list).
+    void RunRequestedRefresh();
+    // The file the database keeps for the id (hidden presets excluded);
+    // empty without a database.
+    virtual std::string FindPresetFilePath(const PresetDataId& id);
+    virtual void NotifyPresetSaved(const PresetData& /*preset*/) {}
+
+    const std::vector<std::string>& GetInstrumentNames() const { return mInstrumentNames; }
+    WrapperLib::PresetManager* GetPresetManager() const { return mPresetManager; }
+    bool IsStarted() const { return mStarted; }
+    int32_t GetSelectedSlot() const { return mSelectedSlot; }
+    bool DatabaseExisted() const { return mDatabaseExisted; }
+    // Also told to a population already running: the plug-in knows it only
+    // once the controller exists.
+    void SetDatabaseExisted(bool existed);
+
+    // What the plug-in's saved state keeps of the browser's view.
+    PresetBrowserViewState& ViewState() { return mViewState; }
+    // Who drives the keyboard's browsing: 2 while this instance holds its
+    // port, 0 or 1 otherwise.
+    void SetBrowserMode(int32_t mode) { mViewState.SetBrowserMode(mode); }
+    // The part a controller's browsing adds or replaces: this product's
+    // browser adds none.
+    int32_t GetPartToLoad() const { return 0; }
+    // Controller browsing of the presets of a part; a one-part browser has
+    // nothing to switch.
+    bool BrowsePresetsWithController(int32_t /*part*/) { return true; }
+    // ---- Playlists ----
+    // Made with the controller (a PlaylistController), gone with it.
+    IPlaylistController* GetPlaylistController() const { return mPlaylistController.get(); }
+    void SetPlaylistController(std::unique_ptr<IPlaylistController> controller)
+    {
+        mPlaylistController = std::move(controller);
+    }
+    // The playlist view is open on the current playlist: keyboard browsing
+    // steps through the playlist rather than the result list.
+    bool IsPlaylistActive() const;
+    // The hardware browsing tree's "My Playlists" lists the playlists; an
+    // empty list leaves it as it is.
+    void RefreshPlaylistEntries();
+    // The population's first step, on its thread: the preset player's
+    // legacy projects become playlists, and playlists whose folder went are
+    // forgotten.
+    void PreparePlaylists(const std::string& resourcesFolder);
+    // No keyboard of this build shows the browsing state on its display.
+    virtual void UpdateHardwareDisplay() {}
+    // ---- End of playlists ----
+
+    // ---- Tags ----
+    // Made with the controller, gone with it.
+    TagsController& GetTagsController() { return *mTagsController; }
+
+    // ---- The installed presets beside the user's ----
+    // The user presets root, the machine-wide one and the bank pictures.
+    PresetFolders& Folders() { return mFolders; }
+    const PresetFolders& Folders() const { return mFolders; }
+
+    // ---- Lookups ----
+    // Whether a visible preset of the id's name, instrument and bank exists;
+    // with compareBankKind the bank must also be of the id's kind.
+    virtual bool PresetExists(const PresetDataId& id, bool compareBankKind);
+    virtual bool HasPresetNamed(const std::string& name);
+    virtual bool HasPackNamed(const std::string& bankName);
+    virtual uint64_t GetPresetCount();
+    // The presets of the registered instruments.
+    virtual uint64_t GetInstrumentPresetCount();
+    virtual std::string GetDefaultPresetName() { return "Default"; }
+    // The product's own default preset in its factory folder.
+    virtual std::string GetDefaultPresetPath();
+    // Empty when no row has the key.
+    std::string GetPresetFilePathByKey(int64_t key);
+    // Narrows the result list to a variation of the instrument; an empty or
+    // unknown name shows every variation.
+    void SelectVariation(const std::string& name);
+    bool IsVariationSelected() const { return mVariationSelected; }
+    int32_t GetVariationKey() const { return mVariationKey; }
+    // root / instrument folder / "Factory" or "User" / bank / name.
+    std::string GetPresetDestinationPath(const PresetDataId& id) const;
+
+    // ---- Adding, copying and deleting ----
+    // The result rows the view has selected.
+    void SetSelectedRows(std::vector<int32_t> rows) { mSelectedRows = std::move(rows); }
+    const std::vector<int32_t>& GetSelectedRows() const { return mSelectedRows; }
+    // Deletes the preset's rows and its file. Refuses (false, logged, nothing
+    // changed) a file outside the presets root; false when a step failed.
+    virtual bool DeletePreset(int64_t key, const std::string& path);
+    // Deletes the selected presets, then selects the row that took the
+    // place of the current one.
+    void DeleteSelectedPresets();
+    // Deletes the presets at paths and lists again; when the current preset
+    // was among them, the row that took its place is selected and loaded
+    // (with none left, the sound stays, unliked).
+    void DeletePresetsAndLoadNext(const std::vector<std::string>& paths);
+    // Writes a copy of each preset file into the bank, skipping unreadable
+    // files and presets the bank already has.
+    void CopyPresetsToBank(const std::string& bankName, const std::vector<std::string>& paths);
+    void SetTimeLastOpen(const std::string& path);
+
+    // ---- Favourites ----
+    // Marks or unmarks the preset of key in its file (a factory preset in
+    // its side file), in its row with updateDatabase and in the result list
+    // (at index when valid, else by key). True when the file was written.
+    virtual bool SetFavorite(int64_t key, bool favourite, bool notifyViews, int32_t index,
+                             bool updateDatabase);
+    // The preset the preset manager holds.
+    void SetCurrentPresetFavorite(bool favourite);
+    // Makes a browsed row current, then inverts its mark; the new mark.
+    bool ToggleCurrentPresetFavorite();
+    // The browser's favourites button: favourites lead the list.
+    void SetFavoritesToggle(bool on) { mFavoritesToggle = on; }
+
+    // ---- Preset information and save checks ----
+    // What the bank field shows while several presets are edited together.
+    static constexpr const char* kMultipleSelection = "Multiple Selection";
+    // Whether an edit of the information panel may be applied to the presets
+    // previous describes; when not, message says why.
+    bool ValidatePresetDestination(const PresetInfoData& edited, const PresetInfoData& previous,
+                                   std::string& message);
+    // Brings the file and row of the preset of key in line with the edits:
+    // a new name or bank writes the file at its new place before the old one
+    // goes. False (logged, nothing changed) for a key that is no number, an
+    // unreadable file, a file outside the presets root, a name that is no
+    // file name or a destination already taken.
+    virtual bool UpdatePresetInfo(const PresetInfoData& edited, const std::string& key,
+                                  bool applyCharacteristics);
+    // Save and delete permissions of the toolbar.
+    virtual bool CanSavePreset() { return CanModifyCurrentPreset(); }
+    virtual bool IsSingleSelection() { return mSelectedRows.size() < 2; }
+    virtual bool CanSaveNewPreset();
+    virtual bool CanModifyCurrentPreset();
+    // Row selections made by the controller tell the view's listeners.
+    virtual bool NotifiesSelection() { return true; }
+    // The state the keyboard controller's preset browsing is in; in states
+    // 5, 7 and 8 its announcements tell the number of presets.
+    void SetHardwareBrowserState(int32_t state) { mHardwareBrowserState = state; }
+    // What to announce for a browsing step: "Browsing <category>, " (with
+    // the count) before the item only when that changed since the last one.
+    std::string GetBrowsingDescription(const std::string& itemText, const std::string& categoryText);
+    // The prefix last announced; the hardware's preset steps share it, so
+    // a run of steps names its prefix once.
+    std::string& LastBrowsingPrefix() { return mLastBrowsingPrefix; }
+    // Set while the hardware's preset-validate control is held.
+    bool validateHeld = false;
+    // The title the hardware's filter screens give the open filter list.
+    std::string filterTitle;
+    // The file chooser's patterns, "*.ext" of each extension given.
+    static std::string MakePresetFilePatterns(const std::string& presetExtension,
+                                              const std::string& bankExtension);
+
+    // ---- User banks ----
+    // Renames a user bank: its folders, its picture and its presets' paths.
+    // False when refused: a factory bank, an unknown old or taken new name,
+    // a name that cannot be a folder name, or a new folder already there.
+    virtual bool RenameBank(const std::string& oldName, const std::string& newName);
+    // Creates the user bank's folder and row; the refusal text to show, empty
+    // when the bank exists afterwards.
+    std::string CreateUserBank(const std::string& bankName);
+    // Creates the bank when needed and copies the presets into it; the
+    // refusal text to show, empty when copied.
+    std::string CopyPresetsToNewBank(const std::string& bankName, const std::vector<std::string>& paths);
+    // Context menus the controller adds to the browser's own: none here.
+    virtual SubMenuSet GetContextSubMenus() { return {}; }
+    // The "Copy To Bank" menu of the presets at paths: the user banks, then
+    // "+ New Bank", which hands the paths to askForNewBank (the view asks for
+    // the name and calls CopyPresetsToNewBank).
+    virtual SubMenuSet GetBanksSubMenu(const std::vector<std::string>& paths,
+                                       std::function<void(const std::vector<std::string>&)> askForNewBank);
+    // ---- Filter lists ----
+    PresetFilterLists& FilterLists() { return mFilterLists; }
+    // The active filters shown on the browser's "Active Filters" strip.
+    SearchFilters& GetSearchFilters() { return mSearchFilters; }
+    // The selections of the lists as the conditions of the result list.
+    // without (and with the types or subtypes list, both of them) leaves
+    // that list's own selection out, for the names it can still offer.
+    PresetFilterConditions BuildFilterConditions(const SmartFilledController* without = nullptr);
+    // The names each list still leads to under the other lists' choices and
+    // the search, for the lists whose matching-names flag
+    // (updateAvailability) is set; the subtypes go with the types, the
+    // sound banks are left alone.
+    virtual void UpdateSmartFilledMatchingNames();
+    // Clears the search text and the lists' selections (the sound banks'
+    // too with soundBanks), then with refilter the result list.
+    virtual void ClearFilters(bool refilter, bool soundBanks = false);
+    // Attaches the browser view's filter views, found by name under view.
+    // Throws std::runtime_error for a null view or a missing bank or type
+    // list.
+    virtual void setBrowserComponent(juce::Component* view);
+    virtual void ResetBrowserComponent()
+    {
+        mBrowserView = nullptr;
+        mSearchFilters.SetStrip(nullptr);
+    }
+    juce::Component* GetBrowserComponent() const { return mBrowserView; }
+    // The view shows or goes; closing detaches the lists' views and keeps
+    // their items and selections.
+    virtual void SetBrowserOpen(bool open);
+    // Once: the filter lists show the database as it is.
+    void CompleteInitialization();
+    // All presets (0), favourites (1), the selected tag's (2) or the user's
+    // (3); the list follows unless the mode stays.
+    virtual void SetPresetListMode(int32_t mode, bool clearFilters);
+    // The search bar's text; the view refilters afterwards.
+    virtual void OnSearchTextChanged(const std::string& text);
+    // ---- End of filter lists ----
+
+    // ---- Selection and loading ----
+    // What the preset manager is asked to load.
+    struct PresetLoadRequest
+    {
+        std::string path;
+        int32_t part = 0;
+        int32_t instrumentKey = kProductInstrumentKey;
+        PresetLoadFlags flags = PresetLoadFlags::kNone;
+        bool flag = false;
+        PresetLoadOrigin origin = PresetLoadOrigin::kImmediate;
+    };
+    // No current preset: nothing listed is marked.
+    void ClearCurrentPreset();
+    // Makes row index current and loads it; false for a row that is not
+    // there or has no file, and when the load could not be handed over.
+    virtual bool LoadPresetAtIndex(int32_t index);
+    // The same from a road of the given origin: a script's step loads
+    // before it answers.
+    bool LoadPresetAtIndexFrom(int32_t index, PresetLoadOrigin origin);
+    // Loads the file at path on the preset manager's loader, as every road
+    // does; a relative path lies in the user presets folder. Only the files
+    // ResolveLoadablePresetFile accepts load.
+    virtual bool LoadPresetFromPath(PresetLoadOrigin origin, int32_t part, const std::string& path,
+                                    PresetLoadFlags flags);
+    // The preset manager loaded a preset: the row of its file becomes
+    // current (none when it is not listed or not a plain preset).
+    virtual void NotifyPresetLoaded(bool skipLookup);
+    // The row of the current preset; while none was loaded from the list,
+    // the row of the preset the manager plays. -1 when it is not listed.
+    int32_t FindLoadedPresetRow() const;
+    // The file a road may load for path: canonical, inside the presets
+    // root, the factory bank or the user presets folder (a relative path
+    // lies in the latter); empty for anything else.
+    std::string ResolveLoadablePresetFile(const std::string& path) const;
+    // Whether a file may be loaded (ResolveLoadablePresetFile finds it).
+    virtual bool IsPathAllowed(const std::string& path) const;
+    virtual void OnBeforePresetLoad(const std::string& /*path*/) {}
+    std::string GetCurrentPresetName() const;
+    std::string GetLoadedPresetName() const { return GetCurrentPresetName(); }
+    // The browsed row's id, else the current row's; a default id when
+    // neither is listed.
+    PresetDataId GetBrowsedPresetId() const;
+    // Loads the browsed row (or the current one when none is browsed).
+    void LoadBrowsedPreset();
+    void BrowseAndLoad(const BrowseDelta& step);
+    void SelectFirstPreset();
+    void BrowseToFirstPresetIfNone();
+    // ---- End of selection and loading ----
+
+    // ---- Banks, favourites and filter options ----
+    // One node of the hardware browsing tree; a parent owns its children.
+    struct BrowsingNode
+    {
+        std::string name;
+        SmartFilledController* list = nullptr;
+        std::string secondText;
+        BrowsingNode* parent = nullptr;
+        std::vector<std::unique_ptr<BrowsingNode>> children;
+        int32_t kind = 0;
+        juce::Component* itemView = nullptr;
+        int32_t highlighted = 0;
+        // The children are the list's items rather than child nodes.
+        bool controllerBacked = false;
+        bool resetHighlight = true;
+        bool marked = false;
+        int32_t autoEnter = 0;
+    };
+    enum BrowsingKind : int32_t
+    {
+        kInstrumentsNode = 0,
+        kTypesNode = 1,
+        kSubtypesNode = 2,
+        kSoundBanksNode = 3,
+        kCharacteristicsNode = 4,
+        kItemsNode = 5,
+        kFavouritesNode = 6,
+        kLikedSoundsNode = 7,
+        kTagNode = 8,
+        kPlaylistsNode = 9,
+        kPlaylistNode = 10,
+        kArtistsNode = 11,
+    };
+    const BrowsingNode& GetBrowsingRoot() const { return mBrowsingRoot; }
+    // The enabled filter lists, the favourites and tags, in the order the
+    // hardware display offers them.
+    virtual void BuildBrowsingTree();
+    // Rebuilds "My Favorites": "Liked Sounds" and the tags shown in menus.
+    void UpdateTagsList();
+    BrowsingNode& AddBrowsingNode(BrowsingNode& parent, const std::string& name, int32_t kind,
+                                  SmartFilledController* list, juce::Component* itemView);
+    BrowsingNode& FindOrAddBrowsingNode(BrowsingNode& parent, const std::string& name, int32_t kind);
+    int32_t CountNodeItems(const BrowsingNode& node) const;
+    // Bank names in creation order: kind 0 factory, 1 user, other both.
+    virtual std::vector<std::string> GetBankNames(int32_t kind);
+    // Whether a user bank has that name.
+    bool HasBank(const std::string& name);
+    // The characteristics used by the product's presets by type, completed
+    // by the built-in ones; the built-in ones alone in sound-designer mode.
+    virtual void GetCharacteristicNamesByType(std::map<std::string, std::vector<std::string>>& names);
+    virtual void GetCharacteristicNames(std::vector<std::string>& names);
+    // The hardware's quick types: 1 to 8 one type, 9 "Multi"; the pressed
+    // one again clears the filter. Loads the first preset of the list.
+    virtual bool SelectQuickTypeFilter(int32_t current, int32_t pressed);
+    int32_t GetQuickType() const { return mQuickType; }
+    // The hardware's previous and next buttons: the list's previous or next
+    // preset is loaded.
+    virtual void SelectPrevious(bool stepPresets);
+    virtual void SelectNext(bool stepPresets);
+    virtual void RefreshPresetList() { FilterPresetList({.refilter = true, .revealCurrent = true}); }
+    // ---- End of banks, favourites and filter options ----
+
+    // ---- Hardware browsing ----
+    // What the hardware display shows: the item, the title, a mark beside
+    // the item, and whether the item is the current preset.
+    struct BrowsingInfo
+    {
+        std::string firstText;
+        std::string secondText;
+        std::string thirdText;
+        bool current = false;
+    };
+    // The connected hardware's browsing switches: 0 a leaf browses the
+    // presets, 1 a subtype selects its type, 2 stepping back before the first
+    // subtype marks the level, 3 entering loads the first preset, 5 stepping
+    // back before the first subtype does nothing, 6 the view's option.
+    std::array<bool, 7> browsingOptions{};
+    // An encoder move: the highlight moves in the current node (or the list
+    // when the node is a leaf).
+    BrowsingInfo BrowseStep(const BrowseDelta& step, bool clamp);
+    // The encoder's push: enters the highlighted item.
+    BrowsingInfo BrowseEnter(bool notify);
+    // Leaves hardware browsing; the browsed preset's id.
+    PresetDataId StopBrowsing(bool update);
+    void StartBrowsing();
+    // Browses the root's first category of that kind; logged when the tree
+    // has none.
+    void SetCurrentFilterCategory(int32_t category, bool resetFilters);
+    void MoveInBrowsingNode(int32_t step, int32_t mode, bool clamp);
+    void EnterBrowsingNode(int32_t action, bool notify);
+    // One level up; with resetListMode all presets are listed again, the
+    // current preset reselected and the filters cleared.
+    void BrowseBack(bool resetListMode);
+    // Whether the hardware keeps its own display when a step back reaches
+    // the root (its screens choose the categories): the root then stays
+    // current instead of entering its first list.
+    bool hardwareKeepsRootDisplay = false;
+    // The hardware left filter browsing: Shift is released and no list is
+    // current.
+    void LeaveFilterBrowsing();
+    // The current node's highlight shown in its list.
+    void RefreshBrowsingDisplay();
+    virtual BrowsingInfo GetBrowsingInfo();
+    // The current node's highlighted item becomes its list's only selection.
+    void ApplyHighlightedItem();
+    void BrowseSoundBanks() { SetCurrentFilterCategory(kSoundBanksNode, false); }
+    void ResetHardwareBrowsing();
+    // Null outside hardware browsing.
+    const BrowsingNode* GetCurrentBrowsingNode() const { return mCurrentBrowsingNode; }
+    bool IsHardwareBrowsing() const { return mHardwareBrowsing; }
+    // What the hardware output is told; nothing without one.
+    virtual void SendBrowsingInfoToHardware(const BrowsingInfo& /*info*/) {}
+    virtual void SendPresetInfoToHardware(const PresetDataId& /*id*/) {}
+    virtual void OnBrowsingNodeEntered(int32_t /*action*/) {}
+    virtual void OnBrowseStep() {}
+    // The keyboard's Shift, Previous and Next buttons while held, and its
+    // Live, Part 1 and Part 2 tabs as last pressed.
+    bool shiftHeld = false;
+    bool previousHeld = false;
+    bool nextHeld = false;
+    std::array<bool, 3> tabPressed{};
+    // The keyboard's multi-filter button; whether the browser took it. This
+    // browser has no multi-filter and declines.
+    virtual bool SelectMultiFilter(bool on)
+    {
+        (void)on;
+        return false;
+    }
+    // The second keyboard model's stored filter snapshot (1 up) of its
+    // filter display's item; this browser stores none.
+    virtual void ApplyDorvelMk2FilterSnapshot(int32_t displayItem, int32_t snapshot)
+    {
+        (void)displayItem;
+        (void)snapshot;
+    }
+    // The keyboard's active-filter-category button; nothing here.
+    virtual void ActivateFilterCategory() {}
+    // What hardware browsing shows now (empty outside it); releases Shift.
+    BrowsingInfo TakeCurrentBrowseState()
+    {
+        shiftHeld = false;
+        return GetBrowsingInfo();
+    }
+    // A query or the population is running.
+    bool IsBusy() const { return mFiltering || IsPopulating(); }
+    // The part the hardware browses a preset for (1 or 2), 0 for whole
+    // presets, which is all this browser offers.
+    virtual int32_t GetMultiPartMode() const { return 0; }
+    // The hardware's capability switches of the connected controller, given
+    // with browsingOptions: the filter panel's "all types" entries.
+    std::array<bool, 2> filterPanelOptions{};
+    // ---- End of hardware browsing ----
+
+    // ---- The editor's preset toolbar ----
+    // Throws std::runtime_error for a null toolbar.
+    void SetToolbar(BrowserToolbarPreset* toolbar) { mToolbar.Attach(toolbar); }
+    PresetToolbarLink& Toolbar() { return mToolbar; }
+    // ---- End of the editor's preset toolbar ----
+    // ---- Preset details and saving ----
+    // A preset's identity as the database holds it (characteristics and
+    // metadata included), with its key as text; empty key: no such preset.
+    struct PresetInfo
+    {
+        PresetDataId id;
+        std::string key;
+    };
+    using SaveRequest = PresetSaveRequest;
+    // The preset the condition selects (the last row when several do).
+    PresetInfo GetPresetInfo(const SqlFragment& condition);
+    virtual PresetInfo GetPresetInfoByKey(int64_t key);
+    PresetInfo GetPresetInfoByPath(const std::string& path);
+    // Whether no row of the filtered list has exactly this name.
+    virtual bool IsNameUnused(const std::string& name);
+    // The preset data the toolbar is to save; sets request's kind and, when
+    // a plain save cannot overwrite it, its save-as flag.
+    PresetData PrepareSave(SaveRequest& request);
+    // Saves the live state under the confirmed identity through the preset
+    // manager; false without a name or bank, or a manager.
+    virtual bool SavePreset(const PresetDataId& preset, uint32_t kind);
+    // The save shortcut: hands the request to the attached toolbar's save.
+    void RequestToolbarSave(bool saveAs);
+    // What remote control finds by name: the files of presets named name
+    // (in bank when given) and the names that begin with prefix ("%" and "_"
+    // keep their LIKE meaning), of the registered instruments, or of
+    // instrument when not 0; an unregistered instrument finds nothing.
+    struct PresetLocation
+    {
+        std::string path;
+        int32_t instrumentKey = 0;
+    };
+    std::vector<PresetLocation> FindPresetFiles(const std::string& name, const std::string& bank,
+                                                int32_t instrument);
+    std::vector<std::string> GetPresetNamesStartingWith(const std::string& prefix, const std::string& bank,
+                                                        int32_t instrument);
+    std::vector<std::string> GetBankNamesStartingWith(const std::string& prefix,
+                                                      const std::string& presetName, int32_t instrument);
+    std::vector<std::string> GetInstrumentNamesStartingWith(const std::string& prefix,
+                                                            const std::string& presetName,
+                                                            const std::string& bank);
+    // The characteristics that can be given to presets, by category: the
+    // database's for the registered instruments merged with the built-in
+    // names; only the built-in ones in sound-designer mode.
+    void GetCharacteristicsByCategory(std::map<std::string, std::vector<std::string>>& characteristics);
+    // ---- End of preset details and saving ----
+
+private:
+    class PopulationTimer;
+    class RefreshTimer;
+    std::unique_ptr<RefreshTimer> mRefreshTimer;
+    bool mRefreshRequested = false;
+    bool mRefreshRevealsCurrent = false;
+    void OpenDatabase();
+    void StartPopulationTimer(int32_t intervalMs);
+    // The attached browser shows how far the population is, or nothing.
+    void ShowScanProgress();
+    PresetQueryState QueryState() const;
+
+    PresetFolders mFolders;
+    std::string mSqliteLibrary;
+    WrapperLib::PresetManager* mPresetManager;
+    std::vector<std::string> mInstrumentNames;
+    bool mStarted = false;
+    int32_t mStartMode = 0;
+    int32_t mStartOptions = 0;
+    int32_t mSelectedSlot = -1;
+    bool mDatabaseExisted = false;
+    PresetBrowserViewState mViewState;
+    std::unique_ptr<IPlaylistController> mPlaylistController;
+    std::unique_ptr<TagsController> mTagsController;
+    std::unique_ptr<PresetBrowserModel> mModel;
+    std::vector<int32_t> mInstrumentKeys;
+    std::unique_ptr<DatabasePopulation> mPopulation;
+    std::unique_ptr<PopulationTimer> mTimer;
+    // While populating: committed rows the lists have not read yet, and
+    // when they may next be read.
+    bool mPopulationRefreshPending = false;
+    std::chrono::steady_clock::time_point mNextPopulationRefresh;
+    // The status rows last seen, to notice another instance's changes.
+    std::string mLastUpdateStatus = "0";
+    std::string mLastUpdateCounter = "0";
+    PresetListOptions mListOptions;
+    std::string mSearchText;
+    bool mShuffle = false;
+    bool mFiltering = false;
+    SqlFragment mLastWhere;
+    // The names of the filtered list's rows, sorted; filled at each filtering.
+    std::vector<std::string> mFilteredNames;
+    PresetListing mListing;
+    float mBrowseAccumulator = 0.0f;
+    std::mt19937 mRandom{std::random_device{}()};
+
+    // Lookups, edits, favourites and banks.
+    // The last row's first column; empty without a database or a row.
+    std::string QueryText(const std::string& sql, const SqlValues& values);
+    void RefreshAfterBankChange();
+    std::string mVariationName;
+    int32_t mVariationKey = 0;
+    bool mVariationSelected = false;
+    std::vector<int32_t> mSelectedRows;
+    bool mFavoritesToggle = false;
+    int32_t mHardwareBrowserState = 0;
+    std::string mLastBrowsingPrefix;
+    // ---- Filter lists ----
+    PresetListQueryInput MakeListQueryInput() const;
+    // ---- Filter-list refresh after the result list ----
+    // Set while the lists refresh right after the result list: its rows,
+    // read under the same conditions, then hold the names of the lists that
+    // offer one of their columns.
+    bool mRowsMatchConditions = false;
+    PresetFilterLists mFilterLists;
+    SearchFilters mSearchFilters{*this};
+    juce::Component* mBrowserView = nullptr;
+    bool mInitializationDone = false;
+
+    // ---- Selection and loading ----
+    // Hands the request to the preset manager's loader; false without one
+    // or when the preset was not loaded.
+    virtual bool SubmitPresetLoad(const PresetLoadRequest& request);
+    bool mSelectingFirst = false;
+
+    // ---- Banks, favourites and filter options ----
+    void StepPreset(int32_t step, bool stepPresets);
+    BrowsingNode mBrowsingRoot{"Root", nullptr, {}, nullptr, {}, kItemsNode};
+    bool mHardwareBrowsing = false;
+    BrowsingNode* mCurrentBrowsingNode = nullptr;
+    int32_t mQuickType = 0;
+
+    PresetToolbarLink mToolbar;
+};
+
+// Removes a file or an empty folder; a missing path is no error, a failure
+// is logged.
+void RemoveFileIfExists(const std::string& path);
+// The text in double quotes, a double quote or "&" inside preceded by "&".
+std::string QuotedForLog(const std::string& text);
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,212 @@
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "basictools/files/Resources.h"
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetQueries.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/model/basics/PresetNameRules.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+bool ContainsBank(const std::vector<std::string>& banks, const std::string& name)
+{
+    return std::find(banks.begin(), banks.end(), name) != banks.end();
+}
+
+} // namespace
+
+void PresetBrowserController::RefreshAfterBankChange()
+{
+    UpdateSmartFilledControllers(true);
+    FilterPresetList({.refilter = true, .revealCurrent = true});
+}
+
+bool PresetBrowserController::DeleteBank(const std::string& bankName)
+{
+    if (bankName == FactoryFolderName || mModel == nullptr)
+        return false;
+    if (!ContainsBank(GetBankNames(2), bankName))
+        return false;
+    try
+    {
+        // Every path below is built from the name: one that is no single
+        // folder name could reach elsewhere.
+        if (!IsSafePathComponent(bankName))
+            throw std::runtime_error("the bank name is no folder name");
+        PresetQueryState state;
+        state.instrumentKeys = mInstrumentKeys;
+        PresetQueries queries(*mModel, state);
+        const std::vector<PresetDataId> presets =
+            queries.GetPresetsByTypesAndPacks(PresetModeFilter::kBoth, bankName, PresetQueries::kBoth, {},
+                                              PresetQueries::kAllInstruments, {}, {}, false);
+        std::vector<std::string> instrumentFolders{GetInstrumentName(kProductInstrumentKey, true)};
+        for (const PresetDataId& id : presets)
+        {
+            if (id.instrumentId != kProductInstrumentKey)
+                continue;
+            const std::string path = mModel->GetPresetFilePath(id, true);
+            DeletePreset(mModel->GetPresetKeyIdFromPath(path), path);
+        }
+        const fs::path root(mFolders.GetPresetsRoot());
+        RemoveFileIfExists((root / (bankName + ".json")).string());
+        const std::string image = mFolders.GetBankImagePath(bankName);
+        if (!image.empty())
+            RemoveFileIfExists(image);
+        // The folders go only once empty: what the user put there stays.
+        RemoveFileIfExists((root.parent_path() / std::string(SharedFolderName) / bankName).string());
+        for (const std::string& instrument : instrumentFolders)
+            for (const std::string_view origin : PresetOrigins)
+                RemoveFileIfExists((root / instrument / std::string(origin) / bankName).string());
+        mModel->GetDatabase()->execute(
+            "DELETE FROM Packs WHERE name = ? AND key_id NOT IN (SELECT pack FROM Preset_Id)", {bankName});
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogError, "Failed to delete pack:`", bankName, "` with error:`", error.what(),
+                    "`");
+    }
+    RefreshAfterBankChange();
+    return true;
+}
+
+bool PresetBrowserController::RenameBank(const std::string& oldName, const std::string& newName)
+{
+    if (mModel == nullptr || oldName == FactoryFolderName || oldName == "Halvec Factory")
+        return false;
+    if (!IsSafePathComponent(oldName) || CheckNameValidity(newName) != kNameValid)
+    {
+        BRENVIK_LOG("preset", kLogError, "Bank ", oldName, " not renamed: the new name is not allowed");
+        return false;
+    }
+    const std::vector<std::string> userBanks = GetBankNames(1);
+    if (!ContainsBank(userBanks, oldName) || ContainsBank(userBanks, newName))
+        return false;
+    PresetQueryState state;
+    state.instrumentKeys = mInstrumentKeys;
+    PresetQueries queries(*mModel, state);
+    std::vector<PresetDataId> presets = queries.GetPresetsByTypesAndPacks(
+        PresetModeFilter::kBoth, oldName, 1, {}, PresetQueries::kAllInstruments, {}, {}, false);
+
+    const fs::path root(mFolders.GetPresetsRoot());
+    if (root.empty())
+        return false;
+    std::set<std::string> instruments{GetInstrumentName(kProductInstrumentKey, true)};
+    for (const PresetDataId& id : presets)
+        instruments.insert(GetInstrumentName(id.instrumentId, true));
+    // Nothing moves onto something already there.
+    for (const std::string& instrument : instruments)
+    {
+        const fs::path user = root / instrument / std::string(UserFolderName);
+        std::error_code error;
+        if (fs::exists(user / oldName, error) && fs::exists(fs::symlink_status(user / newName, error)))
+        {
+            BRENVIK_LOG("preset", kLogError, "Bank ", oldName, " not renamed: ", (user / newName).string(),
+                        " exists");
+            return false;
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> paths;
+    for (PresetDataId& id : presets)
+    {
+        id.isFactory = false;
+        const std::string stored = mModel->GetPresetFilePath(id, true);
+        const fs::path oldFolder =
+            root / GetInstrumentName(id.instrumentId, true) / std::string(UserFolderName) / oldName;
+        if (!stored.empty() && PresetFolders::IsInsideFolder(stored, oldFolder.string()))
+        {
+            const fs::path canonicalOld = fs::weakly_canonical(oldFolder);
+            paths.emplace_back(stored, (canonicalOld.parent_path() / newName /
+                                        fs::weakly_canonical(stored).lexically_relative(canonicalOld))
+                                           .string());
+        }
+    }
+
+    const std::string oldImage = mFolders.GetBankImagePath(oldName);
+    const std::string newImage = mFolders.GetBankImagePath(newName);
+    std::error_code imageError;
+    if (!oldImage.empty() && fs::exists(oldImage, imageError) && !fs::exists(newImage, imageError))
+    {
+        fs::rename(oldImage, newImage, imageError);
+        if (imageError)
+            BRENVIK_LOG("preset", kLogDebug,
+                        "No image found for this preset bank. error : ", imageError.message());
+    }
+    for (const std::string& instrument : instruments)
+    {
+        const fs::path user = root / instrument / std::string(UserFolderName);
+        if (fs::exists(user / oldName))
+            fs::rename(user / oldName, user / newName);
+    }
+    for (const auto& [from, to] : paths)
+        mModel->UpdatePresetFilePath(from, to);
+    mModel->GetDatabase()->execute("UPDATE Packs SET name = ? WHERE name = ? AND factory = 0",
+                                   {newName, oldName});
+    RefreshAfterBankChange();
+    return true;
+}
+
+std::string PresetBrowserController::CreateUserBank(const std::string& bankName)
+{
+    const int32_t validity = CheckNameValidity(bankName);
+    if (validity != kNameValid)
+        return GetNameValidityMessage("bank", validity);
+    if (mModel == nullptr)
+        return "The preset database is not available.";
+    const fs::path folder = fs::path(mFolders.GetPresetsRoot()) /
+                            GetInstrumentName(kProductInstrumentKey, /*withVersion=*/true) /
+                            std::string(UserFolderName) / bankName;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(folder, error);
+    if (fs::exists(status))
+        return fs::is_directory(status) ? std::string()
+                                        : "Cannot create pack: Path already exists and is not a directory";
+    fs::create_directories(folder, error);
+    if (error)
+        return "Cannot create pack: " + error.message();
+    mModel->GetOrCreatePackKeyId(bankName, false);
+    RefreshAfterBankChange();
+    return {};
+}
+
+std::string PresetBrowserController::CopyPresetsToNewBank(const std::string& bankName,
+                                                          const std::vector<std::string>& paths)
+{
+    const std::string refusal = CreateUserBank(bankName);
+    if (refusal.empty())
+        CopyPresetsToBank(bankName, paths);
+    return refusal;
+}
+
+SubMenuSet
+PresetBrowserController::GetBanksSubMenu(const std::vector<std::string>& paths,
+                                         std::function<void(const std::vector<std::string>&)> askForNewBank)
+{
+    std::vector<std::string> banks;
+    if (mModel != nullptr && mModel->GetDatabase() != nullptr)
+        mModel->GetDatabase()->execute("SELECT name FROM Packs WHERE factory = 0", FirstColumnListRowCallback,
+                                       &banks);
+    juce::PopupMenu menu;
+    for (const std::string& bank : banks)
+        menu.addItem(juce::String::fromUTF8(bank.c_str()),
+                     [this, bank, paths] { CopyPresetsToBank(bank, paths); });
+    menu.addItem("+ New Bank",
+                 [askForNewBank = std::move(askForNewBank), paths]
+                 {
+                     if (askForNewBank)
+                         askForNewBank(paths);
+                 });
+    SubMenuSet set;
+    set.subMenus.emplace("Copy To Bank", std::move(menu));
+    return set;
+}
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,193 @@
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "jucebrenviklib/src/core/PresetBrowser/fixtures/ControllerEditRig.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+using Brenvik::testing::ControllerEditRig;
+
+struct BankRig : ControllerEditRig
+{
+    std::string images = folder / "images";
+    BankRig() { fs::create_directories(images); }
+    PresetBrowserController& StartWithImages(bool rebuild = false)
+    {
+        PresetBrowserController& started = Start(rebuild);
+        started.Folders().SetPackImagesFolder(images);
+        return started;
+    }
+    void Touch(const std::string& path) const
+    {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path) << "x";
+    }
+    std::string Banks() const { return Query("SELECT name FROM Packs ORDER BY name"); }
+};
+
+TEST(PresetBrowserControllerBanksTest, DeletingABankKeepsWhatItDidNotCreate)
+{
+    BankRig rig;
+    rig.Write("O'Brien", "One");
+    rig.Write("O'Brien", "Two");
+    rig.Write("Other", "Three");
+    const std::string bankFolder = rig.root + "/Morv V/User/O'Brien";
+    const std::string userNotes = bankFolder + "/notes.txt";
+    const std::string shared = rig.folder / "Shared/O'Brien";
+    rig.Touch(userNotes);
+    rig.Touch(shared + "/sample.wav");
+    rig.Touch(rig.root + "/O'Brien.json");
+    rig.Touch(rig.images + "/O'Brien.png");
+    PresetBrowserController& controller = rig.StartWithImages();
+
+    EXPECT_FALSE(controller.DeleteBank("Factory"));
+    EXPECT_FALSE(controller.DeleteBank("Nowhere"));
+    EXPECT_TRUE(controller.DeleteBank("O'Brien"));
+    EXPECT_FALSE(fs::exists(bankFolder + "/One"));
+    EXPECT_FALSE(fs::exists(bankFolder + "/Two"));
+    EXPECT_FALSE(fs::exists(rig.root + "/O'Brien.json"));
+    EXPECT_FALSE(fs::exists(rig.images + "/O'Brien.png"));
+    // What the user put into the folders stays, and so do the folders.
+    EXPECT_TRUE(fs::exists(userNotes));
+    EXPECT_TRUE(fs::exists(shared + "/sample.wav"));
+    EXPECT_EQ(rig.Banks(), "Other\n");
+    EXPECT_EQ(rig.Query("SELECT name FROM Preset_Id"), "Three\n");
+
+    // An emptied bank leaves no folder behind.
+    rig.Write("Empty", "Only");
+    rig.StartWithImages();
+    EXPECT_TRUE(rig.controller->DeleteBank("Empty"));
+    EXPECT_FALSE(fs::exists(rig.root + "/Morv V/User/Empty"));
+}
+
+TEST(PresetBrowserControllerBanksTest, ABankOfAnotherInstrumentKeepsItsRow)
+{
+    BankRig rig;
+    rig.Write("Shared bank", "Ours");
+    PresetBrowserController& controller = rig.StartWithImages();
+    ASSERT_EQ(
+        rig.Query("INSERT OR IGNORE INTO Instruments (key_id, name, version) VALUES (7, 'Other', '1');"
+                  "INSERT INTO Preset_Id (name, instrument_key, pack, file_path, sound_designer, type_v2, "
+                  "subtype_v2, time_last_save) SELECT 'Theirs', 7, pack, 'elsewhere', sound_designer, "
+                  "type_v2, subtype_v2, 0 FROM Preset_Id;"),
+        "");
+    EXPECT_TRUE(controller.DeleteBank("Shared bank"));
+    EXPECT_EQ(rig.Query("SELECT name FROM Preset_Id"), "Theirs\n");
+    EXPECT_EQ(rig.Banks(), "Shared bank\n");
+}
+
+TEST(PresetBrowserControllerBanksTest, RenamingIsRefusedWhereItWouldHarm)
+{
+    BankRig rig;
+    rig.Write("Mine", "Lead");
+    rig.Write("Taken", "Pad");
+    rig.Write("Factory", "Bass", true);
+    PresetBrowserController& controller = rig.StartWithImages();
+    // A folder of that name exists although no preset uses it.
+    fs::create_directories(rig.root + "/Morv V/User/Folder only");
+    struct Case
+    {
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"Factory", "Mine 2"},   {"Halvec Factory", "Mine 2"},
+        {"Unknown", "Mine 2"},   {"Mine", "Taken"},
+        {"Mine", "a/../../b"},   {"Mine", ".."},
+        {"Mine", "Folder only"}, {"Mine", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(controller.RenameBank(c.from, c.to)) << c.from << " -> " << c.to;
+    EXPECT_TRUE(fs::exists(rig.root + "/Morv V/User/Mine/Lead"));
+    EXPECT_EQ(rig.Banks(), "Factory\nMine\nTaken\n");
+}
+
+TEST(PresetBrowserControllerBanksTest, ARenamedBankSurvivesARestartAndARebuild)
+{
+    BankRig rig;
+    rig.Write("Old's", "Lead");
+    rig.Write("Old's", "Pad");
+    rig.Touch(rig.images + "/Old's.png");
+    PresetBrowserController& controller = rig.StartWithImages();
+    ASSERT_TRUE(controller.RenameBank("Old's", "New's"));
+    const std::string folder = rig.root + "/Morv V/User/New's";
+    EXPECT_TRUE(fs::exists(folder + "/Lead"));
+    EXPECT_FALSE(fs::exists(rig.root + "/Morv V/User/Old's"));
+    EXPECT_TRUE(fs::exists(rig.images + "/New's.png"));
+    EXPECT_EQ(rig.Query("SELECT file_path FROM Preset_Id ORDER BY name"),
+              folder + "/Lead\n" + folder + "/Pad\n");
+    for (const bool rebuild : {false, true})
+    {
+        rig.StartWithImages(rebuild);
+        EXPECT_EQ(rig.Banks(), "New's\n") << rebuild;
+        EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id WHERE file_path LIKE '" + rig.root +
+                            "/Morv V/User/New''s/%'"),
+                  "2\n")
+            << rebuild;
+    }
+}
+
+TEST(PresetBrowserControllerBanksTest, ANewBankIsCheckedAndCreated)
+{
+    BankRig rig;
+    const std::string source = rig.Write("Mine", "Lead");
+    PresetBrowserController& controller = rig.StartWithImages();
+    EXPECT_NE(controller.CreateUserBank(""), "");
+    EXPECT_NE(controller.CreateUserBank("a/b"), "");
+    rig.Touch(rig.root + "/Morv V/User/Plain file");
+    EXPECT_EQ(controller.CreateUserBank("Plain file"),
+              "Cannot create pack: Path already exists and is not a directory");
+
+    EXPECT_EQ(controller.CreateUserBank("Fresh"), "");
+    EXPECT_TRUE(fs::is_directory(rig.root + "/Morv V/User/Fresh"));
+    EXPECT_EQ(rig.Banks(), "Fresh\nMine\n");
+    controller.CopyPresetsToBank("Fresh", {source});
+    EXPECT_TRUE(fs::exists(rig.root + "/Morv V/User/Fresh/Lead"));
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "2\n");
+
+    // An existing folder is taken as it is.
+    EXPECT_EQ(controller.CopyPresetsToNewBank("Fresh", {source}), "");
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "2\n");
+    EXPECT_NE(controller.CopyPresetsToNewBank("Bad.", {source}), "");
+    EXPECT_FALSE(fs::exists(rig.root + "/Morv V/User/Bad."));
+}
+
+TEST(PresetBrowserControllerBanksTest, TheCopyMenuListsTheUserBanksThenANewOne)
+{
+    BankRig rig;
+    const std::string source = rig.Write("Mine", "Lead");
+    rig.Write("Zeta", "Pad");
+    rig.Write("Factory", "Bass", true);
+    PresetBrowserController& controller = rig.StartWithImages();
+    std::vector<std::string> asked;
+    SubMenuSet set = controller.GetBanksSubMenu({source}, [&asked](const std::vector<std::string>& paths)
+                                                { asked = paths; });
+    ASSERT_EQ(set.subMenus.size(), 1u);
+    ASSERT_EQ(set.subMenus.count("Copy To Bank"), 1u);
+    std::vector<juce::String> texts;
+    std::map<juce::String, std::function<void()>> actions;
+    for (juce::PopupMenu::MenuItemIterator item(set.subMenus.at("Copy To Bank")); item.next();)
+    {
+        texts.push_back(item.getItem().text);
+        actions[item.getItem().text] = item.getItem().action;
+    }
+    const std::vector<juce::String> banks = {juce::String("Mine"), juce::String("Zeta"),
+                                             juce::String("+ New Bank")};
+    EXPECT_EQ(texts, banks);
+    EXPECT_TRUE(controller.GetContextSubMenus().subMenus.empty());
+
+    actions.at("Zeta")();
+    EXPECT_TRUE(fs::exists(rig.root + "/Morv V/User/Zeta/Lead"));
+    actions.at("+ New Bank")();
+    EXPECT_EQ(asked, (std::vector<std::string>{source}));
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,112 @@
+#include <algorithm>
+
+#include "basictools/log/CLog.h"
+#include "basictools/log/CTiming.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "wrapperlib/src/core/VST3/PresetManager.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+bool PresetBrowserController::SetFavorite(int64_t key, bool favourite, bool notifyViews, int32_t index,
+                                          bool updateDatabase)
+{
+    const CTiming timing("timing", kLogInfo, "SetFavorite");
+    if (key <= 0 || mModel == nullptr)
+        return false;
+    const std::string path = GetPresetFilePathByKey(key);
+    PresetData preset;
+    // Only the files a road may load: a user preset is written back, a
+    // factory one keeps its file and gets a side file.
+    if (!IsPathAllowed(path) || !PresetData::ReadPresetFile(path, preset, 0))
+    {
+        BRENVIK_LOG("preset", kLogError, "[PresetBrowserController::SetFavorite] Cannot read preset ", path);
+        return false;
+    }
+    preset.id.isFavorite = favourite;
+    if (mPresetManager != nullptr)
+        mPresetManager->AddUsageEvent("Preset", favourite ? "Liked" : "Unliked", 1);
+    // A factory file stays as shipped: its mark goes to the side file.
+    bool written = false;
+    if (preset.id.isFactory)
+    {
+        try
+        {
+            written = PresetData::WriteFactoryModifiedFile(path, preset.id);
+        }
+        catch (const std::exception& error)
+        {
+            BRENVIK_LOG("preset", kLogError, "Side file not written: ", error.what());
+        }
+    }
+    else
+        written = PresetData::WritePresetFile(path, preset);
+    if (!written)
+    {
+        BRENVIK_LOG("preset", kLogError, "[PresetBrowserController::SetFavorite] Cannot write preset ", path);
+        return false;
+    }
+    if (updateDatabase)
+        mModel->SetPresetsFavorite({key}, favourite);
+    std::vector<PresetListEntry>& rows = mModel->rows;
+    if (index >= 0 && static_cast<size_t>(index) < rows.size())
+        rows[static_cast<size_t>(index)].id.isFavorite = favourite;
+    else
+    {
+        const auto entry = std::find_if(rows.begin(), rows.end(),
+                                        [key](const PresetListEntry& row) { return row.key == key; });
+        if (entry != rows.end())
+            entry->id.isFavorite = favourite;
+    }
+    if (mModel->currentPresetPath == path)
+        mModel->currentPresetId.isFavorite = favourite;
+    if (notifyViews && mPresetManager != nullptr)
+        mPresetManager->SetCurrentPresetFavorite(favourite);
+    // An unliked preset leaves the favourites view.
+    if (updateDatabase && (mFavoritesToggle || mListOptions.listMode == kListFavourites))
+        FilterPresetList({.refilter = true, .revealCurrent = true});
+    return true;
+}
+
+void PresetBrowserController::SetCurrentPresetFavorite(bool favourite)
+{
+    if (mPresetManager == nullptr || mModel == nullptr)
+        return;
+    const PresetData& current = mPresetManager->GetCurrentPreset();
+    const PresetDataId* id = &current.id;
+    // A single part of a multi-part instrument is liked as that part.
+    const int32_t instrument = current.id.instrumentId;
+    if ((instrument == 1 || instrument == 50 || instrument == 60) && current.id.mode == 0 &&
+        !current.children.empty())
+        id = &current.children.front();
+    const std::string path = mModel->GetPresetFilePath(*id, true);
+    if (!path.empty())
+        SetFavorite(mModel->GetPresetKeyIdFromPath(path), favourite, true, -1, true);
+}
+
+bool PresetBrowserController::ToggleCurrentPresetFavorite()
+{
+    if (mModel == nullptr)
+        return false;
+    const int32_t pending = mModel->browseIndex;
+    if (pending >= 0 && static_cast<size_t>(pending) < mModel->rows.size())
+    {
+        const PresetListEntry& entry = mModel->rows[static_cast<size_t>(pending)];
+        mModel->SetCurrentPresetId(entry.id, entry.filePath, pending);
+    }
+    mModel->browseIndex = -1;
+    const std::string path = mModel->currentPresetPath;
+    if (path.empty())
+        return false;
+    const int64_t key = mModel->GetPresetKeyIdFromPath(path);
+    if (key <= 0)
+        return false;
+    const bool liked = QueryText("SELECT favorite FROM Preset_Id WHERE key_id = ?", {key}) == "1";
+    bool notify = false;
+    if (mPresetManager != nullptr)
+        notify = mModel->GetPresetFilePath(mPresetManager->GetCurrentPreset().id, true) == path;
+    SetFavorite(key, !liked, notify, mModel->currentPresetIndex, true);
+    return !liked;
+}
+
+} // namespace Brenvik::JuceBrenvikLib

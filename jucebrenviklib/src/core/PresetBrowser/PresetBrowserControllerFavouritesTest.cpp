@@ -1,0 +1,137 @@
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "jucebrenviklib/src/core/PresetBrowser/fixtures/ControllerEditRig.h"
+#include "wrapperlib/src/core/VST3/PresetManager.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+using Brenvik::testing::ControllerEditRig;
+
+std::string FavoriteColumn(const ControllerEditRig& rig, const std::string& name)
+{
+    return rig.Query("SELECT favorite FROM Preset_Id WHERE name = '" + name + "'");
+}
+
+TEST(PresetBrowserControllerFavouritesTest, TheMarkSurvivesARestartAndARebuild)
+{
+    ControllerEditRig rig;
+    const std::string user = rig.Write("Mine", "Lead");
+    const std::string factory = rig.Write("Factory", "Pad", true);
+    PresetBrowserController& controller = rig.Start();
+    const std::string factoryBytes = ControllerEditRig::Bytes(factory);
+
+    EXPECT_FALSE(controller.SetFavorite(0, true, false, -1, true));
+    EXPECT_FALSE(controller.SetFavorite(9999, true, false, -1, true));
+    for (const std::string& path : {user, factory})
+        EXPECT_TRUE(controller.SetFavorite(rig.KeyOf(path), true, false, -1, true)) << path;
+
+    PresetData read;
+    ASSERT_TRUE(PresetData::ReadPresetFile(user, read, 0));
+    EXPECT_TRUE(read.id.isFavorite);
+    // The shipped file stays as it was; the mark lives in the side file.
+    EXPECT_EQ(ControllerEditRig::Bytes(factory), factoryBytes);
+    EXPECT_TRUE(std::filesystem::exists(PresetData::GetFactoryModifiedFilePath(factory)));
+    for (const PresetListEntry& row : controller.GetRows())
+        EXPECT_TRUE(row.id.isFavorite) << row.id.name;
+
+    for (const bool rebuild : {false, true})
+    {
+        rig.Start(rebuild);
+        EXPECT_EQ(FavoriteColumn(rig, "Lead"), "1\n") << rebuild;
+        EXPECT_EQ(FavoriteColumn(rig, "Pad"), "1\n") << rebuild;
+    }
+    rig.controller->SetFavorite(rig.KeyOf(factory), false, false, -1, true);
+    rig.Start(true);
+    EXPECT_EQ(FavoriteColumn(rig, "Pad"), "0\n");
+}
+
+TEST(PresetBrowserControllerFavouritesTest, AFileOutsideTheRootIsNotWritten)
+{
+    ControllerEditRig rig;
+    const std::string user = rig.Write("Mine", "Lead");
+    const std::string factory = rig.Write("Factory", "Pad", true);
+    PresetBrowserController& controller = rig.Start();
+    for (const std::string& path : {user, factory})
+    {
+        const std::string outside =
+            rig.folder / ("Outside " + std::filesystem::path(path).filename().string());
+        std::filesystem::copy_file(path, outside);
+        const int64_t key = rig.KeyOf(path);
+        rig.Query("UPDATE Preset_Id SET file_path = '" + outside + "' WHERE key_id = " + std::to_string(key));
+        const std::string bytes = ControllerEditRig::Bytes(outside);
+        EXPECT_FALSE(controller.SetFavorite(key, true, false, -1, true)) << path;
+        EXPECT_EQ(ControllerEditRig::Bytes(outside), bytes) << path;
+        EXPECT_EQ(rig.Query("SELECT favorite FROM Preset_Id WHERE key_id = " + std::to_string(key)), "0\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(rig.folder / "FactoryEdit"));
+}
+
+TEST(PresetBrowserControllerFavouritesTest, TheFavouritesViewDropsAnUnlikedPreset)
+{
+    ControllerEditRig rig;
+    const std::string a = rig.Write("B", "A", false, true);
+    const std::string b = rig.Write("B", "B", false, true);
+    PresetBrowserController& controller = rig.Start();
+    controller.GetListOptions().listMode = kListFavourites;
+    controller.FilterPresetList();
+    ASSERT_EQ(controller.GetRows().size(), 2u);
+
+    // Without the database the list entry alone follows, found by key.
+    EXPECT_TRUE(controller.SetFavorite(rig.KeyOf(b), false, false, -1, false));
+    ASSERT_EQ(controller.GetRows().size(), 2u);
+    EXPECT_FALSE(controller.GetRows()[1].id.isFavorite);
+    EXPECT_EQ(FavoriteColumn(rig, "B"), "1\n");
+
+    EXPECT_TRUE(controller.SetFavorite(rig.KeyOf(a), false, false, 0, true));
+    ASSERT_EQ(controller.GetRows().size(), 1u);
+    EXPECT_EQ(controller.GetRows()[0].id.name, "B");
+}
+
+TEST(PresetBrowserControllerFavouritesTest, TheLoadedPresetIsLikedThroughThePresetManager)
+{
+    ControllerEditRig rig;
+    const std::string lead = rig.Write("Mine", "Lead");
+    WrapperLib::PresetManager manager(nullptr);
+    PresetBrowserController controller(rig.database, &manager, {"Morv V"},
+                                       Brenvik::testing::SystemSqliteLibrary());
+    controller.SetDatabaseExisted(false);
+    controller.Initialize(true, false, false);
+    ASSERT_TRUE(PresetData::ReadPresetFile(lead, manager.GetCurrentPreset(), 0));
+
+    controller.SetCurrentPresetFavorite(true);
+    EXPECT_TRUE(manager.GetCurrentPreset().id.isFavorite);
+    EXPECT_EQ(rig.Query("SELECT favorite FROM Preset_Id"), "1\n");
+    ASSERT_EQ(manager.GetUsageEvents().size(), 1u);
+    EXPECT_EQ(manager.GetUsageEvents()[0].mName, "Liked");
+    controller.SetCurrentPresetFavorite(false);
+    EXPECT_FALSE(manager.GetCurrentPreset().id.isFavorite);
+    EXPECT_EQ(manager.GetUsageEvents().back().mName, "Unliked");
+}
+
+TEST(PresetBrowserControllerFavouritesTest, TogglingTakesTheBrowsedPresetFirst)
+{
+    ControllerEditRig rig;
+    rig.Write("B", "A");
+    rig.Write("B", "B");
+    PresetBrowserController& controller = rig.Start();
+    EXPECT_FALSE(controller.ToggleCurrentPresetFavorite());
+    EXPECT_EQ(FavoriteColumn(rig, "A") + FavoriteColumn(rig, "B"), "0\n0\n");
+
+    controller.GetModel()->browseIndex = 1;
+    EXPECT_TRUE(controller.ToggleCurrentPresetFavorite());
+    EXPECT_EQ(controller.GetModel()->currentPresetPath, rig.root + "/Morv V/User/B/B");
+    EXPECT_EQ(controller.GetModel()->browseIndex, -1);
+    EXPECT_EQ(FavoriteColumn(rig, "B"), "1\n");
+    EXPECT_FALSE(controller.ToggleCurrentPresetFavorite());
+    EXPECT_EQ(FavoriteColumn(rig, "B"), "0\n");
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,309 @@
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+#include "basictools/log/CLog.h"
+#include "basictools/log/CTiming.h"
+#include "jucebrenviklib/src/core/PresetBrowser/FilterListView.h"
+#include "jucebrenviklib/src/core/PresetBrowser/IPresetBrowser.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
+#include "jucebrenviklib/src/model/basics/InstrumentVariations.h"
+#include "wrapperlib/src/core/VST3/PresetManager.h"
+
+// The browser controller's eight filter lists: their set-up, the conditions
+// they put on the result list, the names they offer and the views they
+// drive while the browser is shown.
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+int NameSetRowCallback(void* context, int columnCount, char** values, char** /*names*/)
+{
+    if (columnCount >= 1 && values[0] != nullptr)
+        static_cast<std::set<std::string>*>(context)->insert(values[0]);
+    return 0;
+}
+
+// The result rows' column that a list of this alias offers, null for a
+// list that reads something else.
+std::string PresetDataId::*RowNameOf(const std::string& alias)
+{
+    if (alias == "t")
+        return &PresetDataId::type;
+    if (alias == "st")
+        return &PresetDataId::subtype;
+    if (alias == "sd")
+        return &PresetDataId::soundDesigner;
+    if (alias == "a")
+        return &PresetDataId::artist;
+    if (alias == "p")
+        return &PresetDataId::pack;
+    return nullptr;
+}
+
+// Whether statement reads nothing but that column's names under where:
+// "SELECT DISTINCT alias.name [AS ...] FROM Preset_Id pi joins where",
+// at most ordered.
+bool ReadsPlainNames(const SqlFragment& statement, const PresetListQuery& query, const std::string& alias)
+{
+    const std::string head = query.prefix.text + "SELECT DISTINCT " + alias + ".name ";
+    const std::string body = " FROM Preset_Id pi " + query.joins + query.where.text;
+    if (statement.text.rfind(head, 0) != 0)
+        return false;
+    const size_t at = statement.text.find(body, head.size());
+    if (at == std::string::npos)
+        return false;
+    const std::string between = statement.text.substr(head.size(), at - head.size());
+    if (between.find_first_not_of(' ') != std::string::npos &&
+        between.find_first_not_of(' ') != between.find("AS "))
+        return false;
+    const std::string after = statement.text.substr(at + body.size());
+    return after.empty() || after.rfind(" ORDER BY ", 0) == 0;
+}
+
+// The characteristics linked to a matching preset, one row each: asked per
+// characteristic through its links rather than by joining every link of
+// every matching preset and dropping the repeats.
+SqlFragment CharacteristicNamesStatement(const PresetListQuery& query)
+{
+    SqlFragment statement = query.prefix;
+    statement.text += "SELECT c.name FROM Characteristics c JOIN Characteristics_Types ct ON ct.key_id = "
+                      "c.type_key WHERE EXISTS (SELECT 1 FROM Preset_Characteristics pc WHERE "
+                      "pc.characteristic_key = c.key_id AND pc.preset_key IN (SELECT pi.key_id FROM "
+                      "Preset_Id pi " +
+                      query.joins + query.where.text + "))";
+    statement.values.insert(statement.values.end(), query.where.values.begin(), query.where.values.end());
+    return statement;
+}
+
+} // namespace
+
+PresetListQueryInput PresetBrowserController::MakeListQueryInput() const
+{
+    PresetListQueryInput input;
+    input.searchText = mSearchText;
+    input.options = mListOptions;
+    // The tag list and the hardware browsing share the tags controller's tag.
+    input.selectedTag = mTagsController->GetCurrentTag();
+    input.instrumentKeys = mInstrumentKeys;
+    input.productInstrumentKey = kProductInstrumentKey;
+    input.variationFilterOn = mVariationSelected;
+    input.variationKey = mVariationKey;
+    return input;
+}
+
+PresetFilterConditions PresetBrowserController::BuildFilterConditions(const SmartFilledController* without)
+{
+    return mFilterLists.BuildConditions(without);
+}
+
+void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
+{
+    // Until initialisation completes the database may still be filling.
+    if (mModel == nullptr || !mInitializationDone)
+        return;
+    {
+        const CTiming timing("timing", kLogNotice,
+                             refilter ? "UpdateSmartFilledControllers + Refilter"
+                                      : "UpdateSmartFilledControllers");
+        PresetListQueryInput input = MakeListQueryInput();
+        // The items are every name there is: a search only marks which
+        // match, so typing never drops a chosen filter.
+        input.searchText.clear();
+        for (const PresetFilterLists::Slot& slot : mFilterLists.Slots())
+        {
+            const PresetListQuery query = BuildPresetListQuery(input, BuildFilterConditions(slot.list));
+            slot.list->RefreshItems(
+                slot.list->BuildQuery(query.joins, query.where, slot.alias, "", query.prefix), slot.prune);
+        }
+    }
+    if (refilter)
+        FilterPresetList({.refilter = true, .revealCurrent = true});
+}
+
+void PresetBrowserController::UpdateSmartFilledMatchingNames()
+{
+    Database* database = mModel != nullptr ? mModel->GetDatabase() : nullptr;
+    if (database == nullptr)
+        return;
+    const CTiming total("timing", kLogInfo, "Time to UpdateSmartFilledMatchingNames");
+    const std::vector<PresetFilterLists::MatchingNamesList> lists = mFilterLists.MatchingNamesLists();
+    if (std::none_of(lists.begin(), lists.end(),
+                     [](const PresetFilterLists::MatchingNamesList& entry)
+                     { return entry.list->updateAvailability; }))
+        return;
+    PresetListQueryInput input = MakeListQueryInput();
+    input.searchInWhere = true;
+    const PresetListQuery all = BuildPresetListQuery(input, BuildFilterConditions(nullptr));
+    const auto update = [&](SmartFilledController& list, const char* alias)
+    {
+        // A single-choice list leaves its own choice out, or its other items
+        // could never be switched to; characteristics must all hold at once.
+        const SmartFilledController* without = &list == &mFilterLists.Characteristics() ? nullptr : &list;
+        const PresetListQuery query = BuildPresetListQuery(input, BuildFilterConditions(without));
+        const SqlFragment statement = list.BuildQuery(query.joins, query.where, alias, "", query.prefix);
+        std::set<std::string> names;
+        // The result rows were read under every list's conditions: a list
+        // that adds none of its own to them takes its names from their
+        // column. Names are never empty in those tables, so an empty one is
+        // a preset without that name.
+        const bool sameConditions = query.where.text == all.where.text && query.joins == all.joins;
+        std::string PresetDataId::*field = RowNameOf(alias);
+        if (mRowsMatchConditions && sameConditions && field != nullptr &&
+            ReadsPlainNames(statement, query, alias))
+        {
+            const std::string* last = nullptr;
+            for (const PresetListEntry& row : mModel->rows)
+            {
+                const std::string& name = row.id.*field;
+                if (!name.empty() && (last == nullptr || *last != name))
+                    names.insert(name);
+                last = &name;
+            }
+        }
+        else if (mRowsMatchConditions && &list == &mFilterLists.Characteristics())
+        {
+            const SqlFragment lean = CharacteristicNamesStatement(query);
+            database->execute(lean.text, lean.values, NameSetRowCallback, &names);
+        }
+        else
+            database->execute(statement.text, statement.values, NameSetRowCallback, &names);
+        list.SetAvailableItems(names);
+    };
+    for (const PresetFilterLists::MatchingNamesList& entry : lists)
+    {
+        if (!entry.list->enabled || !entry.list->updateAvailability)
+            continue;
+        const CTiming timing("timing", kLogInfo, entry.logLine);
+        // The subtypes follow the types: offered under the same filters.
+        if (entry.list == &mFilterLists.Types() && mFilterLists.Subtypes().enabled)
+            update(mFilterLists.Subtypes(), "st");
+        update(*entry.list, entry.alias);
+    }
+}
+
+void PresetBrowserController::OnFiltersChanged(SmartFilledController* /*changed*/)
+{
+    FilterPresetList({.refilter = true, .revealCurrent = true});
+}
+
+void PresetBrowserController::FilterPresetList(PresetListRefresh refresh)
+{
+    const auto [refilter, revealCurrent] = refresh;
+    if (mFiltering)
+        return;
+    // Without refilter the rows stay; the view still shows them afresh (a
+    // changed column kind, say).
+    if (refilter)
+    {
+        FilterPresetList(BuildFilterConditions());
+        mFiltering = true;
+        mRowsMatchConditions = true;
+        UpdateSmartFilledMatchingNames();
+        mRowsMatchConditions = false;
+        mFiltering = false;
+        mSearchFilters.UpdateFromControllers();
+    }
+    if (auto* browser = dynamic_cast<IPresetBrowser*>(mBrowserView))
+        browser->RefreshResultList(revealCurrent);
+}
+
+void PresetBrowserController::ClearFilters(bool refilter, bool soundBanks)
+{
+    mSearchText.clear();
+    mFilterLists.ClearSelections(soundBanks);
+    if (refilter)
+        FilterPresetList({.refilter = true, .revealCurrent = true});
+    if (mModel != nullptr)
+        SelectPresetByPath(mModel->currentPresetPath);
+}
+
+void PresetBrowserController::setBrowserComponent(juce::Component* view)
+{
+    if (view == nullptr)
+        throw std::runtime_error("Failed to load preset browser");
+    FilterListView* strip = mFilterLists.AttachViews(*view);
+    mBrowserView = view;
+    mSearchFilters.SetStrip(strip);
+    if (strip != nullptr)
+        strip->AttachSearchFilters(&mSearchFilters);
+    mSearchFilters.UpdateFromControllers();
+    // A view shows what its list shows from the start.
+    for (SmartFilledController* list : mFilterLists.All())
+        list->UpdateComponents();
+}
+
+void PresetBrowserController::SetBrowserOpen(bool open)
+{
+    if (open)
+    {
+        CompleteInitialization();
+        return;
+    }
+    // Items, selections and rows stay for the next opening.
+    mBrowserView = nullptr;
+    mSearchFilters.SetStrip(nullptr);
+    mFilterLists.DetachViews();
+}
+
+void PresetBrowserController::CompleteInitialization()
+{
+    if (mInitializationDone)
+        return;
+    mInitializationDone = true;
+    // A running population refreshes the lists when it has changed things.
+    if (!IsPopulating())
+        UpdateSmartFilledControllers(true);
+}
+
+void PresetBrowserController::SetPresetListMode(int32_t mode, bool clearFilters)
+{
+    const int32_t old = mListOptions.listMode;
+    if (mode == old)
+        return;
+    mListOptions.listMode = mode;
+    if (mode == kListFavourites || mode == kListTag)
+        ClearFilters(false);
+    if (mode == kListAllPresets && old != kListUserPresets && clearFilters)
+        ClearFilters(true);
+    else
+        FilterPresetList({.refilter = true, .revealCurrent = true});
+    if (mModel != nullptr)
+        SelectPresetByPath(mModel->currentPresetPath);
+}
+
+void PresetBrowserController::OnSearchTextChanged(const std::string& text)
+{
+    mSearchText = text;
+    if (!text.empty() && mPresetManager != nullptr)
+        mPresetManager->AddUsageEvent("Filter", "Search", 1);
+}
+
+void PresetBrowserController::OnDatabaseUpdated()
+{
+    if (mPresetManager != nullptr)
+        mPresetManager->OnDatabaseChanged();
+    else
+        RefreshFiltersIfUnfiltered();
+}
+
+void PresetBrowserController::RefreshFiltersIfUnfiltered()
+{
+    if (mInitializationDone && mListOptions.listMode == kListAllPresets)
+        UpdateSmartFilledControllers(true);
+    else
+        // Without a view the list is still what remote control, MIDI and a
+        // keyboard's buttons step through.
+        FilterPresetList({.refilter = true, .revealCurrent = false});
+}
+
+void PresetBrowserController::RelayoutFilterLists()
+{
+    mFilterLists.Relayout();
+}
+
+} // namespace Brenvik::JuceBrenvikLib

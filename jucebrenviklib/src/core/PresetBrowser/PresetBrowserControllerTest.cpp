@@ -1,0 +1,543 @@
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <tuple>
+
+#include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
+#include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
+#include "wrapperlib/src/core/VST3/PresetManager.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+using testing::LogCapture;
+using testing::RunSqliteShell;
+using testing::SystemSqliteLibrary;
+using testing::TempFolder;
+
+// Counts the database changes the controller announces.
+class CountingController : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    void OnDatabaseUpdated() override { ++updates; }
+    int updates = 0;
+};
+
+struct ControllerRig
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    TempFolder folder;
+    std::string root = folder / "preset";
+    std::string path = root + "/db.db3";
+    explicit ControllerRig(int files = 3)
+    {
+        for (int i = 0; i < files; ++i)
+            WritePreset(root + "/Morv V/User/Bank " + std::to_string(i / 50) + "/p" + std::to_string(i) +
+                        ".preset");
+    }
+    // A listed preset of the product at path (its folders made).
+    static void WritePreset(const std::string& path, PresetDataId id = {})
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        PresetData preset;
+        preset.id = std::move(id);
+        preset.id.instrumentId = 51;
+        preset.id.soundDesigner = "Ann";
+        preset.id.type = "Keys";
+        preset.id.subtype = "Piano";
+        EXPECT_TRUE(PresetData::WritePresetFile(path, preset));
+    }
+    std::unique_ptr<CountingController> Make(std::vector<std::string> names = {"Morv V"}) const
+    {
+        return std::make_unique<CountingController>(path, nullptr, std::move(names), SystemSqliteLibrary());
+    }
+    std::string Query(const std::string& sql) const { return RunSqliteShell(path, sql); }
+};
+
+TEST(PresetBrowserControllerTest, OnlyKnownInstrumentsAreRegistered)
+{
+    ControllerRig rig(0);
+    LogCapture log({"database"});
+    auto controller = rig.Make({"Morv V", "Bogus"});
+    controller->Initialize(false, true, false);
+    ASSERT_NE(controller->GetModel(), nullptr);
+    EXPECT_EQ(controller->GetInstrumentKeys(), (std::vector<int32_t>{51}));
+    EXPECT_EQ(rig.Query("SELECT key_id FROM Instruments"), "51\n");
+    EXPECT_EQ(log.Matching("No valid instrument id found for instrument: Bogus").size(), 1u);
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "0\n");
+}
+
+TEST(PresetBrowserControllerTest, TheFirstStartPopulatesTheDatabase)
+{
+    ControllerRig rig;
+    auto controller = rig.Make();
+    controller->SetDatabaseExisted(false);
+    controller->Initialize(true, false, false);
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "3\n");
+    EXPECT_EQ(controller->updates, 1);
+
+    // Started on its own thread, the population is followed by the timer.
+    ControllerRig second(5);
+    auto background = second.Make();
+    background->Initialize(true, true, false);
+    background->WaitForPopulation();
+    EXPECT_FALSE(background->IsPopulating());
+    EXPECT_EQ(second.Query("SELECT COUNT(*) FROM Preset_Id"), "5\n");
+    EXPECT_EQ(background->updates, 1);
+}
+
+TEST(PresetBrowserControllerTest, AnotherInstancesChangesAreNoticed)
+{
+    ControllerRig rig;
+    auto first = rig.Make();
+    first->Initialize(true, true, false);
+    first->WaitForPopulation();
+    // A second instance a moment later finds the population just done.
+    auto second = rig.Make();
+    second->Initialize(true, true, false);
+    EXPECT_FALSE(second->IsPopulating());
+    second->FollowPopulation();
+    EXPECT_EQ(second->updates, 0);
+
+    first->GetModel()->SetStatus(kUpdateCounterStatus, "1");
+    second->FollowPopulation();
+    second->FollowPopulation();
+    EXPECT_EQ(second->updates, 1);
+}
+
+// A favourites, tag or user-bank list keeps what it shows when the database
+// changes under it; the whole list follows.
+TEST(PresetBrowserControllerTest, ADatabaseChangeRefreshesTheListsOnlyWhileNothingNarrowsThem)
+{
+    struct Refreshing : PresetBrowserController
+    {
+        using PresetBrowserController::PresetBrowserController;
+        void UpdateSmartFilledControllers(bool refilter) override
+        {
+            ++refreshes;
+            PresetBrowserController::UpdateSmartFilledControllers(refilter);
+        }
+        int refreshes = 0;
+    };
+    ControllerRig rig;
+    Refreshing controller(rig.path, nullptr, {"Morv V"}, SystemSqliteLibrary());
+    controller.Initialize(true, false, false);
+    controller.OnDatabaseUpdated();
+    EXPECT_EQ(controller.refreshes, 0) << "before the browser has shown";
+    controller.CompleteInitialization();
+    for (const auto& [mode, refreshed] : {std::pair{kListAllPresets, true},
+                                          {kListFavourites, false},
+                                          {kListTag, false},
+                                          {kListUserPresets, false}})
+    {
+        controller.GetListOptions().listMode = mode;
+        const int before = controller.refreshes;
+        controller.OnDatabaseUpdated();
+        EXPECT_EQ(controller.refreshes, before + (refreshed ? 1 : 0)) << mode;
+    }
+}
+
+// Its reaction to a change fails as the case says.
+class FailingController : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    void OnDatabaseUpdated() override
+    {
+        ++updates;
+        if (standard)
+            throw std::runtime_error("list gone");
+        throw 7;
+    }
+    bool standard = true;
+    int updates = 0;
+};
+
+TEST(PresetBrowserControllerTest, AFailureInTheTimersWorkIsLoggedAndTheNextTickTriesAgain)
+{
+    struct Case
+    {
+        bool standard;
+        const char* line;
+    };
+    const Case cases[] = {
+        {true, "Exception caught in PresetBrowserController::timerCallback: list gone"},
+        {false, "Unknown Exception caught in PresetBrowserController::timerCallback"},
+    };
+    for (const Case& c : cases)
+    {
+        ControllerRig rig;
+        auto controller = std::make_unique<FailingController>(
+            rig.path, nullptr, std::vector<std::string>{"Morv V"}, SystemSqliteLibrary());
+        controller->standard = c.standard;
+        controller->Initialize(false, true, false);
+        LogCapture log({"database"});
+        for (const char* counter : {"5", "6"})
+        {
+            controller->GetModel()->SetStatus(kUpdateCounterStatus, counter);
+            EXPECT_NO_THROW(controller->FollowPopulation()) << c.line;
+        }
+        EXPECT_EQ(controller->updates, 2) << c.line;
+        EXPECT_EQ(log.Matching(c.line).size(), 2u) << c.line;
+    }
+}
+
+TEST(PresetBrowserControllerTest, TheResultListIsFilteredAndBrowsed)
+{
+    ControllerRig rig(4);
+    auto controller = rig.Make();
+    controller->Initialize(true, false, false);
+    controller->FilterPresetList();
+    ASSERT_EQ(controller->GetRows().size(), 4u);
+    EXPECT_EQ(controller->GetRows()[0].id.name, "p0");
+
+    controller->SetSearchText("p2");
+    controller->FilterPresetList();
+    ASSERT_EQ(controller->GetRows().size(), 1u);
+    EXPECT_EQ(controller->GetRows()[0].id.name, "p2");
+    controller->SetSearchText("");
+    controller->GetListOptions().sortDescending = true;
+    controller->FilterPresetList();
+    EXPECT_EQ(controller->GetRows()[0].id.name, "p3");
+    EXPECT_FALSE(controller->GetLastWhere().text.empty());
+
+    EXPECT_TRUE(controller->SelectPresetByPath(controller->GetRows()[1].filePath));
+    // From the current row (p2): forward, then a long way back round.
+    EXPECT_EQ(controller->BrowsePreset({1, 0.0f}).name, "p1");
+    EXPECT_EQ(controller->BrowsePreset({-6, 0.0f}).name, "p3");
+    EXPECT_EQ(controller->BrowsePreset({0, 0.3f}).name, "p3");
+    EXPECT_EQ(controller->BrowsePreset({0, 0.3f}).name, "p2");
+    // A path that is not listed leaves no current preset.
+    EXPECT_FALSE(controller->SelectPresetByPath("/nowhere.preset"));
+    EXPECT_EQ(controller->GetModel()->currentPresetIndex, -1);
+    EXPECT_TRUE(controller->GetModel()->currentPresetPath.empty());
+}
+
+TEST(PresetBrowserControllerTest, ASavedPresetIsListedAtOnce)
+{
+    ControllerRig rig(1);
+    auto controller = rig.Make();
+    controller->Initialize(true, false, false);
+    PresetData saved;
+    saved.id.instrumentId = 51;
+    saved.id.name = "Saved";
+    saved.id.pack = "Bank 0";
+    saved.id.soundDesigner = "Ann";
+    saved.id.type = "Keys";
+    saved.id.subtype = "Piano";
+    const std::string file = rig.root + "/Morv V/User/Bank 0/Saved";
+    ASSERT_TRUE(PresetData::WritePresetFile(file, saved));
+
+    controller->AddOrUpdatePreset(saved.id, file);
+    controller->FilterPresetList({.refilter = true, .revealCurrent = false});
+    EXPECT_EQ(controller->GetRows().size(), 2u);
+    EXPECT_EQ(controller->FindPresetFilePath(saved.id), std::filesystem::canonical(file).string());
+
+    // A file gone before the save is announced leaves the rows as they were.
+    LogCapture log({"database"});
+    saved.id.name = "Gone";
+    controller->AddOrUpdatePreset(saved.id, rig.root + "/Morv V/User/Bank 0/Gone");
+    controller->FilterPresetList({.refilter = true, .revealCurrent = false});
+    EXPECT_EQ(controller->GetRows().size(), 2u);
+    EXPECT_EQ(log.Matching("Saved preset not found").size(), 1u);
+}
+
+TEST(PresetBrowserControllerTest, DestructionDuringAPopulationReturns)
+{
+    ControllerRig rig(400);
+    {
+        auto controller = rig.Make();
+        controller->Initialize(true, true, false);
+    }
+    EXPECT_EQ(rig.Query("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0\n");
+}
+
+// A rebuild lists the factory bank at every moment: right after a start
+// whose predecessor was stopped at once (a host's probe instance), which
+// must not pass for a finished population, and through the whole scan of
+// the user's presets, which join the list as they are read.
+TEST(PresetBrowserControllerTest, ARebuildListsTheFactoryBankThroughout)
+{
+    ControllerRig rig(300);
+    const std::string installed = rig.folder / "installed";
+    for (int i = 0; i < 32; ++i)
+    {
+        PresetDataId id;
+        id.pack = "Factory";
+        id.isFactory = true;
+        id.name = "F" + std::to_string(i);
+        ControllerRig::WritePreset(installed + "/Morv V/Factory/Factory/" + id.name, id);
+    }
+    const auto start = [&]
+    {
+        auto controller = std::make_unique<PresetBrowserController>(
+            rig.path, nullptr, std::vector<std::string>{"Morv V"}, SystemSqliteLibrary());
+        controller->Folders().SetFactoryPresetsRoot(installed);
+        controller->SetDatabaseExisted(std::filesystem::exists(rig.path));
+        controller->Initialize(true, true, false);
+        return controller;
+    };
+    start().reset();
+    auto controller = start();
+    ASSERT_TRUE(controller->IsPopulating());
+
+    const auto factoryListed = [](const std::vector<PresetDataId>& presets)
+    {
+        return std::count_if(presets.begin(), presets.end(),
+                             [](const PresetDataId& id) { return id.isFactory; });
+    };
+    std::set<size_t> sizes;
+    bool running = true;
+    while (running)
+    {
+        running = controller->IsPopulating();
+        const std::vector<PresetDataId> listed =
+            controller->GetPresetsByTypesAndPacks(PresetModeFilter::kBoth, "", 2, "", 51, "", {}, false);
+        ASSERT_EQ(factoryListed(listed), 32) << listed.size() << " listed";
+        sizes.insert(listed.size());
+        // The result list the arrows and the remote control step through.
+        controller->CatchUpWithPopulation(true);
+        std::vector<PresetDataId> rows;
+        for (const PresetListEntry& row : controller->GetRows())
+            rows.push_back(row.id);
+        ASSERT_EQ(factoryListed(rows), 32);
+        std::this_thread::yield();
+    }
+    controller->WaitForPopulation();
+    EXPECT_EQ(controller->GetRows().size(), 332u);
+    EXPECT_EQ(*sizes.rbegin(), 332u);
+    std::string value;
+    uint64_t timestamp = 0;
+    controller->GetModel()->GetStatus(kDatabaseUpdateStatus, value, timestamp);
+    EXPECT_EQ(value, "0");
+    EXPECT_NE(timestamp, 0u);
+}
+
+// Keeps the loads the preset manager is asked for.
+class LoadingController : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    std::vector<PresetLoadRequest> loads;
+
+private:
+    bool SubmitPresetLoad(const PresetLoadRequest& request) override
+    {
+        loads.push_back(request);
+        return true;
+    }
+};
+
+struct LoadingRig : ControllerRig
+{
+    LoadingRig() : ControllerRig(3)
+    {
+        manager.SetUserPresetsFolder(root + "/Morv V/User");
+        controller = std::make_unique<LoadingController>(path, &manager, std::vector<std::string>{"Morv V"},
+                                                         SystemSqliteLibrary());
+        controller->Initialize(true, false, false);
+        controller->FilterPresetList({.refilter = true, .revealCurrent = true});
+    }
+    std::string Row(size_t index) const { return controller->GetRows().at(index).filePath; }
+    WrapperLib::PresetManager manager{nullptr};
+    std::unique_ptr<LoadingController> controller;
+};
+
+TEST(PresetBrowserControllerTest, RowsAndFilesAreLoadedThroughThePresetManager)
+{
+    LoadingRig rig;
+    LoadingController& controller = *rig.controller;
+    ASSERT_EQ(controller.GetRows().size(), 3u);
+    for (const int32_t outside : {-1, 3})
+        EXPECT_FALSE(controller.LoadPresetAtIndex(outside)) << outside;
+    EXPECT_TRUE(controller.loads.empty());
+
+    EXPECT_TRUE(controller.LoadPresetAtIndex(1));
+    ASSERT_EQ(controller.loads.size(), 1u);
+    const auto& request = controller.loads.back();
+    EXPECT_EQ(std::tie(request.path, request.part, request.instrumentKey, request.flags, request.flag,
+                       request.origin),
+              std::make_tuple(rig.Row(1), 0, 51, PresetLoadFlags::kRequest, false,
+                              PresetLoadOrigin::kAsynchronous));
+    EXPECT_EQ(controller.GetModel()->currentPresetIndex, 1);
+
+    std::filesystem::create_directories(rig.folder / "elsewhere");
+    std::ofstream(rig.folder / "elsewhere/x.preset") << "x";
+    struct Case
+    {
+        std::string path;
+        bool loads;
+        std::string requested;
+    };
+    const Case cases[] = {
+        {"", false, ""},
+        {"Bank 0/p2.preset", true,
+         std::filesystem::canonical(rig.root + "/Morv V/User/Bank 0/p2.preset").string()},
+        {rig.Row(0), true, rig.Row(0)},
+        // Files outside the preset folders, named or reached by "..".
+        {rig.folder / "elsewhere/x.preset", false, ""},
+        {"../../../elsewhere/x.preset", false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        controller.loads.clear();
+        EXPECT_EQ(controller.LoadPresetFromPath(PresetLoadOrigin::kHardwarePart, 0, c.path,
+                                                PresetLoadFlags::kEditor),
+                  c.loads);
+        ASSERT_EQ(controller.loads.size(), c.loads ? 1u : 0u);
+        if (c.loads)
+        {
+            EXPECT_EQ(controller.loads[0].path, c.requested);
+            EXPECT_EQ(controller.loads[0].flags, PresetLoadFlags::kRequest);
+            EXPECT_EQ(controller.loads[0].origin, PresetLoadOrigin::kHardwarePart);
+        }
+    }
+}
+
+TEST(PresetBrowserControllerTest, FilterClicksAndSearchesAreCountedOnce)
+{
+    LoadingRig rig;
+    LoadingController& controller = *rig.controller;
+    controller.FilterLists().Types().SelectItem("Keys", {.notify = true});
+    EXPECT_EQ(controller.GetRows().size(), 3u);
+    // Unselecting is no use of the filter.
+    controller.FilterLists().Types().SelectItem("Keys", {.notify = true});
+    controller.OnSearchTextChanged("p1");
+    controller.OnSearchTextChanged("");
+    std::vector<std::string> events;
+    for (const auto& event : rig.manager.GetUsageEvents())
+        events.push_back(event.mCategory + "/" + event.mName + "/" + event.mContent + "/" +
+                         std::to_string(event.mCount));
+    // A filter click says which item it chose.
+    EXPECT_EQ(events, (std::vector<std::string>{"Filter/Types/Keys/1", "Filter/Search//1"}));
+}
+
+TEST(PresetBrowserControllerTest, TheListModeChangesTheListOnce)
+{
+    LoadingRig rig;
+    LoadingController& controller = *rig.controller;
+    rig.Query("UPDATE Preset_Id SET favorite = 1 WHERE name = 'p1';");
+    controller.FilterLists().Types().SetSelectedItems({"Keys"}, /*notify=*/false);
+    controller.SelectPresetByPath(rig.Row(1));
+    // Favourites: the filters go, the favourite stays current.
+    controller.SetPresetListMode(kListFavourites, false);
+    ASSERT_EQ(controller.GetRows().size(), 1u);
+    EXPECT_EQ(controller.GetRows()[0].id.name, "p1");
+    EXPECT_TRUE(controller.FilterLists().Types().GetSelection().empty());
+    EXPECT_EQ(controller.GetModel()->currentPresetIndex, 0);
+    // The same mode again does not refilter.
+    rig.Query("UPDATE Preset_Id SET favorite = 1;");
+    controller.SetPresetListMode(kListFavourites, false);
+    EXPECT_EQ(controller.GetRows().size(), 1u);
+    controller.SetPresetListMode(kListAllPresets, true);
+    EXPECT_EQ(controller.GetRows().size(), 3u);
+}
+
+TEST(PresetBrowserControllerTest, TheTagListShowsThePresetsOfTheTagsControllersTag)
+{
+    LoadingRig rig;
+    LoadingController& controller = *rig.controller;
+    rig.Query("INSERT INTO Tags_V2 (name, display_name) VALUES ('O''Brien', 'O''Brien'); "
+              "INSERT INTO Preset_Tags_V2 SELECT pi.key_id, t.key_id, '0' FROM Preset_Id pi, Tags_V2 t "
+              "WHERE (t.name = 'O''Brien' AND pi.name != 'p1') OR t.name = 'Red';");
+    controller.GetTagsController().SetCurrentTag("O'Brien", false);
+    controller.SetPresetListMode(kListTag, false);
+    std::string listed;
+    for (const PresetListEntry& row : controller.GetRows())
+        listed += row.id.name + " ";
+    EXPECT_EQ(listed, "p0 p2 ");
+}
+
+TEST(PresetBrowserControllerTest, TheLoadedPresetBecomesTheCurrentRow)
+{
+    LoadingRig rig;
+    LoadingController& controller = *rig.controller;
+    PresetData loaded;
+    loaded.id = controller.GetRows()[2].id;
+    struct Case
+    {
+        std::string path;
+        int32_t playlistPreset;
+        int32_t current;
+    };
+    const Case cases[] = {
+        {rig.Row(2), 0, 2},
+        // A playlist's preset and a file not listed are no row.
+        {rig.Row(2), 1, -1},
+        {rig.root + "/Morv V/User/Bank 0/other.preset", 0, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        controller.SelectPresetByPath(rig.Row(0));
+        loaded.id.playlistPreset = c.playlistPreset;
+        rig.manager.SetCurrentPreset(loaded, c.path, 0);
+        controller.NotifyPresetLoaded(false);
+        EXPECT_EQ(controller.GetModel()->currentPresetIndex, c.current);
+    }
+    EXPECT_EQ(controller.GetCurrentPresetName(), loaded.id.name);
+
+    // The first row, then the browsed one, then the current one again.
+    controller.loads.clear();
+    controller.SelectFirstPreset();
+    controller.BrowseAndLoad({1, 0.0f});
+    controller.LoadBrowsedPreset();
+    ASSERT_EQ(controller.loads.size(), 3u);
+    EXPECT_EQ(controller.loads[0].path, rig.Row(0));
+    EXPECT_EQ(controller.loads[1].path, rig.Row(1));
+    EXPECT_EQ(controller.loads[2].path, rig.Row(1));
+}
+
+// The extension points a derived controller may fill answer neutrally here:
+// none of them changes what the browser shows or holds.
+TEST(PresetBrowserControllerNeutralTest, TheExtensionPointsChangeNoState)
+{
+    ControllerRig rig(4);
+    const auto controller = rig.Make();
+    PresetBrowserController& browser = *controller;
+    browser.Initialize(true, false, false);
+    browser.SetSearchText("p");
+    browser.FilterPresetList();
+    browser.SetSelectedRows({1});
+    const auto state = [&]
+    {
+        std::vector<std::string> names;
+        for (const PresetListEntry& row : browser.GetRows())
+            names.push_back(row.id.name);
+        return std::make_tuple(names, browser.GetSearchText(), browser.mSelectedBanks, browser.mSelectedTypes,
+                               browser.GetSelectedRows(), browser.Toolbar().Get(),
+                               browser.IsHardwareBrowsing());
+    };
+    const auto before = state();
+    ASSERT_EQ(std::get<0>(before).size(), 4u);
+    browser.OpenSearch();
+    browser.ShowAllPresets();
+    browser.SelectBrowserEntry(3);
+    browser.SelectResultIfValid(1);
+    EXPECT_FALSE(browser.SelectProcessorSlot(0, 1));
+    browser.NotifyPresetSaved(PresetData());
+    browser.OnBeforePresetLoad("/x");
+    browser.SendBrowsingInfoToHardware({});
+    browser.SendPresetInfoToHardware({});
+    browser.OnBrowsingNodeEntered(2);
+    browser.OnBrowseStep();
+    EXPECT_EQ(browser.GetContextSubMenus().menu.getNumItems(), 0);
+    EXPECT_TRUE(browser.NotifiesSelection());
+    EXPECT_EQ(state(), before);
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib

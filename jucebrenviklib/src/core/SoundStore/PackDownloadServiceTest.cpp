@@ -1,0 +1,664 @@
+#include "jucebrenviklib/src/core/SoundStore/PackDownloadService.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/LogCapture.h"
+#include "basictools/testing/WaitFor.h"
+#include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
+#include "jucebrenviklib/src/core/SoundStore/fixtures/LocalHttpServer.h"
+#include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
+#include "jucebrenviklib/src/model/Preset/PresetData.h"
+#include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
+#include "jucebrenviklib/src/model/UserPresets/fixtures/ArchiveWriter.h"
+#include "wrapperlib/src/core/GUI/MessageThread.h"
+#include "wrapperlib/src/core/VST3/InternalParamIds.h"
+#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
+#include "wrapperlib/src/model/Params/ParameterDescriptors.h"
+#include "ziptool/src/ZipFile.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+using testing::LocalHttpServer;
+using testing::LogCapture;
+using testing::PumpMessagesUntil;
+using testing::RunSqliteShell;
+using testing::SystemSqliteLibrary;
+using testing::TempFolder;
+
+using Members = std::vector<std::pair<std::string, std::string>>;
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+std::string ZipBytes(const TempFolder& folder, const Members& members)
+{
+    const std::string path = folder / "archive.zip";
+    EXPECT_TRUE(testing::WriteArchive(path, members));
+    const std::string bytes = ReadBytes(path);
+    fs::remove(path);
+    return bytes;
+}
+
+std::string PresetBytes(const TempFolder& folder, const std::string& name, const std::string& pack,
+                        std::map<std::string, float> values = {})
+{
+    PresetData preset;
+    preset.paramValues = std::move(values);
+    preset.id.instrumentId = 51;
+    preset.id.name = name;
+    preset.id.pack = pack;
+    preset.id.soundDesigner = "Ann";
+    preset.id.type = "Keys";
+    preset.id.isFactory = true;
+    const std::string path = folder / "preset.tmp";
+    EXPECT_TRUE(PresetData::WritePresetFile(path, preset));
+    const std::string bytes = ReadBytes(path);
+    fs::remove(path);
+    return bytes;
+}
+
+// Serves the manifest of product id (size and digest of archive unless
+// given) and sent as its archive.
+void ServePack(LocalHttpServer& server, int32_t productId, const std::string& archive,
+               const std::string& sent, int64_t announcedLength = -1, const std::string& md5 = {})
+{
+    const std::string name = "/pack-" + std::to_string(productId) + ".zip";
+    server.Set("/" + std::to_string(productId) + ".json",
+               {"{\"url\": \"" + name.substr(1) + "\", \"size\": " + std::to_string(archive.size()) +
+                ", \"md5\": \"" + (md5.empty() ? PackDownloadService::Md5Hex(archive) : md5) + "\"}"});
+    server.Set(name, {sent, announcedLength});
+}
+
+void ServePack(LocalHttpServer& server, int32_t productId, const std::string& archive)
+{
+    ServePack(server, productId, archive, archive);
+}
+
+// Names what is left in folder, recursively.
+std::vector<std::string> Listing(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        names.push_back(fs::relative(it->path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(PackDownloadServiceTest, DigestsAreThoseOfMd5)
+{
+    EXPECT_EQ(PackDownloadService::Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(PackDownloadService::Md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
+}
+
+TEST(PackDownloadServiceTest, BrokenOrUnsafePacksAreRefusedAndLeaveNothing)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    TempFolder folder;
+    LocalHttpServer server;
+    PackDownloadService service(server.BaseUrl(), {}, {});
+    const std::string good = ZipBytes(folder, {{"Presets/Pack.json", "{\"version\":\"1\"}"}});
+    const std::string escaping = ZipBytes(folder, {{"Presets/a.txt", "a"}, {"../escaped.txt", "x"}});
+    const std::string absolute = ZipBytes(folder, {{"/tmp/absolute-member.txt", "x"}});
+    const std::string garbage(200, 'z');
+    // A member thousands of levels deep (the toolkit's own check of it
+    // recursed per level until the stack ran out).
+    std::string deepName;
+    for (int level = 0; level < 4000; ++level)
+        deepName += "a/";
+    const std::string deep = ZipBytes(folder, {{deepName + "x", "x"}});
+    // A member named in bytes that are not UTF-8 (the toolkit's tidying of
+    // such a path never ended), written by the project's own writer.
+    const std::string notUtf8 = []
+    {
+        ZipFile zip;
+        std::istringstream content("x");
+        zip.AddFile("Presets/\xFF\xFE//\xC3/b.txt", content);
+        std::ostringstream out;
+        ZipFile::Write(out, zip);
+        return out.str();
+    }();
+    // Some kilobytes that unpack to 8 MiB.
+    const std::string bomb =
+        ZipBytes(folder, {{"Presets/a.txt", "a"}, {"Samples/zeros.wav", std::string(8 << 20, '\0')}});
+    const struct
+    {
+        const char* label;
+        std::string archive;
+        std::string sent;
+        int64_t announcedLength;
+        std::string md5;
+    } cases[] = {
+        {"cut short", good, good.substr(0, good.size() - 10), static_cast<int64_t>(good.size()), {}},
+        {"longer than announced", good, good + "padding", -1, {}},
+        {"digest mismatch", good, good, -1, std::string(32, '0')},
+        {"member leaving the folder", escaping, escaping, -1, {}},
+        {"absolute member", absolute, absolute, -1, {}},
+        {"not an archive", garbage, garbage, -1, {}},
+        {"unpacking far larger than itself", bomb, bomb, -1, {}},
+        {"a member thousands of levels deep", deep, deep, -1, {}},
+        {"a member named in bytes that are not UTF-8", notUtf8, notUtf8, -1, {}},
+    };
+    const std::string downloads = folder / "tmp";
+    fs::create_directories(downloads);
+    int32_t id = 1;
+    for (const auto& [label, archive, sent, announced, md5] : cases)
+    {
+        ServePack(server, id, archive, sent, announced, md5);
+        EXPECT_FALSE(service.Download(id, downloads + "/Pack", "")) << label;
+        EXPECT_EQ(Listing(folder.Path()), std::vector<std::string>{"tmp"}) << label;
+        ++id;
+    }
+    EXPECT_FALSE(fs::exists("/tmp/absolute-member.txt"));
+    // An unknown pack is no download either.
+    EXPECT_FALSE(service.Download(99, downloads + "/Pack", ""));
+
+    ServePack(server, 50, good);
+    EXPECT_TRUE(service.Download(50, downloads + "/Pack", ""));
+    EXPECT_EQ(Listing(downloads),
+              (std::vector<std::string>{"Pack", "Pack/Presets", "Pack/Presets/Pack.json"}));
+}
+
+// A server that trickles must neither hold a shutdown nor a fetch for ever.
+TEST(PackDownloadServiceTest, SlowServersNeverHoldTheServiceLongerThanItsLimits)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    LocalHttpServer server;
+    // An 8 MB catalogue at 200 bytes a second would take 11 hours.
+    server.Set("/catalogue.json", {std::string(8 << 20, ' '), -1, 200});
+    auto service = std::make_unique<PackDownloadService>(server.BaseUrl(), nullptr, nullptr);
+    ASSERT_TRUE(service->StartCatalogueFetch([](std::optional<std::vector<PackRecord>>) {}));
+    ASSERT_TRUE(testing::WaitFor([&] { return server.Requests() == 1; }));
+    testing::ReturnsInTime([&] { service.reset(); }, "destroying the service during a fetch");
+
+    PackDownloadService::TimeLimits times;
+    times.catalogueTimeoutMs = 1500;
+    PackDownloadService limited(server.BaseUrl(), nullptr, nullptr, times);
+    LogCapture log({"soundstore"});
+    EXPECT_FALSE(
+        testing::ReturnsInTime([&] { return limited.FetchCatalogue().has_value(); }, "a slow fetch"));
+    EXPECT_EQ(log.Matching("took too long").size(), 1u);
+}
+
+struct InstallRig
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    TempFolder folder;
+    std::string library = folder / "preset";
+    std::string samples = folder / "samples";
+    LocalHttpServer server;
+    std::unique_ptr<SoundStoreController> store;
+    std::unique_ptr<PackDownloadService> service;
+
+    InstallRig()
+    {
+        fs::create_directories(library);
+        store = std::make_unique<SoundStoreController>(library + "/db.db3", nullptr,
+                                                       std::vector<std::string>{"Morv V"},
+                                                       SystemSqliteLibrary(), folder / "tmp");
+        store->Initialize(false, false, false);
+        store->SetSamplesRootFolder(samples);
+        service = std::make_unique<PackDownloadService>(
+            server.BaseUrl(), [this](int32_t id, float fraction) { store->NotifyPackProgress(id, fraction); },
+            [this](int32_t id, bool ok, const std::string& part)
+            { store->DownloadPackContent(id, ok, part); });
+        store->SetDownloadStarter([this](int32_t id, const std::string& destination, const std::string& part)
+                                  { return service->StartPackDownload(id, destination, part); });
+    }
+    ~InstallRig()
+    {
+        // The service's threads end before the store they report to.
+        service.reset();
+    }
+    // The catalogue of these packs, and the store shown.
+    void AddPacks(const std::vector<std::pair<int32_t, std::string>>& packs)
+    {
+        std::vector<PackRecord> records;
+        for (const auto& [id, name] : packs)
+        {
+            PackRecord pack;
+            pack.productId = id;
+            pack.name = name;
+            pack.hash = id;
+            pack.hashComputed = true;
+            records.push_back(std::move(pack));
+        }
+        store->UpdateCatalogue(records);
+        store->SetStoreVisible(true);
+    }
+    void AddPack(int32_t id, const std::string& name) { AddPacks({{id, name}}); }
+    Members PackMembers(const std::string& name)
+    {
+        return {{"Presets/Morv V/Factory/" + name + "/Lead.preset", PresetBytes(folder, "Lead", name)},
+                {"Presets/Morv V/Factory/" + name + "/Pad.preset", PresetBytes(folder, "Pad", name)},
+                {"Presets/" + name + ".json", "{\"version\":\"1.2\",\"is_preview\":false,\"extra\":1}"},
+                {"Samples/Morv V/" + name + "/kick.wav", "RIFF"},
+                {"Shared/" + name + "/info.txt", "shared"}};
+    }
+    std::string Query(const std::string& sql) const { return RunSqliteShell(library + "/db.db3", sql); }
+};
+
+TEST(PackDownloadServiceTest, ADownloadedPackIsInstalledIntoTheLibraryAndTheDatabase)
+{
+    InstallRig rig;
+    rig.AddPack(5, "Pack A");
+    ServePack(rig.server, 5, ZipBytes(rig.folder, rig.PackMembers("Pack A")));
+
+    EXPECT_FALSE(rig.store->IsPackInstalled("Pack A"));
+    EXPECT_FALSE(rig.store->InstallPack(5, "Pack A"));
+    EXPECT_TRUE(rig.store->IsPackDownloading(5));
+    ASSERT_TRUE(PumpMessagesUntil([&rig] { return rig.store->IsPackInstalled("Pack A"); }))
+        << "the pack never installed";
+
+    EXPECT_TRUE(fs::is_regular_file(rig.library + "/Morv V/Factory/Pack A/Lead.preset"));
+    EXPECT_TRUE(fs::is_regular_file(rig.library + "/Pack A.json"));
+    EXPECT_EQ(ReadBytes(rig.library + "/Pack A.json"), "{\"is_preview\":false,\"version\":\"1.2\"}");
+    EXPECT_TRUE(fs::is_regular_file(rig.samples + "/Morv V/Pack A/kick.wav"));
+    EXPECT_TRUE(fs::is_regular_file(rig.folder / "Shared/Pack A/info.txt"));
+    EXPECT_EQ(
+        rig.Query(
+            "SELECT COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = 'Pack A'"),
+        "2\n");
+    EXPECT_EQ(rig.store->GetPresetPackShortInfo("Pack A").installedPresetCount, 2);
+    EXPECT_FALSE(rig.store->IsPackDownloading(5));
+    EXPECT_TRUE(rig.store->GetInstallQueue().empty());
+    // The working copy is gone.
+    EXPECT_FALSE(fs::exists(rig.store->GetTemporaryDirectoryPath() + "/Pack A/Presets"));
+}
+
+TEST(PackDownloadServiceTest, AFailedDownloadInstallsNothingAndOffersTheDownloadAgain)
+{
+    InstallRig rig;
+    rig.AddPack(6, "Pack B");
+    Members members = rig.PackMembers("Pack B");
+    members.emplace_back("../outside.txt", "x");
+    ServePack(rig.server, 6, ZipBytes(rig.folder, members));
+    LogCapture log({"timing"});
+    rig.store->InstallPack(6, "Pack B");
+    ASSERT_TRUE(PumpMessagesUntil([&rig] { return !rig.store->IsPackDownloading(6); }))
+        << "the download never ended";
+    EXPECT_EQ(log.Matching("[SoundStore] Download full for pack Pack B NOK").size(), 1u);
+    EXPECT_FALSE(rig.store->IsPackInstalled("Pack B"));
+    EXPECT_FALSE(fs::exists(rig.library + "/Morv V"));
+    EXPECT_FALSE(fs::exists(rig.library + "/Pack B.json"));
+    EXPECT_FALSE(fs::exists(rig.folder / "outside.txt"));
+    EXPECT_FALSE(fs::exists(rig.store->GetTemporaryDirectoryPath() + "/Pack B"));
+}
+
+TEST(PackDownloadServiceTest, BadRequestsAreLoggedAndNeverSent)
+{
+    InstallRig rig;
+    LogCapture log({"soundstore"});
+    rig.store->DownloadPack(0, "", 1);
+    rig.store->DownloadPack(3, "../x", 1);
+    EXPECT_EQ(log.Matching("Can't download pack \"\" product id 0 : - bad product id - bad name").size(), 1u);
+    EXPECT_EQ(log.Matching("Can't download pack \"../x\" product id 3 : - unsafe name").size(), 1u);
+    EXPECT_EQ(rig.server.Requests(), 0);
+    // A completion the store never asked for changes nothing.
+    rig.store->DownloadPackContent(8, true, "");
+    EXPECT_TRUE(rig.store->GetInstallQueue().empty());
+}
+
+class StateRecordingView : public IStoreView
+{
+public:
+    void EmitStoreSignal(const std::string& name, int32_t value) override
+    {
+        signals.push_back(name + "=" + std::to_string(value));
+    }
+    void EmitStoreTextSignal(const std::string&, const std::string&) override {}
+    void SetNoResults(bool, const std::string&) override {}
+    void UpdateNewPackCounts() override {}
+    bool IsShowing() const override { return true; }
+    void SetResultRows(std::vector<StoreResultListRow> list) override { rows = std::move(list); }
+    void SelectResultRow(int32_t row) override { selected.push_back(row); }
+    std::vector<std::string> signals;
+    std::vector<StoreResultListRow> rows;
+    std::vector<int32_t> selected;
+};
+
+TEST(SoundStorePackStateTest, AChosenPackDownloadsInstallsFromItsPageAndPreviewsTheRowStayedOn)
+{
+    InstallRig rig;
+    StateRecordingView view;
+    rig.store->SetStoreView(&view);
+    rig.AddPack(5, "Pack A");
+    ServePack(rig.server, 5, ZipBytes(rig.folder, rig.PackMembers("Pack A")));
+    std::vector<std::pair<std::string, PresetLoadFlags>> loads;
+    rig.store->SetPresetLoader(
+        [&loads](PresetLoadOrigin, int32_t, const std::string& path, PresetLoadFlags flags)
+        {
+            loads.emplace_back(path, flags);
+            return true;
+        });
+
+    rig.store->GetBankList().SelectItem("Pack A", {.notify = true});
+    EXPECT_EQ(rig.store->GetCurrentPack().productId, 5);
+    EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kDownloading);
+    EXPECT_EQ(view.signals.back(), "PackDownloading=1");
+    ASSERT_TRUE(
+        PumpMessagesUntil([&rig] { return rig.store->GetPackState() == SoundStoreController::kReady; }))
+        << "the download never ended";
+    EXPECT_FALSE(rig.store->IsPackInstalled("Pack A"));
+    EXPECT_EQ(rig.store->GetTileStatuses().at(5), kTileStatusNotInstalled);
+
+    rig.store->HandlePackPageAction();
+    EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kInstalled);
+    EXPECT_TRUE(rig.store->IsPackInstalled("Pack A"));
+    EXPECT_EQ(rig.store->GetTileStatuses().at(5), kTileStatusInstalled);
+
+    // The pack page lists the pack's presets; the row stayed on loads.
+    ASSERT_EQ(view.rows.size(), 2u);
+    for (int i = 0; i < 3; ++i)
+        rig.store->SelectNext(true);
+    EXPECT_EQ(view.selected, (std::vector<int32_t>{0, 1}));
+    ASSERT_TRUE(PumpMessagesUntil([&loads] { return !loads.empty(); }))
+        << "the previewed preset never loaded";
+    EXPECT_EQ(loads, (std::vector<std::pair<std::string, PresetLoadFlags>>{
+                         {view.rows[1].filePath, PresetLoadFlags::kEditor}}));
+    rig.store->SelectPrevious(true);
+    rig.store->SelectPrevious(true);
+    EXPECT_EQ(rig.store->GetResultRow(), 0);
+
+    // Chosen again once installed, it reaches its installed state at once.
+    int requests = 0;
+    rig.store->SetDownloadStarter(
+        [&requests](int32_t, const std::string&, const std::string&)
+        {
+            ++requests;
+            return true;
+        });
+    rig.store->GetBankList().ClearSelection(true);
+    EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kNoPack);
+    rig.store->GetBankList().SelectItem("Pack A", {.notify = true});
+    EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kInstalled);
+    EXPECT_EQ(requests, 0);
+}
+
+TEST(SoundStorePackStateTest, ARefusedRequestIsRetriedOnce)
+{
+    InstallRig rig;
+    rig.AddPack(5, "Pack A");
+    int requests = 0;
+    rig.store->SetDownloadStarter(
+        [&requests](int32_t, const std::string&, const std::string&)
+        {
+            ++requests;
+            return false;
+        });
+    rig.store->GetBankList().SelectItem("Pack A", {.notify = true});
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(rig.store->IsPackDownloading(5));
+    ASSERT_TRUE(PumpMessagesUntil([&rig] { return !rig.store->IsPackDownloading(5); }))
+        << "the retry never gave up";
+    EXPECT_EQ(requests, 2);
+    EXPECT_FALSE(rig.store->IsTimerRunning(SoundStoreController::kRetryTimer));
+    EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kChecking);
+}
+
+TEST(SoundStorePackStateTest, BackgroundDownloadsAreQueuedAndInstalledInTurn)
+{
+    InstallRig rig;
+    rig.AddPacks({{1, "One"}, {2, "Two"}, {3, "Three"}});
+    rig.store->SetDownloadStarter([](int32_t, const std::string&, const std::string&) { return true; });
+    const std::string temporary = rig.store->GetTemporaryDirectoryPath();
+    for (const std::string name : {"One", "Two", "Three"})
+    {
+        for (const auto& [member, bytes] : rig.PackMembers(name))
+        {
+            fs::create_directories(fs::path(temporary + "/" + name + "/" + member).parent_path());
+            std::ofstream(temporary + "/" + name + "/" + member, std::ios::binary) << bytes;
+        }
+    }
+    rig.store->DownloadPack(1, "One", 1);
+    rig.store->DownloadPack(2, "Two", 1);
+    rig.store->DownloadPack(3, "Three", 1);
+    rig.store->DownloadPackContent(2, true, "samples");
+    rig.store->DownloadPackContent(1, true, "");
+    rig.store->DownloadPackContent(3, true, "presets");
+    EXPECT_EQ(rig.store->GetInstallQueue(), (std::deque<int32_t>{2, 1}));
+    EXPECT_EQ(ReadBytes(temporary + "/Three/Presets/Three.json"),
+              "{\"is_preview\":true,\"version\":\"1.2\"}");
+    EXPECT_EQ(ReadBytes(temporary + "/Two/Presets/Two.json"), "{\"is_preview\":false,\"version\":\"1.2\"}");
+
+    // One pack a tick, in the order their downloads ended. A loaded machine
+    // may run two ticks in one dispatch, so the order is read from the
+    // packs' descriptor files, not from the pumping.
+    ASSERT_TRUE(PumpMessagesUntil([&rig] { return rig.store->IsPackInstalled("One"); }))
+        << "One never installed";
+    EXPECT_TRUE(rig.store->IsPackInstalled("Two"));
+    const std::string library = rig.store->GetPresetLibraryFolder();
+    EXPECT_LE(fs::last_write_time(library + "/Two.json"), fs::last_write_time(library + "/One.json"));
+    EXPECT_FALSE(rig.store->IsTimerRunning(SoundStoreController::kInstallTimer));
+    EXPECT_FALSE(rig.store->IsPackInstalled("Three"));
+}
+
+// The store over a playing product: its preset manager loads what the store
+// previews, and the store's files are real ones under folder.
+struct PreviewProduct
+{
+    PreviewProduct()
+    {
+        rig.Write("Morv V.xml", WrapperLib::fixture::FakeContents());
+        rig.Write("Morv V_gui.xml", WrapperLib::fixture::GuiXml());
+        rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
+        controller = new WrapperLib::fixture::TestController();
+        controller->GetResourcePaths().Locate(rig.Resources() + "/Morv V");
+        EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
+        fs::create_directories(library);
+        OnMessageThread(
+            [this]
+            {
+                store = std::make_unique<SoundStoreController>(
+                    library + "/db.db3", controller->GetPresetManager(), std::vector<std::string>{"Morv V"},
+                    SystemSqliteLibrary(), folder / "tmp");
+                store->Initialize(false, false, false);
+                service =
+                    std::make_unique<PackDownloadService>(server.BaseUrl(), nullptr,
+                                                          [this](int32_t id, bool ok, const std::string& part)
+                                                          { store->DownloadPackContent(id, ok, part); });
+                store->SetDownloadStarter(
+                    [this](int32_t id, const std::string& destination, const std::string& part)
+                    { return service->StartPackDownload(id, destination, part); });
+            });
+    }
+    ~PreviewProduct()
+    {
+        OnMessageThread(
+            [this]
+            {
+                service.reset();
+                store.reset();
+            });
+        controller->terminate();
+        controller->release();
+    }
+    static void OnMessageThread(const std::function<void()>& work)
+    {
+        WrapperLib::MessageThread::CallSync(work);
+    }
+    // Until done holds on the message thread.
+    static bool WaitOnMessageThread(const std::function<bool()>& done)
+    {
+        return ::Brenvik::testing::WaitFor(
+            [&done]
+            {
+                bool result = false;
+                OnMessageThread([&] { result = done(); });
+                return result;
+            });
+    }
+    WrapperLib::PresetManager& Presets() const { return *controller->GetPresetManager(); }
+    float Value(const std::string& name) const
+    {
+        return controller->GetParameters().GetParamFloatValue(
+            *WrapperLib::ParameterDescriptors::FindParamIdByName(51, name));
+    }
+    float PreviewModeValue() const
+    {
+        const std::optional<uint32_t> id = controller->GetParameters().GetReservedInternalParamId(
+            static_cast<int32_t>(WrapperLib::InternalParamIds::kPreviewMode), 0);
+        return id ? controller->GetParameters().GetParamFloatValue(*id) : -1.0f;
+    }
+
+    WrapperLib::fixture::ControllerRig& rig = WrapperLib::fixture::SharedRig();
+    WrapperLib::fixture::TestController* controller = nullptr;
+    TempFolder folder;
+    std::string library = folder / "preset";
+    LocalHttpServer server;
+    std::unique_ptr<SoundStoreController> store;
+    std::unique_ptr<PackDownloadService> service;
+};
+
+// A row of the pack page the user stays on plays as a preview: the editor
+// is told, the host's project does not take the previewed sound, and closing
+// the store (or the editor on it) brings back the sound of before, with its
+// unsaved changes. An edited sound that cannot be kept is never replaced by
+// a preview.
+TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSoundOfBefore)
+{
+    const struct
+    {
+        const char* name;
+        bool edited;
+        bool keepable;
+    } cases[] = {
+        {"saved sound", false, true}, {"edited sound", true, true}, {"edited, not keepable", true, false}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const bool edited = test.edited;
+        PreviewProduct product;
+        LogCapture log({"soundstore"});
+        StateRecordingView view;
+        const std::string before = product.folder / "Before.preset";
+        PresetData saved;
+        saved.id.instrumentId = 51;
+        saved.id.name = "Before";
+        saved.paramValues = {{"Osc1Level", 0.3f}};
+        ASSERT_TRUE(PresetData::WritePresetFile(before, saved));
+        const Members pack = {{"Presets/Morv V/Factory/Pack A/Lead.preset",
+                               PresetBytes(product.folder, "Lead", "Pack A", {{"Osc1Level", 0.9f}})},
+                              {"Presets/Pack A.json", "{\"version\":\"1.2\",\"is_preview\":false}"}};
+        ServePack(product.server, 5, ZipBytes(product.folder, pack));
+        std::string name;
+        product.OnMessageThread(
+            [&]
+            {
+                JuceBrenvikLib::PresetToLoad load;
+                load.path = before;
+                ASSERT_TRUE(product.Presets().RequestPresetLoad(load));
+                name = product.Presets().GetCurrentPreset().id.name;
+                if (edited)
+                {
+                    WrapperLib::ParamValue value(0.4f);
+                    product.controller->GetParameters().SetParamValueFromSource(
+                        WrapperLib::ParamSource::kController,
+                        *WrapperLib::ParameterDescriptors::FindParamIdByName(51, "Osc1Level"), value);
+                    product.Presets().SetCurrentPresetModified(true);
+                }
+                std::vector<PackRecord> catalogue(1);
+                catalogue[0].productId = 5;
+                catalogue[0].name = "Pack A";
+                catalogue[0].hash = 5;
+                catalogue[0].hashComputed = true;
+                product.store->UpdateCatalogue(catalogue);
+                // A folder where the kept sound's file would go.
+                if (!test.keepable)
+                    fs::create_directories(product.store->GetTemporaryDirectoryPath() +
+                                           "/Sound before the store/taken");
+                product.store->SetStoreView(&view);
+                product.store->SetStoreVisible(true);
+                product.store->GetBankList().SelectItem("Pack A", {.notify = true});
+            });
+        const float sound = edited ? 0.4f : 0.3f;
+        ASSERT_TRUE(product.WaitOnMessageThread(
+            [&] { return product.store->GetPackState() == SoundStoreController::kReady; }))
+            << "the pack never downloaded";
+        product.OnMessageThread(
+            [&]
+            {
+                product.store->HandlePackPageAction();
+                ASSERT_EQ(product.store->GetResultRows().size(), 1u);
+                product.store->SelectNext(true);
+                EXPECT_FALSE(product.Presets().IsStorePreview());
+            });
+        if (!test.keepable)
+        {
+            ASSERT_TRUE(product.WaitOnMessageThread(
+                [&] { return !product.store->IsTimerRunning(SoundStoreController::kPreviewTimer); }));
+            product.OnMessageThread(
+                [&]
+                {
+                    EXPECT_EQ(product.Value("Osc1Level"), sound);
+                    EXPECT_FALSE(product.Presets().IsStorePreview());
+                    EXPECT_TRUE(product.Presets().IsCurrentPresetModified());
+                });
+            EXPECT_EQ(log.Matching("the current sound could not be kept").size(), 1u);
+            continue;
+        }
+        ASSERT_TRUE(product.WaitOnMessageThread([&] { return product.Value("Osc1Level") == 0.9f; }))
+            << "the row stayed on never played";
+        product.OnMessageThread(
+            [&]
+            {
+                EXPECT_TRUE(product.Presets().IsStorePreview());
+                EXPECT_TRUE(product.controller->GetMessages().IsStorePreviewMode());
+                EXPECT_FALSE(product.controller->GetMessages().CanGetState());
+                EXPECT_EQ(product.PreviewModeValue(), 1.0f);
+                EXPECT_NE(product.Presets().GetCurrentPreset().id.name, name);
+                // Shown again before it closed: the sound of before stays the one
+                // to return to.
+                product.store->SetStoreVisible(false);
+                product.store->SetStoreVisible(true);
+                // The saved sound's store is closed, the edited one's editor.
+                if (edited)
+                    product.store->ReleaseStoreView(&view);
+                else
+                    product.store->SetStoreVisible(false);
+            });
+        ASSERT_TRUE(product.WaitOnMessageThread([&] { return !product.Presets().IsStorePreview(); }))
+            << "the store never closed";
+        product.OnMessageThread(
+            [&]
+            {
+                EXPECT_EQ(product.Value("Osc1Level"), sound);
+                EXPECT_EQ(product.Presets().GetCurrentPreset().id.name, name);
+                EXPECT_EQ(product.Presets().GetCurrentPresetPath(), before);
+                EXPECT_EQ(product.Presets().IsCurrentPresetModified(), edited);
+                EXPECT_FALSE(product.controller->GetMessages().IsStorePreviewMode());
+                EXPECT_TRUE(product.controller->GetMessages().CanGetState());
+                EXPECT_EQ(product.PreviewModeValue(), 0.0f);
+                EXPECT_EQ(product.store->GetResultRow(), -1);
+                EXPECT_FALSE(product.store->IsStoreVisible());
+                EXPECT_TRUE(product.store->GetRestorePreset().empty());
+            });
+        // The state file the edited sound was kept in is gone.
+        EXPECT_FALSE(fs::exists(product.store->GetTemporaryDirectoryPath() + "/Sound before the store"));
+    }
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib

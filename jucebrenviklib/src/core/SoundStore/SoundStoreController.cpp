@@ -1,0 +1,398 @@
+#include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
+
+#include <juce_events/juce_events.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "basictools/log/CLog.h"
+#include "basictools/stlutils/utils.h"
+#include "jucebrenviklib/src/core/SoundStore/PackDownloadService.h"
+#include "jucebrenviklib/src/model/PresetBrowser/PresetLoader.h"
+#include "wrapperlib/src/core/GUI/MessageThread.h"
+#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/model/Params/Preferences.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace fs = std::filesystem;
+
+class SoundStoreController::Timers : public juce::MultiTimer
+{
+public:
+    explicit Timers(SoundStoreController& owner) : mOwner(owner) {}
+    ~Timers() override
+    {
+        for (int id = 0; id < 8; ++id)
+            stopTimer(id);
+    }
+    void timerCallback(int id) override
+    {
+        // Nothing may escape into the toolkit's timer loop.
+        try
+        {
+            mOwner.OnTimer(id);
+        }
+        catch (const std::exception& error)
+        {
+            BRENVIK_LOG("soundstore", kLogError,
+                        "Exception caught in SoundStoreController::timerCallback: ", error.what());
+        }
+    }
+
+private:
+    SoundStoreController& mOwner;
+};
+
+TemporaryDirectory::TemporaryDirectory(const std::string& parent)
+{
+    if (parent.empty())
+        return;
+    try
+    {
+        fs::path candidate;
+        do
+            candidate = fs::path(parent) / GenerateRandomHexString("%%%%-%%%%-%%%%-%%%%");
+        while (fs::exists(fs::symlink_status(candidate)));
+        mPath = candidate.string();
+    }
+    catch (const fs::filesystem_error& error)
+    {
+        BRENVIK_LOG("soundstore", kLogError,
+                    "SoundStoreController: failed to get temporary directory path: ", error.what());
+        mPath.clear();
+    }
+}
+
+TemporaryDirectory::~TemporaryDirectory()
+{
+    if (mPath.empty())
+        return;
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(mPath, error)))
+        return;
+    fs::remove_all(mPath, error);
+    if (error)
+        BRENVIK_LOG("exit", kLogError,
+                    "SoundStoreController: failed to delete temporary directory: ", error.message());
+}
+
+void TemporaryDirectory::Create()
+{
+    if (mPath.empty())
+        return;
+    std::error_code error;
+    if (fs::is_directory(mPath, error))
+        return;
+    fs::create_directories(mPath, error);
+    if (error)
+        BRENVIK_LOG("init", kLogError,
+                    "SoundStoreController: failed to create temporary directory: ", error.message());
+}
+
+SoundStoreController::SoundStoreController(std::string databasePath, WrapperLib::PresetManager* presetManager,
+                                           std::vector<std::string> instrumentNames,
+                                           std::string sqliteLibrary, const std::string& workingFolderParent)
+    : PresetBrowserController(std::move(databasePath), presetManager, std::move(instrumentNames),
+                              std::move(sqliteLibrary)),
+      mTemporaryDirectory(workingFolderParent), mTimers(std::make_unique<Timers>(*this))
+{
+    mShortInfos.max_load_factor(1.0f);
+    const std::string instrument = std::to_string(kInstrumentId);
+    const std::pair<PurchasablePacksController*, int32_t> lists[] = {
+        {&mPromotionsList, PurchasablePacksController::kOfferPacks},
+        {&mBankList, PurchasablePacksController::kAllPacks},
+        {&mLibraryList, PurchasablePacksController::kOwnedPacks},
+        {&mFreeList, PurchasablePacksController::kFreePacks}};
+    for (const auto& [list, kind] : lists)
+    {
+        FilterListDescription setup("Purchasable_Packs", "", "Banks", "p");
+        setup.conditionColumn = "instrument_id";
+        setup.conditionValue = instrument;
+        list->Setup(setup, this);
+        list->SetDisplayMode(false);
+        list->SetKind(kind);
+    }
+    mGenreFilter.Setup(FilterListDescription("Genres", "sg.genre_id", "Genres", "g"), this);
+    mSubgenreFilter.Setup(FilterListDescription("SubGenres", "ppg.subgenre_id", "Sub-Genres", "sg"), this);
+    mSelectionList = &mBankList;
+}
+
+SoundStoreController::~SoundStoreController()
+{
+    // The store's reports and timers run on the message thread, and the host
+    // releases the store on its own: they are stopped there, so none is half
+    // way through when the store goes.
+    const auto stop = [this]
+    {
+        // The view may be gone already; what the population still reports
+        // goes nowhere.
+        mStoreView = nullptr;
+        mDestroying = true;
+        // No download reports after this.
+        mDownloadService.reset();
+        mTimers.reset();
+    };
+    try
+    {
+        WrapperLib::MessageThread::RunForHostCall(stop);
+    }
+    catch (...)
+    {
+        // A message thread that is gone or hung runs nothing of the store's.
+        stop();
+    }
+    // The population may still read the store tables.
+    WaitForPopulation();
+}
+
+void SoundStoreController::UseDownloadService(const std::string& baseUrl)
+{
+    mDownloadService.reset();
+    mDownloadService = std::make_unique<PackDownloadService>(
+        baseUrl, [this](int32_t productId, float fraction) { NotifyPackProgress(productId, fraction); },
+        [this](int32_t productId, bool success, const std::string& part)
+        { DownloadPackContent(productId, success, part); });
+    SetDownloadStarter([this](int32_t productId, const std::string& destination, const std::string& part)
+                       { return mDownloadService->StartPackDownload(productId, destination, part); });
+    SetCatalogueRequest(
+        [this]
+        {
+            mDownloadService->StartCatalogueFetch([this](std::optional<std::vector<PackRecord>> records)
+                                                  { ApplyFetchedCatalogue(std::move(records)); });
+        });
+}
+
+std::string SoundStoreController::DefaultWorkingFolderParent()
+{
+    const std::string folder = WrapperLib::Preferences::GetUserFolder("Morv V");
+    return folder.empty() ? std::string() : (fs::path(folder) / "tmp").string();
+}
+
+void SoundStoreController::ReleaseStoreView(const IStoreView* view)
+{
+    if (mStoreView != view)
+        return;
+    mStoreView = nullptr;
+    // The editor closed on the store: a preview must not outlive it, or the
+    // host's project could keep no sound.
+    if (mStoreVisible)
+        SetStoreVisible(false);
+}
+
+Database* SoundStoreController::GetStoreDatabase() const
+{
+    return GetModel() != nullptr ? GetModel()->GetDatabase() : nullptr;
+}
+
+void SoundStoreController::ReportStoreEvent(const std::string& action, int32_t value)
+{
+    if (WrapperLib::PresetManager* manager = GetPresetManager())
+        manager->AddUsageEvent("Store", action, value);
+}
+
+void SoundStoreController::SetSort(int32_t column, bool ascending)
+{
+    mSortColumn = column >= 0 && column <= 3 ? column : 0;
+    mSortAscending = ascending;
+}
+
+void SoundStoreController::SetStoreVisible(bool shown)
+{
+    if (!shown)
+    {
+        mTimers->startTimer(kCloseTimer, kCloseDelayMs);
+        return;
+    }
+    mTimers->stopTimer(kCloseTimer);
+    mStoreVisible = true;
+    if (!mInitialised)
+    {
+        mInitialised = true;
+        mTemporaryDirectory.Create();
+        if (mCatalogueRequest)
+            mCatalogueRequest();
+    }
+    else if (mCatalogueMissing && mCatalogueRequest && !mTimers->isTimerRunning(kCatalogueRetryTimer))
+    {
+        // The retries of the last fetch were spent; a new show asks anew.
+        mCatalogueMissing = false;
+        mCatalogueRetries = 0;
+        mCatalogueRequest();
+    }
+    RefreshPacks(true);
+    RememberSoundBeforeStore();
+
+    uint64_t count = 0;
+    if (Database* database = GetStoreDatabase())
+        database->execute("SELECT COUNT(DISTINCT pp.product_id) FROM Purchasable_Packs pp",
+                          SingleUnsignedRowCallback, &count);
+    if (mPreferenceWriter)
+        mPreferenceWriter(kPacksViewedPreference, static_cast<float>(count));
+    if (mStoreView != nullptr)
+        mStoreView->EmitStoreSignal("StoreInitializing", count == 0 ? 1 : 0);
+    if (mSelectionList != nullptr && !mSelectionList->GetSelection().empty())
+        mSelectionList->ClearSelection(true);
+    ReportStoreEvent("Open", 1);
+}
+
+void SoundStoreController::OnTimer(int32_t id)
+{
+    if (id == kCloseTimer)
+    {
+        mTimers->stopTimer(kCloseTimer);
+        CloseStore();
+    }
+    else if (id == kCatalogueRetryTimer)
+    {
+        mTimers->stopTimer(kCatalogueRetryTimer);
+        if (mCatalogueRequest)
+            mCatalogueRequest();
+    }
+    else if (id == kRetryTimer)
+    {
+        mTimers->stopTimer(kRetryTimer);
+        if (mPackState == kChecking)
+            DownloadPack(mCurrentPack.productId, mCurrentPack.name, mRetriesLeft);
+    }
+    else if (id == kPreviewTimer)
+    {
+        mTimers->stopTimer(kPreviewTimer);
+        if (mResultRow >= 0 && mResultRow < static_cast<int32_t>(mResultRows.size()) &&
+            !mResultRows[static_cast<size_t>(mResultRow)].filePath.empty())
+        {
+            const std::string path = mResultRows[static_cast<size_t>(mResultRow)].filePath;
+            if (mStoreView != nullptr)
+                mStoreView->SelectResultRow(mResultRow);
+            WrapperLib::PresetManager* manager = GetPresetManager();
+            // A preview the sound of before could not come back from would
+            // lose the user's sound.
+            if (manager != nullptr && mRestorePreset.empty())
+            {
+                BRENVIK_LOG("soundstore", kLogError, "SoundStoreController: no preview of ", path,
+                            ": the current sound could not be kept");
+                return;
+            }
+            if (manager != nullptr)
+                manager->SetStorePreview(true);
+            if (mPresetLoader)
+                mPresetLoader(PresetLoadOrigin::kImmediate, 0, path, PresetLoadFlags::kEditor);
+            else
+                LoadPresetFromPath(PresetLoadOrigin::kImmediate, 0, path, PresetLoadFlags::kEditor);
+        }
+    }
+    else if (id == kInstallTimer)
+    {
+        if (!mInstallQueue.empty())
+        {
+            const int32_t productId = mInstallQueue.front();
+            mInstallQueue.pop_front();
+            InstallPack(productId, GetPackName(productId));
+        }
+        if (mInstallQueue.empty())
+            mTimers->stopTimer(kInstallTimer);
+    }
+}
+
+void SoundStoreController::StartTimer(int32_t id, int32_t intervalMs)
+{
+    mTimers->startTimer(id, intervalMs);
+}
+
+bool SoundStoreController::IsTimerRunning(int32_t id) const
+{
+    return mTimers->isTimerRunning(id);
+}
+
+void SoundStoreController::StopTimer(int32_t id)
+{
+    mTimers->stopTimer(id);
+}
+
+void SoundStoreController::CloseStore()
+{
+    SetPackState(kNoPack);
+    mCurrentPack = PackRecord();
+    mStoreVisible = false;
+    mStoreSearchText.clear();
+    if (mSelectionList != nullptr && !mSelectionList->GetSelection().empty())
+        mSelectionList->ClearSelection(true);
+    if (GetModel() != nullptr)
+        FilterPresetList({.refilter = true, .revealCurrent = true});
+    ReturnToSoundBeforeStore();
+    SetPacksNewFlag(0);
+}
+
+void SoundStoreController::RememberSoundBeforeStore()
+{
+    WrapperLib::PresetManager* manager = GetPresetManager();
+    // Shown again while a preview plays: the sound of before stays the one.
+    if (manager == nullptr || manager->IsStorePreview())
+        return;
+    ForgetRestoreFile();
+    mRestoreCurrentPath = manager->GetCurrentPresetPath();
+    std::error_code error;
+    const bool onDisk = !mRestoreCurrentPath.empty() && fs::is_regular_file(mRestoreCurrentPath, error);
+    if (!manager->IsCurrentPresetModified() && onDisk)
+    {
+        mRestorePreset = mRestoreCurrentPath;
+        return;
+    }
+    mRestorePreset.clear();
+    if (GetTemporaryDirectoryPath().empty())
+        return;
+    mTemporaryDirectory.Create();
+    const std::string file = (fs::path(GetTemporaryDirectoryPath()) / "Sound before the store").string();
+    const PresetData current = manager->GetCurrentPresetData(0);
+    if (!PresetData::WritePresetFile(file, current))
+    {
+        BRENVIK_LOG("soundstore", kLogError, "SoundStoreController: cannot keep the current sound in ", file);
+        return;
+    }
+    mRestorePreset = file;
+    mRestoreFromFile = true;
+    mRestoreId = current.id;
+}
+
+void SoundStoreController::ReturnToSoundBeforeStore()
+{
+    WrapperLib::PresetManager* manager = GetPresetManager();
+    if (manager != nullptr && manager->IsStorePreview())
+    {
+        manager->SetStorePreview(false);
+        mResultRow = -1;
+        PresetToLoad load;
+        load.path = mRestorePreset;
+        load.readOptions = static_cast<int32_t>(PresetData::kReadForManager);
+        if (mRestorePreset.empty() || !manager->RequestPresetLoad(load))
+            BRENVIK_LOG("soundstore", kLogError,
+                        "SoundStoreController: the sound of before the store is lost: ", mRestorePreset);
+        else if (mRestoreFromFile)
+        {
+            // The state file stood for the user's edited preset: it is that
+            // preset again, with its changes still unsaved.
+            PresetData restored = manager->GetCurrentPreset();
+            restored.id = mRestoreId;
+            manager->SetCurrentPreset(restored, mRestoreCurrentPath, 0);
+            manager->MarkCurrentPresetModified();
+        }
+    }
+    ForgetRestoreFile();
+}
+
+void SoundStoreController::ForgetRestoreFile()
+{
+    if (mRestoreFromFile && !mRestorePreset.empty())
+    {
+        std::error_code error;
+        fs::remove_all(mRestorePreset, error);
+        if (error)
+            BRENVIK_LOG("soundstore", kLogError, "SoundStoreController: cannot delete ", mRestorePreset, ": ",
+                        error.message());
+    }
+    mRestorePreset.clear();
+    mRestoreFromFile = false;
+}
+
+} // namespace Brenvik::JuceBrenvikLib

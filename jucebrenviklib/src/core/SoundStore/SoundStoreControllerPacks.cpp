@@ -1,0 +1,619 @@
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetDatabasePopulation.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
+#include "jucebrenviklib/src/model/basics/InstrumentDisplayNames.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
+#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/actions/ISamplesManager.h"
+
+// The current pack's state machine, the download of packs into the working
+// folder and their installation into the user's folders and the database.
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+
+struct PackDescriptor
+{
+    std::string version;
+    bool isPreview = false;
+};
+
+// False, logged, for a file that is no valid descriptor.
+bool ReadPackDescriptor(const fs::path& path, PackDescriptor& descriptor)
+{
+    std::error_code error;
+    if (!fs::exists(path, error))
+        return false;
+    try
+    {
+        std::ifstream file(path);
+        const nlohmann::json json = nlohmann::json::parse(file);
+        PackDescriptor read;
+        read.version = json.at("version").get<std::string>();
+        if (json.is_object() && json.contains("is_preview"))
+            read.isPreview = json.at("is_preview").get<bool>();
+        descriptor = read;
+        return true;
+    }
+    catch (const nlohmann::json::exception&)
+    {
+        BRENVIK_LOG("preset", kLogError, "[INVALID JSON] The json file is not valid ", path.string());
+        return false;
+    }
+}
+
+std::string Quoted(const fs::path& path)
+{
+    return QuotedForLog(path.string());
+}
+
+// Former instruments' folders and the folders of the instruments that
+// replaced them.
+std::map<std::string, std::string> DeprecatedInstrumentFolders()
+{
+    std::map<std::string, std::string> folders;
+    for (const auto& [former, successor] : SupersededInstruments())
+    {
+        const std::string from = GetInstrumentName(static_cast<int32_t>(former), true);
+        const std::string to = GetInstrumentName(static_cast<int32_t>(successor), true);
+        if (!from.empty() && !to.empty() && from != to)
+            folders.emplace(from, to);
+        if (folders.size() == 3)
+            break;
+    }
+    return folders;
+}
+
+// A copy that never follows a link: a linked entry of a pack is skipped.
+bool CopyRecursively(const fs::path& source, const fs::path& destinationFolder)
+{
+    try
+    {
+        const fs::file_status status = fs::symlink_status(source);
+        if (fs::is_symlink(status))
+        {
+            BRENVIK_LOG("soundstore", kLogWarning, "Skipped the link ", Quoted(source));
+            return true;
+        }
+        const fs::path target = destinationFolder / source.filename();
+        const fs::file_status targetStatus = fs::symlink_status(target);
+        const bool sourceIsFolder = fs::is_directory(status);
+        if (fs::exists(targetStatus))
+        {
+            if (!sourceIsFolder && fs::is_directory(targetStatus))
+            {
+                // A user's folder is never given up for a pack's file.
+                BRENVIK_LOG("soundstore", kLogError, "Error when copying file: ", Quoted(target),
+                            " is a folder");
+                return false;
+            }
+            if (sourceIsFolder && !fs::is_directory(targetStatus))
+                fs::remove(target);
+        }
+        if (!sourceIsFolder)
+        {
+            // Written beside the target and renamed over it: a reader never
+            // sees half a file.
+            const fs::path partial = target.string() + ".partial";
+            fs::copy_file(source, partial, fs::copy_options::overwrite_existing);
+            fs::rename(partial, target);
+            return true;
+        }
+        fs::create_directories(target);
+        bool ok = true;
+        for (const fs::directory_entry& entry : fs::directory_iterator(source))
+            ok = CopyRecursively(entry.path(), target) && ok;
+        return ok;
+    }
+    catch (const fs::filesystem_error& error)
+    {
+        BRENVIK_LOG("soundstore", kLogError, "Error when copying file:", error.what());
+        return false;
+    }
+}
+
+} // namespace
+
+bool SoundStoreController::IsSafePackName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+// ---- Pack state ----
+
+void SoundStoreController::SetPackState(int32_t state)
+{
+    if (state == mPackState)
+        return;
+    const int32_t old = mPackState;
+    mPackState = state;
+    if (state == kNoPack)
+        mCurrentPack = PackRecord();
+    if (mStoreView != nullptr)
+    {
+        if (old == kContentPresent || old == kIncompleteContent)
+            mStoreView->EmitStoreSignal("PackDownloading", 0);
+        else if (old == kDownloading)
+        {
+            if (state != kContentPresent && state != kIncompleteContent)
+                mStoreView->EmitStoreSignal("PackDownloading", 0);
+        }
+        else if (state == kDownloading)
+            mStoreView->EmitStoreSignal("PackDownloading", 1);
+        mStoreView->PackStateChanged(state == kDownloading && old != kContentPresent &&
+                                     old != kIncompleteContent);
+    }
+    RefreshCurrentPackStatus();
+}
+
+void SoundStoreController::RefreshCurrentPackStatus()
+{
+    const int32_t productId = mCurrentPack.productId;
+    if (productId == 0 || mPackState == kNoPack)
+        return;
+    int32_t code = kTileStatusNotInstalled;
+    if (mPackState == kInstalled)
+        code = IsPackContentPresent(mCurrentPack.name) || IsPackInstalled(mCurrentPack.name)
+                   ? kTileStatusInstalled
+                   : kTileStatusNotInstalled;
+    SetPackTileStatus(productId, code);
+}
+
+void SoundStoreController::AdvancePackState()
+{
+    const std::string name = mCurrentPack.name;
+    const int32_t productId = mCurrentPack.productId;
+    // Each state is visited at most once per call: nothing loops.
+    for (int step = 0; step < 8; ++step)
+    {
+        const bool listEmpty = GetRows().empty();
+        switch (mPackState)
+        {
+        case kChecking:
+            if (!IsPackInstalled(name) && CheckDownloadedPreviewFlag(name, true))
+            {
+                if (listEmpty)
+                    AddPackPresetsToDB(productId, true);
+                SetPackState(kIncompleteContent);
+                continue;
+            }
+            else
+            {
+                const bool complete = CheckDownloadedPreviewFlag(name, false);
+                if (!complete && !IsPackInstalled(name))
+                {
+                    DownloadPack(productId, name, 1);
+                    return;
+                }
+                if (listEmpty)
+                    AddPackPresetsToDB(productId, complete);
+                SetPackState(kContentPresent);
+                continue;
+            }
+        case kContentPresent:
+            SetPackState(kReady);
+            continue;
+        case kReady:
+            if (!IsPackInstalled(name) && CheckDownloadedPreviewFlag(name, true))
+            {
+                if (listEmpty)
+                    AddPackPresetsToDB(productId, true);
+                DownloadPack(productId, name, 1);
+                return;
+            }
+            if (IsPackInstalled(name))
+            {
+                if (CheckDownloadedPreviewFlag(name, false))
+                {
+                    const fs::path folder = fs::path(mTemporaryDirectory.GetPath()) / name;
+                    RemoveFolder((folder / "Presets").string());
+                    RemoveFolder((folder / "Samples").string());
+                    RemoveFolder((folder / "Shared" / name).string());
+                    if (GetModel() != nullptr)
+                        RemoveDuplicatePresets(*GetModel(), true);
+                }
+                SetPackState(kInstalled);
+                mInstallPending = false;
+                return;
+            }
+            if (mInstallPending)
+                InstallCurrentPack();
+            return;
+        case kIncompleteContent:
+            DownloadPack(productId, name, 1);
+            return;
+        default:
+            return;
+        }
+    }
+}
+
+// ---- Download ----
+
+bool SoundStoreController::IsPackDownloading(int32_t productId) const
+{
+    const auto found = mDownloadMarks.find(productId);
+    return found != mDownloadMarks.end() && found->second;
+}
+
+void SoundStoreController::DownloadPack(int32_t productId, const std::string& packName, int32_t retries)
+{
+    if (productId < 1 || packName.empty() || !mDownloadStarter || !IsSafePackName(packName))
+    {
+        BRENVIK_LOG("soundstore", kLogError, "Can't download pack \"", packName, "\" product id ", productId,
+                    " :", productId < 1 ? " - bad product id" : "", packName.empty() ? " - bad name" : "",
+                    !packName.empty() && !IsSafePackName(packName) ? " - unsafe name" : "",
+                    !mDownloadStarter ? " - no preset manager" : "");
+        if (productId == mCurrentPack.productId)
+            mInstallPending = false;
+        return;
+    }
+    const std::string part = CheckDownloadedPreviewFlag(GetPackName(productId), true) ? "samples" : "";
+    SetPackTileStatus(productId, kTileStatusBusy);
+    BRENVIK_LOG("timing", kLogNotice, "[SoundStore] Download pack ", packName, " starting...");
+    mRetriesLeft = retries;
+    mTemporaryDirectory.Create();
+    const std::string destination = (fs::path(mTemporaryDirectory.GetPath()) / packName).string();
+    SetPackDownloading(productId, true);
+    if (!mDownloadStarter(productId, destination, part))
+    {
+        const int32_t left = mRetriesLeft--;
+        if (left < 1)
+            SetPackDownloading(productId, false);
+        else
+            StartTimer(kRetryTimer, kRetryDelayMs);
+        return;
+    }
+    if (productId == mCurrentPack.productId && mPackState != kDownloading)
+        SetPackState(kDownloading);
+}
+
+void SoundStoreController::NotifyPackProgress(int32_t productId, float fraction)
+{
+    if (mStoreView == nullptr)
+        return;
+    const std::string name = GetPackName(productId);
+    mStoreView->SetPackProgress(name, std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 0.0f);
+}
+
+void SoundStoreController::SetPackDownloading(int32_t productId, bool downloading)
+{
+    mDownloadMarks[productId] = downloading;
+    NotifyPackProgress(productId, 0.0f);
+    if (mStoreView != nullptr)
+        mStoreView->PackDownloadChanged(GetPackName(productId));
+}
+
+void SoundStoreController::DownloadPackContent(int32_t productId, bool success, const std::string& part)
+{
+    if (!mDownloadMarks[productId])
+    {
+        NotifyPackProgress(productId, 0.0f);
+        return;
+    }
+    const std::string name = GetPackName(productId);
+    BRENVIK_LOG("timing", kLogNotice,
+                part.empty() ? "[SoundStore] Download full for pack " + name
+                             : "[SoundStore] Download component " + part + " for pack " + name,
+                success ? " OK" : " NOK");
+    const bool complete = part.empty() || part == "samples";
+    const bool current = productId == mCurrentPack.productId;
+    if (!success)
+    {
+        // The tiles offer the download again.
+        mDownloadMarks[productId] = false;
+        if (current)
+        {
+            SetPackState(kChecking);
+            mInstallPending = false;
+        }
+        return;
+    }
+    if (IsSafePackName(name))
+    {
+        const fs::path descriptor =
+            fs::path(mTemporaryDirectory.GetPath()) / name / "Presets" / (name + ".json");
+        std::error_code error;
+        if (fs::exists(descriptor, error))
+        {
+            PackDescriptor read;
+            ReadPackDescriptor(descriptor, read);
+            const nlohmann::json json{{"is_preview", !complete}, {"version", read.version}};
+            const fs::path partial = descriptor.string() + ".partial";
+            std::ofstream(partial, std::ios::trunc) << json.dump();
+            fs::rename(partial, descriptor, error);
+            if (error)
+                BRENVIK_LOG("preset", kLogError, "[INVALID JSON] The json data is not valid ",
+                            descriptor.string());
+        }
+    }
+    if (current)
+        SetPackState(complete ? kContentPresent : kIncompleteContent);
+    AddPackPresetsToDB(productId, true);
+    if (current)
+    {
+        SetPackDownloading(productId, false);
+        AdvancePackState();
+    }
+    else if (complete)
+    {
+        mDownloadMarks[productId] = false;
+        NotifyPackProgress(productId, 1.0f);
+        mInstallQueue.push_back(productId);
+        if (!IsTimerRunning(kInstallTimer))
+            StartTimer(kInstallTimer, kInstallIntervalMs);
+    }
+}
+
+bool SoundStoreController::IsPackContentPresent(const std::string& name) const
+{
+    if (!IsSafePackName(name) || mTemporaryDirectory.GetPath().empty())
+        return false;
+    std::error_code error;
+    return fs::exists(fs::path(mTemporaryDirectory.GetPath()) / name / "Presets" / (name + ".json"), error);
+}
+
+bool SoundStoreController::CheckDownloadedPreviewFlag(const std::string& name, bool expected) const
+{
+    if (!IsPackContentPresent(name))
+        return false;
+    PackDescriptor descriptor;
+    ReadPackDescriptor(fs::path(mTemporaryDirectory.GetPath()) / name / "Presets" / (name + ".json"),
+                       descriptor);
+    return descriptor.isPreview == expected;
+}
+
+std::string SoundStoreController::GetStoreFolder() const
+{
+    return (fs::path(mTemporaryDirectory.GetPath()) / GetPackName(mCurrentPack.productId)).string();
+}
+
+// ---- Installation ----
+
+std::string SoundStoreController::GetSamplesRoot() const
+{
+    return mSamplesRoot.empty() ? WrapperLib::GetSamplesRootFolder("") : mSamplesRoot;
+}
+
+void SoundStoreController::RemoveFolder(const std::string& path)
+{
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(path, error)))
+        return;
+    fs::remove_all(path, error);
+    if (error)
+        BRENVIK_LOG("soundstore", kLogError, "Failed to remove folder ", path, " : ", error.message(),
+                    " (error code ", error.value(), ")");
+}
+
+bool SoundStoreController::CopyFolderContents(const std::string& source, const std::string& destination)
+{
+    try
+    {
+        if (!fs::is_directory(fs::symlink_status(source)))
+            return false;
+        bool ok = true;
+        for (const fs::directory_entry& entry : fs::directory_iterator(source))
+        {
+            if (!CopyRecursively(entry.path(), destination))
+            {
+                BRENVIK_LOG("soundstore", kLogError, "Failed to copy ", Quoted(entry.path()), " to ",
+                            Quoted(destination));
+                ok = false;
+            }
+        }
+        return ok;
+    }
+    catch (const fs::filesystem_error& error)
+    {
+        BRENVIK_LOG("soundstore", kLogError, "Error when copying file:", error.what());
+        return false;
+    }
+}
+
+void SoundStoreController::AddPackPresetsToDB(int32_t productId, bool fromDownload)
+{
+    PresetBrowserModel* model = GetModel();
+    if (model == nullptr)
+        return;
+    try
+    {
+        const std::string name = GetPackName(productId);
+        fs::path folder = fs::weakly_canonical(fs::path(mTemporaryDirectory.GetPath()) / name / "Presets");
+        if (!IsSafePackName(name) || mTemporaryDirectory.GetPath().empty() || !fs::exists(folder))
+            folder = GetPresetLibraryFolder();
+        KnownPresetFiles known = GetKnownPresetFiles(*model);
+        known.max_load_factor(1.0f);
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            if (fs::is_directory(entry.symlink_status()))
+                ProcessPresetsFiles(*model, entry.path().string(), known, {}, false);
+        // The pack's presets belong to its product: the pack page lists them.
+        if (Database* database = GetStoreDatabase(); database != nullptr && !name.empty())
+            database->execute(
+                "INSERT OR IGNORE INTO Preset_ProductIds (preset_key, product_id) SELECT pi.key_id, ? FROM "
+                "Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = ?",
+                {static_cast<int64_t>(productId), name});
+    }
+    catch (const fs::filesystem_error& error)
+    {
+        BRENVIK_LOG("soundstore", kLogError, "Error when adding presets from downloaded pack:", error.what());
+    }
+    RefreshPacks(false);
+    if (!fromDownload)
+        FilterPresetList({.refilter = true, .revealCurrent = true});
+}
+
+bool SoundStoreController::InstallPack(int32_t productId, const std::string& name)
+{
+    BRENVIK_LOG("timing", kLogNotice, "[SoundStore] Install pack ", name, " starting...");
+    if (!IsSafePackName(name) || mTemporaryDirectory.GetPath().empty())
+    {
+        BRENVIK_LOG("soundstore", kLogError, "Error when installing preset pack: bad name \"", name, "\"");
+        return false;
+    }
+    if (IsPackInstalled(name))
+        return true;
+    if (IsPackDownloading(productId))
+        return false;
+    if (!IsPackContentPresent(name))
+    {
+        DownloadPack(productId, name, 1);
+        return false;
+    }
+    SetPackTileStatus(productId, kTileStatusBusy);
+    const fs::path base = fs::path(mTemporaryDirectory.GetPath()) / name;
+    const fs::path presets = base / "Presets";
+    const fs::path shared = base / "Shared";
+    const fs::path samples = base / "Samples";
+    const fs::path library = GetPresetLibraryFolder();
+    bool ok = false;
+    try
+    {
+        if (!fs::is_directory(presets))
+        {
+            BRENVIK_LOG("soundstore", kLogError, "Error when installing preset pack: folder ",
+                        Quoted(presets), " not found.");
+        }
+        else
+        {
+            const std::map<std::string, std::string> deprecated = DeprecatedInstrumentFolders();
+            for (const fs::directory_entry& entry : fs::directory_iterator(presets))
+            {
+                const std::string folder = entry.path().filename().string();
+                const auto found = deprecated.find(folder);
+                if (found == deprecated.end() || !fs::is_directory(entry.symlink_status()))
+                    continue;
+                BRENVIK_LOG("soundstore", kLogWarning, "Deprecated instrument ", folder,
+                            ", move presets into ", found->second);
+                fs::create_directories(presets / found->second);
+                if (CopyFolderContents(entry.path().string(), (presets / found->second).string()))
+                    fs::remove_all(entry.path());
+            }
+            const bool hasShared = fs::is_directory(shared);
+            const bool hasSamples = fs::is_directory(samples);
+            // The descriptor goes last: a pack counts as installed only once
+            // everything else is in place.
+            const fs::path descriptor = presets / (name + ".json");
+            const fs::path heldDescriptor = base / (name + ".json");
+            if (fs::exists(descriptor))
+                fs::rename(descriptor, heldDescriptor);
+            fs::create_directories(library);
+            ok = CopyFolderContents(presets.string(), library.string());
+            if (hasShared)
+            {
+                fs::create_directories(library / ".." / "Shared");
+                ok = CopyFolderContents(shared.string(), (library / ".." / "Shared").string()) && ok;
+            }
+            if (hasSamples)
+            {
+                // The user's own samples are never written by a pack.
+                std::error_code error;
+                if (fs::exists(samples / "User", error))
+                {
+                    BRENVIK_LOG("soundstore", kLogError,
+                                "Error when installing preset pack: ", Quoted(samples / "User"),
+                                " would write into the user's samples");
+                    ok = false;
+                }
+                else
+                {
+                    fs::create_directories(GetSamplesRoot());
+                    ok = CopyFolderContents(samples.string(), GetSamplesRoot()) && ok;
+                }
+            }
+            if (ok && fs::exists(heldDescriptor))
+                ok = CopyRecursively(heldDescriptor, library);
+            else if (fs::exists(heldDescriptor))
+                fs::rename(heldDescriptor, descriptor);
+            if (ok)
+            {
+                RemoveFolder(presets.string());
+                if (hasShared)
+                    RemoveFolder(shared.string());
+                if (hasSamples)
+                    RemoveFolder(samples.string());
+                RemoveFolder(heldDescriptor.string());
+            }
+        }
+    }
+    catch (const fs::filesystem_error& error)
+    {
+        BRENVIK_LOG("soundstore", kLogError, "Error when installing preset pack: ", error.what());
+        ok = false;
+    }
+    if (!ok)
+    {
+        BRENVIK_LOG("soundstore", kLogError, "Error when installing downloaded preset pack.");
+        ReportStoreEvent("Error Installing", 1);
+        BRENVIK_LOG("timing", kLogNotice, "[SoundStore] Install pack ", name, " NOK");
+        return false;
+    }
+    if (productId == mCurrentPack.productId)
+    {
+        SetPackState(kInstalled);
+        mInstallPending = false;
+    }
+    // The rows of the working copy, read before the installation, go with it.
+    std::vector<std::string> keys;
+    const std::string prefix = base.string() + "/";
+    if (Database* database = GetStoreDatabase())
+        database->execute("SELECT key_id FROM Preset_Id WHERE substr(file_path, 1, ?) = ?",
+                          {static_cast<int64_t>(prefix.size()), prefix}, FirstColumnListRowCallback, &keys);
+    for (const std::string& key : keys)
+        GetModel()->DeletePreset(LeadingNumber(key.c_str()), true);
+    RemoveDuplicatePresets(*GetModel(), true);
+    AddPackPresetsToDB(productId, false);
+    SetPackDownloading(productId, false);
+    RefreshPacks(false);
+    ReportStoreEvent("Install Pack", 1);
+    BRENVIK_LOG("timing", kLogNotice, "[SoundStore] Install pack ", name, " OK");
+    return true;
+}
+
+void SoundStoreController::InstallCurrentPack()
+{
+    const std::string name = mCurrentPack.name;
+    if (mPackState == kDownloading || IsTimerRunning(kRetryTimer))
+    {
+        mInstallPending = true;
+        return;
+    }
+    const bool complete = CheckDownloadedPreviewFlag(name, false);
+    const bool installed = IsPackInstalled(name);
+    if (complete || installed)
+    {
+        if (GetRows().empty())
+            AddPackPresetsToDB(mCurrentPack.productId, complete);
+        if (mPackState == kReady)
+        {
+            if (!IsPackInstalled(name))
+                InstallPack(GetPackProductId(name), name);
+            else
+            {
+                SetPackState(kInstalled);
+                mInstallPending = false;
+            }
+        }
+        return;
+    }
+    // Neither downloaded nor installed: the state machine starts over from
+    // checking, which asks for the download, rather than calling back here.
+    mInstallPending = true;
+    if (mPackState == kReady)
+        SetPackState(kChecking);
+    AdvancePackState();
+}
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "basictools/CException.h"
+#include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/model/Json/TagFile.h"
+#include "jucebrenviklib/src/model/PresetDatabase/fixtures/PresetDatabaseFolder.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+struct TagRig : Brenvik::testing::PresetDatabaseFolder
+{
+    std::string TagPath(const std::string& name) const { return root + "/Shared/Tags/" + name + ".json"; }
+    void WriteTag(const std::string& name, const std::string& text) const
+    {
+        std::filesystem::create_directories(root + "/Shared/Tags");
+        std::ofstream(TagPath(name), std::ios::binary) << text;
+    }
+    std::string Read(const std::string& path) const
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // A preset file with its Preset_Id row; its key.
+    std::string AddPreset(const std::string& name, int key) const
+    {
+        const std::string path = root + "/Morv V/User/Pads/" + name;
+        std::filesystem::create_directories(root + "/Morv V/User/Pads");
+        std::ofstream(path) << "preset";
+        Query("INSERT INTO Preset_Id (key_id, name, instrument_key, sound_designer, pack, time_last_save, "
+              "file_path) VALUES (" +
+              std::to_string(key) + ", '" + name + "', 51, 1, 1, '0', '" + path + "');");
+        return path;
+    }
+};
+
+TEST(TagFileTest, AFreshRootRegistersTheBuiltInTagAndWritesItCompact)
+{
+    TagRig rig;
+    TagFile red("Red", *rig.model);
+    EXPECT_FALSE(red.GetTagKey().empty());
+    EXPECT_EQ(rig.Query("SELECT name, display_name, idx, show_in_menu, color FROM Tags_V2"),
+              "Red|Red|0|1|E41D1D\n");
+    ASSERT_TRUE(red.Save(1));
+    EXPECT_EQ(rig.Read(rig.TagPath("Red")), R"({"color":"E41D1D","display_name":"Red","idx":0,"name":"Red",)"
+                                            R"("presets":[],"show_in_menu":true,"version":1})");
+}
+
+TEST(TagFileTest, FilesAreReadStrictlyAndFallBackToTheBuiltInRow)
+{
+    const std::string preset = R"({"date_added":5,"name":"A","path":"/Morv V/User/Pads/A"})";
+    const auto tagText = [&](const std::string& name, const std::string& display, const std::string& extra)
+    {
+        return R"({"color":"000000","display_name":")" + display + R"(","idx":0,"name":")" + name +
+               R"(","presets":[)" + preset + R"(],"show_in_menu":true,"version":3)" + extra + "}";
+    };
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        bool keeps;
+        bool invalid;
+    };
+    const Case cases[] = {
+        {"valid, extra key, other colour and version", tagText("Red", "Mine", R"(,"extra":1)"), true, false},
+        {"name of another tag", tagText("Blue", "Mine", ""), false, false},
+        {"empty display name", tagText("Red", "", ""), false, false},
+        {"preset without date",
+         R"({"color":"E41D1D","display_name":"Mine","idx":0,"name":"Red","presets":[{"name":"A","path":"/A"}],)"
+         R"("show_in_menu":true,"version":1})",
+         false, true},
+        {"menu flag as a number",
+         R"({"color":"E41D1D","display_name":"Mine","idx":0,"name":"Red","presets":[],"show_in_menu":1,)"
+         R"("version":1})",
+         false, true},
+        {"not JSON", "{\"color\":", false, true},
+        {"date past every clock",
+         R"({"color":"E41D1D","display_name":"Mine","idx":0,"name":"Red","presets":[{"date_added":1.7e134,)"
+         R"("name":"A","path":"/A"}],"show_in_menu":true,"version":1})",
+         false, true},
+        {"index past the integers",
+         R"({"color":"E41D1D","display_name":"Mine","idx":4294967296,"name":"Red","presets":[],)"
+         R"("show_in_menu":true,"version":1})",
+         false, true},
+        // A document's tree takes many times its text: bounded before it is
+        // read, refused with the reason and kept aside like any bad file.
+        {"nested too deep",
+         tagText("Red", "Mine", R"(,"extra":)" + std::string(64, '[') + std::string(64, ']')), false, true},
+        {"larger than a JSON file may be", tagText("Red", "Mine", "") + std::string(8 << 20, ' '), false,
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TagRig rig;
+        rig.WriteTag("Red", c.text);
+        Brenvik::testing::LogCapture log({"preset"});
+        TagFile red("Red", *rig.model);
+        EXPECT_EQ(red.GetData().color, "E41D1D");
+        EXPECT_EQ(red.GetData().version, 1);
+        EXPECT_EQ(red.GetData().display_name, c.keeps ? "Mine" : "Red");
+        EXPECT_EQ(red.GetData().presets.size(), c.keeps ? 1u : 0u);
+        EXPECT_EQ(log.Matching("[INVALID JSON] The json file is not valid " + rig.TagPath("Red")).size(),
+                  c.invalid ? 1u : 0u);
+        // A bad file stays beside the one the next save writes.
+        EXPECT_EQ(std::filesystem::exists(rig.TagPath("Red") + ".invalid"), c.invalid);
+        if (c.invalid)
+        {
+            EXPECT_EQ(rig.Read(rig.TagPath("Red") + ".invalid"), c.text);
+        }
+        if (c.keeps)
+        {
+            ASSERT_TRUE(red.SerializeJsonFile(red.GetPath(), red.GetData(), false));
+            const std::string written = rig.Read(rig.TagPath("Red"));
+            EXPECT_EQ(written.find("extra"), std::string::npos);
+            EXPECT_NE(written.find(R"("color":"E41D1D")"), std::string::npos);
+            EXPECT_NE(written.find(R"("version":1})"), std::string::npos);
+        }
+    }
+}
+
+TEST(TagFileTest, NamesOutsideTheBuiltInSetAreRefused)
+{
+    TagRig rig;
+    for (const std::string name : {"red", "Pink", ""})
+    {
+        try
+        {
+            TagFile tag(name, *rig.model);
+            ADD_FAILURE() << name;
+        }
+        catch (const CException& error)
+        {
+            EXPECT_EQ(std::string(error.what()).rfind("Tag " + name + " not defined.", 0), 0u);
+        }
+    }
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Tags_V2"), "0\n");
+}
+
+TEST(TagFileTest, PresetsAreAddedOnceRemovedWhollyAndSynchronised)
+{
+    TagRig rig;
+    const std::string a = rig.AddPreset("A", 1);
+    const std::string b = rig.AddPreset("B", 2);
+    TagFile green("Green", *rig.model);
+    EXPECT_FALSE(green.GetData().show_in_menu);
+    green.AddPreset(a);
+    EXPECT_TRUE(green.GetData().show_in_menu);
+    EXPECT_EQ(rig.Query("SELECT show_in_menu FROM Tags_V2 WHERE name = 'Green'"), "1\n");
+    const uint64_t firstDate = green.GetData().presets[0].date_added;
+    green.AddPreset(a);
+    green.AddPreset(b);
+    ASSERT_EQ(green.GetData().presets.size(), 2u);
+    EXPECT_EQ(green.GetData().presets[0].path, "/Morv V/User/Pads/A");
+    EXPECT_EQ(green.GetData().presets[0].date_added, firstDate);
+    // Two texts of one preset's path count once in the database.
+    green.GetData().presets.push_back({"A", "/Morv V/User/./Pads/A", 1});
+    ASSERT_TRUE(green.Save(1));
+    EXPECT_EQ(rig.Query("SELECT preset_key FROM Preset_Tags_V2 ORDER BY preset_key"), "1\n2\n");
+    green.GetData().presets.pop_back();
+
+    // A tagged preset whose file went leaves the tag and the database.
+    std::filesystem::remove(b);
+    Brenvik::testing::LogCapture log({"GUI"});
+    green.RemovePreset(a);
+    EXPECT_EQ(green.GetData().presets.size(), 1u);
+    ASSERT_TRUE(green.SyncDatabase());
+    EXPECT_TRUE(green.GetData().presets.empty());
+    EXPECT_EQ(
+        log.Matching("[TagFile::CheckPresets] Couldn't find preset key or file : /Morv V/User/Pads/B").size(),
+        1u);
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Tags_V2"), "0\n");
+    EXPECT_EQ(rig.Query("SELECT key_id FROM Preset_Id"), "1\n");
+    // Removing the last preset leaves the tag shown.
+    EXPECT_TRUE(green.GetData().show_in_menu);
+}
+
+TEST(TagFileTest, SerialisingCreatesFoldersOnlyWhenAsked)
+{
+    TagRig rig;
+    TagFile blue("Blue", *rig.model);
+    const std::string elsewhere = rig.root + "/new/folder/Blue.json";
+    EXPECT_FALSE(blue.SerializeJsonFile(elsewhere, blue.GetData(), false));
+    EXPECT_FALSE(std::filesystem::exists(rig.root + "/new"));
+    EXPECT_TRUE(blue.SerializeJsonFile(elsewhere, blue.GetData(), true));
+    EXPECT_TRUE(std::filesystem::is_regular_file(elsewhere));
+    // Text that is not UTF-8 is refused and the file keeps what it had.
+    const std::string before = rig.Read(elsewhere);
+    blue.GetData().display_name = "\xff";
+    Brenvik::testing::LogCapture log({"preset"});
+    EXPECT_FALSE(blue.SerializeJsonFile(elsewhere, blue.GetData(), true));
+    EXPECT_EQ(log.Matching("[INVALID JSON] The json data is not valid " + elsewhere).size(), 1u);
+    EXPECT_EQ(rig.Read(elsewhere), before);
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib

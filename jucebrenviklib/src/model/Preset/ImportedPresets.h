@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "jucebrenviklib/src/model/Preset/PresetData.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+class PresetBrowserModel;
+
+// The saving of the presets an exchange archive brought as user presets: a
+// bank that would mix them with presets already there is renamed to a free
+// numbered name, and so is a preset whose name is taken, so that nothing is
+// overwritten; the bank image gets the bank's name; the browser's lists are
+// refreshed once at the end. Message thread.
+class ImportedPresets
+{
+public:
+    // What the saving asks of the preset manager.
+    struct Links
+    {
+        // The browser's database; null without a browser.
+        std::function<PresetBrowserModel*()> mDatabase;
+        std::function<bool(const PresetDataId&)> mFileExists;
+        // Saves a preset into its bank's folder; false when it could not.
+        std::function<bool(const PresetData&, bool keepInstrumentVersion)> mSave;
+        std::function<void()> mUpdateBrowserLists;
+        // Held while the saves leave the browser's lists alone.
+        bool& mSkipListRefreshOnSave;
+        // The file name under which an imported bank image waits.
+        const std::string& mBankImageFileName;
+    };
+    explicit ImportedPresets(Links links) : mLinks(std::move(links)) {}
+    ImportedPresets(const ImportedPresets&) = delete;
+    ImportedPresets& operator=(const ImportedPresets&) = delete;
+
+    // All the steps below at once; presets then hold the names they were
+    // saved under.
+    void AddToDataBase(std::vector<PresetData>& presets, bool keepInstrumentVersion);
+    // The same in steps, so that a long import can leave the message thread
+    // free in between: the bank (renamed as above, its image named after
+    // it), the saves of presets [begin, end) into it, then the browser's
+    // lists once.
+    std::string PrepareBank(const std::vector<PresetData>& presets);
+    void Save(std::vector<PresetData>& presets, const std::string& bank, size_t begin, size_t end,
+              bool keepInstrumentVersion);
+    void Finish();
+
+    // Where an imported bank image waits and is named (empty: the shared
+    // pack images folder).
+    void SetPackImagesFolder(std::string folder) { mPackImagesFolder = std::move(folder); }
+    const std::string& GetPackImagesFolder() const { return mPackImagesFolder; }
+
+private:
+    std::string GetImagesFolder() const;
+
+    Links mLinks;
+    std::string mPackImagesFolder;
+};
+
+} // namespace Brenvik::JuceBrenvikLib

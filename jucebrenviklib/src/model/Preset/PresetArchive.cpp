@@ -1,0 +1,307 @@
+#include <algorithm>
+#include <exception>
+#include <fstream>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "basictools/files/AtomicFileWrite.h"
+#include "basictools/files/Resources.h"
+#include "basictools/log/CLog.h"
+#include "basictools/stlutils/ViewStream.h"
+#include "jucebrenviklib/src/model/Preset/PresetData.h"
+#include "jucebrenviklib/src/model/Preset/PresetDescription.h"
+#include "jucebrenviklib/src/model/Preset/PresetFile.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
+#include "ziptool/src/ZipFile.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+constexpr std::string_view kBankImageSuffix = ".png";
+
+bool IsBankImageEntry(const std::string& name)
+{
+    return name.size() >= kBankImageSuffix.size() &&
+           name.compare(name.size() - kBankImageSuffix.size(), kBankImageSuffix.size(), kBankImageSuffix) ==
+               0;
+}
+
+std::string TrimSpaces(const std::string& text)
+{
+    const std::locale locale;
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && std::isspace(text[begin], locale))
+        ++begin;
+    while (end > begin && std::isspace(text[end - 1], locale))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+// No element of relative below root may be a symbolic link: a link planted
+// in the destination would carry the file elsewhere.
+bool HasLinkBelow(const std::filesystem::path& root, const std::filesystem::path& relative)
+{
+    std::filesystem::path walked = root;
+    for (const std::filesystem::path& element : relative)
+    {
+        walked /= element;
+        std::error_code error;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(walked, error)))
+            return true;
+    }
+    return false;
+}
+
+// Writes one extra file below root; false (logged) when it was not written.
+bool WriteExtraFile(const std::filesystem::path& root, const FileToImport& file)
+{
+    const std::string destination = file.relativePath.generic_string();
+    if (root.empty() || !IsSafeRelativePath(file.relativePath))
+    {
+        BRENVIK_LOG("preset", kLogError, "Couldn't import additional file: ", destination);
+        return false;
+    }
+    const std::filesystem::path target = root / file.relativePath.lexically_normal();
+    const std::filesystem::path parent = target.parent_path();
+    if (file.relativePath.lexically_normal().parent_path().empty())
+    {
+        BRENVIK_LOG("preset", kLogError, "Additional file: ", destination, " has an empty parent directory");
+        return true;
+    }
+    if (HasLinkBelow(root, file.relativePath.lexically_normal()))
+    {
+        BRENVIK_LOG("preset", kLogError, "Couldn't import additional file: ", destination);
+        return false;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_directory(parent, error))
+    {
+        std::filesystem::create_directories(parent, error);
+        if (error || !std::filesystem::is_directory(parent))
+        {
+            BRENVIK_LOG("preset", kLogError, "Additional file: could not creat folder for : ", destination);
+            return true;
+        }
+    }
+    if (!WriteFileAtomically(target.string(), std::string_view(file.content.data(), file.content.size())))
+    {
+        BRENVIK_LOG("preset", kLogError, "Couldn't import additional file: ", destination);
+        return false;
+    }
+    return true;
+}
+
+void WriteBankImage(const PresetData::ImportFolders& folders, const FileToImport& image)
+{
+    const std::string folder =
+        folders.bankImageFolder.empty() ? GetPackImagesFolder() : folders.bankImageFolder;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::string path = folder + "/" + folders.bankImageFileName;
+    if (!WriteFileAtomically(path, std::string_view(image.content.data(), image.content.size())))
+        throw std::runtime_error("Couldn't write bank image " + path);
+}
+
+// The work on one entry; what fails leaves as an exception. False when the
+// preset's file list could not be read.
+bool ImportEntry(const std::string& bytes, std::vector<PresetData>& imported,
+                 std::vector<PresetDataId>& failedIds, const PresetData::ImportHook& onPreset,
+                 const PresetData::ImportFolders& folders, bool isImage)
+{
+    ViewStream stream(bytes);
+    if (isImage)
+    {
+        std::vector<FileToImport> files;
+        if (ReadFilesFromStream(stream, files) && !files.empty())
+            WriteBankImage(folders, files.back());
+        return true;
+    }
+
+    PresetData preset;
+    LoadPresetDataFromStream(preset, stream);
+    preset.id.pack = CutAtCodePoint(TrimSpaces(preset.id.pack), PresetData::kMaxImportedBankNameBytes);
+    preset.id.name = TrimSpaces(preset.id.name);
+    if (preset.id.pack.empty() || preset.id.name.empty())
+        return true;
+
+    bool listRead = true;
+    std::vector<FileToImport> files;
+    const std::streamoff position = stream.good() ? static_cast<std::streamoff>(stream.tellg()) : -1;
+    if (position >= 0 && static_cast<size_t>(position) + 1 < bytes.size())
+        listRead = ReadFilesFromStream(stream, files);
+    if (onPreset)
+        onPreset(preset, files);
+
+    bool failed = false;
+    for (const FileToImport& file : files)
+        failed = !WriteExtraFile(folders.filesRoot, file) || failed;
+    if (failed)
+    {
+        failedIds.push_back(preset.id);
+        return listRead;
+    }
+    preset.id.ApplyTypeUpdates();
+    imported.push_back(std::move(preset));
+    return listRead;
+}
+
+} // namespace
+
+bool PresetData::Import(const std::string& archivePath, std::vector<PresetData>& presets,
+                        std::vector<PresetDataId>& failedIds, const ImportHook& onPreset,
+                        const ImportFolders& folders)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(archivePath, error))
+    {
+        BRENVIK_LOG("preset", kLogError, "can only import regular files : ", archivePath);
+        return false;
+    }
+    // Members are read one at a time: an archive of thousands of presets
+    // never stands whole in memory.
+    std::ifstream input(archivePath, std::ios::binary);
+    std::vector<DirectoryEntry> entries;
+    std::vector<ZipFile::Member> members;
+    try
+    {
+        if (!input.is_open())
+            throw std::runtime_error("cannot open the file");
+        members = ZipFile::ReadIndex(input, entries);
+    }
+    catch (const std::exception& readError)
+    {
+        BRENVIK_LOG("preset", kLogError, "Couldn't read archive: ", archivePath,
+                    " With error : ", readError.what());
+        return false;
+    }
+
+    std::vector<PresetData> imported = presets;
+    std::vector<PresetDataId> failed = failedIds;
+    bool result = true;
+    for (const ZipFile::Member& member : members)
+    {
+        const std::string& name = member.entry->name;
+        try
+        {
+            // Exchange archives are written stored; compressed bytes would
+            // read as a damaged preset.
+            if (member.entry->method != 0)
+                throw std::runtime_error("compressed entries are not supported");
+            result = ImportEntry(ZipFile::ReadMember(input, member), imported, failed, onPreset, folders,
+                                 IsBankImageEntry(name)) &&
+                     result;
+        }
+        catch (const std::exception& entryError)
+        {
+            BRENVIK_LOG("preset", kLogError, "Couldn't import file: ", name,
+                        " With error : ", entryError.what());
+            result = false;
+        }
+        catch (...)
+        {
+            BRENVIK_LOG("preset", kLogError, "Couldn't import file: ", name);
+            result = false;
+        }
+    }
+    presets = std::move(imported);
+    failedIds = std::move(failed);
+    return result;
+}
+
+ExportResult PresetData::Export(const std::string& archivePath, std::vector<PresetData>& presets,
+                                const ExportHook& onPreset, const std::string& bankImageFolder)
+{
+    if (presets.empty())
+    {
+        BRENVIK_LOG("preset", kLogError, "Cannot export an empty preset list", archivePath);
+        return {false, "Cannot export an empty preset list"};
+    }
+    ZipFile archive;
+    try
+    {
+        for (PresetData& preset : presets)
+        {
+            PresetDataId& id = preset.id;
+            if (id.instrumentId == 60 && id.mode == 0)
+                preset.ConvertHalvecSlotToPluginSingle(1, false);
+            if (id.isFactory)
+            {
+                id.originalFactory = true;
+                id.originalPackName = id.pack;
+                id.originalPresetName = id.name;
+                id.isFactory = false;
+            }
+            const std::string instrument =
+                id.instrumentId >= 0 && id.instrumentId < kInstrumentCount
+                    ? std::string(GetInstrumentTable()[static_cast<size_t>(id.instrumentId)].name)
+                    : std::string();
+            const std::string entryName = GetPresetFilePath(id, instrument, false);
+            std::vector<FileToExport> files;
+            if (onPreset)
+                onPreset(preset, files);
+            std::ostringstream content;
+            WritePresetDataToStream(content, preset);
+            AddFilesToStream(content, files);
+            std::istringstream entry(content.str());
+            if (archive.GetData().count(entryName) != 0)
+            {
+                // The zip tool logs the clash; the first preset of that name stays.
+                archive.AddFile(entryName, entry);
+                continue;
+            }
+            if (!archive.AddFile(entryName, entry))
+            {
+                BRENVIK_LOG("preset", kLogError, "Preset ", entryName, " could not be exported in the zip");
+                return {false, "Cannot export preset " + id.name};
+            }
+        }
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogError, "Cannot export to ", archivePath, " With error : ", error.what());
+        return {false, "Cannot export preset archive " + archivePath};
+    }
+
+    const std::string imageName = presets.front().id.pack + std::string(kBankImageSuffix);
+    try
+    {
+        const std::string folder = bankImageFolder.empty() ? GetPackImagesFolder() : bankImageFolder;
+        const std::string imagePath = folder + "/" + imageName;
+        std::error_code error;
+        if (std::filesystem::exists(imagePath, error))
+        {
+            std::ostringstream content;
+            AddFilesToStream(content, {FileToExport{imagePath, imageName, ""}});
+            std::istringstream entry(content.str());
+            if (!archive.AddFile(imageName, entry))
+                BRENVIK_LOG("preset", kLogError, "Bank image ", imageName,
+                            " could not be exported in the zip");
+        }
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogDebug, "No bank image found in path : ", imageName,
+                    ". error : ", error.what());
+    }
+
+    try
+    {
+        std::ostringstream bytes;
+        ZipFile::Write(bytes, archive);
+        if (!WriteFileAtomically(archivePath, bytes.str()))
+            throw std::runtime_error("the file could not be written");
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogError, "Cannot export to ", archivePath, " With error : ", error.what());
+        return {false, "Cannot export preset archive " + archivePath};
+    }
+    return {true, {}};
+}
+
+} // namespace Brenvik::JuceBrenvikLib

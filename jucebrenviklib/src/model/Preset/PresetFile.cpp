@@ -1,0 +1,207 @@
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <utility>
+
+#include "basictools/files/AtomicFileWrite.h"
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/model/Preset/PresetData.h"
+#include "jucebrenviklib/src/model/Preset/PresetFile.h"
+#include "jucebrenviklib/src/model/basics/InstrumentVariations.h"
+#include "jucebrenviklib/src/model/basics/PresetNameRules.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+// A part is known once its instrument and that instrument's version are.
+bool IsPartKnown(int32_t instrument, const std::string& version)
+{
+    return instrument != 0 && !version.empty();
+}
+
+} // namespace
+
+// An old preset's variation comes from its variation parameter; a value that
+// is not a number reads as the first variation.
+void ResolvePresetVariation(PresetData& preset)
+{
+    if (preset.id.variationIndex != -1)
+        return;
+    preset.id.variationIndex = DeriveVariationIndex(preset.id.instrumentId, preset.paramValues);
+    if (preset.id.instrumentId == 7)
+        preset.id.mode = preset.id.variationIndex != 0 ? 1 : 0;
+}
+
+std::string JoinPresetPath(const std::string& left, const std::string& right)
+{
+    if (right.empty())
+        return left;
+    if (left.empty() || left.back() == '/' || right.front() == '/')
+        return left + right;
+    return left + "/" + right;
+}
+
+std::string GetPresetFilePath(const PresetDataId& id, const std::string& root, bool factory)
+{
+    const std::string origin(factory ? FactoryFolderName : UserFolderName);
+    return JoinPresetPath(JoinPresetPath(JoinPresetPath(root, origin), id.pack), id.name);
+}
+
+bool HasSafePresetPath(const PresetDataId& id)
+{
+    return IsSafePathComponent(id.name) && IsSafePathComponent(id.pack);
+}
+
+bool ClearPresetUndoFolder(const std::string& presetsRoot)
+{
+    const std::filesystem::path folder = JoinPresetPath(presetsRoot, std::string(TempFolderName));
+    return std::filesystem::remove_all(folder) > 0;
+}
+
+bool PresetData::SaveToFile(const PresetData& preset, const std::string& root)
+{
+    if (preset.id.name.empty() || preset.id.pack.empty())
+    {
+        BRENVIK_LOG("preset", kLogError, "can not save a preset that has no pack nor preset name : ",
+                    PresetDataId::ToString(preset.id));
+        return false;
+    }
+    // Names come from users and imports: "a/../../x" must not leave the bank.
+    if (!HasSafePresetPath(preset.id))
+    {
+        BRENVIK_LOG("preset", kLogError, "can not save a preset whose name or bank is not a file name : ",
+                    PresetDataId::ToString(preset.id));
+        return false;
+    }
+    return WritePresetFile(GetPresetFilePath(preset.id, root, preset.id.isFactory), preset);
+}
+
+bool PresetData::WritePresetFile(const std::string& path, const PresetData& preset)
+{
+    if (path.empty())
+    {
+        BRENVIK_LOG("preset", kLogError, "Couldn't write preset file, empty path");
+        return false;
+    }
+    const std::filesystem::path file(path);
+    if (std::filesystem::exists(std::filesystem::symlink_status(file)))
+        BRENVIK_LOG("preset", kLogInfo, "Writing preset to a file that already exists.\"", path, "\"");
+    if (file.has_parent_path() && !std::filesystem::exists(file.parent_path()))
+        std::filesystem::create_directories(file.parent_path());
+
+    std::string bytes;
+    // Writing refreshes the id's metadata and writes values that are not
+    // finite as 0: a copy keeps the caller's record as it was, and is what
+    // the file must give back.
+    PresetData written = preset;
+    try
+    {
+        std::ostringstream stream;
+        WritePresetDataToStream(stream, written);
+        bytes = stream.str();
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogError, "Failed to write data to \"", path,
+                    "\" with error : ", error.what());
+        return false;
+    }
+
+    // The bytes are proved before they replace anything on disk.
+    try
+    {
+        std::istringstream stream(bytes);
+        PresetData readBack;
+        LoadPresetDataFromStream(readBack, stream);
+        if (!(readBack == written))
+        {
+            BRENVIK_LOG("preset", kLogError, "error while writing preset ",
+                        PresetDataId::ToString(preset.id));
+            return false;
+        }
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogError, "Failed to check for errors in file \"", path,
+                    "\" with error : ", error.what());
+        return false;
+    }
+
+    if (!WriteFileAtomically(path, bytes))
+    {
+        BRENVIK_LOG("preset", kLogError,
+                    "could not reopen preset for save for error checking permissions: ", path);
+        return false;
+    }
+    BRENVIK_LOG("preset", kLogNotice, "save preset to file : ", path);
+    return true;
+}
+
+std::string PresetData::PresetFileSizeError(const std::string& path)
+{
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size <= kMaxPresetFileBytes)
+        return {};
+    return "\"" + std::filesystem::path(path).filename().string() + "\" is too large to be a preset (" +
+           std::to_string(size) + " bytes; a preset file is at most " + std::to_string(kMaxPresetFileBytes) +
+           " bytes)";
+}
+
+bool PresetData::ReadPresetFile(const std::string& path, PresetData& preset, uint32_t flags)
+{
+    if (const std::string tooLarge = PresetFileSizeError(path); !tooLarge.empty())
+    {
+        BRENVIK_LOG("preset", kLogError, "Preset file refused: ", tooLarge, ": ", path);
+        return false;
+    }
+    std::ifstream stream(path, std::ios::binary);
+    std::error_code error;
+    if (!stream.is_open() || std::filesystem::is_directory(path, error))
+    {
+        BRENVIK_LOG("preset", kLogError, "Could not read preset. File not found: \"", path, "\"");
+        return false;
+    }
+    try
+    {
+        // Read aside: a file that fails half-way leaves the caller's preset
+        // (the sound playing) as it was.
+        PresetData read;
+        LoadPresetDataFromStream(read, stream);
+        stream.close();
+        if ((flags & kReadCheckFileSystem) != 0)
+            CheckPresetDataAgainstFileSystem(path, read.id);
+        if (read.id.isFactory)
+            ReadFactoryModifiedFile(path, read.id);
+        ResolvePresetVariation(read);
+        if (IsMultiSlotInstrument(read.id.instrumentId) &&
+            !IsPartKnown(read.id.instrumentPart1, read.id.instrumentVersionPart1) &&
+            !IsPartKnown(read.id.instrumentPart2, read.id.instrumentVersionPart2))
+            FillPartInstruments(read);
+        if ((flags & kReadApplyCompatibility) != 0)
+            read.ApplyCompatibilityUpdates();
+        preset = std::move(read);
+    }
+    catch (const std::exception& readError)
+    {
+        BRENVIK_LOG("preset", kLogError, "Invalid preset : could not read data \"\"", path,
+                    "\"\" with error : ", readError.what());
+        return false;
+    }
+    catch (...)
+    {
+        BRENVIK_LOG("preset", kLogError, "Invalid preset : could not read data \"\"", path, "\"\"");
+        return false;
+    }
+    BRENVIK_LOG("preset", kLogInfo, "+ preset ", preset.id.name, " in bank ", preset.id.pack, " from file \"",
+                path, "\"");
+    return true;
+}
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "jucebrenviklib/src/model/Preset/PresetData.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+// left + "/" + right, without doubling a separator; an empty side adds
+// nothing.
+std::string JoinPresetPath(const std::string& left, const std::string& right);
+
+// root / "Factory" or "User" / the id's bank / its name. The root may be
+// empty, which gives a relative path.
+std::string GetPresetFilePath(const PresetDataId& id, const std::string& root, bool factory);
+
+// Whether the id's name and bank can each be one file or folder name, so
+// that its file path stays inside its bank's folder.
+bool HasSafePresetPath(const PresetDataId& id);
+
+// The variation index derived afresh from the preset's variation parameter
+// (an index already set is kept unless it is -1).
+void ResolvePresetVariation(PresetData& preset);
+
+// Removes presetsRoot / "tmp" with its content; true when anything was
+// removed. A missing folder is no error.
+bool ClearPresetUndoFolder(const std::string& presetsRoot);
+
+} // namespace Brenvik::JuceBrenvikLib

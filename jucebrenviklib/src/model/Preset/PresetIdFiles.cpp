@@ -1,0 +1,186 @@
+#include <array>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+
+#include "basictools/files/AtomicFileWrite.h"
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/model/Preset/PresetData.h"
+#include "jucebrenviklib/src/model/basics/FactoryBankNames.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+// The browser's scan and a preset load may correct the same file at once.
+std::mutex& RewriteLock(const std::string& path)
+{
+    static std::array<std::mutex, 16> locks;
+    return locks[std::hash<std::string>{}(path) % locks.size()];
+}
+
+struct SideFilesFolder
+{
+    std::mutex lock;
+    std::filesystem::path readOnlyRoot;
+    std::filesystem::path folder;
+};
+
+SideFilesFolder& SideFiles()
+{
+    static SideFilesFolder sideFiles;
+    return sideFiles;
+}
+
+// The folder of the side files of the factory presets below root.
+std::filesystem::path SideFilesRoot(const std::filesystem::path& root)
+{
+    SideFilesFolder& sideFiles = SideFiles();
+    const std::lock_guard<std::mutex> lock(sideFiles.lock);
+    if (sideFiles.readOnlyRoot.empty())
+        return root;
+    std::error_code error;
+    const std::filesystem::path inside =
+        std::filesystem::weakly_canonical(root, error).lexically_relative(sideFiles.readOnlyRoot);
+    if (inside.empty() || *inside.begin() == "..")
+        return root;
+    return (sideFiles.folder / inside).lexically_normal();
+}
+
+std::ifstream OpenForReading(const std::filesystem::path& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream.is_open())
+        throw std::runtime_error("input stream error");
+    return stream;
+}
+
+} // namespace
+
+bool PresetData::ReadPresetId(const std::string& path, PresetDataId& id, uint32_t flags)
+{
+    if (const std::string tooLarge = PresetFileSizeError(path); !tooLarge.empty())
+    {
+        BRENVIK_LOG("preset", kLogError, "Preset file refused: ", tooLarge, ": ", path);
+        return false;
+    }
+    try
+    {
+        PresetDataParseHelper head;
+        {
+            std::ifstream stream = OpenForReading(path);
+            ReadArchiveFromStream(stream, head);
+        }
+        PresetDataId read = std::move(head.id);
+        if ((flags & kReadCheckFileSystem) != 0)
+            CheckPresetDataAgainstFileSystem(path, read);
+        if (read.isFactory)
+            ReadFactoryModifiedFile(path, read);
+        if ((flags & kReadApplyCompatibility) != 0)
+            read.ApplyTypeUpdates();
+        id = std::move(read);
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogError, "Invalid preset : could not read data \"", path,
+                    "\" with error : ", error.what());
+    }
+    catch (...)
+    {
+        BRENVIK_LOG("preset", kLogError, "Invalid preset : could not read data \"", path, "\"");
+    }
+    return false;
+}
+
+void PresetData::CheckPresetDataAgainstFileSystem(const std::string& path, PresetDataId& id)
+{
+    const std::filesystem::path file(path);
+    const std::string fileName = file.filename().string();
+    const std::string folderName = file.parent_path().filename().string();
+    if (id.name == fileName && (id.playlistPreset != 0 || id.pack == folderName))
+        return;
+
+    const std::lock_guard<std::mutex> lock(RewriteLock(path));
+    PresetData corrected;
+    {
+        std::ifstream stream = OpenForReading(file);
+        LoadPresetDataFromStream(corrected, stream);
+    }
+    corrected.id.name = fileName;
+    if (id.playlistPreset == 0)
+        corrected.id.pack = folderName;
+
+    // The corrected bytes replace the file whole or not at all: a folder we
+    // cannot write keeps the file as it was, and the preset still reads.
+    std::ostringstream bytes;
+    WritePresetDataToStream(bytes, corrected);
+    if (WriteFileAtomically(path, bytes.str()))
+        BRENVIK_LOG("preset", kLogNotice, "save preset to file : ", file);
+    else
+        BRENVIK_LOG("preset", kLogError,
+                    "could not reopen preset for save for error checking permissions: ", path);
+    id.name = fileName;
+    id.pack = corrected.id.pack;
+}
+
+void PresetData::SetFactorySideFilesFolder(const std::string& readOnlyRoot, const std::string& folder)
+{
+    SideFilesFolder& sideFiles = SideFiles();
+    const std::lock_guard<std::mutex> lock(sideFiles.lock);
+    std::error_code error;
+    sideFiles.readOnlyRoot = readOnlyRoot.empty() ? std::filesystem::path()
+                                                  : std::filesystem::weakly_canonical(readOnlyRoot, error);
+    sideFiles.folder = std::filesystem::path(folder).lexically_normal();
+}
+
+std::filesystem::path PresetData::GetFactoryModifiedFilePath(const std::filesystem::path& presetPath)
+{
+    const std::filesystem::path folder1 = presetPath.parent_path();
+    const std::filesystem::path folder2 = folder1.parent_path();
+    const std::filesystem::path folder3 = folder2.parent_path();
+    const std::filesystem::path root = SideFilesRoot(folder3.parent_path());
+    const std::string bank = folder1.filename().string();
+    // Both factory banks share one folder of side files.
+    const std::string sideBank = bank == VintageFactoryBankName ? std::string(FactoryBankName) : bank;
+    std::filesystem::path side = root / "FactoryEdit";
+    for (const std::filesystem::path& element : {folder3.filename(), folder2.filename()})
+    {
+        if (!element.empty())
+            side /= element;
+    }
+    if (!sideBank.empty())
+        side /= sideBank;
+    return side / (presetPath.filename().string() + ".info");
+}
+
+void PresetData::ReadFactoryModifiedFile(const std::string& path, PresetDataId& id)
+{
+    std::ifstream stream(GetFactoryModifiedFilePath(path), std::ios::binary);
+    if (!stream.is_open())
+        return;
+    PresetDataFactoryModified record;
+    ReadArchiveFromStream(stream, record);
+    id.isFavorite = record.isFavorite;
+}
+
+bool PresetData::WriteFactoryModifiedFile(const std::string& path, const PresetDataId& id)
+{
+    const std::filesystem::path side = GetFactoryModifiedFilePath(path);
+    if (side.has_parent_path())
+        std::filesystem::create_directories(side.parent_path());
+    PresetDataFactoryModified record;
+    record.isFavorite = id.isFavorite;
+    std::ostringstream bytes;
+    WriteArchiveToStream(bytes, record);
+    if (!WriteFileAtomically(side.string(), bytes.str()))
+        throw std::runtime_error("output stream error");
+    return true;
+}
+
+} // namespace Brenvik::JuceBrenvikLib

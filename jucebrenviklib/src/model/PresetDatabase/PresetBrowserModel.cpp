@@ -1,0 +1,959 @@
+#include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <locale>
+
+#include "basictools/files/PrivateFolder.h"
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/model/basics/InstrumentVariations.h"
+#include "jucebrenviklib/src/model/basics/PresetTaxonomies.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace
+{
+
+constexpr const char* kModelLogCategory = "database";
+
+uint64_t SecondsNow()
+{
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+}
+
+bool IsIdentifier(const std::string& name)
+{
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])))
+        return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+int64_t Flag(bool value)
+{
+    return value ? 1 : 0;
+}
+
+int32_t InstrumentVersion(int32_t instrumentId)
+{
+    if (instrumentId <= 0 || instrumentId >= kInstrumentCount)
+        return 0;
+    return GetInstrumentTable()[static_cast<size_t>(instrumentId)].version;
+}
+
+int32_t InstrumentCategory(int32_t instrumentId)
+{
+    if (instrumentId <= 0 || instrumentId >= kInstrumentCount)
+        return 0;
+    return kInstrumentCategories[static_cast<size_t>(instrumentId)];
+}
+
+struct KeyAndName
+{
+    int64_t key = 0;
+    std::string name;
+    bool found = false;
+};
+
+int KeyAndNameRowCallback(void* context, int columnCount, char** values, char**)
+{
+    auto* row = static_cast<KeyAndName*>(context);
+    if (row != nullptr && columnCount == 2)
+    {
+        row->key = LeadingNumber(values[0]);
+        row->name = values[1] != nullptr ? values[1] : "";
+        row->found = true;
+    }
+    return 0;
+}
+
+struct StatusRow
+{
+    std::string* value;
+    uint64_t* timestamp;
+};
+
+int StatusRowCallback(void* context, int columnCount, char** values, char**)
+{
+    auto* row = static_cast<StatusRow*>(context);
+    if (row != nullptr && columnCount == 2)
+    {
+        *row->value = values[0] != nullptr ? values[0] : "";
+        *row->timestamp = std::stoull(values[1] != nullptr ? values[1] : "");
+    }
+    return 0;
+}
+
+std::string Text(char** values, int column)
+{
+    return values[column] != nullptr ? values[column] : "";
+}
+
+// Rows of (name, key) into a map.
+int NameKeyRowCallback(void* context, int columnCount, char** values, char**)
+{
+    if (context != nullptr && columnCount == 2)
+        (*static_cast<std::map<std::string, int32_t>*>(context))[Text(values, 0)] =
+            std::stoi(Text(values, 1));
+    return 0;
+}
+
+int BankKeyRowCallback(void* context, int columnCount, char** values, char**)
+{
+    if (context != nullptr && columnCount == 3)
+        (*static_cast<std::map<std::pair<std::string, bool>, int32_t>*>(
+            context))[{Text(values, 0), Text(values, 1) == "1"}] = std::stoi(Text(values, 2));
+    return 0;
+}
+
+int SubtypeKeyRowCallback(void* context, int columnCount, char** values, char**)
+{
+    if (context != nullptr && columnCount == 3)
+        (*static_cast<std::map<std::pair<std::string, int32_t>, int32_t>*>(
+            context))[{Text(values, 0), std::stoi(Text(values, 1))}] = std::stoi(Text(values, 2));
+    return 0;
+}
+
+int CharacteristicKeyRowCallback(void* context, int columnCount, char** values, char**)
+{
+    if (context != nullptr && columnCount == 3)
+        (*static_cast<std::map<std::pair<std::string, std::string>, int32_t>*>(
+            context))[{Text(values, 0), Text(values, 1)}] = std::stoi(Text(values, 2));
+    return 0;
+}
+
+void StableSortCaseInsensitive(std::vector<std::string>& names)
+{
+    const std::locale locale;
+    std::stable_sort(names.begin(), names.end(),
+                     [&locale](const std::string& a, const std::string& b)
+                     {
+                         return std::lexicographical_compare(
+                             a.begin(), a.end(), b.begin(), b.end(),
+                             [&locale](char x, char y)
+                             { return std::toupper(x, locale) < std::toupper(y, locale); });
+                     });
+}
+
+// One "INSERT OR IGNORE" of names into a table of (key_id, name).
+void InsertNames(PresetBrowserModel& model, const char* table, const std::set<std::string>& names)
+{
+    if (names.empty() || model.GetDatabase() == nullptr)
+        return;
+    std::vector<SqlValues> rows;
+    rows.reserve(names.size());
+    for (const std::string& name : names)
+        rows.push_back({name});
+    model.GetDatabase()->executeEach(std::string("INSERT OR IGNORE INTO ") + table + " (name) VALUES (?)",
+                                     rows);
+}
+
+} // namespace
+
+PresetBrowserModel::PresetBrowserModel(std::string databasePath, std::string libraryPath,
+                                       int32_t busyTimeoutMs)
+    : mDatabasePath(std::move(databasePath))
+{
+    const auto open = [&](const std::string& path)
+    {
+        mDatabase = libraryPath.empty() ? std::make_unique<Database>(path, busyTimeoutMs)
+                                        : std::make_unique<Database>(path, busyTimeoutMs, libraryPath);
+        if (!mDatabase->IsLoaded())
+        {
+            mDatabase.reset();
+            return;
+        }
+        CheckSchemaVersion();
+    };
+    try
+    {
+        open(mDatabasePath);
+        return;
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG(kModelLogCategory, kLogError, "The preset database ", mDatabasePath,
+                    " cannot be used: ", error.what());
+        mDatabase.reset();
+    }
+    // A folder that cannot be written (read-only, full, gone) must not leave
+    // the browser empty, factory bank and all: the session keeps its
+    // database in the user's private folder, built from the preset files.
+    const std::string session = SessionDatabasePath(mDatabasePath);
+    if (session.empty())
+        return;
+    try
+    {
+        open(session);
+        BRENVIK_LOG(kModelLogCategory, kLogError, "The preset database of this session is ", session);
+    }
+    catch (const std::exception& error)
+    {
+        // The browser then shows no presets; the sound never depends on it.
+        BRENVIK_LOG(kModelLogCategory, kLogError, "The preset database ", session,
+                    " cannot be used either: ", error.what());
+        mDatabase.reset();
+    }
+}
+
+std::string PresetBrowserModel::SessionDatabasePath(const std::string& databasePath)
+{
+    if (const std::string refused = CheckPrivateFolder(true); !refused.empty())
+    {
+        BRENVIK_LOG(kModelLogCategory, kLogError, "No folder for a session's preset database: ", refused);
+        return {};
+    }
+    // One file per presets root, so that two roots never share one.
+    return GetPrivateFolder() + "/preset-database-" + std::to_string(std::hash<std::string>{}(databasePath)) +
+           ".db3";
+}
+
+int32_t PresetBrowserModel::Execute(const std::string& sql, const SqlValues& values, RowCallback callback,
+                                    void* context)
+{
+    if (mDatabase == nullptr)
+        return Database::kNotLoaded;
+    return values.empty() ? mDatabase->execute(sql, callback, context)
+                          : mDatabase->execute(sql, values, callback, context);
+}
+
+std::string PresetBrowserModel::LookUpText(const std::string& sql, const SqlValues& values)
+{
+    std::string text;
+    Execute(sql, values, SingleTextRowCallback, &text);
+    return text;
+}
+
+int64_t PresetBrowserModel::LookUpNumber(const std::string& sql, const SqlValues& values)
+{
+    const std::string text = LookUpText(sql, values);
+    return LeadingNumber(text.c_str());
+}
+
+int32_t PresetBrowserModel::SetStatus(const std::string& name, const std::string& value)
+{
+    return SetStatus(name, value, SecondsNow());
+}
+
+int32_t PresetBrowserModel::SetStatus(const std::string& name, const std::string& value, uint64_t timestamp)
+{
+    return Execute("INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES (?, ?, ?)",
+                   {name, value, std::to_string(timestamp)});
+}
+
+int32_t PresetBrowserModel::GetStatus(const std::string& name, std::string& value, uint64_t& timestamp)
+{
+    value.clear();
+    timestamp = 0;
+    StatusRow row{&value, &timestamp};
+    return Execute("SELECT value,timestamp FROM Status WHERE name = ?", {name}, StatusRowCallback, &row);
+}
+
+int32_t PresetBrowserModel::DeleteUnreferencedRows(const std::string& table,
+                                                   const std::string& referencingColumn,
+                                                   const std::string& referencingTable,
+                                                   const std::string& condition, const std::string& keyColumn)
+{
+    const std::string key = keyColumn.empty() ? "key_id" : keyColumn;
+    if (!IsIdentifier(table) || !IsIdentifier(referencingColumn) || !IsIdentifier(referencingTable) ||
+        !IsIdentifier(key))
+    {
+        BRENVIK_LOG(kModelLogCategory, kLogError,
+                    "DeleteUnreferencedRows: not a table or column name: ", table, ", ", referencingColumn,
+                    ", ", referencingTable, ", ", key);
+        return 1;
+    }
+    // One NULL among the references would make NOT IN delete nothing.
+    std::string sql = "DELETE FROM " + table + " WHERE " + key + " NOT IN (SELECT DISTINCT " +
+                      referencingColumn + " FROM " + referencingTable + " WHERE " + referencingColumn +
+                      " IS NOT NULL)";
+    if (!condition.empty())
+        sql += " AND " + condition;
+    return Execute(sql);
+}
+
+PresetNameSets PresetBrowserModel::LoadNameSets()
+{
+    PresetNameSets sets;
+    Execute("SELECT name, factory, key_id FROM Packs", {}, BankKeyRowCallback, &sets.banks);
+    Execute("SELECT name, key_id FROM Sound_Designers", {}, NameKeyRowCallback, &sets.soundDesigners);
+    Execute("SELECT name, key_id FROM Artists", {}, NameKeyRowCallback, &sets.artists);
+    Execute("SELECT name, key_id FROM Types_V2", {}, NameKeyRowCallback, &sets.types);
+    Execute("SELECT name, key_id FROM Types", {}, NameKeyRowCallback, &sets.legacyTypes);
+    Execute("SELECT name, type_key, key_id FROM Subtypes_V2", {}, SubtypeKeyRowCallback, &sets.subtypes);
+    sets.characteristics = LoadCharacteristicKeys();
+    return sets;
+}
+
+std::map<std::pair<std::string, std::string>, int32_t> PresetBrowserModel::LoadCharacteristicKeys()
+{
+    std::map<std::pair<std::string, std::string>, int32_t> keys;
+    Execute("SELECT c.name, ct.name, c.key_id FROM Characteristics c INNER JOIN Characteristics_Types ct ON "
+            "ct.key_id = c.type_key",
+            {}, CharacteristicKeyRowCallback, &keys);
+    return keys;
+}
+
+std::string PresetBrowserModel::GetPathRelativeToRoot(const std::string& path, bool keepSeparator) const
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path root = fs::canonical(fs::path(mDatabasePath).parent_path(), error);
+    if (error)
+        return path;
+    const fs::path full = fs::weakly_canonical(path, error);
+    if (error)
+        return path;
+    // Whole components: "/a/preset2" does not lie below "/a/preset".
+    auto fullPart = full.begin();
+    for (auto rootPart = root.begin(); rootPart != root.end(); ++rootPart, ++fullPart)
+    {
+        if (fullPart == full.end() || *fullPart != *rootPart)
+            return path;
+    }
+    const std::string text = full.string();
+    const size_t length = root.string().size() + (keepSeparator ? 0 : 1);
+    return length <= text.size() ? text.substr(length) : std::string();
+}
+
+void PresetBrowserModel::RegisterInstrument(int32_t instrumentId)
+{
+    if (instrumentId == 0)
+        return;
+    const std::string name = GetInstrumentName(instrumentId, true);
+    const std::string version = std::to_string(InstrumentVersion(instrumentId));
+    const int64_t category = InstrumentCategory(instrumentId);
+    // Every save registers its instrument: a row that holds these values
+    // already is left as it is, so that the listings it joins stay valid.
+    Execute(
+        "INSERT OR IGNORE INTO Instruments (key_id, name, display_name, version, category_id) VALUES (?, ?, "
+        "?, ?, ?)",
+        {int64_t{instrumentId}, name, name, version, category});
+    Execute("UPDATE Instruments SET name = ?, display_name = ?, version = ?, category_id = ? WHERE key_id = "
+            "? AND "
+            "(name IS NOT ? OR display_name IS NOT ? OR version IS NOT ? OR category_id IS NOT ?)",
+            {name, name, version, category, int64_t{instrumentId}, name, name, version, category});
+}
+
+void PresetBrowserModel::InsertInstruments(const std::set<int32_t>& instrumentIds)
+{
+    if (instrumentIds.empty() || mDatabase == nullptr)
+        return;
+    std::vector<SqlValues> rows;
+    for (const int32_t id : instrumentIds)
+    {
+        const std::string name = GetInstrumentName(id, true);
+        rows.push_back(
+            {int64_t{id}, name, name, int64_t{InstrumentVersion(id)}, int64_t{InstrumentCategory(id)}});
+    }
+    mDatabase->executeEach("INSERT OR IGNORE INTO Instruments (key_id, name, display_name, version, "
+                           "category_id) VALUES (?, ?, ?, ?, ?)",
+                           rows);
+    for (const int32_t id : instrumentIds)
+    {
+        const VariationInfo* variations = FindInstrumentVariations(id);
+        const size_t count = variations != nullptr ? variations->variationNames.size() : 1;
+        for (size_t index = 0; index < std::max<size_t>(count, 1); ++index)
+            RegisterVariation(static_cast<int32_t>(index), id, true);
+    }
+    DeleteUnreferencedRows("Variations", "key_id", "Instruments", {}, "instrument_id");
+}
+
+int32_t PresetBrowserModel::RegisterVariation(int32_t variationIndex, int32_t instrumentId, bool create)
+{
+    std::string name = GetInstrumentName(instrumentId, true);
+    const VariationInfo* variations = FindInstrumentVariations(instrumentId);
+    if (variations != nullptr && !variations->variationNames.empty())
+    {
+        if (variationIndex < 0 || static_cast<size_t>(variationIndex) >= variations->variationNames.size())
+        {
+            // Key 1 would name another instrument's variation.
+            BRENVIK_LOG(kModelLogCategory, kLogError, "No variation ", variationIndex, " of instrument ",
+                        instrumentId);
+            return 0;
+        }
+        name = variations->variationNames[static_cast<size_t>(variationIndex)];
+    }
+    else
+        variationIndex = 0;
+    KeyAndName row;
+    Execute("SELECT key_id,name FROM Variations WHERE variation_idx = ? AND instrument_id = ?",
+            {int64_t{variationIndex}, int64_t{instrumentId}}, KeyAndNameRowCallback, &row);
+    if (!create)
+        return static_cast<int32_t>(row.key);
+    if (row.found)
+    {
+        if (row.name != name)
+            Execute("UPDATE Variations SET name=?, display_name=? WHERE key_id=?", {name, name, row.key});
+        return static_cast<int32_t>(row.key);
+    }
+    Execute("INSERT OR IGNORE INTO Variations (name, display_name, variation_idx, instrument_id) VALUES (?, "
+            "?, ?, ?)",
+            {name, name, int64_t{variationIndex}, int64_t{instrumentId}});
+    return 0;
+}
+
+int32_t PresetBrowserModel::GetOrCreatePackKeyId(const std::string& name, bool factory)
+{
+    if (name.empty())
+        return 0;
+    Execute("INSERT OR IGNORE INTO Packs (name, factory) VALUES (?, ?)", {name, Flag(factory)});
+    return static_cast<int32_t>(
+        LookUpNumber("SELECT key_id FROM Packs WHERE name = ? AND factory = ?", {name, Flag(factory)}));
+}
+
+namespace
+{
+
+int32_t GetOrCreateNameKey(PresetBrowserModel& model, const std::string& table, const std::string& name)
+{
+    if (name.empty() || model.GetDatabase() == nullptr)
+        return 0;
+    Database& database = *model.GetDatabase();
+    database.execute("INSERT OR IGNORE INTO " + table + " (name) VALUES (?)", {name});
+    std::string key;
+    database.execute("SELECT key_id FROM " + table + " WHERE name = ?", {name}, SingleTextRowCallback, &key);
+    return static_cast<int32_t>(LeadingNumber(key.c_str()));
+}
+
+} // namespace
+
+int32_t PresetBrowserModel::GetOrCreateSoundDesignerKeyId(const std::string& name)
+{
+    return GetOrCreateNameKey(*this, "Sound_Designers", name);
+}
+
+int32_t PresetBrowserModel::GetOrCreateArtistKeyId(const std::string& name)
+{
+    return GetOrCreateNameKey(*this, "Artists", name);
+}
+
+int32_t PresetBrowserModel::GetOrCreateTypeV2KeyId(const std::string& name)
+{
+    return GetOrCreateNameKey(*this, "Types_V2", name);
+}
+
+int32_t PresetBrowserModel::GetOrCreateSubtypeV2KeyId(const std::string& subtype, const std::string& type)
+{
+    if (type.empty())
+        return 0;
+    const std::string typeKey = GetTypeV2KeyId(type);
+    if (typeKey.empty())
+        return 0;
+    const int64_t key = LeadingNumber(typeKey.c_str());
+    Execute("INSERT OR IGNORE INTO Subtypes_V2 (name, type_key) VALUES (?, ?)", {subtype, key});
+    return static_cast<int32_t>(
+        LookUpNumber("SELECT key_id FROM Subtypes_V2 WHERE name = ? AND type_key = ?", {subtype, key}));
+}
+
+std::string PresetBrowserModel::GetPackKeyId(const std::string& name, bool factory)
+{
+    if (name.empty())
+        return {};
+    return LookUpText("SELECT key_id FROM Packs WHERE name = ? AND factory = ?", {name, Flag(factory)});
+}
+
+std::string PresetBrowserModel::GetTypeV2KeyId(const std::string& name)
+{
+    if (name.empty())
+        return {};
+    return LookUpText("SELECT key_id FROM Types_V2 WHERE name = ?", {name});
+}
+
+std::string PresetBrowserModel::GetSubtypeV2KeyId(const std::string& subtype, const std::string& type)
+{
+    if (subtype.empty())
+        return {};
+    const std::string typeKey = GetTypeV2KeyId(type);
+    if (typeKey.empty())
+        return {};
+    return LookUpText("SELECT key_id FROM Subtypes_V2 WHERE name = ? AND type_key = ?",
+                      {subtype, LeadingNumber(typeKey.c_str())});
+}
+
+std::string PresetBrowserModel::GetCharacteristicTypeKeyId(const std::string& name)
+{
+    if (name.empty())
+        return {};
+    return LookUpText("SELECT key_id FROM Characteristics_Types WHERE name = ?", {name});
+}
+
+std::vector<std::string> PresetBrowserModel::GetSubtypeNamesOfType(const std::string& type,
+                                                                   int32_t instrumentId)
+{
+    AllColumnsList used;
+    const std::string typeKey = GetTypeV2KeyId(type);
+    if (!typeKey.empty())
+        Execute("SELECT DISTINCT(st.name) FROM Subtypes_V2 st INNER JOIN Preset_Id pi ON pi.subtype_v2 = "
+                "st.key_id "
+                "INNER JOIN Types_V2 t ON t.key_id = st.type_key WHERE t.key_id = ? AND st.name != ''",
+                {LeadingNumber(typeKey.c_str())}, AllColumnsListRowCallback, &used);
+    std::vector<std::string> names = std::move(used.values);
+    const TaxonomyMap& taxonomy = TaxonomyForInstrument(instrumentId);
+    if (const auto found = taxonomy.find(type); found != taxonomy.end())
+    {
+        for (const std::string& subtype : found->second)
+        {
+            if (std::find(names.begin(), names.end(), subtype) == names.end())
+                names.push_back(subtype);
+        }
+    }
+    StableSortCaseInsensitive(names);
+    return names;
+}
+
+void PresetBrowserModel::InsertPacks(const std::set<std::pair<std::string, bool>>& banks)
+{
+    if (banks.empty() || mDatabase == nullptr)
+        return;
+    std::vector<SqlValues> rows;
+    for (const auto& [name, factory] : banks)
+        rows.push_back({name, Flag(factory)});
+    mDatabase->executeEach("INSERT OR IGNORE INTO Packs (name,factory) VALUES (?, ?)", rows);
+}
+
+void PresetBrowserModel::InsertSoundDesigners(const std::set<std::string>& names)
+{
+    InsertNames(*this, "Sound_Designers", names);
+}
+
+void PresetBrowserModel::InsertArtists(std::set<std::string>& names)
+{
+    names.erase(std::string());
+    InsertNames(*this, "Artists", names);
+}
+
+void PresetBrowserModel::InsertTypesV2(const std::set<std::string>& names)
+{
+    InsertNames(*this, "Types_V2", names);
+}
+
+void PresetBrowserModel::InsertTypes(const std::set<std::string>& names)
+{
+    InsertNames(*this, "Types", names);
+}
+
+void PresetBrowserModel::InsertSubtypesV2(const std::set<std::pair<std::string, std::string>>& subtypes)
+{
+    if (subtypes.empty() || mDatabase == nullptr)
+        return;
+    std::vector<SqlValues> rows;
+    for (const auto& [subtype, type] : subtypes)
+    {
+        const std::string typeKey = GetTypeV2KeyId(type);
+        if (typeKey.empty())
+        {
+            // Its type was not registered: this subtype alone is left out.
+            BRENVIK_LOG(kModelLogCategory, kLogError, "Subtype ", subtype, " of unknown type ", type,
+                        " not registered");
+            continue;
+        }
+        rows.push_back({subtype, LeadingNumber(typeKey.c_str())});
+    }
+    mDatabase->executeEach("INSERT OR IGNORE INTO Subtypes_V2 (name,type_key) VALUES (?, ?)", rows);
+}
+
+namespace
+{
+
+template <typename Collection>
+void InsertCharacteristicRows(PresetBrowserModel& model,
+                              const std::map<std::string, Collection>& characteristics)
+{
+    Database* database = model.GetDatabase();
+    if (database == nullptr)
+        return;
+    std::vector<SqlValues> rows;
+    for (const auto& [type, names] : characteristics)
+    {
+        if (names.empty())
+            continue;
+        std::string typeKey = model.GetCharacteristicTypeKeyId(type);
+        if (typeKey.empty())
+        {
+            database->execute("INSERT OR IGNORE INTO Characteristics_Types (name) VALUES (?)", {type});
+            typeKey = model.GetCharacteristicTypeKeyId(type);
+        }
+        for (const std::string& name : names)
+            rows.push_back({name, LeadingNumber(typeKey.c_str())});
+    }
+    database->executeEach("INSERT OR IGNORE INTO Characteristics (name, type_key) VALUES (?, ?)", rows);
+}
+
+} // namespace
+
+void PresetBrowserModel::InsertCharacteristics(
+    const std::map<std::string, std::set<std::string>>& characteristics)
+{
+    InsertCharacteristicRows(*this, characteristics);
+}
+
+void PresetBrowserModel::RegisterPresetCharacteristics(
+    const std::map<std::string, std::vector<std::string>>& characteristics)
+{
+    InsertCharacteristicRows(*this, characteristics);
+}
+
+PresetBrowserModel::PresetRowKeys PresetBrowserModel::ResolveRowKeys(const PresetDataId& id,
+                                                                     const PresetNameSets* registered)
+{
+    // A name missing from the registered ones is created on its own.
+    const auto find = [](const auto& map, const auto& name) -> int64_t
+    {
+        const auto found = map.find(name);
+        return found != map.end() ? found->second : 0;
+    };
+    PresetRowKeys keys;
+    if (registered != nullptr)
+    {
+        keys.bank = find(registered->banks, std::pair{id.pack, id.isFactory});
+        keys.designer = find(registered->soundDesigners, id.soundDesigner);
+        keys.artist = find(registered->artists, id.artist);
+        keys.type = find(registered->types, id.type);
+        keys.subtype = find(registered->subtypes, std::pair{id.subtype, static_cast<int32_t>(keys.type)});
+    }
+    keys.bank = keys.bank != 0 ? keys.bank : GetOrCreatePackKeyId(id.pack, id.isFactory);
+    keys.designer = keys.designer != 0 ? keys.designer : GetOrCreateSoundDesignerKeyId(id.soundDesigner);
+    keys.artist = keys.artist != 0 ? keys.artist : GetOrCreateArtistKeyId(id.artist);
+    keys.type = keys.type != 0 ? keys.type : GetOrCreateTypeV2KeyId(id.type);
+    keys.subtype = keys.subtype != 0 ? keys.subtype : GetOrCreateSubtypeV2KeyId(id.subtype, id.type);
+    keys.variation = RegisterVariation(id.variationIndex, id.instrumentId, false);
+    // A preset of one instrument has no parts: their index is -1.
+    if (id.variationIndexPart1 >= 0)
+        keys.variation1 = RegisterVariation(id.variationIndexPart1, id.instrumentPart1, /*create=*/false);
+    if (id.variationIndexPart2 >= 0)
+        keys.variation2 = RegisterVariation(id.variationIndexPart2, id.instrumentPart2, /*create=*/false);
+    return keys;
+}
+
+int64_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& id, const std::string& filePath,
+                                              uint64_t saveTime, const PresetRowExtras& extras,
+                                              const PresetNameSets* registered)
+{
+    if (mDatabase == nullptr)
+        return 0;
+    for (const int32_t instrument : {id.instrumentId, id.instrumentPart1, id.instrumentPart2})
+    {
+        if (instrument != 0 && registered == nullptr)
+            RegisterInstrument(instrument);
+    }
+    // One path form everywhere, so that the same file always finds its row.
+    const std::string path = GetCanonicalPath(filePath, true);
+    const int64_t existing = GetPresetKeyIdFromPath(path);
+    if (existing == 0)
+    {
+        const PresetRowKeys keys = ResolveRowKeys(id, registered);
+        Execute(
+            "INSERT INTO Preset_Id (name, type, type_v2, subtype_v2, instrument_key, sound_designer, artist, "
+            "pack, "
+            "instrument_variation_key_id, file_path, time_last_save, comment, mode, instrument_key_part1, "
+            "instrument_key_part2, instrument_variation_part1_key_id, instrument_variation_part2_key_id, "
+            "instrument_version, instrument_version_part1, instrument_version_part2, favorite, "
+            "hide_in_browser) "
+            "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {id.name,
+             keys.type,
+             keys.subtype,
+             int64_t{id.instrumentId},
+             keys.designer,
+             keys.artist,
+             keys.bank,
+             keys.variation,
+             path,
+             std::to_string(saveTime),
+             id.comment,
+             int64_t{id.mode},
+             int64_t{id.instrumentPart1},
+             int64_t{id.instrumentPart2},
+             keys.variation1,
+             keys.variation2,
+             id.instrumentVersion,
+             id.instrumentVersionPart1,
+             id.instrumentVersionPart2,
+             Flag(id.isFavorite),
+             Flag(extras.hidden != 0)});
+        const int64_t key = GetPresetKeyIdFromPath(path);
+        if (key != 0)
+            SetPresetProductIds(key, extras.productIds);
+        if (key != 0)
+            SetPresetMetadata(key, id.metadata);
+        if (registered == nullptr)
+            RegisterPresetCharacteristics(id.characteristics);
+        return key;
+    }
+    // An update keeps the row's key, its hidden flag and its product ids.
+    UpdatePresetRow(existing, id, saveTime, std::nullopt, true, registered);
+    if (registered == nullptr)
+        RegisterPresetCharacteristics(id.characteristics);
+    return existing;
+}
+
+void PresetBrowserModel::UpdatePresetRow(int64_t presetKey, const PresetDataId& id, uint64_t saveTime,
+                                         std::optional<bool> hidden, bool writeName,
+                                         const PresetNameSets* registered)
+{
+    const PresetRowKeys keys = ResolveRowKeys(id, registered);
+    std::string sql =
+        "UPDATE Preset_Id SET time_last_save=?, favorite=?, comment=?, mode=?, instrument_key=?, "
+        "instrument_key_part1=?, instrument_key_part2=?, instrument_variation_part1_key_id=?, "
+        "instrument_variation_part2_key_id=?, instrument_variation_key_id=?";
+    SqlValues values{std::to_string(saveTime),
+                     Flag(id.isFavorite),
+                     id.comment,
+                     int64_t{id.mode},
+                     int64_t{id.instrumentId},
+                     int64_t{id.instrumentPart1},
+                     int64_t{id.instrumentPart2},
+                     keys.variation1,
+                     keys.variation2,
+                     keys.variation};
+    const std::pair<const char*, int64_t> columns[] = {{"sound_designer", keys.designer},
+                                                       {"artist", keys.artist},
+                                                       {"type_v2", keys.type},
+                                                       {"subtype_v2", keys.subtype},
+                                                       {"pack", keys.bank}};
+    for (const auto& [column, key] : columns)
+    {
+        if (key != 0)
+        {
+            sql += std::string(", ") + column + "=?";
+            values.emplace_back(key);
+        }
+    }
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"name", writeName ? &id.name : nullptr},
+        {"instrument_version", &id.instrumentVersion},
+        {"instrument_version_part1", &id.instrumentVersionPart1},
+        {"instrument_version_part2", &id.instrumentVersionPart2}};
+    for (const auto& [column, text] : texts)
+    {
+        if (text != nullptr && !text->empty())
+        {
+            sql += std::string(", ") + column + "=?";
+            values.emplace_back(*text);
+        }
+    }
+    if (hidden.has_value())
+    {
+        sql += ", hide_in_browser=?";
+        values.emplace_back(Flag(*hidden));
+    }
+    sql += " WHERE key_id = ?";
+    values.emplace_back(presetKey);
+    Execute(sql, values);
+    SetPresetMetadata(presetKey, id.metadata);
+}
+
+void PresetBrowserModel::LinkPresetToCharacteristics(
+    const std::map<std::string, std::vector<std::string>>& characteristics, int64_t presetKey,
+    const std::map<std::pair<std::string, std::string>, int32_t>& keys)
+{
+    if (mDatabase == nullptr)
+        return;
+    // Every name is checked before anything changes, so that a missing one
+    // never leaves the preset with half its old links.
+    std::vector<SqlValues> rows;
+    std::string missing;
+    for (const auto& [type, names] : characteristics)
+    {
+        for (const std::string& name : names)
+        {
+            const auto found = keys.find({name, type});
+            if (found == keys.end() || found->second == 0)
+                missing += (missing.empty() ? "" : ", ") + type + "/" + name;
+            else
+                rows.push_back({presetKey, int64_t{found->second}});
+        }
+    }
+    if (!missing.empty())
+        BRENVIK_LOG(kModelLogCategory, kLogError,
+                    "Some characteristics are missing in the database for preset ", presetKey, ": ", missing);
+    Execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {presetKey});
+    mDatabase->executeEach(
+        "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (?, ?)", rows);
+}
+
+void PresetBrowserModel::SetPresetProductIds(int64_t presetKey, const std::vector<int32_t>& productIds)
+{
+    if (mDatabase == nullptr)
+        return;
+    Execute("DELETE FROM Preset_ProductIds WHERE preset_key = ?", {presetKey});
+    std::vector<SqlValues> rows;
+    for (const int32_t id : productIds)
+        rows.push_back({presetKey, int64_t{id}});
+    mDatabase->executeEach("INSERT OR IGNORE INTO Preset_ProductIds (preset_key, product_id) VALUES (?, ?)",
+                           rows);
+}
+
+void PresetBrowserModel::SetPresetMetadata(int64_t presetKey,
+                                           const std::map<std::string, std::string>& metadata)
+{
+    if (mDatabase == nullptr)
+        return;
+    Execute("DELETE FROM Preset_Metadata WHERE preset_key = ?", {presetKey});
+    std::vector<SqlValues> rows;
+    for (const auto& [name, value] : metadata)
+        rows.push_back({presetKey, name, value});
+    mDatabase->executeEach(
+        "INSERT OR REPLACE INTO Preset_Metadata (preset_key, name, value) VALUES (?, ?, ?)", rows);
+}
+
+void PresetBrowserModel::DeletePreset(int64_t presetKey, bool useTransaction)
+{
+    if (mDatabase == nullptr)
+        return;
+    std::unique_ptr<ScopedTransaction> transaction;
+    if (useTransaction)
+        transaction = std::make_unique<ScopedTransaction>(*mDatabase);
+    // Nothing may keep referring to the deleted key.
+    const char* const statements[] = {
+        "DELETE FROM Preset_Characteristics WHERE preset_key = ?",
+        "DELETE FROM Preset_Metadata WHERE preset_key = ?",
+        "DELETE FROM Preset_ProductIds WHERE preset_key = ?",
+        "DELETE FROM Preset_Tags_V2 WHERE preset_key = ?",
+        "DELETE FROM Playlist_Presets WHERE preset_key = ?",
+        "DELETE FROM Featured WHERE preset_key = ?",
+        "DELETE FROM Preset_Id WHERE key_id = ?",
+    };
+    for (const char* sql : statements)
+        Execute(sql, {presetKey});
+    if (transaction != nullptr)
+        transaction->Commit();
+}
+
+void PresetBrowserModel::SetPresetsFavorite(const std::vector<int64_t>& presetKeys, bool favourite)
+{
+    if (presetKeys.empty())
+        return;
+    SqlValues values{Flag(favourite)};
+    for (const int64_t key : presetKeys)
+        values.emplace_back(key);
+    Execute("UPDATE Preset_Id SET favorite = ? WHERE key_id IN (" + SqlPlaceholders(presetKeys.size()) + ")",
+            values);
+}
+
+int64_t PresetBrowserModel::GetPresetKeyIdFromPath(const std::string& filePath)
+{
+    return LookUpNumber("SELECT key_id FROM Preset_Id WHERE file_path = ?", {filePath});
+}
+
+std::string PresetBrowserModel::GetPresetFilePath(const PresetDataId& id, bool matchFactory, int32_t hidden)
+{
+    if (hidden != 0)
+        return {};
+    std::string sql =
+        "SELECT file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE pi.name = ? "
+        "AND pi.instrument_key = ? AND p.name = ? AND pi.hide_in_browser = 0";
+    SqlValues values{id.name, int64_t{id.instrumentId}, id.pack};
+    if (matchFactory)
+    {
+        sql += " AND p.factory = ?";
+        values.emplace_back(Flag(id.isFactory));
+    }
+    return LookUpText(sql, values);
+}
+
+void PresetBrowserModel::UpdatePresetFilePath(const std::string& oldPath, const std::string& newPath)
+{
+    Execute("UPDATE Preset_Id SET file_path = ? WHERE file_path = ?", {newPath, oldPath});
+}
+
+void PresetBrowserModel::RenamePresetRow(const std::string& oldPath, const std::string& newName,
+                                         const std::string& newPath)
+{
+    Execute("UPDATE Preset_Id SET name = ?, file_path = ? WHERE file_path = ?", {newName, newPath, oldPath});
+}
+
+std::string GetCanonicalPath(const std::string& path, bool resolve)
+{
+    std::error_code error;
+    const std::filesystem::path result =
+        resolve ? std::filesystem::canonical(path, error) : std::filesystem::weakly_canonical(path, error);
+    return error ? path : result.string();
+}
+
+std::vector<std::string> GetTaxonomyTypeNames(bool effectProduct)
+{
+    std::vector<std::string> names;
+    for (const auto& [type, subtypes] : effectProduct ? EffectTypeSubtypes() : SoundTypeSubtypes())
+        names.push_back(type);
+    return names;
+}
+
+std::string FormatPresetTypeLabel(int32_t typeDisplayMode, const PresetDataId& id, bool effectProduct)
+{
+    std::string label = id.subtype.empty() ? id.type : id.subtype;
+    if (effectProduct)
+        return label;
+    if (id.subtype == "Other")
+        label = "Other " + id.type;
+    if (typeDisplayMode == 2)
+        label = id.type + " > " + id.subtype;
+    return label;
+}
+
+std::string PresetIdToString(const PresetDataId& id)
+{
+    std::string text = "p : " + id.name + " sd : " + id.soundDesigner + " pk : " + id.pack +
+                       " i : " + GetInstrumentName(id.instrumentId, true) + " " +
+                       std::to_string(id.variationIndex) + " t : " + id.type + " st : " + id.subtype +
+                       " m : " + (id.mode == 0 ? "Single" : "Multi") + " c : [";
+    for (const auto& [type, names] : id.characteristics)
+    {
+        text += " [" + type + ", ";
+        for (size_t i = 0; i < names.size(); ++i)
+            text += (i == 0 ? "" : ", ") + names[i];
+        text += "] ";
+    }
+    return text + "] (" + (id.isFactory ? "Factory" : "User") + ")";
+}
+
+void PresetBrowserModel::SetCurrentPresetId(const PresetDataId& id, const std::string& path, int32_t rowIndex)
+{
+    if (path.empty())
+    {
+        currentPresetId = PresetDataId();
+        currentPresetPath.clear();
+        currentPresetIndex = -1;
+        return;
+    }
+    if (id.instrumentId == 0)
+        return;
+    currentPresetId = id;
+    currentPresetPath = path;
+    currentPresetIndex = rowIndex;
+    browseIndex = -1;
+}
+
+std::vector<std::string>
+PresetBrowserModel::GetPresetPathsFromIndexes(const std::vector<int32_t>& indexes) const
+{
+    std::vector<std::string> paths;
+    paths.reserve(indexes.size());
+    for (const int32_t index : indexes)
+    {
+        if (index >= 0 && static_cast<size_t>(index) < rows.size())
+            paths.push_back(rows[static_cast<size_t>(index)].filePath);
+    }
+    return paths;
+}
+
+int32_t PresetBrowserModel::FindCurrentPresetIndex() const
+{
+    const auto matches = [this](const PresetListEntry& entry)
+    { return entry.id.pack == currentPresetId.pack && entry.id.name == currentPresetId.name; };
+    if (currentPresetIndex >= 0 && static_cast<size_t>(currentPresetIndex) < rows.size() &&
+        matches(rows[static_cast<size_t>(currentPresetIndex)]))
+        return currentPresetIndex;
+    const auto found = std::find_if(rows.begin(), rows.end(), matches);
+    return found != rows.end() ? static_cast<int32_t>(found - rows.begin()) : -1;
+}
+
+} // namespace Brenvik::JuceBrenvikLib

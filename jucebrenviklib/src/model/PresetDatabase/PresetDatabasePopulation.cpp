@@ -1,0 +1,661 @@
+#include "jucebrenviklib/src/model/PresetDatabase/PresetDatabasePopulation.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <optional>
+
+#include "basictools/log/CLog.h"
+#include "basictools/log/CTiming.h"
+#include "jucebrenviklib/src/model/Json/TagFile.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetReferenceData.h"
+#include "jucebrenviklib/src/model/basics/FactoryBankNames.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/model/basics/InstrumentVariations.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPopulationLogCategory = "database";
+
+uint64_t PopulationSecondsNow()
+{
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+}
+
+struct PathAndKey
+{
+    std::vector<std::pair<std::string, int64_t>> rows;
+};
+
+int PathAndKeyRowCallback(void* context, int columnCount, char** values, char**)
+{
+    if (context != nullptr && columnCount == 2 && values[0] != nullptr && values[1] != nullptr)
+        static_cast<PathAndKey*>(context)->rows.emplace_back(values[0], LeadingNumber(values[1]));
+    return 0;
+}
+
+int TextRowCallback(void* context, int columnCount, char** values, char**)
+{
+    if (context != nullptr && columnCount == 1 && values[0] != nullptr)
+        static_cast<std::vector<std::string>*>(context)->emplace_back(values[0]);
+    return 0;
+}
+
+bool IsBelowARoot(const std::string& path, const std::vector<std::string>& roots)
+{
+    return std::any_of(roots.begin(), roots.end(),
+                       [&path](const std::string& root)
+                       {
+                           const fs::path relative = fs::path(path).lexically_normal().lexically_relative(
+                               fs::path(root).lexically_normal());
+                           return !relative.empty() && *relative.begin() != "..";
+                       });
+}
+
+// A factory preset's place inside any presets root: from its instrument's
+// folder ("<instrument>/Factory/<bank>/<file>"); empty for another path.
+fs::path FactoryPlace(const std::string& path)
+{
+    const fs::path normal = fs::path(path).lexically_normal();
+    std::vector<fs::path> parts(normal.begin(), normal.end());
+    for (size_t k = parts.size(); k-- > 1;)
+    {
+        if (parts[k] != "Factory" || k + 2 >= parts.size())
+            continue;
+        fs::path place;
+        for (size_t j = k - 1; j < parts.size(); ++j)
+            place /= parts[j];
+        return place;
+    }
+    return {};
+}
+
+// Hands what the user gave the row of oldKey (like, rating, comment, last
+// use, tags, playlist entries) to the row of keptKey, then deletes the old
+// row. The tag files, which rebuild the tag rows, follow.
+void MergePresetRow(PresetBrowserModel& model, int64_t oldKey, const std::string& oldPath, int64_t keptKey,
+                    const std::string& keptPath)
+{
+    Database& database = *model.GetDatabase();
+    database.execute("UPDATE Preset_Id SET "
+                     "favorite = MAX(COALESCE(favorite, 0), (SELECT COALESCE(favorite, 0) FROM Preset_Id "
+                     "WHERE key_id = ?1)), "
+                     "rating = CASE WHEN rating = 0 THEN (SELECT rating FROM Preset_Id WHERE key_id = ?1) "
+                     "ELSE rating END, "
+                     "comment = CASE WHEN comment = '' THEN (SELECT comment FROM Preset_Id WHERE key_id = "
+                     "?1) ELSE comment END, "
+                     "time_last_open = MAX(CAST(time_last_open AS INTEGER), "
+                     "(SELECT CAST(time_last_open AS INTEGER) FROM Preset_Id WHERE key_id = ?1)) "
+                     "WHERE key_id = ?2",
+                     {oldKey, keptKey});
+    std::vector<std::string> tags;
+    database.execute("SELECT t.name FROM Tags_V2 t INNER JOIN Preset_Tags_V2 pt ON pt.tag_key = t.key_id "
+                     "WHERE pt.preset_key = ?",
+                     {oldKey}, TextRowCallback, &tags);
+    // A link the kept row has already stays once; the old one goes with
+    // the old row.
+    for (const char* table : {"Preset_Tags_V2", "Preset_Tags", "Playlist_Presets", "Preset_Playlists"})
+        database.execute(std::string("UPDATE OR IGNORE ") + table +
+                             " SET preset_key = ? WHERE preset_key = ?",
+                         {keptKey, oldKey});
+    model.DeletePreset(oldKey, false);
+    for (const std::string& name : tags)
+    {
+        if (TagFile::FindBuiltInTag(name) == nullptr)
+            continue;
+        // The entry keeps the date it was tagged on.
+        TagFile tag(name, model);
+        const fs::path oldEntry = fs::path(tag.GetRelativePath(oldPath)).lexically_normal();
+        const std::string keptEntry = tag.GetRelativePath(keptPath);
+        std::vector<JsonData::TagPreset>& presets = tag.GetData().presets;
+        bool listed =
+            std::any_of(presets.begin(), presets.end(),
+                        [&keptEntry](const JsonData::TagPreset& entry) { return entry.path == keptEntry; });
+        std::erase_if(presets,
+                      [&](JsonData::TagPreset& entry)
+                      {
+                          if (fs::path(entry.path).lexically_normal() != oldEntry)
+                              return false;
+                          if (listed)
+                              return true;
+                          entry.path = keptEntry;
+                          listed = true;
+                          return false;
+                      });
+        tag.SerializeJsonFile(tag.GetPath(), tag.GetData(), true);
+    }
+}
+
+} // namespace
+
+PopulationStart DecidePopulation(PresetBrowserModel& model, bool asynchronous, bool migrateFavorites)
+{
+    return DecidePopulation(model, asynchronous, migrateFavorites, PopulationSecondsNow());
+}
+
+PopulationStart DecidePopulation(PresetBrowserModel& model, bool asynchronous, bool migrateFavorites,
+                                 uint64_t now)
+{
+    Database* database = model.GetDatabase();
+    if (database == nullptr)
+        return PopulationStart::kSkipBusy;
+    database->Checkpoint(1);
+    std::string previous;
+    uint64_t timestamp = 0;
+    int32_t code = 0;
+    {
+        ScopedTransaction transaction(*database, true);
+        if (!transaction.Began())
+            return PopulationStart::kSkipBusy;
+        code = model.GetStatus(kDatabaseUpdateStatus, previous, timestamp);
+        if (code == 0)
+            code = model.SetStatus(kDatabaseUpdateStatus, "1");
+        if (!transaction.Commit() && code == 0)
+            code = 1;
+    }
+    database->Checkpoint(1);
+    if (code != 0)
+        return PopulationStart::kSkipBusy;
+    if (previous.empty())
+        return PopulationStart::kPopulate;
+    const uint64_t age = now > timestamp ? now - timestamp : timestamp - now;
+    if (previous == "0")
+    {
+        if (timestamp != 0 && !migrateFavorites && asynchronous && age < kRecentPopulationSeconds)
+        {
+            model.SetStatus(kDatabaseUpdateStatus, "0");
+            return PopulationStart::kSkipCompleted;
+        }
+        return PopulationStart::kPopulate;
+    }
+    return age <= kStalePopulationSeconds ? PopulationStart::kSkipBusy : PopulationStart::kPopulate;
+}
+
+void IncrementUpdateCounter(PresetBrowserModel& model)
+{
+    std::string value;
+    uint64_t timestamp = 0;
+    if (model.GetStatus(kUpdateCounterStatus, value, timestamp) == 0)
+    {
+        // A value that is no count (empty, not a number, at the end of the
+        // range) starts counting again.
+        const bool number = !value.empty() && value[0] >= '0' && value[0] <= '9';
+        const int64_t count = number ? LeadingNumber(value.c_str()) : -1;
+        const bool counts = count >= 0 && count < std::numeric_limits<int64_t>::max();
+        model.SetStatus(kUpdateCounterStatus, std::to_string(counts ? count + 1 : 0));
+    }
+    if (Database* database = model.GetDatabase())
+        database->Checkpoint(0);
+}
+
+void UpdateInstrumentVariations(PresetBrowserModel& model)
+{
+    Database* database = model.GetDatabase();
+    if (database == nullptr)
+        return;
+    for (const auto& [instrument, variations] : InstrumentVariations())
+    {
+        AllColumnsList paths;
+        database->execute("SELECT file_path FROM Preset_Id WHERE instrument_key = ? AND "
+                          "instrument_variation_key_id = 1",
+                          {int64_t{instrument}}, AllColumnsListRowCallback, &paths);
+        for (const std::string& path : paths.values)
+        {
+            PresetData preset;
+            if (!PresetData::ReadPresetFile(path, preset, PresetData::kReadForManager))
+                continue;
+            const int32_t own = preset.id.instrumentId;
+            const int32_t index = DeriveVariationIndex(own, preset.paramValues);
+            // A row it has just made answers 0: look it up again.
+            int32_t key = model.RegisterVariation(index, own, true);
+            if (key <= 0)
+                key = model.RegisterVariation(index, own, false);
+            if (key <= 0)
+                continue;
+            database->execute("UPDATE Preset_Id SET instrument_variation_key_id = ? WHERE file_path = ?",
+                              {int64_t{key}, path});
+            // That sampler's variation is its edit mode.
+            if (own == 7)
+                database->execute("UPDATE Preset_Id SET mode = ? WHERE file_path = ?",
+                                  {std::string(index != 0 ? "1" : "0"), path});
+        }
+    }
+}
+
+void RemoveDuplicatePresets(PresetBrowserModel& model, bool ownTransaction)
+{
+    Database* database = model.GetDatabase();
+    if (database == nullptr)
+        return;
+    PathAndKey presets;
+    database->execute("SELECT file_path, key_id FROM Preset_Id ORDER BY file_path, key_id",
+                      PathAndKeyRowCallback, &presets);
+    SqlValues surplus;
+    for (size_t i = 1; i < presets.rows.size(); ++i)
+    {
+        if (presets.rows[i].first == presets.rows[i - 1].first)
+            surplus.emplace_back(presets.rows[i].second);
+    }
+    if (surplus.empty())
+        return;
+    std::optional<ScopedTransaction> transaction;
+    if (ownTransaction)
+        transaction.emplace(*database);
+    for (const SqlValue& key : surplus)
+        model.DeletePreset(std::get<int64_t>(key), false);
+    if (transaction)
+        transaction->Commit();
+}
+
+bool IsSkippedPresetsRootFolder(const std::string& name, const std::string& productFolder)
+{
+    return name == productFolder || name == "FactoryEdit" || name == "tmp" || name == "Shared";
+}
+
+DatabasePopulation::DatabasePopulation(PresetBrowserModel& model, PopulationSettings settings)
+    : mModel(model), mSettings(std::move(settings))
+{
+    // Rows hold canonical paths: the walk must produce the same form, or a
+    // linked home folder would make every file look new.
+    if (!mSettings.presetsRoot.empty())
+        mSettings.presetsRoot = GetCanonicalPath(mSettings.presetsRoot, true);
+    if (!mSettings.factoryRoot.empty())
+        mSettings.factoryRoot = GetCanonicalPath(mSettings.factoryRoot, true);
+    if (mSettings.factoryRoot == mSettings.presetsRoot)
+        mSettings.factoryRoot.clear();
+}
+
+std::vector<std::string> DatabasePopulation::Roots() const
+{
+    std::vector<std::string> roots{mSettings.presetsRoot};
+    if (!mSettings.factoryRoot.empty())
+        roots.push_back(mSettings.factoryRoot);
+    return roots;
+}
+
+DatabasePopulation::~DatabasePopulation()
+{
+    mAbort = true;
+    if (mThread.joinable())
+        mThread.join();
+}
+
+void DatabasePopulation::Start()
+{
+    Database* database = mModel.GetDatabase();
+    // A second start follows the first: the handle of a running thread
+    // cannot be replaced.
+    Wait();
+    mRunning = true;
+    mEnded = false;
+    mError.clear();
+    mFound = 0;
+    mDone = 0;
+    {
+        const std::lock_guard<std::mutex> lock(mFactoryMutex);
+        mFactoryBankIn = false;
+    }
+    mThread = std::thread(
+        [this, database]
+        {
+            bool opened = false;
+            try
+            {
+                if (database != nullptr)
+                    database->OpenThreadConnection();
+                opened = database != nullptr;
+                Run();
+            }
+            catch (const std::exception& error)
+            {
+                mError = error.what();
+            }
+            catch (...)
+            {
+                // Anything escaping a thread would end the host.
+                mError = "unknown exception";
+            }
+            try
+            {
+                if (opened)
+                    database->CloseThreadConnection();
+            }
+            catch (const std::exception& error)
+            {
+                mError = error.what();
+            }
+            mRunning = false;
+            mEnded = true;
+            // Whoever waits for the factory bank waits no longer.
+            SetFactoryBankIn();
+        });
+}
+
+void DatabasePopulation::SetFactoryBankIn()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mFactoryMutex);
+        if (mFactoryBankIn)
+            return;
+        mFactoryBankIn = true;
+    }
+    mFactoryIn.notify_all();
+    if (mSettings.factoryBankIn)
+        mSettings.factoryBankIn();
+}
+
+bool DatabasePopulation::IsFactoryBankIn() const
+{
+    const std::lock_guard<std::mutex> lock(mFactoryMutex);
+    return mFactoryBankIn;
+}
+
+bool DatabasePopulation::WaitForFactoryBank(std::chrono::milliseconds limit)
+{
+    std::unique_lock<std::mutex> lock(mFactoryMutex);
+    return mFactoryIn.wait_for(lock, limit, [this] { return mFactoryBankIn; });
+}
+
+PresetScanFeedback DatabasePopulation::Feedback()
+{
+    PresetScanFeedback feedback;
+    feedback.abort = &mAbort;
+    feedback.found = &mFound;
+    feedback.done = &mDone;
+    feedback.committed = [this] { mChanged = true; };
+    return feedback;
+}
+
+void DatabasePopulation::Wait()
+{
+    if (mThread.joinable())
+        mThread.join();
+}
+
+bool DatabasePopulation::HasEnded(std::string* error) const
+{
+    if (!mEnded)
+        return false;
+    if (error != nullptr)
+        *error = mError;
+    return true;
+}
+
+void DatabasePopulation::Run()
+{
+    const CTiming timing("timing", kLogNotice, "populateDatabase");
+    if (mModel.GetDatabase() == nullptr)
+        return;
+    try
+    {
+        if (!mAbort)
+        {
+            if (mSettings.presetsRoot.empty())
+                return;
+            Populate();
+        }
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG(kPopulationLogCategory, kLogError,
+                    "Exception caught in PresetBrowserController::populateDatabase: ", error.what());
+    }
+    catch (...)
+    {
+        BRENVIK_LOG(kPopulationLogCategory, kLogError,
+                    "Unknown Exception caught in PresetBrowserController::populateDatabase");
+    }
+    // A stopped population left folders unread: time 0 tells the next
+    // instance that no population completed.
+    if (mAbort)
+        mModel.SetStatus(kDatabaseUpdateStatus, "0", 0);
+    else
+        mModel.SetStatus(kDatabaseUpdateStatus, "0");
+    mModel.SetStatus(kUpdateCounterStatus, "0");
+    mModel.GetDatabase()->Checkpoint(0);
+    SetFactoryBankIn();
+}
+
+void DatabasePopulation::RegisterVariations()
+{
+    ScopedTransaction transaction(*mModel.GetDatabase());
+    for (int32_t instrument = 0; instrument < kInstrumentCount; ++instrument)
+    {
+        const int32_t count = GetVariationRowCount(instrument);
+        for (int32_t index = 0; index < count; ++index)
+            mModel.RegisterVariation(index, instrument, true);
+    }
+    transaction.Commit();
+}
+
+void CleanDatabase(PresetBrowserModel& model, bool ownTransaction)
+{
+    struct Unreferenced
+    {
+        const char* table;
+        const char* referencingColumn;
+        const char* referencingTable;
+        const char* condition;
+        const char* keyColumn;
+    };
+    // Characteristics go before the links of vanished presets: one that only
+    // such links used goes at the next cleaning.
+    static constexpr Unreferenced kTables[] = {
+        {"Packs", "pack", "Preset_Id", "factory = 0", ""},
+        {"Types", "type", "Preset_Id", "", ""},
+        {"Types_V2", "type_v2", "Preset_Id", "", ""},
+        {"Subtypes_V2", "subtype_v2", "Preset_Id", "", ""},
+        {"Sound_Designers", "sound_designer", "Preset_Id", "", ""},
+        {"Artists", "artist", "Preset_Id", "", ""},
+        {"Characteristics", "characteristic_key", "Preset_Characteristics", "", ""},
+        {"Characteristics_Types", "type_key", "Characteristics", "", ""},
+        {"Preset_Tags_V2", "key_id", "Tags_V2", "", "tag_key"},
+        {"Preset_Metadata", "key_id", "Preset_Id", "", "preset_key"},
+        {"Preset_Characteristics", "key_id", "Preset_Id", "", "preset_key"},
+        {"Preset_ProductIds", "key_id", "Preset_Id", "", "preset_key"},
+        {"Variations", "key_id", "Instruments", "", "instrument_id"},
+    };
+    Database* database = model.GetDatabase();
+    if (database == nullptr)
+        return;
+    std::optional<ScopedTransaction> transaction;
+    if (ownTransaction)
+        transaction.emplace(*database);
+    for (const Unreferenced& row : kTables)
+        model.DeleteUnreferencedRows(row.table, row.referencingColumn, row.referencingTable, row.condition,
+                                     row.keyColumn);
+    if (transaction)
+        transaction->Commit();
+}
+
+void DatabasePopulation::RemoveVanishedPresets()
+{
+    // Only rows of files below the presets roots: a file elsewhere may lie
+    // on a drive that is not there at the moment.
+    const std::vector<std::string> roots = Roots();
+    PathAndKey presets;
+    mModel.GetDatabase()->execute("SELECT file_path, key_id FROM Preset_Id", PathAndKeyRowCallback, &presets);
+    ScopedTransaction transaction(*mModel.GetDatabase());
+    for (const auto& [path, key] : presets.rows)
+    {
+        if (mAbort)
+            break;
+        std::error_code error;
+        if (!IsBelowARoot(path, roots) || fs::exists(path, error) || error)
+            continue;
+        mModel.DeletePreset(key, false);
+        mChanged = true;
+    }
+    transaction.Commit();
+    CleanDatabase(mModel, true);
+}
+
+void DatabasePopulation::MergeMovedFactoryPresets()
+{
+    // The bundle built in one folder and installed in another, or factory
+    // content moved between roots: the same factory preset has a row for
+    // each place. The row of the current roots stays.
+    const std::vector<std::string> roots = Roots();
+    PathAndKey factory;
+    mModel.GetDatabase()->execute("SELECT pi.file_path, pi.key_id FROM Preset_Id pi INNER JOIN Packs p ON "
+                                  "p.key_id = pi.pack WHERE p.factory = 1",
+                                  PathAndKeyRowCallback, &factory);
+    std::map<std::string, std::pair<int64_t, std::string>> current;
+    std::vector<std::pair<std::string, int64_t>> elsewhere;
+    for (auto& [path, key] : factory.rows)
+    {
+        if (IsBelowARoot(path, roots))
+            current.emplace(fs::path(path).lexically_normal().string(), std::make_pair(key, path));
+        else
+            elsewhere.emplace_back(path, key);
+    }
+    if (elsewhere.empty())
+        return;
+    // Not stopped by a stop request: it is short, and a host that probes
+    // an instance at start-up stops that instance's population just after
+    // the scan, which would leave the rows twice until a later one.
+    ScopedTransaction transaction(*mModel.GetDatabase());
+    for (const auto& [path, key] : elsewhere)
+    {
+        const fs::path place = FactoryPlace(path);
+        if (place.empty())
+            continue;
+        for (const std::string& root : roots)
+        {
+            const auto kept = current.find((fs::path(root) / place).lexically_normal().string());
+            if (kept == current.end())
+                continue;
+            BRENVIK_LOG(kPopulationLogCategory, kLogInfo, "Factory preset ", path, " is now ",
+                        kept->second.second);
+            MergePresetRow(mModel, key, path, kept->second.first, kept->second.second);
+            mChanged = true;
+            break;
+        }
+    }
+    transaction.Commit();
+}
+
+void DatabasePopulation::Populate()
+{
+    RemoveDuplicatePresets(mModel, true);
+    RegisterVariations();
+    KnownPresetFiles known = GetKnownPresetFiles(mModel);
+    // Rows without a type are read again from their files by the scan; a
+    // row whose file has gone is left to the scan's clean-up.
+    PathAndKey untyped;
+    mModel.GetDatabase()->execute(
+        "SELECT file_path, key_id FROM Preset_Id WHERE (type_v2 = 0 OR subtype_v2 = 0)",
+        PathAndKeyRowCallback, &untyped);
+    for (const auto& [path, key] : untyped.rows)
+    {
+        const auto found = known.find(path);
+        if (found != known.end())
+            found->second.first = "0";
+    }
+
+    // The installed presets first: a library of any size lists the factory
+    // bank from the start. Without an installed root the factory group of
+    // the presets root's own folders goes first (the scan's order).
+    if (!mSettings.factoryRoot.empty())
+        ScanRoot(known, mSettings.factoryRoot);
+    SetFactoryBankIn();
+
+    if (mSettings.beforeScan && !mAbort)
+        mSettings.beforeScan();
+    RemoveVanishedPresets();
+    ScanRoot(known, mSettings.presetsRoot);
+    MergeMovedFactoryPresets();
+    if (mChanged)
+        UpdateInstrumentVariations(mModel);
+    MarkRenamedInstruments();
+
+    if (!mSettings.productFolder.empty())
+    {
+        // The installed list of featured presets, else one beside the
+        // database.
+        std::string featuredRoot = mSettings.presetsRoot;
+        std::error_code error;
+        if (!mSettings.factoryRoot.empty() &&
+            fs::exists(fs::path(mSettings.factoryRoot) / mSettings.productFolder / kFeaturedPresetsFileName,
+                       error))
+            featuredRoot = mSettings.factoryRoot;
+        ImportFeaturedPresets(
+            mModel, (fs::path(featuredRoot) / mSettings.productFolder / kFeaturedPresetsFileName).string(),
+            featuredRoot, mSettings.productInstrumentKey);
+    }
+    if (!mSettings.descriptionsFile.empty())
+        ImportDescriptions(mModel, mSettings.descriptionsFile);
+    SyncBuiltInTags(mModel, mSettings.presetsRoot);
+    mModel.GetDatabase()->execute("UPDATE Types_V2 SET name = 'Lead' WHERE name = 'Synth Lead'");
+    if (mSettings.afterScan && !mAbort)
+        mSettings.afterScan();
+}
+
+void DatabasePopulation::ScanRoot(KnownPresetFiles& known, const std::string& root)
+{
+    const fs::path product = fs::path(root) / mSettings.productFolder;
+    std::error_code error;
+    if (!mSettings.productFolder.empty() && fs::is_directory(product, error) &&
+        ProcessPresetsFiles(mModel, product.string(), known, {}, false, Feedback()))
+        IncrementUpdateCounter(mModel);
+    ScanFolders(known, root);
+}
+
+void DatabasePopulation::ScanFolders(KnownPresetFiles& known, const std::string& root)
+{
+    bool any = false;
+    std::error_code missing;
+    if (root != mSettings.presetsRoot && !fs::is_directory(root, missing))
+        return;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root))
+    {
+        if (mAbort)
+            break;
+        const std::string name = entry.path().filename().string();
+        std::error_code error;
+        if (IsSkippedPresetsRootFolder(name, mSettings.productFolder) ||
+            !fs::is_directory(entry.path(), error))
+            continue;
+        const bool changed = ProcessPresetsFiles(mModel, entry.path().string(), known, {}, false, Feedback());
+        if (changed && !mDatabaseExisted)
+            IncrementUpdateCounter(mModel);
+        any = any || changed;
+    }
+    if (any && mDatabaseExisted)
+        IncrementUpdateCounter(mModel);
+}
+
+void DatabasePopulation::MarkRenamedInstruments()
+{
+    std::string condition;
+    SqlValues values;
+    for (const auto& [formerFolder, currentName] : mSettings.instrumentNameChanges)
+    {
+        const int32_t id = GetInstrumentIdFromName(currentName);
+        const auto banks = FactoryBanksForInstrument(id);
+        if (!condition.empty())
+            condition += " OR ";
+        condition += "(instrument_key = ? AND pack IN (SELECT key_id FROM Packs p WHERE p.name IN (" +
+                     SqlPlaceholders(banks.size()) + ")) AND file_path LIKE ?)";
+        values.emplace_back(int64_t{id});
+        for (const std::string_view bank : banks)
+            values.emplace_back(std::string(bank));
+        values.emplace_back("%preset/" + formerFolder + "/Factory/%");
+    }
+    if (!condition.empty())
+        mModel.GetDatabase()->execute("UPDATE Preset_Id SET instrument_renamed = 1 WHERE " + condition,
+                                      values);
+}
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,180 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
+
+// Keeping the preset database in step with the preset folders: the status
+// rows that plug-in instances sharing the file coordinate through, and the
+// population that runs at start-up on a thread and connection of its own.
+namespace Brenvik::JuceBrenvikLib
+{
+
+constexpr const char* kDatabaseUpdateStatus = "DBUpdate";
+constexpr const char* kUpdateCounterStatus = "UpdateCounter";
+
+// What the status rows say about starting a population.
+enum class PopulationStart : int32_t
+{
+    // No instance populated recently: this one does ("DBUpdate" is now "1").
+    kPopulate = 0,
+    // A population completed a moment ago ("DBUpdate" stays "0").
+    kSkipCompleted = 1,
+    // Another instance populates, or the status could not be read or written.
+    kSkipBusy = 2,
+};
+
+// A population that ended less than this long ago is not run again.
+constexpr uint64_t kRecentPopulationSeconds = 10;
+// A "DBUpdate" of "1" older than this is left over by an instance that
+// stopped while populating.
+constexpr uint64_t kStalePopulationSeconds = 120;
+
+// Reads and takes "DBUpdate" under the write lock, so that of several
+// instances starting together exactly one populates.
+PopulationStart DecidePopulation(PresetBrowserModel& model, bool asynchronous, bool migrateFavorites);
+// The same, with the status row's age taken at now (seconds since the
+// epoch), so that a decision at an age's edge does not move with the clock.
+PopulationStart DecidePopulation(PresetBrowserModel& model, bool asynchronous, bool migrateFavorites,
+                                 uint64_t now);
+
+// Raises "UpdateCounter" so that other instances see that presets changed.
+void IncrementUpdateCounter(PresetBrowserModel& model);
+
+// Files the presets of instruments with variations that still carry the
+// default variation (key 1) under the variation their own parameter selects.
+// Unreadable files keep their rows. The caller's transaction, if any.
+void UpdateInstrumentVariations(PresetBrowserModel& model);
+
+// Deletes every row but the first of a file path that has several.
+void RemoveDuplicatePresets(PresetBrowserModel& model, bool ownTransaction);
+// Deletes the lookup rows no preset refers to any more (user banks only,
+// types, designers, artists, characteristics) and the links that point at
+// nothing; with ownTransaction in one transaction.
+void CleanDatabase(PresetBrowserModel& model, bool ownTransaction);
+
+struct PopulationSettings
+{
+    // The folder of the database file, holding one folder per instrument.
+    std::string presetsRoot;
+    // The machine-wide presets root of the installed presets, walked after
+    // presetsRoot in the same way; empty (or presetsRoot again): none.
+    std::string factoryRoot;
+    int32_t productInstrumentKey = 51;
+    // The product's preset folder name, processed first.
+    std::string productFolder;
+    // The filter-item descriptions; empty: none.
+    std::string descriptionsFile;
+    // Former instrument folder names and the instrument names they became.
+    std::vector<std::pair<std::string, std::string>> instrumentNameChanges;
+    // Run on the population's thread before anything else, unless it was
+    // stopped first.
+    std::function<void()> beforeScan;
+    // Run on that thread once the scan has listed the files, unless stopped.
+    std::function<void()> afterScan;
+    // Run on that thread once the installed presets are in (or the
+    // population ended before them), once per population.
+    std::function<void()> factoryBankIn;
+};
+
+// The folders of the presets root that are never scanned for presets.
+bool IsSkippedPresetsRootFolder(const std::string& name, const std::string& productFolder);
+
+// One population of the database. Run does it on the calling thread; Start
+// does it on a thread with its own connection, which the owner follows
+// with HasEnded and which the destructor stops and waits for.
+//
+// The installed presets go in first, then the user's, a few files per
+// commit: from its first moments the database lists the factory bank, and
+// the user's presets join it as the scan reads them. A population that was
+// stopped marks the database unfinished ("DBUpdate" "0" of time 0), so that
+// the next instance to start populates instead of trusting it.
+class DatabasePopulation
+{
+public:
+    // How far the scan is: the preset files found so far in the folders and
+    // those looked at. found grows while the folders are listed.
+    struct Progress
+    {
+        uint64_t found = 0;
+        uint64_t done = 0;
+    };
+
+    DatabasePopulation(PresetBrowserModel& model, PopulationSettings settings);
+    ~DatabasePopulation();
+    DatabasePopulation(const DatabasePopulation&) = delete;
+    DatabasePopulation& operator=(const DatabasePopulation&) = delete;
+
+    // Brings the database in step with the folders; no exception leaves it,
+    // and the status rows are written at its end in every case.
+    void Run();
+    // Throws std::system_error when the thread cannot start.
+    void Start();
+    // Asks a running population to stop as soon as it can.
+    void Abort() { mAbort = true; }
+    bool IsRunning() const { return mRunning; }
+    // Blocks until a started population has ended: never on the message
+    // thread while it runs.
+    void Wait();
+    // True once a started population has ended; the failure that ended it
+    // early (empty when none) goes to error.
+    bool HasEnded(std::string* error = nullptr) const;
+    // Whether the population added or changed presets since the last call.
+    bool TakeChanged() { return mChanged.exchange(false); }
+    // Whether the database file existed before the plug-in opened it: a new
+    // one announces each instrument folder as soon as it is in.
+    void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
+    Progress GetProgress() const { return {mFound.load(), mDone.load()}; }
+    // True once the installed presets are in the database (at once for a
+    // population that was not started).
+    bool IsFactoryBankIn() const;
+    // Blocks until the installed presets are in, the population ended, or
+    // limit passed; whether they are in. Their few files take a moment: a
+    // road that lists presets in the first moments of a start waits for
+    // them rather than list a library without its factory bank.
+    bool WaitForFactoryBank(std::chrono::milliseconds limit);
+
+private:
+    void Populate();
+    void RemoveVanishedPresets();
+    // A factory row outside the roots whose preset lies in a root now gives
+    // what the user gave it to that preset's row and goes.
+    void MergeMovedFactoryPresets();
+    void ScanFolders(KnownPresetFiles& known, const std::string& root);
+    // The product's folder of root, then its other instrument folders.
+    void ScanRoot(KnownPresetFiles& known, const std::string& root);
+    PresetScanFeedback Feedback();
+    void SetFactoryBankIn();
+    // presetsRoot, then factoryRoot when there is one.
+    std::vector<std::string> Roots() const;
+    void MarkRenamedInstruments();
+    void RegisterVariations();
+
+    PresetBrowserModel& mModel;
+    PopulationSettings mSettings;
+    std::thread mThread;
+    std::atomic<bool> mAbort{false};
+    std::atomic<bool> mRunning{false};
+    std::atomic<bool> mEnded{false};
+    std::atomic<bool> mChanged{false};
+    std::atomic<bool> mDatabaseExisted{true};
+    std::atomic<uint64_t> mFound{0};
+    std::atomic<uint64_t> mDone{0};
+    mutable std::mutex mFactoryMutex;
+    std::condition_variable mFactoryIn;
+    bool mFactoryBankIn = false;
+    // Written by the thread before mEnded.
+    std::string mError;
+};
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,450 @@
+#include "jucebrenviklib/src/model/PresetDatabase/PresetDatabasePopulation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <thread>
+
+#include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/model/Json/TagFile.h"
+#include "jucebrenviklib/src/model/PresetDatabase/fixtures/PresetDatabaseFolder.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+using testing::LogCapture;
+using testing::SystemSqliteLibrary;
+
+constexpr const char* kProductFolder = "Morv V";
+
+int64_t SecondsNow()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+struct PopulationRig : testing::PresetDatabaseFolder
+{
+    PopulationSettings Settings() const
+    {
+        PopulationSettings settings;
+        settings.presetsRoot = root;
+        settings.productFolder = kProductFolder;
+        return settings;
+    }
+    std::string Write(const std::string& relative, const std::string& name, bool factory = false) const
+    {
+        const std::string file = root + "/" + relative;
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        PresetData preset;
+        preset.id.name = name;
+        preset.id.instrumentId = 51;
+        preset.id.soundDesigner = "Ann";
+        preset.id.type = "Keys";
+        preset.id.subtype = "Piano";
+        preset.id.isFactory = factory;
+        EXPECT_TRUE(PresetData::WritePresetFile(file, preset));
+        return file;
+    }
+    std::string Names() const { return Query("SELECT name FROM Preset_Id ORDER BY name"); }
+    void SetUpdateStatus(const std::string& value, int64_t age, int64_t now = SecondsNow()) const
+    {
+        Query("INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES ('DBUpdate', '" + value +
+              "', '" + std::to_string(now - age) + "');");
+    }
+};
+
+TEST(PresetDatabasePopulationTest, TheStatusRowsDecideWhoPopulates)
+{
+    struct Case
+    {
+        const char* value; // null: no row
+        int64_t age;
+        bool asynchronous;
+        PopulationStart start;
+        const char* after;
+    };
+    const Case cases[] = {
+        {nullptr, 0, true, PopulationStart::kPopulate, "1"},
+        {"1", 120, true, PopulationStart::kSkipBusy, "1"},
+        {"1", 121, true, PopulationStart::kPopulate, "1"},
+        {"1", -200, true, PopulationStart::kPopulate, "1"},
+        {"0", 9, true, PopulationStart::kSkipCompleted, "0"},
+        {"0", 10, true, PopulationStart::kPopulate, "1"},
+        {"0", 9, false, PopulationStart::kPopulate, "1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.value != nullptr ? c.value : "none") + " " + std::to_string(c.age));
+        PopulationRig rig;
+        // One clock reading for the row and the decision: ages at an edge
+        // (9 and 10, 120 and 121 s) would move with a second boundary.
+        const int64_t now = SecondsNow();
+        if (c.value != nullptr)
+            rig.SetUpdateStatus(c.value, c.age, now);
+        EXPECT_EQ(DecidePopulation(*rig.model, c.asynchronous, false, static_cast<uint64_t>(now)), c.start);
+        std::string value;
+        uint64_t timestamp = 0;
+        rig.model->GetStatus(kDatabaseUpdateStatus, value, timestamp);
+        EXPECT_EQ(value, c.after);
+    }
+}
+
+TEST(PresetDatabasePopulationTest, InstancesStartingTogetherPopulateOnce)
+{
+    PopulationRig rig;
+    std::vector<std::unique_ptr<PresetBrowserModel>> instances;
+    for (int i = 0; i < 4; ++i)
+        instances.push_back(std::make_unique<PresetBrowserModel>(rig.path, SystemSqliteLibrary(), 5000));
+    std::atomic<int> populating{0};
+    std::vector<std::thread> threads;
+    for (auto& instance : instances)
+    {
+        threads.emplace_back(
+            [&populating, model = instance.get()]
+            {
+                if (DecidePopulation(*model, true, false) == PopulationStart::kPopulate)
+                    ++populating;
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(populating, 1);
+}
+
+TEST(PresetDatabasePopulationTest, OnlyInstrumentFoldersAreBroughtIn)
+{
+    PopulationRig rig;
+    rig.Write(std::string(kProductFolder) + "/Factory/Bank/a.preset", "a");
+    rig.Write("Other Synth/Factory/Bank/b.preset", "b");
+    rig.Write("tmp/Factory/Bank/c.preset", "c");
+    rig.Write("Shared/Factory/Bank/d.preset", "d");
+    rig.Write("FactoryEdit/Factory/Bank/e.preset", "e");
+    std::ofstream(rig.root + "/loose.preset") << "x";
+    rig.Query("INSERT INTO Tags_V2 (name, display_name) VALUES ('Mine', 'Mine');");
+
+    LogCapture log({"timing"}, kLogNotice);
+    DatabasePopulation population(*rig.model, rig.Settings());
+    population.SetDatabaseExisted(false);
+    population.Run();
+    EXPECT_TRUE(population.TakeChanged());
+    EXPECT_EQ(rig.Names(), "a\nb\n");
+    EXPECT_EQ(
+        rig.Query("SELECT name, value FROM Status WHERE name IN ('DBUpdate', 'UpdateCounter') ORDER BY name"),
+        "DBUpdate|0\nUpdateCounter|0\n");
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Tags_V2 WHERE name = 'Mine'"), "0\n");
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Tags_V2"), "7\n");
+    EXPECT_EQ(log.Matching("populateDatabase : ").size(), 1u);
+}
+
+TEST(PresetDatabasePopulationTest, TheDatabaseFollowsFilesAddedRenamedAndDeleted)
+{
+    PopulationRig rig;
+    const std::string a = rig.Write(std::string(kProductFolder) + "/Factory/Bank/a.preset", "a");
+    const std::string b = rig.Write(std::string(kProductFolder) + "/Factory/Bank/b.preset", "b");
+    const std::string c = rig.Write("Other Synth/User/Mine/c.preset", "c");
+    DatabasePopulation(*rig.model, rig.Settings()).Run();
+    ASSERT_EQ(rig.Names(), "a\nb\nc\n");
+    const std::string keyOfA = rig.Query("SELECT key_id FROM Preset_Id WHERE name = 'a'");
+
+    {
+        DatabasePopulation unchanged(*rig.model, rig.Settings());
+        unchanged.Run();
+        EXPECT_FALSE(unchanged.TakeChanged());
+    }
+
+    std::filesystem::rename(b, std::filesystem::path(b).replace_filename("renamed.preset"));
+    std::filesystem::remove(c);
+    rig.Write(std::string(kProductFolder) + "/Factory/Bank/new.preset", "new");
+    DatabasePopulation changed(*rig.model, rig.Settings());
+    changed.Run();
+    EXPECT_TRUE(changed.TakeChanged());
+    EXPECT_EQ(rig.Names(), "a\nnew\nrenamed\n");
+    EXPECT_EQ(rig.Query("SELECT key_id FROM Preset_Id WHERE name = 'a'"), keyOfA);
+}
+
+TEST(PresetDatabasePopulationTest, ABackgroundPopulationUsesItsOwnConnectionAndStops)
+{
+    PopulationRig rig;
+    for (int i = 0; i < 20; ++i)
+        rig.Write(std::string(kProductFolder) + "/Factory/Bank/p" + std::to_string(i) + ".preset", "p");
+    {
+        DatabasePopulation population(*rig.model, rig.Settings());
+        population.Start();
+        // The message thread's connection answers meanwhile.
+        std::string value;
+        uint64_t timestamp = 0;
+        EXPECT_EQ(rig.model->GetStatus(kUpdateCounterStatus, value, timestamp), 0);
+        population.Wait();
+        std::string error;
+        EXPECT_TRUE(population.HasEnded(&error));
+        EXPECT_EQ(error, "");
+        EXPECT_FALSE(population.IsRunning());
+
+        // A second start, while the first may still run, follows it.
+        rig.Write(std::string(kProductFolder) + "/Factory/Bank/late.preset", "late");
+        population.Start();
+        population.Start();
+        population.Wait();
+        EXPECT_TRUE(population.HasEnded(&error));
+        EXPECT_EQ(error, "");
+    }
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "21\n");
+
+    PopulationRig stopped;
+    stopped.Write(std::string(kProductFolder) + "/Factory/Bank/a.preset", "a");
+    stopped.SetUpdateStatus("1", 0);
+    DatabasePopulation population(*stopped.model, stopped.Settings());
+    population.Abort();
+    population.Start();
+    population.Wait();
+    EXPECT_EQ(stopped.Names(), "");
+    // Stopped, it passes for no finished population: the next one runs.
+    EXPECT_EQ(stopped.Query("SELECT value, timestamp FROM Status WHERE name = 'DBUpdate'"), "0|0\n");
+    EXPECT_EQ(DecidePopulation(*stopped.model, true, false), PopulationStart::kPopulate);
+}
+
+// The installed presets go in before the user's, and the user's in
+// commits of a few files each: progress and the factory bank show early.
+TEST(PresetDatabasePopulationTest, TheFactoryBankGoesInFirstAndTheRestInSteps)
+{
+    PopulationRig rig;
+    for (int i = 0; i < 100; ++i)
+        rig.Write(std::string(kProductFolder) + "/User/Mine/u" + std::to_string(i), "u");
+    for (int i = 0; i < 5; ++i)
+        rig.Write("../installed/" + std::string(kProductFolder) + "/Factory/Factory/f" + std::to_string(i),
+                  "f", true);
+    PopulationSettings settings = rig.Settings();
+    settings.factoryRoot = rig.root + "/../installed";
+    std::string atFactory;
+    settings.factoryBankIn = [&] { atFactory = rig.Query("SELECT COUNT(*) FROM Preset_Id"); };
+    LogCapture log({"database"}, kLogNotice);
+    DatabasePopulation population(*rig.model, settings);
+    population.Run();
+    EXPECT_EQ(atFactory, "5\n");
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "105\n");
+    EXPECT_EQ(population.GetProgress().found, 105u);
+    EXPECT_EQ(population.GetProgress().done, 105u);
+    // The factory bank's commit, then 100 files in commits of 33.
+    EXPECT_GE(log.Matching("[execute] COMMIT").size(), 1u + 4u);
+}
+
+TEST(PresetDatabasePopulationTest, AFailingStepStillEndsThePopulation)
+{
+    PopulationRig rig;
+    rig.Write(std::string(kProductFolder) + "/Factory/Bank/a.preset", "a");
+    std::ofstream(rig.root + "/" + kProductFolder + "/presets.featured.xml")
+        << "<rootnode><item/></rootnode>";
+    LogCapture log({"database"});
+    DatabasePopulation(*rig.model, rig.Settings()).Run();
+    EXPECT_EQ(log.Matching("Exception caught in PresetBrowserController::populateDatabase: ").size(), 1u);
+    EXPECT_EQ(rig.Names(), "a\n");
+    EXPECT_EQ(rig.Query("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0\n");
+}
+
+TEST(PresetDatabasePopulationTest, TheUpdateCounterCountsOnFromANumberAndRestartsFromAnythingElse)
+{
+    struct Case
+    {
+        const char* stored; // null: no row
+        const char* after;
+    };
+    const Case cases[] = {
+        {nullptr, "0"}, {"41", "42"}, {"x", "0"}, {"", "0"}, {"-5", "0"}, {"9223372036854775807", "0"},
+    };
+    for (const Case& c : cases)
+    {
+        PopulationRig rig;
+        if (c.stored != nullptr)
+            rig.model->SetStatus(kUpdateCounterStatus, c.stored);
+        IncrementUpdateCounter(*rig.model);
+        EXPECT_EQ(rig.Query("SELECT value FROM Status WHERE name = 'UpdateCounter'"),
+                  std::string(c.after) + "\n")
+            << (c.stored != nullptr ? c.stored : "no row");
+    }
+}
+
+TEST(PresetDatabasePopulationTest, TheInstalledPresetsRootIsWalkedBesideTheDatabasesFolder)
+{
+    PopulationRig rig;
+    rig.Write(std::string(kProductFolder) + "/User/Mine/u1", "u1");
+    const std::string installed =
+        rig.Write("../installed/" + std::string(kProductFolder) + "/Factory/Bank/f1", "f1");
+    rig.Write("../installed/Other Instrument/Factory/Bank/f2", "f2");
+    PresetDataId elsewhere;
+    elsewhere.name = "away";
+    elsewhere.pack = "Bank";
+    elsewhere.instrumentId = 51;
+    rig.model->AddOrUpdatePreset(elsewhere, rig.root + "/../unmounted/away", 0);
+    PopulationSettings settings = rig.Settings();
+    settings.factoryRoot = rig.root + "/../installed";
+
+    DatabasePopulation(*rig.model, settings).Run();
+    EXPECT_EQ(rig.Names(), "away\nf1\nf2\nu1\n");
+
+    // A vanished installed preset goes; a file outside both roots stays.
+    std::filesystem::remove(installed);
+    DatabasePopulation(*rig.model, settings).Run();
+    EXPECT_EQ(rig.Names(), "away\nf2\nu1\n");
+
+    // The same folder twice is walked once.
+    settings.factoryRoot = rig.root;
+    DatabasePopulation(*rig.model, settings).Run();
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id WHERE name = 'u1'"), "1\n");
+}
+
+TEST(PresetDatabasePopulationTest,
+     AFactoryPresetReachedFromASecondFolderIsListedOnceAndKeepsWhatTheUserGaveIt)
+{
+    // The bundle built in one folder, used, then installed in another: the
+    // old folder is still there.
+    PopulationRig rig;
+    const std::string factory = std::string(kProductFolder) + "/Factory/Bank/";
+    std::vector<std::string> built;
+    for (const char* name : {"a", "b", "only built"})
+        built.push_back(rig.Write("../build/" + factory + name, name, true));
+    PresetDataId away;
+    away.name = "mine";
+    away.pack = "Mine";
+    away.instrumentId = 51;
+    const std::string userElsewhere = rig.root + "/../usb/" + kProductFolder + "/User/Mine/mine";
+    rig.model->AddOrUpdatePreset(away, userElsewhere, 0);
+    PopulationSettings settings = rig.Settings();
+    settings.factoryRoot = rig.root + "/../build";
+    DatabasePopulation(*rig.model, settings).Run();
+    const std::string a = built[0];
+    rig.Query(
+        "UPDATE Preset_Id SET favorite = 1, rating = 4, comment = 'warm', time_last_open = '1700000000' "
+        "WHERE name = 'a';");
+    {
+        TagFile red("Red", *rig.model);
+        red.AddPreset(a);
+        red.GetData().presets.back().date_added = 1600000000;
+        ASSERT_TRUE(red.Save(1));
+    }
+    rig.model->InsertPlaylist("Live", "51", 0);
+    rig.Query(
+        "INSERT INTO Playlist_Presets (preset_key, playlist_key, song_key, idx, uuid) SELECT key_id, "
+        "(SELECT key_id FROM Playlists_V2 WHERE name = 'Live'), 0, 0, 'u' FROM Preset_Id WHERE name = 'a';");
+
+    for (const char* name : {"a", "b"})
+        rig.Write("../installed/" + factory + name, name, true);
+    settings.factoryRoot = rig.root + "/../installed";
+    DatabasePopulation moved(*rig.model, settings);
+    moved.Run();
+    EXPECT_TRUE(moved.TakeChanged());
+
+    // Once each, at the installed file; what has no installed file stays.
+    EXPECT_EQ(rig.Query("SELECT name, file_path LIKE '%/installed/%' FROM Preset_Id ORDER BY name"),
+              "a|1\nb|1\nmine|0\nonly built|0\n");
+    EXPECT_EQ(rig.Query("SELECT favorite, rating, comment, time_last_open FROM Preset_Id WHERE name = 'a'"),
+              "1|4.0|warm|1700000000\n");
+    EXPECT_EQ(
+        rig.Query("SELECT pi.name FROM Preset_Tags_V2 pt JOIN Preset_Id pi ON pi.key_id = pt.preset_key "
+                  "JOIN Tags_V2 t ON t.key_id = pt.tag_key WHERE t.name = 'Red'"),
+        "a\n");
+    // Tagged on the day it was, not on the day it moved.
+    EXPECT_EQ(rig.Query("SELECT date_added FROM Preset_Tags_V2"), "1600000000\n");
+    EXPECT_EQ(
+        rig.Query("SELECT pi.name FROM Playlist_Presets pp JOIN Preset_Id pi ON pi.key_id = pp.preset_key"),
+        "a\n");
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id WHERE file_path = '" + userElsewhere + "'"), "1\n");
+
+    // The next population finds nothing more to do.
+    DatabasePopulation again(*rig.model, settings);
+    again.Run();
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "4\n");
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Tags_V2"), "1\n");
+}
+
+TEST(PresetDatabasePopulationTest, CleaningDeletesWhatNoPresetUsesAndKeepsFactoryBanks)
+{
+    PopulationRig rig;
+    rig.Query(
+        "INSERT INTO Packs (key_id, name, factory) VALUES (1, 'used', 0), (2, 'empty user', 0), "
+        "(3, 'empty factory', 1);"
+        "INSERT INTO Sound_Designers (key_id, name) VALUES (10, 'Ann'), (11, 'Gone');"
+        "INSERT INTO Artists (key_id, name) VALUES (20, 'Kept'), (21, 'Gone');"
+        "INSERT INTO Characteristics_Types (key_id, name) VALUES (30, 'Mood'), (31, 'Unused');"
+        "INSERT INTO Characteristics (key_id, name, type_key) VALUES (40, 'Dark', 30), (41, 'Soft', 30);"
+        "INSERT INTO Tags_V2 (key_id, name, display_name) VALUES (50, 'Live', 'Live');"
+        // One preset has no artist: a NULL reference must not keep every artist.
+        "INSERT INTO Preset_Id (key_id, name, instrument_key, sound_designer, artist, pack, file_path, "
+        "time_last_save) VALUES (100, 'a', 51, 10, 20, 1, '/a', '0'), (101, 'b', 51, 10, NULL, 1, '/b', "
+        "'0');"
+        "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (100, 40), (999, 41);"
+        "INSERT INTO Preset_Tags_V2 (preset_key, tag_key, date_added) VALUES (100, 50, 'x'), (100, 51, "
+        "'x');"
+        "INSERT INTO Preset_Metadata (preset_key, name, value) VALUES (100, 'k', 'v'), (999, 'k', 'v');");
+    CleanDatabase(*rig.model, true);
+    EXPECT_EQ(rig.Query("SELECT group_concat(name) FROM (SELECT name FROM Packs ORDER BY key_id);"
+                        "SELECT group_concat(name) FROM Sound_Designers;"
+                        "SELECT group_concat(name) FROM Artists;"
+                        "SELECT group_concat(name) FROM (SELECT name FROM Characteristics ORDER BY key_id);"
+                        "SELECT group_concat(name) FROM Characteristics_Types;"
+                        "SELECT group_concat(tag_key) FROM Preset_Tags_V2;"
+                        "SELECT group_concat(preset_key) FROM Preset_Metadata;"
+                        "SELECT group_concat(preset_key) FROM Preset_Characteristics;"),
+              // Soft is still linked from a vanished preset's row: it goes at the next cleaning.
+              "used,empty factory\nAnn\nKept\nDark,Soft\nMood\n50\n100\n100\n");
+    CleanDatabase(*rig.model, false);
+    EXPECT_EQ(rig.Query("SELECT group_concat(name) FROM Characteristics;"), "Dark\n");
+}
+
+TEST(PresetDatabasePopulationTest, PresetsUnderTheDefaultVariationTakeTheOneTheirParameterSelects)
+{
+    PopulationRig rig;
+    // Instrument 79 has three variations, chosen by "Variations".
+    struct Case
+    {
+        const char* name;
+        float value; // NaN: no such parameter
+        const char* index;
+    };
+    const Case cases[] = {{"half", 0.5f, "1"},
+                          {"full", 1.0f, "2"},
+                          {"none", std::numeric_limits<float>::quiet_NaN(), "0"},
+                          {"it's quoted", 0.9f, "2"}};
+    std::string rows;
+    int64_t key = 100;
+    for (const Case& c : cases)
+    {
+        const std::string file = rig.root + "/Fx/" + c.name;
+        std::filesystem::create_directories(rig.root + "/Fx");
+        PresetData preset;
+        preset.id.name = c.name;
+        preset.id.instrumentId = 79;
+        if (!std::isnan(c.value))
+            preset.paramValues["Variations"] = c.value;
+        ASSERT_TRUE(PresetData::WritePresetFile(file, preset));
+        rig.model->GetDatabase()->execute(
+            "INSERT INTO Preset_Id (key_id, name, instrument_key, instrument_variation_key_id, "
+            "sound_designer, "
+            "pack, time_last_save, file_path) VALUES (?, ?, 79, 1, 0, 0, '0', ?)",
+            {key++, std::string(c.name), file});
+    }
+    // An unreadable file keeps its row.
+    std::ofstream(rig.root + "/Fx/broken") << "no preset";
+    rig.model->GetDatabase()->execute(
+        "INSERT INTO Preset_Id (key_id, name, instrument_key, instrument_variation_key_id, sound_designer, "
+        "pack, time_last_save, file_path) VALUES (200, 'broken', 79, 1, 0, 0, '0', ?)",
+        {rig.root + "/Fx/broken"});
+
+    UpdateInstrumentVariations(*rig.model);
+    std::string expected;
+    for (const Case& c : cases)
+        expected += std::string(c.name) + "|" + c.index + "\n";
+    EXPECT_EQ(rig.Query("SELECT pi.name, v.variation_idx FROM Preset_Id pi JOIN Variations v ON v.key_id = "
+                        "pi.instrument_variation_key_id WHERE pi.key_id < 200 ORDER BY pi.key_id"),
+              expected);
+    EXPECT_EQ(rig.Query("SELECT instrument_variation_key_id FROM Preset_Id WHERE key_id = 200"), "1\n");
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,369 @@
+#include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+#include <filesystem>
+#include <locale>
+#include <map>
+#include <set>
+#include <system_error>
+#include <vector>
+
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/model/basics/InstrumentVariations.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPlaylistsFolderName = "Playlists";
+constexpr const char* kFactoryGroupName = "Factory";
+
+struct PresetFileEntry
+{
+    PresetDataId id;
+    std::string key; // the row's key (updates) or the file's path (additions)
+    uint64_t lastWriteTime = 0;
+    bool inPlaylists = false;
+};
+
+struct PresetFileNames
+{
+    std::set<int32_t> instruments;
+    std::set<std::pair<std::string, bool>> banks;
+    std::set<std::string> types;
+    std::set<std::string> legacyTypes;
+    std::map<std::string, std::set<std::string>> characteristics;
+    std::set<std::string> soundDesigners;
+    std::set<std::string> artists;
+    std::set<std::pair<std::string, std::string>> subtypes;
+};
+
+struct ScanContext
+{
+    KnownPresetFiles& knownFiles;
+    PresetFileNames names;
+    std::deque<PresetFileEntry> updates;
+    std::deque<PresetFileEntry> additions;
+    bool inPlaylists = false;
+};
+
+int KnownFileRowCallback(void* context, int columnCount, char** values, char**)
+{
+    if (context != nullptr && columnCount == 3 && values[0] != nullptr)
+        (*static_cast<KnownPresetFiles*>(context))[values[0]] = {values[1] != nullptr ? values[1] : "",
+                                                                 values[2] != nullptr ? values[2] : ""};
+    return 0;
+}
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b)
+{
+    const std::locale locale;
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&locale](char x, char y)
+                                              { return std::tolower(x, locale) == std::tolower(y, locale); });
+}
+
+// Reads the identity of a preset file and collects the names it uses.
+bool ReadPresetFileInfo(const fs::path& path, PresetDataId& id, PresetFileNames& names, bool inPlaylists)
+{
+    // The head holds the identity; only an old preset of an instrument with
+    // variations, or of several parts, needs its values to complete it.
+    if (!PresetData::ReadPresetId(path.string(), id, PresetData::kReadApplyCompatibility))
+        return false;
+    if ((id.variationIndex == -1 && FindInstrumentVariations(id.instrumentId) != nullptr) ||
+        IsMultiSlotInstrument(id.instrumentId))
+    {
+        PresetData preset;
+        if (!PresetData::ReadPresetFile(path.string(), preset, PresetData::kReadApplyCompatibility))
+            return false;
+        id = std::move(preset.id);
+    }
+    else if (id.variationIndex == -1)
+        id.variationIndex = 0;
+    if (!inPlaylists)
+    {
+        // The browser shows the file as the user sees it on disk.
+        id.name = path.stem().string();
+        id.pack = path.parent_path().filename().string();
+    }
+    for (const int32_t instrument : {id.instrumentId, id.instrumentPart1, id.instrumentPart2})
+    {
+        if (instrument != 0)
+            names.instruments.insert(instrument);
+    }
+    if (!id.pack.empty())
+        names.banks.insert({id.pack, id.isFactory});
+    if (!id.type.empty())
+    {
+        names.types.insert(id.type);
+        names.subtypes.insert({id.subtype, id.type});
+    }
+    if (!id.legacyType.empty())
+        names.legacyTypes.insert(id.legacyType);
+    for (const auto& [type, characteristics] : id.characteristics)
+        names.characteristics[type].insert(characteristics.begin(), characteristics.end());
+    if (!id.soundDesigner.empty())
+        names.soundDesigners.insert(id.soundDesigner);
+    names.artists.insert(id.artist);
+    return true;
+}
+
+// One file of the walk: true when it is a preset file that is, or will be,
+// in the database.
+bool ProcessPresetFile(ScanContext& context, const fs::path& file)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(file, error))
+        return false;
+    const std::string fileName = file.filename().string();
+    if (fileName.size() >= 2 && fileName[0] == '.')
+        return false;
+    const uint64_t lastWriteTime = LastWriteSeconds(file);
+    const std::string path = file.string();
+    const auto known = context.knownFiles.find(path);
+    PresetDataId id;
+    if (known != context.knownFiles.end())
+    {
+        uint64_t stored = 0;
+        try
+        {
+            stored = std::stoull(known->second.first);
+        }
+        catch (const std::exception&)
+        {
+            // A row without a save time is never refreshed from its file.
+            return false;
+        }
+        if (stored == lastWriteTime)
+            return true;
+        if (!ReadPresetFileInfo(file, id, context.names, context.inPlaylists))
+        {
+            context.knownFiles.erase(known);
+            return false;
+        }
+        context.updates.push_back({std::move(id), known->second.second, lastWriteTime, context.inPlaylists});
+        return true;
+    }
+    if (!ReadPresetFileInfo(file, id, context.names, context.inPlaylists))
+        return false;
+    context.additions.push_back({std::move(id), path, lastWriteTime, context.inPlaylists});
+    return true;
+}
+
+bool IsDirectory(const fs::directory_entry& entry)
+{
+    std::error_code error;
+    return fs::is_directory(entry.path(), error);
+}
+
+// A file the walk found, and whether it lies in the playlists' folder.
+struct ScanFile
+{
+    fs::path path;
+    bool inPlaylists = false;
+};
+
+void ListFiles(const fs::path& folder, bool inPlaylists, std::vector<ScanFile>& files)
+{
+    for (const fs::directory_entry& file : fs::directory_iterator(folder))
+        files.push_back({file.path(), inPlaylists});
+}
+
+void ListPlaylists(const fs::path& playlists, std::vector<ScanFile>& files)
+{
+    for (const fs::directory_entry& playlist : fs::directory_iterator(playlists))
+    {
+        if (!IsDirectory(playlist))
+        {
+            // Not the program's own: the user's file stays where it is.
+            BRENVIK_LOG("preset", kLogWarning, "Not a playlist, left alone: ", playlist.path().string());
+            continue;
+        }
+        for (const fs::directory_entry& song : fs::directory_iterator(playlist.path()))
+        {
+            if (!IsDirectory(song))
+                continue;
+            for (const fs::directory_entry& part : fs::directory_iterator(song.path()))
+            {
+                if (IsDirectory(part))
+                    ListFiles(part.path(), true, files);
+            }
+        }
+    }
+}
+
+// The files below root in the order they are read: the factory group
+// first, so that a new database lists the factory bank before the rest.
+std::vector<ScanFile> ListScanFiles(const fs::path& root, const std::string& bankFilter)
+{
+    std::vector<fs::path> groups;
+    for (const fs::directory_entry& group : fs::directory_iterator(root))
+    {
+        if (IsDirectory(group))
+            groups.push_back(group.path());
+    }
+    std::stable_partition(groups.begin(), groups.end(),
+                          [](const fs::path& group) { return group.filename() == kFactoryGroupName; });
+    std::vector<ScanFile> files;
+    for (const fs::path& group : groups)
+    {
+        if (group.filename() == kPlaylistsFolderName)
+        {
+            ListPlaylists(group, files);
+            continue;
+        }
+        for (const fs::directory_entry& bank : fs::directory_iterator(group))
+        {
+            if (!IsDirectory(bank) ||
+                (!bankFilter.empty() && !EqualIgnoringCase(bank.path().filename().string(), bankFilter)))
+                continue;
+            ListFiles(bank.path(), false, files);
+        }
+    }
+    return files;
+}
+
+// Inside the caller's transaction, which commits the names with the rows
+// that name them.
+void RegisterNames(PresetBrowserModel& model, PresetFileNames& names)
+{
+    model.InsertInstruments(names.instruments);
+    model.InsertTypesV2(names.types);
+    model.InsertTypes(names.legacyTypes);
+    model.InsertSubtypesV2(names.subtypes);
+    model.InsertSoundDesigners(names.soundDesigners);
+    model.InsertArtists(names.artists);
+    model.InsertPacks(names.banks);
+    model.InsertCharacteristics(names.characteristics);
+}
+
+} // namespace
+
+uint64_t LastWriteSeconds(const std::filesystem::path& path)
+{
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0)
+        throw std::filesystem::filesystem_error("last_write_time", path,
+                                                std::error_code(errno, std::generic_category()));
+    return static_cast<uint64_t>(status.st_mtime);
+}
+
+KnownPresetFiles GetKnownPresetFiles(PresetBrowserModel& model, int32_t instrumentId)
+{
+    KnownPresetFiles known;
+    if (model.GetDatabase() == nullptr)
+        return known;
+    const std::string sql = "SELECT file_path, COALESCE(time_last_save, ''), key_id FROM Preset_Id";
+    if (instrumentId != 0)
+        model.GetDatabase()->execute(sql + " WHERE instrument_key = ?", {int64_t{instrumentId}},
+                                     KnownFileRowCallback, &known);
+    else
+        model.GetDatabase()->execute(sql, KnownFileRowCallback, &known);
+    return known;
+}
+
+bool ProcessPresetsFiles(PresetBrowserModel& model, const std::string& folder, KnownPresetFiles& knownFiles,
+                         const std::string& bankFilter, bool hide, const std::atomic<bool>* abort)
+{
+    PresetScanFeedback feedback;
+    feedback.abort = abort;
+    return ProcessPresetsFiles(model, folder, knownFiles, bankFilter, hide, feedback);
+}
+
+bool ProcessPresetsFiles(PresetBrowserModel& model, const std::string& folder, KnownPresetFiles& knownFiles,
+                         const std::string& bankFilter, bool hide, const PresetScanFeedback& feedback)
+{
+    std::error_code error;
+    if (!fs::is_directory(folder, error))
+    {
+        BRENVIK_LOG_AT("preset", kLogError, "[DIR NOT FOUND] Cannot process presets ", folder);
+        return false;
+    }
+    const auto stopping = [&feedback] { return feedback.abort != nullptr && feedback.abort->load(); };
+    if (stopping() || model.GetDatabase() == nullptr)
+        return false;
+    // The stored paths are canonical; the scanned ones must read the same.
+    const std::vector<ScanFile> files = ListScanFiles(fs::canonical(folder), bankFilter);
+    if (feedback.found != nullptr)
+        *feedback.found += files.size();
+
+    Database& database = *model.GetDatabase();
+    bool written = false;
+    for (size_t begin = 0; begin < files.size() && !stopping(); begin += kFilesPerScanCommit)
+    {
+        const size_t end = std::min(files.size(), begin + kFilesPerScanCommit);
+        ScanContext context{knownFiles, {}, {}, {}, false};
+        size_t looked = begin;
+        for (; looked < end && !stopping(); ++looked)
+        {
+            context.inPlaylists = files[looked].inPlaylists;
+            ProcessPresetFile(context, files[looked].path);
+        }
+        if (feedback.done != nullptr)
+            *feedback.done += looked - begin;
+        if (context.updates.empty() && context.additions.empty())
+            continue;
+        // The names and the rows of these files commit together: what is in
+        // the file is listed whole.
+        ScopedTransaction transaction(database);
+        RegisterNames(model, context.names);
+        PresetNameSets keys = model.LoadNameSets();
+        for (const PresetFileEntry& entry : context.updates)
+            UpdatePresetFromFile(model, entry.id, LeadingNumber(entry.key.c_str()), keys, entry.lastWriteTime,
+                                 entry.inPlaylists || hide);
+        for (const PresetFileEntry& entry : context.additions)
+            AddPresetFromFile(model, entry.id, entry.key, keys, entry.lastWriteTime,
+                              entry.inPlaylists || hide);
+        // Written only counts once it is in the file.
+        if (!transaction.Began() || transaction.Commit())
+        {
+            written = true;
+            if (feedback.committed)
+                feedback.committed();
+        }
+    }
+    return written;
+}
+
+void UpdatePresetFromFile(PresetBrowserModel& model, const PresetDataId& id, int64_t presetKey,
+                          PresetNameSets& keys, uint64_t lastWriteTime, bool hide)
+{
+    try
+    {
+        model.UpdatePresetRow(presetKey, id, lastWriteTime, hide, false, &keys);
+        model.LinkPresetToCharacteristics(id.characteristics, presetKey, keys.characteristics);
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("database", kLogError, "Error on updatePresetFromFile ", PresetIdToString(id), ": ",
+                    error.what());
+    }
+}
+
+int64_t AddPresetFromFile(PresetBrowserModel& model, const PresetDataId& id, const std::string& path,
+                          PresetNameSets& keys, uint64_t lastWriteTime, bool hide)
+{
+    try
+    {
+        const int64_t key = model.AddOrUpdatePreset(id, path, lastWriteTime, {hide ? 1 : 0, {}}, &keys);
+        if (key != 0)
+            model.LinkPresetToCharacteristics(id.characteristics, key, keys.characteristics);
+        return key;
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("database", kLogError, "Error on addPresetFromFile ", PresetIdToString(id), ": ",
+                    error.what());
+        return 0;
+    }
+}
+
+} // namespace Brenvik::JuceBrenvikLib

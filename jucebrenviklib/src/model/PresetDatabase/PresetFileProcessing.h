@@ -1,0 +1,64 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "jucebrenviklib/src/model/Preset/PresetData.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+// A file's last write time in whole seconds since the epoch, as rows store
+// it; a file that cannot be read leaves as std::filesystem::filesystem_error.
+uint64_t LastWriteSeconds(const std::filesystem::path& path);
+
+// Preset file path to its row's stored save time (empty when NULL) and key.
+using KnownPresetFiles = std::unordered_map<std::string, std::pair<std::string, std::string>>;
+
+// The rows the database holds, of one instrument when instrumentId is not 0.
+KnownPresetFiles GetKnownPresetFiles(PresetBrowserModel& model, int32_t instrumentId = 0);
+
+// What a long scan tells while it runs; every member may be left empty.
+struct PresetScanFeedback
+{
+    // Set: the scan stops before its next file, keeping what it wrote.
+    const std::atomic<bool>* abort = nullptr;
+    // Raised by the files the walk finds, then by each file looked at.
+    std::atomic<uint64_t>* found = nullptr;
+    std::atomic<uint64_t>* done = nullptr;
+    // After each commit that wrote rows: they are in the file for others.
+    std::function<void()> committed;
+};
+
+// Brings the preset files of folder (group folders, bank folders, files;
+// and the "Playlists" folder) into the database: new files are added,
+// files whose last write time differs from their row are updated, the
+// others are not opened. The group folder "Factory" goes first, and rows
+// are written and committed kFilesPerScanCommit files at a time, so that
+// what is read is listed while the rest is read. bankFilter limits the walk
+// to one bank (letter case ignored); hide hides the rows written. True when
+// something was written and committed. Runs on the caller's thread and its
+// connection; file-system errors of the walk leave as
+// std::filesystem::filesystem_error before any write.
+bool ProcessPresetsFiles(PresetBrowserModel& model, const std::string& folder, KnownPresetFiles& knownFiles,
+                         const std::string& bankFilter, bool hide, const PresetScanFeedback& feedback);
+bool ProcessPresetsFiles(PresetBrowserModel& model, const std::string& folder, KnownPresetFiles& knownFiles,
+                         const std::string& bankFilter, bool hide, const std::atomic<bool>* abort = nullptr);
+// Files read between two commits of a scan.
+constexpr size_t kFilesPerScanCommit = 33;
+
+// Rewrites one row from its file's identity; logs and goes on on failure.
+void UpdatePresetFromFile(PresetBrowserModel& model, const PresetDataId& id, int64_t presetKey,
+                          PresetNameSets& keys, uint64_t lastWriteTime, bool hide);
+
+// Adds the row of a file read from disk; its key, 0 on failure.
+int64_t AddPresetFromFile(PresetBrowserModel& model, const PresetDataId& id, const std::string& path,
+                          PresetNameSets& keys, uint64_t lastWriteTime, bool hide);
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,449 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/model/DeclarativeUI/IParameterControllerGenerator.h"
+#include "jucebrenviklib/src/model/basics/ViewLayoutNames.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
+
+namespace Brenvik::WrapperLib
+{
+class PresetManager;
+}
+
+namespace Brenvik::JuceBrenvikLib
+{
+class AccessibilityLayersManager;
+class IStatusBar;
+class IMidiAssignmentManager;
+class MessageManager;
+class ParamTooltipManager;
+class TextTooltipManager;
+class Tooltip;
+} // namespace Brenvik::JuceBrenvikLib
+
+namespace Brenvik::JuceBrenvikLib::Performance
+{
+class IPerformanceManager;
+}
+
+namespace Brenvik::JuceBrenvikLib::Debug
+{
+class DebugWindow;
+}
+
+namespace Brenvik::JuceBrenvikLib::DeclarativeUI
+{
+
+class IResolutionListener;
+class ISmartComponentListener;
+class SmartComponent;
+
+// The components that only the main editor's view holds: a processor slot's
+// view skips the connections from them.
+bool IsMainViewOnlyComponent(std::string_view name);
+
+// A parsed view file. The DOM points into text, so both live and go
+// together.
+struct ViewDocument
+{
+    std::string path;
+    std::string text;
+    XmlDocument document;
+    // The first top-level element.
+    XmlNode* root = nullptr;
+    int32_t syntaxVersion = 1;
+};
+
+using ViewDocumentPtr = std::unique_ptr<ViewDocument>;
+
+// Builds a slot's editor from its view files: reads the main view file and
+// the files it names, and runs the build phases in a fixed order, timing and
+// logging each. A failed build keeps an error text that the base view shows.
+// Message thread only.
+class UIBuilder : public IParameterControllerGenerator
+{
+public:
+    using Resolution = ResolutionEntry;
+
+    // None of the pointers is owned.
+    UIBuilder(WrapperLib::PresetManager* presetManager, IMidiAssignmentManager* midiAssignmentManager,
+              juce::Component* rootComponent, int32_t slotIndex);
+    ~UIBuilder() override;
+    UIBuilder(const UIBuilder&) = delete;
+    UIBuilder& operator=(const UIBuilder&) = delete;
+
+    // This builder knows no parameters: both throw.
+    std::unique_ptr<IParameterController> CreateParameterController(uint32_t paramId, void* widget,
+                                                                    IViewControlled* binding) override;
+    void RebindParameterController(IParameterController& controller, uint32_t paramId) override;
+    virtual void WriteParameterInfos(int32_t) {}
+
+    virtual WrapperLib::PresetManager* GetPresetManager() const { return mPresetManager; }
+    IMidiAssignmentManager* GetMidiAssignmentManager() const { return mMidiAssignmentManager; }
+    juce::Component* GetRootComponent() const { return mShared.mRootComponent; }
+    // 0 for the product's own editor.
+    int32_t GetSlotIndex() const { return mShared.mSlotIndex; }
+
+    // The built component of that name, or null.
+    SmartComponent* FindComponent(const std::string& name) const
+    {
+        const auto found = mShared.mComponents.find(name);
+        return found != mShared.mComponents.end() ? found->second : nullptr;
+    }
+
+    SShared& GetShared() { return mShared; }
+
+    // What the shared components declared; null when none.
+    MessageManager* GetMessageManager() const { return mMessageManager.get(); }
+    ParamTooltipManager* GetParamTooltipManager() const { return mParamTooltipManager.get(); }
+    TextTooltipManager* GetTextTooltipManager() const { return mTextTooltipManager.get(); }
+    Tooltip* GetTooltipBubble() const { return mTooltipBubble.get(); }
+    // The editor's status bar for short notices; null when it has none. Not
+    // owned: it is a component of the tree.
+    IStatusBar* GetStatusBar() const { return mStatusBar; }
+    void SetStatusBar(IStatusBar* statusBar) { mStatusBar = statusBar; }
+    // The keyboard layers and shortcuts of this editor.
+    AccessibilityLayersManager& GetAccessibilityLayersManager() const { return *mAccessibilityLayersManager; }
+    const SShared& GetShared() const { return mShared; }
+
+    // Builds the editor from viewFile (or, when alternateFile is given, from
+    // that file). addResourceFolders makes the view file's folder (and an
+    // instrument's resources) searchable. With a components element only
+    // that subtree is rebuilt. True when every phase succeeded.
+    virtual bool BuildUI(const std::string& viewFile, const std::string& instrumentName = {},
+                         const std::string& alternateFile = {}, bool addResourceFolders = false,
+                         const XmlNode* componentsNode = nullptr);
+    // Reads one main view file and runs the phases; every failure is caught
+    // here and becomes the last error.
+    virtual bool BuildUIFromXML(const std::string& file, const XmlNode* componentsNode);
+
+    // Empty until a build fails; the base view paints it in place of the GUI.
+    const std::string& GetLastError() const { return mLastError; }
+    void SetLastError(std::string error) { mLastError = std::move(error); }
+    const std::string& GetMainViewFile() const { return mMainViewFile; }
+    const std::string& GetInstrumentName() const { return mInstrumentName; }
+    // The view file being read; empty outside a build.
+    const std::string& GetCurrentFile() const { return mCurrentFile; }
+
+    void SetBuildFlags(uint32_t flags) { mBuildFlags = flags; }
+    uint32_t GetBuildFlags() const { return mBuildFlags; }
+    void SetPerformanceListener(Performance::IPerformanceManager* listener)
+    {
+        mPerformanceListener = listener;
+    }
+
+    // The sizes in document order; the last is the reference.
+    const std::vector<Resolution>& GetResolutions() const { return mShared.mResolutions; }
+    void SetResolutions(std::vector<Resolution> resolutions)
+    {
+        mShared.mResolutions = std::move(resolutions);
+    }
+    const std::string& GetCurrentResolution() const { return mShared.mCurrentResolution; }
+    // Applies the current size to the root: its size, drawing scale and
+    // fonts. Never throws: the size parameter's changes call it.
+    virtual void UpdateRootCompSize();
+    // Makes the named size current (the name may match no entry), moves the
+    // size parameter to it, sizes the root and tells the listeners. Never
+    // throws; a call made while it runs is ignored.
+    virtual void SetResolution(const std::string& name);
+    // The size after the current one; false, with nothing changed, at the
+    // last entry or for a current name that is not in the list.
+    bool SelectNextResolution();
+    // The size before the current one; false at the first entry. A current
+    // name that is not in the list applies the last entry.
+    bool SelectPreviousResolution();
+    // The stored size when it fits the display the root is on, else the
+    // last size of the list that fits it (the first when none does).
+    void SelectResolutionForScreen();
+    void SelectInitialResolution(int32_t usableWidth, int32_t usableHeight, float displayScale);
+    // The images of the first size whose folder, at the display's pixel
+    // density, is as fine as the current size. Never throws.
+    virtual void UpdateImageFolder();
+    // Told after every size change, in the order added; not owned.
+    void AddResolutionListener(IResolutionListener* listener);
+    void RemoveResolutionListener(IResolutionListener* listener);
+    // The window resizer buttons built, in order; each size change gives
+    // them their extra size again.
+    const std::vector<juce::Component::SafePointer<SmartComponent>>& GetWindowResizers() const
+    {
+        return mWindowResizers;
+    }
+
+    virtual std::string GetSkinsFolder() const { return std::string(ViewLayoutNames::SkinsFolder); }
+    // Stores a skin of the list as this slot's choice; with rebuild, asks
+    // the hosting view to rebuild the editor in it.
+    void ChangeSkin(const std::string& name, bool rebuild);
+    // How the hosting view is asked to rebuild the editor; set by the view.
+    void SetRebuildRequest(std::function<void()> request) { mRebuildRequest = std::move(request); }
+    // Asks the hosting view to rebuild the editor; nothing without a view.
+    void RequestRebuild()
+    {
+        if (mRebuildRequest)
+            mRebuildRequest();
+    }
+
+    // A developer mode is on while its marker file (mode + "mode.txt" in the
+    // maker's sub-folder of the program data folder) can be read; folder
+    // replaces the program data folder when given.
+    static bool ReadModeFile(const std::string& mode, const std::string& folder = {});
+
+    // The developer's debug window beside this editor, one per builder;
+    // openWidgetEditor opens the widget editor with it. While it is open the
+    // window's controller listens to every built component, which carries
+    // the debug flag. Opening an open window changes nothing.
+    void OpenDebugWindow(bool openWidgetEditor);
+    // Opens it when it is closed, closes it otherwise.
+    void ToggleDebugWindow(bool openWidgetEditor);
+    void CloseDebugWindow();
+    Debug::DebugWindow* GetDebugWindow() const { return mDebugWindow.get(); }
+
+    // Hooks through which derived builders add their own widgets and
+    // actions; the elements are RapidXml nodes.
+    virtual bool AcceptSharedComponentNode(const void*) { return true; }
+    virtual SmartComponent* CreateProductComponent(const void*, const std::string&) { return nullptr; }
+    virtual SmartComponent* CreateInstrumentComponent(const void*, const std::string&, bool& handled)
+    {
+        handled = true;
+        return nullptr;
+    }
+    // Asked for an action element the vocabulary does not hold, with its
+    // title; the result is owned by the caller.
+    virtual ISmartComponentListener* CreateProductAction(const void*, const std::string&) { return nullptr; }
+    // The parameter name read as a decimal number.
+    virtual uint32_t ResolveParameterId(const std::string& componentName, const std::string& parameterName,
+                                        bool& internal) const;
+    // Called just before the main view file is read.
+    virtual void PrepareBuild() {}
+    // The product's display name ("PRODUCT_NAME" of the view files).
+    virtual std::string GetProductName() const;
+
+    // The component that attribute names (after constant substitution);
+    // null for an absent optional attribute. A required attribute that is
+    // absent, or a name no component bears, throws naming context.
+    SmartComponent* GetComponentFromAttribute(const XmlAttribute* attribute, std::string_view name,
+                                              std::string_view context, bool required) const;
+
+    // Gives a tabbed group (other actions are left alone) its pages from the
+    // "controller" children of element, applies its "default" child and, with
+    // strict building, has it check its pages. Throws CException.
+    void BuildTabbedGroupActions(ISmartComponentListener* action, const XmlNode* element,
+                                 const std::string& name);
+
+    // Loads a view file and reads its "syntax_version" (default 1).
+    ViewDocumentPtr LoadViewDocument(const std::string& path);
+    // The same; a version other than this build's is an error naming both.
+    ViewDocumentPtr LoadViewDocumentChecked(const std::string& path);
+    // Looks name up through the resource folders, then loads it checked.
+    ViewDocumentPtr FindAndLoadViewDocument(const std::string& name);
+    // Reads the named view file through callback with the current file set
+    // to it; the document lives while the callback runs.
+    void ProcessViewDocument(const std::string& name,
+                             const std::function<void(const XmlNode* root)>& callback);
+    // Reads the view file that element's "filename" names and keeps it until
+    // BuildUI ends: its constants, then what build takes from its root.
+    void LoadKeptViewFile(const XmlNode* element, const std::function<void(const XmlNode* root)>& build);
+    // Reads a template file named by a "template-xml-file" element: its
+    // constants, then its required "templates". The file is kept until
+    // BuildUI ends, for the templates refer into it.
+    void LoadTemplateXmlFile(const XmlNode* element);
+    // Reads a file named by an "xmlfile" element of "resolutions" or
+    // "constants": its constants, resolutions and look and feel.
+    void LoadResolutionsXmlFile(const XmlNode* element);
+
+    // Declares the style of a "predefined-style" element; a title
+    // "name:base" inherits the attributes and children of base.
+    void AddPredefinedStyle(const XmlNode* element);
+    // Reads the constants and styles of the file a "predef-xml-file" element
+    // names; the file is kept until BuildUI ends.
+    void LoadPredefinedStylesXmlFile(const XmlNode* element);
+    // Removes the styles that this "predefined-styles" element declared
+    // (through loops, arrays and inheritance too), not those of the files it
+    // named.
+    void CleanPredefinedStylesFromNode(const XmlNode* element);
+
+    // What the view files read of the preset manager: its sound-design mode
+    // and a slot's stored preferences. This builder's preset manager offers
+    // neither.
+    virtual bool IsSoundDesignMode() const { return false; }
+    virtual bool GetSlotPreference(const std::string& /*key*/, std::string& /*value*/, int32_t /*slot*/) const
+    {
+        return false;
+    }
+    virtual void SetSlotPreference(const std::string& /*key*/, const std::string& /*value*/, bool /*flag*/,
+                                   int32_t /*slot*/)
+    {
+    }
+
+    // Component build times by element name, in microseconds.
+    std::map<std::string, int32_t>& GetComponentBuildTimes() { return mComponentBuildTimes; }
+    std::map<std::string, int32_t>& GetActionBuildTimes() { return mActionBuildTimes; }
+    // The layouts of the last actions element, in creation order; the
+    // actions table owns them.
+    const std::vector<ISmartComponentListener*>& GetLayouts() const { return mLayouts; }
+    void AddConstantsTime(int64_t microseconds) { mConstantsTime += microseconds; }
+
+protected:
+    // The phases in build order. Each is a step of its own so that the
+    // vocabulary of every phase can grow apart; those not filled in yet read
+    // nothing. Elements may be null where the file has none.
+    // Finds the skin files, then chooses the stored skin.
+    virtual void BuildSkins();
+    // predefined sets the builder's own constants first. False when an
+    // element of an unknown kind was skipped.
+    virtual bool BuildConstantsAndMacrosNode(const XmlNode* element, bool predefined);
+    // The process-wide look and feel reads the element (null: none); its
+    // errors end the build as any other.
+    virtual bool InitLookAndFeel(const XmlNode* element);
+    // Reads the sizes and checks them against the size parameter's items.
+    virtual void BuildResolutionsNode(const XmlNode* element);
+    // The usable area and pixel density of the display that shows the
+    // root's top-left corner; false without a display.
+    virtual bool GetRootDisplay(int32_t& usableWidth, int32_t& usableHeight, float& scale) const;
+    virtual void BuildPredefinedStylesNode(const XmlNode* element);
+    // Drops the message manager, tooltip managers and colour selector of a
+    // previous build.
+    virtual void ReleaseSharedComponents();
+    virtual void BuildSharedComponentNode(const XmlNode* element);
+    // One definition of "templates"; the files that "template-xml-file"
+    // names are loaded by the templates phase itself.
+    virtual void BuildTemplateNode(const XmlNode* element);
+    // The root's own attributes, from the components element.
+    virtual void InitRootFromXML(const XmlNode*) {}
+    // Builds every child of element into parent (null for the root).
+    virtual bool BuildComponentsNode(const XmlNode* element, SmartComponent* parent, int32_t depth);
+    virtual void BuildComponentNode(const XmlNode* element, SmartComponent* parent, int32_t depth);
+    // Splices the view file an "xmlfile_component" names into parent.
+    virtual void BuildXMLFileComponentNode(SmartComponent* parent, int32_t depth, const XmlNode* element);
+    // The widget of tag, owned by the caller; null when nothing makes one.
+    // buildChildren is cleared for widgets that read their children.
+    SmartComponent* CreateComponent(const XmlNode* element, const std::string& tag, const std::string& name,
+                                    bool& buildChildren);
+    virtual bool CreateSliderComponent(SmartComponent*& /*component*/, const XmlNode*,
+                                       const std::string& /*tag*/, const std::string& /*name*/)
+    {
+        return false;
+    }
+    // Shows component in parent, places it from element and enters it in
+    // the components table; parent takes ownership.
+    void AddComponent(SmartComponent* component, SmartComponent* parent, const XmlNode* element);
+    // Builds every child of an actions element; fails by exception only.
+    virtual bool BuildActionsNode(const XmlNode* element);
+    // One child of an actions element: a nested group, a connection or an
+    // action registered under its title.
+    void BuildAction(const XmlNode* element);
+    // Tells every action that the whole editor is built.
+    void InitActionsAfterAllGUILoaded();
+    virtual void ClearComponentTemplates();
+    // Places the message manager in its parent once the tree is built and
+    // lets it find its label and its box's container.
+    virtual void AttachMessageManager();
+    virtual void InitAfterAllGUILoaded() {}
+    virtual void InitAsynchronouslyAtTheEnd() {}
+
+private:
+    // Tells every widget of the tree, parents first, that the whole view
+    // is built.
+    void InitComponentsAfterAllGUILoaded();
+    // Visits every widget of the tree, parents first.
+    void ForEachBuiltWidget(const std::function<void(SmartComponent&)>& visit);
+    // "messagemanager": the manager and the two tooltip managers on it.
+    void BuildMessageManager(const XmlNode* element);
+    // "text_tooltip": a bubble and the text tooltip manager on it.
+    void BuildTextTooltip(const XmlNode* element);
+    void BuildTemplatesNode(const XmlNode* templates);
+    void SetPredefinedConstants();
+    bool BuildConstantNode(const XmlNode* element);
+    void BuildStringConstant(const XmlNode* element, const std::string& name, bool tolerate);
+    // The "val" of the child of element at the current value of the
+    // parameter "param" names; none when no child is at that position.
+    std::optional<std::string> SelectParameterValue(const XmlNode* element, const std::string& constant);
+    void ReadPredefinedStyles(const XmlNode* element);
+    // The document that owns the copies of style elements.
+    XmlDocument& StyleCopies();
+    // Styles point into these; emptied with the table.
+    void ReleaseStyles();
+    void ReportBuildTimes();
+    void WriteUsedComponents() const;
+    std::string RelativeToResources(const std::string& path) const;
+    // The widget of a registered kind, null when no kind has the tag; a kind
+    // that reads its child elements clears buildChildren.
+    SmartComponent* CreateRegisteredWidget(const XmlNode* element, const std::string& tag,
+                                           const std::string& name, bool& buildChildren);
+    // A plain component standing for a widget whose class is not built yet;
+    // says so once per element name and view file.
+    SmartComponent* CreatePlaceholder(const std::string& tag, const std::string& name);
+    void BuildConnect(const XmlNode* element);
+    void BuildBroadcastConnect(Signals* source, const std::string& signal, const std::string& sourceName,
+                               const std::string& slot, const std::string& destination);
+    void BuildMultiConnect(const XmlNode* element);
+    // Creates the action an element declares; null when none was made.
+    std::unique_ptr<ISmartComponentListener> CreateAction(const XmlNode* element, std::string_view name,
+                                                          const std::string& title);
+    void RegisterAction(std::unique_ptr<ISmartComponentListener> action, const std::string& title);
+    // The index of the current size, or -1.
+    int32_t FindCurrentResolution() const;
+    // The size parameter's controller, made on first use; null without a
+    // size parameter.
+    IParameterController* GetSizeController();
+    void ApplyResolution(size_t index);
+    // The skin of that name or sub-skin file, or null.
+    const SkinEntry* FindSkin(const std::string& nameOrSubSkin) const;
+
+    uint32_t mBuildFlags = 0;
+    std::string mMainViewFile;
+    std::string mInstrumentName;
+    std::string mLastError;
+    std::string mCurrentFile;
+    // Element names of this build whose class is not built yet, with the
+    // file that named them: each pair is reported once.
+    std::set<std::pair<std::string, std::string>> mReportedPlaceholders;
+    std::map<std::string, int32_t> mComponentBuildTimes;
+    std::map<std::string, int32_t> mActionBuildTimes;
+    std::vector<ISmartComponentListener*> mLayouts;
+    int64_t mConstantsTime = 0;
+    Performance::IPerformanceManager* mPerformanceListener = nullptr;
+    // Template and style files, kept until BuildUI ends.
+    std::vector<ViewDocumentPtr> mKeptDocuments;
+    std::unique_ptr<XmlDocument> mStyleCopies;
+    // The styles that each "predefined-styles" element declared.
+    std::map<const XmlNode*, std::vector<std::string>> mDeclaredStyles;
+    // The element whose styles are being read.
+    const XmlNode* mStylesContainer = nullptr;
+    // Kept once created: it tells the current size on every later build.
+    std::unique_ptr<IParameterController> mSizeController;
+    // The nested view files being read, outermost first.
+    std::vector<std::string> mOpenFiles;
+    bool mSettingResolution = false;
+    std::vector<IResolutionListener*> mResolutionListeners;
+    std::vector<juce::Component::SafePointer<SmartComponent>> mWindowResizers;
+    std::function<void()> mRebuildRequest;
+    WrapperLib::PresetManager* mPresetManager;
+    IMidiAssignmentManager* mMidiAssignmentManager;
+    // The displays first: the tooltip managers go before them.
+    std::unique_ptr<MessageManager> mMessageManager;
+    // The element of the message manager, read when it is attached.
+    const XmlNode* mMessageManagerNode = nullptr;
+    std::unique_ptr<Tooltip> mTooltipBubble;
+    std::unique_ptr<ParamTooltipManager> mParamTooltipManager;
+    std::unique_ptr<TextTooltipManager> mTextTooltipManager;
+    IStatusBar* mStatusBar = nullptr;
+    SShared mShared;
+    // Gone before the build context, whatever the layers point at.
+    std::unique_ptr<AccessibilityLayersManager> mAccessibilityLayersManager;
+    // Gone first: its controller listens to the built components.
+    std::unique_ptr<Debug::DebugWindow> mDebugWindow;
+};
+
+} // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

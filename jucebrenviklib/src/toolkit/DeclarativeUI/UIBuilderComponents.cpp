@@ -1,0 +1,457 @@
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "basictools/CException.h"
+#include "basictools/log/CLog.h"
+#include "basictools/xml/XMLAttributes.h"
+#include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/model/basics/ViewLayoutNames.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/GroupedComponents.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/ViewComp.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/WidgetRegistry.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/WidgetVocabulary.h"
+#include "jucebrenviklib/src/toolkit/dialogs/DialogFactory.h"
+#include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
+#include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
+#include "jucebrenviklib/src/toolkit/dialogs/WindowResizerButton.h"
+#include "jucebrenviklib/src/toolkit/graphics/EffectComponentFactory.h"
+#include "jucebrenviklib/src/toolkit/widgets/MultiSampleMemory.h"
+
+namespace Brenvik::JuceBrenvikLib::DeclarativeUI
+{
+namespace
+{
+
+// Elements that are data of their parent, read by the parent's widget.
+constexpr std::string_view kComponentDataElements[] = {
+    "graphics", "multiple_params", "input-submenu", "output-submenu", "submenu",
+    "signals",  "point",           "content",       "lookandfeel",    "project-save-popup"};
+
+// Generated views that only the main editor shows.
+constexpr std::string_view kMainSlotOnlyFileComponents[] = {"gui_xml/gui-tuto-instrument-view-generated.xml",
+                                                            "gui_xml/gui-macro-generated.xml"};
+
+int32_t ComponentsElapsedMicroseconds(std::chrono::steady_clock::time_point start)
+{
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    return static_cast<int32_t>(static_cast<uint32_t>(elapsed));
+}
+
+bool IsComponentDataElement(std::string_view tag)
+{
+    for (const std::string_view name : kComponentDataElements)
+        if (tag == name)
+            return true;
+    return false;
+}
+
+void RemoveFileComponentTemplates(ComponentTemplate::Table& table, const XmlNode* container)
+{
+    for (auto entry = table.begin(); entry != table.end();)
+    {
+        if (entry->second.container == container)
+            entry = table.erase(entry);
+        else
+            ++entry;
+    }
+}
+
+} // namespace
+
+bool UIBuilder::BuildComponentsNode(const XmlNode* element, SmartComponent* parent, int32_t depth)
+{
+    SmartComponent* target =
+        parent != nullptr ? parent : dynamic_cast<SmartComponent*>(mShared.mRootComponent);
+    NumericConstants& numbers = mShared.mNumericConstants;
+    const auto setParentSize = [&numbers, target]()
+    {
+        if (target == nullptr)
+            return;
+        numbers.insert_or_assign(std::string(ViewLayoutNames::ParentWidthVar), target->getWidth());
+        numbers.insert_or_assign(std::string(ViewLayoutNames::ParentHeightVar), target->getHeight());
+    };
+    setParentSize();
+    UIBuilderUtils::ForEachChildNode(
+        element, mShared, {},
+        [&](const XmlNode* child)
+        {
+            const std::string_view tag = NameOf(child);
+            if (tag == "components")
+                BuildComponentsNode(child, parent, depth);
+            else if (tag != "params")
+                BuildComponentNode(child, parent, depth);
+            setParentSize();
+            if (target == nullptr || target->GetLastChildName().empty())
+                return;
+            if (SmartComponent* previous = target->GetChild(target->GetLastChildName(), false))
+            {
+                const juce::Rectangle<int> bounds = previous->getBounds();
+                numbers.insert_or_assign(std::string(ViewLayoutNames::PrevLeftVar), bounds.getX());
+                numbers.insert_or_assign(std::string(ViewLayoutNames::PrevRightVar), bounds.getRight());
+                numbers.insert_or_assign(std::string(ViewLayoutNames::PrevTopVar), bounds.getY());
+                numbers.insert_or_assign(std::string(ViewLayoutNames::PrevBottomVar), bounds.getBottom());
+                numbers.insert_or_assign(std::string(ViewLayoutNames::PrevCentreXVar),
+                                         bounds.getX() + bounds.getWidth() / 2);
+                numbers.insert_or_assign(std::string(ViewLayoutNames::PrevCentreYVar),
+                                         bounds.getY() + bounds.getHeight() / 2);
+            }
+        },
+        UIBuilderUtils::PublishNumericConstants | UIBuilderUtils::LogArrayTiming);
+    return true;
+}
+
+void UIBuilder::BuildComponentNode(const XmlNode* element, SmartComponent* parent, int32_t depth)
+{
+    std::string tag(NameOf(element));
+    if (tag == "component")
+    {
+        const XmlNode* style = UIBuilderUtils::GetStyleNode(
+            mShared, XMLUtils::GetAttribute("predefined-style", element, nullptr));
+        const XmlAttribute* generic = XMLUtils::GetAttribute("component", element, style);
+        tag = generic != nullptr ? mShared.ReplaceConstants(ValueOf(generic)) : std::string("smartcomponent");
+        if (tag.empty())
+            BRENVIK_THROW(
+                "Use of generic component tag <component/> but \" component\" attribute is left empty.");
+    }
+    if (mShared.mRecord)
+        mShared.mUsedComponents.insert(tag);
+    if (IsComponentDataElement(tag))
+        return;
+    if (tag == "xmlfile_component")
+    {
+        BuildXMLFileComponentNode(parent, depth, element);
+        return;
+    }
+
+    auto start = std::chrono::steady_clock::now();
+    const XmlAttribute* title = XMLUtils::GetAttribute("title", element, nullptr);
+    if (title == nullptr)
+        BRENVIK_THROW(tag + ": Attribute (title) required not defined. Parent: " +
+                      (parent != nullptr ? parent->getName().toStdString() : std::string("root")));
+    const std::string name = mShared.ReplaceConstants(ValueOf(title));
+
+    bool buildChildren = true;
+    SmartComponent* component = CreateComponent(element, tag, name, buildChildren);
+    if (component == nullptr)
+        BRENVIK_THROW("[XML] " + std::string(static_cast<size_t>(depth) * 4u, ' ') + "(" +
+                      std::to_string(depth) + ") Node not existing " + tag + " title = " + name);
+    AddComponent(component, parent, element);
+    int32_t& time = mComponentBuildTimes[tag];
+    time += ComponentsElapsedMicroseconds(start);
+
+    if (buildChildren && !BuildComponentsNode(element, component, depth + 1))
+        BRENVIK_THROW("[XML] Error to build children of node " + tag + " title = " + name);
+
+    start = std::chrono::steady_clock::now();
+    component->UpdateAfterChildrenLoading();
+    mComponentBuildTimes[tag] += ComponentsElapsedMicroseconds(start);
+}
+
+void UIBuilder::AddComponent(SmartComponent* component, SmartComponent* parent, const XmlNode* element)
+{
+    std::unique_ptr<SmartComponent> owned(component);
+    SmartComponent* target =
+        parent != nullptr ? parent : dynamic_cast<SmartComponent*>(mShared.mRootComponent);
+    if (target == nullptr)
+        BRENVIK_THROW("No root component to attach " + component->getName().toStdString());
+    for (const std::string_view constant : ViewLayoutNames::ResetLayoutVars)
+        mShared.mNumericConstants.insert_or_assign(std::string(constant), 0.0);
+    component->setVisible(true);
+    target->addChildComponent(component);
+    SmartComponent::InitFromXML(element, component, mShared);
+    target->RegisterChild(owned.release());
+    // A name built twice keeps its first component.
+    mShared.mComponents.try_emplace(component->getName().toStdString(), component);
+    if (mTextTooltipManager != nullptr)
+        mTextTooltipManager->AddComponent(component);
+}
+
+SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::string& tag,
+                                           const std::string& name, bool& buildChildren)
+{
+    if (const WidgetEntry* entry = FindWidgetEntry(tag))
+    {
+        const bool mainSlot = mShared.mSlotIndex == 0;
+        if ((entry->flags & kWidgetProductFirst) != 0 && mainSlot)
+        {
+            if (SmartComponent* product = CreateProductComponent(element, name))
+                return product;
+        }
+        if ((entry->flags & kWidgetProductFirst) != 0 && !mainSlot && mInstrumentName == "Tivor V")
+            buildChildren = false;
+        const bool plainHere = (entry->flags & kWidgetMainSlotOnly) != 0 && !mainSlot;
+        const bool plainForInstrument =
+            (entry->flags & kWidgetPlainForKeldra) != 0 && !mainSlot && mInstrumentName == "Keldra V";
+        if (plainHere || plainForInstrument || (entry->flags & kWidgetOwnChildren) != 0)
+            buildChildren = false;
+        if (!plainHere && !plainForInstrument)
+            if (SmartComponent* dialog = CreateDialogComponent(element, tag, name, mShared))
+            {
+                if (dynamic_cast<IWindowResizer*>(dialog) != nullptr)
+                    mWindowResizers.emplace_back(dialog);
+                return dialog;
+            }
+        if (SmartComponent* decorated = CreateEffectComponent(element, tag, name, mShared))
+            return decorated;
+        if (SmartComponent* grouped = CreateGroupedComponent(tag, name))
+            return grouped;
+        if (SmartComponent* widget = CreateRegisteredWidget(element, tag, name, buildChildren))
+            return widget;
+        // Plain by design where the entry or this editor says so.
+        if ((entry->flags & kWidgetPlain) != 0 || plainHere || plainForInstrument)
+            return new SmartComponent(name);
+        return CreatePlaceholder(tag, name);
+    }
+    SmartComponent* slider = nullptr;
+    if (CreateSliderComponent(slider, element, tag, name))
+    {
+        buildChildren = false;
+        return slider;
+    }
+    if (SmartComponent* widget = CreateRegisteredWidget(element, tag, name, buildChildren))
+        return widget;
+    if (!mInstrumentName.empty())
+    {
+        switch (JuceBrenvikLib::GetInstrumentIdFromName(mInstrumentName))
+        {
+        case 47:
+        case 71:
+        case 77:
+        case 78:
+        case 82:
+        case 84:
+        case 86:
+        case 96:
+        case 101:
+            return CreateInstrumentComponent(element, name, buildChildren);
+        default:
+            break;
+        }
+    }
+    return CreateProductComponent(element, name);
+}
+
+SmartComponent* UIBuilder::CreateRegisteredWidget(const XmlNode* element, const std::string& tag,
+                                                  const std::string& name, bool& buildChildren)
+{
+    const WidgetKind* kind = GetToolkitWidgetKinds().Find(tag);
+    if (kind == nullptr)
+        return nullptr;
+    if (kind->children == ChildElements::ReadByWidget)
+        buildChildren = false;
+    return kind->create(element, name, mShared, *this);
+}
+
+SmartComponent* UIBuilder::CreatePlaceholder(const std::string& tag, const std::string& name)
+{
+    // The view still builds; what is missing shows in the log, not only as a
+    // blank area.
+    const std::string file = RelativeToResources(mCurrentFile);
+    if (mReportedPlaceholders.emplace(tag, file).second)
+        BRENVIK_LOG("gui", kLogWarning, "Widget element ", tag, " in ", file,
+                    " is not built yet: a plain component stands for it (first: ", name, ")");
+    return new SmartComponent(name);
+}
+
+void UIBuilder::ForEachBuiltWidget(const std::function<void(SmartComponent&)>& visit)
+{
+    auto* root = dynamic_cast<SmartComponent*>(mShared.mRootComponent);
+    if (root == nullptr)
+        return;
+    std::vector<SmartComponent*> pending{root};
+    while (!pending.empty())
+    {
+        SmartComponent* widget = pending.back();
+        pending.pop_back();
+        visit(*widget);
+        const auto& children = widget->GetRecordedChildren();
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            if (child->child != nullptr)
+                pending.push_back(child->child.get());
+    }
+}
+
+void UIBuilder::InitComponentsAfterAllGUILoaded()
+{
+    ForEachBuiltWidget([this](SmartComponent& widget) { widget.InitAfterAllGUILoaded(mShared); });
+}
+
+void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int32_t depth, const XmlNode* element)
+{
+    const XmlAttribute* titleAttribute = XMLUtils::GetAttribute("title", element, nullptr);
+    XMLUtils::RequireAttribute(titleAttribute, __FILE__, __LINE__, "title");
+    const std::string title = mShared.ReplaceConstants(ValueOf(titleAttribute));
+    if (element->first_node() != nullptr)
+        BRENVIK_THROW("XML File component " + title + " Should not have children");
+    const auto start = std::chrono::steady_clock::now();
+    const XmlAttribute* fileAttribute = XMLUtils::GetAttribute("filename", element, nullptr);
+    XMLUtils::RequireAttribute(fileAttribute, __FILE__, __LINE__, "filename");
+    const std::string file = mShared.ReplaceConstants(ValueOf(fileAttribute));
+
+    SmartComponent* target =
+        parent != nullptr ? parent : dynamic_cast<SmartComponent*>(mShared.mRootComponent);
+    if (mShared.mSlotIndex != 0)
+    {
+        for (const std::string_view skipped : kMainSlotOnlyFileComponents)
+        {
+            if (file == skipped)
+            {
+                if (target != nullptr)
+                    target->RegisterChild(new SmartComponent(title));
+                return;
+            }
+        }
+    }
+    BRENVIK_LOG("gui", kLogInfo, "Read xmlfilecomponent ", file);
+    ProcessViewDocument(file,
+                        [&](const XmlNode* root)
+                        {
+                            BuildConstantsAndMacrosNode(XMLUtils::FindChildNode(root, "constants").node,
+                                                        false);
+                            const XmlNode* styles = XMLUtils::FindChildNode(root, "predefined-styles").node;
+                            BuildPredefinedStylesNode(styles);
+                            const XmlNode* templates = XMLUtils::FindChildNode(root, "templates").node;
+                            if (templates != nullptr)
+                                BuildTemplatesNode(templates);
+                            if (const XmlNode* components = XMLUtils::FindChildNode(root, "components").node)
+                            {
+                                if (components->first_attribute() != nullptr)
+                                {
+                                    auto* container = new SmartComponent(title);
+                                    AddComponent(container, parent, components);
+                                    BuildComponentsNode(components, container, depth);
+                                }
+                                else
+                                {
+                                    BuildComponentsNode(components, parent, depth);
+                                }
+                            }
+                            if (const XmlNode* actions = XMLUtils::FindChildNode(root, "actions").node)
+                                BuildActionsNode(actions);
+                            // The file's styles and templates point into its document.
+                            if (styles != nullptr)
+                                CleanPredefinedStylesFromNode(styles);
+                            if (templates != nullptr)
+                                RemoveFileComponentTemplates(mShared.mComponentTemplates, templates);
+                        });
+    BRENVIK_LOG("timing", kLogInfo, "XML File component ", title, " : ",
+                ComponentsElapsedMicroseconds(start) / 1000, " ms");
+}
+
+void UIBuilder::BuildSharedComponentNode(const XmlNode* element)
+{
+    const std::string_view tag = NameOf(element);
+    if (mShared.mRecord)
+        mShared.mUsedComponents.insert(std::string(tag));
+    if (tag == "predef-xml-file")
+        LoadPredefinedStylesXmlFile(element);
+    else if (tag == "predefined-style")
+        AddPredefinedStyle(element);
+    else if (tag == "template-xml-file")
+        LoadTemplateXmlFile(element);
+    else if (tag == "messagemanager")
+        BuildMessageManager(element);
+    else if (tag == "text_tooltip")
+        BuildTextTooltip(element);
+    else if (tag == "multi_sample_memory")
+        mShared.mSampleMemories.emplace_back(MultiSampleMemory::Create(element, mShared));
+    else if (tag == "swappable_sample_memory")
+        mShared.mSampleMemories.emplace_back(SwappableSampleMemory::Create(element, mShared));
+    else if (tag == "color_selector")
+        // Its class comes with the colour selector.
+        BRENVIK_LOG("gui", kLogWarning, "Shared component ", tag, " in ", RelativeToResources(mCurrentFile),
+                    " is not built yet: the view goes on without it");
+    else if (tag != "dialog_midi_assign" && !AcceptSharedComponentNode(element))
+        BRENVIK_THROW("sharedcomponent - Node not existing " + std::string(tag));
+}
+
+void UIBuilder::ReleaseSharedComponents()
+{
+    mShared.mTextTooltipManager = nullptr;
+    mShared.mParamTooltipManager = nullptr;
+    mTextTooltipManager.reset();
+    mParamTooltipManager.reset();
+    mTooltipBubble.reset();
+    if (mMessageManager != nullptr)
+        mShared.mComponents.erase(mMessageManager->getName().toStdString());
+    mMessageManager.reset();
+    mMessageManagerNode = nullptr;
+}
+
+void UIBuilder::BuildMessageManager(const XmlNode* element)
+{
+    if (mTooltipBubble != nullptr)
+        BRENVIK_THROW("Can't have both \"text_tooltip\" and \"messagemanager\".");
+    std::unique_ptr<MessageManager> manager = MessageManager::Create(element, mShared);
+    // The managers of the previous one go first: they point at it.
+    ReleaseSharedComponents();
+    mMessageManager = std::move(manager);
+    mMessageManagerNode = element;
+    mMessageManager->SetOpenGLEnabled(ViewComp::IsOpenGLAllowed());
+    mShared.mComponents.insert_or_assign(mMessageManager->getName().toStdString(), mMessageManager.get());
+    mParamTooltipManager = std::make_unique<ParamTooltipManager>(mMessageManager.get());
+    mTextTooltipManager = std::make_unique<TextTooltipManager>(mMessageManager.get());
+    mShared.mParamTooltipManager = mParamTooltipManager.get();
+    mShared.mTextTooltipManager = mTextTooltipManager.get();
+}
+
+void UIBuilder::BuildTextTooltip(const XmlNode*)
+{
+    mShared.mTextTooltipManager = nullptr;
+    mTextTooltipManager.reset();
+    mTooltipBubble = std::make_unique<Tooltip>();
+    mTextTooltipManager = std::make_unique<TextTooltipManager>(mTooltipBubble.get());
+    mShared.mTextTooltipManager = mTextTooltipManager.get();
+}
+
+void UIBuilder::AttachMessageManager()
+{
+    if (mMessageManager == nullptr || mMessageManagerNode == nullptr)
+        return;
+    const XmlNode* element = mMessageManagerNode;
+    mMessageManagerNode = nullptr;
+    SmartComponent* parent = dynamic_cast<SmartComponent*>(mShared.mRootComponent);
+    const std::string parentName =
+        XMLUtils::GetAttributeWithConstants(mShared, "parent", {}, element, nullptr);
+    if (!parentName.empty() && parentName != "root")
+        parent = UIBuilderUtils::GetRequiredComponent(mShared, parentName, "messagemanager", "");
+    if (parent == nullptr)
+        BRENVIK_THROW("No root component to attach " + mMessageManager->getName().toStdString());
+    mMessageManager->setVisible(true);
+    parent->addChildComponent(mMessageManager.get());
+    mMessageManager->ReadMessageManagerAttributes(element, mShared);
+    mMessageManager->UpdateAfterChildrenLoading();
+    mMessageManager->InitAfterAllGUILoaded(mShared);
+}
+
+SmartComponent* UIBuilderUtils::GetRequiredComponent(const SShared& shared, const std::string& name,
+                                                     const std::string& location, const std::string& detail)
+{
+    const auto found = shared.mComponents.find(name);
+    if (found != shared.mComponents.end() && found->second != nullptr)
+        return found->second;
+    std::string message = location.empty() ? std::string() : "[" + location + "] ";
+    message += "Mandatory component " + name + " not found.";
+    if (!detail.empty())
+        message += " " + detail;
+    BRENVIK_THROW(message);
+}
+
+void UIBuilderUtils::ThrowWrongComponentType(const std::string& name, const std::string& location,
+                                             const std::string& expected)
+{
+    std::string message = location.empty() ? std::string() : "[" + location + "] ";
+    message += "Mandatory component " + name + " has wrong type.";
+    if (!expected.empty())
+        message += " " + expected;
+    BRENVIK_THROW(message);
+}
+
+} // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

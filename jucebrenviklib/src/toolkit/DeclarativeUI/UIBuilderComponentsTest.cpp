@@ -1,0 +1,554 @@
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/toolkit/Midi/AutoScrollLabel.h"
+#include "jucebrenviklib/src/toolkit/actions/DraggableModulationContainer.h"
+#include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
+#include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
+#include "jucebrenviklib/src/toolkit/graphics/OpenGLRenderedSmartComponent.h"
+#include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/toolkit/widgets/ModulationDragSourceDisplay.h"
+
+namespace Brenvik::JuceBrenvikLib::DeclarativeUI
+{
+namespace
+{
+
+using testing::ViewFolder;
+
+// A builder whose root is a 400 x 300 component and whose product hook
+// makes a widget for "product-widget" and, when asked, for the toolbar.
+class TreeBuilder : public UIBuilder
+{
+public:
+    explicit TreeBuilder(SmartComponent& root, int32_t slot = 0) : UIBuilder(nullptr, nullptr, &root, slot) {}
+
+    SmartComponent* CreateProductComponent(const void* element, const std::string& name) override
+    {
+        const std::string_view tag = NameOf(static_cast<const XmlNode*>(element));
+        if (tag == "product-widget" || (tag == "browser_toolbar_preset" && productToolbar))
+            return new SmartComponent("product:" + name);
+        return nullptr;
+    }
+
+    // The product's slider hook claims "softknob" ahead of the toolkit's sliders.
+    bool CreateSliderComponent(SmartComponent*& component, const XmlNode*, const std::string& tag,
+                               const std::string& name) override
+    {
+        if (tag != "softknob")
+            return false;
+        component = new SmartComponent("product slider:" + name);
+        return true;
+    }
+
+    bool productToolbar = false;
+};
+
+// "name(x y w h)" and its recorded children in braces.
+std::string Describe(const SmartComponent& component)
+{
+    std::string text =
+        component.getName().toStdString() + "(" + component.getBounds().toString().toStdString() + ")";
+    const auto& children = component.GetRecordedChildren();
+    if (children.empty())
+        return text;
+    text += "{";
+    for (const auto& record : children)
+        text += (record.child != nullptr ? Describe(*record.child) : record.name + "(-)") + ",";
+    text.back() = '}';
+    return text;
+}
+
+class UIBuilderComponentsTest : public ::testing::Test
+{
+protected:
+    UIBuilderComponentsTest() { root.setBounds(0, 0, 400, 300); }
+
+    // Builds main.xml (bracket references) holding body; the error text, empty on success.
+    std::string Build(const std::string& body, int32_t slot = 0, bool productToolbar = false)
+    {
+        builder = std::make_unique<TreeBuilder>(root, slot);
+        builder->productToolbar = productToolbar;
+        const std::string main =
+            folder.Write("main.xml", "<rootnode syntax_version=\"2\">" + body + "</rootnode>");
+        builder->BuildUI(main);
+        return builder->GetLastError();
+    }
+
+    std::string Tree() const { return Describe(root); }
+
+    juce::ScopedJuceInitialiser_GUI mJuce;
+    ViewFolder folder;
+    SmartComponent root{"root"};
+    std::unique_ptr<TreeBuilder> builder;
+};
+
+TEST_F(UIBuilderComponentsTest, ElementsBecomeANamedPlacedTree)
+{
+    const std::string error = Build(R"(
+        <predefined-styles>
+          <predefined-style title="Box" component="button" w="30" h="10"/>
+        </predefined-styles>
+        <components>
+          <params/>
+          <button title="b" x="10" y="20" w="5" h="40"/>
+          <label title="next" x="PXE" y="PYB" w="PXC" h="PYC"/>
+          <components>
+            <smartcomponent title="group" x="100" y="100" w="200" h="100">
+              <graphics/>
+              <point/>
+              <tuto-list title="k" x="0" y="0" w="PW/2" h="PH"><label title="ignored" x="0" y="0" w="1" h="1"/></tuto-list>
+              <component title="generic" predefined-style="Box" x="PXE+1" y="0"/>
+              <component title="plain" x="0" y="PYE" w="PXC" h="5"/>
+            </smartcomponent>
+          </components>
+          <for src="i" from="1" to="2">
+            <button title="r${i}" x="i*20" y="250" w="10" h="10"/>
+          </for>
+        </components>)");
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(Tree(),
+              "root(0 0 400 300){b(10 20 5 40),next(15 20 12 40),group(100 100 200 100){k(0 0 100 100),"
+              "generic(101 0 30 10),plain(0 10 116 5)},r1(20 250 10 10),r2(40 250 10 10)}");
+    for (const char* name : {"b", "next", "group", "k", "generic", "plain"})
+        EXPECT_NE(builder->FindComponent(name), nullptr) << name;
+    EXPECT_EQ(builder->FindComponent("ignored"), nullptr);
+    EXPECT_TRUE(builder->FindComponent("b")->isVisible());
+    EXPECT_EQ(builder->FindComponent("k")->getParentComponent(), builder->FindComponent("group"));
+    EXPECT_EQ(builder->GetComponentBuildTimes().count("tuto-list"), 1u);
+    EXPECT_EQ(builder->GetComponentBuildTimes().count("smartcomponent"), 1u);
+}
+
+// Clicks every widget under component, depth first.
+void ClickEveryWidget(juce::Component& component)
+{
+    for (juce::Component* child : component.getChildren())
+    {
+        if (auto* widget = dynamic_cast<SmartComponent*>(child))
+        {
+            const juce::MouseEvent event = widget->MakeSyntheticMouseEvent();
+            widget->mouseDown(event);
+            widget->mouseUp(event);
+        }
+        ClickEveryWidget(*child);
+    }
+}
+
+// A view file of a few hundred bytes once built a million labels in minutes
+// and gigabytes: nested loops, templates that instance each other, text
+// constants that double each other. What a view expands to is bounded as a
+// whole, and the build stops naming the file.
+TEST_F(UIBuilderComponentsTest, WhatAViewExpandsToIsBounded)
+{
+    std::string fanOut = R"(<templates><template id="t0"/>)";
+    for (int level = 1; level <= 6; ++level)
+    {
+        fanOut += "<template id=\"t" + std::to_string(level) + "\">";
+        for (int k = 0; k < 8; ++k)
+            fanOut += "<template:t" + std::to_string(level - 1) + "/>";
+        fanOut += "</template>";
+    }
+    fanOut += "</templates><components><template:t6/></components>";
+    std::string doubling = R"(<constants><string name="A0" value="0123456789abcdef0123456789abcdef"/>)";
+    for (int level = 1; level <= 24; ++level)
+        doubling += "<string name=\"A" + std::to_string(level) + "\" value=\"${A" +
+                    std::to_string(level - 1) + "}${A" + std::to_string(level - 1) + "}\"/>";
+    doubling += "</constants><components/>";
+    // Files before syntax version 2 name constants bare.
+    std::string bareDoubling = R"(<rootnode><constants><string name="K0" value="0123456789abcdef"/>)";
+    for (int level = 1; level <= 24; ++level)
+        bareDoubling += "<string name=\"K" + std::string(1, static_cast<char>('a' + level)) + "\" value=\"K" +
+                        std::string(1, static_cast<char>(level == 1 ? '0' : 'a' + level - 1)) + "K" +
+                        std::string(1, static_cast<char>(level == 1 ? '0' : 'a' + level - 1)) + "\"/>";
+    bareDoubling += "</constants><components/></rootnode>";
+    const struct
+    {
+        const char* what;
+        std::string body;
+        std::string error;
+    } cases[] = {
+        {"nested loops",
+         R"(<components><for src="i" from="1" to="40"><for src="j" from="1" to="40">)"
+         R"(<for src="k" from="1" to="40"/></for></for></components>)",
+         "The view expands to more than 50000 elements through its loops, arrays, blocks and templates"},
+        {"template fan-out", fanOut,
+         "The view expands to more than 50000 elements through its loops, arrays, blocks and templates"},
+        {"self-doubling constants", doubling,
+         "The view expands to more than 16 MiB of text through its constants"},
+    };
+    for (const auto& entry : cases)
+    {
+        const std::string error = Build(entry.body);
+        EXPECT_EQ(error.rfind("[XML] Error on parse file main.xml : " + entry.error, 0), 0u)
+            << entry.what << ": " << error;
+    }
+    builder = std::make_unique<TreeBuilder>(root);
+    builder->BuildUI(folder.Write("main.xml", bareDoubling));
+    EXPECT_EQ(builder->GetLastError().rfind(
+                  "[XML] Error on parse file main.xml : The view expands to more than 16 MiB of text", 0),
+              0u)
+        << builder->GetLastError();
+}
+
+// The files lay a view out in their reference size, the last resolution:
+// a root without a size is built in it at once, with no failed first pass.
+TEST_F(UIBuilderComponentsTest, ARootWithoutASizeIsBuiltInTheReferenceSize)
+{
+    root.setBounds(0, 0, 0, 0);
+    const std::string error = Build(R"(
+        <resolutions>
+          <resolution name="50%" w="300" h="200"/>
+          <resolution name="100%" w="600" h="400"/>
+        </resolutions>
+        <components>
+          <smartcomponent title="panel" x="0" y="0" w="PW" h="PH"/>
+        </components>)");
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(Tree(), "root(0 0 600 400){panel(0 0 600 400)}");
+}
+
+TEST_F(UIBuilderComponentsTest, AFailedBuildLeavesNoListenerBehind)
+{
+    // The actions phase fails after a dispatcher and connections into it and
+    // between widgets were made.
+    const std::string error = Build(R"(
+        <components>
+          <button title="a" x="0" y="0" w="20" h="20"/>
+          <smartcomponent title="group" x="30" y="0" w="100" h="100">
+            <button title="b" x="0" y="0" w="20" h="20"/>
+          </smartcomponent>
+        </components>
+        <actions>
+          <signal_dispatcher title="d" slot_transfered="TransfertIntToChildren">
+            <target title="b" slot="SetEnabled"/>
+          </signal_dispatcher>
+          <connect src="a" signal="MouseClick" dest="b" slot="SetEnabled"/>
+          <connect src="a" signal="MouseClick" dest="d" slot="Enable"/>
+          <connect src="b" signal="MouseClick" dest="d" slot="Enable"/>
+          <connect src="a" signal="NoSuchSignal" dest="b" slot="SetEnabled"/>
+        </actions>)");
+    ASSERT_NE(error.find("NoSuchSignal"), std::string::npos) << error;
+
+    // Whatever the failed build left in the root reaches nothing that is gone
+    // (the address sanitizer watches), neither now nor once the builder is.
+    ClickEveryWidget(root);
+    builder.reset();
+    ClickEveryWidget(root);
+}
+
+TEST_F(UIBuilderComponentsTest, FaultyElementsStopTheBuildNamingTheElement)
+{
+    struct Case
+    {
+        const char* body;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"(<button x="0" y="0" w="1" h="1"/>)",
+         "button: Attribute (title) required not defined. Parent: root"},
+        {R"(<component title="c" component="" x="0" y="0" w="1" h="1"/>)",
+         "Use of generic component tag <component/> but \" component\" attribute is left empty."},
+        {R"(<label title="a" x="0" y="0" w="50" h="50"><label title="b" x="0" y="0" w="9" h="9">)"
+         R"(<foo title="t"/></label></label>)",
+         "[XML]         (2) Node not existing foo title = t"},
+        {R"(<xmlfile_component title="f" filename="part.xml"><label title="x"/></xmlfile_component>)",
+         "XML File component f Should not have children"},
+        {R"(<xmlfile_component title="f"/>)", "Attribute (filename) required not defined"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string error = Build(std::string("<components>") + c.body + "</components>");
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.body << " gave " << error;
+        root.ClearRecordedChildren();
+    }
+}
+
+TEST_F(UIBuilderComponentsTest, SlotAndHooksChooseWhatAnEntryBuilds)
+{
+    const std::string body = R"(<components>
+        <presetbrowser title="pb" x="0" y="0" w="100" h="100"><label title="inner" x="0" y="0" w="5" h="5"/></presetbrowser>
+        <browser_toolbar_preset title="tb" x="0" y="0" w="10" h="10"/>
+        <product-widget title="pw" x="0" y="0" w="10" h="10"/>
+      </components>)";
+    ASSERT_EQ(Build(body, 0, true), "");
+    EXPECT_NE(builder->FindComponent("inner"), nullptr);
+    EXPECT_NE(builder->FindComponent("product:tb"), nullptr);
+    EXPECT_NE(builder->FindComponent("product:pw"), nullptr);
+    root.ClearRecordedChildren();
+
+    ASSERT_EQ(Build(body, 1), "");
+    ASSERT_NE(builder->FindComponent("pb"), nullptr);
+    EXPECT_EQ(builder->FindComponent("inner"), nullptr);
+    EXPECT_NE(builder->FindComponent("tb"), nullptr);
+    root.ClearRecordedChildren();
+
+    EXPECT_NE(Build(R"(<components><nope title="n" x="0" y="0" w="1" h="1"/></components>)")
+                  .find("[XML] (0) Node not existing nope title = n"),
+              std::string::npos);
+}
+
+// The kinds each widget folder registers build their own classes; an
+// element outside the vocabulary goes to the product's sliders first.
+TEST_F(UIBuilderComponentsTest, RegisteredKindsBuildTheirWidgets)
+{
+    struct Case
+    {
+        const char* element;
+        const char* title;
+        // The hook's widgets carry a prefix.
+        const char* builtName;
+        bool (*isExpectedClass)(SmartComponent*);
+    };
+    const Case cases[] = {
+        {"opengl-smartcomponent", "gl", "gl",
+         [](SmartComponent* c) { return dynamic_cast<OpenGLRenderedSmartComponent*>(c) != nullptr; }},
+        {"autoscroll-label", "scroll", "scroll",
+         [](SmartComponent* c) { return dynamic_cast<AutoScrollLabel*>(c) != nullptr; }},
+        {"draggable_modulation_container", "drag", "drag",
+         [](SmartComponent* c) { return dynamic_cast<DraggableModulationContainer*>(c) != nullptr; }},
+        {"modulation_drag_source_display", "display", "display",
+         [](SmartComponent* c) { return dynamic_cast<ModulationDragSourceDisplay*>(c) != nullptr; }},
+        {"softknob", "knob", "product slider:knob",
+         [](SmartComponent* c) { return typeid(*c) == typeid(SmartComponent); }},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(Build(std::string("<components><") + c.element + " title=\"" + c.title +
+                        "\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/></components>"),
+                  "")
+            << c.element;
+        SmartComponent* built = builder->FindComponent(c.builtName);
+        ASSERT_NE(built, nullptr) << c.element;
+        EXPECT_TRUE(c.isExpectedClass(built)) << c.element;
+        root.ClearRecordedChildren();
+    }
+}
+
+// A known element whose class is not built yet still builds, as a plain
+// component, and says so once per element name and file; plain entries and
+// plain-by-slot entries say nothing.
+TEST_F(UIBuilderComponentsTest, AWidgetNotBuiltYetIsAPlainComponentThatTheLogNames)
+{
+    folder.Write("panel.xml", R"(<rootnode syntax_version="2"><components>
+        <localpreset-combobox title="scope b" x="0" y="0" w="5" h="5"/></components></rootnode>)");
+    ::Brenvik::testing::LogCapture log({"gui"}, kLogWarning);
+    ASSERT_EQ(Build(R"(<sharedcomponents><color_selector/></sharedcomponents><components>
+        <localpreset-combobox title="scope a" x="0" y="0" w="10" h="10"><label title="inside" x="0" y="0" w="1" h="1"/></localpreset-combobox>
+        <localpreset-combobox title="scope c" x="0" y="0" w="10" h="10"/>
+        <label title="text" x="0" y="0" w="10" h="10"/>
+        <presetbrowser title="pb" x="0" y="0" w="10" h="10"/>
+        <xmlfile_component title="panel" filename="panel.xml"/>
+      </components>)",
+                    1),
+              "");
+    EXPECT_NE(builder->FindComponent("scope a"), nullptr);
+    EXPECT_NE(builder->FindComponent("inside"), nullptr);
+    const std::vector<std::string> placeholders = log.Matching("is not built yet");
+    ASSERT_EQ(placeholders.size(), 3u);
+    const auto names = [&](size_t line, const std::string& element, const std::string& file)
+    {
+        EXPECT_NE(placeholders[line].find(element + " in "), std::string::npos) << placeholders[line];
+        EXPECT_NE(placeholders[line].find(file + " is not built yet"), std::string::npos)
+            << placeholders[line];
+    };
+    names(0, "Shared component color_selector", "main.xml");
+    names(1, "Widget element localpreset-combobox", "main.xml");
+    EXPECT_NE(placeholders[1].find("(first: scope a)"), std::string::npos);
+    names(2, "Widget element localpreset-combobox", "panel.xml");
+}
+
+TEST_F(UIBuilderComponentsTest, FileComponentsSpliceTheirViewIn)
+{
+    folder.Write("boxed.xml",
+                 R"(<rootnode syntax_version="2"><constants><double name="SIDE" value="7"/></constants>
+        <templates><template id="cell"><button title="in-box" x="1" y="2" w="SIDE" h="SIDE"/></template></templates>
+        <components x="50" y="60" w="100" h="80"><template:cell/></components>
+      </rootnode>)");
+    folder.Write(
+        "loose.xml",
+        R"(<rootnode syntax_version="2"><predefined-styles><predefined-style title="Small" w="3" h="3"/>
+        </predefined-styles><components><button title="loose" predefined-style="Small" x="PXE" y="0"/></components>
+      </rootnode>)");
+    const std::string error = Build(R"(<components>
+        <label title="first" x="0" y="0" w="10" h="10"/>
+        <xmlfile_component title="box" filename="boxed.xml"/>
+        <xmlfile_component title="unused" filename="loose.xml"/>
+      </components>)");
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(Tree(),
+              "root(0 0 400 300){first(0 0 10 10),box(50 60 100 80){in-box(1 2 7 7)},loose(150 0 3 3)}");
+    // The file's styles went with its document.
+    EXPECT_EQ(builder->GetShared().mPredefinedStyles.count("Small"), 0u);
+    root.ClearRecordedChildren();
+    // So do its templates, whose elements died with it.
+    EXPECT_NE(
+        Build(
+            R"(<components><xmlfile_component title="box" filename="boxed.xml"/><template:cell/></components>)")
+            .find("template: invalid id: 'cell' not found"),
+        std::string::npos);
+    root.ClearRecordedChildren();
+
+    // A file that splices itself in is refused, not read until the stack runs out.
+    folder.Write("self.xml", R"(<rootnode syntax_version="2"><components>
+        <xmlfile_component title="again" filename="self.xml"/></components></rootnode>)");
+    EXPECT_NE(Build(R"(<components><xmlfile_component title="s" filename="self.xml"/></components>)")
+                  .find("View file names itself"),
+              std::string::npos);
+    root.ClearRecordedChildren();
+
+    // Generated views belong to the main editor only.
+    ASSERT_EQ(
+        Build(R"(<components><xmlfile_component title="macros" filename="gui_xml/gui-macro-generated.xml"/>
+      </components>)",
+              1),
+        "");
+    EXPECT_EQ(Tree(), "root(0 0 400 300){macros(0 0 0 0)}");
+    EXPECT_EQ(builder->FindComponent("macros"), nullptr);
+}
+
+TEST_F(UIBuilderComponentsTest, SharedComponentsDeclareStylesForTheTree)
+{
+    const std::string error = Build(R"(
+        <sharedcomponents>
+          <predefined-style title="Wide" w="PW" h="20"/>
+          <dialog_midi_assign/>
+          <messagemanager parent="root"/>
+          <anything-else/>
+        </sharedcomponents>
+        <components><label title="bar" predefined-style="Wide" x="0" y="0"/></components>)");
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(Tree(), "root(0 0 400 300){bar(0 0 400 20)}");
+}
+
+TEST_F(UIBuilderComponentsTest, TheMessageManagerShowsTheTooltipsOfTheBuiltWidgetsInTheBottomBar)
+{
+    const std::string error = Build(R"(
+        <sharedcomponents>
+          <messagemanager parent="root" show-description="1" popup-bg-color="0xFF203040" tooltip-root="panel"/>
+        </sharedcomponents>
+        <components>
+          <smartcomponent title="panel" x="0" y="0" w="400" h="280">
+            <smartcomponent title="save" x="10" y="10" w="50" h="20" tooltip="Saves the preset"/>
+            <smartcomponent title="plain" x="70" y="10" w="50" h="20"/>
+          </smartcomponent>
+          <autoscroll-label title="Toolbar_bottom_Description" x="0" y="280" w="400" h="20"/>
+        </components>)");
+    ASSERT_EQ(error, "");
+    MessageManager* manager = builder->GetMessageManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->getName(), "Message Manager");
+    EXPECT_EQ(manager->getParentComponent(), &root);
+    EXPECT_EQ(builder->FindComponent("Message Manager"), manager);
+    EXPECT_EQ(manager->GetShowDescription(), 1);
+    EXPECT_EQ(manager->GetPopupBgColour(), juce::Colour(0xFF203040u));
+    EXPECT_EQ(manager->GetBoxContainer(), builder->FindComponent("panel"));
+    auto* label = dynamic_cast<AutoScrollLabel*>(builder->FindComponent("Toolbar_bottom_Description"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(manager->GetDescriptionLabel(), label);
+    EXPECT_EQ(builder->GetShared().mParamTooltipManager, builder->GetParamTooltipManager());
+    ASSERT_NE(builder->GetParamTooltipManager(), nullptr);
+    EXPECT_EQ(builder->GetParamTooltipManager()->GetDisplay(), manager);
+
+    TextTooltipManager* texts = builder->GetTextTooltipManager();
+    ASSERT_NE(texts, nullptr);
+    SmartComponent* save = builder->FindComponent("save");
+    EXPECT_EQ(texts->GetRegistrations().size(), 1u);
+    EXPECT_EQ(texts->GetRegistrations().count(save), 1u);
+    texts->onSmartComponentMouseEnter(save, save->MakeSyntheticMouseEvent());
+    EXPECT_EQ(label->GetText(), "Saves the preset");
+}
+
+TEST_F(UIBuilderComponentsTest, ABubbleOrAMessageManagerButNotBoth)
+{
+    EXPECT_NE(Build(R"(<sharedcomponents><text_tooltip/><messagemanager/></sharedcomponents><components/>)")
+                  .find("Can't have both \"text_tooltip\" and \"messagemanager\"."),
+              std::string::npos);
+    ASSERT_EQ(Build(R"(<sharedcomponents><messagemanager/><text_tooltip/></sharedcomponents>
+        <components><smartcomponent title="save" x="10" y="10" w="50" h="20" tooltip="Saves"/></components>)"),
+              "");
+    ASSERT_NE(builder->GetTooltipBubble(), nullptr);
+    EXPECT_EQ(builder->GetTextTooltipManager()->GetDisplay(), builder->GetTooltipBubble());
+    EXPECT_EQ(builder->GetTextTooltipManager()->GetRegistrations().size(), 1u);
+    EXPECT_EQ(builder->GetParamTooltipManager()->GetDisplay(), builder->GetMessageManager());
+}
+
+TEST_F(UIBuilderComponentsTest, ATooltipContainerIsAComponentBuiltBefore)
+{
+    ASSERT_EQ(Build(R"(<components>
+          <smartcomponent title="panel" x="0" y="0" w="100" h="40"/>
+          <smartcomponent title="knob" x="0" y="50" w="40" h="40" tooltip-container="panel"/>
+        </components>)"),
+              "");
+    EXPECT_EQ(builder->FindComponent("knob")->GetTooltipContainer(), builder->FindComponent("panel"));
+    EXPECT_NE(Build(R"(<components>
+          <smartcomponent title="knob" x="0" y="50" w="40" h="40" tooltip-container="later"/>
+          <smartcomponent title="later" x="0" y="0" w="100" h="40"/>
+        </components>)")
+                  .find("The tooltip container later has not been found."),
+              std::string::npos);
+}
+
+TEST_F(UIBuilderComponentsTest, RequiredComponentsAreFoundOrNamedInTheError)
+{
+    ASSERT_EQ(Build(R"(<components><label title="Bar" x="0" y="0" w="1" h="1"/></components>)"), "");
+    const SShared& shared = builder->GetShared();
+    EXPECT_EQ(UIBuilderUtils::GetRequiredComponent(shared, "Bar", "", ""), builder->FindComponent("Bar"));
+    const std::pair<std::pair<const char*, const char*>, const char*> cases[] = {
+        {{"Foo", ""}, "[Foo] Mandatory component Baz not found."},
+        {{"", "for the toolbar"}, "Mandatory component Baz not found. for the toolbar"},
+    };
+    for (const auto& [arguments, expected] : cases)
+    {
+        const std::string error = testing::ErrorOf(
+            [&, &arguments = arguments]
+            { UIBuilderUtils::GetRequiredComponent(shared, "Baz", arguments.first, arguments.second); });
+        EXPECT_EQ(error.rfind(expected, 0), 0u) << error;
+    }
+}
+
+// Outlines of the built tree: the widgets themselves paint nothing yet.
+void OutlineTree(juce::Graphics& g, const juce::Component& component, juce::Point<int> origin, int depth)
+{
+    const juce::Rectangle<int> area = component.getBounds() + origin;
+    g.setColour(juce::Colour::fromHSV(0.15f * static_cast<float>(depth), 0.8f, 0.9f, 1.0f));
+    g.drawRect(area, 2);
+    g.setFont(12.0f);
+    g.drawText(component.getName(), area.reduced(3), juce::Justification::topLeft);
+    for (const juce::Component* child : component.getChildren())
+        OutlineTree(g, *child, area.getPosition(), depth + 1);
+}
+
+TEST_F(UIBuilderComponentsTest, SnapshotOfASmallView)
+{
+    ASSERT_EQ(Build(R"(<components>
+        <label title="header" x="10" y="10" w="PW-20" h="40"/>
+        <smartcomponent title="panel" x="10" y="PYE+10" w="PW-20" h="PH-PYE-20">
+          <for src="i" from="0" to="3">
+            <smartcomponent title="knob${i}" x="10+i*90" y="20" w="80" h="80"/>
+          </for>
+          <button title="ok" x="PW-90" y="PH-40" w="80" h="30"/>
+        </smartcomponent>
+      </components>)"),
+              "");
+    juce::Image image(juce::Image::ARGB, 400, 300, true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::black);
+        OutlineTree(g, root, {}, 0);
+    }
+    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(image, "tree"));
+    EXPECT_EQ(builder->FindComponent("ok")->getBounds(), juce::Rectangle<int>(290, 190, 80, 30));
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

@@ -1,0 +1,402 @@
+#include "jucebrenviklib/src/toolkit/Midi/MidiAssignmentResultList.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "basictools/CException.h"
+#include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ParamBindingFixtures.h"
+#include "jucebrenviklib/src/toolkit/Midi/MidiAssignmentRowEditors.h"
+#include "jucebrenviklib/src/toolkit/dialogs/fixtures/TooltipFixtures.h"
+#include "jucebrenviklib/src/toolkit/graphics/OpenGLRenderedSmartComponent.h"
+#include "wrapperlib/src/core/GUI/X11Threading.h"
+
+namespace juce
+{
+// The toolkit's own message pump, declared in its sources only.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+using DeclarativeUI::testing::FakeControllerGenerator;
+
+// Keeps the learn state as the plug-in controller does.
+class ListLearnManager : public BasicMidiAssignmentManager
+{
+public:
+    bool IsMidiLearnActive() const override { return learnOn; }
+    void SetMidiLearnActive(bool on) override { learnOn = on; }
+    int32_t GetMidiLearnParamId() override { return learned; }
+    void SetMidiLearnParamId(int32_t paramId, bool fallback) override
+    {
+        learned = paramId;
+        NotifyMidiLearnParamSelected(paramId, fallback);
+    }
+    bool learnOn = true;
+    int32_t learned = -1;
+};
+
+struct ListPair
+{
+    int32_t cc;
+    int32_t channel;
+    int32_t paramId;
+};
+
+class MidiAssignmentListTest : public ::testing::Test
+{
+protected:
+    MidiAssignmentListTest()
+    {
+        // The row menu opens a real window; a bare X server refuses JUCE's
+        // atoms.
+        WrapperLib::InstallX11ErrorHandler();
+        for (uint32_t id = 1; id <= 5; ++id)
+            generator.params[id] = {"Param " + std::to_string(id), {}, 0.0f, 0.0f, 0, {}};
+        MidiAssignmentConfig config;
+        config.SetName("Mine");
+        config.SetCCAssignment(20, 2, 1, {});
+        config.SetCCAssignment(7, 0, 2, {});
+        config.SetCCAssignment(5, 0, 3, {});
+        manager.AddMidiConfig({"Mine", false}, config, false);
+        manager.SetCurrentMidiConfigName({"Mine", false});
+    }
+
+    void Make(bool controllerEditMode = false)
+    {
+        SResultListInfos infos;
+        infos.fontSize = 12.0f;
+        infos.rowHeight = 20.0f;
+        MidiAssignmentListStyle style;
+        style.sliderMargin = 3;
+        style.controllerEditMode = controllerEditMode;
+        list = std::make_unique<MidiAssignmentResultList>("MidiList", infos, style, &manager, &generator,
+                                                          [] {
+                                                              return std::vector<uint32_t>{1, 2, 3, 4, 5};
+                                                          });
+        list->setSize(400, 200);
+        list->UpdateChildrenBounds();
+        manager.NotifyMidiConfigChanged();
+    }
+
+    std::vector<ListPair> Rows() const
+    {
+        std::vector<ListPair> out;
+        for (const MidiAssignmentRow& row : list->GetRows())
+            out.push_back({row.cc, row.channel, row.paramId});
+        return out;
+    }
+
+    static std::string Text(const std::vector<ListPair>& rows)
+    {
+        std::string out;
+        for (const ListPair& p : rows)
+            out += std::to_string(p.paramId) + "@" + std::to_string(p.cc) + "/" + std::to_string(p.channel) +
+                   " ";
+        return out;
+    }
+
+    const MidiCCAssignment* Entry(int32_t cc, int32_t channel)
+    {
+        return manager.GetCurrentMidiConfig(false).FindCCAssignment(cc, channel);
+    }
+
+    ListLearnManager manager;
+    FakeControllerGenerator generator;
+    std::unique_ptr<MidiAssignmentResultList> list;
+};
+
+TEST_F(MidiAssignmentListTest, ListsAssignmentsByChannelThenControllerWithTheirEditorsInTheirColumns)
+{
+    Make();
+    EXPECT_EQ(Text(Rows()), "3@5/0 2@7/0 1@20/2 ");
+    EXPECT_EQ(list->GetCellText(2, 0), "3");
+    EXPECT_EQ(list->GetCellText(2, 1), "");
+    EXPECT_EQ(list->GetCellText(0, 2), "Display Param 3");
+    EXPECT_EQ(list->GetCellText(0, 3), "");
+    EXPECT_EQ(list->GetCellText(7, 0), "");
+    EXPECT_THROW(list->GetCellText(0, 5), CException);
+
+    const MidiAssignmentRow& row = list->GetRows()[1];
+    const auto& columns = list->GetColumns();
+    ASSERT_EQ(columns.size(), 5u);
+    EXPECT_EQ(row.minSlider->getBounds(),
+              juce::Rectangle<int>(columns[3].x + 3, 20, columns[3].width - 6, 19));
+    EXPECT_EQ(row.maxSlider->getX(), columns[4].x + 3);
+    EXPECT_EQ(row.channelSelector->getBounds(), juce::Rectangle<int>(columns[0].x, 20, columns[0].width, 19));
+    EXPECT_EQ(row.ccBox->getBounds(), juce::Rectangle<int>(columns[1].x, 20, columns[1].width, 20));
+    EXPECT_EQ(row.ccBox->GetCommittedText(), "7");
+    EXPECT_EQ(row.minSlider->getName(), "Param_2_Min_Slider");
+    EXPECT_EQ(row.channelSelector->getName(), "Channel_Selector_2");
+}
+
+TEST_F(MidiAssignmentListTest, LearningAddsASelectedRowAndASecondControllerUpdatesItOnTheNextTick)
+{
+    Make();
+    manager.SetMidiLearnParamId(4, false);
+    EXPECT_EQ(Text(Rows()), "3@5/0 2@7/0 1@20/2 4@-1/-1 ");
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{3});
+
+    manager.SetMIDICCAssigned(4, 30, 1, false, true);
+    EXPECT_EQ(Text(Rows()), "3@5/0 2@7/0 1@20/2 4@-1/-1 ") << "the placeholder waits for the timer";
+    list->timerCallback(MidiAssignmentResultList::kDeferredUpdateTimer);
+    EXPECT_EQ(Text(Rows()), "3@5/0 2@7/0 1@20/2 4@30/1 ");
+    EXPECT_NE(list->GetRows()[3].ccBox, nullptr);
+
+    // Learned on another controller: the same row follows, no second row.
+    manager.SetMIDICCAssigned(4, 31, 1, false, true);
+    list->timerCallback(MidiAssignmentResultList::kDeferredUpdateTimer);
+    EXPECT_EQ(Text(Rows()), "3@5/0 2@7/0 1@20/2 4@31/1 ");
+
+    // An assignment nobody lists appears at once, selected.
+    manager.SetMidiLearnParamId(-1, false);
+    manager.SetMIDICCAssigned(5, 40, 0, false, true);
+    EXPECT_EQ(Text(Rows()), "3@5/0 2@7/0 1@20/2 4@31/1 5@40/0 ");
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{4});
+}
+
+TEST_F(MidiAssignmentListTest, TheControllerBoxCommitsANumberKeptToTheControllerRange)
+{
+    struct Case
+    {
+        const char* typed;
+        int32_t cc;
+    };
+    for (const Case& c : {Case{"200", 127}, Case{"abc", 0}, Case{"-4", 0}, Case{"12x", 12}})
+    {
+        SCOPED_TRACE(c.typed);
+        manager.SetCurrentMidiConfigName({"Mine", false});
+        Make();
+        MidiAssignementCC& box = *list->GetRows()[1].ccBox;
+        box.CommitText(c.typed);
+        EXPECT_EQ(Entry(7, 0), nullptr);
+        ASSERT_NE(Entry(c.cc, 0), nullptr);
+        EXPECT_EQ(Entry(c.cc, 0)->paramId, 2);
+        // The box went on living through its own removal; the row follows
+        // on the next tick.
+        EXPECT_TRUE(list->GetRows()[1].pending || list->GetRows()[1].cc == c.cc);
+        list->timerCallback(MidiAssignmentResultList::kDeferredUpdateTimer);
+        EXPECT_EQ(list->GetRows()[1].cc, c.cc);
+        EXPECT_EQ(list->GetRows()[1].paramId, 2);
+    }
+}
+
+TEST_F(MidiAssignmentListTest, EditorsMovingOntoATakenPairUnassignItsParameterFirst)
+{
+    Make();
+    manager.SetAssignmentRange(7, 0, false, 0.25f, 0.75f);
+    // Param 2 on cc 7 moves onto cc 5, which param 3 holds.
+    list->GetRows()[1].ccBox->CommitText("5");
+    ASSERT_NE(Entry(5, 0), nullptr);
+    EXPECT_EQ(Entry(5, 0)->paramId, 2);
+    EXPECT_EQ(Entry(5, 0)->min, 32);
+    EXPECT_EQ(Entry(5, 0)->max, 95);
+    EXPECT_TRUE(manager.GetCurrentMidiConfig(false).GetParamAssignments(3, false).empty());
+
+    // The channel selector moves param 1 from channel 3 to channel 1's cc 20.
+    manager.SetCurrentMidiConfigName({"Mine", false});
+    Make();
+    const int row = 2;
+    list->GetRows()[row].channelSelector->ChooseChannel(0);
+    EXPECT_EQ(Entry(20, 2), nullptr);
+    ASSERT_NE(Entry(20, 0), nullptr);
+    EXPECT_EQ(Entry(20, 0)->paramId, 1);
+
+    // The same number or the same channel changes nothing.
+    manager.SetCurrentMidiConfigName({"Mine", false});
+    Make();
+    const MidiAssignmentConfig before = manager.GetCurrentMidiConfig(false);
+    list->GetRows()[0].ccBox->CommitText("5");
+    list->GetRows()[0].channelSelector->ChooseChannel(0);
+    EXPECT_EQ(manager.GetCurrentMidiConfig(false).GetCCAssignments().size(),
+              before.GetCCAssignments().size());
+    EXPECT_FALSE(manager.GetCurrentMidiConfig(false).IsModified());
+}
+
+TEST_F(MidiAssignmentListTest, RangeSlidersStoreQuantisedBoundsAndFollowOutsideChanges)
+{
+    Make();
+    MidiMinMaxSlider& minSlider = *list->GetRows()[0].minSlider;
+    MidiMinMaxSlider& maxSlider = *list->GetRows()[0].maxSlider;
+    EXPECT_FLOAT_EQ(maxSlider.GetValue(), 1.0f);
+    minSlider.SetValue(0.5f);
+    EXPECT_EQ(Entry(5, 0)->min, 64);
+    EXPECT_FLOAT_EQ(minSlider.GetValue(), 64.0f / 127.0f);
+    EXPECT_EQ(minSlider.GetValueText(), "0.504");
+    // A minimum above the maximum is taken as it comes.
+    maxSlider.SetValue(0.2f);
+    EXPECT_EQ(Entry(5, 0)->max, 25);
+    EXPECT_EQ(Entry(5, 0)->min, 64);
+
+    manager.SetAssignmentRange(5, 0, false, 0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(minSlider.GetValue(), 0.0f);
+    EXPECT_FLOAT_EQ(maxSlider.GetValue(), 1.0f);
+}
+
+TEST_F(MidiAssignmentListTest, TheRowMenuActsOnTheWholeSelection)
+{
+    Make();
+    list->SetSelection({0, 2}, false);
+    // A right click on a selected row keeps the selection.
+    const juce::MouseEvent right(juce::Desktop::getInstance().getMainMouseSource(), {10.0f, 50.0f},
+                                 juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier), 0.0f, 0.0f,
+                                 0.0f, 0.0f, 0.0f, list.get(), list.get(), juce::Time::getCurrentTime(),
+                                 {10.0f, 50.0f}, juce::Time::getCurrentTime(), 1, false);
+    list->mouseUp(right);
+    EXPECT_EQ(list->GetSelection(), (std::vector<int>{0, 2}));
+    EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus()) << "no row menu";
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+    {
+    }
+
+    auto items = [&](int row)
+    {
+        std::string out;
+        const juce::PopupMenu menu = list->BuildRowMenu(row);
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            out += it.getItem().text.toStdString() + (it.getItem().isTicked ? "*" : "") +
+                   (it.getItem().isEnabled ? "" : "-") + " ";
+        return out;
+    };
+    EXPECT_EQ(items(2), "Absolute* Relative Delete ");
+    list->RunRowMenuItem(MidiAssignmentResultList::kRelativeItem, 2);
+    EXPECT_EQ(Entry(5, 0)->isRelative, 1);
+    EXPECT_EQ(Entry(20, 2)->isRelative, 1);
+    EXPECT_EQ(Entry(7, 0)->isRelative, 0);
+    EXPECT_EQ(items(2), "Absolute Relative* Delete ");
+
+    list->RunRowMenuItem(MidiAssignmentResultList::kDeleteItem, 2);
+    EXPECT_EQ(Text(Rows()), "2@7/0 ");
+    EXPECT_EQ(Entry(5, 0), nullptr);
+    EXPECT_EQ(Entry(20, 2), nullptr);
+    EXPECT_TRUE(list->GetSelection().empty());
+
+    // One selected row offers to change its parameter.
+    list->SetSelection({0}, false);
+    EXPECT_EQ(items(0), "Absolute* Relative Delete Change Parameter ");
+}
+
+// The parameter menu: one sub-menu per panel, in the editor's order, of
+// the parameters its widgets show; a parameter shown twice is offered once,
+// and those only a layer over the panels (or no widget) shows are not.
+TEST_F(MidiAssignmentListTest, TheParameterMenuOffersWhatThePanelsShowByPanel)
+{
+    Make();
+    DeclarativeUI::SmartComponent editor("Editor");
+    editor.setBounds(0, 0, 400, 300);
+    // Children belong to the widget they are registered with.
+    const auto add = [](DeclarativeUI::SmartComponent& parent, DeclarativeUI::SmartComponent* child,
+                        juce::Rectangle<int> bounds)
+    {
+        child->setBounds(bounds);
+        parent.addAndMakeVisible(child);
+        parent.RegisterChild(child);
+        return child;
+    };
+    const auto widget = [&](DeclarativeUI::SmartComponent& parent, uint32_t id) {
+        add(parent, new testing::TooltipWidget("w" + std::to_string(id), &generator, id), {0, 0, 20, 20});
+    };
+    DeclarativeUI::SmartComponent* body =
+        add(editor, new DeclarativeUI::SmartComponent("Body"), {0, 0, 400, 300});
+    DeclarativeUI::SmartComponent* oscillators =
+        add(*body, new DeclarativeUI::SmartComponent("Oscillators"), {0, 0, 200, 300});
+    DeclarativeUI::SmartComponent* filter =
+        add(*body, new DeclarativeUI::SmartComponent("Filter"), {200, 0, 200, 300});
+    DeclarativeUI::SmartComponent* layer =
+        add(editor, new OpenGLRenderedSmartComponent("Mod Editor"), {0, 0, 100, 100});
+    widget(*oscillators, 1);
+    widget(*oscillators, 2);
+    widget(*filter, 3);
+    widget(*filter, 1);
+    widget(*layer, 4);
+    editor.addAndMakeVisible(*list);
+
+    std::vector<int32_t> ids;
+    const juce::PopupMenu menu = list->BuildParameterMenu(ids);
+    EXPECT_EQ(ids, (std::vector<int32_t>{1, 2, 3}));
+    std::string shown;
+    for (juce::PopupMenu::MenuItemIterator panel(menu); panel.next();)
+    {
+        shown += panel.getItem().text.toStdString() + ":";
+        ASSERT_NE(panel.getItem().subMenu, nullptr);
+        for (juce::PopupMenu::MenuItemIterator item(*panel.getItem().subMenu); item.next();)
+            shown += " " + std::to_string(item.getItem().itemID) + "=" + item.getItem().text.toStdString();
+        shown += "; ";
+    }
+    EXPECT_EQ(shown, "Oscillators: 1=Display Param 1 2=Display Param 2; Filter: 3=Display Param 3; ");
+    editor.removeChildComponent(list.get());
+}
+
+TEST_F(MidiAssignmentListTest, ChangingToAListedParameterTakesThatRowAway)
+{
+    Make();
+
+    // Row 1 (param 2 on cc 7) takes param 3, whose row (cc 5) goes.
+    list->ChangeRowParameter(1, 3);
+    EXPECT_EQ(Entry(5, 0), nullptr);
+    ASSERT_NE(Entry(7, 0), nullptr);
+    EXPECT_EQ(Entry(7, 0)->paramId, 3);
+    list->timerCallback(MidiAssignmentResultList::kDeferredUpdateTimer);
+    EXPECT_EQ(Text(Rows()), "3@7/0 1@20/2 ");
+    EXPECT_EQ(list->GetCellText(0, 2), "Display Param 3");
+}
+
+TEST_F(MidiAssignmentListTest, DeleteKeyAndSelectAll)
+{
+    Make();
+    EXPECT_TRUE(list->keyPressed(juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_EQ(list->GetSelection(), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(list->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_TRUE(manager.GetCurrentMidiConfig(false).GetCCAssignments().empty());
+    EXPECT_FALSE(list->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey))) << "nothing left to delete";
+}
+
+TEST_F(MidiAssignmentListTest, ControllerEditModeListsEditableEntriesAndDeletesNothing)
+{
+    MidiAssignmentConfig& fallback = manager.GetCurrentMidiConfig(true);
+    fallback.SetCCAssignment(10, 0, 1, {});
+    fallback.SetCCAssignment(11, 0, 2, {});
+    manager.SetAssignmentEditable(true, 11, 0, true);
+    Make(true);
+    EXPECT_EQ(Text(Rows()), "2@11/0 ");
+    const MidiAssignmentRow& row = list->GetRows()[0];
+    EXPECT_FALSE(row.channelSelector->isEnabled());
+    EXPECT_FALSE(row.ccBox->isEnabled());
+
+    list->SetSelection({0}, false);
+    EXPECT_TRUE(list->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    list->RunRowMenuItem(MidiAssignmentResultList::kDeleteItem, 0);
+    EXPECT_EQ(Text(Rows()), "2@11/0 ");
+    ASSERT_NE(fallback.FindCCAssignment(11, 0), nullptr);
+
+    // The sliders still edit the controller configuration's range.
+    row.maxSlider->SetValue(0.5f);
+    EXPECT_EQ(fallback.FindCCAssignment(11, 0)->max, 64);
+
+    // Hiding keeps learning on.
+    list->setVisible(false);
+    EXPECT_TRUE(manager.learnOn);
+}
+
+TEST_F(MidiAssignmentListTest, HidingTheListEndsLearningAndDropsPlaceholders)
+{
+    Make();
+    list->setVisible(true);
+    manager.SetMidiLearnParamId(4, false);
+    ASSERT_EQ(Rows().size(), 4u);
+    list->setVisible(false);
+    EXPECT_FALSE(manager.learnOn);
+    EXPECT_EQ(manager.learned, -1);
+    EXPECT_EQ(Text(Rows()), "3@5/0 2@7/0 1@20/2 ");
+    EXPECT_TRUE(list->GetSelection().empty());
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,1584 @@
+#include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserToolbarPreset.h"
+
+#include <algorithm>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+#include <tuple>
+
+#include "basictools/CException.h"
+#include "basictools/files/WebAddressOpener.h"
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
+#include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
+#include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
+#include "jucebrenviklib/src/model/Preset/ResourceUrl.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/model/basics/FactoryBankNames.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/model/basics/PresetLoaderKeys.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/toolkit/Preset/PresetLoaderComponent.h"
+#include "jucebrenviklib/src/toolkit/SoundDesign/SoundDesignerWindow.h"
+#include "jucebrenviklib/src/toolkit/Tutorials/RoziDeviviWindow.h"
+#include "jucebrenviklib/src/toolkit/Tutorials/TutoZoneSelection.h"
+#include "jucebrenviklib/src/toolkit/Tutorials/TutorialAction.h"
+#include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonBase.h"
+#include "wrapperlib/src/core/VST3/PresetManager.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace
+{
+
+constexpr int32_t kProductId = 51;
+// The load of a navigation target: from the toolbar, the whole preset.
+constexpr PresetLoadOrigin kToolbarLoadOrigin = PresetLoadOrigin::kAsynchronous;
+constexpr PresetLoadFlags kToolbarLoadFlags = PresetLoadFlags::kEditor;
+constexpr const char* kExportFailed = "An error occured while exporting the preset(s).";
+
+const char* const kVoidSignals[] = {
+    "LoadAnyPreset",
+    "LoadPreset",
+    "LoadPresetMulti",
+    "StartLoadPresetMulti",
+    "StopLoadPresetMulti",
+    "StartLoadPreset",
+    "StopLoadPreset",
+    "OpenAudioSettings",
+    "OpenAbout",
+    "ImportSuccessful",
+    "SaveDone",
+    "TutoClicked",
+    "ZoomIn",
+    "ZoomOut",
+    "PresetLoadedAllDone",
+    "DeletePreset",
+    "DeletePlaylistPreset",
+    "CreateNewPlaylist",
+    "PresetSelectedInToolbar",
+    "DiscoverSimilarPresets",
+    "SoundStoreClicked",
+};
+const char* const kIntSignals[] = {"CustomItemClicked", "IsPlaylistPreset", "IsPreviewMode", "Save",
+                                   "IsStandalone"};
+const char* const kTextSignals[] = {"ChangeCurrentPresetName", "ChangeCurrentPresetMultiName"};
+
+void SetToggle(DeclarativeUI::SmartComponent* component, bool on)
+{
+    if (auto* button = dynamic_cast<ButtonBase*>(component))
+        button->SetToggleState(on);
+}
+
+} // namespace
+
+BrowserToolbarPreset* BrowserToolbarPreset::Create(const XmlNode* node, const std::string& name,
+                                                   DeclarativeUI::SShared& shared,
+                                                   IPresetManager* presetManager,
+                                                   DeclarativeUI::UIBuilder* builder)
+{
+    const uint32_t slot = builder != nullptr ? static_cast<uint32_t>(builder->GetSlotIndex()) : 0;
+    auto toolbar = std::make_unique<BrowserToolbarPreset>(name, presetManager, false, 0, slot);
+    toolbar->ReadAttributes(node, shared, builder);
+    return toolbar.release();
+}
+
+void BrowserToolbarPreset::ReadAttributes(const XmlNode* node, DeclarativeUI::SShared& shared,
+                                          DeclarativeUI::UIBuilder* builder)
+{
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const NumericConstants& constants = shared.GetNumericConstants();
+    mBuilder = builder;
+    mEnableSave = XMLUtils::GetAttributeBool("enable-save", node, style, true, constants);
+    mInlineDelete = XMLUtils::GetAttributeBool("inline-delete", node, style, false, constants);
+    mPresetLoadDelay = std::max(0, XMLUtils::GetAttributeDecimal("preset-load-delay", node, 10));
+}
+
+// An archive read on a thread of its own, then saved in slices on the
+// message thread, which answers in between; the message popup counts the
+// presets saved.
+struct BrowserToolbarPreset::ImportJob
+{
+    std::string path;
+    std::vector<PresetData> presets;
+    std::vector<PresetDataId> failed;
+    bool read = false;
+    std::string bank;
+    size_t saved = 0;
+    std::thread reader;
+};
+
+namespace
+{
+
+// Presets saved at each tick of the import's timer: between two ticks the
+// message thread serves everything else (posted calls alone would be served
+// all at once, before any input or painting).
+constexpr size_t kImportSlice = 25;
+constexpr int kImportTimer = 1;
+
+} // namespace
+
+BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManager* presetManager,
+                                           bool standalone, int32_t hostKind, uint32_t slotIndex)
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mPresetManager(presetManager),
+      mSlotIndex(slotIndex), mStandalone(standalone), mHostKind(hostKind),
+      mExportFolder(juce::File::getSpecialLocation(juce::File::userDocumentsDirectory))
+{
+    for (const char* signal : kVoidSignals)
+        RegisterSignal(signal, e_void_void,
+                       (mVoidSignals[signal] = std::make_unique<boost::signals2::signal<void()>>()).get());
+    for (const char* signal : kIntSignals)
+        RegisterSignal(signal, e_void_int,
+                       (mIntSignals[signal] = std::make_unique<boost::signals2::signal<void(int)>>()).get());
+    for (const char* signal : kTextSignals)
+        RegisterSignal(
+            signal, e_void_string,
+            (mTextSignals[signal] = std::make_unique<boost::signals2::signal<void(const std::string&)>>())
+                .get());
+
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    const auto slot = [self](const char* where, std::function<void(BrowserToolbarPreset&)> body)
+    {
+        return [self, where, body]
+        {
+            if (self != nullptr)
+                DeclarativeUI::GuardCallback(where, [&] { body(*self); });
+        };
+    };
+    RegisterSlot("SetAudioSettingsEnabled", e_void_int,
+                 std::function<void(int)>(
+                     [self](int value)
+                     {
+                         if (self != nullptr)
+                             self->mAudioSettingsEnabled = value > 0;
+                     }));
+    RegisterSlot("ResultListChanged", e_void_void, std::function<void()>([] {}));
+    RegisterSlot("NewPresetToLoad", e_void_string_int,
+                 std::function<void(const std::string&, int)>(
+                     [self](const std::string& path, int target)
+                     {
+                         if (self != nullptr)
+                             DeclarativeUI::GuardCallback("BrowserToolbarPreset::NewPresetToLoad",
+                                                          [&] { self->NewPresetToLoad(path, target); });
+                     }));
+    // Both go through the controller's save shortcut, which lands in
+    // SaveCurrentPreset of the bar that bound it.
+    for (const bool saveAs : {false, true})
+        RegisterSlot(saveAs ? "SaveAs" : "Save", e_void_void,
+                     std::function<void()>(slot("BrowserToolbarPreset::Save",
+                                                [saveAs](BrowserToolbarPreset& bar)
+                                                {
+                                                    if (PresetBrowserController* controller =
+                                                            bar.Controller())
+                                                        controller->RequestToolbarSave(saveAs);
+                                                })));
+    RegisterSlot(
+        "DeleteCurrentPreset", e_void_void,
+        std::function<void()>(slot("BrowserToolbarPreset::DeleteCurrentPreset",
+                                   [](BrowserToolbarPreset& bar) { bar.ConfirmDeleteCurrentPreset(); })));
+    RegisterSlot("ConvertSingleToMulti", e_void_void,
+                 std::function<void()>(
+                     slot("BrowserToolbarPreset::ConvertSingleToMulti",
+                          [](BrowserToolbarPreset& bar)
+                          {
+                              if (bar.mPresetManager != nullptr)
+                                  bar.mPresetManager->ConvertCurrentEditedPresetFromSingleToMulti(true);
+                          })));
+    RegisterSlot("ConvertSingleToMultiWithoutDuplicatingChild", e_void_void,
+                 std::function<void()>(
+                     slot("BrowserToolbarPreset::ConvertSingleToMulti",
+                          [](BrowserToolbarPreset& bar)
+                          {
+                              if (bar.mPresetManager != nullptr)
+                                  bar.mPresetManager->ConvertCurrentEditedPresetFromSingleToMulti(false);
+                          })));
+    RegisterSlot(
+        "ConvertMultiToSingle", e_void_void,
+        std::function<void()>(slot("BrowserToolbarPreset::ConvertMultiToSingle",
+                                   [](BrowserToolbarPreset& bar)
+                                   {
+                                       if (bar.mPresetManager != nullptr)
+                                           bar.mPresetManager->ConvertCurrentEditedPresetFromMultiToSingle();
+                                   })));
+    RegisterSlot("OpenSettingsMenu", e_void_void,
+                 std::function<void()>(slot("BrowserToolbarPreset::OpenSettingsMenu",
+                                            [](BrowserToolbarPreset& bar) { bar.OpenSettingsMenu(); })));
+    RegisterSlot("PresetInfoMenuClicked", e_void_void,
+                 std::function<void()>(slot("BrowserToolbarPreset::OpenPresetMenu",
+                                            [](BrowserToolbarPreset& bar) { bar.OpenPresetMenu(); })));
+    RegisterSlot("LoadPreviousOrNextPreset", e_void_int,
+                 std::function<void(int)>(
+                     [self](int next)
+                     {
+                         if (self != nullptr)
+                             DeclarativeUI::GuardCallback("BrowserToolbarPreset::LoadPreviousOrNextPreset",
+                                                          [&] { self->Step(next != 0 ? 1 : -1); });
+                     }));
+    // A file dropped on the editor.
+    RegisterSlot("ImportFile", e_void_string,
+                 std::function<void(const std::string&)>(
+                     [self](const std::string& path)
+                     {
+                         if (self != nullptr && !path.empty())
+                             self->ImportAndTell(path);
+                     }));
+    RegisterSlot("FocusToolbar", e_void_void,
+                 std::function<void()>(slot("BrowserToolbarPreset::FocusToolbar",
+                                            [](BrowserToolbarPreset& bar) { bar.grabKeyboardFocus(); })));
+    if (mPresetManager != nullptr)
+        mPresetManager->AddListener(this);
+}
+
+BrowserToolbarPreset::~BrowserToolbarPreset()
+{
+    stopTimer(0);
+    stopTimer(kImportTimer);
+    // An archive still being read: its reader uses the preset manager.
+    if (mImport != nullptr && mImport->reader.joinable())
+        mImport->reader.join();
+    mRoziDeviviWindow.reset();
+    for (DeclarativeUI::SmartComponent* button :
+         {mPresetButton, mSettingsButton, mNextButton, mPreviousButton, mFavoriteButton})
+        if (button != nullptr)
+            button->RemoveListener(this);
+    if (mPresetManager != nullptr)
+    {
+        mPresetManager->RemoveListener(this);
+        if (mRegistered && mPresetManager->BrowserHooks().HasPresetBrowser())
+            mPresetManager->GetPresetBrowserController().Toolbar().Release(this);
+    }
+}
+
+void BrowserToolbarPreset::PostInitFromXML(const XmlNode* node, const XmlNode* style,
+                                           DeclarativeUI::SShared& shared)
+{
+    SmartComponent::PostInitFromXML(node, style, shared);
+    mUpdateFiltersAfterImport = XMLUtils::GetAttributeBool("update-filters-after-import", node, style, true,
+                                                           shared.mNumericConstants);
+}
+
+PresetBrowserController* BrowserToolbarPreset::Controller() const
+{
+    if (mPresetManager == nullptr || !mPresetManager->BrowserHooks().HasPresetBrowser())
+    {
+        BRENVIK_LOG("preset", kLogWarning,
+                    "[BrowserToolbarPreset] no preset browser: ", getName().toStdString());
+        return nullptr;
+    }
+    return &mPresetManager->GetPresetBrowserController();
+}
+
+DeclarativeUI::SmartComponent* BrowserToolbarPreset::FindChild(const std::string& name)
+{
+    return GetChild(name, true);
+}
+
+void BrowserToolbarPreset::UpdateAfterChildrenLoading()
+{
+    mImageFolder = "images/tarn8_images/bmp/";
+    mBackgroundFolder = mImageFolder + "__SIZE__/preset_bg/";
+    if (mSlotIndex != 0)
+        return;
+    mPresetButton = FindChild(kPresetButton);
+    mSettingsButton = FindChild(kSettingsButton);
+    mNextButton = FindChild(kNextButton);
+    mPreviousButton = FindChild(kPreviousButton);
+    mFavoriteButton = dynamic_cast<ButtonBase*>(FindChild(kFavoriteButton));
+    mLibraryButton = FindChild(kLibraryButton);
+    if (mPresetButton == nullptr || mSettingsButton == nullptr || mNextButton == nullptr ||
+        mPreviousButton == nullptr || mFavoriteButton == nullptr)
+    {
+        BRENVIK_LOG("internal", kLogError, "BrowserToolbarPreset:187 [IsMandatoryButtonsDefined] Missing ",
+                    "mandatory button in toolbar. BrowserToolbarPreset:187 [IsMandatoryButtonsDefined] ");
+        BRENVIK_THROW("Missing at least one mandatory button");
+    }
+    for (DeclarativeUI::SmartComponent* button :
+         {mPresetButton, mSettingsButton, mNextButton, mPreviousButton, mFavoriteButton})
+        button->AddListener(this);
+    if (mPresetManager != nullptr && mPresetManager->BrowserHooks().HasPresetBrowser())
+    {
+        mPresetManager->GetPresetBrowserController().SetToolbar(this);
+        mRegistered = true;
+    }
+    UpdateFavoriteButton();
+}
+
+void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
+{
+    SmartComponent::InitAfterAllGUILoaded(shared);
+    const auto found = shared.mComponents.find(kBackgroundView);
+    mBackgroundView = found != shared.mComponents.end() ? found->second : nullptr;
+    if (mBackgroundView != nullptr)
+        ScanBackgrounds();
+    if (mSlotIndex == 0)
+        PopupsHelper::Init(shared);
+    const auto popup = shared.mComponents.find("PresetSavePopup");
+    mSavePopup = popup != shared.mComponents.end() ? dynamic_cast<PresetSavePopup*>(popup->second) : nullptr;
+    // The main bar answers the controller's save shortcut; a bar that is
+    // gone leaves it answering nothing.
+    if (mSlotIndex == 0 && mPresetManager != nullptr && mPresetManager->BrowserHooks().HasPresetBrowser())
+    {
+        const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+        mPresetManager->GetPresetBrowserController().Toolbar().SetSave(
+            [self](PresetBrowserController::SaveRequest request)
+            {
+                if (self != nullptr)
+                    DeclarativeUI::GuardCallback("BrowserToolbarPreset::SaveCurrentPreset", [&]
+                                                 { self->SaveCurrentPreset(request.saveAs, request.kind); });
+            });
+        mPresetManager->GetPresetBrowserController().Toolbar().SetLoadFinished(
+            [self](int32_t status)
+            {
+                if (self != nullptr)
+                    DeclarativeUI::GuardCallback("BrowserToolbarPreset::OnPresetLoadFinished",
+                                                 [&] { self->OnPresetLoadFinished(status); });
+            });
+    }
+    if (mSlotIndex == 0 && isVisible() && mMessagePopup != nullptr && mPresetManager != nullptr &&
+        mPresetManager->BrowserHooks().HasPresetBrowser() &&
+        !mPresetManager->GetPresetBrowserController().Folders().ArePresetFoldersIntact())
+    {
+        mMessagePopup->Reset(IMessagePopup::kTypeError);
+        mMessagePopup->SetMessage(kCorruptedFilesMessage);
+        mMessagePopup->Show();
+    }
+    EmitInt("IsStandalone", mStandalone ? 1 : 0);
+}
+
+void BrowserToolbarPreset::OnPresetLoadFinished(int32_t status)
+{
+    if (status == 0)
+    {
+        SetToggle(mNextButton, false);
+        SetToggle(mPreviousButton, false);
+        Emit("StartLoadPreset");
+        return;
+    }
+    // A hidden bar tells nothing.
+    if (!isShowing() || mMessagePopup == nullptr)
+        return;
+    const std::string message = status == 1 ? std::string(kPresetNotFoundMessage) : GetVersionMessage();
+    if (message.empty())
+        return;
+    mMessagePopup->Reset(IMessagePopup::kTypeError);
+    mMessagePopup->SetMessage(message);
+    mMessagePopup->Show();
+}
+
+std::string BrowserToolbarPreset::GetVersionMessage() const
+{
+    return "This preset can't be opened in this version of " + GetInstrumentName(kProductId, false) +
+           ".\nPlease update to the latest version.";
+}
+
+void BrowserToolbarPreset::ScanBackgrounds()
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path folder = BrenvikImageManager::GetInstance()->GetFullPath(mBackgroundFolder);
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    {
+        if (!it->is_directory(error))
+            continue;
+        int32_t variants = 0;
+        for (fs::directory_iterator inner(it->path(), error), innerEnd; !error && inner != innerEnd;
+             inner.increment(error))
+            variants += inner->is_directory(error) ? 1 : 0;
+        mBackgroundCounts.emplace(it->path().filename().string(), variants);
+        error.clear();
+    }
+}
+
+std::string BrowserToolbarPreset::BackgroundPiece(const std::unordered_map<std::string, int32_t>& counts,
+                                                  const std::string& key, const std::string& name)
+{
+    const auto found = counts.find(key);
+    if (found == counts.end() || found->second <= 0)
+        return "Default/";
+    const uint64_t hash = std::hash<std::string>()(name);
+    return key + "/" + std::to_string(hash % static_cast<uint64_t>(found->second) + 1) + "/";
+}
+
+void BrowserToolbarPreset::UpdateBackground(const PresetDataId& id)
+{
+    if (mBackgroundView == nullptr)
+        return;
+    const std::string path =
+        mBackgroundFolder + BackgroundPiece(mBackgroundCounts, id.type, id.name) + "PRESET-INFO.png";
+    mBackgroundView->SetImagePath("bg-image", path, false);
+    mBackgroundView->repaint();
+}
+
+// ---- Buttons and notifications ----
+
+void BrowserToolbarPreset::onSmartComponentClicked(DeclarativeUI::SmartComponent* clicked,
+                                                   const juce::MouseEvent& /*e*/)
+{
+    DeclarativeUI::GuardCallback("BrowserToolbarPreset::onSmartComponentClicked",
+                                 [&]
+                                 {
+                                     if (clicked == mNextButton)
+                                         LoadNextPreset();
+                                     else if (clicked == mPreviousButton)
+                                         LoadPreviousPreset();
+                                     else if (clicked == mFavoriteButton)
+                                         ToggleFavorite();
+                                     else if (clicked == mSettingsButton)
+                                         OpenSettingsMenu();
+                                 });
+}
+
+void BrowserToolbarPreset::OnPresetLoaded()
+{
+    if (mPresetManager == nullptr)
+        return;
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    if (mTargetFavourite && mPresetManager->GetCurrentPresetPath() == mNavigationTarget)
+        mPresetManager->SetCurrentPresetFavorite(*mTargetFavourite);
+    mTargetFavourite.reset();
+    const PresetDataId id = mPresetManager->GetCurrentPreset().id;
+    if (mRegistered && mPresetManager->BrowserHooks().HasPresetBrowser())
+        FollowCurrentRow(mPresetManager->GetPresetBrowserController(), id);
+    Emit("StopLoadPreset");
+    Emit(id.mode == 1 ? "LoadPresetMulti" : "LoadPreset");
+    Emit("LoadAnyPreset");
+    UpdatePresetNameSignals();
+    EmitInt("IsPlaylistPreset", id.playlistPreset != 0 ? 1 : 0);
+    if (self == nullptr)
+        return;
+    // A sound the store plays as a preview is not the user's yet.
+    const auto* plugin = dynamic_cast<const WrapperLib::PresetManager*>(mPresetManager);
+    EmitInt("IsPreviewMode", plugin != nullptr && plugin->IsStorePreview() ? 1 : 0);
+    if (self == nullptr)
+        return;
+    for (DeclarativeUI::SmartComponent* button : {mNextButton, mPreviousButton})
+        if (button != nullptr)
+            button->setEnabled(true);
+    setEnabled(true);
+    UpdateFavoriteButton();
+    UpdateBackground(id);
+    Emit("PresetLoadedAllDone");
+}
+
+void BrowserToolbarPreset::FollowCurrentRow(PresetBrowserController& controller, const PresetDataId& id)
+{
+    PresetBrowserModel* model = controller.GetModel();
+    if (model == nullptr)
+        return;
+    // The list's current row is the loaded preset's, so the arrows step
+    // from it, whoever loaded it.
+    const std::vector<PresetListEntry>& rows = model->rows;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].id.name == id.name && rows[i].id.pack == id.pack && rows[i].id.isFactory == id.isFactory)
+        {
+            model->SetCurrentPresetId(rows[i].id, rows[i].filePath, static_cast<int32_t>(i));
+            break;
+        }
+    model->browseIndex = -1;
+}
+
+void BrowserToolbarPreset::OnPresetModified(const PresetDataId& /*id*/, int32_t /*child*/,
+                                            int32_t /*subChild*/)
+{
+    UpdatePresetNameSignals();
+    UpdateFavoriteButton();
+}
+
+void BrowserToolbarPreset::UpdatePresetNameSignals()
+{
+    if (mPresetManager == nullptr)
+        return;
+    const PresetDataId& id = mPresetManager->GetCurrentPreset().id;
+    const std::string text = id.name + (mPresetManager->IsCurrentPresetModified() ? "*" : "");
+    EmitText(id.mode != 0 ? "ChangeCurrentPresetMultiName" : "ChangeCurrentPresetName", text);
+}
+
+bool BrowserToolbarPreset::keyPressed(const juce::KeyPress& key)
+{
+    const juce::ModifierKeys mods = key.getModifiers();
+    const bool command = mods.isCommandDown() && !mods.isAltDown();
+    bool handled = true;
+    DeclarativeUI::GuardCallback("BrowserToolbarPreset::keyPressed",
+                                 [&]
+                                 {
+                                     if (command && (key.getKeyCode() == 'L' || key.getKeyCode() == 'l'))
+                                         ToggleFavorite();
+                                     else if (key.getKeyCode() == juce::KeyPress::upKey)
+                                         LoadPreviousPreset();
+                                     else if (key.getKeyCode() == juce::KeyPress::downKey)
+                                         LoadNextPreset();
+                                     else
+                                         handled = false;
+                                 });
+    return handled || SmartComponent::keyPressed(key);
+}
+
+void BrowserToolbarPreset::Emit(const std::string& name)
+{
+    const auto found = mVoidSignals.find(name);
+    if (found != mVoidSignals.end())
+        (*found->second)();
+}
+
+void BrowserToolbarPreset::EmitInt(const std::string& name, int value)
+{
+    const auto found = mIntSignals.find(name);
+    if (found != mIntSignals.end())
+        (*found->second)(value);
+}
+
+void BrowserToolbarPreset::EmitText(const std::string& name, const std::string& text)
+{
+    const auto found = mTextSignals.find(name);
+    if (found != mTextSignals.end())
+        (*found->second)(text);
+}
+
+// ---- Navigation ----
+
+void BrowserToolbarPreset::LoadNextPreset()
+{
+    BRENVIK_LOG("preset", kLogInfo, "Load Next Preset - val:1");
+    Step(1);
+}
+
+void BrowserToolbarPreset::LoadPreviousPreset()
+{
+    BRENVIK_LOG("preset", kLogInfo, "Load Previous Preset - val:1");
+    Step(-1);
+}
+
+void BrowserToolbarPreset::Step(int32_t direction)
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr)
+        return;
+    const PresetDataId id = controller->BrowsePreset(BrowseDelta{direction, 0.0f});
+    if (id.name.empty())
+        return;
+    ApplyNavigationSelection(id, controller->FindPresetFilePath(id));
+}
+
+void BrowserToolbarPreset::ApplyNavigationSelection(const PresetDataId& id, const std::string& path)
+{
+    if (path.empty())
+        return;
+    mNavigationTarget = path;
+    mTargetFavourite.reset();
+    BRENVIK_LOG("preset", kLogInfo, "PreviousNextReloadTimer Selected : ", id.name, ",", id.pack);
+    // The heart shows the mark of the preset the bar shows.
+    SetToggle(mFavoriteButton, id.isFavorite);
+    if (auto* loader = dynamic_cast<PresetLoaderComponent*>(mPresetButton))
+        loader->SetPresetId(id, false);
+    else if (mPresetButton != nullptr)
+        mPresetButton->SetText(id.name);
+    if (mPresetButton != nullptr)
+    {
+        if (auto* handler = mPresetButton->getAccessibilityHandler())
+            handler->notifyAccessibilityEvent(juce::AccessibilityEvent::valueChanged);
+        mPresetButton->repaint();
+    }
+    // Quick steps only restart the wait: the preset stopped on loads once.
+    stopTimer(0);
+    startTimer(0, std::max(1, mPresetLoadDelay));
+}
+
+void BrowserToolbarPreset::timerCallback(int timerID)
+{
+    if (timerID == kImportTimer)
+        ContinueImport();
+    if (timerID != 0)
+        return;
+    DeclarativeUI::GuardCallback("BrowserToolbarPreset::timerCallback", [&] { LoadNavigationTarget(); });
+}
+
+void BrowserToolbarPreset::LoadNavigationTarget()
+{
+    stopTimer(0);
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr || mNavigationTarget.empty())
+        return;
+    if (!controller->LoadPresetFromPath(kToolbarLoadOrigin, 0, mNavigationTarget, kToolbarLoadFlags))
+        BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] could not load ", mNavigationTarget);
+}
+
+void BrowserToolbarPreset::NewPresetToLoad(const std::string& path, int32_t slot)
+{
+    if (slot == 0 && mSlotIndex != 0)
+    {
+        if (path.empty())
+            return;
+        BRENVIK_LOG("preset", kLogInfo, "[BrowserToolbarPreset] the preset of slot ", mSlotIndex,
+                    " goes to the main browser: ", path);
+        slot = static_cast<int32_t>(mSlotIndex);
+    }
+    if (PresetBrowserController* controller = Controller())
+        controller->LoadPresetFromPath(kToolbarLoadOrigin, slot, path, kToolbarLoadFlags);
+}
+
+// ---- Saving, favourites and export ----
+
+void BrowserToolbarPreset::EmitSaveRequest()
+{
+    EmitInt("Save", 1);
+}
+
+void BrowserToolbarPreset::SaveCurrentPreset(bool saveAs, int32_t kind)
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr)
+        return;
+    CompletePendingStep();
+    PresetBrowserController::SaveRequest request{saveAs, kind};
+    PresetData data = controller->PrepareSave(request);
+    mSaveKind = static_cast<uint32_t>(std::max(0, request.kind));
+    if (request.saveAs)
+    {
+        if (mSavePopup == nullptr)
+        {
+            BRENVIK_LOG("preset", kLogWarning, "[BrowserToolbarPreset] no save popup for a save as of ",
+                        data.id.name);
+            return;
+        }
+        mSavePopup->OpenForPreset(data.id, this, request.kind);
+        mSavePopup->Open();
+        return;
+    }
+    data.id.timeLastSave = static_cast<uint64_t>(std::time(nullptr));
+    PopupSaveOk(data.id);
+}
+
+bool BrowserToolbarPreset::PopupSaveOk(const PresetDataId& id)
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr)
+        return false;
+    if (controller->SavePreset(id, mSaveKind))
+    {
+        Emit("SaveDone");
+        return true;
+    }
+    BRENVIK_LOG("preset", kLogError, "BrowserToolbarPreset:498 [PopupSaveOk] could not save preset ... ",
+                id.name);
+    return false;
+}
+
+void BrowserToolbarPreset::OnSaveRequested(const PresetDataId& id, bool /*confirmed*/)
+{
+    PopupSaveOk(id);
+}
+
+void BrowserToolbarPreset::AskThen(int32_t type, const std::string& title, const std::string& message,
+                                   std::function<void()> action)
+{
+    if (mMessagePopup == nullptr)
+    {
+        BRENVIK_LOG("preset", kLogWarning, "[BrowserToolbarPreset] nothing to ask with: ", title);
+        return;
+    }
+    mMessagePopup->Reset(type);
+    mMessagePopup->SetType(type);
+    mMessagePopup->SetTitleLabelText(title);
+    mMessagePopup->SetMessage(message);
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    mMessagePopup->SetButton(0, "Ok",
+                             [self, action]
+                             {
+                                 if (self != nullptr)
+                                     DeclarativeUI::GuardCallback("BrowserToolbarPreset::AskThen", action);
+                                 return true;
+                             },
+                             {.visible = true, .closeOnClick = true});
+    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
+    mMessagePopup->Show();
+}
+
+void BrowserToolbarPreset::ConfirmDeleteCurrentPreset()
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr || !controller->CanModifyCurrentPreset())
+        return;
+    // The preset as it was when asked: a load meanwhile deletes nothing else.
+    const PresetDataId id = mPresetManager->GetCurrentPreset().id;
+    const std::string path = controller->FindPresetFilePath(id);
+    if (path.empty())
+    {
+        BRENVIK_LOG("preset", kLogWarning,
+                    "[BrowserToolbarPreset] the current preset has no file: ", id.name);
+        return;
+    }
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    AskThen(IMessagePopup::kTypeDelete, "Delete Preset", "Are you sure you want to delete 1 preset?",
+            [self, path]
+            {
+                PresetBrowserController* browser = self != nullptr ? self->Controller() : nullptr;
+                if (browser != nullptr)
+                    browser->DeletePresetsAndLoadNext({path});
+            });
+}
+
+void BrowserToolbarPreset::ConfirmSaveAsOpeningPreset()
+{
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    AskThen(IMessagePopup::kTypeSave, "Default Preset", "Are you sure you want to change the opening preset?",
+            [self]
+            {
+                if (self != nullptr && self->mPresetManager != nullptr &&
+                    !self->mPresetManager->SaveCurrentPresetAsOpening())
+                    self->OpenMessagePopup("Default Preset", "The opening preset could not be saved.", false);
+            });
+}
+
+void BrowserToolbarPreset::UpdateFavoriteButton()
+{
+    if (mPresetManager == nullptr)
+        return;
+    SetToggle(mFavoriteButton, mPresetManager->GetCurrentPreset().id.isFavorite);
+}
+
+void BrowserToolbarPreset::ToggleFavorite()
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr)
+        return;
+    CompletePendingStep();
+    PresetBrowserModel* model = controller->GetModel();
+    if (!mNavigationTarget.empty() && mNavigationTarget != mPresetManager->GetCurrentPresetPath() &&
+        model != nullptr)
+    {
+        // The step's preset is still loading: its file takes the mark.
+        const bool liked = !controller->GetPresetInfoByPath(mNavigationTarget).id.isFavorite;
+        if (controller->SetFavorite(model->GetPresetKeyIdFromPath(mNavigationTarget), liked, false, -1, true))
+        {
+            mTargetFavourite = liked;
+            SetToggle(mFavoriteButton, liked);
+        }
+        return;
+    }
+    controller->SetCurrentPresetFavorite(!mPresetManager->GetCurrentPreset().id.isFavorite);
+    UpdateFavoriteButton();
+}
+
+void BrowserToolbarPreset::CompletePendingStep()
+{
+    if (!IsLoadPending())
+        return;
+    stopTimer(0);
+    PresetBrowserController* controller = Controller();
+    if (controller != nullptr && !controller->LoadPresetFromPath(PresetLoadOrigin::kImmediate, 0,
+                                                                 mNavigationTarget, kToolbarLoadFlags))
+        BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] could not load ", mNavigationTarget);
+}
+
+std::string BrowserToolbarPreset::ExportFileName(const PresetDataId& id, std::time_t when)
+{
+    int32_t product = id.instrumentId;
+    if (product == 1 || product == 50 || product == 60)
+    {
+        const bool bothParts = id.instrumentPart1 != 0 && id.instrumentPart2 != 0;
+        if (!(id.mode == 1 && (product == 1 || product == 60) && bothParts))
+            product = id.instrumentPart1 != 0 ? id.instrumentPart1 : id.instrumentPart2;
+    }
+    const std::string instrument =
+        product > 0 && product <= 104 ? GetInstrumentName(product, false) : std::string();
+    char stamp[32] = {};
+    std::tm local{};
+    localtime_r(&when, &local);
+    std::strftime(stamp, sizeof(stamp), "%Y%m%d_%Hh%M", &local);
+    return instrument + "_Preset_" + id.name + "_" + stamp;
+}
+
+std::string BrowserToolbarPreset::ExportPackFileName(const std::string& bankName, std::time_t when)
+{
+    char stamp[32] = {};
+    std::tm local{};
+    localtime_r(&when, &local);
+    std::strftime(stamp, sizeof(stamp), "%Y%m%d_%Hh%M", &local);
+    return GetInstrumentName(kProductId, true) + "_Bank_" + bankName + "_" + stamp;
+}
+
+void BrowserToolbarPreset::ChooseAndExport(const std::string& title, const std::string& start,
+                                           std::function<std::string(const std::string&)> exportTo)
+{
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    const FileChoice done = [self, exportTo](const std::string& path)
+    {
+        if (self == nullptr || path.empty())
+            return;
+        DeclarativeUI::GuardCallback("BrowserToolbarPreset::Export",
+                                     [&]
+                                     {
+                                         self->mExportFolder = juce::File(path).getParentDirectory();
+                                         const std::string error = exportTo(path);
+                                         if (!error.empty())
+                                             self->OpenMessagePopup("Export Preset", error, false);
+                                     });
+    };
+    if (chooseSaveFile)
+    {
+        chooseSaveFile(title, start, done);
+        return;
+    }
+    mChooser = std::make_unique<juce::FileChooser>(title, juce::File(start), "*", true);
+    mChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                              juce::FileBrowserComponent::warnAboutOverwriting,
+                          [done](const juce::FileChooser& chooser)
+                          { done(chooser.getResult().getFullPathName().toStdString()); });
+}
+
+void BrowserToolbarPreset::onExportPreset()
+{
+    if (mPresetManager == nullptr)
+        return;
+    const PresetDataId id = mPresetManager->GetCurrentPreset().id;
+    const std::string start =
+        mExportFolder.getChildFile(ExportFileName(id, std::time(nullptr))).getFullPathName().toStdString();
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    ChooseAndExport("Export Preset " + id.name, start,
+                    [self](const std::string& path)
+                    { return self != nullptr ? self->ExportPresetTo(path) : std::string(); });
+}
+
+void BrowserToolbarPreset::onExportPack(const std::string& bankName)
+{
+    const std::string start =
+        mExportFolder
+            .getChildFile(juce::File::createLegalFileName(ExportPackFileName(bankName, std::time(nullptr))))
+            .getFullPathName()
+            .toStdString();
+    const bool factory = mPresetManager != nullptr && mPresetManager->GetCurrentPreset().id.isFactory;
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    ChooseAndExport(std::string("Export Bank ") + (factory ? "Factory" : "User") + "/" + bankName, start,
+                    [self, bankName](const std::string& path)
+                    { return self != nullptr ? self->ExportPackTo(bankName, path) : std::string(); });
+}
+
+std::string BrowserToolbarPreset::ExportPresets(std::vector<PresetData> presets, const std::string& path)
+{
+    if (mPresetManager == nullptr || presets.empty())
+        return kExportFailed;
+    const ExportResult result = mPresetManager->Export(path, std::move(presets));
+    if (result.success)
+        return {};
+    BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] export to ", path, " failed: ", result.message);
+    return result.message.empty() ? std::string(kExportFailed) : result.message;
+}
+
+std::string BrowserToolbarPreset::ExportPresetTo(const std::string& path)
+{
+    if (mPresetManager == nullptr)
+        return kExportFailed;
+    return ExportPresets({mPresetManager->GetCurrentPreset()}, path);
+}
+
+std::string BrowserToolbarPreset::ExportPackTo(const std::string& bankName, const std::string& path)
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr)
+        return kExportFailed;
+    std::vector<PresetData> presets;
+    for (const PresetDataId& id : controller->GetPresetsByTypesAndPacks(PresetModeFilter::kBoth, bankName, 2,
+                                                                        {}, kProductId, {}, {}, true))
+        if (std::optional<PresetData> preset = mPresetManager->ReadPresetData(id))
+            presets.push_back(std::move(*preset));
+    return ExportPresets(std::move(presets), path);
+}
+
+void BrowserToolbarPreset::onImport()
+{
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    const FileChoice done = [self](const std::string& path)
+    {
+        if (self != nullptr && !path.empty())
+            self->ImportAndTell(path);
+    };
+    if (chooseOpenFile)
+    {
+        chooseOpenFile("Import", done);
+        return;
+    }
+    mChooser = std::make_unique<juce::FileChooser>("Import", mExportFolder, "*", true);
+    mChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [done](const juce::FileChooser& chooser)
+                          { done(chooser.getResult().getFullPathName().toStdString()); });
+}
+
+void BrowserToolbarPreset::ImportAndTell(const std::string& path)
+{
+    DeclarativeUI::GuardCallback(
+        "BrowserToolbarPreset::Import",
+        [&]
+        {
+            if (mImport != nullptr)
+                return;
+            if (!IsPresetArchiveToImport(path))
+            {
+                // Playlists, single preset files and refusals: at once.
+                bool playedOnly = false;
+                const std::string error = ImportFrom(path, &playedOnly);
+                if (playedOnly && error.empty())
+                    return;
+                OpenMessagePopup("Import", error.empty() ? "Presets imported successfully." : error, false);
+                return;
+            }
+            auto job = std::make_shared<ImportJob>();
+            job->path = path;
+            mImport = job;
+            OpenMessagePopup("Import", "Reading " + juce::File(path).getFileName().toStdString() + "...",
+                             true);
+            IPresetManager* presets = mPresetManager;
+            const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+            job->reader = std::thread(
+                [job, presets, self]
+                {
+                    job->read = presets->Import(job->path, job->presets, job->failed);
+                    juce::MessageManager::callAsync(
+                        [self, job]
+                        {
+                            if (self != nullptr && self->mImport == job)
+                                self->startTimer(kImportTimer, 1);
+                        });
+                });
+        });
+}
+
+void BrowserToolbarPreset::ContinueImport()
+{
+    DeclarativeUI::GuardCallback(
+        "BrowserToolbarPreset::ContinueImport",
+        [&]
+        {
+            // One slice per tick: a late tick may not run the next slice in
+            // the same dispatch, so the timer restarts from a posted call.
+            stopTimer(kImportTimer);
+            const std::shared_ptr<ImportJob> job = mImport;
+            if (job == nullptr)
+                return;
+            if (job->reader.joinable())
+            {
+                job->reader.join();
+                if (!job->read || job->presets.empty())
+                {
+                    mImport.reset();
+                    BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] nothing imported from ",
+                                job->path);
+                    OpenMessagePopup("Import",
+                                     "No preset could be imported from " +
+                                         juce::File(job->path).getFileName().toStdString() + ".",
+                                     false);
+                    return;
+                }
+                job->bank = mPresetManager->GetImportedPresets().PrepareBank(job->presets);
+            }
+            const size_t end = std::min(job->saved + kImportSlice, job->presets.size());
+            mPresetManager->GetImportedPresets().Save(job->presets, job->bank, job->saved, end,
+                                                      /*keepInstrumentVersion=*/false);
+            job->saved = end;
+            if (job->saved < job->presets.size())
+            {
+                OpenMessagePopup("Import",
+                                 "Importing presets: " + std::to_string(job->saved) + " of " +
+                                     std::to_string(job->presets.size()),
+                                 true);
+                const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+                juce::MessageManager::callAsync(
+                    [self, job]
+                    {
+                        if (self != nullptr && self->mImport == job)
+                            self->startTimer(kImportTimer, 1);
+                    });
+                return;
+            }
+            mPresetManager->GetImportedPresets().Finish();
+            mImport.reset();
+            const std::string error = AfterImport(job->path, job->presets, job->failed);
+            OpenMessagePopup("Import", error.empty() ? "Presets imported successfully." : error, false);
+        });
+}
+
+bool BrowserToolbarPreset::IsPresetArchiveToImport(const std::string& path)
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr)
+        return false;
+    auto* playlists = dynamic_cast<PlaylistController*>(controller->GetPlaylistController());
+    if (playlists != nullptr &&
+        juce::String(path).endsWithIgnoreCase(juce::String(playlists->GetPlaylistFileExtension())))
+        return false;
+    char magic[4] = {};
+    std::ifstream(path, std::ios::binary).read(magic, sizeof(magic));
+    return std::string(magic, sizeof(magic)) == std::string("PK\x03\x04", 4);
+}
+
+std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* playedOnly)
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr)
+        return "There is no preset browser to import into.";
+    if (juce::String(path).endsWithIgnoreCase(".syx"))
+    {
+        // A keyboard's bank: only a reader of its format converts it.
+        mExportFolder = juce::File(path).getParentDirectory();
+        std::vector<PresetData> bank;
+        if (juce::File(path).existsAsFile())
+        {
+            mPresetManager->AddUsageEvent("Preset", "Import Sysex", 1);
+            mPresetManager->ImportHardwareBank(path, bank, "User");
+        }
+        return bank.empty() ? "The Sysex file could not be converted." : std::string();
+    }
+    auto* playlists = dynamic_cast<PlaylistController*>(controller->GetPlaylistController());
+    if (playlists != nullptr &&
+        juce::String(path).endsWithIgnoreCase(juce::String(playlists->GetPlaylistFileExtension())))
+    {
+        mExportFolder = juce::File(path).getParentDirectory();
+        if (playlists->Import(path))
+            return {};
+        BRENVIK_LOG("playlist", kLogError, "An error occured while importing ", path);
+        return "An error occured while importing " + path;
+    }
+    std::vector<PresetData> presets;
+    std::vector<PresetDataId> failed;
+    // Exchange files are zip archives; a preset file of its own (one of the
+    // preset folders, or one saved elsewhere) is played as it is, or first
+    // taken into the user's presets. Anything else (a dropped sample, say)
+    // is refused before it is read whole.
+    char magic[32] = {};
+    std::ifstream(path, std::ios::binary).read(magic, sizeof(magic));
+    const std::string head(magic, sizeof(magic));
+    if (head.compare(0, 4, std::string("PK\x03\x04", 4)) != 0)
+    {
+        PresetData single;
+        if (head.find("serialization::archive") == std::string::npos ||
+            !PresetData::ReadPresetFile(path, single, PresetData::kReadApplyCompatibility))
+        {
+            BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] not a preset file: ", path);
+            return juce::File(path).getFileName().toStdString() + " is not a preset file.";
+        }
+        if (controller->IsPathAllowed(path))
+        {
+            if (playedOnly != nullptr)
+                *playedOnly = true;
+            return controller->LoadPresetFromPath(PresetLoadOrigin::kImmediate, 0, path, kToolbarLoadFlags)
+                       ? std::string()
+                       : "The preset " + single.id.name + " could not be loaded.";
+        }
+        // A copy of a factory preset goes to a bank of the user's.
+        if (single.id.isFactory || IsFactoryBankOfProduct(kProductId, single.id.pack))
+            single.id.pack = "Imported";
+        presets.push_back(std::move(single));
+    }
+    else if (!mPresetManager->Import(path, presets, failed) || presets.empty())
+    {
+        BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] nothing imported from ", path);
+        return "No preset could be imported from " + juce::File(path).getFileName().toStdString() + ".";
+    }
+    mPresetManager->AddPresetsToDataBase(presets, false);
+    return AfterImport(path, presets, failed);
+}
+
+std::string BrowserToolbarPreset::AfterImport(const std::string& path, const std::vector<PresetData>& presets,
+                                              const std::vector<PresetDataId>& failed)
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr)
+        return "There is no preset browser to import into.";
+    mExportFolder = juce::File(path).getParentDirectory();
+    if (mUpdateFiltersAfterImport)
+    {
+        // A new bank is an item of the list only once the list is read again.
+        controller->UpdateSmartFilledControllers(false);
+        // The browser shows the banks the presets went into.
+        std::vector<std::string> banks;
+        for (const PresetData& preset : presets)
+            banks.push_back(preset.id.pack);
+        controller->FilterLists().Banks().SetSelectedItems(banks, /*notify=*/true);
+    }
+    controller->GetSearchFilters().UpdateFromControllers();
+    controller->FilterPresetList({.refilter = true, .revealCurrent = true});
+    // One preset of this instrument is played at once.
+    if (presets.size() == 1 && presets.front().id.instrumentId == kProductId)
+    {
+        std::string file = controller->FindPresetFilePath(presets.front().id);
+        if (file.empty())
+            file = controller->GetPresetDestinationPath(presets.front().id);
+        controller->LoadPresetFromPath(PresetLoadOrigin::kImmediate, 0, file, kToolbarLoadFlags);
+    }
+    Emit("ImportSuccessful");
+    if (!failed.empty())
+        return std::to_string(failed.size()) + " preset(s) could not be imported.";
+    return {};
+}
+
+// ---- Menus ----
+
+namespace
+{
+
+// An entry's action: runs on the bar while it still exists, never throws.
+std::function<void()> OnBar(BrowserToolbarPreset* bar, std::function<void(BrowserToolbarPreset&)> body)
+{
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(bar);
+    return [self, body]
+    {
+        if (self != nullptr)
+            DeclarativeUI::GuardCallback("BrowserToolbarPreset menu", [&] { body(*self); });
+    };
+}
+
+} // namespace
+
+bool BrowserToolbarPreset::BuildSettingsMenuNewPreset(juce::PopupMenu& menu)
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr)
+        return false;
+    const std::string path = controller->GetDefaultPresetPath();
+    std::error_code error;
+    if (path.empty() || !std::filesystem::exists(path, error))
+        return false;
+    menu.addItem("New Preset", OnBar(this,
+                                     [path](BrowserToolbarPreset& bar)
+                                     {
+                                         if (PresetBrowserController* browser = bar.Controller())
+                                             if (browser->LoadPresetFromPath(PresetLoadOrigin::kImmediate, 0,
+                                                                             path, kToolbarLoadFlags))
+                                                 browser->SetCurrentPresetFavorite(false);
+                                     }));
+    return true;
+}
+
+bool BrowserToolbarPreset::IsCurrentPresetLocked() const
+{
+    return mPresetManager != nullptr && mPresetManager->IsCurrentPresetLocked();
+}
+
+void BrowserToolbarPreset::BuildSettingsMenuSave(juce::PopupMenu& menu)
+{
+    PresetBrowserController* controller = Controller();
+    const bool locked = IsCurrentPresetLocked();
+    const bool maySave = !locked && controller != nullptr && controller->CanSavePreset();
+    const bool designer = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode();
+    menu.addItem(designer ? "Save (SD)" : "Save Preset", maySave, false,
+                 OnBar(this,
+                       [locked](BrowserToolbarPreset& bar)
+                       {
+                           if (!locked)
+                               bar.EmitSaveRequest();
+                       }));
+    const bool single = controller != nullptr && controller->IsSingleSelection();
+    menu.addItem("Save Preset As...", !locked && single, false,
+                 OnBar(this,
+                       [locked](BrowserToolbarPreset& bar)
+                       {
+                           PresetBrowserController* browser = bar.Controller();
+                           if (!locked && browser != nullptr)
+                               browser->RequestToolbarSave(true);
+                       }));
+}
+
+void BrowserToolbarPreset::BuildSettingsMenuDeletePreset(juce::PopupMenu& menu)
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr || !controller->CanModifyCurrentPreset() || mPresetManager == nullptr)
+        return;
+    const bool playlist = mPresetManager->GetCurrentPreset().id.playlistPreset != 0;
+    menu.addItem("Delete Preset", OnBar(this, [playlist](BrowserToolbarPreset& bar)
+                                        { bar.Emit(playlist ? "DeletePlaylistPreset" : "DeletePreset"); }));
+}
+
+void BrowserToolbarPreset::BuildSettingsMenuSaveAsOpeningPreset(juce::PopupMenu& menu)
+{
+    if (mStandalone || mHostKind == kNoOpeningPresetHost)
+        return;
+    PresetBrowserController* controller = Controller();
+    menu.addItem("Save as Opening Preset",
+                 !IsCurrentPresetLocked() && controller != nullptr && controller->IsSingleSelection(), false,
+                 OnBar(this, [](BrowserToolbarPreset& bar) { bar.ConfirmSaveAsOpeningPreset(); }));
+}
+
+void BrowserToolbarPreset::BuildSettingsMenuImportExport(juce::PopupMenu& menu)
+{
+    PresetBrowserController* controller = Controller();
+    const bool unlocked = !IsCurrentPresetLocked();
+    menu.addItem("Import...", unlocked, false,
+                 OnBar(this,
+                       [unlocked](BrowserToolbarPreset& bar)
+                       {
+                           if (unlocked)
+                               bar.onImport();
+                       }));
+    juce::PopupMenu exportMenu;
+    exportMenu.addItem("Export Preset...", unlocked, false,
+                       OnBar(this, [](BrowserToolbarPreset& bar) { bar.onExportPreset(); }));
+    juce::PopupMenu banks;
+    if (controller != nullptr)
+        for (const std::string& bank : controller->GetPackNames(
+                 1 + (mPresetManager->IsSoundDesignMode() ? 1 : 0), PresetModeFilter::kBoth, kProductId))
+            banks.addItem(bank, OnBar(this, [bank](BrowserToolbarPreset& bar) { bar.onExportPack(bank); }));
+    exportMenu.addSubMenu("Export Bank", banks, unlocked && banks.getNumItems() > 0);
+    menu.addSubMenu("Export", exportMenu);
+}
+
+void BrowserToolbarPreset::BuildSettingsMenuResolution(juce::PopupMenu& menu)
+{
+    const bool shortcuts = mStandalone || mHostKind == kShortcutHost;
+    juce::PopupMenu sizes;
+    sizes.addItem(std::string("Zoom Out") + (shortcuts ? " (Cmd -)" : ""),
+                  OnBar(this,
+                        [](BrowserToolbarPreset& bar)
+                        {
+                            bar.Emit("ZoomOut");
+                            if (bar.mBuilder != nullptr)
+                                bar.mBuilder->SelectPreviousResolution();
+                        }));
+    sizes.addItem(std::string("Zoom In") + (shortcuts ? " (Cmd +)" : ""),
+                  OnBar(this,
+                        [](BrowserToolbarPreset& bar)
+                        {
+                            bar.Emit("ZoomIn");
+                            if (bar.mBuilder != nullptr)
+                                bar.mBuilder->SelectNextResolution();
+                        }));
+    if (mBuilder != nullptr)
+        for (const DeclarativeUI::ResolutionEntry& size : mBuilder->GetResolutions())
+        {
+            const std::string name = size.name;
+            sizes.addItem(name, true, name == mBuilder->GetCurrentResolution(),
+                          OnBar(this,
+                                [name](BrowserToolbarPreset& bar)
+                                {
+                                    if (bar.mBuilder != nullptr)
+                                        bar.mBuilder->SetResolution(name);
+                                }));
+        }
+    menu.addSubMenu("Resize Window", sizes);
+}
+
+void BrowserToolbarPreset::BuildSettingsMenuSkins(juce::PopupMenu& menu)
+{
+    if (mBuilder == nullptr || mBuilder->GetShared().mSkins.size() < 2)
+        return;
+    juce::PopupMenu skins;
+    for (const DeclarativeUI::SkinEntry& skin : mBuilder->GetShared().mSkins)
+    {
+        const std::string name = skin.name;
+        skins.addItem(skin.displayName, true, name == mBuilder->GetShared().mSkin,
+                      OnBar(this,
+                            [name](BrowserToolbarPreset& bar)
+                            {
+                                if (bar.mBuilder != nullptr)
+                                    bar.mBuilder->ChangeSkin(name, true);
+                            }));
+    }
+    menu.addSubMenu("Theme", skins);
+}
+
+juce::PopupMenu BrowserToolbarPreset::BuildSettingsMenu()
+{
+    juce::PopupMenu menu;
+    if (BuildSettingsMenuNewPreset(menu))
+        menu.addSeparator();
+    if (mEnableSave)
+    {
+        BuildSettingsMenuSave(menu);
+        // The product's editor opens no preset menu: deleting stays here.
+        BuildSettingsMenuDeletePreset(menu);
+        BuildSettingsMenuSaveAsOpeningPreset(menu);
+        BuildSettingsMenuImportExport(menu);
+        menu.addSeparator();
+    }
+    BuildSettingsMenuResolution(menu);
+    BuildSettingsMenuSkins(menu);
+    BuildSettingsMenuMIDI(menu);
+    menu.addSeparator();
+    BuildSettingsMenuTutos(menu);
+    BuildSettingsMenuHelp(menu);
+    BuildSettingsMenuAbout(menu);
+    juce::PopupMenu modes;
+    BuildSettingsMenuModes(modes);
+    // Only a plug-in whose store is on offers it.
+    if (dynamic_cast<SoundStoreController*>(Controller()) != nullptr)
+        modes.addItem("Sound Store",
+                      OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("SoundStoreClicked"); }));
+    if (modes.getNumItems() > 0)
+    {
+        menu.addSeparator();
+        for (juce::PopupMenu::MenuItemIterator it(modes); it.next();)
+            menu.addItem(it.getItem());
+    }
+    return menu;
+}
+
+void BrowserToolbarPreset::BuildSettingsMenuMIDI(juce::PopupMenu& menu)
+{
+    if (mAudioSettingsEnabled)
+        menu.addItem("Audio Midi Settings",
+                     OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("OpenAudioSettings"); }));
+}
+
+void BrowserToolbarPreset::BuildSettingsMenuTutos(juce::PopupMenu& menu)
+{
+    menu.addItem("Tutorials", OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("TutoClicked"); }));
+}
+
+void BrowserToolbarPreset::BuildSettingsMenuHelp(juce::PopupMenu& menu)
+{
+    juce::PopupMenu help;
+    for (const auto& [text, what, key] : {std::tuple<const char*, const char*, std::string_view>{
+                                              "User Manual", "user manual", HelpLinkKeys::kResourcesUrl},
+                                          {"FAQ", "FAQ", HelpLinkKeys::kFaqUrl}})
+        help.addItem(text, OnBar(this, [what = std::string(what), key = std::string(key)](
+                                           BrowserToolbarPreset& bar) { bar.OpenHelpAddress(what, key); }));
+    menu.addSubMenu("Help", help);
+}
+
+void BrowserToolbarPreset::OpenHelpAddress(const std::string& what, const std::string& key)
+{
+    const std::optional<std::string> url =
+        mPresetManager != nullptr ? GetResourceUrl(*mPresetManager, kProductId, key) : std::nullopt;
+    if (url && OpenWebAddress(*url))
+        return;
+    // Nothing opens: the musician is told why, and where to go instead.
+    const std::string message =
+        url ? "The " + what + " could not be opened in a web browser.\nIts address is " + *url + "."
+            : "This installation names no address for the " + what + ".";
+    BRENVIK_LOG("preset", kLogWarning, "[BrowserToolbarPreset] ", message);
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->Reset(IMessagePopup::kTypeInfo);
+    mMessagePopup->SetMessage(message);
+    mMessagePopup->Show();
+}
+
+void BrowserToolbarPreset::BuildSettingsMenuAbout(juce::PopupMenu& menu)
+{
+    menu.addItem("About", OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("OpenAbout"); }));
+}
+
+void BrowserToolbarPreset::BuildSettingsMenuRecommendation(juce::PopupMenu& menu)
+{
+    menu.addItem("Discover Similar Presets",
+                 OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("DiscoverSimilarPresets"); }));
+}
+
+void BrowserToolbarPreset::OpenRoziDeviviWindow()
+{
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (display == nullptr || mRoziDeviviWindow != nullptr || mPresetManager == nullptr ||
+        mBuilder == nullptr)
+        return;
+    DeclarativeUI::SShared& shared = mBuilder->GetShared();
+    const auto action = shared.mActions.find("Tutorial");
+    auto* tutoAction =
+        action != shared.mActions.end() ? dynamic_cast<TutorialAction*>(action->second.get()) : nullptr;
+    TutoZoneSelection* zones = nullptr;
+    for (const auto& [name, component] : shared.mComponents)
+        if (auto* found = dynamic_cast<TutoZoneSelection*>(component))
+        {
+            zones = found;
+            break;
+        }
+    mRoziDeviviWindow = std::make_unique<RoziDevivi::RoziDeviviWindow>(
+        *mPresetManager, tutoAction, zones, shared, true, DeclarativeUI::UIBuilder::ReadModeFile("debug"));
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    // Deleting the window from its own close button: once the click is over.
+    mRoziDeviviWindow->mCloseCallback = [self]
+    {
+        juce::MessageManager::callAsync(
+            [self]
+            {
+                if (self != nullptr)
+                    self->CloseRoziDeviviWindow();
+            });
+    };
+    mRoziDeviviWindow->setBounds(RoziDevivi::RoziDeviviWindow::BoundsOn(display->userArea));
+    mRoziDeviviWindow->setUsingNativeTitleBar(true);
+    mRoziDeviviWindow->setVisible(true);
+    mRoziDeviviWindow->mController.AttachToView(shared);
+}
+
+void BrowserToolbarPreset::CloseRoziDeviviWindow()
+{
+    mRoziDeviviWindow.reset();
+}
+
+std::vector<std::string> BrowserToolbarPreset::GetTargetPresetPaths(const PresetDataId& id)
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr)
+        return {};
+    std::vector<std::string> paths;
+    if (!controller->IsSingleSelection())
+    {
+        for (const int32_t row : controller->GetSelectedRows())
+            if (row >= 0 && static_cast<size_t>(row) < controller->GetRows().size())
+                paths.push_back(controller->GetRows()[static_cast<size_t>(row)].filePath);
+        return paths;
+    }
+    if (std::string path = controller->FindPresetFilePath(id); !path.empty())
+        paths.push_back(std::move(path));
+    return paths;
+}
+
+void BrowserToolbarPreset::BuildSettingsMenuTags(juce::PopupMenu& menu, const PresetDataId& id)
+{
+    PresetBrowserController* controller = Controller();
+    if (id.playlistPreset != 0 || controller == nullptr)
+        return;
+    const std::vector<std::string> paths = GetTargetPresetPaths(id);
+    if (paths.empty())
+        return;
+    menu.addSeparator();
+    controller->GetTagsController().BuildTagMenu(menu, paths);
+}
+
+void BrowserToolbarPreset::BuildSettingsMenuPlaylists(juce::PopupMenu& menu, const PresetDataId& id)
+{
+    PresetBrowserController* controller = Controller();
+    if (!mPlaylistsInMenu || id.playlistPreset != 0 || controller == nullptr ||
+        controller->GetModel() == nullptr)
+        return;
+    menu.addSeparator();
+    juce::PopupMenu playlists;
+    for (const std::string& name :
+         controller->GetModel()->GetPlaylistNames(std::to_string(IPlaylistController::kInstrumentKey)))
+        playlists.addItem(juce::String::fromUTF8(name.c_str()),
+                          OnBar(this,
+                                [name, id](BrowserToolbarPreset& bar)
+                                {
+                                    PresetBrowserController* browser = bar.Controller();
+                                    if (IPlaylistController* model =
+                                            browser != nullptr ? browser->GetPlaylistController() : nullptr)
+                                        model->AddPresetsAt(bar.GetTargetPresetPaths(id), name, -1);
+                                }));
+    playlists.addSeparator();
+    playlists.addItem("+ New Playlist",
+                      OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("CreateNewPlaylist"); }));
+    menu.addSubMenu("Add To Playlist", playlists);
+}
+
+juce::PopupMenu BrowserToolbarPreset::BuildPresetMenu()
+{
+    juce::PopupMenu menu;
+    BuildSettingsMenuSave(menu);
+    BuildSettingsMenuDeletePreset(menu);
+    if (mPresetManager != nullptr && mPresetManager->HasRecommendations())
+        BuildSettingsMenuRecommendation(menu);
+    if (mPresetManager != nullptr)
+    {
+        const PresetDataId id = mPresetManager->GetCurrentPreset().id;
+        BuildSettingsMenuTags(menu, id);
+        BuildSettingsMenuPlaylists(menu, id);
+    }
+    if (PresetBrowserController* controller = Controller())
+    {
+        SubMenuSet extra = controller->GetContextSubMenus();
+        if (extra.menu.getNumItems() > 0)
+        {
+            menu.addSeparator();
+            menu.addSubMenu(extra.title, extra.menu);
+        }
+    }
+    return menu;
+}
+
+void BrowserToolbarPreset::OpenSettingsMenu()
+{
+    CompletePendingStep();
+    juce::PopupMenu menu = BuildSettingsMenu();
+    SetToggle(mSettingsButton, true);
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    juce::PopupMenu::Options options;
+    if (mSettingsButton != nullptr)
+        options = options.withTargetComponent(mSettingsButton);
+    menu.showMenuAsync(options,
+                       [self](int)
+                       {
+                           if (self != nullptr)
+                               SetToggle(self->mSettingsButton, false);
+                       });
+}
+
+void BrowserToolbarPreset::OpenPresetMenu()
+{
+    CompletePendingStep();
+    BuildPresetMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this).withMousePosition());
+}
+
+void BrowserToolbarPreset::BuildSettingsMenuModes(juce::PopupMenu& menu)
+{
+    const bool designer = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode();
+    if (mPresetManager != nullptr && mPresetManager->IsDesignerModeA())
+        menu.addItem("Sound Designer Mode ", true, designer,
+                     OnBar(this,
+                           [](BrowserToolbarPreset& bar)
+                           {
+                               if (bar.mPresetManager == nullptr)
+                                   return;
+                               bar.mPresetManager->SetSoundDesignMode(
+                                   !bar.mPresetManager->IsSoundDesignMode());
+                               // The editor shows the other mode's panels once rebuilt.
+                               if (bar.mBuilder != nullptr)
+                                   bar.mBuilder->RequestRebuild();
+                           }));
+    if (designer || (mPresetManager != nullptr && mPresetManager->IsDesignerModeB()))
+        menu.addItem("Open Sound Design Window ",
+                     OnBar(this, [](BrowserToolbarPreset& bar) { bar.OpenSoundDesignWindow(); }));
+    if (mBuilder == nullptr)
+        return;
+    if (DeclarativeUI::UIBuilder::ReadModeFile("rozidevivi"))
+        menu.addItem("Open Tuto Editor Window ",
+                     OnBar(this, [](BrowserToolbarPreset& bar) { bar.OpenRoziDeviviWindow(); }));
+    if (DeclarativeUI::UIBuilder::ReadModeFile("nks2"))
+        menu.addItem("NKS2 Viewer ", OnBar(this,
+                                           [](BrowserToolbarPreset& bar)
+                                           {
+                                               if (bar.mPresetManager != nullptr)
+                                                   bar.mPresetManager->ExportNksFiles();
+                                           }));
+    if (DeclarativeUI::UIBuilder::ReadModeFile("debug"))
+        menu.addItem("Open Debug Window ",
+                     OnBar(this, [](BrowserToolbarPreset& bar) { bar.mBuilder->OpenDebugWindow(false); }));
+}
+
+void BrowserToolbarPreset::OpenSoundDesignWindow()
+{
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (display == nullptr || mPresetManager == nullptr)
+        return;
+    const juce::Rectangle<int> area = display->userArea;
+    auto window = std::make_unique<DozidOrurezOreravu::SoundDesignerWindow>(
+        *mPresetManager, mStandalone, static_cast<float>(area.getWidth()),
+        static_cast<float>(area.getHeight()));
+    mSoundDesignWindow = std::move(window);
+    mSoundDesignWindow->Init();
+    // Closed from its own title bar: destroyed once that click has ended.
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    mSoundDesignWindow->onClose = [self]()
+    {
+        juce::MessageManager::callAsync(
+            [self]()
+            {
+                if (self != nullptr)
+                    self->mSoundDesignWindow.reset();
+            });
+    };
+    mSoundDesignWindow->setBounds(DozidOrurezOreravu::SoundDesignerWindow::BoundsOn(area));
+    mSoundDesignWindow->setUsingNativeTitleBar(true);
+    mSoundDesignWindow->setVisible(true);
+}
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,284 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/signals2/signal.hpp>
+
+#include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/model/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/ISmartComponentListener.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/PresetSavePopup.h"
+#include "jucebrenviklib/src/toolkit/dialogs/PopupsHelper.h"
+
+namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu
+{
+class SoundDesignerWindow;
+}
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace RoziDevivi
+{
+class RoziDeviviWindow;
+}
+
+class PresetBrowserController;
+struct PresetData;
+
+// The preset bar at the top of the editor (view element
+// "browser_toolbar_preset"): the current preset's name, previous and next
+// with a delayed load, the favourite mark, and the settings and preset menus
+// with saving, export and the editor's size. Its children come from the view
+// and are found by name once built. Message thread only.
+class BrowserToolbarPreset : public DeclarativeUI::SmartComponent,
+                             public DeclarativeUI::ISmartComponentListener,
+                             private IPresetManager::IListener,
+                             private SavePopupListener,
+                             public PopupsHelper,
+                             private juce::MultiTimer
+{
+public:
+    static constexpr const char* kPresetButton = "Toolbar_Preset_Preset";
+    static constexpr const char* kSettingsButton = "Toolbar_Settings_Button";
+    static constexpr const char* kNextButton = "Toolbar_Preset_Next";
+    static constexpr const char* kPreviousButton = "Toolbar_Preset_Previous";
+    static constexpr const char* kFavoriteButton = "Toolbar_Preset_Favorite";
+    static constexpr const char* kLibraryButton = "Toolbar_Preset_Lib";
+    static constexpr const char* kBackgroundView = "preset info viewer image background";
+    // Host kind that takes the command-key zoom shortcuts, and the one
+    // without an opening preset.
+    static constexpr int32_t kShortcutHost = 1;
+    static constexpr int32_t kNoOpeningPresetHost = 7;
+
+    // Throws CException for an attribute that does not read.
+    static BrowserToolbarPreset* Create(const XmlNode* node, const std::string& name,
+                                        DeclarativeUI::SShared& shared, IPresetManager* presetManager,
+                                        DeclarativeUI::UIBuilder* builder);
+
+    // Without a preset manager the bar shows its buttons and does nothing.
+    BrowserToolbarPreset(const std::string& name, IPresetManager* presetManager, bool standalone,
+                         int32_t hostKind, uint32_t slotIndex);
+    ~BrowserToolbarPreset() override;
+
+    // Throws CException when a mandatory child of the main bar is missing.
+    void UpdateAfterChildrenLoading() override;
+    // Also tells the user when the factory presets are missing.
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
+    static constexpr const char* kCorruptedFilesMessage =
+        "Some critical files are corrupted. Please reinstall your plugin.";
+
+    // ---- Navigation: the selection moves now, the load follows the delay ----
+    void LoadNextPreset();
+    void LoadPreviousPreset();
+    // Shows the browsed row's preset and (re)arms the delayed load.
+    void ApplyNavigationSelection(const PresetDataId& id, const std::string& path);
+    // The delayed load, at once; what the timer runs.
+    void LoadNavigationTarget();
+    const std::string& GetNavigationTarget() const { return mNavigationTarget; }
+    bool IsLoadPending() { return isTimerRunning(0); }
+    // A step's preset is shown before it loads: a command on the preset
+    // (favourite, save, the menus) loads it at once first, so that it acts
+    // on the preset the bar shows.
+    void CompletePendingStep();
+    void SetPresetLoadDelay(int32_t milliseconds) { mPresetLoadDelay = milliseconds; }
+
+    // ---- Saving and export ----
+    // The controller's save shortcut lands here: a save over the current
+    // file, or, for a save as or a preset that cannot be saved over, the
+    // save popup. "SaveDone" once saved.
+    void SaveCurrentPreset(bool saveAs, int32_t kind = 0);
+    // Saves under id with the kind of the last request.
+    bool PopupSaveOk(const PresetDataId& id);
+    void EmitSaveRequest();
+    // Asks, then deletes the current user preset's file and row.
+    void ConfirmDeleteCurrentPreset();
+    // Asks, then makes the live sound the preset new instances open with.
+    void ConfirmSaveAsOpeningPreset();
+    void UpdateFavoriteButton();
+    void ToggleFavorite();
+    // instrument + "_Preset_" + preset + "_" + the local time as
+    // "%Y%m%d_%Hh%M"; a product without a name gives an empty instrument.
+    static std::string ExportFileName(const PresetDataId& id, std::time_t when);
+    // The versioned instrument + "_Bank_" + bank + "_" + the same time.
+    static std::string ExportPackFileName(const std::string& bankName, std::time_t when);
+    // Asks where, then exports; without a chooser answer nothing happens.
+    void onExportPreset();
+    void onExportPack(const std::string& bankName);
+    // The export once the file is known; the error text, empty on success.
+    std::string ExportPresetTo(const std::string& path);
+    std::string ExportPackTo(const std::string& bankName, const std::string& path);
+    // How export files are chosen: opens a chooser without blocking and
+    // calls back with the chosen path. Tests replace it.
+    using FileChoice = std::function<void(const std::string& path)>;
+    std::function<void(const std::string& title, const std::string& start, FileChoice)> chooseSaveFile;
+    const juce::File& GetExportFolder() const { return mExportFolder; }
+    // Asks for an exchange file and adds its presets as user presets.
+    void onImport();
+    // The import once the file is known, on the caller's thread; the error
+    // text, empty on success, when "ImportSuccessful" is told. A preset file
+    // of the preset folders is played instead (playedOnly then set).
+    std::string ImportFrom(const std::string& path, bool* playedOnly = nullptr);
+    // The import, then its outcome in the message popup ("ImportFile"). A
+    // preset archive is read on a thread of its own and saved in slices,
+    // the popup counting the presets; the message thread answers meanwhile.
+    // One import at a time.
+    void ImportAndTell(const std::string& path);
+    bool IsImportRunning() const { return mImport != nullptr; }
+    // How the file to import is chosen; as chooseSaveFile.
+    std::function<void(const std::string& title, FileChoice)> chooseOpenFile;
+
+    // ---- Menus: built for walking, shown without blocking ----
+    juce::PopupMenu BuildSettingsMenu();
+    // The tutorial editor beside the editor, at most one; offered by the
+    // settings menu when the tutorial writers' marker file exists.
+    void OpenRoziDeviviWindow();
+    void CloseRoziDeviviWindow();
+    RoziDevivi::RoziDeviviWindow* GetRoziDeviviWindow() const { return mRoziDeviviWindow.get(); }
+    juce::PopupMenu BuildPresetMenu();
+    // The end of an asynchronous load: 0 loaded, 1 file missing, 2 refused;
+    // a failure shows in the message popup while the bar is on screen.
+    void OnPresetLoadFinished(int32_t status);
+    static constexpr const char* kPresetNotFoundMessage = "The preset can't be found.";
+    virtual std::string GetVersionMessage() const;
+    // The presets a tag or playlist entry acts on: the browser's selection
+    // of two or more, else the preset of id.
+    std::vector<std::string> GetTargetPresetPaths(const PresetDataId& id);
+    // "Add To Playlist": the playlists, then "+ New Playlist"; nothing for a
+    // playlist's own preset or with playlists off.
+    // The tags of the target presets, ticked where they carry them.
+    void BuildSettingsMenuTags(juce::PopupMenu& menu, const PresetDataId& id);
+    void BuildSettingsMenuPlaylists(juce::PopupMenu& menu, const PresetDataId& id);
+    void SetPlaylistsInMenu(bool on) { mPlaylistsInMenu = on; }
+    void OpenSettingsMenu();
+    void OpenPresetMenu();
+    // The menus' builders, each adding its entries (none when its
+    // conditions fail); New Preset answers whether it added one.
+    bool BuildSettingsMenuNewPreset(juce::PopupMenu& menu);
+    void BuildSettingsMenuSave(juce::PopupMenu& menu);
+    void BuildSettingsMenuDeletePreset(juce::PopupMenu& menu);
+    void BuildSettingsMenuSaveAsOpeningPreset(juce::PopupMenu& menu);
+    void BuildSettingsMenuImportExport(juce::PopupMenu& menu);
+    void BuildSettingsMenuResolution(juce::PopupMenu& menu);
+    void BuildSettingsMenuSkins(juce::PopupMenu& menu);
+    void BuildSettingsMenuMIDI(juce::PopupMenu& menu);
+    void BuildSettingsMenuTutos(juce::PopupMenu& menu);
+    // "User Manual" and "FAQ" open the product's addresses, when it has them.
+    void BuildSettingsMenuHelp(juce::PopupMenu& menu);
+    // Opens the address under key (what names it in the message); says so in
+    // the message popup when there is none or the system cannot open it.
+    void OpenHelpAddress(const std::string& what, const std::string& key);
+    void BuildSettingsMenuAbout(juce::PopupMenu& menu);
+    // The sound-designer switch, the sound-design window (in sound-design or
+    // validator mode) and the developers' windows their marker files allow.
+    void BuildSettingsMenuModes(juce::PopupMenu& menu);
+    void BuildSettingsMenuRecommendation(juce::PopupMenu& menu);
+    // Opens the one sound-design window of this bar, replacing an older one.
+    void OpenSoundDesignWindow();
+    DozidOrurezOreravu::SoundDesignerWindow* GetSoundDesignWindow() const { return mSoundDesignWindow.get(); }
+    bool IsAudioSettingsEnabled() const { return mAudioSettingsEnabled; }
+    void SetEnableSave(bool enable) { mEnableSave = enable; }
+
+    // The background of a preset: a variant folder picked by the name's
+    // hash among counts[key], else "Default".
+    static std::string BackgroundPiece(const std::unordered_map<std::string, int32_t>& counts,
+                                       const std::string& key, const std::string& name);
+    const std::unordered_map<std::string, int32_t>& GetBackgroundCounts() const { return mBackgroundCounts; }
+
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* clicked, const juce::MouseEvent& e) override;
+    // Up and down step through the list, command + L marks the favourite.
+    bool keyPressed(const juce::KeyPress& key) override;
+    // The shown name, with the changed mark, to the name signals.
+    void UpdatePresetNameSignals();
+
+protected:
+    // The factory's attributes, shared by the compact bar.
+    void ReadAttributes(const XmlNode* node, DeclarativeUI::SShared& shared,
+                        DeclarativeUI::UIBuilder* builder);
+    uint32_t GetSlotIndex() const { return mSlotIndex; }
+    IPresetManager* GetPresetManager() const { return mPresetManager; }
+    bool HasInlineDelete() const { return mInlineDelete; }
+    // The message popup of the given kind with "Ok", which runs action, and
+    // "Cancel".
+    void AskThen(int32_t type, const std::string& title, const std::string& message,
+                 std::function<void()> action);
+    void PostInitFromXML(const XmlNode* node, const XmlNode* style, DeclarativeUI::SShared& shared) override;
+
+private:
+    void OnPresetListChanged() override {}
+    void OnPresetLoaded() override;
+    void OnPresetModified(const PresetDataId& id, int32_t child, int32_t subChild) override;
+    void OnSaveRequested(const PresetDataId& id, bool confirmed) override;
+    void timerCallback(int timerID) override;
+    // Null, logged, while the preset manager has no browser.
+    PresetBrowserController* Controller() const;
+    void Step(int32_t direction);
+    static void FollowCurrentRow(PresetBrowserController& controller, const PresetDataId& id);
+    void ScanBackgrounds();
+    void UpdateBackground(const PresetDataId& id);
+    void NewPresetToLoad(const std::string& path, int32_t slot);
+    void Emit(const std::string& name);
+    void EmitInt(const std::string& name, int value);
+    void EmitText(const std::string& name, const std::string& text);
+    DeclarativeUI::SmartComponent* FindChild(const std::string& name);
+    void ChooseAndExport(const std::string& title, const std::string& start,
+                         std::function<std::string(const std::string&)> exportTo);
+    std::string ExportPresets(std::vector<PresetData> presets, const std::string& path);
+
+    bool IsCurrentPresetLocked() const;
+    bool mPlaylistsInMenu = true;
+
+    IPresetManager* mPresetManager;
+    DeclarativeUI::UIBuilder* mBuilder = nullptr;
+    DeclarativeUI::SmartComponent* mPresetButton = nullptr;
+    DeclarativeUI::SmartComponent* mSettingsButton = nullptr;
+    DeclarativeUI::SmartComponent* mNextButton = nullptr;
+    DeclarativeUI::SmartComponent* mPreviousButton = nullptr;
+    DeclarativeUI::SmartComponent* mFavoriteButton = nullptr;
+    DeclarativeUI::SmartComponent* mLibraryButton = nullptr;
+    DeclarativeUI::SmartComponent* mBackgroundView = nullptr;
+    PresetSavePopup* mSavePopup = nullptr;
+    uint32_t mSaveKind = 0;
+    std::string mNavigationTarget;
+    // The mark given to the step's preset while its load was under way:
+    // the loaded copy may have been read before it.
+    std::optional<bool> mTargetFavourite;
+    uint32_t mSlotIndex;
+    bool mStandalone;
+    int32_t mHostKind;
+    bool mRegistered = false;
+    bool mAudioSettingsEnabled = false;
+    bool mEnableSave = true;
+    bool mInlineDelete = false;
+    int32_t mPresetLoadDelay = 10;
+    std::unordered_map<std::string, int32_t> mBackgroundCounts;
+    std::string mImageFolder;
+    std::string mBackgroundFolder;
+    juce::File mExportFolder;
+    bool mUpdateFiltersAfterImport = true;
+    std::map<std::string, std::unique_ptr<boost::signals2::signal<void()>>> mVoidSignals;
+    std::map<std::string, std::unique_ptr<boost::signals2::signal<void(int)>>> mIntSignals;
+    std::map<std::string, std::unique_ptr<boost::signals2::signal<void(const std::string&)>>> mTextSignals;
+    std::unique_ptr<juce::FileChooser> mChooser;
+    struct ImportJob;
+    std::shared_ptr<ImportJob> mImport;
+    // The next slice of the running import, or its end.
+    void ContinueImport();
+    // A zip archive for the browser to import: read off the message thread.
+    bool IsPresetArchiveToImport(const std::string& path);
+    // The browser shown on what was imported; the error text.
+    std::string AfterImport(const std::string& path, const std::vector<PresetData>& presets,
+                            const std::vector<PresetDataId>& failed);
+    std::unique_ptr<DozidOrurezOreravu::SoundDesignerWindow> mSoundDesignWindow;
+    std::unique_ptr<RoziDevivi::RoziDeviviWindow> mRoziDeviviWindow;
+};
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,851 @@
+#include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserToolbarPreset.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/WaitFor.h"
+#include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
+#include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
+#include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/toolkit/Preset/PresetLoaderComponent.h"
+#include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonBase.h"
+#include "wrapperlib/src/core/GUI/X11Threading.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+using DeclarativeUI::SmartComponent;
+using PresetMenuTesting::MenuRows;
+
+constexpr const char* kAllChildren =
+    R"(<presetloader title="Toolbar_Preset_Preset" x="0" y="0" w="200" h="24" current-preset="1"/>)"
+    R"(<smartcomponent title="Toolbar_Preset_Previous" x="200" y="0" w="20" h="24"/>)"
+    R"(<smartcomponent title="Toolbar_Preset_Next" x="220" y="0" w="20" h="24"/>)"
+    R"(<button title="Toolbar_Preset_Favorite" x="240" y="0" w="20" h="24"/>)"
+    R"(<button title="Toolbar_Settings_Button" x="260" y="0" w="20" h="24" monostable="1"/>)";
+
+// The message popup the bar tells its outcomes in.
+constexpr const char* kMessagePopup = R"(
+        <message-popup title="MessagePopup" x="0" y="0" w="300" h="160" check-bounds="0" hide="1">
+          <smartcomponent title="MessagePopup Title" x="10" y="8" w="280" h="24"/>
+          <smartcomponent title="MessagePopup Message" x="10" y="44" w="280" h="60"/>
+          <smartcomponent title="MessagePopup Buttons 1" x="110" y="120" w="100" h="28"/>
+        </message-popup>)";
+
+// The menu's rows without the ids that JUCE gives action entries.
+std::vector<std::string> MenuRowTexts(const juce::PopupMenu& menu)
+{
+    std::vector<std::string> rows = MenuRows(menu);
+    for (std::string& row : rows)
+        row = std::regex_replace(row, std::regex("=-?[0-9]+"), "=");
+    return rows;
+}
+
+// Saves take the preset as it is: there are no parameters.
+struct PlainParamWrapper : IPresetParamWrapper
+{
+    std::string GetInstrumentVersion(int32_t /*instrumentId*/) const override { return "1.0.0"; }
+};
+
+// Loads as the plug-in would, without one: the file becomes the manager's
+// current preset, and the list hears of it.
+class ToolbarLoadingController : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    std::vector<PresetLoadRequest> loads;
+    // Asynchronous loads wait for FinishDeferredLoads, as a loader's do.
+    bool deferAsynchronous = false;
+    std::vector<PresetLoadRequest> deferred;
+    void FinishDeferredLoads()
+    {
+        deferAsynchronous = false;
+        for (const PresetLoadRequest& request : std::exchange(deferred, {}))
+            Load(request);
+    }
+
+private:
+    bool SubmitPresetLoad(const PresetLoadRequest& request) override
+    {
+        loads.push_back(request);
+        if (deferAsynchronous && request.origin == PresetLoadOrigin::kAsynchronous)
+        {
+            deferred.push_back(request);
+            return true;
+        }
+        return Load(request);
+    }
+    bool Load(const PresetLoadRequest& request)
+    {
+        PresetData preset;
+        if (!PresetData::ReadPresetFile(request.path, preset, PresetData::kReadForManager))
+            return false;
+        GetPresetManager()->SetCurrentPreset(preset, request.path, 0);
+        NotifyPresetLoaded(false);
+        return true;
+    }
+};
+
+// Counts the loads the preset manager reports.
+struct LoadCounter : IPresetManager::IListener
+{
+    int loads = 0;
+    void OnPresetListChanged() override {}
+    void OnPresetLoaded() override { ++loads; }
+};
+
+class BrowserToolbarPresetTest : public ::testing::Test
+{
+protected:
+    BrowserToolbarPresetTest()
+    {
+        root.setBounds(0, 0, 400, 100);
+        rig.manager.SetPresetParamWrapper(std::make_unique<PlainParamWrapper>());
+        auto controller = std::make_unique<ToolbarLoadingController>(rig.root + "/db.db3", &rig.manager,
+                                                                     std::vector<std::string>{"Morv V"},
+                                                                     Brenvik::testing::SystemSqliteLibrary());
+        controller->Initialize(true, false, false);
+        controller->FilterPresetList();
+        loading = controller.get();
+        rig.browser = controller.get();
+        rig.manager.SetBrowserController(std::move(controller));
+    }
+    ~BrowserToolbarPresetTest() override
+    {
+        root.ClearRecordedChildren();
+        BrenvikImageManager::DestroyInstance();
+    }
+
+    // The builder's error, empty when the toolbar "bar" was built.
+    std::string Build(const std::string& children, const std::string& attributes = {})
+    {
+        root.ClearRecordedChildren();
+        builder.GetShared().mComponents.clear();
+        const std::string main = folder.Write(
+            "main.xml", "<rootnode syntax_version=\"2\"><components><browser_toolbar_preset title=\"bar\" "
+                        "x=\"0\" y=\"0\" w=\"300\" h=\"24\" " +
+                            attributes + ">" + children +
+                            "</browser_toolbar_preset></components></rootnode>");
+        builder.BuildUI(main);
+        return builder.GetLastError();
+    }
+    BrowserToolbarPreset* Bar() { return dynamic_cast<BrowserToolbarPreset*>(builder.FindComponent("bar")); }
+    std::string Shown() { return builder.FindComponent("Toolbar_Preset_Preset")->GetText(); }
+    void Click(const char* name)
+    {
+        SmartComponent* target = builder.FindComponent(name);
+        ASSERT_NE(target, nullptr) << name;
+        Bar()->onSmartComponentClicked(target, target->MakeSyntheticMouseEvent());
+    }
+    void MakeCurrent(const std::string& name)
+    {
+        PresetData preset;
+        preset.id = rig.Find(name);
+        rig.manager.SetCurrentPreset(preset, rig.browser->FindPresetFilePath(preset.id), 0);
+        rig.browser->NotifyPresetLoaded(false);
+    }
+    // The row names of the browser's list after from, wrapping round.
+    std::string RowAfter(const std::string& from, int steps)
+    {
+        const std::vector<PresetListEntry>& rows = rig.browser->GetRows();
+        size_t at = 0;
+        while (at < rows.size() && rows[at].id.name != from)
+            ++at;
+        const auto count = static_cast<int>(rows.size());
+        return rows[static_cast<size_t>(((static_cast<int>(at) + steps) % count + count) % count)].id.name;
+    }
+
+    // A preset manager whose product description a test may set.
+    struct DescribedPresets : WrapperLib::PresetManager
+    {
+        using WrapperLib::PresetManager::PresetManager;
+        std::string GetProductDescription(int32_t) override { return description; }
+        std::string description;
+    };
+    PresetMenuTesting::PresetMenuRigOf<DescribedPresets> rig;
+    ToolbarLoadingController* loading = nullptr;
+    DeclarativeUI::testing::ViewFolder folder;
+    SmartComponent root{"root"};
+    DeclarativeUI::UIBuilder builder{&rig.manager, nullptr, &root, 0};
+};
+
+TEST_F(BrowserToolbarPresetTest, TheMainBarNeedsItsFiveButtonsAndRegistersUntilItGoes)
+{
+    ASSERT_EQ(Build(kAllChildren), "");
+    EXPECT_EQ(rig.browser->Toolbar().Get(), Bar());
+    // A closed editor's bar is no longer called.
+    root.ClearRecordedChildren();
+    builder.GetShared().mComponents.clear();
+    EXPECT_EQ(rig.browser->Toolbar().Get(), nullptr);
+    // Any one of the five missing ends the build; the library button may.
+    for (const char* missing : {"Toolbar_Preset_Preset", "Toolbar_Preset_Previous", "Toolbar_Preset_Next",
+                                "Toolbar_Preset_Favorite", "Toolbar_Settings_Button"})
+    {
+        std::string children = kAllChildren;
+        const size_t at = children.find(std::string("\"") + missing + "\"");
+        children.replace(at + 1, std::string(missing).size(), "Other");
+        EXPECT_NE(Build(children).find("Missing at least one mandatory button"), std::string::npos)
+            << missing;
+    }
+}
+
+TEST_F(BrowserToolbarPresetTest, QuickStepsShowAtOnceAndLoadOnlyTheLastTargetOnce)
+{
+    MakeCurrent("Alpha");
+    ASSERT_EQ(Build(kAllChildren, R"(preset-load-delay="50")"), "");
+    BrowserToolbarPreset* bar = Bar();
+    LoadCounter counter;
+    rig.manager.AddListener(&counter);
+    for (int step = 1; step <= 5; ++step)
+    {
+        Click("Toolbar_Preset_Next");
+        EXPECT_EQ(Shown(), RowAfter("Alpha", step)) << step;
+        EXPECT_TRUE(bar->IsLoadPending());
+    }
+    EXPECT_EQ(counter.loads, 0);
+    EXPECT_TRUE(loading->loads.empty());
+    EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Alpha");
+    bar->LoadNavigationTarget();
+    EXPECT_FALSE(bar->IsLoadPending());
+    ASSERT_EQ(loading->loads.size(), 1u);
+    EXPECT_EQ(loading->loads[0].origin, PresetLoadOrigin::kAsynchronous);
+    EXPECT_EQ(loading->loads[0].part, 0);
+    const std::string target = RowAfter("Alpha", 5);
+    EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, target);
+    // The slot steps back the same way, wrapping round the list's start.
+    SignalInfo slot;
+    ASSERT_TRUE(bar->GetSlot("LoadPreviousOrNextPreset", slot));
+    boost::any_cast<std::function<void(int)>>(slot.object)(0);
+    EXPECT_EQ(Shown(), RowAfter(target, -1));
+    bar->LoadNavigationTarget();
+    EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, RowAfter(target, -1));
+    rig.manager.RemoveListener(&counter);
+}
+
+TEST_F(BrowserToolbarPresetTest, LoadsAndChangesAreToldInOrderWithTheChangedMark)
+{
+    ASSERT_EQ(Build(kAllChildren), "");
+    BrowserToolbarPreset* bar = Bar();
+    std::vector<std::string> told;
+    for (const char* name : {"StopLoadPreset", "LoadPreset", "LoadPresetMulti", "LoadAnyPreset"})
+    {
+        SignalInfo info;
+        ASSERT_TRUE(bar->GetSignal(name, info)) << name;
+        boost::any_cast<boost::signals2::signal<void()>*>(info.object)
+            ->connect([&told, name] { told.push_back(name); });
+    }
+    SignalInfo info;
+    ASSERT_TRUE(bar->GetSignal("ChangeCurrentPresetName", info));
+    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
+        ->connect([&](const std::string& text) { told.push_back("name " + text); });
+    ASSERT_TRUE(bar->GetSignal("IsPreviewMode", info));
+    boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
+        ->connect([&](int previewing) { told.push_back("preview " + std::to_string(previewing)); });
+    MakeCurrent("Gamma");
+    EXPECT_EQ(told, (std::vector<std::string>{"StopLoadPreset", "LoadPreset", "LoadAnyPreset", "name Gamma",
+                                              "preview 0"}));
+    // A preset the store plays is shown as its preview.
+    told.clear();
+    rig.manager.SetStorePreview(true);
+    MakeCurrent("Gamma");
+    rig.manager.SetStorePreview(false);
+    EXPECT_EQ(told.back(), "preview 1");
+    told.clear();
+    rig.manager.SetCurrentPresetModified(true);
+    rig.manager.NotifyPresetModified(0);
+    EXPECT_EQ(told, std::vector<std::string>{"name Gamma*"});
+    EXPECT_EQ(Shown(), "Gamma*");
+
+    // The keys step and mark as the buttons do.
+    EXPECT_TRUE(bar->keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(Shown(), RowAfter("Gamma", 1));
+    EXPECT_TRUE(bar->IsLoadPending());
+    EXPECT_TRUE(bar->keyPressed(juce::KeyPress('l', juce::ModifierKeys::commandModifier, 0)));
+    // It marks the preset the bar shows, loaded first.
+    EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, RowAfter("Gamma", 1));
+    EXPECT_TRUE(rig.manager.GetCurrentPreset().id.isFavorite);
+    EXPECT_FALSE(bar->keyPressed(juce::KeyPress('x')));
+}
+
+TEST_F(BrowserToolbarPresetTest, TheFavouriteButtonMarksTheCurrentPreset)
+{
+    MakeCurrent("Gamma");
+    ASSERT_EQ(Build(kAllChildren), "");
+    auto* heart = dynamic_cast<ButtonBase*>(builder.FindComponent("Toolbar_Preset_Favorite"));
+    ASSERT_NE(heart, nullptr);
+    EXPECT_FALSE(heart->GetToggleState());
+    Click("Toolbar_Preset_Favorite");
+    EXPECT_TRUE(rig.manager.GetCurrentPreset().id.isFavorite);
+    EXPECT_TRUE(heart->GetToggleState());
+    Click("Toolbar_Preset_Favorite");
+    EXPECT_FALSE(rig.manager.GetCurrentPreset().id.isFavorite);
+    EXPECT_FALSE(heart->GetToggleState());
+}
+
+// The heart marks the preset the bar shows: a step's preset that waits to
+// load is loaded first; one whose load is under way has its file marked,
+// and the loaded preset keeps the mark.
+TEST_F(BrowserToolbarPresetTest, TheHeartMarksThePresetTheBarShows)
+{
+    MakeCurrent("Alpha");
+    ASSERT_EQ(Build(kAllChildren, R"(preset-load-delay="50")"), "");
+    BrowserToolbarPreset* bar = Bar();
+    auto* heart = dynamic_cast<ButtonBase*>(builder.FindComponent("Toolbar_Preset_Favorite"));
+    ASSERT_NE(heart, nullptr);
+    const auto liked = [&](const std::string& name) {
+        return rig.browser->GetPresetInfoByPath(rig.browser->FindPresetFilePath(rig.Find(name)))
+            .id.isFavorite;
+    };
+
+    Click("Toolbar_Preset_Next");
+    const std::string first = RowAfter("Alpha", 1);
+    ASSERT_TRUE(bar->IsLoadPending());
+    Click("Toolbar_Preset_Favorite");
+    EXPECT_FALSE(bar->IsLoadPending());
+    EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, first);
+    EXPECT_TRUE(rig.manager.GetCurrentPreset().id.isFavorite);
+    EXPECT_TRUE(liked(first));
+    EXPECT_FALSE(liked("Alpha"));
+    EXPECT_TRUE(heart->GetToggleState());
+
+    // The next step shows its own preset's mark at once.
+    Click("Toolbar_Preset_Next");
+    const std::string second = RowAfter(first, 1);
+    EXPECT_EQ(Shown(), second);
+    EXPECT_FALSE(heart->GetToggleState());
+
+    loading->deferAsynchronous = true;
+    bar->LoadNavigationTarget();
+    ASSERT_EQ(rig.manager.GetCurrentPreset().id.name, first);
+    Click("Toolbar_Preset_Favorite");
+    EXPECT_TRUE(liked(second));
+    EXPECT_TRUE(liked(first));
+    EXPECT_TRUE(heart->GetToggleState());
+    loading->FinishDeferredLoads();
+    EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, second);
+    EXPECT_TRUE(rig.manager.GetCurrentPreset().id.isFavorite);
+    EXPECT_TRUE(heart->GetToggleState());
+}
+
+TEST_F(BrowserToolbarPresetTest, TheSettingsMenuFollowsSavingTheHostAndTheTemplate)
+{
+    MakeCurrent("Gamma");
+    struct Case
+    {
+        bool enableSave;
+        int32_t host;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases{
+        {true,
+         0,
+         {"Save Preset=", "Save Preset As...=", "Delete Preset=", "Save as Opening Preset=", "Import...=",
+          "Export>{Export Preset...=;Export Bank>{Mine=;};}", "-", "Resize Window>{Zoom Out=;Zoom In=;}", "-",
+          "Tutorials=", "Help>{User Manual=;FAQ=;}", "About="}},
+        {false,
+         1,
+         {"Resize Window>{Zoom Out (Cmd -)=;Zoom In (Cmd +)=;}", "-",
+          "Tutorials=", "Help>{User Manual=;FAQ=;}", "About="}},
+    };
+    for (const Case& c : cases)
+    {
+        BrowserToolbarPreset bar("bar", &rig.manager, false, c.host, 0);
+        bar.SetEnableSave(c.enableSave);
+        EXPECT_EQ(MenuRowTexts(bar.BuildSettingsMenu()), c.rows) << c.host;
+    }
+    // With the template on disk, "New Preset" leads.
+    const std::string path = rig.browser->GetDefaultPresetPath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << "x";
+    BrowserToolbarPreset bar("bar", &rig.manager, false, 0, 0);
+    EXPECT_EQ(MenuRowTexts(bar.BuildSettingsMenu()).front(), "New Preset=");
+    // A factory preset cannot be saved over: the entry is disabled.
+    MakeCurrent("Alpha");
+    const juce::PopupMenu presetMenu = bar.BuildPresetMenu();
+    for (juce::PopupMenu::MenuItemIterator it(presetMenu); it.next();)
+    {
+        if (it.getItem().text == "Save Preset")
+        {
+            EXPECT_FALSE(it.getItem().isEnabled);
+        }
+        // Nor deleted.
+        EXPECT_NE(it.getItem().text, "Delete Preset");
+    }
+    // Two selected presets cannot be saved as one, nor open new instances.
+    rig.browser->SetSelectedRows({0, 1});
+    const juce::PopupMenu settings = bar.BuildSettingsMenu();
+    for (juce::PopupMenu::MenuItemIterator it(settings); it.next();)
+        if (it.getItem().text == "Save Preset As..." || it.getItem().text == "Save as Opening Preset")
+        {
+            EXPECT_FALSE(it.getItem().isEnabled) << it.getItem().text;
+        }
+    // The stand-alone shell keeps no opening preset.
+    BrowserToolbarPreset standalone("bar", &rig.manager, true, 0, 0);
+    for (const std::string& row : MenuRowTexts(standalone.BuildSettingsMenu()))
+        EXPECT_EQ(row.find("Opening"), std::string::npos) << row;
+}
+
+// The Help entries open the product's addresses with the system's opener;
+// when there is no address, or the system cannot open one, the message
+// popup says so instead of nothing happening.
+TEST_F(BrowserToolbarPresetTest, TheHelpEntriesOpenTheirAddressOrSayWhyNot)
+{
+    ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup), "");
+    auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    WrapperLib::InstallX11ErrorHandler();
+    root.addToDesktop(0);
+    root.setVisible(true);
+    const auto choose = [&](const std::string& entry)
+    {
+        popup->Hide();
+        const juce::PopupMenu menu = Bar()->BuildSettingsMenu();
+        for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+            if (it.getItem().text == juce::String(entry) && it.getItem().action)
+                it.getItem().action();
+    };
+    // An opener that notes the address it was given.
+    const std::string opened = folder / "opened.txt";
+    folder.Write("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened + "'\n");
+    std::filesystem::permissions(folder / "bin/xdg-open", std::filesystem::perms::owner_all);
+    Brenvik::testing::ScopedEnvironment path("PATH", (folder / "bin").c_str());
+
+    choose("User Manual");
+    ASSERT_TRUE(popup->isVisible()) << "no address";
+    EXPECT_EQ(popup->GetMessageComponent()->GetText(),
+              "This installation names no address for the user manual.");
+
+    rig.manager.description =
+        R"({"ResourcesUrl": "https://example.org/manual", "FAQUrl": "https://example.org/faq"})";
+    choose("FAQ");
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&]
+        {
+            return std::filesystem::exists(opened) &&
+                   Brenvik::testing::ReadWhole(opened) == "https://example.org/faq";
+        }))
+        << "the opener was not given the address";
+
+    // No opener on the system.
+    Brenvik::testing::ScopedEnvironment empty("PATH", (folder / "none").c_str());
+    choose("User Manual");
+    ASSERT_TRUE(popup->isVisible()) << "no opener";
+    EXPECT_EQ(
+        popup->GetMessageComponent()->GetText(),
+        "The user manual could not be opened in a web browser.\nIts address is https://example.org/manual.");
+}
+
+// A preset that failed its signature check cannot be saved over, imported
+// over or exported.
+TEST(BrowserToolbarPresetLocked, ALockedPresetDisablesSavingImportAndExport)
+{
+    struct LockedPresets : WrapperLib::PresetManager
+    {
+        using WrapperLib::PresetManager::PresetManager;
+        bool IsCurrentPresetLocked() override { return true; }
+    };
+    PresetMenuTesting::PresetMenuRigOf<LockedPresets> rig;
+    BrowserToolbarPreset bar("bar", &rig.manager, false, 0, 0);
+    bar.SetEnableSave(true);
+    std::vector<std::string> disabled;
+    const std::function<void(const juce::PopupMenu&)> walk = [&](const juce::PopupMenu& menu)
+    {
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        {
+            if (!it.getItem().isEnabled)
+                disabled.push_back(it.getItem().text.toStdString());
+            if (it.getItem().subMenu != nullptr)
+                walk(*it.getItem().subMenu);
+        }
+    };
+    walk(bar.BuildSettingsMenu());
+    EXPECT_EQ(disabled,
+              (std::vector<std::string>{"Save Preset", "Save Preset As...", "Save as Opening Preset",
+                                        "Import...", "Export Preset...", "Export Bank"}));
+}
+
+TEST_F(BrowserToolbarPresetTest, APlainSaveWritesTheFileAndTellsSaveDone)
+{
+    MakeCurrent("Gamma");
+    ASSERT_EQ(Build(kAllChildren), "");
+    BrowserToolbarPreset* bar = Bar();
+    int done = 0;
+    SignalInfo info;
+    ASSERT_TRUE(bar->GetSignal("SaveDone", info));
+    boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&] { ++done; });
+    const std::string path = rig.browser->FindPresetFilePath(rig.Find("Gamma"));
+    std::filesystem::last_write_time(path,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto before = std::filesystem::last_write_time(path);
+    // The controller's save shortcut reaches the bar.
+    rig.browser->RequestToolbarSave(false);
+    EXPECT_EQ(done, 1);
+    EXPECT_GT(std::filesystem::last_write_time(path), before);
+    // A factory preset is not saved over: that asks for the save popup,
+    // which this view lacks.
+    MakeCurrent("Alpha");
+    bar->SaveCurrentPreset(false);
+    EXPECT_EQ(done, 1);
+    // A bar that is gone no longer answers.
+    root.ClearRecordedChildren();
+    builder.GetShared().mComponents.clear();
+    MakeCurrent("Gamma");
+    rig.browser->RequestToolbarSave(false);
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
+{
+    std::tm local{};
+    local.tm_year = 124;
+    local.tm_mon = 0;
+    local.tm_mday = 31;
+    local.tm_hour = 14;
+    local.tm_min = 5;
+    local.tm_isdst = -1;
+    const std::time_t when = std::mktime(&local);
+    PresetDataId id;
+    id.name = "Pad";
+    struct Case
+    {
+        int32_t product;
+        int32_t part1;
+        std::string instrument;
+    };
+    for (const Case& c : std::vector<Case>{
+             {51, 0, GetInstrumentName(51, false)}, {60, 12, GetInstrumentName(12, false)}, {105, 0, ""}})
+    {
+        id.instrumentId = c.product;
+        id.instrumentPart1 = c.part1;
+        EXPECT_EQ(BrowserToolbarPreset::ExportFileName(id, when), c.instrument + "_Preset_Pad_20240131_14h05")
+            << c.product;
+    }
+    EXPECT_EQ(GetInstrumentName(51, false), "Morv V");
+    EXPECT_EQ(BrowserToolbarPreset::ExportPackFileName("Pads", when),
+              GetInstrumentName(51, true) + "_Bank_Pads_20240131_14h05");
+
+    MakeCurrent("Gamma");
+    ASSERT_EQ(Build(kAllChildren), "");
+    BrowserToolbarPreset* bar = Bar();
+    SignalInfo info;
+    const std::string out = rig.folder / "out";
+    std::string offered;
+    bar->chooseSaveFile =
+        [&](const std::string&, const std::string& start, BrowserToolbarPreset::FileChoice done)
+    {
+        offered = start;
+        done(out + "/gamma");
+    };
+    std::filesystem::create_directories(out);
+    bar->onExportPreset();
+    EXPECT_NE(offered.find("Morv V_Preset_Gamma_"), std::string::npos) << offered;
+    EXPECT_GT(std::filesystem::file_size(out + "/gamma"), 0u);
+    EXPECT_EQ(bar->GetExportFolder().getFullPathName().toStdString(), out);
+    // The bank's presets go into one file; a folder that is not there fails.
+    EXPECT_EQ(bar->ExportPackTo("Bright", out + "/bright"), "");
+    EXPECT_GT(std::filesystem::file_size(out + "/bright"), 0u);
+    EXPECT_NE(bar->ExportPresetTo(rig.folder / "none/x"), "");
+
+    // The bank comes back as user presets beside the ones it came from.
+    int imported = 0;
+    ASSERT_TRUE(bar->GetSignal("ImportSuccessful", info));
+    boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&] { ++imported; });
+    const size_t before = rig.browser->GetRows().size();
+    bar->chooseOpenFile = [&](const std::string&, BrowserToolbarPreset::FileChoice done)
+    { done(out + "/bright"); };
+    bar->onImport();
+    ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
+    EXPECT_EQ(imported, 1);
+    // The browser shows the bank they went into.
+    ASSERT_EQ(rig.browser->FilterLists().Banks().GetSelection().size(), 1u);
+    const std::string copy = *rig.browser->FilterLists().Banks().GetSelection().begin();
+    EXPECT_NE(copy, "Bright");
+    EXPECT_EQ(rig.browser->GetRows().size(), 2u);
+    rig.browser->ClearFilters(true);
+    EXPECT_EQ(rig.browser->GetRows().size(), before + 2);
+    // The title tells whose bank it is.
+    std::string title;
+    bar->chooseSaveFile = [&](const std::string& asked, const std::string&, BrowserToolbarPreset::FileChoice)
+    { title = asked; };
+    bar->onExportPack("Mine");
+    EXPECT_EQ(title, "Export Bank User/Mine");
+    // One preset of this instrument imported is played at once.
+    bar->chooseOpenFile = [&](const std::string&, BrowserToolbarPreset::FileChoice done)
+    { done(out + "/gamma"); };
+    MakeCurrent("Alpha");
+    bar->onImport();
+    ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
+    EXPECT_EQ(imported, 2);
+    imported = 1;
+    const std::string played = rig.browser->GetModel()->currentPresetPath;
+    EXPECT_EQ(std::filesystem::path(played).filename().string().rfind("Gamma", 0), 0u) << played;
+    EXPECT_EQ(played.find("/Mine/"), std::string::npos) << played;
+    std::ofstream(out + "/junk") << "junk";
+    EXPECT_NE(bar->ImportFrom(out + "/junk"), "");
+    EXPECT_EQ(imported, 1);
+    // A keyboard's bank needs a reader of its format: none here.
+    std::ofstream(out + "/Bank.SYX") << "\xF0\x00\xF7";
+    const size_t listed = rig.browser->GetRows().size();
+    EXPECT_EQ(bar->ImportFrom(out + "/Bank.SYX"), "The Sysex file could not be converted.");
+    EXPECT_EQ(rig.browser->GetRows().size(), listed);
+
+    // A playlist file comes back as a playlist, whatever the extension's case.
+    auto& playlists = dynamic_cast<PlaylistController&>(*rig.browser->GetPlaylistController());
+    std::string name = "Gig";
+    std::string error;
+    ASSERT_TRUE(playlists.CreatePlaylist(name, error, false, {})) << error;
+    ASSERT_TRUE(playlists.Export("Gig", out + "/Gig.BPLST", "Gig"));
+    ASSERT_TRUE(playlists.DeletePlaylist("Gig"));
+    ASSERT_FALSE(playlists.PlaylistExists("Gig"));
+    EXPECT_EQ(bar->ImportFrom(out + "/Gig.BPLST"), "");
+    EXPECT_TRUE(playlists.PlaylistExists("Gig"));
+    std::ofstream(out + "/bad.bplst") << "junk";
+    EXPECT_EQ(bar->ImportFrom(out + "/bad.bplst"), "An error occured while importing " + out + "/bad.bplst");
+}
+
+namespace
+{
+
+struct PopupTextWatch
+{
+    std::vector<std::string> seen;
+    bool stopped = false;
+};
+
+// Notes each text a visible popup shows while the import runs, then ends.
+void WatchPopupTexts(const std::shared_ptr<PopupTextWatch>& watch, MessagePopup* popup,
+                     BrowserToolbarPreset* bar)
+{
+    // A call that always posts itself again would keep one dispatch going.
+    if (watch->stopped || !bar->IsImportRunning())
+        return;
+    const std::string text = popup->GetMessageComponent()->GetText();
+    if (popup->isVisible() && (watch->seen.empty() || watch->seen.back() != text))
+        watch->seen.push_back(text);
+    juce::MessageManager::callAsync([watch, popup, bar] { WatchPopupTexts(watch, popup, bar); });
+}
+
+} // namespace
+
+// An archive of thousands of presets took the message thread for many
+// seconds: it is read off it and saved in slices, the popup counting them.
+TEST_F(BrowserToolbarPresetTest, ALongImportLeavesTheMessageThreadAnsweringAndCountsThePresets)
+{
+    ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup), "");
+    auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    BrowserToolbarPreset* bar = Bar();
+    std::vector<PresetData> presets(60);
+    for (size_t k = 0; k < presets.size(); ++k)
+    {
+        presets[k].id.name = "Many " + std::to_string(k);
+        presets[k].id.pack = "Many";
+        presets[k].id.instrumentId = 51;
+        presets[k].id.type = "Keys";
+    }
+    const std::string archive = rig.folder / "many.bpack";
+    ASSERT_TRUE(PresetData::Export(archive, presets, {}).success);
+    const size_t before = rig.browser->GetRows().size();
+    // Popups show on screen only.
+    WrapperLib::InstallX11ErrorHandler();
+    root.addToDesktop(0);
+    root.setVisible(true);
+
+    bar->ImportAndTell(archive);
+    EXPECT_TRUE(bar->IsImportRunning());
+    // Other messages are served while the presets are being saved: a call
+    // posted again each time it runs sees every text between two slices.
+    // (One dispatch may run a whole queue, so the test's own loop may not.)
+    auto watch = std::make_shared<PopupTextWatch>();
+    WatchPopupTexts(watch, popup, bar);
+    ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
+    watch->stopped = true;
+    EXPECT_EQ(watch->seen, (std::vector<std::string>{"Reading many.bpack...", "Importing presets: 25 of 60",
+                                                     "Importing presets: 50 of 60"}));
+    EXPECT_EQ(popup->GetMessageComponent()->GetText(), "Presets imported successfully.");
+    rig.browser->ClearFilters(true);
+    EXPECT_EQ(rig.browser->GetRows().size(), before + 60);
+
+    // What is no archive is refused at once.
+    std::ofstream(rig.folder / "junk") << "junk";
+    bar->ImportAndTell(rig.folder / "junk");
+    EXPECT_FALSE(bar->IsImportRunning());
+    EXPECT_EQ(popup->GetMessageComponent()->GetText(), "junk is not a preset file.");
+    root.removeFromDesktop();
+}
+
+TEST_F(BrowserToolbarPresetTest, BackgroundsKeepOneVariantPerPreset)
+{
+    const std::unordered_map<std::string, int32_t> counts{{"Keys", 3}, {"Bass", 0}};
+    for (const char* name : {"Alpha", "Beta", "Gamma"})
+    {
+        const std::string piece = BrowserToolbarPreset::BackgroundPiece(counts, "Keys", name);
+        EXPECT_EQ(piece, BrowserToolbarPreset::BackgroundPiece(counts, "Keys", name));
+        EXPECT_TRUE(piece == "Keys/1/" || piece == "Keys/2/" || piece == "Keys/3/") << piece;
+    }
+    EXPECT_EQ(BrowserToolbarPreset::BackgroundPiece(counts, "Bass", "Alpha"), "Default/");
+    EXPECT_EQ(BrowserToolbarPreset::BackgroundPiece(counts, "Pad", "Alpha"), "Default/");
+}
+
+TEST_F(BrowserToolbarPresetTest, ASlotBarHandsItsPresetsToItsSlot)
+{
+    BrowserToolbarPreset slotBar("slot bar", &rig.manager, false, 0, 2);
+    SignalInfo slot;
+    ASSERT_TRUE(slotBar.GetSlot("NewPresetToLoad", slot));
+    const auto load = boost::any_cast<std::function<void(const std::string&, int)>>(slot.object);
+    load("", 0);
+    EXPECT_TRUE(loading->loads.empty());
+    load(rig.browser->FindPresetFilePath(rig.Find("Delta")), 0);
+    ASSERT_EQ(loading->loads.size(), 1u);
+    EXPECT_EQ(loading->loads[0].part, 2);
+    BrowserToolbarPreset mainBar("main bar", &rig.manager, false, 0, 0);
+    ASSERT_TRUE(mainBar.GetSlot("NewPresetToLoad", slot));
+    boost::any_cast<std::function<void(const std::string&, int)>>(slot.object)(
+        rig.browser->FindPresetFilePath(rig.Find("Delta")), 0);
+    EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Delta");
+    EXPECT_EQ(loading->loads.back().part, 0);
+}
+
+TEST_F(BrowserToolbarPresetTest, ThePresetMenuAddsTheTargetPresetsToAPlaylist)
+{
+    BrowserToolbarPreset bar("bar", &rig.manager, false, 0, 0);
+    IPlaylistController& playlists = *rig.browser->GetPlaylistController();
+    std::string name = "Gig";
+    std::string error;
+    ASSERT_TRUE(playlists.CreatePlaylist(name, error, false, {})) << error;
+    MakeCurrent("Gamma");
+    const auto playlistRow = [&]
+    {
+        for (const std::string& row : MenuRowTexts(bar.BuildPresetMenu()))
+            if (row.rfind("Add To Playlist", 0) == 0)
+                return row;
+        return std::string();
+    };
+    EXPECT_EQ(playlistRow(), "Add To Playlist>{Gig=;-;+ New Playlist=;}");
+    const auto run = [&](const std::string& entry)
+    {
+        const juce::PopupMenu menu = bar.BuildPresetMenu();
+        for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+            if (it.getItem().text.toStdString() == entry && it.getItem().action)
+                return it.getItem().action();
+        ADD_FAILURE() << entry;
+    };
+    const auto songPresets = [&]
+    {
+        std::vector<PlaylistSong> songs;
+        EXPECT_TRUE(playlists.LoadSongs("Gig", songs));
+        std::vector<std::string> names;
+        for (const PlaylistSong& song : songs)
+            for (const PlaylistPresetRecord& preset : song.presets)
+                names.push_back(preset.name);
+        return names;
+    };
+    // One selected row or none: the current preset; two or more: the selection.
+    rig.browser->SetSelectedRows({0});
+    run("Gig");
+    EXPECT_EQ(songPresets(), std::vector<std::string>{"Gamma"});
+    rig.browser->SetSelectedRows({0, 1});
+    run("Gig");
+    EXPECT_EQ(songPresets(), (std::vector<std::string>{"Gamma", rig.browser->GetRows()[0].id.name,
+                                                       rig.browser->GetRows()[1].id.name}));
+
+    // A playlist's own preset, or playlists off, offers none.
+    rig.manager.GetCurrentPreset().id.playlistPreset = 1;
+    EXPECT_EQ(playlistRow(), "");
+    rig.manager.GetCurrentPreset().id.playlistPreset = 0;
+    bar.SetPlaylistsInMenu(false);
+    EXPECT_EQ(playlistRow(), "");
+}
+
+TEST_F(BrowserToolbarPresetTest, ThePresetMenuTicksTheTargetPresetsTagsAndTogglesThem)
+{
+    BrowserToolbarPreset bar("bar", &rig.manager, false, 0, 0);
+    MakeCurrent("Gamma");
+    PresetBrowserModel& model = *rig.browser->GetModel();
+    const std::vector<TagRow> tags = model.GetTags(true);
+    ASSERT_FALSE(tags.empty());
+    const TagRow& tag = tags.front();
+    const auto entry = [&]() -> juce::PopupMenu::Item
+    {
+        const juce::PopupMenu menu = bar.BuildPresetMenu();
+        for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+            if (it.getItem().text.toStdString() == tag.displayName)
+                return it.getItem();
+        ADD_FAILURE() << tag.displayName;
+        return juce::PopupMenu::Item();
+    };
+    const std::string gamma = rig.browser->FindPresetFilePath(rig.Find("Gamma"));
+    const auto carried = [&] { return model.GetTagsOfPresets({gamma}).count(tag.name) > 0; };
+    juce::PopupMenu::Item item = entry();
+    EXPECT_FALSE(item.isTicked);
+    EXPECT_NE(item.image, nullptr);
+    ASSERT_TRUE(item.action);
+    item.action();
+    EXPECT_TRUE(carried());
+    item = entry();
+    EXPECT_TRUE(item.isTicked);
+    item.action();
+    EXPECT_FALSE(carried());
+    // A playlist's own preset offers no tags.
+    rig.manager.GetCurrentPreset().id.playlistPreset = 1;
+    const juce::PopupMenu menu = bar.BuildPresetMenu();
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        EXPECT_NE(it.getItem().text.toStdString(), tag.displayName);
+}
+
+TEST_F(BrowserToolbarPresetTest, AFailedLoadIsShownOnlyWhileTheBarIsOnScreen)
+{
+    ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup), "");
+    auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    int started = 0;
+    SignalInfo info;
+    ASSERT_TRUE(Bar()->GetSignal("StartLoadPreset", info));
+    const boost::signals2::scoped_connection link =
+        boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&started] { ++started; });
+    // Through the controller, as the preset manager's loader reports.
+    rig.browser->Toolbar().NotifyLoadFinished(1);
+    EXPECT_FALSE(popup->isVisible()) << "a bar off screen tells nothing";
+    WrapperLib::InstallX11ErrorHandler();
+    root.addToDesktop(0);
+    root.setVisible(true);
+    const struct
+    {
+        int32_t status;
+        std::string message;
+    } cases[] = {
+        {1, "The preset can't be found."},
+        {2, "This preset can't be opened in this version of Morv V.\nPlease update to the latest version."}};
+    for (const auto& c : cases)
+    {
+        popup->Hide();
+        rig.browser->Toolbar().NotifyLoadFinished(c.status);
+        ASSERT_TRUE(popup->isVisible()) << c.status;
+        EXPECT_EQ(popup->GetTitleLabelText(), "Error");
+        EXPECT_EQ(popup->GetMessageComponent()->GetText(), c.message);
+    }
+    popup->Hide();
+    rig.browser->Toolbar().NotifyLoadFinished(0);
+    EXPECT_EQ(started, 1);
+    EXPECT_FALSE(popup->isVisible());
+    root.removeFromDesktop();
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib

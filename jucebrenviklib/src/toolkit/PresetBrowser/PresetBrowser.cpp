@@ -1,0 +1,636 @@
+#include "jucebrenviklib/src/toolkit/PresetBrowser/PresetBrowser.h"
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/model/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetListQuery.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/PresetBrowserSignalNames.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/SmartSearchBar.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+PresetBrowser::PresetBrowser(const std::string& name, IPresetManager& manager)
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mPresetManager(manager),
+      mController(&manager.GetPresetBrowserController())
+{
+    ResetMatchingNames(nullptr);
+    mController->UpdateSmartFilledMatchingNames();
+    RegisterEndpoints();
+}
+
+PresetBrowser::~PresetBrowser()
+{
+    if (mResultList != nullptr)
+        mResultList->RemoveListener(static_cast<PresetsResultList::IListener*>(this));
+    if (mResultHeader != nullptr)
+        mResultHeader->RemoveListener(static_cast<PresetsResultListHeader::IListener*>(this));
+    if (mClearSearchButton != nullptr)
+        mClearSearchButton->RemoveListener(static_cast<ISmartComponentListener*>(this));
+    if (mBound && mController->GetBrowserComponent() == this)
+        mController->SetBrowserOpen(false);
+}
+
+PresetBrowser* PresetBrowser::Create(const XmlNode*, const std::string& name, DeclarativeUI::SShared&,
+                                     IPresetManager* manager)
+{
+    if (manager == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    return new PresetBrowser(name, *manager);
+}
+
+template <typename Sig, typename... Args> void PresetBrowser::Emit(const std::string& name, Args&&... args)
+{
+    SignalInfo info;
+    if (GetSignal(name, info))
+        (*boost::any_cast<boost::signals2::signal<Sig>*>(info.object))(std::forward<Args>(args)...);
+}
+
+namespace
+{
+// Slots run on the message thread; one of a browser already gone does
+// nothing, and a throw is logged.
+void RunGuarded(const juce::Component::SafePointer<PresetBrowser>& self, const char* where,
+                const std::function<void(PresetBrowser&)>& run)
+{
+    DeclarativeUI::GuardCallback(where,
+                                 [&]
+                                 {
+                                     if (self != nullptr)
+                                         run(*self);
+                                 });
+}
+} // namespace
+
+void PresetBrowser::AddVoidSlot(const char* name, std::function<void(PresetBrowser&)> run)
+{
+    const juce::Component::SafePointer<PresetBrowser> self(this);
+    RegisterSlot(name, e_void_void,
+                 std::function<void()>([self, name, run] { RunGuarded(self, name, run); }));
+}
+
+void PresetBrowser::AddIntSlot(const char* name, std::function<void(PresetBrowser&, int)> run)
+{
+    const juce::Component::SafePointer<PresetBrowser> self(this);
+    RegisterSlot(
+        name, e_void_int,
+        std::function<void(int)>([self, name, run](int value)
+                                 { RunGuarded(self, name, [&](PresetBrowser& b) { run(b, value); }); }));
+}
+
+void PresetBrowser::AddTextSlot(const char* name, std::function<void(PresetBrowser&, const std::string&)> run)
+{
+    const juce::Component::SafePointer<PresetBrowser> self(this);
+    RegisterSlot(name, e_void_string,
+                 std::function<void(const std::string&)>(
+                     [self, name, run](const std::string& text)
+                     { RunGuarded(self, name, [&](PresetBrowser& b) { run(b, text); }); }));
+}
+
+void PresetBrowser::RegisterEndpoints()
+{
+    RegisterSignals();
+    RegisterListSlots();
+    RegisterModeSlots();
+    RegisterFilterSlots();
+}
+
+void PresetBrowser::RegisterSignals()
+{
+    for (const PresetBrowserEndpoint& signal : PresetBrowserSignals)
+    {
+        const std::string name(signal.name);
+        if (signal.type == e_void_void)
+            RegisterSignal(
+                name, signal.type,
+                mVoidSignals.emplace_back(std::make_unique<boost::signals2::signal<void()>>()).get());
+        else if (signal.type == e_void_int)
+            RegisterSignal(
+                name, signal.type,
+                mIntSignals.emplace_back(std::make_unique<boost::signals2::signal<void(int)>>()).get());
+        else if (signal.type == e_void_string)
+            RegisterSignal(
+                name, signal.type,
+                mTextSignals
+                    .emplace_back(std::make_unique<boost::signals2::signal<void(const std::string&)>>())
+                    .get());
+        else
+            RegisterSignal(
+                name, signal.type,
+                mTextIntSignals
+                    .emplace_back(std::make_unique<boost::signals2::signal<void(const std::string&, int)>>())
+                    .get());
+    }
+}
+
+void PresetBrowser::RegisterListSlots()
+{
+    const juce::Component::SafePointer<PresetBrowser> self(this);
+    RegisterSlot("SetSelectedPreset", e_void_string_int,
+                 std::function<void(const std::string&, int)>(
+                     [self](const std::string&, int index)
+                     {
+                         RunGuarded(self, "SetSelectedPreset",
+                                    [&](PresetBrowser& b) { b.mController->LoadPresetAtIndex(index); });
+                     }));
+    AddVoidSlot("ClearAllFilters",
+                [](PresetBrowser& b)
+                {
+                    b.mController->ClearFilters(true);
+                    b.ClearSearchField();
+                    if (b.mResultList != nullptr)
+                        b.mResultList->SetScrollY(0);
+                });
+    AddVoidSlot("UpdateSearchBar", [](PresetBrowser& b) { b.UpdateSearch(); });
+    AddVoidSlot("UpdateResultListToCurrentPreset",
+                [](PresetBrowser& b)
+                {
+                    if (b.mEmittingSelection)
+                        return;
+                    b.UpdateResultListToCurrentPreset();
+                    b.Emit<void(const std::string&, int)>("NewPresetToDisplay", std::string(), 0);
+                });
+    AddVoidSlot("ScrollToCurrentPresetOnResultList",
+                [](PresetBrowser& b)
+                {
+                    if (b.mController->GetModel() != nullptr)
+                        b.SetSelectedRow(b.mController->GetModel()->currentPresetIndex,
+                                         b.mController->NotifiesSelection());
+                });
+    AddIntSlot("SetRandomPresetMode",
+               [](PresetBrowser& b, int value)
+               {
+                   b.mController->SetShuffle(value > 0);
+                   b.Filter(true);
+               });
+    AddVoidSlot("SelectFirstPreset", [](PresetBrowser& b) { b.mController->LoadPresetAtIndex(0); });
+    AddVoidSlot("FocusResultList",
+                [](PresetBrowser& b)
+                {
+                    b.Filter(true);
+                    if (b.mResultList != nullptr)
+                        b.mResultList->ShowAndFocus();
+                });
+}
+
+void PresetBrowser::RegisterModeSlots()
+{
+    const auto mode = [](int32_t listMode)
+    {
+        return [listMode](PresetBrowser& b)
+        {
+            b.CloseFilterPanels();
+            b.mController->SetPresetListMode(listMode, true);
+        };
+    };
+    AddVoidSlot("SwitchToFilterModePreset", [](PresetBrowser&) {});
+    AddVoidSlot("SetHomeMode", mode(kListAllPresets));
+    AddVoidSlot("SetExploreMode", mode(kListAllPresets));
+    AddVoidSlot("SetLikedMode", mode(kListFavourites));
+    AddVoidSlot("SetTagsMode", mode(kListTag));
+    AddIntSlot(
+        "ToggleUserMode",
+        [](PresetBrowser& b, int value)
+        {
+            b.CloseFilterPanels();
+            b.mController->SetPresetListMode(value != 0 ? kListUserPresets : kListAllPresets, true);
+            if (SmartComponent* button = b.GetChild("User Filter Button", true))
+                button->SetAccessibilityTexts(
+                    value != 0
+                        ? "User Filter: On. Currently filters only the user's presets. Press Enter to "
+                          "filter all presets."
+                        : "User Filter: Off. Currently filters all presets. Press Enter to filter only "
+                          "the user's presets.",
+                    {}, {}, true);
+        });
+    AddTextSlot("SelectPackInBrowser",
+                [](PresetBrowser& b, const std::string& bank) { b.SelectPackInBrowser(bank); });
+    AddTextSlot("SelectVariation",
+                [](PresetBrowser& b, const std::string& name) { b.mController->SelectVariation(name); });
+    AddTextSlot("SetCurrentTag",
+                [](PresetBrowser& b, const std::string& tag)
+                {
+                    // The list follows the tag whether or not the view shows its name.
+                    if (SmartComponent* title = b.GetChild("Browse Panel Title Current Tag", true))
+                    {
+                        title->SetText(tag == "Liked" ? tag + " Presets" : tag);
+                        title->repaint();
+                    }
+                    if (b.mController->GetListOptions().listMode == kListTag)
+                        b.Filter(true);
+                });
+    AddIntSlot("HandleTabSwitch", [](PresetBrowser& b, int tab) { b.HandleTabSwitch(tab); });
+}
+
+void PresetBrowser::RegisterFilterSlots()
+{
+    using Lists = PresetBrowserController;
+    const std::tuple<const char*, SmartFilledController& (*)(Lists&), const char*> toggles[] = {
+        {"SetVariationsFilterVisible",
+         [](Lists& c) -> SmartFilledController& { return c.FilterLists().Variations(); }, nullptr},
+        {"SetTypesFilterVisible", [](Lists& c) -> SmartFilledController& { return c.FilterLists().Types(); },
+         "Types Filter Button"},
+        {"SetCharacteristicsFilterVisible",
+         [](Lists& c) -> SmartFilledController& { return c.FilterLists().Characteristics(); },
+         "Characteristics Filter Button"},
+        {"SetPacksFilterVisible", [](Lists& c) -> SmartFilledController& { return c.FilterLists().Banks(); },
+         "Packs Filter Button"},
+        {"SetDesignersFilterVisible",
+         [](Lists& c) -> SmartFilledController& { return c.FilterLists().Designers(); }, nullptr},
+        {"SetArtistsFilterVisible",
+         [](Lists& c) -> SmartFilledController& { return c.FilterLists().Artists(); },
+         "Artists Filter Button"}};
+    for (const auto& [name, list, button] : toggles)
+        AddIntSlot(name, [list = list, button = button](PresetBrowser& b, int value)
+                   { b.SetFilterVisible(list(*b.mController), button, value != 0); });
+    AddIntSlot("FocusSearchBar",
+               [](PresetBrowser& b, int value)
+               {
+                   b.CloseFilterPanels();
+                   if (b.mSearchBar != nullptr && b.mSearchBar->isShowing())
+                   {
+                       if (value != 0)
+                           b.mSearchBar->StartEditing();
+                       else
+                           b.mSearchBar->grabKeyboardFocus();
+                   }
+               });
+}
+
+void PresetBrowser::HandleTabSwitch(int tab)
+{
+    // What browsing shows: the list, the search bar and the filter buttons
+    // that take part in tabbing.
+    std::vector<juce::Component*> controls{mResultList, mSearchBar};
+    for (const char* name : {"Types Filter Button", "Variations Filter Button",
+                             "Characteristics Filter Button", "Packs Filter Button"})
+        controls.push_back(GetChild(name, true));
+    if (mPresetManager.IsSoundDesignMode())
+        controls.push_back(GetChild("Artists Filter Button", true));
+    const bool home = GetChild("Home Page Button", true) != nullptr;
+    const bool banks = GetChild("Browser Sound Banks Button", true) != nullptr;
+    const auto show = [&controls](bool visible)
+    {
+        for (juce::Component* control : controls)
+            if (control != nullptr)
+                control->setVisible(visible);
+    };
+    if (tab == 0 && home)
+    {
+        show(false);
+        if (mSearchBar != nullptr)
+            mSearchBar->setVisible(true);
+    }
+    else
+        show(!(banks && tab == (home ? 2 : 1)));
+}
+
+bool PresetBrowser::ResetMatchingNames(const SmartFilledController* opened)
+{
+    bool changed = false;
+    for (SmartFilledController* list :
+         {static_cast<SmartFilledController*>(&mController->FilterLists().Banks()),
+          static_cast<SmartFilledController*>(&mController->FilterLists().Types()),
+          static_cast<SmartFilledController*>(&mController->FilterLists().Characteristics()),
+          static_cast<SmartFilledController*>(&mController->FilterLists().Variations()),
+          static_cast<SmartFilledController*>(&mController->FilterLists().Designers()),
+          &mController->FilterLists().Artists()})
+    {
+        // A list the view shows outside any panel keeps narrowing.
+        const bool shown = list != opened && list->HasViewShownIn(*this);
+        changed = changed || list->updateAvailability != shown;
+        list->updateAvailability = shown;
+    }
+    return changed;
+}
+
+void PresetBrowser::SetFilterVisible(SmartFilledController& list, const char* button, bool visible)
+{
+    if (!visible)
+    {
+        list.updateAvailability = false;
+        if (button != nullptr)
+            if (SmartComponent* filterButton = GetChild(button, true))
+                filterButton->grabKeyboardFocus();
+        return;
+    }
+    ResetMatchingNames(&list);
+    mController->UpdateSmartFilledMatchingNames();
+    list.updateAvailability = true;
+    mController->UpdateSmartFilledMatchingNames();
+}
+
+void PresetBrowser::Filter(bool refilter)
+{
+    mController->FilterPresetList({.refilter = refilter, .revealCurrent = true});
+}
+
+// ---- Building ----
+
+void PresetBrowser::UpdateAfterChildrenLoading()
+{
+    if (mController->GetBrowserComponent() != nullptr && mController->GetBrowserComponent() != this)
+        return;
+    mClearSearchButton = dynamic_cast<Button*>(GetChild("clear_searchbar_button", true));
+    if (mClearSearchButton != nullptr)
+        mClearSearchButton->AddListener(static_cast<ISmartComponentListener*>(this));
+    mResultList = dynamic_cast<PresetBrowserResultList*>(GetChild("PRL Body", true));
+    if (mResultList == nullptr)
+        throw std::runtime_error("Failed to load mandatory component PRL Body");
+    mResultList->AddListener(static_cast<PresetsResultList::IListener*>(this));
+    mResultHeader = dynamic_cast<PresetBrowserResultListHeader*>(GetChild("PRL Header", true));
+    if (mResultHeader != nullptr)
+    {
+        mResultHeader->AddListener(static_cast<PresetsResultListHeader::IListener*>(this));
+        mResultHeader->FollowColumnsOf(mResultList);
+    }
+    mSearchBar = dynamic_cast<SmartSearchBar*>(GetChild("searchbar", true));
+    mController->setBrowserComponent(this);
+    mController->SetBrowserOpen(true);
+    mBound = true;
+    // The first filtering gives the lists shown their matching names.
+    ResetMatchingNames(nullptr);
+    mController->FilterPresetList({.refilter = true, .revealCurrent = true});
+    UpdateResultListToCurrentPreset();
+}
+
+void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
+{
+    SmartComponent::InitAfterAllGUILoaded(shared);
+    if (mResultHeader != nullptr)
+        mResultHeader->ResetColumns(-1);
+    // The whole editor may have shown or hidden lists since they were bound.
+    if (ResetMatchingNames(nullptr))
+        mController->UpdateSmartFilledMatchingNames();
+}
+
+void PresetBrowser::ShowingChanged(bool showing)
+{
+    SmartComponent::ShowingChanged(showing);
+    if (showing && mBound)
+        DeclarativeUI::GuardCallback("PresetBrowser::ShowingChanged",
+                                     [this]
+                                     {
+                                         mController->UpdateSmartFilledControllers(true);
+                                         UpdateResultListToCurrentPreset();
+                                     });
+}
+
+// ---- Rows ----
+
+std::vector<SBrowserRow> PresetBrowser::BuildResultRows() const
+{
+    const std::vector<PresetListEntry>& entries = mController->GetRows();
+    const int third = mResultHeader != nullptr && mResultHeader->GetColumns().size() > 2
+                          ? static_cast<int>(mResultHeader->GetColumns()[2].selectedOption)
+                          : 0;
+    std::vector<SBrowserRow> rows;
+    rows.reserve(entries.size());
+    for (const PresetListEntry& entry : entries)
+    {
+        const PresetDataId& id = entry.id;
+        const std::string type = id.subtype.empty() ? id.type : id.type + " > " + id.subtype;
+        const bool multi = id.mode == 1 && (id.instrumentId == 1 || id.instrumentId == 60) &&
+                           id.instrumentPart1 != 0 && id.instrumentPart2 != 0;
+        rows.emplace_back(id.name, type, third == 1 ? id.pack : id.soundDesigner, multi, id.isFavorite, false,
+                          entry.featured, true);
+    }
+    return rows;
+}
+
+void PresetBrowser::RefreshResultList(bool selectCurrent)
+{
+    if (mResultList == nullptr)
+        return;
+    mResultList->SetRows(BuildResultRows());
+    mResultList->OnRowsChanged();
+    if (selectCurrent)
+        UpdateResultListToCurrentPreset();
+}
+
+void PresetBrowser::UpdateResultListToCurrentPreset()
+{
+    PresetBrowserModel* model = mController->GetModel();
+    if (model == nullptr || mResultList == nullptr)
+        return;
+    const std::string& path = mPresetManager.GetCurrentPresetPath().empty()
+                                  ? model->currentPresetPath
+                                  : mPresetManager.GetCurrentPresetPath();
+    const std::vector<PresetListEntry>& rows = mController->GetRows();
+    int row = -1;
+    const int current = model->currentPresetIndex;
+    if (current >= 0 && static_cast<size_t>(current) < rows.size() &&
+        rows[static_cast<size_t>(current)].filePath == path)
+        row = current;
+    else
+        for (size_t index = 0; index < rows.size() && !path.empty(); ++index)
+            if (rows[index].filePath == path)
+            {
+                row = static_cast<int>(index);
+                break;
+            }
+    if (mResultHeader != nullptr)
+        mResultHeader->SetPresetCounts(0, static_cast<int>(rows.size()));
+    SetSelectedRow(row, false);
+    if (row != -1)
+        model->SetCurrentPresetId(rows[static_cast<size_t>(row)].id, path, row);
+    // The information panel and the selection follow the row the list
+    // lights: the current preset's, or none when the list does not hold it.
+    OnSelectionChanged(row < 0 ? std::vector<int>() : std::vector<int>{row});
+}
+
+void PresetBrowser::SetSelectedRow(int row, bool notify)
+{
+    if (mResultList == nullptr)
+        return;
+    const std::vector<int> selection = row < 0 ? std::vector<int>() : std::vector<int>{row};
+    if (notify)
+        mResultList->SetSelection(selection, true);
+    else
+    {
+        // The list shows the row without telling the browser back.
+        mResultList->RemoveListener(static_cast<PresetsResultList::IListener*>(this));
+        mResultList->SetSelection(selection, true);
+        mResultList->AddListener(static_cast<PresetsResultList::IListener*>(this));
+    }
+    if (mResultHeader != nullptr)
+        mResultHeader->SetPresetCounts(static_cast<int>(selection.size()),
+                                       static_cast<int>(mController->GetRows().size()));
+}
+
+void PresetBrowser::UpdateSearch()
+{
+    mController->SetSearchText(mSearchBar != nullptr ? mSearchBar->GetText() : std::string());
+    Filter(true);
+    if (mResultList != nullptr)
+        mResultList->SetHighlightedRow(-1);
+}
+
+void PresetBrowser::ShowScanProgress(uint64_t found, uint64_t done, bool scanning)
+{
+    SmartComponent* status = GetChild("Browser Scan Status", true);
+    if (status == nullptr)
+        return;
+    status->SetText(scanning ? "Scanning presets: " + std::to_string(std::min(done, found)) + " of " +
+                                   std::to_string(found)
+                             : std::string());
+    status->setVisible(scanning);
+    // It takes the place of the count while the count still grows.
+    if (SmartComponent* count = GetChild("Browser Count", /*recursive=*/true))
+        count->setVisible(!scanning);
+}
+
+void PresetBrowser::ClearSearchField()
+{
+    if (mSearchBar != nullptr)
+        mSearchBar->SetText("");
+    ShowBanksPanel(false);
+}
+
+void PresetBrowser::SelectPackInBrowser(const std::string& bank)
+{
+    mController->SetPresetListMode(kListAllPresets, false);
+    mController->ClearFilters(false);
+    CloseFilterPanels();
+    if (!bank.empty())
+        mController->FilterLists().Banks().SelectItem(bank, {.notify = true, .refreshFilters = true});
+    else
+        Filter(true);
+    ShowBanksPanel(false);
+    if (!bank.empty())
+        Emit<void(const std::string&)>("SetBankName", bank);
+    if (mResultList != nullptr)
+    {
+        mResultList->UpdateAccessibleTitle(bank, true);
+        mResultList->ShowAndFocus();
+    }
+}
+
+void PresetBrowser::CloseFilterPanels()
+{
+    ShowBanksPanel(false);
+    Emit<void()>("CloseFilterPanels");
+    Emit<void(int)>("ShowHideResultButton", 0);
+}
+
+void PresetBrowser::ShowBanksPanel(bool show)
+{
+    Emit<void(int)>("ShowHideBanksPanel", show ? 1 : 0);
+    Emit<void(int)>("ShowHideSearchAndFiltersPanel", show ? 0 : 1);
+}
+
+// ---- Header ----
+
+void PresetBrowser::OnOptionChosen(int column, int option, bool refilter)
+{
+    if (column != 2)
+        return;
+    const int code = option == 1 ? static_cast<int>(PresetSortKind::kBank)
+                                 : static_cast<int>(PresetSortKind::kSoundDesigner);
+    PresetListOptions& options = mController->GetListOptions();
+    if (options.sortColumn == static_cast<int>(PresetSortKind::kSoundDesigner) ||
+        options.sortColumn == static_cast<int>(PresetSortKind::kBank) ||
+        options.sortColumn == static_cast<int>(PresetSortKind::kInstrument))
+        options.sortColumn = code;
+    mController->FilterPresetList({.refilter = refilter, .revealCurrent = true});
+}
+
+void PresetBrowser::OnSortChanged(int column, int option, bool ascending)
+{
+    PresetListOptions& options = mController->GetListOptions();
+    options.sortColumn = column == 0   ? static_cast<int>(PresetSortKind::kName)
+                         : column == 1 ? static_cast<int>(PresetSortKind::kType)
+                         : option == 1 ? static_cast<int>(PresetSortKind::kBank)
+                                       : static_cast<int>(PresetSortKind::kSoundDesigner);
+    options.sortDescending = !ascending;
+    if (options.featuredOrder && mResultHeader != nullptr && mResultHeader->GetFeaturedButton() != nullptr)
+    {
+        mResultHeader->GetFeaturedButton()->SetToggleState(false);
+        options.featuredOrder = false;
+    }
+    if (mResultHeader != nullptr && mResultHeader->GetRandomButton() != nullptr)
+        mResultHeader->GetRandomButton()->SetToggleState(false);
+    mController->SetShuffle(false);
+    Filter(true);
+}
+
+void PresetBrowser::OnFavoritesToggled(bool on, bool refilter)
+{
+    mController->SetFavoritesToggle(on);
+    mController->GetListOptions().listMode = on ? kListFavourites : kListAllPresets;
+    mController->FilterPresetList({.refilter = refilter, .revealCurrent = true});
+    if (on && mResultList != nullptr)
+        mResultList->SetScrollY(0);
+}
+
+void PresetBrowser::OnFeaturedToggled(bool on, bool refilter)
+{
+    mController->GetListOptions().featuredOrder = on;
+    mController->FilterPresetList({.refilter = refilter, .revealCurrent = true});
+    if (on && mResultList != nullptr)
+        mResultList->SetScrollY(0);
+}
+
+// ---- List ----
+
+void PresetBrowser::OnRowClicked(int row, int kind)
+{
+    // A click loads; a double click has nothing more to do.
+    if (kind != 1)
+        return;
+    mController->LoadPresetAtIndex(row);
+}
+
+void PresetBrowser::OnSelectionChanged(const std::vector<int>& selection)
+{
+    mController->SetSelectedRows(std::vector<int32_t>(selection.begin(), selection.end()));
+    if (mResultHeader != nullptr)
+        mResultHeader->SetPresetCounts(static_cast<int>(selection.size()),
+                                       static_cast<int>(mController->GetRows().size()));
+    Emit<void(const std::string&, int)>("NewPresetToDisplay", std::string(), 0);
+    mEmittingSelection = true;
+    Emit<void()>("ResultListSelectionChanged");
+    mEmittingSelection = false;
+}
+
+void PresetBrowser::OnLikedChanged(const std::unordered_map<int, SBrowserRow>& rows)
+{
+    const std::vector<PresetListEntry>& entries = mController->GetRows();
+    std::vector<std::pair<int, bool>> changes(rows.size());
+    size_t at = 0;
+    for (const auto& [row, value] : rows)
+        changes[at++] = {row, value.mFavourite};
+    std::sort(changes.begin(), changes.end());
+    const int current = mController->GetModel() != nullptr ? mController->GetModel()->currentPresetIndex : -1;
+    for (const auto& [row, favourite] : changes)
+        if (row >= 0 && static_cast<size_t>(row) < entries.size())
+            mController->SetFavorite(entries[static_cast<size_t>(row)].key, favourite, row == current, row,
+                                     true);
+    if (mController->GetListOptions().listMode == kListFavourites)
+        Filter(true);
+    else if (mResultList != nullptr)
+        mResultList->repaint();
+}
+
+void PresetBrowser::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
+{
+    DeclarativeUI::GuardCallback("PresetBrowser::onSmartComponentClicked",
+                                 [&]
+                                 {
+                                     if (component == mClearSearchButton && mResultList != nullptr)
+                                     {
+                                         ClearSearchField();
+                                         UpdateSearch();
+                                         mResultList->ShowAndFocus();
+                                     }
+                                 });
+}
+
+} // namespace Brenvik::JuceBrenvikLib

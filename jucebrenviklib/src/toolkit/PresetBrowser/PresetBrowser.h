@@ -1,0 +1,124 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/signals2/signal.hpp>
+
+#include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/core/PresetBrowser/IPresetBrowser.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/ISmartComponentListener.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/PresetsResultList.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/PresetsResultListHeader.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+class IPresetManager;
+class SmartFilledController;
+class SmartSearchBar;
+
+// The preset browser of the editor: binds the result list, its header, the
+// search bar and the filter lists of its view to the preset manager's
+// browser controller, fills the list whenever the controller filters, and
+// loads the preset the user picks. The rest of the editor reaches it
+// through named signals and slots. Element "presetbrowser". Message thread.
+class PresetBrowser : public DeclarativeUI::SmartComponent,
+                      public DeclarativeUI::ISmartComponentListener,
+                      public PresetsResultListHeader::IListener,
+                      public PresetsResultList::IListener,
+                      public IPresetBrowser
+{
+public:
+    // Throws std::runtime_error while the manager has no browser controller.
+    PresetBrowser(const std::string& name, IPresetManager& manager);
+    ~PresetBrowser() override;
+
+    static PresetBrowser* Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared,
+                                 IPresetManager* manager);
+
+    PresetBrowserResultList* GetResultList() const { return mResultList; }
+    PresetBrowserResultListHeader* GetResultHeader() const { return mResultHeader; }
+
+    void SetSelectedRow(int row, bool notify) override;
+    void RefreshResultList(bool selectCurrent) override;
+    void UpdateResultListToCurrentPreset();
+    void ClearSearchField();
+    void CloseFilterPanels();
+    void ShowBanksPanel(bool show);
+    // Shows the presets of one bank (all for an empty name).
+    void SelectPackInBrowser(const std::string& bank);
+    // The search bar's text becomes the controller's, and the list follows.
+    void UpdateSearch();
+    // Tab 0 of a home page shows only the search bar, the banks tab hides
+    // the browsing controls, any other tab shows them.
+    void HandleTabSwitch(int tab);
+
+    // IPresetBrowser
+    PresetBrowserController* GetController() const override { return mController; }
+    void Refresh() override { RefreshResultList(false); }
+    // The optional label "Browser Scan Status" tells how far the scan is,
+    // in the place of the label "Browser Count", hidden meanwhile.
+    void ShowScanProgress(uint64_t found, uint64_t done, bool scanning) override;
+
+    // Builder hooks
+    void UpdateAfterChildrenLoading() override;
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
+    // Opened, the browser shows what the database holds now.
+    void ShowingChanged(bool showing) override;
+
+    // Header
+    void OnOptionChosen(int column, int option, bool refilter) override;
+    void OnSortChanged(int column, int option, bool ascending) override;
+    void OnFavoritesToggled(bool on, bool refilter) override;
+    void OnFeaturedToggled(bool on, bool refilter) override;
+    // List
+    void OnRowClicked(int row, int kind) override;
+    void OnSelectionChanged(const std::vector<int>& selection) override;
+    void OnLikedChanged(const std::unordered_map<int, SBrowserRow>& rows) override;
+
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
+
+private:
+    void RegisterEndpoints();
+    void RegisterSignals();
+    // Selection, search and list slots.
+    void RegisterListSlots();
+    // The browsing modes and the text slots of packs, variations and tags.
+    void RegisterModeSlots();
+    // The filter panels and the search bar's focus.
+    void RegisterFilterSlots();
+    void AddVoidSlot(const char* name, std::function<void(PresetBrowser&)> run);
+    void AddIntSlot(const char* name, std::function<void(PresetBrowser&, int)> run);
+    void AddTextSlot(const char* name, std::function<void(PresetBrowser&, const std::string&)> run);
+    // The six lists with filter panels; a list computes its matching names
+    // while its panel is open. Those whose views this panel shows count as
+    // open; opened is not, yet. Answers whether a flag changed.
+    bool ResetMatchingNames(const SmartFilledController* opened);
+    // A filter panel shown (its matching names refreshed) or hidden; a
+    // hidden one gives the keyboard focus back to button when there is one.
+    void SetFilterVisible(SmartFilledController& list, const char* button, bool visible);
+    std::vector<SBrowserRow> BuildResultRows() const;
+    void Filter(bool refilter);
+    template <typename Sig, typename... Args> void Emit(const std::string& name, Args&&... args);
+
+    IPresetManager& mPresetManager;
+    PresetBrowserController* mController = nullptr;
+    PresetBrowserResultList* mResultList = nullptr;
+    PresetBrowserResultListHeader* mResultHeader = nullptr;
+    SmartSearchBar* mSearchBar = nullptr;
+    DeclarativeUI::SmartComponent* mClearSearchButton = nullptr;
+    bool mEmittingSelection = false;
+    bool mBound = false;
+    std::vector<std::unique_ptr<boost::signals2::signal<void()>>> mVoidSignals;
+    std::vector<std::unique_ptr<boost::signals2::signal<void(int)>>> mIntSignals;
+    std::vector<std::unique_ptr<boost::signals2::signal<void(const std::string&)>>> mTextSignals;
+    std::vector<std::unique_ptr<boost::signals2::signal<void(const std::string&, int)>>> mTextIntSignals;
+};
+
+} // namespace Brenvik::JuceBrenvikLib

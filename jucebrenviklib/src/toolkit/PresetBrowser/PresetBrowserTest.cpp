@@ -1,0 +1,651 @@
+#include "jucebrenviklib/src/toolkit/PresetBrowser/PresetBrowser.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetInfoData.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserCombobox.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/EditableButton.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/PresetInfoViewer.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/SimpleFilledComponent.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/SmartSearchBar.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/fixtures/BrowserViewFixture.h"
+#include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/toolkit/widgets/TextBox.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/toolkit/widgets/sliders/ISliderTestSupport.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+using DeclarativeUI::SmartComponent;
+
+// The browser panel with its list, header, search bar and the bank and type
+// lists the controller needs, over a real preset database.
+class PresetBrowserTest : public ::testing::Test
+{
+protected:
+    PresetBrowserTest() { root.setBounds(0, 0, 1000, 600); }
+    ~PresetBrowserTest() override { BrenvikImageManager::DestroyInstance(); }
+
+    std::string Build(const std::string& extra = "", bool withList = true, const std::string& actions = "")
+    {
+        const std::string list =
+            withList ? "<presetbrowserresultlist title=\"PRL Body\" x=\"200\" y=\"80\" w=\"800\" h=\"480\" " +
+                           testing::kResultListStyle + "/>"
+                     : "";
+        builder.SetLastError({});
+        builder.BuildUI(folder.Write("main.xml",
+                                     R"(<rootnode syntax_version="2"><components>
+            <presetbrowser title="Preset Browser" x="0" y="0" w="1000" h="600">
+              <smartsearchbar title="searchbar" x="200" y="0" w="400" h="24"/>
+              <smartfilledcomponent title="List Packs Filter" x="0" y="0" w="200" h="200" item-h="20"/>
+              <smartfilledcomponent title="Grid Types Filter" x="0" y="220" w="200" h="200" item-h="20"/>
+              <presetbrowserresultlistheader title="PRL Header" x="200" y="40" w="800" h="30" )" +
+                                         testing::kResultListStyle + R"(>
+                <button title="PRL Header Favorites Button" x="0" y="4" w="20" h="20" toggle="1"/>
+                <button title="PRL Header Featured Button" x="0" y="4" w="20" h="20" toggle="1"/>
+              </presetbrowserresultlistheader>)" +
+                                         list + extra + "</presetbrowser></components>" + actions +
+                                         "</rootnode>"));
+        return builder.GetLastError();
+    }
+    PresetBrowser& Browser()
+    {
+        return *dynamic_cast<PresetBrowser*>(builder.FindComponent("Preset Browser"));
+    }
+    PresetBrowserResultList& List() { return *Browser().GetResultList(); }
+    std::vector<std::string> Shown()
+    {
+        std::vector<std::string> names;
+        for (int row = 0; row < List().SRows::GetRowCount(); ++row)
+            names.push_back(List().GetCellText(row, 0));
+        return names;
+    }
+    void ClickRow(int row, int64_t ms, juce::ModifierKeys mods = {})
+    {
+        const float x = static_cast<float>(List().GetColumns()[0].textX + 20);
+        const float y = (static_cast<float>(row) + 0.5f) * static_cast<float>(List().GetRowHeight());
+        List().mouseDown(SliderTesting::SliderTestEvent(
+            List(), x, y, mods.withFlags(juce::ModifierKeys::leftButtonModifier), ms, {x, y}));
+        List().mouseUp(SliderTesting::SliderTestEvent(List(), x, y, mods, ms, {x, y}));
+    }
+    // The file name of the preset the browser last loaded.
+    std::string Current() const
+    {
+        return std::filesystem::path(rig.browser->GetModel()->currentPresetPath).filename().string();
+    }
+    void Slot(const std::string& name)
+    {
+        SignalInfo info;
+        ASSERT_TRUE(Browser().GetSlot(name, info)) << name;
+        boost::any_cast<std::function<void()>>(info.object)();
+    }
+
+    PresetMenuTesting::PresetMenuRig rig;
+    DeclarativeUI::testing::ViewFolder folder;
+    DeclarativeUI::SmartComponent root{"root"};
+    DeclarativeUI::UIBuilder builder{&rig.manager, nullptr, &root, 0};
+};
+
+TEST_F(PresetBrowserTest, ListsTheDatabasesPresetsAndLoadsTheClickedOne)
+{
+    ASSERT_EQ(Build(), "");
+    EXPECT_EQ(rig.browser->GetBrowserComponent(), &Browser());
+    ASSERT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+    EXPECT_EQ(List().GetCellText(1, 1), "Pad > Choir");
+    EXPECT_EQ(List().GetCellText(1, 2), "Ann");
+    EXPECT_EQ(Browser().GetResultHeader()->GetCountText(), "4 presets");
+
+    // The rig's manager has no plug-in to apply sounds to: the browser's
+    // current preset tells what was asked for.
+    ClickRow(1, 1000);
+    EXPECT_EQ(Current(), "Beta");
+    EXPECT_EQ(List().GetSelection(), std::vector<int>{1});
+    // A double click loads nothing more; a click on another row does.
+    rig.browser->GetModel()->currentPresetPath.clear();
+    ClickRow(1, 1200);
+    EXPECT_EQ(Current(), "");
+    ClickRow(2, 3000);
+    EXPECT_EQ(Current(), "Delta");
+}
+
+// While the preset folders are scanned the browser tells how far the scan
+// is, where the count of the list (still growing) stands otherwise.
+TEST_F(PresetBrowserTest, TheScanStatusTakesTheCountsPlaceWhileTheScanRuns)
+{
+    ASSERT_EQ(Build(R"(<label title="Browser Count" x="600" y="0" w="200" h="24"/>)"
+                    R"(<label title="Browser Scan Status" x="600" y="0" w="200" h="24" hide="1"/>)"),
+              "");
+    SmartComponent* count = builder.FindComponent("Browser Count");
+    SmartComponent* status = builder.FindComponent("Browser Scan Status");
+    ASSERT_NE(count, nullptr);
+    ASSERT_NE(status, nullptr);
+    IPresetBrowser& browser = Browser();
+    browser.ShowScanProgress(5000, 1200, true);
+    EXPECT_EQ(status->GetText(), "Scanning presets: 1200 of 5000");
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_FALSE(count->isVisible());
+    browser.ShowScanProgress(0, 0, false);
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_TRUE(count->isVisible());
+}
+
+TEST_F(PresetBrowserTest, SearchTextAndFavouritesFilterAndTheSelectionFollowsTheCurrentPreset)
+{
+    ASSERT_EQ(Build(), "");
+    ClickRow(3, 1000);
+    ASSERT_EQ(Current(), "Gamma");
+    auto* search = dynamic_cast<SmartSearchBar*>(builder.FindComponent("searchbar"));
+    ASSERT_NE(search, nullptr);
+    search->SetText("a");
+    Slot("UpdateSearchBar");
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+    search->SetText("mm");
+    Slot("UpdateSearchBar");
+    ASSERT_EQ(Shown(), std::vector<std::string>{"Gamma"});
+    // The loaded preset stays selected across the refilter.
+    EXPECT_EQ(List().GetSelection(), std::vector<int>{0});
+    search->SetText("");
+    Slot("UpdateSearchBar");
+    ASSERT_EQ(Shown().size(), 4u);
+    EXPECT_EQ(List().GetSelection(), std::vector<int>{3});
+
+    // A heart click marks Delta liked in the database; the favourites
+    // button then lists it alone.
+    const float heart = static_cast<float>(List().GetHeartCentre());
+    const float y = 2.5f * static_cast<float>(List().GetRowHeight());
+    List().mouseDown(SliderTesting::SliderTestEvent(List(), heart, y, juce::ModifierKeys::leftButtonModifier,
+                                                    5000, {heart, y}));
+    List().mouseUp(SliderTesting::SliderTestEvent(List(), heart, y, {}, 5000, {heart, y}));
+    Button& favourites = *Browser().GetResultHeader()->GetFavoritesButton();
+    favourites.mouseDown(SliderTesting::SliderTestEvent(
+        favourites, 5, 5, juce::ModifierKeys::leftButtonModifier, 6000, {5, 5}));
+    favourites.mouseUp(SliderTesting::SliderTestEvent(favourites, 5, 5, {}, 6000, {5, 5}));
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Delta"});
+    EXPECT_TRUE(List().GetRow(0)->mFavourite);
+}
+
+TEST_F(PresetBrowserTest, SlotsShowABankTheLikedPresetsAndTheCurrentTagsTitle)
+{
+    ASSERT_EQ(Build(R"(<label title="Browse Panel Title Current Tag" x="0" y="560" w="200" h="20"/>)"), "");
+    const auto textSlot = [&](const std::string& name, const std::string& text)
+    {
+        SignalInfo info;
+        ASSERT_TRUE(Browser().GetSlot(name, info)) << name;
+        boost::any_cast<std::function<void(const std::string&)>>(info.object)(text);
+    };
+    textSlot("SelectPackInBrowser", "Dark");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Delta"});
+    std::string bank;
+    SignalInfo info;
+    ASSERT_TRUE(Browser().GetSignal("SetBankName", info));
+    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
+        ->connect([&bank](const std::string& text) { bank = text; });
+    textSlot("SelectPackInBrowser", "Bright");
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_EQ(bank, "Bright");
+    textSlot("SelectPackInBrowser", "");
+    ASSERT_EQ(Shown().size(), 4u);
+
+    rig.browser->SetFavorite(rig.browser->GetRows()[3].key, true, false, 3, true);
+    Slot("SetLikedMode");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Gamma"});
+    Slot("SetExploreMode");
+    EXPECT_EQ(Shown().size(), 4u);
+
+    SmartComponent* title = builder.FindComponent("Browse Panel Title Current Tag");
+    ASSERT_NE(title, nullptr);
+    for (const auto& [tag, shown] : std::vector<std::pair<std::string, std::string>>{
+             {"Liked", "Liked Presets"}, {"liked", "liked"}, {"Blue", "Blue"}})
+    {
+        textSlot("SetCurrentTag", tag);
+        EXPECT_EQ(title->GetText(), shown);
+    }
+}
+
+TEST_F(PresetBrowserTest, TabSwitchesShowOrHideTheBrowsingControls)
+{
+    const std::string buttons =
+        R"(<button title="Types Filter Button" x="0" y="420" w="60" h="20"/>)"
+        R"(<button title="Browser Sound Banks Button" x="60" y="420" w="60" h="20"/>)";
+    const std::string home = R"(<button title="Home Page Button" x="120" y="420" w="60" h="20"/>)";
+    struct Case
+    {
+        bool withHome;
+        int tab;
+        bool listShown;
+        bool searchShown;
+    };
+    // Without a home page the banks tab is 1, with one it is 2, and tab 0
+    // is the home page with only the search bar.
+    const Case cases[] = {{false, 1, false, false},
+                          {false, 0, true, true},
+                          {true, 1, true, true},
+                          {true, 2, false, false},
+                          {true, 0, false, true}};
+    for (const Case& c : cases)
+    {
+        root.ClearRecordedChildren();
+        builder.GetShared().mComponents.clear();
+        ASSERT_EQ(Build(buttons + (c.withHome ? home : "")), "");
+        SignalInfo info;
+        ASSERT_TRUE(Browser().GetSlot("HandleTabSwitch", info));
+        boost::any_cast<std::function<void(int)>>(info.object)(c.tab);
+        const std::string name = std::to_string(c.withHome) + "/" + std::to_string(c.tab);
+        EXPECT_EQ(List().isVisible(), c.listShown) << name;
+        EXPECT_EQ(builder.FindComponent("Types Filter Button")->isVisible(), c.listShown) << name;
+        EXPECT_EQ(builder.FindComponent("searchbar")->isVisible(), c.searchShown) << name;
+    }
+}
+
+TEST_F(PresetBrowserTest, DeleteAsksFirstAndRemovesOnlyUserPresets)
+{
+    std::string popup =
+        R"(<message-popup title="MessagePopup" x="0" y="0" w="360" h="160" bg-color="0xFF30343C">
+      <smartcomponent title="MessagePopup Title" x="40" y="8" w="300" h="24"/>
+      <smartcomponent title="MessagePopup Message" x="10" y="44" w="340" h="60"/>)";
+    for (int b : {1, 2})
+        popup += "<smartcomponent title=\"MessagePopup Buttons " + std::to_string(b) + "\" x=\"" +
+                 std::to_string(20 + 120 * b) + "\" y=\"120\" w=\"100\" h=\"28\"/>";
+    ASSERT_EQ(Build(popup + "</message-popup>"), "");
+    auto* messages = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    ASSERT_NE(messages, nullptr);
+    const std::string gamma = rig.browser->GetRows()[3].filePath;
+    ASSERT_TRUE(std::filesystem::exists(gamma));
+
+    // A factory preset: Delete asks nothing.
+    ClickRow(0, 1000);
+    EXPECT_TRUE(List().keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_FALSE(messages->isVisible());
+
+    ClickRow(3, 3000);
+    EXPECT_TRUE(List().keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    ASSERT_TRUE(messages->isVisible());
+    EXPECT_EQ(messages->GetTitleLabelText(), "Delete Preset");
+    SmartComponent* ok = builder.FindComponent("MessagePopup Buttons 1");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->GetText(), "Ok");
+    ok->mouseDown(
+        SliderTesting::SliderTestEvent(*ok, 5, 5, juce::ModifierKeys::leftButtonModifier, 5000, {5, 5}));
+    ok->mouseUp(SliderTesting::SliderTestEvent(*ok, 5, 5, {}, 5000, {5, 5}));
+    EXPECT_FALSE(std::filesystem::exists(gamma));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta"}));
+}
+
+TEST_F(PresetBrowserTest, SortingByAColumnEndsFeaturedModeAndTheThirdColumnShowsTheBank)
+{
+    ASSERT_EQ(Build(), "");
+    PresetBrowserResultListHeader& header = *Browser().GetResultHeader();
+    header.SetSortOrder(0, false);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Gamma", "Delta", "Beta", "Alpha"}));
+    header.SetSortOrder(0, true);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+
+    Button& featured = *header.GetFeaturedButton();
+    featured.SetToggleState(true);
+    Browser().OnFeaturedToggled(true, true);
+    EXPECT_TRUE(rig.browser->GetListOptions().featuredOrder);
+    header.SetSortOrder(1, true);
+    EXPECT_FALSE(rig.browser->GetListOptions().featuredOrder);
+    EXPECT_FALSE(featured.GetToggleState());
+
+    EXPECT_EQ(List().GetCellText(0, 2), "Ann");
+    header.ChooseOption(2, 1);
+    EXPECT_EQ(header.GetColumns()[2].label, "BANK");
+    EXPECT_EQ(List().GetCellText(0, 2), "Bright");
+    // A column kind set back without refiltering (stored preferences) shows
+    // at once too.
+    header.ResetColumns(0);
+    EXPECT_EQ(List().GetCellText(0, 2), "Ann");
+    header.ResetColumns(1);
+    EXPECT_EQ(header.GetColumns()[2].label, "BANK");
+    EXPECT_EQ(List().GetCellText(0, 2), "Bright");
+}
+
+// The header's columns sit over the list's, inside a container whose
+// scroll bar narrows the list when it shows.
+TEST_F(PresetBrowserTest, HeaderColumnsLineUpWithTheListsWhetherTheScrollBarShowsOrNot)
+{
+    ASSERT_EQ(Build(R"(<zoomablecomponent title="PRL Scroll" attached_comp="PRL Body" zooming="0"
+        show-scrollbar="vertical" scrollbar-width="6" x="200" y="70" w="800" h="60">
+        <presetbrowserresultlist title="PRL Body" check-bounds="0" x="0" y="0" w="800" h="480" )" +
+                        testing::kResultListStyle + "/></zoomablecomponent>",
+                    false),
+              "");
+    PresetBrowserResultListHeader& header = *Browser().GetResultHeader();
+    SmartComponent& scroll = *builder.FindComponent("PRL Scroll");
+    for (const int height : {60, 480, 60})
+    {
+        scroll.setSize(800, height);
+        const bool barShown = height == 60;
+        SCOPED_TRACE(barShown ? "bar shown" : "bar hidden");
+        EXPECT_EQ(List().getWidth(), barShown ? 794 : 800);
+        const int dx = header.getLocalPoint(&List(), juce::Point<int>()).x;
+        ASSERT_EQ(header.GetColumns().size(), List().GetColumns().size());
+        for (size_t c = 0; c < header.GetColumns().size(); ++c)
+        {
+            const SResultListColumn& head = header.GetColumns()[c];
+            const SResultListColumn& body = List().GetColumns()[c];
+            EXPECT_EQ(head.x, body.x + dx) << c;
+            EXPECT_EQ(head.x + head.width, body.x + body.width + dx) << c;
+        }
+        // The favourites button stays over the hearts' zone.
+        const SResultListColumn& first = List().GetColumns().front();
+        const int centre = header.GetFavoritesButton()->getBounds().getCentreX();
+        EXPECT_GT(centre, first.x + dx);
+        EXPECT_LT(centre, first.textX + dx);
+    }
+    testing::WriteSnapshotPng(Browser().createComponentSnapshot({200, 40, 800, 90}),
+                              (testing::detail::BuildFolder() / "BrowserHeaderColumns.png").string(), 2);
+}
+
+// The information panel beside the list, with the shared message popup.
+std::string ViewerXml()
+{
+    std::string xml = R"(<preset-viewer title="Preset Viewer" x="0" y="420" w="200" h="180">
+      <textbox title="Preset Name Editor" x="0" y="0" w="200" h="20" editable="1"/>
+      <textbox title="Preset Sound Designer Editor" x="0" y="30" w="200" h="20" editable="1"/>
+      <textbox title="Preset Comments Editor" x="0" y="60" w="200" h="20" editable="1"/>
+      <browsercombobox title="Preset Type Selector" item-type="Types" x="0" y="90" w="200" h="20"/>
+      <browsercombobox title="Preset Pack Selector" item-type="Packs" x="0" y="120" w="200" h="20"/>
+      <smartfilledcomponent title="preset_viewer_characteristics" x="0" y="150" w="200" h="30" item-h="20"/>
+    </preset-viewer>
+    <editablesmartfilledcomponent title="Characteristics Set Styles" x="200" y="0" w="800" h="100" item-h="20"/>
+    <editablesmartfilledcomponent title="Characteristics Set Genres" x="200" y="100" w="800" h="100" item-h="20"/>
+    <editablesmartfilledcomponent title="Characteristics Set Characteristics" x="200" y="200" w="800" h="100"
+      item-h="20"/>
+    <message-popup title="MessagePopup" x="0" y="0" w="360" h="160">
+      <smartcomponent title="MessagePopup Title" x="40" y="8" w="300" h="24"/>
+      <smartcomponent title="MessagePopup Message" x="10" y="44" w="340" h="60"/>)";
+    for (int b : {1, 2})
+        xml += "<smartcomponent title=\"MessagePopup Buttons " + std::to_string(b) + "\" x=\"" +
+               std::to_string(20 + 120 * b) + "\" y=\"120\" w=\"100\" h=\"28\"/>";
+    return xml + "</message-popup>";
+}
+
+TEST_F(PresetBrowserTest, TheInformationPanelShowsEditsAndSavesTheSelectedPresets)
+{
+    ASSERT_EQ(Build(ViewerXml()), "");
+    auto& viewer = *dynamic_cast<PresetInfoViewer*>(builder.FindComponent("Preset Viewer"));
+    const auto text = [&](const char* name) { return builder.FindComponent(name)->GetText(); };
+    auto& name = *dynamic_cast<TextBox*>(builder.FindComponent("Preset Name Editor"));
+    auto& pack = dynamic_cast<BrowserCombobox*>(builder.FindComponent("Preset Pack Selector"))->GetTextBox();
+
+    ClickRow(3, 1000);
+    viewer.UpdateInfo();
+    EXPECT_EQ(name.GetText(), "Gamma");
+    EXPECT_EQ(pack.GetText(), "Mine");
+    EXPECT_EQ(
+        dynamic_cast<BrowserCombobox*>(builder.FindComponent("Preset Type Selector"))->GetTextBox().GetText(),
+        "Piano");
+    EXPECT_EQ(text("Preset Sound Designer Editor"), "Ann");
+
+    // A new name renames the file and the row.
+    const std::string old = rig.browser->GetRows()[3].filePath;
+    name.SetText("Gamma Two");
+    ASSERT_TRUE(viewer.SaveChanges());
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma Two"}));
+    EXPECT_FALSE(std::filesystem::exists(old));
+    EXPECT_TRUE(std::filesystem::exists(rig.browser->GetRows()[3].filePath));
+
+    // A refused bank name tells why and shows the stored values again.
+    ClickRow(3, 3000);
+    viewer.UpdateInfo();
+    pack.SetText("Factory");
+    EXPECT_FALSE(viewer.SaveChanges());
+    auto* messages = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    ASSERT_NE(messages, nullptr);
+    EXPECT_TRUE(messages->isVisible());
+    EXPECT_EQ(messages->GetTitleLabelText(), "Operation canceled");
+    EXPECT_EQ(pack.GetText(), "Mine");
+
+    // Two presets: one panel for both, the name cannot be shared.
+    ClickRow(0, 5000);
+    ClickRow(1, 7000, juce::ModifierKeys::shiftModifier);
+    viewer.UpdateInfo();
+    EXPECT_EQ(viewer.GetShown().keys.size(), 2u);
+    EXPECT_EQ(name.GetText(), "Multiple Selection (2)");
+    EXPECT_FALSE(name.IsEditable());
+    EXPECT_EQ(pack.GetText(), "Bright");
+
+    // Factory presets stay; a user preset goes after the confirmation.
+    viewer.DeletePreset();
+    EXPECT_EQ(builder.FindComponent("MessagePopup Message")->GetText(),
+              "You are not allowed to delete the selected presets");
+    ClickRow(3, 9000);
+    viewer.DeletePreset();
+    EXPECT_EQ(builder.FindComponent("MessagePopup Message")->GetText(),
+              "Are you sure you want to delete 1 preset?");
+    SmartComponent& ok = *builder.FindComponent("MessagePopup Buttons 1");
+    ok.mouseDown(
+        SliderTesting::SliderTestEvent(ok, 5, 5, juce::ModifierKeys::leftButtonModifier, 11000, {5, 5}));
+    ok.mouseUp(SliderTesting::SliderTestEvent(ok, 5, 5, {}, 11000, {5, 5}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta"}));
+}
+
+TEST_F(PresetBrowserTest, AnEditKeepsTheArtistAndTheSaveSlotsSaveThroughTheBar)
+{
+    ASSERT_EQ(Build(ViewerXml()), "");
+    auto& viewer = *dynamic_cast<PresetInfoViewer*>(builder.FindComponent("Preset Viewer"));
+    ClickRow(3, 1000);
+    viewer.UpdateInfo();
+    const std::string key = std::to_string(rig.browser->GetRows()[3].key);
+    PresetInfoData artist = viewer.GetShown();
+    artist.artist = "Kim";
+    ASSERT_TRUE(rig.browser->UpdatePresetInfo(artist, key, false));
+    viewer.UpdateInfo();
+    // A view without an artist box edits no artist: a new comment keeps it.
+    dynamic_cast<TextBox*>(builder.FindComponent("Preset Comments Editor"))->SetText("warm");
+    ASSERT_TRUE(viewer.SaveChanges());
+    PresetData read;
+    ASSERT_TRUE(PresetData::ReadPresetFile(rig.browser->GetRows()[3].filePath, read, 0));
+    EXPECT_EQ(read.id.comment, "warm");
+    EXPECT_EQ(read.id.artist, "Kim");
+
+    int saves = 0;
+    SignalInfo info;
+    ASSERT_TRUE(viewer.GetSignal("Save", info));
+    boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&] { ++saves; });
+    ASSERT_TRUE(viewer.GetSlot("SavePreset", info));
+    const auto savePreset = boost::any_cast<std::function<void(int)>>(info.object);
+    savePreset(0);
+    EXPECT_EQ(saves, 0);
+    savePreset(1);
+    EXPECT_EQ(saves, 1);
+    // The sound designers' keys do nothing for everyone else.
+    EXPECT_FALSE(viewer.keyPressed(juce::KeyPress('d', {}, 'd')));
+}
+
+// A click in a set lists the name in the panel's view, a click there takes
+// it out of the sets again; both save at once.
+std::string CharacteristicActions()
+{
+    std::string xml = "<actions>";
+    for (const char* set : {"Styles", "Genres", "Characteristics"})
+        xml +=
+            std::string("<connect src=\"Characteristics Set ") + set +
+            "\" signal=\"AddOrRemoveNames\" dest=\"Preset Viewer\" slot=\"AddOrRemoveCharacteristicsView\"/>";
+    return xml + "<connect src=\"preset_viewer_characteristics\" signal=\"AddOrRemoveNames\" dest=\"Preset "
+                 "Viewer\" "
+                 "slot=\"AddOrRemoveCharacteristicsSet\"/></actions>";
+}
+
+TEST_F(PresetBrowserTest, TheCharacteristicSetsEditOnePresetOrWhatWasSwitchedOverSeveral)
+{
+    // A second user preset, so that two can be edited together.
+    PresetData omega;
+    omega.id.instrumentId = 51;
+    omega.id.name = "Omega";
+    omega.id.pack = "Mine";
+    omega.id.type = "Keys";
+    omega.id.soundDesigner = "Ann";
+    omega.id.characteristics = {{"Styles", {"Dark"}}};
+    const std::string omegaPath = rig.root + "/Morv V/User/Mine/Omega";
+    ASSERT_TRUE(PresetData::WritePresetFile(omegaPath, omega));
+    rig.browser->AddOrUpdatePreset(omega.id, omegaPath);
+    rig.browser->FilterPresetList();
+    ASSERT_EQ(Build(ViewerXml(), true, CharacteristicActions()), "");
+    auto& viewer = *dynamic_cast<PresetInfoViewer*>(builder.FindComponent("Preset Viewer"));
+    const auto set = [&](const char* category) -> SimpleFilledComponent&
+    {
+        return *dynamic_cast<SimpleFilledComponent*>(
+            builder.FindComponent(std::string("Characteristics Set ") + category));
+    };
+    auto& view =
+        *dynamic_cast<SimpleFilledComponent*>(builder.FindComponent("preset_viewer_characteristics"));
+    const auto click = [](SimpleFilledComponent& list, const std::string& name, int64_t ms)
+    {
+        for (size_t i = 0; i < list.GetCount(); ++i)
+        {
+            EditableButton& item = *list.GetItemButtons()[i];
+            if (item.GetFullText() != name)
+                continue;
+            item.mouseDown(SliderTesting::SliderTestEvent(item, 4, 4, juce::ModifierKeys::leftButtonModifier,
+                                                          ms, {4, 4}));
+            item.mouseUp(SliderTesting::SliderTestEvent(item, 4, 4, {}, ms + 20, {4, 4}));
+            return;
+        }
+        ADD_FAILURE() << "no item " << name;
+    };
+    const auto stored = [&](const std::string& path)
+    {
+        PresetData read;
+        EXPECT_TRUE(PresetData::ReadPresetFile(path, read, 0));
+        return read.id.characteristics;
+    };
+    using Names = std::map<std::string, std::vector<std::string>>;
+    // The catalogue offers the built-in names with the database's, and the
+    // add item last.
+    const auto& catalogue = viewer.GetCatalogue();
+    ASSERT_EQ(catalogue.count("Styles"), 1u);
+    EXPECT_NE(std::find(catalogue.at("Styles").begin(), catalogue.at("Styles").end(), "Warm"),
+              catalogue.at("Styles").end());
+    EXPECT_EQ(catalogue.at("Styles").back(), " + ");
+
+    ASSERT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma", "Omega"}));
+    const std::string gamma = rig.browser->GetRows()[3].filePath;
+    ClickRow(3, 1000);
+    viewer.UpdateInfo();
+    EXPECT_EQ(view.GetCount(), 0u);
+    click(set("Styles"), "Warm", 2000);
+    click(set("Characteristics"), "Analog", 3000);
+    click(set("Genres"), "Ambient", 4000);
+    EXPECT_EQ(view.GetSelectedItems(), (std::vector<std::string>{"Ambient", "Analog", "Warm"}));
+    EXPECT_EQ(stored(gamma),
+              (Names{{"Characteristics", {"Analog"}}, {"Genres", {"Ambient"}}, {"Styles", {"Warm"}}}));
+    // Taken out in the view, it leaves the set and the file.
+    click(view, "Ambient", 5000);
+    EXPECT_FALSE(set("Genres").IsItemSelected("Ambient"));
+    EXPECT_EQ(stored(gamma), (Names{{"Characteristics", {"Analog"}}, {"Styles", {"Warm"}}}));
+
+    // Over two presets the sets show what either has; only switched names
+    // change, on both.
+    ClickRow(3, 7000);
+    ClickRow(4, 9000, juce::ModifierKeys::shiftModifier);
+    viewer.UpdateInfo();
+    EXPECT_EQ(view.GetSelectedItems(), (std::vector<std::string>{"Analog", "Dark", "Warm"}));
+    click(set("Styles"), "Warm", 11000);
+    click(set("Styles"), "Bright", 12000);
+    EXPECT_EQ(stored(gamma), (Names{{"Characteristics", {"Analog"}}, {"Styles", {"Bright"}}}));
+    EXPECT_EQ(stored(omegaPath), (Names{{"Styles", {"Bright", "Dark"}}}));
+    std::vector<int64_t> keys{rig.browser->GetRows()[3].key};
+    EXPECT_EQ(GetPresetCharacteristics(keys, *rig.browser->GetModel()),
+              (Names{{"Characteristics", {"Analog"}}, {"Styles", {"Bright"}}}));
+}
+
+TEST_F(PresetBrowserTest, AFilterListNarrowsWhileItShowsAndItsPanelTogglesRefreshItAlone)
+{
+    ASSERT_EQ(Build(), "");
+    PresetBrowserController& controller = *rig.browser;
+    SmartFilledController& banks = controller.FilterLists().Banks();
+    SmartFilledController& types = controller.FilterLists().Types();
+    // The bank and type views show outside any panel: those lists narrow;
+    // the lists behind panels wait for theirs to open.
+    EXPECT_TRUE(banks.updateAvailability);
+    EXPECT_TRUE(types.updateAvailability);
+    for (SmartFilledController* list :
+         {static_cast<SmartFilledController*>(&controller.FilterLists().Characteristics()),
+          static_cast<SmartFilledController*>(&controller.FilterLists().Variations()),
+          static_cast<SmartFilledController*>(&controller.FilterLists().Designers()),
+          &controller.FilterLists().Artists()})
+        EXPECT_FALSE(list->updateAvailability) << list->GetDisplayName();
+
+    const auto toggle = [&](const std::string& name, int value)
+    {
+        SignalInfo info;
+        ASSERT_TRUE(Browser().GetSlot(name, info)) << name;
+        boost::any_cast<std::function<void(int)>>(info.object)(value);
+    };
+    // Views hidden, the lists follow their panels alone.
+    builder.FindComponent("List Packs Filter")->setVisible(false);
+    builder.FindComponent("Grid Types Filter")->setVisible(false);
+    {
+        Brenvik::testing::LogCapture log({"timing"}, kLogDebug);
+        toggle("SetTypesFilterVisible", 1);
+        EXPECT_EQ(log.Matching("Update ").size(), 1u);
+        EXPECT_EQ(log.Matching("Update Types & Subtypes.").size(), 1u);
+    }
+    EXPECT_TRUE(types.updateAvailability);
+    EXPECT_FALSE(banks.updateAvailability);
+    const std::set<std::string> allBanks = banks.GetAvailable();
+    banks.SelectItem("Dark", {.notify = true, .refreshFilters = true});
+    EXPECT_EQ(types.GetAvailable(), std::set<std::string>{"Bass"});
+    EXPECT_EQ(banks.GetAvailable(), allBanks);
+
+    // A closed panel's list keeps what it last matched.
+    toggle("SetTypesFilterVisible", 0);
+    EXPECT_FALSE(types.updateAvailability);
+    banks.SelectItem("Bright", {.notify = true, .refreshFilters = true});
+    EXPECT_EQ(types.GetAvailable(), std::set<std::string>{"Bass"});
+    // Opening another panel closes the first and refreshes only its list.
+    types.SelectItem("Pad", {.notify = true, .refreshFilters = true});
+    {
+        Brenvik::testing::LogCapture log({"timing"}, kLogDebug);
+        toggle("SetPacksFilterVisible", 1);
+        EXPECT_EQ(log.Matching("Update ").size(), 1u);
+        EXPECT_EQ(log.Matching("Update Packs.").size(), 1u);
+    }
+    EXPECT_EQ(banks.GetAvailable(), std::set<std::string>{"Bright"});
+    EXPECT_FALSE(types.updateAvailability);
+    toggle("SetDesignersFilterVisible", 1);
+    EXPECT_TRUE(controller.FilterLists().Designers().updateAvailability);
+    EXPECT_FALSE(banks.updateAvailability);
+    EXPECT_EQ(controller.FilterLists().Designers().GetAvailable(), std::set<std::string>{"Ann"});
+}
+
+TEST_F(PresetBrowserTest, AViewWithoutTheResultListFailsAndAClosedBrowserLetsGoOfTheController)
+{
+    EXPECT_NE(Build("", false).find("Failed to load mandatory component PRL Body"), std::string::npos);
+    EXPECT_EQ(rig.browser->GetBrowserComponent(), nullptr);
+    root.ClearRecordedChildren();
+    builder.GetShared().mComponents.clear();
+    // A closed editor leaves nothing bound, and the next one binds again.
+    ASSERT_EQ(Build(), "");
+    EXPECT_EQ(rig.browser->GetBrowserComponent(), &Browser());
+    root.ClearRecordedChildren();
+    builder.GetShared().mComponents.clear();
+    EXPECT_EQ(rig.browser->GetBrowserComponent(), nullptr);
+    rig.browser->FilterPresetList({.refilter = true, .revealCurrent = true});
+    ASSERT_EQ(Build(), "");
+    EXPECT_EQ(Shown().size(), 4u);
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/core/PresetBrowser/fixtures/ControllerEditRig.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserCombobox.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/PresetSavePopup.h"
+#include "jucebrenviklib/src/toolkit/dialogs/DialogTestFixture.h"
+#include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/toolkit/widgets/TextBox.h"
+#include "wrapperlib/src/core/VST3/PresetManager.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+class RecordingSaveListener : public SavePopupListener
+{
+public:
+    void OnSaveRequested(const PresetDataId& id, bool) override { saved.push_back(id); }
+    void OnSavePopupClosed() override { ++closed; }
+    std::vector<PresetDataId> saved;
+    int closed = 0;
+};
+
+std::string SavePopupView(bool withArtist)
+{
+    const auto box = [](const std::string& suffix, int y)
+    {
+        return R"(<textbox title="PresetSavePopup)" + suffix + R"(" x="10" y=")" + std::to_string(y) +
+               R"(" w="200" h="20" editable="1"/>)";
+    };
+    std::string view =
+        R"(<preset-save-popup title="PresetSavePopup" x="0" y="0" w="400" h="300" bg-color="0xFF202020">
+      <smartcomponent title="PresetSavePopup Toolbar_Save Title" x="10" y="0" w="200" h="20"/>)";
+    view += box(" Save Preset Name Editor", 20) + box(" Save Author Name Editor", 45) +
+            box(" Save Comment Name Editor", 70);
+    if (withArtist)
+        view += box(" Save Artist Name Editor", 95);
+    view +=
+        R"(<browsercombobox title="PresetSavePopup Save Pack Selector" item-type="Packs" x="10" y="120" w="200" h="20"/>
+      <browsercombobox title="PresetSavePopup Save Type Selector" item-type="Types" x="10" y="145" w="200" h="20"/>
+      <button title="PresetSavePopup Save Buttons Cancel" x="10" y="250" w="80" h="24" text="Cancel"/>
+      <button title="PresetSavePopup Save Buttons Ok" x="100" y="250" w="80" h="24" text="Ok"/>
+    </preset-save-popup>)";
+    return view;
+}
+
+class PresetSavePopupTest : public JuceBrenvikLib::testing::DialogViewTest
+{
+protected:
+    void SetUp() override
+    {
+        rig.Write("Pads", "Warm");
+        rig.Start();
+        manager.SetBrowserController(std::move(rig.controller));
+        manager.SetUserPresetsFolder(rig.root);
+    }
+    std::string BuildWith(const std::string& components)
+    {
+        root.ClearRecordedChildren();
+        builder = std::make_unique<DeclarativeUI::UIBuilder>(&manager, nullptr, &root, 0);
+        const std::string main = folder.Write(
+            "main.xml", "<rootnode syntax_version=\"2\"><predefined-styles></predefined-styles><components>" +
+                            components + "</components><actions></actions></rootnode>");
+        builder->BuildUI(main);
+        return builder->GetLastError();
+    }
+    PresetSavePopup* BuildPopup(bool withArtist = false)
+    {
+        EXPECT_EQ(BuildWith(SavePopupView(withArtist)), "");
+        return Find<PresetSavePopup>("PresetSavePopup");
+    }
+    static PresetDataId Warm()
+    {
+        PresetDataId id("Warm", "Pads", "Keys", "Ann", 0);
+        id.instrumentId = 51;
+        id.subtype = "Piano";
+        id.artist = "Stored";
+        return id;
+    }
+
+    Brenvik::testing::ControllerEditRig rig;
+    WrapperLib::PresetManager manager{nullptr};
+    RecordingSaveListener listener;
+};
+
+TEST_F(PresetSavePopupTest, TheBankShownDependsOnTheModeAndTheListedBanks)
+{
+    PresetSavePopup* popup = BuildPopup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->IsBound());
+    struct Case
+    {
+        const char* bank;
+        bool soundDesign;
+        const char* shown;
+    };
+    const Case cases[] = {{"Factory", false, "User"},
+                          {"Factory", true, "Factory"},
+                          {"Nowhere", false, "User"},
+                          {"Pads", false, "Pads"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.bank) + (c.soundDesign ? " sound design" : ""));
+        manager.SetSoundDesignMode(c.soundDesign);
+        PresetDataId id = Warm();
+        id.pack = c.bank;
+        popup->OpenForPreset(id, &listener, 0);
+        EXPECT_EQ(popup->GetBankSelector()->GetTextBox().GetText(), c.shown);
+        EXPECT_EQ(popup->GetTitle()->GetText(), "Save As");
+    }
+    manager.SetSoundDesignMode(false);
+}
+
+TEST_F(PresetSavePopupTest, FieldsAreTrimmedCheckedAndSavedOrConfirmed)
+{
+    PresetSavePopup* popup = BuildPopup();
+    ASSERT_NE(popup, nullptr);
+    PresetDataId id = Warm();
+    id.subtype.clear();
+    id.name = "New";
+    id.isFavorite = true;
+    id.characteristics = {{"Styles", {"Warm"}}};
+    popup->OpenForPreset(id, &listener, 0);
+    EXPECT_EQ(popup->GetSubtypeSelector()->GetTextBox().GetText(), "Default");
+    popup->GetNameBox()->SetTextBoxText("  Bright  ");
+    popup->onSmartComponentEditFinished(popup->GetNameBox(), true);
+    EXPECT_EQ(popup->GetNameBox()->GetText(), "Bright");
+    popup->Open();
+    popup->OnOkClicked();
+    ASSERT_EQ(listener.saved.size(), 1u);
+    EXPECT_EQ(listener.saved[0].name, "Bright");
+    EXPECT_EQ(listener.saved[0].pack, "Pads");
+    // Without an artist box the stored artist stays, and without lists the
+    // characteristics; the new preset is liked by nobody yet.
+    EXPECT_EQ(listener.saved[0].artist, "Stored");
+    EXPECT_EQ(listener.saved[0].characteristics, id.characteristics);
+    EXPECT_FALSE(listener.saved[0].isFavorite);
+    EXPECT_FALSE(listener.saved[0].type.empty());
+    EXPECT_EQ(listener.closed, 1);
+
+    // A missing author is refused and nothing is saved.
+    popup->OpenForPreset(id, &listener, 0);
+    popup->GetAuthorBox()->SetTextBoxText("");
+    popup->OnOkClicked();
+    EXPECT_EQ(listener.saved.size(), 1u);
+
+    // An existing preset waits for the user's answer; saved over itself it
+    // stays liked.
+    PresetDataId liked = Warm();
+    liked.isFavorite = true;
+    popup->OpenForPreset(liked, &listener, 0);
+    popup->Open();
+    EXPECT_TRUE(popup->PresetExists(popup->BuildSaveId()));
+    popup->OnOkClicked();
+    EXPECT_EQ(listener.saved.size(), 1u);
+    Brenvik::testing::LogCapture log({"preset"}, kLogInfo);
+    EXPECT_TRUE(popup->OnOverwriteCanceled());
+    EXPECT_EQ(log.Matching("save action canceled by the user to not overwrite another preset ").size(), 1u);
+    EXPECT_TRUE(popup->OnOverwriteConfirmed());
+    ASSERT_EQ(listener.saved.size(), 2u);
+    EXPECT_EQ(listener.saved[1].name, "Warm");
+    EXPECT_TRUE(listener.saved[1].isFavorite);
+}
+
+TEST_F(PresetSavePopupTest, AMissingChildFailsTheBuild)
+{
+    std::string view = SavePopupView(false);
+    const std::string ok =
+        R"(<button title="PresetSavePopup Save Buttons Ok" x="100" y="250" w="80" h="24" text="Ok"/>)";
+    view.erase(view.find(ok), ok.size());
+    EXPECT_NE(BuildWith(view).find("Missing mandatory components in PresetSavePopup"), std::string::npos);
+    EXPECT_EQ(std::string(PresetSavePopup::kFactoryOverwriteMessage).size(), 215u);
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,459 @@
+#include "jucebrenviklib/src/toolkit/SoundStore/SoundStore.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/any.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/EditableButton.h"
+#include "jucebrenviklib/src/toolkit/SoundStore/PackInfoViewer.h"
+#include "jucebrenviklib/src/toolkit/SoundStore/PurchasablePacksFilter.h"
+#include "jucebrenviklib/src/toolkit/SoundStore/StoreResultList.h"
+#include "jucebrenviklib/src/toolkit/dialogs/DialogTestFixture.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
+#include "wrapperlib/src/core/VST3/PresetManager.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+using DeclarativeUI::SmartComponent;
+
+constexpr const char* kConstants = R"(<constants>
+    <string name="STORE_FONT" value="Inter-Regular.ttf"/><string name="STORE_BOLD_FONT" value="Inter-Bold.ttf"/>
+    <color name="STORE_TEXT_COLOR" value="#b0b4bc"/><color name="STORE_BRIGHT_TEXT_COLOR" value="#ffffff"/>
+  </constants>)";
+
+constexpr const char* kStoreView = R"(
+  <soundstore title="Sound Store" bg-color="#15171b" x="0" y="0" w="800" h="400">
+    <label title="Store Home Page" x="0" y="0" w="10" h="10"/>
+    <purchasablepacksfilter title="Sound Banks List" item-h="56" elem-by-row="1" notification-color="#e0503c"
+        text-color="#ffffff" x="0" y="20" w="390" h="176">
+      <button title="Sound Banks List Action Template" text="Owned" text-color="#ffffff" bg-color="#3a3f48"
+          x="300" y="6" w="80" h="20"/>
+      <button title="Sound Banks List Download Template" text="Get" text-color="#ffffff" bg-color="#2f6fd0"
+          x="300" y="30" w="80" h="20"/>
+      <label title="Sound Banks List Downloaded Template" text="In library" text-color="#9fd08a"
+          x="300" y="30" w="80" h="20"/>
+    </purchasablepacksfilter>
+    <pack-info-viewer title="Pack Info Viewer" x="400" y="0" w="400" h="200">
+      <label title="Pack Info Name" text="" text-color="#ffffff" text-justify="l" x="10" y="10" w="300" h="24"/>
+      <label title="Pack Info Baseline" text="" text-color="#ffffff" text-justify="l" x="10" y="36" w="300" h="20"/>
+      <label title="Pack Info Price" text="" x="10" y="60" w="40" h="20"/>
+      <label title="Pack Info Count" text="" text-color="#ffffff" text-justify="l" x="10" y="60" w="120" h="20"/>
+      <label title="Pack Info Instruments" text="" text-color="#ffffff" text-justify="l" x="10" y="84" w="300" h="20"/>
+      <button title="Pack Action Button" text="Install" text-color="#ffffff" bg-color="#3a3f48"
+          x="10" y="150" w="120" h="30"/>
+      <label title="Pack Action Busy" x="10" y="150" w="120" h="30"/>
+    </pack-info-viewer>
+    <storeresultlistheader title="Store PRL Header" font="Inter" font-title="Inter" fontsize="12" fontsize-title="12"
+        scrollbar-width="6" row-height="22" padding-x="0.01" text-color="#dde0e5" title-color="#eef0f3"
+        header-color="#8a9099" bar-color="#2c3038" bg-hover-color="#2a2e35" bg-active-color="#e0a040"
+        text-hover-color="#eef0f3" text-active-color="#0c0d10" text-color-grey="#8a9099"
+        x="0" y="200" w="800" h="24"/>
+    <storeresultlist title="Store PRL Body" font="Inter" font-title="Inter" fontsize="12" fontsize-title="12"
+        scrollbar-width="6" row-height="22" padding-x="0.01" text-color="#dde0e5" title-color="#eef0f3"
+        header-color="#8a9099" bar-color="#2c3038" bg-hover-color="#2a2e35" bg-active-color="#e0a040"
+        text-hover-color="#eef0f3" text-active-color="#0c0d10" text-color-grey="#8a9099"
+        x="0" y="224" w="800" h="120"/>
+    <label title="Sound Store Comments Container" x="0" y="350" w="800" h="40">
+      <label title="Sound Store Preset Comments" text="" x="0" y="0" w="800" h="40"/>
+    </label>
+  </soundstore>
+  <label title="Toolbar_New_Packs" x="0" y="0" w="20" h="20">
+    <label title="Toolbar_New_Packs_Count" text="" x="0" y="0" w="20" h="20"/>
+  </label>
+  <label title="Store_New_Free_Packs" x="0" y="0" w="20" h="20">
+    <label title="Store_New_Free_Packs_Count" text="" x="0" y="0" w="20" h="20"/>
+  </label>
+  <label title="Left_Panel_SoundStore_New_Packs" text="new" x="0" y="0" w="20" h="20"/>)";
+
+PackRecord MakeStorePack(int32_t id, const std::string& name, int32_t presets)
+{
+    PackRecord pack;
+    pack.productId = id;
+    pack.name = name;
+    pack.presetCount = presets;
+    pack.hash = id;
+    pack.hashComputed = true;
+    pack.issuedOn = PackDate{PackDate::kDay, 2020, 1, id % 28 + 1};
+    return pack;
+}
+
+class SoundStoreTest : public testing::DialogViewTest
+{
+protected:
+    SoundStoreTest() : DialogViewTest(800, 400) {}
+
+    void SetUp() override
+    {
+        fs::create_directories(folder / "preset");
+        auto controller = std::make_unique<SoundStoreController>(
+            folder / "preset/db.db3", nullptr, std::vector<std::string>{"Morv V"},
+            Brenvik::testing::SystemSqliteLibrary(), folder / "tmp");
+        controller->Initialize(false, false, false);
+        store = controller.get();
+        manager.SetBrowserController(std::move(controller));
+    }
+    void TearDown() override
+    {
+        // The views go before the controller they are bound to.
+        root.ClearRecordedChildren();
+        builder.reset();
+    }
+    std::string BuildView(const std::string& components = kStoreView)
+    {
+        root.ClearRecordedChildren();
+        builder = std::make_unique<DeclarativeUI::UIBuilder>(&manager, nullptr, &root, 0);
+        builder->BuildUI(folder.Write("main.xml", std::string("<rootnode syntax_version=\"2\">") +
+                                                      kConstants + "<components>" + components +
+                                                      "</components></rootnode>"));
+        return builder->GetLastError();
+    }
+    // Records every emission of the store's signals, in order.
+    void Listen(SoundStore& view)
+    {
+        for (const char* name : {"ClosePackPage", "CloseStore", "ShowPackPage", "OpenStore"})
+        {
+            SignalInfo info;
+            ASSERT_TRUE(view.GetSignal(name, info)) << name;
+            boost::any_cast<boost::signals2::signal<void()>*>(info.object)
+                ->connect([this, name] { heard.push_back(name); });
+        }
+        for (const char* name : {"ShowNoResults", "PackDownloading"})
+        {
+            SignalInfo info;
+            ASSERT_TRUE(view.GetSignal(name, info)) << name;
+            boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
+                ->connect([this, name](int value)
+                          { heard.push_back(name + std::string("=") + std::to_string(value)); });
+        }
+        SignalInfo info;
+        ASSERT_TRUE(view.GetSignal("NoResultsMessage", info));
+        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
+            ->connect([this](const std::string& text) { heard.push_back("NoResultsMessage=" + text); });
+    }
+    void AddPacks(int count)
+    {
+        std::vector<PackRecord> records;
+        for (int id = 1; id <= count; ++id)
+            records.push_back(MakeStorePack(id, "Pack " + std::to_string(id), id % 3));
+        store->UpdateCatalogue(records);
+    }
+
+    WrapperLib::PresetManager manager{nullptr};
+    SoundStoreController* store = nullptr;
+    std::vector<std::string> heard;
+};
+
+TEST_F(SoundStoreTest, TheViewsNeedTheStoreController)
+{
+    WrapperLib::PresetManager plain{nullptr};
+    DeclarativeUI::SShared shared;
+    for (const auto& [create, message] :
+         std::vector<std::pair<std::function<void()>, std::string>>{
+             {[&] { delete SoundStore::Create(nullptr, "Sound Store", shared, nullptr); },
+              "Can't use the SoundStore if there's no SoundStoreController !"},
+             {[&]
+              {
+                  shared.mStringConstants = {{"STORE_FONT", "a"}, {"STORE_BOLD_FONT", "b"}};
+                  shared.mColourConstants = {{"STORE_TEXT_COLOR", juce::Colours::grey},
+                                             {"STORE_BRIGHT_TEXT_COLOR", juce::Colours::white}};
+                  delete PackInfoViewer::Create(nullptr, "Pack Info Viewer", shared, nullptr);
+              },
+              "Can't use PackInfoViewer if there's no SoundStoreController !"},
+         })
+    {
+        try
+        {
+            create();
+            ADD_FAILURE() << message;
+        }
+        catch (const CException& error)
+        {
+            EXPECT_EQ(std::string(error.what()).find(message), 0u) << error.what();
+        }
+    }
+    // A missing string constant comes first.
+    DeclarativeUI::SShared bare;
+    try
+    {
+        delete PackInfoViewer::Create(nullptr, "Pack Info Viewer", bare, store);
+        ADD_FAILURE();
+    }
+    catch (const CException& error)
+    {
+        EXPECT_EQ(std::string(error.what()).find("String constant is missing : STORE_FONT"), 0u);
+    }
+}
+
+TEST_F(SoundStoreTest, TheBuiltViewBindsOnceAndTheEscapeKeyClosesThePackPageThenTheStore)
+{
+    ASSERT_EQ(BuildView(), "");
+    auto* view = Find<SoundStore>("Sound Store");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(store->GetStoreView(), view);
+    EXPECT_NE(view->GetPackInfoViewer(), nullptr);
+    EXPECT_NE(view->GetResultList(), nullptr);
+    ASSERT_EQ(store->GetBankList().GetComponents().size(), 1u);
+    Listen(*view);
+    CloseSoundStore(*builder);
+    EXPECT_EQ(heard, (std::vector<std::string>{"ClosePackPage", "CloseStore"}));
+
+    // A rebuilt editor binds again; the old lists are forgotten.
+    ASSERT_EQ(BuildView(), "");
+    auto* again = Find<SoundStore>("Sound Store");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(store->GetStoreView(), again);
+    EXPECT_EQ(store->GetBankList().GetComponents().size(), 1u);
+    root.ClearRecordedChildren();
+    EXPECT_EQ(store->GetStoreView(), nullptr);
+    EXPECT_TRUE(store->GetBankList().GetComponents().empty());
+}
+
+TEST_F(SoundStoreTest, NewPackCountersShowTheirCountOrHide)
+{
+    ASSERT_EQ(BuildView(), "");
+    auto* view = Find<SoundStore>("Sound Store");
+    ASSERT_NE(view, nullptr);
+    AddPacks(150);
+    auto* toolbar = Find("Toolbar_New_Packs");
+    auto* free = Find("Store_New_Free_Packs");
+    auto* left = Find("Left_Panel_SoundStore_New_Packs");
+    ASSERT_TRUE(toolbar != nullptr && free != nullptr && left != nullptr);
+    const auto countOf = [](SmartComponent* indicator)
+    { return indicator->GetChild(indicator->getName().toStdString() + "_Count", false)->GetText(); };
+
+    store->SetPacksNewFlag(1);
+    EXPECT_EQ(countOf(toolbar), "99+");
+    EXPECT_TRUE(toolbar->isVisible());
+    // No pack is free: that counter hides.
+    EXPECT_EQ(countOf(free), "0");
+    EXPECT_FALSE(free->isVisible());
+    // An indicator without a count keeps its look.
+    EXPECT_TRUE(left->isVisible());
+    EXPECT_EQ(left->GetText(), "new");
+
+    store->SetPacksNewFlag(0);
+    EXPECT_EQ(countOf(toolbar), "0");
+    EXPECT_FALSE(toolbar->isVisible());
+    EXPECT_TRUE(left->isVisible());
+}
+
+TEST_F(SoundStoreTest, ASearchWithoutResultsSaysSoAndTheNextOneClearsIt)
+{
+    ASSERT_EQ(BuildView(), "");
+    auto* view = Find<SoundStore>("Sound Store");
+    ASSERT_NE(view, nullptr);
+    AddPacks(3);
+    Listen(*view);
+    view->SetNoResults(true, "abc");
+    view->SetNoResults(false, "abc");
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"ShowNoResults=1", "NoResultsMessage=No results found for \"abc\"",
+                                        "ShowNoResults=0", "NoResultsMessage="}));
+}
+
+TEST_F(SoundStoreTest, ThePackPageShowsTheCurrentPackWithItsCountAndAction)
+{
+    ASSERT_EQ(BuildView(), "");
+    auto* view = Find<SoundStore>("Sound Store");
+    ASSERT_NE(view, nullptr);
+    PackInfoViewer* page = view->GetPackInfoViewer();
+    ASSERT_NE(page, nullptr);
+    auto* count = Find("Pack Info Count");
+    auto* price = Find("Pack Info Price");
+    Button* action = page->GetActionButton();
+    ASSERT_TRUE(count != nullptr && price != nullptr && action != nullptr);
+
+    const struct
+    {
+        int32_t presets;
+        const char* text;
+    } counts[] = {{1, "1 Sound"}, {12, "12 Sounds"}, {0, "0 Sound"}};
+    for (const auto& c : counts)
+    {
+        PackRecord pack = MakeStorePack(7, "Dusty Keys", c.presets);
+        pack.baseline = "Tape-worn pianos";
+        pack.parents = {{12, "Morv V"}, {40, "Other"}};
+        page->SetPackInfo(pack);
+        EXPECT_EQ(count->GetText(), c.text);
+        EXPECT_EQ(price->GetText(), "");
+        EXPECT_EQ(count->getX(), price->getX() + static_cast<int>(8.0f * page->GetScale()));
+        EXPECT_EQ(Find("Pack Info Instruments")->GetText(), "Morv V, Other");
+    }
+    page->UpdateActionButton(kTileStatusNotInstalled);
+    EXPECT_EQ(action->GetText(), "Install");
+    EXPECT_TRUE(action->isEnabled());
+    page->UpdateActionButton(kTileStatusInstalled);
+    EXPECT_EQ(action->GetText(), "Installed");
+    EXPECT_FALSE(action->isEnabled());
+    // Any other status leaves the text and enables the button.
+    page->UpdateActionButton(kTileStatusBusy);
+    EXPECT_EQ(action->GetText(), "Installed");
+    EXPECT_TRUE(action->isEnabled());
+    EXPECT_FALSE(Find("Pack Action Busy")->isVisible());
+    SnapshotRoot("sound-store");
+}
+
+TEST_F(SoundStoreTest, TheResultListReadsItsRowsAndClicksShowThePresetComment)
+{
+    ASSERT_EQ(BuildView(), "");
+    auto* view = Find<SoundStore>("Sound Store");
+    ASSERT_NE(view, nullptr);
+    StoreResultList* list = view->GetResultList();
+    ASSERT_NE(list, nullptr);
+    std::vector<StoreResultListRow> rows;
+    for (const char* name : {"Alpha", "Beta", "Gamma"})
+        rows.push_back({name, "Dusty Keys", "Keys", "Ann", "Morv V", "", 0});
+    view->SetResultRows(rows);
+    ASSERT_EQ(list->GetRowCount(), 3);
+    for (const int row : {3, -1})
+    {
+        EXPECT_EQ(list->GetCellText(row, 0), "");
+        EXPECT_FALSE(list->IsRowClickable(row));
+    }
+    EXPECT_EQ(list->GetCellText(1, 0), "Beta");
+    EXPECT_EQ(list->GetCellText(1, 1), "Ann");
+    EXPECT_EQ(list->GetCellText(1, 2), "Morv V");
+    EXPECT_EQ(list->GetCellText(1, 3), "Keys");
+    EXPECT_EQ(list->GetCellText(1, 4), "Dusty Keys");
+    EXPECT_EQ(list->GetCellText(1, 5), "");
+    EXPECT_FALSE(list->IsDeleteKeyEnabled());
+
+    view->SelectPresetByName("Gamma");
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{2});
+    view->SelectPresetByName("Nothing");
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{2});
+
+    // Emptied rows forget the hovered row and the selection.
+    view->SetResultRows({});
+    EXPECT_EQ(list->GetHoveredRow(), -1);
+    EXPECT_TRUE(list->GetSelection().empty());
+    // A pack page shown anew hides the comment.
+    view->RefreshPackPage();
+    EXPECT_FALSE(Find("Sound Store Comments Container")->isVisible());
+}
+
+TEST_F(SoundStoreTest, TilesShowTheirPackAndControlsThatFollowItsStatus)
+{
+    ASSERT_EQ(BuildView(), "");
+    auto* tiles = Find<PurchasablePacksFilter>("Sound Banks List");
+    ASSERT_NE(tiles, nullptr);
+    // Pack 1 is installed: its descriptor is in the library and its presets
+    // in the database.
+    store->SetPresetLibraryFolder(folder / "library");
+    fs::create_directories(folder / "library");
+    std::vector<PackRecord> records;
+    for (int id = 1; id <= 3; ++id)
+        records.push_back(MakeStorePack(id, "Pack " + std::to_string(id), 12));
+    records[1].name = "Rosa's Keys";
+    records[1].baseline = "Tape-worn pianos";
+    store->UpdateCatalogue(records);
+    folder.Write("library/Pack 1.json", R"({"version": "1"})");
+    Brenvik::testing::RunSqliteShell(folder / "preset/db.db3",
+                                     "INSERT INTO Packs(key_id, name, factory) VALUES(50, 'Pack 1', 1);"
+                                     "INSERT INTO Preset_Id(name, instrument_key, sound_designer, pack, "
+                                     "file_path, time_last_save, comment) "
+                                     "VALUES('Alpha', " +
+                                         std::to_string(SoundStoreController::kInstrumentId) +
+                                         ", 0, 50, '/presets/alpha.mvp', '0', 'Warm and worn');");
+    store->RefreshPacks(true);
+    ASSERT_EQ(tiles->GetCount(), 3u);
+
+    EditableButton* installed = tiles->FindTile("Pack 1");
+    EditableButton* keys = tiles->FindTile("Rosa's Keys");
+    ASSERT_TRUE(installed != nullptr && keys != nullptr);
+    const auto part = [&](EditableButton* tile, const std::string& name)
+    { return tiles->GetTilePart(*tile, name); };
+    const auto control = [&](EditableButton* tile, const std::string& suffix)
+    { return part(tile, tile->getName().toStdString() + suffix); };
+    EXPECT_EQ(part(keys, PurchasablePacksFilter::kName)->GetText(), "Rosa's Keys");
+    EXPECT_EQ(part(keys, PurchasablePacksFilter::kCount)->GetText(), "12 presets");
+    EXPECT_EQ(part(keys, PurchasablePacksFilter::kBaseline)->GetText(), "Tape-worn pianos");
+    EXPECT_EQ(control(installed, " action")->GetText(), "Installed");
+    EXPECT_FALSE(control(installed, " action")->isEnabled());
+    EXPECT_FALSE(control(installed, " download")->isVisible());
+    EXPECT_TRUE(control(installed, " downloaded")->isVisible());
+    EXPECT_EQ(control(keys, " action")->GetText(), "Owned");
+    EXPECT_TRUE(control(keys, " download")->isVisible());
+    EXPECT_FALSE(control(keys, " downloaded")->isVisible());
+    SnapshotRoot("sound-store-tiles");
+
+    // Placing a tile again makes no second set of controls.
+    tiles->UpdateLayout();
+    int actions = 0;
+    for (int i = 0; i < installed->getNumChildComponents(); ++i)
+        actions += installed->getChildComponent(i)->getName().endsWith(" action") ? 1 : 0;
+    EXPECT_EQ(actions, 1);
+
+    // Installed, but its files are gone: the tile says it is syncing.
+    fs::remove(folder / "library/Pack 1.json");
+    for (size_t index = 0; index < tiles->GetCount(); ++index)
+    {
+        if (tiles->GetItemButtons()[index].get() == installed)
+        {
+            tiles->UpdateItem(index);
+        }
+    }
+    EXPECT_EQ(control(tiles->FindTile("Pack 1"), " action")->GetText(), "Syncing...");
+
+    // The store's status and download changes reach the tiles.
+    store->SetPackTileStatus(2, kTileStatusContentMissing);
+    EXPECT_EQ(control(keys, " action")->GetText(), "Syncing...");
+    auto* download = dynamic_cast<Button*>(control(keys, " download"));
+    ASSERT_NE(download, nullptr);
+    store->SetPackDownloading(2, true);
+    EXPECT_TRUE(download->GetToggleState());
+    EXPECT_FALSE(download->isEnabled());
+    store->SetPackDownloading(2, false);
+    EXPECT_FALSE(download->GetToggleState());
+    EXPECT_TRUE(download->isEnabled());
+
+    // A search text with an apostrophe finds the pack that has it, and "_"
+    // is no wildcard.
+    tiles->FilterBanks("a's");
+    ASSERT_EQ(tiles->GetCount(), 1u);
+    EXPECT_EQ(tiles->GetItemButtons()[0]->GetText(), "Rosa's Keys");
+    tiles->FilterBanks("_");
+    EXPECT_EQ(tiles->GetCount(), 0u);
+}
+
+TEST_F(SoundStoreTest, AClickedPresetRowShowsItsCommentAndHoveringShowsOthers)
+{
+    ASSERT_EQ(BuildView(), "");
+    auto* view = Find<SoundStore>("Sound Store");
+    ASSERT_NE(view, nullptr);
+    Brenvik::testing::RunSqliteShell(
+        folder / "preset/db.db3", "INSERT INTO Packs(key_id, name, factory) VALUES(50, 'Pack 1', 1);"
+                                  "INSERT INTO Preset_Id(name, instrument_key, sound_designer, pack, "
+                                  "file_path, time_last_save, comment) "
+                                  "VALUES('Alpha', 1, 0, 50, '/presets/alpha.mvp', '0', 'Warm and worn');");
+    view->SetResultRows({{"Alpha", "Pack 1", "Keys", "Ann", "Morv V", "/presets/alpha.mvp", 1},
+                         {"Beta", "Pack 1", "Keys", "Ann", "Morv V", "/presets/beta.mvp", 2}});
+    auto* comments = Find("Sound Store Preset Comments");
+    auto* container = Find("Sound Store Comments Container");
+    // A double click changes nothing.
+    view->OnRowClicked(0, 0);
+    EXPECT_EQ(comments->GetText(), "");
+    view->GetResultList()->SetSelection({0}, false);
+    view->OnRowClicked(0, 1);
+    EXPECT_EQ(comments->GetText(), "Warm and worn");
+    EXPECT_TRUE(container->isVisible());
+    view->OnRowHovered(1);
+    EXPECT_EQ(comments->GetText(), "");
+    EXPECT_FALSE(container->isVisible());
+    // Leaving the list shows the selected row's comment again.
+    view->OnRowHovered(-1);
+    EXPECT_EQ(comments->GetText(), "Warm and worn");
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,693 @@
+#include "jucebrenviklib/src/toolkit/UserPresets/PlaylistComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
+#include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/toolkit/dialogs/DialogTestFixture.h"
+#include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/toolkit/dialogs/TextInputPopup.h"
+#include "jucebrenviklib/src/toolkit/widgets/TextBox.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonTestSupport.h"
+#include "wrapperlib/src/core/GUI/X11Threading.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+SResultListInfos PlaylistViewInfos()
+{
+    SResultListInfos infos;
+    infos.fontSize = 14.0f;
+    infos.rowHeight = 30.0f;
+    infos.paddingX = 0.02f;
+    infos.bgHoverColour = juce::Colour(0xFF303840);
+    infos.bgActiveColour = juce::Colour(0xFF2F6FB0);
+    infos.textHoverColour = juce::Colours::white;
+    infos.textActiveColour = juce::Colours::white;
+    infos.textGreyColour = juce::Colour(0xFF9098A0);
+    return infos;
+}
+
+// A playlist "Gig" of a real database: song "Intro" with three presets,
+// then song "Ballad" with one, shown by a view on the desktop.
+struct PlaylistViewRig : PresetMenuTesting::PresetMenuRig
+{
+    PlaylistController* playlists = nullptr;
+    std::unique_ptr<PlaylistComponent> view;
+    juce::int64 time = 1;
+
+    PlaylistViewRig()
+    {
+        playlists = dynamic_cast<PlaylistController*>(browser->GetPlaylistController());
+        if (playlists == nullptr)
+            throw std::runtime_error("no playlist controller");
+        MakeGig();
+        view = std::make_unique<PlaylistComponent>("Playlist", PlaylistViewInfos(), playlists);
+        view->SetTextColour(juce::Colours::white);
+        view->setBounds(0, 0, 400, 240);
+    }
+    ~PlaylistViewRig() { juce::ModifierKeys::currentModifiers = {}; }
+
+    // Makes "Gig" and shows it.
+    void MakeGig()
+    {
+        const std::string alpha = root + "/Morv V/Factory/Bright/Alpha";
+        const std::string gamma = root + "/Morv V/User/Mine/Gamma";
+        std::string name = "Gig";
+        std::string error;
+        if (!playlists->CreatePlaylist(name, error, false, {}) ||
+            !playlists->AddSong("Gig", "Intro", error, false) ||
+            !playlists->AddSong("Gig", "Ballad", error, false))
+            throw std::runtime_error(error);
+        for (const std::string& preset : {alpha, gamma, alpha})
+            playlists->AddPresetToSong(preset, "Gig", "Intro");
+        playlists->AddPresetToSong(gamma, "Gig", "Ballad");
+        playlists->SetPlaylist("Gig");
+    }
+
+    std::string Rows() const
+    {
+        std::string text;
+        for (int row = 0; row < view->GetRowCount(); ++row)
+            text += view->IsSongRow(row) ? "[" + view->GetCellText(row, 0) + "]"
+                                         : " " + view->GetCellText(row, 0) + "." + view->GetCellText(row, 1);
+        return text;
+    }
+
+    // Presses and releases on row with mods; moved: the pointer travels
+    // 6 pixels with the button down.
+    void Click(int row, juce::ModifierKeys mods = {}, bool moved = false)
+    {
+        juce::ComponentPeer* peer = view->getPeer();
+        ASSERT_NE(peer, nullptr);
+        const float y = (static_cast<float>(row) + 0.5f) * static_cast<float>(view->GetRowHeight());
+        const auto send = [&](float x, juce::ModifierKeys keys)
+        {
+            // The toolkit reads the keys from the current modifiers.
+            juce::ModifierKeys::currentModifiers = keys;
+            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {x, y}, keys,
+                                   juce::MouseInputSource::defaultPressure,
+                                   juce::MouseInputSource::defaultOrientation, time);
+            time += 10;
+        };
+        // Far enough apart not to count as double clicks.
+        time += 1000;
+        const juce::ModifierKeys down = mods.withFlags(juce::ModifierKeys::leftButtonModifier);
+        send(100.0f, down);
+        if (moved)
+            send(106.0f, down);
+        send(moved ? 106.0f : 100.0f, mods);
+    }
+
+    std::set<int32_t> Selection() const { return playlists->GetSelectedElements(); }
+};
+
+std::string PlaylistPopupChildren(const std::string& name)
+{
+    std::string view = "<smartcomponent title=\"" + name + R"( Title" x="0" y="0" w="300" h="20"/>
+        <smartcomponent title=")" +
+                       name + R"( Title Icon" x="0" y="0" w="20" h="20"/>
+        <smartcomponent title=")" +
+                       name + R"( Message" x="0" y="20" w="300" h="40"/>)";
+    for (int b = 1; b <= 2; ++b)
+        view += "<smartcomponent title=\"" + name + " Buttons " + std::to_string(b) + "\" x=\"" +
+                std::to_string(10 + 100 * (b - 1)) + R"(" y="100" w="80" h="20"/>)";
+    return view;
+}
+
+// The editor's shared message and text popups, handed to the rig's view.
+struct PlaylistPopupsRig : PlaylistViewRig
+{
+    DeclarativeUI::testing::ViewFolder folder;
+    DeclarativeUI::SmartComponent popupRoot{"popups"};
+    DeclarativeUI::UIBuilder builder{nullptr, nullptr, &popupRoot, 0};
+
+    PlaylistPopupsRig()
+    {
+        popupRoot.setBounds(0, 0, 400, 300);
+        builder.BuildUI(folder.Write(
+            "main.xml",
+            R"(<rootnode syntax_version="2"><components><message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
+                PlaylistPopupChildren("MessagePopup") +
+                R"(</message-popup><text-input-popup title="TextInputPopup" x="0" y="0" w="300" h="150">)" +
+                PlaylistPopupChildren("TextInputPopup") +
+                R"(<textbox title="TextInputPopup Text Entry" x="10" y="60" w="280" h="20" editable="1"/>)"
+                "</text-input-popup></components></rootnode>"));
+        if (!builder.GetLastError().empty())
+            throw std::runtime_error(builder.GetLastError());
+        view->PopupsHelper::Init(builder.GetShared());
+    }
+    MessagePopup& Messages() { return *view->GetMessagePopup(); }
+    TextInputPopup& TextInput() { return *view->GetTextInputPopup(); }
+    // The message popup's text while it shows; empty when hidden.
+    std::string Asked() { return Messages().isVisible() ? Messages().GetMessageComponent()->GetText() : ""; }
+    void Answer(IMessagePopup& popup, int button) { popup.OnButtonClicked(popup.GetButtonComponent(button)); }
+    // Types into the shown text popup and confirms; false when none shows.
+    bool Type(const std::string& text)
+    {
+        if (!TextInput().isVisible())
+            return false;
+        TextInput().GetTextBox()->SetText(text);
+        Answer(TextInput(), 0);
+        return true;
+    }
+};
+
+// Writes the view's picture, on the browser's dark panel as the editor
+// shows it, into folder.
+void LeavePicture(juce::Component& view, const char* folder, const char* name)
+{
+    juce::Image image(juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colour(0xFF1C2026));
+        view.paintEntireComponent(g, false);
+    }
+    ::Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(
+        image, juce::File(folder).getChildFile(name).getFullPathName().toStdString());
+}
+
+// A result list's drag as the playlist view sees it: files by path.
+class PlaylistDragSource : public juce::Component, public IPresetDragSource
+{
+public:
+    std::vector<DraggedPreset> GetDraggedPresets() override { return presets; }
+    size_t GetDraggedPresetCount() override { return presets.size(); }
+    std::vector<DraggedPreset> presets;
+};
+
+// Where drags of the view start.
+struct PlaylistDragHost : juce::Component, juce::DragAndDropContainer
+{
+};
+
+TEST(PlaylistComponentTest, RowsFollowTheModelsPlaylist)
+{
+    PlaylistViewRig rig;
+    EXPECT_EQ(rig.Rows(), "[Intro] 1.Alpha 2.Gamma 3.Alpha[Ballad] 1.Gamma");
+    EXPECT_EQ(rig.view->GetCellText(1, 2), "Keys");
+    // A rename in the model reaches the view through its notification.
+    std::string error;
+    ASSERT_TRUE(rig.playlists->RenameSong("Gig", "Ballad", "Encore", error)) << error;
+    EXPECT_EQ(rig.Rows(), "[Intro] 1.Alpha 2.Gamma 3.Alpha[Encore] 1.Gamma");
+    // An empty playlist shows no rows.
+    std::string name = "Empty";
+    ASSERT_TRUE(rig.playlists->CreatePlaylist(name, error, false, {})) << error;
+    rig.playlists->SetPlaylist("Empty");
+    EXPECT_EQ(rig.view->GetRowCount(), 0);
+    EXPECT_EQ(rig.view->GetCellText(0, 0), "");
+}
+
+TEST(PlaylistComponentTest, ClicksSelectAndLoadAsTheModifiersSay)
+{
+    WrapperLib::InstallX11ErrorHandler();
+    PlaylistViewRig rig;
+    rig.view->addToDesktop(0);
+    rig.view->setVisible(true);
+    const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier);
+    const juce::ModifierKeys command(juce::ModifierKeys::commandModifier);
+
+    // A plain click on a song header selects it and loads nothing.
+    rig.Click(0);
+    EXPECT_EQ(rig.Selection(), (std::set<int32_t>{0}));
+    EXPECT_EQ(rig.view->GetSelectionKind(), PlaylistComponent::kSongs);
+    EXPECT_EQ(rig.playlists->GetCurrentElement(), -1);
+
+    // A click after which the pointer moved selects but loads nothing.
+    rig.Click(2, {}, true);
+    EXPECT_EQ(rig.Selection(), (std::set<int32_t>{2}));
+    EXPECT_EQ(rig.playlists->GetCurrentElement(), -1);
+
+    // A plain click on a preset loads it; again on the only selected row, it
+    // stays selected and current.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        rig.Click(1);
+        EXPECT_EQ(rig.Selection(), (std::set<int32_t>{1}));
+        EXPECT_EQ(rig.playlists->GetCurrentElement(), 1);
+        EXPECT_EQ(rig.view->GetCurrentRow(), 1);
+    }
+
+    // Shift from preset 1 to preset 5 takes the presets, not the header 4.
+    rig.Click(5, shift);
+    EXPECT_EQ(rig.Selection(), (std::set<int32_t>{1, 2, 3, 5}));
+    EXPECT_EQ(rig.view->GetSelectionKind(), PlaylistComponent::kPresets);
+    EXPECT_EQ(rig.playlists->GetCurrentElement(), 1);
+
+    // Command on a selected row takes it out and leaves no focused row.
+    rig.Click(3, command);
+    EXPECT_EQ(rig.Selection(), (std::set<int32_t>{1, 2, 5}));
+    EXPECT_EQ(rig.view->GetFocusedIndex(), -1);
+
+    // Command on a song header while presets are selected replaces them.
+    rig.Click(4, command);
+    EXPECT_EQ(rig.Selection(), (std::set<int32_t>{4}));
+    EXPECT_EQ(rig.view->GetSelectionKind(), PlaylistComponent::kSongs);
+
+    // Shift with Command keeps the earlier selection and adds headers only.
+    rig.Click(0, juce::ModifierKeys(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::commandModifier));
+    EXPECT_EQ(rig.Selection(), (std::set<int32_t>{0, 4}));
+
+    // A selection from the model replaces the view's.
+    rig.view->SelectedElementChanged(2);
+    EXPECT_EQ(rig.Selection(), (std::set<int32_t>{2}));
+    rig.view->SelectedElementChanged(99);
+    EXPECT_EQ(rig.Selection(), (std::set<int32_t>{}));
+    EXPECT_EQ(rig.view->GetSelectionKind(), PlaylistComponent::kNothing);
+
+    const char* shots = std::getenv("MORV_SNAPSHOT_DIR");
+    if (shots != nullptr)
+    {
+        rig.Click(2);
+        rig.Click(3, command);
+        LeavePicture(*rig.view, shots, "playlist-view.png");
+    }
+}
+
+TEST(PlaylistComponentTest, KeysStepCopyPasteAndDuplicate)
+{
+    PlaylistViewRig rig;
+    PlaylistComponent& view = *rig.view;
+    const auto command = [](char c)
+    { return juce::KeyPress(c, juce::ModifierKeys::commandModifier, static_cast<juce::juce_wchar>(c)); };
+    // Nothing selected: the editing keys are not used.
+    EXPECT_FALSE(view.keyPressed(command('c')));
+    // The arrows step over song headers from preset to preset.
+    ASSERT_TRUE(rig.playlists->SetCurrentElement(3, false));
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(rig.playlists->GetCurrentElement(), 5);
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(rig.playlists->GetCurrentElement(), 5);
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress(juce::KeyPress::upKey)));
+    EXPECT_EQ(rig.playlists->GetCurrentElement(), 3);
+
+    // Command+C copies the selected presets; Command+V pastes them after the
+    // selection once the posted paste runs.
+    view.SelectElement(1);
+    view.ClickRow(2, juce::ModifierKeys(juce::ModifierKeys::commandModifier), false);
+    EXPECT_TRUE(view.keyPressed(command('c')));
+    ASSERT_EQ(rig.playlists->GetCopiedElements().size(), 2u);
+    EXPECT_TRUE(view.keyPressed(command('v')));
+    EXPECT_EQ(view.GetRowCount(), 6);
+    ::Brenvik::JuceBrenvikLib::testing::PumpDialogMessages();
+    EXPECT_EQ(rig.Rows(), "[Intro] 1.Alpha 2.Gamma 3.Alpha 4.Gamma 5.Alpha[Ballad] 1.Gamma");
+
+    // Command+D duplicates the selection behind it; a view gone before the
+    // posted task runs leaves the playlist alone.
+    view.SelectElement(7);
+    EXPECT_TRUE(view.keyPressed(command('d')));
+    ::Brenvik::JuceBrenvikLib::testing::PumpDialogMessages();
+    EXPECT_EQ(rig.Rows(), "[Intro] 1.Alpha 2.Gamma 3.Alpha 4.Gamma 5.Alpha[Ballad] 1.Gamma 2.Gamma");
+    rig.view->SelectElement(1);
+    EXPECT_TRUE(rig.view->keyPressed(command('d')));
+    rig.view.reset();
+    ::Brenvik::JuceBrenvikLib::testing::PumpDialogMessages();
+    EXPECT_EQ(rig.playlists->GetElements().size(), 9u);
+}
+
+TEST(PlaylistComponentTest, DeleteAsksAboutTheTargetsAndRemovesWhatItAsked)
+{
+    PlaylistPopupsRig rig;
+    PlaylistComponent& view = *rig.view;
+    const juce::ModifierKeys command(juce::ModifierKeys::commandModifier);
+    const juce::ModifierKeys right(juce::ModifierKeys::rightButtonModifier);
+    const juce::KeyPress del(juce::KeyPress::deleteKey);
+    // Nothing selected: neither Delete nor Backspace is used.
+    EXPECT_FALSE(view.keyPressed(del));
+    view.SelectElement(1);
+    EXPECT_FALSE(view.keyPressed(juce::KeyPress(juce::KeyPress::backspaceKey)));
+    EXPECT_EQ(rig.Asked(), "");
+
+    struct Case
+    {
+        const char* name;
+        std::vector<int> rows;
+        int rightClicked;
+        const char* asked;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"three presets",
+         {1, 2, 3},
+         -1,
+         "Are you sure you want to delete 3 Presets ?\n",
+         "[Intro][Ballad] 1.Gamma"},
+        // A right click beside the selection keeps it and acts on its row.
+        {"right-clicked preset",
+         {1, 2},
+         5,
+         "Are you sure you want to delete 1 Preset ?\n",
+         "[Intro] 1.Alpha 2.Gamma 3.Alpha[Ballad]"},
+        {"one song",
+         {4},
+         -1,
+         "Are you sure you want to delete 1 Song ?\n",
+         "[Intro] 1.Alpha 2.Gamma 3.Alpha"},
+        {"two songs", {0, 4}, -1, "Are you sure you want to delete 2 Songs ?\n", ""},
+    };
+    const std::string whole = rig.Rows();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(rig.Rows(), whole);
+        view.SelectElement(c.rows.front());
+        for (size_t k = 1; k < c.rows.size(); ++k)
+            view.ClickRow(c.rows[k], command, false);
+        if (c.rightClicked >= 0)
+            view.ClickRow(c.rightClicked, right, false);
+        EXPECT_TRUE(view.keyPressed(del));
+        EXPECT_EQ(rig.Asked(), c.asked);
+        // Cancel keeps everything; Ok removes the rows asked about.
+        rig.Answer(rig.Messages(), 1);
+        EXPECT_EQ(rig.Rows(), whole);
+        EXPECT_TRUE(view.keyPressed(del));
+        rig.Answer(rig.Messages(), 0);
+        EXPECT_EQ(rig.Rows(), c.left);
+        // The playlist back for the next case.
+        ASSERT_TRUE(rig.playlists->DeletePlaylist("Gig"));
+        rig.MakeGig();
+    }
+
+    // Rows that a rebuild gave to other elements while the question showed
+    // are left alone.
+    view.SelectElement(3);
+    EXPECT_TRUE(view.keyPressed(del));
+    rig.playlists->RemovePresets({1});
+    rig.playlists->RefreshCurrentPlaylist();
+    ASSERT_TRUE(view.IsSongRow(3));
+    rig.Answer(rig.Messages(), 0);
+    EXPECT_EQ(rig.Rows(), "[Intro] 1.Gamma 2.Alpha[Ballad] 1.Gamma");
+
+    // The slot asks about the loaded preset; with none loaded it shows nothing.
+    rig.Messages().Hide();
+    view.DeleteSelectedPresets();
+    EXPECT_EQ(rig.Asked(), "");
+    ASSERT_TRUE(rig.playlists->SetCurrentElement(2, false));
+    view.DeleteSelectedPresets();
+    EXPECT_EQ(rig.Selection(), (std::set<int32_t>{2}));
+    EXPECT_EQ(rig.Asked(), "Are you sure you want to delete 1 Preset ?\n");
+}
+
+TEST(PlaylistComponentTest, MenusOfARowAndOfThePlaylist)
+{
+    PlaylistPopupsRig rig;
+    PlaylistComponent& view = *rig.view;
+    const auto items = [](const juce::PopupMenu& menu)
+    {
+        std::string text;
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            text += std::to_string(it.getItem().itemID) + ":" + it.getItem().text.toStdString() +
+                    (it.getItem().isEnabled ? " " : "(off) ");
+        return text;
+    };
+    int paste = 0;
+    // A song header: no Copy, no Duplicate, Paste off while nothing is copied.
+    view.SelectElement(0);
+    EXPECT_EQ(items(view.BuildItemContextMenu(0, paste)), "2:Rename 3:Paste(off) 4:Delete ");
+    EXPECT_EQ(paste, PlaylistComponent::kNoPosition);
+    view.SelectElement(1);
+    view.CopyCurrentSelection();
+    EXPECT_EQ(items(view.BuildItemContextMenu(1, paste)), "2:Rename 1:Copy 3:Paste 4:Delete 5:Duplicate ");
+    // Paste lands after the row.
+    EXPECT_EQ(paste, 1);
+    view.OnItemContextMenuChosen(1, 3, paste);
+    ::Brenvik::JuceBrenvikLib::testing::PumpDialogMessages();
+    EXPECT_EQ(rig.Rows(), "[Intro] 1.Alpha 2.Alpha 3.Gamma 4.Alpha[Ballad] 1.Gamma");
+    // Copying song headers copies nothing.
+    view.SelectElement(5);
+    view.OnItemContextMenuChosen(5, 4, paste);
+    EXPECT_EQ(rig.Asked(), "Are you sure you want to delete 1 Song ?\n");
+    rig.Messages().Hide();
+    view.CopyCurrentSelection();
+    EXPECT_TRUE(rig.playlists->GetCopiedElements().empty());
+
+    // Rename from the row menu: a name the model refuses shows its reason.
+    view.OnItemContextMenuChosen(5, 2, paste);
+    EXPECT_EQ(rig.TextInput().GetTitleLabelText(), "Rename Song");
+    EXPECT_EQ(rig.TextInput().GetTextBox()->GetText(), "Ballad");
+    ASSERT_TRUE(rig.Type("Intro"));
+    EXPECT_TRUE(rig.Messages().isVisible());
+    EXPECT_EQ(rig.Messages().GetTitleLabelText(), "Error");
+    EXPECT_FALSE(rig.Asked().empty());
+    rig.Messages().Hide();
+    EXPECT_NE(rig.Rows().find("[Ballad]"), std::string::npos);
+
+    // The playlist menu, its signals and its copy.
+    EXPECT_EQ(items(view.BuildPlaylistMenu()),
+              "1:Rename Playlist 2:Save Playlist As 3:Export Playlist 4:Delete Playlist ");
+    std::vector<std::string> said;
+    for (const char* name : {"RenamePlaylist", "ExportPlaylist", "DeletePlaylist"})
+        ButtonTesting::ButtonSignal<void()>(view, name).connect([&said, name] { said.push_back(name); });
+    for (int chosen : {1, 3, 4, 0})
+        view.OnPlaylistMenuChosen(chosen);
+    EXPECT_EQ(said, (std::vector<std::string>{"RenamePlaylist", "ExportPlaylist", "DeletePlaylist"}));
+    view.OnPlaylistMenuChosen(2);
+    EXPECT_EQ(rig.TextInput().GetTitleLabelText(), "Save Playlist As");
+    ASSERT_TRUE(rig.Type("Gig Copy"));
+    EXPECT_TRUE(rig.playlists->PlaylistExists("Gig Copy"));
+}
+
+TEST(PlaylistComponentTest, TextPopupsAddSongsAndRenamePresets)
+{
+    WrapperLib::InstallX11ErrorHandler();
+    PlaylistPopupsRig rig;
+    PlaylistComponent& view = *rig.view;
+    std::vector<std::string> done;
+    ButtonTesting::ButtonSignal<void(const std::string&)>(view, "RenamePresetDone")
+        .connect([&done](const std::string& name) { done.push_back(name); });
+
+    // The slot proposes the first free default name.
+    ButtonTesting::ButtonSlot<void()>(view, "CreateNewSong")();
+    EXPECT_EQ(rig.TextInput().GetTitleLabelText(), "New Song");
+    EXPECT_EQ(rig.TextInput().GetTextBox()->GetText(), "Song 1");
+    ASSERT_TRUE(rig.Type("Song 1"));
+    EXPECT_EQ(rig.Rows(), "[Intro] 1.Alpha 2.Gamma 3.Alpha[Ballad] 1.Gamma[Song 1]");
+
+    // Renaming the loaded preset tells; renaming another does not.
+    ASSERT_TRUE(rig.playlists->SetCurrentElement(2, false));
+    view.OpenPopupRenamePreset(1);
+    EXPECT_EQ(rig.TextInput().GetTitleLabelText(), "Rename Preset");
+    ASSERT_TRUE(rig.Type("Opener"));
+    EXPECT_TRUE(done.empty());
+    view.OpenPopupRenamePreset(2);
+    ASSERT_TRUE(rig.Type("Main"));
+    EXPECT_EQ(done, std::vector<std::string>{"Main"});
+    EXPECT_EQ(rig.Rows(), "[Intro] 1.Opener 2.Main 3.Alpha[Ballad] 1.Gamma[Song 1]");
+
+    // A double click on a song header opens its rename once the posted task
+    // runs; a rebuild in between leaves it shut.
+    rig.view->addToDesktop(0);
+    rig.view->setVisible(true);
+    rig.TextInput().Hide();
+    const auto doubleClick = [&](int row)
+    {
+        rig.Click(row);
+        rig.time -= 950;
+        rig.Click(row);
+    };
+    doubleClick(4);
+    std::string error;
+    ASSERT_TRUE(rig.playlists->RenameSong("Gig", "Ballad", "Encore", error)) << error;
+    ::Brenvik::JuceBrenvikLib::testing::PumpDialogMessages();
+    EXPECT_FALSE(rig.TextInput().isVisible());
+    doubleClick(4);
+    ::Brenvik::JuceBrenvikLib::testing::PumpDialogMessages();
+    ASSERT_TRUE(rig.TextInput().isVisible());
+    EXPECT_EQ(rig.TextInput().GetTitleLabelText(), "Rename Song");
+    EXPECT_EQ(rig.TextInput().GetTextBox()->GetText(), "Encore");
+    rig.view->removeFromDesktop();
+}
+
+TEST(PlaylistComponentTest, DropPositionsFollowTheRowHalves)
+{
+    PlaylistViewRig rig;
+    PlaylistComponent& view = *rig.view;
+    const int h = view.GetRowHeight();
+    const auto at = [h](int row, bool upper)
+    { return juce::Point<int>(50, row * h + (upper ? h / 4 : 3 * h / 4)); };
+    // Presets: the upper half is after the previous element, the lower
+    // after this one; below the rows, after the last.
+    view.SelectElement(1);
+    EXPECT_EQ(view.GetElementIndexAt(at(2, true), true), 1);
+    EXPECT_EQ(view.GetElementIndexAt(at(2, false), true), 2);
+    EXPECT_EQ(view.GetElementIndexAt(at(0, true), true), 0);
+    EXPECT_EQ(view.GetElementIndexAt({50, 6 * h + 5}, true), 5);
+    EXPECT_EQ(view.GetElementIndexAt({50, -5}, true), PlaylistComponent::kNoPosition);
+    // Songs over the list land just before the nearer song header, or at
+    // the very start in the upper half of the first row.
+    view.SelectElement(4);
+    view.itemDragMove({PlaylistComponent::kDragDescription, &view, at(1, true)});
+    EXPECT_EQ(view.GetDropIndex(at(0, true)), -1);
+    EXPECT_EQ(view.GetDropIndex(at(1, false)), -1);
+    EXPECT_EQ(view.GetDropIndex(at(3, false)), 3);
+    view.itemDragExit({PlaylistComponent::kDragDescription, &view, {}});
+    EXPECT_EQ(view.GetDragLineY(), -1);
+}
+
+TEST(PlaylistComponentTest, PresetsDraggedInLandAtTheDropPosition)
+{
+    PlaylistViewRig rig;
+    PlaylistComponent& view = *rig.view;
+    const int h = view.GetRowHeight();
+    PlaylistDragSource source;
+    for (const char* path : {"/Morv V/User/Mine/Gamma", "/Morv V/Factory/Bright/Alpha"})
+        source.presets.push_back({{}, rig.root + path});
+    const juce::DragAndDropTarget::SourceDetails details("ROW_PRESET_DRAG", &source, {50, 3 * h / 4});
+    ASSERT_TRUE(view.isInterestedInDragSource(details));
+    // Rows of another playlist view are refused.
+    PlaylistComponent other("Other", PlaylistViewInfos(), rig.playlists);
+    EXPECT_FALSE(view.isInterestedInDragSource({PlaylistComponent::kDragDescription, &other, {}}));
+    EXPECT_FALSE(view.isInterestedInDragSource({"ROW_PRESET_DRAG", nullptr, {}}));
+
+    // While they hover over a song's presets its header is marked.
+    view.itemDragMove(details);
+    EXPECT_EQ(view.GetDropTargetSongRow(), 0);
+    EXPECT_EQ(view.GetDragLineY(), h - 1);
+    if (const char* shots = std::getenv("MORV_SNAPSHOT_DIR"))
+        LeavePicture(view, shots, "playlist-view-drop.png");
+    std::vector<std::string> said;
+    ButtonTesting::ButtonSignal<void()>(view, "ItemDropped").connect([&said] { said.push_back("dropped"); });
+    view.itemDropped(details);
+    EXPECT_EQ(said, std::vector<std::string>{"dropped"});
+    EXPECT_EQ(view.GetDropTargetSongRow(), -1);
+    EXPECT_EQ(view.GetDragLineY(), -1);
+    EXPECT_EQ(rig.Rows(), "[Intro] 1.Gamma 2.Alpha 3.Alpha 4.Gamma 5.Alpha[Ballad] 1.Gamma");
+}
+
+TEST(PlaylistComponentTest, RowsDraggedWithTheMouseMoveWithinTheList)
+{
+    WrapperLib::InstallX11ErrorHandler();
+    PlaylistViewRig rig;
+    PlaylistComponent& view = *rig.view;
+    std::unique_ptr<PlaylistDragHost> host;
+    juce::ComponentPeer* peer = nullptr;
+    // A fresh container for each drop: the last one's picture fades out on
+    // its own timer.
+    const auto newHost = [&]
+    {
+        if (host != nullptr)
+        {
+            host->removeFromDesktop();
+            host->removeChildComponent(&view);
+        }
+        host = std::make_unique<PlaylistDragHost>();
+        host->setBounds(0, 0, 400, 240);
+        host->addAndMakeVisible(view);
+        host->addToDesktop(0);
+        host->setVisible(true);
+        peer = host->getPeer();
+    };
+    newHost();
+    ASSERT_NE(peer, nullptr);
+    const float h = static_cast<float>(view.GetRowHeight());
+    const auto send = [&](juce::Point<float> p, bool down)
+    {
+        peer->handleMouseEvent(
+            juce::MouseInputSource::InputSourceType::mouse, p,
+            down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, rig.time++);
+    };
+    // Presses row at x 100 and moves to y with the button held, then lets go.
+    const auto drag = [&](int row, float y)
+    {
+        rig.time += 1000;
+        const juce::Point<float> from(100.0f, (static_cast<float>(row) + 0.5f) * h);
+        send(from, true);
+        const float step = y > from.y ? 1.0f : -1.0f;
+        for (float at = from.y; std::abs(at - y) >= 1.0f; at += step)
+            send({100.0f, at}, true);
+        send({100.0f, y}, true);
+        send({100.0f, y}, false);
+    };
+    // Within 6 pixels it is still a click.
+    drag(1, 1.5f * h + 6.4f);
+    EXPECT_FALSE(host->isDragAndDropActive());
+    EXPECT_EQ(rig.Selection(), (std::set<int32_t>{1}));
+    // An unselected row drags alone and becomes the selection: the first
+    // Alpha goes below the second.
+    view.SelectElement(2);
+    rig.time += 1000;
+    const juce::Point<float> from(100.0f, 1.5f * h);
+    send(from, true);
+    for (int dy = 1; dy <= 10; ++dy)
+        send(from.translated(0.0f, static_cast<float>(dy)), true);
+    EXPECT_TRUE(host->isDragAndDropActive());
+    EXPECT_EQ(rig.Selection(), (std::set<int32_t>{1}));
+    ASSERT_EQ(rig.playlists->GetCopiedElements().size(), 1u);
+    EXPECT_EQ(view.GetCopySourcePlaylist(), "Gig");
+    EXPECT_EQ(view.GetDraggedPresetCount(), 1u);
+    for (float y = from.y + 10.0f; y <= 3.75f * h; y += 2.0f)
+        send({100.0f, y}, true);
+    send({100.0f, 3.75f * h}, false);
+    EXPECT_EQ(rig.Rows(), "[Intro] 1.Gamma 2.Alpha 3.Alpha[Ballad] 1.Gamma");
+    // A song dragged above the first header goes first.
+    newHost();
+    drag(4, 0.1f * h);
+    EXPECT_EQ(rig.Rows(), "[Ballad] 1.Gamma[Intro] 1.Gamma 2.Alpha 3.Alpha");
+    host->removeFromDesktop();
+    host->removeChildComponent(&view);
+}
+
+TEST(PlaylistComponentTest, DraggedPresetsAreReadFromTheirFilesAndTheImageShowsTheSelection)
+{
+    PlaylistViewRig rig;
+    PlaylistComponent& view = *rig.view;
+    view.SelectElement(1);
+    view.ClickRow(5, juce::ModifierKeys(juce::ModifierKeys::commandModifier), false);
+    rig.playlists->CopyElements({1, 5});
+    const std::vector<PlaylistElement>& elements = rig.playlists->GetElements();
+    EXPECT_EQ(view.GetDraggedPresetPath(), elements[1].preset.filePath);
+    ASSERT_EQ(view.GetDraggedPresets().size(), 2u);
+    // An unreadable file is left out; the others still come.
+    std::filesystem::resize_file(elements[1].preset.filePath, 3);
+    const std::vector<DraggedPreset> presets = view.GetDraggedPresets();
+    ASSERT_EQ(presets.size(), 1u);
+    EXPECT_EQ(presets[0].path, elements[5].preset.filePath);
+    // Two rows at 70 % of the selection's opacity.
+    const juce::Image image = view.CreateRowsDragImage();
+    EXPECT_EQ(image.getHeight(), 2 * view.GetRowHeight());
+    EXPECT_NEAR(image.getPixelAt(2, 2).getAlpha(), 0.7 * 255, 1.0);
+    // Song headers carry no presets.
+    view.SelectElement(0);
+    EXPECT_EQ(view.GetDraggedPresetCount(), 0u);
+    EXPECT_TRUE(view.GetDraggedPresets().empty());
+}
+
+TEST(PlaylistComponentTest, ABrowserLoadLeavesNoPlaylistElementCurrent)
+{
+    PlaylistViewRig rig;
+    // The playlist's own load keeps its element.
+    ASSERT_TRUE(rig.playlists->SetCurrentElement(2, false));
+    EXPECT_EQ(rig.playlists->GetCurrentElement(), 2);
+    EXPECT_FALSE(rig.playlists->GetCurrentElementUuid().empty());
+    ASSERT_TRUE(rig.browser->LoadPresetFromPath(
+        PresetLoadOrigin::kImmediate, 0, rig.root + "/Morv V/Factory/Bright/Alpha", PresetLoadFlags::kNone));
+    EXPECT_EQ(rig.playlists->GetCurrentElement(), -1);
+    EXPECT_TRUE(rig.playlists->GetCurrentElementUuid().empty());
+}
+
+TEST(PlaylistComponentTest, WithoutAModelTheViewIsEmptyAndIgnoresClicks)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    PlaylistComponent view("Playlist", PlaylistViewInfos(), nullptr);
+    view.setBounds(0, 0, 200, 100);
+    EXPECT_EQ(view.GetRowCount(), 0);
+    view.ClickRow(0, {}, false);
+    view.RebuildRows();
+    EXPECT_EQ(view.GetSelectionKind(), PlaylistComponent::kNothing);
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib

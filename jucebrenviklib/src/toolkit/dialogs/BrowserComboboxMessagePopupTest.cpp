@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserCombobox.h"
+#include "jucebrenviklib/src/toolkit/dialogs/BrowserComboboxMessagePopup.h"
+#include "jucebrenviklib/src/toolkit/dialogs/DialogTestFixture.h"
+#include "jucebrenviklib/src/toolkit/widgets/TextBox.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+std::string PackPopupView(const std::string& flags)
+{
+    return R"(<combobox-popup title="BrowserComboboxMessagePopup" x="0" y="0" w="320" h="160"
+                bg-color="0xFF2B2E33" darkening-parent="1" )" +
+           flags + R"(>
+      <smartcomponent title="BrowserComboboxMessagePopup Title" x="0" y="0" w="320" h="36" bg-color="0xFF1F2125"
+          text="Save to pack" text-color="0xFFFFFFFF"/>
+      <smartcomponent title="BrowserComboboxMessagePopup Message" x="0" y="36" w="320" h="14"/>
+      <browsercombobox title="BrowserComboboxMessagePopup Save Pack Selector" item-type="Packs" x="20" y="60" w="280" h="30"
+          bg-color="0xFF151618" text-color="0xFFE0E0E0"/>
+      <smartcomponent title="BrowserComboboxMessagePopup Buttons 1" x="20" y="112" w="120" h="32"
+          bg-color="0xFF3A7BD5" text-color="0xFFFFFFFF"/>
+      <smartcomponent title="BrowserComboboxMessagePopup Buttons 2" x="180" y="112" w="120" h="32"
+          bg-color="0xFF45494F" text-color="0xFFFFFFFF"/>
+    </combobox-popup>)";
+}
+
+class BrowserComboboxMessagePopupTest : public testing::DialogViewTest
+{
+protected:
+    void BuildPopup(const std::string& flags = R"(close-on-escape="1")")
+    {
+        ASSERT_EQ(Build(PackPopupView(flags)), "");
+        popup = Find<BrowserComboboxMessagePopup>("BrowserComboboxMessagePopup");
+        ASSERT_NE(popup, nullptr);
+        ASSERT_NE(popup->GetCombobox(), nullptr);
+        box = &popup->GetCombobox()->GetTextBox();
+    }
+    void ShowWith(const std::string& defaultText)
+    {
+        popup->Show(defaultText, [this](const std::string& name) { confirmed.push_back(name); });
+        popup->OpenComponent();
+    }
+
+    BrowserComboboxMessagePopup* popup = nullptr;
+    TextBox* box = nullptr;
+    std::vector<std::string> confirmed;
+};
+
+TEST_F(BrowserComboboxMessagePopupTest, OkSendsTheTypedNameOrTheDefaultAndCancelNothing)
+{
+    BuildPopup();
+    EXPECT_EQ(popup->GetButtonComponent(0)->GetText(), "Ok");
+    EXPECT_EQ(popup->GetButtonComponent(1)->GetText(), "Cancel");
+    ShowWith("User Pack");
+    Click(*popup->GetButtonComponent(0));
+    EXPECT_FALSE(popup->isVisible());
+    box->SetText("Drums");
+    ShowWith("User Pack");
+    Click(*popup->GetButtonComponent(0));
+    ShowWith("x");
+    Click(*popup->GetButtonComponent(1));
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(confirmed, (std::vector<std::string>{"User Pack", "Drums"}));
+
+    // Never given a default: an empty name.
+    box->SetText("");
+    ShowWith("");
+    popup->Show("", {});
+    Click(*popup->GetButtonComponent(0));
+    EXPECT_FALSE(popup->isVisible()) << "no callback: only closes";
+    popup->Show("", [this](const std::string& name) { confirmed.push_back(name); });
+    popup->OpenComponent();
+    Click(*popup->GetButtonComponent(0));
+    EXPECT_EQ(confirmed.back(), "");
+}
+
+TEST_F(BrowserComboboxMessagePopupTest, ReturnConfirmsFromThePopupOrItsTextBoxOnly)
+{
+    BuildPopup();
+    box->SetText("Keys");
+    ShowWith("d");
+    popup->onSmartComponentReturnKeyPressed(popup->GetCombobox());
+    EXPECT_TRUE(popup->isVisible()) << "the combo box itself is not listened to for Return";
+    EXPECT_TRUE(confirmed.empty());
+    box->textEditorReturnKeyPressed(box->GetEditor());
+    EXPECT_FALSE(popup->isVisible());
+    ShowWith("d");
+    EXPECT_TRUE(popup->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    EXPECT_EQ(confirmed, (std::vector<std::string>{"Keys", "Keys"}));
+    EXPECT_FALSE(popup->isVisible());
+
+    // Clicks beside it are ignored.
+    ShowWith("d");
+    Click(popup->GetTransparentPanel());
+    Click(*popup->GetCombobox());
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(confirmed.size(), 2u);
+}
+
+TEST_F(BrowserComboboxMessagePopupTest, EscapeClosesOnlyWhenTheLayerClosesOnEscape)
+{
+    const juce::KeyPress escape(juce::KeyPress::escapeKey);
+    BuildPopup();
+    ShowWith("d");
+    EXPECT_TRUE(popup->keyPressed(escape));
+    EXPECT_FALSE(popup->isVisible());
+
+    BuildPopup("");
+    ShowWith("d");
+    EXPECT_FALSE(popup->keyPressed(escape));
+    EXPECT_TRUE(popup->isVisible());
+    BuildPopup(R"(capture-all-keys="1")");
+    ShowWith("d");
+    EXPECT_TRUE(popup->keyPressed(escape)) << "captured, not acted on";
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(confirmed.empty());
+}
+
+TEST_F(BrowserComboboxMessagePopupTest, TheNameCanBeTypedHalfASecondAfterOpeningWithinItsRules)
+{
+    BuildPopup();
+    ShowWith("d");
+    EXPECT_TRUE(popup->IsEditTimerRunning());
+    EXPECT_FALSE(box->IsInEditMode());
+    popup->timerCallback();
+    EXPECT_FALSE(popup->IsEditTimerRunning());
+    ASSERT_TRUE(box->IsInEditMode());
+    box->GetEditor().insertTextAtCaret("My/Pack:" + std::string(40, 'x'));
+    box->textEditorTextChanged(box->GetEditor());
+    EXPECT_EQ(box->GetText(), "MyPack" + std::string(26, 'x'));
+
+    root.setBounds(0, 0, 801, 400);
+    juce::Image snapshot = root.createComponentSnapshot(popup->getBounds().expanded(20));
+    WritePng(snapshot, "pack_selector_popup");
+    popup->CloseComponent();
+    EXPECT_FALSE(popup->IsEditTimerRunning());
+
+    ShowWith("d");
+    popup->CloseComponent();
+    EXPECT_FALSE(popup->IsEditTimerRunning()) << "closed within 500 ms: never edits";
+}
+
+TEST_F(BrowserComboboxMessagePopupTest, AMissingSelectorFailsTheBuild)
+{
+    const std::string view =
+        R"(<combobox-popup title="BrowserComboboxMessagePopup" x="0" y="0" w="320" h="160">
+        <smartcomponent title="BrowserComboboxMessagePopup Title" x="0" y="0" w="320" h="36"/>
+        <smartcomponent title="BrowserComboboxMessagePopup Message" x="0" y="36" w="320" h="14"/>
+        <smartcomponent title="BrowserComboboxMessagePopup Save Pack Selector" x="20" y="60" w="280" h="30"/>
+      </combobox-popup>)";
+    EXPECT_NE(Build(view).find("Missing mandatory BrowserCombobox in BrowserComboboxMessagePopup"),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+
+#include "jucebrenviklib/src/toolkit/dialogs/ATopLevelComponent.h"
+#include "jucebrenviklib/src/toolkit/dialogs/IMessagePopup.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+class TextBox;
+
+// The editor's message box ("message-popup"): errors, warnings, information
+// and confirmations, with up to three buttons, a check box row and an
+// optional details box. Callers find it under the name "MessagePopup", then
+// Reset, fill and Show it. It darkens the editor behind it; only its buttons
+// (or Escape, when allowed) close it. Message thread only.
+class MessagePopup : public ATopLevelComponent, public IMessagePopup
+{
+public:
+    explicit MessagePopup(const std::string& name);
+    ~MessagePopup() override;
+
+    using DeclarativeUI::SmartComponent::InitFromXML;
+    // The layer's attributes and "auto-resize". Throws CException.
+    void InitFromXML(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared);
+
+    // Finds the children (throws CException when the name or a mandatory
+    // child is wrong) and takes the Info look.
+    void UpdateAfterChildrenLoading() override;
+    void UpdateChildrenBounds() override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
+
+    // Also hides and empties the details box.
+    void Reset(int32_t type) override;
+
+    DeclarativeUI::SmartComponent* GetPopupComponent() override { return this; }
+    DeclarativeUI::ISmartComponentListener* GetPopupListener() override { return this; }
+    std::string GetPopupTypeName() const override { return "MessagePopup"; }
+    TextBox* GetDetails() const { return mDetails; }
+
+protected:
+    void RefitPopupDrawing() override { UpdateDrawableBounds(); }
+
+private:
+    TextBox* mDetails = nullptr;
+};
+
+} // namespace Brenvik::JuceBrenvikLib

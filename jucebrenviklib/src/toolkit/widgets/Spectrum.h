@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/IViewControlled.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/toolkit/widgets/SpectrumAnalysis.h"
+
+namespace Brenvik
+{
+struct StreamData;
+}
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+// The live magnitude spectrum of one or more audio streams that the engine
+// publishes through stream-data parameters: pulled on a timer, analysed by
+// SpectrumAnalysis and drawn over a frequency and dB grid in one of five
+// modes. Element "spectrum". Message thread only.
+class Spectrum : public DeclarativeUI::SmartComponent, public IViewControlled, public juce::Timer
+{
+public:
+    enum DisplayMode : int32_t
+    {
+        kCurve = 0,
+        kGradient,
+        kPlainCurve,
+        kCurveGradient,
+        kPlainCurveOutlined,
+    };
+    // Transparent white, the colour of a text that does not parse.
+    static constexpr uint32_t kNoColour = 0x00FFFFFFu;
+
+    // Throws CException when a bound parameter is not a stream.
+    Spectrum(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+             std::vector<uint32_t> ids, float alphaMappingOrder);
+    ~Spectrum() override;
+
+    // Throws CException for a missing parameter or a bad attribute.
+    static Spectrum* Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared);
+    virtual void ReadAttributes(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared,
+                                size_t streamCount);
+
+    void mouseDown(const juce::MouseEvent& e) override;
+    void UpdateAfterChildrenLoading() override;
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
+    void DrawBackground(juce::Graphics& g) override;
+    void UpdateChildrenBounds() override;
+    void ParamChanged(uint32_t paramId) override;
+    void timerCallback() override;
+
+    // Drains the streams; true when a window was analysed.
+    bool UpdateSpectrum();
+    SpectrumAnalysis& Analysis() { return mAnalysis; }
+    const std::vector<StreamData*>& GetStreams() const { return mStreams; }
+    const std::vector<uint32_t>& GetColours() const { return mColours; }
+    const std::vector<uint32_t>& GetOutlineColours() const { return mOutlineColours; }
+    int32_t GetDisplayMode() const { return mDisplayMode; }
+    float GetMinDb() const { return mMinDb; }
+    float GetMaxDb() const { return mMaxDb; }
+    // The x of the lines and the dB of the rows that the grid draws.
+    std::vector<int> GetDbLineValues() const;
+    // A colour slot's text: hexadecimal AARRGGBB, an optional "0x" first.
+    static uint32_t ParseColourText(const std::string& text);
+
+protected:
+    // The dB range of the grid and the labels.
+    std::pair<float, float> GridDbRange() const;
+    float LabelHeight() const;
+    void DrawGrid(juce::Graphics& g) const;
+    void DrawCurves(juce::Graphics& g);
+    void DrawLabels(juce::Graphics& g) const;
+    // Height of a dB value in a component of height h, from the bottom.
+    float CurveY(float dB, float h) const;
+
+    SpectrumAnalysis mAnalysis;
+    std::vector<uint32_t> mStreamIds;
+    std::vector<StreamData*> mStreams;
+    std::vector<uint32_t> mColours;
+    std::vector<uint32_t> mOutlineColours;
+    float mAlphaMappingOrder = 4.0f;
+
+    float mPaddingRatio = 0.0f;
+    int32_t mDisplayMode = kCurve;
+    int32_t mDbLinesInterval = 12;
+    float mMinDb = -160.0f;
+    float mMaxDb = 0.0f;
+    bool mDbAutoScale = false;
+    bool mShowFrequencyLabels = true;
+    bool mShowVerticalLines = true;
+    bool mShowAmplitudeLabels = true;
+    bool mFrequencyLabelsOnTop = true;
+    bool mFlipCurve = false;
+    bool mFillPrettyAlpha = false;
+    bool mWantExpAlphaMapping = false;
+    bool mClipCurveInBounds = true;
+    int32_t mPullPeriodMs = 10;
+    float mCurveThickness = 4.0f;
+    uint32_t mGridColour = 0xFF4F4F4Fu;
+    uint32_t mGridHighlightColour = 0xFF717171u;
+    uint32_t mBoldLinesColour = 0xFF717171u;
+    uint32_t mAmplitudeLabelsColour = 0xFF717171u;
+};
+
+} // namespace Brenvik::JuceBrenvikLib

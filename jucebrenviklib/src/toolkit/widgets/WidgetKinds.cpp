@@ -1,0 +1,318 @@
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/WidgetRegistry.h"
+#include "jucebrenviklib/src/toolkit/widgets/ADSREnvelope.h"
+#include "jucebrenviklib/src/toolkit/widgets/AboutPanel.h"
+#include "jucebrenviklib/src/toolkit/widgets/BasicCurveEditor.h"
+#include "jucebrenviklib/src/toolkit/widgets/BasicMultiPointEnvelopEditor.h"
+#include "jucebrenviklib/src/toolkit/widgets/CableManager.h"
+#include "jucebrenviklib/src/toolkit/widgets/CablePins.h"
+#include "jucebrenviklib/src/toolkit/widgets/CircularBandsViewer.h"
+#include "jucebrenviklib/src/toolkit/widgets/CodeBox.h"
+#include "jucebrenviklib/src/toolkit/widgets/Combobox.h"
+#include "jucebrenviklib/src/toolkit/widgets/ComboboxCustom.h"
+#include "jucebrenviklib/src/toolkit/widgets/CopyBlockComponent.h"
+#include "jucebrenviklib/src/toolkit/widgets/CopyIcon.h"
+#include "jucebrenviklib/src/toolkit/widgets/CornerComponents.h"
+#include "jucebrenviklib/src/toolkit/widgets/CpuMeter.h"
+#include "jucebrenviklib/src/toolkit/widgets/Cursor.h"
+#include "jucebrenviklib/src/toolkit/widgets/CurveEditor.h"
+#include "jucebrenviklib/src/toolkit/widgets/CurveSmallView.h"
+#include "jucebrenviklib/src/toolkit/widgets/DispersionPanel.h"
+#include "jucebrenviklib/src/toolkit/widgets/DoubleSlider.h"
+#include "jucebrenviklib/src/toolkit/widgets/DraggableSlotContainer.h"
+#include "jucebrenviklib/src/toolkit/widgets/DynaList.h"
+#include "jucebrenviklib/src/toolkit/widgets/EQSpectrum.h"
+#include "jucebrenviklib/src/toolkit/widgets/EffectPedals.h"
+#include "jucebrenviklib/src/toolkit/widgets/EffectScreens.h"
+#include "jucebrenviklib/src/toolkit/widgets/EightPositionsKeyboard.h"
+#include "jucebrenviklib/src/toolkit/widgets/EnvFollowerVisualizer.h"
+#include "jucebrenviklib/src/toolkit/widgets/EnvelopeEditor.h"
+#include "jucebrenviklib/src/toolkit/widgets/FeedbackTracer.h"
+#include "jucebrenviklib/src/toolkit/widgets/FileDropTarget.h"
+#include "jucebrenviklib/src/toolkit/widgets/FileNavigator.h"
+#include "jucebrenviklib/src/toolkit/widgets/Flex.h"
+#include "jucebrenviklib/src/toolkit/widgets/FreePianoRoll.h"
+#include "jucebrenviklib/src/toolkit/widgets/FreePianoRollRangeDisplay.h"
+#include "jucebrenviklib/src/toolkit/widgets/FreeVelocityRoll.h"
+#include "jucebrenviklib/src/toolkit/widgets/GLAnimatedImage.h"
+#include "jucebrenviklib/src/toolkit/widgets/GorselWaveDrawer.h"
+#include "jucebrenviklib/src/toolkit/widgets/GraduationComponent.h"
+#include "jucebrenviklib/src/toolkit/widgets/GrainShapeScreen.h"
+#include "jucebrenviklib/src/toolkit/widgets/HighlightContainer.h"
+#include "jucebrenviklib/src/toolkit/widgets/HighlightMenu.h"
+#include "jucebrenviklib/src/toolkit/widgets/HighlightOverlay.h"
+#include "jucebrenviklib/src/toolkit/widgets/Histogram.h"
+#include "jucebrenviklib/src/toolkit/widgets/HoverableSlider.h"
+#include "jucebrenviklib/src/toolkit/widgets/Joystick.h"
+#include "jucebrenviklib/src/toolkit/widgets/JoystickPath.h"
+#include "jucebrenviklib/src/toolkit/widgets/Keyboard.h"
+#include "jucebrenviklib/src/toolkit/widgets/KeyboardSelector.h"
+#include "jucebrenviklib/src/toolkit/widgets/Led.h"
+#include "jucebrenviklib/src/toolkit/widgets/LfoShapeScreen.h"
+#include "jucebrenviklib/src/toolkit/widgets/LiveClock.h"
+#include "jucebrenviklib/src/toolkit/widgets/LocalPresetComboboxBrowser.h"
+#include "jucebrenviklib/src/toolkit/widgets/LoggerOutputView.h"
+#include "jucebrenviklib/src/toolkit/widgets/LoopableMultipointEnvelopEditor.h"
+#include "jucebrenviklib/src/toolkit/widgets/MatrixLine.h"
+#include "jucebrenviklib/src/toolkit/widgets/MiniFileBrowser.h"
+#include "jucebrenviklib/src/toolkit/widgets/ModulationCurve.h"
+#include "jucebrenviklib/src/toolkit/widgets/ModulationDragSourceDisplay.h"
+#include "jucebrenviklib/src/toolkit/widgets/ModuleManager.h"
+#include "jucebrenviklib/src/toolkit/widgets/MsegPresetBrowser.h"
+#include "jucebrenviklib/src/toolkit/widgets/MsegRegenDrawingFeature.h"
+#include "jucebrenviklib/src/toolkit/widgets/MultiBandEQ.h"
+#include "jucebrenviklib/src/toolkit/widgets/NoteCurveEditor.h"
+#include "jucebrenviklib/src/toolkit/widgets/OpenGLOscilloscope.h"
+#include "jucebrenviklib/src/toolkit/widgets/Oscilloscope.h"
+#include "jucebrenviklib/src/toolkit/widgets/PanelMenuButton.h"
+#include "jucebrenviklib/src/toolkit/widgets/ParamEQEditor.h"
+#include "jucebrenviklib/src/toolkit/widgets/ParamLabel.h"
+#include "jucebrenviklib/src/toolkit/widgets/ParamListFunctionEditor.h"
+#include "jucebrenviklib/src/toolkit/widgets/PartialSelector.h"
+#include "jucebrenviklib/src/toolkit/widgets/PianoRoll.h"
+#include "jucebrenviklib/src/toolkit/widgets/PianoRuler.h"
+#include "jucebrenviklib/src/toolkit/widgets/RangeSelector.h"
+#include "jucebrenviklib/src/toolkit/widgets/RhythmicPatternEditor.h"
+#include "jucebrenviklib/src/toolkit/widgets/Ribbon.h"
+#include "jucebrenviklib/src/toolkit/widgets/SCList.h"
+#include "jucebrenviklib/src/toolkit/widgets/SampleLoader.h"
+#include "jucebrenviklib/src/toolkit/widgets/SampleMarker.h"
+#include "jucebrenviklib/src/toolkit/widgets/SampleViewer.h"
+#include "jucebrenviklib/src/toolkit/widgets/SampleWaveformViewer.h"
+#include "jucebrenviklib/src/toolkit/widgets/Scales.h"
+#include "jucebrenviklib/src/toolkit/widgets/Slider.h"
+#include "jucebrenviklib/src/toolkit/widgets/SoftKeyboard.h"
+#include "jucebrenviklib/src/toolkit/widgets/SoftVuMeter.h"
+#include "jucebrenviklib/src/toolkit/widgets/Spectrum.h"
+#include "jucebrenviklib/src/toolkit/widgets/Spinner.h"
+#include "jucebrenviklib/src/toolkit/widgets/StepSequencer.h"
+#include "jucebrenviklib/src/toolkit/widgets/Stomps.h"
+#include "jucebrenviklib/src/toolkit/widgets/StreamFeedbackTracer.h"
+#include "jucebrenviklib/src/toolkit/widgets/SyncedTimeRuler.h"
+#include "jucebrenviklib/src/toolkit/widgets/TextBox.h"
+#include "jucebrenviklib/src/toolkit/widgets/TextLayout.h"
+#include "jucebrenviklib/src/toolkit/widgets/TimeRuler.h"
+#include "jucebrenviklib/src/toolkit/widgets/TranceGateSequencerEditor.h"
+#include "jucebrenviklib/src/toolkit/widgets/TranceGateShapeScreen.h"
+#include "jucebrenviklib/src/toolkit/widgets/UndoSystemDisplay.h"
+#include "jucebrenviklib/src/toolkit/widgets/VelocityRollWithFloatParams.h"
+#include "jucebrenviklib/src/toolkit/widgets/VocalFilterComponentXY.h"
+#include "jucebrenviklib/src/toolkit/widgets/VoiceModulator.h"
+#include "jucebrenviklib/src/toolkit/widgets/VuMeter.h"
+#include "jucebrenviklib/src/toolkit/widgets/VuMeterClip.h"
+#include "jucebrenviklib/src/toolkit/widgets/VuMeterPeakDisplay.h"
+#include "jucebrenviklib/src/toolkit/widgets/WaveformDisplay.h"
+#include "jucebrenviklib/src/toolkit/widgets/WebBrowser.h"
+#include "jucebrenviklib/src/toolkit/widgets/XYPad.h"
+#include "jucebrenviklib/src/toolkit/widgets/ZoomRuler.h"
+#include "jucebrenviklib/src/toolkit/widgets/ZoomableComponent.h"
+#include "jucebrenviklib/src/toolkit/widgets/filterScreen/FilterModelScreens.h"
+#include "jucebrenviklib/src/toolkit/widgets/filterScreen/LoFiFilterScreen.h"
+#include "jucebrenviklib/src/toolkit/widgets/filterScreen/MultiModeBiquadScreen.h"
+#include "jucebrenviklib/src/toolkit/widgets/keldrav1/BrowsableVelocityEditor.h"
+#include "jucebrenviklib/src/toolkit/widgets/keldrav1/DeprecatedParamEQ.h"
+
+namespace Brenvik::JuceBrenvikLib::DeclarativeUI
+{
+
+void RegisterWidgetKinds(WidgetRegistry& registry)
+{
+    // Step-grid note editors and their companions.
+    registry.Register("pianoroll", &CreateWidgetFromXml<&PianoRoll::Create>);
+    registry.Register("velocityroll", &CreateWidgetFromXml<&VelocityRollWithFloatParams::Create>);
+    registry.Register("pianoruler", &CreateWidgetFromXml<&PianoRuler::Create>);
+    registry.Register("velocityviewer", &CreateWidgetFromXml<&VelocityViewer::Create>);
+    registry.Register("velocity-viewer", &CreateWidgetFromXml<&VelocityViewer::Create>);
+    registry.Register("sclist", &CreateWidgetFromXml<&SCList::Create>);
+
+    constexpr ChildElements kOwnChildren = ChildElements::ReadByWidget;
+    registry.Register("aboutpanel", &CreateWidgetFromXml<&AboutPanel::Create>);
+    registry.Register("adsrenvelope", &CreateWidgetFromXml<&ADSREnvelope::Create>);
+    registry.Register("basiccurveeditor", &CreateWidgetFromXml<&BasicCurveEditor::Create>);
+    registry.Register("codebox", &CreateWidgetFromXml<&CodeBox::CreateCodeBox>);
+    registry.Register("combobox", &CreateWidgetFromXml<&Combobox::Create>);
+    registry.Register("combobox-custom", &CreateWidgetFromXml<&ComboboxCustom::Create>);
+    registry.Register("copyblockcomp", &CreateWidgetFromXml<&CopyBlockComponent::Create>);
+    registry.Register("panel-menu", &CreateWidgetFromXml<&PanelMenuButton::Create>);
+    registry.Register("copyicon", &CreateWidgetFromXml<&CopyIcon::Create>);
+    registry.Register("cpumeter", &CreateWidgetFromXml<&CpuMeter::Create>);
+    registry.Register("cursor", &CreateWidgetFromXml<&Cursor::Create>);
+    registry.Register("curve-editor", &CreateWidgetFromXml<&CurveEditor::Create>);
+    registry.Register("curve-small-view", &CreateWidgetFromXml<&CurveSmallView::Create>);
+    // Outside the vocabulary: asked after the product's sliders.
+    registry.Register("double_knob", &CreateWidgetFromXml<&DoubleSlider::Create>, kOwnChildren);
+    registry.Register("eight-positions-keyboard",
+                      &CreateWidgetFromXml<&EightPositionsKeyboard::CreateFromXML>);
+    registry.Register("envelopeeditor", &CreateWidgetFromXml<&EnvelopeEditor::Create>, kOwnChildren);
+    registry.Register("envelopemixer", &CreateWidgetFromXml<&EnvelopeMixer::Create>);
+    registry.Register("glanimatedimage", &CreateNamedWidget<GLAnimatedImage>);
+    registry.Register("grainshapescreen", &CreateWidgetFromXml<&GrainShapeScreen::Create>);
+    registry.Register("highlight_overlay", &CreateWidgetFromXml<&HighlightOverlay::Create>);
+    registry.Register("highlightcontainer", &CreateWidgetFromXml<&HighlightContainer::Create>);
+    registry.Register("highlightmenu", &CreateWidgetFromXml<&HighlightMenu::Create>);
+    registry.Register("hoverable_knob", &CreateWidgetFromXml<&HoverableSlider::Create>, kOwnChildren);
+    registry.Register("joystick", &CreateWidgetFromXml<&Joystick::Create>);
+    registry.Register("keyboard", &CreateWidgetFromXml<&Keyboard::CreateFromXML>);
+    registry.Register("keyboardselector", &CreateWidgetFromXml<&KeyboardSelector::Create>);
+    registry.Register("led", &CreateWidgetFromXml<&Led::Create>);
+    registry.Register("lfoscreen", &CreateWidgetFromXml<&LfoShapeScreen::Create>);
+    registry.Register("paramlist-functioneditor", &CreateWidgetFromXml<&ParamListFunctionEditor::Create>);
+    registry.Register("liveclock", &CreateWidgetFromXml<&LiveClock::Create>);
+    registry.Register("localpresetcombobrowser", &CreateWidgetFromXml<&LocalPresetComboboxBrowser::Create>);
+    registry.Register("localpresetcombobrowser_controlled",
+                      &CreateWidgetFromXml<&LocalPresetComboboxBrowserControlled::Create>);
+    registry.Register("logger_output",
+                      [](const XmlNode*, const std::string& name, SShared&, UIBuilder&) -> SmartComponent*
+                      { return LoggerOutputView::Create(name); });
+    registry.Register("loopablemultisegment", &CreateWidgetFromXml<&LoopableMultipointEnvelopEditor::Create>);
+    registry.Register("modulation-curve", &CreateWidgetFromXml<&ModulationCurve::Create>, kOwnChildren);
+    registry.Register("modulation_drag_source_display", &CreateNamedWidget<ModulationDragSourceDisplay>);
+    registry.Register("msegloopablemultisegment",
+                      &CreateWidgetFromXml<&MsegLoopableMultipointEnvelopEditor::Create>);
+    registry.Register("msegpresetbrowser", &CreateWidgetFromXml<&MsegPresetBrowser::Create>);
+    registry.Register("msegmultisegment", &CreateWidgetFromXml<&MsegMultiPointEnvelopEditor::Create>);
+    registry.Register("multisegment", &CreateWidgetFromXml<&BasicMultiPointEnvelopEditor::Create>);
+    registry.Register("notecurveeditor", &CreateWidgetFromXml<&NoteCurveEditor::Create>);
+    registry.Register("param-label", &CreateWidgetFromXml<&ParamLabel::Create>);
+    registry.Register("rangeselector", &CreateWidgetFromXml<&RangeSelector::CreateFromXML>);
+    registry.Register("rhythmic-pattern-editor", &CreateWidgetFromXml<&RhythmicPatternEditor::Create>);
+    registry.Register("resizablecornercomponent", &CreateWidgetFromXml<&ResizableCornerComponent::Create>);
+    registry.Register("scalecornercomponent",
+                      [](const XmlNode* element, const std::string& name, SShared& shared,
+                         UIBuilder& builder) -> SmartComponent*
+                      { return ScaleCornerComponent::Create(element, name, shared, builder); });
+    registry.Register("scales", &CreateWidgetFromXml<&Scales::Create>);
+    registry.Register("soft-keyboard", &CreateWidgetFromXml<&SoftKeyboard::CreateFromXML>);
+    registry.Register("spinner", &CreateWidgetFromXml<&Spinner::Create>);
+    registry.Register("text-layout", &CreateWidgetFromXml<&TextLayout::Create>);
+    registry.Register("textbox", &CreateWidgetFromXml<&TextBox::CreateTextBox>);
+    registry.Register("text-box", &CreateWidgetFromXml<&TextBox::CreateTextBox>);
+    registry.Register("timeruler", &CreateWidgetFromXml<&TimeRuler::Create>);
+    registry.Register("velocitycurveeditor", &CreateWidgetFromXml<&VelocityCurveEditor::Create>);
+    registry.Register("browsablevelocityeditor", &CreateWidgetFromXml<&BrowsableVelocityEditor::Create>);
+    registry.Register("trance-gate-sequencer-editor",
+                      &CreateWidgetFromXml<&TranceGateSequencerEditor::Create>);
+    registry.Register("trancegateshapescreen", &CreateWidgetFromXml<&TranceGateShapeScreen::Create>);
+    registry.Register("zoomablecomponent", &CreateWidgetFromXml<&ZoomableComponent::Create>);
+    registry.Register("zoomableheader", &CreateWidgetFromXml<&ZoomableHeader::Create>);
+    registry.Register(
+        "flex-horizontal",
+        [](const XmlNode* element, const std::string& name, SShared& shared, UIBuilder&) -> SmartComponent*
+        { return Flex::Create(element, name, shared, true); });
+    registry.Register(
+        "flex-vertical",
+        [](const XmlNode* element, const std::string& name, SShared& shared, UIBuilder&) -> SmartComponent*
+        { return Flex::Create(element, name, shared, false); });
+    registry.Register("knob", &CreateWidgetFromXml<&Slider::Create>, kOwnChildren);
+    registry.Register("fader", &CreateWidgetFromXml<&Slider::Create>, kOwnChildren);
+
+    // Patch cables.
+    registry.Register("cablemanager", &CreateWidgetFromXml<&CableManager::Create>);
+    registry.Register("cableinput", &CreateWidgetFromXml<&CableInput::Create>);
+    registry.Register("cableoutput", &CreateWidgetFromXml<&CableOutput::Create>);
+    registry.Register("stackable_cableinput", &CreateWidgetFromXml<&StackableCableInput::Create>);
+    registry.Register("stackable_cableoutput", &CreateWidgetFromXml<&StackableCableOutput::Create>);
+    registry.Register("voicemodulator", &CreateWidgetFromXml<&VoiceModulator::Create>);
+    registry.Register("modulemanager", &CreateWidgetFromXml<&ModuleManager::Create>);
+    registry.Register("effect-pedals", &CreateWidgetFromXml<&EffectPedals::Create>);
+    registry.Register("stomps", &CreateWidgetFromXml<&Stomps::Create>);
+    registry.Register("stomp-cable", &CreateWidgetFromXml<&StompCable::Create>);
+
+    // Step editors and voice dispersion.
+    registry.Register("step-sequencer", &CreateWidgetFromXml<&StepSequencer::Create>);
+    registry.Register("dispersion_panel", &CreateWidgetFromXml<&DispersionPanel::Create>);
+
+    // Free note editing.
+    registry.Register("freepianoroll", &CreateWidgetFromXml<&FreePianoRoll::Create>);
+    registry.Register("freepianoroll-rangedisplay", &CreateWidgetFromXml<&FreePianoRollRangeDisplay::Create>);
+    registry.Register("freevelocityroll", &CreateWidgetFromXml<&FreeVelocityRoll::Create>);
+    registry.Register("syncedtimeruler", &CreateWidgetFromXml<&SyncedTimeRuler::Create>);
+
+    // Lists built from their children.
+    registry.Register("dynalist", &CreateWidgetFromXml<&DynaList::Create>);
+    registry.Register("draggable_slot_container", &CreateWidgetFromXml<&DraggableSlotContainer::Create>);
+    registry.Register("draggable_slot",
+                      [](const XmlNode* element, const std::string& name, SShared& shared,
+                         UIBuilder& builder) -> SmartComponent*
+                      { return DraggableSlot::Create(element, name, shared, builder); });
+    registry.Register("undosystemdisplay",
+                      [](const XmlNode* element, const std::string& name, SShared& shared,
+                         UIBuilder& builder) -> SmartComponent*
+                      { return UndoSystemDisplay::Create(element, name, shared, builder); });
+    registry.Register("undosystemdisplaylist",
+                      [](const XmlNode* element, const std::string& name, SShared& shared,
+                         UIBuilder& builder) -> SmartComponent*
+                      { return UndoSystemDisplayList::Create(element, name, shared, builder); });
+
+    // Routing matrix rows and their grid.
+    registry.Register("matrixline", &CreateWidgetFromXml<&MatrixLine::Create>);
+    registry.Register("matrixhighlight", &CreateWidgetFromXml<&MatrixHighlight::Create>);
+    // Value scales beside knobs and sliders.
+    registry.Register("graduation", &CreateWidgetFromXml<&GraduationComponent::Create>);
+    // Two parameters moved together by a pin.
+    registry.Register("xypad", &CreateWidgetFromXml<&XYPad::Create>);
+    registry.Register("xyparameterpin", &CreateWidgetFromXml<&XYParameterPin::Create>);
+    registry.Register("ribbon", &CreateWidgetFromXml<&Ribbon::Create>);
+
+    // Filter responses and level meters.
+    registry.Register("filterscreen_multimode", &CreateWidgetFromXml<&MultiModeBiquadScreen::Create>);
+    registry.Register("softvumeter", &CreateWidgetFromXml<&SoftVuMeter::Create>, kOwnChildren);
+
+    // Equaliser editors; the legacy product keeps its four-band parametric form.
+    registry.Register("multibandeq", &CreateWidgetFromXml<&MultiBandEQ::Create>, kOwnChildren);
+    registry.Register("param-eq",
+                      [](const XmlNode* element, const std::string& name, SShared& shared,
+                         UIBuilder& builder) -> SmartComponent*
+                      {
+                          if (builder.GetInstrumentName() == "Keldra V")
+                              return DeprecatedParamEQ::Create(element, name, shared);
+                          return ParamEQ::Create(element, name, shared);
+                      });
+    // Meter read-outs, image meters and the harmonic and slider-row editors.
+    registry.Register("vumeterclip", &CreateWidgetFromXml<&VuMeterClip::Create>);
+    registry.Register("vumeterpeak", &CreateWidgetFromXml<&VuMeterPeakDisplay::Create>);
+    registry.Register("vumeter", &CreateWidgetFromXml<&VuMeter::Create>);
+    registry.Register("imagevumeter", &CreateWidgetFromXml<&ImageVuMeter::Create>);
+    registry.Register("histogram", &CreateWidgetFromXml<&Histogram::Create>);
+    registry.Register("gorsel-wavedrawer", &CreateWidgetFromXml<&GorselWaveDrawer::Create>);
+    // Effect and filter response screens.
+    registry.Register("filterscreen_trelm", &CreateWidgetFromXml<&TrelmFilterScreen::Create>);
+    registry.Register("filterscreen_ms20", &CreateWidgetFromXml<&MS20FilterScreen::Create>);
+    registry.Register("filterscreen_phaser", &CreateWidgetFromXml<&PhaserFilterScreen::Create>);
+    registry.Register("filterscreen_comb", &CreateWidgetFromXml<&CombFilterScreen::Create>);
+    registry.Register("filterscreen_formant", &CreateWidgetFromXml<&FormantFilterScreen::Create>);
+    registry.Register("filterscreen_surgeon", &CreateWidgetFromXml<&SurgeonFilterScreen::Create>);
+    registry.Register("filterscreen_cluster", &CreateWidgetFromXml<&ClusterFilterScreen::Create>);
+    registry.Register("filterscreen_lofi", &CreateWidgetFromXml<&LoFiFilterScreen::Create>);
+    registry.Register("distortion-screen", &CreateWidgetFromXml<&DistortionScreen::Create>);
+    registry.Register("reverb-screen", &CreateWidgetFromXml<&ReverbScreen::Create>);
+    // Joystick routes, the vocal pad and the partial bars.
+    registry.Register("joystick-path", &CreateWidgetFromXml<&JoystickPath::Create>);
+    registry.Register("vocalfilter", &CreateWidgetFromXml<&VocalFilterComponentXY::Create>);
+    registry.Register("partialselector", &CreateWidgetFromXml<&PartialSelector::Create>);
+    // Live spectra of the engine's streams, and the equaliser curves over them.
+    registry.Register("spectrum", &CreateWidgetFromXml<&Spectrum::Create>);
+    registry.Register("eq_spectrum", &CreateWidgetFromXml<&EQSpectrum::Create>);
+    // Sample views over the sample memories.
+    registry.Register("sampleviewer", &CreateWidgetFromXml<&SampleViewer::Create>);
+    registry.Register("discretesampleviewer", &CreateWidgetFromXml<&DiscreteSampleViewer::Create>);
+    registry.Register("zoomruler", &CreateWidgetFromXml<&ZoomRuler::Create>);
+    registry.Register("samplemarker", &CreateWidgetFromXml<&SampleMarker::Create>);
+    registry.Register("samplewaveformviewer", &CreateWidgetFromXml<&SampleWaveformViewer::Create>);
+    registry.Register("sampleloader", &CreateWidgetFromXml<&SampleLoader::Create>);
+    // Scopes and tracers over the engine host's streams.
+    registry.Register("oscilloscope", &CreateWidgetFromXml<&Oscilloscope::Create>);
+    registry.Register("opengl_oscilloscope", &CreateWidgetFromXml<&OpenGLOscilloscope::Create>);
+    registry.Register("circular-bands-view", &CreateWidgetFromXml<&CircularBandsViewer::Create>);
+    registry.Register("feedbacktracer", &CreateWidgetFromXml<&FeedbackTracer::Create>);
+    registry.Register("streamfeedbacktracer", &CreateWidgetFromXml<&StreamFeedbackTracer::Create>);
+    registry.Register("env-follower-visualizer", &CreateWidgetFromXml<&EnvFollowerVisualizer::Create>);
+    // Files dropped, listed and chosen; the oscillator shape; the web view.
+    registry.Register("filedroptarget", &CreateWidgetFromXml<&FileDropTarget::Create>);
+    registry.Register("file_navigator", &CreateWidgetFromXml<&FileNavigator::Create>);
+    registry.Register("mini_file_browser", &CreateWidgetFromXml<&MiniFileBrowser::Create>, kOwnChildren);
+    registry.Register("webbrowser", &CreateNamedWidget<WebBrowser>);
+    registry.Register("waveformdisplay", &CreateWidgetFromXml<&WaveformDisplay::Create>);
+}
+
+} // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

@@ -1,8 +1,0 @@
-// The slider classes of the ImageSlider view, compiled here only.
-#include "jucebrenviklib/src/widgets/sliders/SliderComposerTable.h"
-#include "jucebrenviklib/src/widgets/sliders/views/ImageSlider.h"
-
-namespace Brenvik::JuceBrenvikLib
-{
-template SliderMaker FindSliderMakerForTag<ImageSlider>(std::string_view type);
-} // namespace Brenvik::JuceBrenvikLib

@@ -1,8 +1,0 @@
-// The slider classes of the ImageTextSlider view, compiled here only.
-#include "jucebrenviklib/src/widgets/sliders/SliderComposerTable.h"
-#include "jucebrenviklib/src/widgets/sliders/views/ImageTextSlider.h"
-
-namespace Brenvik::JuceBrenvikLib
-{
-template SliderMaker FindSliderMakerForTag<ImageTextSlider>(std::string_view type);
-} // namespace Brenvik::JuceBrenvikLib

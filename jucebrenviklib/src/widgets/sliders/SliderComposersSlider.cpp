@@ -1,8 +1,0 @@
-// The slider classes of the ISlider view, compiled here only.
-#include "jucebrenviklib/src/widgets/sliders/ISlider.h"
-#include "jucebrenviklib/src/widgets/sliders/SliderComposerTable.h"
-
-namespace Brenvik::JuceBrenvikLib
-{
-template SliderMaker FindSliderMakerForTag<ISlider>(std::string_view type);
-} // namespace Brenvik::JuceBrenvikLib

@@ -1,8 +1,0 @@
-// The slider classes of the SoftImageKnob view, compiled here only.
-#include "jucebrenviklib/src/widgets/sliders/SliderComposerTable.h"
-#include "jucebrenviklib/src/widgets/sliders/views/SoftImageKnob.h"
-
-namespace Brenvik::JuceBrenvikLib
-{
-template SliderMaker FindSliderMakerForTag<SoftImageKnob>(std::string_view type);
-} // namespace Brenvik::JuceBrenvikLib

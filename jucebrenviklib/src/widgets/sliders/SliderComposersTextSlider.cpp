@@ -1,8 +1,0 @@
-// The slider classes of the TextSlider view, compiled here only.
-#include "jucebrenviklib/src/widgets/sliders/SliderComposerTable.h"
-#include "jucebrenviklib/src/widgets/sliders/views/TextSlider.h"
-
-namespace Brenvik::JuceBrenvikLib
-{
-template SliderMaker FindSliderMakerForTag<TextSlider>(std::string_view type);
-} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,125 @@
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
+
+namespace Brenvik::WrapperLib
+{
+
+bool PlugInsManager::SwapInIncomingFromAudio(size_t slot)
+{
+    if (slot >= mActiveSlots.size() || !TryLockActiveSlotFromAudio(slot))
+        return false;
+    // Holders are exchanged, never destroyed, here: the message thread
+    // retires what was replaced.
+    ExchangeActiveAndOutgoingFromAudio(slot);
+    ExchangeActiveAndIncoming(slot);
+    UnlockActiveSlot(slot);
+    return true;
+}
+
+bool PlugInsManager::ExchangeActiveAndOutgoingFromAudio(size_t slot)
+{
+    if (slot >= mActiveSlots.size())
+        return false;
+    std::atomic<uint32_t>& lock = mTransitionLocks[slot];
+    if (lock.load(std::memory_order_acquire) == 1)
+    {
+        std::swap(mActiveSlots[slot], mTransitionSlots[slot]);
+        return true;
+    }
+    if (!TryLockTransitionSlotFromAudio(slot))
+        return false;
+    std::swap(mActiveSlots[slot], mTransitionSlots[slot]);
+    UnlockTransitionSlot(slot);
+    return true;
+}
+
+void PlugInsManager::ExchangeActiveAndIncoming(size_t slot)
+{
+    if (slot < mActiveSlots.size())
+        std::swap(mActiveSlots[slot], mExchangeSlots[slot]);
+}
+
+void PlugInsManager::SwapInIncoming(size_t slot)
+{
+    if (slot >= mActiveSlots.size())
+        return;
+    std::swap(mActiveSlots[slot], mTransitionSlots[slot]);
+    std::swap(mActiveSlots[slot], mExchangeSlots[slot]);
+}
+
+void PlugInsManager::RetireIncomingEngines()
+{
+    for (size_t slot = 0; slot < mExchangeSlots.size(); ++slot)
+    {
+        // Word 2 is the message thread's own lock (a slot lock held around
+        // this call): taking it again would never succeed.
+        const bool ownLock = mActiveLocks[slot].load(std::memory_order_acquire) == 2;
+        if (!ownLock)
+            LockActiveSlot(slot);
+        SlotEngine retired(std::move(mExchangeSlots[slot]));
+        if (!ownLock)
+            UnlockActiveSlot(slot);
+        if (!retired.IsEmpty())
+            AddToCacheOrDestroy(retired);
+    }
+}
+
+void PlugInsManager::ReportFinishedLoads()
+{
+    if (!mLoadFinished.exchange(false, std::memory_order_acq_rel))
+        return;
+    // The figures are taken under the lock and recorded after it, so the
+    // audio thread never waits for the statistics' texts.
+    std::vector<std::pair<std::string, int64_t>> finished;
+    finished.reserve(mActiveSlots.size() * 3);
+    for (size_t slot = 0; slot < mActiveSlots.size(); ++slot)
+    {
+        // The holders change hands on the audio thread only under the lock.
+        const bool ownLock = mActiveLocks[slot].load(std::memory_order_acquire) == 2;
+        if (!ownLock)
+            LockActiveSlot(slot);
+        for (SlotEngine* record : {&mActiveSlots[slot], &mTransitionSlots[slot], &mExchangeSlots[slot]})
+        {
+            if (record->handler == nullptr)
+                continue;
+            const int64_t milliseconds = record->handler->TakeFinishedLoadMilliseconds();
+            if (milliseconds >= 0)
+                finished.emplace_back(record->handler->GetName(), milliseconds);
+        }
+        if (!ownLock)
+            UnlockActiveSlot(slot);
+    }
+    if (mStatistics == nullptr)
+        return;
+    for (const auto& [name, milliseconds] : finished)
+        mStatistics->RecordDuration(name + ": async load duration", "ms", milliseconds);
+}
+
+bool PlugInsManager::TryLockActiveSlotFor(size_t slot, std::chrono::milliseconds timeout)
+{
+    if (slot >= mActiveSlots.size())
+        return false;
+    std::atomic<uint32_t>& lock = mActiveLocks[slot];
+    std::atomic<uint8_t>& request = mActiveRequests[slot];
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    request = 1;
+    uint32_t expected = 0;
+    while (!lock.compare_exchange_strong(expected, 2, std::memory_order_acquire))
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            request = 0;
+            return false;
+        }
+        expected = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    request = 0;
+    return true;
+}
+
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "basictools/testing/LogCapture.h"
+#include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+// The mapping and actions files as the controller's start-up reads them: a
+// broken one costs what it configures, logged, never the plug-in.
+TEST(ParamMappingMgrStartUpTest, ABrokenMappingOrActionsFileIsLoggedAndThePlugInLoadsWithoutIt)
+{
+    // One resources folder for every run: the process reads a contents file
+    // once, so a second folder would fail on its contents, not its mapping.
+    fixture::ControllerRig rig;
+    rig.Write("Morv V.xml", fixture::FakeContents());
+    rig.Write("Morv V_gui.xml", fixture::GuiXml());
+    rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
+    const std::string broken =
+        std::string("<rootnode><param name=\"A\"></rootnode>") + std::string(64, '\x07');
+    const struct
+    {
+        const char* mapping;
+        const char* actions;
+        const char* logged;
+    } cases[] = {
+        {"<rootnode/>", "<rootnode/>", nullptr},
+        {broken.c_str(), "<rootnode/>", "The mapping file could not be read"},
+        {"<rootnode/>", broken.c_str(), "The actions file could not be read"},
+    };
+    for (const auto& c : cases)
+    {
+        rig.Write("mapping.pref.xml", c.mapping);
+        rig.Write("Morv V_actions.xml", c.actions);
+        ::Brenvik::testing::LogCapture log({"init"});
+        auto* controller = new fixture::TestController();
+        controller->GetResourcePaths().Locate(rig.Resources() + "/Morv V");
+
+        EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk) << c.mapping << c.actions;
+        EXPECT_TRUE(controller->GetParamMappingMgr().mReady);
+        EXPECT_EQ(log.Matching("could not be read").size(), c.logged != nullptr ? 1u : 0u);
+        if (c.logged != nullptr)
+        {
+            EXPECT_EQ(log.Matching(c.logged).size(), 1u);
+        }
+        EXPECT_EQ(controller->terminate(), Steinberg::kResultOk);
+        EXPECT_EQ(controller->GetParamMappingMgr().GetPresetManager(), nullptr);
+        controller->release();
+    }
+}
+
+// The product's own parameters name the macros' mapping families, which the
+// mapping file defines: whatever that file holds (or lacks), the plug-in
+// loads, logs why, and its macros have no destinations.
+TEST(ParamMappingMgrStartUpTest, TheProductLoadsWhateverItsMappingFileHolds)
+{
+    fixture::ControllerRig rig;
+    rig.CopyProductContents();
+    rig.Write("Morv V_gui.xml", fixture::GuiXml());
+    rig.LinkEngine("libmorvProcessor.so", MORV_PROCESSOR_LIBRARY_PATH);
+    const std::string mapping = rig.Resources() + "/mapping.pref.xml";
+    const std::string shipped = ::Brenvik::testing::ReadWhole(mapping);
+    const auto write = [&rig](const std::string& text) { rig.Write("mapping.pref.xml", text); };
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+        const char* logged;
+    } cases[] = {
+        {"the shipped file", [&] { write(shipped); }, nullptr},
+        {"none", [] {}, "No param mapping file"},
+        {"an empty file", [&] { write(""); }, "The mapping file could not be read"},
+        {"a cut file", [&] { write(shipped.substr(0, shipped.size() / 2)); },
+         "The mapping file could not be read"},
+        {"another root", [&] { write("<other/>"); }, "The mapping file could not be read"},
+        {"bytes that are no text", [&] { write(std::string("\xFF\xFE\0<r", 6)); },
+         "The mapping file could not be read"},
+        {"a folder", [&] { std::filesystem::create_directory(mapping); },
+         "The mapping file could not be read"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(mapping);
+        c.make();
+        ::Brenvik::testing::LogCapture log({"init", "parameters"}, kLogInfo);
+        auto* controller = new fixture::TestController();
+        controller->GetResourcePaths().Locate(rig.Resources() + "/Morv V");
+        EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
+        EXPECT_TRUE(controller->GetParamMappingMgr().mReady);
+        const size_t families =
+            controller->GetParamMappingMgr().GetSlotState(0).families.count("Macro1_Mapped");
+        if (c.logged != nullptr)
+        {
+            EXPECT_EQ(log.Matching(c.logged).size(), 1u);
+            EXPECT_EQ(families, 0u);
+        }
+        else
+        {
+            EXPECT_EQ(families, 1u);
+        }
+        EXPECT_EQ(controller->terminate(), Steinberg::kResultOk);
+        controller->release();
+    }
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib

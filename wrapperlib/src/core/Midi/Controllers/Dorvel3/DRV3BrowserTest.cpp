@@ -1,0 +1,420 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include <boost/any.hpp>
+
+#include "basictools/files/Resources.h"
+#include "basictools/testing/LogCapture.h"
+#include "wrapperlib/src/core/Midi/Controllers/ControllerEvent.h"
+#include "wrapperlib/src/core/Midi/Controllers/Dorvel3/DRV3Browser.h"
+#include "wrapperlib/src/core/Midi/Controllers/Dorvel3/DRV3Format.h"
+#include "wrapperlib/src/core/Midi/Controllers/Dorvel3/fixtures/DRV3Rig.h"
+#include "wrapperlib/src/core/Midi/Controllers/SysexScreenKinds.h"
+#include "wrapperlib/src/core/Midi/Controllers/SysexUIBuilder.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+using testing::SlotOf;
+
+// Records whether the preset display may refresh while each state is
+// entered.
+class ProbedBrowser : public DRV3Browser
+{
+public:
+    using DRV3Browser::DRV3Browser;
+    void OnEnterState(int64_t state) override
+    {
+        refreshAllowed.push_back(CanRefreshPresetDisplay());
+        DRV3Browser::OnEnterState(state);
+    }
+    std::vector<bool> refreshAllowed;
+};
+
+// A screen that draws its text as a two-line message.
+class TextScreen : public SysexComponent
+{
+public:
+    using SysexComponent::SysexComponent;
+    void DisplayImpl() override { SendToParent(DRV3::TwoLineMsg({text, 0, false}, {"", 0, false})); }
+};
+
+// The rig with the third model's screens built from a description file by
+// the manager.
+class BrowserRig : public testing::Drv3Rig
+{
+public:
+    explicit BrowserRig(const std::string& browserKind = "probed_browser")
+    {
+        mSavedResources = Resources::GetInstance()->GetResourcesFolder();
+        Resources::GetInstance()->SetResourcesFolder(folder.Path());
+        folder.Write("controllers/browser/Dorvel mk3-generated.xml",
+                     "<rootnode><syxcomponents><" + browserKind +
+                         " title=\"Browser\"><text_screen title=\"Home\" text=\"Home\"/></" + browserKind +
+                         "></syxcomponents></rootnode>");
+        Run(
+            [&]
+            {
+                SysexScreenKinds& kinds = Hw().GetSysexScreenKinds();
+                kinds.RegisterComponent("probed_browser",
+                                        [this](const XmlNode&, const std::string& name, SysexShared&)
+                                        { return std::make_unique<ProbedBrowser>(name, Hw()); });
+                kinds.RegisterComponent("text_screen",
+                                        [](const XmlNode&, const std::string& name, SysexShared&)
+                                        { return std::make_unique<TextScreen>(name); });
+                ASSERT_TRUE(Hw().BuildSysexBrowser("Dorvel mk3", false));
+                browser = dynamic_cast<DRV3Browser*>(Hw().GetControllerBrowser());
+                ASSERT_NE(browser, nullptr);
+                Sent();
+            });
+    }
+    ~BrowserRig() { Resources::GetInstance()->SetResourcesFolder(mSavedResources); }
+    BrowserRig(const BrowserRig&) = delete;
+    BrowserRig& operator=(const BrowserRig&) = delete;
+
+    // Only the global colours among them.
+    std::vector<std::string> Colours()
+    {
+        std::vector<std::string> colours;
+        for (const std::string& message : Messages())
+        {
+            if (!message.empty() && message[0] == '\0')
+                colours.push_back(message);
+        }
+        return colours;
+    }
+    void ShowPreset(int32_t mode, int32_t part1, int32_t part2, bool loaded)
+    {
+        JuceBrenvikLib::PresetData preset;
+        preset.id.name = "Shown";
+        preset.id.instrumentId = 60;
+        preset.id.mode = mode;
+        preset.id.instrumentPart1 = part1;
+        preset.id.instrumentPart2 = part2;
+        Hw().DisplayPreset(preset, {.loaded = loaded});
+        Sent();
+    }
+
+    DRV3Browser* browser = nullptr;
+
+private:
+    std::string mSavedResources;
+};
+
+std::string Colour(uint32_t argb)
+{
+    return DRV3::GlobalColourMsg(argb);
+}
+
+TEST(DRV3Browser, StatesAreChangedOnceAndUnknownOnesRefused)
+{
+    BrowserRig rig;
+    rig.Run(
+        [&]
+        {
+            DRV3Browser& browser = *rig.browser;
+            Brenvik::testing::LogCapture log({"controllers", "controllers "}, kLogDebug);
+            std::vector<int> changes;
+            browser.stateChangedSignal.connect([&](int state) { changes.push_back(state); });
+            EXPECT_EQ(browser.GetStateCount(), 6);
+            EXPECT_EQ(browser.GetState(), 0);
+
+            browser.EnterRemovePart2State();
+            log.Clear();
+            browser.SetState(3, false);
+            EXPECT_EQ(changes, std::vector<int>{3});
+            EXPECT_EQ(log.Matching("Set state 3").size(), 1U);
+            EXPECT_EQ(log.Matching("[SetState]").size(), 1U) << "with the source position";
+
+            for (const int64_t bad : {int64_t{6}, int64_t{-1}})
+            {
+                browser.SetState(bad, false);
+                EXPECT_EQ(browser.GetState(), 3);
+            }
+            SlotOf<void(int)>(browser, "ChangeState")(-1);
+            EXPECT_EQ(log.Matching("[DRV3Browser] Trying to set a state that does not exists. 6").size(), 1U);
+            EXPECT_EQ(
+                log.Matching("[DRV3Browser] Trying to set a state that does not exists. 18446744073709551615")
+                    .size(),
+                2U);
+            EXPECT_EQ(changes, std::vector<int>{3});
+
+            const auto category = SlotOf<void(int)>(browser, "SetCurrentFilterCategory");
+            category(5);
+            category(6);
+            category(-2);
+            EXPECT_EQ(browser.GetFilterCategory(), 5);
+            EXPECT_EQ(
+                log.Matching("[DRV3Browser] Trying to set a filter category that does not exists. 6").size(),
+                1U);
+            EXPECT_EQ(
+                log.Matching("[DRV3Browser] Trying to set a filter category that does not exists. -2").size(),
+                1U);
+            // The category takes effect when filter browsing starts.
+            browser.SetState(1, false);
+            EXPECT_EQ(log.Matching("OutputHWManager - Filter category not implemented : 5").size(), 1U);
+            EXPECT_TRUE(rig.Hw().IsFilterBrowsing());
+            browser.EnterBrowsingPresetsState();
+            EXPECT_FALSE(rig.Hw().IsFilterBrowsing());
+            EXPECT_EQ(changes, (std::vector<int>{3, 1, 0}));
+        });
+}
+
+TEST(DRV3Browser, TheGlobalColourFollowsTheStateAndIsSentOnlyWhenItChanges)
+{
+    BrowserRig rig;
+    rig.Run(
+        [&]
+        {
+            DRV3Browser& browser = *rig.browser;
+            browser.UpdateGlobalColor();
+            EXPECT_EQ(rig.Colours(), std::vector<std::string>{Colour(WhiteColour)});
+            EXPECT_EQ(DRV3::GlobalColourMsg(WhiteColour), std::string("\x00\x00\x7F\x7F\x7F\x00", 6));
+            browser.UpdateGlobalColor();
+            EXPECT_TRUE(rig.Colours().empty());
+
+            struct Step
+            {
+                std::function<void()> act;
+                std::vector<std::string> colours;
+            };
+            const std::vector<Step> steps{
+                {[&] { browser.EnterEditPresetState(); }, {Colour(OrangeColour)}},
+                {[&] { SlotOf<void(int)>(browser, "SetEditPresetControl")(1); }, {Colour(GreenColour)}},
+                {[&] { SlotOf<void(int)>(browser, "SetEditPresetControl")(7); }, {Colour(BlueColour)}},
+                {[&] { browser.EnterKeyboardSettingsState(); }, {Colour(OrangeColour)}},
+                // A one-part sound: blue whatever the part.
+                {[&] { SlotOf<void(int)>(browser, "SetKeyboardSettingsSlot")(0); }, {Colour(BlueColour)}},
+                {[&] { browser.SetState(1, false); }, {}},
+                {[&] { browser.EnterBrowsingPresetsState(); }, {Colour(WhiteColour)}},
+            };
+            for (size_t index = 0; index < steps.size(); ++index)
+            {
+                steps[index].act();
+                EXPECT_EQ(rig.Colours(), steps[index].colours) << "step " << index;
+            }
+            EXPECT_EQ(browser.GetLastSentColour(), WhiteColour);
+        });
+}
+
+TEST(DRV3Browser, TheControlledPartSetsTheColourAndTellsTheScreens)
+{
+    BrowserRig rig;
+    rig.Run(
+        [&]
+        {
+            DRV3Browser& browser = *rig.browser;
+            Brenvik::testing::LogCapture log({"controllers "}, kLogError);
+            std::vector<int> parts;
+            std::vector<std::string> texts;
+            browser.controlledSlotChanged.connect([&](int part) { parts.push_back(part); });
+            browser.controlledSlotColorChanged.connect([&](const std::string& text)
+                                                       { texts.push_back(text); });
+            browser.UpdateGlobalColor();
+            EXPECT_EQ(rig.Colours(), std::vector<std::string>{Colour(WhiteColour)});
+
+            struct Case
+            {
+                bool twoParts;
+                bool loaded;
+                int32_t slot;
+                std::vector<std::string> colours;
+                int reported;
+                std::string text;
+            };
+            const std::vector<Case> cases{
+                {false, true, 2, {Colour(BlueColour)}, 2, "ff00bcfa"},
+                {true, true, 1, {Colour(OrangeColour)}, 1, "ffff792f"},
+                {true, true, 2, {Colour(GreenColour)}, 2, "ff2aff86"},
+                {true, true, 5, {}, 5, "ff2aff86"},
+                {true, true, 0, {Colour(BlueColour)}, 0, "ff00bcfa"},
+                // A browsed preset that is not the loaded one: white, part 0.
+                {true, false, 2, {Colour(WhiteColour)}, 0, "ff2aff86"},
+            };
+            for (const Case& test : cases)
+            {
+                rig.ShowPreset(1, 12, test.twoParts ? 14 : 0, test.loaded);
+                parts.clear();
+                texts.clear();
+                browser.SetControlledSlot(test.slot);
+                EXPECT_EQ(rig.Colours(), test.colours) << test.slot;
+                EXPECT_EQ(parts, std::vector<int>{test.reported}) << test.slot;
+                EXPECT_EQ(texts, std::vector<std::string>{test.text}) << test.slot;
+            }
+            EXPECT_EQ(log.Matching("[DRV3Browser] Slot does not exist 5").size(), 1U);
+            EXPECT_EQ(browser.GetSlotColor(1), OrangeColour);
+            EXPECT_EQ(browser.GetSlotColor(2), GreenColour);
+            EXPECT_EQ(browser.GetSlotColor(-3), BlueColour);
+
+            // Keyboard settings of a two-part sound follow the part worked on.
+            rig.ShowPreset(1, 12, 14, true);
+            browser.OnPresetInfoChanged({});
+            browser.EnterKeyboardSettingsState();
+            EXPECT_EQ(rig.Colours(), std::vector<std::string>{Colour(OrangeColour)});
+            SlotOf<void(int)>(browser, "SetKeyboardSettingsSlot")(1);
+            EXPECT_EQ(rig.Colours(), std::vector<std::string>{Colour(GreenColour)});
+            // The manager tells the browser of every preset it shows.
+            JuceBrenvikLib::PresetData onePart;
+            onePart.id.mode = 1;
+            onePart.id.instrumentId = 60;
+            onePart.id.instrumentPart1 = 12;
+            rig.Hw().DisplayPreset(onePart, {.loaded = true});
+            EXPECT_EQ(rig.Colours(), std::vector<std::string>{Colour(BlueColour)});
+        });
+}
+
+TEST(DRV3Browser, RemovingPartTwoSwallowsTheEncoderUntilItsRelease)
+{
+    BrowserRig rig;
+    rig.Run(
+        [&]
+        {
+            DRV3Browser& browser = *rig.browser;
+            SysexComponent& root = *rig.Hw().GetSysexScreenTree().Root();
+            SlotOf<void(int)>(browser, "SetHotswappedSlot")(2);
+            EXPECT_EQ(browser.GetState(), 2);
+            browser.EnterRemovePart2State();
+            EXPECT_EQ(browser.GetState(), 3);
+            EXPECT_EQ(browser.GetSavedHotswapSlot(), 0);
+
+            ControllerEvent event;
+            event.kind = ControllerEvent::kButton;
+            event.pressed = true;
+            EXPECT_FALSE(SysexComponent::DispatchEvent(root, event)) << "buttons go on to the screens";
+            event.kind = ControllerEvent::kEncoderTurn;
+            event.number = 3;
+            EXPECT_TRUE(SysexComponent::DispatchEvent(root, event));
+            event.kind = ControllerEvent::kEncoderClick;
+            EXPECT_TRUE(SysexComponent::DispatchEvent(root, event));
+            EXPECT_TRUE(rig.presetBrowser->loads.empty());
+            EXPECT_EQ(browser.GetState(), 3);
+            event.pressed = false;
+            EXPECT_TRUE(SysexComponent::DispatchEvent(root, event));
+            using Load = testing::RecordingPresetBrowser::Load;
+            EXPECT_EQ(rig.presetBrowser->loads,
+                      (std::vector<Load>{{JuceBrenvikLib::PresetLoadOrigin::kHardwarePart, 2, "",
+                                          JuceBrenvikLib::PresetLoadFlags::kNone}}));
+            EXPECT_EQ(browser.GetState(), 0);
+            // Elsewhere the encoder browses presets.
+            EXPECT_FALSE(SysexComponent::DispatchEvent(root, event));
+            event.kind = ControllerEvent::kEncoderTurn;
+            EXPECT_FALSE(SysexComponent::DispatchEvent(root, event));
+
+            // Back from the prompt returns to browsing for the kept part.
+            browser.SetState(2, false);
+            browser.EnterRemovePart2State();
+            EXPECT_TRUE(browser.UndoState());
+            EXPECT_EQ(browser.GetState(), 2);
+        });
+}
+
+TEST(DRV3Browser, SoftConnectHidesTheButtonsAndRedrawsTheTreeInAnyState)
+{
+    BrowserRig rig;
+    rig.Run(
+        [&]
+        {
+            DRV3Browser& browser = *rig.browser;
+            SysexComponent& root = *rig.Hw().GetSysexScreenTree().Root();
+            std::vector<std::string> expected;
+            for (int button = 1; button <= 8; ++button)
+                expected.push_back(std::string{static_cast<char>(button), '\0', '\0', '\0'});
+            expected.push_back(DRV3::TwoLineMsg({"Home", 0, false}, {"", 0, false}));
+            SysexComponent& home = *rig.Hw().GetSysexScreenTree().Shared()->components.at("Home");
+            for (const int64_t state : {0, 3, 5})
+            {
+                browser.SetState(state, false);
+                // The screen's refresh window of the last redraw ends.
+                home.timerCallback(SysexComponent::kRefreshTimer);
+                rig.Messages();
+                ControllerEvent connect;
+                connect.kind = ControllerEvent::kSoftConnect;
+                EXPECT_TRUE(SysexComponent::DispatchEvent(root, connect));
+                EXPECT_EQ(rig.Messages(), expected) << state;
+            }
+            // Outside a state change only a forced clear sends anything.
+            browser.ClearDisplay(false);
+            EXPECT_TRUE(rig.Messages().empty());
+        });
+}
+
+TEST(DRV3Browser, ThePresetDisplayWaitsForStateChangesOtherThanHome)
+{
+    BrowserRig rig;
+    rig.Run(
+        [&]
+        {
+            auto& browser = dynamic_cast<ProbedBrowser&>(*rig.browser);
+            EXPECT_TRUE(browser.CanRefreshPresetDisplay());
+            for (const int64_t state : {4, 0, 5, 2, 0})
+                browser.SetState(state, false);
+            EXPECT_EQ(browser.refreshAllowed, (std::vector<bool>{false, true, false, false, true}));
+            EXPECT_EQ(browser.GetPendingState(), DRV3Browser::kNoPendingState);
+            EXPECT_TRUE(browser.CanRefreshPresetDisplay());
+        });
+}
+
+TEST(DRV3Browser, AMissingPresetBrowserFailsOnlyTheStepsThatNeedIt)
+{
+    BrowserRig rig;
+    rig.Run(
+        [&]
+        {
+            DRV3Browser& browser = *rig.browser;
+            rig.controller.mPresetManager->SetBrowserController(nullptr);
+            rig.presetBrowser = nullptr;
+            browser.UpdateGlobalColor();
+            rig.Sent();
+            Brenvik::testing::LogCapture log({"controllers "}, kLogError);
+            browser.SetState(1, false);
+            EXPECT_EQ(browser.GetState(), 1);
+            EXPECT_EQ(browser.GetPendingState(), DRV3Browser::kNoPendingState);
+            EXPECT_EQ(rig.Colours(), std::vector<std::string>{Colour(BlueColour)})
+                << "the colour still follows";
+            browser.EnterBrowsingPresetsState();
+            EXPECT_EQ(browser.GetState(), 0);
+            EXPECT_EQ(log.Matching("The preset Browser Controller hasn't been created yet").size(), 2U);
+
+            browser.EnterRemovePart2State();
+            ControllerEvent release;
+            release.kind = ControllerEvent::kEncoderClick;
+            EXPECT_TRUE(browser.HandleEvent(release));
+            EXPECT_EQ(browser.GetState(), 0) << "the prompt closes";
+        });
+}
+
+TEST(DRV3Browser, TheDescriptionBuildsTheBrowserByItsElementName)
+{
+    BrowserRig rig("drv3_browser");
+    rig.Run(
+        [&]
+        {
+            const DRV3Browser& built = *rig.browser;
+            EXPECT_EQ(typeid(built), typeid(DRV3Browser));
+            EXPECT_EQ(rig.browser->name, "Browser");
+            JuceBrenvikLib::SignalInfo info;
+            for (const char* slot :
+                 {"SetKeyboardSettingsSlot", "SetEditPresetControl", "SetCurrentFilterCategory",
+                  "SplitShortcutPressed", "PartShortcutPressed", "EnterEditPresetState",
+                  "EnterKeyboardSettingsState", "ChangeState", "UndoState"})
+            {
+                EXPECT_TRUE(rig.browser->GetSlot(slot, info)) << slot;
+            }
+            SlotOf<void()>(*rig.browser, "EnterEditPresetState")();
+            EXPECT_EQ(rig.browser->GetState(), 5);
+            SlotOf<void()>(*rig.browser, "EnterKeyboardSettingsState")();
+            EXPECT_EQ(rig.browser->GetState(), 4);
+        });
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,461 @@
+// The two parts of a preset, the split between them, the controller's LEDs
+// and the soft-connect handshake.
+#include <algorithm>
+#include <cmath>
+
+#include "basictools/MidiNoteNames.h"
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "wrapperlib/src/core/Midi/Controllers/ControllerEvent.h"
+#include "wrapperlib/src/core/Midi/Controllers/MidiControllerBrowser.h"
+#include "wrapperlib/src/core/Midi/DRW3Browser.h"
+#include "wrapperlib/src/core/Midi/OutputHWManager.h"
+#include "wrapperlib/src/core/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/core/VST3/BaseController.h"
+#include "wrapperlib/src/core/VST3/InternalParamIds.h"
+#include "wrapperlib/src/core/VST3/PresetManager.h"
+
+namespace Brenvik::WrapperLib
+{
+using JuceBrenvikLib::PresetLoadFlags;
+using JuceBrenvikLib::PresetLoadOrigin;
+
+namespace
+{
+
+constexpr uint8_t kMessageScreen = 23;
+constexpr uint8_t kPartsScreen = 29;
+constexpr uint8_t kPartSettingScreen = 30;
+constexpr int32_t kPartLedStates = 7;
+constexpr int32_t kScreenButtonLedStates = 4;
+// What the browser is told when it removes a part.
+constexpr PresetLoadOrigin kRemovePartOrigin = PresetLoadOrigin::kHardwarePart;
+
+// Mode 1 with the multi instrument and a part 1.
+bool HasFirstPart(const JuceBrenvikLib::PresetDataId& id)
+{
+    return id.mode == 1 && (id.instrumentId == 60 || id.instrumentId == 1) && id.instrumentPart1 != 0;
+}
+
+std::string Byte(int32_t value)
+{
+    return std::string(1, static_cast<char>(value));
+}
+
+// Truncated value x scale; 0 for NaN and infinities.
+int32_t Scaled(float value, float scale)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return static_cast<int32_t>(std::clamp(value * scale, -1e6f, 1e6f));
+}
+
+} // namespace
+
+std::optional<uint32_t> OutputHWManager::FindInternal(std::string_view name) const
+{
+    const auto& names = InternalParamIds::GetInternalNames();
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end())
+        return std::nullopt;
+    return mController->GetParameters().GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0);
+}
+
+std::optional<int32_t> OutputHWManager::ReadNote(std::string_view name) const
+{
+    const std::optional<uint32_t> id = FindInternal(name);
+    if (!id)
+        return std::nullopt;
+    return std::clamp(
+        Scaled(mController->GetParameters().GetParamInterface(*id).GetValue().GetFloat(), 128.0f), 0, 127);
+}
+
+int32_t OutputHWManager::GetPartSelection() const
+{
+    PresetManager* presets = mController->GetPresetManager();
+    if (presets == nullptr)
+        return 0;
+    return std::clamp(Scaled(presets->GetControlParameterC(), 3.0f), 0, 2);
+}
+
+void OutputHWManager::SendPartScreen(const std::string& screen, const std::string& title)
+{
+    mDrw3Browser->GetCurrentState().Update();
+    SendScreen(screen, BuildTitlePayload(0, title), BuildScreenButtonsPayload(mScreenButtons));
+}
+
+void OutputHWManager::OnPartSelectionChanged()
+{
+    PresetManager* presets = mController->GetPresetManager();
+    const int32_t selection = GetPartSelection();
+    if (IsDorvelZiderivid3())
+    {
+        UpdatePartLEDState();
+        const float value = presets != nullptr ? presets->GetControlParameterC() : 0.0f;
+        if (value * 3.0f >= 1.0f)
+        {
+            // The browser adds no part through the controller: its target
+            // part is none, and it must exist.
+            RequireBrowser();
+            const JuceBrenvikLib::PresetData& current = presets->GetCurrentPreset();
+            if (HasFirstPart(current.id) && current.id.instrumentPart2 != 0)
+            {
+                mPartScreen = PartScreen::kControllingPart;
+                if (mScreenTree == nullptr)
+                    mDrw3Browser->SwitchTo(DRW3Browser::kControllingPart);
+                mPresetModified = presets->IsCurrentPresetModified();
+                DisplayPreset(mDisplayedPreset, {});
+                SetHardwareDisplay(BuildFieldsPayload(kMessageScreen,
+                                                      {{1, "Controlling P" + std::to_string(selection)},
+                                                       {2, "Long press to edit"}},
+                                                      false),
+                                   true);
+                return;
+            }
+        }
+    }
+    if (presets != nullptr)
+        mPresetModified = presets->IsCurrentPresetModified();
+    DisplayPreset(mDisplayedPreset, {});
+}
+
+void OutputHWManager::SelectPartToLoad(int32_t part)
+{
+    if (part == 0)
+    {
+        DisplayCurrentPreset(true);
+        return;
+    }
+    RequireBrowser();
+    // The browser's target part: none, as it adds no part through the controller.
+    const int32_t target = 0;
+    bool replacing = false;
+    if (PresetManager* presets = mController->GetPresetManager(); presets != nullptr && target >= 1)
+    {
+        const std::vector<JuceBrenvikLib::PresetDataId>& parts = presets->GetCurrentPreset().children;
+        replacing = static_cast<size_t>(target) <= parts.size() &&
+                    parts[static_cast<size_t>(target - 1)].instrumentId != 0;
+    }
+    mAddReplaceText = (replacing ? "Replacing Part " : "Adding Part ") + std::to_string(target);
+    if (mScreenTree == nullptr && IsDorvelZiderivid3())
+    {
+        mPartScreen = PartScreen::kAddingOrReplacingPart;
+        mDrw3Browser->SwitchTo(DRW3Browser::kAddingOrReplacingPart);
+    }
+}
+
+void OutputHWManager::SelectLiveSlot()
+{
+    ParamMappingMgr& mapping = mController->GetParamMappingMgr();
+    mapping.SelectSlotFromHardware(mapping.GetCurrentSlot(), 0);
+    UpdatePartLEDState();
+}
+
+void OutputHWManager::SelectSlotFromHardware(int32_t slot)
+{
+    if (!mController->mInitialised || slot < 0)
+        return;
+    ParamMappingMgr& mapping = mController->GetParamMappingMgr();
+    mapping.SelectSlotFromHardware(mapping.GetCurrentSlot(), static_cast<uint32_t>(slot));
+}
+
+void OutputHWManager::RemoveSlotOnCurrentPreset(int32_t part)
+{
+    if (part != 1 && part != 2)
+    {
+        BRENVIK_LOG("controllers", kLogError,
+                    "OutputHWManager - Trying to remove a slot that does not exists : ", part);
+        return;
+    }
+    // An empty path loads nothing into the part, which removes it.
+    RequireBrowser().LoadPresetFromPath(kRemovePartOrigin, part, "", PresetLoadFlags::kNone);
+}
+
+void OutputHWManager::DisplayPartsEditing(int32_t selectedField, bool editing)
+{
+    if (!IsDorvelZiderivid3())
+        return;
+    mPartScreen = PartScreen::kEditingParts;
+    if (mScreenTree == nullptr && mDrw3Browser->GetStateId() != DRW3Browser::kEditingParts)
+    {
+        // Entering the parts state shows the page.
+        mSelectedPartField = selectedField;
+        mPartsEditing = editing;
+        mDrw3Browser->SwitchTo(DRW3Browser::kEditingParts);
+        return;
+    }
+    const std::optional<int32_t> start1 = ReadNote("Slot1_LowNote");
+    const std::optional<int32_t> stop1 = ReadNote("Slot1_HighNote");
+    const std::optional<int32_t> start2 = ReadNote("Slot2_LowNote");
+    const std::optional<int32_t> stop2 = ReadNote("Slot2_HighNote");
+    if (!start1 || !stop1 || !start2 || !stop2)
+    {
+        SendScreen("", "", BuildScreenButtonsPayload(mScreenButtons));
+    }
+    else
+    {
+        static const std::array<const char*, 4> kFieldTitles{
+            "Part 1 Start: ", "Part 1 Stop: ", "Part 2 Start: ", "Part 2 Stop: "};
+        const std::array<int32_t, 4> notes{*start1, *stop1, *start2, *stop2};
+        std::string title;
+        if (editing)
+        {
+            if (selectedField >= 0 && selectedField < 4)
+                title = kFieldTitles[static_cast<size_t>(selectedField)] +
+                        MidiNoteName(notes[static_cast<size_t>(selectedField)]);
+        }
+        else if (*start2 == *stop1 + 1)
+            title = "Split Point: " + MidiNoteName(*stop1);
+        else if (*stop2 + 1 == *start1)
+            title = "Split Point: " + MidiNoteName(*start1);
+        else
+            title = "Multi Part";
+        SendPartScreen(BuildFieldsPayload(kPartsScreen,
+                                          {{1, Byte(*start1)},
+                                           {2, Byte(*stop1)},
+                                           {3, Byte(*start2)},
+                                           {4, Byte(*stop2)},
+                                           {5, Byte(selectedField)},
+                                           {6, Byte(editing ? 1 : 0)}},
+                                          false),
+                       title);
+    }
+    UpdatePartLEDState();
+    mSelectedPartField = selectedField;
+    mPartsEditing = editing;
+}
+
+void OutputHWManager::DisplayPartOctave(int32_t part)
+{
+    if (!IsDorvelZiderivid3())
+        return;
+    int32_t octave = 0;
+    if (part == 1 || part == 2)
+    {
+        if (const std::optional<uint32_t> id =
+                FindInternal(part == 1 ? "Slot1_TransposeOctave" : "Slot2_TransposeOctave"))
+            octave =
+                Scaled(mController->GetParameters().GetParamInterface(*id).GetValue().GetFloat(), 8.0f) - 4;
+    }
+    SendPartScreen(
+        BuildFieldsPayload(kPartSettingScreen, {{1, "Octave"}, {2, std::to_string(octave)}}, false),
+        "Editing part " + std::to_string(part));
+}
+
+void OutputHWManager::DisplayPartMidiChannel(int32_t part)
+{
+    if (!IsDorvelZiderivid3())
+        return;
+    int32_t index = 0;
+    const std::optional<uint32_t> id =
+        part == 1 || part == 2 ? FindInternal(part == 1 ? "Slot1_MidiChannel" : "Slot2_MidiChannel")
+                               : std::nullopt;
+    std::string text;
+    if (id)
+    {
+        index = Scaled(mController->GetParameters().GetParamInterface(*id).GetValue().GetFloat(), 16.0f);
+        const ItemList* items = mController->GetParamDescriptorById(*id).mItemList;
+        if (items != nullptr && index >= 0 && static_cast<size_t>(index) < items->mNames.size())
+            text = items->mNames[static_cast<size_t>(index)];
+    }
+    DisplayPartMidiChannelText(part, text.empty() ? std::to_string(index) : text);
+}
+
+void OutputHWManager::DisplayPartMidiChannelText(int32_t part, const std::string& text)
+{
+    if (!IsDorvelZiderivid3())
+        return;
+    SendPartScreen(BuildFieldsPayload(kPartSettingScreen, {{1, "Midi Ch."}, {2, text}}, false),
+                   "Editing part " + std::to_string(part));
+}
+
+void OutputHWManager::DisplayRemovePartPrompt()
+{
+    if (!IsDorvelZiderivid3())
+        return;
+    SendPartScreen(BuildFieldsPayload(26, {{1, "Remove Part 2 ?"}, {3, Byte(10)}}, false), "");
+}
+
+void OutputHWManager::DisplaySplitPoint(int32_t note, bool on)
+{
+    // The screen tree shows the split point on its own screens.
+    if (mScreenTree != nullptr)
+        return;
+    const std::string text = on ? MidiNoteName(note) : "Off";
+    if (IsDorvelZiderivid3())
+        SetHardwareDisplay(
+            BuildFieldsPayload(kMessageScreen, {{1, "Split Point : " + text}, {2, ""}, {3, Byte(0)}}, false),
+            true);
+    else
+        SetHardwareDisplay("Split Point:\n" + text, true);
+}
+
+void OutputHWManager::DisplaySplitPointSetting()
+{
+    if (!IsDorvelZiderivid3())
+        return;
+    SetHardwareDisplay(BuildFieldsPayload(18,
+                                          {{1, "Split point setting"},
+                                           {2, "Press a key to set split\nOr release button to edit"}},
+                                          false),
+                       true);
+}
+
+void OutputHWManager::DisplayMessage(const std::string& line1, const std::string& line2, uint8_t code)
+{
+    if (!IsDorvelZiderivid3())
+        return;
+    SetHardwareDisplay(BuildFieldsPayload(kMessageScreen, {{1, line1}, {2, line2}, {3, Byte(code)}}, false),
+                       true);
+}
+
+void OutputHWManager::SetHardwareScreenButtonLEDState(int32_t button, int32_t state)
+{
+    if (button < 0 || button > 3)
+        return;
+    const std::optional<uint32_t> id = FindInternal("HardwareDisplayLEDControl" + std::to_string(button + 1));
+    if (!id)
+        return;
+    if (mController->GetParameters().GetParamInterface(*id).GetItemCount() !=
+        static_cast<uint32_t>(kScreenButtonLedStates))
+    {
+        BRENVIK_LOG("midi", kLogError,
+                    "OutputHWManager hardware screen button LED States don't match with parameter values "
+                    "items nb for ",
+                    mController->GetParameters().GetParamInterface(*id).GetName());
+        return;
+    }
+    mController->SetParamValueFromSource(ParamSource::kController, *id,
+                                         ParamValue(static_cast<float>(std::clamp(state, 0, 3)) * 0.25f));
+}
+
+void OutputHWManager::HandleScreenButton(int32_t button, bool pressed)
+{
+    if (mControllerBrowser != nullptr)
+    {
+        ControllerEvent event;
+        event.kind = ControllerEvent::kButton;
+        event.number = button;
+        event.pressed = pressed;
+        if (SysexComponent::DispatchEvent(*mControllerBrowser, event))
+            return;
+    }
+    if (!IsDorvelZiderivid3())
+        return;
+    if (mScreenTree == nullptr)
+    {
+        mDrw3Browser->GetCurrentState().OnScreenButton(button, pressed);
+        // The buttons line follows what the press did.
+        mDrw3Browser->GetCurrentState().Update();
+        SendScreen(mScreenPayload, mTitlePayload, BuildScreenButtonsPayload(mScreenButtons));
+    }
+    if (button < 0 || button > 3)
+        return;
+    const uint8_t led = mScreenButtons[static_cast<size_t>(button)].ledState;
+    SetHardwareScreenButtonLEDState(button, pressed && led != 0 ? 2 : led);
+}
+
+void OutputHWManager::UpdatePartLEDState()
+{
+    if (!IsDorvelZiderivid3())
+        return;
+    const std::optional<uint32_t> id = FindInternal("HardwarePartLEDControl");
+    if (!id)
+        return;
+    if (mController->GetParameters().GetParamInterface(*id).GetItemCount() !=
+        static_cast<uint32_t>(kPartLedStates))
+    {
+        BRENVIK_LOG("midi", kLogError,
+                    "OutputHWManager Part button LED States don't match with parameter values items nb for ",
+                    mController->GetParameters().GetParamInterface(*id).GetName());
+        return;
+    }
+    int32_t state = 0;
+    PresetManager* presets = mController->GetPresetManager();
+    // A part operation: 4 + the part being added, which is none here.
+    if (mScreenTree == nullptr && mDrw3Browser->GetCurrentState().IsEditingParts())
+    {
+        state = 4;
+    }
+    else if (presets != nullptr)
+    {
+        const JuceBrenvikLib::PresetDataId& current = presets->GetCurrentPreset().id;
+        if (HasFirstPart(current) && current.instrumentPart2 != 0)
+            state = 1 + GetPartSelection();
+    }
+    mPartLedState = state;
+    // Seven states written over seven steps, as the controller reads them.
+    mController->SetParamValueFromSource(ParamSource::kController, *id,
+                                         ParamValue(static_cast<float>(state) / kPartLedStates));
+}
+
+void OutputHWManager::UpdatePresetModifiedLed(bool pressed)
+{
+    if (!IsDorvel3())
+        return;
+    const std::optional<uint32_t> id = FindInternal("HardwareSaveLEDControl");
+    if (!id)
+        return;
+    float value = 0.0f;
+    PresetManager* presets = mController->GetPresetManager();
+    if (presets != nullptr && presets->CanSaveOverPreset(presets->GetCurrentPreset().id) &&
+        presets->IsCurrentPresetModified())
+        value = pressed ? 1.0f : (mPresetModified ? 0.5f : 0.0f);
+    mController->SetParamValueFromSource(ParamSource::kController, *id, ParamValue(value));
+}
+
+void OutputHWManager::UpdateUndoRedoLed(bool undo, bool pressed)
+{
+    const UndoSystem& history = mController->GetUndo().GetUndoSystem();
+    const bool possible = undo ? history.CanUndo() : history.CanRedo();
+    WriteUndoRedoLed(!undo, possible ? (pressed ? 2 : 1) : 0);
+}
+
+void OutputHWManager::WriteUndoRedoLed(bool redo, int32_t state)
+{
+    const std::optional<uint32_t> id =
+        FindInternal(redo ? "HardwareRedoLEDControl" : "HardwareUndoLEDControl");
+    int32_t& last = mUndoRedoLedState[redo ? 1 : 0];
+    if (!id || state == last)
+        return;
+    last = state;
+    const uint32_t items = mController->GetParameters().GetParamInterface(*id).GetItemCount();
+    const float value =
+        items > 1 ? std::min(1.0f, static_cast<float>(state) / static_cast<float>(items - 1)) : 0.0f;
+    mController->SetParamValueFromSource(ParamSource::kController, *id, ParamValue(value));
+}
+
+void OutputHWManager::SendSoftConnect(bool active)
+{
+    BRENVIK_LOG("controllers", kLogDebug, "active=", active ? 1 : 0);
+    const auto& names = InternalParamIds::GetReservedInternalNames();
+    const auto found = std::find(names.begin(), names.end(), "HardwareSendSoftConnect");
+    const std::optional<uint32_t> id = mController->GetParameters().GetReservedInternalParamId(
+        static_cast<int32_t>(found - names.begin()), 0);
+    if (!id)
+        return;
+    mController->SetParamValueFromSource(ParamSource::kController, *id, ParamValue(active ? 1.0f : 0.0f));
+    OutputMidiManager* output = mController->GetHardwareControls().FindOutputMidiManager();
+    if (!active && output != nullptr && mController->GetHostName() != kStandaloneHostName)
+        output->SendSoftDisconnectIfSilent();
+}
+
+void OutputHWManager::OnSoftConnect()
+{
+    BRENVIK_LOG("controllers", kLogDebug, "Received soft connect event");
+    SendSoftConnect(true);
+    if (mControllerBrowser != nullptr)
+    {
+        ControllerEvent event;
+        event.kind = ControllerEvent::kSoftConnect;
+        SysexComponent::DispatchEvent(*mControllerBrowser, event);
+    }
+}
+
+void OutputHWManager::ResetSabrel3Display()
+{
+    if (IsSabrel3())
+        SetHardwareDisplay("_Q", true);
+}
+
+} // namespace Brenvik::WrapperLib

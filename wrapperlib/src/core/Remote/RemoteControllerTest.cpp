@@ -1,0 +1,794 @@
+#include "wrapperlib/src/core/Remote/RemoteController.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "basictools/CSingleton.h"
+#include "basictools/files/Resources.h"
+#include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/LogCapture.h"
+#include "basictools/testing/WaitFor.h"
+#include "ipc/IPCClient.h"
+#include "ipc/IPCType.h"
+#include "ipc/SocketTestSupport.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
+#include "jucebrenviklib/src/model/debug/IPerformanceManager.h"
+#include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/core/GUI/MessageThread.h"
+#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/fixtures/ValueRig.h"
+#include "wrapperlib/src/core/actions/EngineCache.h"
+#include "wrapperlib/src/model/Params/Preferences.h"
+#include "ziptool/src/ZipFile.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+using namespace IPC::Testing;
+namespace Values = fixture::Values;
+
+// Keeps every message of number 3 the shell would play.
+class RecordingShell : public JuceBrenvikLib::StandaloneHostSink
+{
+public:
+    void OnNotification(int32_t number, const void* data, size_t) override
+    {
+        if (number != 3)
+            return;
+        struct Record
+        {
+            uint64_t length;
+            const uint8_t* bytes;
+        };
+        const auto* record = static_cast<const Record*>(data);
+        messages.emplace_back(record->bytes, record->bytes + record->length);
+    }
+    std::vector<std::vector<uint8_t>> messages;
+};
+
+// A second instrument for the name and value rules: a mapped range, a
+// one-item list and two names that differ only in case.
+constexpr int32_t kRangeInstrument = 8128;
+
+void EnsureRangeInstrument()
+{
+    ParameterDescriptors& tables = InstrumentParamDescArray::GetInstance()->GetOrCreate(kRangeInstrument);
+    if (!tables.GetVstParamDescriptors().empty())
+        return;
+    fixture::InstrumentBuilder builder(kRangeInstrument);
+    builder.AddVst("Cutoff", 0.0f);
+    builder.AddVst("CUTOFF", 0.0f);
+    builder.AddVst("Single", 0.0f);
+    auto& vst = const_cast<std::vector<ParamDescriptor>&>(tables.GetVstParamDescriptors());
+    vst[0].mMapping.min = 20.0f;
+    vst[0].mMapping.max = 20000.0f;
+    ItemList* one = tables.AddItemList();
+    one->mNames = {"Only"};
+    vst[2].mItemList = one;
+}
+
+// The controller with its engine host open to the tests.
+class RemoteTestController : public fixture::ValueController
+{
+public:
+    using BaseController::mPerformanceManager;
+    using BaseController::mPlugInsManager;
+};
+
+// Slots 0 and 1 hold the values instrument, slot 2 the range instrument; the
+// remote controller serves a socket in a folder of the test's own.
+class RemoteControllerTest : public TempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        fixture::EnsureValuesInstrument();
+        EnsureRangeInstrument();
+        controller->Load(0, Values::kInstrument);
+        controller->Load(1, Values::kInstrument);
+        controller->Load(2, kRangeInstrument);
+        controller->mInitialised = true;
+        serverName = UniqueName("remote");
+        MessageThread::CallSync(
+            [&] { remote = std::make_unique<RemoteController>(controller.get(), serverName); });
+    }
+    void TearDown() override
+    {
+        MessageThread::CallSync([&] { remote.reset(); });
+        controller->GetShellLink().GetStandaloneHostNotifier().DetachListener();
+        TempFolderTest::TearDown();
+    }
+
+    std::string Run(const std::string& line)
+    {
+        std::string reply;
+        MessageThread::CallSync([&] { reply = remote->Execute(line); });
+        return reply;
+    }
+    // Through the socket, as a client would.
+    std::string Ask(IPC::IPCClient& client, const std::string& line)
+    {
+        EXPECT_TRUE(client.SendRequest(line, true).IsOk()) << line;
+        std::string reply;
+        EXPECT_TRUE(client.GetReply(reply).IsOk()) << line;
+        return reply;
+    }
+    float Value(uint32_t id)
+    {
+        float value = 0.0f;
+        MessageThread::CallSync([&] { value = controller->GetParameters().GetParamFloatValue(id); });
+        return value;
+    }
+
+    Steinberg::IPtr<RemoteTestController> controller{new RemoteTestController, false};
+    std::string serverName;
+    std::unique_ptr<RemoteController> remote;
+    RecordingShell shell;
+};
+
+TEST_F(RemoteControllerTest, ClientsGetOneReplyFrameAndCommandsWithoutReplyStillRun)
+{
+    const int fd = RawConnect((mFolder / ("Brenvik." + serverName)).string());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(RawSendAll(fd, Frame("source:t\nreply:1\nmessage:help")));
+    const auto reply = RawReadFrame(fd);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->rfind("source:", 0), 0u);
+    EXPECT_NE(reply->find("\nmessage:Available commands:"), std::string::npos);
+
+    // No reply asked: the command runs, nothing comes back before the next reply.
+    ASSERT_TRUE(RawSendAll(fd, Frame("source:t\nmessage:set Cutoff 0.75n")));
+    ASSERT_TRUE(RawSendAll(fd, Frame("source:t\nreply:1\nmessage:get Cutoff")));
+    const auto second = RawReadFrame(fd);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_NE(second->find("message:Cutoff: 0.750000(0.750000)\n"), std::string::npos) << *second;
+    close(fd);
+}
+
+TEST_F(RemoteControllerTest, MessagesAreLoggedAndRepliesOnlyAtDebugLevel)
+{
+    IPC::IPCClient client("t", serverName, IPC::kIPCTypeSocket, nullptr, 5000, false, true);
+    {
+        ::Brenvik::testing::LogCapture capture({"rmq"}, kLogInfo);
+        EXPECT_EQ(Ask(client, "get Level"), "Level: 0.500000(0.500000)");
+        EXPECT_EQ(capture.Matching("Received:\nget Level").size(), 1u);
+        EXPECT_TRUE(capture.Matching("Replied:").empty());
+    }
+    ::Brenvik::testing::LogCapture capture({"rmq"}, kLogDebug);
+    EXPECT_EQ(Ask(client, "get Level"), "Level: 0.500000(0.500000)");
+    EXPECT_EQ(capture.Matching("Replied:\nLevel: 0.500000(0.500000)").size(), 1u);
+}
+
+TEST_F(RemoteControllerTest, PerfRecordsAndDumpsTheReportIntoTheUserFolder)
+{
+    const ::Brenvik::testing::ScopedEnvironment config("XDG_CONFIG_HOME", (mFolder / "config").c_str());
+    JuceBrenvikLib::Performance::IPerformanceManager* manager = controller->GetPerformanceManager();
+    ASSERT_NE(manager, nullptr) << "every controller holds a performance manager";
+    IPC::IPCClient client("t", serverName, IPC::kIPCTypeSocket, nullptr, 5000, false, true);
+    EXPECT_EQ(Ask(client, "perf start \"take one\""), "Started recording performance statistics.");
+    JuceBrenvikLib::Performance::AudioStatistics block;
+    block.numSamples = 512;
+    block.sampleRate = 48000.0f;
+    for (const float total : {0.5f, 0.75f})
+    {
+        block.totalMs = total;
+        ASSERT_TRUE(manager->PushAudioStatistics(block));
+    }
+    ASSERT_TRUE(::Brenvik::testing::WaitFor([&] { return manager->CopyAudioHistory(nullptr, 0) >= 2; }))
+        << "the blocks were never drained";
+    EXPECT_EQ(Ask(client, "perf stop"), "Stopped recording performance statistics.");
+    manager->SetNamedDataPoint("probe", "ms", 1.25f);
+    EXPECT_EQ(Ask(client, "perf get_named_dp_value probe"), "1.250000");
+    EXPECT_EQ(Ask(client, "perf get_named_dp_value absent"), "null");
+
+    // A bare file name or a plain absolute path: the name comes from outside.
+    const std::string nowhere = (mFolder / "no such folder" / "x.json").string();
+    for (const std::string& bad : {std::string("../escape.json"), std::string(".."), nowhere,
+                                   (mFolder / "a" / ".." / "x.json").string()})
+        EXPECT_EQ(Ask(client, "perf dump \"" + bad + "\""),
+                  "Error: bad file name '" + bad + "' in command 'perf dump'");
+    const std::string path =
+        Preferences::GetUserFolder(CSingleton<Resources>::GetInstance()->GetProductName()) + "report.json";
+    EXPECT_EQ(Ask(client, "perf dump report.json no_named_dps"),
+              "Dumped performance statistics to file '" + path + "'.");
+    std::ifstream file(path);
+    const std::string report((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(report.find("\"name\": \"take one\""), std::string::npos) << report;
+    EXPECT_NE(report.find("\"values\":[0.5,0.75]"), std::string::npos) << report;
+    EXPECT_EQ(report.find("probe"), std::string::npos);
+    const std::string told = (mFolder / "told.json").string();
+    EXPECT_EQ(Ask(client, "perf dump \"" + told + "\""),
+              "Dumped performance statistics to file '" + told + "'.");
+    EXPECT_TRUE(std::filesystem::is_regular_file(told));
+
+    EXPECT_EQ(Ask(client, "perf clean_named_dps"), "");
+    EXPECT_EQ(Ask(client, "perf get_named_dp_value probe"), "null");
+    EXPECT_EQ(Ask(client, "perf rewind"), "Error: unknown perf command 'rewind'");
+    controller->mPerformanceManager = nullptr;
+    EXPECT_EQ(Ask(client, "perf start"), "Error: no access to perf manager.");
+    controller->mPerformanceManager = manager;
+}
+
+TEST_F(RemoteControllerTest, GarbageHugeFramesAndDroppedClientsLeaveTheServerServing)
+{
+    const std::string path = (mFolder / ("Brenvik." + serverName)).string();
+    {
+        const int huge = RawConnect(path);
+        ASSERT_GE(huge, 0);
+        ASSERT_TRUE(RawSendAll(huge, std::string("\xff\xff\xff\x7f", 4) + "xxxx"));
+        EXPECT_TRUE(PeerClosed(huge));
+        close(huge);
+    }
+    {
+        const int garbage = RawConnect(path);
+        ASSERT_GE(garbage, 0);
+        ASSERT_TRUE(RawSendAll(garbage, Frame("no header at all\n\x01\x02")));
+        close(garbage);
+    }
+    {
+        const int empty = RawConnect(path);
+        ASSERT_GE(empty, 0);
+        ASSERT_TRUE(RawSendAll(empty, Frame("source:t\nreply:1\nmessage:")));
+        const auto reply = RawReadFrame(empty);
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_NE(reply->find("message:Error: empty command"), std::string::npos);
+        close(empty);
+    }
+    {
+        // Gone before its reply.
+        const int dropped = RawConnect(path);
+        ASSERT_GE(dropped, 0);
+        ASSERT_TRUE(RawSendAll(dropped, Frame("source:t\nreply:1\nmessage:help")));
+        close(dropped);
+    }
+    IPC::IPCClient client("t", serverName, IPC::kIPCTypeSocket, nullptr, 5000, false, true);
+    // The client hands the reply over without its final line feed.
+    EXPECT_EQ(Ask(client, "get Level"), "Level: 0.500000(0.500000)");
+}
+
+TEST_F(RemoteControllerTest, ParserTrimsTokenizesAndReportsItsErrors)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"   ", "Error: empty command"},
+        {"\"\"", "Error: command '' not found. Type 'help' for a list of commands."},
+        {"x \\t", "Error: can't parse command: unknown escape sequence"},
+        {"x \\   ", "Error: can't parse command: cannot end with escape"},
+        {"Help", "Error: command 'Help' not found. Type 'help' for a list of commands."},
+        {"hel --complete 0", "help"},
+        {"--complete 1", ""},
+        {"set Cut --complete", "Error: internal autocompletion error."},
+        {"--complete x", "Error: internal autocompletion error."},
+        {"--complete -1", "Error: internal autocompletion error."},
+        {"set --complete 9", "Error: internal autocompletion error."},
+        {"midi --complete 1", ""},
+        {"nothing --complete 1", ""},
+        {"help s --complete 1",
+         "save\nsaveas\nsaveto\nset\nset1\nset2\nshow_macro\nsignal\nsmooth_preset_transition"},
+        {"help s --complete 2", ""},
+        {"cc 1 --complete 1", "1\n10\n11\n12\n13\n14\n15"},
+        {"note o --complete 1", "on\noff"},
+        {"debug_repaint 7 --complete 1", "0\n1"},
+        {"get2 cUt --complete 1", "Cutoff\nCUTOFF"},
+        {"get2 zzzz --complete 1", ""},
+        {"set2 --complete 1 Cut", "Cutoff\nCUTOFF"},
+        {"set2 Cutoff --complete 2", "Range:20.000000...20000.000000\nCurrent:20.000000"},
+        {"set Level --complete 3", "Error: internal autocompletion error"},
+        {"set \"Le\"\"vel\" 0.25n", "\"Level\" -> 0.250000n\n"},
+        {"get  Level", "Error: empty argument.\nLevel: 0.250000(0.250000)\n"},
+    };
+    for (const auto& [line, expected] : cases)
+        EXPECT_EQ(Run(line), expected) << line;
+    const std::string all = Run("--complete 0");
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 35);
+    EXPECT_EQ(all.substr(0, 9), "cc\nclick\n");
+}
+
+TEST_F(RemoteControllerTest, HelpListsTheTableAndDetailsOneCommand)
+{
+    const std::string list = Run("help");
+    const std::string header = "Available commands: (type 'help <command>' for more info)\n    ";
+    ASSERT_EQ(list.rfind(header, 0), 0u);
+    EXPECT_EQ(list.substr(header.size(), 3), "cc ");
+    EXPECT_EQ(remote->GetCommands().size(), 36u);
+    EXPECT_NE(list.back(), '\n');
+    const std::string last =
+        "smooth_preset_transition on|off:\n        Enabled or disables smooth preset transitions.";
+    EXPECT_EQ(list.substr(list.size() - last.size()), last);
+    EXPECT_EQ(Run("help \"\""), list);
+    EXPECT_EQ(
+        Run("help help"),
+        "help [command] :\n    this help. Type 'help <command>' for more info on a specific commmand.\n");
+    EXPECT_EQ(Run("help cc and more"), Run("help cc"));
+    EXPECT_EQ(Run("help Set"), "Error: command 'Set' not found. Type 'help' for a list of commands.");
+}
+
+TEST_F(RemoteControllerTest, SupportRoutinesSendCheckedMidiAndBoundNumbers)
+{
+    controller->GetShellLink().GetStandaloneHostNotifier().AttachListener(&shell);
+    using Bytes = std::vector<uint8_t>;
+    struct Case
+    {
+        Bytes bytes;
+        std::string reply;
+        std::vector<Bytes> sent;
+    };
+    const Case cases[] = {
+        {{0x90, 0x3C, 0x40, 0xB0, 0x07, 0x7F}, "", {{0x90, 0x3C, 0x40}, {0xB0, 0x07, 0x7F}}},
+        {{0x3C, 0x40}, "Error: bad midi message : should start with a status byte", {}},
+        {{0x90, 0x3C}, "Error: bad midi message: length does not match status byte.", {}},
+        {{0xF0, 0x7E, 0x7F}, "Error: Unfinished SysEx: missing F7.", {}},
+        {{0xF0, 0x7E, 0xF7, 0x90, 0x3C, 0x40}, "", {{0xF0, 0x7E, 0xF7}, {0x90, 0x3C, 0x40}}},
+        {{0xC0, 0x05, 0xF8, 0x90},
+         "Error: bad midi message: length does not match status byte.",
+         {{0xC0, 0x05}, {0xF8}}},
+    };
+    for (const Case& item : cases)
+    {
+        shell.messages.clear();
+        std::string reply;
+        MessageThread::CallSync([&] { reply = remote->SendMidiBytes(item.bytes); });
+        EXPECT_EQ(reply, item.reply);
+        EXPECT_EQ(shell.messages, item.sent) << item.reply;
+    }
+    EXPECT_EQ(RemoteController::ParseMidiNumber("15", 15), 15);
+    EXPECT_EQ(RemoteController::ParseMidiNumber("127", 200), 127);
+    for (const std::string text : {"16", "-1"})
+    {
+        try
+        {
+            RemoteController::ParseMidiNumber(text, 15);
+            ADD_FAILURE() << text;
+        }
+        catch (const std::out_of_range& error)
+        {
+            EXPECT_STREQ(error.what(), "must be between 0 and 15.");
+        }
+    }
+    EXPECT_THROW(RemoteController::ParseMidiNumber("x", 15), std::invalid_argument);
+    EXPECT_EQ(&remote->GetCommand("set1", 4), &remote->GetCommands().at("set1"));
+    try
+    {
+        remote->GetCommand("Set", 3);
+        ADD_FAILURE();
+    }
+    catch (const std::out_of_range& error)
+    {
+        EXPECT_STREQ(error.what(), "Command Set not found.");
+    }
+}
+
+TEST_F(RemoteControllerTest, MidiCommandsPlayThroughTheShellOnly)
+{
+    for (const std::string line : {"cc", "note on 0 C3 100", "midi 90 3c 40"})
+        EXPECT_EQ(Run(line), "Error: midi commands only available in standalone.") << line;
+    controller->GetShellLink().GetStandaloneHostNotifier().AttachListener(&shell);
+    using Bytes = std::vector<uint8_t>;
+    const std::string range15 = "must be between 0 and 15.";
+    const std::string range127 = "must be between 0 and 127.";
+    const std::tuple<std::string, std::string, std::vector<Bytes>> cases[] = {
+        {"cc 0 64 127", "", {{0xB0, 0x40, 0x7F}}},
+        {"cc 1 74 64 71 0", "", {{0xB1, 0x4A, 0x40}, {0xB1, 0x47, 0x00}}},
+        {"cc 16 1 1", "Error: bad channel: " + range15, {}},
+        {"cc 0 128 1", "Error: bad cc/value: " + range127, {}},
+        {"cc 0 1",
+         "Error: incorrect number of arguments in command 'cc'.\nusage:\ncc channel number value [number "
+         "value ...] :",
+         {}},
+        {"note on 0 C3 100", "", {{0x90, 0x3C, 0x64}}},
+        {"note on 0 60 100 G8 1", "", {{0x90, 0x3C, 0x64}, {0x90, 0x7F, 0x01}}},
+        {"note off 2 C-2 0", "", {{0x82, 0x00, 0x00}}},
+        {"note on 0 c3 100", "Error: bad note/velo : must be between 0 and 127.", {}},
+        {"note off 0 all", "", {{0xB0, 0x7B, 0x00}}},
+        {"note on 0 all", "Error: can't use 'all' for note on. Only note off.", {}},
+        {"note up 0 C3 1", "Error: expected 'on' or 'off' after 'note'", {}},
+        {"midi 90 3C 40", "", {{0x90, 0x3C, 0x40}}},
+        {"midi b0007f", "", {{0xB0, 0x00, 0x7F}}},
+        {"midi 9", "Error: bad midi message size (should be even): 9", {}},
+        {"midi 3c 40", "Error: bad midi message : should start with a status byte", {}},
+        {"midi 9G", "Error: bad midi message: 9g", {}},
+        {"midi", "Error: empty midi message.", {}},
+    };
+    for (const auto& [line, reply, sent] : cases)
+    {
+        shell.messages.clear();
+        EXPECT_EQ(Run(line), reply) << line;
+        EXPECT_EQ(shell.messages, sent) << line;
+    }
+    EXPECT_NE(Run("note off 0 all 5").find("Error: incorrect number of arguments in command 'note'."),
+              std::string::npos);
+}
+
+TEST_F(RemoteControllerTest, NotePlayedListsTheEngineNotes)
+{
+    EXPECT_EQ(Run("noteplayed"), "[]");
+    MessageThread::CallSync([&] { remote->notesPlayed.set(60).set(127); });
+    EXPECT_EQ(Run("noteplayed"), "[60,127]");
+    // The engine's feedback on the keyboard's note parameters reaches the
+    // controller's own remote controller.
+    std::string played;
+    MessageThread::CallSync(
+        [&]
+        {
+            controller->GetShellLink().OnStandaloneHostNotification(2, nullptr, 0);
+            controller->SetParamValueFromSource(ParamSource::kEngine, Values::kKeyboardNote,
+                                                ParamValue(1.0f));
+            played = controller->GetShellLink().GetRemoteController()->Execute("noteplayed");
+            controller->SetParamValueFromSource(ParamSource::kEngine, Values::kKeyboardNote,
+                                                ParamValue(0.0f));
+            played += controller->GetShellLink().GetRemoteController()->Execute("noteplayed");
+        });
+    EXPECT_EQ(played, "[0][]");
+    EXPECT_EQ(Run("noteplayed x"), "Error: incorrect number of arguments in command 'note played'\n");
+}
+
+TEST_F(RemoteControllerTest, SetAndGetFollowEachParameterKind)
+{
+    const uint32_t part2 = 2 * kParamIdsPerSlot;
+    const std::pair<std::string, std::string> cases[] = {
+        {"set Cutoff 0.5n", "\"Cutoff\" -> 0.500000n\n"},
+        {"set Cutoff 1.5n", "Error: bad normalized value for param Cutoff: 1.5n\n"},
+        {"set Cutoff nan", "Error: bad normalized value for param Cutoff: nan\n"},
+        {"set Cutoff inf",
+         "Error: bad mapped value for param Cutoff: inf.\nShould be between 0.000000 and 1.000000.\n"},
+        {"set Cutoff abc", "Error: incorrect value for param Cutoff: abc\n"},
+        {"set List 3.7", "\"List\" -> 3.700000 (1.000000n)\n"},
+        {"set List 4", "Error: bad discrete value for param List: 4.\nParam has 4 values.\n"},
+        {"get List", "List: 3.000000(1.000000)\n"},
+        {"set2 Single 0", "\"Single\" -> 0.000000 (0.000000n)\n"},
+        {"set2 Cutoff 10",
+         "Error: bad mapped value for param Cutoff: 10.\nShould be between 20.000000 and 20000.000000.\n"},
+        {"set2 Cutoff 20000", "\"Cutoff\" -> 20000.000000 (1.000000n)\n"},
+        {"set Data abc", "\"Data\" -> \"abc\"\n"},
+        {"set Data 123456789", "Error: data is too big for this parameter. Expected Data Size: 8\n"},
+        {"set VariableData 123456789", "\"VariableData\" -> \"123456789\"\n"},
+        {"get VariableData", "VariableData: 123456789\n"},
+        {"set Level 0.25n Nope 1", "\"Level\" -> 0.250000n\nError: invalid parameter name: Nope\n"},
+        {"set A 1 B", "Error: incorrect number of arguments in command 'set'.\nusage: set param value [param "
+                      "value ...] :"},
+        {"get", "Error: incorrect number of arguments in command 'get'.\nusage: get param [param ...] :"},
+        {"set1 Level 1n", "\"Level\" -> 1.000000n\n"},
+        {"set _Slot1_Cutoff 0.125n", "\"_Slot1_Cutoff\" -> 0.125000n\n"},
+        {"get1 Cutoff Level", "Cutoff: 0.125000(0.125000)\nLevel: 1.000000(1.000000)\n"},
+    };
+    for (const auto& [line, expected] : cases)
+        EXPECT_EQ(Run(line), expected) << line;
+    EXPECT_FLOAT_EQ(Value(Values::kCutoff), 0.5f);
+    EXPECT_FLOAT_EQ(Value(Values::kLevel), 0.25f);
+    EXPECT_FLOAT_EQ(Value(kParamIdsPerSlot + Values::kLevel), 1.0f);
+    EXPECT_FLOAT_EQ(Value(part2), 1.0f);
+    std::string data;
+    MessageThread::CallSync(
+        [&]
+        {
+            const ParamValue& value = controller->GetParameters().GetParamInterface(Values::kData).GetValue();
+            data.assign(reinterpret_cast<const char*>(value.GetData()), value.GetDataSize());
+        });
+    EXPECT_EQ(data, std::string("abc") + std::string(5, '\0'));
+}
+
+TEST_F(RemoteControllerTest, LogsAndToolsAnswerWithoutAnEditor)
+{
+    EXPECT_EQ(Run("logs rmqtest verbose"), "[LOG] Category rmqtest updated to verbose\n");
+    const auto& levels = Logger().GetConfig().categories;
+    EXPECT_EQ(levels.find("rmqtest")->second, kLogError);
+    EXPECT_EQ(Run("logs rmqtest debug"), "[LOG] Category rmqtest updated to debug\n");
+    EXPECT_EQ(Logger().GetConfig().categories.find("rmqtest")->second, kLogDebug);
+    EXPECT_EQ(Run("logs rmqtest"), "Error: incorrect number of arguments in command 'logs'\n");
+    EXPECT_EQ(Run("perf"), "Error: incorrect number of arguements in command 'perf'");
+    EXPECT_EQ(Run("show_macro"), "");
+    EXPECT_EQ(Run("show_macro _Slot3_X"), "");
+    EXPECT_EQ(Run("show_macro Nothing"), "Nothing [param not found]\n");
+    EXPECT_EQ(Run("show_macro Nothing x"),
+              "Error: bad 'depth' argument in command 'show_macro'. Integer expected.");
+    EXPECT_EQ(Run("click Play"), "Error: UIBuilder not ready yet");
+    EXPECT_EQ(Run("mouse down x Knob"), "Error: Component doesn't exist Knob");
+    EXPECT_EQ(Run("mouse down Knob"), "Error: incorrect number of arguments in command 'mouse'.\n");
+    EXPECT_EQ(Run("signal Show Panel"), "Error: BaseController or UIBuilder not ready yet");
+    EXPECT_EQ(Run("debug_repaint 1"), "");
+    EXPECT_EQ(Run("smooth_preset_transition ON"), "Error: invalid parameter, please use 'on' or 'off'");
+    EXPECT_EQ(Run("smooth_preset_transition on"), "Successfully enabled smooth preset transition");
+    // With an engine host and no settings of the actions file: the
+    // automatic transition, then none.
+    controller->mPlugInsManager = std::make_unique<PlugInsManager>();
+    EXPECT_EQ(Run("smooth_preset_transition on"), "Successfully enabled smooth preset transition");
+    EXPECT_EQ(controller->mPlugInsManager->GetTransitionKind(), EngineCache::kAutoTransition);
+    EXPECT_EQ(Run("smooth_preset_transition off"), "Successfully disabled smooth preset transition");
+    EXPECT_EQ(controller->mPlugInsManager->GetTransitionKind(), EngineCache::kNoTransition);
+}
+
+// A controller with a real preset manager and browser over a presets root
+// of the test's own.
+class RemotePresetTest : public RemoteControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        RemoteControllerTest::SetUp();
+        root = (mFolder / "presets").string();
+    }
+    void TearDown() override
+    {
+        MessageThread::CallSync([&] { controller->mPresetManager.reset(); });
+        RemoteControllerTest::TearDown();
+    }
+    // A user preset of the product; its file.
+    std::string Write(const std::string& bank, const std::string& name) const
+    {
+        const std::string folder = root + "/Morv V/User/" + bank;
+        std::filesystem::create_directories(folder);
+        JuceBrenvikLib::PresetData preset;
+        preset.id.name = name;
+        preset.id.pack = bank;
+        preset.id.instrumentId = JuceBrenvikLib::PresetBrowserController::kProductInstrumentKey;
+        EXPECT_TRUE(JuceBrenvikLib::PresetData::WritePresetFile(folder + "/" + name, preset));
+        return folder + "/" + name;
+    }
+    // The manager and its browser, which lists what Write wrote.
+    void StartBrowser()
+    {
+        MessageThread::CallSync(
+            [&]
+            {
+                controller->mPresetManager = std::make_unique<PresetManager>(controller.get());
+                auto browser = std::make_unique<JuceBrenvikLib::PresetBrowserController>(
+                    root + "/db.db3", controller->mPresetManager.get(), std::vector<std::string>{"Morv V"},
+                    ::Brenvik::testing::SystemSqliteLibrary());
+                browser->Initialize(true, false, false);
+                browser->FilterPresetList();
+                controller->mPresetManager->SetBrowserController(std::move(browser));
+            });
+    }
+    size_t Listed()
+    {
+        const std::string listed = Run("list");
+        return static_cast<size_t>(std::count(listed.begin(), listed.end(), '\n'));
+    }
+    std::string File(const std::string& name) const { return (mFolder / "files" / name).string(); }
+
+    std::string root;
+};
+
+TEST_F(RemotePresetTest, PresetCommandsFindListAndRefuseWhatTheyMustNot)
+{
+    const std::string sawA = Write("A", "Saw");
+    const std::string sawB = Write("B", "Saw");
+    Write("A", "Pad");
+    StartBrowser();
+    const std::string listed = Run("list");
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << listed;
+    EXPECT_NE(listed.find("\"Pad\" \"A\" \""), std::string::npos) << listed;
+    EXPECT_EQ(Run("list_presets factory"), "");
+    const size_t bankB = listed.find("\"Saw\" \"B\"");
+    EXPECT_EQ(Run("list_presets user B"), listed.substr(bankB, listed.find('\n', bankB) - bankB + 1));
+    EXPECT_EQ(Run("list_presets all \"\" \"morv v\""), "Could not find instrument morv v");
+    const std::string ambiguous = Run("load Saw");
+    EXPECT_EQ(ambiguous.rfind("Error: ambiguous preset. Could be:\n", 0), 0u) << ambiguous;
+    EXPECT_NE(ambiguous.find(sawA), std::string::npos);
+    EXPECT_NE(ambiguous.find(sawB), std::string::npos);
+    const std::pair<std::string, std::string> cases[] = {
+        {"load Nope", "Error: preset not found."},
+        {"load Saw Zbank", "Error: unknown bank Zbank"},
+        {"load Saw B x y",
+         "Error: incorrect number of arguments in command 'load'.\nusage: load preset [bank] [instrument]"},
+        {"load1",
+         "Error: incorrect number of arguments in command 'load1'.\nusage: load1 preset [bank] [instrument]"},
+        {"load Saw B Nowhere", "Error: unknown instrument Nowhere"},
+        {"load P --complete 1", "Pad"},
+        {"get_preset x", "Error: You don't need to provide arguments to this command.\n"},
+        {"get_preset2", ""},
+        {"deletebank ../A", "Error: could not delete bank ../A"},
+        {"deletebank Nobank", "Error: could not delete bank Nobank"},
+        {"deletebank", "Error: incorrect number of arguments in command 'deletebank'.\n"},
+        {"export A relative.qmrz",
+         "Error : Something went wrong during the export of bank A : bad path relative.qmrz"},
+        {"export A /no/such/folder/x.qmrz",
+         "Error : Something went wrong during the export of bank A : bad path /no/such/folder/x.qmrz"},
+        {"saveto ../out", "Error: can't write ../out"},
+        {"saveto", "Error: missing argument for command 'saveto'.\nusage: saveto filepath"},
+        {"import relative.qmrz", "Error: An error occured while importing relative.qmrz"},
+        {"import /a/../etc/x.qmrz", "Error: An error occured while importing /a/../etc/x.qmrz"},
+        {"import /a/b/Bank.SYX", "Error: The Sysex file could not be converted."},
+        {"is_loading_preset", "false"},
+    };
+    for (const auto& [line, expected] : cases)
+        EXPECT_EQ(Run(line), expected) << line;
+    EXPECT_EQ(Run("deletebank B"), "Deleted bank B");
+    EXPECT_FALSE(std::filesystem::exists(sawB));
+    EXPECT_TRUE(std::filesystem::exists(sawA));
+    EXPECT_EQ(Run("load Saw"), "");
+}
+
+// What saveto and export write, import takes back, with or without an
+// extension; presets whose names would leave their bank's folder are
+// refused and named in the answer.
+TEST_F(RemotePresetTest, ImportTakesWhatSavetoAndExportWrite)
+{
+    Write("A", "Pad");
+    StartBrowser();
+    std::filesystem::create_directories(mFolder / "files");
+    ASSERT_EQ(Run("load Pad"), "");
+    const size_t before = Listed();
+    for (const char* name : {"saved", "saved.preset"})
+    {
+        ASSERT_EQ(Run("saveto \"" + File(name) + "\""), "") << name;
+        EXPECT_EQ(Run("import \"" + File(name) + "\""), "") << name;
+    }
+    EXPECT_EQ(Listed(), before + 2);
+    // The editor's exports carry no extension either.
+    for (const char* name : {"Morv V_Bank_A_20240101_10h00", "bank.qmrz"})
+    {
+        ASSERT_EQ(Run("export A \"" + File(name) + "\""), "Export ok !") << name;
+        const size_t listed = Listed();
+        EXPECT_EQ(Run("import \"" + File(name) + "\""), "") << name;
+        EXPECT_GT(Listed(), listed) << name;
+    }
+
+    ZipFile archive;
+    for (const char* name : {"Fine", "../../Escape", "a/b"})
+    {
+        JuceBrenvikLib::PresetData preset;
+        preset.id.name = name;
+        preset.id.pack = "Climb";
+        preset.id.instrumentId = JuceBrenvikLib::PresetBrowserController::kProductInstrumentKey;
+        std::ostringstream content;
+        JuceBrenvikLib::WritePresetDataToStream(content, preset);
+        std::istringstream entry(content.str());
+        ASSERT_TRUE(archive.AddFile(std::string("entry ") + std::to_string(archive.GetData().size()), entry));
+    }
+    std::ostringstream bytes;
+    ZipFile::Write(bytes, archive);
+    std::ofstream(File("climbing"), std::ios::binary) << bytes.str();
+    const std::string climbing = Run("import \"" + File("climbing") + "\"");
+    EXPECT_EQ(climbing, "Error: An error occured while importing " + File("climbing") +
+                            ": 2 of 3 presets not imported (../../Escape, a/b)");
+    EXPECT_NE(Run("list").find("\"Fine\""), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(mFolder / "Escape"));
+}
+
+// Bad input gets an answer in the commands' own words: never the text of
+// an exception from inside (a conversion's, a container's, a path's).
+TEST_F(RemotePresetTest, BadInputIsAnsweredWithoutAnExceptionsText)
+{
+    Write("A", "Pad");
+    StartBrowser();
+    controller->GetShellLink().GetStandaloneHostNotifier().AttachListener(&shell);
+    std::filesystem::create_directories(mFolder / "files" / "folder");
+    std::ofstream(File("garbage"), std::ios::binary) << std::string("\x01\x02 not a preset", 16);
+    std::ofstream(File("noise.syx"), std::ios::binary) << "F0 junk";
+    std::ofstream(File("noise.bplst"), std::ios::binary) << "{ nope";
+    std::ofstream(File("truncated"), std::ios::binary) << "22 serialization::archive 10 0 7 0 7 4 In";
+    {
+        std::ofstream huge(File("huge"), std::ios::binary);
+        huge << "22 serialization::archive 10 0 7 0 7 4 Huge 7 Factory 51 ";
+        huge << std::string(JuceBrenvikLib::PresetData::kMaxPresetFileBytes, ' ');
+    }
+    const std::string failure = "Error: An error occured while importing ";
+    const std::pair<std::string, std::string> cases[] = {
+        {"import \"" + File("garbage") + "\"",
+         failure + File("garbage") + ": neither a preset nor an archive of presets"},
+        {"import \"" + File("truncated") + "\"",
+         failure + File("truncated") + ": the preset could not be read"},
+        {"import \"" + File("huge") + "\"", failure + File("huge") +
+                                                ": \"huge\" is too large to be a preset (" +
+                                                std::to_string(std::filesystem::file_size(File("huge"))) +
+                                                " bytes; a preset file is at most 2097152 bytes)"},
+        {"import \"" + File("missing") + "\"", failure + File("missing")},
+        {"import \"" + File("folder") + "\"", failure + File("folder")},
+        {"import " + File("noise.syx"), "Error: The Sysex file could not be converted."},
+        {"import " + File("noise.bplst"), "Error: Couldn't import playlist"},
+        {"import", "Error: incorrect number of arguments in command 'import'.\nusage:\n"},
+        {"cc x 1 2", "Error: bad channel: must be between 0 and 15."},
+        {"cc 1 300 2", "Error: bad cc/value: must be between 0 and 127."},
+        {"note on 0 C3 loud", "Error: bad note/velo : must be between 0 and 127."},
+        {"note on 99999999999999999999 C3 1", "Error: bad channel: must be between 0 and 15."},
+        {"perf dump /no/such/folder/x.json",
+         "Error: bad file name '/no/such/folder/x.json' in command 'perf dump'"},
+        {"saveto /no/such/folder/x", "Error: can't write /no/such/folder/x"},
+        {"load \"\" \"\" \"\" \"\"",
+         "Error: incorrect number of arguments in command 'load'.\nusage: load preset [bank] [instrument]"},
+    };
+    IPC::IPCClient client("t", serverName, IPC::kIPCTypeSocket, nullptr, 5000, false, true);
+    for (const auto& [line, expected] : cases)
+    {
+        const std::string reply = Ask(client, line);
+        EXPECT_EQ(reply.substr(0, expected.size()), expected) << line;
+    }
+    // Anything else a client may send: whatever it answers, it is no
+    // exception's text.
+    const char* const others[] = {
+        "set Level x",
+        "set Level",
+        "get",
+        "get \"\"",
+        "show_macro \"\" x",
+        "show_macro x 99999999999999999999",
+        "click",
+        "click playlist x",
+        "click smartfilled x y",
+        "mouse down x y",
+        "signal a b",
+        "logs a",
+        "list_presets x y z",
+        "smooth_preset_transition",
+        "export",
+        "deletebank ../x",
+        "midi zz",
+        "midi 9",
+        "next",
+        "prev",
+        "get_preset1 x",
+        "saveas",
+        "saveas ../a b",
+        "import /",
+        "import .",
+        "perf",
+        "perf dump \"\"",
+        "perf get_named_dp_value",
+        "debug_repaint 2",
+        "help nothing",
+    };
+    for (const char* line : others)
+    {
+        const std::string reply = Ask(client, line);
+        for (const char* inside : {"stoi", "stof", "stoul", "substr", "basic_string", "vector", "map::at",
+                                   "filesystem", "bad_", "std::", "unknown exception", "out_of_range"})
+            EXPECT_EQ(reply.find(inside), std::string::npos) << line << " -> " << reply;
+    }
+    controller->GetShellLink().GetStandaloneHostNotifier().DetachListener();
+}
+
+TEST_F(RemoteControllerTest, StoppingWhileACommandWaitsForTheMessageThreadNeverHangs)
+{
+    IPC::IPCClient client("t", serverName, IPC::kIPCTypeSocket, nullptr, 5000, false, true);
+    ASSERT_TRUE(client.Connect().error.IsOk());
+    ReturnsInTime(
+        [&]
+        {
+            // The message thread is busy here while the request arrives, then
+            // drops the remote controller that waits for it.
+            MessageThread::CallSync(
+                [&]
+                {
+                    EXPECT_TRUE(client.SendRequest("help", true).IsOk());
+                    EXPECT_TRUE(WaitFor([&] { return remote->GetServer().GetSessionCount() == 1; }));
+                    remote.reset();
+                });
+            return 0;
+        },
+        "dropping the remote controller");
+    std::string reply;
+    EXPECT_FALSE(client.GetReply(reply).IsOk());
+}
+
+TEST_F(RemoteControllerTest, NotificationTwoLeavesOneServerOnTheEndpoint)
+{
+    const int before = CountThreadsNamed("SocketServer");
+    MessageThread::CallSync(
+        [&]
+        {
+            controller->GetShellLink().OnStandaloneHostNotification(2, nullptr, 0);
+            controller->GetShellLink().OnStandaloneHostNotification(2, nullptr, 0);
+        });
+    ASSERT_NE(controller->GetShellLink().GetRemoteController(), nullptr);
+    EXPECT_TRUE(
+        WaitFor([&] { return controller->GetShellLink().GetRemoteController()->GetServer().IsListening(); }));
+    IPC::IPCClient client("t", RemoteController::kServerName, IPC::kIPCTypeSocket, nullptr, 5000, false,
+                          true);
+    EXPECT_EQ(Ask(client, "set Level 0.5n"), "\"Level\" -> 0.500000n");
+    // Standard exceptions of a handler become the reply.
+    EXPECT_EQ(Ask(client, "list"), "Error: The preset Browser Controller hasn't been created yet");
+    EXPECT_EQ(Ask(client, "import /a/b/README"), "Error: no preset manager");
+    EXPECT_EQ(Ask(client, "get Level"), "Level: 0.500000(0.500000)");
+    EXPECT_EQ(CountThreadsNamed("SocketServer"), before + 1);
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib

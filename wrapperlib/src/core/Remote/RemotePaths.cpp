@@ -1,0 +1,36 @@
+#include "wrapperlib/src/core/Remote/RemotePaths.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace Brenvik::WrapperLib
+{
+
+bool IsPlainAbsolutePath(const std::string& path)
+{
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return false;
+    const std::filesystem::path value(path);
+    if (!value.is_absolute())
+        return false;
+    for (const auto& step : value)
+    {
+        if (step == "." || step == "..")
+            return false;
+    }
+    return true;
+}
+
+bool IsWritableTarget(const std::string& path)
+{
+    if (!IsPlainAbsolutePath(path))
+        return false;
+    std::error_code error;
+    const std::filesystem::path value(path);
+    if (!std::filesystem::is_directory(value.parent_path(), error))
+        return false;
+    const auto status = std::filesystem::symlink_status(value, error);
+    return !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
+}
+
+} // namespace Brenvik::WrapperLib

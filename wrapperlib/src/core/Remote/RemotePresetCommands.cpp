@@ -1,0 +1,462 @@
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+
+#include "basictools/log/CLog.h"
+#include "basictools/stlutils/utils.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
+#include "jucebrenviklib/src/model/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/model/Preset/PresetFile.h"
+#include "jucebrenviklib/src/model/basics/FactoryBankNames.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
+#include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/core/Remote/RemoteController.h"
+#include "wrapperlib/src/core/Remote/RemotePaths.h"
+#include "wrapperlib/src/core/VST3/BaseController.h"
+#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/actions/EngineCache.h"
+
+namespace Brenvik::WrapperLib
+{
+using JuceBrenvikLib::PresetLoadFlags;
+using JuceBrenvikLib::PresetLoadOrigin;
+
+using JuceBrenvikLib::PresetBrowserController;
+using JuceBrenvikLib::PresetData;
+using JuceBrenvikLib::PresetDataId;
+
+namespace
+{
+
+constexpr int32_t kExportedInstrument = 51;
+constexpr int32_t kPresetPlayerInstrument = 60;
+constexpr int32_t kLastInstrument = 104;
+
+PresetManager& ManagerOf(BaseController& controller)
+{
+    PresetManager* manager = controller.GetPresetManager();
+    if (manager == nullptr)
+        throw std::runtime_error(RemoteController::kNoBrowserController);
+    return *manager;
+}
+
+int32_t ExactInstrumentId(const std::string& text)
+{
+    for (int32_t id = 1; id <= kLastInstrument; ++id)
+    {
+        if (JuceBrenvikLib::GetInstrumentName(id, true) == text)
+            return id;
+    }
+    return 0;
+}
+
+int32_t InstrumentIdOf(const std::string& text)
+{
+    const int32_t exact = ExactInstrumentId(text);
+    return exact != 0 ? exact : JuceBrenvikLib::GetInstrumentIdFromName(text);
+}
+
+bool IsPlainBankName(const std::string& bank)
+{
+    return !bank.empty() && bank != "." && bank != ".." &&
+           bank.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+// What a file to import holds, by its first bytes: an archive of presets
+// (what export writes), a preset file of its own (what saveto and the
+// preset folders hold), or neither.
+enum class ImportedFileKind
+{
+    kArchive,
+    kPresetFile,
+    kOther,
+};
+
+ImportedFileKind KindOfImportedFile(const std::string& path)
+{
+    char head[64] = {};
+    std::ifstream(path, std::ios::binary).read(head, sizeof(head));
+    const std::string text(head, sizeof(head));
+    if (text.compare(0, 4, std::string("PK\x03\x04", 4)) == 0)
+        return ImportedFileKind::kArchive;
+    if (text.find("serialization::archive") != std::string::npos)
+        return ImportedFileKind::kPresetFile;
+    return ImportedFileKind::kOther;
+}
+
+// The presets an import file holds; the reply's reason of failure otherwise.
+std::string ReadPresetsToImport(PresetManager& manager, const std::string& path,
+                                std::vector<PresetData>& presets, std::vector<PresetDataId>& failed)
+{
+    switch (KindOfImportedFile(path))
+    {
+    case ImportedFileKind::kArchive:
+        if (!manager.Import(path, presets, failed))
+            return "the archive could not be read whole";
+        return presets.empty() ? "no preset in it" : std::string();
+    case ImportedFileKind::kPresetFile:
+    {
+        if (const std::string tooLarge = PresetData::PresetFileSizeError(path); !tooLarge.empty())
+            return tooLarge;
+        PresetData single;
+        if (!PresetData::ReadPresetFile(path, single, PresetData::kReadApplyCompatibility))
+            return "the preset could not be read";
+        // A copy of a factory preset goes to a bank of the user's.
+        if (single.id.isFactory ||
+            JuceBrenvikLib::IsFactoryBankOfProduct(kExportedInstrument, single.id.pack))
+            single.id.pack = "Imported";
+        presets.push_back(std::move(single));
+        return {};
+    }
+    case ImportedFileKind::kOther:
+        break;
+    }
+    return "neither a preset nor an archive of presets";
+}
+
+} // namespace
+
+std::string RemoteController::NextPrev(const Tokens& tokens)
+{
+    PresetBrowserController& browser = ManagerOf(*controller).GetPresetBrowserController();
+    browser.CatchUpWithPopulation(true);
+    const int32_t direction = tokens[0] == "next" ? 1 : -1;
+    const auto count = static_cast<int32_t>(browser.GetRows().size());
+    // An empty list has no row to step to.
+    if (count == 0)
+        return "Error: failed to load preset";
+    const int32_t current = browser.FindLoadedPresetRow();
+    const int32_t row = ((current + direction) % count + count) % count;
+    // Loaded before the answer: the script's next command sees it.
+    if (!browser.LoadPresetAtIndexFrom(row, PresetLoadOrigin::kImmediate))
+        return "Error: failed to load preset";
+    return "Loaded preset: " + browser.GetCurrentPresetName();
+}
+
+std::string RemoteController::Load(const Tokens& tokens)
+{
+    const std::string& name = tokens[0];
+    if (tokens.size() < 2 || tokens.size() > 4)
+        return "Error: incorrect number of arguments in command '" + name + "'.\nusage: " + name +
+               " preset [bank] [instrument]";
+    const int32_t part = name == "load1" ? 1 : name == "load2" ? 2 : 0;
+    PresetBrowserController& browser = ManagerOf(*controller).GetPresetBrowserController();
+    int32_t instrument = 0;
+    if (tokens.size() > 3 && !tokens[3].empty())
+    {
+        instrument = InstrumentIdOf(tokens[3]);
+        if (instrument == 0)
+            return "Error: unknown instrument " + tokens[3];
+    }
+    const std::string bank = tokens.size() > 2 ? tokens[2] : std::string();
+    if (!bank.empty() && !browser.HasPackNamed(bank))
+        return "Error: unknown bank " + bank;
+    if (part != 0 && tokens[1].empty() && bank.empty() && instrument == 0)
+    {
+        browser.LoadPresetFromPath(PresetLoadOrigin::kImmediate, part, "", PresetLoadFlags::kNone);
+        return {};
+    }
+    const auto files = browser.FindPresetFiles(tokens[1], bank, instrument);
+    if (files.empty())
+        return "Error: preset not found.";
+    if (files.size() > 1)
+    {
+        std::string text = "Error: ambiguous preset. Could be:\n";
+        for (size_t k = 0; k < files.size(); ++k)
+            text += (k == 0 ? "" : "\n") + files[k].path;
+        return text;
+    }
+    if (part != 0 && files[0].instrumentKey == kPresetPlayerInstrument)
+        return "Error: can't load an Halvec preset in a part.";
+    return browser.LoadPresetFromPath(PresetLoadOrigin::kImmediate, part, files[0].path,
+                                      PresetLoadFlags::kNone)
+               ? std::string()
+               : "Error: failed to load preset";
+}
+
+std::string RemoteController::CompleteLoad(const Tokens& tokens, uint64_t index)
+{
+    if (index < 1 || index > 3)
+        return {};
+    PresetBrowserController& browser = ManagerOf(*controller).GetPresetBrowserController();
+    const auto word = [&](size_t k) { return k < tokens.size() ? tokens[k] : std::string(); };
+    const std::string prefix = word(index);
+    const std::string preset = word(1);
+    const std::string bankText = word(2);
+    const int32_t instrument = index == 3 || word(3).empty() ? 0 : InstrumentIdOf(word(3));
+    const std::string bank =
+        index != 2 && !bankText.empty() && browser.HasPackNamed(bankText) ? bankText : "";
+    const std::string name = index != 1 && !preset.empty() && browser.HasPresetNamed(preset) ? preset : "";
+    std::vector<std::string> names;
+    if (index == 1)
+        names = browser.GetPresetNamesStartingWith(prefix, bank, instrument);
+    else if (index == 2)
+        names = browser.GetBankNamesStartingWith(prefix, name, instrument);
+    else
+        names = browser.GetInstrumentNamesStartingWith(prefix, name, bank);
+    return stlutils::join(names.begin(), names.end(), "\n");
+}
+
+std::string RemoteController::IsLoadingPreset(const Tokens&)
+{
+    PresetManager* manager = controller->GetPresetManager();
+    if (manager == nullptr)
+        return "Error: no access to preset manager.";
+    return manager->IsPresetLoading() || manager->IsPresetLoadingOrBusy() ? "true" : "false";
+}
+
+std::string RemoteController::SmoothPresetTransition(const Tokens& tokens)
+{
+    const std::string word = tokens.size() > 1 ? tokens[1] : std::string();
+    if (word != "on" && word != "off")
+        return "Error: invalid parameter, please use 'on' or 'off'";
+    const bool on = word == "on";
+    if (PlugInsManager* host = controller->GetPlugInsManager())
+    {
+        const EngineCache* settings = controller->GetParameters().GetSlot(0, false).mEngineCache.get();
+        int32_t mode = 0;
+        bool wait = false;
+        if (on)
+        {
+            mode = settings != nullptr && settings->GetTransitionKind() != 0 ? settings->GetTransitionKind()
+                                                                             : EngineCache::kAutoTransition;
+            wait = settings != nullptr && settings->GetWaitForAsyncLoad();
+        }
+        host->SetTransitionSettings(mode, wait);
+    }
+    return on ? "Successfully enabled smooth preset transition"
+              : "Successfully disabled smooth preset transition";
+}
+
+std::string RemoteController::ListPresets(int32_t origin, const std::string& bank, int32_t instrument)
+{
+    PresetBrowserController& browser = ManagerOf(*controller).GetPresetBrowserController();
+    std::vector<int32_t> ids;
+    for (const std::string& entry : browser.GetInstrumentNames())
+    {
+        const int32_t id = JuceBrenvikLib::GetInstrumentIdFromName(entry);
+        if (instrument == 0 || id == instrument)
+            ids.push_back(id);
+    }
+    const JuceBrenvikLib::PresetListing& listing = browser.GetPresetListing(bank, origin, ids);
+    if (lastListing.revision != 0 && lastListing.revision == listing.GetRevision())
+        return lastListing.text;
+    std::string text;
+    for (const JuceBrenvikLib::PresetListing::Part& part : listing.GetParts())
+    {
+        const std::string display =
+            JuceBrenvikLib::GetInstrumentName(part.instrumentId, /*withVersion=*/true);
+        for (const JuceBrenvikLib::PresetListingRow& row : part.rows)
+            text.append("\"")
+                .append(row.name)
+                .append("\" \"")
+                .append(row.bank)
+                .append("\" \"")
+                .append(display)
+                .append("\"\n");
+    }
+    lastListing = {listing.GetRevision(), std::move(text)};
+    return lastListing.text;
+}
+
+std::string RemoteController::List(const Tokens& tokens)
+{
+    return ListPresets(tokens.size() > 1 && tokens[1] == "factory_only" ? 0 : 2, "", 0);
+}
+
+std::string RemoteController::ListPresetsCommand(const Tokens& tokens)
+{
+    const std::string kind = tokens.size() > 1 ? tokens[1] : std::string();
+    const int32_t origin = kind == "user" ? 1 : kind == "factory" ? 0 : 2;
+    int32_t instrument = 0;
+    if (tokens.size() > 3 && !tokens[3].empty())
+    {
+        instrument = ExactInstrumentId(tokens[3]);
+        if (instrument == 0)
+            return "Could not find instrument " + tokens[3];
+    }
+    return ListPresets(origin, tokens.size() > 2 ? tokens[2] : std::string(), instrument);
+}
+
+std::string RemoteController::GetPreset(const Tokens& tokens)
+{
+    if (tokens.size() >= 2)
+        return "Error: You don't need to provide arguments to this command.\n";
+    const PresetData& current = ManagerOf(*controller).GetCurrentPreset();
+    const size_t part = tokens[0] == "get_preset1" ? 1 : tokens[0] == "get_preset2" ? 2 : 0;
+    if (part == 0)
+        return current.id.name + "\n" + current.id.pack;
+    if (current.children.size() < part)
+        return {};
+    return current.children[part - 1].name + "\n" + current.children[part - 1].pack;
+}
+
+std::string RemoteController::Import(const Tokens& tokens)
+{
+    if (tokens.size() != 2)
+        return "Error: incorrect number of arguments in command 'import'.\nusage:\n" + UsageOf("import");
+    const std::string& path = tokens[1];
+    // Exports and saved presets have no extension: the contents tell.
+    const size_t dot = path.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
+    PresetManager* manager = controller->GetPresetManager();
+    if (manager == nullptr)
+        return "Error: no preset manager";
+    // Only absolute paths to regular files are read.
+    std::error_code error;
+    const bool readable = IsPlainAbsolutePath(path) && std::filesystem::is_regular_file(path, error);
+    PresetBrowserController& browser = manager->GetPresetBrowserController();
+    if (extension == ".bplst")
+    {
+        auto* playlists = dynamic_cast<JuceBrenvikLib::PlaylistController*>(browser.GetPlaylistController());
+        if (playlists != nullptr)
+            return readable && playlists->Import(path) ? std::string() : "Error: Couldn't import playlist";
+    }
+    std::string lower = extension;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower == ".syx")
+    {
+        manager->AddStatisticsEvent("Preset", "Import Sysex", 1);
+        std::vector<PresetData> presets;
+        if (!readable || !manager->ImportHardwareBank(path, presets, "User") || presets.empty())
+            return "Error: The Sysex file could not be converted.";
+        return {};
+    }
+    manager->AddStatisticsEvent("Preset", "Import Files", 1);
+    const std::string failure = "Error: An error occured while importing " + path;
+    if (!readable)
+        return failure;
+    try
+    {
+        std::vector<PresetData> presets;
+        std::vector<PresetDataId> failed;
+        if (const std::string why = ReadPresetsToImport(*manager, path, presets, failed); !why.empty())
+            return failure + ": " + why;
+        const size_t total = presets.size() + failed.size();
+        // A name or bank that is no file name would leave the bank's folder.
+        std::vector<std::string> refused;
+        for (const PresetDataId& id : failed)
+            refused.push_back(id.name);
+        std::erase_if(presets,
+                      [&refused](const PresetData& preset)
+                      {
+                          if (JuceBrenvikLib::HasSafePresetPath(preset.id))
+                              return false;
+                          refused.push_back(preset.id.name);
+                          return true;
+                      });
+        manager->AddPresetsToDataBase(presets, false);
+        // A save that failed is only logged: the database tells which went in.
+        for (const PresetData& preset : presets)
+        {
+            if (browser.GetModel() != nullptr &&
+                manager->BrowserHooks().FindPresetFilePath(preset.id).empty())
+                refused.push_back(preset.id.name);
+        }
+        if (!refused.empty())
+            return failure + ": " + std::to_string(refused.size()) + " of " + std::to_string(total) +
+                   " presets not imported (" + stlutils::join(refused.begin(), refused.end(), ", ") + ")";
+    }
+    catch (const std::exception& importError)
+    {
+        BRENVIK_LOG("preset", kLogError, "Import of ", path, " failed: ", importError.what());
+        return failure;
+    }
+    return {};
+}
+
+std::string RemoteController::Export(const Tokens& tokens)
+{
+    if (tokens.size() != 3)
+        return "Error: incorrect number of arguments in command 'export'.\nusage:\n" + UsageOf("export");
+    PresetManager* manager = controller->GetPresetManager();
+    if (manager == nullptr)
+        return "Error: no preset manager";
+    const std::string& bank = tokens[1];
+    const std::string& path = tokens[2];
+    if (!IsWritableTarget(path))
+        return "Error : Something went wrong during the export of bank " + bank + " : bad path " + path;
+    PresetBrowserController& browser = manager->GetPresetBrowserController();
+    std::vector<PresetData> presets;
+    for (const PresetDataId& id : browser.GetPresetsByTypesAndPacks(
+             JuceBrenvikLib::PresetModeFilter::kBoth, bank, 2, "", kExportedInstrument, "", {}, false))
+    {
+        if (auto preset = manager->ReadPresetData(id))
+            presets.push_back(std::move(*preset));
+    }
+    BRENVIK_LOG("preset", kLogInfo, "Exporting bank ", bank, " with ", presets.size(), " presets to -> ",
+                path);
+    const auto result = manager->Export(path, std::move(presets));
+    if (result.success)
+        return "Export ok !";
+    return "Error : Something went wrong during the export of bank " + bank + " : " + result.message;
+}
+
+std::string RemoteController::Save(const Tokens&)
+{
+    PresetManager& manager = ManagerOf(*controller);
+    manager.GetPresetBrowserController();
+    const PresetDataId& current = manager.GetCurrentPreset().id;
+    // Saving in place writes the current preset's own file: a factory preset
+    // (outside sound-design mode) has none the user may change.
+    if (current.isFactory && !manager.IsSoundDesignMode() && current.playlistPreset == 0)
+        return "Error: \"" + current.name +
+               "\" is a factory preset and cannot be saved in place; use "
+               "'saveas bank name'";
+    if (current.name.empty() || current.pack.empty())
+        return "Error: the current sound has no preset to save in place; use 'saveas bank name'";
+    return manager.SavePreset(manager.GetCurrentPreset(), 0, false) ? std::string()
+                                                                    : "Error: failed to save preset";
+}
+
+std::string RemoteController::SaveAs(const Tokens& tokens)
+{
+    if (tokens.size() < 3)
+        return "Error: incorrect number of arguments in command 'saveas'.\nusage: saveas bank instrument";
+    PresetManager& manager = ManagerOf(*controller);
+    if (!IsPlainBankName(tokens[1]) || !IsPlainBankName(tokens[2]))
+        return "Error: failed to save preset";
+    PresetData copy = manager.GetCurrentPreset();
+    if (manager.IsSoundDesignMode())
+    {
+        copy.id.pack = tokens[1];
+        copy.id.name = tokens[2];
+    }
+    else
+        copy.id = JuceBrenvikLib::MakeUserPresetId(copy.id, tokens[1], tokens[2], false);
+    // The checks of the save popup: a factory bank's name is reserved.
+    const JuceBrenvikLib::ReservedNameCheck check = JuceBrenvikLib::CheckReservedBankName(manager, copy.id);
+    if (!check.accepted)
+        return "Error: " + check.title + ": " + check.message;
+    return manager.SavePreset(copy, 0, false) ? "saved" : "Error: failed to save preset";
+}
+
+std::string RemoteController::SaveTo(const Tokens& tokens)
+{
+    if (tokens.size() < 2 || tokens[1].empty())
+        return "Error: missing argument for command 'saveto'.\nusage: saveto filepath";
+    if (!IsWritableTarget(tokens[1]))
+        return "Error: can't write " + tokens[1];
+    PresetManager& manager = ManagerOf(*controller);
+    return PresetData::WritePresetFile(tokens[1], manager.GetCurrentPresetData(0))
+               ? std::string()
+               : "Error: can't write " + tokens[1];
+}
+
+std::string RemoteController::DeleteBank(const Tokens& tokens)
+{
+    if (tokens.size() != 2)
+        return "Error: incorrect number of arguments in command 'deletebank'.\n";
+    PresetBrowserController& browser = ManagerOf(*controller).GetPresetBrowserController();
+    const std::string& bank = tokens[1];
+    if (!IsPlainBankName(bank) || !browser.DeleteBank(bank))
+        return "Error: could not delete bank " + bank;
+    return "Deleted bank " + bank;
+}
+
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,242 @@
+#include "wrapperlib/src/core/VST3/BaseController.h"
+
+#include <stdexcept>
+
+#include "basictools/files/AtomicFileWrite.h"
+#include "basictools/files/ModulePaths.h"
+#include "basictools/files/Resources.h"
+#include "jucebrenviklib/src/model/debug/PerformanceManager.h"
+#include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/core/GUI/MessageThread.h"
+#include "wrapperlib/src/core/Midi/OutputHWManager.h"
+#include "wrapperlib/src/core/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/core/Remote/RemoteController.h"
+#include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/core/VST3/ControllerLog.h"
+#include "wrapperlib/src/core/VST3/PerformanceStatisticsSink.h"
+#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/model/Params/ContentLoader.h"
+#include "wrapperlib/src/model/Params/ParameterDescriptors.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+constexpr const char* kBootFirstMessageMeasure = "Boot first message";
+// "VST_ProgramChange_0" among the reserved VST parameters.
+constexpr int32_t kProgramChangeReservedVst = 3;
+} // namespace
+
+ControllerDescriptors::ControllerDescriptors()
+{
+    InstrumentParamDescArray::GetInstance()->GetOrCreate(kProductInstrumentId);
+}
+
+BaseControllerInitFirst::BaseControllerInitFirst()
+{
+    // The first controller starts the plug-in's message loop.
+    MessageThread::Acquire();
+    sControllerCount.fetch_add(1, std::memory_order_acq_rel);
+}
+
+BaseControllerInitFirst::~BaseControllerInitFirst()
+{
+    sControllerCount.fetch_sub(1, std::memory_order_acq_rel);
+    MessageThread::Release();
+}
+
+BaseController::BaseController()
+    : mOwnedPerformanceManager(
+          std::make_unique<JuceBrenvikLib::Performance::PerformanceManagerImpl>("Morv V")),
+      mPerformanceSink(std::make_unique<PerformanceStatisticsSink>(mOwnedPerformanceManager.get())),
+      mListenerRegistry(std::make_unique<ParamListenerRegistry>()), mParameters(MakeParameterLinks()),
+      mEngineHost(mParameters, {mSlots, mPlugInsManager, mPlugInsMixer, mProcessDataManager,
+                                [this](ParamSource source, uint32_t id, const ParamValue& value)
+                                { return SetParamValueFromSource(source, id, value); },
+                                [this] { return mEngineSwitch.IsProcessingStarted(); },
+                                [this] { return mHostState.IsPresetLoading(); },
+                                [this](uint32_t slot) { return mEditorLink->IsSlotGuiVisible(slot); },
+                                [this](uint32_t id) { return mMidiLearn.GetMidiLearnParamName(id); },
+                                [this] { mMidiLearn.GetMidiConfigManager().ResetTakeoverStates(); }}),
+      mValueSetter(MakeValueSetterLinks()),
+      mUnits(parameters, {[this](uint32_t id) -> const ParamDescriptor&
+                          { return mParameters.GetParamDescriptorById(id); },
+                          [this] { return mParameters.GetReservedVstParamId(kProgramChangeReservedVst, 0); },
+                          [this](Steinberg::Vst::Unit* unit) { addUnit(unit); },
+                          [this](Steinberg::Vst::ProgramList* list) { addProgramList(list); },
+                          [this]
+                          {
+                              while (!units.empty())
+                                  units.pop_back();
+                              while (!programLists.empty())
+                                  programLists.pop_back();
+                              programIndexMap.clear();
+                          }}),
+      mHostEdits(mParameters,
+                 {mValueSetter, mMidiLearn, mMidiRpn, mHardwareControls, mGestures, mPresetManager,
+                  [this](ParamSource source, uint32_t id, const ParamValue& value)
+                  { return SetParamValueFromSource(source, id, value); },
+                  [this] { return mHostState.IsPresetLoading(); },
+                  [this](uint32_t id) { return getParameterObject(id); },
+                  [this] { return mEditorLink->GetEditor(); }}),
+      mReactions(mParameters, {mMidiLearn, mHostEdits, mHardwareControls, mNKSNotifier, mAccessibility,
+                               mAudioPreview, mMultiCore, mMpeSettings, mInitialised, mPresetManager,
+                               mEditorLink, [this]() -> StandaloneShellLink& { return mShellLink; },
+                               [this](int32_t flags) { RestartComponent(flags); }}),
+      mInstruments(MakeInstrumentLinks()),
+      mMessages({mParameters, mSlots, mStateRestore, mInstruments, mHostState, mEngineSwitch,
+                 mHardwareControls, mAudioPreview, mHostName, mHostKind, mPresetManager, mEditorLink,
+                 [this]() -> StandaloneShellLink& { return mShellLink; },
+                 [this](int32_t flags) { RestartComponent(flags); },
+                 [this]
+                 {
+                     mTasks.PostControllerTask("store preview reaction", [](BaseController& controller)
+                                               { controller.GetMessages().RunStorePreviewReaction(); });
+                 }}),
+      mStateRestore(MakeStateRestoreLinks()),
+      mLivePresets({mSlots, parameters, mInternalIds}, {mLiveSlots, mLiveParameters, mLiveInternalIds},
+                   {[this] { return mHostState.IsPresetLoading(); }, [this] { return mPlugInsManager.get(); },
+                    [this] { return mProcessDataManager.get(); },
+                    [this](int32_t slot)
+                    {
+                        mInstruments.SetSlotActiveParam(static_cast<uint32_t>(slot) + 1,
+                                                        mSlots[static_cast<size_t>(slot)].mInstrumentId);
+                    }}),
+      mUndo({[this] { return mPresetManager.get(); }, [this]
+             { return !mHostState.IsPresetLoading() && !mHostState.IsStateRestoring() && mInitialised; }}),
+      mMidiLearn(mParameters, mParamMappingMgr,
+                 {[this]
+                  {
+                      // Live reads the assignments again only through a wrapper.
+                      const bool wrapper = mHostName == kVst2WrapperHostName ||
+                                           mHostName == kAuWrapperHostName ||
+                                           mHostName == kStandaloneHostName || IsAAXWrapper();
+                      if (componentHandler != nullptr && !(mHostKind == HostFamily::kAbletonLive && !wrapper))
+                          RestartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
+                  },
+                  [this] { return mHardwareControls.FindOutputMidiManager(); }}),
+      mGestures(mParameters, mParamMappingMgr, mUndo, mDescriptors, mTerminating,
+                {[this](auto call) { CallComponentHandler(std::move(call)); },
+                 [this] { return mHostState.IsPresetLoading(); }, [this] { return mPresetManager.get(); },
+                 [this](uint32_t id) { return mParameters.GetParameter(id); },
+                 [this](uint32_t id) { return mParameters.GetParamFloatValue(id); },
+                 [this](uint32_t slot) { return mSlots.at(slot).mInstrumentId; }}),
+      mExports(mMidiLearn, mParameters, mUnits,
+               [this](uint32_t slot) { return mSlots.at(slot).mInstrumentId; }),
+      mEngineSwitch({mSlots, mLiveSlots, mPlugInsManager, mPlugInsMixer, mProcessDataManager,
+                     mMessages.GetListenerHolder(), mHostApplication, mMultiCore,
+                     [this] { return mParameters.ReadMultiCoreSwitch(); }}),
+      mEditorLink(std::make_unique<EditorLink>(
+          EditorLink::Owner{[this] { return mParameters.IsMultiCoreOn(); }, [this] { return mInitialised; },
+                            [this]
+                            { return mPresetManager != nullptr ? mPresetManager->GetSelectedPart() : 0; },
+                            [this](uint32_t id, float value, ParamSource source)
+                            {
+                                if (mParameters.GetParameter(id) == nullptr)
+                                    return false;
+                                ParamValue held(value);
+                                mParameters.SetParamValueFromSource(source, id, held);
+                                return true;
+                            }},
+          mParameters))
+{
+    mPerformanceManager = mOwnedPerformanceManager.get();
+    // The first controller of the process reads "log.conf"; the others share
+    // its settings.
+    CLog::Acquire();
+    TraceScopeIn("init", kSourceName, __LINE__, "BaseController", static_cast<const void*>(this));
+
+    mResources.Locate(ResourcePaths::GetResourceBaseName(GetDyLibFullPath()));
+
+    const std::string programData = CSingleton<Resources>::GetInstance()->GetProgramDataFolder();
+    mAccessibility.SetAccessibilityStatePath(programData + "/" + "Brenvik" + "/" + "AccessibilityState.txt");
+
+    // The seconds from the plug-in's loading to the first turn of the
+    // message loop, measured once per process.
+    if (GetControllerCount() == 1)
+        mTasks.PostControllerTask(
+            "start-up measure",
+            [](BaseController& controller)
+            {
+                if (GetControllerCount() < 1 || controller.mPerformanceManager == nullptr)
+                    return;
+                const std::chrono::duration<double> elapsed =
+                    std::chrono::steady_clock::now() - JuceBrenvikLib::Performance::kPerformanceStartTime;
+                controller.mPerformanceManager->SetNamedDataPoint(kBootFirstMessageMeasure, "s",
+                                                                  static_cast<float>(elapsed.count()));
+            });
+}
+
+BaseController::~BaseController()
+{
+    TraceScopeIn("exit", kSourceName, __LINE__, "~BaseController", static_cast<const void*>(this),
+                 " FirstCtorLastDtor::Id ", GetControllerCount());
+    if (mEditorLink->HasView())
+        LogConditionFailure("internal", "mPlugView == 0", kSourceName, __LINE__,
+                            "PlugView should have been reset in terminate");
+    // Nothing queued for the host's thread may reach a controller that goes.
+    mHostThreadCalls->Clear();
+    ForgetControllerTasks();
+    mHardwareControls.ReleaseOutputHWManager();
+    // The remote controller and the listener belong to the message thread;
+    // messages still queued for them are dropped.
+    const auto dropOnMessageThread = [](auto& owned)
+    {
+        if (owned == nullptr)
+            return;
+        try
+        {
+            if (MessageThread::IsRunning() && !MessageThread::IsMessageThread())
+                MessageThread::CallSync([&owned] { owned.reset(); });
+        }
+        catch (...)
+        {
+        }
+        owned.reset();
+    };
+    std::unique_ptr<RemoteController> remote = mShellLink.TakeRemoteController();
+    dropOnMessageThread(remote);
+    dropOnMessageThread(mMessages.GetListenerHolder());
+    // The last controller of the process takes the logger down with it.
+    CLog::Release();
+}
+
+Steinberg::tresult PLUGIN_API BaseController::getUnitByBus(Steinberg::Vst::MediaType type,
+                                                           Steinberg::Vst::BusDirection direction,
+                                                           Steinberg::int32 busIndex,
+                                                           Steinberg::int32 channel,
+                                                           Steinberg::Vst::UnitID& unitId)
+{
+    if (type == Steinberg::Vst::kEvent && direction == Steinberg::Vst::kInput && busIndex == 0 &&
+        channel >= 0 && channel <= 15)
+    {
+        unitId = channel + 1;
+        return Steinberg::kResultOk;
+    }
+    return Steinberg::kResultFalse;
+}
+
+std::unique_ptr<IParamAction> BaseController::CreateProductAction(const SlotData&, const XmlNode*,
+                                                                  ActionsContext&,
+                                                                  std::function<uint32_t(std::string)>)
+{
+    return nullptr;
+}
+
+void BaseController::CollectLinkedChanges(int32_t, uint32_t, std::vector<std::pair<uint32_t, float>>&, float)
+{
+}
+
+const ParamDescriptor& BaseController::GetParamDescriptorById(uint32_t id)
+{
+    return mParameters.GetParamDescriptorById(id);
+}
+
+bool BaseController::TakeProcessingFlag()
+{
+    return mProcessInputs.mProcessedSinceTaken.exchange(0, std::memory_order_acq_rel) != 0;
+}
+
+} // namespace Brenvik::WrapperLib

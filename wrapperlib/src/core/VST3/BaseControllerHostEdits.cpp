@@ -1,0 +1,62 @@
+#include <cmath>
+#include <exception>
+
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "wrapperlib/src/core/GUI/MessageThread.h"
+#include "wrapperlib/src/core/Midi/OutputHWManager.h"
+#include "wrapperlib/src/core/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/core/VST3/BaseController.h"
+#include "wrapperlib/src/core/VST3/ControllerDiagnostics.h"
+#include "wrapperlib/src/core/VST3/IControllerEditor.h"
+#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/model/Params/ParamIds.h"
+#include "wrapperlib/src/model/Params/ParameterDescriptors.h"
+
+namespace Brenvik::WrapperLib
+{
+
+void BaseController::CallComponentHandler(std::function<void(Steinberg::Vst::IComponentHandler&)> call)
+{
+    // A host with no run loop would take it only inside its next call into
+    // the plug-in: the value went to the engine instead.
+    if (!mHostThreadCalls->CanReachHost())
+        return;
+    mHostThreadCalls->Call(HostThreadCalls::kInOrder,
+                           [this, call = std::move(call)]
+                           {
+                               if (componentHandler != nullptr)
+                                   call(*componentHandler);
+                           });
+}
+
+Steinberg::Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Steinberg::Vst::ParamID id)
+{
+    const VstParam* parameter = mHostEdits.GetVstParamObject(id);
+    // A data value logs and reads as 0.0.
+    return parameter != nullptr ? parameter->GetValue().GetFloat() : 0.0;
+}
+
+Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst::ParamID id,
+                                                                 Steinberg::Vst::ParamValue value)
+{
+    try
+    {
+        return MessageThread::RunForHostCall(
+            [&] { return mHostEdits.SetParamNormalizedOnMessageThread(id, value); });
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("internal", kLogError, "assert fail  => ", "false", "\n",
+                    "at file : ", "BaseControllerHostEdits.cpp", ":", __LINE__, "\n", error.what());
+    }
+    catch (...)
+    {
+        BRENVIK_LOG("state", kLogError, "Condition failed  => ", "false", "\n",
+                    "in file : ", "BaseControllerHostEdits.cpp", ":", __LINE__, "\n",
+                    "unknown exception in setParamNormalized");
+    }
+    return Steinberg::kResultFalse;
+}
+
+} // namespace Brenvik::WrapperLib

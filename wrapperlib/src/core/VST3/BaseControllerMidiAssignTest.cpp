@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "basictools/files/fixtures/TempFolder.h"
+#include "wrapperlib/src/core/GUI/MessageThread.h"
+#include "wrapperlib/src/core/Midi/MidiRPN.h"
+#include "wrapperlib/src/core/VST3/fixtures/ValueRig.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+namespace Values = fixture::Values;
+using fixture::EditRecorder;
+using fixture::ValueController;
+
+class MidiAssignTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fixture::EnsureValuesInstrument();
+        controller.Load(0, Values::kInstrument);
+        controller.SetHandler(&host);
+        controller.mInitialised = true;
+        // The controller follows "MIDI Assign" as its start-up arranges.
+        MessageThread::CallSync(
+            [&] {
+                controller.GetParameters().RegisterParamListener(Values::kMidiAssign,
+                                                                 &controller.GetReactions());
+            });
+    }
+    void TearDown() override
+    {
+        // The reactions stop listening before the registry goes.
+        MessageThread::CallSync([&] { UnregisterListener(Values::kMidiAssign, &controller.GetReactions()); });
+        controller.SetHandler(nullptr);
+    }
+
+    template <typename Work> void OnMessageThread(Work&& work) { MessageThread::CallSync(work); }
+
+    EditRecorder host;
+    Steinberg::IPtr<ValueController> owned{new ValueController, false};
+    ValueController& controller = *owned;
+};
+
+TEST_F(MidiAssignTest, TheHostLearnsProxiesAndMpeParameters)
+{
+    Steinberg::Vst::ParamID id = 0;
+    EXPECT_EQ(controller.getMidiControllerAssignment(1, 2, 7, id), Steinberg::kResultOk);
+    EXPECT_EQ(id, Values::kFirstProxy + 267);
+    EXPECT_EQ(controller.getMidiControllerAssignment(0, 16, 7, id), Steinberg::kResultFalse);
+    EXPECT_EQ(controller.getMidiControllerAssignment(0, 0, 130, id), Steinberg::kResultFalse);
+
+    // Upper zone with seven note channels.
+    controller.mMpeSettings = {true, 15, 11, 7};
+    EXPECT_EQ(controller.getMidiControllerAssignment(0, 7, 1, id), Steinberg::kResultFalse);
+    EXPECT_EQ(controller.getMidiControllerAssignment(0, 8, 1, id), Steinberg::kResultOk);
+
+    // Global input channel 3 without MPE.
+    controller.mMpeSettings = {};
+    OnMessageThread(
+        [&]
+        {
+            controller.SetParamValueFromSource(ParamSource::kController, Values::kGlobalChannel,
+                                               ParamValue(3.5f / 17.0f));
+        });
+    EXPECT_EQ(controller.getMidiControllerAssignment(0, 2, 1, id), Steinberg::kResultOk);
+    EXPECT_EQ(controller.getMidiControllerAssignment(0, 0, 1, id), Steinberg::kResultFalse);
+
+    void* object = nullptr;
+    ASSERT_EQ(controller.queryInterface(Steinberg::Vst::IMidiMapping::iid, &object), Steinberg::kResultOk);
+    EXPECT_EQ(object, static_cast<Steinberg::Vst::IMidiMapping*>(&controller));
+    controller.release();
+}
+
+TEST_F(MidiAssignTest, LearningTakesThePairFromItsOwnerAndTellsTheHostOnce)
+{
+    OnMessageThread(
+        [&]
+        {
+            ASSERT_TRUE(controller.GetMidiLearn().SetMIDICCAssigned(Values::kLevel, 20, 0, false, false));
+            controller.GetMidiLearn().SetMidiAssignMode(true);
+            ASSERT_TRUE(controller.GetMidiLearn().IsMidiAssignModeOn());
+            controller.GetMidiLearn().SetLastSelectedParameterId(Values::kCutoff, false, false);
+            EXPECT_EQ(controller.GetMidiLearn().MIDICCAssignmentParamChanged(), Values::kCutoff);
+            host.calls.clear();
+
+            controller.GetMidiLearn().LearnIncomingController(20, 0);
+            EXPECT_EQ(controller.GetMidiLearn().GetParamIdAssignedToController(20, 0, false),
+                      Values::kCutoff);
+            auto& config = controller.GetMidiLearn().GetMidiConfigManager().GetCurrentMidiConfig(false);
+            EXPECT_TRUE(config.GetParamAssignments(static_cast<int32_t>(Values::kLevel), false).empty());
+            EXPECT_EQ(host.Count('r'), 1u);
+            EXPECT_EQ(host.calls.back().id, static_cast<uint32_t>(Steinberg::Vst::kMidiCCAssignmentChanged));
+
+            // The published record describes the new assignment.
+            const ParamValue& published =
+                controller.GetParameters().GetParameter(Values::kAssignmentChanged)->GetValue();
+            ASSERT_EQ(published.GetDataSize(), 24u);
+            int32_t fields[3];
+            std::memcpy(fields, published.GetData(), sizeof(fields));
+            EXPECT_EQ(fields[0], static_cast<int32_t>(Values::kCutoff));
+            EXPECT_EQ(fields[1], 20);
+            EXPECT_EQ(fields[2], 0);
+
+            // Learning the same pair again changes nothing.
+            controller.GetMidiLearn().LearnIncomingController(20, 0);
+            EXPECT_EQ(host.Count('r'), 1u);
+
+            // Selecting "MIDI Assign" itself while learning clears the selection.
+            controller.GetMidiLearn().SetLastSelectedParameterId(Values::kMidiAssign, false, false);
+            EXPECT_EQ(controller.GetMidiLearn().MIDICCAssignmentParamChanged(), kInvalidParamId);
+            // Internal parameters are never learned.
+            controller.GetMidiLearn().SetLastSelectedParameterId(Values::kData, false, false);
+            EXPECT_EQ(controller.GetMidiLearn().MIDICCAssignmentParamChanged(), kInvalidParamId);
+        });
+}
+
+TEST_F(MidiAssignTest, LearnedControllerMovesItsParameterAndSurvivesStateAndRestart)
+{
+    Brenvik::testing::TempFolder folder;
+    const Brenvik::testing::ScopedEnvironment config("XDG_CONFIG_HOME", (folder / "config").c_str());
+    const uint32_t proxy20 = Values::kFirstProxy + 20;
+    std::string state;
+    OnMessageThread(
+        [&]
+        {
+            controller.GetStateRestore().LoadMidiLearnFiles("");
+            controller.GetMidiLearn().SetLastSelectedParameterId(Values::kCutoff, false, true);
+            ASSERT_TRUE(controller.GetMidiLearn().IsMidiAssignModeOn());
+            // The first move of CC20 learns it; later ones move the parameter.
+            controller.setParamNormalized(proxy20, 0.2);
+            EXPECT_EQ(controller.GetMidiLearn().GetParamIdAssignedToController(20, 0, false),
+                      Values::kCutoff);
+            controller.GetMidiLearn().SetMidiAssignMode(false);
+            controller.setParamNormalized(proxy20, 0.75);
+            EXPECT_NEAR(controller.GetParameters().GetParamFloatValue(Values::kCutoff), 0.75f, 1e-6f);
+
+            bool modified = false;
+            state = controller.GetStateRestore().GetStateMidiConfig(modified);
+        });
+    EXPECT_NE(state.find("controller=\"20\""), std::string::npos) << state;
+    const std::string userFile = controller.GetMidiLearn().GetMidiConfigManager().GetUserMidiConfigFile();
+    EXPECT_EQ(userFile.rfind(folder / "config/Brenvik/", 0), 0u) << userFile;
+    ASSERT_TRUE(std::filesystem::exists(userFile));
+
+    // A new instance, as after a restart: the user file brings the learned
+    // controller back, and so does a state holding it.
+    for (const bool fromState : {false, true})
+    {
+        Steinberg::IPtr<ValueController> restarted{new ValueController, false};
+        restarted->Load(0, Values::kInstrument);
+        restarted->mInitialised = true;
+        OnMessageThread(
+            [&]
+            {
+                if (fromState)
+                {
+                    std::filesystem::remove(userFile);
+                    restarted->GetStateRestore().LoadMidiLearnFiles("");
+                    EXPECT_EQ(restarted->GetMidiLearn().GetParamIdAssignedToController(20, 0, false),
+                              kInvalidParamId);
+                    restarted->GetMidiLearn().RestoreStateMidiConfig(state);
+                }
+                else
+                {
+                    restarted->GetStateRestore().LoadMidiLearnFiles("");
+                }
+                EXPECT_EQ(restarted->GetMidiLearn().GetParamIdAssignedToController(20, 0, false),
+                          Values::kCutoff)
+                    << fromState;
+                restarted->setParamNormalized(proxy20, 0.4);
+                EXPECT_NEAR(restarted->GetParameters().GetParamFloatValue(Values::kCutoff), 0.4f, 1e-6f)
+                    << fromState;
+            });
+    }
+}
+
+TEST_F(MidiAssignTest, NrpnValuesReadInTheControllersFormat)
+{
+    MidiLearn& learn = controller.GetMidiLearn();
+    auto& fallback = learn.GetMidiConfigManager().GetCurrentMidiConfig(true);
+    fallback.SetName("Keys");
+    fallback.SetRpnAssignment(130, 2, true, static_cast<int32_t>(Values::kCutoff), false, 0.0f, 1.0f, false,
+                              false);
+
+    uint32_t id = 0;
+    float value = -1.0f;
+    // Value 0 is 0.0, within the default range; 8192 is -1.0, outside it.
+    ASSERT_TRUE(learn.HandleRpnNrpn(id, value, RpnMessage{130, 0, true, 2}, MidiRPN::kSigned));
+    EXPECT_EQ(id, Values::kCutoff);
+    EXPECT_FLOAT_EQ(value, 0.0f);
+    EXPECT_FALSE(learn.HandleRpnNrpn(id, value, RpnMessage{130, 8192, true, 2}, MidiRPN::kSigned));
+    EXPECT_FALSE(learn.HandleRpnNrpn(id, value, RpnMessage{130, 0, false, 2}, MidiRPN::kSigned)) << "an RPN";
+    EXPECT_FALSE(learn.HandleRpnNrpn(id, value, RpnMessage{130, 0, true, 3}, MidiRPN::kSigned))
+        << "another channel";
+}
+
+TEST(MidiRpnDecoder, CollectsNumberAndValueInEitherOrder)
+{
+    MidiRPN decoder;
+    EXPECT_FALSE(decoder.Feed(101, 0, 0));
+    EXPECT_FALSE(decoder.Feed(100, 7, 0));
+    EXPECT_FALSE(decoder.Feed(6, 1, 0));
+    const std::optional<RpnMessage> rpn = decoder.Feed(38, 0, 0);
+    ASSERT_TRUE(rpn);
+    EXPECT_EQ(rpn->mNumber, 7);
+    EXPECT_EQ(rpn->mValue, 128);
+    EXPECT_FALSE(rpn->mIsNrpn);
+    EXPECT_FALSE(decoder.Feed(6, 2, 0)) << "the number is forgotten";
+
+    decoder.Feed(99, 1, 0);
+    decoder.Feed(98, 2, 0);
+    decoder.Feed(38, 5, 0);
+    const std::optional<RpnMessage> nrpn = decoder.Feed(6, 3, 0);
+    ASSERT_TRUE(nrpn);
+    EXPECT_EQ(nrpn->mNumber, 130);
+    EXPECT_EQ(nrpn->mValue, 389);
+    EXPECT_TRUE(nrpn->mIsNrpn);
+
+    decoder.Feed(101, 0, 0);
+    decoder.Feed(100, 0, 0);
+    decoder.Feed(6, 10, 0);
+    EXPECT_FALSE(decoder.Feed(38, 20, 1)) << "a channel change clears the data";
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib

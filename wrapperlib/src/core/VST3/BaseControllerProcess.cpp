@@ -1,0 +1,334 @@
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <exception>
+
+#include <pluginterfaces/vst/ivstevents.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+
+#include "basictools/log/RealtimeLog.h"
+#include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/core/BrenvikProcessor/PlugInsMixer.h"
+#include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/core/VST3/BaseController.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+constexpr float kClipKnee = 2.5118864f;    // +8 dBFS
+constexpr float kClipTop = 5.4502573f;     // where the knee's slope reaches 0
+constexpr float kClipCeiling = 3.9810717f; // +12 dBFS
+constexpr float kKneeA = -0.17016234f;
+constexpr float kKneeB = 1.854857f;
+constexpr float kKneeC = -1.0736517f;
+constexpr int32_t kMaxScratchBlock = 4095;
+
+inline float ClipSample(float v)
+{
+    const float magnitude = std::fabs(v);
+    if (magnitude <= kClipKnee)
+        return v;
+    const float s = v < 0.0f ? -1.0f : 1.0f;
+    if (magnitude >= kClipTop)
+        return kClipCeiling * s;
+    return (v * kKneeA * s + kKneeB) * v + s * kKneeC;
+}
+
+// Calls work(buffers, channel samples) for every output channel the host gave.
+template <typename Work> void ForEachOutputChannel(Steinberg::Vst::ProcessData& data, Work&& work)
+{
+    if (data.outputs == nullptr)
+        return;
+    for (int32_t bus = 0; bus < data.numOutputs; ++bus)
+    {
+        Steinberg::Vst::AudioBusBuffers& buffers = data.outputs[bus];
+        if (buffers.channelBuffers32 == nullptr)
+            continue;
+        for (int32_t channel = 0; channel < buffers.numChannels; ++channel)
+        {
+            if (buffers.channelBuffers32[channel] != nullptr)
+                work(buffers, buffers.channelBuffers32[channel]);
+        }
+    }
+}
+
+void ClearOutputs(Steinberg::Vst::ProcessData& data)
+{
+    ForEachOutputChannel(data,
+                         [&data](Steinberg::Vst::AudioBusBuffers& buffers, float* samples)
+                         {
+                             std::memset(samples, 0, sizeof(float) * static_cast<size_t>(data.numSamples));
+                             buffers.silenceFlags =
+                                 (buffers.numChannels >= 64) ? ~0ull : ((1ull << buffers.numChannels) - 1);
+                         });
+}
+
+bool HasNoteEvent(Steinberg::Vst::IEventList* events)
+{
+    if (events == nullptr)
+        return false;
+    const int32_t count = events->getEventCount();
+    for (int32_t k = 0; k < count; ++k)
+    {
+        Steinberg::Vst::Event event{};
+        if (events->getEvent(k, event) != Steinberg::kResultOk)
+            continue;
+        if (event.type == Steinberg::Vst::Event::kNoteOnEvent ||
+            event.type == Steinberg::Vst::Event::kNoteOffEvent)
+            return true;
+    }
+    return false;
+}
+
+bool IsStereo(Steinberg::Vst::SpeakerArrangement arrangement)
+{
+    return std::popcount(static_cast<uint64_t>(arrangement)) == 2;
+}
+
+} // namespace
+
+void BaseController::SafetyClip(float* samples, int32_t count)
+{
+    int32_t k = 0;
+    // Four at a time: the branch-free form lets the compiler use the lanes.
+    for (; k + 4 <= count; k += 4)
+    {
+        samples[k] = ClipSample(samples[k]);
+        samples[k + 1] = ClipSample(samples[k + 1]);
+        samples[k + 2] = ClipSample(samples[k + 2]);
+        samples[k + 3] = ClipSample(samples[k + 3]);
+    }
+    for (; k < count; ++k)
+        samples[k] = ClipSample(samples[k]);
+}
+
+bool BaseController::HasProcessInput(const Steinberg::Vst::ProcessData& data) const
+{
+    const bool hostInput =
+        (data.inputEvents != nullptr && data.inputEvents->getEventCount() > 0) ||
+        (data.inputParameterChanges != nullptr && data.inputParameterChanges->getParameterCount() > 0);
+    return hostInput || (mProcessDataManager != nullptr && mProcessDataManager->HasPendingInput()) ||
+           !mEngineSwitch.IsAtRest();
+}
+
+Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessData& data)
+{
+    mEngineSwitch.MarkProcessingStarted();
+    mProcessInputs.mProcessedSinceTaken.store(1, std::memory_order_release);
+
+    // A host that renders in place hands the same memory as input and
+    // output: the engine reads copies, so its writes cannot corrupt its
+    // input.
+    Steinberg::Vst::Sample32** hostInputs = nullptr;
+    bool inputReplaced = false;
+    if (data.numInputs > 0 && data.inputs != nullptr)
+    {
+        hostInputs = data.inputs[0].channelBuffers32;
+        const int32_t inputChannels = data.inputs[0].numChannels;
+        if (inputChannels <= 2 && data.numOutputs > 0 && data.outputs != nullptr && hostInputs != nullptr &&
+            data.outputs[0].channelBuffers32 != nullptr)
+        {
+            const int32_t n = std::min(inputChannels, data.outputs[0].numChannels);
+            for (int32_t channel = 0; channel < n; ++channel)
+            {
+                float* input = hostInputs[channel];
+                const bool fits = data.numSamples > 0 && static_cast<size_t>(data.numSamples) <=
+                                                             mProcessInputs.mScratch[channel].size();
+                if (input != nullptr && input == data.outputs[0].channelBuffers32[channel] && fits)
+                {
+                    std::memcpy(mProcessInputs.mScratch[channel].data(), input,
+                                sizeof(float) * static_cast<size_t>(data.numSamples));
+                    mProcessInputs.mPointers[channel] = mProcessInputs.mScratch[channel].data();
+                    inputReplaced = true;
+                }
+                else
+                {
+                    mProcessInputs.mPointers[channel] = input;
+                }
+            }
+            if (inputReplaced)
+                data.inputs[0].channelBuffers32 = mProcessInputs.mPointers.data();
+        }
+    }
+
+    Steinberg::tresult result = Steinberg::kResultOk;
+    try
+    {
+        if (data.numSamples < 1 || data.numOutputs < 1 || data.outputs == nullptr)
+        {
+            if (data.inputParameterChanges != nullptr && mPlugInsMixer != nullptr)
+                mPlugInsMixer->FlushParameters(data.inputParameterChanges);
+        }
+        else if (mPlugInsMixer != nullptr && mPlugInsManager != nullptr)
+        {
+            bool rendered = false;
+            // A state applied as a faded change keeps its values from the
+            // engine until it is whole: the engine plays on meanwhile.
+            if (!mHostState.IsStateRestoring() || mEngineSwitch.HoldsSlotValues(0))
+            {
+                mEngineRest.FollowTransport(
+                    data.processContext != nullptr &&
+                    (data.processContext->state & Steinberg::Vst::ProcessContext::kPlaying) != 0);
+                if (mEngineRest.MayRest(HasProcessInput(data)))
+                {
+                    // Silent for long, nothing to play: the engines rest.
+                    mEngineSwitch.SetEngineActive(false);
+                }
+                else
+                {
+                    mEngineSwitch.ServeEngineSwaps();
+                    mEngineSwitch.StartSlotFades();
+                    rendered = mPlugInsMixer->Process(data, mEngineSwitch.GetTransitionState());
+                    mEngineSwitch.AdvanceSlotFades(data.numSamples);
+                    mEngineSwitch.AnswerEngineRequests();
+                    mEngineSwitch.SetEngineActive(rendered);
+                    if (rendered)
+                        mEngineRest.AfterBlock(data.outputs[0].channelBuffers32, data.outputs[0].numChannels,
+                                               data.numSamples);
+                    else
+                        mEngineRest.Wake();
+                }
+            }
+            if (!mInitialised || !mMessages.IsSampleRateSupported() || !rendered)
+                ClearOutputs(data);
+        }
+        else
+        {
+            // Nothing would write the host's buffers.
+            ClearOutputs(data);
+        }
+        mAudioPreview.MixUrlAudioPlayer(data);
+
+        if (HasNoteEvent(data.inputEvents))
+            mEngineHost.NoteMidiEvent();
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_RT_LOG("internal", kLogError, "assert fail  => ", "false", "\nat file : ", __FILE__, " : ",
+                       __LINE__, "\nError in BaseController process : ", error.what());
+        result = Steinberg::kResultFalse;
+    }
+    catch (...)
+    {
+        BRENVIK_RT_LOG("internal", kLogError, "assert fail  => ", "false", "\nat file : ", __FILE__, " : ",
+                       __LINE__, "\nUnknown error in BaseController process");
+        result = Steinberg::kResultFalse;
+    }
+
+    if (data.numSamples > 0)
+        ForEachOutputChannel(data, [&data](Steinberg::Vst::AudioBusBuffers&, float* samples)
+                             { SafetyClip(samples, data.numSamples); });
+
+    if (inputReplaced)
+        data.inputs[0].channelBuffers32 = hostInputs;
+    mProcessInputs.mPointers = {};
+    return result;
+}
+
+Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Steinberg::Vst::ProcessSetup& setup)
+{
+    BRENVIK_LOG_AT("init", kLogNotice, " [", "setupProcessing", "] ");
+    // The rate sets the engine block, and a fixed-block promise may remove
+    // its lag: both move the latency.
+    const Steinberg::uint32 latencyBefore = getLatencySamples();
+    Steinberg::tresult result = Steinberg::kResultOk;
+    try
+    {
+        if (canProcessSampleSize(setup.symbolicSampleSize) != Steinberg::kResultTrue)
+        {
+            BRENVIK_LOG_AT("init", kLogError, " [", "setupProcessing", "] ",
+                           "AudioEffect::setupProcessing failed ");
+            result = Steinberg::kResultFalse;
+        }
+        else
+        {
+            processSetup = setup;
+        }
+
+        const auto rate = static_cast<float>(setup.sampleRate);
+        // A NaN rate is outside every range.
+        mMessages.CheckSampleRate(std::isnan(rate) ? -1.0 : static_cast<double>(rate));
+        const float clamped =
+            std::isnan(rate) ? mMessages.GetMinSampleRate()
+                             : std::clamp(rate, mMessages.GetMinSampleRate(), mMessages.GetMaxSampleRate());
+
+        if (mPlugInsMixer != nullptr)
+        {
+            std::optional<uint32_t> blockSize;
+            if (mHostName == kStandaloneHostName && setup.maxSamplesPerBlock >= 1 &&
+                setup.maxSamplesPerBlock <= kMaxScratchBlock)
+                blockSize = static_cast<uint32_t>(setup.maxSamplesPerBlock);
+            mPlugInsMixer->SetSampleRate(blockSize, clamped);
+            mEngineRest.SetSampleRate(clamped);
+        }
+        else
+        {
+            BRENVIK_LOG_AT("init", kLogError, " [", "setupProcessing", "] ",
+                           "No plugin mixer at this stage ");
+        }
+
+        if (mProcessDataManager != nullptr)
+            mProcessDataManager->SetFeedbackRingsRate(clamped);
+
+        const auto scratch = static_cast<size_t>(std::max<Steinberg::int32>(setup.maxSamplesPerBlock, 0));
+        for (std::vector<float>& buffer : mProcessInputs.mScratch)
+            buffer.resize(scratch);
+        mAudioPreview.PrepareUrlAudioPlayer(static_cast<int32_t>(scratch), clamped);
+
+        EngineTransitionState& transition = mEngineSwitch.GetTransitionState();
+        transition.fastStep = static_cast<float>(200.00000447034847 / static_cast<double>(clamped));
+        transition.slowStep = 0.5f / clamped;
+        RestartIfLatencyChanged(latencyBefore);
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG_AT("internal", kLogError, "setupProcessing failed: ", error.what());
+        result = Steinberg::kResultFalse;
+    }
+    catch (...)
+    {
+        BRENVIK_LOG_AT("internal", kLogError, "setupProcessing failed");
+        result = Steinberg::kResultFalse;
+    }
+    return result;
+}
+
+Steinberg::tresult PLUGIN_API BaseController::setActive(Steinberg::TBool state)
+{
+    if (mPlugInsMixer != nullptr)
+        mPlugInsMixer->SetThreadCount(state != 0);
+    if (state == 0)
+        mEngineSwitch.StopTransitions();
+    // A reset engine starts from the silence it is in; its first blocks play.
+    mEngineRest.Wake();
+    if (state != 0 && IsAAXWrapper() && mPanicParamId != -1)
+    {
+        const auto panic = static_cast<uint32_t>(mPanicParamId);
+        SetParamValueFromSource(ParamSource::kController, panic, ParamValue(1.0f));
+        SetParamValueFromSource(ParamSource::kController, panic, ParamValue(0.0f));
+    }
+    return Steinberg::kResultOk;
+}
+
+Steinberg::tresult PLUGIN_API BaseController::setProcessing(Steinberg::TBool)
+{
+    return Steinberg::kResultOk;
+}
+
+Steinberg::tresult PLUGIN_API BaseController::setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
+                                                                 Steinberg::int32 inputCount,
+                                                                 Steinberg::Vst::SpeakerArrangement* outputs,
+                                                                 Steinberg::int32 outputCount)
+{
+    if (inputCount > 0 && (inputs == nullptr || !IsStereo(inputs[0])))
+        return Steinberg::kResultFalse;
+    if (outputCount > 0 && (outputs == nullptr || !IsStereo(outputs[0])))
+        return Steinberg::kResultFalse;
+    return Steinberg::kResultOk;
+}
+
+} // namespace Brenvik::WrapperLib

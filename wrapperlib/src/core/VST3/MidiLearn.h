@@ -1,0 +1,140 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "jucebrenviklib/src/model/Midi/MidiConfigManager.h"
+
+namespace Brenvik::WrapperLib
+{
+
+class IGuiParamManager;
+class OutputMidiManager;
+class ParamMappingMgr;
+struct RpnMessage;
+
+// Cached MPE settings, read by the MIDI controller assignment.
+struct MpeSettings
+{
+    bool mEnabled = false;
+    int32_t mGlobalChannel = 0;
+    int32_t mSlideCC = 74;
+    int32_t mNoteChannelCount = 15;
+};
+
+// MIDI controller assignment and learn of a controller: the learned
+// configurations (the MIDI-learn manager and its files), the learn selection
+// the reserved parameters of slot 0 hold, RPN and NRPN assignments and the
+// listeners of assignment changes. Message thread unless said otherwise.
+class MidiLearn
+{
+public:
+    // What learning asks of the plug-in beyond its parameters: the host
+    // told that controller assignments changed, and the MIDI output, when
+    // there is one, that follows the learned parameters.
+    struct Links
+    {
+        std::function<void()> mTellHostAssignmentsChanged;
+        std::function<OutputMidiManager*()> mFindOutputMidiManager;
+    };
+
+    MidiLearn(IGuiParamManager& params, ParamMappingMgr& mapping, Links links);
+    ~MidiLearn();
+    MidiLearn(const MidiLearn&) = delete;
+    MidiLearn& operator=(const MidiLearn&) = delete;
+
+    JuceBrenvikLib::MidiConfigManager& GetMidiConfigManager() { return *mMidiConfigManager; }
+
+    // Answers a completed RPN or NRPN with the parameter and value it sets;
+    // rpnFormat is how the connected controller's values read (MidiRPN::Format).
+    bool HandleRpnNrpn(uint32_t& id, float& value, const RpnMessage& message, int32_t rpnFormat);
+    static bool IsAftertouchController(int32_t controller) { return controller == 128; }
+    static bool IsPitchBendController(int32_t controller) { return controller == 129; }
+    static bool IsReservedControllerPair(int32_t a, int32_t b) { return a == 16 && b == 130; }
+
+    bool IsMidiAssignModeOn() const;
+    // Writes "MIDI Assign" of slot 0, when it exists.
+    void SetMidiAssignMode(bool on);
+    uint32_t GetMidiLearnSelectedParamId() { return MIDICCAssignmentParamChanged(); }
+    // The selection, -1 for none, also for an instrument without the
+    // selection parameter (widgets ask while they paint).
+    int32_t GetSelectedMidiLearnParamId();
+    void SetMidiLearnSelectedParamId(uint32_t id, bool flag);
+    void ClearMidiLearnSelection();
+    // Set from the reserved parameter "MIDI Assign"; any thread.
+    bool IsMidiLearnModeOn() const { return mMidiLearnMode.load(std::memory_order_acquire) != 0; }
+    void SetMidiLearnModeFlag(bool on) { mMidiLearnMode.store(on ? 1 : 0, std::memory_order_release); }
+    // The item of the reserved parameter "MIDI Channel".
+    int32_t GetMidiChannelIndex() const { return mMidiChannelIndex; }
+    void SetMidiChannelIndex(int32_t index) { mMidiChannelIndex = index; }
+    uint32_t GetMidiAssignParamId();
+    // Throws std::out_of_range when the instrument lacks it.
+    uint32_t GetAssignmentChangedParamId();
+    std::string GetMidiLearnParamName(uint32_t id);
+    void SetAssignmentIsRelative(int32_t controller, int32_t channel, bool relative, bool fallback);
+    void SetAssignmentRange(int32_t controller, int32_t channel, bool fallback, float min, float max);
+    uint32_t GetParamIdAssignedToController(int32_t controller, int32_t channel, bool fallback);
+    bool SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel, bool fallback,
+                           bool notifyHost);
+    void LearnIncomingController(int32_t controller, int32_t channel);
+    void NotifyMidiAssignmentsReset();
+    void NotifyMidiAssignmentChanged(int32_t paramId, int32_t controller, int32_t channel, bool fallback,
+                                     float min, float max);
+    // A click on a parameter: the macro assignment's destination, then the
+    // learn selection (or, with unassign, its controllers forgotten).
+    void SetLastSelectedParameterId(uint32_t id, bool unassign, bool setMode);
+    // The parameter selected for learning; -1 for none. Throws
+    // std::out_of_range when the instrument lacks the selection parameter.
+    uint32_t MIDICCAssignmentParamChanged();
+    // Points the MIDI output's control actions at the learned parameters
+    // (cc -1: every control), after the configuration or an assignment
+    // changed.
+    void BindMidiOutputToAssignments(int32_t cc);
+
+    // Told about MIDI assignment changes (not owned).
+    class IMidiAssignmentListener
+    {
+    public:
+        virtual ~IMidiAssignmentListener() = default;
+        virtual void OnMidiAssignmentsReset() = 0;
+        virtual void OnMidiAssignmentChanged(int32_t paramId, int32_t controller, int32_t channel,
+                                             bool fallback, float min, float max) = 0;
+        virtual void OnMidiLearnSelectionChanged(uint32_t paramId, bool flag) = 0;
+    };
+    void AddMidiAssignmentListener(IMidiAssignmentListener* listener)
+    {
+        mMidiAssignmentListeners.push_back(listener);
+    }
+
+    // Loads the factory, user and controller MIDI-learn files and selects
+    // the configuration of the controller; instrument is slot 0's and
+    // fallbackPath the product's own MIDI preferences (may be empty).
+    void LoadMidiLearnFiles(const std::string& controllerName, int32_t instrument,
+                            const std::string& fallbackPath);
+    // The user's pick of a controller: its configuration becomes current.
+    void SelectConfigForController(const std::string& name);
+    // Writes learned changes of the current configuration to the user's
+    // MIDI-learn files, which the next start loads again.
+    void StoreMidiLearnChanges();
+    // Makes the state's MIDI-learn configuration current; bad text is
+    // logged and leaves the current one.
+    void RestoreStateMidiConfig(const std::string& text);
+
+private:
+    IGuiParamManager& mParams;
+    ParamMappingMgr& mMapping;
+    Links mLinks;
+    std::unique_ptr<JuceBrenvikLib::MidiConfigManager> mMidiConfigManager;
+    std::vector<IMidiAssignmentListener*> mMidiAssignmentListeners;
+    // The hardware controller whose family remembers the learned
+    // configuration.
+    std::string mMidiLearnControllerName;
+    std::atomic<uint8_t> mMidiLearnMode{0};
+    int32_t mMidiChannelIndex = 0;
+};
+
+} // namespace Brenvik::WrapperLib

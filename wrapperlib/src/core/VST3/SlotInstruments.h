@@ -1,0 +1,153 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wrapperlib/src/core/VST3/ControllerSlot.h"
+#include "wrapperlib/src/core/VST3/InternalParamIds.h"
+#include "wrapperlib/src/model/Params/ParamSource.h"
+
+namespace Brenvik::JuceBrenvikLib::Performance
+{
+class IPerformanceManager;
+}
+
+namespace Brenvik::WrapperLib
+{
+
+class ContentLoader;
+class HardwareControls;
+class HelperParamReactions;
+class HostState;
+class MidiLearn;
+class ParamBehaviours;
+class ParamListenerRegistry;
+class ParamMappingMgr;
+class ParamValue;
+class ParameterDescriptors;
+class PlugInsManager;
+class PresetManager;
+class ProcessDataManager;
+class SlotEngineSwitch;
+class SlotParameters;
+class ResourcePaths;
+struct SlotData;
+struct SlotEngine;
+
+// The instrument each processor slot holds: its parameter file, the reload
+// that puts another instrument into the slot, its preferences, the binding
+// of its engine and the reset of its parameters' listeners.
+class SlotInstruments
+{
+public:
+    using Slots = std::array<ControllerSlot, InternalParamIds::kSlotCount>;
+    // The controller's state an instrument change reads and remakes, and
+    // the collaborators it tells.
+    struct Links
+    {
+        Slots& mSlots;
+        Slots& mLiveSlots;
+        Steinberg::Vst::ParameterContainer& mVstParameters;
+        const std::unique_ptr<ParamListenerRegistry>& mListenerRegistry;
+        const bool& mInitialised;
+        const std::string& mHostName;
+        const int32_t& mProductInstrumentId;
+        const ResourcePaths& mResources;
+        const std::unique_ptr<PlugInsManager>& mPlugInsManager;
+        const std::unique_ptr<ProcessDataManager>& mProcessDataManager;
+        const std::unique_ptr<PresetManager>& mPresetManager;
+        JuceBrenvikLib::Performance::IPerformanceManager* const& mPerformanceManager;
+        SlotParameters& mParameters;
+        SlotEngineSwitch& mEngineSwitch;
+        ParamMappingMgr& mMapping;
+        ParamBehaviours& mBehaviours;
+        HelperParamReactions& mReactions;
+        MidiLearn& mMidiLearn;
+        const HostState& mHostState;
+        HardwareControls& mHardware;
+        // The controller's entry of a value change, which a product extends.
+        std::function<bool(ParamSource, uint32_t, const ParamValue&)> mSetValue;
+        // Closes the editor's view of a slot's instrument.
+        std::function<void(uint32_t)> mCloseSlotView;
+    };
+    explicit SlotInstruments(Links links);
+    ~SlotInstruments();
+    SlotInstruments(const SlotInstruments&) = delete;
+    SlotInstruments& operator=(const SlotInstruments&) = delete;
+
+    struct ParamFileResult
+    {
+        bool mOk = false;
+        // The file found; empty when there is none.
+        std::string mPath;
+    };
+    // Reads the instrument's parameter file ("<versioned name>.xml" of the
+    // resources) once per process, its folder searched first meanwhile. The
+    // resources folder is the same afterwards, whatever happened.
+    ParamFileResult LoadParamFile(int32_t instrumentId);
+    static std::unique_ptr<ContentLoader> CreateContentLoader(int32_t instrumentId,
+                                                              std::vector<std::string> controllerNames);
+    // A preset puts instrument newId (0: none) into a slot: its parameter
+    // file is read, the slot's parameters, mappings, preferences and
+    // behaviours are remade and its engine replaced. During a live-preset
+    // load the live set is rebuilt and the engine waits in the exchange
+    // holder for the swap. The resources folder is the same afterwards.
+    // Throws std::out_of_range for an instrument without descriptor tables.
+    void ReloadParams(uint32_t slot, int32_t newId);
+    // Before a slot takes another instrument: saves its preferences, drops
+    // it from the current preset, closes its view, and makes the live set's
+    // preset-lock and linked behaviours the slot's own. On the message
+    // thread.
+    void RebuildSlotView(uint32_t slot);
+    // The descriptors of the controller's own instrument; throws
+    // std::out_of_range when it has none.
+    ParameterDescriptors& GetOwnParamDescriptors();
+
+    // Binds the engine of a slot (slot 0: of every slot with an instrument)
+    // to its parameters; false when a binding failed.
+    // callback runs around the initial values the binding sends (before,
+    // between the data and float values, after).
+    bool SelectSlotEngine(const SlotData& slotData, const std::function<void()>& callback = {});
+    void LoadPreferenceParams(uint32_t slot);
+    // slotNumber counts from 1.
+    void SetSlotActiveParam(uint32_t slotNumber, int32_t instrumentId);
+    bool SavePreferenceParams(uint32_t slot, std::optional<uint32_t> id = std::nullopt);
+    // Sets every data parameter of a slot's instrument to eight zero bytes.
+    void EmptySlotDataParameters(int32_t instrumentId, uint32_t slot);
+
+    void ResetSlots(int32_t slot, ParamSource source, const std::function<void()>& completion);
+    // Sets the slot's reset-pending flag (slot 0: of every slot) and resets.
+    void RequestSlotReset(int32_t slot, ParamSource source, const std::function<void()>& completion);
+    // Re-notifies the listeners of a slot's parameters of their values;
+    // completion runs between the internal and the host-visible ones.
+    void RefreshSlotParameters(uint32_t slot, ParamSource source,
+                               const std::function<void()>& completion = {});
+
+    // The initialisation steps: the controller names and MIDI output of the
+    // device map (a bad map is logged and costs only the controller
+    // integration), then the controller's own parameter file, whose
+    // parameters the names complete. The load's status.
+    void LoadDeviceMap();
+    int32_t LoadOwnParamFile();
+    const std::vector<std::string>& GetControllerNames() const { return mControllerNames; }
+
+private:
+    // Slot 0 of several processor slots: its parameters are remade and its
+    // engine, installed by installEngine, hears them.
+    void ReloadMainSlot(SlotData& slotData, InternalParamIds& tables, bool live,
+                        const std::function<SlotEngine*()>& installEngine);
+
+    Links mLinks;
+    // Set when an instrument change after initialisation resets the default
+    // MIDI assignments.
+    bool mDefaultAssignmentsReset = false;
+    std::vector<std::string> mControllerNames;
+    std::unique_ptr<ContentLoader> mContentLoader;
+};
+
+} // namespace Brenvik::WrapperLib

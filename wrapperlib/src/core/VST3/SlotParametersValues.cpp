@@ -1,0 +1,352 @@
+#include <algorithm>
+#include <cmath>
+
+#include "basictools/log/CLog.h"
+#include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/core/VST3/ControllerDiagnostics.h"
+#include "wrapperlib/src/core/VST3/ControllerMessages.h"
+#include "wrapperlib/src/core/VST3/IParametersModifier.h"
+#include "wrapperlib/src/core/VST3/MidiLearn.h"
+#include "wrapperlib/src/core/VST3/ParamValueSetter.h"
+#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/SlotParameters.h"
+#include "wrapperlib/src/core/actions/ParamLinked.h"
+#include "wrapperlib/src/core/actions/PresetParametersLock.h"
+#include "wrapperlib/src/model/Params/ParamIds.h"
+#include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
+#include "wrapperlib/src/model/Params/ParameterDescriptors.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+// The report of ParameterDescriptors::GetSlotIdFromParamId, for a slot the
+// value setters refuse.
+void LogOutOfRangeSlot(uint32_t slot, uint32_t slotCount)
+{
+    BRENVIK_LOG("internal", kLogError, "ParameterDescriptors", ':', 789, " [", "GetSlotIdFromParamId", "] ",
+                "out of range slot id ", "\n[LOG] ## outSlotId = ", slot, "\n[LOG] ## mSlotNb = ", slotCount);
+}
+
+} // namespace
+
+SlotData SlotParameters::GetSlotData(uint32_t slot)
+{
+    const bool live = UsesLiveParameterSet();
+    SlotData slotData;
+    slotData.mVstParameters = live ? &mLinks.mLiveParameters : &mLinks.mVstParameters;
+    slotData.mListenerRegistry = mLinks.mListenerRegistry.get();
+    slotData.mSlotId = static_cast<int32_t>(slot);
+    slotData.mLive = live;
+    if (slot < InternalParamIds::kSlotCount)
+        slotData.mSlot = live ? &mLinks.mLiveSlots[slot] : &mLinks.mSlots[slot];
+    return slotData;
+}
+
+bool SlotParameters::UsesLiveParameterSet() const
+{
+    const PresetManager* manager = mLinks.mPresetManager.get();
+    if (manager == nullptr || !PresetManager::IsLivePresetThread())
+        return false;
+    const PresetManager::LoadJob* job = manager->GetCurrentJob();
+    return job != nullptr && job->mMode == PresetManager::kLiveLoad;
+}
+
+int32_t SlotParameters::GetLivePresetMode()
+{
+    return UsesLiveParameterSet() ? PresetManager::kLiveLoad : PresetManager::kNormalLoad;
+}
+
+InternalParamIds& SlotParameters::GetInternalIds(bool live)
+{
+    return live ? mLinks.mLiveInternalIds : mLinks.mInternalIds;
+}
+
+ControllerSlot& SlotParameters::GetSlot(uint32_t slot, bool live)
+{
+    return live ? mLinks.mLiveSlots.at(slot) : mLinks.mSlots.at(slot);
+}
+
+Steinberg::Vst::ParameterContainer& SlotParameters::GetVstParameters(bool live)
+{
+    return live ? mLinks.mLiveParameters : mLinks.mVstParameters;
+}
+
+ParamListenerRegistry& SlotParameters::GetListenerRegistry()
+{
+    return *mLinks.mListenerRegistry;
+}
+
+int32_t SlotParameters::GetSlotInstrumentId(uint32_t slot) const
+{
+    if (slot >= InternalParamIds::kSlotCount)
+        return 0;
+    // The preset loader's thread reads the live-preset records.
+    return (UsesLiveParameterSet() ? mLinks.mLiveSlots : mLinks.mSlots)[slot].mInstrumentId;
+}
+
+std::function<uint32_t(std::string)> SlotParameters::GetFunParamNameToId(uint32_t slot)
+{
+    return [this, slot](std::string name) -> uint32_t
+    {
+        const SlotData slotData = GetSlotData(slot);
+        if (slotData.mSlot == nullptr)
+            return kInvalidParamId;
+        const std::optional<uint32_t> index = ParameterDescriptors::FindParamIdByName(
+            static_cast<uint32_t>(slotData.mSlot->mInstrumentId), name);
+        return index ? slot * kParamIdsPerSlot + *index : kInvalidParamId;
+    };
+}
+
+void SlotParameters::VisitSlotActions(uint32_t slot, size_t list,
+                                      const std::function<void(IParamAction&)>& visit)
+{
+    const uint32_t last = slot == 0 ? InternalParamIds::kSlotCount - 1 : slot;
+    for (uint32_t s = slot; s <= last && s < InternalParamIds::kSlotCount; ++s)
+    {
+        const SlotData slotData = GetSlotData(s);
+        if (slotData.mSlot == nullptr)
+            continue;
+        // By index: an action's writes may not change the list, but stay safe.
+        auto& actions = slotData.mSlot->mOwnedObjects[list];
+        for (size_t k = 0; k < actions.size(); ++k)
+            visit(*actions[k]);
+    }
+}
+
+void SlotParameters::ResynchronizeLinkedParams(uint32_t slot)
+{
+    VisitSlotActions(slot, ControllerSlot::kLinkedList,
+                     [](IParamAction& action)
+                     {
+                         if (auto* linked = dynamic_cast<ParamLinked*>(&action))
+                             linked->Resynchronize();
+                     });
+}
+
+bool SlotParameters::RestorePresetLockedValues(uint32_t slot)
+{
+    bool restored = false;
+    VisitSlotActions(slot, ControllerSlot::kPresetLockList,
+                     [&restored](IParamAction& action)
+                     {
+                         if (auto* lock = dynamic_cast<PresetParametersLock*>(&action))
+                             restored = lock->RestoreLockedValues() || restored;
+                     });
+    return restored;
+}
+
+const MpeSettings& SlotParameters::GetMpeSettings() const
+{
+    return mLinks.mMpeSettings;
+}
+
+bool SlotParameters::IsMultiCoreOn() const
+{
+    return mLinks.mMultiCore.load(std::memory_order_acquire) != 0;
+}
+
+std::optional<bool> SlotParameters::ReadMultiCoreSwitch()
+{
+    const auto& names = InternalParamIds::GetInternalNames();
+    const auto found = std::find(names.begin(), names.end(), "MultiCore");
+    if (found == names.end())
+        return std::nullopt;
+    const std::optional<uint32_t> id = GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0);
+    if (!id || GetParameter(*id) == nullptr)
+        return std::nullopt;
+    return GetParamFloatValue(*id) > 0.5f;
+}
+
+std::optional<bool> SlotParameters::PostToMessageThread(int32_t kind, ParamSource source, uint32_t id,
+                                                        ParamValue& value)
+{
+    if (!ControllerMessages::MustPost())
+        return std::nullopt;
+    if (mLinks.mMessages.GetListener() == nullptr)
+        return false;
+    mLinks.mMessages.GetListener()->postMessage(
+        new PostMessageToMessageQueue(kind, ToCode(source), static_cast<int32_t>(id), std::move(value)));
+    return true;
+}
+
+bool SlotParameters::SetParamValue(ParamSource source, uint32_t id, ParamValue& value)
+{
+    if (const std::optional<bool> posted =
+            PostToMessageThread(ControllerMessages::kSetParamValue, source, id, value))
+        return *posted;
+    const uint32_t slot = GetSlotOfParamId(id);
+    if (slot >= mLinks.mDescriptors.mSlotNb)
+    {
+        LogOutOfRangeSlot(slot, mLinks.mDescriptors.mSlotNb);
+        return false;
+    }
+    BaseParameter* parameter = FindParamEntry(id, GetSlotData(slot));
+    if (parameter == nullptr || parameter->GetValue().IsFloat() != value.IsFloat())
+        return false;
+    if (parameter->GetValue() == value)
+        return true;
+    return mLinks.mValueSetter.ApplyParamValue(source, id, value, parameter, slot);
+}
+
+bool SlotParameters::SetParamValueFromSource(ParamSource source, uint32_t id, ParamValue& value)
+{
+    if (const std::optional<bool> posted =
+            PostToMessageThread(ControllerMessages::kSetParamFromSource, source, id, value))
+        return *posted;
+    // The six low bits never carry a slot.
+    const uint32_t slot = ((id & ~kInternalParamFlag) & ~0x3Fu) / kParamIdsPerSlot;
+    if (slot >= mLinks.mDescriptors.mSlotNb)
+    {
+        LogOutOfRangeSlot(slot, mLinks.mDescriptors.mSlotNb);
+        return false;
+    }
+    // Values always go to the normal parameter set.
+    SlotData slotData;
+    slotData.mSlot = &mLinks.mSlots[slot];
+    slotData.mVstParameters = &mLinks.mVstParameters;
+    slotData.mListenerRegistry = mLinks.mListenerRegistry.get();
+    slotData.mSlotId = static_cast<int32_t>(slot);
+    return mLinks.mValueSetter.ApplyParamValue(source, id, value, FindParamEntry(id, slotData), slot);
+}
+
+bool SlotParameters::WantsOnRequestReadBack(uint32_t slot)
+{
+    return slot < 3 && mLinks.mIsSlotGuiVisible(slot);
+}
+
+BaseParameter* SlotParameters::GetParameter(uint32_t id)
+{
+    if (id == kInvalidParamId)
+        return nullptr;
+    return FindParamEntry(id, GetSlotData(GetSlotOfParamId(id)));
+}
+
+std::optional<float> SlotParameters::FindParamFloatValue(uint32_t id, const SlotData& slotData)
+{
+    const BaseParameter* parameter = FindParamEntry(id, slotData);
+    if (parameter == nullptr || !parameter->GetValue().IsFloat())
+        return std::nullopt;
+    return parameter->GetValue().GetFloat();
+}
+
+std::optional<float> SlotParameters::FindParamFloatValue(uint32_t id)
+{
+    const BaseParameter* parameter = GetParameter(id);
+    if (parameter == nullptr || !parameter->GetValue().IsFloat())
+        return std::nullopt;
+    // A bound engine takes the limited polyphony and unison values.
+    if (const std::optional<float> limited = mLinks.mValueSetter.FindLimitedValue(id))
+        return limited;
+    return parameter->GetValue().GetFloat();
+}
+
+bool SlotParameters::FindParamData(uint32_t id, const void*& data, uint64_t& size)
+{
+    const BaseParameter* parameter = GetParameter(id);
+    if (parameter == nullptr || parameter->GetValue().IsFloat())
+        return false;
+    data = parameter->GetValue().GetData();
+    size = parameter->GetValue().GetDataSize();
+    return true;
+}
+
+float SlotParameters::GetParamFloatValue(uint32_t id)
+{
+    if (id == kInvalidParamId)
+        return -1.0f;
+    const BaseParameter* parameter = GetParameter(id);
+    if (parameter == nullptr || !parameter->GetValue().IsFloat())
+        return -1.0f;
+    return parameter->GetValue().GetFloat();
+}
+
+float SlotParameters::GetParamFloatAndChanged(uint32_t id, bool& changed)
+{
+    if (id == kInvalidParamId)
+        return -1.0f;
+    const BaseParameter* parameter = GetParameter(id);
+    if (parameter == nullptr)
+        return -1.0f;
+    changed = parameter->HasChangedSinceNotified();
+    // A data value logs and reads as 0.0.
+    return parameter->GetValue().GetFloat();
+}
+
+bool SlotParameters::GetInternalParamRaw(uint32_t id, uint64_t& size, const void*& data, bool& changed)
+{
+    size = 0;
+    data = nullptr;
+    changed = false;
+    if (id == kInvalidParamId)
+        return false;
+    const uint32_t slot = GetSlotOfParamId(id);
+    const SlotData slotData = GetSlotData(slot);
+    if (slotData.mSlot == nullptr)
+        return false;
+    const uint32_t index = (id & ~kInternalParamFlag) - slot * kParamIdsPerSlot;
+    const std::vector<InternalParam>& internals = slotData.mSlot->mInternalParameters;
+    if (index >= internals.size())
+        return false;
+    const InternalParam& parameter = internals[index];
+    size = parameter.GetValue().GetDataSize();
+    data = parameter.GetValue().GetData();
+    changed = parameter.HasChangedSinceNotified();
+    return changed;
+}
+
+bool SlotParameters::GetInternalParamRaw(uint32_t id, uint64_t& size, const void*& data)
+{
+    bool changed = false;
+    return GetInternalParamRaw(id, size, data, changed);
+}
+
+bool SlotParameters::FindParamIdByName(const std::string& name, int32_t instrumentId)
+{
+    return FindDescriptorByName(name, instrumentId) != nullptr;
+}
+
+namespace
+{
+
+// The descriptor a storage check reads, its float default copied out; null
+// (defaultValue untouched) for a name the instrument lacks.
+const ParamDescriptor* FindCopyingDefault(SlotParameters& parameters, const std::string& name,
+                                          float& defaultValue, int32_t instrumentId)
+{
+    const ParamDescriptor* descriptor = parameters.FindDescriptorByName(name, instrumentId);
+    if (descriptor != nullptr && descriptor->mDefaultValue.IsFloat())
+        defaultValue = descriptor->mDefaultValue.GetFloat();
+    return descriptor;
+}
+
+} // namespace
+
+bool SlotParameters::IsParamOptimizeSave(const std::string& name, float& defaultValue, int32_t instrumentId)
+{
+    const ParamDescriptor* descriptor = FindCopyingDefault(*this, name, defaultValue, instrumentId);
+    return descriptor != nullptr && descriptor->HasStorageFlag(kOptimizedSave);
+}
+
+bool SlotParameters::IsParamSavedInState(const std::string& name, float& defaultValue, int32_t instrumentId)
+{
+    const ParamDescriptor* descriptor = FindCopyingDefault(*this, name, defaultValue, instrumentId);
+    return descriptor != nullptr && descriptor->HasStorageFlag(kSavedInState);
+}
+
+bool SlotParameters::IsParamSavedInPreset(const std::string& name, float& defaultValue, int32_t instrumentId)
+{
+    const ParamDescriptor* descriptor = FindCopyingDefault(*this, name, defaultValue, instrumentId);
+    return descriptor != nullptr && !descriptor->HasStorageFlag(kSavedInPresetOnMacroChange) &&
+           descriptor->HasStorageFlag(kSavedInPreset);
+}
+
+bool SlotParameters::IsParamResetOnLoad(const std::string& name, int32_t instrumentId)
+{
+    const ParamDescriptor* descriptor = FindDescriptorByName(name, instrumentId);
+    return descriptor != nullptr && descriptor->HasStorageFlag(kResetOnPresetLoad);
+}
+
+} // namespace Brenvik::WrapperLib

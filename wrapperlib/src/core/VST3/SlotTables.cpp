@@ -1,0 +1,36 @@
+#include "SlotTables.h"
+
+#include <utility>
+
+#include "wrapperlib/src/model/Params/ParamIds.h"
+
+namespace Brenvik::WrapperLib
+{
+
+void SwapSlotParamTables(InternalParamIds& mainTables, InternalParamIds& previewTables, uint32_t slot,
+                         bool doSwap)
+{
+    if (!doSwap || slot >= InternalParamIds::kSlotCount)
+        return;
+    std::swap(mainTables.GetSlotTables(slot), previewTables.GetSlotTables(slot));
+    // Only slot 0 holds the host's MIDI controller helpers.
+    if (slot == 0)
+        std::swap(mainTables.GetMidiHelpers(), previewTables.GetMidiHelpers());
+}
+
+bool IsParamInSlotParamLists(const InternalParamIds& tables, uint32_t id)
+{
+    if (GetSlotOfParamId(id) != 0)
+        return false;
+    for (const InternalParamIds::MidiHelperRecord& list : tables.GetMidiHelpers())
+    {
+        for (const InternalParamIds::MidiHelperEntry& entry : list)
+        {
+            if (entry.mFound && static_cast<uint32_t>(entry.mId) == id)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,236 @@
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "basictools/testing/LogCapture.h"
+#include "wrapperlib/src/core/BrenvikProcessor/fixtures/FakeEngineLibrary.h"
+#include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
+#include "wrapperlib/src/editor/GUI/JucedBaseView.h"
+#include "wrapperlib/src/editor/GUI/JucedUIBuilder.h"
+#include "wrapperlib/src/editor/GUI/JucedViewComp.h"
+#include "wrapperlib/src/editor/GUI/fixtures/TestEditor.h"
+#include "wrapperlib/src/model/Params/HostApplication.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+using fixture::ControllerRig;
+
+struct GuiProduct
+{
+    explicit GuiProduct(const std::string& components = "<components/>")
+    {
+        // Resources of this build's version: a mismatch would be the
+        // editor's error.
+        std::string contents = fixture::FakeContents();
+        const std::string version = "instrument_version_generated=\"1.0.0\"";
+        contents.replace(contents.find(version), version.size(),
+                         "instrument_version_generated=\"1.7.4.6366\"");
+        rig.Write("Morv V.xml", contents);
+        rig.Write("Morv V_gui.xml", fixture::GuiXml(components));
+        rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
+        controller = new fixture::EditorTestController();
+        controller->GetResourcePaths().Locate(rig.Resources() + "/Morv V");
+        EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
+    }
+    ~GuiProduct()
+    {
+        controller->terminate();
+        controller->release();
+    }
+
+    testing::FakeEngineLibrary fake;
+    ControllerRig rig;
+    fixture::EditorTestController* controller = nullptr;
+};
+
+TEST(BaseControllerGuiTest, FirstViewLoadsTheGuiAndLaterViewsReuseIt)
+{
+    GuiProduct product;
+    ::Brenvik::testing::LogCapture capture({"init", "gui", "timing"});
+    int tasksRun = 0;
+    product.controller->GetTasks().PushMidiTask([&](BaseController&) { ++tasksRun; });
+    product.controller->GetTasks().PushMidiTask([&](BaseController&) { ++tasksRun; });
+
+    Steinberg::IPlugView* first = product.controller->createView("editor");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(static_cast<Steinberg::IPlugView*>(product.controller->Editor().GetEditorView()), first);
+    EXPECT_EQ(tasksRun, 2);
+    EXPECT_EQ(product.controller->GetTasks().GetMidiTaskCount(), 0u);
+    EXPECT_FALSE(product.controller->GetEditorLink().IsViewBusy(0));
+    EXPECT_TRUE(capture.Matching("does not match its resources version").empty());
+    EXPECT_EQ(capture.Matching("BaseController::createView : ").size(), 1u);
+
+    JucedViewComp* root = product.controller->Editor().GetViewComponent();
+    JucedUIBuilder* builder = product.controller->Editor().GetUIBuilder(0);
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(builder->GetLastError(), "");
+    fixture::Flush();
+    MessageThread::CallSync(
+        [&] { EXPECT_EQ(root->GetBaseView(), product.controller->Editor().GetEditorView()); });
+
+    first->release();
+    EXPECT_EQ(product.controller->Editor().GetEditorView(), nullptr);
+    MessageThread::CallSync([&] { EXPECT_EQ(root->GetSizeCheckTrigger(), nullptr); });
+
+    Steinberg::IPlugView* second = product.controller->createView("editor");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(product.controller->Editor().GetViewComponent(), root);
+    EXPECT_EQ(product.controller->Editor().GetUIBuilder(0), builder);
+    EXPECT_EQ(tasksRun, 2);
+    second->release();
+}
+
+TEST(BaseControllerGuiTest, TheHostsAboutBoxRequestOpensTheEditorsAboutPanel)
+{
+    GuiProduct product(R"(<resolutions><resolution name="100%" w="200" h="100"/></resolutions>
+        <components><smartcomponent title="AboutPanel" x="0" y="0" w="100" h="50"/></components>)");
+    // Without an editor there is nothing to open, and the check never opens.
+    EXPECT_EQ(product.controller->openAboutBox(false), Steinberg::kResultOk);
+    EXPECT_EQ(product.controller->openAboutBox(true), Steinberg::kResultOk);
+
+    Steinberg::IPlugView* view = product.controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    JucedUIBuilder* builder = product.controller->Editor().GetUIBuilder(0);
+    ASSERT_NE(builder, nullptr);
+    ASSERT_NE(builder->FindComponent("AboutPanel"), nullptr) << builder->GetLastError();
+    auto panelVisible = [&]
+    {
+        bool visible = false;
+        MessageThread::CallSync([&] { visible = builder->FindComponent("AboutPanel")->isVisible(); });
+        return visible;
+    };
+    MessageThread::CallSync([&] { builder->FindComponent("AboutPanel")->CloseComponent(); });
+    EXPECT_EQ(product.controller->openAboutBox(true), Steinberg::kResultOk);
+    EXPECT_FALSE(panelVisible());
+    EXPECT_EQ(product.controller->openAboutBox(false), Steinberg::kResultOk);
+    EXPECT_TRUE(panelVisible());
+    view->release();
+}
+
+TEST(BaseControllerGuiTest, RebuildReplacesTheTreeOfTheOpenEditor)
+{
+    GuiProduct product;
+    EXPECT_EQ(product.controller->GetEditorLink().RebuildGui(), 0u);
+    Steinberg::IPlugView* view = product.controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    const juce::Component::SafePointer<JucedViewComp> before(product.controller->Editor().GetViewComponent());
+    JucedBaseView* editor = product.controller->Editor().GetEditorView();
+
+    MessageThread::CallSync([&] { EXPECT_TRUE(editor->Rebuild()); });
+    JucedViewComp* after = product.controller->Editor().GetViewComponent();
+    MessageThread::CallSync(
+        [&]
+        {
+            EXPECT_EQ(before.getComponent(), nullptr);
+            EXPECT_EQ(editor->GetRootView(), after);
+            EXPECT_EQ(editor->GetUIBuilder(), product.controller->Editor().GetUIBuilder(0));
+            EXPECT_EQ(after->getParentComponent(), editor);
+        });
+    EXPECT_FALSE(product.controller->GetEditorLink().IsViewBusy(0));
+    view->release();
+}
+
+// A host that keeps its view past terminate: the view forgets the tree
+// that goes, and its last release is still clean.
+TEST(BaseControllerGuiTest, ViewHeldPastTerminateForgetsTheTree)
+{
+    GuiProduct product;
+    Steinberg::IPlugView* view = product.controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    JucedBaseView* editor = product.controller->Editor().GetEditorView();
+    product.controller->terminate();
+    EXPECT_EQ(editor->GetRootView(), nullptr);
+    Steinberg::ViewRect size;
+    EXPECT_EQ(view->getSize(&size), Steinberg::kResultFalse);
+    view->release();
+}
+
+// Each new view tells "PluginHostType" the host application detected, one
+// of its 48 items, rather than the coarser family of the host workarounds.
+TEST(BaseControllerGuiTest, EachViewTellsTheDetectedHostApplication)
+{
+    GuiProduct product;
+    constexpr int32_t kPluginHostType = 15;
+    const std::optional<uint32_t> id =
+        product.controller->GetParameters().GetReservedInternalParamId(kPluginHostType, 0);
+    ASSERT_TRUE(id);
+    ASSERT_NE(product.controller->GetParameters().GetParameter(*id), nullptr);
+    const std::pair<HostApplicationKind, std::string_view> cases[] = {
+        {HostApplicationKind::kAppleLogic, "Apple Logic"},
+        {HostApplicationKind::kCubase, "Steinberg Cubase"},
+        {HostApplicationKind::kReaper, "Reaper"},
+        {HostApplicationKind::kWaveform, "Waveform"},
+        {HostApplicationKind::kUnknownHost, "Unknown Host"},
+    };
+    for (const auto& [host, name] : cases)
+    {
+        product.controller->SetDetectedHost(host);
+        Steinberg::IPlugView* view = product.controller->createView("editor");
+        ASSERT_NE(view, nullptr);
+        fixture::Flush();
+        view->release();
+        const float value = product.controller->GetParameters().GetParamFloatValue(*id);
+        const long item = std::lround(value * static_cast<float>(kHostApplicationCount - 1));
+        ASSERT_TRUE(item >= 0 && item < static_cast<long>(kHostApplicationCount)) << name << ": " << value;
+        EXPECT_EQ(HostApplicationNames[static_cast<size_t>(item)], name);
+    }
+}
+
+TEST(BaseControllerGuiTest, RemoteCommandsReachTheEditorsNamedWidgets)
+{
+    GuiProduct product(R"(<resolutions><resolution name="100%" w="200" h="100"/></resolutions>
+        <components><smartcomponent title="Play" x="0" y="0" w="100" h="50"/></components>)");
+    IControllerEditor& editor = product.controller->Editor();
+    using Tokens = std::vector<std::string>;
+    EXPECT_EQ(editor.RunRemoteCommand({"click", "Play"}), "Error: UIBuilder not ready yet");
+    Steinberg::IPlugView* view = product.controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    JucedUIBuilder* builder = product.controller->Editor().GetUIBuilder(0);
+    ASSERT_NE(builder, nullptr);
+    const std::pair<Tokens, std::string> cases[] = {
+        {{"click", "Play"}, "MouseClick Play"},
+        {{"click", "Nope"}, "Error: Component doesn't exists "},
+        {{"click", "Play", "x"}, "Error: incorrect number of arguments in command 'click'.\n"},
+        {{"click", "playlist", "12"}, "Error, should be a number between 0-9"},
+        {{"mouse", "down", "x", "Nope"}, "Error: Component doesn't exist Nope"},
+        {{"mouse", "down", "x", "Play"}, "Simulated down"},
+        {{"mouse", "up", "x", "Play"}, "Simulated up"},
+        {{"mouse", "drag", "x", "Play"}, "Error:  Action not found drag"},
+        {{"signal", "SetHeight", "Nope"}, "Error while sending signal : Nope"},
+        {{"debug_repaint", "1"}, ""},
+    };
+    for (const auto& item : cases)
+    {
+        std::string got;
+        MessageThread::CallSync([&] { got = editor.RunRemoteCommand(item.first); });
+        EXPECT_EQ(got, item.second) << item.first[0] << " " << item.first[1];
+    }
+    bool hovered = false;
+    bool visible = true;
+    std::string signalled;
+    MessageThread::CallSync(
+        [&]
+        {
+            EXPECT_TRUE(product.controller->Editor().GetViewComponent()->GetDebugRepaints());
+            EXPECT_EQ(editor.RunRemoteCommand({"mouse", "hover", "true", "Play"}), "Simulated hover");
+            hovered = builder->FindComponent("Play")->IsHovered();
+            signalled = editor.RunRemoteCommand({"signal", "CloseComponentVoid", "Play"});
+            visible = builder->FindComponent("Play")->isVisible();
+        });
+    EXPECT_TRUE(hovered);
+    EXPECT_EQ(signalled, "CloseComponentVoidPlay");
+    EXPECT_FALSE(visible);
+    view->release();
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,227 @@
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "basictools/files/Resources.h"
+#include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/toolkit/debug/gui/DebugController.h"
+#include "jucebrenviklib/src/toolkit/dialogs/StatusBar.h"
+#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/editor/GUI/JucedBaseView.h"
+#include "wrapperlib/src/editor/GUI/JucedUIBuilder.h"
+#include "wrapperlib/src/editor/GUI/JucedViewComp.h"
+#include "wrapperlib/src/editor/GUI/fixtures/EditorProduct.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+const juce::ModifierKeys kKeysNoModifier;
+const juce::ModifierKeys kKeysCommand(juce::ModifierKeys::commandModifier);
+const juce::ModifierKeys kKeysShift(juce::ModifierKeys::shiftModifier);
+const juce::ModifierKeys kKeysCommandShift(juce::ModifierKeys::commandModifier |
+                                           juce::ModifierKeys::shiftModifier);
+const juce::ModifierKeys kKeysAltCommand(juce::ModifierKeys::altModifier |
+                                         juce::ModifierKeys::commandModifier);
+
+// Records the browser shortcuts it is asked for.
+class RecordingBrowser : public JuceBrenvikLib::PresetBrowserController
+{
+public:
+    explicit RecordingBrowser(PresetManager* manager) : PresetBrowserController("", manager, {}) {}
+    void OpenSearch() override { calls.push_back("search"); }
+    void ShowAllPresets() override { calls.push_back("all"); }
+    void SelectBrowserEntry(int32_t index) override { calls.push_back("entry " + std::to_string(index)); }
+    void SelectResultIfValid(int32_t row) override { calls.push_back("result " + std::to_string(row)); }
+    std::vector<std::string> calls;
+};
+
+TEST(JucedBaseViewKeysTest, PianoKeysPlayTheEngineInTheStandaloneShell)
+{
+    fixture::EditorProduct product(kStandaloneHostName);
+    product.Press("a");
+    EXPECT_EQ(product.RenderNotes(), "90:48");
+    // Held: a repeat of the key starts nothing.
+    EXPECT_TRUE(product.Press('a', kKeysNoModifier, 'a'));
+    MessageThread::CallSync([&] { EXPECT_FALSE(product.View().keyStateChanged(false)); });
+    EXPECT_EQ(product.RenderNotes(), "90:48 80:48");
+
+    // Two octaves up is the top: a third X is not the piano's.
+    product.Press("xx");
+    EXPECT_FALSE(product.Press('x', kKeysNoModifier, 'x'));
+    EXPECT_EQ(product.Keyboard().GetOctaveShift(), 2);
+    product.Press("a");
+    // A modifier leaves the key to the other commands.
+    EXPECT_FALSE(product.Press('w', kKeysShift, 'W'));
+    MessageThread::CallSync(
+        [&]
+        {
+            product.View().focusLost(juce::Component::focusChangedDirectly);
+            product.View().focusLost(juce::Component::focusChangedDirectly);
+        });
+    EXPECT_EQ(product.RenderNotes(), "90:48 80:48 90:72 80:72");
+}
+
+TEST(JucedBaseViewKeysTest, InAHostThePianoAndUndoKeysAreTheHosts)
+{
+    fixture::EditorProduct product("");
+    product.controller->GetUndo().GetUndoSystem().AddLambdaChange([] { return true; }, [] { return true; },
+                                                                  "change");
+    ASSERT_TRUE(product.controller->GetUndo().GetUndoSystem().CanUndo());
+    for (int key : {'a', 'w', 'z', 'x'})
+        EXPECT_FALSE(product.Press(key, kKeysNoModifier, static_cast<juce::juce_wchar>(key))) << char(key);
+    EXPECT_FALSE(product.Press('z', kKeysCommand));
+    EXPECT_EQ(product.controller->GetUndo().GetUndoSystem().GetCurrentTransactionNumber(), 1);
+    EXPECT_EQ(product.RenderNotes(), "");
+}
+
+TEST(JucedBaseViewKeysTest, UndoAndRedoShowTheTransactionNameCutToTheStatusBar)
+{
+    fixture::EditorProduct product(kStandaloneHostName);
+    UndoSystem& undo = product.controller->GetUndo().GetUndoSystem();
+    const std::string longName(200, 'n');
+    const std::string fitting(149, 'f');
+    for (const std::string& name : {fitting, longName})
+    {
+        undo.BeginTransaction(name, true);
+        undo.AddLambdaChange([] { return true; }, [] { return true; }, "change");
+        undo.EndTransaction(false);
+    }
+    ASSERT_EQ(undo.GetNumberOfTransactions(), 2);
+    std::unique_ptr<JuceBrenvikLib::StatusBar> statusBar;
+    MessageThread::CallSync(
+        [&]
+        {
+            statusBar = std::make_unique<JuceBrenvikLib::StatusBar>("status");
+            product.controller->Editor().GetUIBuilder(0)->SetStatusBar(statusBar.get());
+        });
+
+    struct Case
+    {
+        int keyCode;
+        juce::ModifierKeys modifiers;
+        std::string message;
+        int32_t transaction;
+    };
+    const Case cases[] = {
+        {'z', kKeysCommand, "\"" + longName.substr(0, 146) + "...\" Undone !", 1},
+        {'z', kKeysCommand, "\"" + fitting + "\" Undone !", 0},
+        {'Z', kKeysCommandShift, "\"" + fitting + "\" Redone !", 1},
+        {'y', kKeysCommand, "\"" + longName.substr(0, 146) + "...\" Redone !", 2},
+    };
+    for (const Case& test : cases)
+    {
+        EXPECT_TRUE(product.Press(test.keyCode, test.modifiers));
+        fixture::Flush();
+        MessageThread::CallSync([&] { EXPECT_EQ(statusBar->GetStatusText(), test.message); });
+        EXPECT_EQ(undo.GetCurrentTransactionNumber(), test.transaction);
+    }
+    // Nothing left to redo: the key is not taken.
+    EXPECT_FALSE(product.Press('y', kKeysCommand));
+    MessageThread::CallSync(
+        [&]
+        {
+            product.controller->Editor().GetUIBuilder(0)->SetStatusBar(nullptr);
+            statusBar.reset();
+        });
+}
+
+TEST(JucedBaseViewKeysTest, BrowserShortcutsEscapeAndZoom)
+{
+    fixture::EditorProduct product("");
+    ::Brenvik::testing::LogCapture capture({"gui"});
+    // Without a browser the shortcut is taken and its error logged.
+    product.controller->GetPresetManager()->SetBrowserController(nullptr);
+    EXPECT_TRUE(product.Press('f', kKeysCommand));
+    EXPECT_EQ(capture.Matching(BaseController::kNoBrowser).size(), 1u);
+
+    auto browser = std::make_unique<RecordingBrowser>(product.controller->GetPresetManager());
+    RecordingBrowser& calls = *browser;
+    product.controller->GetPresetManager()->SetBrowserController(std::move(browser));
+    int escapes = 0;
+    MessageThread::CallSync(
+        [&]
+        { product.controller->Editor().GetViewComponent()->mKeyPressedEchap.connect([&] { ++escapes; }); });
+
+    struct Case
+    {
+        int keyCode;
+        juce::ModifierKeys modifiers;
+        juce::juce_wchar character;
+        bool consumed;
+    };
+    const Case cases[] = {
+        {'F', kKeysCommand, 0, true},
+        {'l', kKeysAltCommand, 0, true},
+        {'3', kKeysAltCommand, 0, true},
+        {juce::KeyPress::numberPad0 + 9, kKeysAltCommand, 0, true},
+        {'s',
+         juce::ModifierKeys(juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier |
+                            juce::ModifierKeys::shiftModifier),
+         0, true},
+        // Escape only without modifiers.
+        {juce::KeyPress::escapeKey, kKeysNoModifier, 27, true},
+        {juce::KeyPress::escapeKey, kKeysShift, 27, false},
+        // Zoom: Cmd and '+' with or without Shift, Cmd and '-' alone.
+        {'+', kKeysCommand, 0, true},
+        {'+', kKeysCommandShift, 0, true},
+        {'-', kKeysCommand, 0, true},
+        {'-', kKeysCommandShift, 0, false},
+        // Developer keys without the mode file are left to the host.
+        {'R', kKeysShift, 'R', false},
+        {'D', kKeysShift, 'D', false},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(product.Press(test.keyCode, test.modifiers, test.character), test.consumed)
+            << test.keyCode << " " << test.modifiers.getRawFlags();
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"search", "all", "entry 2", "entry 8", "result 1"}));
+    EXPECT_EQ(escapes, 1);
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+// With the debug marker Shift+D opens the debug window beside the editor and
+// closes it again; Shift+Ctrl+D opens the widget editor with it.
+TEST(JucedBaseViewKeysTest, ShiftDTogglesTheDebugWindowWhereTheMarkerIs)
+{
+    fixture::EditorProduct product("");
+    const std::string marker = Resources::GetInstance()->GetProgramDataFolder() + "/Brenvik/debugmode.txt";
+    std::filesystem::create_directories(std::filesystem::path(marker).parent_path());
+    std::ofstream(marker) << "on";
+    JuceBrenvikLib::DeclarativeUI::UIBuilder* builder = product.controller->Editor().GetUIBuilder(0);
+    ASSERT_NE(builder, nullptr);
+    EXPECT_TRUE(product.Press('D', kKeysShift, 'D'));
+    bool open = false;
+    MessageThread::CallSync([&] { open = builder->GetDebugWindow() != nullptr; });
+    EXPECT_TRUE(open);
+
+    // A rebuild of the editor brings the window back where it stood.
+    MessageThread::CallSync(
+        [&]
+        {
+            builder->GetDebugWindow()->setBounds(150, 120, 500, 680);
+            product.controller->Editor().LoadGui(false);
+            builder = product.controller->Editor().GetUIBuilder(0);
+            ASSERT_NE(builder->GetDebugWindow(), nullptr);
+            EXPECT_EQ(builder->GetDebugWindow()->getBounds().getPosition(), juce::Point<int>(150, 120));
+        });
+    EXPECT_TRUE(product.Press('D', kKeysShift, 'D'));
+    MessageThread::CallSync([&] { open = builder->GetDebugWindow() != nullptr; });
+    EXPECT_FALSE(open);
+    std::filesystem::remove(marker);
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib

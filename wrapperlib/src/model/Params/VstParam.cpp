@@ -1,0 +1,271 @@
+#include "wrapperlib/src/model/Params/VstParam.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <base/source/fstring.h>
+#include <utf8cpp/utf8.h>
+
+#include "basictools/math/mapping/ValueText.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+using Steinberg::Vst::String128;
+using Steinberg::Vst::TChar;
+
+constexpr size_t kString128Length = 128;
+// Host texts keep room for their terminating zero.
+constexpr size_t kMaxTextLength = kString128Length - 1;
+
+std::u16string ToUtf16(const std::string& text)
+{
+    return utf8::utf8to16(utf8::replace_invalid(text));
+}
+
+// Copies at most maxLength units and a terminating zero, never splitting a
+// surrogate pair.
+void CopyText(const std::u16string& text, TChar* target, size_t maxLength)
+{
+    size_t length = std::min(text.size(), maxLength);
+    if (length > 0 && length < text.size() && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF)
+        --length;
+    std::copy_n(text.data(), length, target);
+    target[length] = 0;
+}
+
+size_t TextLength(const TChar* text, size_t maxLength)
+{
+    size_t length = 0;
+    while (length < maxLength && text[length] != 0)
+        ++length;
+    return length;
+}
+
+// A host's text as UTF-8, the first comma read as a decimal point.
+std::string DecimalText(const TChar* text, size_t length)
+{
+    std::string utf8;
+    try
+    {
+        utf8 = utf8::utf16to8(std::u16string(text, length));
+    }
+    catch (const utf8::exception&)
+    {
+        return std::string();
+    }
+    const size_t comma = utf8.find(',');
+    if (comma != std::string::npos)
+        utf8[comma] = '.';
+    return utf8;
+}
+
+// The leading integer of a text, 0 when there is none: optional blanks, an
+// optional sign, then digits.
+int32_t ParseLeadingInt(const TChar* text, size_t length)
+{
+    size_t position = 0;
+    while (position < length && text[position] < 0x80 && std::isspace(static_cast<int>(text[position])))
+        ++position;
+    bool negative = false;
+    if (position < length && (text[position] == u'-' || text[position] == u'+'))
+        negative = text[position++] == u'-';
+    int64_t number = 0;
+    for (; position < length && text[position] >= u'0' && text[position] <= u'9'; ++position)
+        number = std::min<int64_t>(number * 10 + (text[position] - u'0'), int64_t{INT32_MAX} + 1);
+    number = negative ? -number : number;
+    return static_cast<int32_t>(std::clamp<int64_t>(number, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+bool IsHiddenFromHost(const ParamDescriptor& descriptor)
+{
+    if (descriptor.mIsMidiChannelParam || descriptor.mVstFlags == kVstMidiCCHelper)
+        return true;
+    return (descriptor.mVstFlags & kVstProgramChange) == 0 &&
+           !descriptor.HasStorageFlag(kSavedInState | kSavedInPreset);
+}
+
+int32_t HostFlagsOf(const ParamDescriptor& descriptor)
+{
+    using Info = Steinberg::Vst::ParameterInfo;
+    int32_t flags = descriptor.mVstFlags;
+    if (descriptor.mIsDiscrete && descriptor.mItemList != nullptr && descriptor.mItemList->mNames.size() >= 2)
+        flags |= Info::kIsList;
+    if (IsHiddenFromHost(descriptor))
+        flags = (flags & ~(Info::kCanAutomate | Info::kIsReadOnly)) | Info::kIsHidden;
+    return flags;
+}
+
+VstParam::VstParam(const ParamDescriptor& descriptor, uint32_t id, ParamListenerRegistry* registry)
+    : BaseParameter(id, descriptor.mDisplayName, descriptor.mIsDiscrete, descriptor.mItemList,
+                    descriptor.mUnit, descriptor.mDefaultValue.GetFloat(), registry),
+      mMapping(descriptor.mMapping)
+{
+    const std::u16string title = ToUtf16(descriptor.mDisplayName);
+    info.id = id;
+    CopyText(title, info.title, kMaxTextLength);
+    // Narrow host displays take the short title where the contents give one.
+    CopyText(descriptor.mShortDisplayName.empty() ? title : ToUtf16(descriptor.mShortDisplayName),
+             info.shortTitle, kMaxTextLength);
+    CopyText(ToUtf16(MappingTools::HostUnitOf(descriptor.mUnit)), info.units, kMaxTextLength);
+    const size_t itemCount = mItemList->mNames.size();
+    info.stepCount = itemCount >= 2 ? static_cast<Steinberg::int32>(itemCount - 1) : 0;
+    info.flags = HostFlagsOf(descriptor);
+    info.unitId = 0;
+    valueNormalized = mDefault;
+    precision = 4;
+
+    Parameter::setNormalized(mDefault);
+    // The value a new instance has, which the interface holds to 0..1: the
+    // MIDI controller helpers declare -1, "no value yet".
+    info.defaultNormalizedValue = valueNormalized;
+    mValue.SetFloat(static_cast<float>(valueNormalized));
+}
+
+void VstParam::SetNormalizedValue(double value)
+{
+    Parameter::setNormalized(value);
+    mValue.SetFloat(static_cast<float>(valueNormalized));
+}
+
+void VstParam::SetName(const std::string& name)
+{
+    const std::string& text = name.empty() ? std::string("Undefined") : name;
+    mName = text;
+    const std::u16string title = ToUtf16(text);
+    CopyText(title, info.title, kMaxTextLength);
+    CopyText(title, info.shortTitle, kMaxTextLength);
+}
+
+void VstParam::SyncValue(const ParamValue& value, ParamSource origin)
+{
+    const float normalized = value.GetFloat();
+    if (origin > ParamSource::kSilent)
+        Parameter::setNormalized(normalized);
+    else
+        valueNormalized = normalized;
+}
+
+Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue valueNormalized) const
+{
+    if (mDiscrete)
+    {
+        const auto count = static_cast<int64_t>(mItemList->mNames.size());
+        if (count < 1)
+            return 0.0;
+        const double scaled = std::trunc(static_cast<double>(count) * valueNormalized);
+        if (!(scaled > 0.0))
+            return 0.0;
+        return static_cast<double>(std::min<double>(static_cast<double>(count - 1), scaled));
+    }
+    return mMapping.ToPlain(static_cast<float>(valueNormalized));
+}
+
+Steinberg::Vst::ParamValue VstParam::toNormalized(Steinberg::Vst::ParamValue plainValue) const
+{
+    if (mDiscrete)
+    {
+        const auto count = static_cast<int64_t>(mItemList->mNames.size());
+        if (count <= 1)
+            return 0.0;
+        return std::trunc(plainValue) / static_cast<double>(count - 1);
+    }
+    return mMapping.ToNormalized(static_cast<float>(plainValue));
+}
+
+void VstParam::toString(Steinberg::Vst::ParamValue valueNormalized, String128 string) const
+{
+    std::fill_n(string, kString128Length, TChar{0});
+    const double plain = toPlain(valueNormalized);
+    if (mDiscrete)
+    {
+        const auto index = static_cast<size_t>(plain);
+        if (index < mItemList->mNames.size())
+            CopyText(ToUtf16(mItemList->mNames[index]), string, kMaxTextLength);
+        return;
+    }
+    if (!mUnit.empty())
+    {
+        // The text carries its unit: adaptive units (Hz or kHz, ms or s)
+        // cannot be told by the host's one unit label.
+        CopyText(ToUtf16(MappingTools::FormatValueText(mUnit, static_cast<float>(plain))), string,
+                 kMaxTextLength);
+        return;
+    }
+    const double magnitude = std::fabs(plain);
+    const int decimals = magnitude >= 100.0 ? 0 : magnitude >= 10.0 ? 1 : magnitude >= 1.0 ? 2 : 3;
+    char text[kString128Length + 1] = {};
+    std::snprintf(text, sizeof(text), "%.*lf", decimals, plain);
+    for (size_t i = 0; i < kMaxTextLength && text[i] != 0; ++i)
+        string[i] = static_cast<TChar>(static_cast<unsigned char>(text[i]));
+}
+
+bool VstParam::fromString(const TChar* string, Steinberg::Vst::ParamValue& valueNormalized) const
+{
+    if (string == nullptr)
+        return false;
+    const size_t length = TextLength(string, kString128Length);
+    if (!mDiscrete)
+    {
+        // A number in the parameter's unit ("1.2 kHz", "350 ms", "-6 dB"),
+        // else the first number of the text as it stands.
+        const std::optional<float> typed = MappingTools::ParseValueText(mUnit, DecimalText(string, length));
+        if (typed)
+        {
+            valueNormalized = toNormalized(static_cast<double>(*typed));
+            return true;
+        }
+        double number = 0.0;
+        if (!Steinberg::String(string).scanFloat(number))
+            return false;
+        valueNormalized = toNormalized(number);
+        return true;
+    }
+    if (length == 0)
+        return false;
+    const std::vector<std::string>& names = mItemList->mNames;
+    const auto lastItem = static_cast<size_t>(std::max<Steinberg::int32>(info.stepCount, 0));
+    // The item's own spelling first, then any case: a host's text entry
+    // with "on" means "On".
+    for (const bool anyCase : {false, true})
+    {
+        for (size_t item = 0; item <= lastItem && item < names.size(); ++item)
+        {
+            const std::string& name = names[item];
+            if (name.size() != length)
+                continue;
+            if (std::equal(name.begin(), name.end(), string,
+                           [anyCase](char byte, TChar unit)
+                           {
+                               const auto letter = static_cast<unsigned char>(byte);
+                               if (unit == letter)
+                                   return true;
+                               return anyCase && unit < 0x80 &&
+                                      std::tolower(static_cast<int>(unit)) ==
+                                          std::tolower(static_cast<int>(letter));
+                           }))
+            {
+                valueNormalized = toNormalized(static_cast<double>(item));
+                return true;
+            }
+        }
+    }
+    const int32_t number = ParseLeadingInt(string, length);
+    if (number > info.stepCount)
+        return false;
+    valueNormalized = toNormalized(static_cast<double>(number));
+    return true;
+}
+
+} // namespace Brenvik::WrapperLib
