@@ -86,7 +86,7 @@ JuceBrenvikLib::PresetBrowserController& Browser(ProductInstance& product)
 int32_t ListedRow(ProductInstance& product, const std::string& name, const std::string& bank)
 {
     JuceBrenvikLib::PresetBrowserController& browser = Browser(product);
-    if (browser.IsPopulating())
+    if (browser.Population().IsRunning())
         return -1;
     const std::vector<JuceBrenvikLib::PresetListEntry>& rows = browser.GetRows();
     for (size_t k = 0; k < rows.size(); ++k)

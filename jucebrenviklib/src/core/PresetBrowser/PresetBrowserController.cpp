@@ -24,32 +24,38 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-// While the own population runs (the list grows as it goes), and
-// afterwards for other instances.
-constexpr int32_t kPopulationPollMs = 250;
-constexpr int32_t kSkippedPopulationPollMs = 500;
-constexpr int32_t kInstancesPollMs = 5000;
-// The installed presets are a few dozen files: a road that lists presets
-// right at a start waits this long at most for them.
-constexpr std::chrono::milliseconds kFactoryBankWait{2000};
 // A burst of saves or deletions refreshes the lists once, this long after
 // the last of them.
 constexpr int32_t kRequestedRefreshDelayMs = 150;
 
-} // namespace
-
-// Follows the population on the message thread: its ticks, and at once when
-// the population tells that the factory bank is in.
-class PresetBrowserController::PopulationTimer : public juce::Timer, public juce::AsyncUpdater
+// What the browser does when the population says so.
+PresetPopulationFollower::Links PopulationLinksOf(PresetBrowserController& browser)
 {
-public:
-    explicit PopulationTimer(PresetBrowserController& owner) : mOwner(owner) {}
-    void timerCallback() override { mOwner.FollowPopulation(); }
-    void handleAsyncUpdate() override { mOwner.FollowPopulation(); }
+    PresetPopulationFollower::Links links;
+    links.databaseChanged = [&browser] { browser.OnDatabaseUpdated(); };
+    links.populationEnded = [&browser]
+    {
+        if (IPlaylistController* playlists = browser.GetPlaylistController())
+            playlists->ReloadPlaylists();
+        // The population removed the tags the tag files no longer hold.
+        browser.GetTagsController().Reload();
+    };
+    // The attached browser shows how far the population is, or nothing.
+    links.showProgress = [&browser](const std::optional<DatabasePopulation::Progress>& progress)
+    {
+        auto* view = dynamic_cast<IPresetBrowser*>(browser.GetBrowserComponent());
+        if (view == nullptr)
+            return;
+        if (progress)
+            view->ShowScanProgress(progress->found, progress->done, true);
+        else
+            view->ShowScanProgress(0, 0, false);
+    };
+    links.runRequestedRefresh = [&browser] { browser.RunRequestedRefresh(); };
+    return links;
+}
 
-private:
-    PresetBrowserController& mOwner;
-};
+} // namespace
 
 // Runs a requested list refresh once the requests have paused.
 class PresetBrowserController::RefreshTimer : public juce::Timer
@@ -68,7 +74,7 @@ PresetBrowserController::PresetBrowserController(std::string databasePath,
                                                  std::string sqliteLibrary)
     : mFolders(std::move(databasePath)), mSqliteLibrary(std::move(sqliteLibrary)),
       mPresetManager(presetManager), mInstrumentNames(std::move(instrumentNames)),
-      mTagsController(std::make_unique<TagsController>(*this))
+      mTagsController(std::make_unique<TagsController>(*this)), mPopulation(PopulationLinksOf(*this))
 {
     mPlaylistController = std::make_unique<PlaylistController>(mPresetManager, this, true);
 }
@@ -77,8 +83,7 @@ PresetBrowserController::~PresetBrowserController()
 {
     // The population (which uses the model and tells the timer), then the
     // timer, then the model with its connections.
-    mPopulation.reset();
-    mTimer.reset();
+    mPopulation.Stop();
     mRefreshTimer.reset();
     mModel.reset();
 }
@@ -100,6 +105,7 @@ void PresetBrowserController::OpenDatabase()
     std::error_code error;
     std::filesystem::create_directories(mFolders.GetPresetsRoot(), error);
     mModel = std::make_unique<PresetBrowserModel>(mFolders.GetDatabasePath(), mSqliteLibrary);
+    mPopulation.Watch(mModel.get());
     for (const std::string& name : mInstrumentNames)
     {
         const int32_t id = GetInstrumentIdFromName(name);
@@ -120,18 +126,13 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
     OpenDatabase();
     if (mModel != nullptr && mModel->GetDatabase() != nullptr)
         mFilterLists.Setup(this);
-    if (!checkDatabase || mModel == nullptr || mModel->GetDatabase() == nullptr || mPopulation != nullptr)
+    if (!checkDatabase || mModel == nullptr || mModel->GetDatabase() == nullptr ||
+        mPopulation.HasPopulation())
         return;
     const PopulationStart start = DecidePopulation(*mModel, asynchronous, migrateFavorites);
     if (start != PopulationStart::kPopulate)
     {
-        std::string value;
-        uint64_t timestamp = 0;
-        mModel->GetStatus(kUpdateCounterStatus, mLastUpdateCounter, timestamp);
-        mModel->GetStatus(kDatabaseUpdateStatus, value, timestamp);
-        // Another instance populating shows as "1" until it ends.
-        mLastUpdateStatus = start == PopulationStart::kSkipBusy ? "1" : value;
-        StartPopulationTimer(kSkippedPopulationPollMs);
+        mPopulation.FollowOthers(start == PopulationStart::kSkipBusy);
         // Without a view, what another instance put in is listed now: the
         // list is what remote control and MIDI step through.
         if (!mInitializationDone)
@@ -152,169 +153,13 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
         if (auto* playlists = dynamic_cast<PlaylistController*>(mPlaylistController.get()))
             playlists->RegisterUnlistedPlaylists();
     };
-    settings.factoryBankIn = [this]
-    {
-        if (mTimer != nullptr)
-            mTimer->triggerAsyncUpdate();
-    };
-    // Made before the population can tell it anything.
-    if (mTimer == nullptr)
-        mTimer = std::make_unique<PopulationTimer>(*this);
-    mPopulation = std::make_unique<DatabasePopulation>(*mModel, std::move(settings));
-    mPopulation->SetDatabaseExisted(mDatabaseExisted);
-    if (!asynchronous)
-    {
-        mPopulation->Run();
-        mPopulation->TakeChanged();
-        mPopulation.reset();
-        // The population may have migrated, removed or listed playlists.
-        if (mPlaylistController != nullptr)
-            mPlaylistController->ReloadPlaylists();
-        OnDatabaseUpdated();
+    mPopulation.Populate(std::move(settings), asynchronous);
+    if (asynchronous)
         return;
-    }
-    mPopulation->Start();
-    StartPopulationTimer(kPopulationPollMs);
-}
-
-void PresetBrowserController::StartPopulationTimer(int32_t intervalMs)
-{
-    if (mTimer == nullptr)
-        mTimer = std::make_unique<PopulationTimer>(*this);
-    mTimer->startTimer(intervalMs);
-}
-
-void PresetBrowserController::SetDatabaseExisted(bool existed)
-{
-    mDatabaseExisted = existed;
-    if (mPopulation != nullptr)
-        mPopulation->SetDatabaseExisted(existed);
-}
-
-void PresetBrowserController::WaitForPopulation()
-{
-    if (mPopulation != nullptr)
-        mPopulation->Wait();
-    FollowPopulation();
-}
-
-std::optional<DatabasePopulation::Progress> PresetBrowserController::GetScanProgress() const
-{
-    if (!IsPopulating())
-        return std::nullopt;
-    return mPopulation->GetProgress();
-}
-
-void PresetBrowserController::ShowScanProgress()
-{
-    auto* browser = dynamic_cast<IPresetBrowser*>(mBrowserView);
-    if (browser == nullptr)
-        return;
-    const std::optional<DatabasePopulation::Progress> progress = GetScanProgress();
-    if (progress)
-        browser->ShowScanProgress(progress->found, progress->done, true);
-    else
-        browser->ShowScanProgress(0, 0, false);
-}
-
-void PresetBrowserController::CatchUpWithPopulation(bool readsRows)
-{
-    if (mPopulation != nullptr && !mPopulation->IsFactoryBankIn() &&
-        !mPopulation->WaitForFactoryBank(kFactoryBankWait))
-        BRENVIK_LOG("database", kLogWarning, "The factory bank is not in the database yet");
-    if (!readsRows)
-        return;
-    if (mPopulation != nullptr)
-    {
-        // The caller steps through the rows now: only the timer's reads
-        // wait their turn.
-        mNextPopulationRefresh = {};
-        FollowPopulation();
-    }
-    RunRequestedRefresh();
-}
-
-void PresetBrowserController::FollowPopulation()
-{
-    // The message thread's timer calls this: nothing may escape into the
-    // host's event loop, and the next tick tries again.
-    const auto follow = [this]
-    {
-        if (mModel == nullptr)
-            return;
-        if (mPopulation != nullptr)
-        {
-            std::string error;
-            if (!mPopulation->HasEnded(&error))
-            {
-                // What is already in shows while the rest comes, read again
-                // at most a fifth of the time: a large library's refresh
-                // must hold neither the message thread nor, with its reads,
-                // the scan's writes.
-                mPopulationRefreshPending = mPopulation->TakeChanged() || mPopulationRefreshPending;
-                const auto begin = std::chrono::steady_clock::now();
-                if (mPopulationRefreshPending && begin >= mNextPopulationRefresh)
-                {
-                    mPopulationRefreshPending = false;
-                    OnDatabaseUpdated();
-                    const auto took = std::chrono::steady_clock::now() - begin;
-                    mNextPopulationRefresh =
-                        begin + std::max<std::chrono::steady_clock::duration>(
-                                    std::chrono::milliseconds(kPopulationPollMs), 5 * took);
-                }
-                ShowScanProgress();
-                return;
-            }
-            if (!error.empty())
-                BRENVIK_LOG("database", kLogError,
-                            "Exception caught in PresetBrowserController::timerCallback: ", error);
-            const bool changed =
-                mPopulation->TakeChanged() || std::exchange(mPopulationRefreshPending, false);
-            mPopulation.reset();
-            if (mPlaylistController != nullptr)
-                mPlaylistController->ReloadPlaylists();
-            // The population removed the tags the tag files no longer hold.
-            if (mTagsController != nullptr)
-                mTagsController->Reload();
-            uint64_t timestamp = 0;
-            mModel->GetStatus(kUpdateCounterStatus, mLastUpdateCounter, timestamp);
-            mLastUpdateStatus = "0";
-            if (mTimer != nullptr)
-                mTimer->startTimer(kInstancesPollMs);
-            if (changed)
-                OnDatabaseUpdated();
-            ShowScanProgress();
-            return;
-        }
-        // Another instance's population shows in the status rows.
-        std::string status;
-        std::string counter;
-        uint64_t timestamp = 0;
-        if (mModel->GetStatus(kDatabaseUpdateStatus, status, timestamp) != 0 ||
-            mModel->GetStatus(kUpdateCounterStatus, counter, timestamp) != 0)
-            return;
-        const bool changed = counter != mLastUpdateCounter || (mLastUpdateStatus == "1" && status == "0");
-        mLastUpdateCounter = counter;
-        mLastUpdateStatus = status;
-        if (mTimer != nullptr && mTimer->getTimerInterval() != kInstancesPollMs)
-            mTimer->startTimer(kInstancesPollMs);
-        if (changed)
-            OnDatabaseUpdated();
-    };
-    try
-    {
-        follow();
-    }
-    catch (const std::exception& error)
-    {
-        BRENVIK_LOG("database", kLogError,
-                    "Exception caught in PresetBrowserController::timerCallback: ", error.what());
-    }
-    catch (...)
-    {
-        BRENVIK_LOG("database", kLogError,
-                    "Unknown Exception caught in PresetBrowserController::timerCallback");
-    }
+    // The population may have migrated, removed or listed playlists.
+    if (mPlaylistController != nullptr)
+        mPlaylistController->ReloadPlaylists();
+    OnDatabaseUpdated();
 }
 
 const std::vector<PresetListEntry>& PresetBrowserController::GetRows() const
@@ -421,7 +266,7 @@ bool PresetBrowserController::SelectPresetByPath(const std::string& path)
 
 PresetDataId PresetBrowserController::BrowsePreset(const BrowseDelta& step)
 {
-    CatchUpWithPopulation(true);
+    mPopulation.CatchUp(true);
     if (mModel == nullptr)
         return {};
     const int32_t steps = AccumulateBrowseSteps(mBrowseAccumulator, step);
@@ -451,7 +296,7 @@ PresetQueryState PresetBrowserController::QueryState() const
 const PresetListing& PresetBrowserController::GetPresetListing(const std::string& pack, int32_t packKind,
                                                                const std::vector<int32_t>& instrumentIds)
 {
-    CatchUpWithPopulation(false);
+    mPopulation.CatchUp(false);
     const PresetQueryState state = QueryState();
     Database* database = mModel != nullptr ? mModel->GetDatabase() : nullptr;
     if (database == nullptr)
@@ -494,7 +339,7 @@ std::vector<std::string> PresetBrowserController::GetTypeNames(PresetModeFilter 
 
 std::vector<PresetDataId> PresetBrowserController::GetPresets(PresetModeFilter mode, int32_t instrumentId)
 {
-    CatchUpWithPopulation(false);
+    mPopulation.CatchUp(false);
     if (mModel == nullptr)
         return {};
     const PresetQueryState state = QueryState();
@@ -506,7 +351,7 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
     int32_t instrumentId, const std::string& subtype, const std::vector<std::string>& characteristics,
     bool multiInstrument)
 {
-    CatchUpWithPopulation(false);
+    mPopulation.CatchUp(false);
     if (mModel == nullptr)
         return {};
     const PresetQueryState state = QueryState();

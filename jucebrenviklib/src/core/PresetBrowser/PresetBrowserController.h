@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserViewState.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetFilterLists.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetFolders.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetPopulationFollower.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetToolbarLink.h"
 #include "jucebrenviklib/src/core/PresetBrowser/SearchFilters.h"
 #include "jucebrenviklib/src/core/PresetBrowser/SubMenuSet.h"
@@ -94,9 +95,10 @@ public:
     // checkDatabase lets the status rows decide whether this instance
     // populates: on its own thread when asynchronous, else at once.
     void Initialize(bool checkDatabase, bool asynchronous, bool migrateFavorites);
-    // Follows the population and other instances' changes; the message
-    // thread's timer calls it.
-    void FollowPopulation();
+    // The population that brings the database in step with the preset
+    // folders, and other instances' changes.
+    PresetPopulationFollower& Population() { return mPopulation; }
+    const PresetPopulationFollower& Population() const { return mPopulation; }
     // Called on the message thread whenever the database changed under the
     // browser: by this instance's population or another instance's. The
     // preset manager is told; without one the lists follow at once.
@@ -112,16 +114,6 @@ public:
     PresetBrowserModel* GetModel() const { return mModel.get(); }
     // The keys of the instruments registered from the names.
     const std::vector<int32_t>& GetInstrumentKeys() const { return mInstrumentKeys; }
-    bool IsPopulating() const { return mPopulation != nullptr && mPopulation->IsRunning(); }
-    // Blocks until a started population has ended, and follows it.
-    void WaitForPopulation();
-    // How far this instance's population is; nothing while none runs.
-    std::optional<DatabasePopulation::Progress> GetScanProgress() const;
-    // Roads that list or step through presets call it first: in a start's
-    // first moments it waits (briefly) for the factory bank to be in; with
-    // readsRows the result list also takes what the population committed
-    // and what a requested refresh waits for.
-    void CatchUpWithPopulation(bool readsRows);
 
     // The result list: the presets that match the filter conditions, the
     // list mode, the search text and the sort order. A call made while one
@@ -227,10 +219,6 @@ public:
     WrapperLib::PresetManager* GetPresetManager() const { return mPresetManager; }
     bool IsStarted() const { return mStarted; }
     int32_t GetSelectedSlot() const { return mSelectedSlot; }
-    bool DatabaseExisted() const { return mDatabaseExisted; }
-    // Also told to a population already running: the plug-in knows it only
-    // once the controller exists.
-    void SetDatabaseExisted(bool existed);
 
     // What the plug-in's saved state keeps of the browser's view.
     PresetBrowserViewState& ViewState() { return mViewState; }
@@ -614,7 +602,7 @@ public:
         return GetBrowsingInfo();
     }
     // A query or the population is running.
-    bool IsBusy() const { return mFiltering || IsPopulating(); }
+    bool IsBusy() const { return mFiltering || mPopulation.IsRunning(); }
     // The part the hardware browses a preset for (1 or 2), 0 for whole
     // presets, which is all this browser offers.
     virtual int32_t GetMultiPartMode() const { return 0; }
@@ -676,15 +664,11 @@ public:
     // ---- End of preset details and saving ----
 
 private:
-    class PopulationTimer;
     class RefreshTimer;
     std::unique_ptr<RefreshTimer> mRefreshTimer;
     bool mRefreshRequested = false;
     bool mRefreshRevealsCurrent = false;
     void OpenDatabase();
-    void StartPopulationTimer(int32_t intervalMs);
-    // The attached browser shows how far the population is, or nothing.
-    void ShowScanProgress();
     PresetQueryState QueryState() const;
 
     PresetFolders mFolders;
@@ -695,21 +679,13 @@ private:
     int32_t mStartMode = 0;
     int32_t mStartOptions = 0;
     int32_t mSelectedSlot = -1;
-    bool mDatabaseExisted = false;
     PresetBrowserViewState mViewState;
     std::unique_ptr<IPlaylistController> mPlaylistController;
     std::unique_ptr<TagsController> mTagsController;
     std::unique_ptr<PresetBrowserModel> mModel;
     std::vector<int32_t> mInstrumentKeys;
-    std::unique_ptr<DatabasePopulation> mPopulation;
-    std::unique_ptr<PopulationTimer> mTimer;
-    // While populating: committed rows the lists have not read yet, and
-    // when they may next be read.
-    bool mPopulationRefreshPending = false;
-    std::chrono::steady_clock::time_point mNextPopulationRefresh;
-    // The status rows last seen, to notice another instance's changes.
-    std::string mLastUpdateStatus = "0";
-    std::string mLastUpdateCounter = "0";
+    // Gone before the model it fills.
+    PresetPopulationFollower mPopulation;
     PresetListOptions mListOptions;
     std::string mSearchText;
     bool mShuffle = false;

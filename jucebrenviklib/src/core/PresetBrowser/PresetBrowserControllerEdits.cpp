@@ -66,10 +66,11 @@ bool PresetBrowserController::DeletePreset(int64_t key, const std::string& path)
             throw std::runtime_error("not a preset file: " + path);
         // Read before the rows go; the population's own pass cleans tag
         // files of vanished presets.
-        const std::vector<std::string> tags =
-            path.empty() || IsPopulating() ? std::vector<std::string>{} : mModel->GetPresetTags(path);
+        const std::vector<std::string> tags = path.empty() || mPopulation.IsRunning()
+                                                  ? std::vector<std::string>{}
+                                                  : mModel->GetPresetTags(path);
         if (key > 0)
-            mModel->DeletePreset(key, !IsPopulating());
+            mModel->DeletePreset(key, !mPopulation.IsRunning());
         if (!path.empty())
             std::filesystem::remove(path);
         // Else a preset saved later under the same path would come back

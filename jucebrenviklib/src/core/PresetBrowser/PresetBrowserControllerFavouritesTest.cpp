@@ -101,7 +101,7 @@ TEST(PresetBrowserControllerFavouritesTest, TheLoadedPresetIsLikedThroughThePres
     WrapperLib::PresetManager manager(nullptr);
     PresetBrowserController controller(rig.database, &manager, {"Morv V"},
                                        Brenvik::testing::SystemSqliteLibrary());
-    controller.SetDatabaseExisted(false);
+    controller.Population().SetDatabaseExisted(false);
     controller.Initialize(true, false, false);
     ASSERT_TRUE(PresetData::ReadPresetFile(lead, manager.GetCurrentPreset(), 0));
 

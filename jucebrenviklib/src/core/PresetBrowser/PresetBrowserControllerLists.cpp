@@ -256,7 +256,7 @@ void PresetBrowserController::CompleteInitialization()
         return;
     mInitializationDone = true;
     // A running population refreshes the lists when it has changed things.
-    if (!IsPopulating())
+    if (!mPopulation.IsRunning())
         UpdateSmartFilledControllers(true);
 }
 

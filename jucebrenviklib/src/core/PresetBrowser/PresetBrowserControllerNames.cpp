@@ -96,7 +96,7 @@ bool PresetBrowserController::HasActiveFilters() const
 std::vector<PresetBrowserController::PresetLocation>
 PresetBrowserController::FindPresetFiles(const std::string& name, const std::string& bank, int32_t instrument)
 {
-    CatchUpWithPopulation(false);
+    mPopulation.CatchUp(false);
     std::vector<PresetLocation> found;
     NameQuery query{
         "SELECT pi.file_path, pi.instrument_key FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = "

@@ -83,7 +83,7 @@ TEST(PresetBrowserControllerTest, TheFirstStartPopulatesTheDatabase)
 {
     ControllerRig rig;
     auto controller = rig.Make();
-    controller->SetDatabaseExisted(false);
+    controller->Population().SetDatabaseExisted(false);
     controller->Initialize(true, false, false);
     EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "3\n");
     EXPECT_EQ(controller->updates, 1);
@@ -92,8 +92,8 @@ TEST(PresetBrowserControllerTest, TheFirstStartPopulatesTheDatabase)
     ControllerRig second(5);
     auto background = second.Make();
     background->Initialize(true, true, false);
-    background->WaitForPopulation();
-    EXPECT_FALSE(background->IsPopulating());
+    background->Population().Wait();
+    EXPECT_FALSE(background->Population().IsRunning());
     EXPECT_EQ(second.Query("SELECT COUNT(*) FROM Preset_Id"), "5\n");
     EXPECT_EQ(background->updates, 1);
 }
@@ -103,17 +103,17 @@ TEST(PresetBrowserControllerTest, AnotherInstancesChangesAreNoticed)
     ControllerRig rig;
     auto first = rig.Make();
     first->Initialize(true, true, false);
-    first->WaitForPopulation();
+    first->Population().Wait();
     // A second instance a moment later finds the population just done.
     auto second = rig.Make();
     second->Initialize(true, true, false);
-    EXPECT_FALSE(second->IsPopulating());
-    second->FollowPopulation();
+    EXPECT_FALSE(second->Population().IsRunning());
+    second->Population().Follow();
     EXPECT_EQ(second->updates, 0);
 
     first->GetModel()->SetStatus(kUpdateCounterStatus, "1");
-    second->FollowPopulation();
-    second->FollowPopulation();
+    second->Population().Follow();
+    second->Population().Follow();
     EXPECT_EQ(second->updates, 1);
 }
 
@@ -187,7 +187,7 @@ TEST(PresetBrowserControllerTest, AFailureInTheTimersWorkIsLoggedAndTheNextTickT
         for (const char* counter : {"5", "6"})
         {
             controller->GetModel()->SetStatus(kUpdateCounterStatus, counter);
-            EXPECT_NO_THROW(controller->FollowPopulation()) << c.line;
+            EXPECT_NO_THROW(controller->Population().Follow()) << c.line;
         }
         EXPECT_EQ(controller->updates, 2) << c.line;
         EXPECT_EQ(log.Matching(c.line).size(), 2u) << c.line;
@@ -285,13 +285,13 @@ TEST(PresetBrowserControllerTest, ARebuildListsTheFactoryBankThroughout)
         auto controller = std::make_unique<PresetBrowserController>(
             rig.path, nullptr, std::vector<std::string>{"Morv V"}, SystemSqliteLibrary());
         controller->Folders().SetFactoryPresetsRoot(installed);
-        controller->SetDatabaseExisted(std::filesystem::exists(rig.path));
+        controller->Population().SetDatabaseExisted(std::filesystem::exists(rig.path));
         controller->Initialize(true, true, false);
         return controller;
     };
     start().reset();
     auto controller = start();
-    ASSERT_TRUE(controller->IsPopulating());
+    ASSERT_TRUE(controller->Population().IsRunning());
 
     const auto factoryListed = [](const std::vector<PresetDataId>& presets)
     {
@@ -302,20 +302,20 @@ TEST(PresetBrowserControllerTest, ARebuildListsTheFactoryBankThroughout)
     bool running = true;
     while (running)
     {
-        running = controller->IsPopulating();
+        running = controller->Population().IsRunning();
         const std::vector<PresetDataId> listed =
             controller->GetPresetsByTypesAndPacks(PresetModeFilter::kBoth, "", 2, "", 51, "", {}, false);
         ASSERT_EQ(factoryListed(listed), 32) << listed.size() << " listed";
         sizes.insert(listed.size());
         // The result list the arrows and the remote control step through.
-        controller->CatchUpWithPopulation(true);
+        controller->Population().CatchUp(true);
         std::vector<PresetDataId> rows;
         for (const PresetListEntry& row : controller->GetRows())
             rows.push_back(row.id);
         ASSERT_EQ(factoryListed(rows), 32);
         std::this_thread::yield();
     }
-    controller->WaitForPopulation();
+    controller->Population().Wait();
     EXPECT_EQ(controller->GetRows().size(), 332u);
     EXPECT_EQ(*sizes.rbegin(), 332u);
     std::string value;

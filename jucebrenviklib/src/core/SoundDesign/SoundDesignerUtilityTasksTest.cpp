@@ -65,7 +65,7 @@ PresetBrowserController& StartOverBoth(SoundDesignRig& rig)
         rig.root + "/db.db3", &rig.manager,
         std::vector<std::string>{"Morv V", GetInstrumentName(kEffect, true)},
         Brenvik::testing::SystemSqliteLibrary());
-    browser->SetDatabaseExisted(false);
+    browser->Population().SetDatabaseExisted(false);
     browser->Initialize(true, false, false);
     rig.manager.SetBrowserController(std::move(browser));
     return *rig.manager.GetBrowserController();
@@ -283,7 +283,7 @@ TEST(SoundDesignerUtilityTasksTest, PlayerPresetsTakeTheBaseEffectsAndSinglesBec
     auto browser = std::make_unique<PresetBrowserController>(rig.root + "/db.db3", &rig.manager,
                                                              std::vector<std::string>{"Morv V", player},
                                                              Brenvik::testing::SystemSqliteLibrary());
-    browser->SetDatabaseExisted(false);
+    browser->Population().SetDatabaseExisted(false);
     browser->Initialize(true, false, false);
     rig.manager.SetBrowserController(std::move(browser));
     // A player's tools work on presets of any instrument.

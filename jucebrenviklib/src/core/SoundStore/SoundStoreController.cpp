@@ -144,7 +144,7 @@ SoundStoreController::~SoundStoreController()
         stop();
     }
     // The population may still read the store tables.
-    WaitForPopulation();
+    Population().Wait();
 }
 
 void SoundStoreController::UseDownloadService(const std::string& baseUrl)

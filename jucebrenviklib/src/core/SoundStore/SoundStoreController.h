@@ -138,7 +138,7 @@ public:
     const std::string& GetStoreSearchText() const { return mStoreSearchText; }
     void SetSort(int32_t column, bool ascending);
     // Whether the base's population runs; the store leaves the database to it.
-    bool IsDatabasePopulating() const { return IsPopulating(); }
+    bool IsDatabasePopulating() const { return Population().IsRunning(); }
 
     PurchasablePacksController& GetPromotionsList() { return mPromotionsList; }
     PurchasablePacksController& GetBankList() { return mBankList; }

@@ -123,7 +123,7 @@ std::string ReadPresetsToImport(PresetManager& manager, const std::string& path,
 std::string RemoteController::NextPrev(const Tokens& tokens)
 {
     PresetBrowserController& browser = ManagerOf(*controller).GetPresetBrowserController();
-    browser.CatchUpWithPopulation(true);
+    browser.Population().CatchUp(true);
     const int32_t direction = tokens[0] == "next" ? 1 : -1;
     const auto count = static_cast<int32_t>(browser.GetRows().size());
     // An empty list has no row to step to.

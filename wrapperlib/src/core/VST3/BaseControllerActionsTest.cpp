@@ -76,7 +76,7 @@ TEST(BaseControllerActionsTest, PresetDatabaseInstrumentNames)
             EXPECT_EQ(browser->Folders().GetDatabasePath(), rig.Folder() / "data/Brenvik/preset/db.db3");
             EXPECT_EQ(browser->Folders().GetFactoryPresetsRoot(), rig.Folder() / "presets");
             EXPECT_TRUE(browser->Folders().ArePresetFoldersIntact());
-            EXPECT_FALSE(browser->DatabaseExisted());
+            EXPECT_FALSE(browser->Population().DatabaseExisted());
             EXPECT_TRUE(browser->IsStarted());
         }
         controller->release();
@@ -140,7 +140,7 @@ TEST(BaseControllerActionsTest, AnEarlierDatabaseInThePresetsRootMovesToTheUsers
         const JuceBrenvikLib::PresetBrowserController* browser =
             controller->mPresetManager->GetBrowserController();
         ASSERT_NE(browser, nullptr);
-        EXPECT_TRUE(browser->DatabaseExisted()) << existedBefore;
+        EXPECT_TRUE(browser->Population().DatabaseExisted()) << existedBefore;
         controller->release();
     }
     EXPECT_EQ(

@@ -166,7 +166,7 @@ void PresetBrowserSetup::ConfigurePresetDatabase(const std::string& guiXmlPath, 
     CreateBrowserController(databasePath, names, store);
     if (mManager == nullptr || mManager->GetBrowserController() == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    mManager->GetBrowserController()->SetDatabaseExisted(existed);
+    mManager->GetBrowserController()->Population().SetDatabaseExisted(existed);
 }
 
 void PresetBrowserSetup::CreateBrowserController(const std::string& databasePath,

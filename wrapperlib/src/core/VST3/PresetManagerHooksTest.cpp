@@ -333,7 +333,7 @@ TEST(PresetManagerHooksTest, ResettingOneMacroRunsThePresetThroughTheInstrument)
             auto browser = std::make_unique<JuceBrenvikLib::PresetBrowserController>(
                 root + "/db.db3", &presets, std::vector<std::string>{"Morv V"},
                 Brenvik::testing::SystemSqliteLibrary());
-            browser->SetDatabaseExisted(false);
+            browser->Population().SetDatabaseExisted(false);
             browser->Initialize(true, false, false);
             browser->FilterPresetList();
             presets.SetBrowserController(std::move(browser));

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "jucebrenviklib/src/model/PresetDatabase/PresetDatabasePopulation.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+class PresetBrowserModel;
+
+// The population that brings the database in step with the preset folders,
+// followed on the message thread: how far it is, its end, and afterwards
+// other instances' changes as the status rows show them.
+class PresetPopulationFollower
+{
+public:
+    // What the browser does when the population says so; message thread.
+    struct Links
+    {
+        // The database changed under the browser.
+        std::function<void()> databaseChanged;
+        // This instance's own population ended (asynchronously): what it
+        // changed beside the rows is read again.
+        std::function<void()> populationEnded;
+        // How far the population is; nothing once none runs.
+        std::function<void(const std::optional<DatabasePopulation::Progress>&)> showProgress;
+        // A road that reads the rows takes a requested list refresh now.
+        std::function<void()> runRequestedRefresh;
+    };
+
+    explicit PresetPopulationFollower(Links links);
+    // Stops.
+    ~PresetPopulationFollower();
+    PresetPopulationFollower(const PresetPopulationFollower&) = delete;
+    PresetPopulationFollower& operator=(const PresetPopulationFollower&) = delete;
+
+    // The browser's model once its database is open; null before.
+    void Watch(PresetBrowserModel* model) { mModel = model; }
+    // Another instance populates, or none needs to: its changes are
+    // followed in the watched model's status rows (busy: it is populating
+    // now).
+    void FollowOthers(bool busy);
+    // Populates the watched model: on a thread of its own when
+    // asynchronous, else before the call returns (the caller then reads
+    // what changed).
+    void Populate(PopulationSettings settings, bool asynchronous);
+    // Stops the population and waits for it, then the timer; the model may
+    // go afterwards.
+    void Stop();
+
+    // A population was started and has not been followed to its end.
+    bool HasPopulation() const { return mPopulation != nullptr; }
+    bool IsRunning() const { return mPopulation != nullptr && mPopulation->IsRunning(); }
+    // Blocks until a started population has ended, and follows it.
+    void Wait();
+    // How far this instance's population is; nothing while none runs.
+    std::optional<DatabasePopulation::Progress> GetProgress() const;
+    // Roads that list or step through presets call it first: in a start's
+    // first moments it waits (briefly) for the factory bank to be in; with
+    // readsRows the rows also take what the population committed and what a
+    // requested refresh waits for.
+    void CatchUp(bool readsRows);
+    // Follows the population and other instances' changes; the timer calls
+    // it. Nothing escapes it.
+    void Follow();
+
+    bool DatabaseExisted() const { return mDatabaseExisted; }
+    // Also told to a population already running: the plug-in knows it only
+    // once the browser exists.
+    void SetDatabaseExisted(bool existed);
+
+private:
+    class Timer;
+    void StartTimer(int32_t intervalMs);
+    void FollowOnce();
+
+    Links mLinks;
+    PresetBrowserModel* mModel = nullptr;
+    std::unique_ptr<DatabasePopulation> mPopulation;
+    std::unique_ptr<Timer> mTimer;
+    bool mDatabaseExisted = false;
+    // While populating: committed rows the lists have not read yet, and
+    // when they may next be read.
+    bool mRefreshPending = false;
+    std::chrono::steady_clock::time_point mNextRefresh;
+    // The status rows last seen, to notice another instance's changes.
+    std::string mLastUpdateStatus = "0";
+    std::string mLastUpdateCounter = "0";
+};
+
+} // namespace Brenvik::JuceBrenvikLib
