@@ -67,7 +67,11 @@ struct Voice
         {
             const float a = noise(random);
             const float c = noise(random);
-            const float env = sweep ? 0.5f + 0.5f * std::sin(0.003f * static_cast<float>(time++)) : 0.25f;
+            // The others hold their envelope for runs of frames that end
+            // inside blocks.
+            const float env = sweep ? 0.5f + 0.5f * std::sin(0.003f * static_cast<float>(time))
+                                    : 0.25f + 0.125f * static_cast<float>(time / 61 % 3);
+            ++time;
             for (ModuleRig* rig : {&referenceRig, &batchedRig})
             {
                 rig->Input(Filter::AudioA)[i] = a;
@@ -140,6 +144,10 @@ TEST_P(FilterBatchTest, RendersWhatEachFilterRendersAlone)
                 // rows; 5 oversampled steps are fewer than the chains' sections.
                 const uint32_t frames = b % 4 == 3 ? 5 : b % 4 == 2 ? kFilterMaxBlock : b % 4 == 1 ? 45 : 48;
                 uint32_t rendered = 0;
+                // The cutoff moves while the lone two-pole filter's envelope holds.
+                if (b == 60)
+                    for (Filter* filter : {&voices[1]->reference, &voices[1]->batched})
+                        filter->SetParameter(Filter::Freq, 0.8f);
                 for (uint32_t v = 0; v < kFilters; ++v)
                 {
                     if (!Renders(lone, v, b))

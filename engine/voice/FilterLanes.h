@@ -401,6 +401,8 @@ template <typename Vec> struct FilterLanes
                                                StretchRows& rows, uint32_t n, const RenderSettings& s);
     template <bool FourPole>
     [[gnu::always_inline]] inline void FrameControls(ControlInputs& last, Vec env, const RenderSettings& s);
+    bool ControlsSettled(const ControlInputs& last, const StretchRows& rows, uint32_t n,
+                         const RenderSettings& s) const;
     template <int Level, bool FourPole, bool Lone, typename Controls>
     [[gnu::always_inline]] Vec CircuitStep(Circuit& c, Vec input, const Controls& control) const
     {
@@ -793,6 +795,22 @@ void FilterLanes<Vec>::FrameControls(ControlInputs& last, Vec env, const RenderS
     last.known = true;
 }
 
+// Whether the controls the last frame made hold for the rest of the
+// stretch: the smoothing has reached its targets, where it stays, and every
+// later frame's envelope is the one the control law last saw.
+template <typename Vec>
+bool FilterLanes<Vec>::ControlsSettled(const ControlInputs& last, const StretchRows& rows, uint32_t n,
+                                       const RenderSettings& s) const
+{
+    if (!last.known)
+        return false;
+    Vec moved =
+        Lanes::Or(Lanes::NotEqual(cutoff, s.cutoffTarget), Lanes::NotEqual(resonance, s.resonanceTarget));
+    for (uint32_t f = 1; f < n; ++f)
+        moved = Lanes::Or(moved, Lanes::NotEqual(Lanes::LoadArray<Vec>(rows.rowsEnv[f]), last.env));
+    return !Lanes::Any(moved);
+}
+
 // A lone filter, its circuit in every lane, with its chains as waves: step
 // t of the interpolation gives the circuit's sub-step t - 7, whose value
 // the decimation takes at once, so that the three chains overlap and no
@@ -824,10 +842,15 @@ void FilterLanes<Vec>::RunLone(Circuit& circuit, Controls& control, ControlInput
     for (uint32_t t = 0; t < 7; ++t)
         up.template Advance<true>(row, t < steps && t % every == 0 ? Sample(rows.samples[t]) : NoSample(),
                                   rotate, t, steps);
+    // Once the smoothed cutoff and resonance sit on their targets and the
+    // envelope holds, every later frame of the stretch has the controls the
+    // first one made: their smoothing and checks are left out.
+    bool settled = false;
     auto frame = [&](uint32_t f, auto edge)
     {
         constexpr bool kEdge = decltype(edge)::value;
-        FrameControls<FourPole>(last, Lanes::LoadArray<Vec>(rows.rowsEnv[f]), s);
+        if (!settled)
+            FrameControls<FourPole>(last, Lanes::LoadArray<Vec>(rows.rowsEnv[f]), s);
         for (uint32_t r = 0; r < every; ++r)
         {
             const uint32_t u = f * every + r;
@@ -851,6 +874,8 @@ void FilterLanes<Vec>::RunLone(Circuit& circuit, Controls& control, ControlInput
             frame(f, std::true_type{});
         else
             frame(f, std::false_type{});
+        if (f == 0)
+            settled = ControlsSettled(last, rows, n, s);
     }
     for (uint32_t u = steps; u < steps + 7; ++u)
     {

@@ -417,8 +417,12 @@ void ExpectTheInfoBankListOpens(Brenvik::vst3host::Vst3Host& host, const std::st
     EXPECT_TRUE(WaitForMenuGone(host, before, kInfoBankList)) << "Escape leaves the bank list";
 }
 
-// The information's bank list as it shows in one painting, over a factory
-// preset and over a user preset.
+// The information's bank box at 100 %, its arrow at the right.
+const juce::Rectangle<int> kInfoBankBox{932, 174, 240, 26};
+
+// The information's bank as it shows in one painting: a factory preset is
+// shown as it came, its bank without an arrow; a user preset's arrow opens
+// the list of banks.
 void ExpectTheBrowsersBankListOpens(Painting painting)
 {
     if (!Xdotool({"--version"}))
@@ -441,19 +445,16 @@ void ExpectTheBrowsersBankListOpens(Painting painting)
     ASSERT_TRUE(Click(window, {810, 26}));
     ASSERT_TRUE(WaitForChangeIn(host, frame, kListHeader)) << "BROWSE shows no list";
 
-    {
-        SCOPED_TRACE("Init");
-        ExpectTheInfoBankListOpens(host, window, "info-banks-" + name);
-    }
-    // The user preset, the first row.
+    frame = host.WaitForEditorFrame(kEditorPaintLimit);
+    EXPECT_TRUE(MatchesApprovedPicture(frame.getClippedImage(kInfoBankBox), "info-bank-factory-" + name));
+    // A click where the arrow would be opens nothing: the next click, on the
+    // user preset, the first row, is no menu's dismissal.
+    ASSERT_TRUE(Click(window, kInfoBankArrow));
     ASSERT_TRUE(Click(window, {347, 178}));
     ASSERT_TRUE(Brenvik::testing::WaitFor(
         [&] { return std::abs(host.ControllerValue("Osc Noise") - 0.25f) < 0.01f; }, kEditorPaintLimit))
         << "the click did not load the user preset";
-    {
-        SCOPED_TRACE("user preset");
-        ExpectTheInfoBankListOpens(host, window, "");
-    }
+    ExpectTheInfoBankListOpens(host, window, "info-banks-" + name);
     host.CloseEditor();
 }
 
@@ -467,6 +468,67 @@ TEST(MorvEditorPanelsOpenGLRenderTest, TheBrowsersBankListOpensInOpenGLPainting)
     if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty())
         GTEST_SKIP() << "needs MORV_OPENGL_TESTS";
     ExpectTheBrowsersBankListOpens(Painting::kOpenGL);
+}
+
+// The browser's search at 100 % and a row of its list under the header.
+const juce::Point<int> kSearchBox{426, 116};
+const juce::Point<int> kSecondRow{347, 204};
+// The right end of the search box's top border, away from its text.
+const juce::Rectangle<int> kSearchBorder{540, 104, 44, 4};
+
+// Typed text brings suggestions over the list's header; a click on a row
+// takes them away, in one painting. The press moves the keys to the list
+// and the search's editor hears of it from the message loop: here before
+// the release comes, as a busy machine has it now and then.
+void ExpectASearchSuggestionGoesAfterAPick(Painting painting)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    const PaintingChoice choice(painting);
+    TestHome home;
+    Brenvik::vst3host::Vst3Host host(kEditorBundle);
+    host.OpenEditor();
+    juce::Image frame = host.WaitForEditorFrame(kEditorPaintLimit);
+    const std::string window = std::to_string(host.EditorWindow());
+    ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
+    ASSERT_TRUE(Click(window, {810, 26}));
+    ASSERT_TRUE(WaitForChangeIn(host, frame, kListHeader)) << "BROWSE shows no list";
+    const juce::Image header = host.WaitForEditorFrame(kEditorPaintLimit).getClippedImage(kListHeader);
+
+    ASSERT_TRUE(Click(window, kSearchBox));
+    ASSERT_TRUE(WaitForChangeIn(host, frame, kSearchBorder)) << "the search box shows no editing";
+    ASSERT_TRUE(Xdotool({"type", "ke"}));
+    ASSERT_TRUE(WaitForChangeIn(host, frame, kListHeader)) << "no suggestions over the header";
+
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window, std::to_string(kSecondRow.x),
+                         std::to_string(kSecondRow.y), "mousedown", "1"}));
+    // The edit's border goes with the keys; what the press posted for the
+    // editor came before the frame that shows it.
+    ASSERT_TRUE(WaitForChangeIn(host, frame, kSearchBorder)) << "the press left the search box editing";
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    const bool headerBack = Brenvik::testing::WaitFor(
+        [&]
+        {
+            frame = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+            return DifferingArea(frame.getClippedImage(kListHeader), header, header.getBounds()).isEmpty();
+        },
+        kEditorPaintLimit);
+    EXPECT_TRUE(headerBack) << "the suggestions stay over the header";
+    if (!headerBack)
+        WritePng(frame, "/tmp/MorvEditor-suggestions-stay-" + NameOf(painting) + ".png");
+    host.CloseEditor();
+}
+
+TEST(MorvEditorPanelsTest, ASearchSuggestionGoesAfterAPickInSoftwarePainting)
+{
+    ExpectASearchSuggestionGoesAfterAPick(Painting::kSoftware);
+}
+
+TEST(MorvEditorPanelsOpenGLRenderTest, ASearchSuggestionGoesAfterAPickInOpenGLPainting)
+{
+    if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty())
+        GTEST_SKIP() << "needs MORV_OPENGL_TESTS";
+    ExpectASearchSuggestionGoesAfterAPick(Painting::kOpenGL);
 }
 
 // The plug-in's log of a musician's session: the instrument loads, its

@@ -158,6 +158,8 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
             throw std::runtime_error("Mandatory component " + name + " not found");
         TextBox& box = found->GetTextBox();
         box.SetInputRestriction(length, allowed);
+        // Enabling the selector must not take the keys from where they are.
+        box.SetTakeFocusOnEdit(false);
         // A choice from its list is saved as a typed text is.
         found->AddListener(static_cast<ISmartComponentListener*>(this));
         // An unstyled selector's box looks like the panel's other boxes.
@@ -236,8 +238,11 @@ void PresetInfoViewer::UpdateInfo()
         mShown.characteristics = GetPresetCharacteristics(keys, *model);
     }
     ShowInfo();
-    EnableEditing(!keys.empty() &&
-                  (keys.size() < 2 || !mShown.factory || mPresetManager.IsSoundDesignMode()));
+    // A factory preset is read as it came, outside the sound-designer mode;
+    // a playlist's copy of one alone may be edited. The rows described may
+    // be chosen before their preset loads: their own record tells.
+    EnableEditing(!keys.empty() && (!mShown.factory || mPresetManager.IsSoundDesignMode() ||
+                                    (keys.size() < 2 && mShown.hidden)));
 }
 
 void PresetInfoViewer::ShowInfo()
@@ -369,6 +374,15 @@ void PresetInfoViewer::EnableEditing(bool on)
     mEditing = on;
     if (mNameBox == nullptr)
         return;
+    // A selector that cannot be used hides its arrow; enabled again, its
+    // box waits for a click to be typed in.
+    for (BrowserCombobox* selector : {mTypeSelector, mPackSelector})
+    {
+        const bool wasEnabled = selector->isEnabled();
+        selector->setEnabled(on);
+        if (on && !wasEnabled)
+            selector->GetTextBox().SetEditMode(false);
+    }
     // Several presets never share one name.
     mNameBox->SetEditable(on && mShown.keys.size() < 2);
     for (TextBox* box :

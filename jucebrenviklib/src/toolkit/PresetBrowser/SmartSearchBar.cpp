@@ -96,9 +96,11 @@ void SmartSearchBar::timerCallback(int timerId)
 
 void SmartSearchBar::ClearSearch()
 {
-    // Emptied without the text box's change notification.
+    // Emptied without the text box's change notification; a click on the
+    // box would put the whole text it kept back into the editor.
     SetEditorText({});
     SmartComponent::SetText({});
+    mFullText.clear();
     if (mIsEmptySignal != nullptr)
         (*mIsEmptySignal)(1);
     startTimer(kRefreshTimer, mRefreshDelay);

@@ -130,7 +130,10 @@ void SmartSearchBarPresetBrowser::CloseDialog()
 
 void SmartSearchBarPresetBrowser::OnSearchRefresh()
 {
-    if (GetText().empty())
+    // The pause may end after a click elsewhere ended the typing: the
+    // suggestions are for the text being typed only.
+    const bool typing = !IsResting() && (GetEditor().hasKeyboardFocus(true) || IsInEditMode());
+    if (GetText().empty() || !typing)
         CloseDialog();
     else
         ShowResultsForText();

@@ -194,6 +194,8 @@ TEST_F(PresetSearchTest, ADialogWithoutItsZonesIsRefused)
 TEST_F(PresetSearchTest, AClickedChipBecomesAFilterAndTheTextIsEmptied)
 {
     ASSERT_EQ(Build(), "");
+    // Typed in: the suggestions are for a text being edited.
+    Bar().SetEditMode(true);
     Bar().SetText("pa");
     Refresh();
     Recorded();

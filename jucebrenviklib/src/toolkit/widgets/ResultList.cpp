@@ -91,12 +91,22 @@ bool ResultList::RegisterSlotImpl(const std::string& name)
 
 // ---- Geometry ----
 
+float ResultList::GetSizeScale() const
+{
+    // In a container the rows scale with its view's whole width: the list's
+    // own width loses the scroll bar's, which comes and goes with the rows'
+    // height, and rows sized by it could bring the bar back and forth.
+    int width = getWidth();
+    if (ZoomableComponent* zoomable = GetZoomable();
+        zoomable != nullptr && zoomable->GetViewport().getWidth() > 0)
+        width = zoomable->GetViewport().getWidth();
+    const int designWidth = GetXmlBounds().getWidth() > 0 ? GetXmlBounds().getWidth() : width;
+    return designWidth > 0 ? static_cast<float>(width) / static_cast<float>(designWidth) : 1.0f;
+}
+
 int ResultList::GetRowHeight() const
 {
-    const int designWidth = GetXmlBounds().getWidth() > 0 ? GetXmlBounds().getWidth() : getWidth();
-    if (designWidth <= 0)
-        return static_cast<int>(mRowHeight);
-    return static_cast<int>(mRowHeight * static_cast<float>(getWidth()) / static_cast<float>(designWidth));
+    return static_cast<int>(mRowHeight * GetSizeScale());
 }
 
 int ResultList::GetPadding() const
@@ -106,9 +116,7 @@ int ResultList::GetPadding() const
 
 float ResultList::GetFontHeight() const
 {
-    const int designWidth = GetXmlBounds().getWidth() > 0 ? GetXmlBounds().getWidth() : getWidth();
-    return designWidth > 0 ? mFontSize * static_cast<float>(getWidth()) / static_cast<float>(designWidth)
-                           : mFontSize;
+    return mFontSize * GetSizeScale();
 }
 
 int ResultList::RowAt(float y) const

@@ -98,6 +98,9 @@ public:
     using SmartComponent::RemoveListener;
 
     // ---- Geometry ----
+    // The row height and font size over the view's: the container's width
+    // over the designed one.
+    float GetSizeScale() const;
     int GetRowHeight() const;
     int GetPadding() const;
     float GetFontHeight() const;

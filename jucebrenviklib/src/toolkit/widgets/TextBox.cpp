@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "basictools/log/CLog.h"
@@ -105,20 +106,44 @@ std::string FormatTextBoxNumber(uint32_t value, bool hex)
     return "0x" + digits;
 }
 
+void GlobalMouseHandler::mouseDown(const juce::MouseEvent& e)
+{
+    DeclarativeUI::GuardCallback(
+        "TextBox GlobalMouseHandler::mouseDown",
+        [&]
+        {
+            juce::TextEditor& editor = mBox.EditorNow();
+            const bool inside =
+                editor.isShowing() && editor.getScreenBounds().contains(e.getScreenPosition());
+            mPressedOutside = !inside && (editor.hasKeyboardFocus(true) || mBox.mEditMode);
+            // A focus loss heard before the release validates too.
+            if (mPressedOutside)
+                mBox.TextBox::SetValidateOnFocusLost(true);
+        });
+}
+
 void GlobalMouseHandler::mouseUp(const juce::MouseEvent& e)
 {
     DeclarativeUI::GuardCallback(
         "TextBox GlobalMouseHandler::mouseUp",
         [&]
         {
+            const bool pressedOutside = std::exchange(mPressedOutside, false);
             juce::TextEditor& editor = mBox.EditorNow();
-            if (e.mouseWasDraggedSinceMouseDown() && !editor.getHighlightedRegion().isEmpty())
-                return;
-            if (editor.isShowing() && editor.getScreenBounds().contains(e.getScreenPosition()))
-                return;
-            if (editor.hasKeyboardFocus(true) || mBox.mEditMode)
+            if (!pressedOutside)
+            {
+                if (e.mouseWasDraggedSinceMouseDown() && !editor.getHighlightedRegion().isEmpty())
+                    return;
+                if (editor.isShowing() && editor.getScreenBounds().contains(e.getScreenPosition()))
+                    return;
+            }
+            const bool lossHeard = !editor.hasKeyboardFocus(true) && !mBox.mEditMode;
+            if (pressedOutside || !lossHeard)
             {
                 mBox.SetValidateOnFocusLost(true);
+                // The loss already validated: nothing is left for a later one.
+                if (lossHeard)
+                    mBox.TextBox::SetValidateOnFocusLost(false);
                 mBox.SetEditMode(false);
             }
         });
@@ -544,7 +569,8 @@ void TextBox::UpdateOutsideClickWatch()
 {
     // A global listener makes the toolkit poll the pointer: only while a
     // click outside has something to end.
-    const bool needed = mEditMode || (mEditor != nullptr && mEditor->hasKeyboardFocus(true));
+    const bool needed = mEditMode || (mEditor != nullptr && mEditor->hasKeyboardFocus(true)) ||
+                        mGlobalMouseHandler.IsPressPending();
     if (needed == mWatchingOutsideClicks)
         return;
     mWatchingOutsideClicks = needed;

@@ -17,17 +17,23 @@ namespace Brenvik::JuceBrenvikLib
 
 class TextBox;
 
-// Ends the editing of its box on a mouse release anywhere in the
-// application, except inside the box's editor or after a drag that selected
-// text.
+// Ends the editing of its box on a click anywhere in the application
+// outside the box's editor, at its release; a release outside after a press
+// inside ends it too, unless the drag selected text.
 class GlobalMouseHandler : public juce::MouseListener
 {
 public:
     explicit GlobalMouseHandler(TextBox& box) : mBox(box) {}
+    void mouseDown(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
+    bool IsPressPending() const { return mPressedOutside; }
 
 private:
     TextBox& mBox;
+    // The press fell outside the editor while the box was being edited: the
+    // release ends the edit even when the editor has heard of its focus loss
+    // in between (the toolkit tells it later, from the message loop).
+    bool mPressedOutside = false;
 };
 
 // How a number typed in a decimal or hexadecimal box reads: unsigned, an

@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/toolkit/widgets/TextBox.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -428,6 +429,73 @@ TEST_F(TextBoxTest, FocusedEditorKeepsTypingAndAReleaseOutsideEndsTheEdit)
     TextBoxTesting::PumpMessages();
     EXPECT_EQ(signals, (std::vector<std::string>{"CurrentlyEditing 0", "CurrentlyEditing 0",
                                                  "TextValidatedSuccessfully 12"}));
+    root.removeFromDesktop();
+}
+
+// A click elsewhere moves the keys at its press; the editor hears of it
+// later, from the message loop, before or after the release comes. Either
+// way the click ends the edit and validates the text once.
+TEST_F(TextBoxTest, AClickElsewhereEndsTheEditWhenTheEditorHearsOfItsFocusLoss)
+{
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
+        GTEST_SKIP() << "keyboard focus needs a window on an X display";
+    WrapperLib::InstallX11ErrorHandler();
+    ASSERT_EQ(Build(R"(<textbox title="box" x="0" y="0" w="60" h="20" editable="1"/>
+                       <smartcomponent title="elsewhere" x="100" y="100" w="50" h="50"/>)"),
+              "");
+    TextBox* box = Find<TextBox>("box");
+    auto* elsewhere = Find<DeclarativeUI::SmartComponent>("elsewhere");
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(elsewhere, nullptr);
+    elsewhere->setWantsKeyboardFocus(true);
+    std::vector<std::string> signals;
+    ListenToSignals(*box, signals);
+    root.addToDesktop(0);
+    root.setVisible(true);
+    juce::ComponentPeer* peer = root.getPeer();
+    ASSERT_NE(peer, nullptr);
+    juce::int64 time = 1;
+    const auto mouse = [&](juce::Point<int> at, bool down)
+    {
+        peer->handleMouseEvent(
+            juce::MouseInputSource::InputSourceType::mouse, at.toFloat(),
+            down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 500);
+    };
+    for (const bool heardFirst : {false, true})
+    {
+        SCOPED_TRACE(heardFirst ? "the loss heard before the release" : "the release first");
+        mouse({10, 10}, true);
+        mouse({10, 10}, false);
+        ASSERT_TRUE(box->GetEditor().hasKeyboardFocus(true));
+        box->GetEditor().setText("42", true);
+        TextBoxTesting::PumpMessages();
+        signals.clear();
+
+        mouse({120, 120}, true);
+        ASSERT_TRUE(elsewhere->hasKeyboardFocus(false));
+        if (heardFirst)
+        {
+            TextBoxTesting::PumpMessages();
+            ASSERT_FALSE(box->IsInEditMode()) << "the editor has not heard of its loss";
+        }
+        mouse({120, 120}, false);
+        TextBoxTesting::PumpMessages();
+        EXPECT_FALSE(box->IsInEditMode());
+        EXPECT_EQ(std::count(signals.begin(), signals.end(), "TextValidatedSuccessfully 42"), 1)
+            << ::testing::PrintToString(signals);
+    }
+    // Nothing is left to validate: keys taken away without a click are no
+    // validation.
+    mouse({10, 10}, true);
+    mouse({10, 10}, false);
+    ASSERT_TRUE(box->GetEditor().hasKeyboardFocus(true));
+    box->SetEditMode(false);
+    signals.clear();
+    elsewhere->grabKeyboardFocus();
+    TextBoxTesting::PumpMessages();
+    EXPECT_EQ(std::count(signals.begin(), signals.end(), "TextValidatedSuccessfully 42"), 0)
+        << ::testing::PrintToString(signals);
     root.removeFromDesktop();
 }
 

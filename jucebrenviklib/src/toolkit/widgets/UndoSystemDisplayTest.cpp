@@ -284,6 +284,26 @@ TEST_F(UndoSystemDisplayTest, TheListScrollsTheCurrentStateToTheThirdRow)
     EXPECT_EQ(list->GetZoomable()->GetViewport().getViewPositionY(), 3 * list->GetRowHeight());
 }
 
+// A list in a container keeps its rows' height whether the container's
+// scroll bar shows or not: rows sized by the width the bar leaves could
+// make the bar come and go with them without end.
+TEST_F(UndoSystemDisplayTest, RowsAreAsHighWithTheScrollBarAsWithout)
+{
+    for (const int steps : {2, 12})
+    {
+        SCOPED_TRACE(steps);
+        ASSERT_EQ(Build(), "");
+        for (int i = 0; i < steps; ++i)
+            rig.Step("Step " + std::to_string(i + 1), i, i + 1);
+        rig.RunTurns();
+        ASSERT_NE(list->GetZoomable(), nullptr);
+        const BrenvikViewport& viewport = list->GetZoomable()->GetViewport();
+        ASSERT_EQ(viewport.getViewWidth() < viewport.getWidth(), steps == 12) << "the scroll bar";
+        EXPECT_EQ(list->GetRowHeight(), 20);
+        EXPECT_EQ(list->getHeight(), list->GetRowCount() * 20);
+    }
+}
+
 TEST_F(UndoSystemDisplayTest, LongTooltipsAreCutOnACharacterBoundary)
 {
     struct Case

@@ -1485,6 +1485,43 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(
                 root.createComponentSnapshot(headerArea.getUnion(dialog.getBounds()), true, 1.0f),
                 "preset-browser-header-after-pick"));
+            // The press moves the keys to the list; the search's editor hears
+            // of it from the message loop, maybe before the release, and the
+            // typing pause may end after the click: the suggestions go all
+            // the same.
+            const auto mouse = [&](juce::Point<int> at, bool down)
+            {
+                peer->handleMouseEvent(
+                    juce::MouseInputSource::InputSourceType::mouse, root.getLocalPoint(&list, at).toFloat(),
+                    down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                    time += 500);
+            };
+            for (const bool lossFirst : {true, false})
+            {
+                SCOPED_TRACE(lossFirst ? "focus loss heard before the release"
+                                       : "pause ending after the click");
+                click(*builder.FindComponent("clear_searchbar_button"));
+                click(*search);
+                for (const char key : std::string("ke"))
+                    peer->handleKeyPress(juce::KeyPress(key, {}, static_cast<juce::juce_wchar>(key)));
+                static_cast<juce::TextEditor::Listener&>(*search).textEditorTextChanged(search->GetEditor());
+                if (lossFirst)
+                {
+                    search->timerCallback(JuceBrenvikLib::SmartSearchBar::kRefreshTimer);
+                    ASSERT_TRUE(dialog.IsOpen());
+                }
+                const juce::Point<int> row = rowPoint(1, list.GetColumns()[0].textX + 30);
+                mouse(row, true);
+                if (lossFirst)
+                    ASSERT_TRUE(
+                        ::Brenvik::testing::PumpMessagesUntil([&] { return !search->IsInEditMode(); }))
+                        << "the editor never heard of its focus loss";
+                mouse(row, false);
+                if (!lossFirst)
+                    search->timerCallback(JuceBrenvikLib::SmartSearchBar::kRefreshTimer);
+                EXPECT_FALSE(dialog.isVisible()) << "the suggestions stay over the header";
+            }
             click(*builder.FindComponent("clear_searchbar_button"));
             ASSERT_EQ(shown(), (std::vector<std::string>{"Beta", "Delta"}));
             click(*builder.FindComponent("Browser Close"));
@@ -2201,7 +2238,8 @@ TEST_F(ProductViewTest, TheSelectorsListsOpenOnTheirArrowAndOnDown)
             EXPECT_EQ(glow.subtype, "Bright Pad");
 
             // The browser's information, on a factory and on a user preset,
-            // each clicked in the list.
+            // each clicked in the list: a factory preset is shown as it came,
+            // its selectors without arrows.
             press(builder.FindComponent("Browse Button"));
             auto* browser =
                 dynamic_cast<JuceBrenvikLib::PresetBrowser*>(builder.FindComponent("Preset Browser"));
@@ -2216,6 +2254,23 @@ TEST_F(ProductViewTest, TheSelectorsListsOpenOnTheirArrowAndOnDown)
                 ASSERT_NE(row, rows.end());
                 ClickListRow(root, list, static_cast<int>(row - rows.begin()), time);
                 ASSERT_EQ(rig.manager.GetCurrentPreset().id.name, preset);
+                if (std::string(preset) == "Alpha")
+                {
+                    for (const char* arrow : {"Preset Pack Selector button", "Preset Type Selector button"})
+                    {
+                        SCOPED_TRACE(arrow);
+                        const SmartComponent& button = *builder.FindComponent(arrow);
+                        EXPECT_FALSE(button.isShowing());
+                        press(&button);
+                        EXPECT_EQ(ShownMenu(root), nullptr) << "a hidden arrow opened a list";
+                        dismiss();
+                    }
+                    auto* name =
+                        dynamic_cast<JuceBrenvikLib::TextBox*>(builder.FindComponent("Preset Name Editor"));
+                    ASSERT_NE(name, nullptr);
+                    EXPECT_FALSE(name->IsEditable());
+                    continue;
+                }
                 expectListOpens("Preset Pack Selector", "Preset Pack Selector button");
                 expectListOpens("Preset Type Selector", "Preset Type Selector button");
             }
