@@ -105,7 +105,7 @@ void PresetBrowserController::SelectVariation(const std::string& name)
 {
     const bool changed = name != mVariationName;
     mVariationName = name;
-    mListState.SetVariation(false, 0);
+    mListState.SetVariation(/*selected=*/false, 0);
     if (!name.empty())
     {
         const int64_t instrument = mInstrumentKeys.empty() ? kProductInstrumentKey : mInstrumentKeys.front();
@@ -113,7 +113,8 @@ void PresetBrowserController::SelectVariation(const std::string& name)
             "SELECT key_id FROM Variations WHERE name = ? AND instrument_id = ?", {name, instrument});
         if (!key.empty())
         {
-            mListState.SetVariation(true, static_cast<int32_t>(std::strtol(key.c_str(), nullptr, 10)));
+            mListState.SetVariation(/*selected=*/true,
+                                    static_cast<int32_t>(std::strtol(key.c_str(), nullptr, 10)));
         }
         else
             BRENVIK_LOG_AT("preset", kLogError, "Could not find variation ", name, " in database !");
