@@ -1,13 +1,14 @@
 -- Morv V in Ardour 7's headless session host, run by scripts/ardour-checks
 -- in ardour7-lua. Arguments: MODE SESSION_FOLDER [INSTANCES] [INSTRUMENT]
--- ("reasonable": Ardour's own synth instead of Morv V, to compare with).
+-- ("reasonable": Ardour's own synth instead of Morv V, to compare with;
+-- "mix": the two by turns).
 --   preset: saves an Ardour-side preset of the plug-in (as Ardour's "+"
 --     does), changes the sound and loads the preset again, timed.
 --   new: a session of INSTANCES MIDI tracks, each playing one note of its
 --     own from a MIDI region through Morv V (the notes of
 --     scripts/ardour-notes.lua bounced), saved for ardour7-export; it prints
 --     where the session's range ends.
---   export: the session "new" saved, exported by Ardour 3 s after it
+--   export: the session "new" saved, exported by Ardour once it has
 --     opened.
 --   load: the transport stands for 12 s, then Ardour's DSP load is read
 --     for 6 s at rest; then the tracks play their notes over and over and
@@ -49,18 +50,32 @@ local function set_fraction(proc, j, f)
   return ARDOUR.LuaAPI.set_processor_param(proc, j, pd.lower + f * (pd.upper - pd.lower))
 end
 
-local function new_tracks(n)
+local function instrument_info(which)
   local info = ARDOUR.LuaAPI.new_plugin_info("Morv V", ARDOUR.PluginType.VST3)
-  if arg[4] == "reasonable" then
+  if which == "reasonable" then
     -- Ardour's own synth, to compare with.
     info = ARDOUR.LuaAPI.new_plugin_info("https://community.ardour.org/node/7596", ARDOUR.PluginType.LV2)
   end
   assert(not info:isnil(), "Ardour does not know the instrument")
+  return info
+end
+
+local function add_tracks(list, n, which)
   local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
-                                        ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), false, info, nil, nil, n,
-                                        "Synth", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
-  local list = {}
+                                        ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), false,
+                                        instrument_info(which), nil, nil, n, "Synth",
+                                        ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
   for t in tracks:iter() do list[#list + 1] = t end
+end
+
+-- "mix": Morv V on the odd tracks, Ardour's own synth on the even ones.
+local function new_tracks(n)
+  local list = {}
+  if arg[4] ~= "mix" then
+    add_tracks(list, n, arg[4])
+    return list
+  end
+  for k = 1, n do add_tracks(list, 1, k % 2 == 1 and "morv" or "reasonable") end
   return list
 end
 
@@ -149,11 +164,12 @@ elseif mode == "new" then
   close_session()
 elseif mode == "export" then
   -- The session "new" saved, rendered by Ardour's export (freewheeling,
-  -- the plug-ins in offline mode) once it has been open for 3 s, as a
-  -- musician exports a session they have open: the file lands in
-  -- FOLDER/export as "lua-export" with the WAV preset at the session's rate.
+  -- the plug-ins in offline mode) as a musician exports a session they
+  -- have open: the file lands in FOLDER/export as "lua-export" with the WAV
+  -- preset at the session's rate. The session host's load_session returns
+  -- a second after the session loaded, time enough for Ardour to read
+  -- every track's MIDI.
   load_session(folder, name)
-  ARDOUR.LuaAPI.usleep(3000000)
   local export = Session:simple_export()
   export:set_folder(folder .. "/export")
   export:set_name("lua-export")

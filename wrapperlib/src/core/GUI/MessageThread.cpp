@@ -78,49 +78,70 @@ struct State
     bool accepting = false;
 
     std::atomic<std::thread::id> messageThreadId{};
-
-    ~State()
-    {
-        // A host that never released its instances (the process exits, or
-        // unloads the library under them): the loop stops, bounded.
-        std::unique_lock<std::timed_mutex> lock(lifeMutex, kMessageThreadStopLimit);
-        if (!lock.owns_lock())
-            return;
-        if (current.IsRunning())
-        {
-            toolkitStays = true;
-            StopLoop();
-        }
-        retired.Join();
-    }
+    // The process exits (or the library unloads) under live instances: the
+    // loop is left to the process's end, and queued work no longer runs.
+    std::atomic<bool> abandoned{false};
 
     void StartLoop();
     void StopLoop();
+    void LeaveToTheProcessEnd();
+};
+
+// At the library's unload with no instance left, a thread stopped from
+// itself is joined and the state goes; an abandoned loop is not waited for,
+// and its state stays for it.
+struct Unloading
+{
+    ~Unloading();
 };
 
 State& TheState()
 {
-    static State state;
-    return state;
+    // Not a static object: an abandoned message thread may still reach it
+    // while the library's statics go.
+    static State* const state = new State;
+    static Unloading unloading;
+    return *state;
 }
 
-// An exit handler registered after the library's statics: it runs before
-// their destructors (where one thread runs the handlers). A process that
-// exits (or unloads the library) under live instances stops the message
-// thread first and leaves the toolkit's objects to the process's end, so
-// that no destructor of the library runs under a thread of its own. With no
-// user left (a clean unload) it does nothing.
+Unloading::~Unloading()
+{
+    State& state = TheState();
+    {
+        std::unique_lock<std::timed_mutex> lock(state.lifeMutex, kMessageThreadStopLimit);
+        if (!lock.owns_lock() || state.abandoned || state.current.IsRunning())
+            return;
+        state.retired.Join();
+    }
+    delete &state;
+}
+
+// Runs before the library's statics go (registered after them). A process
+// that exits under live instances (the host never released them, or its
+// display broke and the toolkit called exit) must not wait for the message
+// thread: a host thread of its own may call exit meanwhile, and two exits
+// at once crash the process. So the loop is told to stop and left running,
+// its queued work dropped and the toolkit's objects left to the process's
+// end; nothing here waits or touches the display. With no user left (a
+// clean unload) it does nothing.
 void OnProcessExit()
 {
     State& state = TheState();
-    std::unique_lock<std::timed_mutex> lock(state.lifeMutex, kMessageThreadStopLimit);
-    if (!lock.owns_lock() || state.users == 0)
+    std::unique_lock<std::timed_mutex> lock(state.lifeMutex, std::try_to_lock);
+    // A start or a stop under way on another thread: not waited for either.
+    if (!lock.owns_lock() || state.users > 0)
+        state.LeaveToTheProcessEnd();
+}
+
+void State::LeaveToTheProcessEnd()
+{
+    abandoned = true;
+    toolkitStays = true;
+    std::unique_lock<std::mutex> lock(postMutex, std::try_to_lock);
+    if (!lock.owns_lock())
         return;
-    if (state.current.IsRunning())
-    {
-        state.toolkitStays = true;
-        state.StopLoop();
-    }
+    accepting = false;
+    StopJuceMessageLoop();
 }
 
 std::atomic<void (*)()> gAfterEachWake{nullptr};
@@ -307,6 +328,8 @@ bool MessageThread::Post(std::function<void()> work)
     return juce::MessageManager::callAsync(
         [work = std::move(work)]
         {
+            if (TheState().abandoned)
+                return;
             try
             {
                 work();

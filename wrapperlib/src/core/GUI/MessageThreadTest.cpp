@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -16,6 +18,7 @@
 
 #include "X11Threading.h"
 #include "basictools/CException.h"
+#include "basictools/testing/LogCapture.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -247,6 +250,54 @@ TEST(MessageThreadTest, StopFromAnotherThreadOutlivesNoneOfJucesQueue)
     }
     stopper.join();
     EXPECT_EQ(MessageThread::UserCount(), 0);
+}
+
+// What the child process below shares with its exit handler: kept for the
+// process's whole end (the message thread still waits on the lock).
+struct ExitScene
+{
+    Brenvik::testing::LogCapture log{{"gui"}, kLogInfo};
+    std::mutex hostLock;
+    Signal waiting;
+};
+ExitScene* gExitScene = nullptr;
+
+// Runs after the plug-in's own exit handler: says whether the exit waited
+// for the message thread (it gives up after a while and says so).
+void TellWhetherTheExitWaited()
+{
+    const bool waited = !gExitScene->log.Matching("did not end").empty();
+    std::fprintf(stderr, "%s\n",
+                 waited ? "the exit waited for the message thread" : "the exit waited for nothing");
+}
+
+// The host's thread exits the process while the message thread is busy with
+// work that needs that thread (a lock it holds as it exits, as a toolkit's
+// handler of a broken display does): the exit goes through without waiting,
+// since a second host thread may call exit meanwhile, and two exits at once
+// crash the process.
+[[noreturn]] void ExitWhileTheMessageThreadWaitsForTheExitingThread()
+{
+    gExitScene = new ExitScene;
+    std::atexit(&TellWhetherTheExitWaited);
+    gExitScene->hostLock.lock();
+    MessageThread::Acquire();
+    MessageThread::Post(
+        []
+        {
+            gExitScene->waiting.Set();
+            const std::lock_guard<std::mutex> lock(gExitScene->hostLock);
+        });
+    if (!gExitScene->waiting.WaitFor(60s))
+        std::_Exit(2);
+    std::exit(0);
+}
+
+TEST(MessageThreadTest, AProcessExitingUnderLiveUsersWaitsForNothingOfTheMessageThread)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ExitWhileTheMessageThreadWaitsForTheExitingThread(), ::testing::ExitedWithCode(0),
+                "the exit waited for nothing");
 }
 
 } // namespace
