@@ -623,7 +623,7 @@ TEST(MorvPresetRoadsTest, ALikedFactoryPresetStaysLikedAfterARestartAndTheFeatur
         WrapperLib::MessageThread::CallSync(
             [&]
             {
-                Browser(rig).GetListOptions().featuredOrder = true;
+                Browser(rig).ListState().GetListOptions().featuredOrder = true;
                 Browser(rig).FilterPresetList({.refilter = true, .revealCurrent = false});
                 first = Browser(rig).GetRows().front().id.name;
             });

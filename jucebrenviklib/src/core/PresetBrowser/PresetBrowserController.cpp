@@ -24,10 +24,6 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-// A burst of saves or deletions refreshes the lists once, this long after
-// the last of them.
-constexpr int32_t kRequestedRefreshDelayMs = 150;
-
 // What the browser does when the population says so.
 PresetPopulationFollower::Links PopulationLinksOf(PresetBrowserController& browser)
 {
@@ -51,22 +47,11 @@ PresetPopulationFollower::Links PopulationLinksOf(PresetBrowserController& brows
         else
             view->ShowScanProgress(0, 0, false);
     };
-    links.runRequestedRefresh = [&browser] { browser.RunRequestedRefresh(); };
+    links.runRequestedRefresh = [&browser] { browser.ListState().RunRequestedRefresh(); };
     return links;
 }
 
 } // namespace
-
-// Runs a requested list refresh once the requests have paused.
-class PresetBrowserController::RefreshTimer : public juce::Timer
-{
-public:
-    explicit RefreshTimer(PresetBrowserController& owner) : mOwner(owner) {}
-    void timerCallback() override { mOwner.RunRequestedRefresh(); }
-
-private:
-    PresetBrowserController& mOwner;
-};
 
 PresetBrowserController::PresetBrowserController(std::string databasePath,
                                                  WrapperLib::PresetManager* presetManager,
@@ -74,7 +59,13 @@ PresetBrowserController::PresetBrowserController(std::string databasePath,
                                                  std::string sqliteLibrary)
     : mFolders(std::move(databasePath)), mSqliteLibrary(std::move(sqliteLibrary)),
       mPresetManager(presetManager), mInstrumentNames(std::move(instrumentNames)),
-      mTagsController(std::make_unique<TagsController>(*this)), mPopulation(PopulationLinksOf(*this))
+      mTagsController(std::make_unique<TagsController>(*this)), mPopulation(PopulationLinksOf(*this)),
+      mListState(
+          [this](bool revealCurrent)
+          {
+              UpdateSmartFilledControllers(false);
+              FilterPresetList({.refilter = true, .revealCurrent = revealCurrent});
+          })
 {
     mPlaylistController = std::make_unique<PlaylistController>(mPresetManager, this, true);
 }
@@ -84,7 +75,7 @@ PresetBrowserController::~PresetBrowserController()
     // The population (which uses the model and tells the timer), then the
     // timer, then the model with its connections.
     mPopulation.Stop();
-    mRefreshTimer.reset();
+    mListState.StopRefreshing();
     mModel.reset();
 }
 
@@ -199,52 +190,19 @@ void PresetBrowserController::FilterPresetList(const PresetFilterConditions& fil
         return;
     mFiltering = true;
     const CTiming timing("timing", kLogNotice, "Time to filterPresetList");
-    const PresetListQuery query = BuildPresetListQuery(MakeListQueryInput(), filters);
+    const PresetListQuery query = BuildPresetListQuery(
+        mListState.QueryInput(mTagsController->GetCurrentTag(), mInstrumentKeys, kProductInstrumentKey),
+        filters);
     mModel->rows = RunPresetListQuery(*mModel, query);
     mModel->browseIndex = -1;
-    if (mShuffle)
-        ShufflePresetRows(mModel->rows, mListOptions.listMode == kListFavourites, mRandom);
-    mLastWhere = query.where;
+    mListState.TakeRows(mModel->rows, query.where);
     mModel->currentPresetIndex = FindLoadedPresetRow();
-    mFilteredNames.clear();
-    mFilteredNames.reserve(mModel->rows.size());
-    for (const PresetListEntry& row : mModel->rows)
-        mFilteredNames.push_back(row.id.name);
-    std::sort(mFilteredNames.begin(), mFilteredNames.end());
     mFiltering = false;
-}
-
-void PresetBrowserController::RequestListRefresh(bool revealCurrent)
-{
-    mRefreshRequested = true;
-    mRefreshRevealsCurrent = mRefreshRevealsCurrent || revealCurrent;
-    if (mRefreshTimer == nullptr)
-        mRefreshTimer = std::make_unique<RefreshTimer>(*this);
-    mRefreshTimer->startTimer(kRequestedRefreshDelayMs);
-}
-
-void PresetBrowserController::RunRequestedRefresh()
-{
-    if (mRefreshTimer != nullptr)
-        mRefreshTimer->stopTimer();
-    if (!std::exchange(mRefreshRequested, false))
-        return;
-    const bool reveal = std::exchange(mRefreshRevealsCurrent, false);
-    try
-    {
-        UpdateSmartFilledControllers(false);
-        FilterPresetList({.refilter = true, .revealCurrent = reveal});
-    }
-    catch (const std::exception& error)
-    {
-        // A timer's callback: nothing may reach the host's event loop.
-        BRENVIK_LOG("database", kLogError, "The preset list could not be read again: ", error.what());
-    }
 }
 
 bool PresetBrowserController::IsNameUnused(const std::string& name)
 {
-    return !std::binary_search(mFilteredNames.begin(), mFilteredNames.end(), name);
+    return !mListState.IsNameListed(name);
 }
 
 bool PresetBrowserController::SelectPresetByPath(const std::string& path)
@@ -280,24 +238,11 @@ PresetDataId PresetBrowserController::BrowsePreset(const BrowseDelta& step)
     return mModel->rows[static_cast<size_t>(position)].id;
 }
 
-PresetQueryState PresetBrowserController::QueryState() const
-{
-    PresetQueryState state;
-    state.instrumentKeys = mInstrumentKeys;
-    state.productInstrumentKey = kProductInstrumentKey;
-    state.favouritesFirst = mListOptions.favoritesFirst;
-    state.sortKind = mListOptions.sortColumn;
-    state.sortDescending = mListOptions.sortDescending;
-    state.secondarySortKind = mListOptions.secondarySortColumn;
-    state.secondaryDescending = mListOptions.secondaryDescending;
-    return state;
-}
-
 const PresetListing& PresetBrowserController::GetPresetListing(const std::string& pack, int32_t packKind,
                                                                const std::vector<int32_t>& instrumentIds)
 {
     mPopulation.CatchUp(false);
-    const PresetQueryState state = QueryState();
+    const PresetQueryState state = mListState.QueryState(mInstrumentKeys, kProductInstrumentKey);
     Database* database = mModel != nullptr ? mModel->GetDatabase() : nullptr;
     if (database == nullptr)
     {
@@ -324,7 +269,7 @@ std::vector<std::string> PresetBrowserController::GetPackNames(int32_t packKind,
 {
     if (mModel == nullptr)
         return {};
-    const PresetQueryState state = QueryState();
+    const PresetQueryState state = mListState.QueryState(mInstrumentKeys, kProductInstrumentKey);
     return PresetQueries(*mModel, state).GetBankNamesForProducts(packKind, mode, instrumentId);
 }
 
@@ -333,7 +278,7 @@ std::vector<std::string> PresetBrowserController::GetTypeNames(PresetModeFilter 
 {
     if (mModel == nullptr)
         return {};
-    const PresetQueryState state = QueryState();
+    const PresetQueryState state = mListState.QueryState(mInstrumentKeys, kProductInstrumentKey);
     return PresetQueries(*mModel, state).GetTypeNames(mode, pack, packKind, instrumentId);
 }
 
@@ -342,7 +287,7 @@ std::vector<PresetDataId> PresetBrowserController::GetPresets(PresetModeFilter m
     mPopulation.CatchUp(false);
     if (mModel == nullptr)
         return {};
-    const PresetQueryState state = QueryState();
+    const PresetQueryState state = mListState.QueryState(mInstrumentKeys, kProductInstrumentKey);
     return PresetQueries(*mModel, state).GetPresets(mode, instrumentId);
 }
 
@@ -354,7 +299,7 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
     mPopulation.CatchUp(false);
     if (mModel == nullptr)
         return {};
-    const PresetQueryState state = QueryState();
+    const PresetQueryState state = mListState.QueryState(mInstrumentKeys, kProductInstrumentKey);
     return PresetQueries(*mModel, state)
         .GetPresetsByTypesAndPacks(mode, pack, packKind, type, instrumentId, subtype, characteristics,
                                    multiInstrument);

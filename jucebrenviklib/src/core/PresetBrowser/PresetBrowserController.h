@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserViewState.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetFilterLists.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetFolders.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetListState.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetPopulationFollower.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetToolbarLink.h"
 #include "jucebrenviklib/src/core/PresetBrowser/SearchFilters.h"
@@ -120,13 +121,11 @@ public:
     // runs (from a callback it set off) is dropped.
     void FilterPresetList(const PresetFilterConditions& filters = {});
     const std::vector<PresetListEntry>& GetRows() const;
-    PresetListOptions& GetListOptions() { return mListOptions; }
-    void SetSearchText(const std::string& text) { mSearchText = text; }
-    const std::string& GetSearchText() const { return mSearchText; }
-    void SetShuffle(bool shuffle) { mShuffle = shuffle; }
-    // The words of the last full query, which the filter lists read their
-    // available items under.
-    const SqlFragment& GetLastWhere() const { return mLastWhere; }
+    void SetSearchText(const std::string& text) { mListState.SetSearchText(text); }
+    // How the result list is asked for (the view's selection and the
+    // variation included), what its last filtering left and the requested
+    // refreshes.
+    PresetListState& ListState() { return mListState; }
     // Makes the listed row of path the current preset; false when no row
     // has it.
     bool SelectPresetByPath(const std::string& path);
@@ -204,12 +203,6 @@ public:
         bool revealCurrent = true;
     };
     virtual void FilterPresetList(PresetListRefresh refresh);
-    // The filter lists and the result list are read again a moment later:
-    // a save or a deletion touches one row, and requests close together are
-    // read once, so that neither waits for the whole library.
-    void RequestListRefresh(bool revealCurrent);
-    // A requested refresh, now (tests, and before a road reads the list).
-    void RunRequestedRefresh();
     // The file the database keeps for the id (hidden presets excluded);
     // empty without a database.
     virtual std::string FindPresetFilePath(const PresetDataId& id);
@@ -278,15 +271,10 @@ public:
     // Narrows the result list to a variation of the instrument; an empty or
     // unknown name shows every variation.
     void SelectVariation(const std::string& name);
-    bool IsVariationSelected() const { return mVariationSelected; }
-    int32_t GetVariationKey() const { return mVariationKey; }
     // root / instrument folder / "Factory" or "User" / bank / name.
     std::string GetPresetDestinationPath(const PresetDataId& id) const;
 
     // ---- Adding, copying and deleting ----
-    // The result rows the view has selected.
-    void SetSelectedRows(std::vector<int32_t> rows) { mSelectedRows = std::move(rows); }
-    const std::vector<int32_t>& GetSelectedRows() const { return mSelectedRows; }
     // Deletes the preset's rows and its file. Refuses (false, logged, nothing
     // changed) a file outside the presets root; false when a step failed.
     virtual bool DeletePreset(int64_t key, const std::string& path);
@@ -312,8 +300,6 @@ public:
     void SetCurrentPresetFavorite(bool favourite);
     // Makes a browsed row current, then inverts its mark; the new mark.
     bool ToggleCurrentPresetFavorite();
-    // The browser's favourites button: favourites lead the list.
-    void SetFavoritesToggle(bool on) { mFavoritesToggle = on; }
 
     // ---- Preset information and save checks ----
     // What the bank field shows while several presets are edited together.
@@ -331,7 +317,7 @@ public:
                                   bool applyCharacteristics);
     // Save and delete permissions of the toolbar.
     virtual bool CanSavePreset() { return CanModifyCurrentPreset(); }
-    virtual bool IsSingleSelection() { return mSelectedRows.size() < 2; }
+    virtual bool IsSingleSelection() { return mListState.GetSelectedRows().size() < 2; }
     virtual bool CanSaveNewPreset();
     virtual bool CanModifyCurrentPreset();
     // Row selections made by the controller tell the view's listeners.
@@ -664,12 +650,7 @@ public:
     // ---- End of preset details and saving ----
 
 private:
-    class RefreshTimer;
-    std::unique_ptr<RefreshTimer> mRefreshTimer;
-    bool mRefreshRequested = false;
-    bool mRefreshRevealsCurrent = false;
     void OpenDatabase();
-    PresetQueryState QueryState() const;
 
     PresetFolders mFolders;
     std::string mSqliteLibrary;
@@ -686,30 +667,19 @@ private:
     std::vector<int32_t> mInstrumentKeys;
     // Gone before the model it fills.
     PresetPopulationFollower mPopulation;
-    PresetListOptions mListOptions;
-    std::string mSearchText;
-    bool mShuffle = false;
+    PresetListState mListState;
     bool mFiltering = false;
-    SqlFragment mLastWhere;
-    // The names of the filtered list's rows, sorted; filled at each filtering.
-    std::vector<std::string> mFilteredNames;
     PresetListing mListing;
     float mBrowseAccumulator = 0.0f;
-    std::mt19937 mRandom{std::random_device{}()};
 
     // Lookups, edits, favourites and banks.
     // The last row's first column; empty without a database or a row.
     std::string QueryText(const std::string& sql, const SqlValues& values);
     void RefreshAfterBankChange();
     std::string mVariationName;
-    int32_t mVariationKey = 0;
-    bool mVariationSelected = false;
-    std::vector<int32_t> mSelectedRows;
-    bool mFavoritesToggle = false;
     int32_t mHardwareBrowserState = 0;
     std::string mLastBrowsingPrefix;
     // ---- Filter lists ----
-    PresetListQueryInput MakeListQueryInput() const;
     // ---- Filter-list refresh after the result list ----
     // Set while the lists refresh right after the result list: its rows,
     // read under the same conditions, then hold the names of the lists that

@@ -227,7 +227,7 @@ void PresetBrowserController::BrowseBack(bool resetListMode)
 {
     if (resetListMode && mModel != nullptr)
     {
-        mListOptions.listMode = 0;
+        mListState.GetListOptions().listMode = 0;
         SelectPresetByPath(std::string(mModel->currentPresetPath));
         ClearFilters(true);
     }

@@ -88,9 +88,9 @@ bool PresetBrowserController::DeletePreset(int64_t key, const std::string& path)
 
 void PresetBrowserController::DeleteSelectedPresets()
 {
-    if (mModel == nullptr || mSelectedRows.empty())
+    if (mModel == nullptr || mListState.GetSelectedRows().empty())
         return;
-    DeletePresetsAndLoadNext(mModel->GetPresetPathsFromIndexes(mSelectedRows));
+    DeletePresetsAndLoadNext(mModel->GetPresetPathsFromIndexes(mListState.GetSelectedRows()));
 }
 
 void PresetBrowserController::DeletePresetsAndLoadNext(const std::vector<std::string>& paths)
@@ -119,7 +119,7 @@ void PresetBrowserController::DeletePresetsAndLoadNext(const std::vector<std::st
     }
     for (const std::string& path : paths)
         DeletePreset(mModel->GetPresetKeyIdFromPath(path), path);
-    mSelectedRows.clear();
+    mListState.SetSelectedRows({});
     FilterPresetList({.refilter = true, .revealCurrent = true});
     if (!currentGoes && !loaded.empty())
         return;
@@ -130,7 +130,7 @@ void PresetBrowserController::DeletePresetsAndLoadNext(const std::vector<std::st
     {
         const PresetListEntry& entry = mModel->rows[static_cast<size_t>(current)];
         mModel->SetCurrentPresetId(entry.id, entry.filePath, current);
-        mSelectedRows = {current};
+        mListState.SetSelectedRows({current});
         if (auto* browser = dynamic_cast<IPresetBrowser*>(mBrowserView))
             browser->SetSelectedRow(current, true);
         // The preset bar names the preset that took the place of the one

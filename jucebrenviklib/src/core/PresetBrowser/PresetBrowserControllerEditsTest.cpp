@@ -77,17 +77,17 @@ TEST(PresetBrowserControllerEditsTest, DeletingTheSelectionSelectsTheRowInItsPla
     ASSERT_EQ(RowsOf(controller), "A;B;C;");
 
     ASSERT_TRUE(controller.SelectPresetByPath(rig.root + "/Morv V/User/Bank/C"));
-    controller.SetSelectedRows({2});
+    controller.ListState().SetSelectedRows({2});
     controller.DeleteSelectedPresets();
     EXPECT_EQ(RowsOf(controller), "A;B;");
     EXPECT_FALSE(fs::exists(rig.root + "/Morv V/User/Bank/C"));
     EXPECT_EQ(controller.GetModel()->currentPresetIndex, 1);
-    EXPECT_EQ(controller.GetSelectedRows(), (std::vector<int32_t>{1}));
+    EXPECT_EQ(controller.ListState().GetSelectedRows(), (std::vector<int32_t>{1}));
 
-    controller.SetSelectedRows({0, 1});
+    controller.ListState().SetSelectedRows({0, 1});
     controller.DeleteSelectedPresets();
     EXPECT_EQ(RowsOf(controller), "");
-    EXPECT_TRUE(controller.GetSelectedRows().empty());
+    EXPECT_TRUE(controller.ListState().GetSelectedRows().empty());
     EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "0\n");
 }
 

@@ -63,7 +63,8 @@ bool PresetBrowserController::SetFavorite(int64_t key, bool favourite, bool noti
     if (notifyViews && mPresetManager != nullptr)
         mPresetManager->SetCurrentPresetFavorite(favourite);
     // An unliked preset leaves the favourites view.
-    if (updateDatabase && (mFavoritesToggle || mListOptions.listMode == kListFavourites))
+    if (updateDatabase &&
+        (mListState.IsFavoritesToggleOn() || mListState.GetListOptions().listMode == kListFavourites))
         FilterPresetList({.refilter = true, .revealCurrent = true});
     return true;
 }

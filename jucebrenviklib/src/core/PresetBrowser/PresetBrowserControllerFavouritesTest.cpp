@@ -79,7 +79,7 @@ TEST(PresetBrowserControllerFavouritesTest, TheFavouritesViewDropsAnUnlikedPrese
     const std::string a = rig.Write("B", "A", false, true);
     const std::string b = rig.Write("B", "B", false, true);
     PresetBrowserController& controller = rig.Start();
-    controller.GetListOptions().listMode = kListFavourites;
+    controller.ListState().GetListOptions().listMode = kListFavourites;
     controller.FilterPresetList();
     ASSERT_EQ(controller.GetRows().size(), 2u);
 

@@ -69,7 +69,7 @@ bool PresetBrowserController::ValidatePresetDestination(const PresetInfoData& ed
     const bool soundDesign = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode();
     const std::string& name = edited.name;
     const std::string& bank = edited.packName;
-    const bool multiple = mSelectedRows.size() > 1;
+    const bool multiple = mListState.GetSelectedRows().size() > 1;
     const int32_t bankCheck = CheckNameValidity(bank);
     if (!multiple && bank != previous.packName)
     {
@@ -193,7 +193,7 @@ bool PresetBrowserController::UpdatePresetInfo(const PresetInfoData& edited, con
     const bool isCurrent =
         !hidden && !mModel->currentPresetPath.empty() && fs::exists(mModel->currentPresetPath, error) &&
         fs::weakly_canonical(mModel->currentPresetPath, error) == fs::weakly_canonical(oldPath, error);
-    const bool multiple = mSelectedRows.size() > 1;
+    const bool multiple = mListState.GetSelectedRows().size() > 1;
 
     fs::path destination = fs::weakly_canonical(oldPath, error);
     if (!edited.name.empty() && edited.name != stored.name)

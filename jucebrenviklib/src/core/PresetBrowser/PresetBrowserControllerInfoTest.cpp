@@ -63,7 +63,7 @@ TEST(PresetBrowserControllerInfoTest, DestinationsAreCheckedBeforeAnEdit)
     // them is refused.
     PresetInfoData several = InfoOf(rig, lead);
     several.keys.push_back(std::to_string(rig.KeyOf(rig.root + "/Morv V/User/Mine/Pad")));
-    controller.SetSelectedRows({0, 1});
+    controller.ListState().SetSelectedRows({0, 1});
     std::string message;
     PresetInfoData edited = several;
     edited.packName = PresetBrowserController::kMultipleSelection;
@@ -183,7 +183,7 @@ TEST(PresetBrowserControllerInfoTest, SeveralPresetsKeepTheirOwnComments)
     single.comment = "own";
     ASSERT_TRUE(controller.UpdatePresetInfo(single, std::to_string(rig.KeyOf(a)), false));
 
-    controller.SetSelectedRows({0, 1});
+    controller.ListState().SetSelectedRows({0, 1});
     PresetInfoData edited;
     edited.designer = "Bea";
     for (const std::string& path : {a, b})
@@ -192,7 +192,7 @@ TEST(PresetBrowserControllerInfoTest, SeveralPresetsKeepTheirOwnComments)
                         "sd.key_id = pi.sound_designer ORDER BY pi.name"),
               "A|own|Bea\nB||Bea\n");
 
-    controller.SetSelectedRows({0});
+    controller.ListState().SetSelectedRows({0});
     ASSERT_TRUE(controller.UpdatePresetInfo(edited, std::to_string(rig.KeyOf(a)), false));
     EXPECT_EQ(rig.Query("SELECT comment FROM Preset_Id WHERE name = 'A'"), "\n");
 }
@@ -251,7 +251,7 @@ TEST(PresetBrowserControllerInfoTest, SavePermissionsFollowTheCurrentPreset)
     PresetBrowserController alone(rig.database, nullptr, {"Morv V"}, Brenvik::testing::SystemSqliteLibrary());
     EXPECT_FALSE(alone.CanModifyCurrentPreset());
     EXPECT_TRUE(alone.IsSingleSelection());
-    alone.SetSelectedRows({1, 2});
+    alone.ListState().SetSelectedRows({1, 2});
     EXPECT_FALSE(alone.IsSingleSelection());
 }
 

@@ -82,20 +82,6 @@ SqlFragment CharacteristicNamesStatement(const PresetListQuery& query)
 
 } // namespace
 
-PresetListQueryInput PresetBrowserController::MakeListQueryInput() const
-{
-    PresetListQueryInput input;
-    input.searchText = mSearchText;
-    input.options = mListOptions;
-    // The tag list and the hardware browsing share the tags controller's tag.
-    input.selectedTag = mTagsController->GetCurrentTag();
-    input.instrumentKeys = mInstrumentKeys;
-    input.productInstrumentKey = kProductInstrumentKey;
-    input.variationFilterOn = mVariationSelected;
-    input.variationKey = mVariationKey;
-    return input;
-}
-
 PresetFilterConditions PresetBrowserController::BuildFilterConditions(const SmartFilledController* without)
 {
     return mFilterLists.BuildConditions(without);
@@ -110,7 +96,8 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
         const CTiming timing("timing", kLogNotice,
                              refilter ? "UpdateSmartFilledControllers + Refilter"
                                       : "UpdateSmartFilledControllers");
-        PresetListQueryInput input = MakeListQueryInput();
+        PresetListQueryInput input =
+            mListState.QueryInput(mTagsController->GetCurrentTag(), mInstrumentKeys, kProductInstrumentKey);
         // The items are every name there is: a search only marks which
         // match, so typing never drops a chosen filter.
         input.searchText.clear();
@@ -136,7 +123,8 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
                      [](const PresetFilterLists::MatchingNamesList& entry)
                      { return entry.list->updateAvailability; }))
         return;
-    PresetListQueryInput input = MakeListQueryInput();
+    PresetListQueryInput input =
+        mListState.QueryInput(mTagsController->GetCurrentTag(), mInstrumentKeys, kProductInstrumentKey);
     input.searchInWhere = true;
     const PresetListQuery all = BuildPresetListQuery(input, BuildFilterConditions(nullptr));
     const auto update = [&](SmartFilledController& list, const char* alias)
@@ -214,7 +202,7 @@ void PresetBrowserController::FilterPresetList(PresetListRefresh refresh)
 
 void PresetBrowserController::ClearFilters(bool refilter, bool soundBanks)
 {
-    mSearchText.clear();
+    mListState.SetSearchText({});
     mFilterLists.ClearSelections(soundBanks);
     if (refilter)
         FilterPresetList({.refilter = true, .revealCurrent = true});
@@ -262,10 +250,10 @@ void PresetBrowserController::CompleteInitialization()
 
 void PresetBrowserController::SetPresetListMode(int32_t mode, bool clearFilters)
 {
-    const int32_t old = mListOptions.listMode;
+    const int32_t old = mListState.GetListOptions().listMode;
     if (mode == old)
         return;
-    mListOptions.listMode = mode;
+    mListState.GetListOptions().listMode = mode;
     if (mode == kListFavourites || mode == kListTag)
         ClearFilters(false);
     if (mode == kListAllPresets && old != kListUserPresets && clearFilters)
@@ -278,7 +266,7 @@ void PresetBrowserController::SetPresetListMode(int32_t mode, bool clearFilters)
 
 void PresetBrowserController::OnSearchTextChanged(const std::string& text)
 {
-    mSearchText = text;
+    mListState.SetSearchText(text);
     if (!text.empty() && mPresetManager != nullptr)
         mPresetManager->AddUsageEvent("Filter", "Search", 1);
 }
@@ -293,7 +281,7 @@ void PresetBrowserController::OnDatabaseUpdated()
 
 void PresetBrowserController::RefreshFiltersIfUnfiltered()
 {
-    if (mInitializationDone && mListOptions.listMode == kListAllPresets)
+    if (mInitializationDone && mListState.GetListOptions().listMode == kListAllPresets)
         UpdateSmartFilledControllers(true);
     else
         // Without a view the list is still what remote control, MIDI and a

@@ -105,8 +105,7 @@ void PresetBrowserController::SelectVariation(const std::string& name)
 {
     const bool changed = name != mVariationName;
     mVariationName = name;
-    mVariationKey = 0;
-    mVariationSelected = false;
+    mListState.SetVariation(/*selected=*/false, 0);
     if (!name.empty())
     {
         const int64_t instrument = mInstrumentKeys.empty() ? kProductInstrumentKey : mInstrumentKeys.front();
@@ -114,8 +113,8 @@ void PresetBrowserController::SelectVariation(const std::string& name)
             "SELECT key_id FROM Variations WHERE name = ? AND instrument_id = ?", {name, instrument});
         if (!key.empty())
         {
-            mVariationKey = static_cast<int32_t>(std::strtol(key.c_str(), nullptr, 10));
-            mVariationSelected = true;
+            mListState.SetVariation(/*selected=*/true,
+                                    static_cast<int32_t>(std::strtol(key.c_str(), nullptr, 10)));
         }
         else
             BRENVIK_LOG_AT("preset", kLogError, "Could not find variation ", name, " in database !");

@@ -73,14 +73,14 @@ TEST(PresetBrowserControllerLookupsTest, AVariationNarrowsTheResultList)
     ASSERT_EQ(controller.GetRows().size(), 2u);
 
     controller.SelectVariation("Warm");
-    EXPECT_TRUE(controller.IsVariationSelected());
+    EXPECT_TRUE(controller.ListState().IsVariationSelected());
     ASSERT_EQ(controller.GetRows().size(), 1u);
     EXPECT_EQ(controller.GetRows()[0].filePath, warm);
 
     // An unknown name shows every variation again, and says so.
     Brenvik::testing::LogCapture log({"preset"});
     controller.SelectVariation("Cold");
-    EXPECT_FALSE(controller.IsVariationSelected());
+    EXPECT_FALSE(controller.ListState().IsVariationSelected());
     EXPECT_EQ(controller.GetRows().size(), 2u);
     EXPECT_EQ(log.Matching("Could not find variation Cold in database !").size(), 1u);
     controller.SelectVariation("Cold");

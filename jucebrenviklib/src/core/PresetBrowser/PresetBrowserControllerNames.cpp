@@ -84,7 +84,7 @@ void AddNameCondition(NameQuery& query, const std::string& column, const std::st
 
 bool PresetBrowserController::HasActiveFiltersExceptTypes() const
 {
-    return mFilterLists.HasSelectionExceptTypes() || !mSearchText.empty();
+    return mFilterLists.HasSelectionExceptTypes() || !mListState.GetSearchText().empty();
 }
 
 bool PresetBrowserController::HasActiveFilters() const

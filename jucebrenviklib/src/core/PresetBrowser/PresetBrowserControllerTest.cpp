@@ -142,7 +142,7 @@ TEST(PresetBrowserControllerTest, ADatabaseChangeRefreshesTheListsOnlyWhileNothi
                                           {kListTag, false},
                                           {kListUserPresets, false}})
     {
-        controller.GetListOptions().listMode = mode;
+        controller.ListState().GetListOptions().listMode = mode;
         const int before = controller.refreshes;
         controller.OnDatabaseUpdated();
         EXPECT_EQ(controller.refreshes, before + (refreshed ? 1 : 0)) << mode;
@@ -208,10 +208,10 @@ TEST(PresetBrowserControllerTest, TheResultListIsFilteredAndBrowsed)
     ASSERT_EQ(controller->GetRows().size(), 1u);
     EXPECT_EQ(controller->GetRows()[0].id.name, "p2");
     controller->SetSearchText("");
-    controller->GetListOptions().sortDescending = true;
+    controller->ListState().GetListOptions().sortDescending = true;
     controller->FilterPresetList();
     EXPECT_EQ(controller->GetRows()[0].id.name, "p3");
-    EXPECT_FALSE(controller->GetLastWhere().text.empty());
+    EXPECT_FALSE(controller->ListState().GetLastWhere().text.empty());
 
     EXPECT_TRUE(controller->SelectPresetByPath(controller->GetRows()[1].filePath));
     // From the current row (p2): forward, then a long way back round.
@@ -511,15 +511,15 @@ TEST(PresetBrowserControllerNeutralTest, TheExtensionPointsChangeNoState)
     browser.Initialize(true, false, false);
     browser.SetSearchText("p");
     browser.FilterPresetList();
-    browser.SetSelectedRows({1});
+    browser.ListState().SetSelectedRows({1});
     const auto state = [&]
     {
         std::vector<std::string> names;
         for (const PresetListEntry& row : browser.GetRows())
             names.push_back(row.id.name);
-        return std::make_tuple(names, browser.GetSearchText(), browser.mSelectedBanks, browser.mSelectedTypes,
-                               browser.GetSelectedRows(), browser.Toolbar().Get(),
-                               browser.IsHardwareBrowsing());
+        return std::make_tuple(names, browser.ListState().GetSearchText(), browser.mSelectedBanks,
+                               browser.mSelectedTypes, browser.ListState().GetSelectedRows(),
+                               browser.Toolbar().Get(), browser.IsHardwareBrowsing());
     };
     const auto before = state();
     ASSERT_EQ(std::get<0>(before).size(), 4u);

@@ -193,10 +193,10 @@ std::vector<std::string> SearchFilters::FindMatches(FiltersCategories category, 
                       " WHERE pi.hide_in_browser = 0 AND pi.instrument_key = " +
                       std::to_string(PresetBrowserController::kProductInstrumentKey);
     SqlValues values;
-    if (mBrowser.IsVariationSelected())
+    if (mBrowser.ListState().IsVariationSelected())
     {
         sql += " AND pi.instrument_variation_key_id = ?";
-        values.emplace_back(static_cast<int64_t>(mBrowser.GetVariationKey()));
+        values.emplace_back(static_cast<int64_t>(mBrowser.ListState().GetVariationKey()));
     }
     sql += " AND LOWER(t.name) LIKE ? ESCAPE '\\' LIMIT " + std::to_string(limit);
     values.emplace_back(MakeSearchPattern(text));

@@ -318,13 +318,13 @@ void SoundDesignerModeController::ExportSelectedPresetsToCsv(const std::string& 
     std::vector<std::string> paths;
     {
         const std::vector<PresetListEntry>& rows = browser.GetRows();
-        for (int32_t row : browser.GetSelectedRows())
+        for (int32_t row : browser.ListState().GetSelectedRows())
         {
             if (row >= 0 && static_cast<size_t>(row) < rows.size())
                 paths.push_back(rows[static_cast<size_t>(row)].filePath);
         }
     }
-    if (browser.GetSelectedRows().empty())
+    if (browser.ListState().GetSelectedRows().empty())
     {
         SetStatus("Unable to get presets from the result list selection", MessageKind::Error);
         return;

@@ -535,12 +535,12 @@ TEST(SoundDesignExportsTest, TheComparisonOfTwoPresetsKeepsWhatDiffers)
 
     controller.ExportSelectedPresetsToCsv(path, true);
     EXPECT_EQ(controller.GetStatus().text, "Unable to get presets from the result list selection");
-    browser.SetSelectedRows({0});
+    browser.ListState().SetSelectedRows({0});
     controller.ExportSelectedPresetsToCsv(path, true);
     EXPECT_EQ(controller.GetStatus().text, "Need to select at least 2 presets in the result list.");
     EXPECT_FALSE(fs::exists(path));
 
-    browser.SetSelectedRows({0, 1});
+    browser.ListState().SetSelectedRows({0, 1});
     const bool oneFirst = browser.GetRows()[0].id.name == "One";
     controller.ExportSelectedPresetsToCsv(path, true);
     EXPECT_EQ(controller.GetStatus().text, "Export done");
@@ -596,7 +596,7 @@ TEST(SoundDesignExportsTest, APlayerPresetGetsATableForTheWholeAndForEachPart)
         ASSERT_NE(row, rows.end()) << name;
         order.push_back(static_cast<int32_t>(row - rows.begin()));
     }
-    browser.SetSelectedRows(order);
+    browser.ListState().SetSelectedRows(order);
     const std::string path = test.exports + "/presets.csv";
     test.controller->ExportSelectedPresetsToCsv(path, false);
     EXPECT_EQ(test.controller->GetStatus().text, "Export done");

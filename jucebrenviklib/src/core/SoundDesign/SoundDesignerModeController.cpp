@@ -361,7 +361,7 @@ std::vector<PresetDataId> SoundDesignerModeController::GetPresetsToProcess()
         std::vector<std::string> paths;
         if (selectionOnly)
         {
-            for (int32_t row : browser.GetSelectedRows())
+            for (int32_t row : browser.ListState().GetSelectedRows())
             {
                 if (row >= 0 && static_cast<size_t>(row) < rows.size())
                     paths.push_back(rows[static_cast<size_t>(row)].filePath);

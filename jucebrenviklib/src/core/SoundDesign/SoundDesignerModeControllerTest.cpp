@@ -248,7 +248,7 @@ TEST(SoundDesignerModeControllerTest, WhatTasksWorkOnFollowsThePackSelector)
     EXPECT_EQ(browser.GetRows().size(), 3u);
     controller.selectionOnly = true;
     EXPECT_TRUE(controller.GetPresetsToProcess().empty());
-    browser.SetSelectedRows({2, 7, -1});
+    browser.ListState().SetSelectedRows({2, 7, -1});
     const std::vector<PresetDataId> selected = controller.GetPresetsToProcess();
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(selected[0].name, browser.GetRows()[2].id.name);

@@ -194,14 +194,14 @@ TEST_F(MCBToolbarBrowserTest, ChoosingAPresetMovesTheFiltersToItsCategory)
 
     // Inside the current category: the search stays, so does "Filter".
     choose("Filter", "Gamma");
-    EXPECT_EQ(controller->GetSearchText(), "a");
+    EXPECT_EQ(controller->ListState().GetSearchText(), "a");
     EXPECT_EQ(Labels(0).at(1), "Filter");
     EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Gamma");
 
     // A type category: the search is cleared, the type filter follows and
     // "Filter" holds what it now lists.
     choose("Bass", "Delta");
-    EXPECT_EQ(controller->GetSearchText(), "");
+    EXPECT_EQ(controller->ListState().GetSearchText(), "");
     EXPECT_EQ(controller->FilterLists().Types().GetSelection(), (std::set<std::string>{"Bass"}));
     ASSERT_EQ(controller->GetRows().size(), 1u);
     EXPECT_EQ(presets.GetCurrentCategory(), "Bass");

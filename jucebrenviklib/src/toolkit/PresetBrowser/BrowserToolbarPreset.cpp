@@ -1423,7 +1423,7 @@ std::vector<std::string> BrowserToolbarPreset::GetTargetPresetPaths(const Preset
     std::vector<std::string> paths;
     if (!controller->IsSingleSelection())
     {
-        for (const int32_t row : controller->GetSelectedRows())
+        for (const int32_t row : controller->ListState().GetSelectedRows())
             if (row >= 0 && static_cast<size_t>(row) < controller->GetRows().size())
                 paths.push_back(controller->GetRows()[static_cast<size_t>(row)].filePath);
         return paths;

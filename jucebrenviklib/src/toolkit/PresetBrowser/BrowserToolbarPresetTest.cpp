@@ -387,7 +387,7 @@ TEST_F(BrowserToolbarPresetTest, TheSettingsMenuFollowsSavingTheHostAndTheTempla
         EXPECT_NE(it.getItem().text, "Delete Preset");
     }
     // Two selected presets cannot be saved as one, nor open new instances.
-    rig.browser->SetSelectedRows({0, 1});
+    rig.browser->ListState().SetSelectedRows({0, 1});
     const juce::PopupMenu settings = bar.BuildSettingsMenu();
     for (juce::PopupMenu::MenuItemIterator it(settings); it.next();)
         if (it.getItem().text == "Save Preset As..." || it.getItem().text == "Save as Opening Preset")
@@ -757,10 +757,10 @@ TEST_F(BrowserToolbarPresetTest, ThePresetMenuAddsTheTargetPresetsToAPlaylist)
         return names;
     };
     // One selected row or none: the current preset; two or more: the selection.
-    rig.browser->SetSelectedRows({0});
+    rig.browser->ListState().SetSelectedRows({0});
     run("Gig");
     EXPECT_EQ(songPresets(), std::vector<std::string>{"Gamma"});
-    rig.browser->SetSelectedRows({0, 1});
+    rig.browser->ListState().SetSelectedRows({0, 1});
     run("Gig");
     EXPECT_EQ(songPresets(), (std::vector<std::string>{"Gamma", rig.browser->GetRows()[0].id.name,
                                                        rig.browser->GetRows()[1].id.name}));

@@ -167,7 +167,7 @@ void PresetBrowser::RegisterListSlots()
     AddIntSlot("SetRandomPresetMode",
                [](PresetBrowser& b, int value)
                {
-                   b.mController->SetShuffle(value > 0);
+                   b.mController->ListState().SetShuffle(value > 0);
                    b.Filter(true);
                });
     AddVoidSlot("SelectFirstPreset", [](PresetBrowser& b) { b.mController->LoadPresetAtIndex(0); });
@@ -223,7 +223,7 @@ void PresetBrowser::RegisterModeSlots()
                         title->SetText(tag == "Liked" ? tag + " Presets" : tag);
                         title->repaint();
                     }
-                    if (b.mController->GetListOptions().listMode == kListTag)
+                    if (b.mController->ListState().GetListOptions().listMode == kListTag)
                         b.Filter(true);
                 });
     AddIntSlot("HandleTabSwitch", [](PresetBrowser& b, int tab) { b.HandleTabSwitch(tab); });
@@ -534,7 +534,7 @@ void PresetBrowser::OnOptionChosen(int column, int option, bool refilter)
         return;
     const int code = option == 1 ? static_cast<int>(PresetSortKind::kBank)
                                  : static_cast<int>(PresetSortKind::kSoundDesigner);
-    PresetListOptions& options = mController->GetListOptions();
+    PresetListOptions& options = mController->ListState().GetListOptions();
     if (options.sortColumn == static_cast<int>(PresetSortKind::kSoundDesigner) ||
         options.sortColumn == static_cast<int>(PresetSortKind::kBank) ||
         options.sortColumn == static_cast<int>(PresetSortKind::kInstrument))
@@ -544,7 +544,7 @@ void PresetBrowser::OnOptionChosen(int column, int option, bool refilter)
 
 void PresetBrowser::OnSortChanged(int column, int option, bool ascending)
 {
-    PresetListOptions& options = mController->GetListOptions();
+    PresetListOptions& options = mController->ListState().GetListOptions();
     options.sortColumn = column == 0   ? static_cast<int>(PresetSortKind::kName)
                          : column == 1 ? static_cast<int>(PresetSortKind::kType)
                          : option == 1 ? static_cast<int>(PresetSortKind::kBank)
@@ -557,14 +557,14 @@ void PresetBrowser::OnSortChanged(int column, int option, bool ascending)
     }
     if (mResultHeader != nullptr && mResultHeader->GetRandomButton() != nullptr)
         mResultHeader->GetRandomButton()->SetToggleState(false);
-    mController->SetShuffle(false);
+    mController->ListState().SetShuffle(false);
     Filter(true);
 }
 
 void PresetBrowser::OnFavoritesToggled(bool on, bool refilter)
 {
-    mController->SetFavoritesToggle(on);
-    mController->GetListOptions().listMode = on ? kListFavourites : kListAllPresets;
+    mController->ListState().SetFavoritesToggle(on);
+    mController->ListState().GetListOptions().listMode = on ? kListFavourites : kListAllPresets;
     mController->FilterPresetList({.refilter = refilter, .revealCurrent = true});
     if (on && mResultList != nullptr)
         mResultList->SetScrollY(0);
@@ -572,7 +572,7 @@ void PresetBrowser::OnFavoritesToggled(bool on, bool refilter)
 
 void PresetBrowser::OnFeaturedToggled(bool on, bool refilter)
 {
-    mController->GetListOptions().featuredOrder = on;
+    mController->ListState().GetListOptions().featuredOrder = on;
     mController->FilterPresetList({.refilter = refilter, .revealCurrent = true});
     if (on && mResultList != nullptr)
         mResultList->SetScrollY(0);
@@ -590,7 +590,7 @@ void PresetBrowser::OnRowClicked(int row, int kind)
 
 void PresetBrowser::OnSelectionChanged(const std::vector<int>& selection)
 {
-    mController->SetSelectedRows(std::vector<int32_t>(selection.begin(), selection.end()));
+    mController->ListState().SetSelectedRows(std::vector<int32_t>(selection.begin(), selection.end()));
     if (mResultHeader != nullptr)
         mResultHeader->SetPresetCounts(static_cast<int>(selection.size()),
                                        static_cast<int>(mController->GetRows().size()));
@@ -613,7 +613,7 @@ void PresetBrowser::OnLikedChanged(const std::unordered_map<int, SBrowserRow>& r
         if (row >= 0 && static_cast<size_t>(row) < entries.size())
             mController->SetFavorite(entries[static_cast<size_t>(row)].key, favourite, row == current, row,
                                      true);
-    if (mController->GetListOptions().listMode == kListFavourites)
+    if (mController->ListState().GetListOptions().listMode == kListFavourites)
         Filter(true);
     else if (mResultList != nullptr)
         mResultList->repaint();

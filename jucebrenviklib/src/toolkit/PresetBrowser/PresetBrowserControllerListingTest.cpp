@@ -192,7 +192,7 @@ TEST(PresetBrowserControllerListingTest, AListingKeptRowByRowEqualsOneReadWhole)
             info.subtypeName = "Ensemble";
             ASSERT_TRUE(controller.UpdatePresetInfo(info, std::to_string(rig.KeyOf(stringsPath)), false));
         }
-        PresetListOptions& options = controller.GetListOptions();
+        PresetListOptions& options = controller.ListState().GetListOptions();
         options = {PresetListOptions{}.listMode,
                    view.favouritesFirst,
                    false,

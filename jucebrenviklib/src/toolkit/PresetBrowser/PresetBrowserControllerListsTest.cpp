@@ -231,7 +231,7 @@ TEST_F(BrowserListsTest, ListsReadFromTheResultRowsOfferWhatTheirOwnStatementsWo
         if (*c.characteristic != 0)
             browser->FilterLists().Characteristics().SelectItem(c.characteristic, {});
         browser->OnSearchTextChanged(c.search);
-        browser->GetListOptions().listMode = c.mode;
+        browser->ListState().GetListOptions().listMode = c.mode;
         browser->FilterPresetList({.refilter = true, .revealCurrent = true});
         std::vector<std::set<std::string>> fromRows;
         for (SmartFilledController* list : browser->FilterLists().All())

@@ -301,9 +301,9 @@ TEST_F(PresetBrowserTest, SortingByAColumnEndsFeaturedModeAndTheThirdColumnShows
     Button& featured = *header.GetFeaturedButton();
     featured.SetToggleState(true);
     Browser().OnFeaturedToggled(true, true);
-    EXPECT_TRUE(rig.browser->GetListOptions().featuredOrder);
+    EXPECT_TRUE(rig.browser->ListState().GetListOptions().featuredOrder);
     header.SetSortOrder(1, true);
-    EXPECT_FALSE(rig.browser->GetListOptions().featuredOrder);
+    EXPECT_FALSE(rig.browser->ListState().GetListOptions().featuredOrder);
     EXPECT_FALSE(featured.GetToggleState());
 
     EXPECT_EQ(List().GetCellText(0, 2), "Ann");

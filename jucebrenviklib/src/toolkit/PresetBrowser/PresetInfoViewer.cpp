@@ -215,7 +215,7 @@ void PresetInfoViewer::UpdateInfo()
         return;
     std::vector<int64_t> keys;
     const std::vector<PresetListEntry>& rows = mController->GetRows();
-    const std::vector<int32_t>& selection = mController->GetSelectedRows();
+    const std::vector<int32_t>& selection = mController->ListState().GetSelectedRows();
     if (selection.size() >= 2)
     {
         for (int32_t row : selection)
@@ -276,7 +276,7 @@ void PresetInfoViewer::ShowInfo()
 
 bool PresetInfoViewer::IsMultipleSelection() const
 {
-    return mController->GetSelectedRows().size() >= 2;
+    return mController->ListState().GetSelectedRows().size() >= 2;
 }
 
 void PresetInfoViewer::ShowCharacteristics(const std::map<std::string, std::vector<std::string>>& names)
@@ -586,10 +586,10 @@ bool PresetInfoViewer::keyPressed(const juce::KeyPress& key)
 
 void PresetInfoViewer::DeletePreset()
 {
-    const size_t count = mController->GetSelectedRows().size();
+    const size_t count = mController->ListState().GetSelectedRows().size();
     const bool allowed = count < 2 || !mShown.factory || mPresetManager.IsSoundDesignMode();
     bool factory = false;
-    for (int32_t row : mController->GetSelectedRows())
+    for (int32_t row : mController->ListState().GetSelectedRows())
         if (row >= 0 && static_cast<size_t>(row) < mController->GetRows().size())
             factory = factory || mController->GetRows()[static_cast<size_t>(row)].id.isFactory;
     if (!allowed || (factory && !mPresetManager.IsSoundDesignMode()))

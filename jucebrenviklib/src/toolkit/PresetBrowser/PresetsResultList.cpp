@@ -261,7 +261,8 @@ void PresetsResultList::ConfirmDelete(const std::vector<int>& rows)
                                      self->mController->GetController() == nullptr)
                                      return true;
                                  PresetBrowserController& browser = *self->mController->GetController();
-                                 browser.SetSelectedRows(std::vector<int32_t>(valid.begin(), valid.end()));
+                                 browser.ListState().SetSelectedRows(
+                                     std::vector<int32_t>(valid.begin(), valid.end()));
                                  browser.DeleteSelectedPresets();
                                  return true;
                              },

@@ -913,7 +913,7 @@ void PresetManager::RefreshPresetBrowser(bool viewFlag)
 {
     // A save touched one row: the lists follow once the saves pause.
     if (mBrowserController != nullptr)
-        mBrowserController->RequestListRefresh(viewFlag);
+        mBrowserController->ListState().RequestRefresh(viewFlag);
 }
 
 void PresetManager::NotifyPresetSavedToBrowser(const JuceBrenvikLib::PresetData& preset)
