@@ -366,12 +366,21 @@ bool ImportLegacyQHN::UnzipAndRenameProject(const std::string& project, const st
     }
     const std::string target = unpackFolder + "/" + project + std::string(kPlaylistExtension);
     std::vector<fs::path> found;
-    for (const fs::directory_entry& entry : fs::directory_iterator(unpackFolder))
+    std::error_code listing;
+    for (fs::directory_iterator next(unpackFolder, listing), end; !listing && next != end;
+         next.increment(listing))
     {
-        if (entry.path().extension() == kPlaylistExtension)
-            found.insert(found.begin(), entry.path());
-        else if (entry.path().extension() == Names::kConcertExtension)
-            found.push_back(entry.path());
+        if (next->path().extension() == kPlaylistExtension)
+            found.insert(found.begin(), next->path());
+        else if (next->path().extension() == Names::kConcertExtension)
+            found.push_back(next->path());
+    }
+    if (listing)
+    {
+        BRENVIK_LOG("init", kLogError, " [ImportLegacyQHN::UnzipAndRenameProject] Cannot list what ", archive,
+                    " unpacked to: ", listing.message());
+        ClearPath(unpackFolder);
+        return false;
     }
     if (found.empty() || found.front().string() == target)
         return true;

@@ -174,6 +174,16 @@ bool UnpackArchive(const std::string& archivePath, const std::string& folder, st
     {
         const juce::ZipFile::ZipEntry* entry = zip.getEntry(i);
         const juce::File file = target.getChildFile(entry->filename);
+        // Where the toolkit places the member, whatever its name read as: a
+        // name that lands on the folder itself or beside it is never written.
+        // A folder entry naming the folder itself ("./") only says it exists.
+        if (entry->filename.endsWithChar('/') && file == target)
+            continue;
+        if (!file.getFullPathName().startsWith(target.getFullPathName() + "/"))
+        {
+            error = "refused archive member \"" + entry->filename.toStdString() + "\"";
+            return false;
+        }
         if (entry->filename.endsWithChar('/'))
         {
             if (!file.createDirectory())

@@ -116,5 +116,27 @@ TEST(ArchiveUnpackingTest, AMemberNameThatIsNotUtf8IsRefusedBeforeAnythingIsWrit
     EXPECT_EQ(ReadWhole(folder / "unpacked/Presets/\xF0\x9F\x8E\xB9"), "preset");
 }
 
+// A member the toolkit places at the unpack folder itself would be written as
+// a file where the folder stands; a folder entry naming the folder only says
+// it exists.
+TEST(ArchiveUnpackingTest, AMemberPlacedAtTheFolderItselfIsRefused)
+{
+    TempFolder folder;
+    const std::string path = folder / "pack.zip";
+    for (const std::string& name : {".", "Presets/..", "Presets/../."})
+    {
+        WriteRawNames(path, {"Presets/First.txt", name});
+        std::string error;
+        EXPECT_FALSE(UnpackArchive(path, folder / "unpacked", error)) << name;
+        EXPECT_EQ(error, "refused archive member \"" + name + "\"") << name;
+        EXPECT_FALSE(fs::is_regular_file(folder / "unpacked")) << name;
+        fs::remove_all(folder / "unpacked");
+    }
+    WriteRawNames(path, {"./", "Presets/First.txt"});
+    std::string error;
+    EXPECT_TRUE(UnpackArchive(path, folder / "unpacked", error)) << error;
+    EXPECT_EQ(ReadWhole(folder / "unpacked/Presets/First.txt"), "preset");
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib
