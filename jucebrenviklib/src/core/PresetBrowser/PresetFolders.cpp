@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "basictools/files/Resources.h"
+#include "jucebrenviklib/src/model/MultiColumnBrowser/MCBFileOperations.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -32,26 +33,7 @@ std::string PresetFolders::GetBankImagePath(const std::string& bankName) const
 
 bool PresetFolders::IsInsideFolder(const std::string& path, const std::string& folder)
 {
-    if (path.empty() || folder.empty())
-        return false;
-    std::error_code error;
-    const std::filesystem::path root = std::filesystem::weakly_canonical(folder, error);
-    if (error)
-        return false;
-    const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-    if (error)
-        return false;
-    auto rootPart = root.begin();
-    auto targetPart = target.begin();
-    for (; rootPart != root.end(); ++rootPart, ++targetPart)
-    {
-        if (rootPart->empty())
-            continue;
-        if (targetPart == target.end() || *rootPart != *targetPart)
-            return false;
-    }
-    // The folder itself is not inside it.
-    return targetPart != target.end() && !targetPart->empty();
+    return JuceBrenvikLib::IsInsideFolder(folder, path);
 }
 
 } // namespace Brenvik::JuceBrenvikLib
