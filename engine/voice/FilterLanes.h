@@ -859,7 +859,7 @@ void FilterLanes<Vec>::RunLone(Circuit& circuit, Controls& control, ControlInput
     // The output stage and the decimation take each sub-step's value two
     // sub-steps later, when it is long known: their steps then wait on
     // nothing of the circuit's chain, which keeps the processor's queues to
-    // itself (a lone two-pole filter 7 % faster; one sub-step later, 2 %).
+    // itself (a lone two-pole filter 8 % faster; one sub-step later, 2 %).
     constexpr uint32_t kDelay = 2;
     Vec pending[kDelay] = {};
     auto shift = [&pending]()
