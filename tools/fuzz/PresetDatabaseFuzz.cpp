@@ -368,6 +368,13 @@ MORV_FUZZ_TARGET(fuzz_preset_database)
         queries.GetPresets(Brenvik::JuceBrenvikLib::PresetModeFilter::kBoth, kInstrument);
         queries.GetBankNames(0, false);
     }
-    Brenvik::Fuzz::SqliteHeap::CheckNoneLeftSince(blocksBefore);
+    // What the leak check would say of the input had SQLite's blocks been
+    // the sanitizer's.
+    if (const int64_t left = Brenvik::Fuzz::SqliteHeap::LeftInUseSince(blocksBefore); left > 0)
+    {
+        std::fprintf(stderr, "==SqliteHeap== the input left %lld of SQLite's blocks in use\n",
+                     static_cast<long long>(left));
+        std::abort();
+    }
     return 0;
 }

@@ -18,7 +18,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -79,17 +78,11 @@ public:
     // SQLite's blocks in use (not those freed and held aside).
     static int64_t LiveBlocks() { return sLive.load(); }
 
-    // Ends the process, as a leak would, when more blocks are in use than
-    // before the input.
-    static void CheckNoneLeftSince(int64_t before)
+    // How many more of SQLite's blocks are in use than at `before`: those an
+    // input left behind (none when the heap is not SQLite's).
+    static int64_t LeftInUseSince(int64_t before)
     {
-        const int64_t after = LiveBlocks();
-        if (sInstalled && after > before)
-        {
-            std::fprintf(stderr, "==SqliteHeap== the input left %lld of SQLite's blocks in use\n",
-                         static_cast<long long>(after - before));
-            std::abort();
-        }
+        return sInstalled ? std::max<int64_t>(LiveBlocks() - before, 0) : 0;
     }
 
 private:
