@@ -366,7 +366,7 @@ MORV_FUZZ_TARGET(fuzz_preset_database)
         Brenvik::JuceBrenvikLib::PresetQueryState state;
         Brenvik::JuceBrenvikLib::PresetQueries queries(model, state);
         queries.GetPresets(Brenvik::JuceBrenvikLib::PresetModeFilter::kBoth, kInstrument);
-        queries.GetBankNames(0, false);
+        queries.GetBankNames(0, /*effectProduct=*/false);
     }
     // What the leak check would say of the input had SQLite's blocks been
     // the sanitizer's.
