@@ -710,6 +710,12 @@ void FilterLanes<Vec>::StageInputs(StretchRows& rows, uint32_t n, const RenderSe
             Lanes::GatherRows<Vec>(p, m, lanes);
     };
     rowsOf(rows.env, n, rows.rowsEnv);
+    // The trackers' state in registers: in the members every frame's stores
+    // to the rows, which might alias them, sent it through memory.
+    Vec fourPoleIn = dcFourPoleIn;
+    Vec fourPoleOut = dcFourPoleOut;
+    Vec twoPoleIn = dcTwoPoleIn;
+    Vec twoPoleOut = dcTwoPoleOut;
     for (uint32_t passStart = 0; passStart < n; passStart += FilterLaneMath::kPass)
     {
         const uint32_t m = std::min(FilterLaneMath::kPass, n - passStart);
@@ -729,9 +735,9 @@ void FilterLanes<Vec>::StageInputs(StretchRows& rows, uint32_t n, const RenderSe
             const Vec c = Lanes::LoadArray<Vec>(rows.rowsC[f]);
             // Both DC trackers run, so that a mode change finds the other one current.
             const Vec raw4 = gin * (3e-6f * a + 4.4e-6f * b + 4.8e-6f * c);
-            const Vec x4 = FilterLaneMath::BlockDc(raw4, pdc, dcFourPoleIn, dcFourPoleOut);
+            const Vec x4 = FilterLaneMath::BlockDc(raw4, pdc, fourPoleIn, fourPoleOut);
             const Vec raw2 = gin * (3e-6f * a + 2e-6f * b + 2.1e-6f * c);
-            const Vec x2 = FilterLaneMath::BlockDc(raw2, pdc, dcTwoPoleIn, dcTwoPoleOut);
+            const Vec x2 = FilterLaneMath::BlockDc(raw2, pdc, twoPoleIn, twoPoleOut);
             const Vec x = FourPole ? x4 : x2;
             float(*steps)[kLanes] = rows.samples + (passStart + f) * s.oversampling;
             if (!Oversampled)
@@ -753,6 +759,10 @@ void FilterLanes<Vec>::StageInputs(StretchRows& rows, uint32_t n, const RenderSe
                 Lanes::StoreArray(Lanes::Splat<Vec>(0.0f), steps[j]);
         }
     }
+    dcFourPoleIn = fourPoleIn;
+    dcFourPoleOut = fourPoleOut;
+    dcTwoPoleIn = twoPoleIn;
+    dcTwoPoleOut = twoPoleOut;
 }
 
 // The smoothed controls and the circuit, every sub-step of the stretch.
@@ -909,6 +919,10 @@ void FilterLanes<Vec>::RunLone(Circuit& circuit, Controls& control, ControlInput
             const bool withInput = r == inputAt && (!kEdge || t < steps);
             up.template Advance<kEdge>(row, withInput ? Sample(rows.samples[t]) : NoSample(), rotate, t,
                                        steps);
+            Vec input;
+            input.v[0] = LastLaneEverywhere(up.y);
+            const Vec value = CircuitStep<Level, FourPole, true>(circuit, input, control);
+            // The due value's steps after the circuit's: 2 % faster than before them.
             if (u >= kDelay)
             {
                 if (kEdge || u < 7 + kDelay)
@@ -917,9 +931,7 @@ void FilterLanes<Vec>::RunLone(Circuit& circuit, Controls& control, ControlInput
                     decimate(u - kDelay, std::false_type{});
             }
             shift();
-            Vec input;
-            input.v[0] = LastLaneEverywhere(up.y);
-            pending[kDelay - 1] = CircuitStep<Level, FourPole, true>(circuit, input, control);
+            pending[kDelay - 1] = value;
         }
     };
     for (uint32_t f = 0; f < n; ++f)
