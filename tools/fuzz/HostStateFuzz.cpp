@@ -1,16 +1,20 @@
 // Host states through the reader the component's setState uses, without the
 // instance (which it does not need): read (the VST 2 bank and wrapped
 // archive fallbacks included), or refused, the target left as it was; what
-// was read writes back into a state that reads back the same.
+// was read, stamped with the running versions as its load stamps it, writes
+// back into a state that reads back the same. Without the stamp an older
+// state's values would be brought up to date a second time.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include <public.sdk/source/common/memorystream.h>
 
+#include "jucebrenviklib/src/model/Preset/IPresetParamWrapper.h"
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "tools/fuzz/FuzzTarget.h"
 #include "wrapperlib/src/core/VST3/HostState.h"
+#include "wrapperlib/src/core/VST3/PresetManager.h"
 
 namespace
 {
@@ -47,6 +51,7 @@ MORV_FUZZ_TARGET(fuzz_host_state)
             std::abort();
         return 0;
     }
+    Brenvik::JuceBrenvikLib::SetPresetInstrumentVersion(Brenvik::WrapperLib::PresetParamWrapper(), state);
     const std::string bytes = Written(state);
     PresetData again;
     if (Read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), again) != 0 ||

@@ -425,23 +425,33 @@ void PlaylistFile::AddPresetsToSong(const std::string& songName,
 bool PlaylistFile::ConvertPresetToPlaylistPreset(PresetData& preset, const std::string& source,
                                                  const std::string& destination)
 {
-    if (!PresetData::ReadPresetFile(source, preset, PresetData::kReadForManager))
+    // The copy keeps the values with the version they were saved with:
+    // values brought up to date under that old version would be brought up
+    // to date again at each read of the copy.
+    PresetData stored;
+    if (!PresetData::ReadPresetFile(source, preset, PresetData::kReadForManager) ||
+        !PresetData::ReadPresetFile(source, stored, PresetData::kReadCheckFileSystem))
     {
         BRENVIK_LOG("internal", kLogError, "Preset ", source, " could not be read");
         return false;
     }
-    PresetDataId& id = preset.id;
-    if (id.isFactory)
+    const auto markAsCopy = [](PresetDataId& id)
     {
-        id.originalFactory = true;
-        id.originalPackName = id.pack;
-        id.originalPresetName = id.name;
-    }
-    id.playlistPreset = 1;
-    id.isFactory = false;
-    id.isFavorite = false;
-    id.pack = "User";
-    if (id.instrumentId == kPlayerInstrumentId)
+        if (id.isFactory)
+        {
+            id.originalFactory = true;
+            id.originalPackName = id.pack;
+            id.originalPresetName = id.name;
+        }
+        id.playlistPreset = 1;
+        id.isFactory = false;
+        id.isFavorite = false;
+        id.pack = "User";
+    };
+    markAsCopy(preset.id);
+    markAsCopy(stored.id);
+    const PresetData* written = &stored;
+    if (preset.id.instrumentId == kPlayerInstrumentId)
     {
         for (PresetDataId& child : preset.children)
         {
@@ -449,12 +459,14 @@ bool PlaylistFile::ConvertPresetToPlaylistPreset(PresetData& preset, const std::
             child.pack = "User";
             child.playlistPreset = 1;
         }
-        BRENVIK_LOG_AT("playlists", kLogWarning, "[Playlist] Convert preset ", id.name,
+        BRENVIK_LOG_AT("playlists", kLogWarning, "[Playlist] Convert preset ", preset.id.name,
                        " from a (by mistake) Halvec preset to a ",
                        GetInstrumentName(PresetBrowserController::kProductInstrumentKey, true), " preset.");
+        // The slot is taken out of the player's preset in its up-to-date form.
         preset.ConvertHalvecSlotToPluginSingle(1, true);
+        written = &preset;
     }
-    if (!PresetData::WritePresetFile(destination, preset))
+    if (!PresetData::WritePresetFile(destination, *written))
     {
         BRENVIK_LOG("internal", kLogError, "Preset ", destination, " could not be written");
         return false;

@@ -191,6 +191,45 @@ TEST(PlaylistFileTest, AddedPresetsAreConvertedCopiesInsertedAtTheirPlace)
     EXPECT_EQ(log.Matching("Preset " + junk + " could not be read").size(), 1u);
 }
 
+// A preset of a version whose values are brought up to date as they are
+// read: its copies, and copies of those, read as the preset itself does.
+TEST(PlaylistFileTest, CopiesOfAnOlderPresetReadAsItDoes)
+{
+    PlaylistFileRig rig;
+    const auto file = rig.Open("Live");
+    JsonData::Song& song = file->AddSong("Verse", -1);
+    const struct
+    {
+        const char* version;
+        bool updated;
+    } cases[] = {{"0.90.1.B", true}, {"0.90.5.B", true}, {"1.7.4.6366", false}};
+    for (const auto& entry : cases)
+    {
+        PresetData older;
+        older.id.name = std::string("Older ") + entry.version;
+        older.id.pack = "Old";
+        older.id.instrumentId = PresetBrowserController::kProductInstrumentKey;
+        older.id.instrumentVersion = entry.version;
+        older.paramValues = {{"Vibrato_Depth", 0.2f}, {"FX1_Compressor_InputGain", 0.6f}};
+        const std::string path = rig.root + "/Morv V/User/Old/" + older.id.name;
+        fs::create_directories(fs::path(path).parent_path());
+        ASSERT_TRUE(PresetData::WritePresetFile(path, older));
+        PresetData once;
+        ASSERT_TRUE(PresetData::ReadPresetFile(path, once, PresetData::kReadForManager));
+        EXPECT_EQ(once.paramValues != older.paramValues, entry.updated) << entry.version;
+
+        std::string copied = path;
+        for (int generation = 1; generation <= 2; ++generation)
+        {
+            file->AddPresetToSongAt(copied, song, -1);
+            copied = file->GetFullPath(song.presets.back());
+            PresetData copy;
+            ASSERT_TRUE(PresetData::ReadPresetFile(copied, copy, PresetData::kReadForManager));
+            EXPECT_EQ(copy.paramValues, once.paramValues) << entry.version << " copy " << generation;
+        }
+    }
+}
+
 TEST(PlaylistFileTest, SyncDropsPresetsWhoseCopyIsGoneAndSaveFollowsTheSync)
 {
     PlaylistFileRig rig;

@@ -1,5 +1,8 @@
 #include "jucebrenviklib/src/model/Preset/IPresetParamWrapper.h"
 
+#include <string>
+#include <utility>
+
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -44,11 +47,17 @@ void ApplyPresetToParameters(IPresetParamWrapper& wrapper, const std::vector<uin
 
 void SetPresetInstrumentVersion(const IPresetParamWrapper& wrapper, PresetData& preset)
 {
-    preset.id.instrumentVersion = wrapper.GetInstrumentVersion(preset.id.instrumentId);
+    const auto stamp = [&wrapper](PresetDataId& id)
+    {
+        std::string running = wrapper.GetInstrumentVersion(id.instrumentId);
+        if (!running.empty())
+            id.instrumentVersion = std::move(running);
+    };
+    stamp(preset.id);
     for (size_t k = 0; k < preset.children.size(); ++k)
     {
         PresetDataId& child = preset.children[k];
-        child.instrumentVersion = wrapper.GetInstrumentVersion(child.instrumentId);
+        stamp(child);
         if (k == 0)
             preset.id.instrumentVersionPart1 = child.instrumentVersion;
         else if (k == 1)
@@ -57,7 +66,7 @@ void SetPresetInstrumentVersion(const IPresetParamWrapper& wrapper, PresetData& 
     for (std::vector<PresetDataId>& parts : preset.childrenParts)
     {
         for (PresetDataId& part : parts)
-            part.instrumentVersion = wrapper.GetInstrumentVersion(part.instrumentId);
+            stamp(part);
     }
 }
 

@@ -107,12 +107,35 @@ struct StreamTable
     std::mutex mutex;
     std::map<uint64_t, std::weak_ptr<AudioHistoryBuffer>> streams;
     uint64_t next = 1;
+
+    // Under the lock: forgets the streams their owners dropped.
+    void DropExpired()
+    {
+        for (auto it = streams.begin(); it != streams.end();)
+            it = it->second.expired() ? streams.erase(it) : std::next(it);
+    }
+};
+
+// The table is never destroyed, and lives in the library's own storage: the
+// message thread's timers and the editor's scopes still reach it while the
+// library's statics go at the exit of a process that never released its
+// instances. At the library's unload only the streams nobody holds go,
+// which is all of them once every instance was released.
+union TableStorage
+{
+    TableStorage() : table() {}
+    ~TableStorage()
+    {
+        const std::lock_guard<std::mutex> lock(table.mutex);
+        table.DropExpired();
+    }
+    StreamTable table;
 };
 
 StreamTable& Table()
 {
-    static StreamTable table;
-    return table;
+    static TableStorage storage;
+    return storage.table;
 }
 
 } // namespace
@@ -124,8 +147,7 @@ uint64_t AudioHistoryStreams::Publish(const std::shared_ptr<AudioHistoryBuffer>&
     StreamTable& table = Table();
     const std::lock_guard<std::mutex> lock(table.mutex);
     // Streams their owners dropped go first.
-    for (auto it = table.streams.begin(); it != table.streams.end();)
-        it = it->second.expired() ? table.streams.erase(it) : std::next(it);
+    table.DropExpired();
     const uint64_t handle = table.next++;
     table.streams.emplace(handle, stream);
     return handle;

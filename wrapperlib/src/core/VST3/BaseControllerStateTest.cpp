@@ -322,6 +322,54 @@ TEST(BaseControllerStateTest, BadStatesFailCleanlyAndChangeNothing)
     EXPECT_EQ(product.controller->getState(nullptr), Steinberg::kInvalidArgument);
 }
 
+// The product's own values that older versions stored on other scales.
+std::string MigratingContents()
+{
+    std::string contents = StateContents();
+    const std::string more = R"(    <param name="Vibrato_Depth" transmittedtoprocessor="0"/>
+    <param name="FX1_Compressor_InputGain" transmittedtoprocessor="0"/>
+)";
+    contents.insert(contents.find("  </vst>"), more);
+    return contents;
+}
+
+// A project saved by a version whose values are brought up to date as they
+// are read: saved and reopened, it holds the values of one update, however
+// often that is done.
+TEST(BaseControllerStateTest, AnOlderStateIsUpdatedOnceAcrossSaves)
+{
+    const struct
+    {
+        const char* version;
+        bool updated;
+    } cases[] = {{"0.90.1.B", true}, {"0.90.5.B", true}, {"0.90.6", false}, {"1.7.4.6366", false}};
+    for (const auto& [version, updated] : cases)
+    {
+        PresetData older;
+        older.id.name = "Saved";
+        older.id.pack = "User";
+        older.id.instrumentId = 51;
+        older.id.instrumentVersion = version;
+        older.paramValues = {{"Vibrato_Depth", 0.2f}, {"FX1_Compressor_InputGain", 0.6f}};
+        PresetData once = older;
+        once.ApplyCompatibilityUpdates();
+        EXPECT_EQ(once.paramValues != older.paramValues, updated) << version;
+
+        StateProduct product(MigratingContents());
+        std::string saved = Archive(older);
+        for (int cycle = 0; cycle < 3; ++cycle)
+        {
+            ASSERT_EQ(product.SetState(saved), Steinberg::kResultOk) << version;
+            EXPECT_FLOAT_EQ(product.Value("Vibrato_Depth"), once.paramValues.at("Vibrato_Depth"))
+                << version << " cycle " << cycle;
+            EXPECT_FLOAT_EQ(product.Value("FX1_Compressor_InputGain"),
+                            once.paramValues.at("FX1_Compressor_InputGain"))
+                << version << " cycle " << cycle;
+            saved = product.GetState();
+        }
+    }
+}
+
 // A playlist layer that knows one playlist with one song.
 class FakePlaylists : public JuceBrenvikLib::IPlaylistController
 {
