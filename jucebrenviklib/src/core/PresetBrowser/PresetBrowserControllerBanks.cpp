@@ -174,7 +174,7 @@ std::string CreateUserBank(PresetBrowserController& browser, const std::string& 
     fs::create_directories(folder, error);
     if (error)
         return "Cannot create pack: " + error.message();
-    model->GetOrCreatePackKeyId(bankName, false);
+    model->GetOrCreatePackKeyId(bankName, /*factory=*/false);
     RefreshAfterBankChange(browser);
     return {};
 }

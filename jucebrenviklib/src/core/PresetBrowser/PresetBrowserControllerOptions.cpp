@@ -71,8 +71,8 @@ void StepPreset(PresetBrowserController& browser, int32_t step, bool stepPresets
         browser.ApplyHighlightedItem();
     }
     tree.SetCurrent(parent);
-    browser.MoveInBrowsingNode(step, 0, true);
-    browser.EnterBrowsingNode(2, true);
+    browser.MoveInBrowsingNode(step, 0, /*clamp=*/true);
+    browser.EnterBrowsingNode(2, /*notify=*/true);
 }
 
 } // namespace
