@@ -694,9 +694,28 @@ std::vector<double> SpectralFlux(const juce::AudioBuffer<float>& audio, double f
     return flux;
 }
 
-// How a flux repeats: its autocorrelation from 50 ms to 0.8 s, after the
-// first 0.3 s, where every sound's own attack lies.
-std::vector<double> FluxRepeats(const std::vector<double>& flux)
+// The arpeggiator's tempo-synced step lengths in whole notes, by the index
+// of its sync rate.
+constexpr double kArpSyncWholeNotes[] = {1.0,        1.0 / 2.0,  1.0 / 3.0,  1.0 / 4.0,
+                                         1.0 / 6.0,  1.0 / 8.0,  1.0 / 12.0, 1.0 / 16.0,
+                                         1.0 / 24.0, 1.0 / 32.0, 1.0 / 48.0, 1.0 / 64.0};
+
+// The arpeggiator's step in seconds at a tempo, from its tempo-synced rate.
+double ArpStepSeconds(const std::map<std::string, float>& values, double tempo)
+{
+    const auto rate = std::min<size_t>(static_cast<size_t>(ValueOf(values, "ArpSeq_RateSynced") * 12.0f), 11);
+    return kArpSyncWholeNotes[rate] * 4.0 * 60.0 / tempo;
+}
+
+// The period near expected (within a fifth of it either way) at which a
+// flux repeats best, after the first 0.3 s, where every sound's own attack
+// lies: the one whose multiples, up to 0.6 of what is left, sum its
+// autocorrelation highest. An arpeggio's flux repeats with each step, or
+// each few where steps differ, whatever else in the sound does not follow
+// the song (a free chorus, a function timed in seconds, a hall's tail),
+// which a match of the whole repeat curves at two tempos took for a change
+// of rate.
+double FluxPeriodNear(const std::vector<double>& flux, double expected)
 {
     std::vector<double> values(
         flux.begin() + std::min<long>(static_cast<long>(0.3 / kFluxFrame), static_cast<long>(flux.size())),
@@ -705,55 +724,33 @@ std::vector<double> FluxRepeats(const std::vector<double>& flux)
         std::accumulate(values.begin(), values.end(), 0.0) / std::max<size_t>(values.size(), 1);
     for (double& value : values)
         value -= mean;
-    std::vector<double> repeats;
-    for (auto lag = static_cast<size_t>(0.05 / kFluxFrame); lag <= static_cast<size_t>(0.8 / kFluxFrame);
-         ++lag)
+    const size_t longest = values.size() * 6 / 10;
+    std::vector<double> repeats(longest + 2, 0.0);
+    for (size_t lag = 0; lag < repeats.size(); ++lag)
     {
         double sum = 0.0;
         for (size_t k = 0; k + lag < values.size(); ++k)
             sum += values[k] * values[k + lag];
-        repeats.push_back(
-            sum / static_cast<double>(std::max<size_t>(values.size() - std::min(lag, values.size()), 1)));
+        repeats[lag] =
+            sum / static_cast<double>(std::max<size_t>(values.size() - std::min(lag, values.size()), 1));
     }
-    return repeats;
-}
-
-// How much faster the changes of a second render repeat than those of a
-// first: the time scale, between 0.9 and 2.2, at which the second's
-// repeats match the first's best. Rhythms locked to the song repeat faster
-// at a faster tempo; free ones at the same pace.
-double FluxRateRatio(const std::vector<double>& first, const std::vector<double>& second)
-{
-    const std::vector<double> a = FluxRepeats(first);
-    const std::vector<double> b = FluxRepeats(second);
-    const double shortest = 0.05 / kFluxFrame;
-    double best = -1.0;
-    double bestRatio = 0.0;
-    for (double ratio = 0.9; ratio <= 2.2; ratio += 0.002)
+    double best = expected, bestScore = -1e300;
+    for (double period = 0.8 * expected; period <= 1.25 * expected; period += 0.0005)
     {
-        double product = 0.0, energyA = 0.0, energyB = 0.0;
-        for (size_t k = 0; k < a.size(); ++k)
+        double score = 0.0;
+        for (double at = period / kFluxFrame; at <= static_cast<double>(longest); at += period / kFluxFrame)
         {
-            // The second's repeat at the lag that lasts as long musically.
-            const double at = (static_cast<double>(k) + shortest) / ratio - shortest;
-            if (at < 0.0)
-                continue;
             const auto index = static_cast<size_t>(at);
-            if (index + 1 >= b.size())
-                break;
-            const double value = b[index] + (at - static_cast<double>(index)) * (b[index + 1] - b[index]);
-            product += a[k] * value;
-            energyA += a[k] * a[k];
-            energyB += value * value;
+            score +=
+                repeats[index] + (at - static_cast<double>(index)) * (repeats[index + 1] - repeats[index]);
         }
-        const double correlation = product / std::sqrt(std::max(energyA * energyB, 1e-30));
-        if (correlation > best)
+        if (score > bestScore)
         {
-            best = correlation;
-            bestRatio = ratio;
+            bestScore = score;
+            best = period;
         }
     }
-    return bestRatio;
+    return best;
 }
 
 // What a player hears of one preset of the bank.
@@ -871,10 +868,14 @@ void MeasureBankRow(Brenvik::vst3host::Vst3Host& host, const std::string& name, 
     if (ValueOf(values, "ArpSeq_On") >= 0.5f)
     {
         const std::vector<int> triad(kBankChord.begin(), kBankChord.begin() + 3);
-        const juce::AudioBuffer<float> slow = RenderNotes(host, triad, 1.7, 100, 90.0);
-        held = RenderNotes(host, triad, 1.4, 100, 140.0);
-        row.tempoFollow =
-            FluxRateRatio(SpectralFlux(slow, 0.0, 1.6), SpectralFlux(held, 0.0, 1.3)) / (140.0 / 90.0);
+        // Long enough for ten steps of eighths at 140 bpm: each render
+        // plays with voices of its own, and fewer steps leave the period
+        // a few percent apart from one render to the next.
+        const juce::AudioBuffer<float> slow = RenderNotes(host, triad, 3.2, 100, 90.0);
+        held = RenderNotes(host, triad, 2.6, 100, 140.0);
+        row.tempoFollow = FluxPeriodNear(SpectralFlux(slow, 0.0, 3.1), ArpStepSeconds(values, 90.0)) /
+                          FluxPeriodNear(SpectralFlux(held, 0.0, 2.5), ArpStepSeconds(values, 140.0)) /
+                          (140.0 / 90.0);
         if (row.invited != 3)
             held = RenderNotes(host, chord, 1.8, 100, 140.0);
     }
@@ -1093,12 +1094,6 @@ TEST(MorvFactoryBankTest, EveryFactoryPresetLoadsAndPlaysEvenly)
     }
 }
 
-// The arpeggiator's tempo-synced step lengths in whole notes, by the index
-// of its sync rate.
-constexpr double kArpSyncWholeNotes[] = {1.0,        1.0 / 2.0,  1.0 / 3.0,  1.0 / 4.0,
-                                         1.0 / 6.0,  1.0 / 8.0,  1.0 / 12.0, 1.0 / 16.0,
-                                         1.0 / 24.0, 1.0 / 32.0, 1.0 / 48.0, 1.0 / 64.0};
-
 // The wobble of a held note, the level above 400 Hz rising and falling as
 // the filter opens and closes, is as deep on the later arpeggio steps as on
 // the first: the function that deepens it restarts with every step,
@@ -1110,8 +1105,7 @@ TEST(MorvFactoryBankTest, WobbleStepsWobblesOnEveryStep)
     const std::string file = Brenvik::vst3host::Vst3Host::FindFactoryPreset(kFactoryBundle, "Wobble Steps");
     const std::map<std::string, float> values = ArchiveValues(file);
     ASSERT_GE(ValueOf(values, "ArpSeq_MidiSync"), 0.5f);
-    const auto rate = std::min<size_t>(static_cast<size_t>(ValueOf(values, "ArpSeq_RateSynced") * 12.0f), 11);
-    const double step = kArpSyncWholeNotes[rate] * 4.0 * 60.0 / 120.0;
+    const double step = ArpStepSeconds(values, 120.0);
     host.LoadPresetFile(file);
     const juce::AudioBuffer<float> audio = RenderNotes(host, {48}, 8.5 * step + 0.1);
     std::vector<double> depths;

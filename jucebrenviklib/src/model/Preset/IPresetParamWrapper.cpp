@@ -1,8 +1,5 @@
 #include "jucebrenviklib/src/model/Preset/IPresetParamWrapper.h"
 
-#include <string>
-#include <utility>
-
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -47,17 +44,11 @@ void ApplyPresetToParameters(IPresetParamWrapper& wrapper, const std::vector<uin
 
 void SetPresetInstrumentVersion(const IPresetParamWrapper& wrapper, PresetData& preset)
 {
-    const auto stamp = [&wrapper](PresetDataId& id)
-    {
-        std::string running = wrapper.GetInstrumentVersion(id.instrumentId);
-        if (!running.empty())
-            id.instrumentVersion = std::move(running);
-    };
-    stamp(preset.id);
+    preset.id.instrumentVersion = wrapper.GetInstrumentVersion(preset.id.instrumentId);
     for (size_t k = 0; k < preset.children.size(); ++k)
     {
         PresetDataId& child = preset.children[k];
-        stamp(child);
+        child.instrumentVersion = wrapper.GetInstrumentVersion(child.instrumentId);
         if (k == 0)
             preset.id.instrumentVersionPart1 = child.instrumentVersion;
         else if (k == 1)
@@ -66,7 +57,7 @@ void SetPresetInstrumentVersion(const IPresetParamWrapper& wrapper, PresetData& 
     for (std::vector<PresetDataId>& parts : preset.childrenParts)
     {
         for (PresetDataId& part : parts)
-            stamp(part);
+            part.instrumentVersion = wrapper.GetInstrumentVersion(part.instrumentId);
     }
 }
 

@@ -71,9 +71,7 @@ void ApplyPresetToParameters(IPresetParamWrapper& wrapper, const std::vector<uin
                              PresetData& preset, uint32_t slot, int32_t source);
 
 // The running instruments' versions into the preset's id, its children's
-// and their parts'. An instrument that does not run here keeps the version
-// it was saved with: an empty one would read as the oldest, and every update
-// of that instrument would run again on the values at their next read.
+// and their parts'.
 void SetPresetInstrumentVersion(const IPresetParamWrapper& wrapper, PresetData& preset);
 
 } // namespace Brenvik::JuceBrenvikLib
