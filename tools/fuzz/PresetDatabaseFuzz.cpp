@@ -27,6 +27,7 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetQueries.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 #include "tools/fuzz/FuzzTarget.h"
+#include "tools/fuzz/SqliteHeap.h"
 
 namespace
 {
@@ -339,8 +340,18 @@ MORV_FUZZ_TARGET(fuzz_preset_database)
     static const std::string library = Brenvik::testing::SystemSqliteLibrary();
     // Each model loads the library and lets it go; held here, it stays
     // mapped rather than being loaded and relocated again for every input.
-    [[maybe_unused]] static void* const held = dlopen(library.c_str(), RTLD_LAZY);
+    static void* const held = dlopen(library.c_str(), RTLD_LAZY);
+    // SQLite's blocks from the target's own heap, handed over before its
+    // first use.
+    [[maybe_unused]] static const bool ownHeap = []
+    {
+        const bool installed = Brenvik::Fuzz::SqliteHeap::Install(held);
+        if (!installed)
+            std::fprintf(stderr, "SQLite was in use before the target: its blocks stay the sanitizer's\n");
+        return installed;
+    }();
     static const Template& bank = *new Template(folder.Path(), library);
+    const int64_t blocksBefore = Brenvik::Fuzz::SqliteHeap::LiveBlocks();
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path(), ignored))
         std::filesystem::remove_all(entry.path(), ignored);
@@ -349,11 +360,21 @@ MORV_FUZZ_TARGET(fuzz_preset_database)
         size >= sizeof kFileHeader && std::memcmp(data, kFileHeader, sizeof kFileHeader) == 0;
     const std::string path = folder.Write(
         "db.db3", wholeFile ? std::string(reinterpret_cast<const char*>(data), size) : bank.Edited(input));
-    PresetBrowserModel model(path, library, 10);
-    model.LoadNameSets();
-    Brenvik::JuceBrenvikLib::PresetQueryState state;
-    Brenvik::JuceBrenvikLib::PresetQueries queries(model, state);
-    queries.GetPresets(Brenvik::JuceBrenvikLib::PresetModeFilter::kBoth, kInstrument);
-    queries.GetBankNames(0, false);
+    {
+        PresetBrowserModel model(path, library, 10);
+        model.LoadNameSets();
+        Brenvik::JuceBrenvikLib::PresetQueryState state;
+        Brenvik::JuceBrenvikLib::PresetQueries queries(model, state);
+        queries.GetPresets(Brenvik::JuceBrenvikLib::PresetModeFilter::kBoth, kInstrument);
+        queries.GetBankNames(0, /*effectProduct=*/false);
+    }
+    // What the leak check would say of the input had SQLite's blocks been
+    // the sanitizer's.
+    if (const int64_t left = Brenvik::Fuzz::SqliteHeap::LeftInUseSince(blocksBefore); left > 0)
+    {
+        std::fprintf(stderr, "==SqliteHeap== the input left %lld of SQLite's blocks in use\n",
+                     static_cast<long long>(left));
+        std::abort();
+    }
     return 0;
 }

@@ -13,8 +13,10 @@
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
 #include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
+#include "jucebrenviklib/src/model/Json/TagFile.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetReferenceData.h"
+#include "jucebrenviklib/src/model/UserPresets/ImportLegacyQHN.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
 
@@ -23,6 +25,62 @@ namespace Brenvik::JuceBrenvikLib
 
 namespace
 {
+
+// The population's first step, on its thread: the preset player's legacy
+// projects become playlists, and playlists whose folder went are forgotten.
+void PreparePlaylists(IPlaylistController* controller, const PresetBrowserModel* model,
+                      const std::string& resourcesFolder)
+{
+    auto* playlists = dynamic_cast<PlaylistController*>(controller);
+    if (playlists == nullptr || model == nullptr)
+        return;
+    try
+    {
+        if (!resourcesFolder.empty())
+        {
+            ImportedPlaylistMap imported;
+            if (ImportLegacyQHN(TagFile::GetRootFolder(*model))
+                    .ImportLegacyProjects(resourcesFolder, imported))
+            {
+                if (!imported.empty())
+                    playlists->WriteImportedPlaylists(imported);
+            }
+            else
+                BRENVIK_LOG("init", kLogError,
+                            "[PresetBrowserController::populateDatabase] Couldn't parse legacy playlists");
+        }
+        playlists->RemovePlaylistsWithoutFolder();
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("init", kLogError, "[PresetBrowserController::populateDatabase] ", error.what());
+    }
+}
+
+// The model over the database file with the named instruments registered,
+// their keys added to keys. On the first start the presets root may not be
+// there yet: it is made.
+std::unique_ptr<PresetBrowserModel> OpenPresetDatabase(const PresetFolders& folders,
+                                                       const std::string& sqliteLibrary,
+                                                       const std::vector<std::string>& instrumentNames,
+                                                       std::vector<int32_t>& keys)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folders.GetPresetsRoot(), error);
+    auto model = std::make_unique<PresetBrowserModel>(folders.GetDatabasePath(), sqliteLibrary);
+    for (const std::string& name : instrumentNames)
+    {
+        const int32_t id = GetInstrumentIdFromName(name);
+        if (id == 0)
+        {
+            BRENVIK_LOG("database", kLogError, "No valid instrument id found for instrument: ", name);
+            continue;
+        }
+        model->RegisterInstrument(id);
+        keys.push_back(id);
+    }
+    return model;
+}
 
 // What the browser does when the population says so.
 PresetPopulationFollower::Links PopulationLinksOf(PresetBrowserController& browser)
@@ -67,6 +125,7 @@ PresetBrowserController::PresetBrowserController(std::string databasePath,
               FilterPresetList({.refilter = true, .revealCurrent = revealCurrent});
           })
 {
+    mHost = std::make_unique<PresetBrowserHost>(mFolders, mPresetManager);
     mPlaylistController = std::make_unique<PlaylistController>(mPresetManager, this, true);
 }
 
@@ -88,33 +147,15 @@ void PresetBrowserController::Start(int32_t mode, bool runQueries, int32_t optio
         Initialize(true, true, false);
 }
 
-void PresetBrowserController::OpenDatabase()
-{
-    if (mModel != nullptr || mFolders.GetDatabasePath().empty())
-        return;
-    // On the first start the presets root may not be there yet.
-    std::error_code error;
-    std::filesystem::create_directories(mFolders.GetPresetsRoot(), error);
-    mModel = std::make_unique<PresetBrowserModel>(mFolders.GetDatabasePath(), mSqliteLibrary);
-    mPopulation.Watch(mModel.get());
-    for (const std::string& name : mInstrumentNames)
-    {
-        const int32_t id = GetInstrumentIdFromName(name);
-        if (id == 0)
-        {
-            BRENVIK_LOG("database", kLogError, "No valid instrument id found for instrument: ", name);
-            continue;
-        }
-        mModel->RegisterInstrument(id);
-        mInstrumentKeys.push_back(id);
-    }
-    if (mPlaylistController != nullptr)
-        mPlaylistController->ReloadPlaylistList();
-}
-
 void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, bool migrateFavorites)
 {
-    OpenDatabase();
+    if (mModel == nullptr && !mFolders.GetDatabasePath().empty())
+    {
+        mModel = OpenPresetDatabase(mFolders, mSqliteLibrary, mInstrumentNames, mInstrumentKeys);
+        mPopulation.Watch(mModel.get());
+        if (mPlaylistController != nullptr)
+            mPlaylistController->ReloadPlaylistList();
+    }
     if (mModel != nullptr && mModel->GetDatabase() != nullptr)
         mFilterLists.Setup(this);
     if (!checkDatabase || mModel == nullptr || mModel->GetDatabase() == nullptr ||
@@ -138,7 +179,8 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
     const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
     if (!resources.empty())
         settings.descriptionsFile = (std::filesystem::path(resources) / kDescriptionsFileName).string();
-    settings.beforeScan = [this, resources] { PreparePlaylists(resources); };
+    settings.beforeScan = [this, resources]
+    { PreparePlaylists(mPlaylistController.get(), mModel.get(), resources); };
     settings.afterScan = [this]
     {
         if (auto* playlists = dynamic_cast<PlaylistController*>(mPlaylistController.get()))
@@ -196,7 +238,7 @@ void PresetBrowserController::FilterPresetList(const PresetFilterConditions& fil
     mModel->rows = RunPresetListQuery(*mModel, query);
     mModel->browseIndex = -1;
     mListState.TakeRows(mModel->rows, query.where);
-    mModel->currentPresetIndex = FindLoadedPresetRow();
+    mModel->currentPresetIndex = mHost->FindLoadedPresetRow(mModel.get());
     mFiltering = false;
 }
 
@@ -230,7 +272,7 @@ PresetDataId PresetBrowserController::BrowsePreset(const BrowseDelta& step)
     const int32_t steps = AccumulateBrowseSteps(mBrowseAccumulator, step);
     int32_t start = mModel->browseIndex;
     if (start < 0)
-        start = std::max(0, FindLoadedPresetRow());
+        start = std::max(0, mHost->FindLoadedPresetRow(mModel.get()));
     const int32_t position = StepThroughRows(mModel->rows, start, steps);
     if (position < 0)
         return {};

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "jucebrenviklib/src/core/PresetBrowser/FilterControllers.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserHost.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserViewState.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowsingTree.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetFilterLists.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetFolders.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetListState.h"
@@ -42,35 +44,6 @@ namespace Brenvik::JuceBrenvikLib
 {
 
 class BrowserToolbarPreset;
-
-// Where a preset load comes from; the numbers are the ones the roads have
-// always passed. Loads of the whole instrument from the asynchronous road
-// (the list, the arrows, playlists, the store) are read and applied on the
-// preset manager's loader thread, where it has one: the message thread
-// never waits for the file. Every other road loads before the call returns.
-enum class PresetLoadOrigin : int32_t
-{
-    kImmediate = 0,
-    kAsynchronous = 1,
-    // The hardware emptying a part.
-    kHardwarePart = 3,
-};
-
-// A road's load flags. kRequest reaches the preset manager in the request;
-// kCallerOnly is cleared before it.
-enum class PresetLoadFlags : int32_t
-{
-    kNone = 0,
-    kRequest = 1,
-    kCallerOnly = 2,
-    // What the editor's roads pass.
-    kEditor = kRequest | kCallerOnly,
-};
-
-constexpr PresetLoadFlags WithoutFlag(PresetLoadFlags flags, PresetLoadFlags cleared)
-{
-    return static_cast<PresetLoadFlags>(static_cast<int32_t>(flags) & ~static_cast<int32_t>(cleared));
-}
 
 // The preset browser's controller over the preset database: where the
 // database lives, which instruments it shows, the model over the file and
@@ -121,10 +94,9 @@ public:
     // runs (from a callback it set off) is dropped.
     void FilterPresetList(const PresetFilterConditions& filters = {});
     const std::vector<PresetListEntry>& GetRows() const;
-    void SetSearchText(const std::string& text) { mListState.SetSearchText(text); }
-    // How the result list is asked for (the view's selection and the
-    // variation included), what its last filtering left and the requested
-    // refreshes.
+    // How the result list is asked for (the search text, the view's
+    // selection and the variation included), what its last filtering left
+    // and the requested refreshes.
     PresetListState& ListState() { return mListState; }
     // Makes the listed row of path the current preset; false when no row
     // has it.
@@ -132,32 +104,19 @@ public:
     // Moves the browsed row by step from the browsed or current row,
     // wrapping round; the id of the row, a default id without rows.
     PresetDataId BrowsePreset(const BrowseDelta& step);
-    static constexpr int32_t kProductInstrumentKey = 51;
+    static constexpr int32_t kProductInstrumentKey = kProductPresetInstrumentKey;
     // The slot the user works on.
     void SelectSlot(int32_t slot) { mSelectedSlot = slot; }
-    // A hardware request to move from one processor slot to another; whether
-    // the browser took it. This browser declines.
-    virtual bool SelectProcessorSlot(uint32_t fromSlot, uint32_t toSlot)
-    {
-        (void)fromSlot;
-        (void)toSlot;
-        return false;
-    }
     // Deletes a bank: this product's presets in it, its description and
     // image files, its folders once empty and its row once no preset uses
     // it. True when the bank existed; "Factory" is never deleted.
     virtual bool DeleteBank(const std::string& bankName);
 
-    // The editor's browser shortcuts. They press and fill the browser's
-    // views, which this controller does not hold yet: until it does they do
-    // nothing. Message thread.
-    // Opens the browser with its search bar editing.
-    virtual void OpenSearch() {}
-    virtual void ShowAllPresets() {}
-    // Opens the browser on the quick entry index (0 to 8) and filters again.
-    virtual void SelectBrowserEntry(int32_t index) { (void)index; }
-    // Selects result row (0 or 1) when the result list accepts it.
-    virtual void SelectResultIfValid(int32_t row) { (void)row; }
+    // The preset manager's loader, and the requests of the keyboards and
+    // the editor's shortcuts. Made with the controller; a test's own host
+    // replaces it.
+    PresetBrowserHost& Host() { return *mHost; }
+    void SetHost(std::unique_ptr<PresetBrowserHost> host) { mHost = std::move(host); }
 
     // What the preset menus ask, by explicit criteria (pack kind 0
     // factory, 1 user, 2 both; instrument 105 for any). Empty without a database. Message thread.
@@ -206,7 +165,6 @@ public:
     // The file the database keeps for the id (hidden presets excluded);
     // empty without a database.
     virtual std::string FindPresetFilePath(const PresetDataId& id);
-    virtual void NotifyPresetSaved(const PresetData& /*preset*/) {}
 
     const std::vector<std::string>& GetInstrumentNames() const { return mInstrumentNames; }
     WrapperLib::PresetManager* GetPresetManager() const { return mPresetManager; }
@@ -218,12 +176,6 @@ public:
     // Who drives the keyboard's browsing: 2 while this instance holds its
     // port, 0 or 1 otherwise.
     void SetBrowserMode(int32_t mode) { mViewState.SetBrowserMode(mode); }
-    // The part a controller's browsing adds or replaces: this product's
-    // browser adds none.
-    int32_t GetPartToLoad() const { return 0; }
-    // Controller browsing of the presets of a part; a one-part browser has
-    // nothing to switch.
-    bool BrowsePresetsWithController(int32_t /*part*/) { return true; }
     // ---- Playlists ----
     // Made with the controller (a PlaylistController), gone with it.
     IPlaylistController* GetPlaylistController() const { return mPlaylistController.get(); }
@@ -237,12 +189,6 @@ public:
     // The hardware browsing tree's "My Playlists" lists the playlists; an
     // empty list leaves it as it is.
     void RefreshPlaylistEntries();
-    // The population's first step, on its thread: the preset player's
-    // legacy projects become playlists, and playlists whose folder went are
-    // forgotten.
-    void PreparePlaylists(const std::string& resourcesFolder);
-    // No keyboard of this build shows the browsing state on its display.
-    virtual void UpdateHardwareDisplay() {}
     // ---- End of playlists ----
 
     // ---- Tags ----
@@ -322,31 +268,19 @@ public:
     virtual bool CanModifyCurrentPreset();
     // Row selections made by the controller tell the view's listeners.
     virtual bool NotifiesSelection() { return true; }
-    // The state the keyboard controller's preset browsing is in; in states
-    // 5, 7 and 8 its announcements tell the number of presets.
-    void SetHardwareBrowserState(int32_t state) { mHardwareBrowserState = state; }
     // What to announce for a browsing step: "Browsing <category>, " (with
     // the count) before the item only when that changed since the last one.
     std::string GetBrowsingDescription(const std::string& itemText, const std::string& categoryText);
-    // The prefix last announced; the hardware's preset steps share it, so
-    // a run of steps names its prefix once.
-    std::string& LastBrowsingPrefix() { return mLastBrowsingPrefix; }
     // Set while the hardware's preset-validate control is held.
     bool validateHeld = false;
     // The title the hardware's filter screens give the open filter list.
     std::string filterTitle;
-    // The file chooser's patterns, "*.ext" of each extension given.
-    static std::string MakePresetFilePatterns(const std::string& presetExtension,
-                                              const std::string& bankExtension);
 
     // ---- User banks ----
     // Renames a user bank: its folders, its picture and its presets' paths.
     // False when refused: a factory bank, an unknown old or taken new name,
     // a name that cannot be a folder name, or a new folder already there.
     virtual bool RenameBank(const std::string& oldName, const std::string& newName);
-    // Creates the user bank's folder and row; the refusal text to show, empty
-    // when the bank exists afterwards.
-    std::string CreateUserBank(const std::string& bankName);
     // Creates the bank when needed and copies the presets into it; the
     // refusal text to show, empty when copied.
     std::string CopyPresetsToNewBank(const std::string& bankName, const std::vector<std::string>& paths);
@@ -396,16 +330,6 @@ public:
     // ---- End of filter lists ----
 
     // ---- Selection and loading ----
-    // What the preset manager is asked to load.
-    struct PresetLoadRequest
-    {
-        std::string path;
-        int32_t part = 0;
-        int32_t instrumentKey = kProductInstrumentKey;
-        PresetLoadFlags flags = PresetLoadFlags::kNone;
-        bool flag = false;
-        PresetLoadOrigin origin = PresetLoadOrigin::kImmediate;
-    };
     // No current preset: nothing listed is marked.
     void ClearCurrentPreset();
     // Makes row index current and loads it; false for a row that is not
@@ -416,20 +340,14 @@ public:
     bool LoadPresetAtIndexFrom(int32_t index, PresetLoadOrigin origin);
     // Loads the file at path on the preset manager's loader, as every road
     // does; a relative path lies in the user presets folder. Only the files
-    // ResolveLoadablePresetFile accepts load.
+    // the host's ResolveLoadablePresetFile accepts load.
     virtual bool LoadPresetFromPath(PresetLoadOrigin origin, int32_t part, const std::string& path,
                                     PresetLoadFlags flags);
     // The preset manager loaded a preset: the row of its file becomes
     // current (none when it is not listed or not a plain preset).
     virtual void NotifyPresetLoaded(bool skipLookup);
-    // The row of the current preset; while none was loaded from the list,
-    // the row of the preset the manager plays. -1 when it is not listed.
-    int32_t FindLoadedPresetRow() const;
-    // The file a road may load for path: canonical, inside the presets
-    // root, the factory bank or the user presets folder (a relative path
-    // lies in the latter); empty for anything else.
-    std::string ResolveLoadablePresetFile(const std::string& path) const;
-    // Whether a file may be loaded (ResolveLoadablePresetFile finds it).
+    // Whether a file may be loaded (the host's ResolveLoadablePresetFile
+    // finds it).
     virtual bool IsPathAllowed(const std::string& path) const;
     virtual void OnBeforePresetLoad(const std::string& /*path*/) {}
     std::string GetCurrentPresetName() const;
@@ -445,48 +363,25 @@ public:
     // ---- End of selection and loading ----
 
     // ---- Banks, favourites and filter options ----
-    // One node of the hardware browsing tree; a parent owns its children.
-    struct BrowsingNode
-    {
-        std::string name;
-        SmartFilledController* list = nullptr;
-        std::string secondText;
-        BrowsingNode* parent = nullptr;
-        std::vector<std::unique_ptr<BrowsingNode>> children;
-        int32_t kind = 0;
-        juce::Component* itemView = nullptr;
-        int32_t highlighted = 0;
-        // The children are the list's items rather than child nodes.
-        bool controllerBacked = false;
-        bool resetHighlight = true;
-        bool marked = false;
-        int32_t autoEnter = 0;
-    };
-    enum BrowsingKind : int32_t
-    {
-        kInstrumentsNode = 0,
-        kTypesNode = 1,
-        kSubtypesNode = 2,
-        kSoundBanksNode = 3,
-        kCharacteristicsNode = 4,
-        kItemsNode = 5,
-        kFavouritesNode = 6,
-        kLikedSoundsNode = 7,
-        kTagNode = 8,
-        kPlaylistsNode = 9,
-        kPlaylistNode = 10,
-        kArtistsNode = 11,
-    };
-    const BrowsingNode& GetBrowsingRoot() const { return mBrowsingRoot; }
+    // The hardware browsing tree and where the walk over it stands.
+    using BrowsingNode = PresetBrowsingNode;
+    using enum PresetBrowsingKind;
+    PresetBrowsingTree& BrowsingTree() { return mBrowsingTree; }
     // The enabled filter lists, the favourites and tags, in the order the
     // hardware display offers them.
     virtual void BuildBrowsingTree();
     // Rebuilds "My Favorites": "Liked Sounds" and the tags shown in menus.
     void UpdateTagsList();
     BrowsingNode& AddBrowsingNode(BrowsingNode& parent, const std::string& name, int32_t kind,
-                                  SmartFilledController* list, juce::Component* itemView);
-    BrowsingNode& FindOrAddBrowsingNode(BrowsingNode& parent, const std::string& name, int32_t kind);
-    int32_t CountNodeItems(const BrowsingNode& node) const;
+                                  SmartFilledController* list, juce::Component* itemView)
+    {
+        return PresetBrowsingTree::AddNode(parent, name, kind, list, itemView);
+    }
+    BrowsingNode& FindOrAddBrowsingNode(BrowsingNode& parent, const std::string& name, int32_t kind)
+    {
+        return PresetBrowsingTree::FindOrAddNode(parent, name, kind);
+    }
+    int32_t CountNodeItems(const BrowsingNode& node) const { return PresetBrowsingTree::CountItems(node); }
     // Bank names in creation order: kind 0 factory, 1 user, other both.
     virtual std::vector<std::string> GetBankNames(int32_t kind);
     // Whether a user bank has that name.
@@ -498,7 +393,6 @@ public:
     // The hardware's quick types: 1 to 8 one type, 9 "Multi"; the pressed
     // one again clears the filter. Loads the first preset of the list.
     virtual bool SelectQuickTypeFilter(int32_t current, int32_t pressed);
-    int32_t GetQuickType() const { return mQuickType; }
     // The hardware's previous and next buttons: the list's previous or next
     // preset is loaded.
     virtual void SelectPrevious(bool stepPresets);
@@ -551,9 +445,6 @@ public:
     void ApplyHighlightedItem();
     void BrowseSoundBanks() { SetCurrentFilterCategory(kSoundBanksNode, false); }
     void ResetHardwareBrowsing();
-    // Null outside hardware browsing.
-    const BrowsingNode* GetCurrentBrowsingNode() const { return mCurrentBrowsingNode; }
-    bool IsHardwareBrowsing() const { return mHardwareBrowsing; }
     // What the hardware output is told; nothing without one.
     virtual void SendBrowsingInfoToHardware(const BrowsingInfo& /*info*/) {}
     virtual void SendPresetInfoToHardware(const PresetDataId& /*id*/) {}
@@ -565,33 +456,8 @@ public:
     bool previousHeld = false;
     bool nextHeld = false;
     std::array<bool, 3> tabPressed{};
-    // The keyboard's multi-filter button; whether the browser took it. This
-    // browser has no multi-filter and declines.
-    virtual bool SelectMultiFilter(bool on)
-    {
-        (void)on;
-        return false;
-    }
-    // The second keyboard model's stored filter snapshot (1 up) of its
-    // filter display's item; this browser stores none.
-    virtual void ApplyDorvelMk2FilterSnapshot(int32_t displayItem, int32_t snapshot)
-    {
-        (void)displayItem;
-        (void)snapshot;
-    }
-    // The keyboard's active-filter-category button; nothing here.
-    virtual void ActivateFilterCategory() {}
-    // What hardware browsing shows now (empty outside it); releases Shift.
-    BrowsingInfo TakeCurrentBrowseState()
-    {
-        shiftHeld = false;
-        return GetBrowsingInfo();
-    }
     // A query or the population is running.
     bool IsBusy() const { return mFiltering || mPopulation.IsRunning(); }
-    // The part the hardware browses a preset for (1 or 2), 0 for whole
-    // presets, which is all this browser offers.
-    virtual int32_t GetMultiPartMode() const { return 0; }
     // The hardware's capability switches of the connected controller, given
     // with browsingOptions: the filter panel's "all types" entries.
     std::array<bool, 2> filterPanelOptions{};
@@ -650,8 +516,6 @@ public:
     // ---- End of preset details and saving ----
 
 private:
-    void OpenDatabase();
-
     PresetFolders mFolders;
     std::string mSqliteLibrary;
     WrapperLib::PresetManager* mPresetManager;
@@ -673,12 +537,7 @@ private:
     float mBrowseAccumulator = 0.0f;
 
     // Lookups, edits, favourites and banks.
-    // The last row's first column; empty without a database or a row.
-    std::string QueryText(const std::string& sql, const SqlValues& values);
-    void RefreshAfterBankChange();
     std::string mVariationName;
-    int32_t mHardwareBrowserState = 0;
-    std::string mLastBrowsingPrefix;
     // ---- Filter lists ----
     // ---- Filter-list refresh after the result list ----
     // Set while the lists refresh right after the result list: its rows,
@@ -691,20 +550,21 @@ private:
     bool mInitializationDone = false;
 
     // ---- Selection and loading ----
-    // Hands the request to the preset manager's loader; false without one
-    // or when the preset was not loaded.
-    virtual bool SubmitPresetLoad(const PresetLoadRequest& request);
+    std::unique_ptr<PresetBrowserHost> mHost;
     bool mSelectingFirst = false;
 
     // ---- Banks, favourites and filter options ----
-    void StepPreset(int32_t step, bool stepPresets);
-    BrowsingNode mBrowsingRoot{"Root", nullptr, {}, nullptr, {}, kItemsNode};
-    bool mHardwareBrowsing = false;
-    BrowsingNode* mCurrentBrowsingNode = nullptr;
-    int32_t mQuickType = 0;
+    PresetBrowsingTree mBrowsingTree;
 
     PresetToolbarLink mToolbar;
 };
+
+// After a bank was made, renamed, deleted or filled: the filter lists and
+// the result list read the database again.
+void RefreshAfterBankChange(PresetBrowserController& browser);
+// Creates the user bank's folder and row; the refusal text to show, empty
+// when the bank exists afterwards.
+std::string CreateUserBank(PresetBrowserController& browser, const std::string& bankName);
 
 // Removes a file or an empty folder; a missing path is no error, a failure
 // is logged.

@@ -24,10 +24,10 @@ bool ContainsBank(const std::vector<std::string>& banks, const std::string& name
 
 } // namespace
 
-void PresetBrowserController::RefreshAfterBankChange()
+void RefreshAfterBankChange(PresetBrowserController& browser)
 {
-    UpdateSmartFilledControllers(true);
-    FilterPresetList({.refilter = true, .revealCurrent = true});
+    browser.UpdateSmartFilledControllers(true);
+    browser.FilterPresetList({.refilter = true, .revealCurrent = true});
 }
 
 bool PresetBrowserController::DeleteBank(const std::string& bankName)
@@ -74,7 +74,7 @@ bool PresetBrowserController::DeleteBank(const std::string& bankName)
         BRENVIK_LOG("preset", kLogError, "Failed to delete pack:`", bankName, "` with error:`", error.what(),
                     "`");
     }
-    RefreshAfterBankChange();
+    RefreshAfterBankChange(*this);
     return true;
 }
 
@@ -150,20 +150,22 @@ bool PresetBrowserController::RenameBank(const std::string& oldName, const std::
         mModel->UpdatePresetFilePath(from, to);
     mModel->GetDatabase()->execute("UPDATE Packs SET name = ? WHERE name = ? AND factory = 0",
                                    {newName, oldName});
-    RefreshAfterBankChange();
+    RefreshAfterBankChange(*this);
     return true;
 }
 
-std::string PresetBrowserController::CreateUserBank(const std::string& bankName)
+std::string CreateUserBank(PresetBrowserController& browser, const std::string& bankName)
 {
     const int32_t validity = CheckNameValidity(bankName);
     if (validity != kNameValid)
         return GetNameValidityMessage("bank", validity);
-    if (mModel == nullptr)
+    PresetBrowserModel* model = browser.GetModel();
+    if (model == nullptr)
         return "The preset database is not available.";
-    const fs::path folder = fs::path(mFolders.GetPresetsRoot()) /
-                            GetInstrumentName(kProductInstrumentKey, /*withVersion=*/true) /
-                            std::string(UserFolderName) / bankName;
+    const fs::path folder =
+        fs::path(browser.Folders().GetPresetsRoot()) /
+        GetInstrumentName(PresetBrowserController::kProductInstrumentKey, /*withVersion=*/true) /
+        std::string(UserFolderName) / bankName;
     std::error_code error;
     const fs::file_status status = fs::symlink_status(folder, error);
     if (fs::exists(status))
@@ -172,15 +174,15 @@ std::string PresetBrowserController::CreateUserBank(const std::string& bankName)
     fs::create_directories(folder, error);
     if (error)
         return "Cannot create pack: " + error.message();
-    mModel->GetOrCreatePackKeyId(bankName, false);
-    RefreshAfterBankChange();
+    model->GetOrCreatePackKeyId(bankName, /*factory=*/false);
+    RefreshAfterBankChange(browser);
     return {};
 }
 
 std::string PresetBrowserController::CopyPresetsToNewBank(const std::string& bankName,
                                                           const std::vector<std::string>& paths)
 {
-    const std::string refusal = CreateUserBank(bankName);
+    const std::string refusal = CreateUserBank(*this, bankName);
     if (refusal.empty())
         CopyPresetsToBank(bankName, paths);
     return refusal;

@@ -139,13 +139,13 @@ TEST(PresetBrowserControllerBanksTest, ANewBankIsCheckedAndCreated)
     BankRig rig;
     const std::string source = rig.Write("Mine", "Lead");
     PresetBrowserController& controller = rig.StartWithImages();
-    EXPECT_NE(controller.CreateUserBank(""), "");
-    EXPECT_NE(controller.CreateUserBank("a/b"), "");
+    EXPECT_NE(CreateUserBank(controller, ""), "");
+    EXPECT_NE(CreateUserBank(controller, "a/b"), "");
     rig.Touch(rig.root + "/Morv V/User/Plain file");
-    EXPECT_EQ(controller.CreateUserBank("Plain file"),
+    EXPECT_EQ(CreateUserBank(controller, "Plain file"),
               "Cannot create pack: Path already exists and is not a directory");
 
-    EXPECT_EQ(controller.CreateUserBank("Fresh"), "");
+    EXPECT_EQ(CreateUserBank(controller, "Fresh"), "");
     EXPECT_TRUE(fs::is_directory(rig.root + "/Morv V/User/Fresh"));
     EXPECT_EQ(rig.Banks(), "Fresh\nMine\n");
     controller.CopyPresetsToBank("Fresh", {source});

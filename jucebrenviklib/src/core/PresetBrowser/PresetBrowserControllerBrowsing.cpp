@@ -19,33 +19,22 @@ void RepaintItemView(const PresetBrowserController::BrowsingNode& node)
         node.itemView->repaint();
 }
 
-// The highlighted item of node: its list's item for a node backed by its
-// list, else the child's name; empty out of range.
-std::string GetHighlightedName(const PresetBrowserController::BrowsingNode& node)
-{
-    if (node.controllerBacked && node.list != nullptr)
-        return node.list->GetItemAt(node.highlighted);
-    if (node.highlighted < 0 || static_cast<size_t>(node.highlighted) >= node.children.size())
-        return {};
-    return node.children[static_cast<size_t>(node.highlighted)]->name;
-}
-
 } // namespace
 
 void PresetBrowserController::RefreshBrowsingDisplay()
 {
-    if (mCurrentBrowsingNode == nullptr)
-        return;
-    if (mCurrentBrowsingNode->list != nullptr)
-        mCurrentBrowsingNode->list->SetHighlightedIndex(mCurrentBrowsingNode->highlighted);
+    const BrowsingNode* node = mBrowsingTree.Current();
+    if (node != nullptr && node->list != nullptr)
+        node->list->SetHighlightedIndex(node->highlighted);
 }
 
 void PresetBrowserController::ApplyHighlightedItem()
 {
-    if (mCurrentBrowsingNode == nullptr || mCurrentBrowsingNode->list == nullptr)
+    const BrowsingNode* node = mBrowsingTree.Current();
+    if (node == nullptr || node->list == nullptr)
         return;
-    SmartFilledController& list = *mCurrentBrowsingNode->list;
-    const std::string name = GetHighlightedName(*mCurrentBrowsingNode);
+    SmartFilledController& list = *node->list;
+    const std::string name = PresetBrowsingTree::HighlightedName(*node);
     if (list.HasAllItem() && name == "All")
         return;
     ClearFilters(false);
@@ -55,7 +44,7 @@ void PresetBrowserController::ApplyHighlightedItem()
 PresetBrowserController::BrowsingInfo PresetBrowserController::GetBrowsingInfo()
 {
     BrowsingInfo info;
-    const BrowsingNode* node = mCurrentBrowsingNode;
+    const BrowsingNode* node = mBrowsingTree.Current();
     if (node == nullptr)
         return info;
     info.secondText = node->name;
@@ -76,16 +65,16 @@ PresetBrowserController::BrowsingInfo PresetBrowserController::GetBrowsingInfo()
         }
         return info;
     }
-    info.firstText = GetHighlightedName(*node);
+    info.firstText = PresetBrowsingTree::HighlightedName(*node);
     return info;
 }
 
 void PresetBrowserController::MoveInBrowsingNode(int32_t step, int32_t mode, bool clamp)
 {
-    BrowsingNode* node = mCurrentBrowsingNode;
+    BrowsingNode* node = mBrowsingTree.Current();
     if (node == nullptr)
     {
-        const auto& children = mBrowsingRoot.children;
+        const auto& children = mBrowsingTree.Root().children;
         const auto types = std::find_if(children.begin(), children.end(),
                                         [](const auto& child) { return child->kind == kTypesNode; });
         if (types == children.end())
@@ -93,8 +82,8 @@ void PresetBrowserController::MoveInBrowsingNode(int32_t step, int32_t mode, boo
             BrowseBack(true);
             return;
         }
-        mCurrentBrowsingNode = &mBrowsingRoot;
-        mBrowsingRoot.highlighted = static_cast<int32_t>(types - children.begin());
+        mBrowsingTree.SetCurrent(&mBrowsingTree.Root());
+        mBrowsingTree.Root().highlighted = static_cast<int32_t>(types - children.begin());
         EnterBrowsingNode(mode, true);
         return;
     }
@@ -106,7 +95,7 @@ void PresetBrowserController::MoveInBrowsingNode(int32_t step, int32_t mode, boo
             return;
         }
         BrowseBack(true);
-        if (mCurrentBrowsingNode != nullptr && mCurrentBrowsingNode->kind == kSubtypesNode)
+        if (mBrowsingTree.Current() != nullptr && mBrowsingTree.Current()->kind == kSubtypesNode)
             BrowseBack(true);
         return;
     }
@@ -135,7 +124,7 @@ void PresetBrowserController::MoveInBrowsingNode(int32_t step, int32_t mode, boo
         if (!browsingOptions[0])
         {
             if (node->kind == kTypesNode)
-                mCurrentBrowsingNode = nullptr;
+                mBrowsingTree.SetCurrent(nullptr);
             else
                 BrowseBack(true);
             return;
@@ -149,7 +138,7 @@ void PresetBrowserController::MoveInBrowsingNode(int32_t step, int32_t mode, boo
 
 void PresetBrowserController::EnterBrowsingNode(int32_t action, bool notify)
 {
-    BrowsingNode* node = mCurrentBrowsingNode;
+    BrowsingNode* node = mBrowsingTree.Current();
     if (node == nullptr)
         return;
     if (node->marked)
@@ -159,7 +148,7 @@ void PresetBrowserController::EnterBrowsingNode(int32_t action, bool notify)
         return;
     }
     mBrowseAccumulator = 0.0f;
-    std::string text = GetHighlightedName(*node);
+    std::string text = PresetBrowsingTree::HighlightedName(*node);
     BrowsingNode* child = nullptr;
     if (!node->children.empty())
     {
@@ -185,7 +174,7 @@ void PresetBrowserController::EnterBrowsingNode(int32_t action, bool notify)
     {
         mFilterLists.Types().SetSelectedItems({text}, /*notify=*/false);
         if (!browsingOptions[0])
-            mHardwareBrowsing = false;
+            mBrowsingTree.SetHardwareBrowsing(false);
         return;
     }
     if (child != nullptr)
@@ -193,7 +182,7 @@ void PresetBrowserController::EnterBrowsingNode(int32_t action, bool notify)
         // The level under a list's item is titled by that item.
         if (node->controllerBacked)
             child->name = text;
-        mCurrentBrowsingNode = child;
+        mBrowsingTree.SetCurrent(child);
         if (child->children.empty())
             BrowsePreset({0, 0.0f});
         else
@@ -218,7 +207,7 @@ void PresetBrowserController::EnterBrowsingNode(int32_t action, bool notify)
     }
     if (action != 0)
         OnBrowsingNodeEntered(action);
-    if (mCurrentBrowsingNode != nullptr && mCurrentBrowsingNode->kind == kPlaylistNode &&
+    if (mBrowsingTree.Current() != nullptr && mBrowsingTree.Current()->kind == kPlaylistNode &&
         mPlaylistController != nullptr)
         mPlaylistController->SetCurrentPlaylist(text);
 }
@@ -232,24 +221,25 @@ void PresetBrowserController::BrowseBack(bool resetListMode)
         ClearFilters(true);
     }
     mBrowseAccumulator = 0.0f;
-    if (mCurrentBrowsingNode != nullptr && mCurrentBrowsingNode->parent != nullptr)
-        mCurrentBrowsingNode = mCurrentBrowsingNode->parent;
-    else if (mCurrentBrowsingNode == nullptr)
-        mCurrentBrowsingNode = &mBrowsingRoot;
-    RepaintItemView(*mCurrentBrowsingNode);
+    BrowsingNode* current = mBrowsingTree.Current();
+    if (current != nullptr && current->parent != nullptr)
+        mBrowsingTree.SetCurrent(current->parent);
+    else if (current == nullptr)
+        mBrowsingTree.SetCurrent(&mBrowsingTree.Root());
+    RepaintItemView(*mBrowsingTree.Current());
     RefreshBrowsingDisplay();
-    BrowsingNode* node = mCurrentBrowsingNode;
-    if (node != &mBrowsingRoot)
+    BrowsingNode* node = mBrowsingTree.Current();
+    if (node != &mBrowsingTree.Root())
     {
         if (node->parent != nullptr && node->parent->list != nullptr)
         {
-            mCurrentBrowsingNode = node->parent;
+            mBrowsingTree.SetCurrent(node->parent);
             EnterBrowsingNode(3, true);
         }
         else
             OnBrowsingNodeEntered(3);
-        BrowsingNode* reached = mCurrentBrowsingNode;
-        if (reached != nullptr && reached != &mBrowsingRoot && reached->autoEnter != 0 &&
+        BrowsingNode* reached = mBrowsingTree.Current();
+        if (reached != nullptr && reached != &mBrowsingTree.Root() && reached->autoEnter != 0 &&
             CountNodeItems(*reached) <= 1)
             BrowseBack(true);
         return;
@@ -264,18 +254,18 @@ void PresetBrowserController::BrowseBack(bool resetListMode)
 void PresetBrowserController::LeaveFilterBrowsing()
 {
     shiftHeld = false;
-    mCurrentBrowsingNode = nullptr;
+    mBrowsingTree.SetCurrent(nullptr);
 }
 
 void PresetBrowserController::SetCurrentFilterCategory(int32_t category, bool resetFilters)
 {
-    mHardwareBrowsing = false;
+    mBrowsingTree.SetHardwareBrowsing(false);
     BrowseBack(resetFilters);
-    for (const auto& child : mBrowsingRoot.children)
+    for (const auto& child : mBrowsingTree.Root().children)
     {
         if (child->kind != category)
             continue;
-        mCurrentBrowsingNode = child.get();
+        mBrowsingTree.SetCurrent(child.get());
         child->highlighted = 0;
         RefreshBrowsingDisplay();
         RepaintItemView(*child);
@@ -298,21 +288,22 @@ PresetBrowserController::BrowsingInfo PresetBrowserController::BrowseEnter(bool 
 {
     EnterBrowsingNode(1, notify);
     BrowsingInfo info = GetBrowsingInfo();
-    if (browsingOptions[3] && mCurrentBrowsingNode != nullptr && mCurrentBrowsingNode->parent != nullptr &&
-        mCurrentBrowsingNode->parent->name != "Root")
+    const BrowsingNode* entered = mBrowsingTree.Current();
+    if (browsingOptions[3] && entered != nullptr && entered->parent != nullptr &&
+        entered->parent->name != "Root")
         SelectFirstPreset();
     return info;
 }
 
 PresetDataId PresetBrowserController::StopBrowsing(bool /*update*/)
 {
-    mHardwareBrowsing = false;
+    mBrowsingTree.SetHardwareBrowsing(false);
     mBrowseAccumulator = 0.0f;
-    if (mCurrentBrowsingNode != nullptr)
+    if (BrowsingNode* node = mBrowsingTree.Current())
     {
-        mCurrentBrowsingNode->highlighted = -1;
+        node->highlighted = -1;
         RefreshBrowsingDisplay();
-        mCurrentBrowsingNode = nullptr;
+        mBrowsingTree.SetCurrent(nullptr);
     }
     PresetDataId id = BrowsePreset({0, 0.0f});
     SendPresetInfoToHardware(id);
@@ -322,7 +313,7 @@ PresetDataId PresetBrowserController::StopBrowsing(bool /*update*/)
 void PresetBrowserController::StartBrowsing()
 {
     mBrowseAccumulator = 0.0f;
-    mHardwareBrowsing = true;
+    mBrowsingTree.SetHardwareBrowsing(true);
     BrowseBack(true);
     SendBrowsingInfoToHardware(GetBrowsingInfo());
 }

@@ -3,6 +3,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/fixtures/LoadingHost.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -22,13 +23,6 @@ public:
     std::vector<PresetDataId> sentPresets;
     void SendBrowsingInfoToHardware(const BrowsingInfo& info) override { sent.push_back(info); }
     void SendPresetInfoToHardware(const PresetDataId& id) override { sentPresets.push_back(id); }
-
-private:
-    bool SubmitPresetLoad(const PresetLoadRequest& request) override
-    {
-        loads.push_back(request.path);
-        return true;
-    }
 };
 
 // Two types with their subtypes, and banks, in a real database file.
@@ -39,6 +33,12 @@ protected:
     {
         controller =
             std::make_unique<WalkController>(path, nullptr, Names{"Morv V"}, testing::SystemSqliteLibrary());
+        testing::LoadThrough(*controller,
+                             [this](const PresetLoadRequest& request)
+                             {
+                                 controller->loads.push_back(request.path);
+                                 return true;
+                             });
         controller->Initialize(false, false, false);
         controller->CompleteInitialization();
         testing::RunSqliteShell(
@@ -73,7 +73,7 @@ TEST_F(BrowsingWalkTest, TheEncoderWalksCategoriesItemsAndBack)
 {
     EXPECT_EQ(Shown(), "/");
     controller->StartBrowsing();
-    EXPECT_TRUE(controller->IsHardwareBrowsing());
+    EXPECT_TRUE(controller->BrowsingTree().IsHardwareBrowsing());
     ASSERT_EQ(controller->sent.size(), 1u);
     EXPECT_EQ(Shown(controller->sent[0]), "Types/Bass");
 
@@ -108,8 +108,8 @@ TEST_F(BrowsingWalkTest, TheEncoderWalksCategoriesItemsAndBack)
     EXPECT_TRUE(controller->FilterLists().Subtypes().GetSelection().empty());
 
     const PresetDataId browsed = controller->StopBrowsing(true);
-    EXPECT_FALSE(controller->IsHardwareBrowsing());
-    EXPECT_EQ(controller->GetCurrentBrowsingNode(), nullptr);
+    EXPECT_FALSE(controller->BrowsingTree().IsHardwareBrowsing());
+    EXPECT_EQ(controller->BrowsingTree().Current(), nullptr);
     EXPECT_EQ(Shown(), "/");
     ASSERT_EQ(controller->sentPresets.size(), 1u);
     EXPECT_EQ(controller->sentPresets[0].name, browsed.name);
@@ -156,11 +156,11 @@ TEST_F(BrowsingWalkTest, SteppingBackBeforeTheFirstSubtype)
 TEST_F(BrowsingWalkTest, CategoriesAreChosenByKind)
 {
     controller->BrowseSoundBanks();
-    EXPECT_FALSE(controller->IsHardwareBrowsing());
+    EXPECT_FALSE(controller->BrowsingTree().IsHardwareBrowsing());
     ASSERT_FALSE(controller->sent.empty());
     EXPECT_EQ(Shown(controller->sent.back()),
               "Sound Banks/" + controller->FilterLists().Banks().GetItemAt(0));
-    EXPECT_EQ(controller->GetCurrentBrowsingNode()->kind, PresetBrowserController::kSoundBanksNode);
+    EXPECT_EQ(controller->BrowsingTree().Current()->kind, PresetBrowserController::kSoundBanksNode);
 
     // A kind the tree lacks leaves the walk where going back put it.
     controller->FilterLists().Types().SetSelectedItems({"Keys"}, /*notify=*/true);
@@ -189,14 +189,14 @@ TEST_F(BrowsingWalkTest, BackToTheRootEntersTheFirstListUnlessTheHardwareKeepsIt
         // At the root already, back stays there (or in the first list).
         controller->BrowseBack(false);
         EXPECT_EQ(Shown(), c.shown);
-        EXPECT_EQ(controller->GetCurrentBrowsingNode() == &controller->GetBrowsingRoot(), c.keeps);
+        EXPECT_EQ(controller->BrowsingTree().Current() == &controller->BrowsingTree().Root(), c.keeps);
     }
 
     // Leaving filter browsing releases Shift and leaves no list current.
     controller->shiftHeld = true;
     controller->LeaveFilterBrowsing();
     EXPECT_FALSE(controller->shiftHeld);
-    EXPECT_EQ(controller->GetCurrentBrowsingNode(), nullptr);
+    EXPECT_EQ(controller->BrowsingTree().Current(), nullptr);
 }
 
 TEST_F(BrowsingWalkTest, NextAndPreviousStepTheLevelAboveWhileBrowsing)

@@ -180,7 +180,7 @@ void PresetBrowserController::CopyPresetsToBank(const std::string& bankName,
         }
         mModel->AddOrUpdatePreset(preset.id, destination, EditSecondsNow());
     }
-    RefreshAfterBankChange();
+    RefreshAfterBankChange(*this);
 }
 
 void PresetBrowserController::SetTimeLastOpen(const std::string& path)

@@ -102,7 +102,8 @@ bool PresetBrowserController::ToggleCurrentPresetFavorite()
     const int64_t key = mModel->GetPresetKeyIdFromPath(path);
     if (key <= 0)
         return false;
-    const bool liked = QueryText("SELECT favorite FROM Preset_Id WHERE key_id = ?", {key}) == "1";
+    const bool liked =
+        QueryFirstText(mModel.get(), "SELECT favorite FROM Preset_Id WHERE key_id = ?", {key}) == "1";
     bool notify = false;
     if (mPresetManager != nullptr)
         notify = mModel->GetPresetFilePath(mPresetManager->GetCurrentPreset().id, true) == path;

@@ -28,23 +28,16 @@ int32_t InstrumentOfInfo(const PresetInfoData& info)
 
 } // namespace
 
-std::string PresetBrowserController::MakePresetFilePatterns(const std::string& presetExtension,
-                                                            const std::string& bankExtension)
-{
-    const std::string preset = presetExtension.empty() ? std::string() : "*." + presetExtension;
-    const std::string bank = bankExtension.empty() ? std::string() : "*." + bankExtension;
-    return !preset.empty() && !bank.empty() ? preset + ";" + bank : preset + bank;
-}
-
 std::string PresetBrowserController::GetBrowsingDescription(const std::string& itemText,
                                                             const std::string& categoryText)
 {
     std::string prefix = "Browsing " + categoryText + ", ";
-    if (mHardwareBrowserState == 5 || mHardwareBrowserState == 7 || mHardwareBrowserState == 8)
+    const int32_t state = mBrowsingTree.GetHardwareBrowserState();
+    if (state == 5 || state == 7 || state == 8)
         prefix += std::to_string(GetRows().size()) + "presets, ";
-    if (prefix == mLastBrowsingPrefix)
+    if (prefix == mBrowsingTree.LastBrowsingPrefix())
         return itemText;
-    mLastBrowsingPrefix = prefix;
+    mBrowsingTree.LastBrowsingPrefix() = prefix;
     return prefix + itemText;
 }
 
@@ -188,7 +181,8 @@ bool PresetBrowserController::UpdatePresetInfo(const PresetInfoData& edited, con
     }
     if (mPresetManager != nullptr && mPresetManager->IsSoundDesignMode())
         preset.id.isFactory = true;
-    const bool hidden = QueryText("SELECT hide_in_browser FROM Preset_Id WHERE key_id = ?", {key}) == "1";
+    const bool hidden =
+        QueryFirstText(mModel.get(), "SELECT hide_in_browser FROM Preset_Id WHERE key_id = ?", {key}) == "1";
     std::error_code error;
     const bool isCurrent =
         !hidden && !mModel->currentPresetPath.empty() && fs::exists(mModel->currentPresetPath, error) &&

@@ -219,7 +219,7 @@ TEST(PresetBrowserControllerInfoTest, BrowsingRepeatsItsPrefixOnlyWhenItChanged)
     };
     for (const Step& step : steps)
     {
-        controller.SetHardwareBrowserState(step.state);
+        controller.BrowsingTree().SetHardwareBrowserState(step.state);
         EXPECT_EQ(controller.GetBrowsingDescription(step.item, step.category), step.said) << step.item;
     }
 }
@@ -253,20 +253,6 @@ TEST(PresetBrowserControllerInfoTest, SavePermissionsFollowTheCurrentPreset)
     EXPECT_TRUE(alone.IsSingleSelection());
     alone.ListState().SetSelectedRows({1, 2});
     EXPECT_FALSE(alone.IsSingleSelection());
-}
-
-TEST(PresetBrowserControllerInfoTest, FilePatternsFollowTheExtensions)
-{
-    struct Case
-    {
-        const char* preset;
-        const char* bank;
-        const char* patterns;
-    };
-    const Case cases[] = {
-        {"mvp", "mvb", "*.mvp;*.mvb"}, {"mvp", "", "*.mvp"}, {"", "mvb", "*.mvb"}, {"", "", ""}};
-    for (const Case& c : cases)
-        EXPECT_EQ(PresetBrowserController::MakePresetFilePatterns(c.preset, c.bank), c.patterns);
 }
 
 } // namespace

@@ -10,14 +10,6 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-std::string PresetBrowserController::QueryText(const std::string& sql, const SqlValues& values)
-{
-    std::string text;
-    if (mModel != nullptr && mModel->GetDatabase() != nullptr)
-        mModel->GetDatabase()->execute(sql, values, SingleTextRowCallback, &text);
-    return text;
-}
-
 bool PresetBrowserController::PresetExists(const PresetDataId& id, bool compareBankKind)
 {
     std::string sql = "SELECT count(*) FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE "
@@ -28,18 +20,18 @@ bool PresetBrowserController::PresetExists(const PresetDataId& id, bool compareB
         sql += " AND p.factory = ?";
         values.emplace_back(int64_t{id.isFactory ? 1 : 0});
     }
-    const std::string count = QueryText(sql, values);
+    const std::string count = QueryFirstText(mModel.get(), sql, values);
     return !count.empty() && count != "0";
 }
 
 bool PresetBrowserController::HasPresetNamed(const std::string& name)
 {
-    return !QueryText("SELECT file_path FROM Preset_Id WHERE name = ?", {name}).empty();
+    return !QueryFirstText(mModel.get(), "SELECT file_path FROM Preset_Id WHERE name = ?", {name}).empty();
 }
 
 bool PresetBrowserController::HasPackNamed(const std::string& bankName)
 {
-    return !QueryText("SELECT name FROM Packs WHERE name = ?", {bankName}).empty();
+    return !QueryFirstText(mModel.get(), "SELECT name FROM Packs WHERE name = ?", {bankName}).empty();
 }
 
 uint64_t PresetBrowserController::GetPresetCount()
@@ -69,7 +61,7 @@ uint64_t PresetBrowserController::GetInstrumentPresetCount()
 
 std::string PresetBrowserController::GetPresetFilePathByKey(int64_t key)
 {
-    return QueryText("SELECT file_path FROM Preset_Id WHERE key_id = ?", {key});
+    return QueryFirstText(mModel.get(), "SELECT file_path FROM Preset_Id WHERE key_id = ?", {key});
 }
 
 std::string PresetBrowserController::GetPresetDestinationPath(const PresetDataId& id) const
@@ -109,8 +101,9 @@ void PresetBrowserController::SelectVariation(const std::string& name)
     if (!name.empty())
     {
         const int64_t instrument = mInstrumentKeys.empty() ? kProductInstrumentKey : mInstrumentKeys.front();
-        const std::string key = QueryText(
-            "SELECT key_id FROM Variations WHERE name = ? AND instrument_id = ?", {name, instrument});
+        const std::string key =
+            QueryFirstText(mModel.get(), "SELECT key_id FROM Variations WHERE name = ? AND instrument_id = ?",
+                           {name, instrument});
         if (!key.empty())
         {
             mListState.SetVariation(/*selected=*/true,

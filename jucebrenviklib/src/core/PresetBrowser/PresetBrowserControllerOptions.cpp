@@ -48,6 +48,33 @@ juce::Component* FindByName(juce::Component* root, const juce::String& name)
     return nullptr;
 }
 
+// A previous or next button: the neighbouring preset is loaded; while the
+// hardware browses the tree (and presets are not asked for), the buttons
+// step to the neighbouring item of the level above and enter it.
+void StepPreset(PresetBrowserController& browser, int32_t step, bool stepPresets)
+{
+    PresetBrowsingTree& tree = browser.BrowsingTree();
+    if (!tree.IsHardwareBrowsing() || stepPresets)
+    {
+        browser.BrowseAndLoad({step, 0.0f});
+        return;
+    }
+    PresetBrowsingNode* node = tree.Current();
+    if (node == nullptr || node->parent == nullptr)
+        return;
+    node->highlighted = -1;
+    browser.RefreshBrowsingDisplay();
+    PresetBrowsingNode* parent = node->parent;
+    if (parent->parent != nullptr && parent->parent->list != nullptr)
+    {
+        tree.SetCurrent(parent->parent);
+        browser.ApplyHighlightedItem();
+    }
+    tree.SetCurrent(parent);
+    browser.MoveInBrowsingNode(step, 0, /*clamp=*/true);
+    browser.EnterBrowsingNode(2, /*notify=*/true);
+}
+
 } // namespace
 
 std::vector<std::string> PresetBrowserController::GetBankNames(int32_t kind)
@@ -102,40 +129,10 @@ void PresetBrowserController::GetCharacteristicNames(std::vector<std::string>& n
         names.insert(names.end(), words.begin(), words.end());
 }
 
-PresetBrowserController::BrowsingNode&
-PresetBrowserController::AddBrowsingNode(BrowsingNode& parent, const std::string& name, int32_t kind,
-                                         SmartFilledController* list, juce::Component* itemView)
-{
-    auto node = std::make_unique<BrowsingNode>();
-    node->name = name;
-    node->kind = kind;
-    node->list = list;
-    node->itemView = itemView;
-    node->parent = &parent;
-    parent.children.push_back(std::move(node));
-    return *parent.children.back();
-}
-
-PresetBrowserController::BrowsingNode&
-PresetBrowserController::FindOrAddBrowsingNode(BrowsingNode& parent, const std::string& name, int32_t kind)
-{
-    for (const auto& child : parent.children)
-        if (child->kind == kind && child->name == name)
-            return *child;
-    return AddBrowsingNode(parent, name, kind, nullptr, nullptr);
-}
-
-int32_t PresetBrowserController::CountNodeItems(const BrowsingNode& node) const
-{
-    if (node.controllerBacked && node.list != nullptr)
-        return static_cast<int32_t>(node.list->GetVisibleItemIndexes().size());
-    return static_cast<int32_t>(node.children.size());
-}
-
 void PresetBrowserController::BuildBrowsingTree()
 {
-    mBrowsingRoot.children.clear();
-    mBrowsingRoot.controllerBacked = false;
+    mBrowsingTree.Root().children.clear();
+    mBrowsingTree.Root().controllerBacked = false;
     const auto button = [this](const char* name) { return FindByName(mBrowserView, name); };
     // A list node whose items are its list's, over an item level.
     const auto addList = [&](const char* name, int32_t kind, SmartFilledController& list, const char* view,
@@ -143,7 +140,7 @@ void PresetBrowserController::BuildBrowsingTree()
     {
         if (!list.enabled)
             return nullptr;
-        BrowsingNode& node = AddBrowsingNode(mBrowsingRoot, name, kind, &list, button(view));
+        BrowsingNode& node = AddBrowsingNode(mBrowsingTree.Root(), name, kind, &list, button(view));
         node.controllerBacked = true;
         node.autoEnter = autoEnter;
         return &node;
@@ -173,7 +170,7 @@ void PresetBrowserController::BuildBrowsingTree()
 
 void PresetBrowserController::UpdateTagsList()
 {
-    BrowsingNode& favourites = FindOrAddBrowsingNode(mBrowsingRoot, "My Favorites", kFavouritesNode);
+    BrowsingNode& favourites = FindOrAddBrowsingNode(mBrowsingTree.Root(), "My Favorites", kFavouritesNode);
     favourites.children.clear();
     favourites.controllerBacked = false;
     AddBrowsingNode(favourites, "Liked Sounds", kLikedSoundsNode, nullptr,
@@ -188,11 +185,12 @@ bool PresetBrowserController::SelectQuickTypeFilter(int32_t current, int32_t pre
 {
     static const char* const kQuickTypes[] = {"Piano", "Electric Piano", "Organ",    "Pad",
                                               "Bass",  "Lead",           "Sequence", "Keys"};
-    mQuickType = pressed == current ? 0 : pressed;
+    mBrowsingTree.SetQuickType(pressed == current ? 0 : pressed);
     ClearFilters(false);
-    if (mQuickType >= 1 && mQuickType <= 8)
-        mFilterLists.Types().SetSelectedItems({kQuickTypes[mQuickType - 1]}, /*notify=*/false);
-    else if (mQuickType == 9)
+    if (mBrowsingTree.GetQuickType() >= 1 && mBrowsingTree.GetQuickType() <= 8)
+        mFilterLists.Types().SetSelectedItems({kQuickTypes[mBrowsingTree.GetQuickType() - 1]},
+                                              /*notify=*/false);
+    else if (mBrowsingTree.GetQuickType() == 9)
         mFilterLists.Variations().SetSelectedItems({FilterVariationsController::kMultiItem},
                                                    /*notify=*/false);
     OnFiltersChanged(&mFilterLists.Types());
@@ -202,41 +200,14 @@ bool PresetBrowserController::SelectQuickTypeFilter(int32_t current, int32_t pre
     return true;
 }
 
-void PresetBrowserController::StepPreset(int32_t step, bool stepPresets)
-{
-    if (!mHardwareBrowsing || stepPresets)
-    {
-        mBrowseAccumulator = 0.0f;
-        BrowsePreset({step, 0.0f});
-        LoadBrowsedPreset();
-        return;
-    }
-    // While browsing the tree the buttons step to the neighbouring item of
-    // the level above and enter it.
-    BrowsingNode* node = mCurrentBrowsingNode;
-    if (node == nullptr || node->parent == nullptr)
-        return;
-    node->highlighted = -1;
-    RefreshBrowsingDisplay();
-    BrowsingNode* parent = node->parent;
-    if (parent->parent != nullptr && parent->parent->list != nullptr)
-    {
-        mCurrentBrowsingNode = parent->parent;
-        ApplyHighlightedItem();
-    }
-    mCurrentBrowsingNode = parent;
-    MoveInBrowsingNode(step, 0, true);
-    EnterBrowsingNode(2, true);
-}
-
 void PresetBrowserController::SelectPrevious(bool stepPresets)
 {
-    StepPreset(-1, stepPresets);
+    StepPreset(*this, -1, stepPresets);
 }
 
 void PresetBrowserController::SelectNext(bool stepPresets)
 {
-    StepPreset(1, stepPresets);
+    StepPreset(*this, 1, stepPresets);
 }
 
 } // namespace Brenvik::JuceBrenvikLib

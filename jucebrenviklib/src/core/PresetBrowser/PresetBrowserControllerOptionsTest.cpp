@@ -5,6 +5,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/fixtures/LoadingHost.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/PresetTaxonomies.h"
@@ -22,13 +23,6 @@ class OptionsController : public PresetBrowserController
 public:
     using PresetBrowserController::PresetBrowserController;
     Names loads;
-
-private:
-    bool SubmitPresetLoad(const PresetLoadRequest& request) override
-    {
-        loads.push_back(request.path);
-        return true;
-    }
 };
 
 // Banks of every kind, typed presets, characteristics and tags in a real
@@ -40,6 +34,12 @@ protected:
     {
         controller = std::make_unique<OptionsController>(path, nullptr, Names{"Morv V"},
                                                          testing::SystemSqliteLibrary());
+        testing::LoadThrough(*controller,
+                             [this](const PresetLoadRequest& request)
+                             {
+                                 controller->loads.push_back(request.path);
+                                 return true;
+                             });
         controller->Initialize(false, false, false);
         controller->CompleteInitialization();
         effect = GetInstrumentIndexesOfKind().front();
@@ -144,16 +144,16 @@ TEST_F(BrowserOptionsTest, TheBrowsingTreeFollowsTheEnabledLists)
                      "  :5",
                      "Artists:11",
                      "  :5"};
-    EXPECT_EQ(Dump(controller->GetBrowsingRoot()), full);
+    EXPECT_EQ(Dump(controller->BrowsingTree().Root()), full);
 
     // Rebuilt tags keep their one branch, in its place.
     controller->UpdateTagsList();
-    EXPECT_EQ(Dump(controller->GetBrowsingRoot()), full);
+    EXPECT_EQ(Dump(controller->BrowsingTree().Root()), full);
 
     controller->FilterLists().Types().enabled = false;
     controller->FilterLists().Artists().enabled = false;
     controller->BuildBrowsingTree();
-    EXPECT_EQ(Dump(controller->GetBrowsingRoot()),
+    EXPECT_EQ(Dump(controller->BrowsingTree().Root()),
               (Names{"My Favorites:6", "  Liked Sounds:7", "  Gray:8", "  Red:8", "Characteristics:4", "  :5",
                      "Sound Banks:3", "  :5"}));
 }
@@ -189,7 +189,7 @@ TEST_F(BrowserOptionsTest, QuickTypesFilterAndLoadTheFirstPreset)
             EXPECT_EQ(controller->loads[0], controller->GetRows()[0].filePath);
         }
     }
-    EXPECT_EQ(controller->GetQuickType(), 5);
+    EXPECT_EQ(controller->BrowsingTree().GetQuickType(), 5);
     controller->SelectQuickTypeFilter(5, 9);
     EXPECT_EQ(controller->FilterLists().Variations().GetSelection(), (std::set<std::string>{"Multi"}));
     EXPECT_TRUE(controller->FilterLists().Types().GetSelection().empty());

@@ -52,7 +52,8 @@ PresetBrowserController::PresetInfo PresetBrowserController::GetPresetInfo(const
     info.key = std::move(rows.key);
     // The row gave the variation's key; the identity keeps its index.
     const std::string index =
-        QueryText("SELECT variation_idx FROM Variations WHERE key_id = ?", {int64_t{info.id.variationIndex}});
+        QueryFirstText(mModel.get(), "SELECT variation_idx FROM Variations WHERE key_id = ?",
+                       {int64_t{info.id.variationIndex}});
     info.id.variationIndex = static_cast<int32_t>(LeadingNumber(index.c_str()));
     if (info.key.empty())
         return info;

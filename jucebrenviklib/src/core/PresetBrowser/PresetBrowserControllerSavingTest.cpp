@@ -216,7 +216,7 @@ TEST(PresetBrowserControllerSavingTest, ANameIsUnusedUnlessARowOfTheFilteredList
     };
     for (const Case& c : cases)
     {
-        controller.SetSearchText(c.search);
+        controller.ListState().SetSearchText(c.search);
         controller.FilterPresetList();
         EXPECT_EQ(controller.IsNameUnused(c.name), c.unused) << c.search << " / " << c.name;
     }
@@ -292,7 +292,7 @@ TEST(PresetBrowserControllerSavingTest, OneTypeAloneIsNoActiveFilter)
         controller.FilterLists().Types().SetSelectedItems(c.types, /*notify=*/false);
         if (c.bank)
             controller.FilterLists().Banks().SetSelectedItems({"Mine"}, /*notify=*/false);
-        controller.SetSearchText(c.search);
+        controller.ListState().SetSearchText(c.search);
         EXPECT_EQ(controller.HasActiveFilters(), c.active) << c.types.size() << c.bank << c.search;
         EXPECT_EQ(controller.HasActiveFiltersExceptTypes(), c.exceptTypes) << c.types.size() << c.bank;
     }

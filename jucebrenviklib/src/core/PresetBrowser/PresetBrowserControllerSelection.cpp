@@ -5,7 +5,6 @@
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
-#include "jucebrenviklib/src/model/PresetBrowser/PresetLoader.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
 
 // Which preset is current, loading a row or a file through the preset
@@ -19,39 +18,6 @@ void PresetBrowserController::ClearCurrentPreset()
     mModel->currentPresetId = PresetDataId();
     mModel->currentPresetPath.clear();
     mModel->currentPresetIndex = -1;
-}
-
-bool PresetBrowserController::SubmitPresetLoad(const PresetLoadRequest& request)
-{
-    if (mPresetManager == nullptr)
-        return false;
-    // Every road's file passes the same check, a row's of the database too.
-    const std::string file = ResolveLoadablePresetFile(request.path);
-    if (file.empty())
-    {
-        BRENVIK_LOG("preset", kLogWarning,
-                    "Preset not found inside the preset folders, not loaded: ", request.path);
-        return false;
-    }
-    // The preset loader's road: the file is read and checked (missing,
-    // unreadable, too new), converted for this instrument, then applied as
-    // one undo step framed by "PresetLoading".
-    PresetToLoad load;
-    load.path = file;
-    load.slot = static_cast<uint32_t>(std::max(0, request.part));
-    load.targetInstrument = request.instrumentKey;
-    load.readOptions = static_cast<int32_t>(PresetData::kReadForManager);
-    load.asynchronous = request.origin == PresetLoadOrigin::kAsynchronous && load.slot == 0 &&
-                        mPresetManager->HasLoaderThread();
-    try
-    {
-        return mPresetManager->RequestPresetLoad(load);
-    }
-    catch (const std::exception& error)
-    {
-        BRENVIK_LOG("preset", kLogError, "Error during preset loading ! ", error.what());
-    }
-    return false;
 }
 
 bool PresetBrowserController::LoadPresetAtIndex(int32_t index)
@@ -75,21 +41,12 @@ bool PresetBrowserController::LoadPresetAtIndexFrom(int32_t index, PresetLoadOri
     request.path = row.filePath;
     request.flags = PresetLoadFlags::kRequest;
     request.origin = origin;
-    return SubmitPresetLoad(request);
-}
-
-std::string PresetBrowserController::ResolveLoadablePresetFile(const std::string& path) const
-{
-    std::vector<std::string> roots = {mFolders.GetPresetsRoot()};
-    if (!mFolders.GetFactoryPresetsRoot().empty())
-        roots.push_back(mFolders.GetFactoryPresetsRoot());
-    return ResolvePresetLoadPath(
-        path, roots, mPresetManager != nullptr ? mPresetManager->GetUserPresetsFolder() : std::string());
+    return mHost->SubmitPresetLoad(request);
 }
 
 bool PresetBrowserController::IsPathAllowed(const std::string& path) const
 {
-    return !ResolveLoadablePresetFile(path).empty();
+    return !mHost->ResolveLoadablePresetFile(path).empty();
 }
 
 bool PresetBrowserController::LoadPresetFromPath(PresetLoadOrigin origin, int32_t part,
@@ -102,7 +59,7 @@ bool PresetBrowserController::LoadPresetFromPath(PresetLoadOrigin origin, int32_
     std::string file;
     if (!path.empty())
     {
-        file = ResolveLoadablePresetFile(path);
+        file = mHost->ResolveLoadablePresetFile(path);
         if (file.empty())
         {
             BRENVIK_LOG("preset", kLogWarning,
@@ -120,7 +77,7 @@ bool PresetBrowserController::LoadPresetFromPath(PresetLoadOrigin origin, int32_
     request.flags = WithoutFlag(flags, PresetLoadFlags::kCallerOnly);
     request.origin = origin;
     OnBeforePresetLoad(file);
-    return SubmitPresetLoad(request);
+    return mHost->SubmitPresetLoad(request);
 }
 
 void PresetBrowserController::NotifyPresetLoaded(bool skipLookup)
@@ -151,31 +108,9 @@ void PresetBrowserController::NotifyPresetLoaded(bool skipLookup)
     }
     // A preset applied without a file (a song's state) is its row still.
     ClearCurrentPreset();
-    if (const int32_t row = FindLoadedPresetRow(); row >= 0)
+    if (const int32_t row = mHost->FindLoadedPresetRow(mModel.get()); row >= 0)
         mModel->SetCurrentPresetId(rows[static_cast<size_t>(row)].id, rows[static_cast<size_t>(row)].filePath,
                                    row);
-}
-
-int32_t PresetBrowserController::FindLoadedPresetRow() const
-{
-    if (mModel == nullptr)
-        return -1;
-    const int32_t known = mModel->FindCurrentPresetIndex();
-    if (known >= 0 || mPresetManager == nullptr || !mModel->currentPresetId.name.empty() ||
-        !mPresetManager->GetCurrentPresetPath().empty())
-        return known;
-    // The preset the plug-in plays came from no file of the list (its
-    // opening preset, a song's state): its row is the current one.
-    const PresetDataId& id = mPresetManager->GetCurrentPreset().id;
-    if (id.name.empty() || id.pack.empty() || id.playlistPreset != 0)
-        return -1;
-    const std::vector<PresetListEntry>& rows = mModel->rows;
-    const auto found = std::find_if(rows.begin(), rows.end(),
-                                    [&](const PresetListEntry& row) {
-                                        return row.id.name == id.name && row.id.pack == id.pack &&
-                                               row.id.isFactory == id.isFactory;
-                                    });
-    return found != rows.end() ? static_cast<int32_t>(found - rows.begin()) : -1;
 }
 
 std::string PresetBrowserController::GetCurrentPresetName() const
@@ -189,7 +124,7 @@ PresetDataId PresetBrowserController::GetBrowsedPresetId() const
         return {};
     int32_t index = mModel->browseIndex;
     if (index < 0)
-        index = std::max(0, FindLoadedPresetRow());
+        index = std::max(0, mHost->FindLoadedPresetRow(mModel.get()));
     if (static_cast<size_t>(index) >= mModel->rows.size())
         return {};
     return mModel->rows[static_cast<size_t>(index)].id;

@@ -1,4 +1,5 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/fixtures/LoadingHost.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -203,11 +204,11 @@ TEST(PresetBrowserControllerTest, TheResultListIsFilteredAndBrowsed)
     ASSERT_EQ(controller->GetRows().size(), 4u);
     EXPECT_EQ(controller->GetRows()[0].id.name, "p0");
 
-    controller->SetSearchText("p2");
+    controller->ListState().SetSearchText("p2");
     controller->FilterPresetList();
     ASSERT_EQ(controller->GetRows().size(), 1u);
     EXPECT_EQ(controller->GetRows()[0].id.name, "p2");
-    controller->SetSearchText("");
+    controller->ListState().SetSearchText("");
     controller->ListState().GetListOptions().sortDescending = true;
     controller->FilterPresetList();
     EXPECT_EQ(controller->GetRows()[0].id.name, "p3");
@@ -331,13 +332,6 @@ class LoadingController : public PresetBrowserController
 public:
     using PresetBrowserController::PresetBrowserController;
     std::vector<PresetLoadRequest> loads;
-
-private:
-    bool SubmitPresetLoad(const PresetLoadRequest& request) override
-    {
-        loads.push_back(request);
-        return true;
-    }
 };
 
 struct LoadingRig : ControllerRig
@@ -347,6 +341,12 @@ struct LoadingRig : ControllerRig
         manager.SetUserPresetsFolder(root + "/Morv V/User");
         controller = std::make_unique<LoadingController>(path, &manager, std::vector<std::string>{"Morv V"},
                                                          SystemSqliteLibrary());
+        testing::LoadThrough(*controller,
+                             [this](const PresetLoadRequest& request)
+                             {
+                                 controller->loads.push_back(request);
+                                 return true;
+                             });
         controller->Initialize(true, false, false);
         controller->FilterPresetList({.refilter = true, .revealCurrent = true});
     }
@@ -509,7 +509,7 @@ TEST(PresetBrowserControllerNeutralTest, TheExtensionPointsChangeNoState)
     const auto controller = rig.Make();
     PresetBrowserController& browser = *controller;
     browser.Initialize(true, false, false);
-    browser.SetSearchText("p");
+    browser.ListState().SetSearchText("p");
     browser.FilterPresetList();
     browser.ListState().SetSelectedRows({1});
     const auto state = [&]
@@ -519,16 +519,17 @@ TEST(PresetBrowserControllerNeutralTest, TheExtensionPointsChangeNoState)
             names.push_back(row.id.name);
         return std::make_tuple(names, browser.ListState().GetSearchText(), browser.mSelectedBanks,
                                browser.mSelectedTypes, browser.ListState().GetSelectedRows(),
-                               browser.Toolbar().Get(), browser.IsHardwareBrowsing());
+                               browser.Toolbar().Get(), browser.BrowsingTree().IsHardwareBrowsing());
     };
     const auto before = state();
     ASSERT_EQ(std::get<0>(before).size(), 4u);
-    browser.OpenSearch();
-    browser.ShowAllPresets();
-    browser.SelectBrowserEntry(3);
-    browser.SelectResultIfValid(1);
-    EXPECT_FALSE(browser.SelectProcessorSlot(0, 1));
-    browser.NotifyPresetSaved(PresetData());
+    PresetBrowserHost& host = browser.Host();
+    host.OpenSearch();
+    host.ShowAllPresets();
+    host.SelectBrowserEntry(3);
+    host.SelectResultIfValid(1);
+    EXPECT_FALSE(host.SelectProcessorSlot(0, 1));
+    host.NotifyPresetSaved(PresetData());
     browser.OnBeforePresetLoad("/x");
     browser.SendBrowsingInfoToHardware({});
     browser.SendPresetInfoToHardware({});

@@ -54,7 +54,7 @@ void PlaylistController::ReloadPlaylists()
 
 void PlaylistController::UpdateHardwareDisplay()
 {
-    mPresetBrowserController->UpdateHardwareDisplay();
+    mPresetBrowserController->Host().UpdateHardwareDisplay();
 }
 
 // ---- The current element ----

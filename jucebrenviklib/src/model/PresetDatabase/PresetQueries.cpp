@@ -370,6 +370,14 @@ bool IsJoinedByPresetQueries(const std::string& table)
     return kJoined.count(lower) != 0;
 }
 
+std::string QueryFirstText(const PresetBrowserModel* model, const std::string& sql, const SqlValues& values)
+{
+    std::string text;
+    if (model != nullptr && model->GetDatabase() != nullptr)
+        model->GetDatabase()->execute(sql, values, SingleTextRowCallback, &text);
+    return text;
+}
+
 std::vector<std::string> PresetQueries::GetBankNames(int32_t bankKind, bool effectProduct)
 {
     SqlConditions conditions;

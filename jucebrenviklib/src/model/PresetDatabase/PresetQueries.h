@@ -146,4 +146,8 @@ private:
 // Whether the preset queries join table (any case), besides Preset_Id.
 bool IsJoinedByPresetQueries(const std::string& table);
 
+// The last row's first column of sql; empty without a model, a database
+// or a row.
+std::string QueryFirstText(const PresetBrowserModel* model, const std::string& sql, const SqlValues& values);
+
 } // namespace Brenvik::JuceBrenvikLib

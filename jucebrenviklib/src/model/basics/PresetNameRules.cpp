@@ -55,4 +55,11 @@ bool IsSafePathComponent(std::string_view name)
            name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
+std::string MakePresetFilePatterns(const std::string& presetExtension, const std::string& bankExtension)
+{
+    const std::string preset = presetExtension.empty() ? std::string() : "*." + presetExtension;
+    const std::string bank = bankExtension.empty() ? std::string() : "*." + bankExtension;
+    return !preset.empty() && !bank.empty() ? preset + ";" + bank : preset + bank;
+}
+
 } // namespace Brenvik::JuceBrenvikLib

@@ -55,4 +55,7 @@ std::string GetNameValidityMessage(std::string_view kind, int32_t code);
 // not "." or "..", and without "/", "\\" or NUL.
 bool IsSafePathComponent(std::string_view name);
 
+// The file chooser's patterns, "*.ext" of each extension given.
+std::string MakePresetFilePatterns(const std::string& presetExtension, const std::string& bankExtension);
+
 } // namespace Brenvik::JuceBrenvikLib

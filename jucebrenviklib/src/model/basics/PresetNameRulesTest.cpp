@@ -86,5 +86,19 @@ TEST(PresetNameRulesTest, PathComponentsStayInTheirFolder)
         EXPECT_TRUE(IsSafePathComponent(good)) << good;
 }
 
+TEST(PresetNameRulesTest, FilePatternsFollowTheExtensions)
+{
+    struct Case
+    {
+        const char* preset;
+        const char* bank;
+        const char* patterns;
+    };
+    const Case cases[] = {
+        {"mvp", "mvb", "*.mvp;*.mvb"}, {"mvp", "", "*.mvp"}, {"", "mvb", "*.mvb"}, {"", "", ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MakePresetFilePatterns(c.preset, c.bank), c.patterns);
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

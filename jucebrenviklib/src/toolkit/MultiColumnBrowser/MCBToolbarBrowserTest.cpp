@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
+#include "jucebrenviklib/src/core/PresetBrowser/fixtures/LoadingHost.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
@@ -29,9 +30,7 @@ class ToolbarBrowserLoadingController : public PresetBrowserController
 public:
     using PresetBrowserController::PresetBrowserController;
     std::vector<PresetLoadRequest> loads;
-
-private:
-    bool SubmitPresetLoad(const PresetLoadRequest& request) override
+    bool Load(const PresetLoadRequest& request)
     {
         loads.push_back(request);
         PresetData preset;
@@ -62,6 +61,8 @@ protected:
         auto made = std::make_unique<ToolbarBrowserLoadingController>(
             rig.root + "/db.db3", &rig.manager, std::vector<std::string>{"Morv V"},
             Brenvik::testing::SystemSqliteLibrary());
+        Brenvik::testing::LoadThrough(*made, [browser = made.get()](const PresetLoadRequest& request)
+                                      { return browser->Load(request); });
         made->Initialize(true, false, false);
         made->FilterPresetList();
         controller = made.get();
@@ -177,7 +178,7 @@ TEST_F(MCBToolbarBrowserTest, SubtypesReplaceTheirType)
 TEST_F(MCBToolbarBrowserTest, ChoosingAPresetMovesTheFiltersToItsCategory)
 {
     MakeCurrent("Alpha");
-    controller->SetSearchText("a");
+    controller->ListState().SetSearchText("a");
     controller->FilterPresetList({.refilter = true, .revealCurrent = true});
     ASSERT_EQ(Build(""), "");
     MCBToolbarBrowser& presets = Presets();

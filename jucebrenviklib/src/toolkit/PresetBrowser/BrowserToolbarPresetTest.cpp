@@ -13,6 +13,7 @@
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
+#include "jucebrenviklib/src/core/PresetBrowser/fixtures/LoadingHost.h"
 #include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
@@ -79,8 +80,7 @@ public:
             Load(request);
     }
 
-private:
-    bool SubmitPresetLoad(const PresetLoadRequest& request) override
+    bool Submit(const PresetLoadRequest& request)
     {
         loads.push_back(request);
         if (deferAsynchronous && request.origin == PresetLoadOrigin::kAsynchronous)
@@ -90,6 +90,8 @@ private:
         }
         return Load(request);
     }
+
+private:
     bool Load(const PresetLoadRequest& request)
     {
         PresetData preset;
@@ -119,6 +121,9 @@ protected:
         auto controller = std::make_unique<ToolbarLoadingController>(rig.root + "/db.db3", &rig.manager,
                                                                      std::vector<std::string>{"Morv V"},
                                                                      Brenvik::testing::SystemSqliteLibrary());
+        Brenvik::testing::LoadThrough(*controller,
+                                      [browser = controller.get()](const PresetLoadRequest& request)
+                                      { return browser->Submit(request); });
         controller->Initialize(true, false, false);
         controller->FilterPresetList();
         loading = controller.get();

@@ -467,7 +467,7 @@ void PresetBrowser::SetSelectedRow(int row, bool notify)
 
 void PresetBrowser::UpdateSearch()
 {
-    mController->SetSearchText(mSearchBar != nullptr ? mSearchBar->GetText() : std::string());
+    mController->ListState().SetSearchText(mSearchBar != nullptr ? mSearchBar->GetText() : std::string());
     Filter(true);
     if (mResultList != nullptr)
         mResultList->SetHighlightedRow(-1);

@@ -133,7 +133,7 @@ TEST_F(BrowserListsTest, AFilterClickRefiltersAndNarrowsTheOtherLists)
     EXPECT_EQ(Shown(Named("List Subtypes Filter")), (Names{"Soft Bass", "Sub Bass"}));
 
     // With a search text as well.
-    browser->SetSearchText("SO");
+    browser->ListState().SetSearchText("SO");
     browser->FilterPresetList({.refilter = true, .revealCurrent = true});
     ASSERT_EQ(browser->GetRows().size(), 1u);
     EXPECT_EQ(browser->GetRows()[0].id.name, "soft");
@@ -159,7 +159,7 @@ TEST_F(BrowserListsTest, ASearchTextNeverDropsTheItemsOrAChosenFilter)
     browser->FilterLists().Types().SelectItem("Bass", {.notify = true, .refreshFilters = true});
     const Names items = browser->FilterLists().Types().GetItems();
     // No bass preset matches the text.
-    browser->SetSearchText("pluck");
+    browser->ListState().SetSearchText("pluck");
     browser->UpdateSmartFilledControllers(true);
     EXPECT_EQ(browser->FilterLists().Types().GetSelection(), (std::set<std::string>{"Bass"}));
     EXPECT_EQ(browser->FilterLists().Types().GetItems(), items);

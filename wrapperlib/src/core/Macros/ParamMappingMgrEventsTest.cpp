@@ -22,18 +22,36 @@ namespace S = fixture::Selection;
 
 constexpr float kTabStep = 0.33333334f;
 
-// A preset browser that records the hardware's slot requests and declines
-// them, as this product's browser does.
+using SlotRequests = std::vector<std::pair<uint32_t, uint32_t>>;
+
+// Records the hardware's slot requests and declines them, as this
+// product's browser does.
+class SlotRequestHost : public JuceBrenvikLib::PresetBrowserHost
+{
+public:
+    SlotRequestHost(JuceBrenvikLib::PresetBrowserController& browser, SlotRequests& requests)
+        : PresetBrowserHost(browser.Folders(), browser.GetPresetManager()), mRequests(requests)
+    {
+    }
+    bool SelectProcessorSlot(uint32_t fromSlot, uint32_t toSlot) override
+    {
+        mRequests.emplace_back(fromSlot, toSlot);
+        return false;
+    }
+
+private:
+    SlotRequests& mRequests;
+};
+
+// A preset browser whose host records the slot requests.
 class RecordingBrowser : public JuceBrenvikLib::PresetBrowserController
 {
 public:
-    explicit RecordingBrowser(PresetManager* presets) : PresetBrowserController("", presets, {}) {}
-    bool SelectProcessorSlot(uint32_t fromSlot, uint32_t toSlot) override
+    explicit RecordingBrowser(PresetManager* presets) : PresetBrowserController("", presets, {})
     {
-        requests.emplace_back(fromSlot, toSlot);
-        return false;
+        SetHost(std::make_unique<SlotRequestHost>(*this, requests));
     }
-    std::vector<std::pair<uint32_t, uint32_t>> requests;
+    SlotRequests requests;
 };
 
 // Counts the notifications of one parameter.

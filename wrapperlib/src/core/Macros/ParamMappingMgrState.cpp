@@ -54,7 +54,7 @@ bool ParamMappingMgr::SelectSlotFromHardware(uint32_t fromSlot, uint32_t toSlot)
             BRENVIK_LOG_AT("gui", kLogError, "The preset Browser Controller hasn't been created yet");
             return false;
         }
-        if (!browser->SelectProcessorSlot(fromSlot, toSlot))
+        if (!browser->Host().SelectProcessorSlot(fromSlot, toSlot))
             return false;
     }
     BRENVIK_LOG("gui", kLogInfo, "Process hw event to select slot - idx = ", toSlot);

@@ -150,12 +150,19 @@ TEST_F(ParamMappingMgrStateTest, EditedMacroAndAssignments)
     EXPECT_FALSE(mapping.AnyMacroAssigned());
 }
 
-// A browser that takes every hardware slot change.
+// A browser whose host takes every hardware slot change.
 class AcceptingBrowser : public JuceBrenvikLib::PresetBrowserController
 {
 public:
-    AcceptingBrowser() : PresetBrowserController("", nullptr, {}) {}
-    bool SelectProcessorSlot(uint32_t, uint32_t) override { return true; }
+    AcceptingBrowser() : PresetBrowserController("", nullptr, {})
+    {
+        struct AcceptingHost : JuceBrenvikLib::PresetBrowserHost
+        {
+            using PresetBrowserHost::PresetBrowserHost;
+            bool SelectProcessorSlot(uint32_t, uint32_t) override { return true; }
+        };
+        SetHost(std::make_unique<AcceptingHost>(Folders(), nullptr));
+    }
 };
 
 TEST_F(ParamMappingMgrStateTest, HardwareSlotSelection)

@@ -32,7 +32,7 @@ PresetBrowserController& RequireBrowser(OutputHWManager& manager)
 // product's browser adds none.
 int32_t PartToLoad(OutputHWManager& manager)
 {
-    return RequireBrowser(manager).GetPartToLoad();
+    return RequireBrowser(manager).Host().GetPartToLoad();
 }
 
 // The part's presets become the ones the controller browses.

@@ -839,7 +839,7 @@ bool OutputHWManager::BrowseBack()
     if (!screens && !(IsDorvelZiderivid3() && mFilterBrowsing))
         return false;
     JuceBrenvikLib::PresetBrowserController& browser = RequireBrowser();
-    const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node = browser.GetCurrentBrowsingNode();
+    const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node = browser.BrowsingTree().Current();
     // Shift held, back leaves the filters from any level.
     if (!browser.shiftHeld && (node == nullptr || node->name != "Root"))
     {
@@ -900,7 +900,7 @@ bool OutputHWManager::HasControllerScreens() const
 
 bool OutputHWManager::ShowCurrentFilterList(JuceBrenvikLib::PresetBrowserController& browser)
 {
-    const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node = browser.GetCurrentBrowsingNode();
+    const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node = browser.BrowsingTree().Current();
     if (node == nullptr || node->parent == nullptr)
         return false;
     const JuceBrenvikLib::PresetBrowserController::BrowsingInfo info = browser.GetBrowsingInfo();
@@ -1001,7 +1001,7 @@ void OutputHWManager::BrowseFilters(int32_t steps, float fraction, bool fromCont
 
 bool OutputHWManager::BrowsePresetsWithController(int32_t part)
 {
-    return RequireBrowser().BrowsePresetsWithController(part);
+    return RequireBrowser().Host().BrowsePresetsWithController(part);
 }
 
 void OutputHWManager::RefreshBrowserFilters()
@@ -1021,7 +1021,7 @@ void OutputHWManager::BrowseFilter(int32_t value, bool relative, float fraction)
         if (value < 0)
             return;
         const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node =
-            RequireBrowser().GetCurrentBrowsingNode();
+            RequireBrowser().BrowsingTree().Current();
         if (node == nullptr)
             return;
         steps = value - node->highlighted;
@@ -1048,10 +1048,10 @@ void OutputHWManager::ShowFilterInfo(const BrowserItemText& item)
     if (mFilterBrowsing)
     {
         PresetManager* presets = mController->GetPresetManager();
-        const JuceBrenvikLib::PresetBrowserController* browser =
+        JuceBrenvikLib::PresetBrowserController* browser =
             presets != nullptr ? presets->GetBrowserController() : nullptr;
         const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node =
-            browser != nullptr ? browser->GetCurrentBrowsingNode() : nullptr;
+            browser != nullptr ? browser->BrowsingTree().Current() : nullptr;
         if (node != nullptr && node->children.empty())
         {
             mControllerBrowser->EnterBrowsingPresetsState();

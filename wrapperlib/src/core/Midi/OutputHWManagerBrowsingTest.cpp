@@ -118,27 +118,42 @@ public:
         calls.push_back("Clear");
         PresetBrowserController::ClearFilters(refilter, soundBanks);
     }
-    void SelectResultIfValid(int32_t row) override { calls.push_back("Result " + std::to_string(row)); }
+    bool multiFilterTaken = false;
+    int32_t multiPartMode = 0;
+};
+
+// The recording browser's host: the hardware's requests and the loads go
+// to the browser's records.
+class HwRecordingHost : public JuceBrenvikLib::PresetBrowserHost
+{
+public:
+    explicit HwRecordingHost(HwRecordingBrowser& browser)
+        : PresetBrowserHost(browser.Folders(), browser.GetPresetManager()), mBrowser(browser)
+    {
+    }
+    void SelectResultIfValid(int32_t row) override
+    {
+        mBrowser.calls.push_back("Result " + std::to_string(row));
+    }
     bool SelectMultiFilter(bool on) override
     {
-        calls.push_back(on ? "Multi on" : "Multi off");
-        return multiFilterTaken;
+        mBrowser.calls.push_back(on ? "Multi on" : "Multi off");
+        return mBrowser.multiFilterTaken;
     }
     void ApplyDorvelMk2FilterSnapshot(int32_t displayItem, int32_t snapshot) override
     {
-        calls.push_back("Snapshot " + std::to_string(displayItem) + " " + std::to_string(snapshot));
+        mBrowser.calls.push_back("Snapshot " + std::to_string(displayItem) + " " + std::to_string(snapshot));
     }
-    void ActivateFilterCategory() override { calls.push_back("Category"); }
-    int32_t GetMultiPartMode() const override { return multiPartMode; }
-    bool multiFilterTaken = false;
-    int32_t multiPartMode = 0;
-
-private:
-    bool SubmitPresetLoad(const PresetLoadRequest& request) override
+    void ActivateFilterCategory() override { mBrowser.calls.push_back("Category"); }
+    int32_t GetMultiPartMode() const override { return mBrowser.multiPartMode; }
+    bool SubmitPresetLoad(const JuceBrenvikLib::PresetLoadRequest& request) override
     {
-        loads.push_back(request.path);
+        mBrowser.loads.push_back(request.path);
         return true;
     }
+
+private:
+    HwRecordingBrowser& mBrowser;
 };
 
 // Three presets "a", "b", "c" in a real database and real files, a
@@ -160,6 +175,7 @@ public:
                     folder / "db.db3", controller.mPresetManager.get(), Texts{"Morv V"},
                     ::Brenvik::testing::SystemSqliteLibrary());
                 browser = owned.get();
+                browser->SetHost(std::make_unique<HwRecordingHost>(*browser));
                 browser->Initialize(false, false, false);
                 browser->CompleteInitialization();
                 std::string rows;
@@ -326,7 +342,7 @@ TEST(OutputHWManagerBrowsing, PresetStepsAnnounceTheirPrefixOnceAndNoMovementDoe
 
             // A filter validation announces its own prefix: the next preset
             // step names "Browsing presets, " again, the following ones not.
-            fixture.browser->LastBrowsingPrefix() = "Browsing Types, ";
+            fixture.browser->BrowsingTree().LastBrowsingPrefix() = "Browsing Types, ";
             for (int k = 0; k < 3; ++k)
                 fixture.controller.GetHardwareControls().BrowseHardwarePresets({1, 0.0f});
             EXPECT_EQ(fixture.controller.announced, (Texts{"Browsing presets, b", "c", "a"}));
@@ -765,11 +781,11 @@ TEST(OutputHWManagerBrowsing, TheBrowsingButtonsReachTheBrowserFromTheirSourcesO
             // Browse Back steps the browser back, which enters its tree.
             const uint32_t back = fixture.Id("Browse Back");
             fixture.controller.GetHardwareControls().HandleHardwareControl(back, ParamValue(1.0f), editor);
-            EXPECT_EQ(fixture.browser->GetCurrentBrowsingNode(), nullptr);
+            EXPECT_EQ(fixture.browser->BrowsingTree().Current(), nullptr);
             fixture.controller.GetHardwareControls().HandleHardwareControl(back, ParamValue(0.4f), host);
-            EXPECT_EQ(fixture.browser->GetCurrentBrowsingNode(), nullptr);
+            EXPECT_EQ(fixture.browser->BrowsingTree().Current(), nullptr);
             fixture.controller.GetHardwareControls().HandleHardwareControl(back, ParamValue(1.0f), host);
-            EXPECT_NE(fixture.browser->GetCurrentBrowsingNode(), nullptr);
+            EXPECT_NE(fixture.browser->BrowsingTree().Current(), nullptr);
         });
 }
 
@@ -1181,7 +1197,7 @@ TEST(OutputHWManagerBrowsing, ValidatingThePresetAPartHoldsEndsThePartBrowsingAn
             }
 
             // Outside the preset list a part's browsing likes nothing.
-            ASSERT_EQ(browser.GetCurrentBrowsingNode(), nullptr);
+            ASSERT_EQ(browser.BrowsingTree().Current(), nullptr);
             controller.GetHardwareControls().ToggleLikeOfHighlightedPreset(false);
             EXPECT_TRUE(fixture.Events("Preset").empty());
             browser.multiPartMode = 0;
@@ -1200,7 +1216,7 @@ TEST(OutputHWManagerBrowsing, TheFilterBrowserGoesToAnIndexOrMovesBySteps)
             OutputHWManager& hw = fixture.Hw();
             // Nothing is browsed yet: an index has no list to go to.
             hw.BrowseFilter(1, false, 0.0f);
-            EXPECT_EQ(browser.GetCurrentBrowsingNode(), nullptr);
+            EXPECT_EQ(browser.BrowsingTree().Current(), nullptr);
             // Three types to browse.
             ::Brenvik::testing::RunSqliteShell(
                 fixture.folder / "db.db3",
@@ -1210,7 +1226,7 @@ TEST(OutputHWManagerBrowsing, TheFilterBrowserGoesToAnIndexOrMovesBySteps)
             browser.BuildBrowsingTree();
             browser.StartBrowsing();
             const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node =
-                browser.GetCurrentBrowsingNode();
+                browser.BrowsingTree().Current();
             ASSERT_NE(node, nullptr);
             const int32_t last = browser.CountNodeItems(*node) - 1;
             ASSERT_GE(last, 2) << node->name;

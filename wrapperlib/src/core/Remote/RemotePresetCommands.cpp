@@ -129,7 +129,7 @@ std::string RemoteController::NextPrev(const Tokens& tokens)
     // An empty list has no row to step to.
     if (count == 0)
         return "Error: failed to load preset";
-    const int32_t current = browser.FindLoadedPresetRow();
+    const int32_t current = browser.Host().FindLoadedPresetRow(browser.GetModel());
     const int32_t row = ((current + direction) % count + count) % count;
     // Loaded before the answer: the script's next command sees it.
     if (!browser.LoadPresetAtIndexFrom(row, PresetLoadOrigin::kImmediate))

@@ -226,6 +226,14 @@ void StepHardwarePreset(BaseController& controller, JuceBrenvikLib::PresetBrowse
     ShowBrowseStepOnDisplay(controller, *presets, presets->GetBrowsingInfo());
 }
 
+// What hardware browsing shows now (empty outside it); releases Shift.
+JuceBrenvikLib::PresetBrowserController::BrowsingInfo
+TakeCurrentBrowseState(JuceBrenvikLib::PresetBrowserController& presets)
+{
+    presets.shiftHeld = false;
+    return presets.GetBrowsingInfo();
+}
+
 // Odd values are a snapshot button's press; even ones its release.
 void TakeDorvelMk2FilterSnapshot(BaseController& controller, JuceBrenvikLib::PresetBrowserController* presets,
                                  float v)
@@ -234,7 +242,7 @@ void TakeDorvelMk2FilterSnapshot(BaseController& controller, JuceBrenvikLib::Pre
     if (n % 2 == 0)
         return;
     if (presets != nullptr)
-        presets->TakeCurrentBrowseState();
+        TakeCurrentBrowseState(*presets);
     AddHardwareUsage(controller, "Snapshot", std::to_string(n / 2 + 1));
     int32_t item = 0;
     if (const std::optional<uint32_t> display =
@@ -242,7 +250,7 @@ void TakeDorvelMk2FilterSnapshot(BaseController& controller, JuceBrenvikLib::Pre
         item = controller.GetParameters().GetItemIndex(
             *display, controller.GetParameters().GetParamFloatValue(*display));
     if (presets != nullptr)
-        presets->ApplyDorvelMk2FilterSnapshot(item, n / 2 + 1);
+        presets->Host().ApplyDorvelMk2FilterSnapshot(item, n / 2 + 1);
 }
 
 // A press of the active-filter buttons: the preset one shows the filter on
@@ -255,14 +263,14 @@ void ActivateHardwareFilter(BaseController& controller, JuceBrenvikLib::PresetBr
     {
         if (presets == nullptr)
             return;
-        const JuceBrenvikLib::PresetBrowserController::BrowsingInfo state = presets->TakeCurrentBrowseState();
+        const JuceBrenvikLib::PresetBrowserController::BrowsingInfo state = TakeCurrentBrowseState(*presets);
         OutputHWManager* hardware = controller.GetHardwareControls().GetOutputHWManager();
         if (hardware != nullptr && !state.firstText.empty() && !presets->IsBusy())
             hardware->ShowFilterInfo({state.firstText, state.secondText, state.thirdText, state.current});
         return;
     }
     if (presets != nullptr)
-        presets->ActivateFilterCategory();
+        presets->Host().ActivateFilterCategory();
     if (PresetManager* manager = controller.GetPresetManager())
         manager->SetHardwareFilterDisplayItem(0.0f);
 }
@@ -294,7 +302,7 @@ bool RunBrowserControl(BaseController& controller, Control control, int32_t inde
         if (controller.GetHardwareControls().IsHardwareBrowseEventBlocked(origin))
             return true;
         JuceBrenvikLib::PresetBrowserController* presets = CompletedBrowser(controller);
-        const bool handled = presets != nullptr && presets->SelectMultiFilter(v >= 0.5f);
+        const bool handled = presets != nullptr && presets->Host().SelectMultiFilter(v >= 0.5f);
         // A press nobody took is let go again.
         if (v >= 0.5f && !handled)
             controller.SetParamValueFromSource(ParamSource::kController, id, ParamValue(0.0f));
@@ -587,7 +595,7 @@ void HardwareControls::RunHardwareControl(int32_t which, int32_t index, uint32_t
             hardware->UpdatePresetModifiedLed(v > 0.5f);
         if (fromHardware && v > 0.5f && mController.GetPresetManager() != nullptr &&
             mController.GetPresetManager()->GetBrowserController() != nullptr)
-            mController.GetPresetManager()->GetBrowserController()->SelectResultIfValid(0);
+            mController.GetPresetManager()->GetBrowserController()->Host().SelectResultIfValid(0);
         return;
     case Control::kUndo:
     case Control::kRedo:

@@ -298,7 +298,7 @@ void HardwareControls::BrowseHardwarePresets(EncoderStep amount)
     else if (id.instrumentId != 0 && !id.name.empty())
     {
         show();
-        std::string& last = browser.LastBrowsingPrefix();
+        std::string& last = browser.BrowsingTree().LastBrowsingPrefix();
         std::string text = id.name;
         if (last != kBrowsingPresetsPrefix)
         {
@@ -343,7 +343,7 @@ void HardwareControls::LoadHardwareBrowsedPreset(bool pressed)
     else
     {
         mController.GetPresetManager()->AddUsageEvent("HW", "Validate Preset", 1);
-        const int32_t part = browser.GetMultiPartMode();
+        const int32_t part = browser.Host().GetMultiPartMode();
         const JuceBrenvikLib::PresetDataId id = browser.BrowsePreset({0, 0.0f});
         // Validating the preset a part already holds only ends the part
         // browsing; the third model decides that on its own screens.
@@ -368,9 +368,9 @@ void HardwareControls::ToggleLikeOfHighlightedPreset(bool fromTimer)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     PresetBrowserController& browser = RequireBrowser(*mController.GetPresetManager());
     // While a part is browsed only the preset list likes.
-    if (browser.GetMultiPartMode() != 0)
+    if (browser.Host().GetMultiPartMode() != 0)
     {
-        const PresetBrowserController::BrowsingNode* node = browser.GetCurrentBrowsingNode();
+        const PresetBrowserController::BrowsingNode* node = browser.BrowsingTree().Current();
         if (node == nullptr || node->kind != PresetBrowserController::kItemsNode)
             return;
     }

@@ -919,7 +919,7 @@ void PresetManager::RefreshPresetBrowser(bool viewFlag)
 void PresetManager::NotifyPresetSavedToBrowser(const JuceBrenvikLib::PresetData& preset)
 {
     if (mBrowserController != nullptr)
-        mBrowserController->NotifyPresetSaved(preset);
+        mBrowserController->Host().NotifyPresetSaved(preset);
 }
 
 JuceBrenvikLib::PresetData PresetManager::GetCurrentPresetData(uint32_t child)

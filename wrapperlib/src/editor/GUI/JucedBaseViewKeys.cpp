@@ -101,20 +101,20 @@ bool JucedBaseView::HandleKeyCommand(const juce::KeyPress& key)
         (flags == juce::ModifierKeys::commandModifier || flags == juce::ModifierKeys::ctrlModifier))
     {
         if (builder != nullptr)
-            KeyCommandBrowser(*builder).OpenSearch();
+            KeyCommandBrowser(*builder).Host().OpenSearch();
         return true;
     }
     if (IsKeyLetter(keyCode, 'L') && alt && command)
     {
         if (builder != nullptr)
-            KeyCommandBrowser(*builder).ShowAllPresets();
+            KeyCommandBrowser(*builder).Host().ShowAllPresets();
         return true;
     }
     if (const int32_t digit = KeyCommandDigit(keyCode); digit != 0 && alt && command)
     {
         if (builder != nullptr && mController != nullptr &&
             !JuceBrenvikLib::IsEffectInstrument(mController->GetParameters().GetSlotInstrumentId(0)))
-            KeyCommandBrowser(*builder).SelectBrowserEntry(digit - 1);
+            KeyCommandBrowser(*builder).Host().SelectBrowserEntry(digit - 1);
         return true;
     }
     // The developer's debug window, only where its marker file is.
@@ -131,7 +131,7 @@ bool JucedBaseView::HandleKeyCommand(const juce::KeyPress& key)
     if (IsKeyLetter(keyCode, 'S') && alt && commandOrCtrl)
     {
         if (builder != nullptr)
-            KeyCommandBrowser(*builder).SelectResultIfValid(shift ? 1 : 0);
+            KeyCommandBrowser(*builder).Host().SelectResultIfValid(shift ? 1 : 0);
         return true;
     }
     // Without the developer's mode file the host may act on Shift+R.

@@ -31,14 +31,30 @@ const juce::ModifierKeys kKeysAltCommand(juce::ModifierKeys::altModifier |
                                          juce::ModifierKeys::commandModifier);
 
 // Records the browser shortcuts it is asked for.
+class ShortcutHost : public JuceBrenvikLib::PresetBrowserHost
+{
+public:
+    ShortcutHost(JuceBrenvikLib::PresetBrowserController& browser, std::vector<std::string>& calls)
+        : PresetBrowserHost(browser.Folders(), browser.GetPresetManager()), mCalls(calls)
+    {
+    }
+    void OpenSearch() override { mCalls.push_back("search"); }
+    void ShowAllPresets() override { mCalls.push_back("all"); }
+    void SelectBrowserEntry(int32_t index) override { mCalls.push_back("entry " + std::to_string(index)); }
+    void SelectResultIfValid(int32_t row) override { mCalls.push_back("result " + std::to_string(row)); }
+
+private:
+    std::vector<std::string>& mCalls;
+};
+
+// A browser whose host records the shortcuts.
 class RecordingBrowser : public JuceBrenvikLib::PresetBrowserController
 {
 public:
-    explicit RecordingBrowser(PresetManager* manager) : PresetBrowserController("", manager, {}) {}
-    void OpenSearch() override { calls.push_back("search"); }
-    void ShowAllPresets() override { calls.push_back("all"); }
-    void SelectBrowserEntry(int32_t index) override { calls.push_back("entry " + std::to_string(index)); }
-    void SelectResultIfValid(int32_t row) override { calls.push_back("result " + std::to_string(row)); }
+    explicit RecordingBrowser(PresetManager* manager) : PresetBrowserController("", manager, {})
+    {
+        SetHost(std::make_unique<ShortcutHost>(*this, calls));
+    }
     std::vector<std::string> calls;
 };
 

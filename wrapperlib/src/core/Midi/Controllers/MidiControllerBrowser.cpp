@@ -133,7 +133,7 @@ void MidiControllerBrowser::OpenFilter(int32_t category, bool includingBanks)
 {
     JuceBrenvikLib::PresetBrowserController& browser = RequireBrowserController();
     // The search and every selection go; the banks only when asked.
-    browser.SetSearchText("");
+    browser.ListState().SetSearchText("");
     for (JuceBrenvikLib::SmartFilledController* list : browser.FilterLists().All())
     {
         if (includingBanks ||

@@ -366,7 +366,7 @@ TEST(SysexProductScreens, AChosenValueFiltersThePresetsAndItsCursorComesBack)
         [&]
         {
             EXPECT_EQ(presets.FilterLists().Banks().GetSelection(), (std::set<std::string>{"Factory"}));
-            EXPECT_EQ(presets.GetCurrentBrowsingNode(), nullptr);
+            EXPECT_EQ(presets.BrowsingTree().Current(), nullptr);
         });
     // Its first preset is loaded (here a file that is not there).
     EXPECT_EQ(log.Matching("not loaded: /a").size(), 1U);
@@ -380,8 +380,8 @@ TEST(SysexProductScreens, AChosenValueFiltersThePresetsAndItsCursorComesBack)
     walk.rig.Run(
         [&]
         {
-            ASSERT_NE(presets.GetCurrentBrowsingNode(), nullptr);
-            EXPECT_EQ(presets.GetCurrentBrowsingNode()->highlighted, 1);
+            ASSERT_NE(presets.BrowsingTree().Current(), nullptr);
+            EXPECT_EQ(presets.BrowsingTree().Current()->highlighted, 1);
         });
     walk.Back();
     // A type with one subtype is that subtype: chosen, the presets show.
