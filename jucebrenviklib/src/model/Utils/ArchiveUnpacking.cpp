@@ -73,12 +73,16 @@ std::string CheckArchive(const std::string& archivePath, int64_t archiveBytes)
     if (!file.seekg(archiveBytes - tailBytes) ||
         !file.read(tail.data(), static_cast<std::streamsize>(tailBytes)))
         return "the archive cannot be read";
-    // The last record, as the toolkit's reader takes it.
-    int64_t at = tailBytes - kEndRecordBytes;
+    // The last record, as the toolkit's reader takes it: its search also
+    // finds a signature in the file's last 21 bytes, and reads the record's
+    // fields past the file's end there.
+    int64_t at = tailBytes - 4;
     while (at >= 0 && LittleEndian(tail, at, 4) != kEndRecordSignature)
         --at;
     if (at < 0)
         return "the file is no ZIP archive";
+    if (tailBytes - at < kEndRecordBytes)
+        return "the archive's end record is cut short";
     const int64_t recordStart = archiveBytes - tailBytes + at;
     const int64_t members = LittleEndian(tail, at + 10, 2);
     const int64_t directoryBytes = LittleEndian(tail, at + 12, 4);

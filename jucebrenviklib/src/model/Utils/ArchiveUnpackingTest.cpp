@@ -47,6 +47,8 @@ TEST(ArchiveUnpackingTest, AFileWhoseEndRecordPlacesNoDirectoryIsRefusedBeforeIt
         {"empty", "", "the file is no ZIP archive"},
         {"an archive's start alone", good.substr(0, good.size() - 22), "the file is no ZIP archive"},
         {"its directory moved", moved, "the archive's end record does not match its directory"},
+        {"a last record cut short", good + std::string("PK\x05\x06\0\0\0\0\x01\0\x01\0", 12),
+         "the archive's end record is cut short"},
     };
     for (const auto& [label, bytes, expected] : cases)
     {
