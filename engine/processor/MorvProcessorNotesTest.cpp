@@ -616,26 +616,26 @@ TEST(MorvProcessorNotesTest, SettledGlidesStillTakeEveryLaterChange)
         const char* name;
         void (*change)(NotesRig& rig);
     } cases[] = {
-        {"a new note", [](NotesRig& rig) { rig.Note(true, 67); }},
+        {"a new note", [](NotesRig& rig) { rig.Note(/*on=*/true, 67); }},
         {"a new portamento time, then a note",
          [](NotesRig& rig)
          {
              rig.processor->SetParameter(MorvProcessor::kPortamentoId, 0.8f);
              rig.Render(1);
-             rig.Note(true, 55);
+             rig.Note(/*on=*/true, 55);
          }},
         {"fewer voices, then a note",
          [](NotesRig& rig)
          {
              rig.processor->SetParameter(MorvProcessor::kPolyphonyId, PolyphonyStep(1));
              rig.Render(1);
-             rig.Note(true, 72);
+             rig.Note(/*on=*/true, 72);
          }},
         {"a new rate, then a note",
          [](NotesRig& rig)
          {
              rig.processor->SetSampleRate(kRate, kBlock);
-             rig.Note(true, 40);
+             rig.Note(/*on=*/true, 40);
          }},
     };
     for (const auto& c : cases)
