@@ -33,6 +33,7 @@ std::vector<dsp::ModuleParam> MainLFORecords()
 // with a 0.03 s time constant and reaches exactly 1 at its end.
 struct DroopSquare
 {
+    DroopSquare() = default;
     explicit DroopSquare(float cyclesPerSecond)
         : k(33.333336f / cyclesPerSecond), a(0.009f * cyclesPerSecond),
           norm(1.0f / ((0.9005f - a) + (a + 0.100000024f) * std::exp(-0.5f * k)))
@@ -46,9 +47,9 @@ struct DroopSquare
         return level * (x < 0.5f ? norm : -norm);
     }
 
-    float k;
-    float a;
-    float norm;
+    float k = 0.0f;
+    float a = 0.0f;
+    float norm = 0.0f;
 };
 
 } // namespace
@@ -138,7 +139,8 @@ void LFO::Render(const dsp::ProcessContext& context)
         glideRate = cyclesPerSecond;
         glideRatio = snhRatio;
     }
-    const DroopSquare square(cyclesPerSecond);
+    // Its constants take an exp: only the square's blocks pay for it.
+    const DroopSquare square = waveform == kDroopSquare ? DroopSquare(cyclesPerSecond) : DroopSquare();
     const bool sampleAndHold = waveform == kSampleAndHold || waveform == kGlide;
     const bool smoothed = smoothOn && (waveform <= kRoundedSaw || waveform == kGlide);
 

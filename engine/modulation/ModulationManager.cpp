@@ -157,6 +157,7 @@ void ModulationManager::OnSampleRateChanged(float sampleRate, uint32_t blockSize
 
     PrepareDepthSmoother(frequencyDepthSmoother, sampleRate, blockSize);
     PrepareDepthSmoother(modulationDepthSmoother, sampleRate, blockSize);
+    frequencyDepth = modulationDepth = MappedDepth();
 }
 
 void ModulationManager::OnReset(bool /*hard*/)
@@ -199,11 +200,17 @@ void ModulationManager::UpdateVibratoRoute(uint32_t destination, uint32_t switch
         Matrix().SetAmount(route, amount);
 }
 
-float ModulationManager::DepthTarget(uint32_t index, uint32_t destination)
+float ModulationManager::DepthTarget(uint32_t index, uint32_t destination, MappedDepth& mapped)
 {
     ModuleParam& depth = extraParams[index - kChildParameterCount];
     const float modulation = FirstValue(Matrix().GetDestinationBuffer(destination));
-    return depth.ToValue(Clamp(depth.GetNormalizedValue() + modulation, 0.0f, 1.0f));
+    const float control = Clamp(depth.GetNormalizedValue() + modulation, 0.0f, 1.0f);
+    if (!(control == mapped.control))
+    {
+        mapped.control = control;
+        mapped.target = depth.ToValue(control);
+    }
+    return mapped.target;
 }
 
 bool ModulationManager::Process(const dsp::ProcessContext& context)
@@ -236,8 +243,10 @@ bool ModulationManager::Process(const dsp::ProcessContext& context)
     spreadLeft = movement * OwnNormalized(kMovementLeft);
     spreadRight = spreadOutput[1][0] * OwnNormalized(kMovementRight);
 
-    frequencyDepthSmoother.SetTarget(DepthTarget(kFrequencyDepth, kFrequencyDepthDestination));
-    modulationDepthSmoother.SetTarget(DepthTarget(kModulationDepth, kModulationDepthDestination));
+    frequencyDepthSmoother.SetTarget(
+        DepthTarget(kFrequencyDepth, kFrequencyDepthDestination, frequencyDepth));
+    modulationDepthSmoother.SetTarget(
+        DepthTarget(kModulationDepth, kModulationDepthDestination, modulationDepth));
     const float fd = frequencyDepthSmoother.Next();
     const float md = modulationDepthSmoother.Next();
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/framework/GaussianDisperser.h"
@@ -146,10 +147,21 @@ public:
     float* vibratoSource = nullptr;
 
 private:
+    // A depth's target and the control it was mapped from (NaN: none yet):
+    // the mapping takes an exp, and the control mostly holds.
+    struct MappedDepth
+    {
+        float control = std::numeric_limits<float>::quiet_NaN();
+        float target = 0.0f;
+    };
+
     static std::vector<dsp::ModuleParam> OwnParameters();
     void ConfigureChildren();
     void UpdateVibratoRoute(uint32_t destination, uint32_t switchIndex);
-    float DepthTarget(uint32_t index, uint32_t destination);
+    float DepthTarget(uint32_t index, uint32_t destination, MappedDepth& mapped);
+
+    MappedDepth frequencyDepth;
+    MappedDepth modulationDepth;
 };
 
 } // namespace Brenvik::Processor

@@ -249,6 +249,7 @@ void MorvProcessor::ResetVoiceList()
     enabledVoices.clear();
     for (uint32_t v = 0; v < voiceCount && v < kVoiceCount; ++v)
         enabledVoices.push_back(v);
+    glidesSettled = false;
 }
 
 // Audio thread.

@@ -265,6 +265,11 @@ public:
     // control stays where it was (NaN: not mapped yet).
     float glideControl = std::numeric_limits<float>::quiet_NaN();
     float glideTime = 0.0f;
+    // Every enabled voice's glide had arrived at the last full pass, at
+    // glideTime then: nothing moves until a note, a rate, the voices or
+    // the time change. Whoever sets a glide clears it.
+    bool glidesSettled = false;
+    float settledGlideTime = 0.0f;
     dsp::SmootherSRL spreadWidthSmoother;
     dsp::SmootherSRL stereoCrossfade;
     dsp::SmootherSRL panSpreadSmoother;

@@ -47,6 +47,7 @@ void MorvProcessor::PrepareBuffers(uint32_t blockSize, float rate)
     // Glides and pans move once per block, the rest once per sample.
     for (dsp::SmootherSRL& glide : glideSmoothers)
         SetRate(glide, rate, blockSize);
+    glidesSettled = false;
     for (dsp::SmootherSRL& pan : panSmoothers)
         SetRate(pan, rate, blockSize);
     SetRate(panSpreadSmoother, rate, blockSize);

@@ -216,6 +216,7 @@ void MorvProcessor::StartVoices(uint8_t first, uint8_t note, uint8_t velocity, u
                 glide.SetValue(pitch);
         }
         dsp::SmootherSRL& glide = glideSmoothers[v];
+        glidesSettled = false;
         glide.SetTarget(pitch);
         glide.rampTime = std::max(Own(kPortamentoId), 1e-12f);
         glide.UpdateCoefficients();

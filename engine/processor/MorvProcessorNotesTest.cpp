@@ -604,5 +604,79 @@ TEST(MorvProcessorNotesTest, HeldKeysSoundOnThroughAChangeOfVoiceCount)
     EXPECT_EQ(p.heldNotes.count, 0u);
 }
 
+// A processor whose glides have all arrived leaves their pass out until a
+// note, the portamento time, the voices or the rate change: against one that
+// takes the pass every block (glidesSettled cleared before each), every
+// block renders the same bits and leaves the glides where that one does.
+TEST(MorvProcessorNotesTest, SettledGlidesStillTakeEveryLaterChange)
+{
+    dsp::SetSeedClockHook(&SeedForSwitchTest);
+    const struct
+    {
+        const char* name;
+        void (*change)(NotesRig& rig);
+    } cases[] = {
+        {"a new note", [](NotesRig& rig) { rig.Note(/*on=*/true, 67); }},
+        {"a new portamento time, then a note",
+         [](NotesRig& rig)
+         {
+             rig.processor->SetParameter(MorvProcessor::kPortamentoId, 0.8f);
+             rig.Render(1);
+             rig.Note(/*on=*/true, 55);
+         }},
+        {"fewer voices, then a note",
+         [](NotesRig& rig)
+         {
+             rig.processor->SetParameter(MorvProcessor::kPolyphonyId, PolyphonyStep(1));
+             rig.Render(1);
+             rig.Note(/*on=*/true, 72);
+         }},
+        {"a new rate, then a note",
+         [](NotesRig& rig)
+         {
+             rig.processor->SetSampleRate(kRate, kBlock);
+             rig.Note(/*on=*/true, 40);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        NotesRig skipping;
+        NotesRig passing;
+        for (NotesRig* rig : {&skipping, &passing})
+        {
+            rig->processor->SetParameter(MorvProcessor::kPortamentoId, 0.3f);
+            rig->Play({48, 60});
+        }
+        auto renderBoth = [&](uint32_t blocks)
+        {
+            for (uint32_t b = 0; b < blocks; ++b)
+            {
+                passing.processor->glidesSettled = false;
+                skipping.Render(1);
+                passing.Render(1);
+                ASSERT_EQ(skipping.left, passing.left) << c.name << ", block " << b;
+                ASSERT_EQ(skipping.right, passing.right) << c.name << ", block " << b;
+                for (uint32_t v : passing.processor->enabledVoices)
+                {
+                    const dsp::SmootherSRL& a = skipping.processor->glideSmoothers[v];
+                    const dsp::SmootherSRL& e = passing.processor->glideSmoothers[v];
+                    ASSERT_EQ(a.current, e.current) << c.name << ", voice " << v;
+                    ASSERT_EQ(a.target, e.target) << c.name << ", voice " << v;
+                    ASSERT_EQ(a.rampTime, e.rampTime) << c.name << ", voice " << v;
+                }
+            }
+        };
+        // Until every glide has arrived and a pass found nothing to move.
+        for (uint32_t b = 0; b < 5000 && !skipping.processor->glidesSettled; ++b)
+            renderBoth(1);
+        ASSERT_TRUE(skipping.processor->glidesSettled) << c.name;
+        renderBoth(10);
+        c.change(skipping);
+        c.change(passing);
+        renderBoth(400);
+    }
+    dsp::SetSeedClockHook(nullptr);
+}
+
 } // namespace
 } // namespace Brenvik::Processor

@@ -702,6 +702,10 @@ void MorvProcessor::UpdateGlides()
     const float t = glideTime;
     const bool quantized = OwnNormalized(kPortamentoQuantizedId) > kSwitchThreshold;
     const bool retune = OwnNormalized(kMTSRetuningModeId) > kSwitchThreshold;
+    const bool retuning = !quantized && retune;
+    if (glidesSettled && !retuning && settledGlideTime == t)
+        return;
+    bool settled = !retuning;
     for (uint32_t v : enabledVoices)
     {
         if (v >= kVoiceCount)
@@ -709,9 +713,10 @@ void MorvProcessor::UpdateGlides()
         dsp::SmootherSRL& glide = glideSmoothers[v];
         // A glide that has arrived, keeps its time and follows no retuning
         // would not move.
-        const bool retuned = !quantized && retune && voices[v].note != 0;
+        const bool retuned = retuning && voices[v].note != 0;
         if (!retuned && glide.rampTime == t && glide.current == glide.target)
             continue;
+        settled = false;
         // The step follows from the time alone while the rate stays.
         if (glide.rampTime != t)
         {
@@ -729,6 +734,8 @@ void MorvProcessor::UpdateGlides()
         if (glide.current != before)
             UpdateVoicePitch(v);
     }
+    glidesSettled = settled;
+    settledGlideTime = t;
 }
 
 } // namespace Brenvik::Processor

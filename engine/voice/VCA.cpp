@@ -7,6 +7,9 @@
 #include <emmintrin.h>
 #include <utility>
 
+#include "engine/voice/Avx2Region.h"
+#include "engine/voice/LaneSet.h"
+
 namespace Brenvik::dsp
 {
 
@@ -53,6 +56,29 @@ inline float Tanh(float v)
 {
     return std::abs(v) <= kRationalTanhReach ? RationalTanh(v) : std::tanh(v);
 }
+
+// The block scaled by 0.05 and the gain ramp into scaled, and its tanh
+// stretch into output, in one pass: output may be input itself, each sample
+// read before its own is written.
+[[gnu::always_inline]] inline void ScaleAndTanh(const float* input, const float* ramp, float* scaled,
+                                                float* output, uint32_t frames)
+{
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const float v = input[i] * 0.05f * ramp[i];
+        scaled[i] = v;
+        output[i] = RationalTanh(v);
+    }
+}
+
+MORV_AVX2_REGION_BEGIN
+// The same operations four doubles a register: the same bits. No fused
+// multiply-adds (not in the target), which would change them.
+void ScaleAndTanhAvx2(const float* input, const float* ramp, float* scaled, float* output, uint32_t frames)
+{
+    ScaleAndTanh(input, ramp, scaled, output, frames);
+}
+MORV_AVX2_REGION_END
 
 } // namespace
 
@@ -117,10 +143,10 @@ float VCA::Shape(float v) const
 // takes it, then the samples off it take the curve's other pieces.
 void VCA::ShapeBlock(const float* input, float* output, uint32_t frames)
 {
-    for (uint32_t i = 0; i < frames; ++i)
-        scaled[i] = input[i] * 0.05f * gainRamp[i];
-    for (uint32_t i = 0; i < frames; ++i)
-        output[i] = RationalTanh(scaled[i]);
+    if (Processor::ActiveLaneSet() == Processor::LaneSet::Avx2)
+        ScaleAndTanhAvx2(input, gainRamp, scaled, output, frames);
+    else
+        ScaleAndTanh(input, gainRamp, scaled, output, frames);
     const float low = std::max(joinHigh, -kRationalTanhReach);
     const float high = std::min(settings.threshold, kRationalTanhReach);
     // Four samples a test, NaN failing it. The last test may read past frames,
