@@ -41,6 +41,8 @@ void RenderFilterGroupMedium(FilterBatch::Block* const* group, uint32_t size, bo
                              bool oversampled);
 void RenderFilterGroupCheap(FilterBatch::Block* const* group, uint32_t size, bool fourPole, bool oversampled);
 void RenderOscGroup(OscBatch::Block* const* group, uint32_t size, bool oversampled);
+// MorvOsc::RenderOscillators for a pair without hard sync.
+void RenderFreePair(MorvOsc& osc, const OscBatch::Block& block);
 void RunDecimatorWaves(const DecimatorWaves& waves);
 
 } // namespace Avx2Kernels

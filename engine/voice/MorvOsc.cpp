@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/voice/LaneKernels.h"
+#include "engine/voice/LaneSet.h"
 #include "engine/voice/OscBatch.h"
 #include "engine/voice/OscLanes.h"
 #include "engine/voice/VoiceMath.h"
@@ -587,240 +588,49 @@ bool MorvOsc::Process(const dsp::ProcessContext& context)
 namespace
 {
 
-using PairLanes = OscLanes<Lanes::Pack<1>>;
+using PairLoop = PairLoops<Lanes::Pack<1>>;
 using Pair = Lanes::Pack<1>;
-
-// A frame's steps of an oscillator pair in the lanes of one register
-// (RenderOscillators), each step's two values, times gain, into out.
-// increments() gives a step's increments, stepped(phases) sees its phases.
-// Steps of 0 take their count from count. Two pairs side by side write
-// rows of four values.
-template <uint32_t Steps, uint32_t Width, typename Increments, typename Stepped>
-[[gnu::always_inline]] inline void StepPair(PairLanes::Oscillator& pair, MorvOsc* const* oscs, Pair widths,
-                                            float gain, float (*out)[Width], uint32_t count,
-                                            Increments increments, Stepped stepped)
-{
-    const uint32_t steps = Steps != 0 ? Steps : count;
-#pragma GCC unroll 8
-    for (uint32_t k = 0; k < steps; ++k)
-    {
-        const Pair step = increments();
-        // A wrap is rare at a lane's own rate: a branch on it is well predicted.
-        Pair phase = pair.phase + step;
-        Pair over = Lanes::GreaterEqual(phase, Lanes::Splat<Pair>(1.0f));
-        while (Lanes::Any(over))
-        {
-            phase = Lanes::Select(over, phase - 1.0f, phase);
-            over = Lanes::GreaterEqual(phase, Lanes::Splat<Pair>(1.0f));
-        }
-        pair.phase = phase;
-        const Pair value = gain * PairLanes::Value(oscs, pair, step, widths);
-        if constexpr (Width == 4)
-            _mm_store_ps(out[k], value.v[0]);
-        else
-            _mm_storel_pi(reinterpret_cast<__m64*>(out[k]), value.v[0]);
-        stepped(phase);
-    }
-}
-
-Pair PairOf(float first, float second, float rest)
-{
-    Pair pair;
-    pair.v[0] = _mm_setr_ps(first, second, rest, rest);
-    return pair;
-}
-
-Pair MaskOf(bool first, bool second)
-{
-    Pair mask;
-    mask.v[0] = _mm_castsi128_ps(_mm_setr_epi32(first ? -1 : 0, second ? -1 : 0, 0, 0));
-    return mask;
-}
-
-// Without sync the two oscillators step side by side in the lanes of one
-// register: oscillator 1 in the first, 2 in the second. The other two stand
-// still at mid-phase with no waveform and no increment, so they never come
-// near an event, and their widths are never read. The pair points at s1 and s2.
-template <typename Shape>
-PairLanes::Oscillator PairOfOscillators(const Shape& s1, const Shape& s2, float phase1, float phase2)
-{
-    PairLanes::Oscillator pair{};
-    pair.saw = MaskOf(s1.saw, s2.saw);
-    pair.pulse = MaskOf(s1.pulse, s2.pulse);
-    pair.triangle = MaskOf(s1.triangle, s2.triangle);
-    pair.anySaw = s1.saw || s2.saw;
-    pair.anyPulse = s1.pulse || s2.pulse;
-    pair.anyTriangle = s1.triangle || s2.triangle;
-    pair.shapes[0] = pair.shapes[2] = pair.shapes[3] = &s1;
-    pair.shapes[1] = &s2;
-    pair.phase = PairOf(phase1, phase2, 0.5f);
-    return pair;
-}
-
-void StoreLanes(__m128 lanes, float& first, float& second, float& third, float& fourth)
-{
-    alignas(16) float values[4];
-    _mm_store_ps(values, lanes);
-    first = values[0];
-    second = values[1];
-    third = values[2];
-    fourth = values[3];
-}
-
-// An oscillator's decimated values at its smoothed levels.
-[[gnu::always_inline]] inline void ScaleByLevel(float* out, const float* value, const float* level,
-                                                uint32_t n)
-{
-    for (uint32_t i = 0; i < n; ++i)
-        out[i] = value[i] * level[i] * (0.4f * level[i] + 0.6f);
-}
-
-// Calls next with flag as a compile-time constant.
-template <typename Next> [[gnu::always_inline]] inline void WithFlag(bool flag, Next next)
-{
-    if (flag)
-        next(std::true_type{});
-    else
-        next(std::false_type{});
-}
-
-// A stretch of frames at an oscillator's rate: the oscillators' steps
-// first, then the decimation chains over the stretch as waves, then the
-// levels.
-struct PairStretch
-{
-    static constexpr uint32_t kFrames = 64;
-    static constexpr uint32_t kSteps = 128;
-
-    PairStretch(const DecimationRow* row, int oversampling, uint32_t chains)
-        : steps(row != nullptr ? static_cast<uint32_t>(std::clamp(oversampling, 1, 8)) : 1u),
-          frames(std::min(kFrames, kSteps / steps)), gain(row != nullptr ? row->gain : 1.0f)
-    {
-        waves.row = row;
-        waves.count = chains;
-        waves.inputStride = chains;
-        waves.outputEvery = steps;
-    }
-
-    uint32_t steps;
-    uint32_t frames;
-    // The chains' inputs carry the row's gain.
-    float gain;
-    DecimatorWaves waves;
-};
 
 } // namespace
 
-// A pair's two widths and two levels smoothing side by side in one
-// register, the widths in its first two lanes, the levels in the last two;
-// min(high, max(low, x)) is std::clamp to the bit, NaN included.
-struct PairSmoothing
-{
-    __m128 smoothed, targets, poles, mods;
-
-    // A frame's clamped widths and levels; the levels go to level1 and level2.
-    [[gnu::always_inline]] __m128 Next(float& level1, float& level2)
-    {
-        const __m128 lows = _mm_setr_ps(0.45f, 0.45f, 0.0f, 0.0f);
-        const __m128 highs = _mm_setr_ps(0.99f, 0.99f, 1.0f, 1.0f);
-        smoothed = _mm_add_ps(targets, _mm_mul_ps(poles, _mm_sub_ps(smoothed, targets)));
-        const __m128 clamped = _mm_min_ps(highs, _mm_max_ps(lows, _mm_add_ps(smoothed, mods)));
-        _mm_store_ss(&level1, _mm_movehl_ps(clamped, clamped));
-        _mm_store_ss(&level2, _mm_shuffle_ps(clamped, clamped, 3));
-        return clamped;
-    }
-};
-
-PairSmoothing MorvOsc::SmoothingFor(const OscBatch::Block& block) const
-{
-    return {_mm_setr_ps(pulseWidth1, pulseWidth2, level1, level2),
-            _mm_setr_ps(pulseWidthTarget1, pulseWidthTarget2, levelTarget1, levelTarget2),
-            _mm_setr_ps(pwPole, pwPole, levelPole, levelPole),
-            _mm_setr_ps(block.widthMod1, block.widthMod2, block.levelMod1, block.levelMod2)};
-}
-
 void MorvOsc::RenderOscillators(const OscBatch::Block& block)
 {
+    if (!syncOn)
+    {
+        if (ActiveLaneSet() == LaneSet::Avx2)
+            Avx2Kernels::RenderFreePair(*this, block);
+        else
+            PairLoop::RenderFree(*this, block);
+        return;
+    }
+    // Hard sync: the scalar steps, then the chains over the stretch.
     const uint32_t frames = block.frames;
     const float* envelope = block.envelope;
     const bool useEnvelope = envelope != nullptr && pitchEnvAmount != 0.0f;
     Shape s1 = shape1;
     Shape s2 = shape2;
-    PairStretch layout(decimation, oversampling, 2);
+    PairLoop::Stretch layout(decimation, oversampling, 2);
     const uint32_t steps = layout.steps;
-    const uint32_t stretch = layout.frames;
     const float gain = layout.gain;
     DecimatorWaves& waves = layout.waves;
     // Each step's two values side by side.
-    alignas(16) float values[PairStretch::kSteps][2];
-    float levels[2][PairStretch::kFrames];
-    float decimated[2][PairStretch::kFrames];
+    alignas(16) float values[PairLoop::Stretch::kSteps][2];
+    float levels[2][PairLoop::Stretch::kFrames];
+    float decimated[2][PairLoop::Stretch::kFrames];
     waves.jobs[0] = {&chains[0], &values[0][0], decimated[0]};
     waves.jobs[1] = {&chains[1], &values[0][1], decimated[1]};
 
-    PairSmoothing smoothing = SmoothingFor(block);
-    auto smooth = [&](uint32_t i) __attribute__((always_inline))
+    PairLoop::Smoothing smoothing(*this, block);
+    for (uint32_t start = 0; start < frames; start += layout.frames)
     {
-        return smoothing.Next(levels[0][i], levels[1][i]);
-    };
-    auto pitchFactor = [&](uint32_t frame)
-    { return useEnvelope ? FastExp2(envelope[frame] * pitchEnvAmount) : 1.0f; };
-
-    MorvOsc* const pairOscs[Pair::kLanes] = {this, this, this, this};
-    PairLanes::Oscillator pair = PairOfOscillators(s1, s2, phase1, phase2);
-    const Pair maxIncrements = Lanes::Splat<Pair>(maxIncrement);
-    // Without a pitch envelope every frame steps by the same increments.
-    const Pair steadyBases = Lanes::Min(PairOf(increment1, increment2, 0.0f), maxIncrements);
-    const bool xmod = xmodDepth != 0.0f;
-    float halfSaw = lastHalfSaw;
-
-    // A stretch of free-running frames, with the oversampling (twice or
-    // not), the cross-modulation and the pitch envelope fixed for the loop.
-    auto freeFrames = [&](uint32_t start, uint32_t n, auto twice, auto crossed, auto enveloped)
-    {
+        const uint32_t n = std::min(layout.frames, frames - start);
         for (uint32_t i = 0; i < n; ++i)
         {
-            Pair widths;
-            widths.v[0] = smooth(i);
-            float base1 = increment1;
-            float base2 = increment2;
-            Pair bases = steadyBases;
-            if constexpr (enveloped)
-            {
-                const float factor = pitchFactor(start + i);
-                base1 = increment1 * factor;
-                base2 = increment2 * factor;
-                bases = Lanes::Min(PairOf(base1, base2, 0.0f), maxIncrements);
-            }
-            float(*out)[2] = values + i * steps;
-            constexpr uint32_t kFixedSteps = twice ? 2 : 0;
-            if constexpr (crossed)
-                StepPair<kFixedSteps>(
-                    pair, pairOscs, widths, gain, out, steps,
-                    [&] {
-                        return Lanes::Min(PairOf(base1 * FastExp2(halfSaw * xmodDepth), base2, 0.0f),
-                                          maxIncrements);
-                    },
-                    [&halfSaw](Pair phases) {
-                        halfSaw =
-                            (2.0f * _mm_cvtss_f32(_mm_shuffle_ps(phases.v[0], phases.v[0], 1)) - 1.0f) * 0.5f;
-                    });
-            else
-                StepPair<kFixedSteps>(
-                    pair, pairOscs, widths, gain, out, steps, [bases] { return bases; }, [](Pair) {});
-        }
-    };
-
-    for (uint32_t start = 0; start < frames; start += stretch)
-    {
-        const uint32_t n = std::min(stretch, frames - start);
-        for (uint32_t i = 0; syncOn && i < n; ++i)
-        {
             alignas(16) float clamped[4];
-            _mm_store_ps(clamped, smooth(i));
+            _mm_store_ps(clamped, smoothing.Next(levels[0][i], levels[1][i]));
             s1.width = clamped[0];
             s2.width = clamped[1];
-            const float factor = pitchFactor(start + i);
+            const float factor = useEnvelope ? FastExp2(envelope[start + i] * pitchEnvAmount) : 1.0f;
             const float base1 = increment1 * factor;
             const float base2 = increment2 * factor;
             for (uint32_t k = 0; k < steps; ++k)
@@ -832,16 +642,6 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
                 values[i * steps + k][1] = gain * v2;
             }
         }
-        if (!syncOn)
-            WithFlag(steps == 2,
-                     [&](auto twice)
-                     {
-                         WithFlag(xmod,
-                                  [&](auto crossed) {
-                                      WithFlag(useEnvelope, [&](auto enveloped)
-                                               { freeFrames(start, n, twice, crossed, enveloped); });
-                                  });
-                     });
         if (decimation != nullptr)
         {
             waves.steps = n * steps;
@@ -856,17 +656,11 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
             }
         }
         if (block.output1 != nullptr)
-            ScaleByLevel(block.output1 + start, decimated[0], levels[0], n);
+            PairLoop::ScaleByLevel(block.output1 + start, decimated[0], levels[0], n);
         if (block.output2 != nullptr)
-            ScaleByLevel(block.output2 + start, decimated[1], levels[1], n);
+            PairLoop::ScaleByLevel(block.output2 + start, decimated[1], levels[1], n);
     }
-    StoreLanes(smoothing.smoothed, pulseWidth1, pulseWidth2, level1, level2);
-    if (!syncOn && frames > 0)
-    {
-        float rest[2];
-        StoreLanes(pair.phase.v[0], phase1, phase2, rest[0], rest[1]);
-        lastHalfSaw = (2.0f * phase2 - 1.0f) * 0.5f;
-    }
+    smoothing.StoreTo(*this);
 }
 
 bool MorvOsc::RenderTwoPairs(const OscBatch::Block& a, const OscBatch::Block& b)
@@ -885,18 +679,18 @@ bool MorvOsc::RenderTwoPairs(const OscBatch::Block& a, const OscBatch::Block& b)
     // leaves standing still.
     const uint32_t frames = a.frames;
     const DecimationRow* decimation = first.decimation;
-    PairStretch layout(decimation, first.oversampling, 4);
+    PairLoop::Stretch layout(decimation, first.oversampling, 4);
     const uint32_t steps = layout.steps;
-    alignas(16) float values[PairStretch::kSteps][4];
-    float levels[4][PairStretch::kFrames];
-    float decimated[4][PairStretch::kFrames];
+    alignas(16) float values[PairLoop::Stretch::kSteps][4];
+    float levels[4][PairLoop::Stretch::kFrames];
+    float decimated[4][PairLoop::Stretch::kFrames];
     for (uint32_t k = 0; k < 4; ++k)
     {
         MorvOsc& osc = k < 2 ? first : second;
         layout.waves.jobs[k] = {&osc.chains[k % 2], &values[0][k], decimated[k]};
     }
 
-    PairSmoothing smoothings[2] = {first.SmoothingFor(a), second.SmoothingFor(b)};
+    PairLoop::Smoothing smoothings[2] = {{first, a}, {second, b}};
     auto smooth = [&](uint32_t pair, uint32_t i) __attribute__((always_inline))
     {
         return smoothings[pair].Next(levels[2 * pair][i], levels[2 * pair + 1][i]);
@@ -913,7 +707,7 @@ bool MorvOsc::RenderTwoPairs(const OscBatch::Block& a, const OscBatch::Block& b)
     };
     auto any = [&shapes](bool Shape::*flag)
     { return shapes[0].*flag || shapes[1].*flag || shapes[2].*flag || shapes[3].*flag; };
-    PairLanes::Oscillator pairs{};
+    PairLoop::PairLanes::Oscillator pairs{};
     pairs.saw = lanesOf(&Shape::saw);
     pairs.pulse = lanesOf(&Shape::pulse);
     pairs.triangle = lanesOf(&Shape::triangle);
@@ -930,6 +724,7 @@ bool MorvOsc::RenderTwoPairs(const OscBatch::Block& a, const OscBatch::Block& b)
     bases.v[0] = _mm_setr_ps(first.increment1, first.increment2, second.increment1, second.increment2);
     bases = Lanes::Min(bases, maxIncrements);
 
+    Pair phases = pairs.phase;
     for (uint32_t start = 0; start < frames; start += layout.frames)
     {
         const uint32_t n = std::min(layout.frames, frames - start);
@@ -942,12 +737,14 @@ bool MorvOsc::RenderTwoPairs(const OscBatch::Block& a, const OscBatch::Block& b)
                 const __m128 widthsB = smooth(1, i);
                 widths.v[0] = _mm_shuffle_ps(widthsA, widthsB, _MM_SHUFFLE(1, 0, 1, 0));
                 constexpr uint32_t kFixedSteps = decltype(twice)::value ? 2 : 0;
-                StepPair<kFixedSteps>(
-                    pairs, oscs, widths, layout.gain, values + i * steps, steps, [bases] { return bases; },
-                    [](Pair) {});
+                float(*out)[4] = values + i * steps;
+                PairLoop::StepPair<kFixedSteps>(
+                    pairs, phases, oscs, widths, layout.gain,
+                    [out](uint32_t k, __m128 v) { _mm_store_ps(out[k], v); }, steps,
+                    [bases] { return bases; }, [](Pair) {});
             }
         };
-        WithFlag(steps == 2, stepFrames);
+        PairLoop::WithFlag(steps == 2, stepFrames);
         if (decimation != nullptr)
         {
             layout.waves.steps = n * steps;
@@ -962,13 +759,15 @@ bool MorvOsc::RenderTwoPairs(const OscBatch::Block& a, const OscBatch::Block& b)
         float* outputs[4] = {a.output1, a.output2, b.output1, b.output2};
         for (uint32_t k = 0; k < 4; ++k)
             if (outputs[k] != nullptr)
-                ScaleByLevel(outputs[k] + start, decimated[k], levels[k], n);
+                PairLoop::ScaleByLevel(outputs[k] + start, decimated[k], levels[k], n);
     }
-    StoreLanes(smoothings[0].smoothed, first.pulseWidth1, first.pulseWidth2, first.level1, first.level2);
-    StoreLanes(smoothings[1].smoothed, second.pulseWidth1, second.pulseWidth2, second.level1, second.level2);
+    PairLoop::StoreLanes(smoothings[0].smoothed, first.pulseWidth1, first.pulseWidth2, first.level1,
+                         first.level2);
+    PairLoop::StoreLanes(smoothings[1].smoothed, second.pulseWidth1, second.pulseWidth2, second.level1,
+                         second.level2);
     if (frames > 0)
     {
-        StoreLanes(pairs.phase.v[0], first.phase1, first.phase2, second.phase1, second.phase2);
+        PairLoop::StoreLanes(phases.v[0], first.phase1, first.phase2, second.phase1, second.phase2);
         first.lastHalfSaw = (2.0f * first.phase2 - 1.0f) * 0.5f;
         second.lastHalfSaw = (2.0f * second.phase2 - 1.0f) * 0.5f;
     }

@@ -12,7 +12,7 @@ namespace Brenvik::Processor
 {
 
 template <typename Vec> struct OscLanes;
-struct PairSmoothing;
+template <typename Vec> struct PairLoops;
 
 // The sound source of one voice: two band-limited oscillators (saw, pulse,
 // triangle) with hard sync either way, exponential cross-modulation of the
@@ -135,9 +135,7 @@ public:
 private:
     friend class OscBatch;
     template <typename Vec> friend struct OscLanes;
-
-    // The pair's widths and levels as they smooth over the block.
-    PairSmoothing SmoothingFor(const OscBatch::Block& block) const;
+    template <typename Vec> friend struct PairLoops;
 
     struct Shape
     {

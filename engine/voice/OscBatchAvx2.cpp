@@ -11,6 +11,7 @@
 #include "engine/voice/LaneKernels.h"
 #include "engine/voice/MorvOsc.h"
 #include "engine/voice/OscBatch.h"
+#include "engine/voice/VoiceMath.h"
 
 MORV_AVX2_REGION_BEGIN
 #define MORV_LANES_AVX2 1
@@ -37,6 +38,11 @@ void RenderOscGroup(OscBatch::Block* const* group, uint32_t size, bool oversampl
         Processor::RenderOscGroup<OneRegister>(group, size, oversampled);
     else
         Processor::RenderOscGroup<OscVec>(group, size, oversampled);
+}
+
+void RenderFreePair(MorvOsc& osc, const OscBatch::Block& block)
+{
+    PairLoops<Lanes::Pack<1>>::RenderFree(osc, block);
 }
 
 } // namespace Brenvik::Processor::Avx2Kernels

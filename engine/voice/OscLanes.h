@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/voice/DecimatorLanes.h"
 #include "engine/voice/DecimatorWave.h"
 #include "engine/voice/MorvOsc.h"
 #include "engine/voice/OscBatch.h"
 #include "engine/voice/VoiceLanes.h"
+#include "engine/voice/VoiceMath.h"
 
 namespace Brenvik::Processor
 {
@@ -180,7 +182,13 @@ template <typename Vec> struct OscLanes
     [[gnu::always_inline]] static Vec Value(MorvOsc* const* oscs, const Oscillator& o, Vec increment,
                                             Vec width)
     {
-        const Vec p = o.phase;
+        return Value(oscs, o, o.phase, increment, width);
+    }
+
+    // The same at phase p, which a caller may keep apart from the oscillator.
+    [[gnu::always_inline]] static Vec Value(MorvOsc* const* oscs, const Oscillator& o, Vec p, Vec increment,
+                                            Vec width)
+    {
         Vec value = Splat(0.0f);
         if (o.anySaw)
             value = value + Lanes::And(o.saw, 5.0f * (2.0f * p - 1.0f));
@@ -197,7 +205,7 @@ template <typename Vec> struct OscLanes
         if (o.anyTriangle)
             near = Lanes::Or(near, Lanes::And(o.triangle, NearCrossing(p, Splat(0.5f), window)));
         uint32_t lanes = Lanes::Bits(near);
-        if (lanes == 0)
+        if (__builtin_expect(lanes == 0, 1))
             return value + Splat(0.0f);
 
         alignas(32) float phases[kLanes];
@@ -434,6 +442,358 @@ template <typename Vec> void RenderOscGroup(OscBatch::Block* const* group, uint3
         OscLanes<Vec>::template Render<true>(group, size);
     else
         OscLanes<Vec>::template Render<false>(group, size);
+}
+
+} // namespace Brenvik::Processor
+
+namespace Brenvik::Processor
+{
+
+// The loops of one oscillator pair, or two side by side, in the four lanes
+// of one register (Vec: Lanes::Pack<1>), the same bits in every compilation.
+template <typename Vec> struct PairLoops
+{
+    using PairLanes = OscLanes<Vec>;
+    using Pair = Vec;
+    using Shape = MorvOsc::Shape;
+
+    // A frame's steps of an oscillator pair in the lanes of one register,
+    // each step's values, times gain, to take(k, values). increments() gives
+    // a step's increments, stepped(phases) sees its phases. Steps of 0 take
+    // their count from count.
+    // The phases stay apart from the pair, in registers.
+    template <uint32_t Steps, typename Take, typename Increments, typename Stepped>
+    [[gnu::always_inline]] static void StepPair(const typename PairLanes::Oscillator& pair, Pair& phases,
+                                                MorvOsc* const* oscs, Pair widths, float gain, Take take,
+                                                uint32_t count, Increments increments, Stepped stepped)
+    {
+        const uint32_t steps = Steps != 0 ? Steps : count;
+#pragma GCC unroll 8
+        for (uint32_t k = 0; k < steps; ++k)
+        {
+            const Pair step = increments();
+            // A wrap is rare at a lane's own rate: a branch on it is well predicted.
+            Pair phase = phases + step;
+            Pair over = Lanes::GreaterEqual(phase, Lanes::Splat<Pair>(1.0f));
+            while (Lanes::Any(over))
+            {
+                phase = Lanes::Select(over, phase - 1.0f, phase);
+                over = Lanes::GreaterEqual(phase, Lanes::Splat<Pair>(1.0f));
+            }
+            phases = phase;
+            const Pair value = gain * PairLanes::Value(oscs, pair, phase, step, widths);
+            take(k, value.v[0]);
+            stepped(phase);
+        }
+    }
+
+    static Pair PairOf(float first, float second, float rest)
+    {
+        Pair pair;
+        pair.v[0] = _mm_setr_ps(first, second, rest, rest);
+        return pair;
+    }
+
+    static Pair MaskOf(bool first, bool second)
+    {
+        Pair mask;
+        mask.v[0] = _mm_castsi128_ps(_mm_setr_epi32(first ? -1 : 0, second ? -1 : 0, 0, 0));
+        return mask;
+    }
+
+    // Without sync the two oscillators step side by side in the lanes of one
+    // register: oscillator 1 in the first, 2 in the second. The other two
+    // stand still at mid-phase with no waveform and no increment, so they
+    // never come near an event, and their widths are never read. The pair
+    // points at s1 and s2.
+    static typename PairLanes::Oscillator PairOfOscillators(const Shape& s1, const Shape& s2, float phase1,
+                                                            float phase2)
+    {
+        typename PairLanes::Oscillator pair{};
+        pair.saw = MaskOf(s1.saw, s2.saw);
+        pair.pulse = MaskOf(s1.pulse, s2.pulse);
+        pair.triangle = MaskOf(s1.triangle, s2.triangle);
+        pair.anySaw = s1.saw || s2.saw;
+        pair.anyPulse = s1.pulse || s2.pulse;
+        pair.anyTriangle = s1.triangle || s2.triangle;
+        pair.shapes[0] = pair.shapes[2] = pair.shapes[3] = &s1;
+        pair.shapes[1] = &s2;
+        pair.phase = PairOf(phase1, phase2, 0.5f);
+        return pair;
+    }
+
+    static void StoreLanes(__m128 lanes, float& first, float& second, float& third, float& fourth)
+    {
+        alignas(16) float values[4];
+        _mm_store_ps(values, lanes);
+        first = values[0];
+        second = values[1];
+        third = values[2];
+        fourth = values[3];
+    }
+
+    // An oscillator's decimated values at its smoothed levels.
+    [[gnu::always_inline]] static void ScaleByLevel(float* out, const float* value, const float* level,
+                                                    uint32_t n)
+    {
+        for (uint32_t i = 0; i < n; ++i)
+            out[i] = value[i] * level[i] * (0.4f * level[i] + 0.6f);
+    }
+
+    // Calls next with flag as a compile-time constant.
+    template <typename Next> [[gnu::always_inline]] static void WithFlag(bool flag, Next next)
+    {
+        if (flag)
+            next(std::true_type{});
+        else
+            next(std::false_type{});
+    }
+
+    // A stretch of frames at an oscillator's rate: the oscillators' steps
+    // first, then the decimation chains over the stretch as waves, then the
+    // levels.
+    struct Stretch
+    {
+        static constexpr uint32_t kFrames = 64;
+        static constexpr uint32_t kSteps = 128;
+
+        Stretch(const DecimationRow* row, int oversampling, uint32_t chains)
+            : steps(row != nullptr ? static_cast<uint32_t>(std::clamp(oversampling, 1, 8)) : 1u),
+              frames(std::min(kFrames, kSteps / steps)), gain(row != nullptr ? row->gain : 1.0f)
+        {
+            waves.row = row;
+            waves.count = chains;
+            waves.inputStride = chains;
+            waves.outputEvery = steps;
+        }
+
+        uint32_t steps;
+        uint32_t frames;
+        // The chains' inputs carry the row's gain.
+        float gain;
+        DecimatorWaves waves;
+    };
+
+    // A pair's two widths and two levels smoothing side by side in one
+    // register, the widths in its first two lanes, the levels in the last
+    // two; min(high, max(low, x)) is std::clamp to the bit, NaN included.
+    struct Smoothing
+    {
+        __m128 smoothed, targets, poles, mods;
+
+        Smoothing(const MorvOsc& osc, const OscBatch::Block& block)
+            : smoothed(_mm_setr_ps(osc.pulseWidth1, osc.pulseWidth2, osc.level1, osc.level2)),
+              targets(_mm_setr_ps(osc.pulseWidthTarget1, osc.pulseWidthTarget2, osc.levelTarget1,
+                                  osc.levelTarget2)),
+              poles(_mm_setr_ps(osc.pwPole, osc.pwPole, osc.levelPole, osc.levelPole)),
+              mods(_mm_setr_ps(block.widthMod1, block.widthMod2, block.levelMod1, block.levelMod2))
+        {
+        }
+
+        // A frame's clamped widths and levels; the levels go to level1 and
+        // level2.
+        [[gnu::always_inline]] __m128 Next(float& level1, float& level2)
+        {
+            const __m128 lows = _mm_setr_ps(0.45f, 0.45f, 0.0f, 0.0f);
+            const __m128 highs = _mm_setr_ps(0.99f, 0.99f, 1.0f, 1.0f);
+            smoothed = _mm_add_ps(targets, _mm_mul_ps(poles, _mm_sub_ps(smoothed, targets)));
+            const __m128 clamped = _mm_min_ps(highs, _mm_max_ps(lows, _mm_add_ps(smoothed, mods)));
+            _mm_store_ss(&level1, _mm_movehl_ps(clamped, clamped));
+            _mm_store_ss(&level2, _mm_shuffle_ps(clamped, clamped, 3));
+            return clamped;
+        }
+
+        void StoreTo(MorvOsc& osc) const
+        {
+            StoreLanes(smoothed, osc.pulseWidth1, osc.pulseWidth2, osc.level1, osc.level2);
+        }
+    };
+
+    static void RenderFree(MorvOsc& osc, const OscBatch::Block& block);
+};
+
+// MorvOsc::RenderOscillators without hard sync. Audio thread.
+template <typename Vec> void PairLoops<Vec>::RenderFree(MorvOsc& osc, const OscBatch::Block& block)
+{
+    const uint32_t frames = block.frames;
+    const float* envelope = block.envelope;
+    const bool useEnvelope = envelope != nullptr && osc.pitchEnvAmount != 0.0f;
+    const Shape s1 = osc.shape1;
+    const Shape s2 = osc.shape2;
+    const DecimationRow* decimation = osc.decimation;
+    Stretch layout(decimation, osc.oversampling, 2);
+    const uint32_t steps = layout.steps;
+    const uint32_t stretch = layout.frames;
+    const float gain = layout.gain;
+    DecimatorWaves& waves = layout.waves;
+    // Each step's two values side by side.
+    alignas(16) float values[Stretch::kSteps][2];
+    float levels[2][Stretch::kFrames];
+    float decimated[2][Stretch::kFrames];
+    waves.jobs[0] = {&osc.chains[0], &values[0][0], decimated[0]};
+    waves.jobs[1] = {&osc.chains[1], &values[0][1], decimated[1]};
+
+    Smoothing smoothing(osc, block);
+    auto smooth = [&](uint32_t i) __attribute__((always_inline))
+    {
+        return smoothing.Next(levels[0][i], levels[1][i]);
+    };
+
+    MorvOsc* const pairOscs[Pair::kLanes] = {&osc, &osc, &osc, &osc};
+    const typename PairLanes::Oscillator pair = PairOfOscillators(s1, s2, osc.phase1, osc.phase2);
+    Pair phases = pair.phase;
+    const Pair maxIncrements = Lanes::Splat<Pair>(osc.maxIncrement);
+    const float increment1 = osc.increment1;
+    const float increment2 = osc.increment2;
+    const float xmodDepth = osc.xmodDepth;
+    const float pitchEnvAmount = osc.pitchEnvAmount;
+    // Without a pitch envelope every frame steps by the same increments.
+    const Pair steadyBases = Lanes::Min(PairOf(increment1, increment2, 0.0f), maxIncrements);
+    const bool xmod = xmodDepth != 0.0f;
+    float halfSaw = osc.lastHalfSaw;
+
+    // Frames from..to of a stretch, with the oversampling (twice or not),
+    // the cross-modulation and the pitch envelope fixed for the loop;
+    // take(i, k, values) takes frame i's step k.
+    auto freeFrames =
+        [&](uint32_t start, uint32_t from, uint32_t to, auto twice, auto crossed, auto enveloped, auto take)
+    {
+        for (uint32_t i = from; i < to; ++i)
+        {
+            Pair widths;
+            widths.v[0] = smooth(i);
+            float base1 = increment1;
+            float base2 = increment2;
+            Pair bases = steadyBases;
+            if constexpr (enveloped)
+            {
+                const float factor = FastExp2(envelope[start + i] * pitchEnvAmount);
+                base1 = increment1 * factor;
+                base2 = increment2 * factor;
+                bases = Lanes::Min(PairOf(base1, base2, 0.0f), maxIncrements);
+            }
+            auto takeStep = [&take, i ](uint32_t k, __m128 v) __attribute__((always_inline))
+            {
+                take(i, k, v);
+            };
+            constexpr uint32_t kFixedSteps = twice ? 2 : 0;
+            if constexpr (crossed)
+                StepPair<kFixedSteps>(
+                    pair, phases, pairOscs, widths, gain, takeStep, steps,
+                    [&] {
+                        return Lanes::Min(PairOf(base1 * FastExp2(halfSaw * xmodDepth), base2, 0.0f),
+                                          maxIncrements);
+                    },
+                    [&halfSaw](Pair phases) {
+                        halfSaw =
+                            (2.0f * _mm_cvtss_f32(_mm_shuffle_ps(phases.v[0], phases.v[0], 1)) - 1.0f) * 0.5f;
+                    });
+            else
+                StepPair<kFixedSteps>(
+                    pair, phases, pairOscs, widths, gain, takeStep, steps, [bases] { return bases; },
+                    [](Pair) {});
+        }
+    };
+    auto store = [&](uint32_t i, uint32_t k, __m128 v) __attribute__((always_inline))
+    {
+        _mm_storel_pi(reinterpret_cast<__m64*>(values[i * steps + k]), v);
+    };
+
+    // Twice oversampled, the chains step as waves beside the oscillators'
+    // steps, each step's values as they come: their short dependency chains
+    // fill the gaps of the steps' work instead of running after it.
+    constexpr uint32_t kHeadFrames = 4;
+    auto fusedFrames = [&](uint32_t start, uint32_t n, auto crossed, auto enveloped)
+    {
+        using namespace DecimatorWaveMath;
+        const uint32_t total = 2 * n;
+        const Row row(*decimation);
+        WaveChain wave0(osc.chains[0]);
+        WaveChain wave1(osc.chains[1]);
+        // The first frames' steps fill the waves, a section at a time.
+        freeFrames(
+            start, 0, kHeadFrames, std::true_type{}, crossed,
+            enveloped, [&](uint32_t i, uint32_t k, __m128 v) __attribute__((always_inline)) {
+                wave0.template Advance<true>(row, SampleOfLane<0>(v), Rotation(), 2 * i + k, total);
+                wave1.template Advance<true>(row, SampleOfLane<1>(v), Rotation(), 2 * i + k, total);
+            });
+        freeFrames(
+            start, kHeadFrames, n, std::true_type{}, crossed,
+            enveloped, [&](uint32_t i, uint32_t k, __m128 v) __attribute__((always_inline)) {
+                wave0.template Advance<false>(row, SampleOfLane<0>(v), Rotation(), 2 * i + k, total);
+                wave1.template Advance<false>(row, SampleOfLane<1>(v), Rotation(), 2 * i + k, total);
+                // Step t gives sample t - 7's output, kept at the second
+                // sample of each frame.
+                if (k == 0)
+                {
+                    decimated[0][i - kHeadFrames] = LastLane(wave0.y);
+                    decimated[1][i - kHeadFrames] = LastLane(wave1.y);
+                }
+            });
+        for (uint32_t t = total; t < total + 7; ++t)
+        {
+            wave0.template Advance<true>(row, NoSample(), Rotation(), t, total);
+            wave1.template Advance<true>(row, NoSample(), Rotation(), t, total);
+            if (t % 2 == 0)
+            {
+                decimated[0][(t - 2 * kHeadFrames) / 2] = LastLane(wave0.y);
+                decimated[1][(t - 2 * kHeadFrames) / 2] = LastLane(wave1.y);
+            }
+        }
+        wave0.StoreTo(osc.chains[0]);
+        wave1.StoreTo(osc.chains[1]);
+    };
+
+    for (uint32_t start = 0; start < frames; start += stretch)
+    {
+        const uint32_t n = std::min(stretch, frames - start);
+        const bool fused = steps == 2 && n > kHeadFrames;
+        WithFlag(steps == 2,
+                 [&](auto twice)
+                 {
+                     WithFlag(xmod,
+                              [&](auto crossed)
+                              {
+                                  WithFlag(useEnvelope,
+                                           [&](auto enveloped)
+                                           {
+                                               if constexpr (twice)
+                                               {
+                                                   if (fused)
+                                                   {
+                                                       fusedFrames(start, n, crossed, enveloped);
+                                                       return;
+                                                   }
+                                               }
+                                               freeFrames(start, 0, n, twice, crossed, enveloped, store);
+                                           });
+                              });
+                 });
+        if (decimation != nullptr && !fused)
+        {
+            waves.steps = n * steps;
+            RunDecimatorWaves(waves);
+        }
+        else if (decimation == nullptr)
+        {
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                decimated[0][i] = values[i][0];
+                decimated[1][i] = values[i][1];
+            }
+        }
+        if (block.output1 != nullptr)
+            ScaleByLevel(block.output1 + start, decimated[0], levels[0], n);
+        if (block.output2 != nullptr)
+            ScaleByLevel(block.output2 + start, decimated[1], levels[1], n);
+    }
+    smoothing.StoreTo(osc);
+    if (frames > 0)
+    {
+        float rest[2];
+        StoreLanes(phases.v[0], osc.phase1, osc.phase2, rest[0], rest[1]);
+        osc.lastHalfSaw = (2.0f * osc.phase2 - 1.0f) * 0.5f;
+    }
 }
 
 } // namespace Brenvik::Processor
