@@ -266,6 +266,28 @@ TEST_F(MorvProcessorBuffersTest, GlidesFollowThePortamentoTimeBlockByBlock)
     }
 }
 
+// Every block's volume target follows the master volume, also when it
+// returns to a value it had before.
+TEST_F(MorvProcessorBuffersTest, TheVolumeFollowsTheMasterVolumeBlockByBlock)
+{
+    processor->SetSampleRate(48000.0f, 48);
+    MorvProcessor& p = *processor;
+    std::vector<float> left(48), right(48);
+    float* outputs[2] = {left.data(), right.data()};
+    dsp::ProcessContext block;
+    block.frameCount = 48;
+    block.outputs = outputs;
+    block.outputCount = 2;
+    block.tempo = 120.0f;
+    const float decibels[] = {-12.0f, -12.0f, 0.0f, -12.0f, -60.0f, 0.0f};
+    for (const float db : decibels)
+    {
+        p.SetParameterValue(2406, db); // "Master_Volume"
+        ASSERT_TRUE(p.RenderBlock(block));
+        EXPECT_EQ(p.volumeSmoother.target, static_cast<double>(MorvProcessor::GainForDecibels(db))) << db;
+    }
+}
+
 TEST_F(MorvProcessorBuffersTest, PanicReturnsTheVoicesToRest)
 {
     processor->SetSampleRate(48000.0f, 48);
