@@ -411,8 +411,10 @@ void ExpectTheInfoBankListOpens(Brenvik::vst3host::Vst3Host& host, const std::st
     if (banks.isEmpty())
         return;
     if (!picture.empty())
+    {
         EXPECT_TRUE(MatchesApprovedPicture(
             host.WaitForEditorFrame(kEditorPaintLimit).getClippedImage(banks.expanded(4)), picture));
+    }
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
     EXPECT_TRUE(WaitForMenuGone(host, before, kInfoBankList)) << "Escape leaves the bank list";
 }

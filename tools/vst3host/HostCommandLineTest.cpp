@@ -185,7 +185,9 @@ TEST(HostCommandLineTest, EverySessionEndsByTheSameRule)
         EXPECT_EQ(WaitForSessionEnd(c.seconds, input.ends[0], window.ends[0], interrupt.ends[0]), c.end)
             << c.event;
         if (c.end == SessionEnd::kSeconds)
+        {
             EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.2);
+        }
     }
 }
 

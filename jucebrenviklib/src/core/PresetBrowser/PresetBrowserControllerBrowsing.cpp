@@ -75,8 +75,11 @@ void PresetBrowserController::MoveInBrowsingNode(int32_t step, int32_t mode, boo
     if (node == nullptr)
     {
         const auto& children = mBrowsingTree.Root().children;
-        const auto types = std::find_if(children.begin(), children.end(),
-                                        [](const auto& child) { return child->kind == kTypesNode; });
+        // The enumerator named in full: GCC 12 stops with an internal error on
+        // the class's using-enum name inside a generic lambda.
+        const auto types =
+            std::find_if(children.begin(), children.end(),
+                         [](const auto& child) { return child->kind == PresetBrowsingKind::kTypesNode; });
         if (types == children.end())
         {
             BrowseBack(true);

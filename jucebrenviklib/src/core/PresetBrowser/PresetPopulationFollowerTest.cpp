@@ -22,7 +22,9 @@ TEST(PresetPopulationFollowerTest, AnotherInstancesChangesAreToldOnce)
     PresetBrowserModel model(folder / "db.db3", SystemSqliteLibrary());
     ASSERT_NE(model.GetDatabase(), nullptr);
     int changes = 0;
-    PresetPopulationFollower follower({.databaseChanged = [&] { ++changes; }});
+    PresetPopulationFollower::Links links;
+    links.databaseChanged = [&] { ++changes; };
+    PresetPopulationFollower follower(links);
     // Nothing is followed before the database is open.
     follower.FollowOthers(/*busy=*/false);
     follower.Follow();
@@ -53,7 +55,9 @@ TEST(PresetPopulationFollowerTest, AnotherInstancesChangesAreToldOnce)
 TEST(PresetPopulationFollowerTest, ARoadReadingRowsRunsTheRequestedRefresh)
 {
     int refreshes = 0;
-    PresetPopulationFollower follower({.runRequestedRefresh = [&] { ++refreshes; }});
+    PresetPopulationFollower::Links links;
+    links.runRequestedRefresh = [&] { ++refreshes; };
+    PresetPopulationFollower follower(links);
     follower.CatchUp(/*readsRows=*/false);
     EXPECT_EQ(refreshes, 0);
     follower.CatchUp(/*readsRows=*/true);

@@ -125,7 +125,7 @@ TEST(ArchiveUnpackingTest, AMemberPlacedAtTheFolderItselfIsRefused)
 {
     TempFolder folder;
     const std::string path = folder / "pack.zip";
-    for (const std::string& name : {".", "Presets/..", "Presets/../."})
+    for (const std::string name : {".", "Presets/..", "Presets/../."})
     {
         WriteRawNames(path, {"Presets/First.txt", name});
         std::string error;

@@ -218,7 +218,9 @@ TEST(PresetBrowserControllerListingTest, AListingKeptRowByRowEqualsOneReadWhole)
             EXPECT_EQ(Describe(kept.Kept(*controller.GetModel())), Describe(fresh))
                 << view.name << ", after " << change.name;
             if (!change.wholeAllowed)
+            {
                 EXPECT_EQ(kept.whole, wholeBefore) << view.name << ", after " << change.name;
+            }
         }
         // The remote listing's own, under the same options, reads the same.
         const PresetListing& listing = controller.GetPresetListing(view.bank, view.origin, {kProduct});

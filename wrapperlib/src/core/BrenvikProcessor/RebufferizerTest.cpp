@@ -267,7 +267,9 @@ TEST(RebufferizerTest, ItTellsWhenTheSoundOfABlocksNewValuesComesOut)
         Rig rig(0, 1);
         rig.engine.echoed = 7;
         if (c.fixedSize != 0)
+        {
             ASSERT_TRUE(rig.rebufferizer.SetFixedHostBlockSize(c.fixedSize, true));
+        }
         Host host(0, 1);
         for (int block = 0; block < c.blocksBefore; ++block)
         {

@@ -1514,9 +1514,11 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
                 const juce::Point<int> row = rowPoint(1, list.GetColumns()[0].textX + 30);
                 mouse(row, true);
                 if (lossFirst)
+                {
                     ASSERT_TRUE(
                         ::Brenvik::testing::PumpMessagesUntil([&] { return !search->IsInEditMode(); }))
                         << "the editor never heard of its focus loss";
+                }
                 mouse(row, false);
                 if (!lossFirst)
                     search->timerCallback(JuceBrenvikLib::SmartSearchBar::kRefreshTimer);
