@@ -275,6 +275,10 @@ public:
     dsp::SmootherSRL panSpreadSmoother;
     std::array<dsp::SmootherSRL, kPanVoiceCount> panSmoothers;
     dsp::SmootherLPF volumeSmoother;
+    // The master volume's gain for the decibels it was last worked out for
+    // (NaN: not yet): an exp a block otherwise, for a control that mostly holds.
+    float volumeDecibels = std::numeric_limits<float>::quiet_NaN();
+    float volumeGain = 1.0f;
 
     // Work area and the buffers in it.
     float sampleRate = 0.0f;

@@ -27,6 +27,20 @@ protected:
     float* VoiceSource(uint32_t v, uint32_t s) { return Matrix().GetVoiceSourceBuffer(v, s).second; }
     float* GlobalDestination(uint32_t d) { return Matrix().GetDestinationBuffer(d).second; }
     float* Cell(uint32_t row, uint32_t v) { return &processor->Modulations().voiceModulation[row][v]; }
+    // A block of 48 frames at 120 BPM into blockLeft and blockRight.
+    dsp::ProcessContext Block48()
+    {
+        dsp::ProcessContext block;
+        block.frameCount = 48;
+        block.outputs = blockOutputs;
+        block.outputCount = 2;
+        block.tempo = 120.0f;
+        return block;
+    }
+
+    std::vector<float> blockLeft = std::vector<float>(48);
+    std::vector<float> blockRight = std::vector<float>(48);
+    float* blockOutputs[2] = {blockLeft.data(), blockRight.data()};
 };
 
 TEST_F(MorvProcessorBuffersTest, WorkAreaHoldsOneAlignedBufferOfWholeGroupsEach)
@@ -247,13 +261,7 @@ TEST_F(MorvProcessorBuffersTest, GlidesFollowThePortamentoTimeBlockByBlock)
     MorvProcessor& p = *processor;
     for (uint32_t k = 0; k < 8; ++k)
         p.SetParameter(2469 + k, 1.0f); // every voice enabled
-    std::vector<float> left(48), right(48);
-    float* outputs[2] = {left.data(), right.data()};
-    dsp::ProcessContext block;
-    block.frameCount = 48;
-    block.outputs = outputs;
-    block.outputCount = 2;
-    block.tempo = 120.0f;
+    const dsp::ProcessContext block = Block48();
     const float controls[] = {0.0f, 0.4f, 0.4f, 0.9f, 0.4f, 1.0f, 0.0f};
     for (const float control : controls)
     {
@@ -263,6 +271,22 @@ TEST_F(MorvProcessorBuffersTest, GlidesFollowThePortamentoTimeBlockByBlock)
             std::max(p.ProcessorParam(MorvProcessor::kPortamentoId).ToValue(control), 1e-12f);
         for (uint32_t v : p.enabledVoices)
             EXPECT_EQ(p.glideSmoothers[v].rampTime, expected) << control << " voice " << v;
+    }
+}
+
+// Every block's volume target follows the master volume, also when it
+// returns to a value it had before.
+TEST_F(MorvProcessorBuffersTest, TheVolumeFollowsTheMasterVolumeBlockByBlock)
+{
+    processor->SetSampleRate(48000.0f, 48);
+    MorvProcessor& p = *processor;
+    const dsp::ProcessContext block = Block48();
+    const float decibels[] = {-12.0f, -12.0f, 0.0f, -12.0f, -60.0f, 0.0f};
+    for (const float db : decibels)
+    {
+        p.SetParameterValue(2406, db); // "Master_Volume"
+        ASSERT_TRUE(p.RenderBlock(block));
+        EXPECT_EQ(p.volumeSmoother.target, static_cast<double>(MorvProcessor::GainForDecibels(db))) << db;
     }
 }
 

@@ -662,7 +662,12 @@ void MorvProcessor::RunEffectRack(const dsp::ProcessContext& block)
     context.midiInput = context.midiOutput = nullptr;
     dsp::ProcessSubModule(FX(), context);
 
-    volumeSmoother.SetTarget(GainForDecibels(Own(kMasterVolumeId)));
+    if (const float decibels = Own(kMasterVolumeId); !(decibels == volumeDecibels))
+    {
+        volumeDecibels = decibels;
+        volumeGain = GainForDecibels(decibels);
+    }
+    volumeSmoother.SetTarget(volumeGain);
     // A settled volume gives every sample the same gain.
     if (volumeSmoother.current == volumeSmoother.target)
     {
