@@ -70,13 +70,6 @@ MORV_WAVE_INLINE int Rotation()
     return 0;
 }
 
-// Lane L of a register of values as a sample (in lane 3): a lone oscillator
-// pair's two values, one to each oscillator's chain.
-template <int L> MORV_WAVE_INLINE __m256 SampleOfLane(__m128 values)
-{
-    return _mm256_castps128_ps256(_mm_permute_ps(values, _MM_SHUFFLE(L, L, L, L)));
-}
-
 MORV_WAVE_INLINE float LastLane(Wave y)
 {
     return _mm_cvtss_f32(_mm_permute_ps(_mm256_extractf128_ps(y.v[0], 1), 3));
@@ -110,16 +103,6 @@ MORV_WAVE_INLINE __m128 Sample(const float* p)
 MORV_WAVE_INLINE __m128 NoSample()
 {
     return _mm_setzero_ps();
-}
-
-// Lane L of a register of values as a sample: a lone oscillator pair's
-// two values, one to each oscillator's chain.
-template <int L> MORV_WAVE_INLINE __m128 SampleOfLane(__m128 values)
-{
-    if constexpr (L == 0)
-        return values;
-    else
-        return _mm_shuffle_ps(values, values, _MM_SHUFFLE(L, L, L, L));
 }
 
 MORV_WAVE_INLINE int Rotation()

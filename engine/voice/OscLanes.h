@@ -700,9 +700,14 @@ template <typename Vec> void PairLoops<Vec>::RenderFree(MorvOsc& osc, const OscB
     };
 
     // Twice oversampled, the chains step as waves beside the oscillators'
-    // steps, each step's values as they come: their short dependency chains
-    // fill the gaps of the steps' work instead of running after it.
-    constexpr uint32_t kHeadFrames = 4;
+    // steps: their short dependency chains fill the gaps of the steps' work
+    // instead of running after it. A wave takes each step's values one frame
+    // later, from memory: its operations then wait on its own chain alone,
+    // not on the step that makes its sample too, and leave the processor's
+    // queues to the steps.
+    constexpr uint32_t kLag = 4;
+    // The frames whose waves' steps fill the sections, a section at a time.
+    constexpr uint32_t kHeadFrames = (8 + kLag) / 2;
     auto fusedFrames = [&](uint32_t start, uint32_t n, auto crossed, auto enveloped)
     {
         using namespace DecimatorWaveMath;
@@ -710,35 +715,45 @@ template <typename Vec> void PairLoops<Vec>::RenderFree(MorvOsc& osc, const OscB
         const Row row(*decimation);
         WaveChain wave0(osc.chains[0]);
         WaveChain wave1(osc.chains[1]);
-        // The first frames' steps fill the waves, a section at a time.
+        auto advance = [&](auto masked, uint32_t t) __attribute__((always_inline))
+        {
+            wave0.template Advance<masked>(row, Sample(&values[t][0]), Rotation(), t, total);
+            wave1.template Advance<masked>(row, Sample(&values[t][1]), Rotation(), t, total);
+        };
+        // Step t gives sample t - 7's output, kept at the second sample of
+        // each frame.
+        auto output = [&](uint32_t t) __attribute__((always_inline))
+        {
+            decimated[0][(t - 8) / 2] = LastLane(wave0.y);
+            decimated[1][(t - 8) / 2] = LastLane(wave1.y);
+        };
+        freeFrames(start, 0, kLag / 2, std::true_type{}, crossed, enveloped, store);
         freeFrames(
-            start, 0, kHeadFrames, std::true_type{}, crossed,
+            start, kLag / 2, kHeadFrames, std::true_type{}, crossed,
             enveloped, [&](uint32_t i, uint32_t k, __m128 v) __attribute__((always_inline)) {
-                wave0.template Advance<true>(row, SampleOfLane<0>(v), Rotation(), 2 * i + k, total);
-                wave1.template Advance<true>(row, SampleOfLane<1>(v), Rotation(), 2 * i + k, total);
+                store(i, k, v);
+                advance(std::true_type{}, 2 * i + k - kLag);
             });
         freeFrames(
             start, kHeadFrames, n, std::true_type{}, crossed,
             enveloped, [&](uint32_t i, uint32_t k, __m128 v) __attribute__((always_inline)) {
-                wave0.template Advance<false>(row, SampleOfLane<0>(v), Rotation(), 2 * i + k, total);
-                wave1.template Advance<false>(row, SampleOfLane<1>(v), Rotation(), 2 * i + k, total);
-                // Step t gives sample t - 7's output, kept at the second
-                // sample of each frame.
+                store(i, k, v);
+                advance(std::false_type{}, 2 * i + k - kLag);
                 if (k == 0)
-                {
-                    decimated[0][i - kHeadFrames] = LastLane(wave0.y);
-                    decimated[1][i - kHeadFrames] = LastLane(wave1.y);
-                }
+                    output(2 * i - kLag);
             });
+        for (uint32_t t = total - kLag; t < total; ++t)
+        {
+            advance(std::false_type{}, t);
+            if (t % 2 == 0)
+                output(t);
+        }
         for (uint32_t t = total; t < total + 7; ++t)
         {
             wave0.template Advance<true>(row, NoSample(), Rotation(), t, total);
             wave1.template Advance<true>(row, NoSample(), Rotation(), t, total);
             if (t % 2 == 0)
-            {
-                decimated[0][(t - 2 * kHeadFrames) / 2] = LastLane(wave0.y);
-                decimated[1][(t - 2 * kHeadFrames) / 2] = LastLane(wave1.y);
-            }
+                output(t);
         }
         wave0.StoreTo(osc.chains[0]);
         wave1.StoreTo(osc.chains[1]);
