@@ -403,6 +403,7 @@ IGenerator::StepsTaken IGenerator::TakeStepsWithoutRender(const ProcessContext& 
     FollowTempo(context);
     const double r = static_cast<double>(n);
     const double incBase = r * KeyTrackingRatio();
+    taken.stepped = blocks != 0;
     for (uint32_t b = 0; b < blocks; ++b)
     {
         bool transportChanged = false;

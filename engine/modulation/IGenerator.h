@@ -95,6 +95,8 @@ public:
         bool anyRunning = false;
         bool ended = false;
         bool lastTriggered = false;
+        // Any block taken at all.
+        bool stepped = false;
     };
     // Audio thread. blocks blocks alike (context), of a generator that is not
     // synced, steps once per block, has no restart pending and sees the
