@@ -104,6 +104,13 @@ public:
     // Render, with the tempo taken as PrepareProcess takes it when nothing
     // was written. Takes none, changing nothing, for any other generator.
     StepsTaken TakeStepsWithoutRender(const ProcessContext& context, uint32_t blocks);
+    // Whether TakeStepsWithoutRender takes blocks of this context.
+    bool StepsWithoutRender(const ProcessContext& context) const
+    {
+        const uint32_t n = context.frameCount;
+        return n != 0 && rateBuffer != nullptr && n <= maxBlockSize && sampleRate > 0.0f && !synced &&
+               controlRate && !restartPending && (context.playing != 0) == lastPlaying;
+    }
     // Inlined into Process, its one caller. Audio thread.
     [[gnu::always_inline]] inline void FillRateBuffer(const ProcessContext& context);
 

@@ -2,6 +2,7 @@
 #include "engine/framework/DspConstants.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -171,6 +172,73 @@ bool LFO::StepUnheard(const ProcessContext& context)
     return true;
 }
 
+bool LFO::SameTiming(const ProcessContext& context) const
+{
+    return context.frameCount == deferred.frameCount && context.playing == deferred.playing &&
+           std::bit_cast<uint32_t>(context.tempo) == std::bit_cast<uint32_t>(deferred.tempo) &&
+           std::bit_cast<uint32_t>(context.position) == std::bit_cast<uint32_t>(deferred.position);
+}
+
+bool LFO::DeferUnheard(const ProcessContext& context)
+{
+    bool alike = outputUnheard && !anyParamChanged && !smoothLinked && !smoothOn && Stateless(waveform) &&
+                 (deferredBlocks == 0 || SameTiming(context));
+    for (uint32_t i = 0; alike && i < context.inputCount; ++i)
+        alike = context.ActiveInput(i) == nullptr;
+    if (!alike || !StepsWithoutRender(context))
+    {
+        CatchUp();
+        return false;
+    }
+    if (deferredBlocks == 0)
+    {
+        deferred = ProcessContext();
+        deferred.frameCount = context.frameCount;
+        deferred.tempo = context.tempo;
+        deferred.position = context.position;
+        deferred.playing = context.playing;
+    }
+    ++deferredBlocks;
+    deferredReported = LFOOutput(context, 0) != nullptr;
+    outputPending = true;
+    // What reads the reported value first takes the counted steps.
+    pending.reported = deferredReported;
+    dirty = false;
+    return true;
+}
+
+void LFO::CatchUp()
+{
+    if (deferredBlocks == 0)
+        return;
+    const uint32_t blocks = deferredBlocks;
+    deferredBlocks = 0;
+    // Each block moved the fade on by its one step; the last one's step is
+    // the one left pending.
+    TakeStepsWithoutRender(deferred, blocks);
+    for (uint32_t b = 1; b < blocks; ++b)
+        AdvanceFade(1);
+    LeaveShapeOut(deferredReported, 1, params[kAmp].GetModulatedValue(deferred, 1), PhaseOffset(deferred));
+}
+
+void LFO::OnSampleRateChanged(float sampleRate, uint32_t blockSize)
+{
+    CatchUp();
+    LFOBase::OnSampleRateChanged(sampleRate, blockSize);
+}
+
+void LFO::Reset(bool hard)
+{
+    CatchUp();
+    LFOBase::Reset(hard);
+}
+
+void LFO::ChangeParameterMapping(uint32_t index, const MappingChange& change)
+{
+    CatchUp();
+    LFOBase::ChangeParameterMapping(index, change);
+}
+
 void LFO::LeaveShapeOut(bool reported, uint32_t steps, float amp, float offset)
 {
     // Only the first step of each channel is ever read back.
@@ -193,6 +261,7 @@ void LFO::LeaveShapeOut(bool reported, uint32_t steps, float amp, float offset)
 
 float LFO::PendingOutput(uint32_t k)
 {
+    CatchUp();
     // As the block would have rendered step 0 of channel k.
     const float spread = k == 0 ? 0.0f : pending.spread;
     float v = Waveshape(pending.waveform, LFOFrac(spread + pending.offset + pending.phase));
@@ -213,12 +282,14 @@ float LFO::PendingOutput(uint32_t k)
 
 void LFO::SettleReportedValue()
 {
+    CatchUp();
     if (pending.reported)
         PendingOutput(0);
 }
 
 float LFO::GetParameter(uint32_t index)
 {
+    CatchUp();
     if (index == kCurrentValueLFeedback)
         SettleReportedValue();
     return LFOBase::GetParameter(index);
@@ -226,6 +297,7 @@ float LFO::GetParameter(uint32_t index)
 
 bool LFO::SetParameter(uint32_t index, float normalizedValue)
 {
+    CatchUp();
     // A write replaces the pending value, as it would replace a rendered one.
     if (index == kCurrentValueLFeedback)
         pending.reported = false;
@@ -234,6 +306,7 @@ bool LFO::SetParameter(uint32_t index, float normalizedValue)
 
 bool LFO::SetParameterValue(uint32_t index, float realValue)
 {
+    CatchUp();
     if (index == kCurrentValueLFeedback)
         pending.reported = false;
     return LFOBase::SetParameterValue(index, realValue);
@@ -241,6 +314,7 @@ bool LFO::SetParameterValue(uint32_t index, float realValue)
 
 ModuleParam* LFO::ParameterRecord(uint32_t index)
 {
+    CatchUp();
     if (index == kCurrentValueLFeedback)
         SettleReportedValue();
     return LFOBase::ParameterRecord(index);

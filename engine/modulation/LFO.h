@@ -56,6 +56,16 @@ public:
     bool SetParameterValue(uint32_t index, float realValue) override;
     ModuleParam* ParameterRecord(uint32_t index) override;
 
+    void OnSampleRateChanged(float sampleRate, uint32_t blockSize) override;
+    void Reset(bool hard) override;
+    void ChangeParameterMapping(uint32_t index, const MappingChange& change) override;
+
+    // With outputUnheard set, a block like the ones before it (the same
+    // timing, no input modulated, nothing written) is only counted: its
+    // steps are taken when anything reads or writes the LFO, or when a
+    // block differs. False, having taken the counted ones, where the block
+    // must be stepped. Audio thread.
+    bool DeferUnheard(const ProcessContext& context);
     // With outputUnheard set and nothing written since the last block, a
     // block's steps taken as Process would take them, its shape left out:
     // false, having done nothing, where only Process can take the block.
@@ -99,8 +109,16 @@ private:
     float PhaseOffset(const ProcessContext& context);
     void LeaveShapeOut(bool reported, uint32_t steps, float amp, float offset);
     void SettleReportedValue();
+    // Takes the counted blocks' steps, as StepUnheard would have.
+    void CatchUp();
+    bool SameTiming(const ProcessContext& context) const;
 
     PendingStep pending;
+    // Blocks counted by DeferUnheard, all with the timing of deferred (its
+    // channels cleared: no input was modulated).
+    uint32_t deferredBlocks = 0;
+    ProcessContext deferred;
+    bool deferredReported = false;
 
     void ApplyParameterChanges() override;
     // Both channels hold it.

@@ -32,6 +32,8 @@ float Clamp(float x, float low, float high)
 void StepLFO(dsp::LFO& lfo, const dsp::ProcessContext& context)
 {
     const bool fits = context.inputCount <= lfo.inputCount && context.outputCount <= lfo.outputCount;
+    if (fits && lfo.DeferUnheard(context))
+        return;
     if (!(fits && lfo.StepUnheard(context)))
         dsp::ProcessSubModule(lfo, context);
 }

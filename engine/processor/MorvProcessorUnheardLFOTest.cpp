@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <map>
@@ -49,9 +50,9 @@ struct UnheardShapeRig
         }
     }
 
-    std::vector<ParamChange> Render()
+    std::vector<ParamChange> Render(const BlockTransport& transport)
     {
-        RenderProcessorBlock(*processor, events, left, right, kBlock);
+        RenderProcessorBlock(*processor, events, left, right, kBlock, transport);
         uint64_t count = 0;
         const ParamChange* changes = processor->outputParams.Drain(count);
         return {changes, changes + count};
@@ -96,10 +97,16 @@ struct Write
 TEST(MorvProcessorUnheardLFOTest, SkippingShapesSoundsAndReportsAsRenderingThem)
 {
     dsp::SetSeedClockHook(FixedSeedClock);
+    constexpr uint32_t kNever = 1000;
     struct Case
     {
         const char* name;
         std::vector<Write> writes;
+        // The host's transport plays from block playFrom until stopAt; the
+        // tempo changes at block tempoAt.
+        uint32_t playFrom = kNever;
+        uint32_t stopAt = kNever;
+        uint32_t tempoAt = kNever;
     };
     // Writes land after a stretch of unheard blocks, so a route that opens
     // hears a value that was left out.
@@ -138,6 +145,14 @@ TEST(MorvProcessorUnheardLFOTest, SkippingShapesSoundsAndReportsAsRenderingThem)
           {23, "Movement_Amount_Right", 0.0f},
           {70, "Vibrato_Osc1", 1.0f},
           {71, "Vibrato_Osc1", 0.0f}}},
+        {"the transport and the tempo",
+         {{5, "Vibrato_Fade", 0.3f},
+          {5, "LFOSpread_Fade", 0.2f},
+          {120, "Vibrato_Osc2", 1.0f},
+          {130, "Movement_Amount_Left", 0.6f}},
+         50,
+         90,
+         20},
     };
     constexpr uint32_t kBlocks = 160;
     for (const Case& c : cases)
@@ -155,8 +170,14 @@ TEST(MorvProcessorUnheardLFOTest, SkippingShapesSoundsAndReportsAsRenderingThem)
                 skipping.processor->SetParameter(ids.at(write.name), write.value);
                 full.processor->SetParameter(ids.at(write.name), write.value);
             }
-            const std::vector<ParamChange> sentSkipping = skipping.Render();
-            const std::vector<ParamChange> sentFull = full.Render();
+            BlockTransport transport;
+            transport.tempo = block >= c.tempoAt ? 97.0f : 120.0f;
+            transport.playing = block >= c.playFrom && block < c.stopAt;
+            transport.position = block >= c.playFrom
+                                     ? static_cast<float>(std::min(block, c.stopAt) - c.playFrom) * 0.05f
+                                     : 0.0f;
+            const std::vector<ParamChange> sentSkipping = skipping.Render(transport);
+            const std::vector<ParamChange> sentFull = full.Render(transport);
             ASSERT_TRUE(SameBits(skipping.left, full.left) && SameBits(skipping.right, full.right))
                 << c.name << ", block " << block;
             ASSERT_EQ(sentSkipping.size(), sentFull.size()) << c.name << ", block " << block;
