@@ -43,6 +43,8 @@ void RenderFilterGroupCheap(FilterBatch::Block* const* group, uint32_t size, boo
 void RenderOscGroup(OscBatch::Block* const* group, uint32_t size, bool oversampled);
 // MorvOsc::RenderOscillators for a pair without hard sync.
 void RenderFreePair(MorvOsc& osc, const OscBatch::Block& block);
+// MorvOsc::RenderTwoPairs for two pairs that run free.
+void RenderTwoFreePairs(const OscBatch::Block& a, const OscBatch::Block& b);
 void RunDecimatorWaves(const DecimatorWaves& waves);
 
 } // namespace Avx2Kernels

@@ -675,102 +675,10 @@ bool MorvOsc::RenderTwoPairs(const OscBatch::Block& a, const OscBatch::Block& b)
         first.decimation != second.decimation || first.oversampling != second.oversampling)
         return false;
 
-    // As RenderOscillators, with the second pair in the lanes the first's
-    // leaves standing still.
-    const uint32_t frames = a.frames;
-    const DecimationRow* decimation = first.decimation;
-    PairLoop::Stretch layout(decimation, first.oversampling, 4);
-    const uint32_t steps = layout.steps;
-    alignas(16) float values[PairLoop::Stretch::kSteps][4];
-    float levels[4][PairLoop::Stretch::kFrames];
-    float decimated[4][PairLoop::Stretch::kFrames];
-    for (uint32_t k = 0; k < 4; ++k)
-    {
-        MorvOsc& osc = k < 2 ? first : second;
-        layout.waves.jobs[k] = {&osc.chains[k % 2], &values[0][k], decimated[k]};
-    }
-
-    PairLoop::Smoothing smoothings[2] = {{first, a}, {second, b}};
-    auto smooth = [&](uint32_t pair, uint32_t i) __attribute__((always_inline))
-    {
-        return smoothings[pair].Next(levels[2 * pair][i], levels[2 * pair + 1][i]);
-    };
-
-    MorvOsc* const oscs[Pair::kLanes] = {&first, &first, &second, &second};
-    const Shape shapes[4] = {first.shape1, first.shape2, second.shape1, second.shape2};
-    auto lanesOf = [&shapes](bool Shape::*flag)
-    {
-        Pair mask;
-        mask.v[0] = _mm_castsi128_ps(_mm_setr_epi32(shapes[0].*flag ? -1 : 0, shapes[1].*flag ? -1 : 0,
-                                                    shapes[2].*flag ? -1 : 0, shapes[3].*flag ? -1 : 0));
-        return mask;
-    };
-    auto any = [&shapes](bool Shape::*flag)
-    { return shapes[0].*flag || shapes[1].*flag || shapes[2].*flag || shapes[3].*flag; };
-    PairLoop::PairLanes::Oscillator pairs{};
-    pairs.saw = lanesOf(&Shape::saw);
-    pairs.pulse = lanesOf(&Shape::pulse);
-    pairs.triangle = lanesOf(&Shape::triangle);
-    pairs.anySaw = any(&Shape::saw);
-    pairs.anyPulse = any(&Shape::pulse);
-    pairs.anyTriangle = any(&Shape::triangle);
-    for (uint32_t l = 0; l < 4; ++l)
-        pairs.shapes[l] = &shapes[l];
-    pairs.phase.v[0] = _mm_setr_ps(first.phase1, first.phase2, second.phase1, second.phase2);
-    Pair maxIncrements;
-    maxIncrements.v[0] =
-        _mm_setr_ps(first.maxIncrement, first.maxIncrement, second.maxIncrement, second.maxIncrement);
-    Pair bases;
-    bases.v[0] = _mm_setr_ps(first.increment1, first.increment2, second.increment1, second.increment2);
-    bases = Lanes::Min(bases, maxIncrements);
-
-    Pair phases = pairs.phase;
-    for (uint32_t start = 0; start < frames; start += layout.frames)
-    {
-        const uint32_t n = std::min(layout.frames, frames - start);
-        auto stepFrames = [&](auto twice)
-        {
-            for (uint32_t i = 0; i < n; ++i)
-            {
-                Pair widths;
-                const __m128 widthsA = smooth(0, i);
-                const __m128 widthsB = smooth(1, i);
-                widths.v[0] = _mm_shuffle_ps(widthsA, widthsB, _MM_SHUFFLE(1, 0, 1, 0));
-                constexpr uint32_t kFixedSteps = decltype(twice)::value ? 2 : 0;
-                float(*out)[4] = values + i * steps;
-                PairLoop::StepPair<kFixedSteps>(
-                    pairs, phases, oscs, widths, layout.gain,
-                    [out](uint32_t k, __m128 v) { _mm_store_ps(out[k], v); }, steps,
-                    [bases] { return bases; }, [](Pair) {});
-            }
-        };
-        PairLoop::WithFlag(steps == 2, stepFrames);
-        if (decimation != nullptr)
-        {
-            layout.waves.steps = n * steps;
-            RunDecimatorWavesWidest(layout.waves);
-        }
-        else
-        {
-            for (uint32_t i = 0; i < n; ++i)
-                for (uint32_t k = 0; k < 4; ++k)
-                    decimated[k][i] = values[i][k];
-        }
-        float* outputs[4] = {a.output1, a.output2, b.output1, b.output2};
-        for (uint32_t k = 0; k < 4; ++k)
-            if (outputs[k] != nullptr)
-                PairLoop::ScaleByLevel(outputs[k] + start, decimated[k], levels[k], n);
-    }
-    PairLoop::StoreLanes(smoothings[0].smoothed, first.pulseWidth1, first.pulseWidth2, first.level1,
-                         first.level2);
-    PairLoop::StoreLanes(smoothings[1].smoothed, second.pulseWidth1, second.pulseWidth2, second.level1,
-                         second.level2);
-    if (frames > 0)
-    {
-        PairLoop::StoreLanes(phases.v[0], first.phase1, first.phase2, second.phase1, second.phase2);
-        first.lastHalfSaw = (2.0f * first.phase2 - 1.0f) * 0.5f;
-        second.lastHalfSaw = (2.0f * second.phase2 - 1.0f) * 0.5f;
-    }
+    if (ActiveLaneSet() == LaneSet::Avx2)
+        Avx2Kernels::RenderTwoFreePairs(a, b);
+    else
+        PairLoop::RenderTwoFree(a, b);
     return true;
 }
 

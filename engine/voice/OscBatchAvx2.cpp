@@ -45,6 +45,11 @@ void RenderFreePair(MorvOsc& osc, const OscBatch::Block& block)
     PairLoops<Lanes::Pack<1>>::RenderFree(osc, block);
 }
 
+void RenderTwoFreePairs(const OscBatch::Block& a, const OscBatch::Block& b)
+{
+    PairLoops<Lanes::Pack<1>>::RenderTwoFree(a, b);
+}
+
 } // namespace Brenvik::Processor::Avx2Kernels
 
 MORV_AVX2_REGION_END
