@@ -396,13 +396,13 @@ void IGenerator::StepUnsynced(uint32_t i, double incBase)
 IGenerator::StepsTaken IGenerator::TakeStepsWithoutRender(const ProcessContext& context, uint32_t blocks)
 {
     StepsTaken taken;
-    const uint32_t n = context.frameCount;
-    if (n == 0 || rateBuffer == nullptr || n > maxBlockSize || !(sampleRate > 0.0f) || synced ||
-        !controlRate || restartPending || (context.playing != 0) != lastPlaying)
+    if (!StepsWithoutRender(context))
         return taken;
+    const uint32_t n = context.frameCount;
     FollowTempo(context);
     const double r = static_cast<double>(n);
     const double incBase = r * KeyTrackingRatio();
+    taken.stepped = blocks != 0;
     for (uint32_t b = 0; b < blocks; ++b)
     {
         bool transportChanged = false;

@@ -95,6 +95,8 @@ public:
         bool anyRunning = false;
         bool ended = false;
         bool lastTriggered = false;
+        // Any block taken at all.
+        bool stepped = false;
     };
     // Audio thread. blocks blocks alike (context), of a generator that is not
     // synced, steps once per block, has no restart pending and sees the
@@ -102,6 +104,13 @@ public:
     // Render, with the tempo taken as PrepareProcess takes it when nothing
     // was written. Takes none, changing nothing, for any other generator.
     StepsTaken TakeStepsWithoutRender(const ProcessContext& context, uint32_t blocks);
+    // Whether TakeStepsWithoutRender takes blocks of this context.
+    bool StepsWithoutRender(const ProcessContext& context) const
+    {
+        const uint32_t n = context.frameCount;
+        return n != 0 && rateBuffer != nullptr && n <= maxBlockSize && sampleRate > 0.0f && !synced &&
+               controlRate && !restartPending && (context.playing != 0) == lastPlaying;
+    }
     // Inlined into Process, its one caller. Audio thread.
     [[gnu::always_inline]] inline void FillRateBuffer(const ProcessContext& context);
 

@@ -2,6 +2,7 @@
 #include "engine/framework/DspConstants.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -81,6 +82,23 @@ float LFO::SampleAndHold(uint32_t channel, uint32_t j, float spread)
     return snhValue[1];
 }
 
+float LFO::Waveshape(int32_t shape, float x)
+{
+    switch (shape)
+    {
+    case kSine:
+        return std::sin(x * kTwoPi);
+    case kTriangle:
+        return LFOTriangle(x);
+    case kSawDown:
+        return 1.0f - 2.0f * x;
+    case kSawUp:
+        return 2.0f * x - 1.0f;
+    default:
+        return x < 0.5f ? 1.0f : -1.0f;
+    }
+}
+
 void LFO::Render(const ProcessContext& context)
 {
     const uint32_t steps = context.frameCount;
@@ -94,11 +112,14 @@ void LFO::Render(const ProcessContext& context)
         SetSmoothingTime(seconds);
     }
 
-    float offset = 0.0f;
-    if (context.ActiveInput(2) != nullptr)
-        offset = (params[kPhaseInit].GetModulatedValue(context, 2) - GetParameterValue(kPhaseInit)) *
-                     kDegreesToCycles +
-                 1.0f;
+    const float offset = PhaseOffset(context);
+    if (outputUnheard && Stateless(waveform) && !smoothOn && steps != 0)
+    {
+        LeaveShapeOut(LFOOutput(context, 0) != nullptr, steps, amp, offset);
+        return;
+    }
+    outputPending = false;
+    pending.reported = false;
 
     for (uint32_t k = 0; k < channelCount; ++k)
     {
@@ -109,28 +130,7 @@ void LFO::Render(const ProcessContext& context)
         for (uint32_t j = 0; j < steps; ++j)
         {
             const float x = LFOFrac(spread + offset + phaseBuffer[j]);
-            float v = 0.0f;
-            switch (waveform)
-            {
-            case kSine:
-                v = std::sin(x * kTwoPi);
-                break;
-            case kTriangle:
-                v = LFOTriangle(x);
-                break;
-            case kSawDown:
-                v = 1.0f - 2.0f * x;
-                break;
-            case kSawUp:
-                v = 2.0f * x - 1.0f;
-                break;
-            case kSquare:
-                v = x < 0.5f ? 1.0f : -1.0f;
-                break;
-            default:
-                v = SampleAndHold(k, j, spread);
-                break;
-            }
+            float v = Stateless(waveform) ? Waveshape(waveform, x) : SampleAndHold(k, j, spread);
             if (unipolar)
                 v = v * 0.5f + 0.5f;
             out[j] = Shaped(k, j, v * amp, smoothOn);
@@ -148,6 +148,176 @@ void LFO::Render(const ProcessContext& context)
         valueOut.value = out[0];
         valueOut.valueState = ValueNewer;
     }
+}
+
+float LFO::PhaseOffset(const ProcessContext& context)
+{
+    if (context.ActiveInput(2) == nullptr)
+        return 0.0f;
+    return (params[kPhaseInit].GetModulatedValue(context, 2) - GetParameterValue(kPhaseInit)) *
+               kDegreesToCycles +
+           1.0f;
+}
+
+bool LFO::StepUnheard(const ProcessContext& context)
+{
+    // What PrepareProcess and Render would do besides the steps needs a
+    // write, a linked smoothing time or a shape that keeps state.
+    if (!outputUnheard || anyParamChanged || smoothLinked || smoothOn || !Stateless(waveform) ||
+        !TakeStepsWithoutRender(context, 1).stepped)
+        return false;
+    dirty = false;
+    LeaveShapeOut(LFOOutput(context, 0) != nullptr, 1, params[kAmp].GetModulatedValue(context, 1),
+                  PhaseOffset(context));
+    return true;
+}
+
+bool LFO::SameTiming(const ProcessContext& context) const
+{
+    return context.frameCount == deferred.frameCount && context.playing == deferred.playing &&
+           std::bit_cast<uint32_t>(context.tempo) == std::bit_cast<uint32_t>(deferred.tempo) &&
+           std::bit_cast<uint32_t>(context.position) == std::bit_cast<uint32_t>(deferred.position);
+}
+
+bool LFO::DeferUnheard(const ProcessContext& context)
+{
+    bool alike = outputUnheard && !anyParamChanged && !smoothLinked && !smoothOn && Stateless(waveform) &&
+                 (deferredBlocks == 0 || SameTiming(context));
+    for (uint32_t i = 0; alike && i < context.inputCount; ++i)
+        alike = context.ActiveInput(i) == nullptr;
+    if (!alike || !StepsWithoutRender(context))
+    {
+        CatchUp();
+        return false;
+    }
+    if (deferredBlocks == 0)
+    {
+        deferred = ProcessContext();
+        deferred.frameCount = context.frameCount;
+        deferred.tempo = context.tempo;
+        deferred.position = context.position;
+        deferred.playing = context.playing;
+    }
+    ++deferredBlocks;
+    deferredReported = LFOOutput(context, 0) != nullptr;
+    outputPending = true;
+    // What reads the reported value first takes the counted steps.
+    pending.reported = deferredReported;
+    dirty = false;
+    return true;
+}
+
+void LFO::CatchUp()
+{
+    if (deferredBlocks == 0)
+        return;
+    const uint32_t blocks = deferredBlocks;
+    deferredBlocks = 0;
+    // Each block moved the fade on by its one step; the last one's step is
+    // the one left pending.
+    TakeStepsWithoutRender(deferred, blocks);
+    for (uint32_t b = 1; b < blocks; ++b)
+        AdvanceFade(1);
+    LeaveShapeOut(deferredReported, 1, params[kAmp].GetModulatedValue(deferred, 1), PhaseOffset(deferred));
+}
+
+void LFO::OnSampleRateChanged(float sampleRate, uint32_t blockSize)
+{
+    CatchUp();
+    LFOBase::OnSampleRateChanged(sampleRate, blockSize);
+}
+
+void LFO::Reset(bool hard)
+{
+    CatchUp();
+    LFOBase::Reset(hard);
+}
+
+void LFO::ChangeParameterMapping(uint32_t index, const MappingChange& change)
+{
+    CatchUp();
+    LFOBase::ChangeParameterMapping(index, change);
+}
+
+void LFO::LeaveShapeOut(bool reported, uint32_t steps, float amp, float offset)
+{
+    // Only the first step of each channel is ever read back.
+    pending.offset = offset;
+    pending.phase = phaseBuffer[0];
+    pending.spread = GetParameterValue(kStereoSpread) * kDegreesToCycles;
+    pending.amp = amp;
+    pending.fadeLevel = fadeLevel;
+    pending.fadeIncrement = fadeIncrement;
+    pending.waveform = waveform;
+    pending.unipolar = unipolar;
+    pending.reported = reported;
+    outputPending = true;
+    AdvanceFade(steps);
+
+    ModuleParam& phaseOut = params[kCurrentPhaseFeedback];
+    phaseOut.value = LFOFrac(offset + phaseBuffer[0]);
+    phaseOut.valueState = ValueNewer;
+}
+
+float LFO::PendingOutput(uint32_t k)
+{
+    CatchUp();
+    // As the block would have rendered step 0 of channel k.
+    const float spread = k == 0 ? 0.0f : pending.spread;
+    float v = Waveshape(pending.waveform, LFOFrac(spread + pending.offset + pending.phase));
+    if (pending.unipolar)
+        v = v * 0.5f + 0.5f;
+    v *= pending.amp;
+    if (pending.fadeLevel < 1.0f)
+        v *= LFOFadeGain(pending.fadeLevel + 0.0f * pending.fadeIncrement);
+    if (k == 0 && pending.reported)
+    {
+        ModuleParam& valueOut = params[kCurrentValueLFeedback];
+        valueOut.value = v;
+        valueOut.valueState = ValueNewer;
+        pending.reported = false;
+    }
+    return v;
+}
+
+void LFO::SettleReportedValue()
+{
+    CatchUp();
+    if (pending.reported)
+        PendingOutput(0);
+}
+
+float LFO::GetParameter(uint32_t index)
+{
+    CatchUp();
+    if (index == kCurrentValueLFeedback)
+        SettleReportedValue();
+    return LFOBase::GetParameter(index);
+}
+
+bool LFO::SetParameter(uint32_t index, float normalizedValue)
+{
+    CatchUp();
+    // A write replaces the pending value, as it would replace a rendered one.
+    if (index == kCurrentValueLFeedback)
+        pending.reported = false;
+    return LFOBase::SetParameter(index, normalizedValue);
+}
+
+bool LFO::SetParameterValue(uint32_t index, float realValue)
+{
+    CatchUp();
+    if (index == kCurrentValueLFeedback)
+        pending.reported = false;
+    return LFOBase::SetParameterValue(index, realValue);
+}
+
+ModuleParam* LFO::ParameterRecord(uint32_t index)
+{
+    CatchUp();
+    if (index == kCurrentValueLFeedback)
+        SettleReportedValue();
+    return LFOBase::ParameterRecord(index);
 }
 
 } // namespace Brenvik::dsp

@@ -28,6 +28,16 @@ float Clamp(float x, float low, float high)
     return x >= low ? (x <= high ? x : high) : low;
 }
 
+// An unheard LFO takes its steps alone where it can.
+void StepLFO(dsp::LFO& lfo, const dsp::ProcessContext& context)
+{
+    const bool fits = context.inputCount <= lfo.inputCount && context.outputCount <= lfo.outputCount;
+    if (fits && lfo.DeferUnheard(context))
+        return;
+    if (!(fits && lfo.StepUnheard(context)))
+        dsp::ProcessSubModule(lfo, context);
+}
+
 float FirstValue(const std::pair<uint32_t, float*>& buffer)
 {
     return buffer.second != nullptr ? buffer.second[0] : 0.0f;
@@ -222,26 +232,42 @@ bool ModulationManager::Process(const dsp::ProcessContext& context)
     UpdateVibratoRoute(kOsc1FreqDestination, kVibratoOsc1);
     UpdateVibratoRoute(kOsc2FreqDestination, kVibratoOsc2);
 
+    // The matrix reads the vibrato of the block before; a route that opens
+    // now hears the value that block left out.
+    dsp::LFO& vibrato = Vibrato();
+    const bool vibratoRouted = matrix.routeNonZero[kVibratoSource] != 0;
+    if (vibratoRouted && vibrato.outputPending && vibratoSource != nullptr)
+        vibratoSource[0] = vibrato.PendingOutput(vibratoLastChannel);
+
     dsp::ProcessSubModule(matrix, ChildContext(context, nullptr, 0, nullptr, 0));
 
     float* vibratoOut[2] = {vibratoOutput[0], vibratoOutput[1]};
-    dsp::ProcessSubModule(Vibrato(), ChildContext(context, vibratoInputs.data(), 3, vibratoOut, 2));
-    if (vibratoSource != nullptr)
-    {
-        // The second channel, when rendered, lands last on the shared source.
-        const uint32_t last = Vibrato().channelCount > 1 ? 1u : 0u;
-        vibratoSource[0] = vibratoOutput[last][0];
-    }
+    vibrato.outputUnheard = skipUnheardShapes && !vibratoRouted;
+    StepLFO(vibrato, ChildContext(context, vibratoInputs.data(), 3, vibratoOut, 2));
+    // The second channel, when rendered, lands last on the shared source.
+    vibratoLastChannel = vibrato.channelCount > 1 ? 1u : 0u;
+    if (vibratoSource != nullptr && !vibrato.outputPending)
+        vibratoSource[0] = vibratoOutput[vibratoLastChannel][0];
 
     float* lfoOut[2] = {lfoOutput[0], lfoOutput[1]};
     dsp::ProcessSubModule(MainLFO(), ChildContext(context, lfoInputs.data(), 3, lfoOut, 2));
     const float select = MainLFO().params[LFO::kStereo].GetNormalizedValue();
 
+    // With no movement amount the movement LFO's values only ever meet a
+    // zero: its products are zeros whose sign nothing downstream tells apart
+    // (the spread amounts count a zero as no modulation).
+    const float movementLeft = OwnNormalized(kMovementLeft);
+    const float movementRight = OwnNormalized(kMovementRight);
+    const float movementFilter = OwnNormalized(kMovementFilter);
+    dsp::LFO& spreadLFO = SpreadLFO();
+    spreadLFO.outputUnheard =
+        skipUnheardShapes && movementLeft == 0.0f && movementRight == 0.0f && movementFilter == 0.0f;
     float* spreadOut[2] = {spreadOutput[0], spreadOutput[1]};
-    dsp::ProcessSubModule(SpreadLFO(), ChildContext(context, nullptr, 0, spreadOut, 2));
-    const float movement = spreadOutput[0][0];
-    spreadLeft = movement * OwnNormalized(kMovementLeft);
-    spreadRight = spreadOutput[1][0] * OwnNormalized(kMovementRight);
+    StepLFO(spreadLFO, ChildContext(context, nullptr, 0, spreadOut, 2));
+    const bool moving = !spreadLFO.outputPending;
+    const float movement = moving ? spreadOutput[0][0] : 0.0f;
+    spreadLeft = movement * movementLeft;
+    spreadRight = (moving ? spreadOutput[1][0] : 0.0f) * movementRight;
 
     frequencyDepthSmoother.SetTarget(
         DepthTarget(kFrequencyDepth, kFrequencyDepthDestination, frequencyDepth));
@@ -259,7 +285,6 @@ bool ModulationManager::Process(const dsp::ProcessContext& context)
     const float osc1Width = on(kOsc1PWMod);
     const float osc2Width = on(kOsc2PWMod);
     const float volume = on(kVolumeMod);
-    const float movementFilter = OwnNormalized(kMovementFilter);
     const float globalSpread = OwnNormalized(kGlobalSpreadAmount);
 
     for (const uint32_t voice : voiceList)

@@ -145,6 +145,9 @@ public:
     std::array<float*, 3> vibratoInputs{};
     std::array<float*, 3> lfoInputs{};
     float* vibratoSource = nullptr;
+    // The vibrato and movement LFOs leave their shapes out while nothing
+    // hears them; off, they render every block (for comparing).
+    bool skipUnheardShapes = true;
 
 private:
     // A depth's target and the control it was mapped from (NaN: none yet):
@@ -162,6 +165,7 @@ private:
 
     MappedDepth frequencyDepth;
     MappedDepth modulationDepth;
+    uint32_t vibratoLastChannel = 0;
 };
 
 } // namespace Brenvik::Processor

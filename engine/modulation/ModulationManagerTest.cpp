@@ -164,6 +164,8 @@ TEST_F(ModulationManagerTest, PerSampleLFOsStayInsideTheirBuffers)
     manager.SetParameter(kSpreadBase + IGenerator::kControlRate, 0.0f);
     manager.SetParameter(kLFOBase + IGenerator::kControlRate, 0.0f);
     manager.SetParameterValue(ModulationManager::kVibratoWave, 2.0f);
+    // Both heard, so both render.
+    manager.SetParameter(ModulationManager::kVibratoOsc2, 1.0f);
     manager.SetParameter(ModulationManager::kMovementLeft, 1.0f);
     Run(4);
     EXPECT_FALSE(manager.Vibrato().controlRate);
