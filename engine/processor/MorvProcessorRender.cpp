@@ -390,8 +390,8 @@ void MorvProcessor::RunFunctionGenerators(const dsp::ProcessContext& block)
     RunClonesOf(functions, functionWiring, block, runningVoices);
     if (runningVoices.empty() && restFunctionsTogether)
     {
-        // Voices left out join too, and so take the blocks they rested
-        // before they were left out and leave.
+        // All leave first: a voice since left out takes the blocks it
+        // rested while still in, and no later ones.
         for (uint32_t v = 0; v < kVoiceCount; ++v)
             functions.Clone(v).LeaveRest();
         functionsRest.Start(block);
