@@ -249,6 +249,8 @@ void MorvProcessor::ResetVoiceList()
     enabledVoices.clear();
     for (uint32_t v = 0; v < voiceCount && v < kVoiceCount; ++v)
         enabledVoices.push_back(v);
+    // A voice let in has not rested with the others.
+    functionsRest.resting = false;
     glidesSettled = false;
 }
 

@@ -225,6 +225,10 @@ public:
     bool unisonOn = false;
     std::vector<uint32_t> soundingVoices;
     std::vector<uint32_t> enabledVoices;
+    // The blocks that every enabled voice's functions rest, counted once.
+    FunctionsRest functionsRest;
+    // Off, every voice's functions are asked every block (tests compare).
+    bool restFunctionsTogether = true;
     std::array<VoiceSlot, kVoiceCount> voices{};
     HeldNotes heldNotes;
     uint8_t rotationStart = 0;

@@ -363,6 +363,14 @@ void MorvProcessor::PlayArpeggiatorNotes()
 void MorvProcessor::RunFunctionGenerators(const dsp::ProcessContext& block)
 {
     ModulationMatrix& matrix = Modulations().Matrix();
+    // Every voice's functions rested the last block and none was reached
+    // since (FunctionsRest): this block is counted once for all of them, and
+    // the values they left stand.
+    if (functionsRest.resting && functionsRest.Alike(block))
+    {
+        functionsRest.Count(block);
+        return;
+    }
     const uint32_t current = matrix.currentVoice >= 0 ? static_cast<uint32_t>(matrix.currentVoice) : 0u;
     float** shared = functionWiring.InputRow(0);
     static_assert(FunctionWiring::kInputs == 2 * Functions::kFunctionCount);
@@ -380,6 +388,17 @@ void MorvProcessor::RunFunctionGenerators(const dsp::ProcessContext& block)
                                              [&functions](uint32_t v, const dsp::ProcessContext& row)
                                              { return functions.Clone(v).RestBlock(row); });
     RunClonesOf(functions, functionWiring, block, runningVoices);
+    if (runningVoices.empty() && restFunctionsTogether)
+    {
+        // All leave first: a voice since left out takes the blocks it
+        // rested while still in, and no later ones.
+        for (uint32_t v = 0; v < kVoiceCount; ++v)
+            functions.Clone(v).LeaveRest();
+        functionsRest.Start(block);
+        for (uint32_t v : enabledVoices)
+            if (v < kVoiceCount)
+                functions.Clone(v).JoinRest(functionsRest);
+    }
     for (uint32_t k = 0; k < Functions::kFunctionCount; ++k)
     {
         float* global = matrix.GetSourceBuffer(k).second;

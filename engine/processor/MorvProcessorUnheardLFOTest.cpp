@@ -40,14 +40,17 @@ struct UnheardShapeRig
         for (const auto& [id, value] : kReferencePatch)
             processor->SetParameter(id, value);
         for (const uint8_t note : {57, 64})
-        {
-            EventEntry& entry = events.entries[events.count++];
-            entry = EventEntry{};
-            entry.type = EventEntry::kMidiType;
-            entry.message[0] = 0x90;
-            entry.message[1] = note;
-            entry.message[2] = 100;
-        }
+            Send(0x90, note, 100);
+    }
+
+    void Send(uint8_t status, uint8_t data1, uint8_t data2)
+    {
+        EventEntry& entry = events.entries[events.count++];
+        entry = EventEntry{};
+        entry.type = EventEntry::kMidiType;
+        entry.message[0] = status;
+        entry.message[1] = data1;
+        entry.message[2] = data2;
     }
 
     std::vector<ParamChange> Render(const BlockTransport& transport)
@@ -90,6 +93,79 @@ struct Write
     float value;
 };
 
+constexpr uint32_t kNever = 1000;
+
+// A message sent to the processor before a block.
+struct Message
+{
+    uint32_t block;
+    uint8_t status;
+    uint8_t data1;
+    uint8_t data2;
+};
+
+// What the host does over a case's blocks.
+struct HostCase
+{
+    const char* name;
+    std::vector<Write> writes;
+    // The host's transport plays from block playFrom until stopAt; the
+    // tempo changes at block tempoAt.
+    uint32_t playFrom = kNever;
+    uint32_t stopAt = kNever;
+    uint32_t tempoAt = kNever;
+    std::vector<Message> messages = {};
+};
+
+// Plays c on both rigs: every block's output, the values sent to the host
+// and, now and then, every value the editor can read are the same bits.
+void ExpectSameBlocks(UnheardShapeRig& skipping, UnheardShapeRig& full, const HostCase& c)
+{
+    constexpr uint32_t kBlocks = 160;
+    const std::map<std::string, uint32_t> ids = ParameterIds(*full.processor);
+    for (uint32_t block = 0; block < kBlocks; ++block)
+    {
+        for (const Write& write : c.writes)
+        {
+            if (write.block != block)
+                continue;
+            ASSERT_EQ(ids.count(write.name), 1u) << write.name;
+            skipping.processor->SetParameter(ids.at(write.name), write.value);
+            full.processor->SetParameter(ids.at(write.name), write.value);
+        }
+        for (const Message& message : c.messages)
+        {
+            if (message.block != block)
+                continue;
+            skipping.Send(message.status, message.data1, message.data2);
+            full.Send(message.status, message.data1, message.data2);
+        }
+        BlockTransport transport;
+        transport.tempo = block >= c.tempoAt ? 97.0f : 120.0f;
+        transport.playing = block >= c.playFrom && block < c.stopAt;
+        transport.position =
+            block >= c.playFrom ? static_cast<float>(std::min(block, c.stopAt) - c.playFrom) * 0.05f : 0.0f;
+        const std::vector<ParamChange> sentSkipping = skipping.Render(transport);
+        const std::vector<ParamChange> sentFull = full.Render(transport);
+        ASSERT_TRUE(SameBits(skipping.left, full.left) && SameBits(skipping.right, full.right))
+            << c.name << ", block " << block;
+        ASSERT_EQ(sentSkipping.size(), sentFull.size()) << c.name << ", block " << block;
+        for (size_t i = 0; i < sentFull.size(); ++i)
+            ASSERT_TRUE(sentSkipping[i].id == sentFull[i].id &&
+                        std::bit_cast<uint32_t>(sentSkipping[i].value) ==
+                            std::bit_cast<uint32_t>(sentFull[i].value))
+                << c.name << ", block " << block << ", sent " << sentFull[i].id;
+        // Read now and then, so values left pending for several blocks are
+        // read too.
+        if (block % 9 != 8)
+            continue;
+        for (uint32_t id = 0; id < MorvProcessor::kParameterCount; ++id)
+            ASSERT_EQ(std::bit_cast<uint32_t>(skipping.processor->GetParameter(id)),
+                      std::bit_cast<uint32_t>(full.processor->GetParameter(id)))
+                << c.name << ", block " << block << ", " << dsp::testing::ParameterName(*full.processor, id);
+    }
+}
+
 // A processor that leaves the unheard vibrato and movement LFOs' shapes out
 // plays beside one that renders them every block: every block's output, the
 // values sent to the host and every value the editor can read stay the same
@@ -97,20 +173,9 @@ struct Write
 TEST(MorvProcessorUnheardLFOTest, SkippingShapesSoundsAndReportsAsRenderingThem)
 {
     dsp::SetSeedClockHook(FixedSeedClock);
-    constexpr uint32_t kNever = 1000;
-    struct Case
-    {
-        const char* name;
-        std::vector<Write> writes;
-        // The host's transport plays from block playFrom until stopAt; the
-        // tempo changes at block tempoAt.
-        uint32_t playFrom = kNever;
-        uint32_t stopAt = kNever;
-        uint32_t tempoAt = kNever;
-    };
     // Writes land after a stretch of unheard blocks, so a route that opens
     // hears a value that was left out.
-    const std::vector<Case> cases = {
+    const std::vector<HostCase> cases = {
         {"vibrato to oscillator 1",
          {{37, "Vibrato_Osc1", 1.0f}, {90, "Vibrato_Osc1", 0.0f}, {131, "Vibrato_Osc1", 1.0f}}},
         {"vibrato to oscillator 2 as a square", {{5, "Vibrato_Wave", 1.0f}, {41, "Vibrato_Osc2", 1.0f}}},
@@ -154,48 +219,87 @@ TEST(MorvProcessorUnheardLFOTest, SkippingShapesSoundsAndReportsAsRenderingThem)
          90,
          20},
     };
-    constexpr uint32_t kBlocks = 160;
-    for (const Case& c : cases)
+    for (const HostCase& c : cases)
     {
         UnheardShapeRig skipping(/*skipping=*/true);
         UnheardShapeRig full(/*skipping=*/false);
-        const std::map<std::string, uint32_t> ids = ParameterIds(*full.processor);
-        for (uint32_t block = 0; block < kBlocks; ++block)
-        {
-            for (const Write& write : c.writes)
-            {
-                if (write.block != block)
-                    continue;
-                ASSERT_EQ(ids.count(write.name), 1u) << write.name;
-                skipping.processor->SetParameter(ids.at(write.name), write.value);
-                full.processor->SetParameter(ids.at(write.name), write.value);
-            }
-            BlockTransport transport;
-            transport.tempo = block >= c.tempoAt ? 97.0f : 120.0f;
-            transport.playing = block >= c.playFrom && block < c.stopAt;
-            transport.position = block >= c.playFrom
-                                     ? static_cast<float>(std::min(block, c.stopAt) - c.playFrom) * 0.05f
-                                     : 0.0f;
-            const std::vector<ParamChange> sentSkipping = skipping.Render(transport);
-            const std::vector<ParamChange> sentFull = full.Render(transport);
-            ASSERT_TRUE(SameBits(skipping.left, full.left) && SameBits(skipping.right, full.right))
-                << c.name << ", block " << block;
-            ASSERT_EQ(sentSkipping.size(), sentFull.size()) << c.name << ", block " << block;
-            for (size_t i = 0; i < sentFull.size(); ++i)
-                ASSERT_TRUE(sentSkipping[i].id == sentFull[i].id &&
-                            std::bit_cast<uint32_t>(sentSkipping[i].value) ==
-                                std::bit_cast<uint32_t>(sentFull[i].value))
-                    << c.name << ", block " << block << ", sent " << sentFull[i].id;
-            // Read now and then, so values left pending for several blocks
-            // are read too.
-            if (block % 9 != 8)
-                continue;
-            for (uint32_t id = 0; id < MorvProcessor::kParameterCount; ++id)
-                ASSERT_EQ(std::bit_cast<uint32_t>(skipping.processor->GetParameter(id)),
-                          std::bit_cast<uint32_t>(full.processor->GetParameter(id)))
-                    << c.name << ", block " << block << ", "
-                    << dsp::testing::ParameterName(*full.processor, id);
-        }
+        ExpectSameBlocks(skipping, full, c);
+    }
+    dsp::SetSeedClockHook(nullptr);
+}
+
+// A processor that counts the blocks every voice's resting functions share
+// once plays beside one that asks each voice every block, through each way
+// a function wakes.
+TEST(MorvProcessorUnheardLFOTest, FunctionsRestingTogetherSoundAndReportAsAskedEachBlock)
+{
+    dsp::SetSeedClockHook(FixedSeedClock);
+    // Function 1 reaches the oscillators' pitch once it is switched on.
+    const Write routed = {0, "Modulations_Dst9_Src1_Amount", 0.9f};
+    const std::vector<HostCase> cases = {
+        {"a function switched on and off",
+         {routed, {30, "Func1_Enable", 1.0f}, {70, "Func1_Enable", 0.0f}, {120, "Func1_Enable", 1.0f}}},
+        {"note off, note on and a retrigger",
+         {routed, {2, "Func1_KeyTrig", 1.0f}, {90, "Func1_Enable", 1.0f}},
+         kNever,
+         kNever,
+         kNever,
+         {{40, 0x80, 57, 0},
+          {41, 0x80, 64, 0},
+          {60, 0x90, 60, 100},
+          {100, 0x90, 67, 90},
+          {130, 0x80, 60, 0}}},
+        {"a loop", {routed, {20, "Func2_Loop", 1.0f}, {50, "Func2_Enable", 1.0f}, {110, "Func2_Loop", 0.0f}}},
+        {"sync with the transport and the tempo",
+         {routed, {5, "Func1_MidiSync", 1.0f}, {70, "Func1_Enable", 1.0f}},
+         40,
+         110,
+         25},
+        {"a control change and the wheel",
+         {routed},
+         kNever,
+         kNever,
+         kNever,
+         {{30, 0xB0, 1, 90}, {31, 0xB0, 1, 20}, {80, 0xE0, 0, 90}, {81, 0xB0, 64, 127}, {120, 0xB0, 64, 0}}},
+        {"host automation",
+         {routed,
+          {20, "Func3_RealAmount", 0.1f},
+          {21, "Func3_RealAmount", 0.4f},
+          {22, "Func3_RealAmount", 0.7f},
+          {60, "Func3_Enable", 1.0f},
+          {61, "Func3_RealAmount", 0.2f},
+          {90, "Func3_Enable", 0.0f}}},
+        {"a preset change",
+         {routed,
+          {50, "Func1_Enable", 1.0f},
+          {50, "Func1_Loop", 1.0f},
+          {50, "Func4_Enable", 1.0f},
+          {50, "Func4_KeyTrig", 1.0f},
+          {100, "Func1_Enable", 0.0f},
+          {100, "Func4_Enable", 0.0f},
+          {100, "Func2_RateUnSynced", 0.3f}}},
+        // Voices let in rest from their first block; their own function 1
+        // is heard from the notes they then play.
+        {"voices count changes",
+         {routed,
+          {0, "Func1_KeyTrig", 0.0f},
+          {20, "Polyphony", 0.0f},
+          {60, "Polyphony", 1.0f},
+          {100, "Func1_Poly", 1.0f},
+          {100, "Func1_Loop", 1.0f},
+          {101, "Func1_Enable", 1.0f},
+          {140, "Polyphony", 0.3f}},
+         kNever,
+         kNever,
+         kNever,
+         {{102, 0x90, 48, 100}, {103, 0x90, 50, 100}, {104, 0x90, 52, 100}, {105, 0x90, 53, 100}}},
+    };
+    for (const HostCase& c : cases)
+    {
+        UnheardShapeRig skipping(/*skipping=*/true);
+        UnheardShapeRig full(/*skipping=*/true);
+        full.processor->restFunctionsTogether = false;
+        ExpectSameBlocks(skipping, full, c);
     }
     dsp::SetSeedClockHook(nullptr);
 }

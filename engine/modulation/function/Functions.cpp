@@ -40,6 +40,7 @@ bool Functions::PrepareProcess(const dsp::ProcessContext& /*context*/)
 
 void Functions::HandOver(uint32_t k)
 {
+    LeaveRest();
     if (!owingTogether)
         return;
     const uint32_t blocks = blocksOwedTogether - blocksHandedOver[k];
@@ -108,6 +109,7 @@ void Functions::ResetState()
 
 bool Functions::Process(const dsp::ProcessContext& context)
 {
+    LeaveRest();
     if (OwesTogether(context))
     {
         OweBlockTogether(context);

@@ -12,6 +12,41 @@
 namespace Brenvik::Processor
 {
 
+// The blocks that every voice's functions rest together, counted once for
+// all of them by the synth rather than by each voice (Functions::JoinRest).
+// Audio thread.
+struct FunctionsRest
+{
+    // Whether every member rested the last block and none was reached since.
+    bool resting = false;
+    uint32_t blocks = 0;
+    uint32_t frames = 0;
+    float tempo = 0.0f;
+    bool playing = false;
+    float position = 0.0f;
+
+    // A block on context is like the last one counted, as Functions asks.
+    bool Alike(const dsp::ProcessContext& context) const
+    {
+        return context.frameCount == frames && context.tempo == tempo && (context.playing != 0) == playing &&
+               std::isfinite(context.position) && !(context.position < std::max(position, 0.0f));
+    }
+    void Count(const dsp::ProcessContext& context)
+    {
+        ++blocks;
+        position = context.position;
+    }
+    // Counting starts after a block on context that every member rested.
+    void Start(const dsp::ProcessContext& context)
+    {
+        resting = true;
+        frames = context.frameCount;
+        tempo = context.tempo;
+        playing = context.playing != 0;
+        position = context.position;
+    }
+};
+
 // The four function sources of one voice, "Func1" to "Func4", run in order
 // once per block. A note start restarts those with "KeyTrig" on.
 //
@@ -64,10 +99,34 @@ public:
     // answers true. Inline: the synth asks it of every voice every block.
     bool RestBlock(const dsp::ProcessContext& context)
     {
+        LeaveRest();
         if (dirty || anyParamChanged || !OwesTogether(context))
             return false;
         OweBlockTogether(context);
         return true;
+    }
+
+    // Audio thread. After a block these functions rested (RestBlock), the
+    // blocks counted in rest are theirs too, until anything reaches them.
+    // rest must outlive them.
+    void JoinRest(FunctionsRest& rest)
+    {
+        joinedRest = &rest;
+        restBlocksSeen = rest.blocks;
+    }
+    // Audio thread. Takes the blocks counted in the joined rest and leaves
+    // it, so that its next block asks every voice again.
+    void LeaveRest()
+    {
+        if (joinedRest == nullptr)
+            return;
+        if (joinedRest->blocks != restBlocksSeen)
+        {
+            blocksOwedTogether += joinedRest->blocks - restBlocksSeen;
+            sharedPosition = joinedRest->position;
+        }
+        joinedRest->resting = false;
+        joinedRest = nullptr;
     }
 
     // Restarts function 0 to 3, or all four with kAllFunctions, when its
@@ -119,6 +178,8 @@ private:
     float sharedTempo = 0.0f;
     bool sharedPlaying = false;
     float sharedPosition = 0.0f;
+    FunctionsRest* joinedRest = nullptr;
+    uint32_t restBlocksSeen = 0;
 };
 
 } // namespace Brenvik::Processor
