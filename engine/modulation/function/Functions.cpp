@@ -41,19 +41,19 @@ bool Functions::PrepareProcess(const dsp::ProcessContext& /*context*/)
 void Functions::HandOver(uint32_t k)
 {
     LeaveRest();
-    if (!owingTogether)
+    if (!together.resting)
         return;
-    const uint32_t blocks = blocksOwedTogether - blocksHandedOver[k];
+    const uint32_t blocks = together.blocks - blocksHandedOver[k];
     if (blocks != 0)
-        functions[k]->OweMore(blocks, sharedFrames, sharedTempo, sharedPosition);
-    blocksHandedOver[k] = blocksOwedTogether;
+        functions[k]->OweMore(blocks, together.frames, together.tempo, together.position);
+    blocksHandedOver[k] = together.blocks;
 }
 
 void Functions::StopOwingTogether()
 {
     for (uint32_t k = 0; k < kFunctionCount; ++k)
         HandOver(k);
-    owingTogether = false;
+    together.resting = false;
 }
 
 bool Functions::SetParameter(uint32_t index, float normalizedValue)
@@ -147,13 +147,9 @@ bool Functions::Process(const dsp::ProcessContext& context)
     // All four owe this block: blocks like it are counted here.
     if (owed == kFunctionCount)
     {
-        owingTogether = true;
-        blocksOwedTogether = 0;
+        together.Start(context);
+        together.blocks = 0;
         blocksHandedOver.fill(0);
-        sharedFrames = context.frameCount;
-        sharedTempo = context.tempo;
-        sharedPlaying = context.playing != 0;
-        sharedPosition = context.position;
     }
     return true;
 }

@@ -12,9 +12,9 @@
 namespace Brenvik::Processor
 {
 
-// The blocks that every voice's functions rest together, counted once for
-// all of them by the synth rather than by each voice (Functions::JoinRest).
-// Audio thread.
+// Blocks that several functions rest alike, counted once for all of them:
+// a voice's four (Functions), or every voice's, by the synth
+// (Functions::JoinRest). Audio thread.
 struct FunctionsRest
 {
     // Whether every member rested the last block and none was reached since.
@@ -25,7 +25,8 @@ struct FunctionsRest
     bool playing = false;
     float position = 0.0f;
 
-    // A block on context is like the last one counted, as Functions asks.
+    // A block on context is like the last one counted: the same length,
+    // tempo and transport, the song position not moving back.
     bool Alike(const dsp::ProcessContext& context) const
     {
         return context.frameCount == frames && context.tempo == tempo && (context.playing != 0) == playing &&
@@ -122,8 +123,8 @@ public:
             return;
         if (joinedRest->blocks != restBlocksSeen)
         {
-            blocksOwedTogether += joinedRest->blocks - restBlocksSeen;
-            sharedPosition = joinedRest->position;
+            together.blocks += joinedRest->blocks - restBlocksSeen;
+            together.position = joinedRest->position;
         }
         joinedRest->resting = false;
         joinedRest = nullptr;
@@ -147,15 +148,12 @@ private:
     // next reached.
     bool OwesTogether(const dsp::ProcessContext& context) const
     {
-        return owingTogether && context.frameCount == sharedFrames && context.tempo == sharedTempo &&
-               (context.playing != 0) == sharedPlaying && std::isfinite(context.position) &&
-               !(context.position < std::max(sharedPosition, 0.0f));
+        return together.resting && together.Alike(context);
     }
     // Counts a block that all four owe, writing their switched-off values.
     void OweBlockTogether(const dsp::ProcessContext& context)
     {
-        ++blocksOwedTogether;
-        sharedPosition = context.position;
+        together.Count(context);
         if (context.outputs == nullptr)
             return;
         for (uint32_t k = 0; k < std::min(kFunctionCount, context.outputCount); ++k)
@@ -171,13 +169,10 @@ private:
     void StopOwingTogether();
 
     std::array<MorvFunction*, kFunctionCount> functions = {};
-    bool owingTogether = false;
-    uint32_t blocksOwedTogether = 0;
+    // The blocks all four owe, counted here as the synth counts them for
+    // every voice.
+    FunctionsRest together;
     std::array<uint32_t, kFunctionCount> blocksHandedOver = {};
-    uint32_t sharedFrames = 0;
-    float sharedTempo = 0.0f;
-    bool sharedPlaying = false;
-    float sharedPosition = 0.0f;
     FunctionsRest* joinedRest = nullptr;
     uint32_t restBlocksSeen = 0;
 };
