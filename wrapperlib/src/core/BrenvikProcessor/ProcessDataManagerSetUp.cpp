@@ -691,9 +691,8 @@ void ProcessDataManager::ReportPlayedHostValue(uint32_t paramId, uint32_t slot, 
     const uint32_t queueSlot = std::min(slot, kQueueSlotCount - 1);
     // A full queue drops the report; the block that plays the next point
     // reports again.
-    EngineReportStamp stamp = ReportStamp(queueSlot);
-    stamp.hostValue = true;
-    (void)mQueues[queueSlot].mParamOutputQueue.Push({static_cast<int32_t>(paramId), 0, value, stamp});
+    (void)mQueues[queueSlot].mParamOutputQueue.Push(
+        {static_cast<int32_t>(paramId), 0, value, ReportStamp(queueSlot)});
 }
 
 bool ProcessDataManager::TakeLearnedEcho(uint32_t paramId, float value)
