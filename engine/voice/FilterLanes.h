@@ -399,6 +399,9 @@ template <typename Vec> struct FilterLanes
     // Render so that the circuit's state stays in registers.
     template <bool FourPole, bool Oversampled>
     [[gnu::always_inline]] inline void StageInputs(StretchRows& rows, uint32_t n, const RenderSettings& s);
+    template <bool FourPole, bool Oversampled>
+    [[gnu::always_inline]] inline void StageLoneInputs(StretchRows& rows, uint32_t n,
+                                                       const RenderSettings& s);
     template <int Level, bool FourPole, bool Oversampled, typename Controls>
     [[gnu::always_inline]] inline void RunCircuit(Circuit& circuit, Controls& control, ControlInputs& last,
                                                   StretchRows& rows, uint32_t n, const RenderSettings& s);
@@ -699,16 +702,13 @@ template <typename Vec>
 template <bool FourPole, bool Oversampled>
 void FilterLanes<Vec>::StageInputs(StretchRows& rows, uint32_t n, const RenderSettings& s)
 {
-    // A lone filter fills every lane of a row with its own input: no rows
-    // to gather.
-    auto rowsOf = [lone = active == 1](const float* const* p, uint32_t m, float(*lanes)[kLanes])
+    if (active == 1)
     {
-        if (lone)
-            for (uint32_t f = 0; f < m; ++f)
-                Lanes::StoreArray(Lanes::Splat<Vec>(p[0][f]), lanes[f]);
-        else
-            Lanes::GatherRows<Vec>(p, m, lanes);
-    };
+        StageLoneInputs<FourPole, Oversampled>(rows, n, s);
+        return;
+    }
+    auto rowsOf = [](const float* const* p, uint32_t m, float(*lanes)[kLanes])
+    { Lanes::GatherRows<Vec>(p, m, lanes); };
     rowsOf(rows.env, n, rows.rowsEnv);
     // The trackers' state in registers: in the members every frame's stores
     // to the rows, which might alias them, sent it through memory.
@@ -763,6 +763,97 @@ void FilterLanes<Vec>::StageInputs(StretchRows& rows, uint32_t n, const RenderSe
     dcFourPoleOut = fourPoleOut;
     dcTwoPoleIn = twoPoleIn;
     dcTwoPoleOut = twoPoleOut;
+}
+
+// A lone filter fills every lane of a row with its own input. Its inputs'
+// sums take a register of frames at once (a frame a lane, the same
+// operations); the DC trackers' recurrences then run frame by frame on
+// their own, with nothing else in their loop: their chains are the stage's
+// length, and the fewer operations beside them let the circuit start on
+// the first frames sooner.
+template <typename Vec>
+template <bool FourPole, bool Oversampled>
+void FilterLanes<Vec>::StageLoneInputs(StretchRows& rows, uint32_t n, const RenderSettings& s)
+{
+    using FilterLaneMath::kChunk;
+    static_assert(kChunk % kLanes == 0);
+    for (uint32_t f = 0; f < n; ++f)
+        Lanes::StoreArray(Lanes::Splat<Vec>(rows.env[0][f]), rows.rowsEnv[f]);
+    auto first = [](Vec v)
+    {
+        alignas(32) float lanes[kLanes];
+        Lanes::StoreArray(v, lanes);
+        return lanes[0];
+    };
+    // Each tracker's inputs, after the last one it took.
+    alignas(32) float raw4[kChunk + 1];
+    alignas(32) float raw2[kChunk + 1];
+    raw4[0] = first(dcFourPoleIn);
+    raw2[0] = first(dcTwoPoleIn);
+    const float* a = rows.inA[0];
+    const float* b = rows.inB[0];
+    const float* c = rows.inC[0];
+    for (uint32_t f = 0; f < n; f += kLanes)
+    {
+        Vec va;
+        Vec vb;
+        Vec vc;
+        if (f + kLanes <= n)
+        {
+            va = Lanes::LoadArray<Vec>(a + f);
+            vb = Lanes::LoadArray<Vec>(b + f);
+            vc = Lanes::LoadArray<Vec>(c + f);
+        }
+        else
+        {
+            // The last frames, without reading past the inputs.
+            alignas(32) float tail[3][kLanes] = {};
+            std::copy(a + f, a + n, tail[0]);
+            std::copy(b + f, b + n, tail[1]);
+            std::copy(c + f, c + n, tail[2]);
+            va = Lanes::LoadArray<Vec>(tail[0]);
+            vb = Lanes::LoadArray<Vec>(tail[1]);
+            vc = Lanes::LoadArray<Vec>(tail[2]);
+        }
+        Lanes::StoreArray(gin * (3e-6f * va + 4.4e-6f * vb + 4.8e-6f * vc), raw4 + 1 + f);
+        Lanes::StoreArray(gin * (3e-6f * va + 2e-6f * vb + 2.1e-6f * vc), raw2 + 1 + f);
+    }
+    // DcBlocker::Step; both trackers run, so that a mode change finds the
+    // other one current.
+    const float pole = first(pdc);
+    float fourPoleOut = first(dcFourPoleOut);
+    float twoPoleOut = first(dcTwoPoleOut);
+    alignas(32) float x[kChunk];
+    for (uint32_t f = 0; f < n; ++f)
+    {
+        fourPoleOut = (raw4[f + 1] - raw4[f]) + pole * fourPoleOut;
+        twoPoleOut = (raw2[f + 1] - raw2[f]) + pole * twoPoleOut;
+        x[f] = FourPole ? fourPoleOut : twoPoleOut;
+    }
+    dcFourPoleIn = Lanes::Splat<Vec>(raw4[n]);
+    dcFourPoleOut = Lanes::Splat<Vec>(fourPoleOut);
+    dcTwoPoleIn = Lanes::Splat<Vec>(raw2[n]);
+    dcTwoPoleOut = Lanes::Splat<Vec>(twoPoleOut);
+    for (uint32_t f = 0; f < n; ++f)
+    {
+        float(*steps)[kLanes] = rows.samples + f * s.oversampling;
+        const Vec value = Lanes::Splat<Vec>(x[f]);
+        if (!Oversampled)
+        {
+            Lanes::StoreArray(value, steps[0]);
+            continue;
+        }
+        // Zero-stuffed as in StageInputs.
+        const Vec stuffed = s.oversamplingF * value;
+        if (s.waves)
+        {
+            Lanes::StoreArray(s.gain * stuffed, steps[0]);
+            continue;
+        }
+        Lanes::StoreArray(stuffed, steps[0]);
+        for (uint32_t j = 1; j < s.oversampling; ++j)
+            Lanes::StoreArray(Lanes::Splat<Vec>(0.0f), steps[j]);
+    }
 }
 
 // The smoothed controls and the circuit, every sub-step of the stretch.
