@@ -304,5 +304,75 @@ TEST(MorvProcessorUnheardLFOTest, FunctionsRestingTogetherSoundAndReportAsAskedE
     dsp::SetSeedClockHook(nullptr);
 }
 
+// A processor that counts the blocks every silent voice's resting envelopes
+// share once plays beside one that asks each voice every block, through
+// each way an envelope wakes.
+TEST(MorvProcessorUnheardLFOTest, EnvelopesRestingTogetherSoundAndReportAsAskedEachBlock)
+{
+    dsp::SetSeedClockHook(FixedSeedClock);
+    {
+        // Once the notes hold, every voice's envelopes rest together.
+        UnheardShapeRig rig(/*skipping=*/true);
+        for (uint32_t block = 0; block < 12; ++block)
+            rig.Render(BlockTransport{});
+        EXPECT_TRUE(rig.processor->envelopesRest.resting);
+    }
+    // Envelope 1 reaches the oscillators' pitch: a held value left standing
+    // by a rest is heard.
+    const Write routed = {0, "Modulations_Dst9_Src10_Amount", 0.9f};
+    const std::vector<HostCase> cases = {
+        {"notes end and start again",
+         {routed},
+         kNever,
+         kNever,
+         kNever,
+         {{10, 0x80, 57, 0}, {11, 0x80, 64, 0}, {70, 0x90, 60, 100}, {71, 0x90, 62, 90}, {120, 0x80, 60, 0}}},
+        {"envelope controls move while voices rest",
+         {routed,
+          {40, "Env2_Sustain", 0.3f},
+          {41, "Env2_Release", 0.8f},
+          {80, "Env1_Attack", 0.4f},
+          {100, "Env2_Volume", 0.3f},
+          {101, "Env1_Volume", 0.6f},
+          {110, "Env1_Sustain", 0.5f},
+          {130, "Env2_Sustain", 0.9f}}},
+        // Envelope 2's sustain is modulated by the vibrato, then not.
+        {"an envelope input modulated and let go",
+         {{40, "Modulations_Dst18_Src9_Amount", 0.1f}, {90, "Modulations_Dst18_Src9_Amount", 0.5f}},
+         kNever,
+         kNever,
+         kNever,
+         {{100, 0x90, 60, 100}}},
+        {"voices count changes",
+         {{20, "Polyphony", 0.0f}, {60, "Polyphony", 1.0f}, {140, "Polyphony", 0.3f}},
+         kNever,
+         kNever,
+         kNever,
+         {{102, 0x90, 48, 100}, {103, 0x90, 50, 100}, {104, 0x90, 52, 100}, {105, 0x90, 53, 100}}},
+        {"dispersion reseeded",
+         {{30, "Envelope1_Dispersion_Seed", 0.3f},
+          {31, "Envelope2_Dispersion_Seed", 0.6f},
+          {50, "Env_DispersionAmount", 0.5f}},
+         kNever,
+         kNever,
+         kNever,
+         {{60, 0x90, 60, 100}}},
+        {"the sustain pedal and a retrigger",
+         {{5, "EnvRetrigMode", 1.0f}},
+         kNever,
+         kNever,
+         kNever,
+         {{20, 0xB0, 64, 127}, {30, 0x80, 57, 0}, {60, 0x90, 57, 80}, {80, 0xB0, 64, 0}, {110, 0x80, 64, 0}}},
+    };
+    for (const HostCase& c : cases)
+    {
+        UnheardShapeRig skipping(/*skipping=*/true);
+        UnheardShapeRig full(/*skipping=*/true);
+        full.processor->restEnvelopesTogether = false;
+        ExpectSameBlocks(skipping, full, c);
+    }
+    dsp::SetSeedClockHook(nullptr);
+}
+
 } // namespace
 } // namespace Brenvik::Processor
