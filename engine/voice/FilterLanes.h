@@ -422,6 +422,27 @@ template <typename Vec> struct FilterLanes
     // Render so that the circuit's state stays in registers.
     template <bool FourPole, bool Oversampled>
     [[gnu::always_inline]] inline void StageInputs(StretchRows& rows, uint32_t n, const RenderSettings& s);
+    // A frame's input into its sub-steps: zero-stuffed, the waves scale
+    // their inputs beforehand, the lanes as they run. The waves read only
+    // the first sub-step of a frame: the zeros are for the lanes.
+    template <bool Oversampled>
+    [[gnu::always_inline]] static void StageFrame(Vec x, float (*steps)[kLanes], const RenderSettings& s)
+    {
+        if (!Oversampled)
+        {
+            Lanes::StoreArray(x, steps[0]);
+            return;
+        }
+        const Vec stuffed = s.oversamplingF * x;
+        if (s.waves)
+        {
+            Lanes::StoreArray(s.gain * stuffed, steps[0]);
+            return;
+        }
+        Lanes::StoreArray(stuffed, steps[0]);
+        for (uint32_t j = 1; j < s.oversampling; ++j)
+            Lanes::StoreArray(Lanes::Splat<Vec>(0.0f), steps[j]);
+    }
     template <bool FourPole, bool Oversampled>
     [[gnu::always_inline]] inline void StageLoneInputs(StretchRows& rows, uint32_t n,
                                                        const RenderSettings& s);
@@ -761,25 +782,7 @@ void FilterLanes<Vec>::StageInputs(StretchRows& rows, uint32_t n, const RenderSe
             const Vec x4 = FilterLaneMath::BlockDc(raw4, pdc, fourPoleIn, fourPoleOut);
             const Vec raw2 = gin * (3e-6f * a + 2e-6f * b + 2.1e-6f * c);
             const Vec x2 = FilterLaneMath::BlockDc(raw2, pdc, twoPoleIn, twoPoleOut);
-            const Vec x = FourPole ? x4 : x2;
-            float(*steps)[kLanes] = rows.samples + (passStart + f) * s.oversampling;
-            if (!Oversampled)
-            {
-                Lanes::StoreArray(x, steps[0]);
-                continue;
-            }
-            // Zero-stuffed: the waves scale their inputs beforehand, the
-            // lanes as they run. The waves read only the first sub-step of
-            // a frame: the zeros are for the lanes.
-            const Vec stuffed = s.oversamplingF * x;
-            if (s.waves)
-            {
-                Lanes::StoreArray(s.gain * stuffed, steps[0]);
-                continue;
-            }
-            Lanes::StoreArray(stuffed, steps[0]);
-            for (uint32_t j = 1; j < s.oversampling; ++j)
-                Lanes::StoreArray(Lanes::Splat<Vec>(0.0f), steps[j]);
+            StageFrame<Oversampled>(FourPole ? x4 : x2, rows.samples + (passStart + f) * s.oversampling, s);
         }
     }
     dcFourPoleIn = fourPoleIn;
@@ -858,25 +861,7 @@ void FilterLanes<Vec>::StageLoneInputs(StretchRows& rows, uint32_t n, const Rend
     dcTwoPoleIn = Lanes::Splat<Vec>(raw2[n]);
     dcTwoPoleOut = Lanes::Splat<Vec>(twoPoleOut);
     for (uint32_t f = 0; f < n; ++f)
-    {
-        float(*steps)[kLanes] = rows.samples + f * s.oversampling;
-        const Vec value = Lanes::Splat<Vec>(x[f]);
-        if (!Oversampled)
-        {
-            Lanes::StoreArray(value, steps[0]);
-            continue;
-        }
-        // Zero-stuffed as in StageInputs.
-        const Vec stuffed = s.oversamplingF * value;
-        if (s.waves)
-        {
-            Lanes::StoreArray(s.gain * stuffed, steps[0]);
-            continue;
-        }
-        Lanes::StoreArray(stuffed, steps[0]);
-        for (uint32_t j = 1; j < s.oversampling; ++j)
-            Lanes::StoreArray(Lanes::Splat<Vec>(0.0f), steps[j]);
-    }
+        StageFrame<Oversampled>(Lanes::Splat<Vec>(x[f]), rows.samples + f * s.oversampling, s);
 }
 
 // The smoothed controls and the circuit, every sub-step of the stretch.
