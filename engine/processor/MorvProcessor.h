@@ -234,6 +234,8 @@ public:
     EnvelopesRest envelopesRest;
     std::array<uint32_t, kVoiceCount> envelopesRestAwake{};
     size_t envelopesRestAwakeCount = 0;
+    // The matrix's marker passes when the rest started.
+    uint32_t envelopesRestMarkerPasses = 0;
     // Off, every voice's envelopes are asked every block and only the silent
     // ones rest, as before the shared rest (tests compare).
     bool restEnvelopesTogether = true;

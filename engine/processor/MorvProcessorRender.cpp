@@ -462,11 +462,15 @@ void MorvProcessor::ReportEnvelopeStages()
 void MorvProcessor::RunEnvelopesAndModulations(const dsp::ProcessContext& block)
 {
     EnvelopesCloner& envelopes = EnvelopesModule();
-    // The modulations mark a destination alike in every voice's buffer.
+    // The modulations mark a destination alike in every voice's buffer;
+    // the rest started on unmodulated inputs, whose marks hold until the
+    // matrix next writes marks.
     dsp::ProcessContext first = block;
     first.inputs = envelopeWiring.InputRow(0);
     first.inputCount = EnvelopeWiring::kInputs;
-    const bool modulated = Envelopes::InputsModulated(first);
+    const uint32_t markerPasses = Modulations().Matrix().markerPasses;
+    const bool modulated = !(envelopesRest.resting && markerPasses == envelopesRestMarkerPasses) &&
+                           Envelopes::InputsModulated(first);
     std::array<uint32_t, kVoiceCount> running{};
     if (envelopesRest.resting && !modulated && envelopesRest.Alike(block.frameCount))
     {
@@ -499,7 +503,10 @@ void MorvProcessor::RunEnvelopesAndModulations(const dsp::ProcessContext& block)
         const auto enabled = static_cast<size_t>(std::count_if(enabledVoices.begin(), enabledVoices.end(),
                                                                [](uint32_t v) { return v < kVoiceCount; }));
         if (restEnvelopesTogether && runningVoices.size() < enabled)
+        {
             StartEnvelopesRest(block, runningVoices);
+            envelopesRestMarkerPasses = markerPasses;
+        }
     }
     dsp::ProcessContext context = block;
     context.inputs = context.outputs = nullptr;
