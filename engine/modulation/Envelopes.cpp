@@ -114,8 +114,46 @@ void Envelopes::OnSampleRateChanged(float sampleRate, uint32_t /*blockSize*/)
 
 void Envelopes::Reset(bool hard)
 {
+    LeaveRest();
     TakeRestedBlocks();
     ModuleContainer::Reset(hard);
+}
+
+void Envelopes::ResetState()
+{
+    LeaveRest();
+    ModuleContainer::ResetState();
+}
+
+void Envelopes::SetSampleRate(float sampleRate, uint32_t blockSize)
+{
+    LeaveRest();
+    ModuleContainer::SetSampleRate(sampleRate, blockSize);
+}
+
+bool Envelopes::SetParameter(uint32_t index, float normalizedValue)
+{
+    LeaveRest();
+    return ModuleContainer::SetParameter(index, normalizedValue);
+}
+
+bool Envelopes::SetParameterValue(uint32_t index, float realValue)
+{
+    LeaveRest();
+    return ModuleContainer::SetParameterValue(index, realValue);
+}
+
+void Envelopes::ChangeParameterMapping(uint32_t index, const dsp::MappingChange& change)
+{
+    LeaveRest();
+    ModuleContainer::ChangeParameterMapping(index, change);
+}
+
+void Envelopes::MarkParametersChanged(bool changed)
+{
+    if (changed)
+        LeaveRest();
+    ModuleContainer::MarkParametersChanged(changed);
 }
 
 bool Envelopes::InputsModulated(const dsp::ProcessContext& context)
@@ -146,6 +184,7 @@ bool Envelopes::PrepareProcess(const dsp::ProcessContext& /*context*/)
 
 bool Envelopes::Process(const dsp::ProcessContext& context)
 {
+    LeaveRest();
     TakeRestedBlocks();
     float* out0 = OutputAt(context, 0);
     float* out1 = OutputAt(context, 1);

@@ -221,6 +221,10 @@ public:
     uint64_t dynamicSources = kDefaultDynamicSources;
     uint64_t defaultDynamicSources = kDefaultDynamicSources;
     uint32_t lastFrameCount = 0;
+    // Counts the passes that may have moved a marker (UpdateMarkers, a
+    // resize of the buffers): a reader that found the markers it reads
+    // clear needs to look again only when this moved.
+    uint32_t markerPasses = 0;
 
 protected:
     // NaN goes to the low end, never into an amount.
@@ -313,6 +317,7 @@ public:
     // Audio thread.
     void UpdateMarkers(uint64_t mask) override
     {
+        ++this->markerPasses;
         if (voiceDestinationValues.empty())
             return;
         const uint64_t reached = this->ReachedDestinations();
@@ -357,6 +362,7 @@ public:
     // Not for the audio thread: moves every buffer.
     void ResizeBuffers(uint32_t /*oldFrames*/, uint32_t frames) override
     {
+        ++this->markerPasses;
         ResizeExactly(globalSourceValues, size_t{S} * frames);
         ResizeExactly(globalDestinationValues, size_t{D} * frames + D);
         ResizeExactly(voiceSourceValues, size_t{V} * S * frames);

@@ -251,6 +251,7 @@ void MorvProcessor::ResetVoiceList()
         enabledVoices.push_back(v);
     // A voice let in has not rested with the others.
     functionsRest.resting = false;
+    envelopesRest.resting = false;
     glidesSettled = false;
 }
 

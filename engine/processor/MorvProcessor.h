@@ -229,6 +229,16 @@ public:
     FunctionsRest functionsRest;
     // Off, every voice's functions are asked every block (tests compare).
     bool restFunctionsTogether = true;
+    // The blocks that the enabled voices' resting envelopes rest, counted
+    // once, and the enabled voices awake beside them.
+    EnvelopesRest envelopesRest;
+    std::array<uint32_t, kVoiceCount> envelopesRestAwake{};
+    size_t envelopesRestAwakeCount = 0;
+    // The matrix's marker passes when the rest started.
+    uint32_t envelopesRestMarkerPasses = 0;
+    // Off, every voice's envelopes are asked every block and only the silent
+    // ones rest, as before the shared rest (tests compare).
+    bool restEnvelopesTogether = true;
     std::array<VoiceSlot, kVoiceCount> voices{};
     HeldNotes heldNotes;
     uint8_t rotationStart = 0;
@@ -334,6 +344,7 @@ private:
     void ReportSelectedFunction();
     void ReportEnvelopeStages();
     void RunEnvelopesAndModulations(const dsp::ProcessContext& block);
+    void StartEnvelopesRest(const dsp::ProcessContext& block, std::span<const uint32_t> awake);
     // The enabled voices that sound, listed in rendered.
     std::span<const uint32_t> SelectRenderedVoices(std::array<uint32_t, kVoiceCount>& rendered) const;
     // One bit per sounding voice.

@@ -171,7 +171,7 @@ void RunVCAPair(dsp::VCA& left, dsp::VCA& right, const dsp::ProcessContext& bloc
 // which rests(v, row) answers true, row being its rows of wiring, took the
 // block itself. Audio thread.
 template <typename Wiring, typename Rests>
-std::span<const uint32_t> VoicesThatRun(const std::vector<uint32_t>& voices, Wiring& wiring,
+std::span<const uint32_t> VoicesThatRun(std::span<const uint32_t> voices, Wiring& wiring,
                                         const dsp::ProcessContext& block,
                                         std::array<uint32_t, Wiring::kVoices>& running, Rests rests)
 {
@@ -453,29 +453,88 @@ void MorvProcessor::ReportEnvelopeStages()
     }
 }
 
-// Audio thread. The envelopes of a voice that does not sound rest while
-// they would only hold as before (Envelopes::RestBlock).
+// Audio thread. A voice's envelopes rest while they would only hold as
+// before (Envelopes::RestBlock), whether the voice sounds or not: the
+// outputs they would write hold those values already. The blocks that the
+// resting ones go on resting alike are counted once for all of them
+// (EnvelopesRest) until anything reaches one of them; a voice awake beside
+// them joins them once it rests too.
 void MorvProcessor::RunEnvelopesAndModulations(const dsp::ProcessContext& block)
 {
     EnvelopesCloner& envelopes = EnvelopesModule();
-    const uint32_t sounding = SoundingMask();
-    // The modulations mark a destination alike in every voice's buffer.
+    // The modulations mark a destination alike in every voice's buffer;
+    // the rest started on unmodulated inputs, whose marks hold until the
+    // matrix next writes marks.
     dsp::ProcessContext first = block;
     first.inputs = envelopeWiring.InputRow(0);
     first.inputCount = EnvelopeWiring::kInputs;
-    const bool modulated = Envelopes::InputsModulated(first);
+    const uint32_t markerPasses = Modulations().Matrix().markerPasses;
+    const bool modulated = !(envelopesRest.resting && markerPasses == envelopesRestMarkerPasses) &&
+                           Envelopes::InputsModulated(first);
     std::array<uint32_t, kVoiceCount> running{};
-    const auto runningVoices =
-        VoicesThatRun(enabledVoices, envelopeWiring, block, running,
-                      [&](uint32_t v, const dsp::ProcessContext& row) {
-                          return (sounding & (1u << v)) == 0 && envelopes.Clone(v).RestBlock(row, modulated);
-                      });
-    RunClonesOf(envelopes, envelopeWiring, block, runningVoices);
+    if (envelopesRest.resting && !modulated && envelopesRest.Alike(block.frameCount))
+    {
+        envelopesRest.Count();
+        const auto runningVoices =
+            VoicesThatRun(std::span<const uint32_t>(envelopesRestAwake.data(), envelopesRestAwakeCount),
+                          envelopeWiring, block, running,
+                          [&](uint32_t v, const dsp::ProcessContext& row)
+                          {
+                              Envelopes& voice = envelopes.Clone(v);
+                              if (!voice.RestBlock(row, /*inputsModulated=*/false))
+                                  return false;
+                              voice.JoinRest(envelopesRest);
+                              return true;
+                          });
+        RunClonesOf(envelopes, envelopeWiring, block, runningVoices);
+        std::copy(runningVoices.begin(), runningVoices.end(), envelopesRestAwake.begin());
+        envelopesRestAwakeCount = runningVoices.size();
+    }
+    else
+    {
+        // Asked one by one (tests compare), only the silent voices rest.
+        const uint32_t mayRest = restEnvelopesTogether ? ~0u : ~SoundingMask();
+        const auto runningVoices = VoicesThatRun(enabledVoices, envelopeWiring, block, running,
+                                                 [&](uint32_t v, const dsp::ProcessContext& row) {
+                                                     return (mayRest & (1u << v)) != 0 &&
+                                                            envelopes.Clone(v).RestBlock(row, modulated);
+                                                 });
+        RunClonesOf(envelopes, envelopeWiring, block, runningVoices);
+        const auto enabled = static_cast<size_t>(std::count_if(enabledVoices.begin(), enabledVoices.end(),
+                                                               [](uint32_t v) { return v < kVoiceCount; }));
+        if (restEnvelopesTogether && runningVoices.size() < enabled)
+        {
+            StartEnvelopesRest(block, runningVoices);
+            envelopesRestMarkerPasses = markerPasses;
+        }
+    }
     dsp::ProcessContext context = block;
     context.inputs = context.outputs = nullptr;
     context.inputCount = context.outputCount = 0;
     context.midiInput = context.midiOutput = nullptr;
     dsp::ProcessSubModule(Modulations(), context);
+}
+
+// Audio thread. After a block that some enabled voices' envelopes rested:
+// all leave first, so that a voice since left out takes the blocks it
+// rested while still in and no later ones; then those that rested join.
+// awake: the enabled voices that ran.
+void MorvProcessor::StartEnvelopesRest(const dsp::ProcessContext& block, std::span<const uint32_t> awake)
+{
+    EnvelopesCloner& envelopes = EnvelopesModule();
+    for (uint32_t v = 0; v < kVoiceCount; ++v)
+        envelopes.Clone(v).LeaveRest();
+    envelopesRest.Start(block.frameCount);
+    uint32_t awakeMask = 0;
+    for (uint32_t v : awake)
+        awakeMask |= 1u << v;
+    std::copy(awake.begin(), awake.end(), envelopesRestAwake.begin());
+    envelopesRestAwakeCount = awake.size();
+    for (uint32_t v : enabledVoices)
+    {
+        if (v < kVoiceCount && (awakeMask & (1u << v)) == 0)
+            envelopes.Clone(v).JoinRest(envelopesRest);
+    }
 }
 
 // Audio thread. Oscillators, filters and killers of a silent voice are not

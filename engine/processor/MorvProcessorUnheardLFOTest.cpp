@@ -53,9 +53,9 @@ struct UnheardShapeRig
         entry.message[2] = data2;
     }
 
-    std::vector<ParamChange> Render(const BlockTransport& transport)
+    std::vector<ParamChange> Render(const BlockTransport& transport, uint32_t frames = kBlock)
     {
-        RenderProcessorBlock(*processor, events, left, right, kBlock, transport);
+        RenderProcessorBlock(*processor, events, left, right, frames, transport);
         uint64_t count = 0;
         const ParamChange* changes = processor->outputParams.Drain(count);
         return {changes, changes + count};
@@ -115,6 +115,8 @@ struct HostCase
     uint32_t stopAt = kNever;
     uint32_t tempoAt = kNever;
     std::vector<Message> messages = {};
+    // Blocks the host renders at a third of the usual length.
+    std::vector<uint32_t> shortBlocks = {};
 };
 
 // Plays c on both rigs: every block's output, the values sent to the host
@@ -145,8 +147,11 @@ void ExpectSameBlocks(UnheardShapeRig& skipping, UnheardShapeRig& full, const Ho
         transport.playing = block >= c.playFrom && block < c.stopAt;
         transport.position =
             block >= c.playFrom ? static_cast<float>(std::min(block, c.stopAt) - c.playFrom) * 0.05f : 0.0f;
-        const std::vector<ParamChange> sentSkipping = skipping.Render(transport);
-        const std::vector<ParamChange> sentFull = full.Render(transport);
+        const bool isShort =
+            std::find(c.shortBlocks.begin(), c.shortBlocks.end(), block) != c.shortBlocks.end();
+        const uint32_t frames = isShort ? kBlock / 3 : kBlock;
+        const std::vector<ParamChange> sentSkipping = skipping.Render(transport, frames);
+        const std::vector<ParamChange> sentFull = full.Render(transport, frames);
         ASSERT_TRUE(SameBits(skipping.left, full.left) && SameBits(skipping.right, full.right))
             << c.name << ", block " << block;
         ASSERT_EQ(sentSkipping.size(), sentFull.size()) << c.name << ", block " << block;
@@ -299,6 +304,96 @@ TEST(MorvProcessorUnheardLFOTest, FunctionsRestingTogetherSoundAndReportAsAskedE
         UnheardShapeRig skipping(/*skipping=*/true);
         UnheardShapeRig full(/*skipping=*/true);
         full.processor->restFunctionsTogether = false;
+        ExpectSameBlocks(skipping, full, c);
+    }
+    dsp::SetSeedClockHook(nullptr);
+}
+
+// A processor that counts the blocks every silent voice's resting envelopes
+// share once plays beside one that asks each voice every block, through
+// each way an envelope wakes.
+TEST(MorvProcessorUnheardLFOTest, EnvelopesRestingTogetherSoundAndReportAsAskedEachBlock)
+{
+    dsp::SetSeedClockHook(FixedSeedClock);
+    {
+        // Once the notes hold, every voice's envelopes rest together.
+        UnheardShapeRig rig(/*skipping=*/true);
+        rig.processor->SetParameter(ParameterIds(*rig.processor).at("Polyphony"), 1.0f);
+        for (uint32_t block = 0; block < 12; ++block)
+            rig.Render(BlockTransport{});
+        EXPECT_EQ(rig.processor->soundingVoices.size(), 2u);
+        EXPECT_GT(rig.processor->enabledVoices.size(), 2u);
+        EXPECT_TRUE(rig.processor->envelopesRest.resting);
+        EXPECT_EQ(rig.processor->envelopesRestAwakeCount, 0u);
+    }
+    // Envelope 1 reaches the oscillators' pitch: a held value left standing
+    // by a rest is heard.
+    const Write routed = {0, "Modulations_Dst9_Src10_Amount", 0.9f};
+    // Every voice plays, so that notes sound side by side and silent voices
+    // rest beside them.
+    const Write polyphonic = {0, "Polyphony", 1.0f};
+    const std::vector<HostCase> cases = {
+        {"notes end and start again",
+         {routed, polyphonic},
+         kNever,
+         kNever,
+         kNever,
+         {{10, 0x80, 57, 0}, {11, 0x80, 64, 0}, {70, 0x90, 60, 100}, {71, 0x90, 62, 90}, {120, 0x80, 60, 0}}},
+        {"envelope controls move while voices rest",
+         {routed,
+          polyphonic,
+          {40, "Env2_Sustain", 0.3f},
+          {41, "Env2_Release", 0.8f},
+          {80, "Env1_Attack", 0.4f},
+          {100, "Env2_Volume", 0.3f},
+          {101, "Env1_Volume", 0.6f},
+          {110, "Env1_Sustain", 0.5f},
+          {130, "Env2_Sustain", 0.9f}}},
+        // Envelope 2's sustain is modulated by the vibrato, then not.
+        {"an envelope input modulated and let go",
+         {polyphonic,
+          {40, "Modulations_Dst18_Src9_Amount", 0.1f},
+          {90, "Modulations_Dst18_Src9_Amount", 0.5f}},
+         kNever,
+         kNever,
+         kNever,
+         {{100, 0x90, 60, 100}}},
+        {"voices count changes",
+         {{20, "Polyphony", 0.0f}, {60, "Polyphony", 1.0f}, {140, "Polyphony", 0.3f}},
+         kNever,
+         kNever,
+         kNever,
+         {{102, 0x90, 48, 100}, {103, 0x90, 50, 100}, {104, 0x90, 52, 100}, {105, 0x90, 53, 100}}},
+        {"dispersion reseeded",
+         {polyphonic,
+          {30, "Envelope1_Dispersion_Seed", 0.3f},
+          {31, "Envelope2_Dispersion_Seed", 0.6f},
+          {50, "Env_DispersionAmount", 0.5f}},
+         kNever,
+         kNever,
+         kNever,
+         {{60, 0x90, 60, 100}}},
+        {"the sustain pedal and a retrigger",
+         {polyphonic, {5, "EnvRetrigMode", 1.0f}},
+         kNever,
+         kNever,
+         kNever,
+         {{20, 0xB0, 64, 127}, {30, 0x80, 57, 0}, {60, 0x90, 57, 80}, {80, 0xB0, 64, 0}, {110, 0x80, 64, 0}}},
+        // A note that holds through short blocks: the values its envelopes
+        // hold were written at the short length.
+        {"host blocks of another length",
+         {routed, polyphonic},
+         kNever,
+         kNever,
+         kNever,
+         {{60, 0x90, 60, 100}, {120, 0x80, 57, 0}},
+         {30, 31, 32, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 130}},
+    };
+    for (const HostCase& c : cases)
+    {
+        UnheardShapeRig skipping(/*skipping=*/true);
+        UnheardShapeRig full(/*skipping=*/true);
+        full.processor->restEnvelopesTogether = false;
         ExpectSameBlocks(skipping, full, c);
     }
     dsp::SetSeedClockHook(nullptr);

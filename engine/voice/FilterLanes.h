@@ -161,6 +161,7 @@ template <typename Vec> struct FilterLanes
 
     Filter* filters[kLanes];
     uint32_t active;
+    bool fourPoleMode;
 
     Vec gin, pdc, pc, pr, e2, e4, o1, o2, o3, o4;
     Vec a0, a2, a3, b0, b7, b10, b12, b13, b14, f, ro, go;
@@ -209,9 +210,11 @@ template <typename Vec> struct FilterLanes
     FourPoleControls fourPoleControls;
     TwoPoleControls twoPoleControls;
 
-    // Lanes of the blocks' filters; waves leave the resampling chains to
-    // the filters' own.
-    FilterLanes(FilterBatch::Block* const* blocks, uint32_t count, bool waves)
+    // Lanes of the blocks' filters in one mode: its coefficients and state
+    // alone, the other mode's state zero (its circuit neither reads nor
+    // writes it). Waves leave the resampling chains to the filters' own.
+    FilterLanes(FilterBatch::Block* const* blocks, uint32_t count, bool waves, bool fourPole)
+        : fourPoleMode(fourPole)
     {
         active = count;
         for (uint32_t l = 0; l < kLanes; ++l)
@@ -230,58 +233,68 @@ template <typename Vec> struct FilterLanes
         pdc = coefficient(&Coefficients::pdc);
         pc = coefficient(&Coefficients::pc);
         pr = coefficient(&Coefficients::pr);
-        e2 = coefficient(&Coefficients::e2);
-        e4 = coefficient(&Coefficients::e4);
-        o1 = coefficient(&Coefficients::o1);
-        o2 = coefficient(&Coefficients::o2);
-        o3 = coefficient(&Coefficients::o3);
-        o4 = coefficient(&Coefficients::o4);
-        a0 = twoPole(&TwoPoleCoefficients::a0);
-        a2 = twoPole(&TwoPoleCoefficients::a2);
-        a3 = twoPole(&TwoPoleCoefficients::a3);
-        b0 = twoPole(&TwoPoleCoefficients::b0);
-        b7 = twoPole(&TwoPoleCoefficients::b7);
-        b10 = twoPole(&TwoPoleCoefficients::b10);
-        b12 = twoPole(&TwoPoleCoefficients::b12);
-        b13 = twoPole(&TwoPoleCoefficients::b13);
-        b14 = twoPole(&TwoPoleCoefficients::b14);
-        limiter.b17 = twoPole(&TwoPoleCoefficients::b17);
-        limiter.b18 = twoPole(&TwoPoleCoefficients::b18);
-        f = twoPole(&TwoPoleCoefficients::f);
-        ro = twoPole(&TwoPoleCoefficients::ro);
-        go = twoPole(&TwoPoleCoefficients::go);
-        p0 = twoPole(&TwoPoleCoefficients::p0);
-        p2 = twoPole(&TwoPoleCoefficients::p2);
-        p3 = twoPole(&TwoPoleCoefficients::p3);
-        p4 = twoPole(&TwoPoleCoefficients::p4);
-        pSat = twoPole(&TwoPoleCoefficients::pSat);
-        m3 = twoPole(&TwoPoleCoefficients::m3);
-        m4 = twoPole(&TwoPoleCoefficients::m4);
-        t3 = twoPole(&TwoPoleCoefficients::t3);
-        t4 = twoPole(&TwoPoleCoefficients::t4);
-        r0 = twoPole(&TwoPoleCoefficients::r0);
-        re = twoPole(&TwoPoleCoefficients::re);
-        rl = twoPole(&TwoPoleCoefficients::rl);
-        q0 = twoPole(&TwoPoleCoefficients::q0);
-        q2 = twoPole(&TwoPoleCoefficients::q2);
-        q3 = twoPole(&TwoPoleCoefficients::q3);
-        q4 = twoPole(&TwoPoleCoefficients::q4);
-        qG = twoPole(&TwoPoleCoefficients::qG);
-        r2l = twoPole(&TwoPoleCoefficients::r2l);
-        hg6 = twoPole(&TwoPoleCoefficients::hg6);
-        hgRest = twoPole(&TwoPoleCoefficients::hgRest);
-        limiter.l0 = twoPole(&TwoPoleCoefficients::l0);
-        limiter.l1 = twoPole(&TwoPoleCoefficients::l1);
-        limiter.l2 = twoPole(&TwoPoleCoefficients::l2);
-        limiter.l3 = twoPole(&TwoPoleCoefficients::l3);
-        limiter.deadBelow = twoPole(&TwoPoleCoefficients::deadBelow);
-        limiter.logFrom = twoPole(&TwoPoleCoefficients::logFrom);
-        limiter.rectifierScale = twoPole(&TwoPoleCoefficients::rectifierScale);
-        limiter.rectifierOffset = twoPole(&TwoPoleCoefficients::rectifierOffset);
+        if (fourPole)
+        {
+            e4 = coefficient(&Coefficients::e4);
+            o1 = coefficient(&Coefficients::o1);
+            o2 = coefficient(&Coefficients::o2);
+            o3 = coefficient(&Coefficients::o3);
+            o4 = coefficient(&Coefficients::o4);
+        }
+        else
+        {
+            e2 = coefficient(&Coefficients::e2);
+            a0 = twoPole(&TwoPoleCoefficients::a0);
+            a2 = twoPole(&TwoPoleCoefficients::a2);
+            a3 = twoPole(&TwoPoleCoefficients::a3);
+            b0 = twoPole(&TwoPoleCoefficients::b0);
+            b7 = twoPole(&TwoPoleCoefficients::b7);
+            b10 = twoPole(&TwoPoleCoefficients::b10);
+            b12 = twoPole(&TwoPoleCoefficients::b12);
+            b13 = twoPole(&TwoPoleCoefficients::b13);
+            b14 = twoPole(&TwoPoleCoefficients::b14);
+            limiter.b17 = twoPole(&TwoPoleCoefficients::b17);
+            limiter.b18 = twoPole(&TwoPoleCoefficients::b18);
+            f = twoPole(&TwoPoleCoefficients::f);
+            ro = twoPole(&TwoPoleCoefficients::ro);
+            go = twoPole(&TwoPoleCoefficients::go);
+            p0 = twoPole(&TwoPoleCoefficients::p0);
+            p2 = twoPole(&TwoPoleCoefficients::p2);
+            p3 = twoPole(&TwoPoleCoefficients::p3);
+            p4 = twoPole(&TwoPoleCoefficients::p4);
+            pSat = twoPole(&TwoPoleCoefficients::pSat);
+            m3 = twoPole(&TwoPoleCoefficients::m3);
+            m4 = twoPole(&TwoPoleCoefficients::m4);
+            t3 = twoPole(&TwoPoleCoefficients::t3);
+            t4 = twoPole(&TwoPoleCoefficients::t4);
+            r0 = twoPole(&TwoPoleCoefficients::r0);
+            re = twoPole(&TwoPoleCoefficients::re);
+            rl = twoPole(&TwoPoleCoefficients::rl);
+            q0 = twoPole(&TwoPoleCoefficients::q0);
+            q2 = twoPole(&TwoPoleCoefficients::q2);
+            q3 = twoPole(&TwoPoleCoefficients::q3);
+            q4 = twoPole(&TwoPoleCoefficients::q4);
+            qG = twoPole(&TwoPoleCoefficients::qG);
+            r2l = twoPole(&TwoPoleCoefficients::r2l);
+            hg6 = twoPole(&TwoPoleCoefficients::hg6);
+            hgRest = twoPole(&TwoPoleCoefficients::hgRest);
+            limiter.l0 = twoPole(&TwoPoleCoefficients::l0);
+            limiter.l1 = twoPole(&TwoPoleCoefficients::l1);
+            limiter.l2 = twoPole(&TwoPoleCoefficients::l2);
+            limiter.l3 = twoPole(&TwoPoleCoefficients::l3);
+            limiter.deadBelow = twoPole(&TwoPoleCoefficients::deadBelow);
+            limiter.logFrom = twoPole(&TwoPoleCoefficients::logFrom);
+            limiter.rectifierScale = twoPole(&TwoPoleCoefficients::rectifierScale);
+            limiter.rectifierOffset = twoPole(&TwoPoleCoefficients::rectifierOffset);
+        }
         ForEachState([this](Vec& lanes, auto field)
                      { lanes = FilterLaneMath::LoadLanes<Vec>(filters, active, field); });
-        circuit.hgSat2 = hg6 * circuit.sat2;
-        circuit.fronts = FrontsOf(circuit);
+        ForEachModeState(!fourPole, [](Vec& lanes, auto) { lanes = Lanes::Splat<Vec>(0.0f); });
+        if (!fourPole)
+        {
+            circuit.hgSat2 = hg6 * circuit.sat2;
+            circuit.fronts = FrontsOf(circuit);
+        }
         if (waves)
             return;
         interpolation.Load([this](uint32_t l, int i, int k)
@@ -303,6 +316,7 @@ template <typename Vec> struct FilterLanes
                          active);
     }
 
+    // The state both modes keep and the state of this mode's circuit.
     template <typename Visit> void ForEachState(Visit visit)
     {
         visit(cutoff, [](Filter& x) -> float& { return x.cutoffSmoothed; });
@@ -311,17 +325,26 @@ template <typename Vec> struct FilterLanes
         visit(dcTwoPoleOut, [](Filter& x) -> float& { return x.dcTwoPole.out; });
         visit(dcFourPoleIn, [](Filter& x) -> float& { return x.dcFourPole.in; });
         visit(dcFourPoleOut, [](Filter& x) -> float& { return x.dcFourPole.out; });
-        visit(circuit.stageA[0], [](Filter& x) -> float& { return x.stageA[0]; });
-        visit(circuit.stageA[1], [](Filter& x) -> float& { return x.stageA[1]; });
-        visit(circuit.stageA[2], [](Filter& x) -> float& { return x.stageA[2]; });
-        visit(circuit.stageA[3], [](Filter& x) -> float& { return x.stageA[3]; });
-        visit(circuit.stageB[0], [](Filter& x) -> float& { return x.stageB[0]; });
-        visit(circuit.stageB[1], [](Filter& x) -> float& { return x.stageB[1]; });
-        visit(circuit.stageB[2], [](Filter& x) -> float& { return x.stageB[2]; });
-        visit(circuit.stageB[3], [](Filter& x) -> float& { return x.stageB[3]; });
-        visit(circuit.network1, [](Filter& x) -> float& { return x.network1; });
-        visit(circuit.network2, [](Filter& x) -> float& { return x.network2; });
-        visit(circuit.feedback, [](Filter& x) -> float& { return x.feedback; });
+        ForEachModeState(fourPoleMode, visit);
+    }
+
+    template <typename Visit> void ForEachModeState(bool fourPole, Visit visit)
+    {
+        if (fourPole)
+        {
+            visit(circuit.stageA[0], [](Filter& x) -> float& { return x.stageA[0]; });
+            visit(circuit.stageA[1], [](Filter& x) -> float& { return x.stageA[1]; });
+            visit(circuit.stageA[2], [](Filter& x) -> float& { return x.stageA[2]; });
+            visit(circuit.stageA[3], [](Filter& x) -> float& { return x.stageA[3]; });
+            visit(circuit.stageB[0], [](Filter& x) -> float& { return x.stageB[0]; });
+            visit(circuit.stageB[1], [](Filter& x) -> float& { return x.stageB[1]; });
+            visit(circuit.stageB[2], [](Filter& x) -> float& { return x.stageB[2]; });
+            visit(circuit.stageB[3], [](Filter& x) -> float& { return x.stageB[3]; });
+            visit(circuit.network1, [](Filter& x) -> float& { return x.network1; });
+            visit(circuit.network2, [](Filter& x) -> float& { return x.network2; });
+            visit(circuit.feedback, [](Filter& x) -> float& { return x.feedback; });
+            return;
+        }
         visit(circuit.g1, [](Filter& x) -> float& { return x.twoPole.g1; });
         visit(circuit.sat1, [](Filter& x) -> float& { return x.twoPole.sat1; });
         visit(circuit.g2, [](Filter& x) -> float& { return x.twoPole.g2; });
@@ -399,6 +422,30 @@ template <typename Vec> struct FilterLanes
     // Render so that the circuit's state stays in registers.
     template <bool FourPole, bool Oversampled>
     [[gnu::always_inline]] inline void StageInputs(StretchRows& rows, uint32_t n, const RenderSettings& s);
+    // A frame's input into its sub-steps: zero-stuffed, the waves scale
+    // their inputs beforehand, the lanes as they run. The waves read only
+    // the first sub-step of a frame: the zeros are for the lanes.
+    template <bool Oversampled>
+    [[gnu::always_inline]] static void StageFrame(Vec x, float (*steps)[kLanes], const RenderSettings& s)
+    {
+        if (!Oversampled)
+        {
+            Lanes::StoreArray(x, steps[0]);
+            return;
+        }
+        const Vec stuffed = s.oversamplingF * x;
+        if (s.waves)
+        {
+            Lanes::StoreArray(s.gain * stuffed, steps[0]);
+            return;
+        }
+        Lanes::StoreArray(stuffed, steps[0]);
+        for (uint32_t j = 1; j < s.oversampling; ++j)
+            Lanes::StoreArray(Lanes::Splat<Vec>(0.0f), steps[j]);
+    }
+    template <bool FourPole, bool Oversampled>
+    [[gnu::always_inline]] inline void StageLoneInputs(StretchRows& rows, uint32_t n,
+                                                       const RenderSettings& s);
     template <int Level, bool FourPole, bool Oversampled, typename Controls>
     [[gnu::always_inline]] inline void RunCircuit(Circuit& circuit, Controls& control, ControlInputs& last,
                                                   StretchRows& rows, uint32_t n, const RenderSettings& s);
@@ -599,7 +646,7 @@ template <int Level, bool FourPole, bool Oversampled, bool Lone>
 void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
 {
     const bool waves = Oversampled && count <= FilterLaneMath::kWaveFilters;
-    FilterLanes<Vec> lanes(blocks, count, waves);
+    FilterLanes<Vec> lanes(blocks, count, waves, FourPole);
     const Filter& first = *blocks[0]->filter;
     const DecimationRowLanes<Vec> row(first.decimation);
     FilterBatch::Block* laneBlocks[kLanes];
@@ -699,16 +746,13 @@ template <typename Vec>
 template <bool FourPole, bool Oversampled>
 void FilterLanes<Vec>::StageInputs(StretchRows& rows, uint32_t n, const RenderSettings& s)
 {
-    // A lone filter fills every lane of a row with its own input: no rows
-    // to gather.
-    auto rowsOf = [lone = active == 1](const float* const* p, uint32_t m, float(*lanes)[kLanes])
+    if (active == 1)
     {
-        if (lone)
-            for (uint32_t f = 0; f < m; ++f)
-                Lanes::StoreArray(Lanes::Splat<Vec>(p[0][f]), lanes[f]);
-        else
-            Lanes::GatherRows<Vec>(p, m, lanes);
-    };
+        StageLoneInputs<FourPole, Oversampled>(rows, n, s);
+        return;
+    }
+    auto rowsOf = [](const float* const* p, uint32_t m, float(*lanes)[kLanes])
+    { Lanes::GatherRows<Vec>(p, m, lanes); };
     rowsOf(rows.env, n, rows.rowsEnv);
     // The trackers' state in registers: in the members every frame's stores
     // to the rows, which might alias them, sent it through memory.
@@ -738,31 +782,86 @@ void FilterLanes<Vec>::StageInputs(StretchRows& rows, uint32_t n, const RenderSe
             const Vec x4 = FilterLaneMath::BlockDc(raw4, pdc, fourPoleIn, fourPoleOut);
             const Vec raw2 = gin * (3e-6f * a + 2e-6f * b + 2.1e-6f * c);
             const Vec x2 = FilterLaneMath::BlockDc(raw2, pdc, twoPoleIn, twoPoleOut);
-            const Vec x = FourPole ? x4 : x2;
-            float(*steps)[kLanes] = rows.samples + (passStart + f) * s.oversampling;
-            if (!Oversampled)
-            {
-                Lanes::StoreArray(x, steps[0]);
-                continue;
-            }
-            // Zero-stuffed: the waves scale their inputs beforehand, the
-            // lanes as they run. The waves read only the first sub-step of
-            // a frame: the zeros are for the lanes.
-            const Vec stuffed = s.oversamplingF * x;
-            if (s.waves)
-            {
-                Lanes::StoreArray(s.gain * stuffed, steps[0]);
-                continue;
-            }
-            Lanes::StoreArray(stuffed, steps[0]);
-            for (uint32_t j = 1; j < s.oversampling; ++j)
-                Lanes::StoreArray(Lanes::Splat<Vec>(0.0f), steps[j]);
+            StageFrame<Oversampled>(FourPole ? x4 : x2, rows.samples + (passStart + f) * s.oversampling, s);
         }
     }
     dcFourPoleIn = fourPoleIn;
     dcFourPoleOut = fourPoleOut;
     dcTwoPoleIn = twoPoleIn;
     dcTwoPoleOut = twoPoleOut;
+}
+
+// A lone filter fills every lane of a row with its own input. Its inputs'
+// sums take a register of frames at once (a frame a lane, the same
+// operations); the DC trackers' recurrences then run frame by frame on
+// their own, with nothing else in their loop: their chains are the stage's
+// length, and the fewer operations beside them let the circuit start on
+// the first frames sooner.
+template <typename Vec>
+template <bool FourPole, bool Oversampled>
+void FilterLanes<Vec>::StageLoneInputs(StretchRows& rows, uint32_t n, const RenderSettings& s)
+{
+    using FilterLaneMath::kChunk;
+    static_assert(kChunk % kLanes == 0);
+    for (uint32_t f = 0; f < n; ++f)
+        Lanes::StoreArray(Lanes::Splat<Vec>(rows.env[0][f]), rows.rowsEnv[f]);
+    auto first = [](Vec v)
+    {
+        alignas(32) float lanes[kLanes];
+        Lanes::StoreArray(v, lanes);
+        return lanes[0];
+    };
+    // Each tracker's inputs, after the last one it took.
+    alignas(32) float raw4[kChunk + 1];
+    alignas(32) float raw2[kChunk + 1];
+    raw4[0] = first(dcFourPoleIn);
+    raw2[0] = first(dcTwoPoleIn);
+    const float* a = rows.inA[0];
+    const float* b = rows.inB[0];
+    const float* c = rows.inC[0];
+    for (uint32_t f = 0; f < n; f += kLanes)
+    {
+        Vec va;
+        Vec vb;
+        Vec vc;
+        if (f + kLanes <= n)
+        {
+            va = Lanes::LoadArray<Vec>(a + f);
+            vb = Lanes::LoadArray<Vec>(b + f);
+            vc = Lanes::LoadArray<Vec>(c + f);
+        }
+        else
+        {
+            // The last frames, without reading past the inputs.
+            alignas(32) float tail[3][kLanes] = {};
+            std::copy(a + f, a + n, tail[0]);
+            std::copy(b + f, b + n, tail[1]);
+            std::copy(c + f, c + n, tail[2]);
+            va = Lanes::LoadArray<Vec>(tail[0]);
+            vb = Lanes::LoadArray<Vec>(tail[1]);
+            vc = Lanes::LoadArray<Vec>(tail[2]);
+        }
+        Lanes::StoreArray(gin * (3e-6f * va + 4.4e-6f * vb + 4.8e-6f * vc), raw4 + 1 + f);
+        Lanes::StoreArray(gin * (3e-6f * va + 2e-6f * vb + 2.1e-6f * vc), raw2 + 1 + f);
+    }
+    // DcBlocker::Step; both trackers run, so that a mode change finds the
+    // other one current.
+    const float pole = first(pdc);
+    float fourPoleOut = first(dcFourPoleOut);
+    float twoPoleOut = first(dcTwoPoleOut);
+    alignas(32) float x[kChunk];
+    for (uint32_t f = 0; f < n; ++f)
+    {
+        fourPoleOut = (raw4[f + 1] - raw4[f]) + pole * fourPoleOut;
+        twoPoleOut = (raw2[f + 1] - raw2[f]) + pole * twoPoleOut;
+        x[f] = FourPole ? fourPoleOut : twoPoleOut;
+    }
+    dcFourPoleIn = Lanes::Splat<Vec>(raw4[n]);
+    dcFourPoleOut = Lanes::Splat<Vec>(fourPoleOut);
+    dcTwoPoleIn = Lanes::Splat<Vec>(raw2[n]);
+    dcTwoPoleOut = Lanes::Splat<Vec>(twoPoleOut);
+    for (uint32_t f = 0; f < n; ++f)
+        StageFrame<Oversampled>(Lanes::Splat<Vec>(x[f]), rows.samples + f * s.oversampling, s);
 }
 
 // The smoothed controls and the circuit, every sub-step of the stretch.

@@ -509,7 +509,9 @@ template <typename Vec> struct PairLoops
     static typename PairLanes::Oscillator PairOfOscillators(const Shape& s1, const Shape& s2, float phase1,
                                                             float phase2)
     {
-        typename PairLanes::Oscillator pair{};
+        // Every field but the chain, which a pair's loop leaves to the
+        // oscillator's own chains: clearing it took a string store a block.
+        typename PairLanes::Oscillator pair;
         pair.saw = MaskOf(s1.saw, s2.saw);
         pair.pulse = MaskOf(s1.pulse, s2.pulse);
         pair.triangle = MaskOf(s1.triangle, s2.triangle);
