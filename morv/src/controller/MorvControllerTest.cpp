@@ -1536,19 +1536,27 @@ TEST(MorvControllerTest, AnAsynchronousPresetLoadPlaysAsTheSynchronousOne)
     direct.Start();
     threaded.Start();
     // Drift tables of seed 0 are drawn from the clock's second: both
-    // instances draw from one fixed seed instead.
+    // instances draw every table from a fixed seed instead, the envelopes'
+    // (whose two seeds the engine spreads over six tables at its first
+    // block) and the LFOs' included, or two instances whose first blocks lie
+    // on either side of a second's turn play apart.
+    const WrapperLib::ParameterDescriptors& registry = WrapperLib::ParameterDescriptors::GetDescriptors(51);
+    std::vector<uint32_t> seeds;
+    for (uint32_t id = 0; id < WrapperLib::ParameterDescriptors::GetVstParamCount(51); ++id)
+    {
+        const std::string& name = registry.GetDescriptor(id).mName;
+        if (name.find("Dispersion") != std::string::npos && name.find("Seed") != std::string::npos)
+            seeds.push_back(id);
+    }
+    EXPECT_EQ(seeds.size(), 15u) << "the oscillators', filters', envelopes' and LFOs' seeds";
     for (ProductInstance* product : {&direct, &threaded})
     {
         WrapperLib::MessageThread::CallSync(
             [&]
             {
-                for (const std::string prefix : {"Osc_", "Filter_", ""})
-                    for (int seed = 1; seed <= 4; ++seed)
-                        if (const std::optional<uint32_t> id =
-                                WrapperLib::ParameterDescriptors::FindParamIdByName(
-                                    51, prefix + "DispersionSeed" + std::to_string(seed)))
-                            product->controller->SetParamValueFromSource(WrapperLib::ParamSource::kController,
-                                                                         *id, WrapperLib::ParamValue(0.5f));
+                for (const uint32_t id : seeds)
+                    product->controller->SetParamValueFromSource(WrapperLib::ParamSource::kController, id,
+                                                                 WrapperLib::ParamValue(0.5f));
             });
         product->Render();
     }

@@ -12,6 +12,9 @@ struct EngineReportStamp
 {
     uint32_t block = 0;
     uint32_t changesTaken = 0;
+    // The host's value as a block played it, not one of the engine's own:
+    // the controller may have the host's later one already, kept or not.
+    bool hostValue = false;
 };
 
 } // namespace Brenvik::WrapperLib

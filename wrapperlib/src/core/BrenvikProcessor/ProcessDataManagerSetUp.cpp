@@ -691,8 +691,9 @@ void ProcessDataManager::ReportPlayedHostValue(uint32_t paramId, uint32_t slot, 
     const uint32_t queueSlot = std::min(slot, kQueueSlotCount - 1);
     // A full queue drops the report; the block that plays the next point
     // reports again.
-    (void)mQueues[queueSlot].mParamOutputQueue.Push(
-        {static_cast<int32_t>(paramId), 0, value, ReportStamp(queueSlot)});
+    EngineReportStamp stamp = ReportStamp(queueSlot);
+    stamp.hostValue = true;
+    (void)mQueues[queueSlot].mParamOutputQueue.Push({static_cast<int32_t>(paramId), 0, value, stamp});
 }
 
 bool ProcessDataManager::TakeLearnedEcho(uint32_t paramId, float value)

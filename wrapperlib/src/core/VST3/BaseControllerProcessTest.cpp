@@ -1106,49 +1106,55 @@ TEST(BaseControllerProcessTest, EngineValuesReadBeforeTheControllersChangesArriv
 // A host may play its automation through the blocks alone, telling the
 // controller late or never: the controller takes the value each block ends
 // on; an edit of its own made after the block, or a gesture still open,
-// keeps its value.
+// keeps its value, whether the sound keeps the value or not (a pedal).
 TEST(BaseControllerProcessTest, HostValuesPlayedThroughTheBlocksReachTheController)
 {
     ProcessProduct product(/*withEngine=*/true, nullptr, nullptr,
-                           R"(<param name="Cutoff" processor_paramname="Param1"/>)");
+                           R"(<param name="Cutoff" processor_paramname="Param1"/>)"
+                           R"(<param name="Pedal" processor_paramname="Param2" savedinstate="0" )"
+                           R"(savedinpreset="0"/>)");
     ASSERT_EQ(product.initResult, Steinberg::kResultOk);
     ProcessController& controller = *product.controller;
-    const std::optional<uint32_t> cutoff = InstrumentParamDescArray::GetInstance()
-                                               ->At(static_cast<uint32_t>(controller.mSlots[0].mInstrumentId))
-                                               .FindParamIndex("Cutoff");
-    ASSERT_TRUE(cutoff);
     product.Start();
-    const auto play = [&](std::vector<std::pair<int32_t, double>> points)
+    for (const char* name : {"Cutoff", "Pedal"})
     {
-        FakeParamChanges changes;
-        changes.Add(*cutoff, points);
-        ControllerHostBlock block;
-        block.data.inputParameterChanges = &changes;
-        ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
-    };
-    const auto held = [&] { return static_cast<float>(controller.getParamNormalized(*cutoff)); };
-    const auto tick = [&]
-    { MessageThread::CallSync([&] { controller.mProcessDataManager->timerCallback(); }); };
+        SCOPED_TRACE(name);
+        const std::optional<uint32_t> id = InstrumentParamDescArray::GetInstance()
+                                               ->At(static_cast<uint32_t>(controller.mSlots[0].mInstrumentId))
+                                               .FindParamIndex(name);
+        ASSERT_TRUE(id);
+        const auto play = [&](std::vector<std::pair<int32_t, double>> points)
+        {
+            FakeParamChanges changes;
+            changes.Add(*id, points);
+            ControllerHostBlock block;
+            block.data.inputParameterChanges = &changes;
+            ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
+        };
+        const auto held = [&] { return static_cast<float>(controller.getParamNormalized(*id)); };
+        const auto tick = [&]
+        { MessageThread::CallSync([&] { controller.mProcessDataManager->timerCallback(); }); };
 
-    play({{0, 0.6}, {32, 0.3}});
-    tick();
-    EXPECT_FLOAT_EQ(held(), 0.3f) << "the value the block ends on";
+        play({{0, 0.6}, {32, 0.3}});
+        tick();
+        EXPECT_FLOAT_EQ(held(), 0.3f) << "the value the block ends on";
 
-    play({{0, 0.2}});
-    MessageThread::CallSync(
-        [&] { controller.SetParamValueFromSource(ParamSource::kController, *cutoff, ParamValue(0.8f)); });
-    tick();
-    EXPECT_FLOAT_EQ(held(), 0.8f) << "an edit made after the block";
+        play({{0, 0.2}});
+        MessageThread::CallSync(
+            [&] { controller.SetParamValueFromSource(ParamSource::kController, *id, ParamValue(0.8f)); });
+        tick();
+        EXPECT_FLOAT_EQ(held(), 0.8f) << "an edit made after the block";
 
-    // The host plays back an edit the player is still making.
-    MessageThread::CallSync([&] { controller.BeginEdit(ParamSource::kController, *cutoff); });
-    play({{0, 0.4}});
-    tick();
-    EXPECT_FLOAT_EQ(held(), 0.8f) << "under the player's gesture";
-    MessageThread::CallSync([&] { controller.EndEdit(ParamSource::kController, *cutoff); });
-    play({{0, 0.4}});
-    tick();
-    EXPECT_FLOAT_EQ(held(), 0.4f) << "after the gesture";
+        // The host plays back an edit the player is still making.
+        MessageThread::CallSync([&] { controller.BeginEdit(ParamSource::kController, *id); });
+        play({{0, 0.4}});
+        tick();
+        EXPECT_FLOAT_EQ(held(), 0.8f) << "under the player's gesture";
+        MessageThread::CallSync([&] { controller.EndEdit(ParamSource::kController, *id); });
+        play({{0, 0.4}});
+        tick();
+        EXPECT_FLOAT_EQ(held(), 0.4f) << "after the gesture";
+    }
 }
 
 // Offline renders run faster than real time: the engine's values are read

@@ -170,8 +170,11 @@ bool ControllerEngineHost::IsEngineReportCurrent(uint32_t id, const EngineReport
     // A knob in the player's hand is newer than anything a block played.
     if (mParameters.IsUnderGesture(id))
         return false;
+    // A host value played before a change of the controller's may undo a
+    // later host write: a sustain pedal the host let go of came back on,
+    // and the arpeggiator's hold with it.
     const ParamDescriptor& descriptor = mParameters.GetParamDescriptorById(id);
-    if (!descriptor.HasStorageFlag(kSavedInState | kSavedInPreset | kSavedInPreferences))
+    if (!stamp.hostValue && !descriptor.HasStorageFlag(kSavedInState | kSavedInPreset | kSavedInPreferences))
         return true; // a readout, never older than the controller's
     return IsReadBackCurrent(GetSlotOfParamId(id), stamp);
 }

@@ -15,8 +15,9 @@ namespace Standard = fixture::Standard;
 
 // The engine host built from a parameter model and slots of its own: a
 // report of a saved value counts only when read in a block after the slot's
-// last change (block numbers wrap), a readout's always; the audio thread's
-// note flag is taken once.
+// last change (block numbers wrap), a readout's always, and a host value a
+// block played as a saved one's, kept or not; the audio thread's note flag is
+// taken once.
 TEST(ControllerEngineHostTest, AReportCountsOnlyAfterTheSlotsLastChange)
 {
     fixture::EnsureStandardInstrument();
@@ -49,6 +50,9 @@ TEST(ControllerEngineHostTest, AReportCountsOnlyAfterTheSlotsLastChange)
         EXPECT_EQ(host.IsEngineReportCurrent(Standard::kCutoff, {test.block, 0}), test.current)
             << test.changedAt << " / " << test.block;
         EXPECT_TRUE(host.IsEngineReportCurrent(Standard::kResetOnLoad, {test.block, 0}));
+        EXPECT_EQ(host.IsEngineReportCurrent(Standard::kResetOnLoad, {test.block, 0, /*hostValue=*/true}),
+                  test.current)
+            << test.changedAt << " / " << test.block << ", a host value";
     }
 
     EXPECT_FALSE(host.ApplyAudioThreadFlags());
