@@ -40,7 +40,7 @@ bool Functions::PrepareProcess(const dsp::ProcessContext& /*context*/)
 
 void Functions::HandOver(uint32_t k)
 {
-    LeaveRest();
+    TakeJoinedBlocks();
     if (!together.resting)
         return;
     const uint32_t blocks = together.blocks - blocksHandedOver[k];
@@ -51,6 +51,7 @@ void Functions::HandOver(uint32_t k)
 
 void Functions::StopOwingTogether()
 {
+    LeaveRest();
     for (uint32_t k = 0; k < kFunctionCount; ++k)
         HandOver(k);
     together.resting = false;

@@ -121,11 +121,7 @@ public:
     {
         if (joinedRest == nullptr)
             return;
-        if (joinedRest->blocks != restBlocksSeen)
-        {
-            together.blocks += joinedRest->blocks - restBlocksSeen;
-            together.position = joinedRest->position;
-        }
+        TakeJoinedBlocks();
         joinedRest->resting = false;
         joinedRest = nullptr;
     }
@@ -162,7 +158,18 @@ private:
                 value[0] = 0.0f;
         }
     }
-    // Function k takes the blocks counted for it since it last did.
+    // Takes the blocks counted in the joined rest since it last did, and
+    // stays in it: they are the four functions' to owe together.
+    void TakeJoinedBlocks()
+    {
+        if (joinedRest == nullptr || joinedRest->blocks == restBlocksSeen)
+            return;
+        together.blocks += joinedRest->blocks - restBlocksSeen;
+        together.position = joinedRest->position;
+        restBlocksSeen = joinedRest->blocks;
+    }
+    // Function k takes the blocks counted for it since it last did; the
+    // others go on owing theirs, here and in the joined rest.
     void HandOver(uint32_t k);
     // Every function takes its blocks, and none are counted here until the
     // four owe a block again.
