@@ -239,6 +239,10 @@ public:
     // Off, every voice's envelopes are asked every block and only the silent
     // ones rest, as before the shared rest (tests compare).
     bool restEnvelopesTogether = true;
+    // Off, the mix is cleared before the voices add to it and a dry rack
+    // copies it to the outputs before the volume scales them, as before the
+    // mix was written in place (tests compare).
+    bool mixInPlace = true;
     std::array<VoiceSlot, kVoiceCount> voices{};
     HeldNotes heldNotes;
     uint8_t rotationStart = 0;

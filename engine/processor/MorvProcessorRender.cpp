@@ -257,14 +257,18 @@ bool MorvProcessor::RenderChunk(const dsp::ProcessContext& block)
     const bool copyBHeard = stereoSpread && (lastSpreadAmount != 0.0f || crossfadeActive);
     RenderVoiceModules(block, renderedVoices, copyBHeard);
 
-    ClearFrames(mixL, frames);
-    ClearFrames(mixR, frames);
     const float* spreadMod = Modulations().Matrix().GetDestinationBuffer(kSpreadModulation).second;
     const float spreadModulation = spreadMod != nullptr ? spreadMod[0] : 0.0f;
     if (stereoSpread)
+    {
+        ClearFrames(mixL, frames);
+        ClearFrames(mixR, frames);
         MixStereoSpread(block, copyBHeard, spreadModulation);
+    }
     else
+    {
         MixPanned(block, spreadModulation);
+    }
 
     EndVoices(frames);
     RunEffectRack(block);
@@ -703,13 +707,31 @@ void MorvProcessor::ReportSpreadAmounts()
 void MorvProcessor::MixPanned(const dsp::ProcessContext& block, float spreadModulation)
 {
     const uint32_t frames = block.frameCount;
-    for (uint32_t v : soundingVoices)
+    if (soundingVoices.empty() || !mixInPlace)
     {
+        ClearFrames(mixL, frames);
+        ClearFrames(mixR, frames);
+    }
+    for (size_t n = 0; n < soundingVoices.size(); ++n)
+    {
+        const uint32_t v = soundingVoices[n];
         dsp::SmootherSRL& pan = panSmoothers[v % kPanVoiceCount];
         pan.Next();
         const float g = 1.0f + pan.current * panSpreadSmoother.current;
         const float* amp = ampEnv[v];
         const float* left = filterOut0[v];
+        // The first voice writes the mix it would add to silence; adding
+        // zero keeps that sum's bits (a negative zero turns positive).
+        if (n == 0 && mixInPlace)
+        {
+            for (uint32_t i = 0; i < frames; ++i)
+            {
+                const float x = amp[i] * left[i];
+                mixL[i] = x * (2.0f - g) + 0.0f;
+                mixR[i] = x * g + 0.0f;
+            }
+            continue;
+        }
         for (uint32_t i = 0; i < frames; ++i)
         {
             const float x = amp[i] * left[i];
@@ -738,7 +760,27 @@ void MorvProcessor::RunEffectRack(const dsp::ProcessContext& block)
     context.inputCount = static_cast<uint32_t>(fxInputs.size());
     context.outputCount = 2;
     context.midiInput = context.midiOutput = nullptr;
-    dsp::ProcessSubModule(FX(), context);
+    FXContainer& rack = FX();
+    // A rack that passes the mix dry would only copy it to the outputs: the
+    // volume reads it from the mix instead, in the same pass.
+    const float* fromL = left;
+    const float* fromR = right;
+    if (rack.PrepareProcess(context) && context.inputCount <= rack.inputCount &&
+        context.outputCount <= rack.outputCount)
+    {
+        if (mixInPlace && rack.PassesDry(block.frameCount) && fxInputs[0] != nullptr &&
+            fxInputs[1] != nullptr)
+        {
+            fromL = fxInputs[0];
+            fromR = fxInputs[1];
+        }
+        else
+        {
+            rack.Process(context);
+        }
+        rack.dirty = false;
+        rack.MarkParametersChanged(false);
+    }
 
     if (const float decibels = Own(kMasterVolumeId); !(decibels == volumeDecibels))
     {
@@ -752,16 +794,16 @@ void MorvProcessor::RunEffectRack(const dsp::ProcessContext& block)
         const float gain = kOutputScale * static_cast<float>(volumeSmoother.current);
         for (uint32_t i = 0; i < block.frameCount; ++i)
         {
-            left[i] *= gain;
-            right[i] *= gain;
+            left[i] = fromL[i] * gain;
+            right[i] = fromR[i] * gain;
         }
         return;
     }
     for (uint32_t i = 0; i < block.frameCount; ++i)
     {
         const float gain = kOutputScale * volumeSmoother.Next();
-        left[i] *= gain;
-        right[i] *= gain;
+        left[i] = fromL[i] * gain;
+        right[i] = fromR[i] * gain;
     }
 }
 

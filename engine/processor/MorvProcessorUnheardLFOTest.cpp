@@ -399,5 +399,52 @@ TEST(MorvProcessorUnheardLFOTest, EnvelopesRestingTogetherSoundAndReportAsAskedE
     dsp::SetSeedClockHook(nullptr);
 }
 
+// A processor that writes the mix in place, from its first voice and
+// through a dry rack, plays beside one that clears the mix and copies it
+// through the rack, through each change that reaches the mix or the rack.
+TEST(MorvProcessorMixInPlaceTest, MixWrittenInPlaceSoundsAsClearedAndCopied)
+{
+    dsp::SetSeedClockHook(FixedSeedClock);
+    const Write rackOff = {0, "FX_Enable", 0.0f};
+    const std::vector<HostCase> cases = {
+        {"a delay's rack turned on and off again, in short blocks too",
+         {rackOff,
+          {0, "FX2_ModuleType", 0.222222f},
+          {0, "FX2_Delay_Wet", 0.3f},
+          {20, "FX_Enable", 1.0f},
+          {70, "FX_Enable", 0.0f},
+          {110, "FX_Enable", 1.0f}},
+         kNever,
+         kNever,
+         kNever,
+         {},
+         {19, 20, 21, 69, 70, 71}},
+        {"pans and the spread amount",
+         {rackOff,
+          {10, "Pan_Voice1", 0.1f},
+          {10, "Pan_Voice2", 0.9f},
+          {30, "Spread_Global_Amount", 1.0f},
+          {80, "Spread_Global_Amount", 0.3f}}},
+        {"the stereo spread and back",
+         {rackOff, {20, "Spread_Mode", 1.0f}, {40, "Spread_Global_Amount", 0.8f}, {90, "Spread_Mode", 0.0f}}},
+        {"the master volume moving",
+         {rackOff, {15, "Master_Volume", 0.3f}, {16, "Master_Volume", 0.6f}, {60, "Master_Volume", 0.0f}}},
+        {"every note ended, then a new one",
+         {rackOff, {0, "Env2_Release", 0.0f}},
+         kNever,
+         kNever,
+         kNever,
+         {{10, 0x80, 57, 0}, {10, 0x80, 64, 0}, {120, 0x90, 60, 90}}},
+    };
+    for (const HostCase& c : cases)
+    {
+        UnheardShapeRig inPlace(/*skipping=*/true);
+        UnheardShapeRig full(/*skipping=*/true);
+        full.processor->mixInPlace = false;
+        ExpectSameBlocks(inPlace, full, c);
+    }
+    dsp::SetSeedClockHook(nullptr);
+}
+
 } // namespace
 } // namespace Brenvik::Processor

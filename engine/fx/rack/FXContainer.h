@@ -86,9 +86,7 @@ public:
         float* out[2] = {context.outputs[0], context.outputs[1]};
         const uint32_t frames = context.frameCount;
 
-        // A block beyond the prepared size cannot pass the slots' scratch
-        // buffers; it stays dry rather than overrun them.
-        if (Disabled() || frames > scratchLength)
+        if (PassesDry(frames))
         {
             for (uint32_t c = 0; c < 2; ++c)
                 CopyChannel(in[c], out[c], frames);
@@ -127,6 +125,11 @@ public:
         }
         return true;
     }
+
+    // Whether a block of that length goes through as it came. A block
+    // beyond the prepared size cannot pass the slots' scratch buffers; it
+    // stays dry rather than overrun them.
+    bool PassesDry(uint32_t frames) { return Disabled() || frames > scratchLength; }
 
     // The routing in force: Serial, Parallel, or -1 for none.
     int32_t routing = Serial;
