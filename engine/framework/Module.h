@@ -58,16 +58,23 @@ public:
 // flags. Returns false when the module was skipped. Inline so that an owner
 // that knows a final module type calls it without virtual dispatch, as each
 // block runs it thousands of times. Audio thread.
-template <typename T> inline bool ProcessSubModule(T& module, const ProcessContext& moduleContext)
+// run, when given, stands in for the module's Process (an owner that does
+// its block's work another way still takes the protocol).
+template <typename T, typename Run>
+inline bool ProcessSubModule(T& module, const ProcessContext& moduleContext, Run run)
 {
     const bool prepared = module.PrepareProcess(moduleContext);
     if (!prepared || moduleContext.inputCount > module.inputCount ||
         moduleContext.outputCount > module.outputCount)
         return false;
-    const bool result = module.Process(moduleContext);
+    const bool result = run();
     module.dirty = false;
     module.MarkParametersChanged(false);
     return result;
+}
+template <typename T> inline bool ProcessSubModule(T& module, const ProcessContext& moduleContext)
+{
+    return ProcessSubModule(module, moduleContext, [&] { return module.Process(moduleContext); });
 }
 
 } // namespace Brenvik::dsp

@@ -765,22 +765,16 @@ void MorvProcessor::RunEffectRack(const dsp::ProcessContext& block)
     // volume reads it from the mix instead, in the same pass.
     const float* fromL = left;
     const float* fromR = right;
-    if (rack.PrepareProcess(context) && context.inputCount <= rack.inputCount &&
-        context.outputCount <= rack.outputCount)
-    {
-        if (mixInPlace && rack.PassesDry(block.frameCount) && fxInputs[0] != nullptr &&
-            fxInputs[1] != nullptr)
-        {
-            fromL = fxInputs[0];
-            fromR = fxInputs[1];
-        }
-        else
-        {
-            rack.Process(context);
-        }
-        rack.dirty = false;
-        rack.MarkParametersChanged(false);
-    }
+    dsp::ProcessSubModule(rack, context,
+                          [&]
+                          {
+                              if (!mixInPlace || !rack.PassesDry(block.frameCount) ||
+                                  fxInputs[0] == nullptr || fxInputs[1] == nullptr)
+                                  return rack.Process(context);
+                              fromL = fxInputs[0];
+                              fromR = fxInputs[1];
+                              return true;
+                          });
 
     if (const float decibels = Own(kMasterVolumeId); !(decibels == volumeDecibels))
     {

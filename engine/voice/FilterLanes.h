@@ -811,11 +811,9 @@ void FilterLanes<Vec>::StageLoneInputs(StretchRows& rows, uint32_t n, const Rend
         Lanes::StoreArray(v, lanes);
         return lanes[0];
     };
-    // Each tracker's inputs, after the last one it took.
-    alignas(32) float raw4[kChunk + 1];
-    alignas(32) float raw2[kChunk + 1];
-    raw4[0] = first(dcFourPoleIn);
-    raw2[0] = first(dcTwoPoleIn);
+    // Each tracker's inputs.
+    alignas(32) float raw4[kChunk];
+    alignas(32) float raw2[kChunk];
     const float* a = rows.inA[0];
     const float* b = rows.inB[0];
     const float* c = rows.inC[0];
@@ -841,25 +839,24 @@ void FilterLanes<Vec>::StageLoneInputs(StretchRows& rows, uint32_t n, const Rend
             vb = Lanes::LoadArray<Vec>(tail[1]);
             vc = Lanes::LoadArray<Vec>(tail[2]);
         }
-        Lanes::StoreArray(gin * (3e-6f * va + 4.4e-6f * vb + 4.8e-6f * vc), raw4 + 1 + f);
-        Lanes::StoreArray(gin * (3e-6f * va + 2e-6f * vb + 2.1e-6f * vc), raw2 + 1 + f);
+        Lanes::StoreArray(gin * (3e-6f * va + 4.4e-6f * vb + 4.8e-6f * vc), raw4 + f);
+        Lanes::StoreArray(gin * (3e-6f * va + 2e-6f * vb + 2.1e-6f * vc), raw2 + f);
     }
-    // DcBlocker::Step; both trackers run, so that a mode change finds the
-    // other one current.
+    // Both trackers run, so that a mode change finds the other one current.
     const float pole = first(pdc);
-    float fourPoleOut = first(dcFourPoleOut);
-    float twoPoleOut = first(dcTwoPoleOut);
+    DcBlocker<float> fourPole{first(dcFourPoleIn), first(dcFourPoleOut)};
+    DcBlocker<float> twoPole{first(dcTwoPoleIn), first(dcTwoPoleOut)};
     alignas(32) float x[kChunk];
     for (uint32_t f = 0; f < n; ++f)
     {
-        fourPoleOut = (raw4[f + 1] - raw4[f]) + pole * fourPoleOut;
-        twoPoleOut = (raw2[f + 1] - raw2[f]) + pole * twoPoleOut;
-        x[f] = FourPole ? fourPoleOut : twoPoleOut;
+        const float y4 = fourPole.Step(raw4[f], pole);
+        const float y2 = twoPole.Step(raw2[f], pole);
+        x[f] = FourPole ? y4 : y2;
     }
-    dcFourPoleIn = Lanes::Splat<Vec>(raw4[n]);
-    dcFourPoleOut = Lanes::Splat<Vec>(fourPoleOut);
-    dcTwoPoleIn = Lanes::Splat<Vec>(raw2[n]);
-    dcTwoPoleOut = Lanes::Splat<Vec>(twoPoleOut);
+    dcFourPoleIn = Lanes::Splat<Vec>(fourPole.in);
+    dcFourPoleOut = Lanes::Splat<Vec>(fourPole.out);
+    dcTwoPoleIn = Lanes::Splat<Vec>(twoPole.in);
+    dcTwoPoleOut = Lanes::Splat<Vec>(twoPole.out);
     for (uint32_t f = 0; f < n; ++f)
         StageFrame<Oversampled>(Lanes::Splat<Vec>(x[f]), rows.samples + f * s.oversampling, s);
 }
