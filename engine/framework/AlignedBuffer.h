@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace Brenvik::dsp
@@ -25,6 +27,34 @@ template <typename T> struct AlignedAllocator
 };
 
 using AlignedFloats = std::vector<float, AlignedAllocator<float>>;
+
+// Allocator of zeroed storage whose pages the system hands out only when
+// they are first written: a large buffer costs an instance's memory for
+// what it uses, not for its size. A vector resized with it leaves the
+// zeros as they came (T must be a type whose zero bits are its zero value).
+template <typename T> struct ZeroPagesAllocator
+{
+    using value_type = T;
+
+    ZeroPagesAllocator() = default;
+    template <typename U> ZeroPagesAllocator(const ZeroPagesAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t count)
+    {
+        if (void* pointer = std::calloc(count, sizeof(T)))
+            return static_cast<T*>(pointer);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* pointer, std::size_t) noexcept { std::free(pointer); }
+    // Value-initialized elements are the allocation's own zeros.
+    template <typename U> void construct(U*) noexcept {}
+    template <typename U, typename... Args> void construct(U* pointer, Args&&... args)
+    {
+        ::new (static_cast<void*>(pointer)) U(std::forward<Args>(args)...);
+    }
+
+    template <typename U> bool operator==(const ZeroPagesAllocator<U>&) const noexcept { return true; }
+};
 
 // Block lengths are multiples of four; per-block buffers are sized to the
 // block rounded up so the four-wide loops never run past them.

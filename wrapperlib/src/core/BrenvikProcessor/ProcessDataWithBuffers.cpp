@@ -1,6 +1,8 @@
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataWithBuffers.h"
 
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 namespace Brenvik::WrapperLib
 {
@@ -25,8 +27,10 @@ template <typename T> T* Carve(std::byte*& cursor, size_t count)
 } // namespace
 
 ProcessDataWithBuffers::ProcessDataWithBuffers()
-    : BrenvikProcessData{}, storage(new std::byte[kStorageSize]())
+    : BrenvikProcessData{}, storage(static_cast<std::byte*>(std::calloc(kStorageSize, 1)))
 {
+    if (storage == nullptr)
+        throw std::bad_alloc();
     ::new (static_cast<void*>(hostReserved0)) ProcessHeader{0, 44100.0f, 120.0f, 0, {}};
     ::new (static_cast<void*>(hostReserved80)) DataPacketList{0, {}, nullptr};
     ::new (static_cast<void*>(hostReserved112)) DataPacketList{0, {}, nullptr};
