@@ -12,7 +12,8 @@ namespace Brenvik::Processor
 namespace
 {
 
-constexpr uint32_t kFilterBatchMaxLanes = std::max(Sse2Kernels::kFilterLanes, Avx2Kernels::kFilterLanes);
+constexpr uint32_t kFilterBatchMaxLanes =
+    std::max({Sse2Kernels::kFilterLanes, Avx2Kernels::kFilterLanes, Avx512Kernels::kFilterLanes});
 constexpr uint32_t kTwoPoleAvx2Lanes = 8;
 
 using FilterGroupKernel = void (*)(FilterBatch::Block* const* group, uint32_t size, bool fourPole,
@@ -44,7 +45,8 @@ bool FilterBatch::Add(const Block& block)
 
 void FilterBatch::Render()
 {
-    const bool wide = ActiveLaneSet() == LaneSet::Avx2;
+    const LaneSet set = ActiveLaneSet();
+    const bool wide = set != LaneSet::Sse2;
     const uint32_t lanes = wide ? Avx2Kernels::kFilterLanes : Sse2Kernels::kFilterLanes;
     const FilterGroupKernel* kernels = wide ? kAvx2FilterKernels : kSse2FilterKernels;
     bool done[kCapacity] = {};
@@ -59,8 +61,13 @@ void FilterBatch::Render()
         done[i] = true;
         // Two-pole circuits in groups of one register: two registers of them
         // took longer than two groups one after the other, the four-pole
-        // circuit's longer chain less.
-        const uint32_t limit = wide && !lead.fourPole ? kTwoPoleAvx2Lanes : lanes;
+        // circuit's longer chain less. AVX-512 holds sixteen of either in
+        // one register (at fine accuracy, the one that plays by default).
+        const int level = FilterBatchLevel(filter);
+        const bool oneWideRegister = set == LaneSet::Avx512 && level == 0;
+        const uint32_t limit = oneWideRegister                ? Avx512Kernels::kFilterLanes
+                               : wide && !lead.fourPole ? kTwoPoleAvx2Lanes
+                                                        : lanes;
         for (uint32_t j = i + 1; j < count && size < limit; ++j)
         {
             const Block& other = blocks[j];
@@ -73,7 +80,11 @@ void FilterBatch::Render()
             group[size++] = &blocks[j];
             done[j] = true;
         }
-        kernels[FilterBatchLevel(filter)](group, size, lead.fourPole, filter.decimation != nullptr);
+        // Groups that fit an AVX2 register keep its kernels, the lone one's loop among them.
+        if (oneWideRegister && size > kTwoPoleAvx2Lanes)
+            Avx512Kernels::RenderFilterGroupFine(group, size, lead.fourPole, filter.decimation != nullptr);
+        else
+            kernels[level](group, size, lead.fourPole, filter.decimation != nullptr);
     }
     count = 0;
 }

@@ -77,4 +77,30 @@ void RenderAvx2Level(FilterBatch::Block* const* group, uint32_t size, bool fourP
 }
 #endif
 
+#ifdef MORV_LANES_AVX512
+// More filters than an AVX2 register holds, up to sixteen, in one register:
+// its circuit's chain costs about what eight lanes' does, where two AVX2
+// registers side by side cost nearly twice one.
+template <int Level>
+void RenderAvx512Level(FilterBatch::Block* const* group, uint32_t size, bool fourPole, bool oversampled)
+{
+    using FilterVec = Lanes::Pack<1, Lanes::Avx512Ops>;
+    static_assert(FilterVec::kLanes == Avx512Kernels::kFilterLanes);
+    if (fourPole)
+    {
+        if (oversampled)
+            FilterLanes<FilterVec>::template Render<Level, true, true>(group, size);
+        else
+            FilterLanes<FilterVec>::template Render<Level, true, false>(group, size);
+    }
+    else
+    {
+        if (oversampled)
+            FilterLanes<FilterVec>::template Render<Level, false, true>(group, size);
+        else
+            FilterLanes<FilterVec>::template Render<Level, false, false>(group, size);
+    }
+}
+#endif
+
 } // namespace Brenvik::Processor::FilterBatchKernel

@@ -18,7 +18,7 @@ namespace
 // group that fits one register runs in one.
 using Sse2Vec = Lanes::Pack<2>;
 using Sse2OneRegister = Lanes::Pack<1>;
-constexpr uint32_t kMaxLanes = std::max(Sse2Vec::kLanes, Avx2Kernels::kOscLanes);
+constexpr uint32_t kMaxLanes = std::max({Sse2Vec::kLanes, Avx2Kernels::kOscLanes, Avx512Kernels::kOscLanes});
 
 } // namespace
 
@@ -29,7 +29,7 @@ void Sse2Kernels::RunDecimatorWaves(const DecimatorWaves& waves)
 
 void RunDecimatorWavesWidest(const DecimatorWaves& waves)
 {
-    if (ActiveLaneSet() == LaneSet::Avx2)
+    if (ActiveLaneSet() != LaneSet::Sse2)
         Avx2Kernels::RunDecimatorWaves(waves);
     else
         Sse2Kernels::RunDecimatorWaves(waves);
@@ -45,13 +45,17 @@ bool OscBatch::Add(const Block& block)
 
 void OscBatch::Render()
 {
-    const bool wide = ActiveLaneSet() == LaneSet::Avx2;
+    const LaneSet set = ActiveLaneSet();
+    const bool wide = set != LaneSet::Sse2;
     // A register's worth and one or two pairs more: the one or two run in
     // a lone pair's register, for less than a second register of lanes.
+    // AVX-512 holds more, up to sixteen, in one register.
     constexpr uint32_t kOneRegister = 8;
+    const bool oneWideRegister = set == LaneSet::Avx512 && count > kOneRegister + 2;
     const uint32_t lanes =
-        wide ? (count > kOneRegister && count <= kOneRegister + 2 ? kOneRegister : Avx2Kernels::kOscLanes)
-             : Sse2Vec::kLanes;
+        oneWideRegister ? Avx512Kernels::kOscLanes
+        : wide ? (count > kOneRegister && count <= kOneRegister + 2 ? kOneRegister : Avx2Kernels::kOscLanes)
+               : Sse2Vec::kLanes;
     bool done[kCapacity] = {};
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -76,6 +80,8 @@ void OscBatch::Render()
             group[0]->osc->RenderOscillators(*group[0]);
         else if (size == 2 && MorvOsc::RenderTwoPairs(*group[0], *group[1]))
             continue;
+        else if (oneWideRegister && size > kOneRegister)
+            Avx512Kernels::RenderOscGroup(group, size, lead.decimation != nullptr);
         else if (wide)
             Avx2Kernels::RenderOscGroup(group, size, lead.decimation != nullptr);
         else if (size <= Sse2OneRegister::kLanes)
