@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -924,7 +925,9 @@ std::unique_ptr<JuceBrenvikLib::ABComparison> MakeComparison(RoadsRig& rig, UIBu
 // A chord held while the sound changes by every road a musician, a script or
 // a host takes: each change fades the old sound out and the new one in, with
 // no gap longer than the fade and a block, and no step steeper than the
-// sound's own; the held notes go on in the new sound.
+// sound's own; the held notes go on in the new sound. So do six changes
+// 100 ms apart, a script's and the preset bar's, which come faster than the
+// loads they ask for when the machine is slow: the newest sound wins.
 TEST(MorvPresetRoadsTest, AHeldChordPlaysThroughEveryRoadsChangeWithoutGapOrClick)
 {
     RoadsRig rig;
@@ -1086,7 +1089,70 @@ TEST(MorvPresetRoadsTest, AHeldChordPlaysThroughEveryRoadsChangeWithoutGapOrClic
         changes.push_back({from, chord.Now()});
         spans.push_back(changes.back());
     }
-    chord.Play(0.3);
+
+    // Six quick changes, through sounds that hold their notes, one after the
+    // other in the browser's list. A lap over them 400 ms apart first plays
+    // each on its own.
+    const std::string kFirst = "Brass Section";
+    const std::vector<std::string> kQuick = {"Classic Lead", "Dark Drift", "Drawbar Organ",
+                                             "Glass Choir",  "Hypersaw",   "Init"};
+    for (size_t k = 0; k < kQuick.size(); ++k)
+        EXPECT_EQ(NeighbourOf(rig, k == 0 ? kFirst : kQuick[k - 1], 1), kQuick[k]);
+    for (const std::string& name : kQuick)
+    {
+        const size_t from = chord.Now();
+        RemoteLoad(rig, name);
+        chord.Play(0.1);
+        spans.push_back({from, chord.Now()});
+        chord.Play(0.3);
+    }
+    const struct
+    {
+        const char* name;
+        std::function<void(RoadsRig&)> next;
+    } quickRoads[] = {
+        {"remote next", [](RoadsRig& r) { r.Ask("next"); }},
+        {"preset bar arrow",
+         [](RoadsRig& r)
+         {
+             r.WithEditor(
+                 [&](UIBuilder& builder)
+                 {
+                     if (SmartComponent* next = r.Find(builder, "Toolbar_Preset_Next"))
+                         RoadsRig::Click(*next);
+                 });
+         }},
+    };
+    // Each quick change's span runs to the next one, the last one's 300 ms
+    // on: a load that waits for those before it fades within a later span.
+    std::vector<std::vector<Span>> quick(std::size(quickRoads));
+    for (size_t r = 0; r < std::size(quickRoads); ++r)
+    {
+        SCOPED_TRACE(quickRoads[r].name);
+        const size_t from = chord.Now();
+        RemoteLoad(rig, kFirst);
+        chord.Play(0.1);
+        spans.push_back({from, chord.Now()});
+        chord.Play(0.3);
+        // As a script or a hand that does not wait for the last change.
+        std::vector<std::future<void>> requests;
+        for (size_t k = 0; k < kQuick.size(); ++k)
+        {
+            quick[r].push_back({chord.Now(), 0});
+            requests.push_back(
+                std::async(std::launch::async, [&rig, &road = quickRoads[r]] { road.next(rig); }));
+            chord.Play(0.1);
+            quick[r].back().to = chord.Now();
+        }
+        for (std::future<void>& request : requests)
+            request.wait();
+        EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return IsCurrent(rig, kQuick.back()); }))
+            << "the newest sound wins";
+        chord.Play(0.3);
+        quick[r].back().to = chord.Now();
+        spans.insert(spans.end(), quick[r].begin(), quick[r].end());
+    }
+
     const std::vector<float> audio = chord.Stop();
     WrapperLib::MessageThread::CallSync([&] { comparison.reset(); });
 
@@ -1106,6 +1172,21 @@ TEST(MorvPresetRoadsTest, AHeldChordPlaysThroughEveryRoadsChangeWithoutGapOrClic
         EXPECT_LE(figures.steepest, steepest) << roads[k].name;
         // The held notes go on in the new sound.
         EXPECT_GT(Rms(audio, changes[k].to - 2400, changes[k].to), 1e-3) << roads[k].name;
+    }
+    for (size_t r = 0; r < std::size(quickRoads); ++r)
+    {
+        for (size_t k = 0; k < kQuick.size(); ++k)
+        {
+            const Span span = quick[r][k];
+            const ChangeFigures figures = MeasureChange(audio, span, chord.FadeOf(span).value_or(span));
+            const std::string name = std::string(quickRoads[r].name) + " 100 ms apart, " + kQuick[k];
+            table << std::left << std::setw(44) << name << " longest silence " << std::setprecision(2)
+                  << figures.silenceMs << " ms, steepest step " << std::setprecision(4) << figures.steepest
+                  << "\n";
+            EXPECT_LE(figures.silenceMs, allowedMs) << name;
+            EXPECT_LE(figures.steepest, steepest) << name;
+        }
+        EXPECT_GT(Rms(audio, quick[r].back().to - 2400, quick[r].back().to), 1e-3) << quickRoads[r].name;
     }
     std::cout << table.str();
     RecordProperty("changes", table.str());
