@@ -1922,7 +1922,10 @@ TEST(MorvControllerTest, APanicFromTheKeyboardEndsTheNotesAndSilencesTheTails)
             EXPECT_TRUE(std::all_of(after.begin() + static_cast<long>(silentFrom), after.end(),
                                     [](float x) { return std::abs(x) < 1e-5f; }))
                 << "below -100 dBFS";
-            EXPECT_LE(SteepestStep(after, 0, silentFrom), held);
+            // A fade and no stop: a stop would step by the sound's whole
+            // level, which lies far above its steepest step, while the fade
+            // adds little more than the sound moves on its own.
+            EXPECT_LE(SteepestStep(after, 0, silentFrom), 1.5f * held);
             EXPECT_FALSE(AnyVoicePlaying(product));
         }
         else

@@ -762,6 +762,8 @@ struct ChangeFigures
     float stepInto = 0.0f;
     float stepOutOf = 0.0f;
     float steepest = 0.0f;
+    // Where the steepest step was looked for.
+    Span ramps;
 };
 
 // Steps into and out of samples [first, last].
@@ -795,6 +797,7 @@ ChangeFigures MeasureChange(const std::vector<float>& audio, Span span, Span fad
     const Span ramps =
         junction ? Span{*junction > kFadeSamples ? *junction - kFadeSamples : 0, junctionEnd + kFadeSamples}
                  : fade;
+    figures.ramps = ramps;
     for (size_t k = std::max<size_t>(ramps.from, 1); k < std::min(ramps.to, audio.size()); ++k)
         figures.steepest = std::max(figures.steepest, std::abs(audio[k] - audio[k - 1]));
     size_t longest = 0;
@@ -1098,14 +1101,12 @@ TEST(MorvPresetRoadsTest, AHeldChordPlaysThroughEveryRoadsChangeWithoutGapOrClic
                                              "Glass Choir",  "Hypersaw",   "Init"};
     for (size_t k = 0; k < kQuick.size(); ++k)
         EXPECT_EQ(NeighbourOf(rig, k == 0 ? kFirst : kQuick[k - 1], 1), kQuick[k]);
-    std::vector<Span> lap;
     for (const std::string& name : kQuick)
     {
         const size_t from = chord.Now();
         RemoteLoad(rig, name);
         chord.Play(0.1);
-        lap.push_back({from, chord.Now()});
-        spans.push_back(lap.back());
+        spans.push_back({from, chord.Now()});
         chord.Play(0.3);
     }
     const struct
@@ -1136,18 +1137,27 @@ TEST(MorvPresetRoadsTest, AHeldChordPlaysThroughEveryRoadsChangeWithoutGapOrClic
         chord.Play(0.1);
         spans.push_back({from, chord.Now()});
         chord.Play(0.3);
-        // As a script or a hand that does not wait for the last change.
-        std::vector<std::future<void>> requests;
+        // As a script or a hand does, from a thread of its own: each change
+        // 100 ms after the one before, or once that one is answered when its
+        // answer comes later.
+        const auto start = std::chrono::steady_clock::now();
+        std::future<void> requests =
+            std::async(std::launch::async,
+                       [&, &road = quickRoads[r]]
+                       {
+                           for (size_t k = 0; k < kQuick.size(); ++k)
+                           {
+                               std::this_thread::sleep_until(start + k * std::chrono::milliseconds(100));
+                               road.next(rig);
+                           }
+                       });
         for (size_t k = 0; k < kQuick.size(); ++k)
         {
             quick[r].push_back({chord.Now(), 0});
-            requests.push_back(
-                std::async(std::launch::async, [&rig, &road = quickRoads[r]] { road.next(rig); }));
             chord.Play(0.1);
             quick[r].back().to = chord.Now();
         }
-        for (std::future<void>& request : requests)
-            request.wait();
+        requests.wait();
         EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return IsCurrent(rig, kQuick.back()); }))
             << "the newest sound wins";
         chord.Play(0.3);
@@ -1175,19 +1185,23 @@ TEST(MorvPresetRoadsTest, AHeldChordPlaysThroughEveryRoadsChangeWithoutGapOrClic
         // The held notes go on in the new sound.
         EXPECT_GT(Rms(audio, changes[k].to - 2400, changes[k].to), 1e-3) << roads[k].name;
     }
-    // The sounds' own steps: a new voice's onset in a sound that changes at
-    // a slow pace may be steeper than the rest of it.
-    float ownSteepest = steepest;
-    for (const Span& change : lap)
-        ownSteepest = std::max(ownSteepest,
-                               MeasureChange(audio, change, chord.FadeOf(change).value_or(change)).steepest);
-    table << "steepest step of the sounds 400 ms apart " << std::setprecision(4) << ownSteepest << "\n";
+    std::vector<ChangeFigures> quickFigures;
+    std::vector<Span> quickRamps;
+    for (size_t r = 0; r < std::size(quickRoads); ++r)
+        for (const Span& span : quick[r])
+        {
+            quickFigures.push_back(MeasureChange(audio, span, chord.FadeOf(span).value_or(span)));
+            quickRamps.push_back(quickFigures.back().ramps);
+        }
+    // The sounds' own steps: the recording's apart from the quick changes'
+    // fades, the onsets of the lap's new voices included.
+    const float ownSteepest = SteepestStepAway(audio, settled, quickRamps);
+    table << "steepest step away from the quick changes " << std::setprecision(4) << ownSteepest << "\n";
     for (size_t r = 0; r < std::size(quickRoads); ++r)
     {
         for (size_t k = 0; k < kQuick.size(); ++k)
         {
-            const Span span = quick[r][k];
-            const ChangeFigures figures = MeasureChange(audio, span, chord.FadeOf(span).value_or(span));
+            const ChangeFigures& figures = quickFigures[r * kQuick.size() + k];
             const std::string name = std::string(quickRoads[r].name) + " 100 ms apart, " + kQuick[k];
             table << std::left << std::setw(44) << name << " longest silence " << std::setprecision(2)
                   << figures.silenceMs << " ms, steepest step " << std::setprecision(4) << figures.steepest
