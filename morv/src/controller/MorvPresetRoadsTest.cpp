@@ -1185,12 +1185,15 @@ TEST(MorvPresetRoadsTest, AHeldChordPlaysThroughEveryRoadsChangeWithoutGapOrClic
         // The held notes go on in the new sound.
         EXPECT_GT(Rms(audio, changes[k].to - 2400, changes[k].to), 1e-3) << roads[k].name;
     }
+    // A span in which no load took effect (the loads lag behind the requests
+    // on a slow machine) has no fade to measure, only its silence.
     std::vector<ChangeFigures> quickFigures;
     std::vector<Span> quickRamps;
     for (size_t r = 0; r < std::size(quickRoads); ++r)
         for (const Span& span : quick[r])
         {
-            quickFigures.push_back(MeasureChange(audio, span, chord.FadeOf(span).value_or(span)));
+            quickFigures.push_back(
+                MeasureChange(audio, span, chord.FadeOf(span).value_or(Span{span.from, span.from})));
             quickRamps.push_back(quickFigures.back().ramps);
         }
     // The sounds' own steps: the recording's apart from the quick changes'
