@@ -681,7 +681,7 @@ bool BrowserToolbarPreset::PopupSaveOk(const PresetDataId& id)
                 id.name, ": ", why);
     OpenMessagePopup("Save Preset",
                      "The preset cannot be saved: " + (why.empty() ? "its file could not be written" : why),
-                     false);
+                     /*wait=*/false);
     return false;
 }
 

@@ -152,7 +152,8 @@ std::string WhyUnlisted(PresetManager& manager, const std::string& name, const s
         return {};
     const std::filesystem::path user =
         std::filesystem::path(JuceBrenvikLib::JoinPresetPath(
-            manager.GetUserPresetsFolder(), JuceBrenvikLib::GetInstrumentName(kExportedInstrument, true))) /
+            manager.GetUserPresetsFolder(),
+            JuceBrenvikLib::GetInstrumentName(kExportedInstrument, /*withVersion=*/true))) /
         std::string(JuceBrenvikLib::UserFolderName);
     std::error_code error;
     std::vector<std::filesystem::path> banks;
