@@ -898,6 +898,23 @@ bool PresetManager::IsKeyboardDisplaySabrel3()
     return hardware != nullptr && hardware->IsSabrel3();
 }
 
+void PresetManager::RefreshHardwareBrowsing()
+{
+    OutputHWManager* hardware =
+        mController != nullptr ? mController->GetHardwareControls().GetOutputHWManager() : nullptr;
+    if (hardware == nullptr)
+        return;
+    try
+    {
+        hardware->RefreshBrowserDisplay(true);
+    }
+    catch (const std::runtime_error& error)
+    {
+        BRENVIK_LOG("midi", kLogError,
+                    "[PresetManager] The keyboard display was not refreshed: ", error.what());
+    }
+}
+
 JuceBrenvikLib::PresetBrowserModel* PresetManager::GetPresetDatabase()
 {
     return mBrowserController != nullptr ? mBrowserController->GetModel() : nullptr;

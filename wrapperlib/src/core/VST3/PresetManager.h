@@ -289,6 +289,9 @@ public:
     bool IsSoundDesignMode() override { return mSoundDesignFlags.soundDesignMode; }
     bool IsKeyboardDisplayZiderivid3() override;
     bool IsKeyboardDisplaySabrel3() override;
+    // The connected keyboard's browsing display shows what the browser
+    // holds now; nothing without a keyboard.
+    void RefreshHardwareBrowsing();
     // The marker keeps the mode for the next start; a marker that cannot be
     // written is logged, the mode still changes.
     void SetSoundDesignMode(bool on) override;
