@@ -59,10 +59,16 @@
 #include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/model/Params/ParamSource.h"
 
-namespace Brenvik::JuceBrenvikLib::Performance
+namespace Brenvik::JuceBrenvikLib
+{
+struct FileToExport;
+struct FileToImport;
+struct PresetData;
+namespace Performance
 {
 class IPerformanceManager;
 }
+} // namespace Brenvik::JuceBrenvikLib
 
 namespace Brenvik::WrapperLib
 {
@@ -71,7 +77,13 @@ class PlugInsManager;
 class PresetManager;
 class ProcessDataManager;
 class IStatisticsSink;
+class SamplesManager;
 struct ActionsContext;
+struct SampleExportSettings;
+namespace SampleExportHelper
+{
+struct SampleFile;
+}
 
 // The plug-in's one VST 3 object: component, audio processor and edit
 // controller. It owns the parameter model of its processor slots (normal and
@@ -215,6 +227,35 @@ public:
 
     // The live-preset parameter set and its takeover.
     LivePresetExchange& GetLivePresets() { return mLivePresets; }
+
+    // ---- Samples that travel with presets (message thread) ----
+    // The samples manager the slot's actions declared (the last one), or null.
+    SamplesManager* FindSlotSamplesManager(uint32_t slot) const;
+    // How the samples of an instrument travel: from the samples manager of
+    // the slot that holds it (slot 0 for the product's own), else from its
+    // actions file in the resources. False without either; a file that does
+    // not read is logged.
+    bool GetSampleExportSettings(int32_t instrumentId, SampleExportSettings& out);
+    // Each slot's samples manager takes the sound store's "Samples" folder
+    // of its instrument within the pack the store shows, so the pack's
+    // downloaded samples play before it is installed. A second call moves
+    // the folder.
+    void UpdateStoreSampleFolders();
+    // Export: the sample files the preset uses, carried under their paths
+    // below the samples root, which the preset then names. inApp keeps what
+    // the product's own exports keep.
+    virtual void GetPresetSampleFiles(JuceBrenvikLib::PresetData& preset,
+                                      std::vector<JuceBrenvikLib::FileToExport>& files, bool inApp);
+    // Import: the arriving sample files are written below the samples root
+    // (an equal file there is used as it is) and the preset names them;
+    // none is left to write elsewhere.
+    virtual void GetPresetExportFiles(JuceBrenvikLib::PresetData& preset,
+                                      std::vector<JuceBrenvikLib::FileToImport>& files, bool flag);
+    // Before a preset goes to a hardware instrument: converted first when
+    // asked, then the sample files it sends, each once. Throws
+    // std::filesystem::filesystem_error when the samples root is missing.
+    virtual void PrepareToSendToHardware(JuceBrenvikLib::PresetData& preset,
+                                         std::vector<SampleExportHelper::SampleFile>& files, bool convert);
 
     // Further changes that go with a float change of a slot's parameter.
     virtual void CollectLinkedChanges(int32_t slot, uint32_t id, std::vector<std::pair<uint32_t, float>>& out,

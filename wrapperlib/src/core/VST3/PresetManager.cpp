@@ -915,6 +915,26 @@ void PresetManager::RefreshHardwareBrowsing()
     }
 }
 
+void PresetManager::CollectExportFiles(JuceBrenvikLib::PresetData& preset,
+                                       std::vector<JuceBrenvikLib::FileToExport>& files, bool flag)
+{
+    if (mController != nullptr)
+        mController->GetPresetSampleFiles(preset, files, flag);
+}
+
+void PresetManager::PrepareImportFiles(JuceBrenvikLib::PresetData& preset,
+                                       std::vector<JuceBrenvikLib::FileToImport>& files, bool flag)
+{
+    if (mController != nullptr)
+        mController->GetPresetExportFiles(preset, files, flag);
+}
+
+void PresetManager::UpdateStoreSampleFolders()
+{
+    if (mController != nullptr)
+        mController->UpdateStoreSampleFolders();
+}
+
 JuceBrenvikLib::PresetBrowserModel* PresetManager::GetPresetDatabase()
 {
     return mBrowserController != nullptr ? mBrowserController->GetModel() : nullptr;
