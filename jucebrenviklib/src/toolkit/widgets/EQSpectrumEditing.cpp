@@ -119,7 +119,7 @@ void EQSpectrum::mouseDown(const juce::MouseEvent& e)
                 mGrabOffset = {};
             }
             if (mSelectedBand >= 0 && mEditedBandParamId != kNoParamId)
-                SetNormalised(mEditedBandParamId, false,
+                SetNormalised(mEditedBandParamId, /*notify=*/false,
                               static_cast<float>(mSelectedBand) / (mCurveType == ForceEq ? 2.0f : 1.0f));
             RefreshBandMarks();
             Redraw();
@@ -156,27 +156,31 @@ void EQSpectrum::mouseDrag(const juce::MouseEvent& e)
             if (mCurveType == ForceEq)
             {
                 if (mRightClickControl && (e.mods.isRightButtonDown() || e.mods.isCtrlDown()))
-                    SetNormalised(ids[2], true, Normalised(ids[2]));
+                    SetNormalised(ids[2], /*notify=*/true, Normalised(ids[2]));
                 else if (h > 0)
                 {
-                    SetNormalised(ids[0], true, NormalisedOf(ids[0], f));
-                    SetNormalised(ids[1], true, 1.0f - static_cast<float>(yS) / static_cast<float>(h));
+                    SetNormalised(ids[0], /*notify=*/true, NormalisedOf(ids[0], f));
+                    SetNormalised(ids[1], /*notify=*/true,
+                                  1.0f - static_cast<float>(yS) / static_cast<float>(h));
                 }
             }
             else if (mCurveType == ForceFilter)
             {
-                SetNormalised(ids[0], true, NormalisedOf(ids[0], f));
+                SetNormalised(ids[0], /*notify=*/true, NormalisedOf(ids[0], f));
                 if (h / 2 > 0)
-                    SetNormalised(ids[1], true, 1.0f - static_cast<float>(yS) / static_cast<float>(h / 2));
+                    SetNormalised(ids[1], /*notify=*/true,
+                                  1.0f - static_cast<float>(yS) / static_cast<float>(h / 2));
             }
             else if (mCurveType == SimpleHpLp)
             {
                 const uint32_t highPass = mFilterParamIds[kSimpleHighPassFrequency];
                 const uint32_t lowPass = mFilterParamIds[kSimpleLowPassFrequency];
                 if (mDraggedBand == 0)
-                    SetNormalised(highPass, true, NormalisedOf(highPass, std::min(f, DisplayValue(lowPass))));
+                    SetNormalised(highPass, /*notify=*/true,
+                                  NormalisedOf(highPass, std::min(f, DisplayValue(lowPass))));
                 else
-                    SetNormalised(lowPass, true, NormalisedOf(lowPass, std::max(f, DisplayValue(highPass))));
+                    SetNormalised(lowPass, /*notify=*/true,
+                                  NormalisedOf(lowPass, std::max(f, DisplayValue(highPass))));
             }
             RefreshBandMarks();
             Redraw();
@@ -191,32 +195,32 @@ void EQSpectrum::mouseUp(const juce::MouseEvent& e)
 
 void EQSpectrum::mouseDoubleClick(const juce::MouseEvent& e)
 {
-    DeclarativeUI::GuardCallback("EQSpectrum::mouseDoubleClick",
-                                 [&]
-                                 {
-                                     const int32_t band = HitBand();
-                                     if (band < 0)
-                                         return;
-                                     const auto reset = [this](uint32_t id)
-                                     {
-                                         IParameterController* controller =
-                                             FindBoundController(static_cast<int32_t>(id));
-                                         if (controller != nullptr && controller->IsResetable())
-                                             controller->SetValue(true, controller->GetDefaultValue());
-                                     };
-                                     const std::array<uint32_t, 3> ids = BandParams(band);
-                                     if (mCurveType == SimpleHpLp)
-                                         reset(ids[0]);
-                                     else if (mCurveType == ForceEq && mRightClickControl &&
-                                              (e.mods.isRightButtonDown() || e.mods.isCtrlDown()))
-                                         reset(ids[2]);
-                                     else
-                                     {
-                                         if (mResetFrequency)
-                                             reset(ids[0]);
-                                         reset(ids[1]);
-                                     }
-                                 });
+    DeclarativeUI::GuardCallback(
+        "EQSpectrum::mouseDoubleClick",
+        [&]
+        {
+            const int32_t band = HitBand();
+            if (band < 0)
+                return;
+            const auto reset = [this](uint32_t id)
+            {
+                IParameterController* controller = FindBoundController(static_cast<int32_t>(id));
+                if (controller != nullptr && controller->IsResetable())
+                    controller->SetValue(/*notify=*/true, controller->GetDefaultValue());
+            };
+            const std::array<uint32_t, 3> ids = BandParams(band);
+            if (mCurveType == SimpleHpLp)
+                reset(ids[0]);
+            else if (mCurveType == ForceEq && mRightClickControl &&
+                     (e.mods.isRightButtonDown() || e.mods.isCtrlDown()))
+                reset(ids[2]);
+            else
+            {
+                if (mResetFrequency)
+                    reset(ids[0]);
+                reset(ids[1]);
+            }
+        });
 }
 
 void EQSpectrum::RefreshBandMarks()
@@ -416,7 +420,7 @@ void EQSpectrum::RenderOpenGLWithinParentContext()
     using namespace juce::gl;
     const std::unique_lock<std::mutex> lock = LockForRender();
     const float s = GetScale() > 0.0f ? GetScale() : 1.0f;
-    PushProjection(static_cast<float>(getWidth()), static_cast<float>(getHeight()), false);
+    PushProjection(static_cast<float>(getWidth()), static_cast<float>(getHeight()), /*fromTop=*/false);
     mFilterVertices.resize(mFilterCurves.size());
     std::vector<OpenGLGraphicalUtility::Polyline> points(mFilterCurves.size());
     for (size_t f = 0; f < mFilterCurves.size(); ++f)

@@ -93,7 +93,7 @@ void ParamDataFunctionEditor::WritePointsToModel()
         WriteDataFloat(record + 4, points[i].value.y);
         WriteDataFloat(record + 8, points[i].tensionNorm);
     }
-    data.SetData(pointBuffer.data(), static_cast<uint32_t>(size), false);
+    data.SetData(pointBuffer.data(), static_cast<uint32_t>(size), /*notify=*/false);
 }
 
 void ParamDataFunctionEditor::UpdateViewFromModel(uint32_t paramId)
@@ -150,8 +150,8 @@ void ParamDataFunctionEditor::ReadPointsFromModel()
             const float x = ReadDataFloat(record, 0.0f);
             const float y = ReadDataFloat(record + 4, 0.0f);
             const float tensionNorm = ReadDataFloat(record + 8, 0.5f);
-            const auto [point, handle] =
-                points.AddPoint(this, this, false, x, y, (2.0f * tensionNorm - 1.0f) * kDataTensionRange);
+            const auto [point, handle] = points.AddPoint(this, this, /*beforeEqual=*/false, x, y,
+                                                         (2.0f * tensionNorm - 1.0f) * kDataTensionRange);
             points[static_cast<size_t>(point->GetIndex())].tensionNorm = tensionNorm;
             ShowAdded(point, handle);
         }

@@ -307,13 +307,13 @@ void Spectrum::RenderOpenGLWithinParentContext()
     const std::unique_lock<std::mutex> lock = LockForRender();
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
-    PushProjection(w, h, false);
+    PushProjection(w, h, /*fromTop=*/false);
     for (const GridRectangle& rectangle : GridRectangles())
         OpenGLGraphicalUtility::FillRectangle(rectangle.area, rectangle.colour);
     if (mFlipCurve)
     {
         PopProjection();
-        PushProjection(w, h, true);
+        PushProjection(w, h, /*fromTop=*/true);
     }
 
     const juce::Rectangle<float> whole(0.0f, 0.0f, w, h);

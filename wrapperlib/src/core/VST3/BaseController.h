@@ -26,6 +26,7 @@
 #include "wrapperlib/src/core/VST3/ControllerExports.h"
 #include "wrapperlib/src/core/VST3/ControllerLog.h"
 #include "wrapperlib/src/core/VST3/ControllerMessages.h"
+#include "wrapperlib/src/core/VST3/ControllerSampleFiles.h"
 #include "wrapperlib/src/core/VST3/ControllerSlot.h"
 #include "wrapperlib/src/core/VST3/ControllerTasks.h"
 #include "wrapperlib/src/core/VST3/ControllerUndo.h"
@@ -59,16 +60,10 @@
 #include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/model/Params/ParamSource.h"
 
-namespace Brenvik::JuceBrenvikLib
-{
-struct FileToExport;
-struct FileToImport;
-struct PresetData;
-namespace Performance
+namespace Brenvik::JuceBrenvikLib::Performance
 {
 class IPerformanceManager;
 }
-} // namespace Brenvik::JuceBrenvikLib
 
 namespace Brenvik::WrapperLib
 {
@@ -77,13 +72,7 @@ class PlugInsManager;
 class PresetManager;
 class ProcessDataManager;
 class IStatisticsSink;
-class SamplesManager;
 struct ActionsContext;
-struct SampleExportSettings;
-namespace SampleExportHelper
-{
-struct SampleFile;
-}
 
 // The plug-in's one VST 3 object: component, audio processor and edit
 // controller. It owns the parameter model of its processor slots (normal and
@@ -228,34 +217,34 @@ public:
     // The live-preset parameter set and its takeover.
     LivePresetExchange& GetLivePresets() { return mLivePresets; }
 
-    // ---- Samples that travel with presets (message thread) ----
-    // The samples manager the slot's actions declared (the last one), or null.
-    SamplesManager* FindSlotSamplesManager(uint32_t slot) const;
-    // How the samples of an instrument travel: from the samples manager of
-    // the slot that holds it (slot 0 for the product's own), else from its
-    // actions file in the resources. False without either; a file that does
-    // not read is logged.
-    bool GetSampleExportSettings(int32_t instrumentId, SampleExportSettings& out);
-    // Each slot's samples manager takes the sound store's "Samples" folder
-    // of its instrument within the pack the store shows, so the pack's
-    // downloaded samples play before it is installed. A second call moves
-    // the folder.
-    void UpdateStoreSampleFolders();
-    // Export: the sample files the preset uses, carried under their paths
-    // below the samples root, which the preset then names. inApp keeps what
-    // the product's own exports keep.
+    // ---- Samples that travel with presets (ControllerSampleFiles) ----
+    ControllerSampleFiles& GetSampleFiles() { return mSampleFiles; }
+    SamplesManager* FindSlotSamplesManager(uint32_t slot) const
+    {
+        return mSampleFiles.FindSlotSamplesManager(slot);
+    }
+    bool GetSampleExportSettings(int32_t instrumentId, SampleExportSettings& out) const
+    {
+        return mSampleFiles.GetSampleExportSettings(instrumentId, out);
+    }
+    // The pack the sound store shows lends its samples to the slots.
+    void UpdateStoreSampleFolders() { mSampleFiles.UpdateStoreSampleFolders(); }
+    // Behind the preset manager's export and import of files.
     virtual void GetPresetSampleFiles(JuceBrenvikLib::PresetData& preset,
-                                      std::vector<JuceBrenvikLib::FileToExport>& files, bool inApp);
-    // Import: the arriving sample files are written below the samples root
-    // (an equal file there is used as it is) and the preset names them;
-    // none is left to write elsewhere.
+                                      std::vector<JuceBrenvikLib::FileToExport>& files, bool flag)
+    {
+        mSampleFiles.GetPresetSampleFiles(preset, files, flag);
+    }
     virtual void GetPresetExportFiles(JuceBrenvikLib::PresetData& preset,
-                                      std::vector<JuceBrenvikLib::FileToImport>& files, bool flag);
-    // Before a preset goes to a hardware instrument: converted first when
-    // asked, then the sample files it sends, each once. Throws
-    // std::filesystem::filesystem_error when the samples root is missing.
+                                      std::vector<JuceBrenvikLib::FileToImport>& files, bool /*flag*/)
+    {
+        mSampleFiles.GetPresetExportFiles(preset, files);
+    }
     virtual void PrepareToSendToHardware(JuceBrenvikLib::PresetData& preset,
-                                         std::vector<SampleExportHelper::SampleFile>& files, bool convert);
+                                         std::vector<SampleExportHelper::SampleFile>& files, bool convert)
+    {
+        mSampleFiles.PrepareToSendToHardware(preset, files, convert);
+    }
 
     // Further changes that go with a float change of a slot's parameter.
     virtual void CollectLinkedChanges(int32_t slot, uint32_t id, std::vector<std::pair<uint32_t, float>>& out,
@@ -414,6 +403,7 @@ protected:
     MidiLearn mMidiLearn;
     EditGestures mGestures;
     ControllerExports mExports;
+    ControllerSampleFiles mSampleFiles{mSlots, *this, [this] { return mPresetManager.get(); }};
     HardwareControls mHardwareControls{*this, mTerminating};
     MidiRPN mMidiRpn;
 

@@ -1,3 +1,5 @@
+#include "wrapperlib/src/core/VST3/ControllerSampleFiles.h"
+
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -12,7 +14,7 @@
 #include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
-#include "wrapperlib/src/core/VST3/BaseController.h"
+#include "wrapperlib/src/core/VST3/IParametersModifier.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
 #include "wrapperlib/src/core/VST3/VersionnedPresetConverter.h"
 #include "wrapperlib/src/core/actions/ActionsContext.h"
@@ -31,7 +33,7 @@ constexpr int32_t kSampleOwnInstrument = static_cast<int32_t>(ControllerDescript
 
 } // namespace
 
-SamplesManager* BaseController::FindSlotSamplesManager(uint32_t slot) const
+SamplesManager* ControllerSampleFiles::FindSlotSamplesManager(uint32_t slot) const
 {
     if (slot >= mSlots.size())
         return nullptr;
@@ -43,7 +45,7 @@ SamplesManager* BaseController::FindSlotSamplesManager(uint32_t slot) const
     return found;
 }
 
-bool BaseController::GetSampleExportSettings(int32_t instrumentId, SampleExportSettings& out)
+bool ControllerSampleFiles::GetSampleExportSettings(int32_t instrumentId, SampleExportSettings& out) const
 {
     std::optional<uint32_t> slot;
     if (instrumentId == kSampleOwnInstrument)
@@ -60,7 +62,7 @@ bool BaseController::GetSampleExportSettings(int32_t instrumentId, SampleExportS
         return true;
     }
 
-    const std::string name = JuceBrenvikLib::GetInstrumentName(instrumentId, true);
+    const std::string name = JuceBrenvikLib::GetInstrumentName(instrumentId, /*withVersion=*/true);
     std::string path;
     if (name.empty() || !Resources::GetInstance()->FindFile(name + "_actions.xml", path))
         return false;
@@ -87,22 +89,26 @@ bool BaseController::GetSampleExportSettings(int32_t instrumentId, SampleExportS
     return false;
 }
 
-void BaseController::UpdateStoreSampleFolders()
+void ControllerSampleFiles::UpdateStoreSampleFolders()
 {
-    const auto* store = mPresetManager != nullptr ? dynamic_cast<const JuceBrenvikLib::SoundStoreController*>(
-                                                        mPresetManager->GetBrowserController())
-                                                  : nullptr;
+    PresetManager* presets = mPresets();
+    const auto* store =
+        presets != nullptr
+            ? dynamic_cast<const JuceBrenvikLib::SoundStoreController*>(presets->GetBrowserController())
+            : nullptr;
     if (store == nullptr)
         return;
     for (uint32_t slot = 0; slot < mSlots.size(); ++slot)
         if (SamplesManager* manager = FindSlotSamplesManager(slot))
-            manager->SetStoreFolder((fs::path(store->GetStoreFolder()) / "Samples" /
-                                     JuceBrenvikLib::GetInstrumentName(manager->GetInstrumentId(), true))
-                                        .string());
+            manager->SetStoreFolder(
+                (fs::path(store->GetStoreFolder()) / "Samples" /
+                 JuceBrenvikLib::GetInstrumentName(manager->GetInstrumentId(), /*withVersion=*/true))
+                    .string());
 }
 
-void BaseController::GetPresetSampleFiles(JuceBrenvikLib::PresetData& preset,
-                                          std::vector<JuceBrenvikLib::FileToExport>& files, bool inApp)
+void ControllerSampleFiles::GetPresetSampleFiles(JuceBrenvikLib::PresetData& preset,
+                                                 std::vector<JuceBrenvikLib::FileToExport>& files,
+                                                 bool inApp) const
 {
     SampleExportSettings settings;
     if (!GetSampleExportSettings(preset.id.instrumentId, settings))
@@ -113,8 +119,8 @@ void BaseController::GetPresetSampleFiles(JuceBrenvikLib::PresetData& preset,
         files.push_back({sample.source, sample.destination, "sample"});
 }
 
-void BaseController::GetPresetExportFiles(JuceBrenvikLib::PresetData& preset,
-                                          std::vector<JuceBrenvikLib::FileToImport>& files, bool /*flag*/)
+void ControllerSampleFiles::GetPresetExportFiles(JuceBrenvikLib::PresetData& preset,
+                                                 std::vector<JuceBrenvikLib::FileToImport>& files) const
 {
     SampleExportSettings settings;
     if (!GetSampleExportSettings(preset.id.instrumentId, settings))
@@ -136,8 +142,9 @@ void BaseController::GetPresetExportFiles(JuceBrenvikLib::PresetData& preset,
     files.clear();
 }
 
-void BaseController::PrepareToSendToHardware(JuceBrenvikLib::PresetData& preset,
-                                             std::vector<SampleExportHelper::SampleFile>& files, bool convert)
+void ControllerSampleFiles::PrepareToSendToHardware(JuceBrenvikLib::PresetData& preset,
+                                                    std::vector<SampleExportHelper::SampleFile>& files,
+                                                    bool convert) const
 {
     const int32_t instrument = preset.id.instrumentId;
     if (convert)
@@ -147,7 +154,7 @@ void BaseController::PrepareToSendToHardware(JuceBrenvikLib::PresetData& preset,
         // An instrument without descriptor tables has nothing to convert to.
         if (instrument > 0 &&
             ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument)) != nullptr)
-            RunVersionedConverter(GetVersionedPresetConverter(), preset, 0, &mDescriptors,
+            RunVersionedConverter(mModifier.GetVersionedPresetConverter(), preset, 0, &mModifier.mDescriptors,
                                   static_cast<uint32_t>(instrument));
     }
     SampleExportSettings settings;

@@ -64,7 +64,8 @@ public:
                 auto owned = std::make_unique<JuceBrenvikLib::SoundStoreController>(
                     folder / "db.db3", controller.mPresetManager.get(), std::vector<std::string>{"Morv V"},
                     ::Brenvik::testing::SystemSqliteLibrary(), folder / "tmp");
-                owned->Initialize(false, false, false);
+                owned->Initialize(/*checkDatabase=*/false, /*asynchronous=*/false,
+                                  /*migrateFavorites=*/false);
                 store = owned.get();
                 controller.mPresetManager->SetBrowserController(std::move(owned));
                 std::vector<JuceBrenvikLib::PackRecord> catalogue(2);
@@ -80,7 +81,7 @@ public:
                     folder.Write("Sampler_actions.xml", R"(<rootnode syntax_version="2">
                       <samplesmanager><sample param="S1" processor_param="P1"/></samplesmanager></rootnode>)");
                 controller.GetBehaviours().CreateAndAddAllParamActions(
-                    controller.SlotDataOf(kSampleSlot, false), "");
+                    controller.SlotDataOf(kSampleSlot, /*live=*/false), "");
                 manager = controller.FindSlotSamplesManager(kSampleSlot);
             });
     }
@@ -123,11 +124,11 @@ public:
 
 // The pack the store shows lends its downloaded samples to the slot's
 // samples manager; showing another pack moves that folder, it adds none.
-TEST(BaseControllerSamplesTest, ThePackTheStoreShowsLendsItsSamplesToTheSlot)
+TEST(ControllerSampleFilesTest, ThePackTheStoreShowsLendsItsSamplesToTheSlot)
 {
     SampleSlotRig rig;
     ASSERT_NE(rig.manager, nullptr);
-    const std::string instrument = JuceBrenvikLib::GetInstrumentName(kSampleInstrument, true);
+    const std::string instrument = JuceBrenvikLib::GetInstrumentName(kSampleInstrument, /*withVersion=*/true);
     std::string resolved;
     MessageThread::CallSync(
         [&]
@@ -164,7 +165,7 @@ TEST(BaseControllerSamplesTest, ThePackTheStoreShowsLendsItsSamplesToTheSlot)
 // sample below the samples root where the preset now looks for it, never in
 // the user's presets folder. The product's own presets carry nothing while
 // slot 0 has no samples manager.
-TEST(BaseControllerSamplesTest, ExportedPresetsCarryTheirSamplesAndImportsPlaceThem)
+TEST(ControllerSampleFilesTest, ExportedPresetsCarryTheirSamplesAndImportsPlaceThem)
 {
     SampleSlotRig rig;
     ASSERT_NE(rig.manager, nullptr);
@@ -196,14 +197,14 @@ TEST(BaseControllerSamplesTest, ExportedPresetsCarryTheirSamplesAndImportsPlaceT
             JuceBrenvikLib::PresetData own = SampleSlotRig::SamplePreset("Mine/kick.wav");
             own.id.instrumentId = 51;
             std::vector<JuceBrenvikLib::FileToExport> files;
-            presets.CollectExportFiles(own, files, false);
+            presets.CollectExportFiles(own, files, /*flag=*/false);
             EXPECT_TRUE(files.empty());
         });
 }
 
 // A preset sent to a hardware instrument lists each sample once, resolved
 // below the samples root, and says when it is converted first.
-TEST(BaseControllerSamplesTest, APresetForTheHardwareListsEachSampleOnce)
+TEST(ControllerSampleFilesTest, APresetForTheHardwareListsEachSampleOnce)
 {
     SampleSlotRig rig;
     ASSERT_NE(rig.manager, nullptr);
@@ -214,8 +215,8 @@ TEST(BaseControllerSamplesTest, APresetForTheHardwareListsEachSampleOnce)
         {
             JuceBrenvikLib::PresetData preset = SampleSlotRig::SamplePreset("Mine/snare.wav");
             std::vector<SampleExportHelper::SampleFile> files;
-            rig.controller.PrepareToSendToHardware(preset, files, true);
-            rig.controller.PrepareToSendToHardware(preset, files, false);
+            rig.controller.PrepareToSendToHardware(preset, files, /*convert=*/true);
+            rig.controller.PrepareToSendToHardware(preset, files, /*convert=*/false);
             ASSERT_EQ(files.size(), 1u);
             const std::string root = fs::canonical(rig.manager->GetRootFolder()).string();
             EXPECT_EQ(files[0].source, (fs::path(root) / "Mine/snare.wav").string());
