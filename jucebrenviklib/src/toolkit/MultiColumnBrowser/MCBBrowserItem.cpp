@@ -76,6 +76,25 @@ void IMCBBrowserItem::mouseEnter(const juce::MouseEvent& e)
     if (mContainer != nullptr)
         mContainer->mouseEnter(e.getEventRelativeTo(mContainer));
     Button::mouseEnter(e);
+    // As a menu opens a submenu: once the pointer rests on the row, not as
+    // it sweeps across rows on its way.
+    const juce::Component::SafePointer<IMCBBrowserItem> self(this);
+    juce::Timer::callAfterDelay(kHoverOpenDelayMs,
+                                [self]
+                                {
+                                    if (self == nullptr || !self->isMouseOver(true) ||
+                                        self->mContainer == nullptr || self->mContainer->GetColumnIndex() < 0)
+                                        return;
+                                    IMCBBrowser* browser = self->Browser();
+                                    if (browser != nullptr)
+                                        DeclarativeUI::GuardCallback(
+                                            "MCBBrowserItem hover",
+                                            [&] {
+                                                browser->OnItemHovered(
+                                                    static_cast<uint64_t>(self->mContainer->GetColumnIndex()),
+                                                    self->mIndex);
+                                            });
+                                });
 }
 
 void IMCBBrowserItem::mouseExit(const juce::MouseEvent& e)

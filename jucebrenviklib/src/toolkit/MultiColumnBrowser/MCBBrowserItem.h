@@ -35,6 +35,8 @@ class IMCBBrowserItem : public Button, public DeclarativeUI::ISmartComponentList
 {
 public:
     static constexpr uint64_t kNoIndex = ~uint64_t{0};
+    // How long the pointer rests on a row before its category opens.
+    static constexpr int kHoverOpenDelayMs = 150;
 
     IMCBBrowserItem(const std::string& name, DeclarativeUI::SShared* context, const std::string& displayName);
     ~IMCBBrowserItem() override;
