@@ -78,23 +78,16 @@ void IMCBBrowserItem::mouseEnter(const juce::MouseEvent& e)
     Button::mouseEnter(e);
     // As a menu opens a submenu: once the pointer rests on the row, not as
     // it sweeps across rows on its way.
-    const juce::Component::SafePointer<IMCBBrowserItem> self(this);
-    juce::Timer::callAfterDelay(kHoverOpenDelayMs,
-                                [self]
-                                {
-                                    if (self == nullptr || !self->isMouseOver(true) ||
-                                        self->mContainer == nullptr || self->mContainer->GetColumnIndex() < 0)
-                                        return;
-                                    IMCBBrowser* browser = self->Browser();
-                                    if (browser != nullptr)
-                                        DeclarativeUI::GuardCallback(
-                                            "MCBBrowserItem hover",
-                                            [&] {
-                                                browser->OnItemHovered(
-                                                    static_cast<uint64_t>(self->mContainer->GetColumnIndex()),
-                                                    self->mIndex);
-                                            });
-                                });
+    mHoverTimer.fire = [this]
+    {
+        if (!isMouseOver(true) || mContainer == nullptr || mContainer->GetColumnIndex() < 0)
+            return;
+        if (IMCBBrowser* browser = Browser())
+            DeclarativeUI::GuardCallback(
+                "MCBBrowserItem hover",
+                [&] { browser->OnItemHovered(static_cast<uint64_t>(mContainer->GetColumnIndex()), mIndex); });
+    };
+    mHoverTimer.startTimer(kHoverOpenDelayMs);
 }
 
 void IMCBBrowserItem::mouseExit(const juce::MouseEvent& e)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -111,6 +112,18 @@ private:
     IMCBBrowser* Browser() const;
 
     uint64_t mIndex = kNoIndex;
+    // Fires once, on the message thread, while the item lives.
+    struct HoverTimer : juce::Timer
+    {
+        std::function<void()> fire;
+        void timerCallback() override
+        {
+            stopTimer();
+            if (fire)
+                fire();
+        }
+    };
+    HoverTimer mHoverTimer;
     MCBBrowserListContainer* mContainer = nullptr;
     std::string mDisplayName;
     bool mSelected = false;
