@@ -235,8 +235,17 @@ bool MorvProcessor::RenderChunk(const dsp::ProcessContext& block)
     const uint32_t frames = block.frameCount;
     reportCounter = reportCounter >= kReportPeriod - 1 ? 0 : reportCounter + 1;
 
-    ApplyChordMemory(block.midiInput);
-    RunArpeggiator(block);
+    dsp::ProcessContext keyed;
+    const dsp::ProcessContext* events = &block;
+    if (releaseAllKeys)
+    {
+        releaseAllKeys = false;
+        keyed = block;
+        keyed.midiInput = ReleaseAllKeys(block.midiInput);
+        events = &keyed;
+    }
+    ApplyChordMemory(events->midiInput);
+    RunArpeggiator(*events);
     ++blockCounter;
     PlayArpeggiatorNotes();
 
@@ -268,12 +277,40 @@ bool MorvProcessor::RenderChunk(const dsp::ProcessContext& block)
     else
     {
         MixPanned(block, spreadModulation);
+        ReportSpreadsAtRest();
     }
 
     EndVoices(frames);
     RunEffectRack(block);
     UpdateGlides();
     return true;
+}
+
+// Audio thread. Chord memory hears the releases as the arpeggiator does: the
+// intervals of a released key are released too.
+EventList* MorvProcessor::ReleaseAllKeys(EventList* input)
+{
+    const engine::NoteList& keys = Arp().keysDown;
+    if (keys.Size() == 0)
+        return input;
+    EventList* list = input != nullptr ? input : &keyReleases;
+    if (input == nullptr)
+        keyReleases.count = 0;
+    const uint32_t released = std::min<uint32_t>(keys.Size(), EventList::kCapacity);
+    // The block's own events follow the releases; those that no longer fit
+    // are dropped from the end.
+    const uint32_t kept = std::min(list->count, EventList::kCapacity - released);
+    std::memmove(list->entries + released, list->entries, kept * sizeof(EventEntry));
+    list->count = released + kept;
+    for (uint32_t k = 0; k < released; ++k)
+    {
+        EventEntry& entry = list->entries[k];
+        entry = EventEntry{};
+        entry.type = EventEntry::kMidiType;
+        entry.message[0] = static_cast<uint8_t>(kNoteOff | (keys[k].channel & kChannelMask));
+        entry.message[1] = keys[k].note & kDataMask;
+    }
+    return list;
 }
 
 // Audio thread. Chord memory: every played key adds its intervals; the keys
@@ -630,6 +667,7 @@ void MorvProcessor::MixStereoSpread(const dsp::ProcessContext& block, bool copyB
         }
         RunVCA(VCALeft(), block, mixL, &modulations.volumeModulation[0], outL);
         std::memcpy(outR, outL, frames * sizeof(float));
+        ReportSpreadsAtRest();
     }
     if (crossfadeActive)
         CrossfadeSpread(w0, w1, w2, frames);
@@ -687,6 +725,22 @@ void MorvProcessor::ReportSpreadAmounts()
                                           kFilterSpreadReadoutScale * spread * Own(kFilterSpreadAmountId) *
                                               voiceSpreadFactor[lastStartedVoice % kVoiceCount]);
     MorvSynthProcessor::SetParameterValue(kOutLFOSpreadId, (2.0f * lfoSpread - 1.0f) * withModulation);
+    ReportSpreadChanges();
+}
+
+// Audio thread. Without the stereo spread nothing is spread apart: the
+// displays come back to their centres instead of keeping the last preset's
+// spread.
+void MorvProcessor::ReportSpreadsAtRest()
+{
+    for (const uint32_t id : kSpreadReadoutIds)
+        MorvSynthProcessor::SetParameterValue(id, 0.0f);
+    ReportSpreadChanges();
+}
+
+// Audio thread.
+void MorvProcessor::ReportSpreadChanges()
+{
     // The editor shows the host's copies: each amount that moved goes out
     // at the rate of the other displays.
     if (reportCounter != 0 || presetLoading)
