@@ -10,8 +10,10 @@
 #define MORV_AVX2_REGION_BEGIN                                                                               \
     _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
 #define MORV_AVX2_REGION_END _Pragma("clang attribute pop")
-#define MORV_AVX512_REGION_BEGIN                                                                             \
+// clang-format off
+#define MORV_AVX512_REGION_BEGIN \
     _Pragma("clang attribute push(__attribute__((target(\"avx2,avx512f,avx512dq,avx512vl\"))), apply_to = function)")
+// clang-format on
 #define MORV_AVX512_REGION_END _Pragma("clang attribute pop")
 #else
 #define MORV_AVX2_REGION_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")

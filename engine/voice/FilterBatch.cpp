@@ -65,7 +65,7 @@ void FilterBatch::Render()
         // one register (at fine accuracy, the one that plays by default).
         const int level = FilterBatchLevel(filter);
         const bool oneWideRegister = set == LaneSet::Avx512 && level == 0;
-        const uint32_t limit = oneWideRegister                ? Avx512Kernels::kFilterLanes
+        const uint32_t limit = oneWideRegister          ? Avx512Kernels::kFilterLanes
                                : wide && !lead.fourPole ? kTwoPoleAvx2Lanes
                                                         : lanes;
         for (uint32_t j = i + 1; j < count && size < limit; ++j)

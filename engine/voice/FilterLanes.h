@@ -457,7 +457,8 @@ template <typename Vec> struct FilterLanes
     [[gnu::always_inline]] inline void RunLone(Circuit& circuit, Controls& control, ControlInputs& last,
                                                StretchRows& rows, uint32_t n, const RenderSettings& s);
     template <bool FourPole>
-    [[gnu::always_inline]] inline void FrameControls(ControlInputs& last, const Vec& env, const RenderSettings& s);
+    [[gnu::always_inline]] inline void FrameControls(ControlInputs& last, const Vec& env,
+                                                     const RenderSettings& s);
     bool ControlsSettled(const ControlInputs& last, const StretchRows& rows, uint32_t n,
                          const RenderSettings& s) const;
     template <int Level, bool FourPole, bool Lone, typename Controls>

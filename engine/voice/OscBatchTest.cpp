@@ -89,7 +89,7 @@ class OscBatchTest : public ::testing::TestWithParam<float>
 // kernel this processor runs, and expects the same bits on all three outputs
 // and the same phases after.
 void ExpectBatchRendersWhatEachPairRendersAlone(float rate, const std::vector<bool>& freeRunning,
-                                                 std::initializer_list<LaneSet> sets)
+                                                std::initializer_list<LaneSet> sets)
 {
     dsp::testing::ScopedFlushDenormals flush;
     for (const LaneSet set : sets)

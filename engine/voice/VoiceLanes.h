@@ -210,10 +210,16 @@ struct Avx512Ops
     MORV_LANES_INLINE static R Mul(R a, R b) { return _mm512_mul_ps(a, b); }
     MORV_LANES_INLINE static R Div(R a, R b) { return _mm512_div_ps(a, b); }
     MORV_LANES_INLINE static R FromBits(__mmask16 k) { return _mm512_castsi512_ps(_mm512_movm_epi32(k)); }
-    MORV_LANES_INLINE static __mmask16 ToBits(R mask) { return _mm512_movepi32_mask(_mm512_castps_si512(mask)); }
+    MORV_LANES_INLINE static __mmask16 ToBits(R mask)
+    {
+        return _mm512_movepi32_mask(_mm512_castps_si512(mask));
+    }
     MORV_LANES_INLINE static R Less(R a, R b) { return FromBits(_mm512_cmp_ps_mask(a, b, _CMP_LT_OS)); }
     MORV_LANES_INLINE static R Greater(R a, R b) { return FromBits(_mm512_cmp_ps_mask(a, b, _CMP_GT_OS)); }
-    MORV_LANES_INLINE static R GreaterEqual(R a, R b) { return FromBits(_mm512_cmp_ps_mask(a, b, _CMP_GE_OS)); }
+    MORV_LANES_INLINE static R GreaterEqual(R a, R b)
+    {
+        return FromBits(_mm512_cmp_ps_mask(a, b, _CMP_GE_OS));
+    }
     MORV_LANES_INLINE static R NotGreaterEqual(R a, R b)
     {
         return FromBits(_mm512_cmp_ps_mask(a, b, _CMP_NGE_US));
