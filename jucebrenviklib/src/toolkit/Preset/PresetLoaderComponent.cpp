@@ -278,7 +278,7 @@ void PresetLoaderComponent::OnSaveRequested(const PresetDataId& id, bool /*confi
     bool saved = false;
     try
     {
-        saved = why.empty() && mPresetManager->SavePreset(preset, 0, true);
+        saved = why.empty() && mPresetManager->SavePreset(preset, 0, /*viewFlag=*/true);
         if (!saved)
             BRENVIK_LOG("preset", kLogError, "The preset ", id.name, " could not be saved: ", why);
     }
