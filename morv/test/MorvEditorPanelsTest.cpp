@@ -329,7 +329,7 @@ void ExpectTheIconsAndTheSmallSizeWork(Painting painting)
     EXPECT_TRUE(MatchesApprovedPicture(opened.getClippedImage(menu), "panel-menu-" + name));
     const float cutoff = host.GetParameter("Filter Cutoff");
     // The entry under the menu's header.
-    ASSERT_TRUE(Click(window, {menu.getCentreX(), menu.getBottom() - 10}));
+    ASSERT_TRUE(ChooseMenuEntry(host, window, {menu.getCentreX(), menu.getBottom() - 10}));
     EXPECT_NE(WaitForChange(host, "Filter Cutoff", cutoff), cutoff) << "the panel was not reset";
     EXPECT_EQ(host.GetParameter("Filter Key Track"), 0.0f);
 
@@ -340,7 +340,8 @@ void ExpectTheIconsAndTheSmallSizeWork(Painting painting)
                                                    });
     ASSERT_FALSE(sizeMenu.isEmpty());
     // Its header, then 70 %, 85 % and 100 %.
-    ASSERT_TRUE(Click(window, {sizeMenu.getCentreX(), sizeMenu.getY() + sizeMenu.getHeight() * 3 / 8}));
+    ASSERT_TRUE(ChooseMenuEntry(host, window,
+                                {sizeMenu.getCentreX(), sizeMenu.getY() + sizeMenu.getHeight() * 3 / 8}));
     ASSERT_TRUE(
         Brenvik::testing::WaitFor([&] { return host.EditorBounds().getWidth() == 840; }, kEditorPaintLimit))
         << "the editor did not take 70 %";
