@@ -50,8 +50,8 @@ void FilterBatch::Render()
             const Filter& candidate = *other.filter;
             return other.fourPole == lead.fourPole && other.frames == lead.frames &&
                    FilterBatchLevel(candidate) == FilterBatchLevel(filter) &&
-                   candidate.decimation == filter.decimation && candidate.oversampling == filter.oversampling &&
-                   candidate.below144k == filter.below144k;
+                   candidate.decimation == filter.decimation &&
+                   candidate.oversampling == filter.oversampling && candidate.below144k == filter.below144k;
         },
         [&](Block* const* group, uint32_t size)
         {

@@ -44,29 +44,29 @@ void OscBatch::Render()
     const uint32_t lanes =
         wide ? (count > kOneRegister && count <= kOneRegister + 2 ? kOneRegister : Avx2Kernels::kOscLanes)
              : Sse2Vec::kLanes;
-    RunGroups<kMaxLanes>(
-        [lanes](const Block&) { return lanes; },
-        [](const Block& lead, const Block& other)
-        {
-            return other.frames == lead.frames && other.osc->decimation == lead.osc->decimation &&
-                   other.osc->oversampling == lead.osc->oversampling;
-        },
-        [wide](Block* const* group, uint32_t size)
-        {
-            const bool oversampled = group[0]->osc->decimation != nullptr;
-            // A pair alone: the oscillator's own loop takes less time than
-            // lanes that, all but one, write nothing.
-            if (size == 1)
-                group[0]->osc->RenderOscillators(*group[0]);
-            else if (size == 2 && MorvOsc::RenderTwoPairs(*group[0], *group[1]))
-                return;
-            else if (wide)
-                Avx2Kernels::RenderOscGroup(group, size, oversampled);
-            else if (size <= Sse2OneRegister::kLanes)
-                RenderOscGroup<Sse2OneRegister>(group, size, oversampled);
-            else
-                RenderOscGroup<Sse2Vec>(group, size, oversampled);
-        });
+    RunGroups<kMaxLanes>([lanes](const Block&) { return lanes; },
+                         [](const Block& lead, const Block& other)
+                         {
+                             return other.frames == lead.frames &&
+                                    other.osc->decimation == lead.osc->decimation &&
+                                    other.osc->oversampling == lead.osc->oversampling;
+                         },
+                         [wide](Block* const* group, uint32_t size)
+                         {
+                             const bool oversampled = group[0]->osc->decimation != nullptr;
+                             // A pair alone: the oscillator's own loop takes less time than
+                             // lanes that, all but one, write nothing.
+                             if (size == 1)
+                                 group[0]->osc->RenderOscillators(*group[0]);
+                             else if (size == 2 && MorvOsc::RenderTwoPairs(*group[0], *group[1]))
+                                 return;
+                             else if (wide)
+                                 Avx2Kernels::RenderOscGroup(group, size, oversampled);
+                             else if (size <= Sse2OneRegister::kLanes)
+                                 RenderOscGroup<Sse2OneRegister>(group, size, oversampled);
+                             else
+                                 RenderOscGroup<Sse2Vec>(group, size, oversampled);
+                         });
 }
 
 } // namespace Brenvik::Processor
