@@ -35,7 +35,8 @@ ModuleParam MakeRecord(const OwnParamRow& row, std::string name)
         record = ModuleParam(std::move(name), row.steps, row.first, 1.0f);
         break;
     case OwnParamRow::Form::kMapped:
-        record = ModuleParam(std::move(name), row.mapping, false, row.min, row.max, row.shape, 0.5f);
+        record =
+            ModuleParam(std::move(name), row.mapping, /*reversed=*/false, row.min, row.max, row.shape, 0.5f);
         break;
     }
     if (row.startsAtZero)
@@ -139,8 +140,8 @@ void MorvProcessor::ConfigureTree()
 {
     Arp().ApplyProductSettings();
 
-    unisonSpreadWide = ModuleParam("UnisonSpread", kLinear, false, 0.0f, 1.0f, 1.0f, 0.5f);
-    unisonSpreadNarrow = ModuleParam("UnisonSpread", kLinear, false, 0.0f, 0.16f, 1.0f, 0.5f);
+    unisonSpreadWide = ModuleParam("UnisonSpread", kLinear, /*reversed=*/false, 0.0f, 1.0f, 1.0f, 0.5f);
+    unisonSpreadNarrow = ModuleParam("UnisonSpread", kLinear, /*reversed=*/false, 0.0f, 0.16f, 1.0f, 0.5f);
 
     // Voices k and k + 8 share a pan position.
     for (uint32_t k = 0; k < kVoiceCount; ++k)
