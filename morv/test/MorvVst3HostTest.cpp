@@ -25,6 +25,7 @@
 #include "BundleCopy.h"
 #include "HostCommandLine.h"
 #include "HostThreadCheck.h"
+#include "RemoteScript.h"
 #include "TestHome.h"
 #include "Vst3Host.h"
 #include "basictools/testing/WaitFor.h"
@@ -1132,19 +1133,7 @@ TEST(MorvVst3HostTest, ALearnedControllerMovesTheCutoffWithItsPickUpAndTravelsIn
 
 } // namespace
 
-namespace
-{
-
-// A script's client of the plug-in's control socket.
-std::string AskPlugin(Brenvik::IPC::IPCClient& client, const std::string& line)
-{
-    EXPECT_TRUE(client.SendRequest(line, true).IsOk()) << line;
-    std::string reply;
-    EXPECT_TRUE(client.GetReply(reply).IsOk()) << line;
-    return reply;
-}
-
-} // namespace
+using Brenvik::Morv::testing::AskPlugin;
 
 // The test host asks for remote control as the stand-alone shell does; a
 // client drives the running instance through the socket and each command

@@ -448,6 +448,11 @@ void BrowserToolbarPreset::OnPresetLoaded()
     if (mTargetFavourite && mPresetManager->GetCurrentPresetPath() == mNavigationTarget)
         mPresetManager->SetCurrentPresetFavorite(*mTargetFavourite);
     mTargetFavourite.reset();
+    // Once a load lands, whoever asked for it, the bar shows the loaded
+    // preset and the heart acts on it; only a step still waiting for its
+    // delay keeps the preset it chose.
+    if (!IsLoadPending())
+        mNavigationTarget.clear();
     const PresetDataId id = mPresetManager->GetCurrentPreset().id;
     if (mRegistered && mPresetManager->BrowserHooks().HasPresetBrowser())
         FollowCurrentRow(mPresetManager->GetPresetBrowserController(), id);
