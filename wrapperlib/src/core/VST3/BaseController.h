@@ -26,6 +26,7 @@
 #include "wrapperlib/src/core/VST3/ControllerExports.h"
 #include "wrapperlib/src/core/VST3/ControllerLog.h"
 #include "wrapperlib/src/core/VST3/ControllerMessages.h"
+#include "wrapperlib/src/core/VST3/ControllerSampleFiles.h"
 #include "wrapperlib/src/core/VST3/ControllerSlot.h"
 #include "wrapperlib/src/core/VST3/ControllerTasks.h"
 #include "wrapperlib/src/core/VST3/ControllerUndo.h"
@@ -109,8 +110,7 @@ public:
 
     // The message hop and timers, the sample-rate check, the store preview.
     ControllerMessages& GetMessages() { return mMessages; }
-    // The entry of the value changes of the controller's collaborators; the
-    // parameter model's, which a test rig may watch.
+    // The entry of the collaborators' value changes; a test rig may watch it.
     virtual bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value);
     // The last step of a value change, on the message thread.
     ParamValueSetter& GetValueSetter() { return mValueSetter; }
@@ -217,9 +217,11 @@ public:
     // The live-preset parameter set and its takeover.
     LivePresetExchange& GetLivePresets() { return mLivePresets; }
 
-    // IProductParamRules: the gestures of widgets and behaviours, no linked
-    // changes of the base's own, every parameter offered to the host's
-    // automation (at most HostParameterOrder::kMaxAutomatable are).
+    // Samples that travel with presets; the store's pack lends its own.
+    ControllerSampleFiles& GetSampleFiles() { return mSampleFiles; }
+
+    // IProductParamRules: the widgets' gestures, no linked changes, every
+    // parameter offered (at most HostParameterOrder::kMaxAutomatable are).
     void BeginEdit(ParamSource source, uint32_t id) override { mGestures.BeginEdit(source, id); }
     void EndEdit(ParamSource source, uint32_t id) override { mGestures.EndEdit(source, id); }
     void CollectLinkedChanges(int32_t slot, uint32_t id, std::vector<std::pair<uint32_t, float>>& out,
@@ -293,8 +295,6 @@ public:
     // Gives the process data manager its owner, engine host and mixer.
     void BindProcessDataManager();
     PlugInsMixer* GetPlugInsMixer() const { return mPlugInsMixer.get(); }
-    // Unchanged up to +8 dBFS, a quadratic knee, a ceiling at +12 dBFS.
-    static void SafetyClip(float* samples, int32_t count);
     // The controller as the engine host reaches it.
     ControllerEngineHost& GetEngineHost() { return mEngineHost; }
 
@@ -366,6 +366,7 @@ protected:
     MidiLearn mMidiLearn;
     EditGestures mGestures;
     ControllerExports mExports;
+    ControllerSampleFiles mSampleFiles{mSlots, *this, [this] { return mPresetManager.get(); }};
     HardwareControls mHardwareControls{*this, mTerminating};
     MidiRPN mMidiRpn;
 
