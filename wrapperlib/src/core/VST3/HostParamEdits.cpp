@@ -233,8 +233,8 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
                 : std::nullopt;
         if (ending)
         {
-            mLinks.mSetValue(ParamSource::kController, *ending, ParamValue(1.0f));
-            mLinks.mSetValue(ParamSource::kController, *ending, ParamValue(0.0f));
+            mLinks.mEntry.SetParamValueFromSource(ParamSource::kController, *ending, ParamValue(1.0f));
+            mLinks.mEntry.SetParamValueFromSource(ParamSource::kController, *ending, ParamValue(0.0f));
         }
         else if (!rpnController)
         {
