@@ -35,58 +35,46 @@ int FilterBatchLevel(const Filter& filter)
 
 } // namespace
 
-bool FilterBatch::Add(const Block& block)
-{
-    if (count >= kCapacity || block.filter == nullptr)
-        return false;
-    blocks[count++] = block;
-    return true;
-}
-
 void FilterBatch::Render()
 {
     const LaneSet set = ActiveLaneSet();
     const bool wide = set != LaneSet::Sse2;
     const uint32_t lanes = wide ? Avx2Kernels::kFilterLanes : Sse2Kernels::kFilterLanes;
     const FilterGroupKernel* kernels = wide ? kAvx2FilterKernels : kSse2FilterKernels;
-    bool done[kCapacity] = {};
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        if (done[i])
-            continue;
-        const Block& lead = blocks[i];
-        const Filter& filter = *lead.filter;
-        Block* group[kFilterBatchMaxLanes] = {&blocks[i]};
-        uint32_t size = 1;
-        done[i] = true;
+    // AVX-512 holds sixteen filters of either mode in one register, at fine
+    // accuracy (the one that plays by default).
+    auto oneWideRegister = [set](const Filter& filter)
+    { return set == LaneSet::Avx512 && FilterBatchLevel(filter) == 0; };
+    RunGroups<kFilterBatchMaxLanes>(
         // Two-pole circuits in groups of one register: two registers of them
         // took longer than two groups one after the other, the four-pole
-        // circuit's longer chain less. AVX-512 holds sixteen of either in
-        // one register (at fine accuracy, the one that plays by default).
-        const int level = FilterBatchLevel(filter);
-        const bool oneWideRegister = set == LaneSet::Avx512 && level == 0;
-        const uint32_t limit = oneWideRegister          ? Avx512Kernels::kFilterLanes
-                               : wide && !lead.fourPole ? kTwoPoleAvx2Lanes
-                                                        : lanes;
-        for (uint32_t j = i + 1; j < count && size < limit; ++j)
+        // circuit's longer chain less.
+        [&](const Block& lead)
         {
-            const Block& other = blocks[j];
+            return oneWideRegister(*lead.filter) ? Avx512Kernels::kFilterLanes
+                   : wide && !lead.fourPole      ? kTwoPoleAvx2Lanes
+                                                 : lanes;
+        },
+        [](const Block& lead, const Block& other)
+        {
+            const Filter& filter = *lead.filter;
             const Filter& candidate = *other.filter;
-            if (done[j] || other.fourPole != lead.fourPole || other.frames != lead.frames ||
-                FilterBatchLevel(candidate) != FilterBatchLevel(filter) ||
-                candidate.decimation != filter.decimation || candidate.oversampling != filter.oversampling ||
-                candidate.below144k != filter.below144k)
-                continue;
-            group[size++] = &blocks[j];
-            done[j] = true;
-        }
-        // Groups that fit an AVX2 register keep its kernels, the lone one's loop among them.
-        if (oneWideRegister && size > kTwoPoleAvx2Lanes)
-            Avx512Kernels::RenderFilterGroupFine(group, size, lead.fourPole, filter.decimation != nullptr);
-        else
-            kernels[level](group, size, lead.fourPole, filter.decimation != nullptr);
-    }
-    count = 0;
+            return other.fourPole == lead.fourPole && other.frames == lead.frames &&
+                   FilterBatchLevel(candidate) == FilterBatchLevel(filter) &&
+                   candidate.decimation == filter.decimation &&
+                   candidate.oversampling == filter.oversampling && candidate.below144k == filter.below144k;
+        },
+        [&](Block* const* group, uint32_t size)
+        {
+            const Filter& filter = *group[0]->filter;
+            // Groups that fit an AVX2 register keep its kernels, the lone one's loop among them.
+            if (oneWideRegister(filter) && size > kTwoPoleAvx2Lanes)
+                Avx512Kernels::RenderFilterGroupFine(group, size, group[0]->fourPole,
+                                                     filter.decimation != nullptr);
+            else
+                kernels[FilterBatchLevel(filter)](group, size, group[0]->fourPole,
+                                                  filter.decimation != nullptr);
+        });
 }
 
 } // namespace Brenvik::Processor
