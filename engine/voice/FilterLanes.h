@@ -132,7 +132,7 @@ template <typename Vec, typename Field> Vec LoadLanes(Filter* const* filters, ui
 }
 
 template <typename Vec, typename Field>
-void StoreLanes(const Vec& value, Filter* const* filters, uint32_t active, Field field)
+void StoreLanes(Vec value, Filter* const* filters, uint32_t active, Field field)
 {
     alignas(32) float lanes[Vec::kLanes];
     Lanes::StoreArray(value, lanes);
@@ -457,8 +457,7 @@ template <typename Vec> struct FilterLanes
     [[gnu::always_inline]] inline void RunLone(Circuit& circuit, Controls& control, ControlInputs& last,
                                                StretchRows& rows, uint32_t n, const RenderSettings& s);
     template <bool FourPole>
-    [[gnu::always_inline]] inline void FrameControls(ControlInputs& last, const Vec& env,
-                                                     const RenderSettings& s);
+    [[gnu::always_inline]] inline void FrameControls(ControlInputs& last, Vec env, const RenderSettings& s);
     bool ControlsSettled(const ControlInputs& last, const StretchRows& rows, uint32_t n,
                          const RenderSettings& s) const;
     template <int Level, bool FourPole, bool Lone, typename Controls>
@@ -480,7 +479,7 @@ template <typename Vec> struct FilterLanes
     }
 
     // Filter::MakeFourPoleControl.
-    void FourPoleControl(const Vec& env, const Vec& keyTerm, bool below144k)
+    void FourPoleControl(Vec env, Vec keyTerm, bool below144k)
     {
         Vec x = -0.145f * env + keyTerm + 0.129f - 0.0949f * cutoff;
         if (below144k)
@@ -527,7 +526,7 @@ template <typename Vec> struct FilterLanes
     }
 
     // Filter::MakeTwoPoleControl.
-    void TwoPoleControl(const Vec& env, const Vec& keyTerm)
+    void TwoPoleControl(Vec env, Vec keyTerm)
     {
         const Vec x = -0.142f * env + keyTerm + 0.132f - 0.1f * cutoff;
         const Vec current = Lanes::Min(0.9f * Lanes::FastExp2(-55.488274f * x), Lanes::Splat<Vec>(3.0f));
@@ -806,7 +805,7 @@ void FilterLanes<Vec>::StageLoneInputs(StretchRows& rows, uint32_t n, const Rend
     static_assert(kChunk % kLanes == 0);
     for (uint32_t f = 0; f < n; ++f)
         Lanes::StoreArray(Lanes::Splat<Vec>(rows.env[0][f]), rows.rowsEnv[f]);
-    auto first = [](const Vec& v)
+    auto first = [](Vec v)
     {
         alignas(32) float lanes[kLanes];
         Lanes::StoreArray(v, lanes);
@@ -910,7 +909,7 @@ void FilterLanes<Vec>::RunCircuit(Circuit& circuit, Controls& control, ControlIn
 // call GCC allocated its registers worse (2 % slower at 16 notes).
 template <typename Vec>
 template <bool FourPole>
-void FilterLanes<Vec>::FrameControls(ControlInputs& last, const Vec& env, const RenderSettings& s)
+void FilterLanes<Vec>::FrameControls(ControlInputs& last, Vec env, const RenderSettings& s)
 {
     cutoff = s.cutoffTarget + pc * (cutoff - s.cutoffTarget);
     resonance = s.resonanceTarget + pr * (resonance - s.resonanceTarget);
