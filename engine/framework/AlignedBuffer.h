@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "basictools/stlutils/ZeroPages.h"
+
 namespace Brenvik::dsp
 {
 
@@ -28,10 +30,9 @@ template <typename T> struct AlignedAllocator
 
 using AlignedFloats = std::vector<float, AlignedAllocator<float>>;
 
-// Allocator of zeroed storage whose pages the system hands out only when
-// they are first written: a large buffer costs an instance's memory for
-// what it uses, not for its size. A vector resized with it leaves the
-// zeros as they came (T must be a type whose zero bits are its zero value).
+// Allocator of zero-page storage (ZeroPages.h). A vector resized with it leaves
+// the zeros as they came (T must be a type whose zero bits are its zero
+// value).
 template <typename T> struct ZeroPagesAllocator
 {
     using value_type = T;
@@ -41,11 +42,16 @@ template <typename T> struct ZeroPagesAllocator
 
     T* allocate(std::size_t count)
     {
-        if (void* pointer = std::calloc(count, sizeof(T)))
+        if (count > SIZE_MAX / sizeof(T))
+            throw std::bad_alloc();
+        if (void* pointer = stlutils::AllocateZeroPages(count * sizeof(T)))
             return static_cast<T*>(pointer);
         throw std::bad_alloc();
     }
-    void deallocate(T* pointer, std::size_t) noexcept { std::free(pointer); }
+    void deallocate(T* pointer, std::size_t count) noexcept
+    {
+        stlutils::FreeZeroPages(pointer, count * sizeof(T));
+    }
     // Value-initialized elements are the allocation's own zeros.
     template <typename U> void construct(U*) noexcept {}
     template <typename U, typename... Args> void construct(U* pointer, Args&&... args)

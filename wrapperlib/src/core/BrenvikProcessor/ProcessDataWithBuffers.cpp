@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace Brenvik::WrapperLib
 {
@@ -15,11 +16,16 @@ using Processor::PortEvents;
 namespace
 {
 
-// Objects of T constructed at the cursor, which then moves past them.
+// Objects of T constructed at the cursor, which then moves past them. The
+// storage is zeroed: a type that needs no construction keeps those zeros,
+// unwritten, so that its pages stay unmapped until used.
 template <typename T> T* Carve(std::byte*& cursor, size_t count)
 {
     T* items = reinterpret_cast<T*>(cursor);
-    std::uninitialized_value_construct_n(items, count);
+    if constexpr (std::is_trivially_default_constructible_v<T>)
+        std::uninitialized_default_construct_n(items, count);
+    else
+        std::uninitialized_value_construct_n(items, count);
     cursor += count * sizeof(T);
     return items;
 }
@@ -27,7 +33,7 @@ template <typename T> T* Carve(std::byte*& cursor, size_t count)
 } // namespace
 
 ProcessDataWithBuffers::ProcessDataWithBuffers()
-    : BrenvikProcessData{}, storage(static_cast<std::byte*>(std::calloc(kStorageSize, 1)))
+    : BrenvikProcessData{}, storage(static_cast<std::byte*>(stlutils::AllocateZeroPages(kStorageSize)))
 {
     if (storage == nullptr)
         throw std::bad_alloc();

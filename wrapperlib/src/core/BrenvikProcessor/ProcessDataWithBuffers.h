@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "basictools/stlutils/ZeroPages.h"
 #include "processorsdk/ProcessorRecords.h"
 
 namespace Brenvik::WrapperLib
@@ -90,7 +91,7 @@ public:
     // Frees a storage block.
     struct FreeStorage
     {
-        void operator()(std::byte* block) const { std::free(block); }
+        void operator()(std::byte* block) const { stlutils::FreeZeroPages(block, kStorageSize); }
     };
     // Owns the storage block of every list: zeroed pages that the system
     // hands out as they are first written, so the MIDI lists take memory
