@@ -106,17 +106,6 @@ const juce::Rectangle<int> kFilterIcon{672, 70, 20, 20};
 // The hover colour of the icon.
 constexpr juce::uint32 kKnobBg = 0xFF30343Cu;
 
-bool Move(const std::string& window, juce::Point<int> at)
-{
-    return Xdotool({"mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y)});
-}
-
-bool Click(const std::string& window, juce::Point<int> at)
-{
-    return Xdotool(
-        {"mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y), "click", "1"});
-}
-
 // The width of the cyan stretch on a spread track.
 int StretchWidth(const juce::Image& frame)
 {
@@ -381,9 +370,8 @@ TEST(MorvEditorPanelsOpenGLRenderTest, TheIconsAndTheSmallSizeWorkInOpenGLPainti
     ExpectTheIconsAndTheSmallSizeWork(Painting::kOpenGL);
 }
 
-// The browser at 100 %: its list's header, the information's bank arrow
-// and the list its menu opens over.
-const juce::Rectangle<int> kListHeader{270, 142, 310, 20};
+// The browser at 100 %: the information's bank arrow and the list its menu
+// opens over.
 const juce::Point<int> kInfoBankArrow{1160, 186};
 const juce::Rectangle<int> kInfoBankList{930, 190, 260, 200};
 
@@ -444,7 +432,7 @@ void ExpectTheBrowsersBankListOpens(Painting painting)
     const std::string window = std::to_string(host.EditorWindow());
     ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
 
-    ASSERT_TRUE(Click(window, {810, 26}));
+    ASSERT_TRUE(Click(window, kBrowseButton));
     ASSERT_TRUE(WaitForChangeIn(host, frame, kListHeader)) << "BROWSE shows no list";
 
     frame = host.WaitForEditorFrame(kEditorPaintLimit);
@@ -472,11 +460,8 @@ TEST(MorvEditorPanelsOpenGLRenderTest, TheBrowsersBankListOpensInOpenGLPainting)
     ExpectTheBrowsersBankListOpens(Painting::kOpenGL);
 }
 
-// The browser's search at 100 % and a row of its list under the header.
-const juce::Point<int> kSearchBox{426, 116};
+// A row of the browser's list under the header, at 100 %.
 const juce::Point<int> kSecondRow{347, 204};
-// The right end of the search box's top border, away from its text.
-const juce::Rectangle<int> kSearchBorder{540, 104, 44, 4};
 
 // Typed text brings suggestions over the list's header; a click on a row
 // takes them away, in one painting. The press moves the keys to the list
@@ -493,7 +478,7 @@ void ExpectASearchSuggestionGoesAfterAPick(Painting painting)
     juce::Image frame = host.WaitForEditorFrame(kEditorPaintLimit);
     const std::string window = std::to_string(host.EditorWindow());
     ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
-    ASSERT_TRUE(Click(window, {810, 26}));
+    ASSERT_TRUE(Click(window, kBrowseButton));
     ASSERT_TRUE(WaitForChangeIn(host, frame, kListHeader)) << "BROWSE shows no list";
     const juce::Image header = host.WaitForEditorFrame(kEditorPaintLimit).getClippedImage(kListHeader);
 

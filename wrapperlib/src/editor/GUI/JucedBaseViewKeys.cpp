@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/toolkit/dialogs/StatusBar.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/editor/GUI/X11FocusRegain.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -235,6 +236,10 @@ void JucedBaseView::focusOfChildComponentChanged(FocusChangeType)
 {
     if (mComputerKeyboard.IsActive())
         mComputerKeyboard.ReleaseAllKeys();
+    // A component took the focus while the toolkit counted the window
+    // unfocused, as a window manager's click leaves it.
+    if (hasKeyboardFocus(true))
+        KeepFocusWhereItArrived(*this);
     WatchWindow();
 }
 
