@@ -309,6 +309,10 @@ public:
     // saved preset becomes the current one. Throws CException without a
     // parameter wrapper.
     virtual bool SavePreset(const PresetData& preset, uint32_t slot, bool viewFlag);
+    // Why a preset of that id cannot be saved now, in the user's words (a
+    // name too long, a folder that cannot be made or written); empty when
+    // nothing stands in the way.
+    std::string WhySaveFails(const PresetDataId& id);
     // This product's instrument folder under a presets root.
     virtual std::string GetProductInstrumentFolder();
     virtual void RunPresetFolderAction() {}

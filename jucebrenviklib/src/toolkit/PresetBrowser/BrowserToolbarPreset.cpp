@@ -452,6 +452,11 @@ void BrowserToolbarPreset::OnPresetLoaded()
     if (mTargetFavourite && mPresetManager->GetCurrentPresetPath() == mNavigationTarget)
         mPresetManager->SetCurrentPresetFavorite(*mTargetFavourite);
     mTargetFavourite.reset();
+    // Once a load lands, whoever asked for it, the bar shows the loaded
+    // preset and the heart acts on it; only a step still waiting for its
+    // delay keeps the preset it chose.
+    if (!IsLoadPending())
+        mNavigationTarget.clear();
     const PresetDataId id = mPresetManager->GetCurrentPreset().id;
     if (mRegistered && mPresetManager->BrowserHooks().HasPresetBrowser())
         FollowCurrentRow(mPresetManager->GetPresetBrowserController(), id);
@@ -669,13 +674,18 @@ bool BrowserToolbarPreset::PopupSaveOk(const PresetDataId& id)
     PresetBrowserController* controller = Controller();
     if (controller == nullptr)
         return false;
-    if (controller->SavePreset(id, mSaveKind))
+    // What stands in the way is said before anything is tried.
+    std::string why = mPresetManager != nullptr && mSaveKind == 0 ? mPresetManager->WhySaveFails(id) : "";
+    if (why.empty() && controller->SavePreset(id, mSaveKind))
     {
         Emit("SaveDone");
         return true;
     }
     BRENVIK_LOG("preset", kLogError, "BrowserToolbarPreset:498 [PopupSaveOk] could not save preset ... ",
-                id.name);
+                id.name, ": ", why);
+    OpenMessagePopup("Save Preset",
+                     "The preset cannot be saved: " + (why.empty() ? "its file could not be written" : why),
+                     /*wait=*/false);
     return false;
 }
 
