@@ -97,13 +97,15 @@ bool WaitForKept(Brenvik::vst3host::Vst3Host& host, const std::string& name, Hol
 {
     if (Brenvik::testing::WaitFor(holds, kEditorPaintLimit))
         return true;
-    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false), "/tmp/MorvEditorKeys-" + name + ".png");
+    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false),
+             "/tmp/MorvEditorKeys-" + name + ".png");
     return false;
 }
 
 bool WaitForSecondRow(Brenvik::vst3host::Vst3Host& host, bool second)
 {
-    return WaitForFrame(host, second ? "rows" : "one-row", [&](const juce::Image& frame)
+    return WaitForFrame(host, second ? "rows" : "one-row",
+                        [&](const juce::Image& frame)
                         { return RowShows(frame, 1) && RowShows(frame, 2) == second; });
 }
 
@@ -135,13 +137,15 @@ bool TypeInto(Brenvik::vst3host::Vst3Host& host, const std::string& window, juce
 {
     const juce::Rectangle<int> topBorder(field.x - 100, field.y - 17, 200, 10);
     return ClickAfterActivation(window, field) &&
-           WaitForFrame(host, "edit-" + text, [&](const juce::Image& frame) { return EditBorderIn(frame, topBorder); }) &&
+           WaitForFrame(host, "edit-" + text,
+                        [&](const juce::Image& frame) { return EditBorderIn(frame, topBorder); }) &&
            Keys({"ctrl+a"}) && Type(text);
 }
 
 bool WaitForNoise(Brenvik::vst3host::Vst3Host& host, float value)
 {
-    return WaitForKept(host, "noise", [&] { return std::abs(host.ControllerValue("Osc Noise") - value) < 0.01f; });
+    return WaitForKept(host, "noise",
+                       [&] { return std::abs(host.ControllerValue("Osc Noise") - value) < 0.01f; });
 }
 
 // Whether the plug-in's state names text (a preset's name, say).
@@ -182,7 +186,8 @@ const juce::Rectangle<int> kSaveBody(400, 560, 180, 50);
 // Waits for a frame in which the popups' colour covers area.
 bool WaitForPopup(Brenvik::vst3host::Vst3Host& host, const std::string& name, juce::Rectangle<int> area)
 {
-    return WaitForFrame(host, name, [&](const juce::Image& frame)
+    return WaitForFrame(host, name,
+                        [&](const juce::Image& frame)
                         { return ColourShare(frame, area, juce::Colour(kPopupBody)) >= 0.8; });
 }
 
@@ -219,11 +224,14 @@ TEST(MorvEditorKeysTest, TypedKeysReachEveryKindOfTextField)
     // The loaded preset's name in the information panel: Return renames it.
     ASSERT_TRUE(TypeInto(host, window, kInfoName, "Zz Renamed"));
     ASSERT_TRUE(Keys({"Return"}));
-    EXPECT_TRUE(WaitForFile(host, banks / "My Sounds" / "Zz Renamed")) << "the information's name took no typing";
+    EXPECT_TRUE(WaitForFile(host, banks / "My Sounds" / "Zz Renamed"))
+        << "the information's name took no typing";
 
     // A tag's row renamed through its menu and the rename popup.
     ASSERT_FALSE(OpenMenu(host, {900, 500, 300, 200},
-                          [&] { return Move(window, kRedTag) && Xdotool({"click", "3"}); })
+                          [&] {
+                              return Move(window, kRedTag) && Xdotool({"click", "3"});
+                          })
                      .isEmpty())
         << "no menu on the tag";
     ASSERT_TRUE(Keys({"Down", "Return"}));
@@ -231,13 +239,13 @@ TEST(MorvEditorKeysTest, TypedKeysReachEveryKindOfTextField)
     ASSERT_TRUE(TypeInto(host, window, kRenameField, "Crimson"));
     ASSERT_TRUE(Keys({"Return"}));
     const std::string database = home.Path() + "/share/Brenvik/preset/db.db3";
-    EXPECT_TRUE(WaitForKept(host, "tag",
-                            [&]
-                            {
-                                return Brenvik::testing::RunSqliteShell(
-                                           database, "SELECT display_name FROM Tags_V2 WHERE name = 'Red';") ==
-                                       "Crimson\n";
-                            }))
+    EXPECT_TRUE(WaitForKept(
+        host, "tag",
+        [&]
+        {
+            return Brenvik::testing::RunSqliteShell(
+                       database, "SELECT display_name FROM Tags_V2 WHERE name = 'Red';") == "Crimson\n";
+        }))
         << "the tag's new name did not arrive";
 
     // SAVE on a factory preset: the popup's NAME and BANK.
@@ -271,7 +279,8 @@ TEST(MorvEditorKeysTest, TheBrowsersShortcutsAnswerTheKeyboard)
     ASSERT_TRUE(ClickAfterActivation(window, {290, 44}));
 
     ASSERT_TRUE(Keys({"ctrl+f"}));
-    ASSERT_TRUE(WaitForFrame(host, "ctrl-f", SearchEdits)) << "Ctrl+F opens no browser with its search edited";
+    ASSERT_TRUE(WaitForFrame(host, "ctrl-f", SearchEdits))
+        << "Ctrl+F opens no browser with its search edited";
     ExpectTheSearchFindsZzTyped(host, window);
 
     // Every preset again, the list shown where the one loaded is.

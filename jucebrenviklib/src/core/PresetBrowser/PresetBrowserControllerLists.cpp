@@ -215,8 +215,8 @@ void PresetBrowserController::PressButton(juce::Component* button)
 {
     if (button == nullptr || !button->isEnabled())
         return;
-    const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 0.0f, button, button, juce::Time(), {}, juce::Time(), 1, false);
+    const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f,
+                                 0.0f, 0.0f, button, button, juce::Time(), {}, juce::Time(), 1, false);
     const juce::Component::SafePointer<juce::Component> pressed(button);
     button->mouseDown(press);
     if (pressed != nullptr)
@@ -241,12 +241,12 @@ void PresetBrowserController::ShowAllPresets()
     OpenBrowserFromToolbar();
     // The view's own button leaves a playlist, a tag or the liked presets.
     PressButton(GetBrowserViewButton());
-    SetPresetListMode(kListAllPresets, true);
+    SetPresetListMode(kListAllPresets, /*clearFilters=*/true);
     if (auto* browser = dynamic_cast<IPresetBrowser*>(mBrowserView))
         browser->ClearSearchField();
     // The current preset's row is selected again once the lists are whole.
     mListState.SetSelectedRows({});
-    ClearFilters(true);
+    ClearFilters(/*refilter=*/true);
 }
 
 void PresetBrowserController::setBrowserComponent(juce::Component* view)

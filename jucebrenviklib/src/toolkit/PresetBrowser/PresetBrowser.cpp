@@ -372,7 +372,8 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     if (mResultHeader != nullptr)
         mResultHeader->ResetColumns(-1);
     if (mBound)
-        mController->SetBrowserViewButton(mViewButtonName.empty() ? nullptr : GetChild(mViewButtonName, true));
+        mController->SetBrowserViewButton(
+            mViewButtonName.empty() ? nullptr : GetChild(mViewButtonName, /*recursive=*/true));
     // The whole editor may have shown or hidden lists since they were bound.
     if (ResetMatchingNames(nullptr))
         mController->UpdateSmartFilledMatchingNames();
@@ -517,7 +518,7 @@ void PresetBrowser::SelectEntry(int32_t index)
     if (index < 0 || static_cast<size_t>(index) >= shown.size())
         return;
     CloseFilterPanels();
-    types.SetSelectedItems({shown[static_cast<size_t>(index)]}, true);
+    types.SetSelectedItems({shown[static_cast<size_t>(index)]}, /*notify=*/true);
 }
 
 void PresetBrowser::SelectPackInBrowser(const std::string& bank)

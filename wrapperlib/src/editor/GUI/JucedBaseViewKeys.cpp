@@ -7,8 +7,8 @@
 
 #include "basictools/files/SystemFolders.h"
 #include "basictools/log/CLog.h"
-#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetListQuery.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/PresetBrowser.h"
 #include "jucebrenviklib/src/toolkit/SoundStore/SoundStore.h"
@@ -189,7 +189,7 @@ void JucedBaseView::OpenBrowserSearch(JuceBrenvikLib::PresetBrowserController& b
 void JucedBaseView::SelectBrowserEntry(JuceBrenvikLib::PresetBrowserController& browser, int32_t index)
 {
     browser.OpenBrowserFromToolbar();
-    browser.SetPresetListMode(JuceBrenvikLib::kListAllPresets, true);
+    browser.SetPresetListMode(JuceBrenvikLib::kListAllPresets, /*clearFilters=*/true);
     if (auto* view = dynamic_cast<JuceBrenvikLib::PresetBrowser*>(browser.GetBrowserComponent()))
         view->SelectEntry(index);
     browser.FilterPresetList({.refilter = true, .revealCurrent = true});

@@ -177,7 +177,8 @@ TEST(JucedBaseViewKeysTest, BrowserShortcutsEscapeAndZoom)
          juce::ModifierKeys(juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier |
                             juce::ModifierKeys::shiftModifier),
          0, true},
-        {'s', juce::ModifierKeys(juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier), 0, true},
+        {'s', juce::ModifierKeys(juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier), 0,
+         true},
         // Escape only without modifiers.
         {juce::KeyPress::escapeKey, kKeysNoModifier, 27, true},
         {juce::KeyPress::escapeKey, kKeysShift, 27, false},

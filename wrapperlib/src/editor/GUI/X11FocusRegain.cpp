@@ -12,8 +12,8 @@ void KeepFocusWhereItArrived(juce::Component& view)
     juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
     juce::ComponentPeer* peer = view.getPeer();
     juce::XWindowSystem* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    if (focused == nullptr || !view.isParentOf(focused) || peer == nullptr || &peer->getComponent() != &view ||
-        windowSystem == nullptr || !peer->isFocused())
+    if (focused == nullptr || !view.isParentOf(focused) || peer == nullptr ||
+        &peer->getComponent() != &view || windowSystem == nullptr || !peer->isFocused())
         return;
     // The toolkit's gain of a window it knew unfocused gives the focus back
     // to the component it last had; kept out of the running, that one leaves
