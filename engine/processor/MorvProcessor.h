@@ -73,6 +73,7 @@ public:
     static constexpr uint32_t kFilterCutoffId = 36;
     static constexpr uint32_t kFilterModeId = 38;
     static constexpr uint32_t kSustainId = 2343;
+    static constexpr uint32_t kAllNotesOffId = 2344;
     static constexpr uint32_t kPresetLoadingId = 2347;
     static constexpr uint32_t kMasterVolumeId = 2406;
     static constexpr uint32_t kUnisonOnId = 2419;
@@ -178,6 +179,10 @@ public:
     // Frees the voices that have fallen silent and restarts those whose
     // queued key is still held.
     void EndVoices(uint32_t frames);
+    // All notes off: a note-off for every key the arpeggiator holds down, put
+    // before the block's events; the sustain pedal keeps what it holds, as it
+    // does for any note-off. Returns the list the block goes on with.
+    EventList* ReleaseAllKeys(EventList* input);
     // One voice's oscillator, filter and key values from its glide.
     void UpdateVoicePitch(uint32_t voice);
     void UpdateUnisonIndices();
@@ -272,6 +277,11 @@ public:
     // The processor's own client of the tuning master, registered for its life.
     std::unique_ptr<MtsNoteTuning> tuningClient;
     Processor::EventList arpEvents;
+    // All notes off asked since the last block: the keys held down are
+    // released before the block's own events (in keyReleases when the block
+    // brings no list).
+    bool releaseAllKeys = false;
+    Processor::EventList keyReleases;
     // The oscillators' unison detune ranges with unison on and off, built
     // here so that switching unison on the audio thread only copies them.
     dsp::ModuleParam unisonSpreadWide;

@@ -258,6 +258,21 @@ void FillPolygonWithStencil(const float* vertices, int count, int first, int str
     restore();
 }
 
+void SetColour(uint32_t colour)
+{
+    SetGLUtilityColour(colour);
+}
+
+void DrawTriangleStrip(const std::vector<float>& vertices, uint32_t colour)
+{
+    if (vertices.size() < 6)
+        return;
+    SetGLUtilityColour(colour);
+    EnableGLUtilityClientArray(vertices.data(), 0);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(vertices.size() / 2));
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
 void FillRectangle(juce::Rectangle<float> bounds, uint32_t colour)
 {
     SetGLUtilityColour(colour);

@@ -65,6 +65,7 @@
 #include "jucebrenviklib/src/toolkit/widgets/OpenGLOscilloscope.h"
 #include "jucebrenviklib/src/toolkit/widgets/Oscilloscope.h"
 #include "jucebrenviklib/src/toolkit/widgets/PanelMenuButton.h"
+#include "jucebrenviklib/src/toolkit/widgets/ParamDataFunctionEditor.h"
 #include "jucebrenviklib/src/toolkit/widgets/ParamEQEditor.h"
 #include "jucebrenviklib/src/toolkit/widgets/ParamLabel.h"
 #include "jucebrenviklib/src/toolkit/widgets/ParamListFunctionEditor.h"
@@ -156,6 +157,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("keyboardselector", &CreateWidgetFromXml<&KeyboardSelector::Create>);
     registry.Register("led", &CreateWidgetFromXml<&Led::Create>);
     registry.Register("lfoscreen", &CreateWidgetFromXml<&LfoShapeScreen::Create>);
+    registry.Register("paramdata-functioneditor", &CreateWidgetFromXml<&ParamDataFunctionEditor::Create>);
     registry.Register("paramlist-functioneditor", &CreateWidgetFromXml<&ParamListFunctionEditor::Create>);
     registry.Register("liveclock", &CreateWidgetFromXml<&LiveClock::Create>);
     registry.Register("localpresetcombobrowser", &CreateWidgetFromXml<&LocalPresetComboboxBrowser::Create>);

@@ -26,6 +26,7 @@
 #include "wrapperlib/src/core/VST3/ControllerExports.h"
 #include "wrapperlib/src/core/VST3/ControllerLog.h"
 #include "wrapperlib/src/core/VST3/ControllerMessages.h"
+#include "wrapperlib/src/core/VST3/ControllerSampleFiles.h"
 #include "wrapperlib/src/core/VST3/ControllerSlot.h"
 #include "wrapperlib/src/core/VST3/ControllerTasks.h"
 #include "wrapperlib/src/core/VST3/ControllerUndo.h"
@@ -216,6 +217,35 @@ public:
     // The live-preset parameter set and its takeover.
     LivePresetExchange& GetLivePresets() { return mLivePresets; }
 
+    // ---- Samples that travel with presets (ControllerSampleFiles) ----
+    ControllerSampleFiles& GetSampleFiles() { return mSampleFiles; }
+    SamplesManager* FindSlotSamplesManager(uint32_t slot) const
+    {
+        return mSampleFiles.FindSlotSamplesManager(slot);
+    }
+    bool GetSampleExportSettings(int32_t instrumentId, SampleExportSettings& out) const
+    {
+        return mSampleFiles.GetSampleExportSettings(instrumentId, out);
+    }
+    // The pack the sound store shows lends its samples to the slots.
+    void UpdateStoreSampleFolders() { mSampleFiles.UpdateStoreSampleFolders(); }
+    // Behind the preset manager's export and import of files.
+    virtual void GetPresetSampleFiles(JuceBrenvikLib::PresetData& preset,
+                                      std::vector<JuceBrenvikLib::FileToExport>& files, bool flag)
+    {
+        mSampleFiles.GetPresetSampleFiles(preset, files, flag);
+    }
+    virtual void GetPresetExportFiles(JuceBrenvikLib::PresetData& preset,
+                                      std::vector<JuceBrenvikLib::FileToImport>& files, bool /*flag*/)
+    {
+        mSampleFiles.GetPresetExportFiles(preset, files);
+    }
+    virtual void PrepareToSendToHardware(JuceBrenvikLib::PresetData& preset,
+                                         std::vector<SampleExportHelper::SampleFile>& files, bool convert)
+    {
+        mSampleFiles.PrepareToSendToHardware(preset, files, convert);
+    }
+
     // Further changes that go with a float change of a slot's parameter.
     virtual void CollectLinkedChanges(int32_t slot, uint32_t id, std::vector<std::pair<uint32_t, float>>& out,
                                       float value);
@@ -373,6 +403,7 @@ protected:
     MidiLearn mMidiLearn;
     EditGestures mGestures;
     ControllerExports mExports;
+    ControllerSampleFiles mSampleFiles{mSlots, *this, [this] { return mPresetManager.get(); }};
     HardwareControls mHardwareControls{*this, mTerminating};
     MidiRPN mMidiRpn;
 

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <exception>
+#include <optional>
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
@@ -219,8 +220,23 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
         mLinks.mMidiLearn.GetMidiConfigManager().GetAssignment(controller, channel, /*useFallback=*/true);
     if (!assignment.found)
     {
-        if (!rpnController)
+        // A panic reaches the engine on this road as on the host's mapping,
+        // pulsed on and off as the audio side pulses a host's point.
+        const std::optional<uint32_t> ending =
+            IsSoundEndingController(controller)
+                ? ParameterDescriptors::FindMidiControllerParam(
+                      static_cast<uint32_t>(mParameters.GetSlot(0, /*live=*/false).mInstrumentId), controller,
+                      static_cast<uint32_t>(channel))
+                : std::nullopt;
+        if (ending)
+        {
+            mLinks.mSetValue(ParamSource::kController, *ending, ParamValue(1.0f));
+            mLinks.mSetValue(ParamSource::kController, *ending, ParamValue(0.0f));
+        }
+        else if (!rpnController)
+        {
             LogMidiParamNotAssigned(id);
+        }
         return Steinberg::kResultOk;
     }
     const auto target = static_cast<uint32_t>(assignment.paramId);
