@@ -13,6 +13,8 @@
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/core/VST3/EditorLink.h"
+#include "wrapperlib/src/core/VST3/IParameterStore.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
 #include "wrapperlib/src/core/VST3/SlotInstruments.h"
 #include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
