@@ -73,6 +73,8 @@ public:
     // folders, and other instances' changes.
     PresetPopulationFollower& Population() { return mPopulation; }
     const PresetPopulationFollower& Population() const { return mPopulation; }
+    // What a population of this browser walks and runs beside its scan.
+    PopulationSettings MakePopulationSettings();
     // Called on the message thread whenever the database changed under the
     // browser: by this instance's population or another instance's. The
     // preset manager is told; without one the lists follow at once.

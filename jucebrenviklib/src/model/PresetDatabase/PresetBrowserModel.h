@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -75,8 +76,11 @@ public:
     void CreateTables();
     // New file: created; older version: emptied and created; unreadable,
     // not emptied or newer: moved aside and created anew. Throws when no
-    // table can be written.
+    // table can be written. A file held by another process is not judged:
+    // the check waits for a thread that can wait for it.
     void CheckSchemaVersion();
+    // The check again when the file was held at the last one.
+    void CheckSchemaVersionIfHeld();
 
     // Status rows.
     int32_t SetStatus(const std::string& name, const std::string& value);
@@ -218,6 +222,7 @@ private:
 
     std::string mDatabasePath;
     std::unique_ptr<Database> mDatabase;
+    std::atomic<bool> mSchemaHeld{false};
 };
 
 // The user-name checks of banks, presets, tags and playlists.
