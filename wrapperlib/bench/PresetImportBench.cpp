@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "basictools/files/fixtures/TempFolder.h"
+#include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/model/Preset/fixtures/BankImportManager.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 
@@ -24,30 +27,6 @@ using namespace Brenvik;
 using namespace Brenvik::JuceBrenvikLib;
 
 constexpr int32_t kParameters = 300;
-
-// A manager whose saves reach a real preset database in its user folder.
-class ImportBenchManager : public IPresetManager, public IPresetBrowserHooks
-{
-public:
-    ImportBenchManager(const std::string& folder, const std::string& library) : mFolder(folder)
-    {
-        SetBrowserHooks(*this);
-        model = std::make_unique<PresetBrowserModel>(folder + "/db.db3", library);
-        GetImportedPresets().SetPackImagesFolder(folder + "/images");
-        std::filesystem::create_directories(folder + "/images");
-    }
-    std::string GetUserPresetsFolder() const override { return mFolder; }
-    bool HasPresetBrowser() const override { return true; }
-    PresetBrowserModel* GetPresetDatabase() override { return model.get(); }
-    void AddOrUpdatePresetInBrowser(const PresetDataId& id, const std::string& path) override
-    {
-        model->AddOrUpdatePreset(id, path, 0);
-    }
-    std::unique_ptr<PresetBrowserModel> model;
-
-private:
-    std::string mFolder;
-};
 
 // An archive of count presets of one bank, with extraBytes of carried file
 // beside the first.
@@ -94,13 +73,12 @@ double PeakResidentMegabytes()
 void RunImport(benchmark::State& state, bool save)
 {
     const Archive archive(state.range(0), state.range(1));
-    const std::string library = testing::SystemSqliteLibrary();
     size_t saved = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
         auto folder = std::make_unique<testing::TempFolder>();
-        ImportBenchManager manager(folder->Path(), library);
+        testing::BankImportManager manager(folder->Path(), true);
         state.ResumeTiming();
         std::vector<PresetData> presets;
         std::vector<PresetDataId> failed;
@@ -127,6 +105,31 @@ BENCHMARK(BM_ImportArchive)
     ->Args({2000, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The import as the browser and the remote control run it: on a task's
+// thread, member by member, its rows committed a few at a time.
+void BM_ImportArchiveTask(benchmark::State& state)
+{
+    const Archive archive(state.range(0), state.range(1));
+    size_t saved = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto folder = std::make_unique<testing::TempFolder>();
+        testing::BankImportManager manager(folder->Path(), true);
+        state.ResumeTiming();
+        const std::shared_ptr<BankImportTask> task = manager.StartBankImport(archive.path, true);
+        task->WaitFor(std::chrono::hours(1));
+        saved = task->GetImported().size();
+        state.PauseTiming();
+        manager.model.reset();
+        folder.reset();
+        state.ResumeTiming();
+    }
+    state.counters["presets"] = static_cast<double>(saved);
+    state.counters["peak_rss_mb"] = PeakResidentMegabytes();
+}
+BENCHMARK(BM_ImportArchiveTask)->Args({2000, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The reading alone (the archive's members, their extra files), which the
 // browser runs off the message thread.

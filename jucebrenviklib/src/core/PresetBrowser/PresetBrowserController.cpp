@@ -345,4 +345,18 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
                                    multiInstrument);
 }
 
+std::vector<std::string> PresetBrowserController::GetPresetFilesByTypesAndPacks(
+    PresetModeFilter mode, const std::string& pack, int32_t packKind, const std::string& type,
+    int32_t instrumentId, const std::string& subtype, const std::vector<std::string>& characteristics,
+    bool multiInstrument)
+{
+    mPopulation.CatchUp(false);
+    if (mModel == nullptr)
+        return {};
+    const PresetQueryState state = mListState.QueryState(mInstrumentKeys, kProductInstrumentKey);
+    return PresetQueries(*mModel, state)
+        .GetPresetFilesByTypesAndPacks(mode, pack, packKind, type, instrumentId, subtype, characteristics,
+                                       multiInstrument);
+}
+
 } // namespace Brenvik::JuceBrenvikLib

@@ -311,6 +311,30 @@ std::vector<PresetDataId> PresetQueries::GetPresetsByTypesAndPacks(
     return presets;
 }
 
+std::vector<std::string> PresetQueries::GetPresetFilesByTypesAndPacks(
+    PresetModeFilter mode, const std::string& bank, int32_t factoryKind, const std::string& type,
+    int32_t instrumentId, const std::string& subtype, const std::vector<std::string>& characteristics,
+    bool multiInstrument)
+{
+    std::vector<std::string> files;
+    Database* database = mModel.GetDatabase();
+    if (database == nullptr)
+        return files;
+    ListingParts listing;
+    listing.columns = ", pi.file_path";
+    const SqlFragment query = BuildPresetsByTypesAndPacksQuery(
+        mode, bank, factoryKind, type, instrumentId, subtype, characteristics, multiInstrument, listing);
+    database->executeRows(
+        query.text, query.values,
+        [](void* context, const StatementRow& row)
+        {
+            if (row.Count() > kPresetColumnCount && !row.IsNull(kPresetColumnCount))
+                static_cast<std::vector<std::string>*>(context)->push_back(row.String(kPresetColumnCount));
+        },
+        &files);
+    return files;
+}
+
 SqlFragment PresetQueries::BuildListingQuery(PresetModeFilter mode, const std::string& bank,
                                              int32_t factoryKind, int32_t instrumentId,
                                              const std::vector<int64_t>* keys)
